@@ -18,27 +18,46 @@ Error::Error(long number, std::string source, std::string description, long help
     : std::runtime_error(whatText(source, description, number)), number_(number), source_(std::move(source)),
       description_(std::move(description)), helpContext_(helpContext) {}
 
-void Error::SetDescription(std::string description) { description_ = std::move(description); }
+void Error::SetDescription(std::string description) {
+    description_ = std::move(description);
+}
 
 std::string RuntimeErrorText(long number) {
     switch (number) {
-    case vb::InvalidProcedureCall: return "Invalid procedure call or argument";
-    case vb::Overflow: return "Overflow";
-    case vb::OutOfMemory: return "Out of memory";
-    case vb::SubscriptOutOfRange: return "Subscript out of range";
-    case vb::DivisionByZero: return "Division by zero";
-    case vb::TypeMismatch: return "Type mismatch";
-    case vb::UserInterrupt: return "User interrupt occurred";
-    case vb::FileNotFound: return "File not found";
-    case vb::FileAlreadyOpen: return "File already open";
-    case vb::PermissionDenied: return "Permission denied";
-    case vb::PathFileAccessError: return "Path/File access error";
-    case vb::PathNotFound: return "Path not found";
-    case vb::ObjectNotSet: return "Object variable or With block variable not set";
-    case vb::InvalidUseOfNull: return "Invalid use of Null";
-    case vb::NotSupported: return "Object doesn't support this property or method";
-    case vb::KeyAlreadyAssociated: return "This key is already associated with an element of this collection";
-    default: return "Application-defined or object-defined error";
+    case vb::InvalidProcedureCall:
+        return "Invalid procedure call or argument";
+    case vb::Overflow:
+        return "Overflow";
+    case vb::OutOfMemory:
+        return "Out of memory";
+    case vb::SubscriptOutOfRange:
+        return "Subscript out of range";
+    case vb::DivisionByZero:
+        return "Division by zero";
+    case vb::TypeMismatch:
+        return "Type mismatch";
+    case vb::UserInterrupt:
+        return "User interrupt occurred";
+    case vb::FileNotFound:
+        return "File not found";
+    case vb::FileAlreadyOpen:
+        return "File already open";
+    case vb::PermissionDenied:
+        return "Permission denied";
+    case vb::PathFileAccessError:
+        return "Path/File access error";
+    case vb::PathNotFound:
+        return "Path not found";
+    case vb::ObjectNotSet:
+        return "Object variable or With block variable not set";
+    case vb::InvalidUseOfNull:
+        return "Invalid use of Null";
+    case vb::NotSupported:
+        return "Object doesn't support this property or method";
+    case vb::KeyAlreadyAssociated:
+        return "This key is already associated with an element of this collection";
+    default:
+        return "Application-defined or object-defined error";
     }
 }
 

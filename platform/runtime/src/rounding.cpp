@@ -7,7 +7,9 @@
 
 namespace qel {
 
-double RoundHalfEven(double x) { return std::nearbyint(x); }
+double RoundHalfEven(double x) {
+    return std::nearbyint(x);
+}
 
 namespace {
 
@@ -58,8 +60,12 @@ double roundDecimal(double x, int digits, Halves mode) {
 
 } // namespace
 
-double RoundHalfEven(double x, int digits) { return roundDecimal(x, digits, Halves::Even); }
+double RoundHalfEven(double x, int digits) {
+    return roundDecimal(x, digits, Halves::Even);
+}
 
-double RoundHalfAway(double x, int digits) { return roundDecimal(x, digits, Halves::AwayFromZero); }
+double RoundHalfAway(double x, int digits) {
+    return roundDecimal(x, digits, Halves::AwayFromZero);
+}
 
 } // namespace qel

@@ -12,9 +12,12 @@ TEST(Error, RuntimeErrorsCarryStandardTexts) {
         long number;
         const char* text;
     };
-    const Case cases[] = {{5, "Invalid procedure call or argument"}, {6, "Overflow"},
-                          {9, "Subscript out of range"},             {11, "Division by zero"},
-                          {13, "Type mismatch"},                     {12345, "Application-defined or object-defined error"}};
+    const Case cases[] = {{5, "Invalid procedure call or argument"},
+                          {6, "Overflow"},
+                          {9, "Subscript out of range"},
+                          {11, "Division by zero"},
+                          {13, "Type mismatch"},
+                          {12345, "Application-defined or object-defined error"}};
     for (const auto& c : cases) {
         try {
             qel::RaiseRuntime(c.number, "here");

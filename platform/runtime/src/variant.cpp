@@ -1,0 +1,108 @@
+#include "qel/variant.h"
+
+#include "qel/error.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qel {
+
+std::optional<double> ParseNumber(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
+    if (b == e) return std::nullopt;
+    // Validate the shape first: strtod would also take "inf", "nan" and hex.
+    size_t i = b;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    size_t digits = 0;
+    while (i < e && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i, ++digits;
+    if (i < e && text[i] == '.') {
+        ++i;
+        while (i < e && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < e && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < e && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t expDigits = 0;
+        while (i < e && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i, ++expDigits;
+        if (expDigits == 0) return std::nullopt;
+    }
+    if (i != e) return std::nullopt;
+    std::string s(text.substr(b, e - b));
+    double d = std::strtod(s.c_str(), nullptr);
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+bool IsNumeric(const Variant& v) {
+    if (v.IsEmpty() || v.IsDouble() || v.IsBool()) return true;
+    if (v.IsString()) return ParseNumber(v.AsString()).has_value();
+    return false;
+}
+
+double CDbl(const Variant& v) {
+    if (v.IsEmpty()) return 0.0;
+    if (v.IsDouble()) return v.AsDouble();
+    if (v.IsBool()) return v.AsBool() ? -1.0 : 0.0;
+    if (v.IsString()) {
+        if (auto d = ParseNumber(v.AsString())) return *d;
+    }
+    RaiseRuntime(vb::TypeMismatch);
+}
+
+std::string NumberToString(double d) {
+    if (d == 0.0) return "0";
+    if (!std::isfinite(d)) return std::isnan(d) ? "NaN" : (d > 0 ? "Infinity" : "-Infinity");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    std::string s = buf;
+    auto epos = s.find('e');
+    if (epos == std::string::npos) return s;
+    // %g's exponent form "1e+20" becomes "1E+20"; keep at least two exponent digits.
+    std::string mant = s.substr(0, epos);
+    char sign = s[epos + 1];
+    int exp = std::atoi(s.c_str() + epos + 2);
+    char ebuf[16];
+    std::snprintf(ebuf, sizeof ebuf, "E%c%02d", sign, exp);
+    return mant + ebuf;
+}
+
+std::string CStr(const Variant& v) {
+    if (v.IsEmpty()) return {};
+    if (v.IsDouble()) return NumberToString(v.AsDouble());
+    if (v.IsBool()) return v.AsBool() ? "True" : "False";
+    if (v.IsString()) return v.AsString();
+    RaiseRuntime(vb::TypeMismatch);
+}
+
+std::string CellErrorText(CellError e) {
+    switch (e.code) {
+    case 2000:
+        return "#NULL!";
+    case 2007:
+        return "#DIV/0!";
+    case 2015:
+        return "#VALUE!";
+    case 2023:
+        return "#REF!";
+    case 2029:
+        return "#NAME?";
+    case 2036:
+        return "#NUM!";
+    case 2042:
+        return "#N/A";
+    default:
+        return "#N/A";
+    }
+}
+
+} // namespace qel

@@ -1,0 +1,57 @@
+#include "qel/error.h"
+#include "qel/variant.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Variant, ParseNumberAcceptsOnlyPlainNumbers) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {{"12", true, 12},  {" -1.5 ", true, -1.5}, {"1e3", true, 1000}, {".5", true, 0.5},
+                          {"5.", true, 5},   {"+2E-2", true, 0.02},  {"", false, 0},      {"abc", false, 0},
+                          {"1e", false, 0},  {"inf", false, 0},      {"nan", false, 0},   {"0x10", false, 0},
+                          {"1,5", false, 0}, {"1e999", false, 0},    {"-", false, 0},     {"3 4", false, 0}};
+    for (const auto& c : cases) {
+        auto r = qel::ParseNumber(c.text);
+        EXPECT_EQ(r.has_value(), c.ok) << c.text;
+        if (c.ok && r) {
+            EXPECT_DOUBLE_EQ(*r, c.value) << c.text;
+        }
+    }
+}
+
+TEST(Variant, ConversionsFollowTheRuntime) {
+    EXPECT_EQ(qel::CDbl(qel::Variant()), 0.0);
+    EXPECT_EQ(qel::CDbl(qel::Variant(true)), -1.0);
+    EXPECT_EQ(qel::CDbl(qel::Variant("2.5")), 2.5);
+    EXPECT_TRUE(qel::IsNumeric(qel::Variant()));
+    EXPECT_FALSE(qel::IsNumeric(qel::Variant("none")));
+    EXPECT_FALSE(qel::IsNumeric(qel::Variant(qel::CellError{2007})));
+    try {
+        qel::CDbl(qel::Variant("none"));
+        FAIL();
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), 13);
+    }
+}
+
+TEST(Variant, NumbersPrintWithFifteenDigits) {
+    struct Case {
+        double d;
+        const char* text;
+    };
+    const Case cases[] = {{0.1, "0.1"},       {1.0 / 3, "0.333333333333333"},
+                          {1e20, "1E+20"},    {-2.5e-7, "-2.5E-07"},
+                          {123456, "123456"}, {0.0, "0"},
+                          {1e15, "1E+15"},    {0.0001, "0.0001"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(qel::NumberToString(c.d), c.text) << c.d;
+    EXPECT_EQ(qel::CStr(qel::Variant(true)), "True");
+    EXPECT_EQ(qel::CellErrorText(qel::CellError{2007}), "#DIV/0!");
+}
+
+} // namespace
