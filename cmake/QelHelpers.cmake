@@ -27,6 +27,7 @@ function(qel_add_test name)
   endif()
   set(env "QT_QPA_PLATFORM=offscreen")
   list(APPEND env "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config")
+  list(APPEND env "XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-state")
   list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120

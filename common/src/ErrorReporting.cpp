@@ -1,0 +1,152 @@
+#include "common/ErrorReporting.h"
+
+#include "common/MExceptionHandler.h"
+#include "qel/msgbox.h"
+#include "qel/settings.h"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace qelcommon {
+namespace {
+
+constexpr const char* kUserInfoKey = "Software\\Corvane, LLC\\QEL Tools 3\\User Info";
+
+std::atomic<void (*)()> g_pointerReset{nullptr};
+
+std::string setting(const char* name) {
+    qel::settings::Store store;
+    auto v = store.QueryValue(qel::settings::HKEY_CURRENT_USER, kUserInfoKey, name);
+    return (v && v->type == qel::settings::REG_SZ) ? v->data : std::string();
+}
+
+// Runs one step of HandleErrors; a failing step is skipped.
+template <class F> void step(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+ReportingStyle TavrinStyle() {
+    return {"qelTavrinErrorLog.txt", "", true};
+}
+
+ReportingStyle AffinityStyle() {
+    return {"qelTavrinErrorLog.txt", "Errors.txt", false};
+}
+
+ReportingStyle ProgramStyle(std::string logFile) {
+    return {std::move(logFile), "", true};
+}
+
+std::string UserName() {
+    if (std::string name = setting("UserName"); !name.empty()) return name;
+    if (const passwd* pw = ::getpwuid(::getuid())) {
+        std::string full = pw->pw_gecos ? pw->pw_gecos : "";
+        full = full.substr(0, full.find(','));
+        if (!full.empty()) return full;
+        if (pw->pw_name) return pw->pw_name;
+    }
+    return {};
+}
+
+std::string CompanyName() {
+    return setting("CompanyName");
+}
+
+void ErrorReporter::SetupErrorHandling(const qel::AppIdentity& identity) {
+    SetupErrorHandling(std::make_shared<qel::ErrorHandler>(), identity);
+}
+
+void ErrorReporter::SetupErrorHandling(std::shared_ptr<qel::IErrorHandler> handler,
+                                       const qel::AppIdentity& identity) {
+    handler_ = std::move(handler);
+    if (!handler_) return;
+    handler_->AppIdentity(identity);
+    handler_->UserName(UserName());
+    handler_->CompanyName(CompanyName());
+    // A fault that ends the process is logged beside the deliverable's errors.
+    std::string component = identity.Title.empty() ? identity.FileName : identity.Title;
+    component += " " + std::to_string(identity.Major) + "." + std::to_string(identity.Minor) + "." +
+                 std::to_string(identity.Revision);
+    MExceptionHandler::SetFaultLog(qel::ErrorHandler::LogPath(style_.logFile), component);
+}
+
+void ErrorReporter::SetPointerReset(void (*reset)()) {
+    g_pointerReset = reset;
+}
+
+void ErrorReporter::HandleErrors() noexcept {
+    const std::shared_ptr<qel::IErrorHandler> h = handler_;
+    if (!h) return;
+    step([&] { h->Prepare(); });
+    step([] {
+        if (auto reset = g_pointerReset.load()) reset();
+    });
+    bool simple = false;
+    bool simpleRead = false;
+    step([&] {
+        simple = h->SimpleDisplay();
+        simpleRead = true;
+    });
+    // A handler that cannot say falls through to the plain branch, as an ignored
+    // failing test does.
+    bool ok = false;
+    if (simpleRead && simple) {
+        step([&] {
+            const long kind = h->ErrorKind();
+            const char* title = kind == qel::kErrorKindException   ? "Exception"
+                                : kind == qel::kErrorKindUserInput ? "User input error"
+                                                                   : nullptr;
+            if (title) qel::MsgBox(h->ErrorText(), qel::vbOKOnly, title);
+        });
+        if (style_.reportWhenAnnounced) step([&] { h->ShowError(owner_); });
+        const std::string& log = style_.announcedLogFile.empty() ? style_.logFile : style_.announcedLogFile;
+        step([&] { h->LogError(log, ok); });
+        return;
+    }
+    bool noLog = false;
+    step([&] { noLog = h->NoLog(); });
+    step([&] { h->ShowError(owner_); });
+    if (!noLog) step([&] { h->LogError(style_.logFile, ok); });
+}
+
+void ErrorReporter::HandOver(std::string_view procedure) noexcept {
+    if (!std::current_exception()) return; // called outside a catch block: nothing in flight
+    try {
+        HandOver(procedure, qel::CurrentError());
+    } catch (...) {
+        // only an allocation failure could land here; the error is lost rather than thrown on
+    }
+}
+
+void ErrorReporter::HandOver(std::string_view procedure, const qel::Error& error) noexcept {
+    const std::shared_ptr<qel::IErrorHandler> h = handler_;
+    if (!h) {
+        std::fprintf(stderr, "%.*s: error %ld: %s (%s)\n", static_cast<int>(procedure.size()),
+                     procedure.data(), error.Number(), error.Description().c_str(), error.Source().c_str());
+        return;
+    }
+    step([&] {
+        h->ErrorObject(error);
+        h->Prepare();
+        (void)h->ReportProcedure(procedure, 42, 0);
+    });
+    HandleErrors();
+}
+
+namespace m_Interface {
+
+ErrorReporter& Reporter() {
+    static ErrorReporter reporter;
+    return reporter;
+}
+
+} // namespace m_Interface
+} // namespace qelcommon
