@@ -1,0 +1,128 @@
+#include "qel/gui/msgbox_presenter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QPushButton>
+
+namespace qel::gui {
+
+namespace {
+
+QMessageBox::StandardButton standardOf(int answer) {
+    switch (answer) {
+    case vbOK:
+        return QMessageBox::Ok;
+    case vbCancel:
+        return QMessageBox::Cancel;
+    case vbAbort:
+        return QMessageBox::Abort;
+    case vbRetry:
+        return QMessageBox::Retry;
+    case vbIgnore:
+        return QMessageBox::Ignore;
+    case vbYes:
+        return QMessageBox::Yes;
+    case vbNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
+    }
+}
+
+const char* captionOf(int answer) {
+    switch (answer) {
+    case vbOK:
+        return "OK";
+    case vbCancel:
+        return "Cancel";
+    case vbAbort:
+        return "&Abort";
+    case vbRetry:
+        return "&Retry";
+    case vbIgnore:
+        return "&Ignore";
+    case vbYes:
+        return "&Yes";
+    case vbNo:
+        return "&No";
+    default:
+        return "";
+    }
+}
+
+QString titleOf(const msgbox::Request& box) {
+    if (!box.title.empty()) return QString::fromStdString(box.title);
+    return QApplication::applicationName();
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> QtMsgBoxPresenter::Build(const msgbox::Request& request, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(titleOf(request));
+    box->setText(QString::fromStdString(request.prompt));
+    switch (msgbox::Icon(request.buttons)) {
+    case vbCritical:
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box->setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box->setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box->setIcon(QMessageBox::Information);
+        break;
+    default:
+        box->setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    const std::vector<int> answers = msgbox::Answers(request.buttons);
+    const int def = msgbox::DefaultAnswer(request.buttons);
+    for (int a : answers) {
+        QPushButton* b = box->addButton(standardOf(a));
+        b->setText(QString::fromLatin1(captionOf(a)));
+        if (a == def) box->setDefaultButton(b);
+    }
+    // Escape answers Cancel where there is one, OK on a lone OK, and nothing
+    // on the boxes without either (Yes/No, Abort/Retry/Ignore).
+    if (QAbstractButton* esc = box->button(QMessageBox::Cancel))
+        box->setEscapeButton(esc);
+    else if (answers.size() == 1)
+        box->setEscapeButton(box->button(QMessageBox::Ok));
+    else
+        box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    return box;
+}
+
+int QtMsgBoxPresenter::AnswerOf(const QMessageBox& box, const QAbstractButton* button) {
+    for (int a : {vbOK, vbCancel, vbAbort, vbRetry, vbIgnore, vbYes, vbNo})
+        if (button && box.button(standardOf(a)) == button) return a;
+    return 0;
+}
+
+int QtMsgBoxPresenter::ShowMessage(const msgbox::Request& request) {
+    auto box = Build(request, QApplication::activeWindow());
+    box->exec();
+    const int answer = AnswerOf(*box, box->clickedButton());
+    // Closing the window without a button counts as the escape answer, or the default.
+    return answer != 0 ? answer : msgbox::DefaultAnswer(request.buttons);
+}
+
+std::optional<std::string> QtMsgBoxPresenter::ShowInput(const msgbox::Request& request) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(titleOf(request));
+    dialog.setLabelText(QString::fromStdString(request.prompt));
+    dialog.setTextValue(QString::fromStdString(request.defaultText));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+msgbox::Presenter* InstallQtMsgBoxPresenter() {
+    static QtMsgBoxPresenter presenter;
+    return msgbox::SetPresenter(&presenter);
+}
+
+} // namespace qel::gui
