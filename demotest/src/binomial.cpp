@@ -1,0 +1,92 @@
+#include "qelProofwell/binomial.h"
+
+#include "beta_adapter.h"
+
+#include "qelShapeview/lanczos.h"
+
+#include "qel/error.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace qelProofwell {
+
+namespace {
+
+constexpr long kMaxTries = 10000;
+
+// Counts are 32-bit; a sum that leaves that range is the run time's overflow.
+long CheckedCount(std::int64_t value) {
+    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
+        qel::RaiseRuntime(qel::vb::Overflow);
+    return static_cast<long>(value);
+}
+
+} // namespace
+
+namespace m_NumRecipes {
+
+double gammaln(double x) {
+    return qelShapeview::LanczosLogGamma(x);
+}
+
+double betai(double a, double b, double x) {
+    return detail::IncompleteBetaRatio(a, b, x).w;
+}
+
+double cumBinomial(long n, long k, double p) {
+    const long b = CheckedCount(std::int64_t{n} - k + 1);
+    return betai(static_cast<double>(k), static_cast<double>(b), p);
+}
+
+} // namespace m_NumRecipes
+
+namespace m_Interface {
+
+double BinomialTest_GetCL(long n, long f, double R) {
+    const std::int64_t survivors = std::int64_t{n} - f;
+    if (survivors <= 0) return kNoSuchTest;
+    // 1 - P(at least n - f survive) = 1 - I_R(n - f, f + 1), taken as the
+    // complement the library computes directly.
+    return detail::IncompleteBetaRatio(static_cast<double>(survivors),
+                                       static_cast<double>(CheckedCount(std::int64_t{f} + 1)), R)
+        .w1;
+}
+
+std::string BinomialTest_GetTestUnits(double C, double R, long f) {
+    for (long i = 1; i <= kMaxTries; ++i) {
+        const long n = CheckedCount(std::int64_t{f} + i);
+        if (BinomialTest_GetCL(n, f, R) >= C) return std::to_string(n);
+    }
+    return kOverflow;
+}
+
+std::string BinomialTest_GetFails(double C, long n, double R) {
+    for (long f = 0; f < kMaxTries; ++f) {
+        if (BinomialTest_GetCL(n, f, R) < C)
+            return f == 0 ? std::string(kNoFailuresReachGoal) : std::to_string(f - 1);
+    }
+    return kOverflow;
+}
+
+double BinomialTest_GetRtest(double C, long n, long f) {
+    if (std::int64_t{n} - f <= 0) return kNoSuchTest;
+    // Bisection on R, along which the confidence falls from 1 to 0, carried to
+    // the last representable midpoint rather than to 1e-8: the result is shown
+    // as a percentage with up to six decimals, and the Weibull test time
+    // magnifies its error.
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 1100; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (mid <= lo || mid >= hi) break;
+        const double cl = BinomialTest_GetCL(n, f, mid);
+        if (cl == C) return mid;
+        (cl > C ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+} // namespace m_Interface
+
+} // namespace qelProofwell

@@ -1,0 +1,213 @@
+#include "form_access.h"
+
+#include "qel/variant.h"
+
+namespace qelProofwell {
+
+namespace detail {
+
+std::string ProcedureName(std::string_view procedure) {
+    std::string name(kFormName);
+    name += procedure;
+    return name;
+}
+
+std::string& BoxText(PlannerForm& form, Box box) {
+    switch (box) {
+    case Box::Reliability:
+        return form.tb_Reliability;
+    case Box::DemoTimeMTBF:
+        return form.tb_DemoTimeMTBF;
+    case Box::Confidence:
+        return form.tb_Confidence;
+    case Box::DistAssump:
+        return form.tb_DistAssump;
+    case Box::Calculate1:
+        return form.tb_Calculate1;
+    case Box::Calculate2:
+        return form.tb_Calculate2;
+    case Box::Calculate3:
+        break;
+    }
+    return form.tb_Calculate3;
+}
+
+void SetRed(PlannerForm& form, Box box, bool red) {
+    form.red[static_cast<std::size_t>(box)] = red;
+}
+
+double NumberIn(const std::string& text) {
+    return qel::CDbl(qel::Variant(text));
+}
+
+long CountIn(const std::string& text) {
+    return qel::CheckedLong(NumberIn(text));
+}
+
+std::string NameFromCaption(const std::string& caption) {
+    return caption.empty() ? caption : caption.substr(0, caption.size() - 1);
+}
+
+void RecordError(PlannerEffects& fx, std::string_view procedure) {
+    fx.errors.push_back({ProcedureName(procedure), qel::CurrentError(ProcedureName(procedure))});
+}
+
+bool RunCheck(PlannerForm& form, PlannerEffects& fx, Box box, const CheckTexts& texts,
+              const std::function<bool(double)>& inRange) {
+    SetRed(form, box, false);
+    const std::string& text = BoxText(form, box);
+    const std::string* refusal = nullptr;
+    if (text.empty()) {
+        refusal = &texts.empty;
+    } else if (auto value = qel::ParseNumber(text); !value) {
+        refusal = &texts.notNumber;
+    } else if (!inRange(*value)) {
+        refusal = &texts.outOfRange;
+    }
+    if (!refusal) return true;
+    fx.warning = *refusal;
+    SetRed(form, box, true);
+    return false;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+namespace {
+
+bool Between(double v, double low, double high) {
+    return v > low && v < high;
+}
+
+Box GivenBox(int index) {
+    return index == 1 ? Box::Calculate1 : index == 2 ? Box::Calculate2 : Box::Calculate3;
+}
+
+const std::string& GivenCaption(const PlannerForm& form, int index) {
+    return index == 1 ? form.lb_Calculate1 : index == 2 ? form.lb_Calculate2 : form.lb_Calculate3;
+}
+
+} // namespace
+
+void CheckCLRel(PlannerForm& form, PlannerEffects& fx, int index, bool& ok) {
+    ok = true;
+    if (index < 1 || index > 3) return;
+    const std::string name = NameFromCaption(GivenCaption(form, index));
+    const std::string bad = name + " must be a number greater than zero and less than 100.";
+    ok = RunCheck(form, fx, GivenBox(index), {"Please enter a value for " + name + ".", bad, bad},
+                  [](double v) { return Between(v, 0.0, 100.0); });
+}
+
+void CheckUnits(PlannerForm& form, PlannerEffects& fx, int index, bool& ok) {
+    ok = true;
+    if (index != 2 && index != 3) return;
+    const std::string name = NameFromCaption(GivenCaption(form, index));
+    const std::string bad = name + " must be between 0 and 2E9.";
+    try {
+        ok = RunCheck(form, fx, GivenBox(index), {"Please enter a value for " + name + ".", bad, bad},
+                      [](double v) {
+                          const long n = qel::CheckedLong(v);
+                          return n >= 0 && n <= 2000000000L;
+                      });
+    } catch (...) {
+        // A count beyond 32 bits: reported, and the check lets it through (the
+        // calculation's own conversion then fails and ends it).
+        RecordError(fx, "CheckUnits");
+    }
+}
+
+bool CheckDistAssump(PlannerForm& form, PlannerEffects& fx) {
+    SetRed(form, Box::DistAssump, false);
+    if (form.dd_Distribution != "Weibull") return true;
+    const char* bad = "Beta must be greater than 0.01 and less than 100.";
+    return RunCheck(form, fx, Box::DistAssump, {"Please enter a value for Beta.", bad, bad},
+                    [](double v) { return Between(v, 0.01, 100.0); });
+}
+
+bool CheckReliability(PlannerForm& form, PlannerEffects& fx, std::int16_t goalCode) {
+    const CheckTexts texts =
+        goalCode == 3 ? CheckTexts{"Please enter a value for BX.",
+                                   "BX must be a number greater than zero and less than 100.",
+                                   "BX must be a number greater than zero and less than 100."}
+                      : CheckTexts{"Please enter a value for % Reliability.",
+                                   "Reliabiltiy must be a number greater than zero and less than 100.",
+                                   "Reliability must be a number greater than zero and less than 100."};
+    return RunCheck(form, fx, Box::Reliability, texts, [](double v) { return Between(v, 0.0, 100.0); });
+}
+
+bool CheckMTBF(PlannerForm& form, PlannerEffects& fx) {
+    const char* bad = "MTBF must be a number greater than zero and less than 1E50.";
+    return RunCheck(form, fx, Box::DemoTimeMTBF, {"Please enter a value for MTBF.", bad, bad},
+                    [](double v) { return Between(v, 0.0, 1E50); });
+}
+
+bool CheckDemoTime(PlannerForm& form, PlannerEffects& fx) {
+    const char* bad = "Time must be a number greater than zero and less than 1E50.";
+    return RunCheck(form, fx, Box::DemoTimeMTBF, {"Please enter a value for Time.", bad, bad},
+                    [](double v) { return Between(v, 0.0, 1E50); });
+}
+
+bool CheckConfidence(PlannerForm& form, PlannerEffects& fx) {
+    return RunCheck(form, fx, Box::Confidence,
+                    {"Please enter a value for confidence.",
+                     "Confidence must be a number greater than zero and less than 100.",
+                     "Confidenc must be a number greater than zero and less than 100."},
+                    [](double v) { return Between(v, 0.0, 100.0); });
+}
+
+bool CheckCalculate1(PlannerForm& form, PlannerEffects& fx) {
+    const std::string name = NameFromCaption(form.lb_Calculate1);
+    const std::string bad = name + " must be a number greater than zero and less than 1E50.";
+    return RunCheck(form, fx, Box::Calculate1, {"Please enter a value for " + name + ".", bad, bad},
+                    [](double v) { return Between(v, 0.0, 1E50); });
+}
+
+bool CheckCalculate2(PlannerForm& form, PlannerEffects& fx) {
+    const std::string name = NameFromCaption(form.lb_Calculate2);
+    const std::string empty = "Please enter a value for " + name + ".";
+    try {
+        if (form.find == Find::TestTime) {
+            const double units = NumberIn(form.tb_Calculate1);
+            return RunCheck(
+                form, fx, Box::Calculate2,
+                {empty,
+                 name + " must be a number greater than or equal to zero and less than the number of Test "
+                        "Units.",
+                 name +
+                     " must be a number greater than or equal zero and less than the number of Test Units."},
+                [units](double v) { return v >= 0.0 && v < units; });
+        }
+        if (form.find == Find::TestUnits) {
+            return RunCheck(form, fx, Box::Calculate2,
+                            {empty,
+                             name + " must be a number greater than or equal to zero and less than 2E9.",
+                             name + " must be a number greater than or equal zero and less than 2E9."},
+                            [](double v) { return v >= 0.0 && v < 2E9; });
+        }
+        const std::string bad = name + " must be a number greater than zero and less than 2E9.";
+        return RunCheck(form, fx, Box::Calculate2, {empty, bad, bad},
+                        [](double v) { return Between(v, 0.0, 2E9); });
+    } catch (...) {
+        RecordError(fx, "CheckCalculate2");
+        return true;
+    }
+}
+
+bool CheckCalculate3(PlannerForm& form, PlannerEffects& fx) {
+    const char* bad = "Failures must be a number greater than zero and less than the number of Test Units.";
+    try {
+        return RunCheck(form, fx, Box::Calculate3, {"Please enter a value for Failures", bad, bad},
+                        [&form](double) {
+                            const long failures = CountIn(form.tb_Calculate3);
+                            const long units = CountIn(form.tb_Calculate2);
+                            return failures >= 0 && failures < units;
+                        });
+    } catch (...) {
+        // The box has been whitened and no refusal was made: the check's result stands at True.
+        RecordError(fx, "CheckCalculate3");
+        return true;
+    }
+}
+
+} // namespace qelProofwell

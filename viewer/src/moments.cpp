@@ -1,0 +1,253 @@
+#include "qelShapeview/distributions.h"
+#include "qelShapeview/lanczos.h"
+
+#include "common/format.h"
+
+#include "qel/error.h"
+
+#include <cmath>
+#include <exception>
+
+namespace qelShapeview {
+
+namespace m_NumRecipes {
+
+double gammln(double x) {
+    return LanczosLogGamma(x);
+}
+
+double Gamma(double x) {
+    return qel::CheckedFinite(std::exp(gammln(x)));
+}
+
+} // namespace m_NumRecipes
+
+namespace m_Distributions {
+
+namespace {
+
+using qel::CheckedDivide;
+using qel::CheckedFinite;
+
+double Sqrt(double x) {
+    if (x < 0.0) qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
+    return std::sqrt(x);
+}
+
+// Runs a formula; any run-time error leaves with the member's full name as its source.
+template <class F> double Guarded(const char* member, F formula) {
+    try {
+        return CheckedFinite(formula());
+    } catch (...) {
+        qel::Error e = qel::CurrentError();
+        e.SetSource(std::string("Shapeview.m_Distributions.") + member);
+        throw e;
+    }
+}
+
+double TriangularD(double a, double c, double b) {
+    return a * a + b * b + c * c - a * b - a * c - b * c;
+}
+
+// G_k = Gamma(1 + k / shape) of the Weibull moments.
+double WeibullG(double shape, int k) {
+    return m_NumRecipes::Gamma(1.0 + CheckedDivide(k, shape));
+}
+
+} // namespace
+
+double mean(long code, double p1, double p2, double p3) {
+    return Guarded("mean", [&]() -> double {
+        switch (code) {
+        case 1:
+            return p1;
+        case 2:
+            return (p1 + p2 + p3) / 3.0;
+        case 3:
+            return CheckedDivide(1.0, p1) + p2;
+        case 4:
+            return std::exp(p1 + p2 * p2 / 2.0) + p3;
+        case 5:
+            return p2 * WeibullG(p1, 1) + p3;
+        case 6:
+            return (p1 + p2) / 2.0;
+        default:
+            return 0.0;
+        }
+    });
+}
+
+double StDev(long code, double p1, double p2, double p3) {
+    return Guarded("StDev", [&]() -> double {
+        switch (code) {
+        case 1:
+            return p2;
+        case 2:
+            return Sqrt(TriangularD(p1, p2, p3) / 18.0);
+        case 3:
+            return Sqrt(CheckedDivide(1.0, p1 * p1));
+        case 4:
+            return Sqrt(std::exp(2.0 * p1 + p2 * p2) * (std::exp(p2 * p2) - 1.0));
+        case 5: {
+            const double g1 = WeibullG(p1, 1);
+            return Sqrt(p2 * p2 * (WeibullG(p1, 2) - g1 * g1));
+        }
+        case 6:
+            return Sqrt((p2 - p1) * (p2 - p1) / 12.0);
+        default:
+            return 0.0;
+        }
+    });
+}
+
+double Skewness(long code, double p1, double p2, double p3) {
+    return Guarded("Skewness", [&]() -> double {
+        switch (code) {
+        case 1:
+            return 0.0;
+        case 2: {
+            // p1, p2, p3 are minimum, likeliest, maximum (a, c, b).
+            const double a = p1, c = p2, b = p3;
+            return CheckedDivide(std::sqrt(2.0) * (a + c - 2 * b) * (2 * a - c - b) * (a - 2 * c + b),
+                                 5.0 * std::pow(TriangularD(a, c, b), 1.5));
+        }
+        case 3:
+            return 2.0;
+        case 4: {
+            const double w = std::exp(p2 * p2);
+            return Sqrt(w - 1.0) * (w + 2.0);
+        }
+        case 5: {
+            const double g1 = WeibullG(p1, 1), g2 = WeibullG(p1, 2), g3 = WeibullG(p1, 3);
+            return CheckedDivide(g3 - 3 * g1 * g2 + 2 * g1 * g1 * g1, std::pow(g2 - g1 * g1, 1.5));
+        }
+        case 6:
+            return 0.0;
+        default:
+            return 0.0;
+        }
+    });
+}
+
+double Kurtosis(long code, double p1, double p2, double p3) {
+    (void)p3;
+    return Guarded("Kurtosis", [&]() -> double {
+        switch (code) {
+        case 1:
+            return 3.0;
+        case 2:
+            return 2.4;
+        case 3:
+            return 9.0;
+        case 4: {
+            const double w = std::exp(p2 * p2);
+            return (w * w * w + 3 * w * w + 6 * w + 6) * (w - 1.0) + 3.0;
+        }
+        case 5: {
+            const double g1 = WeibullG(p1, 1), g2 = WeibullG(p1, 2), g3 = WeibullG(p1, 3),
+                         g4 = WeibullG(p1, 4);
+            const double var = g2 - g1 * g1;
+            return CheckedDivide(g4 - 4 * g1 * g3 + 6 * g1 * g1 * g2 - 3 * g1 * g1 * g1 * g1, var * var);
+        }
+        case 6:
+            return 1.8;
+        default:
+            return 0.0;
+        }
+    });
+}
+
+namespace {
+const double kRootTwoPi = std::sqrt(2.0 * qelcommon::m_Interface::Pi());
+}
+
+double Normal_PDF(double x, double mean, double stdev) {
+    return Guarded("Normal_PDF", [&] {
+        const double z = CheckedDivide(x - mean, stdev);
+        return std::exp(-z * z / 2.0) / (kRootTwoPi * stdev);
+    });
+}
+
+double JohnsonSB_PDF(double x, double Delta, double Gamma, double Lamda, double Xi) {
+    return Guarded("JohnsonSB_PDF", [&]() -> double {
+        if (Lamda <= 0.0) return 0.0;
+        const double z = (x - Xi) / Lamda;
+        if (z <= 0.0 || z >= 1.0) return 0.0;
+        const double u = Gamma + Delta * std::log(z / (1.0 - z));
+        return Delta / (kRootTwoPi * Lamda * z * (1.0 - z)) * std::exp(-0.5 * u * u);
+    });
+}
+
+double JohnsonSU_PDF(double x, double Delta, double Gamma, double Lamda, double Xi) {
+    return Guarded("JohnsonSU_PDF", [&]() -> double {
+        if (Lamda <= 0.0) return 0.0;
+        const double z = (x - Xi) / Lamda;
+        const double u = Gamma + Delta * std::asinh(z);
+        return Delta / (kRootTwoPi * Lamda * std::sqrt(z * z + 1.0)) * std::exp(-0.5 * u * u);
+    });
+}
+
+double JohnsonSL_PDF(double x, double Delta, double Gamma, double Lamda, double Xi) {
+    return Guarded("JohnsonSL_PDF", [&]() -> double {
+        if (Delta <= 0.0 || Lamda <= 0.0 || x <= Xi) return 0.0;
+        const double z = (x - Xi) / Lamda;
+        const double u = Gamma + Delta * std::log(z);
+        return Delta / (kRootTwoPi * Lamda * z) * std::exp(-0.5 * u * u);
+    });
+}
+
+bool CheckParam1(const std::string& dist, double p1, double p2, double p3, std::string& message) {
+    // "p <= 0" is written as !(p > 0) so a value that is not a number fails too.
+    if (dist == "Exponential" && !(p1 > 0))
+        message = "Scale parameter for an Exponential distribution must be greater than zero.";
+    else if (dist == "Weibull" && !(p1 > 0))
+        message = "Shape parameter for a Weibull distribution must be greater than zero.";
+    else if (dist == "Triangular" && p1 > p3)
+        message = "Minimum must be less than Maximum for a Triangular distribution.";
+    else if (dist == "Uniform" && p1 > p2)
+        message = "Minimum must be less than Maximum for a Uniform distribution.";
+    else
+        return true;
+    return false;
+}
+
+bool CheckParam2(const std::string& dist, double p1, double p2, double p3, std::string& message) {
+    if ((dist == "Normal" || dist == "LogNormal") && !(p2 > 0))
+        message = "Standard deviation must be greater than zero.";
+    else if (dist == "Weibull" && !(p2 > 0))
+        message = "Scale parameter for a Weibull distribution must be greater than zero.";
+    else if (dist == "Triangular" && (p2 < p1 || p2 > p3))
+        message = "Likeliest value must be between Minimum and Maximum for a Triangular distribution.";
+    else if (dist == "Uniform" && p2 < p1)
+        message = "Minimum must be less than Maximum for a Uniform distribution.";
+    else
+        return true;
+    return false;
+}
+
+bool CheckParam3(const std::string& dist, double p1, double p2, double p3, std::string& message) {
+    (void)p2;
+    if (dist == "Triangular" && p3 < p1) {
+        message = "Maximum must be greater than Minimum for a Triangular distribution.";
+        return false;
+    }
+    return true;
+}
+
+long FamilyCode(const std::string& dist) {
+    static const char* const names[] = {"Normal",  "Triangular", "Exponential", "LogNormal", "Weibull",
+                                        "Uniform", "Johnson SB", "Johnson SU",  "Johnson SL"};
+    for (long i = 0; i < 9; ++i)
+        if (dist == names[i]) return i + 1;
+    return 0;
+}
+
+std::string LibraryName(long code) {
+    static const char* const names[] = {"Normal",  "Triangular", "Exponential", "Lognormal", "Weibull",
+                                        "Uniform", "Johnson",    "Johnson",     "Johnson"};
+    return code >= 1 && code <= 9 ? names[code - 1] : "";
+}
+
+} // namespace m_Distributions
+
+} // namespace qelShapeview

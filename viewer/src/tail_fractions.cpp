@@ -1,0 +1,144 @@
+#include "qelShapeview/tail_fractions.h"
+
+#include "qelShapeview/distributions.h"
+#include "qelShapeview/number_format.h"
+
+#include "qeldist/c_Distribution.h"
+
+#include "qel/variant.h"
+
+namespace qelShapeview {
+
+namespace m_Distributions {
+
+namespace {
+
+// Sets the type and the parameters the family takes; another name leaves the
+// object without a type.
+void Describe(qeldist::c_Distribution& d, const std::string& name, double p1, double p2, double p3,
+              double p4) {
+    if (name == "Normal" || name == "Exponential" || name == "Uniform") {
+        d.distType(name);
+        d.param1(p1);
+        d.param2(p2);
+    } else if (name == "Lognormal" || name == "Weibull" || name == "Triangular") {
+        d.distType(name);
+        d.param1(p1);
+        d.param2(p2);
+        d.param3(p3);
+    } else if (name == "Johnson") {
+        d.distType(name);
+        d.param1(p1);
+        d.param2(p2);
+        d.param3(p3);
+        d.param4(p4);
+    }
+}
+
+// The cumulative probability at x, or 0 with the library's cause in status.
+// Both truncation limits stay infinite: the library's cdf ignores them, and a
+// limit beyond the support would make it refuse the whole description, which
+// turned "everything lies below this LSL" into 0.
+double CumulativeAt(const std::string& dist, double x, double p1, double p2, double p3, double p4,
+                    std::string& status) {
+    qeldist::c_Distribution d;
+    Describe(d, dist, p1, p2, p3, p4);
+    d.ltl(d.NegInfinity());
+    d.utl(d.PosInfinity());
+    std::string cause;
+    if (!d.ParamsOK(cause)) {
+        status = cause;
+        return 0.0;
+    }
+    // Nothing of a lognormal lies at or below its minimum.
+    if (dist == "Lognormal" && x - p3 <= 0.0) return 0.0;
+    return d.cdf(x);
+}
+
+} // namespace
+
+double PNC_LSL(const std::string& dist, double lsl, double p1, double p2, double p3, double p4,
+               std::string& status) {
+    return CumulativeAt(dist, lsl, p1, p2, p3, p4, status);
+}
+
+double PNC_USL(const std::string& dist, double usl, double p1, double p2, double p3, double p4,
+               std::string& status) {
+    return CumulativeAt(dist, usl, p1, p2, p3, p4, status);
+}
+
+std::vector<double> GetPDFData(const std::string& dist, double xmin, double xmax, std::int16_t n, double p1,
+                               double p2, double p3, double p4) {
+    std::vector<double> result(n > 0 ? static_cast<std::size_t>(n) : 0u, 0.0);
+    qeldist::c_Distribution d;
+    Describe(d, dist == "LogNormal" ? std::string("Lognormal") : dist, p1, p2, p3, p4);
+    d.ltl(d.NegInfinity());
+    d.utl(d.PosInfinity());
+    std::string cause;
+    d.ParamsOK(cause); // the plot has checked the parameters itself
+    d.ResizeArrays(n);
+    d.CreateGraphData(xmin, xmax, false);
+    for (std::int16_t i = 1; i <= n; ++i)
+        result[static_cast<std::size_t>(i - 1)] = d.GraphPDF(i);
+    return result;
+}
+
+} // namespace m_Distributions
+
+namespace m_PercentCertainty {
+
+double CalcLSLPNC(const Block& b, std::string& status) {
+    return m_Distributions::PNC_LSL(m_Distributions::LibraryName(b.PNCDistType), b.PNCLSL, b.PNCParam1,
+                                    b.PNCParam2, b.PNCParam3, b.PNCParam4, status);
+}
+
+double CalcUSLPNC(const Block& b, std::string& status) {
+    return 1.0 - m_Distributions::PNC_USL(m_Distributions::LibraryName(b.PNCDistType), b.PNCUSL, b.PNCParam1,
+                                          b.PNCParam2, b.PNCParam3, b.PNCParam4, status);
+}
+
+} // namespace m_PercentCertainty
+
+PercentBoxes CalcPercent(const PercentInputs& in, m_PercentCertainty::Block& block) {
+    PercentBoxes out;
+    try {
+        const auto number = [](const std::string& text) { return qel::CDbl(qel::Variant(text)); };
+        const double p[4] = {number(in.tb_Param1), number(in.tb_Param2), number(in.tb_Param3),
+                             number(in.tb_Param4)};
+        const long code = m_Distributions::FamilyCode(in.dd_Distribution);
+        if (code != 0) block.PNCDistType = code;
+        if (block.PNCDistType >= 7 && block.PNCDistType <= 9) {
+            // Drawing by moments: the moment boxes are the inputs.
+            block.PNCParam1 = number(in.tb_Mean);
+            block.PNCParam2 = number(in.tb_StDev);
+            block.PNCParam3 = number(in.tb_Skewness);
+            block.PNCParam4 = number(in.tb_Kurtosis);
+        } else {
+            // A named family, the normal included, is evaluated with the
+            // parameters as typed, not with its moments rounded for display.
+            block.PNCParam1 = p[0];
+            block.PNCParam2 = p[1];
+            block.PNCParam3 = p[2];
+            block.PNCParam4 = p[3];
+        }
+        if (in.cb_LSL) {
+            block.PNCLSL = number(in.tb_LSL);
+            out.lower = m_PercentCertainty::CalcLSLPNC(block, out.status);
+        }
+        if (in.cb_USL) {
+            block.PNCUSL = number(in.tb_USL);
+            out.upper = m_PercentCertainty::CalcUSLPNC(block, out.status);
+        }
+        const std::string pattern = NumberFormat(in.decPlaces, in.AppDisplay);
+        out.tb_LowerPNC = FormatNumber(out.lower, pattern);
+        out.tb_UpperPNC = FormatNumber(out.upper, pattern);
+        out.tb_PNC = FormatNumber(out.upper + out.lower, pattern);
+        out.written = true;
+    } catch (...) {
+        qel::Error e = qel::CurrentError();
+        out.errors.push_back({"Shapeview.frm_Shapeview.CalcPercent", e});
+    }
+    return out;
+}
+
+} // namespace qelShapeview
