@@ -84,18 +84,18 @@ Error CurrentError(std::string_view sourceIfUnknown) {
     }
 }
 
-void AppendTrail(Error& e, std::string_view procedure, long line) {
+void AppendTrail(Error& e, std::string_view procedure, long line, bool blankBeforeIn) {
     std::string s = e.Source();
-    s += "\n in ";
+    s += blankBeforeIn ? "\r\n in " : "\r\nin ";
     s += procedure;
     s += " at line ";
     s += std::to_string(line);
     e.SetSource(std::move(s));
 }
 
-void RethrowWithTrail(std::string_view procedure, long line) {
+void RethrowWithTrail(std::string_view procedure, long line, bool blankBeforeIn) {
     Error e = CurrentError();
-    AppendTrail(e, procedure, line);
+    AppendTrail(e, procedure, line, blankBeforeIn);
     throw e;
 }
 

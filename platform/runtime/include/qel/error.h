@@ -65,13 +65,14 @@ std::string RuntimeErrorText(long number);
 // else becomes 5 with the exception's text.
 Error CurrentError(std::string_view sourceIfUnknown = {});
 
-// Adds one step of the error trail to the error's source: a line break,
-// " in ", the full procedure name, a blank, "at line " and the line number.
-void AppendTrail(Error& e, std::string_view procedure, long line);
+// Adds one step of the error trail to the error's source: a line break
+// (CR LF), "in ", the full procedure name, a blank, "at line " and the line
+// number. A few procedures put a blank before "in".
+void AppendTrail(Error& e, std::string_view procedure, long line, bool blankBeforeIn = false);
 
 // For use in a catch block: converts the error in flight, adds the trail and
 // throws it again.
-[[noreturn]] void RethrowWithTrail(std::string_view procedure, long line);
+[[noreturn]] void RethrowWithTrail(std::string_view procedure, long line, bool blankBeforeIn = false);
 
 // Arithmetic that raises instead of giving inf or NaN.
 double CheckedDivide(double numerator, double denominator); // 11 on a zero denominator
