@@ -409,6 +409,18 @@ TEST(DistributionObject, ErrorsCarryTrailAndInputs) {
         EXPECT_NE(e.Description().find("cdf: (Lognormal,0,0,0,0)"), std::string::npos) << e.Description();
     }
 
+    // The exponential inverse at probability 1 takes the logarithm of 0.
+    c_Distribution e = Make("Exponential", {0.5, 2.0});
+    ASSERT_TRUE(e.ParamsOK(cause));
+    try {
+        e.RandVal(1);
+        FAIL();
+    } catch (const qel::Error& err) {
+        EXPECT_NE(err.Description().find("\r\nRandVal: (1,0.5,2,0,-Infinity,+Infinity)"), std::string::npos)
+            << err.Description();
+        EXPECT_NE(err.Source().find("qeldist.c_Distribution.RandVal"), std::string::npos) << err.Source();
+    }
+
     c_Distribution none;
     none.ResizeArrays(3);
     EXPECT_THROW(none.CalcMean(), qel::Error);

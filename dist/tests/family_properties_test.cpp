@@ -7,6 +7,7 @@
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -77,13 +78,21 @@ double Integrate(c_Distribution& d, double a, double b, std::vector<double> cuts
     return sum;
 }
 
+// Families with a density (a histogram's heights are bin probabilities).
+std::vector<Family> DensityFamilies() {
+    auto all = Families();
+    all.erase(std::remove_if(all.begin(), all.end(), [](const Family& f) { return f.type == "Histogram"; }),
+              all.end());
+    return all;
+}
+
 class FamilyProperties : public ::testing::TestWithParam<Family> {};
+class DensityFamily : public ::testing::TestWithParam<Family> {};
 
 } // namespace
 
-TEST_P(FamilyProperties, DensityIntegratesToTheKeptProbability) {
+TEST_P(DensityFamily, IntegratesToTheKeptProbability) {
     const Family& f = GetParam();
-    if (f.type == "Histogram") GTEST_SKIP() << "histogram heights are probabilities, not densities";
     c_Distribution d = Prepare(f);
     // Far tails are taken from the distribution function, so the check also ties pdf to cdf.
     const double a = d.RandVal(1e-10), b = d.RandVal(1 - 1e-10);
@@ -148,5 +157,6 @@ TEST_P(FamilyProperties, LargeSampleHasTheFamilysMeanAndVariance) {
     EXPECT_NEAR(m2, sd * sd, 5 * std::sqrt((m4 - m2 * m2) / n));
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, FamilyProperties, ::testing::ValuesIn(Families()),
-                         [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; });
+const auto kName = [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; };
+INSTANTIATE_TEST_SUITE_P(Families, FamilyProperties, ::testing::ValuesIn(Families()), kName);
+INSTANTIATE_TEST_SUITE_P(Families, DensityFamily, ::testing::ValuesIn(DensityFamilies()), kName);

@@ -1,0 +1,77 @@
+// The same models in HyperFormula; prints the same keys as sheet_bench.
+const fs = require('fs');
+const { HyperFormula } = require('hyperformula');
+
+const dir = process.argv[2];
+function load(file) {
+  const grid = [];
+  for (const line of fs.readFileSync(`${dir}/${file}`, 'utf8').split('\n')) {
+    if (!line) continue;
+    const [r, c, text] = line.split('\t');
+    const row = Number(r) - 1, col = Number(c) - 1;
+    while (grid.length <= row) grid.push([]);
+    while (grid[row].length <= col) grid[row].push(null);
+    grid[row][col] = /^-?[0-9.]+$/.test(text) ? Number(text) : text;
+  }
+  return grid;
+}
+const config = { licenseKey: 'gpl-v3' };
+const ms = (t) => Number(process.hrtime.bigint() - t) / 1e6;
+
+{
+  const t0 = process.hrtime.bigint();
+  const hf = HyperFormula.buildFromArray(load('full.tsv'), config);
+  console.log(`build_and_first_calc_ms ${ms(t0)}`);
+  const sheet = 0;
+  const times = [];
+  let check = 0;
+  for (let rep = 0; rep < 7; ++rep) {
+    const s = process.hrtime.bigint();
+    hf.setCellContents({ sheet, row: 0, col: 0 }, [[rep + 2]]);
+    times.push(ms(s));
+    check += hf.getCellValue({ sheet, row: 24999, col: 4 });
+  }
+  times.sort((a, b) => a - b);
+  console.log(`full_recalc_ms ${times[Math.floor(times.length / 2)]}`);
+  console.log(`full_check ${check}`);
+}
+
+{
+  const hf = HyperFormula.buildFromArray(load('montecarlo.tsv'), config);
+  const sheet = 0;
+  // A small deterministic generator; the values only need to vary.
+  let state = 42n;
+  const next = () => {
+    state = (state * 6364136223846793005n + 1442695040888963407n) & ((1n << 64n) - 1n);
+    return 0.5 + 9.5 * Number(state >> 11n) / 2 ** 53;
+  };
+  const trials = 100000;
+  let sum = 0;
+  const s = process.hrtime.bigint();
+  for (let t = 0; t < trials; ++t) {
+    hf.batch(() => {
+      for (let r = 0; r < 5; ++r) hf.setCellContents({ sheet, row: r, col: 0 }, [[next()]]);
+    });
+    sum += hf.getCellValue({ sheet, row: 48, col: 1 }) + hf.getCellValue({ sheet, row: 49, col: 1 }) * 1e-9;
+  }
+  console.log(`montecarlo_ms ${ms(s)}`);
+  console.log(`montecarlo_check ${sum / trials}`);
+}
+
+{
+  global.gc && global.gc();
+  const before = process.memoryUsage();
+  const rows = 100000, cols = 10;
+  const grid = [];
+  for (let r = 1; r <= rows; ++r) {
+    const row = [];
+    for (let c = 1; c <= cols; ++c) row.push(r * c);
+    grid.push(row);
+  }
+  const hf = HyperFormula.buildFromArray(grid, { ...config, maxRows: rows });
+  grid.length = 0;
+  global.gc && global.gc();
+  const after = process.memoryUsage();
+  console.log(`bytes_per_numeric_cell ${(after.heapUsed + after.external - before.heapUsed - before.external) / (rows * cols)}`);
+  if (hf.getCellValue({ sheet: 0, row: 0, col: 0 }) !== 1) throw new Error('model not loaded');
+}

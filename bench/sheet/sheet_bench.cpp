@@ -1,0 +1,206 @@
+// Times the engine on the shared benchmark models and writes the models out so
+// that the other engine's script builds exactly the same cells.
+//
+//   sheet_bench <model dir>    writes full.tsv and montecarlo.tsv there, then times them
+//
+// Prints "key value" lines: full_recalc_ms, montecarlo_ms, bytes_per_numeric_cell.
+#include "qel/sheet/sheet.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct CellText {
+    long row, col;
+    std::string text;
+};
+
+std::string A1(long row, long col) {
+    return qelxl::ColumnLetters(col) + std::to_string(row);
+}
+
+// Concatenates its parts (building formulas with operator+ trips a false -Wrestrict in GCC 12).
+template <class... T> std::string Cat(const T&... parts) {
+    std::ostringstream out;
+    (out << ... << parts);
+    return out.str();
+}
+
+// 25,000 rows of one input and four formulas: a running chain, a fan-out of it,
+// a ten-cell SUM window and an IF, 100,000 formulas that all depend on A1.
+std::vector<CellText> FullModel() {
+    const long rows = 25000;
+    std::vector<CellText> cells;
+    for (long r = 1; r <= rows; ++r) {
+        cells.push_back({r, 1, std::to_string((r * 37) % 101 + 1)});
+        cells.push_back({r, 2, r == 1 ? std::string("=A1*2") : Cat("=B", r - 1, "+A", r, "*0.5")});
+        cells.push_back({r, 3, Cat("=", A1(r, 2), "*2-", A1(r, 1))});
+        cells.push_back({r, 4, Cat("=SUM(", A1(std::max(1L, r - 9), 2), ":", A1(r, 2), ")")});
+        cells.push_back({r, 5,
+                         Cat("=IF(", A1(r, 3), ">", A1(r, 4), ",", A1(r, 3), "-", A1(r, 4), ",", A1(r, 4),
+                             "/(1+ABS(", A1(r, 3), ")))")});
+    }
+    return cells;
+}
+
+// Five inputs in A1:A5, fifty formulas in B1:B50; B49 and B50 are the outputs.
+std::vector<CellText> MonteCarloModel() {
+    std::vector<CellText> cells;
+    for (long r = 1; r <= 5; ++r)
+        cells.push_back({r, 1, std::to_string(r)});
+    auto b = [](long k) { return Cat("B", k); };
+    auto a = [](long k) { return Cat("A", k % 5 + 1); };
+    cells.push_back({1, 2, "=A1*A2"});
+    cells.push_back({2, 2, "=A3+A4*0.5"});
+    cells.push_back({3, 2, "=SQRT(ABS(B1)+1)"});
+    cells.push_back({4, 2, "=EXP(-A5/10)"});
+    cells.push_back({5, 2, "=B1*B4+B2"});
+    for (long k = 6; k <= 48; ++k) {
+        std::string f;
+        switch (k % 6) {
+        case 0:
+            f = Cat("=", b(k - 1), "*0.9+", b(k - 3), "*0.1");
+            break;
+        case 1:
+            f = Cat("=IF(", b(k - 1), ">", b(k - 2), ",", b(k - 1), "-", b(k - 2), ",", b(k - 2), "-",
+                    b(k - 1), ")+", a(k));
+            break;
+        case 2:
+            f = Cat("=SQRT(ABS(", b(k - 1), "))+", b(k - 4), "/(1+ABS(", b(k - 2), "))");
+            break;
+        case 3:
+            f = Cat("=SUM(", b(k - 5), ":", b(k - 1), ")/5");
+            break;
+        case 4:
+            f = Cat("=EXP(-ABS(", b(k - 1), ")/100)*", a(k));
+            break;
+        default:
+            f = Cat("=MAX(", b(k - 1), ",", b(k - 3), ")-MIN(", b(k - 2), ",", a(k), ")");
+            break;
+        }
+        cells.push_back({k, 2, f});
+    }
+    cells.push_back({49, 2, "=SUM(B1:B48)"});
+    cells.push_back({50, 2, "=B48*B47-B46"});
+    return cells;
+}
+
+void Write(const std::string& path, const std::vector<CellText>& cells) {
+    std::ofstream out(path);
+    for (const auto& c : cells)
+        out << c.row << '\t' << c.col << '\t' << c.text << '\n';
+}
+
+void Load(qelxl::Worksheet& ws, const std::vector<CellText>& cells) {
+    for (const auto& c : cells)
+        ws.Cells(c.row, c.col).SetValue(qel::Variant(c.text));
+}
+
+// Bytes handed out by the allocator.
+long HeapBytes() {
+    return static_cast<long>(mallinfo2().uordblks);
+}
+
+// The generator the other engine's script uses too, so both see the same inputs.
+struct Lcg {
+    unsigned long long state = 42;
+    double Next() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return 0.5 + 9.5 * static_cast<double>(state >> 11) / 9007199254740992.0;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = argc > 1 ? argv[1] : ".";
+    auto full = FullModel();
+    auto mc = MonteCarloModel();
+    Write(dir + "/full.tsv", full);
+    Write(dir + "/montecarlo.tsv", mc);
+
+    // 1. Full recalculation: a change in A1 reaches all 100,000 formulas.
+    {
+        qelxl::Application app;
+        app.SetSheetsInNewWorkbook(1);
+        qelxl::Workbook& book = app.GetWorkbooks().Add();
+        qelxl::Worksheet& ws = book.GetWorksheets().Item(1);
+        auto t0 = Clock::now();
+        Load(ws, full);
+        app.Calculate();
+        auto t1 = Clock::now();
+        app.SetCalculation(qelxl::xlCalculationManual);
+        std::vector<double> times;
+        double check = 0;
+        for (int rep = 0; rep < 7; ++rep) {
+            auto s = Clock::now();
+            ws.Cells(1, 1).SetValue(static_cast<double>(rep + 2));
+            app.Calculate();
+            times.push_back(Ms(Clock::now() - s));
+            check += ws.Cells(25000, 5).Value().AsDouble();
+        }
+        std::sort(times.begin(), times.end());
+        std::cout << "build_and_first_calc_ms " << Ms(t1 - t0) << "\n";
+        std::cout << "full_recalc_ms " << times[times.size() / 2] << "\n";
+        std::cout << "full_check " << check << "\n";
+    }
+
+    // 2. Monte Carlo: write 5 inputs, recalculate, read 2 outputs, 100,000 times.
+    {
+        qelxl::Application app;
+        app.SetSheetsInNewWorkbook(1);
+        qelxl::Workbook& book = app.GetWorkbooks().Add();
+        qelxl::Worksheet& ws = book.GetWorksheets().Item(1);
+        Load(ws, mc);
+        app.SetCalculation(qelxl::xlCalculationManual);
+        app.Calculate();
+        Lcg rng;
+        const int trials = 100000;
+        std::vector<qelxl::Range> inputs, outputs;
+        for (long r = 1; r <= 5; ++r)
+            inputs.push_back(ws.Cells(r, 1));
+        outputs.push_back(ws.Cells(49, 2));
+        outputs.push_back(ws.Cells(50, 2));
+        double sum = 0;
+        auto s = Clock::now();
+        for (int t = 0; t < trials; ++t) {
+            for (auto& in : inputs)
+                in.SetValue(rng.Next());
+            app.Calculate();
+            sum += outputs[0].Value().AsDouble() + outputs[1].Value().AsDouble() * 1e-9;
+        }
+        std::cout << "montecarlo_ms " << Ms(Clock::now() - s) << "\n";
+        std::cout << "montecarlo_check " << sum / trials << "\n";
+    }
+
+    // 3. Memory: one million numbers.
+    {
+        qelxl::Application app;
+        app.SetSheetsInNewWorkbook(1);
+        qelxl::Workbook& book = app.GetWorkbooks().Add();
+        qelxl::Worksheet& ws = book.GetWorksheets().Item(1);
+        long before = HeapBytes();
+        const long rows = 100000, cols = 10;
+        for (long c = 1; c <= cols; ++c)
+            for (long r = 1; r <= rows; ++r)
+                ws.Cells(r, c).SetValue(static_cast<double>(r * c));
+        long after = HeapBytes();
+        std::cout << "bytes_per_numeric_cell " << static_cast<double>(after - before) / (rows * cols) << "\n";
+    }
+    return 0;
+}

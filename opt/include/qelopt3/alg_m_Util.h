@@ -1,0 +1,63 @@
+// Small helpers used across the engine: safe cell reads, telling a range from a
+// plain value, and the size of an array.
+#pragma once
+
+#include "qelopt3/arrays.h"
+#include "qelopt3/host.h"
+
+#include <string>
+
+namespace qelopt3 {
+
+// The application the library was handed; the version texts read it.
+void SetLibraryApplication(Application* app);
+Application* LibraryApplication();
+
+namespace alg_m_Util {
+
+inline constexpr long ERR_CELL_VALUE = 513;
+inline constexpr long ERR_NON_NUMERIC = 515;
+inline constexpr long ERR_NEGATIVE = 517;
+
+std::string ExcelVersionText();
+std::string WindowsVersionText();
+bool HasFormulaTest(Range& cell);
+bool IsRange(const Field& v);
+// Raises 513, 515 or 517 (source callerName) after showing the cell when its
+// value cannot be used; an empty callerName becomes "CheckCell".
+void CheckCell(Range& cell, std::string& callerName, bool allowEmpty, bool rejectNegative);
+bool IsErrorValue(Range& cell);
+void ShowCell(Range& cell);
+
+// "Numeric": a number, an empty cell, or a text that converts to a number.
+bool IsNumericValue(const qel::Variant& v);
+
+// Upper bound of a dimension (the first when dimension is 0); 0 when it does not exist.
+template <class T> long ArraySize(const Array1<T>& a, long dimension = 0) {
+    return dimension == 0 || dimension == 1 ? a.Size() : 0;
+}
+inline long ArraySize(const Matrix& m, long dimension = 0) {
+    if (m.Empty()) return 0;
+    return dimension == 0 || dimension == 1 ? m.Rows() : dimension == 2 ? m.Cols() : 0;
+}
+inline long ArraySize(const Array3& a, long dimension = 0) {
+    return a.Dim(dimension == 0 ? 1 : static_cast<int>(dimension));
+}
+
+} // namespace alg_m_Util
+
+// Adds one step of the engine's error trail to the source: a line break, "in ",
+// the full procedure name, a blank, "at line " and the line number.
+void AddTrail(qel::Error& e, const std::string& procedure, long line);
+// In a catch block: the error in flight with the trail added, raised again.
+[[noreturn]] void RethrowTrail(const std::string& procedure, long line);
+
+// The text shown by the error form of the public entries: "Error ", the number,
+// ":  ", the description, a line break and the source.
+std::string ErrorFormText(const qel::Error& e);
+// Shows the error form (through the message-box service, title "Ombrel").
+void ShowErrorForm(const qel::Error& e);
+// A message box with an OK button only.
+void Message(const std::string& prompt, const std::string& title = "Ombrel");
+
+} // namespace qelopt3

@@ -1,0 +1,115 @@
+#include "qelopt3/alg_m_Util.h"
+
+#include "qel/error.h"
+#include "qel/msgbox.h"
+
+namespace qelopt3 {
+
+namespace {
+Application* libraryApp = nullptr;
+}
+
+void SetLibraryApplication(Application* app) {
+    libraryApp = app;
+}
+Application* LibraryApplication() {
+    return libraryApp;
+}
+
+namespace alg_m_Util {
+
+std::string ExcelVersionText() {
+    try {
+        if (!libraryApp) qel::RaiseRuntime(qel::vb::ObjectNotSet);
+        return libraryApp->Version();
+    } catch (...) {
+        return "Unknown";
+    }
+}
+
+std::string WindowsVersionText() {
+    try {
+        if (!libraryApp) qel::RaiseRuntime(qel::vb::ObjectNotSet);
+        return libraryApp->OperatingSystem();
+    } catch (...) {
+        return "Unknown";
+    }
+}
+
+bool HasFormulaTest(Range& cell) {
+    return cell.HasFormula();
+}
+
+bool IsRange(const Field& v) {
+    if (!v.AsRange()) return false;
+    try {
+        v.AsRange()->GetApplication();
+        v.AsRange()->Address();
+        v.AsRange()->Value();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsNumericValue(const qel::Variant& v) {
+    return !v.IsError() && qel::IsNumeric(v);
+}
+
+bool IsErrorValue(Range& cell) {
+    try {
+        if (cell.Count() != 1) return true;
+        qel::CStr(cell.Value());
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+void ShowCell(Range& cell) {
+    cell.Show();
+}
+
+void CheckCell(Range& cell, std::string& callerName, bool allowEmpty, bool rejectNegative) {
+    if (callerName.empty()) callerName = "CheckCell";
+    if (IsErrorValue(cell)) {
+        ShowCell(cell);
+        qel::Raise(ERR_CELL_VALUE, callerName, "Error in cell value");
+    }
+    qel::Variant v = cell.Value();
+    if (allowEmpty && v.IsString() && v.AsString().empty()) return;
+    if (!IsNumericValue(v)) {
+        ShowCell(cell);
+        qel::Raise(ERR_NON_NUMERIC, callerName, "Non-numeric cell value");
+    }
+    if (rejectNegative && qel::CDbl(v) < 0) {
+        ShowCell(cell);
+        qel::Raise(ERR_NEGATIVE, callerName, "Negative cell value");
+    }
+}
+
+} // namespace alg_m_Util
+
+void AddTrail(qel::Error& e, const std::string& procedure, long line) {
+    e.SetSource(e.Source() + "\nin " + procedure + " at line " + std::to_string(line));
+}
+
+void RethrowTrail(const std::string& procedure, long line) {
+    qel::Error e = qel::CurrentError();
+    AddTrail(e, procedure, line);
+    throw e;
+}
+
+std::string ErrorFormText(const qel::Error& e) {
+    return "Error " + std::to_string(e.Number()) + ":  " + e.Description() + "\n" + e.Source();
+}
+
+void ShowErrorForm(const qel::Error& e) {
+    qel::MsgBox(ErrorFormText(e), qel::vbOKOnly | qel::vbCritical, "Ombrel");
+}
+
+void Message(const std::string& prompt, const std::string& title) {
+    qel::MsgBox(prompt, qel::vbOKOnly, title);
+}
+
+} // namespace qelopt3

@@ -1,0 +1,478 @@
+// The spreadsheet object model the libraries drive: Application, Workbooks,
+// Workbook, Worksheets, Worksheet, Range, Names and Name, with the members and
+// codes of the spreadsheet's own automation model. Cells hold qel::Variant
+// values or formulas; formulas calculate through a dependency graph.
+//
+// Objects are owned by their parent (Application owns workbooks, a workbook
+// its worksheets and names); members hand out references. A deleted worksheet
+// stays allocated until its workbook closes, so a stale reference fails with
+// an error instead of crashing. Range is a small value handle.
+#pragma once
+
+#include "qel/variant.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelxl {
+
+using qel::Variant;
+
+// Rows of cells, as Range.Value reads and writes a block.
+using Grid = std::vector<std::vector<Variant>>;
+
+// Codes of the object model.
+inline constexpr long xlCalculationAutomatic = -4105;
+inline constexpr long xlCalculationManual = -4135;
+inline constexpr long xlCalculationSemiautomatic = 2;
+inline constexpr long xlA1 = 1;
+inline constexpr long xlR1C1 = -4150;
+inline constexpr long xlShiftDown = -4121;
+inline constexpr long xlShiftToRight = -4161;
+inline constexpr long xlShiftUp = -4162;
+inline constexpr long xlShiftToLeft = -4159;
+inline constexpr long xlSheetVisible = -1;
+inline constexpr long xlSheetHidden = 0;
+inline constexpr long xlSheetVeryHidden = 2;
+// International items.
+inline constexpr long xlDecimalSeparator = 3;
+inline constexpr long xlThousandsSeparator = 4;
+inline constexpr long xlListSeparator = 5;
+
+// Worksheet error values (qel::CellError codes).
+inline constexpr int xlErrDiv0 = 2007;
+inline constexpr int xlErrNA = 2042;
+inline constexpr int xlErrName = 2029;
+inline constexpr int xlErrNull = 2000;
+inline constexpr int xlErrNum = 2036;
+inline constexpr int xlErrRef = 2023;
+inline constexpr int xlErrValue = 2015;
+
+inline constexpr long kMaxRows = 1048576;
+inline constexpr long kMaxColumns = 16384;
+
+class Application;
+class Workbooks;
+class Workbook;
+class Worksheets;
+class Worksheet;
+class Range;
+class Names;
+class Name;
+
+namespace detail {
+struct Engine;
+struct SheetStore;
+} // namespace detail
+
+// One rectangle of cells, 1-based and inclusive.
+struct Area {
+    long row1 = 1, col1 = 1, row2 = 1, col2 = 1;
+    long Rows() const { return row2 - row1 + 1; }
+    long Columns() const { return col2 - col1 + 1; }
+    friend bool operator==(const Area&, const Area&) = default;
+};
+
+// A structural edit as formula holders outside the cell grid see it: rows (or
+// columns) from `first` on moved by `count` (negative: -count of them deleted
+// starting at `first`), restricted to the band of columns (or rows)
+// bandFirst..bandLast, which covers the whole sheet for whole-row and
+// whole-column edits.
+struct StructuralEdit {
+    enum Kind { Rows, Columns };
+    Kind kind = Rows;
+    const Worksheet* sheet = nullptr;
+    long first = 1;
+    long count = 0;
+    long bandFirst = 1;
+    long bandLast = 0;
+};
+
+// Something outside the cells that holds formulas (validation rules, chart
+// series, hyperlinks) registers itself with the workbook to follow edits. Its
+// formula texts are best kept through Workbook::AdjustFormula.
+class EditFollower {
+public:
+    virtual ~EditFollower() = default;
+    virtual void OnStructuralEdit(const StructuralEdit& edit) = 0;
+    // A worksheet of the workbook is about to be deleted.
+    virtual void OnSheetDeleted(const Worksheet&) {}
+};
+
+class Range {
+public:
+    Range() = default; // Nothing
+    Range(Worksheet& sheet, Area area);
+    Range(Worksheet& sheet, std::vector<Area> areas);
+
+    bool IsNothing() const { return sheet_ == nullptr; }
+    Worksheet& Parent() const;
+    Worksheet& GetWorksheet() const { return Parent(); }
+    const std::vector<Area>& AreaList() const { return areas_; }
+
+    // Geometry.
+    Range Cells(long row, long column) const; // relative to the first area's top-left cell
+    Range Item(long row, long column) const { return Cells(row, column); }
+    Range Item(long index) const;              // n-th cell, row by row
+    Range Sub(std::string_view address) const; // Range("A1:B2") relative to the top-left cell
+    Range Offset(long rows, long columns) const;
+    Range Resize(long rows, long columns) const;
+    Range Rows() const { return *this; }
+    Range Rows(long index) const;
+    Range Columns() const { return *this; }
+    Range Columns(long index) const;
+    long RowsCount() const;
+    long ColumnsCount() const;
+    Range EntireRow() const;
+    Range EntireColumn() const;
+    std::vector<Range> Areas() const;
+    long Count() const;
+    long Row() const;
+    long Column() const;
+    std::string Address(bool rowAbsolute = true, bool columnAbsolute = true, long referenceStyle = xlA1,
+                        bool external = false) const;
+    // Every cell of the range, area by area, row by row.
+    std::vector<Range> EachCell() const;
+
+    // Contents. Value() of a block raises 13: read blocks with Values().
+    Variant Value() const;
+    void SetValue(const Variant& value) const;
+    Grid Values() const;
+    void SetValues(const Grid& values) const;
+    Variant Value2() const { return Value(); }
+    std::string Formula() const;
+    void SetFormula(std::string_view formula) const;
+    Grid Formulas() const;
+    void SetFormulas(const Grid& formulas) const;
+    std::string FormulaArray() const;
+    void SetFormulaArray(std::string_view formula) const;
+    // True, False, or empty when the range mixes formulas and constants.
+    Variant HasFormula() const;
+    bool HasArray() const;
+    void ClearContents() const;
+    void Clear() const;
+    void FillDown() const;
+    void FillRight() const;
+    void Calculate() const;
+
+    // As a user typing into the cell: refused on locked cells of a protected sheet.
+    void UserInput(std::string_view text) const;
+
+    // Structure.
+    void Insert(long shift = 0) const;
+    void Delete(long shift = 0) const;
+    // Copies formulas (relative references adjusted), values and row/column
+    // attributes; without a destination the range goes to the clipboard and a
+    // following EntireRow/EntireColumn Insert inserts the copied cells.
+    void Copy() const;
+    void Copy(const Range& destination) const;
+
+    // Row and column attributes.
+    double RowHeight() const;
+    void SetRowHeight(double points) const;
+    double ColumnWidth() const;
+    void SetColumnWidth(double width) const;
+    bool Hidden() const;
+    void SetHidden(bool hidden) const;
+    Variant Locked() const;
+    void SetLocked(bool locked) const;
+
+    void Select() const;
+    void Activate() const;
+
+    friend bool operator==(const Range& a, const Range& b) {
+        return a.sheet_ == b.sheet_ && a.areas_ == b.areas_;
+    }
+
+private:
+    const Area& First() const;
+    void CheckWritable() const;
+    Worksheet* sheet_ = nullptr;
+    std::vector<Area> areas_;
+};
+
+class Name {
+public:
+    // "qelX" for a workbook-level name, "Sheet1!qelX" for a worksheet-level one.
+    std::string GetName() const;
+    std::string RefersTo() const;
+    void SetRefersTo(std::string_view formula);
+    // Same as RefersTo, as the object model's Value.
+    std::string Value() const { return RefersTo(); }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v) { visible_ = v; }
+    // The worksheet of a worksheet-level name, nullptr for a workbook-level one.
+    Worksheet* Scope() const { return scope_; }
+    Range RefersToRange() const;
+    void Delete();
+
+private:
+    friend class Names;
+    friend struct detail::Engine;
+    Name(Workbook& book, Worksheet* scope, std::string name);
+    Workbook* book_;
+    Worksheet* scope_;
+    std::string name_;
+    bool visible_ = true;
+    int id_ = -1; // the engine's record
+};
+
+// The names of a workbook (all of them, worksheet-level ones shown as
+// "Sheet!name") or of one worksheet.
+class Names {
+public:
+    long Count() const;
+    Name& Item(long index) const;
+    Name& Item(std::string_view name) const; // 1004 when missing
+    Name& operator()(long index) const { return Item(index); }
+    Name& operator()(std::string_view name) const { return Item(name); }
+    Name* Find(std::string_view name) const; // nullptr when missing
+    Name& Add(std::string_view name, std::string_view refersTo, bool visible = true);
+
+private:
+    friend class Workbook;
+    friend class Worksheet;
+    Names(Workbook& book, Worksheet* scope) : book_(&book), scope_(scope) {}
+    std::vector<Name*> List() const;
+    Workbook* book_;
+    Worksheet* scope_;
+};
+
+class Worksheet {
+public:
+    ~Worksheet();
+    Worksheet(const Worksheet&) = delete;
+    Worksheet& operator=(const Worksheet&) = delete;
+
+    std::string GetName() const { return name_; }
+    void SetName(std::string_view name);
+    long Index() const;
+    Workbook& Parent() const { return *book_; }
+    bool Deleted() const { return deleted_; }
+
+    qelxl::Range Cells(long row, long column);
+    qelxl::Range Cells(); // every cell
+    qelxl::Range Range(std::string_view address);
+    qelxl::Range Range(const qelxl::Range& first, const qelxl::Range& last);
+    qelxl::Range Rows(long index);
+    qelxl::Range Columns(long index);
+    qelxl::Range UsedRange();
+    qelxl::Names& GetNames() { return names_; }
+    qelxl::Names& Names() { return names_; }
+
+    void Calculate();
+    // The first cell found on a circle of references, Nothing when none.
+    qelxl::Range CircularReference();
+
+    void Protect(std::string_view password = {}, bool drawingObjects = true, bool contents = true,
+                 bool scenarios = true, bool userInterfaceOnly = false);
+    void Unprotect(std::string_view password = {});
+    bool ProtectContents() const { return protected_; }
+    bool ProtectionMode() const { return protected_ && uiOnly_; }
+
+    long Visible() const { return visible_; }
+    void SetVisible(long visible);
+
+    void Activate();
+    void Select() { Activate(); }
+    void Delete();
+    // Copies the sheet with its contents, attributes and its own names next
+    // to `before` or `after`, or to a new workbook when both are null.
+    void Copy(Worksheet* before, Worksheet* after = nullptr);
+    void Move(Worksheet* before, Worksheet* after = nullptr);
+
+    // Engine access for companion code in this library.
+    detail::SheetStore& Store() { return *store_; }
+    int Id() const { return id_; }
+
+private:
+    friend class Workbook;
+    friend class Worksheets;
+    friend class Range;
+    friend struct detail::Engine;
+    Worksheet(Workbook& book, std::string name, int id);
+    Workbook* book_;
+    std::string name_;
+    int id_;
+    bool deleted_ = false;
+    bool protected_ = false;
+    bool uiOnly_ = false;
+    std::string password_;
+    long visible_ = xlSheetVisible;
+    std::unique_ptr<detail::SheetStore> store_;
+    qelxl::Names names_;
+};
+
+class Worksheets {
+public:
+    long Count() const;
+    Worksheet& Item(long index) const;            // 9 when out of range
+    Worksheet& Item(std::string_view name) const; // 9 when missing (case-insensitive)
+    Worksheet& operator()(long index) const { return Item(index); }
+    Worksheet& operator()(std::string_view name) const { return Item(name); }
+    Worksheet* Find(std::string_view name) const;
+    // New sheet before `before`, after `after`, or before the active sheet.
+    Worksheet& Add(Worksheet* before = nullptr, Worksheet* after = nullptr);
+
+private:
+    friend class Workbook;
+    explicit Worksheets(Workbook& book) : book_(&book) {}
+    Workbook* book_;
+};
+
+class Workbook {
+public:
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    std::string GetName() const { return name_; }
+    void SetName(std::string_view name) { name_ = name; }
+    Application& Parent() const { return *app_; }
+    qelxl::Worksheets& GetWorksheets() { return worksheets_; }
+    qelxl::Worksheets& Worksheets() { return worksheets_; }
+    qelxl::Worksheets& Sheets() { return worksheets_; }
+    qelxl::Names& GetNames() { return names_; }
+    qelxl::Names& Names() { return names_; }
+    Worksheet& ActiveSheet();
+    void Activate();
+    void Close();
+
+    // Recalculates what is dirty in this workbook.
+    void Calculate();
+
+    // Following structural edits from outside the cells.
+    void AddEditFollower(EditFollower* follower);
+    void RemoveEditFollower(EditFollower* follower);
+    // A formula text held by `host` at (row, column) as it reads after `edit`.
+    std::string AdjustFormula(std::string_view formula, Worksheet& host, long row, long column,
+                              const StructuralEdit& edit);
+    // Evaluates a formula text as if it were in `host` at (row, column), without storing it.
+    Variant Evaluate(std::string_view formula, Worksheet& host, long row = 1, long column = 1);
+
+    detail::Engine& GetEngine() { return *engine_; }
+
+private:
+    friend class Workbooks;
+    friend class Worksheets;
+    friend class Worksheet;
+    friend class Names;
+    friend class Name;
+    friend class Range;
+    friend struct detail::Engine;
+    Workbook(Application& app, std::string name);
+    Application* app_;
+    std::string name_;
+    std::vector<std::unique_ptr<Worksheet>> sheets_;  // in tab order
+    std::vector<std::unique_ptr<Worksheet>> retired_; // deleted, kept for stale references
+    std::vector<std::unique_ptr<Name>> nameObjects_;
+    std::vector<EditFollower*> followers_;
+    qelxl::Worksheets worksheets_;
+    qelxl::Names names_;
+    std::unique_ptr<detail::Engine> engine_;
+    Worksheet* active_ = nullptr;
+    int nextSheetId_ = 1;
+    bool closed_ = false;
+};
+
+class Workbooks {
+public:
+    long Count() const;
+    Workbook& Item(long index) const;
+    Workbook& Item(std::string_view name) const;
+    Workbook& operator()(long index) const { return Item(index); }
+    Workbook& operator()(std::string_view name) const { return Item(name); }
+    Workbook& Add();
+
+private:
+    friend class Application;
+    friend class Workbook;
+    explicit Workbooks(Application& app) : app_(&app) {}
+    Application* app_;
+};
+
+// A macro the host offers to Application.Run.
+using Macro = std::function<Variant(const std::vector<Variant>& args)>;
+
+class Application {
+public:
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    qelxl::Workbooks& GetWorkbooks() { return workbooks_; }
+    qelxl::Workbooks& Workbooks() { return workbooks_; }
+    Workbook& ActiveWorkbook();
+    Worksheet& ActiveSheet();
+    Range ActiveCell();
+    Range Selection();
+
+    long Calculation() const { return calculation_; }
+    void SetCalculation(long mode);
+    void Calculate();
+    void CalculateFull();
+
+    bool ScreenUpdating() const { return screenUpdating_; }
+    void SetScreenUpdating(bool v) { screenUpdating_ = v; }
+    bool EnableEvents() const { return enableEvents_; }
+    void SetEnableEvents(bool v) { enableEvents_ = v; }
+    bool DisplayAlerts() const { return displayAlerts_; }
+    void SetDisplayAlerts(bool v) { displayAlerts_ = v; }
+    // A text, or False when the spreadsheet shows its own.
+    Variant StatusBar() const { return statusBar_; }
+    void SetStatusBar(const Variant& v);
+    std::string Version() const { return version_; }
+    void SetVersion(std::string v) { version_ = std::move(v); }
+    std::string OperatingSystem() const { return "Windows (32-bit) NT 5.01"; }
+    Variant International(long item) const;
+    void SetInternational(long item, const Variant& value);
+    long SheetsInNewWorkbook() const { return sheetsInNewWorkbook_; }
+    void SetSheetsInNewWorkbook(long n);
+
+    // Runs a registered macro; an unknown name raises 1004.
+    Variant Run(std::string_view macro, const std::vector<Variant>& args = {});
+    void RegisterMacro(std::string_view name, Macro macro);
+    void UnregisterMacro(std::string_view name);
+
+    Range Union(const std::vector<Range>& ranges) const;
+    Range Intersect(const std::vector<Range>& ranges) const; // Nothing when they do not meet
+
+    // The copied range that Range.Copy() left for a following Insert; Nothing when none.
+    Range CutCopyRange() const { return clipboard_; }
+    void ClearClipboard() { clipboard_ = Range(); }
+
+private:
+    friend class Workbooks;
+    friend class Workbook;
+    friend class Range;
+    friend class Worksheet;
+    std::vector<std::unique_ptr<Workbook>> books_;
+    std::vector<std::unique_ptr<Workbook>> closedBooks_; // kept for stale references
+    qelxl::Workbooks workbooks_;
+    Workbook* activeBook_ = nullptr;
+    long calculation_ = xlCalculationAutomatic;
+    bool screenUpdating_ = true;
+    bool enableEvents_ = true;
+    bool displayAlerts_ = true;
+    Variant statusBar_ = false;
+    std::string version_ = "9.0";
+    std::string listSeparator_ = ",";
+    std::string decimalSeparator_ = ".";
+    std::string thousandsSeparator_ = ",";
+    long sheetsInNewWorkbook_ = 3;
+    int nextBook_ = 1;
+    std::vector<std::pair<std::string, Macro>> macros_;
+    Range clipboard_;
+};
+
+// A1 helpers.
+std::string ColumnLetters(long column);                // 1 -> "A", 28 -> "AB"
+std::optional<Area> ParseAddress(std::string_view a1); // "A1", "$B$2:C3", "A:B", "3:4"
+
+} // namespace qelxl

@@ -1,0 +1,243 @@
+// Recalculation: dependency order, calculation modes, circles, names and sheets.
+#include "book.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qelxl::Variant;
+
+using sheettest::Book;
+
+TEST(SheetRecalc, ChangesReachEveryDependentInOrder) {
+    Book b;
+    // Built bottom-up, so creation order is the reverse of calculation order.
+    b.ws.Range("A5").SetFormula("=A4+A3");
+    b.ws.Range("A4").SetFormula("=A3*2");
+    b.ws.Range("A3").SetFormula("=A2+1");
+    b.ws.Range("A2").SetFormula("=SUM(A1,A1)");
+    b.ws.Range("A1").SetValue(1.0);
+    EXPECT_EQ(b.ws.Range("A5").Value(), Variant(9.0));
+    b.ws.Range("A1").SetValue(10.0);
+    EXPECT_EQ(b.ws.Range("A5").Value(), Variant(63.0));
+    // A range reference over many cells follows changes inside it.
+    b.ws.Range("C1").SetFormula("=SUM(B1:B1000)");
+    b.ws.Range("B500").SetValue(2.5);
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(2.5));
+    b.ws.Range("B500").ClearContents();
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(0.0));
+}
+
+TEST(SheetRecalc, ManualModeWaitsForCalculate) {
+    Book b;
+    b.ws.Range("A1").SetValue(1.0);
+    b.ws.Range("B1").SetFormula("=A1*3");
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    EXPECT_EQ(b.app.Calculation(), qelxl::xlCalculationManual);
+    b.ws.Range("A1").SetValue(2.0);
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(3.0));
+    // A formula entered in manual mode is calculated once, from the values as they stand.
+    b.ws.Range("C1").SetFormula("=B1+1");
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(4.0));
+    b.app.Calculate();
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(6.0));
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(7.0));
+    b.ws.Range("A1").SetValue(5.0);
+    b.ws.Calculate();
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(16.0));
+    b.app.SetCalculation(qelxl::xlCalculationSemiautomatic);
+    b.ws.Range("A1").SetValue(0.0);
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(1.0));
+    try {
+        b.app.SetCalculation(7);
+        FAIL();
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), 1004);
+    }
+}
+
+TEST(SheetRecalc, SelfOffsettingFormulaIsNotCircular) {
+    Book b;
+    b.ws.Range("A1").SetValue(5.0);
+    b.ws.Range("A2").SetFormula("=OFFSET(A2,-1,0)*2");
+    b.ws.Range("A3").SetFormula("=SUM(OFFSET(A3,-2,0,2,1))");
+    EXPECT_EQ(b.ws.Range("A2").Value(), Variant(10.0));
+    EXPECT_EQ(b.ws.Range("A3").Value(), Variant(15.0));
+    EXPECT_TRUE(b.ws.CircularReference().IsNothing());
+    b.ws.Range("A1").SetValue(1.0);
+    EXPECT_EQ(b.ws.Range("A3").Value(), Variant(3.0));
+}
+
+TEST(SheetRecalc, RealCircleIsReportedNotLoopedOn) {
+    Book b;
+    b.ws.Range("A1").SetFormula("=B1+1");
+    b.ws.Range("B1").SetFormula("=A1+1");
+    b.ws.Range("C1").SetValue(1.0);
+    Variant a1 = b.ws.Range("A1").Value();
+    EXPECT_TRUE(a1.IsDouble());
+    qelxl::Range circle = b.ws.CircularReference();
+    ASSERT_FALSE(circle.IsNothing());
+    EXPECT_TRUE(circle.Address() == "$A$1" || circle.Address() == "$B$1") << circle.Address();
+    // Recalculating again does not run away.
+    b.ws.Range("C1").SetValue(2.0);
+    EXPECT_LE(b.ws.Range("A1").Value().AsDouble(), a1.AsDouble() + 2);
+    b.ws.Range("B1").SetValue(0.0);
+    EXPECT_EQ(b.ws.Range("A1").Value(), Variant(1.0));
+    EXPECT_TRUE(b.ws.CircularReference().IsNothing());
+}
+
+TEST(SheetRecalc, NamesHoldFormulasAndAreUsedInsideFormulas) {
+    Book b;
+    qelxl::Worksheet& ws2 = b.book.GetWorksheets().Item(2);
+    b.ws.GetNames().Add("qelNumberofRows", "=9", false);
+    ws2.GetNames().Add("qelNumberofRows", "=3", false);
+    b.book.GetNames().Add("Factor", "=Sheet1!$A$1*2");
+    b.ws.Range("A1").SetValue(1.5);
+    b.ws.Range("B1").SetFormula("=qelNumberofRows+Factor");
+    ws2.Range("B1").SetFormula("=qelnumberofrows+Sheet1!qelNumberofRows");
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(12.0));
+    EXPECT_EQ(ws2.Range("B1").Value(), Variant(12.0));
+    qelxl::Name& n = b.ws.GetNames().Item("qelNumberofRows");
+    EXPECT_EQ(n.RefersTo(), "=9");
+    EXPECT_FALSE(n.Visible());
+    EXPECT_EQ(n.GetName(), "Sheet1!qelNumberofRows");
+    n.SetRefersTo("=10");
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(13.0));
+    b.ws.Range("A1").SetValue(2.0);
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(14.0));
+    // Texts and Booleans as the settings store writes them.
+    b.ws.GetNames().Add("qelFont", "=\"Regular\"");
+    b.ws.GetNames().Add("qelAutoNumber", "=True");
+    EXPECT_EQ(b.ws.GetNames().Item("qelFont").RefersTo(), "=\"Regular\"");
+    EXPECT_EQ(b.ws.GetNames().Item("qelautonumber").RefersTo(), "=TRUE");
+    EXPECT_EQ(b.book.GetNames().Item("Sheet1!qelFont").RefersTo(), "=\"Regular\"");
+    EXPECT_EQ(b.ws.GetNames().Count(), 3);
+    EXPECT_EQ(b.book.GetNames().Count(), 5);
+    EXPECT_EQ(b.book.GetNames().Item("Factor").RefersToRange().IsNothing(), true);
+    b.ws.GetNames().Item("qelFont").Delete();
+    EXPECT_EQ(b.ws.GetNames().Find("qelFont"), nullptr);
+    b.book.GetNames().Item("Factor").Delete();
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(qel::CellError{2029}));
+    for (const char* bad : {"A1", "1abc", "has space", "R1C1", ""}) {
+        try {
+            b.book.GetNames().Add(bad, "=1");
+            ADD_FAILURE() << bad;
+        } catch (const qel::Error& e) {
+            EXPECT_EQ(e.Number(), 1004) << bad;
+        }
+    }
+}
+
+TEST(SheetRecalc, SheetCopyCarriesItsNamesAndContents) {
+    Book b;
+    b.ws.GetNames().Add("qelNumberofRows", "=4", false);
+    b.ws.GetNames().Add("Here", "=Sheet1!$A$1");
+    b.ws.Range("A1").SetValue(3.0);
+    b.ws.Range("B1").SetFormula("=qelNumberofRows*Here+Sheet1!A1");
+    b.ws.Rows(1).SetRowHeight(20);
+    b.ws.Copy(nullptr, &b.book.GetWorksheets().Item(3));
+    qelxl::Worksheet& copy = b.book.GetWorksheets().Item(4);
+    EXPECT_EQ(copy.GetName(), "Sheet1 (2)");
+    EXPECT_EQ(&b.app.ActiveSheet(), &copy);
+    EXPECT_EQ(copy.GetNames().Count(), 2);
+    EXPECT_FALSE(copy.GetNames().Item("qelNumberofRows").Visible());
+    EXPECT_EQ(copy.GetNames().Item("Here").RefersTo(), "='Sheet1 (2)'!$A$1");
+    EXPECT_EQ(copy.Range("B1").Formula(), "=qelNumberofRows*Here+'Sheet1 (2)'!A1");
+    EXPECT_EQ(copy.Range("B1").Value(), Variant(15.0));
+    // The copy is independent of its source.
+    copy.Range("A1").SetValue(1.0);
+    copy.GetNames().Item("qelNumberofRows").SetRefersTo("=1");
+    EXPECT_EQ(copy.Range("B1").Value(), Variant(2.0));
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(15.0));
+    EXPECT_EQ(copy.Rows(1).RowHeight(), 20.0);
+    b.ws.Copy(&b.book.GetWorksheets().Item(1));
+    EXPECT_EQ(b.book.GetWorksheets().Item(1).GetName(), "Sheet1 (3)");
+}
+
+TEST(SheetRecalc, SheetCopiedToANewWorkbookKeepsItsOwnReferences) {
+    Book b;
+    b.ws.GetNames().Add("qelNumberofRows", "=2", false);
+    b.ws.Range("A1").SetValue(5.0);
+    b.ws.Range("B1").SetFormula("=A1*qelNumberofRows");
+    b.ws.Range("C1").SetFormula("=Sheet2!A1");
+    b.ws.Copy(nullptr, nullptr);
+    qelxl::Workbook& nb = b.app.ActiveWorkbook();
+    ASSERT_NE(&nb, &b.book);
+    ASSERT_EQ(nb.GetWorksheets().Count(), 1);
+    qelxl::Worksheet& copy = nb.GetWorksheets().Item(1);
+    EXPECT_EQ(copy.GetName(), "Sheet1");
+    EXPECT_EQ(copy.Range("B1").Value(), Variant(10.0));
+    EXPECT_FALSE(copy.GetNames().Item("qelNumberofRows").Visible());
+    // A sheet the new workbook does not have cannot be referred to.
+    EXPECT_EQ(copy.Range("C1").Value(), Variant(qel::CellError{2023}));
+    b.ws.Range("A1:B1").Copy(copy.Range("A3"));
+    EXPECT_EQ(copy.Range("B3").Formula(), "=A3*qelNumberofRows");
+    EXPECT_EQ(copy.Range("B3").Value(), Variant(10.0));
+}
+
+TEST(SheetRecalc, SheetsAreAddedRenamedMovedAndDeleted) {
+    Book b;
+    qelxl::Worksheets& sheets = b.book.GetWorksheets();
+    EXPECT_EQ(sheets.Count(), 3);
+    qelxl::Worksheet& added = sheets.Add(nullptr, &sheets.Item(3));
+    EXPECT_EQ(added.GetName(), "Sheet4");
+    EXPECT_EQ(added.Index(), 4);
+    added.SetName("Results");
+    b.ws.Range("A1").SetFormula("=Results!B2*2");
+    sheets.Item("results").Range("B2").SetValue(4.0);
+    EXPECT_EQ(b.ws.Range("A1").Value(), Variant(8.0));
+    added.SetName("Renamed");
+    EXPECT_EQ(b.ws.Range("A1").Formula(), "=Renamed!B2*2");
+    added.Move(&sheets.Item(1));
+    EXPECT_EQ(added.Index(), 1);
+    const char* badNames[] = {
+        "",      "a:b", "a/b", "a\\b", "a?", "a*", "[a]", "'quoted'", "0123456789012345678901234567890X",
+        "sheet2"};
+    for (const char* bad : badNames) {
+        try {
+            added.SetName(bad);
+            ADD_FAILURE() << bad;
+        } catch (const qel::Error& e) {
+            EXPECT_EQ(e.Number(), 1004) << bad;
+        }
+    }
+    added.SetName("0123456789012345678901234567890");
+    added.Delete();
+    EXPECT_TRUE(added.Deleted());
+    EXPECT_EQ(sheets.Count(), 3);
+    EXPECT_EQ(b.ws.Range("A1").Formula(), "=#REF!*2");
+    EXPECT_EQ(b.ws.Range("A1").Value(), Variant(qel::CellError{2023}));
+    try {
+        sheets.Item("Renamed");
+        FAIL();
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), 9);
+    }
+    sheets.Item(2).Delete();
+    sheets.Item(2).Delete();
+    try {
+        sheets.Item(1).Delete();
+        FAIL() << "the last sheet was deleted";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), 1004);
+    }
+}
+
+TEST(SheetRecalc, MonteCarloStyleLoopStaysConsistent) {
+    Book b;
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    b.ws.Range("B1").SetFormula("=A1*A2+A3");
+    b.ws.Range("B2").SetFormula("=B1^2-A1");
+    b.ws.Range("B3").SetFormula("=IF(B2>10,B2,-B2)+SUM(A1:A3)");
+    for (int i = 0; i < 200; ++i) {
+        double x = i * 0.5, y = 3 - i * 0.1, z = i % 7;
+        b.ws.Range("A1").SetValue(x);
+        b.ws.Range("A2").SetValue(y);
+        b.ws.Range("A3").SetValue(z);
+        b.app.Calculate();
+        double b1 = x * y + z, b2 = b1 * b1 - x, b3 = (b2 > 10 ? b2 : -b2) + x + y + z;
+        ASSERT_DOUBLE_EQ(b.ws.Range("B3").Value().AsDouble(), b3) << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// The sheetcalc tool end to end: a cells file in, addresses and values out.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string RunTool(const std::string& input, int& status) {
+    std::string command = std::string("\"") + SHEETCALC_PATH + "\" \"" + input + "\" 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    if (!pipe) return out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
+        out.append(buf.data(), n);
+    status = pclose(pipe);
+    return out;
+}
+
+TEST(SheetCalc, PrintsEveryCellInFileOrder) {
+    int status = -1;
+    std::string out = RunTool(std::string(QEL_TEST_DATA_DIR) + "/sheetcalc_in.txt", status);
+    std::ifstream expected(std::string(QEL_TEST_DATA_DIR) + "/sheetcalc_out.txt");
+    std::stringstream want;
+    want << expected.rdbuf();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, want.str());
+}
+
+TEST(SheetCalc, ReportsLinesItCannotUse) {
+    std::string path = ::testing::TempDir() + "sheetcalc_bad.txt";
+    {
+        std::ofstream f(path);
+        f << "Sheet1!A1\t=1+\nnot an address\t3\nSheet1!A2\t5\n";
+    }
+    int status = 0;
+    std::string out = RunTool(path, status);
+    EXPECT_NE(status, 0);
+    // The good cell is still calculated and printed.
+    EXPECT_NE(out.find("Sheet1!A2\t5\n"), std::string::npos);
+}
+
+} // namespace

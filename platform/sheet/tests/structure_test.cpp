@@ -1,0 +1,227 @@
+// Structural edits: every reference follows inserted and deleted rows and columns.
+#include "book.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qelxl::Variant;
+
+using sheettest::Book;
+
+enum Edit { InsertRows, DeleteRows, InsertColumns, DeleteColumns };
+
+void Apply(qelxl::Worksheet& ws, Edit e, long first, long count) {
+    switch (e) {
+    case InsertRows:
+        ws.Range(ws.Rows(first), ws.Rows(first + count - 1)).EntireRow().Insert();
+        break;
+    case DeleteRows:
+        ws.Range(ws.Rows(first), ws.Rows(first + count - 1)).EntireRow().Delete();
+        break;
+    case InsertColumns:
+        ws.Range(ws.Columns(first), ws.Columns(first + count - 1)).EntireColumn().Insert();
+        break;
+    case DeleteColumns:
+        ws.Range(ws.Columns(first), ws.Columns(first + count - 1)).EntireColumn().Delete();
+        break;
+    }
+}
+
+TEST(SheetStructure, ReferencesFollowInsertAndDelete) {
+    struct Case {
+        Edit edit;
+        long first, count;
+        const char* formula; // held in Sheet2!A1, so it does not move itself
+        const char* expected;
+    };
+    const Case cases[] = {
+        {InsertRows, 3, 2, "=Sheet1!B5", "=Sheet1!B7"},
+        {InsertRows, 3, 2, "=Sheet1!$B$5", "=Sheet1!$B$7"},
+        {InsertRows, 3, 2, "=Sheet1!B$5+Sheet1!$B5", "=Sheet1!B$7+Sheet1!$B7"},
+        {InsertRows, 6, 1, "=Sheet1!B5", "=Sheet1!B5"},
+        {InsertRows, 4, 1, "=SUM(Sheet1!B2:B5)", "=SUM(Sheet1!B2:B6)"},
+        {InsertRows, 2, 1, "=SUM(Sheet1!B2:B5)", "=SUM(Sheet1!B3:B6)"},
+        {InsertRows, 2, 1, "=SUM(Sheet1!A:A)", "=SUM(Sheet1!A:A)"},
+        {InsertRows, 2, 1, "=SUM(Sheet1!2:3)", "=SUM(Sheet1!3:4)"},
+        {DeleteRows, 3, 1, "=Sheet1!B5", "=Sheet1!B4"},
+        {DeleteRows, 5, 1, "=Sheet1!B5", "=Sheet1!#REF!"},
+        {DeleteRows, 5, 1, "=Sheet1!$B$5*2", "=Sheet1!#REF!*2"},
+        {DeleteRows, 3, 2, "=SUM(Sheet1!B2:B5)", "=SUM(Sheet1!B2:B3)"},
+        {DeleteRows, 2, 4, "=SUM(Sheet1!B2:B5)", "=SUM(Sheet1!#REF!)"},
+        {DeleteRows, 1, 2, "=SUM(Sheet1!B2:B5)", "=SUM(Sheet1!B1:B3)"},
+        {InsertColumns, 2, 1, "=Sheet1!B5", "=Sheet1!C5"},
+        {InsertColumns, 2, 1, "=Sheet1!$B$5", "=Sheet1!$C$5"},
+        {InsertColumns, 3, 1, "=Sheet1!B5", "=Sheet1!B5"},
+        {InsertColumns, 1, 2, "=SUM(Sheet1!A:B)", "=SUM(Sheet1!C:D)"},
+        {DeleteColumns, 1, 1, "=Sheet1!$B5", "=Sheet1!$A5"},
+        {DeleteColumns, 2, 1, "=Sheet1!B5", "=Sheet1!#REF!"},
+        {DeleteColumns, 2, 1, "=SUM(Sheet1!A1:C1)", "=SUM(Sheet1!A1:B1)"},
+        {DeleteColumns, 1, 1, "=SUM(Sheet1!5:5)", "=SUM(Sheet1!5:5)"},
+    };
+    for (const auto& c : cases) {
+        Book b;
+        b.other.Range("A1").SetFormula(c.formula);
+        Apply(b.ws, c.edit, c.first, c.count);
+        EXPECT_EQ(b.other.Range("A1").Formula(), c.expected)
+            << c.formula << " edit " << c.edit << " at " << c.first;
+    }
+}
+
+TEST(SheetStructure, FormulasOnTheEditedSheetMoveWithTheirCells) {
+    Book b;
+    b.ws.Range("A1").SetValue(1.0);
+    b.ws.Range("A2").SetValue(2.0);
+    b.ws.Range("A3").SetFormula("=A1+$A$2");
+    b.ws.Range("B3").SetFormula("=A3*10");
+    b.ws.Rows(2).EntireRow().Insert();
+    EXPECT_EQ(b.ws.Range("A4").Formula(), "=A1+$A$3");
+    EXPECT_EQ(b.ws.Range("B4").Formula(), "=A4*10");
+    EXPECT_EQ(b.ws.Range("B4").Value(), Variant(30.0));
+    EXPECT_TRUE(b.ws.Range("A2").Value().IsEmpty());
+    b.ws.Range("A2").SetValue(5.0);
+    EXPECT_EQ(b.ws.Range("B4").Value(), Variant(30.0));
+    b.ws.Rows(1).Delete();
+    EXPECT_EQ(b.ws.Range("A3").Formula(), "=#REF!+$A$2");
+    EXPECT_EQ(b.ws.Range("B3").Value(), Variant(qel::CellError{2023}));
+    b.ws.Columns(1).Insert();
+    EXPECT_EQ(b.ws.Range("C3").Formula(), "=B3*10");
+}
+
+TEST(SheetStructure, NamesFollowEditsAndDieWithTheirCells) {
+    Book b;
+    b.ws.GetNames().Add("Inputs", "=Sheet1!$B$2:$B$4");
+    b.book.GetNames().Add("Corner", "=Sheet1!$C$3");
+    b.ws.Rows(1).Insert();
+    b.ws.Columns(1).Insert();
+    EXPECT_EQ(b.ws.GetNames().Item("Inputs").RefersTo(), "=Sheet1!$C$3:$C$5");
+    EXPECT_EQ(b.book.GetNames().Item("Corner").RefersTo(), "=Sheet1!$D$4");
+    EXPECT_EQ(b.book.GetNames().Item("Corner").RefersToRange().Address(), "$D$4");
+    b.ws.Columns(4).Delete();
+    EXPECT_EQ(b.book.GetNames().Item("Corner").RefersTo(), "=Sheet1!#REF!");
+    EXPECT_TRUE(b.book.GetNames().Item("Corner").RefersToRange().IsNothing());
+}
+
+TEST(SheetStructure, RowAndColumnAttributesMoveWithTheirLines) {
+    Book b;
+    b.ws.Rows(3).SetRowHeight(30);
+    b.ws.Rows(4).SetHidden(true);
+    b.ws.Columns(2).SetColumnWidth(20);
+    b.ws.Columns(3).SetHidden(true);
+    b.ws.Rows(2).Insert();
+    b.ws.Columns(1).Insert();
+    EXPECT_EQ(b.ws.Rows(4).RowHeight(), 30.0);
+    EXPECT_EQ(b.ws.Rows(3).RowHeight(), 12.75);
+    EXPECT_TRUE(b.ws.Rows(5).Hidden());
+    EXPECT_FALSE(b.ws.Rows(4).Hidden());
+    EXPECT_EQ(b.ws.Columns(3).ColumnWidth(), 20.0);
+    EXPECT_TRUE(b.ws.Columns(4).Hidden());
+    b.ws.Rows(1).Delete();
+    EXPECT_EQ(b.ws.Rows(3).RowHeight(), 30.0);
+}
+
+TEST(SheetStructure, InsertingCopiedRowsBringsTheirFormulas) {
+    Book b;
+    // A template row: the item in A, a formula in B using it, a total below.
+    b.ws.Range("A2").SetValue(1.0);
+    b.ws.Range("B2").SetFormula("=A2*$D$1");
+    b.ws.Range("D1").SetValue(10.0);
+    b.ws.Range("B4").SetFormula("=SUM(B2:B3)");
+    b.ws.Rows(2).SetRowHeight(18);
+    b.ws.Rows(2).Copy();
+    b.ws.Rows(3).Insert();
+    EXPECT_EQ(b.ws.Range("B3").Formula(), "=A3*$D$1");
+    EXPECT_EQ(b.ws.Range("A3").Value(), Variant(1.0));
+    EXPECT_EQ(b.ws.Rows(3).RowHeight(), 18.0);
+    EXPECT_EQ(b.ws.Range("B5").Formula(), "=SUM(B2:B4)");
+    EXPECT_EQ(b.ws.Range("B5").Value(), Variant(20.0));
+    EXPECT_TRUE(b.app.CutCopyRange().IsNothing());
+    // Columns the same way.
+    b.other.Range("A1").SetValue(2.0);
+    b.other.Range("B1").SetFormula("=A1+$A$1");
+    b.other.Columns(2).SetColumnWidth(15);
+    b.other.Columns(2).Copy();
+    b.other.Columns(4).Insert();
+    EXPECT_EQ(b.other.Range("D1").Formula(), "=C1+$A$1");
+    EXPECT_EQ(b.other.Columns(4).ColumnWidth(), 15.0);
+}
+
+TEST(SheetStructure, ShiftingPartOfAColumn) {
+    Book b;
+    for (int i = 1; i <= 4; ++i)
+        b.ws.Cells(i, 1).SetValue(static_cast<double>(i));
+    b.ws.Range("B1").SetFormula("=A3");
+    b.ws.Range("C1").SetFormula("=SUM(A1:B4)");
+    b.ws.Range("A2").Insert(qelxl::xlShiftDown);
+    EXPECT_EQ(b.ws.Range("A4").Value(), Variant(3.0));
+    EXPECT_TRUE(b.ws.Range("A2").Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("B1").Formula(), "=A4");
+    // A range that only partly lies in the shifted band keeps its place.
+    EXPECT_EQ(b.ws.Range("C1").Formula(), "=SUM(A1:B4)");
+    b.ws.Range("A2").Delete(qelxl::xlShiftUp);
+    EXPECT_EQ(b.ws.Range("B1").Formula(), "=A3");
+    EXPECT_EQ(b.ws.Range("A2").Value(), Variant(2.0));
+}
+
+class Recorder : public qelxl::EditFollower {
+public:
+    std::vector<qelxl::StructuralEdit> edits;
+    void OnStructuralEdit(const qelxl::StructuralEdit& e) override { edits.push_back(e); }
+};
+
+TEST(SheetStructure, FormulasOutsideCellsCanFollowEdits) {
+    Book b;
+    Recorder rec;
+    b.book.AddEditFollower(&rec);
+    b.ws.Rows(2).Insert();
+    ASSERT_EQ(rec.edits.size(), 1u);
+    EXPECT_EQ(rec.edits[0].count, 1);
+    EXPECT_EQ(b.book.AdjustFormula("=$A$1:$A$5", b.ws, 3, 3, rec.edits[0]), "=$A$1:$A$6");
+    EXPECT_EQ(b.book.AdjustFormula("=SERIES(,Sheet1!$B$2:$B$4)", b.other, 1, 1, rec.edits[0]),
+              "=SERIES(,Sheet1!$B$3:$B$5)");
+    b.book.RemoveEditFollower(&rec);
+    b.ws.Rows(2).Delete();
+    EXPECT_EQ(rec.edits.size(), 1u);
+}
+
+TEST(SheetStructure, ProtectedSheetRefusesCodeUnlessUserInterfaceOnly) {
+    Book b;
+    b.ws.Range("B2").SetLocked(false);
+    b.ws.Protect("pw", true, true, true, true);
+    // Program code may still write and insert rows.
+    b.ws.Range("A1").SetValue(1.0);
+    b.ws.Rows(5).Insert();
+    EXPECT_EQ(b.ws.Range("A1").Value(), Variant(1.0));
+    // The user may not edit locked cells, only unlocked ones.
+    try {
+        b.ws.Range("A1").UserInput("2");
+        FAIL() << "a locked cell took user input";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), 1004);
+    }
+    b.ws.Range("B2").UserInput("25%");
+    EXPECT_EQ(b.ws.Range("B2").Value(), Variant(0.25));
+    try {
+        b.ws.Unprotect("wrong");
+        FAIL();
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), 1004);
+    }
+    EXPECT_TRUE(b.ws.ProtectContents());
+    b.ws.Unprotect("pw");
+    b.ws.Protect("pw");
+    EXPECT_FALSE(b.ws.ProtectionMode());
+    try {
+        b.ws.Range("A1").SetValue(3.0);
+        FAIL() << "code wrote to a fully protected sheet";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), 1004);
+    }
+    b.ws.Range("B2").SetValue(3.0);
+    EXPECT_EQ(b.ws.Range("B2").Value(), Variant(3.0));
+    b.ws.Unprotect("pw");
+    b.ws.Range("A1").UserInput("=B2*2");
+    EXPECT_EQ(b.ws.Range("A1").Value(), Variant(6.0));
+}
+
+} // namespace
