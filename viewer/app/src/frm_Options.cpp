@@ -1,0 +1,445 @@
+#include "qelShapeview/app/frm_Options.h"
+
+#include "qelShapeview/app/frm_Shapeview.h"
+#include "qelShapeview/app/m_Interface.h"
+
+#include "common/ErrorReporting.h"
+#include "common/format.h"
+#include "qel/error.h"
+#include "qel/gui/frame_control.h"
+#include "qel/msgbox.h"
+#include "qel/variant.h"
+#include "qelSwatchbox3/ColorPalette.h"
+#include "qelSwatchbox3/ColorPicker.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <optional>
+#include <string>
+
+namespace qelShapeview {
+
+namespace mi = m_Interface;
+
+namespace {
+
+constexpr const char* kTitle = "Shapeview";
+constexpr long kInvalidPropertyValue = 380;
+
+std::string text(const QLineEdit* box) {
+    return box->text().toStdString();
+}
+
+void handOver(const char* name) {
+    qelcommon::m_Interface::HandOver(mi::Procedure("frm_Options", name));
+}
+
+QLabel* label(const char* caption, QWidget* parent, int x, int y, int w = 150) {
+    auto* l = new QLabel(caption, parent);
+    l->setGeometry(x, y, w, 20);
+    return l;
+}
+
+} // namespace
+
+frm_Options::frm_Options(frm_Shapeview* main, QWidget* parent) : QDialog(parent), main_(main) {
+    setWindowTitle("Options");
+    setFont(QFont("Tahoma", 8));
+    setFixedSize(520, 300);
+
+    qelFrame_Colors = new qel::gui::qelFrameControl(" Graph ", this);
+    qelFrame_Colors->setGeometry(8, 8, 250, 200);
+    auto picker = [&](const char* caption, int y) {
+        label(caption, qelFrame_Colors, 12, y + 4, 150);
+        auto* cp = new qelSwatchbox3::ColorPicker(qelFrame_Colors);
+        cp->setGeometry(170, y, 64, 24);
+        return cp;
+    };
+    cp_Background = picker("Background Color", 24);
+    cp_InSpec = picker("In-Specification Color", 56);
+    cp_OutSpec = picker("Out-of-Specification Color", 88);
+    auto ticks = [&](const char* caption, int y, QLineEdit*& box, QScrollBar*& spin) {
+        label(caption, qelFrame_Colors, 12, y + 2, 150);
+        box = new QLineEdit(qelFrame_Colors);
+        box->setGeometry(170, y, 44, 22);
+        spin = new QScrollBar(Qt::Vertical, qelFrame_Colors);
+        spin->setGeometry(215, y, 16, 22);
+        spin->setRange(1, 10);
+        spin->setInvertedControls(true); // the upper arrow raises the count
+        spin->setInvertedAppearance(true);
+    };
+    ticks("Number of X Ticks:", 126, tb_XTicks, sb_XTicks);
+    ticks("Number of Y Ticks:", 158, tb_YTicks, sb_YTicks);
+    ColorPalette1 = new qelSwatchbox3::ColorPalette(qelFrame_Colors);
+    ColorPalette1->hide();
+
+    qelFrame_Calculations = new qel::gui::qelFrameControl(" Calculation Format ", this);
+    qelFrame_Calculations->setGeometry(266, 8, 246, 110);
+    ob_Decimal = new QRadioButton("Decimal", qelFrame_Calculations);
+    ob_Decimal->setGeometry(12, 22, 100, 22);
+    ob_Scientific = new QRadioButton("Scientific", qelFrame_Calculations);
+    ob_Scientific->setGeometry(120, 22, 110, 22);
+    label("Decimal Places to Display:", qelFrame_Calculations, 12, 60, 150);
+    dd_Decimal = new QComboBox(qelFrame_Calculations);
+    dd_Decimal->setEditable(true);
+    dd_Decimal->setInsertPolicy(QComboBox::NoInsert);
+    dd_Decimal->setGeometry(170, 58, 60, 22);
+
+    qelFrame_DispRange = new qel::gui::qelFrameControl(" Display Range ", this);
+    qelFrame_DispRange->setGeometry(266, 124, 246, 128);
+    ob_StDev = new QRadioButton("Standard Deviations:", qelFrame_DispRange);
+    ob_StDev->setGeometry(12, 22, 150, 22);
+    tb_NumStDev = new QLineEdit(qelFrame_DispRange);
+    tb_NumStDev->setGeometry(170, 22, 60, 22);
+    ob_Endpoints = new QRadioButton("Fixed Endpoints:", qelFrame_DispRange);
+    ob_Endpoints->setGeometry(12, 54, 150, 22);
+    label("Min:", qelFrame_DispRange, 30, 88, 30);
+    tb_XMin = new QLineEdit(qelFrame_DispRange);
+    tb_XMin->setGeometry(60, 86, 70, 22);
+    label("Max:", qelFrame_DispRange, 138, 88, 30);
+    tb_XMax = new QLineEdit(qelFrame_DispRange);
+    tb_XMax->setGeometry(170, 86, 60, 22);
+
+    but_Apply = new QPushButton("Apply", this);
+    but_Apply->setGeometry(340, 262, 80, 28);
+    but_Cancel = new QPushButton("Cancel", this);
+    but_Cancel->setGeometry(430, 262, 80, 28);
+
+    connect(but_Apply, &QPushButton::clicked, this, [this] { but_Apply_Click(); });
+    connect(but_Cancel, &QPushButton::clicked, this, [this] { but_Cancel_Click(); });
+    connect(cp_Background, &qelSwatchbox3::ColorPicker::ColorChanged, this,
+            [this] { cp_Background_ColorChanged(); });
+    connect(cp_InSpec, &qelSwatchbox3::ColorPicker::ColorChanged, this, [this] { cp_InSpec_ColorChanged(); });
+    connect(cp_OutSpec, &qelSwatchbox3::ColorPicker::ColorChanged, this,
+            [this] { cp_OutSpec_ColorChanged(); });
+    connect(dd_Decimal, &QComboBox::currentIndexChanged, this, [this](int) { dd_Decimal_Click(); });
+    connect(dd_Decimal, &QComboBox::editTextChanged, this, [this](const QString&) { dd_Decimal_Change(); });
+    connect(ob_Decimal, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) ob_Decimal_Click();
+    });
+    connect(ob_Scientific, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) ob_Scientific_Click();
+    });
+    connect(ob_StDev, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) ob_StDev_Click();
+    });
+    connect(ob_Endpoints, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) ob_Endpoints_Click();
+    });
+    connect(sb_XTicks, &QScrollBar::valueChanged, this, [this](int) { sb_XTicks_Change(); });
+    connect(sb_YTicks, &QScrollBar::valueChanged, this, [this](int) { sb_YTicks_Change(); });
+    for (QLineEdit* box : {tb_XTicks, tb_YTicks, tb_NumStDev, tb_XMin, tb_XMax})
+        connect(box, &QLineEdit::textChanged, this, [this](const QString&) { enableApply(); });
+
+    for (QWidget* w : std::initializer_list<QWidget*>{cp_Background, cp_InSpec, cp_OutSpec})
+        focusIn_[w] = [this] { focusFrame(qelFrame_Colors); };
+    for (QWidget* w : std::initializer_list<QWidget*>{dd_Decimal, ob_Decimal, ob_Scientific})
+        focusIn_[w] = [this] { focusFrame(qelFrame_Calculations); };
+    for (QWidget* w : std::initializer_list<QWidget*>{ob_StDev, ob_Endpoints})
+        focusIn_[w] = [this] { focusFrame(qelFrame_DispRange); };
+    for (QLineEdit* box : {tb_NumStDev, tb_XMin, tb_XMax})
+        focusIn_[box] = [this, box] { focusFrame(qelFrame_DispRange, box); };
+    focusOut_[tb_XTicks] = [this] { tb_XTicks_LostFocus(); };
+    focusOut_[tb_YTicks] = [this] { tb_YTicks_LostFocus(); };
+    focusOut_[tb_NumStDev] = [this] { tb_NumStDev_LostFocus(); };
+    focusOut_[tb_XMin] = [this] { tb_XMin_LostFocus(); };
+    focusOut_[tb_XMax] = [this] { tb_XMax_LostFocus(); };
+    for (auto& [w, f] : focusIn_)
+        w->installEventFilter(this);
+    for (auto& [w, f] : focusOut_)
+        w->installEventFilter(this);
+}
+
+bool frm_Options::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto it = focusIn_.find(watched); it != focusIn_.end()) it->second();
+    } else if (event->type() == QEvent::FocusOut && !checking_) {
+        // Focus taken by a window of its own (a message box) is not the user leaving.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (auto it = focusOut_.find(watched); it != focusOut_.end()) it->second();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frm_Options::Form_Load() {
+    try {
+        {
+            const QSignalBlocker block(dd_Decimal);
+            dd_Decimal->clear();
+            for (int i = 0; i <= 6; ++i)
+                dd_Decimal->addItem(QString::number(i));
+            dd_Decimal->setCurrentIndex(-1);
+        }
+        if (mi::AppDecPlaces < -1 || mi::AppDecPlaces > 6)
+            qel::Raise(kInvalidPropertyValue, "Shapeview", "Invalid property value");
+        dd_Decimal->setCurrentIndex(mi::AppDecPlaces);
+        tb_NumStDev->setText(QString::fromStdString(qel::NumberToString(mi::AppNumStDev)));
+        but_Apply->setEnabled(false);
+        tb_XTicks->setText(QString::number(mi::AppXTicks));
+        tb_YTicks->setText(QString::number(mi::AppYTicks));
+        const std::string pattern = qelcommon::m_Interface::FormatDec(DecimalIndex());
+        tb_XMax->setText(QString::fromStdString(mi::FormatShown(mi::AppXMax, pattern)));
+        tb_XMin->setText(QString::fromStdString(mi::FormatShown(mi::AppXMin, pattern)));
+        // The spin controls run from 1 to 10; a stored count above that stays in its box.
+        sb_XTicks->setValue(mi::AppXTicks);
+        sb_YTicks->setValue(mi::AppYTicks);
+        tb_XTicks->setText(QString::number(mi::AppXTicks));
+        tb_YTicks->setText(QString::number(mi::AppYTicks));
+        if (mi::AppDisplay != 0)
+            ob_Scientific->setChecked(true);
+        else
+            ob_Decimal->setChecked(true);
+        if (mi::AppRangeMode == 0)
+            ob_StDev->setChecked(true);
+        else if (mi::AppRangeMode == 1)
+            ob_Endpoints->setChecked(true);
+        ColorPalette1->FillWith(qelSwatchbox3::ccExcel);
+        ColorPalette1->hide();
+        for (std::uint8_t row = 0; row <= 4; ++row)
+            for (std::uint8_t col = 0; col <= 7; ++col) {
+                const long c = ColorPalette1->Colors(static_cast<std::uint8_t>(row * 8 + col));
+                for (auto* cp : {cp_Background, cp_InSpec, cp_OutSpec})
+                    cp->Colors(col, row, c);
+            }
+        struct PickerSetup {
+            qelSwatchbox3::ColorPicker* picker;
+            const char* tip;
+            long defaultColor;
+            long color;
+        };
+        for (const PickerSetup& s :
+             {PickerSetup{cp_Background, "Select Background Color", 0xFFFFFF, mi::AppBackColor},
+              PickerSetup{cp_InSpec, "Select In Specification Color", 0xFF0000, mi::AppInSpecColor},
+              PickerSetup{cp_OutSpec, "Select Out of Specification Color", 0xFF, mi::AppOutSpecColor}}) {
+            s.picker->MoreEnabled(false);
+            s.picker->CustomEnabled(false);
+            s.picker->setToolTip(s.tip);
+            s.picker->DefaultColor(s.defaultColor);
+            s.picker->Color(s.color);
+        }
+    } catch (...) {
+        handOver("Form_Load");
+    }
+}
+
+int frm_Options::DecimalIndex() const {
+    return dd_Decimal->findText(dd_Decimal->currentText(), Qt::MatchExactly);
+}
+
+void frm_Options::enableApply() {
+    but_Apply->setEnabled(true);
+}
+
+void frm_Options::NoFrameFocus() {
+    for (auto* frame : findChildren<qel::gui::qelFrameControl*>())
+        frame->Focus(false);
+}
+
+void frm_Options::focusFrame(qel::gui::qelFrameControl* frame, QLineEdit* select) {
+    try {
+        NoFrameFocus();
+        frame->Focus(true);
+        if (select) select->selectAll();
+    } catch (...) {
+        handOver("Focus");
+    }
+}
+
+void frm_Options::rangeBoxes() {
+    const std::string pattern = qelcommon::m_Interface::FormatDec(DecimalIndex());
+    tb_XMax->setText(QString::fromStdString(mi::FormatShown(mi::PlotXMax, pattern)));
+    tb_XMin->setText(QString::fromStdString(mi::FormatShown(mi::PlotXMin, pattern)));
+}
+
+void frm_Options::cp_Background_ColorChanged() {
+    enableApply();
+}
+void frm_Options::cp_InSpec_ColorChanged() {
+    enableApply();
+}
+void frm_Options::cp_OutSpec_ColorChanged() {
+    enableApply();
+}
+
+void frm_Options::dd_Decimal_Change() {
+    try {
+        enableApply();
+        rangeBoxes();
+    } catch (...) {
+        handOver("dd_Decimal_Change");
+    }
+}
+
+void frm_Options::dd_Decimal_Click() {
+    try {
+        enableApply();
+        rangeBoxes();
+    } catch (...) {
+        handOver("dd_Decimal_Click");
+    }
+}
+
+void frm_Options::ob_Decimal_Click() {
+    enableApply();
+}
+void frm_Options::ob_Scientific_Click() {
+    enableApply();
+}
+
+void frm_Options::ob_StDev_Click() {
+    enableApply();
+    tb_NumStDev->setEnabled(true);
+    tb_XMin->setEnabled(false);
+    tb_XMax->setEnabled(false);
+}
+
+void frm_Options::ob_Endpoints_Click() {
+    enableApply();
+    tb_NumStDev->setEnabled(false);
+    tb_XMin->setEnabled(true);
+    tb_XMax->setEnabled(true);
+}
+
+void frm_Options::sb_XTicks_Change() {
+    tb_XTicks->setText(QString::number(sb_XTicks->value()));
+    NoFrameFocus();
+    qelFrame_Colors->Focus(true);
+}
+
+void frm_Options::sb_YTicks_Change() {
+    tb_YTicks->setText(QString::number(sb_YTicks->value()));
+    NoFrameFocus();
+    qelFrame_Colors->Focus(true);
+}
+
+void frm_Options::refuse(QLineEdit* box, const char* message) {
+    checking_ = true;
+    qel::MsgBox(message, qel::vbInformation | qel::vbOKOnly, kTitle);
+    box->setFocus();
+    box->selectAll();
+    checking_ = false;
+}
+
+namespace {
+// The whole number of a tick box (halves to even), when it is at least 1.
+std::optional<double> tickCount(double v) {
+    try {
+        const int n = qel::CheckedInt(v);
+        if (n >= 1) return n;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+std::optional<double> positive(double v) {
+    return v > 0 ? std::optional<double>(v) : std::nullopt;
+}
+std::optional<double> any(double v) {
+    return v;
+}
+} // namespace
+
+// A box that is left: an accepted number is written back in its plain form;
+// anything else is refused and the box keeps the focus.
+void frm_Options::checkNumber(QLineEdit* box, std::optional<double> (*accept)(double), const char* message,
+                              const char* procedure) {
+    try {
+        std::optional<double> v = qel::ParseNumber(text(box));
+        if (v) v = accept(*v);
+        if (v)
+            box->setText(QString::fromStdString(qel::NumberToString(*v)));
+        else
+            refuse(box, message);
+    } catch (...) {
+        handOver(procedure);
+    }
+}
+
+void frm_Options::tb_XTicks_LostFocus() {
+    checkNumber(tb_XTicks, tickCount, "Number of X Ticks must be an integer greater or equal to one.",
+                "tb_XTicks_LostFocus");
+}
+
+void frm_Options::tb_YTicks_LostFocus() {
+    checkNumber(tb_YTicks, tickCount, "Number of Y Ticks must be an integer greater or equal to one.",
+                "tb_YTicks_LostFocus");
+}
+
+void frm_Options::tb_NumStDev_LostFocus() {
+    checkNumber(tb_NumStDev, positive, "Number of standard deviations must greater than zero.",
+                "tb_NumStDev_LostFocus");
+}
+
+void frm_Options::tb_XMin_LostFocus() {
+    checkNumber(tb_XMin, any, "Display range minimum must be a number.", "tb_XMin_LostFocus");
+}
+
+void frm_Options::tb_XMax_LostFocus() {
+    checkNumber(tb_XMax, any, "Display range maximum must be a number.", "tb_XMax_LostFocus");
+}
+
+void frm_Options::but_Apply_Click() {
+    try {
+        const auto number = [](const QLineEdit* box) { return qel::CDbl(qel::Variant(text(box))); };
+        if (ob_Endpoints->isChecked() && number(tb_XMax) < number(tb_XMin)) {
+            qel::MsgBox("Display range minimum must be less than or equal to the display range maximum.\n"
+                        "Please change the either the minimum or maximum value.",
+                        qel::vbInformation | qel::vbOKOnly, kTitle);
+            return;
+        }
+        mi::AppBackColor = cp_Background->Color();
+        mi::SaveSetting("AppBackColor", std::to_string(mi::AppBackColor));
+        mi::AppInSpecColor = cp_InSpec->Color();
+        mi::SaveSetting("AppInSpecColor", std::to_string(mi::AppInSpecColor));
+        mi::AppOutSpecColor = cp_OutSpec->Color();
+        mi::SaveSetting("AppOutSpecColor", std::to_string(mi::AppOutSpecColor));
+        mi::AppXTicks = static_cast<std::int16_t>(qel::CheckedInt(number(tb_XTicks)));
+        mi::SaveSetting("AppXTicks", std::to_string(mi::AppXTicks));
+        mi::AppYTicks = static_cast<std::int16_t>(qel::CheckedInt(number(tb_YTicks)));
+        mi::SaveSetting("AppYTicks", std::to_string(mi::AppYTicks));
+        mi::AppDecPlaces = static_cast<std::int16_t>(DecimalIndex());
+        mi::SaveSetting("AppDecPlaces", std::to_string(mi::AppDecPlaces));
+        if (ob_StDev->isChecked()) {
+            mi::AppXRange = 0;
+            mi::SaveSetting("AppXRange", "0");
+            mi::AppNumStDev = number(tb_NumStDev);
+            mi::SaveSetting("AppNumStDev", qel::NumberToString(mi::AppNumStDev));
+        } else if (ob_Endpoints->isChecked()) {
+            mi::AppXRange = 1;
+            mi::SaveSetting("AppXRange", "1");
+            mi::AppXMin = number(tb_XMin);
+            mi::SaveSetting("AppXMin", qel::NumberToString(mi::AppXMin));
+            mi::AppXMax = number(tb_XMax);
+            mi::SaveSetting("AppXMax", qel::NumberToString(mi::AppXMax));
+        }
+        if (ob_Decimal->isChecked())
+            mi::AppDisplay = 0;
+        else if (ob_Scientific->isChecked())
+            mi::AppDisplay = 1;
+        mi::SaveSetting("AppDisplay", std::to_string(mi::AppDisplay));
+        if (ob_StDev->isChecked())
+            mi::AppRangeMode = 0;
+        else if (ob_Endpoints->isChecked())
+            mi::AppRangeMode = 1;
+        mi::SaveSetting("AppRangeMode", std::to_string(mi::AppRangeMode));
+        if (main_) main_->Plot();
+        but_Apply->setEnabled(false);
+    } catch (...) {
+        handOver("but_Apply_Click");
+    }
+}
+
+void frm_Options::but_Cancel_Click() {
+    try {
+        hide();
+    } catch (...) {
+        handOver("but_Cancel_Click");
+    }
+}
+
+} // namespace qelShapeview
