@@ -1,5 +1,6 @@
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
+#include "common/ProgramStart.h"
 
 #include "qel/msgbox.h"
 
@@ -275,6 +276,39 @@ TEST_F(ErrorReportingTest, DivisionFaultInsideTheFilterReachesTheLog) {
     EXPECT_NE(lines[0].find("\tqelTavrin3.m_Importance.CR\t10000\tExceptionHandler\tLong Divide By Zero"),
               std::string::npos)
         << lines[0];
+}
+
+TEST_F(ErrorReportingTest, ProgramStartLogsUnderItsOwnNameWithTheProgramsFaultNames) {
+    ErrorReporter& r = m_Interface::Reporter();
+    const ReportingStyle before = r.Style();
+    m_Interface::StartProgramErrorHandling("qelShapeviewErrorLog.txt",
+                                           {"Shapeview", "qelShapeview", "", 3, 0, 0});
+    EXPECT_EQ(r.Style().logFile, "qelShapeviewErrorLog.txt");
+    ASSERT_NE(r.ErrHandler(), nullptr);
+    EXPECT_TRUE(MExceptionHandler::IsInstalled());
+    qel::msgbox::Script script;
+    try {
+        (void)MExceptionHandler::IntegerDivide(10, 0);
+    } catch (...) {
+        m_Interface::HandOver("qelShapeview.frm_Shapeview.Plot");
+    }
+    ASSERT_EQ(script.Count(), 1u);
+    EXPECT_EQ(script.Last().request.prompt, "Integer Divide By Zero");
+    const auto lines = logLines("qelShapeviewErrorLog.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(
+        lines[0].find("\tqelShapeview.frm_Shapeview.Plot\t10000\tExceptionHandler\tInteger Divide By Zero"),
+        std::string::npos)
+        << lines[0];
+    // A second start replaces the handler object and leaves one filter installed.
+    const auto first = r.ErrHandler();
+    m_Interface::StartProgramErrorHandling("qelProofwellErrorLog.txt",
+                                           {"Proofwell", "qelProofwell", "", 3, 0, 0});
+    EXPECT_NE(r.ErrHandler(), first);
+    EXPECT_EQ(r.Style().logFile, "qelProofwellErrorLog.txt");
+    MExceptionHandler::RemoveExceptionFilter();
+    EXPECT_FALSE(MExceptionHandler::IsInstalled());
+    r.Style(before);
 }
 
 int g_resets = 0;

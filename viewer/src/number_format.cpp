@@ -2,6 +2,7 @@
 
 #include "qel/error.h"
 #include "qel/rounding.h"
+#include "qel/variant.h"
 
 #include <cmath>
 #include <cstdio>
@@ -52,6 +53,8 @@ std::string Scientific(double value, int decimals) {
 
 std::string FormatNumber(double value, const std::string& pattern) {
     if (!std::isfinite(value)) qel::RaiseRuntime(qel::vb::Overflow);
+    // No pattern at all (no decimal places chosen): the general number form.
+    if (pattern.empty()) return qel::NumberToString(value);
     std::string_view p = pattern;
     const bool scientific = p.size() > 4 && p.substr(p.size() - 4) == "E+00";
     if (scientific) p.remove_suffix(4);

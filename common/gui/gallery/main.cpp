@@ -1,6 +1,9 @@
-// The gallery: every control stand-in and the progress window in one place.
+// The gallery: every control stand-in, the colour controls and the progress
+// window in one place.
 //   qel_gallery                      shows the window
-//   qel_gallery --screenshot <file>  shows it, saves a picture of the screen and quits
+//   qel_gallery --screenshot <file>  shows it, saves a picture of the screen to <file>
+//                                    and one with the colour picker's drop-down open
+//                                    to <file> with "-dropdown" before its suffix, and quits
 #include "common/gui/cProgressBar.h"
 #include "common/gui/frm_Progress.h"
 #include "qel/gui/frame_control.h"
@@ -12,9 +15,14 @@
 #include "qel/gui/tab_control.h"
 #include "qel/gui/tree_view.h"
 #include "qel/gui/up_down.h"
+#include "qelSwatchbox3/ColorPalette.h"
+#include "qelSwatchbox3/ColorPicker.h"
+#include "qelSwatchbox3/frmPicker.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,6 +223,49 @@ QWidget* smallControlsDemo(qelImgList* images) {
     return box;
 }
 
+// The colour controls as the dialogs host them: a palette filled with the
+// spreadsheet colours, whose first 40 fill rows 0 to 4 of the picker. The
+// dialogs keep that palette hidden; here it shows.
+qelSwatchbox3::ColorPicker* coloursDemo(QWidget* box) {
+    using namespace qelSwatchbox3;
+    box->setMinimumSize(400, 90);
+    auto* palette = new ColorPalette(box);
+    palette->FillWith(ccExcel);
+    palette->move(250, 0);
+    palette->resize(126, 81);
+    auto* label = new QLabel("Background:", box);
+    label->move(0, 8);
+    auto* picker = new ColorPicker(box);
+    picker->move(90, 2);
+    for (std::uint8_t row = 0; row <= 4; ++row)
+        for (std::uint8_t col = 0; col <= 7; ++col)
+            picker->Colors(col, row, palette->Colors(static_cast<std::uint8_t>(row * 8 + col)));
+    picker->MoreEnabled(false);
+    picker->CustomEnabled(false);
+    picker->setToolTip("Select Background Color");
+    picker->DefaultColor(0xFFFFFF);
+    picker->Color(0x99CCFF);
+    auto* paletteLabel = new QLabel("Palette:", box);
+    paletteLabel->move(190, 8);
+    return picker;
+}
+
+// A picture of the whole screen; false when it could not be saved or shows nothing.
+bool saveScreen(const QString& file) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage shot = screen ? screen->grabWindow(0).toImage() : QImage();
+    bool varied = false;
+    for (int y = 0; y < shot.height() && !varied; y += 7)
+        for (int x = 0; x < shot.width() && !varied; x += 7)
+            varied = shot.pixel(x, y) != shot.pixel(0, 0);
+    if (shot.isNull() || !varied || !shot.save(file)) {
+        std::fprintf(stderr, "gallery: no screenshot taken for %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("gallery screenshot: %s\n", qPrintable(file));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -245,11 +296,14 @@ int main(int argc, char** argv) {
     layout->addWidget(titled("Grid grouped by a hidden column", groupedGridDemo(images)), 1, 1);
     layout->addWidget(titled("Tree with check boxes and pictures", treeDemo(images)), 2, 0);
     layout->addWidget(titled("Image combo, up-down, progress bar", smallControlsDemo(images)), 2, 1);
+    auto* colours = new QWidget;
+    qelSwatchbox3::ColorPicker* picker = coloursDemo(colours);
+    layout->addWidget(titled("Colour picker filled from the spreadsheet palette", colours), 3, 0, 1, 2);
     auto* status = new StatusBar;
     status->AddPanel("Formula Status: OK");
     status->AddPanel("Position: 12", 120);
-    layout->addWidget(status, 3, 0, 1, 2);
-    window.resize(900, 640);
+    layout->addWidget(status, 4, 0, 1, 2);
+    window.resize(900, 760);
     window.move(10, 10);
     window.show();
 
@@ -260,24 +314,34 @@ int main(int argc, char** argv) {
 
     if (screenshot.isEmpty()) return app.exec();
 
-    int rc = 1;
+    const QFileInfo first(screenshot);
+    const QString dropdownShot = first.dir().filePath(first.completeBaseName() + "-dropdown." +
+                                                      (first.suffix().isEmpty() ? "png" : first.suffix()));
+    bool windowShot = false, dropdownShotTaken = false;
     QTimer::singleShot(1500, [&] {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QImage shot = screen ? screen->grabWindow(0).toImage() : QImage();
-        // A blank picture means nothing was drawn: that is a failure.
-        bool varied = false;
-        for (int y = 0; y < shot.height() && !varied; y += 7)
-            for (int x = 0; x < shot.width() && !varied; x += 7)
-                varied = shot.pixel(x, y) != shot.pixel(0, 0);
-        if (!shot.isNull() && varied && shot.save(screenshot)) {
-            std::printf("gallery screenshot: %s\n", qPrintable(screenshot));
-            rc = 0;
-        } else {
-            std::fprintf(stderr, "gallery: no screenshot taken\n");
-        }
+        windowShot = saveScreen(screenshot);
+        // The second picture comes from inside the drop-down's modal loop, with a
+        // cell highlighted; then a click outside closes it.
+        QTimer::singleShot(400, [&] {
+            qelSwatchbox3::frmPicker* dropped = qelSwatchbox3::frmPicker::Current();
+            if (!dropped) return;
+            dropped->Form_MouseMove(0, 74, 62);
+            QTimer::singleShot(200, [&, dropped] {
+                dropdownShotTaken = saveScreen(dropdownShot);
+                dropped->Form_MouseUp(1, -10, -10);
+            });
+        });
+        // Should it not open or not close, close it anyway and fail.
+        QTimer::singleShot(10000, [&] {
+            if (qelSwatchbox3::frmPicker* dropped = qelSwatchbox3::frmPicker::Current()) {
+                dropped->hide();
+                dropdownShotTaken = false;
+            }
+        });
+        picker->DropDown();
         qelcommon::ProgressClose();
         app.quit();
     });
     app.exec();
-    return rc;
+    return windowShot && dropdownShotTaken ? 0 : 1;
 }

@@ -2,9 +2,7 @@
 
 #include "qelProofwell/app/frm_DemonstationTest.h"
 
-#include "common/ErrorReporting.h"
-#include "common/MExceptionHandler.h"
-#include "qel/errorhandler.h"
+#include "common/ProgramStart.h"
 
 #include <QCoreApplication>
 
@@ -51,23 +49,9 @@ frm_DemonstationTest* Main(std::optional<std::filesystem::path> settingsFile) {
             qel::CheckedInt(qel::CDbl(AppSettings->GetSetting(kSection, "AppDecPlaces", qel::Variant("")))));
     } catch (...) {
     }
-    try {
-        auto& reporter = qelcommon::m_Interface::Reporter();
-        reporter.Style(qelcommon::ProgramStyle(kErrorLog));
-        qel::AppIdentity identity;
-        identity.Title = kAppName;
-        identity.FileName = "qelProofwell";
-        identity.Folder = QCoreApplication::applicationDirPath().toStdString();
-        identity.Major = VersionMajor();
-        identity.Minor = VersionMinor();
-        identity.Revision = VersionRevision();
-        reporter.SetupErrorHandling(identity);
-    } catch (...) {
-    }
-    try {
-        qelcommon::MExceptionHandler::InstallExceptionFilter(qelcommon::MExceptionHandler::Naming::Program);
-    } catch (...) {
-    }
+    qelcommon::m_Interface::StartProgramErrorHandling(
+        kErrorLog, {kAppName, "qelProofwell", QCoreApplication::applicationDirPath().toStdString(),
+                    VersionMajor(), VersionMinor(), VersionRevision()});
     auto* window = new frm_DemonstationTest;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

@@ -3,10 +3,8 @@
 #include "qelShapeview/app/frm_Shapeview.h"
 #include "qelShapeview/number_format.h"
 
-#include "common/ErrorReporting.h"
-#include "common/MExceptionHandler.h"
+#include "common/ProgramStart.h"
 #include "common/format.h"
-#include "qel/errorhandler.h"
 #include "qel/variant.h"
 
 #include <QCoreApplication>
@@ -134,8 +132,9 @@ std::string ShownPattern(int decPlaces, long display) {
 }
 
 std::string FormatShown(double value, const std::string& pattern) {
-    if (pattern.empty() || pattern == "E+00") return qel::NumberToString(value);
-    return FormatNumber(value, pattern);
+    // Scientific with no decimal places chosen leaves the suffix alone; it shows
+    // in the general form, as an empty pattern does.
+    return FormatNumber(value, pattern == "E+00" ? std::string() : pattern);
 }
 
 frm_Shapeview* Main(std::optional<std::filesystem::path> settingsFile) {
@@ -145,23 +144,9 @@ frm_Shapeview* Main(std::optional<std::filesystem::path> settingsFile) {
         AppDecPlaces = static_cast<std::int16_t>(qel::CheckedInt(qel::CDbl(stored("AppDecPlaces"))));
     } catch (...) {
     }
-    try {
-        auto& reporter = qelcommon::m_Interface::Reporter();
-        reporter.Style(qelcommon::ProgramStyle(kErrorLog));
-        qel::AppIdentity identity;
-        identity.Title = kAppName;
-        identity.FileName = "qelShapeview";
-        identity.Folder = QCoreApplication::applicationDirPath().toStdString();
-        identity.Major = VersionMajor();
-        identity.Minor = VersionMinor();
-        identity.Revision = VersionRevision();
-        reporter.SetupErrorHandling(identity);
-    } catch (...) {
-    }
-    try {
-        qelcommon::MExceptionHandler::InstallExceptionFilter(qelcommon::MExceptionHandler::Naming::Program);
-    } catch (...) {
-    }
+    qelcommon::m_Interface::StartProgramErrorHandling(
+        kErrorLog, {kAppName, "qelShapeview", QCoreApplication::applicationDirPath().toStdString(),
+                    VersionMajor(), VersionMinor(), VersionRevision()});
     auto* window = new frm_Shapeview;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
