@@ -38,6 +38,7 @@ inline double Log(double x) {
 
 inline double Sqrt(double x) {
     if (x < 0.0 || std::isnan(x)) qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
+    if (std::isinf(x)) qel::RaiseRuntime(qel::vb::Overflow); // an overflowed radicand
     return std::sqrt(x);
 }
 

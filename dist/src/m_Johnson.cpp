@@ -401,19 +401,19 @@ void AJV(double z, std::int16_t typeCode, double gamma, double delta, double lam
         fault = 0;
         switch (typeCode) {
         case 1:
-            x = lambda * Exp(Div(lambda * z - gamma, delta)) + xi;
+            x = Fin(lambda * Exp(Div(lambda * z - gamma, delta)) + xi);
             break;
         case 2: {
             double w = Exp(Div(z - gamma, delta));
             w = 0.5 * (w - Div(1.0, w));
-            x = lambda * w + xi;
+            x = Fin(lambda * w + xi);
             break;
         }
         default: {
             const double w = Div(z - gamma, delta);
             double v = Exp(-std::fabs(w));
             v = Div(1.0 - v, 1.0 + v);
-            x = (CopySign(v, w) + 1.0) * 0.5 * lambda + xi;
+            x = Fin((CopySign(v, w) + 1.0) * 0.5 * lambda + xi);
             break;
         }
         }
@@ -438,7 +438,7 @@ double JohnsontoNormal(double x, double delta, double gamma, double lambda, doub
 double NormaltoJohnson(double z, double delta, double gamma, double lambda, double xi,
                        std::int16_t typeCode) {
     try {
-        if (typeCode == 4) return gamma == 0.0 ? 0.0 : gamma * z + lambda;
+        if (typeCode == 4) return gamma == 0.0 ? 0.0 : Fin(gamma * z + lambda);
         int fault = 0;
         double x = 0.0;
         AJV(z, typeCode, gamma, delta, lambda, xi, fault, x);

@@ -40,7 +40,7 @@ double LognormalCDF(double x, double mu, double sigma, double gamma, bool upper)
 
 double LognormalINV(double p, double mu, double sigma, double gamma, bool upper) {
     try {
-        return Exp(m_Normal::NormalINV(p, upper) * sigma + mu) + gamma;
+        return Fin(Exp(m_Normal::NormalINV(p, upper) * sigma + mu) + gamma);
     } catch (...) {
         Retrail("m_Lognormal.LognormalINV", 1);
     }

@@ -41,10 +41,12 @@ double TriangularCDF(double x, double a, double c, double b) {
 double TriangularINV(double p, double a, double c, double b) {
     try {
         if (!Valid(a, c, b)) return 0.0;
-        const double Fc = Div(c - a, b - a);
+        // A width or product beyond the double range is an overflow, not an infinite value.
+        const double w = Fin(b - a);
+        const double Fc = Div(c - a, w);
         if (p <= 0.0) return a;
-        if (p <= Fc) return a + Sqrt((b - a) * p * (c - a));
-        if (p <= 1.0) return b - Sqrt((b - a) * (1.0 - p) * (b - c));
+        if (p <= Fc) return Fin(a + Sqrt(w * p * (c - a)));
+        if (p <= 1.0) return Fin(b - Sqrt(w * (1.0 - p) * (b - c)));
         return b;
     } catch (...) {
         Retrail("m_Triangular.TriangularINV", 2);

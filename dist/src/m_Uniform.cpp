@@ -35,7 +35,7 @@ double UniformINV(double p, double a, double b) {
         if (a > b) std::swap(a, b);
         if (p <= 0.0) return a;
         if (p >= 1.0) return b;
-        return a + (b - a) * p;
+        return Fin(a + Fin(b - a) * p);
     } catch (...) {
         Retrail("m_Uniform.UniformINV", 1);
     }

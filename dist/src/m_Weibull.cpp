@@ -12,7 +12,7 @@ double WeibullPDF(double x, double k, double lambda, double gamma, const qel::Va
         if (!(k > 0.0 && lambda > 0.0 && x > gamma)) return 0.0;
         if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
         const double z = Div(x - gamma, lambda);
-        return Div(k, lambda) * Pow(z, k - 1.0) * Exp(-Pow(z, k));
+        return Fin(Div(k, lambda) * Pow(z, k - 1.0) * Exp(-Pow(z, k)));
     } catch (...) {
         Retrail("m_Weibull.WeibullPDF", 3);
     }
@@ -32,7 +32,7 @@ double WeibullINV(double p, double k, double lambda, double gamma) {
         if (!(k > 0.0 && lambda > 0.0 && p > 0.0)) return gamma;
         const double q = 1.0 - p;
         const double lnq = q == 0.0 ? Log(1e-300) : Log(q);
-        return lambda * Pow(-lnq, Div(1.0, k)) + gamma;
+        return Fin(lambda * Pow(-lnq, Div(1.0, k)) + gamma);
     } catch (...) {
         Retrail("m_Weibull.WeibullINV", 3);
     }

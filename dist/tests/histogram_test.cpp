@@ -1,5 +1,6 @@
 // Histogram tables built from worksheet ranges and their evaluation, on the
 // small examples whose tables and values are worked out by hand.
+#include "ExpectError.h"
 #include "MessageCapture.h"
 #include "qeldist/m_Histogram.h"
 
@@ -220,6 +221,15 @@ TEST(HistogramEvaluation, BinExample) {
     EXPECT_DOUBLE_EQ(HistogramMean(kBinDensity), 12.5);
     Variant mean(std::string{});
     EXPECT_DOUBLE_EQ(HistogramStDev(kBinDensity, 4, mean), 6.009252125773315);
+}
+
+// Data at the ends of the double range: the spread overflows, and that is the
+// runtime's overflow rather than an infinite standard deviation.
+TEST(HistogramEvaluation, SpreadBeyondTheDoubleRangeRaisesOverflow) {
+    const Table D{{-1e308, -1e308, -1e308, 1e308, 1e308, 1e308}, {0, 0.5, 0, 0, 0.5, 0}};
+    EXPECT_DOUBLE_EQ(HistogramMean(D), 0);
+    for (Variant mean : {Variant(std::string{}), Variant(0.0)})
+        qeldist::testing::ExpectRaises(qel::vb::Overflow, [&] { return HistogramStDev(D, 4, mean); });
 }
 
 TEST(HistogramEvaluation, SinglePointMass) {

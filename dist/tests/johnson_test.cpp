@@ -1,8 +1,11 @@
 // Johnson curves fitted by moments, against curves solved independently
 // (data/johnson_fits.csv from data/gen_johnson_fits.py), and the moments of each
 // fitted curve integrated here over the normal variate.
+#include "ExpectError.h"
 #include "qeldist/m_Johnson.h"
 #include "qeldist/m_Normal.h"
+
+#include "qel/error.h"
 
 #include <gtest/gtest.h>
 
@@ -261,4 +264,38 @@ TEST(JohnsonCurve, LimitsAndValues) {
     EXPECT_NEAR(JohnsonVal(0, p, 0.5, "none"), 0.5, 1e-12);
     EXPECT_NEAR(JohnsonVal(-3, p, 0.5, "none"), 0.5, 1e-12);  // below 0 is 0
     EXPECT_NEAR(JohnsonVal(7, p, "none", 0.25), 0.25, 1e-12); // above 1 is 1
+}
+
+// A curve value beyond the double range is the runtime's overflow, never an
+// infinity handed back to the caller.
+TEST(JohnsonCurve, ValuesBeyondTheDoubleRangeRaiseOverflow) {
+    const struct {
+        const char* name;
+        std::int16_t type;
+        double z, gamma, delta, lambda, xi;
+    } cases[] = {
+        // SL: lambda e^((lambda z - gamma) / delta) + xi = 1e308 e + 0
+        {"SL", 1, 0, -1, 1, 1e308, 0},
+        // SU: lambda sinh((z - gamma) / delta) = 1e308 sinh 1, about 1.18e308, + 1e308
+        {"SU", 2, 0, -1, 1, 1e308, 1e308},
+        // SB: lambda / (1 + e^-((z - gamma) / delta)) = about 0.73e308, + 1.5e308
+        {"SB", 3, 0, -1, 1, 1e308, 1.5e308},
+        // normal type: gamma z + lambda = 2e308 + 1e308
+        {"normal", 4, 2, 1e308, 0, 1e308, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qeldist::testing::ExpectRaises(qel::vb::Overflow, [&] {
+            return NormaltoJohnson(c.z, c.delta, c.gamma, c.lambda, c.xi, c.type);
+        });
+    }
+    JohnsonParams su;
+    su.typeName = "SU";
+    su.typeCode = 2;
+    su.gamma = -1;
+    su.delta = 1;
+    su.lambda = 1e308;
+    su.xi = 1e308;
+    EXPECT_THROW(JohnsonINV(0.5, su), qel::Error);
+    EXPECT_THROW(JohnsonVal(0.5, su, "none", "none"), qel::Error);
 }

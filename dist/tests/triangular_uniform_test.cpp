@@ -5,6 +5,8 @@
 
 #include "qel/error.h"
 
+#include "ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -108,4 +110,27 @@ TEST(TriangularFamily, ErrorsCarryTheTrail) {
     } catch (const qel::Error& e) {
         EXPECT_NE(e.Source().find("qeldist.m_Triangular.TriangularINV"), std::string::npos) << e.Source();
     }
+}
+
+// A result beyond the double range is the runtime's overflow, never an infinity
+// handed back to the caller.
+TEST(TriangularUniformFamilies, ResultsBeyondTheDoubleRangeRaiseOverflow) {
+    const struct {
+        const char* name;
+        std::function<double()> f;
+    } cases[] = {
+        {"triangular inv: width", [] { return TriangularINV(0.5, -1e308, 0, 1e308); }},
+        {"triangular inv: rising side", [] { return TriangularINV(1e-10, 0.5, 5e307, 1e308); }},
+        {"triangular inv: falling side", [] { return TriangularINV(0.9, 0, 1, 1e308); }},
+        {"triangular val", [] { return TriangularVAL(0.5, 0.5, 5e307, 1e308, none, none); }},
+        {"uniform inv", [] { return UniformINV(0.5, -1e308, 1e308); }},
+        {"uniform val", [] { return UniformVAL(0.25, -1e308, 1e308, none, none); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qeldist::testing::ExpectRaises(qel::vb::Overflow, c.f);
+    }
+    // Wide but representable ranges still answer.
+    EXPECT_DOUBLE_EQ(UniformINV(0.5, -4e307, 4e307), 0.0);
+    EXPECT_DOUBLE_EQ(TriangularINV(0.5, -1e150, 0, 1e150), 0.0);
 }

@@ -5,6 +5,8 @@
 
 #include "qel/error.h"
 
+#include "ExpectError.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,5 +81,28 @@ TEST(WeibullLognormalFamilies, WeibullInverseAboveOneIsAnInvalidArgument) {
     } catch (const qel::Error& e) {
         EXPECT_EQ(e.Number(), qel::vb::InvalidProcedureCall);
         EXPECT_NE(e.Source().find("qeldist.m_Weibull.WeibullINV"), std::string::npos);
+    }
+}
+
+// A result beyond the double range is the runtime's overflow, never an infinity
+// handed back to the caller.
+TEST(WeibullLognormalFamilies, ResultsBeyondTheDoubleRangeRaiseOverflow) {
+    const struct {
+        const char* name;
+        std::function<double()> f;
+    } cases[] = {
+        // -ln(0.1) * 1e308 is about 2.3e308
+        {"weibull inv: scale", [] { return WeibullINV(0.9, 1, 1e308, 0); }},
+        // ln 2 * 1e308 + 1.5e308 is about 2.2e308
+        {"weibull inv: minimum", [] { return WeibullINV(0.5, 1, 1e308, 1.5e308); }},
+        {"weibull inv at 1", [] { return WeibullINV(1, 1, 1e306, 0); }},
+        {"weibull val", [] { return WeibullVAL(0.9, 1, 1e308, 0, none, none); }},
+        // e^709 (about 8.2e307) + 1e308
+        {"lognormal inv: minimum", [] { return LognormalINV(0.5, 709, 1, 1e308, false); }},
+        {"lognormal val: minimum", [] { return LognormalVAL(0.5, 709, 1, 1e308, none, none); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qeldist::testing::ExpectRaises(qel::vb::Overflow, c.f);
     }
 }

@@ -133,7 +133,8 @@ double c_Statistics::findZ(const qel::Variant& tailTarget, short& digits) const 
     try {
         if (tailTarget.IsError() || !qel::IsNumeric(tailTarget)) return 0.0;
         double target = qel::CDbl(tailTarget);
-        if (target < 0 || target > 1) qel::RaiseRuntime(qel::vb::DivisionByZero);
+        // Not a number counts as out of range: the search below would never end on it.
+        if (!(target >= 0 && target <= 1)) qel::RaiseRuntime(qel::vb::DivisionByZero);
         if (target < Cdf(37.5, true)) return 37.5;
         if (target > Cdf(-8.0, true)) return -8.0;
         if (digits < 1) digits = 1;

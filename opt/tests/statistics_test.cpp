@@ -85,6 +85,19 @@ TEST(Statistics, FindZOutsideZeroOneRaisesDivisionByZeroWithArguments) {
     }
 }
 
+// A target that is not a number would keep the search stepping for ever; it is
+// refused like one outside 0..1.
+TEST(Statistics, FindZRefusesATargetThatIsNotANumber) {
+    c_Statistics st;
+    try {
+        st.findZ(std::nan(""));
+        FAIL();
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), qel::vb::DivisionByZero);
+        EXPECT_EQ(e.Source(), "qelstat findZ");
+    }
+}
+
 TEST(Statistics, NormPdf) {
     c_Statistics st;
     EXPECT_NEAR(st.NormPDF(0), 0.398942280401433, 1e-15);
