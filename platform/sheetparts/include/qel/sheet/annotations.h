@@ -1,0 +1,169 @@
+// Things a worksheet carries besides values: notes (comments), hyperlinks
+// and data validation. Each keeps its anchor cells and formula texts so that
+// SheetObjects (sheetobjects.h) can move them through structural edits.
+#pragma once
+
+#include "qel/sheet/cellformat.h"
+#include "qel/sheet/sheet.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qelxl {
+
+// ------------------------------------------------------------ comments
+
+struct CharacterRun {
+    long Start = 1; // 1-based
+    long Length = 0;
+    FontFormat Font;
+};
+
+class Comment {
+public:
+    explicit Comment(std::string text) : text_(std::move(text)) {}
+    std::string Text() const { return text_; }
+    // Start (1-based) with overwrite replaces from there; without overwrite inserts.
+    std::string Text(std::string_view text, long start = 0, bool overwrite = true);
+    bool Visible = false;
+    bool AutoSize = false;
+    std::string Author;
+    // The note's shape.
+    double Width = 96;
+    double Height = 55.5;
+    long FillColor = RGB(255, 255, 225);
+    FontFormat Font{"Tahoma", 8};
+    // Font of a run of characters; later runs win where they overlap.
+    FontFormat& Characters(long start, long length);
+    const std::vector<CharacterRun>& Runs() const { return runs_; }
+    // The font that applies to character `pos` (1-based).
+    FontFormat FontAt(long pos) const;
+
+private:
+    std::string text_;
+    std::vector<CharacterRun> runs_;
+};
+
+class Comments {
+public:
+    // 1004 when the cell already has a note.
+    Comment& Add(long row, long col, std::string_view text);
+    Comment* Find(long row, long col);
+    void Delete(long row, long col);
+    void Clear(const Area& a); // ClearComments
+    long Count() const { return static_cast<long>(notes_.size()); }
+    // Notes in row order, then column order; 1-based.
+    Comment& Item(long index);
+    std::pair<long, long> Cell(long index) const;
+    void OnStructuralEdit(const StructuralEdit& e);
+    void PermuteRows(const Area& band, const std::vector<long>& order);
+    // Pastes the notes of `from` in `src` moved by (dr, dc), replacing the notes there.
+    void CopyArea(const Comments& src, const Area& from, long dr, long dc);
+
+private:
+    std::map<std::pair<long, long>, std::unique_ptr<Comment>> notes_;
+};
+
+// ------------------------------------------------------------ hyperlinks
+
+struct Hyperlink {
+    Area Anchor;
+    std::string Address;    // a file or web address; empty for a place in the workbook
+    std::string SubAddress; // a place in the workbook, "Sheet1!A1"
+    std::string TextToDisplay;
+    std::string ScreenTip;
+};
+
+class Hyperlinks {
+public:
+    // A new link replaces the links of its anchor cells.
+    Hyperlink& Add(const Area& anchor, std::string_view address, std::string_view subAddress = {},
+                   std::string_view screenTip = {}, std::string_view textToDisplay = {});
+    void Delete(const Area& a); // links whose anchor meets a
+    long Count() const { return static_cast<long>(links_.size()); }
+    Hyperlink& Item(long index); // 1-based
+    Hyperlink* Find(long row, long col);
+    std::vector<Hyperlink>& List() { return links_; }
+
+private:
+    std::vector<Hyperlink> links_;
+};
+
+// ------------------------------------------------------------ validation
+
+inline constexpr long xlValidateInputOnly = 0;
+inline constexpr long xlValidateWholeNumber = 1;
+inline constexpr long xlValidateDecimal = 2;
+inline constexpr long xlValidateList = 3;
+inline constexpr long xlValidateDate = 4;
+inline constexpr long xlValidateTime = 5;
+inline constexpr long xlValidateTextLength = 6;
+inline constexpr long xlValidateCustom = 7;
+inline constexpr long xlBetween = 1;
+inline constexpr long xlNotBetween = 2;
+inline constexpr long xlEqual = 3;
+inline constexpr long xlNotEqual = 4;
+inline constexpr long xlGreater = 5;
+inline constexpr long xlLess = 6;
+inline constexpr long xlGreaterEqual = 7;
+inline constexpr long xlLessEqual = 8;
+inline constexpr long xlValidAlertStop = 1;
+inline constexpr long xlValidAlertWarning = 2;
+inline constexpr long xlValidAlertInformation = 3;
+
+struct Validation {
+    long Type = xlValidateInputOnly;
+    long AlertStyle = xlValidAlertStop;
+    long Operator = xlBetween;
+    // Formula texts as written ("0,1,2", "5", "=ISNUMBER(J9)"), relative to
+    // the top-left cell of the rule's first area.
+    std::string Formula1;
+    std::string Formula2;
+    bool IgnoreBlank = true;
+    bool InCellDropdown = true;
+    bool ShowInput = true;
+    bool ShowError = true;
+    std::string InputTitle, InputMessage, ErrorTitle, ErrorMessage;
+};
+
+// How a rule's formulas are evaluated: formula text written at (originRow,
+// originCol), evaluated for the cell (row, col) as if that cell held
+// `candidate`, the value being checked; a list source gives all its values.
+struct FormulaHost {
+    virtual ~FormulaHost() = default;
+    virtual qel::Variant Evaluate(std::string_view formula, long originRow, long originCol, long row,
+                                  long col, const qel::Variant& candidate) = 0;
+    virtual std::vector<qel::Variant> ListValues(std::string_view formula, long originRow,
+                                                 long originCol) = 0;
+};
+
+class Validations {
+public:
+    struct Rule {
+        std::vector<Area> areas;
+        Validation v;
+    };
+    // The rule of a cell, nullptr when none.
+    Validation* At(long row, long col);
+    Rule* RuleAt(long row, long col);
+    // 1004 when a cell of `a` already has a rule (Delete first).
+    Validation& Add(const Area& a, long type, long alertStyle = xlValidAlertStop, long op = xlBetween,
+                    std::string_view formula1 = {}, std::string_view formula2 = {});
+    void Delete(const Area& a);
+    // True when `value` passes the cell's rule (or the cell has none).
+    bool Check(long row, long col, const qel::Variant& value, FormulaHost& host,
+               const std::string& listSeparator = ",");
+    std::vector<Rule>& RuleList() { return rules_; }
+    void OnStructuralEdit(const StructuralEdit& e);
+
+private:
+    std::vector<Rule> rules_;
+};
+
+// The parts of `a` outside `cut` (up to four rectangles).
+std::vector<Area> Subtract(const Area& a, const Area& cut);
+
+} // namespace qelxl

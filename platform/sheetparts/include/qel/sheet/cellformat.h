@@ -1,0 +1,211 @@
+// Cell formats of a worksheet as plain records (number format, font, fill,
+// borders, alignment, protection flags), the sheet's merged areas and the
+// workbook's 56-colour palette. FormatGrid keeps them sparse: a cell's own
+// format, else its row's, else its column's, else the default; it follows
+// structural edits of its worksheet.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qelxl {
+
+// Codes of the object model.
+inline constexpr long xlNone = -4142;
+inline constexpr long xlAutomatic = -4105;
+inline constexpr long xlColorIndexAutomatic = -4105;
+inline constexpr long xlColorIndexNone = -4142;
+inline constexpr long xlSolid = 1;
+inline constexpr long xlContinuous = 1;
+inline constexpr long xlDash = -4115;
+inline constexpr long xlDot = -4118;
+inline constexpr long xlDouble = -4119;
+inline constexpr long xlLineStyleNone = -4142;
+inline constexpr long xlHairline = 1;
+inline constexpr long xlThin = 2;
+inline constexpr long xlMedium = -4138;
+inline constexpr long xlThick = 4;
+inline constexpr long xlDiagonalDown = 5;
+inline constexpr long xlDiagonalUp = 6;
+inline constexpr long xlEdgeLeft = 7;
+inline constexpr long xlEdgeTop = 8;
+inline constexpr long xlEdgeBottom = 9;
+inline constexpr long xlEdgeRight = 10;
+inline constexpr long xlInsideVertical = 11;
+inline constexpr long xlInsideHorizontal = 12;
+inline constexpr long xlGeneral = 1;
+inline constexpr long xlLeft = -4131;
+inline constexpr long xlCenter = -4108;
+inline constexpr long xlRight = -4152;
+inline constexpr long xlFill = 5;
+inline constexpr long xlJustify = -4130;
+inline constexpr long xlCenterAcrossSelection = 7;
+inline constexpr long xlDistributed = -4117;
+inline constexpr long xlTop = -4160;
+inline constexpr long xlBottom = -4107;
+inline constexpr long xlHorizontal = -4128;
+inline constexpr long xlVertical = -4166;
+inline constexpr long xlUpward = -4171;
+inline constexpr long xlDownward = -4170;
+inline constexpr long xlUnderlineStyleNone = -4142;
+inline constexpr long xlUnderlineStyleSingle = 2;
+inline constexpr long xlUnderlineStyleDouble = -4119;
+
+// RGB as the object model packs it: red in the low byte.
+constexpr long RGB(int r, int g, int b) {
+    return static_cast<long>(r) | (static_cast<long>(g) << 8) | (static_cast<long>(b) << 16);
+}
+
+// The workbook's colour palette: 56 entries, 1-based.
+class Palette {
+public:
+    Palette();
+    long Colors(long index) const; // 9 outside 1..56
+    void SetColors(long index, long color);
+    void ResetColors();
+    // The index of the entry nearest to `color` (the first of equals).
+    long NearestIndex(long color) const;
+    static long DefaultColor(long index);
+
+private:
+    std::array<long, 56> colors_{};
+};
+
+struct FontFormat {
+    std::string Name = "Arial";
+    double Size = 10;
+    bool Bold = false;
+    bool Italic = false;
+    long Underline = xlUnderlineStyleNone;
+    bool Strikethrough = false;
+    bool Superscript = false;
+    bool Subscript = false;
+    long Color = 0;
+    bool AutomaticColor = true;
+    // "Regular", "Bold", "Italic" or "Bold Italic".
+    std::string FontStyle() const;
+    void SetFontStyle(std::string_view style); // 1004 for an unknown style
+    long ColorIndex(const Palette& p) const;
+    void SetColorIndex(long index, const Palette& p);
+    bool operator==(const FontFormat&) const = default;
+};
+
+struct InteriorFormat {
+    long Color = RGB(255, 255, 255);
+    long Pattern = xlNone;
+    long ColorIndex(const Palette& p) const; // xlColorIndexNone without a pattern
+    void SetColorIndex(long index, const Palette& p);
+    void SetColor(long color) {
+        Color = color;
+        if (Pattern == xlNone || Pattern == xlAutomatic) Pattern = xlSolid;
+    }
+    bool operator==(const InteriorFormat&) const = default;
+};
+
+struct BorderFormat {
+    long LineStyle = xlLineStyleNone;
+    long Weight = xlThin;
+    long Color = 0;
+    bool AutomaticColor = true;
+    long ColorIndex(const Palette& p) const;
+    void SetColorIndex(long index, const Palette& p);
+    bool operator==(const BorderFormat&) const = default;
+};
+
+// One cell's format. Borders hold the cell's own edges and diagonals
+// (xlDiagonalDown 5 .. xlEdgeRight 10); inside lines of a range are the edges
+// of its inner cells.
+struct CellFormat {
+    std::string NumberFormat = "General";
+    FontFormat Font;
+    InteriorFormat Interior;
+    std::array<BorderFormat, 6> Borders; // index - 5
+    long HorizontalAlignment = xlGeneral;
+    long VerticalAlignment = xlBottom;
+    bool WrapText = false;
+    bool ShrinkToFit = false;
+    long Orientation = xlHorizontal;
+    long IndentLevel = 0;
+    // Locked lives with the cells in the engine; only the formula-hidden flag is kept here.
+    bool FormulaHidden = false;
+    BorderFormat& Border(long index);
+    const BorderFormat& Border(long index) const;
+    bool operator==(const CellFormat&) const = default;
+};
+
+// Keeps a start..end span of lines through an edit that moves lines from
+// `first` on by `count` (negative: deletes -count lines). Returns false when
+// the whole span was deleted. A span that straddles an insertion point grows
+// when `grow` is set.
+bool AdjustSpan(long& start, long& end, long first, long count, bool grow);
+
+// A cell that `e` neither deletes nor pushes off the sheet, to stand as the
+// host of sheet-qualified absolute references being adjusted.
+void SteadyCell(const StructuralEdit& e, long& row, long& col);
+
+// An area through a structural edit of its worksheet; false when deleted.
+// Areas only partly inside the edited band stay as they are.
+bool AdjustArea(Area& a, const StructuralEdit& e);
+
+class FormatGrid {
+public:
+    // The format in force at a cell.
+    const CellFormat& At(long row, long col) const;
+    // Changes the format of every cell of `a` through `f`. Whole rows and
+    // columns change their line format and the cells that have their own.
+    void Apply(const Area& a, const std::function<void(CellFormat&)>& f);
+    // Borders of a range by index: edges of the area, inside lines between its cells.
+    void SetBorder(const Area& a, long index, const BorderFormat& b);
+    // Changes one border of a range through `f` (one property at a time, as Border's setters do).
+    void ModifyBorder(const Area& a, long index, const std::function<void(BorderFormat&)>& f);
+    void BorderAround(const Area& a, long lineStyle, long weight, long colorIndex, const Palette& p);
+    // The value shown by Range.Borders(index): the border when every cell agrees, else nullopt.
+    std::optional<BorderFormat> Border(const Area& a, long index) const;
+    void ClearFormats(const Area& a);
+
+    // Merged areas.
+    void Merge(const Area& a, bool across = false);
+    void UnMerge(const Area& a);
+    const std::vector<Area>& MergedAreas() const { return merges_; }
+    // The merged area holding a cell, or the cell itself.
+    Area MergeArea(long row, long col) const;
+    bool MergeCells(long row, long col) const;
+    // True when the edit would cut a merged area apart (an insert or delete
+    // on part of its band); the worksheet refuses such an edit.
+    bool EditSplitsMerge(const StructuralEdit& e) const;
+
+    void OnStructuralEdit(const StructuralEdit& e);
+    // Pastes the formats and merged areas of `from` in `src` with the top-left at (row, col).
+    void CopyArea(const FormatGrid& src, const Area& from, long row, long col);
+    // Rows of `band` (columns a.col1..a.col2) reordered: new row i takes old row order[i].
+    void PermuteRows(const Area& band, const std::vector<long>& order);
+    void PermuteColumns(const Area& band, const std::vector<long>& order);
+
+    size_t OwnCount() const { return cells_.size(); }
+
+    // Conditional formats: only their areas are kept (FormatConditions.Delete clears them).
+    void AddFormatCondition(const Area& a) { conditions_.push_back(a); }
+    long FormatConditionCount(const Area& a) const;
+    void DeleteFormatConditions(const Area& a);
+
+private:
+    using Key = std::pair<long, long>;
+    CellFormat& Own(long row, long col);
+    CellFormat& RowOwn(long row);
+    CellFormat& ColOwn(long col);
+    CellFormat default_;
+    std::map<Key, CellFormat> cells_;
+    std::map<long, CellFormat> rows_;
+    std::map<long, CellFormat> cols_;
+    std::vector<Area> merges_;
+    std::vector<Area> conditions_;
+};
+
+} // namespace qelxl

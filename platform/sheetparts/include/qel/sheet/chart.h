@@ -1,0 +1,215 @@
+// Embedded charts: ChartObjects on a worksheet, each holding a Chart whose
+// series are SERIES formula texts resolved against the workbook's cells.
+// A chart renders itself to a PNG image.
+#pragma once
+
+#include "qel/sheet/cellformat.h"
+#include "qel/sheet/sheet.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelxl {
+
+inline constexpr long xlLine = 4;
+inline constexpr long xlColumnClustered = 51;
+inline constexpr long xlColumnStacked = 52;
+inline constexpr long xlBarClustered = 57;
+inline constexpr long xlLineMarkers = 65;
+inline constexpr long xlXYScatterLines = 74;
+inline constexpr long xlXYScatter = -4169;
+inline constexpr long xlRows = 1;
+inline constexpr long xlColumns = 2;
+inline constexpr long xlCategory = 1;
+inline constexpr long xlValue = 2;
+inline constexpr long xlPrimary = 1;
+inline constexpr long xlMarkerStyleNone = -4142;
+inline constexpr long xlMarkerStyleAutomatic = -4105;
+
+// The four arguments of a SERIES formula text, as written.
+struct SeriesParts {
+    std::string name, categories, values, order;
+};
+// Splits "=SERIES(name,categories,values,order)"; nullopt when the text is no SERIES formula.
+std::optional<SeriesParts> SplitSeries(std::string_view formula);
+std::string JoinSeries(const SeriesParts& p);
+// "'My Sheet'!$A$1:$A$4" for a range.
+std::string ExternalAddress(const Range& r);
+// A sheet name as references write it: quoted (quotes doubled) unless plain.
+std::string SheetPrefix(const std::string& sheetName);
+// A sheet-qualified reference to `fromSheet` (any letter case) rewritten to `toSheet`; others unchanged.
+std::string RenameSheetInRef(const std::string& ref, const std::string& fromSheet,
+                             const std::string& toSheet);
+
+class Chart;
+
+class Series {
+public:
+    explicit Series(Chart& chart) : chart_(&chart) {}
+    std::string Formula() const { return formula_; }
+    // 1004 for a text that is no SERIES formula.
+    void SetFormula(std::string_view formula);
+    // The series name: the text in the formula, the value of its cell, or "Series<n>".
+    std::string Name() const;
+    void SetName(std::string_view name);
+    std::vector<double> Values() const;       // non-numbers read as 0
+    std::vector<std::string> XValues() const; // category labels; empty when none
+    void SetValues(const Range& r);
+    void SetXValues(const Range& r);
+    long PlotOrder() const;
+    BorderFormat Border{xlContinuous, xlThin, 0, true};
+    InteriorFormat Interior{0, xlAutomatic};
+    long MarkerStyle = xlMarkerStyleAutomatic;
+    long MarkerSize = 5;
+    long MarkerBackgroundColorIndex = xlColorIndexAutomatic;
+    long MarkerForegroundColorIndex = xlColorIndexAutomatic;
+    bool Smooth = false;
+    void Delete();
+
+private:
+    friend class Chart;
+    Chart* chart_;
+    std::string formula_;
+    std::vector<qel::Variant> Resolve(const std::string& ref) const;
+};
+
+struct ChartGroup {
+    long GapWidth = 150;
+    long Overlap = 0;
+    bool HasSeriesLines = false;
+};
+
+struct Axis {
+    bool MinimumScaleIsAuto = true;
+    bool MaximumScaleIsAuto = true;
+    double MinimumScale = 0;
+    double MaximumScale = 1;
+    bool HasMajorGridlines = false;
+    bool HasMinorGridlines = false;
+    bool HasTitle = false;
+    std::string AxisTitle;
+    bool Deleted = false;
+    void SetMinimumScale(double v) {
+        MinimumScale = v;
+        MinimumScaleIsAuto = false;
+    }
+    void SetMaximumScale(double v) {
+        MaximumScale = v;
+        MaximumScaleIsAuto = false;
+    }
+    void Delete() { Deleted = true; }
+};
+
+struct ChartFrame {
+    InteriorFormat Interior{qelxl::RGB(255, 255, 255), xlSolid};
+    BorderFormat Border{xlContinuous, xlThin, 0, true};
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+class Chart;
+
+// The plot area: its outer rectangle is kept inside the chart area; the inner
+// one (where the data is drawn) leaves room for the axis labels that are shown.
+class PlotAreaFormat : public ChartFrame {
+public:
+    explicit PlotAreaFormat(const Chart& c) : chart_(&c) {}
+    void SetLeft(double v);
+    void SetTop(double v);
+    void SetWidth(double v);
+    void SetHeight(double v);
+    double InsideLeft() const;
+    double InsideTop() const;
+    double InsideWidth() const;
+    double InsideHeight() const;
+
+private:
+    friend class Chart;
+    void Clamp();
+    const Chart* chart_;
+};
+
+class Chart {
+public:
+    Chart(Workbook& book, double width, double height);
+    Workbook& Book() const { return *book_; }
+    long ChartType = xlColumnClustered;
+    bool HasLegend = true;
+    bool HasTitle = false;
+    std::string ChartTitle;
+    bool ProtectData = false;
+    bool ProtectFormatting = false;
+    bool ProtectSelection = false;
+
+    // Replaces the series by one per column (xlColumns) or row (xlRows) of the source.
+    void SetSourceData(const Range& source, long plotBy = xlColumns);
+    long SeriesCount() const { return static_cast<long>(series_.size()); }
+    Series& SeriesCollection(long index) const; // 1-based
+    Series& NewSeries();
+    // SeriesCollection.Add / Paste: series from a range (the clipboard's for Paste).
+    void AddSeries(const Range& source, long rowcol = xlColumns);
+    // SeriesCollection.Paste: new series from the range on the application's clipboard (1004 when none).
+    void Paste(const Application& app, long rowcol = xlColumns);
+    ChartGroup& ChartGroups(long index); // index 1 only
+    Axis& Axes(long type, long group = xlPrimary);
+    ChartFrame ChartArea;
+    PlotAreaFormat PlotArea{*this};
+    // Draws the chart into a PNG file of the chart's size in pixels (one per point)
+    // times `scale`; false when the file cannot be written.
+    bool Export(const std::string& pngPath, double scale = 1.0) const;
+    void Resize(double width, double height);
+
+    // Structural edits: every SERIES formula follows the edit.
+    void OnStructuralEdit(const StructuralEdit& e);
+    // Takes over `src`'s type, formats and series; references to the sheet
+    // `fromSheet` become references to `toSheet`.
+    void CopyFrom(const Chart& src, const std::string& fromSheet, const std::string& toSheet);
+
+private:
+    friend class Series;
+    friend class PlotAreaFormat;
+    Workbook* book_;
+    std::vector<std::unique_ptr<Series>> series_;
+    ChartGroup group_;
+    Axis category_, value_;
+};
+
+class ChartObject {
+public:
+    ChartObject(Workbook& book, double left, double top, double width, double height);
+    std::string Name;
+    double Left, Top, Width, Height;
+    bool Visible = true;
+    bool Locked = true;
+    bool ProtectChartObject = false;
+    BorderFormat Border{xlContinuous, xlThin, 0, true};
+    qelxl::Chart& Chart() { return *chart_; }
+    void SetWidth(double w);
+    void SetHeight(double h);
+
+private:
+    std::unique_ptr<qelxl::Chart> chart_;
+};
+
+class ChartObjects {
+public:
+    explicit ChartObjects(Workbook& book) : book_(&book) {}
+    ChartObject& Add(double left, double top, double width, double height);
+    long Count() const { return static_cast<long>(list_.size()); }
+    ChartObject& Item(long index) const;
+    ChartObject& Item(std::string_view name) const;
+    ChartObject& operator()(long index) const { return Item(index); }
+    // Deletes every chart object (ChartObjects.Delete) or one.
+    void Delete();
+    void Delete(ChartObject& c);
+    void OnStructuralEdit(const StructuralEdit& e);
+    void CopyFrom(const ChartObjects& src, const std::string& fromSheet, const std::string& toSheet);
+
+private:
+    Workbook* book_;
+    std::vector<std::unique_ptr<ChartObject>> list_;
+    long nextId_ = 1;
+};
+
+} // namespace qelxl

@@ -1,0 +1,26 @@
+// Displayed text of a cell value under a number format, as the worksheet's
+// Text property shows it: "General", "0", "0.00", "0.00%", "0.00E+00",
+// "# ?/??", "@", thousands separators, literals and up to four sections
+// (positive; negative; zero; text).
+#pragma once
+
+#include "qel/variant.h"
+
+#include <string>
+#include <string_view>
+
+namespace qelxl {
+
+// The displayed text of `value` under `format`. An empty format counts as "General".
+std::string FormatText(const qel::Variant& value, std::string_view format);
+
+// A number in the General format as a standard-width cell shows it: ten digits
+// (counting a leading 0 before the point), switching to
+// scientific notation for very large or very small magnitudes.
+std::string FormatGeneral(double value);
+
+// False for a format text the worksheet refuses (the empty text, unbalanced
+// quotes or brackets, more than four sections).
+bool IsValidNumberFormat(std::string_view format);
+
+} // namespace qelxl

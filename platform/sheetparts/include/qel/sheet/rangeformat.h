@@ -1,0 +1,170 @@
+// The formatting members of a Range, over the sheet's SheetObjects: number
+// format and displayed text, Font, Interior, Borders, alignment, merging,
+// notes, validation, hyperlinks and cell geometry. A read over cells that
+// differ gives nullopt, as the object model gives Null.
+#pragma once
+
+#include "qel/sheet/sheetobjects.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelxl {
+
+class RangeFont {
+public:
+    RangeFont(SheetObjects& so, const Range& r) : so_(&so), r_(r) {}
+    std::optional<std::string> Name() const;
+    void SetName(std::string_view v) const;
+    std::optional<double> Size() const;
+    void SetSize(double v) const; // 1 to 409 points, else 1004
+    std::optional<bool> Bold() const;
+    void SetBold(bool v) const;
+    std::optional<bool> Italic() const;
+    void SetItalic(bool v) const;
+    std::optional<long> Underline() const;
+    void SetUnderline(long v) const;
+    std::optional<bool> Strikethrough() const;
+    void SetStrikethrough(bool v) const;
+    std::optional<long> Color() const;
+    void SetColor(long v) const;
+    std::optional<long> ColorIndex() const;
+    void SetColorIndex(long v) const;
+    std::optional<std::string> FontStyle() const;
+    void SetFontStyle(std::string_view v) const;
+
+private:
+    SheetObjects* so_;
+    Range r_;
+};
+
+class RangeInterior {
+public:
+    RangeInterior(SheetObjects& so, const Range& r) : so_(&so), r_(r) {}
+    std::optional<long> Color() const;
+    void SetColor(long v) const;
+    std::optional<long> ColorIndex() const;
+    void SetColorIndex(long v) const;
+    std::optional<long> Pattern() const;
+    void SetPattern(long v) const;
+
+private:
+    SheetObjects* so_;
+    Range r_;
+};
+
+// Borders(index) of a range, or all four edges and both inside lines when index is 0.
+class RangeBorder {
+public:
+    RangeBorder(SheetObjects& so, const Range& r, long index) : so_(&so), r_(r), index_(index) {}
+    std::optional<long> LineStyle() const;
+    void SetLineStyle(long v) const;
+    std::optional<long> Weight() const;
+    void SetWeight(long v) const;
+    std::optional<long> ColorIndex() const;
+    void SetColorIndex(long v) const;
+    std::optional<long> Color() const;
+    void SetColor(long v) const;
+
+private:
+    std::vector<long> Indexes() const;
+    SheetObjects* so_;
+    Range r_;
+    long index_;
+};
+
+// Range.Validation: reads and writes the rule of the range's cells.
+class RangeValidation {
+public:
+    RangeValidation(SheetObjects& so, const Range& r) : so_(&so), r_(r) {}
+    void Add(long type, long alertStyle = xlValidAlertStop, long op = xlBetween,
+             std::string_view formula1 = {}, std::string_view formula2 = {}) const;
+    void Delete() const;
+    // The rule of the first cell; 1004 when it has none (as the object model fails).
+    Validation& Rule() const;
+    long Type() const { return Rule().Type; }
+
+private:
+    SheetObjects* so_;
+    Range r_;
+};
+
+// Number format and displayed text. Setting a format the worksheet refuses fails with 1004.
+std::optional<std::string> NumberFormat(SheetObjects& so, const Range& r);
+void SetNumberFormat(SheetObjects& so, const Range& r, std::string_view format);
+std::string Text(SheetObjects& so, const Range& r); // the first cell's displayed text
+
+// A format member of every cell: the common value or nullopt.
+template <class T> std::optional<T> FormatMember(SheetObjects& so, const Range& r, T CellFormat::*m);
+template <class T> void SetFormatMember(SheetObjects& so, const Range& r, T CellFormat::*m, T v);
+
+// HorizontalAlignment, VerticalAlignment and Orientation check their codes (1004 otherwise).
+void SetHorizontalAlignment(SheetObjects& so, const Range& r, long v);
+void SetVerticalAlignment(SheetObjects& so, const Range& r, long v);
+void SetOrientation(SheetObjects& so, const Range& r, long v);
+
+void BorderAround(SheetObjects& so, const Range& r, long lineStyle = xlContinuous, long weight = xlThin,
+                  long colorIndex = xlColorIndexAutomatic);
+
+// Merging. Merge keeps the top-left value of each merged area and clears the others.
+void Merge(SheetObjects& so, const Range& r, bool across = false);
+void UnMerge(SheetObjects& so, const Range& r);
+std::optional<bool> MergeCells(SheetObjects& so, const Range& r);
+Range MergeArea(SheetObjects& so, const Range& r);
+
+// Notes.
+Comment& AddComment(SheetObjects& so, const Range& r, std::string_view text = {});
+Comment* CommentOf(SheetObjects& so, const Range& r);
+std::string NoteText(SheetObjects& so, const Range& r);
+// Writes the note of the first cell (a new one when it has none); start is 1-based.
+void SetNoteText(SheetObjects& so, const Range& r, std::string_view text, long start = 0, long length = -1);
+void ClearComments(SheetObjects& so, const Range& r);
+
+// Hyperlinks.Add on an anchor range: the anchor cell shows textToDisplay (or
+// the address when it is empty and shows nothing).
+Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view address,
+                        std::string_view subAddress = {}, std::string_view screenTip = {},
+                        std::string_view textToDisplay = {});
+
+// Cell geometry in points, from row heights and column widths (hidden lines have none).
+double Left(const Range& r);
+double Top(const Range& r);
+double Width(const Range& r);
+double Height(const Range& r);
+// Points of a column width given in characters of the standard font.
+double ColumnWidthPoints(double characters);
+// AutoFit of whole columns (widths from the longest displayed text) or rows (heights from wrapped lines).
+void AutoFit(SheetObjects& so, const Range& r);
+
+// FormatConditions.Delete.
+void DeleteFormatConditions(SheetObjects& so, const Range& r);
+
+// ------------------------------------------------------------ templates
+
+namespace detail {
+// Calls f(format) for the cells of r that decide its reads (all cells of
+// small areas, the top-left cell of huge ones); stops when f returns false.
+void ForReadCells(SheetObjects& so, const Range& r, const std::function<bool(const CellFormat&)>& f);
+} // namespace detail
+
+template <class T> std::optional<T> FormatMember(SheetObjects& so, const Range& r, T CellFormat::*m) {
+    std::optional<T> seen;
+    bool mixed = false;
+    detail::ForReadCells(so, r, [&](const CellFormat& f) {
+        if (!seen)
+            seen = f.*m;
+        else if (!(*seen == f.*m))
+            mixed = true;
+        return !mixed;
+    });
+    if (mixed) return std::nullopt;
+    return seen;
+}
+
+template <class T> void SetFormatMember(SheetObjects& so, const Range& r, T CellFormat::*m, T v) {
+    for (const Area& a : r.AreaList())
+        so.Formats.Apply(a, [&](CellFormat& f) { f.*m = v; });
+}
+
+} // namespace qelxl

@@ -1,0 +1,142 @@
+// Drawing objects on a worksheet: rectangles, rounded rectangles, text boxes
+// and lines, kept in z-order (first drawn first, new ones on top), named
+// uniquely without regard to case.
+#pragma once
+
+#include "qel/sheet/cellformat.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qelxl {
+
+inline constexpr long msoTrue = -1;
+inline constexpr long msoFalse = 0;
+inline constexpr long msoShapeRectangle = 1;
+inline constexpr long msoShapeRoundedRectangle = 5;
+inline constexpr long msoShapeIsoscelesTriangle = 7;
+inline constexpr long msoAutoShape = 1;
+inline constexpr long msoLine = 9;
+inline constexpr long msoTextBox = 17;
+inline constexpr long msoTextOrientationHorizontal = 1;
+inline constexpr long msoBringToFront = 0;
+inline constexpr long msoSendToBack = 1;
+inline constexpr long msoBringForward = 2;
+inline constexpr long msoSendBackward = 3;
+inline constexpr long msoFillSolid = 1;
+
+// A colour given as RGB or as a scheme colour (an index into the palette).
+struct ColorFormat {
+    long RGB = 0;
+    long SchemeColor = -1; // -1: set by RGB
+    void SetRGB(long c) {
+        RGB = c;
+        SchemeColor = -1;
+    }
+    void SetSchemeColor(long index, const Palette& p);
+};
+
+struct FillFormat {
+    bool Visible = true;
+    long Type = msoFillSolid;
+    ColorFormat ForeColor{qelxl::RGB(255, 255, 255)};
+    ColorFormat BackColor{qelxl::RGB(255, 255, 255)};
+    float Transparency = 0;
+    void Solid() {
+        Type = msoFillSolid;
+        Visible = true;
+    }
+};
+
+struct LineFormat {
+    bool Visible = true;
+    float Weight = 0.75f;
+    long DashStyle = 1;
+    ColorFormat ForeColor{0};
+    ColorFormat BackColor{qelxl::RGB(255, 255, 255)};
+};
+
+struct ShadowFormat {
+    bool Visible = false;
+};
+
+struct TextFrame {
+    std::string Text;
+    float MarginLeft = 7.2f, MarginRight = 7.2f, MarginTop = 3.6f, MarginBottom = 3.6f;
+    long HorizontalAlignment = xlLeft;
+    long VerticalAlignment = xlTop;
+    long Orientation = xlHorizontal;
+    bool AutoSize = false;
+    FontFormat Font;
+    struct Run {
+        long start, length;
+        FontFormat font;
+    };
+    std::vector<Run> runs;
+    // The font of characters start..start+length-1 (1-based); the whole text by default.
+    FontFormat& Characters(long start = 1, long length = -1);
+};
+
+class Shapes;
+
+class Shape {
+public:
+    const std::string& Name() const { return name_; }
+    // 1004 when another shape of the sheet has the name (case-insensitive).
+    void SetName(std::string_view name);
+    long Type() const { return type_; }
+    long AutoShapeType() const { return autoType_; }
+    // Position and size in points, held in single precision as the object model does.
+    float Left = 0, Top = 0, Width = 0, Height = 0;
+    bool Visible = true;
+    FillFormat Fill;
+    LineFormat Line;
+    ShadowFormat Shadow;
+    qelxl::TextFrame TextFrame;
+    std::string OnAction;
+    bool Locked = true;
+    bool LockText = true;
+    // 1-based position in the z-order (1 at the back).
+    long ZOrderPosition() const;
+    void ZOrder(long command);
+    void Delete();
+    // A protected sheet refuses changes to a locked shape.
+    bool Editable(bool sheetProtectsDrawings) const { return !sheetProtectsDrawings || !Locked; }
+
+private:
+    friend class Shapes;
+    Shapes* owner_ = nullptr;
+    std::string name_;
+    long type_ = msoAutoShape;
+    long autoType_ = msoShapeRectangle;
+};
+
+class Shapes {
+public:
+    Shape& AddShape(long type, float left, float top, float width, float height);
+    Shape& AddTextbox(long orientation, float left, float top, float width, float height);
+    Shape& AddLine(float beginX, float beginY, float endX, float endY);
+    long Count() const { return static_cast<long>(list_.size()); }
+    Shape& Item(long index) const;            // in z-order, 1-based
+    Shape& Item(std::string_view name) const; // 1004 when missing
+    Shape* Find(std::string_view name) const; // case-insensitive
+    Shape& operator()(long index) const { return Item(index); }
+    Shape& operator()(std::string_view name) const { return Item(name); }
+    // The text boxes by name (the TextBoxes collection).
+    Shape& TextBoxes(std::string_view name) const;
+    std::vector<Shape*> InZOrder() const;
+    // Replaces the shapes by copies of `src`'s, names and order kept.
+    void CopyFrom(const Shapes& src);
+
+private:
+    friend class Shape;
+    Shape& Append(std::unique_ptr<Shape> s, const char* baseName);
+    void Remove(Shape& s);
+    void Move(Shape& s, long command);
+    long PositionOf(const Shape& s) const;
+    std::vector<std::unique_ptr<Shape>> list_; // back to front
+    long nextId_ = 1;
+};
+
+} // namespace qelxl

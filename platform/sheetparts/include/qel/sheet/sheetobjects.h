@@ -1,0 +1,64 @@
+// Everything a worksheet carries besides its cells: formats and merged areas,
+// notes, hyperlinks, validation, shapes and charts. It follows the
+// worksheet's structural edits through the workbook's edit hook, moving
+// anchors and rewriting the formula texts it holds (validation formulas,
+// SERIES formulas, hyperlink sub-addresses).
+#pragma once
+
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/cellformat.h"
+#include "qel/sheet/chart.h"
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/sheet.h"
+#include "qel/sheet/sorting.h"
+
+#include <functional>
+
+namespace qelxl {
+
+class SheetObjects : public EditFollower {
+public:
+    // Registers with the sheet's workbook; must not outlive the workbook.
+    explicit SheetObjects(Worksheet& sheet);
+    ~SheetObjects() override;
+    SheetObjects(const SheetObjects&) = delete;
+    SheetObjects& operator=(const SheetObjects&) = delete;
+
+    Worksheet& Sheet() const { return *sheet_; }
+    // The workbook's palette; the sheet's own default one until the workbook supplies it.
+    Palette& Colors() const { return *palette_; }
+    void UsePalette(Palette& p) { palette_ = &p; }
+    FormatGrid Formats;
+    qelxl::Comments Comments;
+    qelxl::Hyperlinks Hyperlinks;
+    Validations Validation;
+    qelxl::Shapes Shapes;
+    qelxl::ChartObjects ChartObjects;
+
+    // Range.Sort with formats and notes moving along with their lines.
+    void Sort(const Range& range, const std::vector<SortKey>& keys, long header, long orientation,
+              bool matchCase = false);
+
+    // A formula text written at (fromRow, fromCol) as it reads when copied to
+    // (toRow, toCol): relative references keep their offsets.
+    using FormulaMover = std::function<std::string(const std::string& formula, long fromRow, long fromCol,
+                                                   long toRow, long toCol)>;
+    // Pastes what cells carry besides values (formats, merged areas, notes,
+    // validation, hyperlinks) of `from` in `src` with the top-left at (row, col).
+    void CopyCells(const SheetObjects& src, const Area& from, long row, long col, const FormulaMover& move);
+    // A copied worksheet's objects: everything, with chart series that read the
+    // source sheet reading the copy instead.
+    void CopyFrom(const SheetObjects& src, const FormulaMover& move);
+
+    void OnStructuralEdit(const StructuralEdit& e) override;
+    void OnSheetDeleted(const Worksheet& ws) override;
+
+private:
+    Worksheet* sheet_;
+    Workbook* book_;
+    Palette ownPalette_;
+    Palette* palette_ = &ownPalette_;
+    std::string Adjust(const std::string& formula, long row, long col, const StructuralEdit& e);
+};
+
+} // namespace qelxl

@@ -1,0 +1,53 @@
+// The application's window state (zoom, split, frozen panes) and its command
+// bars, looked up by name.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qelxl {
+
+class Window {
+public:
+    double Zoom() const { return zoom_; }
+    void SetZoom(double percent); // 10 to 400, else 1004
+    long SplitRow() const { return splitRow_; }
+    void SetSplitRow(long rows);
+    long SplitColumn() const { return splitColumn_; }
+    void SetSplitColumn(long columns);
+    // Freezing keeps the split; without one there is nothing to freeze at.
+    bool FreezePanes() const { return freeze_; }
+    void SetFreezePanes(bool freeze) { freeze_ = freeze; }
+    long ScrollRow = 1;
+    long ScrollColumn = 1;
+    bool DisplayGridlines = true;
+    bool DisplayHeadings = true;
+
+private:
+    double zoom_ = 100;
+    long splitRow_ = 0, splitColumn_ = 0;
+    bool freeze_ = false;
+};
+
+struct CommandBar {
+    std::string Name;
+    bool Visible = false;
+    bool Enabled = true;
+};
+
+class CommandBars {
+public:
+    // Lookup by name without regard to case; 5 (invalid procedure call) when missing.
+    CommandBar& Item(std::string_view name);
+    CommandBar& operator()(std::string_view name) { return Item(name); }
+    CommandBar* Find(std::string_view name);
+    // A taken name fails with 5.
+    CommandBar& Add(std::string_view name);
+    long Count() const { return static_cast<long>(bars_.size()); }
+
+private:
+    std::vector<std::unique_ptr<CommandBar>> bars_;
+};
+
+} // namespace qelxl

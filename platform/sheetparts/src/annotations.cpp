@@ -1,0 +1,320 @@
+#include "qel/sheet/annotations.h"
+
+#include "qel/error.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qelxl {
+
+namespace {
+
+bool Meets(const Area& a, const Area& b) {
+    return a.row1 <= b.row2 && b.row1 <= a.row2 && a.col1 <= b.col2 && b.col1 <= a.col2;
+}
+bool Holds(const Area& a, long r, long c) {
+    return r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2;
+}
+
+std::vector<std::string> SplitList(const std::string& s, const std::string& sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        size_t p = s.find(sep, start);
+        std::string item = s.substr(start, p == std::string::npos ? std::string::npos : p - start);
+        size_t b = item.find_first_not_of(' '), e = item.find_last_not_of(' ');
+        out.push_back(b == std::string::npos ? std::string() : item.substr(b, e - b + 1));
+        if (p == std::string::npos) break;
+        start = p + sep.size();
+    }
+    return out;
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ comments
+
+std::string Comment::Text(std::string_view text, long start, bool overwrite) {
+    if (start <= 0) {
+        text_ = std::string(text);
+        runs_.clear();
+    } else {
+        size_t at = std::min(static_cast<size_t>(start - 1), text_.size());
+        if (overwrite)
+            text_ = text_.substr(0, at) + std::string(text);
+        else
+            text_.insert(at, text);
+    }
+    return text_;
+}
+
+FontFormat& Comment::Characters(long start, long length) {
+    if (start < 1) start = 1;
+    for (CharacterRun& r : runs_)
+        if (r.Start == start && r.Length == length) return r.Font;
+    runs_.push_back(CharacterRun{start, length, FontAt(start)});
+    return runs_.back().Font;
+}
+
+FontFormat Comment::FontAt(long pos) const {
+    FontFormat f = Font;
+    for (const CharacterRun& r : runs_)
+        if (pos >= r.Start && pos < r.Start + r.Length) f = r.Font;
+    return f;
+}
+
+Comment& Comments::Add(long row, long col, std::string_view text) {
+    auto key = std::make_pair(row, col);
+    if (notes_.count(key)) qel::Raise(1004, "Range", "Application-defined or object-defined error");
+    auto& slot = notes_[key];
+    slot = std::make_unique<Comment>(std::string(text));
+    return *slot;
+}
+
+Comment* Comments::Find(long row, long col) {
+    auto it = notes_.find({row, col});
+    return it == notes_.end() ? nullptr : it->second.get();
+}
+
+void Comments::Delete(long row, long col) {
+    notes_.erase({row, col});
+}
+
+void Comments::Clear(const Area& a) {
+    for (auto it = notes_.begin(); it != notes_.end();)
+        it = Holds(a, it->first.first, it->first.second) ? notes_.erase(it) : std::next(it);
+}
+
+Comment& Comments::Item(long index) {
+    if (index < 1 || index > Count()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    return *std::next(notes_.begin(), index - 1)->second;
+}
+
+std::pair<long, long> Comments::Cell(long index) const {
+    if (index < 1 || index > Count()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    return std::next(notes_.begin(), index - 1)->first;
+}
+
+void Comments::OnStructuralEdit(const StructuralEdit& e) {
+    std::map<std::pair<long, long>, std::unique_ptr<Comment>> next;
+    for (auto& [k, v] : notes_) {
+        Area a{k.first, k.second, k.first, k.second};
+        if (AdjustArea(a, e)) next[{a.row1, a.col1}] = std::move(v);
+    }
+    notes_.swap(next);
+}
+
+void Comments::PermuteRows(const Area& band, const std::vector<long>& order) {
+    std::map<long, long> to;
+    for (size_t i = 0; i < order.size(); ++i)
+        to[order[i]] = band.row1 + static_cast<long>(i);
+    std::vector<std::pair<std::pair<long, long>, std::unique_ptr<Comment>>> moved;
+    for (auto it = notes_.begin(); it != notes_.end();) {
+        auto [r, c] = it->first;
+        if (Holds(band, r, c) && to.count(r)) {
+            moved.emplace_back(std::make_pair(to[r], c), std::move(it->second));
+            it = notes_.erase(it);
+        } else
+            ++it;
+    }
+    for (auto& [k, v] : moved)
+        notes_[k] = std::move(v);
+}
+
+void Comments::CopyArea(const Comments& src, const Area& from, long dr, long dc) {
+    std::vector<std::pair<std::pair<long, long>, Comment>> copies;
+    for (const auto& [k, v] : src.notes_)
+        if (Holds(from, k.first, k.second)) copies.push_back({{k.first + dr, k.second + dc}, *v});
+    Clear(Area{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc});
+    for (auto& [k, v] : copies)
+        notes_[k] = std::make_unique<Comment>(std::move(v));
+}
+
+// ------------------------------------------------------------ hyperlinks
+
+Hyperlink& Hyperlinks::Add(const Area& anchor, std::string_view address, std::string_view subAddress,
+                           std::string_view screenTip, std::string_view textToDisplay) {
+    Delete(anchor);
+    Hyperlink h;
+    h.Anchor = anchor;
+    h.Address = address;
+    h.SubAddress = subAddress;
+    h.ScreenTip = screenTip;
+    h.TextToDisplay = textToDisplay;
+    links_.push_back(std::move(h));
+    return links_.back();
+}
+
+void Hyperlinks::Delete(const Area& a) {
+    links_.erase(
+        std::remove_if(links_.begin(), links_.end(), [&](const Hyperlink& h) { return Meets(h.Anchor, a); }),
+        links_.end());
+}
+
+Hyperlink& Hyperlinks::Item(long index) {
+    if (index < 1 || index > Count()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    return links_[static_cast<size_t>(index - 1)];
+}
+
+Hyperlink* Hyperlinks::Find(long row, long col) {
+    for (Hyperlink& h : links_)
+        if (Holds(h.Anchor, row, col)) return &h;
+    return nullptr;
+}
+
+// ------------------------------------------------------------ validation
+
+std::vector<Area> Subtract(const Area& a, const Area& cut) {
+    if (!Meets(a, cut)) return {a};
+    std::vector<Area> out;
+    if (a.row1 < cut.row1) out.push_back({a.row1, a.col1, cut.row1 - 1, a.col2});
+    if (a.row2 > cut.row2) out.push_back({cut.row2 + 1, a.col1, a.row2, a.col2});
+    long r1 = std::max(a.row1, cut.row1), r2 = std::min(a.row2, cut.row2);
+    if (a.col1 < cut.col1) out.push_back({r1, a.col1, r2, cut.col1 - 1});
+    if (a.col2 > cut.col2) out.push_back({r1, cut.col2 + 1, r2, a.col2});
+    return out;
+}
+
+Validations::Rule* Validations::RuleAt(long row, long col) {
+    for (Rule& r : rules_)
+        for (const Area& a : r.areas)
+            if (Holds(a, row, col)) return &r;
+    return nullptr;
+}
+
+Validation* Validations::At(long row, long col) {
+    Rule* r = RuleAt(row, col);
+    return r ? &r->v : nullptr;
+}
+
+Validation& Validations::Add(const Area& a, long type, long alertStyle, long op, std::string_view formula1,
+                             std::string_view formula2) {
+    for (const Rule& r : rules_)
+        for (const Area& x : r.areas)
+            if (Meets(x, a)) qel::Raise(1004, "Validation", "Application-defined or object-defined error");
+    if (type < xlValidateInputOnly || type > xlValidateCustom || alertStyle < 1 || alertStyle > 3)
+        qel::Raise(1004, "Validation", "Application-defined or object-defined error");
+    bool needsFormula = type != xlValidateInputOnly;
+    if (needsFormula && formula1.empty())
+        qel::Raise(1004, "Validation", "Application-defined or object-defined error");
+    Rule r;
+    r.areas = {a};
+    r.v.Type = type;
+    r.v.AlertStyle = alertStyle;
+    r.v.Operator = op;
+    r.v.Formula1 = formula1;
+    r.v.Formula2 = formula2;
+    rules_.push_back(std::move(r));
+    return rules_.back().v;
+}
+
+void Validations::Delete(const Area& a) {
+    std::vector<Rule> next;
+    for (Rule& r : rules_) {
+        std::vector<Area> left;
+        for (const Area& x : r.areas)
+            for (const Area& y : Subtract(x, a))
+                left.push_back(y);
+        if (left.empty()) continue;
+        r.areas = std::move(left);
+        next.push_back(std::move(r));
+    }
+    rules_.swap(next);
+}
+
+bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHost& host,
+                        const std::string& listSeparator) {
+    Rule* rule = RuleAt(row, col);
+    if (!rule) return true;
+    const Validation& v = rule->v;
+    long orow = rule->areas.front().row1, ocol = rule->areas.front().col1;
+    bool blank = value.IsEmpty() || (value.IsString() && value.AsString().empty());
+    if (blank) return v.IgnoreBlank || v.Type == xlValidateInputOnly;
+    auto operand = [&](const std::string& f) -> qel::Variant {
+        if (!f.empty() && f[0] == '=') return host.Evaluate(f, orow, ocol, row, col, value);
+        if (auto d = qel::ParseNumber(f)) return *d;
+        return f;
+    };
+    switch (v.Type) {
+    case xlValidateInputOnly:
+        return true;
+    case xlValidateCustom: {
+        qel::Variant r =
+            host.Evaluate(v.Formula1[0] == '=' ? v.Formula1 : "=" + v.Formula1, orow, ocol, row, col, value);
+        if (r.IsBool()) return r.AsBool();
+        if (r.IsDouble()) return r.AsDouble() != 0;
+        return false;
+    }
+    case xlValidateList: {
+        std::vector<qel::Variant> items;
+        if (!v.Formula1.empty() && v.Formula1[0] == '=')
+            items = host.ListValues(v.Formula1, orow, ocol);
+        else
+            for (const std::string& s : SplitList(v.Formula1, listSeparator))
+                items.push_back(s);
+        std::string text = qel::CStr(value);
+        for (const qel::Variant& it : items) {
+            if (it.IsDouble() && qel::IsNumeric(value) && qel::CDbl(value) == it.AsDouble()) return true;
+            if (SameNoCase(qel::CStr(it), text)) return true;
+        }
+        return false;
+    }
+    default:
+        break;
+    }
+    double x;
+    if (v.Type == xlValidateTextLength) {
+        x = static_cast<double>(qel::CStr(value).size());
+    } else {
+        if (!qel::IsNumeric(value) || value.IsBool()) return false;
+        x = qel::CDbl(value);
+        if (v.Type == xlValidateWholeNumber && x != std::floor(x)) return false;
+    }
+    qel::Variant a1 = operand(v.Formula1), a2 = operand(v.Formula2);
+    if (!qel::IsNumeric(a1)) return false;
+    double lo = qel::CDbl(a1);
+    double hi = qel::IsNumeric(a2) ? qel::CDbl(a2) : lo;
+    switch (v.Operator) {
+    case xlBetween:
+        return x >= lo && x <= hi;
+    case xlNotBetween:
+        return x < lo || x > hi;
+    case xlEqual:
+        return x == lo;
+    case xlNotEqual:
+        return x != lo;
+    case xlGreater:
+        return x > lo;
+    case xlLess:
+        return x < lo;
+    case xlGreaterEqual:
+        return x >= lo;
+    case xlLessEqual:
+        return x <= lo;
+    default:
+        return false;
+    }
+}
+
+void Validations::OnStructuralEdit(const StructuralEdit& e) {
+    std::vector<Rule> next;
+    for (Rule& r : rules_) {
+        std::vector<Area> kept;
+        for (Area a : r.areas)
+            if (AdjustArea(a, e)) kept.push_back(a);
+        if (kept.empty()) continue;
+        r.areas = std::move(kept);
+        next.push_back(std::move(r));
+    }
+    rules_.swap(next);
+}
+
+} // namespace qelxl

@@ -1,0 +1,551 @@
+#include "qel/sheet/cellformat.h"
+
+#include "qel/error.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qelxl {
+
+namespace {
+
+constexpr std::array<long, 56> kDefaultColors = {
+    RGB(0, 0, 0),       RGB(255, 255, 255), RGB(255, 0, 0),     RGB(0, 255, 0),     RGB(0, 0, 255),
+    RGB(255, 255, 0),   RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(128, 0, 0),     RGB(0, 128, 0),
+    RGB(0, 0, 128),     RGB(128, 128, 0),   RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192),
+    RGB(128, 128, 128), RGB(153, 153, 255), RGB(153, 51, 102),  RGB(255, 255, 204), RGB(204, 255, 255),
+    RGB(102, 0, 102),   RGB(255, 128, 128), RGB(0, 102, 204),   RGB(204, 204, 255), RGB(0, 0, 128),
+    RGB(255, 0, 255),   RGB(255, 255, 0),   RGB(0, 255, 255),   RGB(128, 0, 128),   RGB(128, 0, 0),
+    RGB(0, 128, 128),   RGB(0, 0, 255),     RGB(0, 204, 255),   RGB(204, 255, 255), RGB(204, 255, 204),
+    RGB(255, 255, 153), RGB(153, 204, 255), RGB(255, 153, 204), RGB(204, 153, 255), RGB(255, 204, 153),
+    RGB(51, 102, 255),  RGB(51, 204, 204),  RGB(153, 204, 0),   RGB(255, 204, 0),   RGB(255, 153, 0),
+    RGB(255, 102, 0),   RGB(102, 102, 153), RGB(150, 150, 150), RGB(0, 51, 102),    RGB(51, 153, 102),
+    RGB(0, 51, 0),      RGB(51, 51, 0),     RGB(153, 51, 0),    RGB(153, 51, 102),  RGB(51, 51, 153),
+    RGB(51, 51, 51)};
+
+void CheckIndex(long index) {
+    if (index < 1 || index > 56) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+}
+
+bool Intersects(const Area& a, const Area& b) {
+    return a.row1 <= b.row2 && b.row1 <= a.row2 && a.col1 <= b.col2 && b.col1 <= a.col2;
+}
+
+bool WholeRows(const Area& a) {
+    return a.col1 == 1 && a.col2 == kMaxColumns;
+}
+bool WholeCols(const Area& a) {
+    return a.row1 == 1 && a.row2 == kMaxRows;
+}
+
+} // namespace
+
+Palette::Palette() {
+    ResetColors();
+}
+long Palette::DefaultColor(long index) {
+    CheckIndex(index);
+    return kDefaultColors[static_cast<size_t>(index - 1)];
+}
+long Palette::Colors(long index) const {
+    CheckIndex(index);
+    return colors_[static_cast<size_t>(index - 1)];
+}
+void Palette::SetColors(long index, long color) {
+    CheckIndex(index);
+    colors_[static_cast<size_t>(index - 1)] = color & 0xFFFFFF;
+}
+void Palette::ResetColors() {
+    colors_ = kDefaultColors;
+}
+long Palette::NearestIndex(long color) const {
+    auto part = [](long c, int shift) { return (c >> shift) & 0xFF; };
+    long best = 1, bestD = -1;
+    for (long i = 0; i < 56; ++i) {
+        long d = 0;
+        for (int s : {0, 8, 16}) {
+            long x = part(color, s) - part(colors_[static_cast<size_t>(i)], s);
+            d += x * x;
+        }
+        if (bestD < 0 || d < bestD) {
+            bestD = d;
+            best = i + 1;
+        }
+    }
+    return best;
+}
+
+std::string FontFormat::FontStyle() const {
+    if (Bold && Italic) return "Bold Italic";
+    if (Bold) return "Bold";
+    if (Italic) return "Italic";
+    return "Regular";
+}
+void FontFormat::SetFontStyle(std::string_view style) {
+    std::string s;
+    for (char c : style)
+        s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (s == "regular" || s == "normal")
+        Bold = Italic = false;
+    else if (s == "bold")
+        Bold = true, Italic = false;
+    else if (s == "italic" || s == "oblique")
+        Bold = false, Italic = true;
+    else if (s == "bold italic" || s == "bold oblique")
+        Bold = Italic = true;
+    else
+        qel::Raise(1004, "Font", "Unable to set the FontStyle property of the Font class");
+}
+long FontFormat::ColorIndex(const Palette& p) const {
+    return AutomaticColor ? xlColorIndexAutomatic : p.NearestIndex(Color);
+}
+void FontFormat::SetColorIndex(long index, const Palette& p) {
+    if (index == xlColorIndexAutomatic || index == 0) {
+        AutomaticColor = true;
+        Color = 0;
+        return;
+    }
+    Color = p.Colors(index);
+    AutomaticColor = false;
+}
+
+long InteriorFormat::ColorIndex(const Palette& p) const {
+    return Pattern == xlNone ? xlColorIndexNone : p.NearestIndex(Color);
+}
+void InteriorFormat::SetColorIndex(long index, const Palette& p) {
+    if (index == xlColorIndexNone || index == 0) {
+        Pattern = xlNone;
+        Color = RGB(255, 255, 255);
+        return;
+    }
+    if (index == xlColorIndexAutomatic) index = 2;
+    Color = p.Colors(index);
+    if (Pattern == xlNone || Pattern == xlAutomatic) Pattern = xlSolid;
+}
+
+long BorderFormat::ColorIndex(const Palette& p) const {
+    return AutomaticColor ? xlColorIndexAutomatic : p.NearestIndex(Color);
+}
+void BorderFormat::SetColorIndex(long index, const Palette& p) {
+    if (index == xlColorIndexAutomatic || index == 0) {
+        AutomaticColor = true;
+        Color = 0;
+        return;
+    }
+    Color = p.Colors(index);
+    AutomaticColor = false;
+}
+
+BorderFormat& CellFormat::Border(long index) {
+    if (index < xlDiagonalDown || index > xlEdgeRight) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    return Borders[static_cast<size_t>(index - xlDiagonalDown)];
+}
+const BorderFormat& CellFormat::Border(long index) const {
+    return const_cast<CellFormat*>(this)->Border(index);
+}
+
+bool AdjustSpan(long& start, long& end, long first, long count, bool grow) {
+    if (count > 0) {
+        if (start >= first) {
+            start += count;
+            end += count;
+        } else if (end >= first && grow) {
+            end += count;
+        }
+        return true;
+    }
+    long n = -count, last = first + n - 1;
+    long ns = start < first ? start : (start > last ? start - n : first);
+    long ne = end < first ? end : (end > last ? end - n : first - 1);
+    if (ne < ns) return false;
+    start = ns;
+    end = ne;
+    return true;
+}
+
+void SteadyCell(const StructuralEdit& e, long& row, long& col) {
+    row = col = 1;
+    long& line = e.kind == StructuralEdit::Rows ? row : col;
+    if (e.count < 0 && e.first == 1) line = 1 - e.count;
+}
+
+bool AdjustArea(Area& a, const StructuralEdit& e) {
+    bool rows = e.kind == StructuralEdit::Rows;
+    long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    long lo = rows ? a.col1 : a.row1, hi = rows ? a.col2 : a.row2;
+    if (lo < e.bandFirst || hi > bandLast) return true; // outside or across the band: untouched
+    long& s = rows ? a.row1 : a.col1;
+    long& t = rows ? a.row2 : a.col2;
+    long limit = rows ? kMaxRows : kMaxColumns;
+    if (!AdjustSpan(s, t, e.first, e.count, true)) return false;
+    if (s > limit) return false;
+    t = std::min(t, limit);
+    return true;
+}
+
+const CellFormat& FormatGrid::At(long row, long col) const {
+    if (auto it = cells_.find({row, col}); it != cells_.end()) return it->second;
+    if (auto it = rows_.find(row); it != rows_.end()) return it->second;
+    if (auto it = cols_.find(col); it != cols_.end()) return it->second;
+    return default_;
+}
+
+CellFormat& FormatGrid::Own(long row, long col) {
+    auto it = cells_.find({row, col});
+    if (it != cells_.end()) return it->second;
+    CellFormat f = At(row, col);
+    return cells_.emplace(Key{row, col}, std::move(f)).first->second;
+}
+CellFormat& FormatGrid::RowOwn(long row) {
+    auto it = rows_.find(row);
+    if (it != rows_.end()) return it->second;
+    return rows_.emplace(row, default_).first->second;
+}
+CellFormat& FormatGrid::ColOwn(long col) {
+    auto it = cols_.find(col);
+    if (it != cols_.end()) return it->second;
+    return cols_.emplace(col, default_).first->second;
+}
+
+void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f) {
+    bool wr = WholeRows(a), wc = WholeCols(a);
+    if (wr && wc) {
+        f(default_);
+        for (auto& [k, v] : rows_)
+            f(v);
+        for (auto& [k, v] : cols_)
+            f(v);
+        for (auto& [k, v] : cells_)
+            f(v);
+        return;
+    }
+    if (wr || wc) {
+        // Line formats first, then cells that override them (and, for rows,
+        // crossings with formatted columns, which would otherwise win).
+        if (wr) {
+            for (auto& [c, cf] : cols_)
+                for (long r = a.row1; r <= a.row2; ++r)
+                    Own(r, c);
+            for (long r = a.row1; r <= a.row2; ++r)
+                f(RowOwn(r));
+        } else {
+            for (long c = a.col1; c <= a.col2; ++c)
+                f(ColOwn(c));
+        }
+        for (auto& [k, v] : cells_)
+            if (k.first >= a.row1 && k.first <= a.row2 && k.second >= a.col1 && k.second <= a.col2) f(v);
+        return;
+    }
+    for (long r = a.row1; r <= a.row2; ++r)
+        for (long c = a.col1; c <= a.col2; ++c)
+            f(Own(r, c));
+}
+
+void FormatGrid::SetBorder(const Area& a, long index, const BorderFormat& b) {
+    ModifyBorder(a, index, [&](BorderFormat& x) { x = b; });
+}
+
+long FormatGrid::FormatConditionCount(const Area& a) const {
+    long n = 0;
+    for (const Area& c : conditions_)
+        if (Intersects(c, a)) ++n;
+    return n;
+}
+
+void FormatGrid::DeleteFormatConditions(const Area& a) {
+    std::vector<Area> kept;
+    for (const Area& c : conditions_)
+        if (!Intersects(c, a)) kept.push_back(c);
+    conditions_.swap(kept);
+}
+
+void FormatGrid::ModifyBorder(const Area& a, long index, const std::function<void(BorderFormat&)>& b) {
+    auto set = [&](long r, long c, long which) {
+        if (r < 1 || c < 1 || r > kMaxRows || c > kMaxColumns) return;
+        b(Own(r, c).Border(which));
+    };
+    // An edge is shared with the neighbouring cell, which shows it as its own opposite edge.
+    auto edge = [&](long r, long c, long which) {
+        set(r, c, which);
+        switch (which) {
+        case xlEdgeLeft:
+            set(r, c - 1, xlEdgeRight);
+            break;
+        case xlEdgeRight:
+            set(r, c + 1, xlEdgeLeft);
+            break;
+        case xlEdgeTop:
+            set(r - 1, c, xlEdgeBottom);
+            break;
+        case xlEdgeBottom:
+            set(r + 1, c, xlEdgeTop);
+            break;
+        }
+    };
+    switch (index) {
+    case xlDiagonalDown:
+    case xlDiagonalUp:
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                set(r, c, index);
+        break;
+    case xlEdgeLeft:
+    case xlEdgeRight:
+        for (long r = a.row1; r <= a.row2; ++r)
+            edge(r, index == xlEdgeLeft ? a.col1 : a.col2, index);
+        break;
+    case xlEdgeTop:
+    case xlEdgeBottom:
+        for (long c = a.col1; c <= a.col2; ++c)
+            edge(index == xlEdgeTop ? a.row1 : a.row2, c, index);
+        break;
+    case xlInsideVertical:
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c < a.col2; ++c)
+                edge(r, c, xlEdgeRight);
+        break;
+    case xlInsideHorizontal:
+        for (long r = a.row1; r < a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                edge(r, c, xlEdgeBottom);
+        break;
+    default:
+        qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    }
+}
+
+void FormatGrid::BorderAround(const Area& a, long lineStyle, long weight, long colorIndex, const Palette& p) {
+    BorderFormat b;
+    b.LineStyle = lineStyle;
+    b.Weight = weight;
+    b.SetColorIndex(colorIndex, p);
+    for (long i : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight})
+        SetBorder(a, i, b);
+}
+
+std::optional<BorderFormat> FormatGrid::Border(const Area& a, long index) const {
+    std::optional<BorderFormat> seen;
+    bool mixed = false;
+    auto look = [&](long r, long c, long which) {
+        const BorderFormat& b = At(r, c).Border(which);
+        if (!seen)
+            seen = b;
+        else if (!(*seen == b))
+            mixed = true;
+    };
+    switch (index) {
+    case xlDiagonalDown:
+    case xlDiagonalUp:
+        look(a.row1, a.col1, index);
+        break;
+    case xlEdgeLeft:
+    case xlEdgeRight:
+        for (long r = a.row1; r <= a.row2; ++r)
+            look(r, index == xlEdgeLeft ? a.col1 : a.col2, index);
+        break;
+    case xlEdgeTop:
+    case xlEdgeBottom:
+        for (long c = a.col1; c <= a.col2; ++c)
+            look(index == xlEdgeTop ? a.row1 : a.row2, c, index);
+        break;
+    case xlInsideVertical:
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c < a.col2; ++c)
+                look(r, c, xlEdgeRight);
+        break;
+    case xlInsideHorizontal:
+        for (long r = a.row1; r < a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                look(r, c, xlEdgeBottom);
+        break;
+    default:
+        qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    }
+    if (mixed) return std::nullopt;
+    return seen ? seen : BorderFormat{};
+}
+
+void FormatGrid::ClearFormats(const Area& a) {
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        const Key& k = it->first;
+        if (k.first >= a.row1 && k.first <= a.row2 && k.second >= a.col1 && k.second <= a.col2)
+            it = cells_.erase(it);
+        else
+            ++it;
+    }
+    if (WholeRows(a))
+        for (long r = a.row1; r <= a.row2; ++r)
+            rows_.erase(r);
+    if (WholeCols(a))
+        for (long c = a.col1; c <= a.col2; ++c)
+            cols_.erase(c);
+}
+
+void FormatGrid::Merge(const Area& a, bool across) {
+    if (across && a.row1 != a.row2) {
+        for (long r = a.row1; r <= a.row2; ++r)
+            Merge(Area{r, a.col1, r, a.col2}, false);
+        return;
+    }
+    Area m = a;
+    // Overlapped merged areas join the new one.
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (auto it = merges_.begin(); it != merges_.end();) {
+            if (Intersects(*it, m)) {
+                m = Area{std::min(m.row1, it->row1), std::min(m.col1, it->col1), std::max(m.row2, it->row2),
+                         std::max(m.col2, it->col2)};
+                it = merges_.erase(it);
+                grew = true;
+            } else
+                ++it;
+        }
+    }
+    if (m.row1 == m.row2 && m.col1 == m.col2) return;
+    merges_.push_back(m);
+}
+
+void FormatGrid::UnMerge(const Area& a) {
+    merges_.erase(
+        std::remove_if(merges_.begin(), merges_.end(), [&](const Area& m) { return Intersects(m, a); }),
+        merges_.end());
+}
+
+Area FormatGrid::MergeArea(long row, long col) const {
+    for (const Area& m : merges_)
+        if (row >= m.row1 && row <= m.row2 && col >= m.col1 && col <= m.col2) return m;
+    return Area{row, col, row, col};
+}
+
+bool FormatGrid::MergeCells(long row, long col) const {
+    Area m = MergeArea(row, col);
+    return m.row1 != m.row2 || m.col1 != m.col2;
+}
+
+bool FormatGrid::EditSplitsMerge(const StructuralEdit& e) const {
+    bool rows = e.kind == StructuralEdit::Rows;
+    long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    for (const Area& m : merges_) {
+        long lo = rows ? m.col1 : m.row1, hi = rows ? m.col2 : m.row2;
+        long s = rows ? m.row1 : m.col1, t = rows ? m.row2 : m.col2;
+        bool inside = lo >= e.bandFirst && hi <= bandLast;
+        bool outside = hi < e.bandFirst || lo > bandLast;
+        if (inside || outside) continue;
+        // Partly in the band: any edit at or above its last line moves part of it.
+        (void)s;
+        if (e.first <= t) return true;
+    }
+    return false;
+}
+
+void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
+    bool rows = e.kind == StructuralEdit::Rows;
+    long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    long limit = rows ? kMaxRows : kMaxColumns;
+    std::map<Key, CellFormat> next;
+    for (auto& [k, v] : cells_) {
+        long line = rows ? k.first : k.second, cross = rows ? k.second : k.first;
+        if (cross < e.bandFirst || cross > bandLast) {
+            next.emplace(k, std::move(v));
+            continue;
+        }
+        long s = line, t = line;
+        if (!AdjustSpan(s, t, e.first, e.count, false) || s > limit) continue;
+        next.emplace(rows ? Key{s, k.second} : Key{k.first, s}, std::move(v));
+    }
+    cells_.swap(next);
+    bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
+    if (whole) {
+        auto& lines = rows ? rows_ : cols_;
+        std::map<long, CellFormat> moved;
+        for (auto& [line, v] : lines) {
+            long s = line, t = line;
+            if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit) moved.emplace(s, std::move(v));
+        }
+        lines.swap(moved);
+    }
+    std::vector<Area> kept;
+    for (Area m : merges_)
+        if (AdjustArea(m, e) && (m.row1 != m.row2 || m.col1 != m.col2)) kept.push_back(m);
+    merges_.swap(kept);
+    std::vector<Area> conds;
+    for (Area c : conditions_)
+        if (AdjustArea(c, e)) conds.push_back(c);
+    conditions_.swap(conds);
+}
+
+void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, long col) {
+    long dr = row - from.row1, dc = col - from.col1;
+    Area to{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc};
+    if (to.row2 > kMaxRows || to.col2 > kMaxColumns)
+        qel::Raise(1004, "Range", "Copy method of Range class failed");
+    // Read everything first: src may be this grid.
+    std::vector<std::pair<Key, CellFormat>> cells;
+    for (const auto& [k, v] : src.cells_)
+        if (k.first >= from.row1 && k.first <= from.row2 && k.second >= from.col1 && k.second <= from.col2)
+            cells.push_back({{k.first + dr, k.second + dc}, v});
+    std::vector<std::pair<long, CellFormat>> lines;
+    bool wr = WholeRows(from), wc = WholeCols(from);
+    if (wr && !wc)
+        for (const auto& [r, v] : src.rows_)
+            if (r >= from.row1 && r <= from.row2) lines.push_back({r + dr, v});
+    if (wc && !wr)
+        for (const auto& [c, v] : src.cols_)
+            if (c >= from.col1 && c <= from.col2) lines.push_back({c + dc, v});
+    std::vector<Area> merges;
+    for (const Area& m : src.merges_)
+        if (m.row1 >= from.row1 && m.row2 <= from.row2 && m.col1 >= from.col1 && m.col2 <= from.col2)
+            merges.push_back({m.row1 + dr, m.col1 + dc, m.row2 + dr, m.col2 + dc});
+    // Cells of a small block without formats of their own take the source's line formats.
+    if (!wr && !wc && static_cast<double>(from.Rows()) * static_cast<double>(from.Columns()) <= 1e6)
+        for (long r = from.row1; r <= from.row2; ++r)
+            for (long c = from.col1; c <= from.col2; ++c)
+                if (!src.cells_.count({r, c}) && !(src.At(r, c) == At(r + dr, c + dc)))
+                    cells.push_back({{r + dr, c + dc}, src.At(r, c)});
+
+    ClearFormats(to);
+    UnMerge(to);
+    for (auto& [k, v] : cells)
+        cells_[k] = std::move(v);
+    for (auto& [line, v] : lines)
+        (wr ? rows_ : cols_)[line] = std::move(v);
+    for (const Area& m : merges)
+        merges_.push_back(m);
+}
+
+void FormatGrid::PermuteRows(const Area& band, const std::vector<long>& order) {
+    std::map<long, long> newRowOf; // old row -> new row
+    for (size_t i = 0; i < order.size(); ++i)
+        newRowOf[order[i]] = band.row1 + static_cast<long>(i);
+    std::vector<std::pair<Key, CellFormat>> moved;
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        auto [r, c] = it->first;
+        if (r >= band.row1 && r <= band.row2 && c >= band.col1 && c <= band.col2 && newRowOf.count(r)) {
+            moved.push_back({{newRowOf[r], c}, std::move(it->second)});
+            it = cells_.erase(it);
+        } else
+            ++it;
+    }
+    for (auto& [k, v] : moved)
+        cells_[k] = std::move(v);
+}
+
+void FormatGrid::PermuteColumns(const Area& band, const std::vector<long>& order) {
+    std::map<long, long> newColOf;
+    for (size_t i = 0; i < order.size(); ++i)
+        newColOf[order[i]] = band.col1 + static_cast<long>(i);
+    std::vector<std::pair<Key, CellFormat>> moved;
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        auto [r, c] = it->first;
+        if (r >= band.row1 && r <= band.row2 && c >= band.col1 && c <= band.col2 && newColOf.count(c)) {
+            moved.push_back({{r, newColOf[c]}, std::move(it->second)});
+            it = cells_.erase(it);
+        } else
+            ++it;
+    }
+    for (auto& [k, v] : moved)
+        cells_[k] = std::move(v);
+}
+
+} // namespace qelxl

@@ -1,0 +1,630 @@
+#include "qel/sheet/chart.h"
+
+#include "qel/error.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qelxl {
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    qel::Raise(1004, "Chart", what);
+}
+
+// Splits at top-level commas (outside quotes and parentheses).
+std::vector<std::string> SplitArgs(std::string_view s) {
+    std::vector<std::string> out(1);
+    int depth = 0;
+    bool dq = false, sq = false;
+    for (char c : s) {
+        if (c == '"' && !sq)
+            dq = !dq;
+        else if (c == '\'' && !dq)
+            sq = !sq;
+        else if (!dq && !sq && c == '(')
+            ++depth;
+        else if (!dq && !sq && c == ')')
+            --depth;
+        if (!dq && !sq && depth == 0 && c == ',') {
+            out.emplace_back();
+            continue;
+        }
+        out.back() += c;
+    }
+    return out;
+}
+
+std::string Trim(std::string s) {
+    size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+bool IsPlainSheetName(const std::string& n) {
+    if (n.empty() || std::isdigit(static_cast<unsigned char>(n[0]))) return false;
+    for (char c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') return false;
+    return true;
+}
+
+void EnsureGuiApp() {
+    // Text drawing needs a GUI application; a host that has none gets an offscreen one.
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "qel";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+QColor ToQColor(long c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+// A "nice" step for about `n` intervals over span.
+double NiceStep(double span, int n) {
+    if (span <= 0) return 1;
+    double raw = span / n, p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (m * p >= raw) return m * p;
+    return 10 * p;
+}
+
+} // namespace
+
+std::optional<SeriesParts> SplitSeries(std::string_view formula) {
+    std::string f = Trim(std::string(formula));
+    if (!f.empty() && f[0] == '=') f.erase(0, 1);
+    std::string up;
+    for (char c : f.substr(0, 7))
+        up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (up != "SERIES(" || f.back() != ')') return std::nullopt;
+    std::vector<std::string> a = SplitArgs(std::string_view(f).substr(7, f.size() - 8));
+    if (a.size() < 3 || a.size() > 5) return std::nullopt;
+    SeriesParts p{Trim(a[0]), Trim(a[1]), Trim(a[2]), a.size() > 3 ? Trim(a[3]) : std::string()};
+    return p;
+}
+
+std::string JoinSeries(const SeriesParts& p) {
+    return "=SERIES(" + p.name + "," + p.categories + "," + p.values + "," + p.order + ")";
+}
+
+std::string SheetPrefix(const std::string& n) {
+    if (IsPlainSheetName(n)) return n;
+    std::string sheet = "'";
+    for (char c : n)
+        sheet += c == '\'' ? std::string("''") : std::string(1, c);
+    return sheet + "'";
+}
+
+std::string ExternalAddress(const Range& r) {
+    return SheetPrefix(r.Parent().GetName()) + "!" + r.Address();
+}
+
+namespace {
+std::string UnquoteSheet(const std::string& s) {
+    if (s.size() < 2 || s.front() != '\'' || s.back() != '\'') return s;
+    std::string u;
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+        u += s[i];
+        if (s[i] == '\'' && i + 2 < s.size() && s[i + 1] == '\'') ++i;
+    }
+    return u;
+}
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+} // namespace
+
+std::string RenameSheetInRef(const std::string& ref, const std::string& fromSheet,
+                             const std::string& toSheet) {
+    size_t bang = ref.rfind('!');
+    if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return ref;
+    bool eq = ref.front() == '=';
+    std::string sheet = ref.substr(eq ? 1 : 0, bang - (eq ? 1 : 0));
+    if (!SameText(UnquoteSheet(sheet), fromSheet)) return ref;
+    return (eq ? "=" : "") + SheetPrefix(toSheet) + ref.substr(bang);
+}
+
+// ------------------------------------------------------------ series
+
+void Series::SetFormula(std::string_view formula) {
+    if (!SplitSeries(formula)) Fail("Unable to set the Formula property of the Series class");
+    formula_ = std::string(formula);
+}
+
+std::vector<qel::Variant> Series::Resolve(const std::string& ref) const {
+    std::string r = Trim(ref);
+    if (!r.empty() && r[0] == '=') r.erase(0, 1);
+    size_t bang = r.rfind('!');
+    if (bang == std::string::npos) return {};
+    std::string sheet = UnquoteSheet(r.substr(0, bang)), addr = r.substr(bang + 1);
+    Worksheet* ws = chart_->book_->Worksheets().Find(sheet);
+    if (!ws || !ParseAddress(addr)) return {};
+    std::vector<qel::Variant> out;
+    for (const auto& row : ws->Range(addr).Values())
+        for (const auto& v : row)
+            out.push_back(v);
+    return out;
+}
+
+std::string Series::Name() const {
+    auto p = SplitSeries(formula_);
+    if (p && !p->name.empty()) {
+        if (p->name.front() == '"') return p->name.substr(1, p->name.size() >= 2 ? p->name.size() - 2 : 0);
+        auto v = Resolve(p->name);
+        if (!v.empty()) return qel::CStr(v.front());
+    }
+    return "Series" + std::to_string(PlotOrder());
+}
+
+void Series::SetName(std::string_view name) {
+    auto p = SplitSeries(formula_);
+    if (!p) p = SeriesParts{};
+    std::string n(name);
+    p->name = !n.empty() && n[0] == '=' ? n.substr(1) : "\"" + n + "\"";
+    formula_ = JoinSeries(*p);
+}
+
+std::vector<double> Series::Values() const {
+    std::vector<double> out;
+    auto p = SplitSeries(formula_);
+    if (!p) return out;
+    for (const auto& v : Resolve(p->values))
+        out.push_back(v.IsDouble() ? v.AsDouble() : 0.0);
+    return out;
+}
+
+std::vector<std::string> Series::XValues() const {
+    std::vector<std::string> out;
+    auto p = SplitSeries(formula_);
+    if (!p || p->categories.empty()) return out;
+    for (const auto& v : Resolve(p->categories))
+        out.push_back(qel::CStr(v));
+    return out;
+}
+
+void Series::SetValues(const Range& r) {
+    auto p = SplitSeries(formula_).value_or(SeriesParts{});
+    p.values = ExternalAddress(r);
+    if (p.order.empty()) p.order = std::to_string(PlotOrder());
+    formula_ = JoinSeries(p);
+}
+
+void Series::SetXValues(const Range& r) {
+    auto p = SplitSeries(formula_).value_or(SeriesParts{});
+    p.categories = ExternalAddress(r);
+    if (p.order.empty()) p.order = std::to_string(PlotOrder());
+    formula_ = JoinSeries(p);
+}
+
+long Series::PlotOrder() const {
+    for (size_t i = 0; i < chart_->series_.size(); ++i)
+        if (chart_->series_[i].get() == this) return static_cast<long>(i + 1);
+    return 0;
+}
+
+void Series::Delete() {
+    auto& s = chart_->series_;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].get() == this) {
+            s.erase(s.begin() + static_cast<long>(i)); // destroys this
+            return;
+        }
+}
+
+// ------------------------------------------------------------ chart
+
+Chart::Chart(Workbook& book, double width, double height) : book_(&book) {
+    Resize(width, height);
+}
+
+void Chart::Resize(double width, double height) {
+    ChartArea.Width = width;
+    ChartArea.Height = height;
+    PlotArea.Left = 0.04 * width;
+    PlotArea.Top = 0.12 * height;
+    PlotArea.Width = 0.72 * width;
+    PlotArea.Height = 0.84 * height;
+    PlotArea.Interior = InteriorFormat{qelxl::RGB(192, 192, 192), xlSolid};
+    PlotArea.Clamp();
+}
+
+// Room for the value labels on the left and the category labels below, when shown.
+double PlotAreaFormat::InsideLeft() const {
+    return Left + (chart_->value_.Deleted ? 3 : 34);
+}
+double PlotAreaFormat::InsideTop() const {
+    return Top + 3;
+}
+double PlotAreaFormat::InsideWidth() const {
+    return std::max(0.0, Width - (InsideLeft() - Left) - 3);
+}
+double PlotAreaFormat::InsideHeight() const {
+    return std::max(0.0, Height - (InsideTop() - Top) - (chart_->category_.Deleted ? 3 : 16));
+}
+void PlotAreaFormat::Clamp() {
+    double cw = chart_->ChartArea.Width, chh = chart_->ChartArea.Height;
+    Width = std::clamp(Width, 0.0, cw);
+    Height = std::clamp(Height, 0.0, chh);
+    Left = std::clamp(Left, 0.0, cw - Width);
+    Top = std::clamp(Top, 0.0, chh - Height);
+}
+void PlotAreaFormat::SetLeft(double v) {
+    Left = v;
+    Clamp();
+}
+void PlotAreaFormat::SetTop(double v) {
+    Top = v;
+    Clamp();
+}
+void PlotAreaFormat::SetWidth(double v) {
+    Width = std::min(v, chart_->ChartArea.Width - Left);
+    Clamp();
+}
+void PlotAreaFormat::SetHeight(double v) {
+    Height = std::min(v, chart_->ChartArea.Height - Top);
+    Clamp();
+}
+
+Series& Chart::SeriesCollection(long index) const {
+    if (index < 1 || index > SeriesCount()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    return *series_[static_cast<size_t>(index - 1)];
+}
+
+Series& Chart::NewSeries() {
+    series_.push_back(std::make_unique<Series>(*this));
+    Series& s = *series_.back();
+    s.formula_ = "=SERIES(,,," + std::to_string(series_.size()) + ")";
+    return s;
+}
+
+void Chart::AddSeries(const Range& source, long rowcol) {
+    if (source.IsNothing()) Fail("Method 'Paste' of object 'SeriesCollection' failed");
+    long rows = source.RowsCount(), cols = source.ColumnsCount();
+    long n = rowcol == xlRows ? rows : cols;
+    for (long i = 1; i <= n; ++i) {
+        Range part = rowcol == xlRows ? source.Rows(i) : source.Columns(i);
+        Series& s = NewSeries();
+        s.SetValues(part);
+    }
+}
+
+void Chart::Paste(const Application& app, long rowcol) {
+    AddSeries(app.CutCopyRange(), rowcol);
+}
+
+void Chart::SetSourceData(const Range& source, long plotBy) {
+    series_.clear();
+    AddSeries(source, plotBy);
+}
+
+ChartGroup& Chart::ChartGroups(long index) {
+    if (index != 1) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    return group_;
+}
+
+Axis& Chart::Axes(long type, long group) {
+    if (group != xlPrimary || (type != xlCategory && type != xlValue))
+        Fail("Method 'Axes' of object '_Chart' failed");
+    return type == xlCategory ? category_ : value_;
+}
+
+void Chart::OnStructuralEdit(const StructuralEdit& e) {
+    auto adjust = [&](std::string& ref) {
+        if (ref.empty() || ref.front() == '"' || ref.find('!') == std::string::npos) return;
+        std::string text = ref.front() == '=' ? ref : "=" + ref;
+        // The references are sheet-qualified and absolute, so any host cell off the edit's way serves.
+        Worksheet* host = e.sheet ? const_cast<Worksheet*>(e.sheet) : &book_->Worksheets().Item(1L);
+        try {
+            long row, col;
+            SteadyCell(e, row, col);
+            std::string out = book_->AdjustFormula(text, *host, row, col, e);
+            ref = out.substr(out.front() == '=' ? 1 : 0);
+        } catch (const qel::Error&) {
+            // A text the engine cannot read stays as it is.
+        }
+    };
+    for (auto& s : series_) {
+        auto p = SplitSeries(s->formula_);
+        if (!p) continue;
+        adjust(p->name);
+        adjust(p->categories);
+        adjust(p->values);
+        s->formula_ = JoinSeries(*p);
+    }
+}
+
+void Chart::CopyFrom(const Chart& src, const std::string& fromSheet, const std::string& toSheet) {
+    ChartType = src.ChartType;
+    HasLegend = src.HasLegend;
+    HasTitle = src.HasTitle;
+    ChartTitle = src.ChartTitle;
+    ProtectData = src.ProtectData;
+    ProtectFormatting = src.ProtectFormatting;
+    ProtectSelection = src.ProtectSelection;
+    ChartArea = src.ChartArea;
+    static_cast<ChartFrame&>(PlotArea) = src.PlotArea;
+    group_ = src.group_;
+    category_ = src.category_;
+    value_ = src.value_;
+    series_.clear();
+    for (const auto& s : src.series_) {
+        series_.push_back(std::make_unique<Series>(*s));
+        Series& c = *series_.back();
+        c.chart_ = this;
+        if (auto p = SplitSeries(c.formula_)) {
+            p->name = RenameSheetInRef(p->name, fromSheet, toSheet);
+            p->categories = RenameSheetInRef(p->categories, fromSheet, toSheet);
+            p->values = RenameSheetInRef(p->values, fromSheet, toSheet);
+            c.formula_ = JoinSeries(*p);
+        }
+    }
+}
+
+bool Chart::Export(const std::string& pngPath, double scale) const {
+    EnsureGuiApp();
+    int w = std::max(1, static_cast<int>(std::lround(ChartArea.Width * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(ChartArea.Height * scale)));
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    QFont font("Arial");
+    font.setPointSizeF(8);
+    p.setFont(font);
+
+    auto fillOf = [](const InteriorFormat& f) {
+        return f.Pattern == xlNone ? QColor(Qt::transparent) : ToQColor(f.Color);
+    };
+    QRectF area(0, 0, ChartArea.Width, ChartArea.Height);
+    p.fillRect(area, fillOf(ChartArea.Interior));
+    if (ChartArea.Border.LineStyle != xlLineStyleNone) {
+        p.setPen(QPen(ToQColor(ChartArea.Border.Color), 1));
+        p.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    if (HasTitle && !ChartTitle.empty()) {
+        QFont tf = font;
+        tf.setBold(true);
+        tf.setPointSizeF(11);
+        p.setFont(tf);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(0, 2, ChartArea.Width, PlotArea.Top), Qt::AlignCenter,
+                   QString::fromStdString(ChartTitle));
+        p.setFont(font);
+    }
+    QRectF plot(PlotArea.InsideLeft(), PlotArea.InsideTop(), PlotArea.InsideWidth(), PlotArea.InsideHeight());
+    p.fillRect(plot, fillOf(PlotArea.Interior));
+
+    // Series data and the value range.
+    const long defaults[] = {17, 18, 19, 20, 21, 22, 23, 24};
+    Palette pal;
+    std::vector<std::vector<double>> data;
+    size_t points = 0;
+    for (const auto& s : series_) {
+        data.push_back(s->Values());
+        points = std::max(points, data.back().size());
+    }
+    bool stacked = ChartType == xlColumnStacked;
+    bool horizontal = ChartType == xlBarClustered;
+    bool lines = ChartType == xlLine || ChartType == xlLineMarkers || ChartType == xlXYScatterLines ||
+                 ChartType == xlXYScatter;
+    double lo = 0, hi = 0;
+    for (size_t i = 0; i < points; ++i) {
+        double pos = 0, neg = 0;
+        for (const auto& d : data) {
+            double v = i < d.size() ? d[i] : 0;
+            if (stacked)
+                (v >= 0 ? pos : neg) += v;
+            else
+                lo = std::min(lo, v), hi = std::max(hi, v);
+        }
+        if (stacked) lo = std::min(lo, neg), hi = std::max(hi, pos);
+    }
+    if (!value_.MinimumScaleIsAuto) lo = value_.MinimumScale;
+    if (!value_.MaximumScaleIsAuto) hi = value_.MaximumScale;
+    if (hi <= lo) hi = lo + 1;
+    double step = NiceStep(hi - lo, 5);
+    if (value_.MaximumScaleIsAuto) hi = std::ceil(hi / step) * step;
+    if (value_.MinimumScaleIsAuto) lo = std::floor(lo / step) * step;
+
+    // Value to pixel along the value axis.
+    auto vpos = [&](double v) {
+        double t = (v - lo) / (hi - lo);
+        return horizontal ? plot.left() + t * plot.width() : plot.bottom() - t * plot.height();
+    };
+    p.setPen(QPen(QColor(128, 128, 128), 0.5));
+    for (double v = lo; v <= hi + step / 2; v += step) {
+        double x = vpos(v);
+        if (value_.HasMajorGridlines) {
+            if (horizontal)
+                p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            else
+                p.drawLine(QPointF(plot.left(), x), QPointF(plot.right(), x));
+        }
+        if (!value_.Deleted) {
+            QString label = QString::number(v, 'g', 6);
+            p.setPen(Qt::black);
+            if (horizontal)
+                p.drawText(QRectF(x - 20, plot.bottom() + 2, 40, 12), Qt::AlignCenter, label);
+            else
+                p.drawText(QRectF(plot.left() - 44, x - 6, 40, 12), Qt::AlignRight | Qt::AlignVCenter, label);
+            p.setPen(QPen(QColor(128, 128, 128), 0.5));
+        }
+    }
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    p.drawLine(plot.topLeft(), plot.bottomLeft());
+
+    auto colourOf = [&](size_t k) {
+        const Series& s = *series_[k];
+        if (s.Interior.Pattern != xlAutomatic && s.Interior.Pattern != xlNone)
+            return ToQColor(s.Interior.Color);
+        return ToQColor(pal.Colors(defaults[k % 8]));
+    };
+    size_t n = data.size();
+    if (points > 0 && n > 0) {
+        double catLen = (horizontal ? plot.height() : plot.width()) / static_cast<double>(points);
+        double gap = group_.GapWidth / 100.0;
+        size_t across = stacked ? 1 : n;
+        double barW = catLen / (static_cast<double>(across) + gap);
+        std::vector<double> basePos(points, 0), baseNeg(points, 0);
+        for (size_t k = 0; k < n; ++k) {
+            QColor col = colourOf(k);
+            const Series& s = *series_[k];
+            QPainterPath path;
+            for (size_t i = 0; i < data[k].size(); ++i) {
+                double v = data[k][i];
+                double catStart = static_cast<double>(i) * catLen;
+                if (lines) {
+                    QPointF pt(plot.left() + catStart + catLen / 2, vpos(v));
+                    if (i == 0)
+                        path.moveTo(pt);
+                    else
+                        path.lineTo(pt);
+                    if (s.MarkerStyle != xlMarkerStyleNone && ChartType != xlLine) {
+                        p.setBrush(col);
+                        p.setPen(QPen(col.darker(), 0.5));
+                        p.drawRect(QRectF(pt.x() - 2.5, pt.y() - 2.5, 5, 5));
+                    }
+                    continue;
+                }
+                double from = stacked ? (v >= 0 ? basePos[i] : baseNeg[i]) : 0;
+                double to = from + v;
+                if (stacked) (v >= 0 ? basePos[i] : baseNeg[i]) = to;
+                double offset = catStart + barW * gap / 2 + (stacked ? 0 : barW * static_cast<double>(k));
+                QRectF bar;
+                if (horizontal) {
+                    double y = plot.bottom() - offset - barW;
+                    bar = QRectF(QPointF(std::min(vpos(from), vpos(to)), y),
+                                 QPointF(std::max(vpos(from), vpos(to)), y + barW));
+                } else {
+                    double x = plot.left() + offset;
+                    bar = QRectF(QPointF(x, std::min(vpos(from), vpos(to))),
+                                 QPointF(x + barW, std::max(vpos(from), vpos(to))));
+                }
+                p.fillRect(bar, col);
+                if (s.Border.LineStyle != xlLineStyleNone) {
+                    p.setPen(QPen(ToQColor(s.Border.Color), 0.5));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(bar);
+                }
+            }
+            if (lines) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(col, 2));
+                p.drawPath(path);
+            }
+        }
+        // Category labels.
+        if (!category_.Deleted && !series_.empty()) {
+            std::vector<std::string> cats = series_.front()->XValues();
+            p.setPen(Qt::black);
+            for (size_t i = 0; i < points; ++i) {
+                QString label = i < cats.size() ? QString::fromStdString(cats[i]) : QString::number(i + 1);
+                double c = static_cast<double>(i) * catLen;
+                if (horizontal)
+                    p.drawText(QRectF(plot.left() - 44, plot.bottom() - c - catLen, 40, catLen),
+                               Qt::AlignRight | Qt::AlignVCenter, label);
+                else
+                    p.drawText(QRectF(plot.left() + c, plot.bottom() + 2, catLen, 12), Qt::AlignCenter,
+                               label);
+            }
+        }
+    }
+    if (HasLegend && n > 0) {
+        double x = PlotArea.Left + PlotArea.Width + 8, y = PlotArea.Top + 10;
+        for (size_t k = 0; k < n; ++k) {
+            p.fillRect(QRectF(x, y + 14.0 * static_cast<double>(k), 8, 8), colourOf(k));
+            p.setPen(Qt::black);
+            p.drawText(QPointF(x + 12, y + 14.0 * static_cast<double>(k) + 8),
+                       QString::fromStdString(series_[k]->Name()));
+        }
+    }
+    p.end();
+    return img.save(QString::fromStdString(pngPath), "PNG");
+}
+
+// ------------------------------------------------------------ chart objects
+
+ChartObject::ChartObject(Workbook& book, double left, double top, double width, double height)
+    : Left(left), Top(top), Width(width), Height(height),
+      chart_(std::make_unique<qelxl::Chart>(book, width, height)) {}
+
+void ChartObject::SetWidth(double w) {
+    Width = w;
+    chart_->Resize(Width, Height);
+}
+void ChartObject::SetHeight(double h) {
+    Height = h;
+    chart_->Resize(Width, Height);
+}
+
+ChartObject& ChartObjects::Add(double left, double top, double width, double height) {
+    if (width < 0 || height < 0) Fail("Method 'Add' of object 'ChartObjects' failed");
+    list_.push_back(std::make_unique<ChartObject>(*book_, left, top, width, height));
+    list_.back()->Name = "Chart " + std::to_string(nextId_++);
+    return *list_.back();
+}
+
+ChartObject& ChartObjects::Item(long index) const {
+    if (index < 1 || index > Count()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    return *list_[static_cast<size_t>(index - 1)];
+}
+
+ChartObject& ChartObjects::Item(std::string_view name) const {
+    for (const auto& c : list_)
+        if (c->Name == name) return *c;
+    Fail("Unable to get the ChartObjects property of the Worksheet class");
+}
+
+void ChartObjects::Delete() {
+    list_.clear();
+}
+
+void ChartObjects::Delete(ChartObject& c) {
+    for (size_t i = 0; i < list_.size(); ++i)
+        if (list_[i].get() == &c) {
+            list_.erase(list_.begin() + static_cast<long>(i));
+            return;
+        }
+}
+
+void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromSheet,
+                            const std::string& toSheet) {
+    if (&src == this) return;
+    list_.clear();
+    for (const auto& o : src.list_) {
+        auto c = std::make_unique<ChartObject>(*book_, o->Left, o->Top, o->Width, o->Height);
+        c->Name = o->Name;
+        c->Visible = o->Visible;
+        c->Locked = o->Locked;
+        c->ProtectChartObject = o->ProtectChartObject;
+        c->Border = o->Border;
+        c->Chart().CopyFrom(o->Chart(), fromSheet, toSheet);
+        list_.push_back(std::move(c));
+    }
+    nextId_ = src.nextId_;
+}
+
+void ChartObjects::OnStructuralEdit(const StructuralEdit& e) {
+    for (auto& c : list_)
+        c->Chart().OnStructuralEdit(e);
+}
+
+} // namespace qelxl

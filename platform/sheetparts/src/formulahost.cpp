@@ -1,0 +1,69 @@
+#include "qel/sheet/formulahost.h"
+
+#include "engine.h"
+#include "qel/error.h"
+
+namespace qelxl {
+
+using namespace detail;
+
+std::string MoveFormula(Workbook& book, std::string_view formula, long fromRow, long fromCol, long toRow,
+                        long toCol) {
+    Engine& e = book.GetEngine();
+    CodePtr code = Compile(formula, fromRow, fromCol, e.pctx, false);
+    // The compiled form holds offsets, so the same code read at the new cell is the copy.
+    CodePtr moved = MapRefs(code, toRow, toCol, toRow, toCol, [](const AbsRef& a) { return a; });
+    return Unparse(*moved, toRow, toCol, e.pctx);
+}
+
+SheetObjects::FormulaMover FormulaMoverFor(Workbook& book) {
+    return [&book](const std::string& f, long fr, long fc, long tr, long tc) {
+        return MoveFormula(book, f, fr, fc, tr, tc);
+    };
+}
+
+qel::Variant SheetFormulaHost::Evaluate(std::string_view formula, long originRow, long originCol, long row, long col,
+                                        const qel::Variant& candidate) {
+    Workbook& book = sheet_->Parent();
+    Engine& e = book.GetEngine();
+    std::string here = MoveFormula(book, formula, originRow, originCol, row, col);
+    Range cell = sheet_->Cells(row, col);
+    if (cell.HasArray()) return book.Evaluate(here, *sheet_, row, col);
+    bool hadFormula = cell.HasFormula() == qel::Variant(true);
+    std::string before = hadFormula ? cell.Formula() : std::string();
+    qel::Variant old = hadFormula ? qel::Variant() : cell.Value();
+    e.SetConstant(*sheet_, row, col, candidate);
+    qel::Variant result;
+    try {
+        result = book.Evaluate(here, *sheet_, row, col);
+    } catch (...) {
+        hadFormula ? e.SetFormula(*sheet_, row, col, before) : e.SetConstant(*sheet_, row, col, old);
+        throw;
+    }
+    hadFormula ? e.SetFormula(*sheet_, row, col, before) : e.SetConstant(*sheet_, row, col, old);
+    return result;
+}
+
+std::vector<qel::Variant> SheetFormulaHost::ListValues(std::string_view formula, long, long) {
+    std::string ref(formula);
+    if (!ref.empty() && ref[0] == '=') ref.erase(0, 1);
+    Worksheet* ws = sheet_;
+    size_t bang = ref.rfind('!');
+    if (bang != std::string::npos) {
+        std::string name = ref.substr(0, bang);
+        if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+        ws = sheet_->Parent().Worksheets().Find(name);
+        ref = ref.substr(bang + 1);
+        if (!ws) return {};
+    }
+    std::vector<qel::Variant> out;
+    try {
+        for (const auto& r : ws->Range(ref).Values())
+            for (const auto& v : r) out.push_back(v);
+    } catch (const qel::Error&) {
+        // Not a reference: an empty list refuses every entry.
+    }
+    return out;
+}
+
+} // namespace qelxl

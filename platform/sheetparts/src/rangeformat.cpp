@@ -1,0 +1,493 @@
+#include "qel/sheet/rangeformat.h"
+
+#include "qel/error.h"
+#include "qel/sheet/numfmt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qelxl {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& what) {
+    qel::Raise(1004, "Range", what);
+}
+
+template <class T, class G> std::optional<T> Common(SheetObjects& so, const Range& r, G get) {
+    std::optional<T> seen;
+    bool mixed = false;
+    detail::ForReadCells(so, r, [&](const CellFormat& f) {
+        T v = get(f);
+        if (!seen)
+            seen = v;
+        else if (!(*seen == v))
+            mixed = true;
+        return !mixed;
+    });
+    if (mixed) return std::nullopt;
+    return seen;
+}
+
+void ApplyAll(SheetObjects& so, const Range& r, const std::function<void(CellFormat&)>& f) {
+    for (const Area& a : r.AreaList())
+        so.Formats.Apply(a, f);
+}
+
+bool WholeRows(const Area& a) {
+    return a.col1 == 1 && a.col2 == kMaxColumns;
+}
+bool WholeCols(const Area& a) {
+    return a.row1 == 1 && a.row2 == kMaxRows;
+}
+
+double RowPoints(Worksheet& ws, long row) {
+    Range line = ws.Rows(row);
+    return line.Hidden() ? 0 : line.RowHeight();
+}
+double ColumnPoints(Worksheet& ws, long col) {
+    Range line = ws.Columns(col);
+    return line.Hidden() ? 0 : ColumnWidthPoints(line.ColumnWidth());
+}
+
+} // namespace
+
+namespace detail {
+void ForReadCells(SheetObjects& so, const Range& r, const std::function<bool(const CellFormat&)>& f) {
+    for (const Area& a : r.AreaList()) {
+        if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > 65536) {
+            if (!f(so.Formats.At(a.row1, a.col1))) return;
+            continue;
+        }
+        for (long row = a.row1; row <= a.row2; ++row)
+            for (long c = a.col1; c <= a.col2; ++c)
+                if (!f(so.Formats.At(row, c))) return;
+    }
+}
+} // namespace detail
+
+// ------------------------------------------------------------ font
+
+std::optional<std::string> RangeFont::Name() const {
+    return Common<std::string>(*so_, r_, [](const CellFormat& f) { return f.Font.Name; });
+}
+void RangeFont::SetName(std::string_view v) const {
+    if (v.empty()) Refuse("Unable to set the Name property of the Font class");
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Font.Name = std::string(v); });
+}
+std::optional<double> RangeFont::Size() const {
+    return Common<double>(*so_, r_, [](const CellFormat& f) { return f.Font.Size; });
+}
+void RangeFont::SetSize(double v) const {
+    if (!(v >= 1 && v <= 409)) Refuse("Unable to set the Size property of the Font class");
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Font.Size = v; });
+}
+std::optional<bool> RangeFont::Bold() const {
+    return Common<bool>(*so_, r_, [](const CellFormat& f) { return f.Font.Bold; });
+}
+void RangeFont::SetBold(bool v) const {
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Font.Bold = v; });
+}
+std::optional<bool> RangeFont::Italic() const {
+    return Common<bool>(*so_, r_, [](const CellFormat& f) { return f.Font.Italic; });
+}
+void RangeFont::SetItalic(bool v) const {
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Font.Italic = v; });
+}
+std::optional<long> RangeFont::Underline() const {
+    return Common<long>(*so_, r_, [](const CellFormat& f) { return f.Font.Underline; });
+}
+void RangeFont::SetUnderline(long v) const {
+    if (v != xlUnderlineStyleNone && v != xlUnderlineStyleSingle && v != xlUnderlineStyleDouble && v != 4 &&
+        v != 5)
+        Refuse("Unable to set the Underline property of the Font class");
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Font.Underline = v; });
+}
+std::optional<bool> RangeFont::Strikethrough() const {
+    return Common<bool>(*so_, r_, [](const CellFormat& f) { return f.Font.Strikethrough; });
+}
+void RangeFont::SetStrikethrough(bool v) const {
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Font.Strikethrough = v; });
+}
+std::optional<long> RangeFont::Color() const {
+    return Common<long>(*so_, r_, [](const CellFormat& f) { return f.Font.Color; });
+}
+void RangeFont::SetColor(long v) const {
+    ApplyAll(*so_, r_, [&](CellFormat& f) {
+        f.Font.Color = v & 0xFFFFFF;
+        f.Font.AutomaticColor = false;
+    });
+}
+std::optional<long> RangeFont::ColorIndex() const {
+    const Palette& p = so_->Colors();
+    return Common<long>(*so_, r_, [&](const CellFormat& f) { return f.Font.ColorIndex(p); });
+}
+void RangeFont::SetColorIndex(long v) const {
+    const Palette& p = so_->Colors();
+    FontFormat probe;
+    probe.SetColorIndex(v, p); // fails before any cell changes
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Font.SetColorIndex(v, p); });
+}
+std::optional<std::string> RangeFont::FontStyle() const {
+    return Common<std::string>(*so_, r_, [](const CellFormat& f) { return f.Font.FontStyle(); });
+}
+void RangeFont::SetFontStyle(std::string_view v) const {
+    FontFormat probe;
+    probe.SetFontStyle(v);
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Font.SetFontStyle(v); });
+}
+
+// ------------------------------------------------------------ interior
+
+std::optional<long> RangeInterior::Color() const {
+    return Common<long>(*so_, r_, [](const CellFormat& f) { return f.Interior.Color; });
+}
+void RangeInterior::SetColor(long v) const {
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Interior.SetColor(v & 0xFFFFFF); });
+}
+std::optional<long> RangeInterior::ColorIndex() const {
+    const Palette& p = so_->Colors();
+    return Common<long>(*so_, r_, [&](const CellFormat& f) { return f.Interior.ColorIndex(p); });
+}
+void RangeInterior::SetColorIndex(long v) const {
+    const Palette& p = so_->Colors();
+    InteriorFormat probe;
+    probe.SetColorIndex(v, p);
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Interior.SetColorIndex(v, p); });
+}
+std::optional<long> RangeInterior::Pattern() const {
+    return Common<long>(*so_, r_, [](const CellFormat& f) { return f.Interior.Pattern; });
+}
+void RangeInterior::SetPattern(long v) const {
+    ApplyAll(*so_, r_, [&](CellFormat& f) { f.Interior.Pattern = v; });
+}
+
+// ------------------------------------------------------------ borders
+
+std::vector<long> RangeBorder::Indexes() const {
+    if (index_ != 0) {
+        if (index_ < xlDiagonalDown || index_ > xlInsideHorizontal)
+            qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+        return {index_};
+    }
+    return {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight, xlInsideVertical, xlInsideHorizontal};
+}
+
+namespace {
+template <class T, class G>
+std::optional<T> CommonBorder(SheetObjects& so, const Range& r, const std::vector<long>& idx, G get) {
+    std::optional<T> seen;
+    for (const Area& a : r.AreaList())
+        for (long i : idx) {
+            if (i == xlInsideVertical && a.Columns() < 2) continue;
+            if (i == xlInsideHorizontal && a.Rows() < 2) continue;
+            std::optional<BorderFormat> b = so.Formats.Border(a, i);
+            if (!b) return std::nullopt;
+            T v = get(*b);
+            if (seen && !(*seen == v)) return std::nullopt;
+            seen = v;
+        }
+    return seen;
+}
+} // namespace
+
+std::optional<long> RangeBorder::LineStyle() const {
+    return CommonBorder<long>(*so_, r_, Indexes(), [](const BorderFormat& b) { return b.LineStyle; });
+}
+void RangeBorder::SetLineStyle(long v) const {
+    for (const Area& a : r_.AreaList())
+        for (long i : Indexes())
+            so_->Formats.ModifyBorder(a, i, [&](BorderFormat& b) { b.LineStyle = v; });
+}
+std::optional<long> RangeBorder::Weight() const {
+    return CommonBorder<long>(*so_, r_, Indexes(), [](const BorderFormat& b) { return b.Weight; });
+}
+void RangeBorder::SetWeight(long v) const {
+    if (v != xlHairline && v != xlThin && v != xlMedium && v != xlThick)
+        Refuse("Unable to set the Weight property of the Border class");
+    for (const Area& a : r_.AreaList())
+        for (long i : Indexes())
+            so_->Formats.ModifyBorder(a, i, [&](BorderFormat& b) {
+                b.Weight = v;
+                if (b.LineStyle == xlLineStyleNone) b.LineStyle = xlContinuous;
+            });
+}
+std::optional<long> RangeBorder::ColorIndex() const {
+    const Palette& p = so_->Colors();
+    return CommonBorder<long>(*so_, r_, Indexes(), [&](const BorderFormat& b) { return b.ColorIndex(p); });
+}
+void RangeBorder::SetColorIndex(long v) const {
+    const Palette& p = so_->Colors();
+    BorderFormat probe;
+    probe.SetColorIndex(v, p);
+    for (const Area& a : r_.AreaList())
+        for (long i : Indexes())
+            so_->Formats.ModifyBorder(a, i, [&](BorderFormat& b) { b.SetColorIndex(v, p); });
+}
+std::optional<long> RangeBorder::Color() const {
+    return CommonBorder<long>(*so_, r_, Indexes(), [](const BorderFormat& b) { return b.Color; });
+}
+void RangeBorder::SetColor(long v) const {
+    for (const Area& a : r_.AreaList())
+        for (long i : Indexes())
+            so_->Formats.ModifyBorder(a, i, [&](BorderFormat& b) {
+                b.Color = v & 0xFFFFFF;
+                b.AutomaticColor = false;
+            });
+}
+
+void BorderAround(SheetObjects& so, const Range& r, long lineStyle, long weight, long colorIndex) {
+    for (const Area& a : r.AreaList())
+        so.Formats.BorderAround(a, lineStyle, weight, colorIndex, so.Colors());
+}
+
+// ------------------------------------------------------------ validation
+
+void RangeValidation::Add(long type, long alertStyle, long op, std::string_view formula1,
+                          std::string_view formula2) const {
+    const auto& areas = r_.AreaList();
+    for (const Area& a : areas)
+        for (const auto& rule : so_->Validation.RuleList())
+            for (const Area& x : rule.areas)
+                if (x.row1 <= a.row2 && a.row1 <= x.row2 && x.col1 <= a.col2 && a.col1 <= x.col2)
+                    Refuse("Application-defined or object-defined error");
+    so_->Validation.Add(areas.front(), type, alertStyle, op, formula1, formula2);
+    Validations::Rule* rule = so_->Validation.RuleAt(areas.front().row1, areas.front().col1);
+    for (size_t i = 1; i < areas.size(); ++i)
+        rule->areas.push_back(areas[i]);
+}
+
+void RangeValidation::Delete() const {
+    for (const Area& a : r_.AreaList())
+        so_->Validation.Delete(a);
+}
+
+Validation& RangeValidation::Rule() const {
+    const Area& a = r_.AreaList().front();
+    Validation* v = so_->Validation.At(a.row1, a.col1);
+    if (!v) Refuse("Application-defined or object-defined error");
+    return *v;
+}
+
+// ------------------------------------------------------------ number format
+
+std::optional<std::string> NumberFormat(SheetObjects& so, const Range& r) {
+    return FormatMember(so, r, &CellFormat::NumberFormat);
+}
+
+void SetNumberFormat(SheetObjects& so, const Range& r, std::string_view format) {
+    if (!IsValidNumberFormat(format)) Refuse("Unable to set the NumberFormat property of the Range class");
+    SetFormatMember(so, r, &CellFormat::NumberFormat, std::string(format));
+}
+
+std::string Text(SheetObjects& so, const Range& r) {
+    const Area& a = r.AreaList().front();
+    Range cell = r.Parent().Cells(a.row1, a.col1);
+    return FormatText(cell.Value(), so.Formats.At(a.row1, a.col1).NumberFormat);
+}
+
+void SetHorizontalAlignment(SheetObjects& so, const Range& r, long v) {
+    const long ok[] = {xlGeneral,    xlLeft, xlCenter, xlRight, xlFill, xlJustify, xlCenterAcrossSelection,
+                       xlDistributed};
+    if (std::find(std::begin(ok), std::end(ok), v) == std::end(ok))
+        Refuse("Unable to set the HorizontalAlignment property of the Range class");
+    SetFormatMember(so, r, &CellFormat::HorizontalAlignment, v);
+}
+
+void SetVerticalAlignment(SheetObjects& so, const Range& r, long v) {
+    const long ok[] = {xlTop, xlCenter, xlBottom, xlJustify, xlDistributed};
+    if (std::find(std::begin(ok), std::end(ok), v) == std::end(ok))
+        Refuse("Unable to set the VerticalAlignment property of the Range class");
+    SetFormatMember(so, r, &CellFormat::VerticalAlignment, v);
+}
+
+void SetOrientation(SheetObjects& so, const Range& r, long v) {
+    bool code = v == xlHorizontal || v == xlVertical || v == xlUpward || v == xlDownward;
+    if (!code && (v < -90 || v > 90)) Refuse("Unable to set the Orientation property of the Range class");
+    SetFormatMember(so, r, &CellFormat::Orientation, v == 0 ? xlHorizontal : v);
+}
+
+// ------------------------------------------------------------ merging
+
+void Merge(SheetObjects& so, const Range& r, bool across) {
+    Worksheet& ws = r.Parent();
+    for (const Area& a : r.AreaList()) {
+        // Only the top-left value of each merged area stays.
+        for (long row = a.row1; row <= a.row2; ++row)
+            for (long c = a.col1; c <= a.col2; ++c) {
+                bool keep = c == a.col1 && (across || row == a.row1);
+                if (keep) continue;
+                Range cell = ws.Cells(row, c);
+                if (!cell.Value().IsEmpty() || cell.HasFormula() == qel::Variant(true)) cell.ClearContents();
+            }
+        so.Formats.Merge(a, across);
+    }
+}
+
+void UnMerge(SheetObjects& so, const Range& r) {
+    for (const Area& a : r.AreaList())
+        so.Formats.UnMerge(a);
+}
+
+std::optional<bool> MergeCells(SheetObjects& so, const Range& r) {
+    std::optional<bool> seen;
+    for (const Area& a : r.AreaList())
+        for (long row = a.row1; row <= std::min(a.row2, a.row1 + 1000); ++row)
+            for (long c = a.col1; c <= std::min(a.col2, a.col1 + 1000); ++c) {
+                bool m = so.Formats.MergeCells(row, c);
+                if (seen && *seen != m) return std::nullopt;
+                seen = m;
+            }
+    return seen;
+}
+
+Range MergeArea(SheetObjects& so, const Range& r) {
+    const Area& a = r.AreaList().front();
+    return Range(r.Parent(), so.Formats.MergeArea(a.row1, a.col1));
+}
+
+// ------------------------------------------------------------ notes
+
+Comment& AddComment(SheetObjects& so, const Range& r, std::string_view text) {
+    const Area& a = r.AreaList().front();
+    return so.Comments.Add(a.row1, a.col1, text);
+}
+
+Comment* CommentOf(SheetObjects& so, const Range& r) {
+    const Area& a = r.AreaList().front();
+    return so.Comments.Find(a.row1, a.col1);
+}
+
+std::string NoteText(SheetObjects& so, const Range& r) {
+    Comment* c = CommentOf(so, r);
+    return c ? c->Text() : std::string();
+}
+
+void SetNoteText(SheetObjects& so, const Range& r, std::string_view text, long start, long length) {
+    Comment* c = CommentOf(so, r);
+    if (!c) c = &AddComment(so, r, {});
+    if (start <= 0) {
+        c->Text(text);
+        return;
+    }
+    std::string old = c->Text();
+    size_t at = std::min(static_cast<size_t>(start - 1), old.size());
+    std::string rest;
+    if (length >= 0 && at + static_cast<size_t>(length) < old.size())
+        rest = old.substr(at + static_cast<size_t>(length));
+    c->Text(old.substr(0, at) + std::string(text) + rest);
+}
+
+void ClearComments(SheetObjects& so, const Range& r) {
+    for (const Area& a : r.AreaList())
+        so.Comments.Clear(a);
+}
+
+// ------------------------------------------------------------ hyperlinks
+
+Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view address,
+                        std::string_view subAddress, std::string_view screenTip,
+                        std::string_view textToDisplay) {
+    const Area& a = anchor.AreaList().front();
+    Range cell = anchor.Parent().Cells(a.row1, a.col1);
+    Hyperlink& h = so.Hyperlinks.Add(a, address, subAddress, screenTip, textToDisplay);
+    if (!textToDisplay.empty()) {
+        cell.SetValue(std::string(textToDisplay));
+    } else if (cell.Value().IsEmpty()) {
+        std::string shown(address.empty() ? subAddress : address);
+        cell.SetValue(shown);
+        h.TextToDisplay = shown;
+    } else {
+        h.TextToDisplay = qel::CStr(cell.Value());
+    }
+    return h;
+}
+
+// ------------------------------------------------------------ geometry
+
+double ColumnWidthPoints(double characters) {
+    if (characters <= 0) return 0;
+    // Seven pixels per character of the standard font plus five of padding, at 96 dpi.
+    double px = std::floor(characters * 7 + 0.4921875) + 5;
+    return px * 0.75;
+}
+
+double Left(const Range& r) {
+    Worksheet& ws = r.Parent();
+    double x = 0;
+    for (long c = 1; c < r.AreaList().front().col1; ++c)
+        x += ColumnPoints(ws, c);
+    return x;
+}
+
+double Top(const Range& r) {
+    Worksheet& ws = r.Parent();
+    double y = 0;
+    for (long row = 1; row < r.AreaList().front().row1; ++row)
+        y += RowPoints(ws, row);
+    return y;
+}
+
+double Width(const Range& r) {
+    Worksheet& ws = r.Parent();
+    const Area& a = r.AreaList().front();
+    double w = 0;
+    for (long c = a.col1; c <= a.col2; ++c)
+        w += ColumnPoints(ws, c);
+    return w;
+}
+
+double Height(const Range& r) {
+    Worksheet& ws = r.Parent();
+    const Area& a = r.AreaList().front();
+    double h = 0;
+    for (long row = a.row1; row <= a.row2; ++row)
+        h += RowPoints(ws, row);
+    return h;
+}
+
+void AutoFit(SheetObjects& so, const Range& r) {
+    Worksheet& ws = r.Parent();
+    Area used = ws.UsedRange().AreaList().front();
+    for (const Area& a : r.AreaList()) {
+        long r1 = std::max(a.row1, used.row1), r2 = std::min(a.row2, used.row2);
+        long c1 = std::max(a.col1, used.col1), c2 = std::min(a.col2, used.col2);
+        if (WholeRows(a) && !WholeCols(a)) {
+            for (long row = a.row1; row <= a.row2; ++row) {
+                double h = 12.75;
+                for (long c = used.col1; c <= used.col2; ++c) {
+                    const CellFormat& f = so.Formats.At(row, c);
+                    std::string t = FormatText(ws.Cells(row, c).Value(), f.NumberFormat);
+                    double lines = 1 + static_cast<double>(std::count(t.begin(), t.end(), '\n'));
+                    h = std::max(h, lines * 12.75 * f.Font.Size / 10);
+                }
+                ws.Rows(row).SetRowHeight(std::min(409.0, h));
+            }
+            continue;
+        }
+        for (long c = a.col1; c <= std::min(a.col2, std::max(c2, a.col1)); ++c) {
+            double chars = 0;
+            for (long row = r1; row <= r2 && c >= c1; ++row) {
+                const CellFormat& f = so.Formats.At(row, c);
+                std::string t = FormatText(ws.Cells(row, c).Value(), f.NumberFormat);
+                size_t longest = 0, start = 0;
+                while (start <= t.size()) {
+                    size_t nl = t.find('\n', start);
+                    size_t end = nl == std::string::npos ? t.size() : nl;
+                    longest = std::max(longest, end - start);
+                    if (nl == std::string::npos) break;
+                    start = nl + 1;
+                }
+                chars = std::max(chars, static_cast<double>(longest) * f.Font.Size / 10);
+            }
+            ws.Columns(c).SetColumnWidth(chars > 0 ? std::min(255.0, chars + 0.71) : 8.43);
+        }
+    }
+}
+
+void DeleteFormatConditions(SheetObjects& so, const Range& r) {
+    for (const Area& a : r.AreaList())
+        so.Formats.DeleteFormatConditions(a);
+}
+
+} // namespace qelxl

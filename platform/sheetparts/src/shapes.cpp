@@ -1,0 +1,182 @@
+#include "qel/sheet/shapes.h"
+
+#include "qel/error.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qelxl {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void ColorFormat::SetSchemeColor(long index, const Palette& p) {
+    // Scheme colours count from 0 over the palette's entries (8 is black, 9 white).
+    long entry = index + 1 <= 56 && index >= 0 ? index + 1 : 1;
+    RGB = p.Colors(entry);
+    SchemeColor = index;
+}
+
+FontFormat& TextFrame::Characters(long start, long length) {
+    if (start <= 1 && (length < 0 || length >= static_cast<long>(Text.size()))) return Font;
+    for (Run& r : runs)
+        if (r.start == start && r.length == length) return r.font;
+    runs.push_back(Run{start, length, Font});
+    return runs.back().font;
+}
+
+void Shape::SetName(std::string_view name) {
+    if (name.empty()) qel::Raise(1004, "Shape", "Application-defined or object-defined error");
+    if (owner_) {
+        Shape* other = owner_->Find(name);
+        if (other && other != this)
+            qel::Raise(1004, "Shape", "That name is already in use by another object.");
+    }
+    name_ = std::string(name);
+}
+
+long Shape::ZOrderPosition() const {
+    return owner_ ? owner_->PositionOf(*this) : 0;
+}
+
+void Shape::ZOrder(long command) {
+    if (owner_) owner_->Move(*this, command);
+}
+
+void Shape::Delete() {
+    if (owner_) owner_->Remove(*this); // destroys this shape
+}
+
+Shape& Shapes::Append(std::unique_ptr<Shape> s, const char* baseName) {
+    s->owner_ = this;
+    // The default name carries the sheet's running object number; skip any already taken.
+    std::string name;
+    do
+        name = std::string(baseName) + " " + std::to_string(nextId_++);
+    while (Find(name));
+    s->name_ = name;
+    list_.push_back(std::move(s));
+    return *list_.back();
+}
+
+Shape& Shapes::AddShape(long type, float left, float top, float width, float height) {
+    auto s = std::make_unique<Shape>();
+    s->type_ = msoAutoShape;
+    s->autoType_ = type;
+    s->Left = left, s->Top = top, s->Width = width, s->Height = height;
+    const char* base = type == msoShapeRoundedRectangle    ? "Rounded Rectangle"
+                       : type == msoShapeIsoscelesTriangle ? "Isosceles Triangle"
+                                                           : "Rectangle";
+    return Append(std::move(s), base);
+}
+
+Shape& Shapes::AddTextbox(long orientation, float left, float top, float width, float height) {
+    auto s = std::make_unique<Shape>();
+    s->type_ = msoTextBox;
+    s->autoType_ = msoShapeRectangle;
+    s->TextFrame.Orientation = orientation == msoTextOrientationHorizontal ? xlHorizontal : orientation;
+    s->Left = left, s->Top = top, s->Width = width, s->Height = height;
+    return Append(std::move(s), "TextBox");
+}
+
+Shape& Shapes::AddLine(float beginX, float beginY, float endX, float endY) {
+    auto s = std::make_unique<Shape>();
+    s->type_ = msoLine;
+    s->autoType_ = -2; // mixed: lines have no autoshape type
+    s->Left = std::min(beginX, endX);
+    s->Top = std::min(beginY, endY);
+    s->Width = std::fabs(endX - beginX);
+    s->Height = std::fabs(endY - beginY);
+    s->Fill.Visible = false;
+    return Append(std::move(s), "Line");
+}
+
+Shape& Shapes::Item(long index) const {
+    if (index < 1 || index > Count()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    return *list_[static_cast<size_t>(index - 1)];
+}
+
+Shape* Shapes::Find(std::string_view name) const {
+    for (const auto& s : list_)
+        if (SameName(s->name_, name)) return s.get();
+    return nullptr;
+}
+
+Shape& Shapes::Item(std::string_view name) const {
+    Shape* s = Find(name);
+    if (!s) qel::Raise(1004, "Shapes", "The item with the specified name wasn't found.");
+    return *s;
+}
+
+Shape& Shapes::TextBoxes(std::string_view name) const {
+    Shape* s = Find(name);
+    if (!s || s->type_ != msoTextBox) qel::Raise(1004, "TextBoxes", "Unable to get the TextBoxes property");
+    return *s;
+}
+
+std::vector<Shape*> Shapes::InZOrder() const {
+    std::vector<Shape*> out;
+    for (const auto& s : list_)
+        out.push_back(s.get());
+    return out;
+}
+
+void Shapes::CopyFrom(const Shapes& src) {
+    if (&src == this) return;
+    list_.clear();
+    for (const auto& s : src.list_) {
+        auto c = std::make_unique<Shape>(*s);
+        c->owner_ = this;
+        list_.push_back(std::move(c));
+    }
+    nextId_ = src.nextId_;
+}
+
+long Shapes::PositionOf(const Shape& s) const {
+    for (size_t i = 0; i < list_.size(); ++i)
+        if (list_[i].get() == &s) return static_cast<long>(i + 1);
+    return 0;
+}
+
+void Shapes::Move(Shape& s, long command) {
+    long pos = PositionOf(s);
+    if (pos == 0) return;
+    size_t i = static_cast<size_t>(pos - 1);
+    std::unique_ptr<Shape> held = std::move(list_[i]);
+    list_.erase(list_.begin() + static_cast<long>(i));
+    size_t to = i;
+    switch (command) {
+    case msoBringToFront:
+        to = list_.size();
+        break;
+    case msoSendToBack:
+        to = 0;
+        break;
+    case msoBringForward:
+        to = std::min(i + 1, list_.size());
+        break;
+    case msoSendBackward:
+        to = i > 0 ? i - 1 : 0;
+        break;
+    default:
+        list_.insert(list_.begin() + static_cast<long>(i), std::move(held));
+        qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
+    }
+    list_.insert(list_.begin() + static_cast<long>(to), std::move(held));
+}
+
+void Shapes::Remove(Shape& s) {
+    long pos = PositionOf(s);
+    if (pos > 0) list_.erase(list_.begin() + (pos - 1));
+}
+
+} // namespace qelxl

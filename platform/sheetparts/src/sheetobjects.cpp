@@ -1,0 +1,124 @@
+#include "qel/sheet/sheetobjects.h"
+
+#include "qel/error.h"
+#include "qel/sheet/sorting.h"
+
+namespace qelxl {
+
+SheetObjects::SheetObjects(Worksheet& sheet)
+    : ChartObjects(sheet.Parent()), sheet_(&sheet), book_(&sheet.Parent()) {
+    book_->AddEditFollower(this);
+}
+
+SheetObjects::~SheetObjects() {
+    if (book_) book_->RemoveEditFollower(this);
+}
+
+std::string SheetObjects::Adjust(const std::string& formula, long row, long col, const StructuralEdit& e) {
+    if (formula.empty() || formula[0] != '=') return formula; // a constant or a list of items
+    try {
+        return book_->AdjustFormula(formula, *sheet_, row, col, e);
+    } catch (const qel::Error&) {
+        return formula;
+    }
+}
+
+void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
+    // Formula texts first, while their anchors still say where they were written.
+    for (auto& r : Validation.RuleList()) {
+        const Area& o = r.areas.front();
+        r.v.Formula1 = Adjust(r.v.Formula1, o.row1, o.col1, e);
+        r.v.Formula2 = Adjust(r.v.Formula2, o.row1, o.col1, e);
+    }
+    for (Hyperlink& h : Hyperlinks.List()) {
+        if (h.SubAddress.empty() || h.SubAddress.find('!') == std::string::npos) continue;
+        long row, col;
+        SteadyCell(e, row, col);
+        std::string out = Adjust("=" + h.SubAddress, row, col, e);
+        if (out.size() > 1 && out.find("#REF!") == std::string::npos) h.SubAddress = out.substr(1);
+    }
+    ChartObjects.OnStructuralEdit(e);
+    if (e.sheet != sheet_) return;
+    Formats.OnStructuralEdit(e);
+    Comments.OnStructuralEdit(e);
+    Validation.OnStructuralEdit(e);
+    std::vector<Hyperlink> kept;
+    for (Hyperlink& h : Hyperlinks.List())
+        if (AdjustArea(h.Anchor, e)) kept.push_back(std::move(h));
+    Hyperlinks.List().swap(kept);
+}
+
+void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row, long col,
+                             const FormulaMover& move) {
+    long dr = row - from.row1, dc = col - from.col1;
+    Area to{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc};
+    auto meets = [](const Area& a, const Area& b) {
+        return a.row1 <= b.row2 && b.row1 <= a.row2 && a.col1 <= b.col2 && b.col1 <= a.col2;
+    };
+    // Gather from the source first: it may be this sheet.
+    std::vector<Validations::Rule> rules;
+    for (const auto& r : const_cast<SheetObjects&>(src).Validation.RuleList()) {
+        Validations::Rule copy;
+        copy.v = r.v;
+        for (const Area& a : r.areas)
+            if (meets(a, from)) {
+                Area x{std::max(a.row1, from.row1), std::max(a.col1, from.col1), std::min(a.row2, from.row2),
+                       std::min(a.col2, from.col2)};
+                copy.areas.push_back({x.row1 + dr, x.col1 + dc, x.row2 + dr, x.col2 + dc});
+            }
+        if (copy.areas.empty()) continue;
+        // Formulas were written at the rule's first cell; the copy's first cell is the moved one.
+        const Area& o = r.areas.front();
+        long fromRow = o.row1, fromCol = o.col1, toRow = fromRow + dr, toCol = fromCol + dc;
+        for (std::string* f : {&copy.v.Formula1, &copy.v.Formula2})
+            if (!f->empty() && (*f)[0] == '=' && move) *f = move(*f, fromRow, fromCol, toRow, toCol);
+        rules.push_back(std::move(copy));
+    }
+    std::vector<Hyperlink> links;
+    for (const Hyperlink& h : const_cast<SheetObjects&>(src).Hyperlinks.List())
+        if (h.Anchor.row1 >= from.row1 && h.Anchor.row2 <= from.row2 && h.Anchor.col1 >= from.col1 &&
+            h.Anchor.col2 <= from.col2) {
+            Hyperlink c = h;
+            c.Anchor = {h.Anchor.row1 + dr, h.Anchor.col1 + dc, h.Anchor.row2 + dr, h.Anchor.col2 + dc};
+            links.push_back(std::move(c));
+        }
+
+    Formats.CopyArea(src.Formats, from, row, col);
+    Comments.CopyArea(src.Comments, from, dr, dc);
+    Validation.Delete(to);
+    for (auto& r : rules)
+        Validation.RuleList().push_back(std::move(r));
+    Hyperlinks.Delete(to);
+    for (auto& h : links)
+        Hyperlinks.List().push_back(std::move(h));
+}
+
+void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {
+    Area all{1, 1, kMaxRows, kMaxColumns};
+    CopyCells(src, all, 1, 1, move);
+    Formats = src.Formats;
+    Shapes.CopyFrom(src.Shapes);
+    ChartObjects.CopyFrom(src.ChartObjects, src.Sheet().GetName(), Sheet().GetName());
+}
+
+void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
+    if (&ws == sheet_ && book_) {
+        book_->RemoveEditFollower(this);
+        book_ = nullptr;
+    }
+}
+
+void SheetObjects::Sort(const Range& range, const std::vector<SortKey>& keys, long header, long orientation,
+                        bool matchCase) {
+    SortRange(range, keys, header, orientation, matchCase,
+              [&](const Area& band, const std::vector<long>& old) {
+                  if (orientation == xlLeftToRight) {
+                      Formats.PermuteColumns(band, old);
+                  } else {
+                      Formats.PermuteRows(band, old);
+                      Comments.PermuteRows(band, old);
+                  }
+              });
+}
+
+} // namespace qelxl

@@ -1,0 +1,50 @@
+#include "qel/sheet/window.h"
+
+#include "qel/error.h"
+
+#include <cctype>
+
+namespace qelxl {
+
+void Window::SetZoom(double percent) {
+    if (!(percent >= 10 && percent <= 400))
+        qel::Raise(1004, "Window", "Unable to set the Zoom property of the Window class");
+    zoom_ = percent;
+}
+
+void Window::SetSplitRow(long rows) {
+    if (rows < 0) qel::Raise(1004, "Window", "Unable to set the SplitRow property of the Window class");
+    splitRow_ = rows;
+}
+
+void Window::SetSplitColumn(long columns) {
+    if (columns < 0) qel::Raise(1004, "Window", "Unable to set the SplitColumn property of the Window class");
+    splitColumn_ = columns;
+}
+
+CommandBar* CommandBars::Find(std::string_view name) {
+    for (auto& b : bars_) {
+        if (b->Name.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(b->Name[i])) ==
+                   std::tolower(static_cast<unsigned char>(name[i]));
+        if (same) return b.get();
+    }
+    return nullptr;
+}
+
+CommandBar& CommandBars::Item(std::string_view name) {
+    CommandBar* b = Find(name);
+    if (!b) qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
+    return *b;
+}
+
+CommandBar& CommandBars::Add(std::string_view name) {
+    if (name.empty() || Find(name)) qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
+    bars_.push_back(std::make_unique<CommandBar>());
+    bars_.back()->Name = std::string(name);
+    return *bars_.back();
+}
+
+} // namespace qelxl

@@ -1,0 +1,181 @@
+#include "qel/sheet/chart.h"
+#include "qel/sheet/spelling.h"
+
+#include "qel/error.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using namespace qelxl;
+using qel::Variant;
+
+TEST(ChartTest, SeriesFromSourceDataAndFormulaText) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    ws.SetName("My Sheet");
+    const char* names[] = {"Cost", "Mass", "Noise"};
+    for (long r = 1; r <= 3; ++r) {
+        ws.Cells(r, 1).SetValue(std::string(names[r - 1]));
+        ws.Cells(r, 2).SetValue(static_cast<double>(r) * 2);
+        ws.Cells(r, 3).SetFormula("=B" + std::to_string(r) + "+1");
+    }
+    ChartObjects cos(wb);
+    ChartObject& co = cos.Add(5, 5, 320, 200);
+    Chart& ch = co.Chart();
+    ch.SetSourceData(ws.Range("B1:C3"), xlColumns);
+    ASSERT_EQ(ch.SeriesCount(), 2);
+    EXPECT_EQ(ch.SeriesCollection(1).Formula(), "=SERIES(,,'My Sheet'!$B$1:$B$3,1)");
+    EXPECT_EQ(ch.SeriesCollection(2).Values(), (std::vector<double>{3, 5, 7}));
+    ch.SetSourceData(ws.Range("B1:C3"), xlRows);
+    EXPECT_EQ(ch.SeriesCount(), 3);
+    EXPECT_EQ(ch.SeriesCollection(3).Values(), (std::vector<double>{6, 7}));
+
+    Series& s = ch.NewSeries();
+    s.SetFormula("=SERIES('My Sheet'!$A$2,'My Sheet'!$A$1:$A$3,'My Sheet'!$B$1:$B$3,4)");
+    EXPECT_EQ(s.Name(), "Mass");
+    EXPECT_EQ(s.XValues(), (std::vector<std::string>{"Cost", "Mass", "Noise"}));
+    s.SetName("Scores");
+    EXPECT_EQ(s.Name(), "Scores");
+    EXPECT_THROW(s.SetFormula("=SUM(A1)"), qel::Error);
+    s.Delete();
+    EXPECT_EQ(ch.SeriesCount(), 3);
+    EXPECT_THROW(ch.ChartGroups(2), qel::Error);
+    // Paste adds a series from the copied range and leaves the copy on the clipboard.
+    EXPECT_THROW(ch.Paste(app, xlColumns), qel::Error);
+    ws.Range("B2:B3").Copy();
+    ch.Paste(app, xlColumns);
+    ch.Paste(app, xlColumns);
+    EXPECT_EQ(ch.SeriesCount(), 5);
+    EXPECT_EQ(ch.SeriesCollection(5).Formula(), "=SERIES(,,'My Sheet'!$B$2:$B$3,5)");
+    EXPECT_EQ(ch.SeriesCollection(5).Values(), (std::vector<double>{4, 6}));
+    EXPECT_EQ(cos.Count(), 1);
+    cos.Delete();
+    EXPECT_EQ(cos.Count(), 0);
+}
+
+TEST(ChartTest, RendersToAPngImage) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    const double better[] = {3, 1, 4, 2}, worse[] = {1, 2, 0, 3};
+    for (long c = 1; c <= 4; ++c) {
+        ws.Cells(1, c).SetValue(std::string("Option ") + std::to_string(c));
+        ws.Cells(2, c).SetValue(better[c - 1]);
+        ws.Cells(3, c).SetValue(worse[c - 1]);
+    }
+    ChartObjects cos(wb);
+    Chart& ch = cos.Add(0, 0, 400, 260).Chart();
+    ch.ChartType = xlColumnStacked;
+    ch.SetSourceData(ws.Range("A2:D3"), xlRows);
+    ch.SeriesCollection(1).SetXValues(ws.Range("A1:D1"));
+    ch.SeriesCollection(1).SetName("Better");
+    ch.SeriesCollection(2).SetName("Worse");
+    ch.SeriesCollection(1).Interior.SetColorIndex(10, Palette());
+    ch.HasTitle = true;
+    ch.ChartTitle = "Pareto of Options";
+    ch.ChartGroups(1).GapWidth = 50;
+    ch.Axes(xlValue).HasMajorGridlines = true;
+    std::string path = (std::filesystem::temp_directory_path() / "qel_sheet_chart_test.png").string();
+    std::filesystem::remove(path);
+    ASSERT_TRUE(ch.Export(path));
+    QImage img(QString::fromStdString(path));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.width(), 400);
+    EXPECT_EQ(img.height(), 260);
+    // The first series' fill (palette 10, green) is drawn somewhere in the plot.
+    long green = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) == QColor(0, 128, 0)) ++green;
+    EXPECT_GT(green, 500);
+    EXPECT_FALSE(ch.Export("/nonexistent-dir/x.png"));
+}
+
+TEST(ChartTest, EveryChartTypeTheWorksheetsUseRenders) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    for (long r = 1; r <= 5; ++r) {
+        ws.Cells(r, 1).SetValue(static_cast<double>(r));
+        ws.Cells(r, 2).SetValue(static_cast<double>(r * r) - 4);
+        ws.Cells(r, 3).SetValue(10.0 - static_cast<double>(r));
+    }
+    ChartObjects cos(wb);
+    for (long type : {xlColumnClustered, xlColumnStacked, xlBarClustered, xlLineMarkers, xlXYScatterLines}) {
+        Chart& ch = cos.Add(0, 0, 300, 200).Chart();
+        ch.ChartType = type;
+        ch.SetSourceData(ws.Range("B1:C5"), xlColumns);
+        ch.Axes(xlValue).HasMajorGridlines = true;
+        std::string path =
+            (std::filesystem::temp_directory_path() / ("qel_sheet_chart_" + std::to_string(type) + ".png"))
+                .string();
+        ASSERT_TRUE(ch.Export(path, 2.0)) << type;
+        QImage img(QString::fromStdString(path));
+        ASSERT_EQ(img.width(), 600) << type;
+        // Both series' default colours appear.
+        long first = 0, second = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                QColor c = img.pixelColor(x, y);
+                if (c == QColor(153, 153, 255)) ++first;
+                if (c == QColor(153, 51, 102)) ++second;
+            }
+        EXPECT_GT(first, 100) << type;
+        EXPECT_GT(second, 100) << type;
+    }
+}
+
+TEST(ChartTest, PlotAreaStaysInsideTheChart) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    ChartObjects cos(wb);
+    Chart& ch = cos.Add(0, 0, 200, 100).Chart();
+    ch.PlotArea.SetLeft(0);
+    double inset = ch.PlotArea.InsideLeft() - ch.PlotArea.Left;
+    EXPECT_GT(inset, 0);
+    ch.PlotArea.SetWidth(500);
+    EXPECT_DOUBLE_EQ(ch.PlotArea.Width, 200);
+    ch.Axes(xlValue).Delete();
+    EXPECT_LT(ch.PlotArea.InsideLeft() - ch.PlotArea.Left, inset);
+    ch.PlotArea.SetTop(90);
+    EXPECT_LE(ch.PlotArea.Top + ch.PlotArea.Height, 100);
+}
+
+TEST(SpellingTest, SuggestionsAndScriptedReplacement) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    ws.Range("D9").SetValue(std::string("Reduce the desgin cost"));
+    ws.Range("D10").SetValue(std::string("Lower noise"));
+    ws.Range("D11").SetFormula("=\"speling in a formula\"");
+    ws.Range("E9").SetValue(std::string("QFD matrix v2"));
+    SpellChecker checker;
+    EXPECT_TRUE(checker.Check("design"));
+    EXPECT_FALSE(checker.Check("desgin"));
+    std::vector<std::string> seen;
+    auto issues = CheckSpelling(ws.Range("D9:E11"), checker,
+                                [&](const SpellingIssue& is) -> std::optional<std::string> {
+                                    seen.push_back(is.word);
+                                    if (is.word == "desgin") return is.suggestions.front();
+                                    return std::nullopt;
+                                });
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_EQ(issues[0].row, 9);
+    EXPECT_EQ(issues[0].col, 4);
+    auto& sug = issues[0].suggestions;
+    EXPECT_NE(std::find(sug.begin(), sug.end(), "design"), sug.end());
+    EXPECT_EQ(ws.Range("D9").Value(), Variant(std::string("Reduce the design cost")));
+    // A word added to the dictionary is no longer reported.
+    ws.Range("D10").SetValue(std::string("Tavrin matrix"));
+    checker.AddWord("Tavrin");
+    EXPECT_TRUE(CheckSpelling(ws.Range("D10"), checker, nullptr).empty());
+}
+
+} // namespace

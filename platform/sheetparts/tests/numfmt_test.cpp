@@ -1,0 +1,99 @@
+#include "qel/sheet/numfmt.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qel::Variant;
+
+struct Case {
+    Variant value;
+    const char* format;
+    const char* text;
+};
+
+TEST(NumberFormat, DisplayedTextTable) {
+    // Fractions were checked against Python's Fraction.limit_denominator(99).
+    const std::vector<Case> cases = {
+        {0.5, "General", "0.5"},
+        {1.0 / 3, "General", "0.333333333"},
+        {1e12, "General", "1E+12"},
+        {123456789012.0, "General", "1.23457E+11"},
+        {-42.0, "General", "-42"},
+        {1234.5678, "0", "1235"},
+        {2.5, "0", "3"},
+        {-2.5, "0", "-3"},
+        {-0.001, "0.00", "0.00"},
+        {1.005, "0.00", "1.01"},
+        {0.5, "0.0", "0.5"},
+        {3.0, "0.000000", "3.000000"},
+        {0.256, "0.00%", "25.60%"},
+        {-0.5, "0%", "-50%"},
+        {12345.678, "0.00E+00", "1.23E+04"},
+        {0.000123, "0.00E+00", "1.23E-04"},
+        {9.999, "0.00E+00", "1.00E+01"},
+        {0.0, "0.00E+00", "0.00E+00"},
+        {5.0, "0E+00", "5E+00"},
+        {0.2, "# ?/??", " 1/5 "},
+        {1.5, "# ?/??", "1 1/2 "},
+        {0.7, "# ?/??", " 7/10"},
+        {3.14159, "# ?/??", "3 14/99"},
+        {0.123, "# ?/??", " 8/65"},
+        {-0.2, "# ?/??", "- 1/5 "},
+        {3.0, "# ?/??", "3     "},
+        {0.0, "# ?/??", "0     "},
+        {std::string("abc"), "@", "abc"},
+        {12.5, "@", "12.5"},
+        {std::string("x"), "0.00", "x"},
+        {true, "0.00", "TRUE"},
+        {qel::CellError{2007}, "0.00", "#DIV/0!"},
+        {Variant(), "0.00", ""},
+        {1234567.891, "#,##0.00", "1,234,567.89"},
+        {12.0, "#,##0", "12"},
+        {1234.0, "#,##0,", "1"},
+        {0.5, "#.00", ".50"},
+        {5.0, "0;(0)", "5"},
+        {-5.0, "0;(0)", "(5)"},
+        {0.0, "0;-0;\"zero\"", "zero"},
+        {std::string("t"), "0;0;0;\"<\"@\">\"", "<t>"},
+        {7.0, "\"Score: \"0.0", "Score: 7.0"},
+        {7.25, "0.0#", "7.25"},
+        {7.2, "0.0#", "7.2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qelxl::FormatText(c.value, c.format), c.text)
+            << "format " << c.format << " value " << qel::CStr(c.value);
+}
+
+TEST(NumberFormat, DecimalPatternsOfEveryPlaceCount) {
+    // The decimal and scientific patterns the method worksheets build for 0 to 6 places.
+    const char* expected[] = {"3", "2.7", "2.72", "2.718", "2.7183", "2.71828", "2.718282"};
+    for (int d = 0; d <= 6; ++d) {
+        std::string f = d == 0 ? "0" : "0." + std::string(static_cast<size_t>(d), '0');
+        EXPECT_EQ(qelxl::FormatText(2.718281828, f), expected[d]);
+        std::string sci = qelxl::FormatText(2718.281828, f + "E+00");
+        EXPECT_EQ(sci, std::string(expected[d]) + "E+03");
+    }
+}
+
+TEST(NumberFormat, NonFiniteNumbersShowAsAnError) {
+    EXPECT_EQ(qelxl::FormatText(std::numeric_limits<double>::infinity(), "0.00E+00"), "#NUM!");
+    EXPECT_EQ(qelxl::FormatText(std::numeric_limits<double>::quiet_NaN(), "General"), "#NUM!");
+}
+
+TEST(NumberFormat, RefusedFormats) {
+    EXPECT_FALSE(qelxl::IsValidNumberFormat(""));
+    EXPECT_FALSE(qelxl::IsValidNumberFormat("0.0\"abc"));
+    EXPECT_FALSE(qelxl::IsValidNumberFormat("0;0;0;@;0"));
+    EXPECT_FALSE(qelxl::IsValidNumberFormat("E+00")); // a scientific format without its digits
+    EXPECT_TRUE(qelxl::IsValidNumberFormat("0E+00"));
+    EXPECT_TRUE(qelxl::IsValidNumberFormat("# ?/??"));
+    EXPECT_TRUE(qelxl::IsValidNumberFormat("[Red]0.00;-0.00"));
+}
+
+} // namespace

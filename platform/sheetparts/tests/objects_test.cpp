@@ -1,0 +1,408 @@
+#include "qel/sheet/formulahost.h"
+#include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/sorting.h"
+#include "qel/sheet/window.h"
+
+#include "qel/error.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qelxl;
+using qel::Variant;
+
+struct Book : ::testing::Test {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+};
+
+// Evaluates rule formulas through the workbook at the cell being checked,
+// with the candidate value in the cell meanwhile (rules here sit at their origin).
+struct BookHost : FormulaHost {
+    Workbook& wb;
+    Worksheet& ws;
+    BookHost(Workbook& b, Worksheet& s) : wb(b), ws(s) {}
+    Variant Evaluate(std::string_view f, long, long, long row, long col, const Variant& candidate) override {
+        Range cell = ws.Cells(row, col);
+        std::string before = cell.Formula();
+        cell.SetValue(candidate);
+        Variant r = wb.Evaluate(f, ws, row, col);
+        cell.SetFormula(before);
+        return r;
+    }
+    std::vector<Variant> ListValues(std::string_view f, long, long) override {
+        std::vector<Variant> out;
+        for (auto& r : ws.Range(f.substr(1)).Values())
+            for (auto& v : r)
+                out.push_back(v);
+        return out;
+    }
+};
+
+TEST_F(Book, MergedAreaSurvivesWholeRowDeletesThroughIt) {
+    SheetObjects so(ws);
+    so.Formats.Merge(Area{2, 2, 5, 4}); // B2:D5
+    so.Formats.Merge(Area{8, 1, 8, 3}); // A8:C8
+    so.Formats.Apply(Area{6, 2, 6, 2}, [](CellFormat& f) { f.NumberFormat = "0.00"; });
+    ws.Rows(3).Delete();
+    EXPECT_EQ(so.Formats.MergeArea(3, 3), (Area{2, 2, 4, 4}));
+    EXPECT_EQ(so.Formats.At(5, 2).NumberFormat, "0.00"); // the format moved up with its cell
+    EXPECT_EQ(so.Formats.At(6, 2).NumberFormat, "General");
+    ws.Range("2:3").Delete();
+    EXPECT_EQ(so.Formats.MergeArea(2, 2), (Area{2, 2, 2, 4}));
+    EXPECT_TRUE(so.Formats.MergeCells(2, 4));
+    // A merged row deleted as a whole is gone; the one below moves up.
+    ws.Rows(2).Delete();
+    EXPECT_FALSE(so.Formats.MergeCells(2, 2));
+    EXPECT_EQ(so.Formats.MergeArea(4, 2), (Area{4, 1, 4, 3}));
+    // An insert through a merged area widens it.
+    ws.Rows(4).Insert();
+    EXPECT_EQ(so.Formats.MergeArea(5, 1), (Area{5, 1, 5, 3}));
+}
+
+TEST_F(Book, MergeJoinsOverlapsAndEditsThatCutAMergeAreReported) {
+    SheetObjects so(ws);
+    so.Formats.Merge(Area{1, 1, 2, 2});
+    so.Formats.Merge(Area{2, 2, 3, 3});
+    EXPECT_EQ(so.Formats.MergedAreas().size(), 1u);
+    EXPECT_EQ(so.Formats.MergeArea(1, 1), (Area{1, 1, 3, 3}));
+    StructuralEdit partial{StructuralEdit::Rows, &ws, 2, 1, 2, 5}; // cells B..E shifted down from row 2
+    EXPECT_TRUE(so.Formats.EditSplitsMerge(partial));
+    StructuralEdit whole{StructuralEdit::Rows, &ws, 2, 1, 1, kMaxColumns};
+    EXPECT_FALSE(so.Formats.EditSplitsMerge(whole));
+    so.Formats.UnMerge(Area{2, 2, 2, 2});
+    EXPECT_FALSE(so.Formats.MergeCells(1, 1));
+}
+
+TEST_F(Book, ValidationSeriesAndHyperlinksFollowAnInsertedRow) {
+    SheetObjects so(ws);
+    ws.Range("A1").SetValue(1.0);
+    so.Validation.Add(Area{9, 10, 12, 10}, xlValidateCustom, xlValidAlertStop, xlBetween, "=ISNUMBER(J9)");
+    so.Validation.Add(Area{9, 9, 12, 9}, xlValidateList, xlValidAlertStop, xlBetween, "=$A$1:$A$3");
+    so.Validation.Add(Area{9, 11, 12, 11}, xlValidateWholeNumber, xlValidAlertStop, xlBetween, "0",
+                      "=$A$1*5");
+    ChartObject& co = so.ChartObjects.Add(10, 10, 300, 200);
+    co.Chart().SetSourceData(ws.Range("I9:J12"), xlColumns);
+    so.Hyperlinks.Add(Area{2, 2, 2, 2}, "", "Sheet1!$A$20", "", "go");
+
+    ws.Rows(5).Insert();
+
+    EXPECT_EQ(so.Validation.At(10, 10)->Formula1, "=ISNUMBER(J10)");
+    EXPECT_EQ(so.Validation.At(9, 10), nullptr);
+    EXPECT_EQ(so.Validation.At(13, 9)->Formula1, "=$A$1:$A$3"); // above the insert: unchanged
+    EXPECT_EQ(so.Validation.At(13, 11)->Formula1, "0");
+    EXPECT_EQ(so.Validation.At(13, 11)->Formula2, "=$A$1*5");
+    EXPECT_EQ(co.Chart().SeriesCollection(1).Formula(), "=SERIES(,,Sheet1!$I$10:$I$13,1)");
+    EXPECT_EQ(co.Chart().SeriesCollection(2).Formula(), "=SERIES(,,Sheet1!$J$10:$J$13,2)");
+    EXPECT_EQ(so.Hyperlinks.Find(2, 2)->SubAddress, "Sheet1!$A$21");
+
+    ws.Rows(1).Insert();
+    EXPECT_EQ(so.Validation.At(14, 9)->Formula1, "=$A$2:$A$4");
+    EXPECT_EQ(so.Validation.At(14, 11)->Formula2, "=$A$2*5");
+    // A deleted row inside the series range shrinks it.
+    ws.Rows(12).Delete();
+    EXPECT_EQ(co.Chart().SeriesCollection(1).Formula(), "=SERIES(,,Sheet1!$I$11:$I$13,1)");
+}
+
+TEST_F(Book, ValidationChecksValuesAsTheRatingModesNeed) {
+    SheetObjects so(ws);
+    BookHost host(wb, ws);
+    Validation& v =
+        so.Validation.Add(Area{9, 9, 12, 9}, xlValidateDecimal, xlValidAlertStop, xlBetween, "0", "5");
+    v.ErrorTitle = "Importance Error";
+    so.Validation.Add(Area{9, 10, 12, 10}, xlValidateList, xlValidAlertStop, xlBetween, "1,2,3,4,5");
+    so.Validation.Add(Area{9, 11, 9, 11}, xlValidateCustom, xlValidAlertStop, xlBetween, "=ISNUMBER(K9)");
+    struct Row {
+        long col;
+        Variant value;
+        bool ok;
+    };
+    const std::vector<Row> rows = {
+        {9, 2.5, true},
+        {9, 5.5, false},
+        {9, -1.0, false},
+        {9, std::string("x"), false},
+        {9, Variant(), true},
+        {10, 3.0, true},
+        {10, std::string("3"), true},
+        {10, 6.0, false},
+        {11, 1.0, true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(so.Validation.Check(9, r.col, r.value, host), r.ok) << r.col;
+    // The custom rule reads the value being entered, and the cell keeps its own.
+    ws.Range("K9").SetValue(7.0);
+    EXPECT_FALSE(so.Validation.Check(9, 11, std::string("abc"), host));
+    EXPECT_EQ(ws.Range("K9").Value(), Variant(7.0));
+    EXPECT_EQ(so.Validation.At(10, 9)->ErrorTitle, "Importance Error");
+    EXPECT_THROW(so.Validation.Add(Area{10, 9, 10, 9}, xlValidateWholeNumber, 1, xlBetween, "0", "5"),
+                 qel::Error);
+    so.Validation.Delete(Area{10, 9, 10, 10});
+    EXPECT_EQ(so.Validation.At(10, 9), nullptr);
+    EXPECT_NE(so.Validation.At(11, 9), nullptr);
+    EXPECT_NE(so.Validation.At(9, 10), nullptr);
+}
+
+TEST_F(Book, SortByThreeKeysOverMixedTypesMovesFormulas) {
+    SheetObjects so(ws);
+    // Column A: key 1, B: key 2, C: key 3, D: a formula on its own row.
+    const std::vector<std::vector<Variant>> rows = {
+        {std::string("b"), 2.0, true},
+        {1.0, 5.0, 1.0},
+        {Variant(), 1.0, 1.0},
+        {std::string("B"), 1.0, false},
+        {true, 0.0, 0.0},
+        {qel::CellError{2007}, 0.0, 0.0},
+        {std::string("a"), 9.0, 0.0},
+        {1.0, 5.0, std::string("z")},
+        {1.0, 7.0, 0.0},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        long r = static_cast<long>(i) + 2;
+        for (long c = 0; c < 3; ++c)
+            ws.Cells(r, c + 1).SetValue(rows[i][static_cast<size_t>(c)]);
+        ws.Cells(r, 4).SetFormula("=B" + std::to_string(r) + "*10+" + std::to_string(i));
+        ws.Cells(r, 5).SetValue(static_cast<double>(i)); // tag of the original row
+    }
+    so.Formats.Apply(Area{3, 1, 3, 1}, [](CellFormat& f) { f.Font.Bold = true; }); // row of tag 1
+    ws.Range("A1").SetValue(std::string("Key"));
+    so.Sort(ws.Range("A1:E10"), {{1, xlAscending}, {2, xlDescending}, {3, xlAscending}}, xlYes,
+            xlTopToBottom);
+    // Numbers (the 1s by B descending, then C: 1 before the text "z"), texts without case
+    // ("b" and "B" tie on A, so B decides), Booleans, errors, blanks last.
+    const std::vector<double> expectTags = {8, 1, 7, 6, 0, 3, 4, 5, 2};
+    for (size_t i = 0; i < expectTags.size(); ++i) {
+        long r = static_cast<long>(i) + 2;
+        EXPECT_EQ(ws.Cells(r, 5).Value(), Variant(expectTags[i])) << "row " << r;
+        // The formula moved with its row and still reads its own row's B.
+        EXPECT_EQ(ws.Cells(r, 4).Formula(),
+                  "=B" + std::to_string(r) + "*10+" + std::to_string(static_cast<int>(expectTags[i])));
+        EXPECT_EQ(qel::CDbl(ws.Cells(r, 4).Value()), qel::CDbl(ws.Cells(r, 2).Value()) * 10 + expectTags[i]);
+    }
+    EXPECT_TRUE(so.Formats.At(3, 1).Font.Bold); // tag 1 went to row 3
+    EXPECT_EQ(ws.Cells(1, 1).Value(), Variant(std::string("Key")));
+    EXPECT_TRUE(ws.Cells(11, 4).Value().IsEmpty()); // the staging rows were cleared
+}
+
+// Moves a formula text as a cell copy does, through a spare sheet of the workbook.
+SheetObjects::FormulaMover MoverThrough(Worksheet& spare) {
+    return [&spare](const std::string& f, long fr, long fc, long tr, long tc) {
+        spare.Cells(fr, fc).SetFormula(f);
+        spare.Cells(fr, fc).Copy(spare.Cells(tr, tc));
+        std::string out = spare.Cells(tr, tc).Formula();
+        spare.Cells(fr, fc).ClearContents();
+        spare.Cells(tr, tc).ClearContents();
+        return out;
+    };
+}
+
+TEST_F(Book, CopiedCellsCarryFormatsNotesAndValidation) {
+    Worksheet& spare = wb.Worksheets().Add();
+    SheetObjects so(ws);
+    so.Formats.Apply(Area{9, 1, 9, 5}, [](CellFormat& f) { f.NumberFormat = "@"; });
+    so.Formats.Merge(Area{9, 3, 9, 4});
+    so.Comments.Add(9, 2, "note");
+    so.Validation.Add(Area{9, 10, 9, 12}, xlValidateCustom, xlValidAlertStop, xlBetween, "=ISNUMBER(J9)");
+    so.Hyperlinks.Add(Area{9, 5, 9, 5}, "http://example.org/");
+    // Row 9 pasted to row 20.
+    so.CopyCells(so, Area{9, 1, 9, kMaxColumns}, 20, 1, MoverThrough(spare));
+    EXPECT_EQ(so.Formats.At(20, 5).NumberFormat, "@");
+    EXPECT_EQ(so.Formats.MergeArea(20, 3), (Area{20, 3, 20, 4}));
+    EXPECT_EQ(so.Comments.Find(20, 2)->Text(), "note");
+    EXPECT_EQ(so.Validation.At(20, 11)->Formula1, "=ISNUMBER(J20)");
+    EXPECT_EQ(so.Validation.At(9, 11)->Formula1, "=ISNUMBER(J9)");
+    EXPECT_EQ(so.Hyperlinks.Find(20, 5)->Address, "http://example.org/");
+    // Part of a rule pasted over another keeps only its copied cells.
+    so.CopyCells(so, Area{9, 12, 9, 12}, 30, 12, MoverThrough(spare));
+    EXPECT_EQ(so.Validation.At(30, 12)->Formula1, "=ISNUMBER(J30)");
+    EXPECT_EQ(so.Validation.At(30, 11), nullptr);
+}
+
+TEST_F(Book, SheetCopyCarriesShapesAndChartsReadingTheCopy) {
+    SheetObjects so(ws);
+    ws.Range("A1:A3").SetValue(1.0);
+    so.Shapes.AddTextbox(msoTextOrientationHorizontal, 1, 2, 3, 4).SetName("TB_Title");
+    so.Shapes.Item("TB_Title").TextFrame.Text = "Matrix";
+    ChartObject& co = so.ChartObjects.Add(0, 0, 100, 100);
+    co.Chart().SetSourceData(ws.Range("A1:A3"));
+    co.Chart().ChartType = xlBarClustered;
+    Worksheet& other = wb.Worksheets().Add();
+    other.SetName("Copy (2)");
+    SheetObjects copy(other);
+    copy.CopyFrom(so, MoverThrough(wb.Worksheets().Add()));
+    EXPECT_EQ(copy.Shapes.TextBoxes("tb_title").TextFrame.Text, "Matrix");
+    copy.Shapes.Item(1).TextFrame.Text = "Changed";
+    EXPECT_EQ(so.Shapes.Item(1).TextFrame.Text, "Matrix");
+    ASSERT_EQ(copy.ChartObjects.Count(), 1);
+    EXPECT_EQ(copy.ChartObjects.Item(1).Chart().ChartType, xlBarClustered);
+    EXPECT_EQ(copy.ChartObjects.Item(1).Chart().SeriesCollection(1).Formula(),
+              "=SERIES(,,'Copy (2)'!$A$1:$A$3,1)");
+    EXPECT_EQ(so.ChartObjects.Item(1).Chart().SeriesCollection(1).Formula(), "=SERIES(,,Sheet1!$A$1:$A$3,1)");
+}
+
+TEST_F(Book, EngineMovesFormulasAndChecksCustomRules) {
+    EXPECT_EQ(MoveFormula(wb, "=ISNUMBER(J9)+$A$1+B$2", 9, 11, 20, 12), "=ISNUMBER(K20)+$A$1+C$2");
+    EXPECT_EQ(MoveFormula(wb, "=A1", 2, 2, 1, 2), "=#REF!"); // pushed above row 1
+    SheetObjects so(ws);
+    SheetFormulaHost host(ws);
+    // Option values: numbers only, unless the row's score method is "1-PNC".
+    so.Validation.Add(Area{9, 10, 12, 10}, xlValidateCustom, xlValidAlertStop, xlBetween,
+                      "=OR(ISNUMBER(J9),$E9=\"1-PNC\")");
+    ws.Range("E11").SetValue(std::string("1-PNC"));
+    ws.Range("J10").SetFormula("=1+1");
+    EXPECT_TRUE(so.Validation.Check(10, 10, 4.0, host));
+    EXPECT_FALSE(so.Validation.Check(10, 10, std::string("high"), host));
+    EXPECT_TRUE(so.Validation.Check(11, 10, std::string("high"), host));
+    EXPECT_EQ(ws.Range("J10").Formula(), "=1+1"); // the cell keeps its own content
+    EXPECT_EQ(ws.Range("J10").Value(), Variant(2.0));
+    EXPECT_TRUE(ws.Range("J11").Value().IsEmpty());
+    ws.Range("A1:A3").SetValues({{std::string("Low")}, {std::string("Mid")}, {std::string("High")}});
+    so.Validation.Add(Area{9, 9, 9, 9}, xlValidateList, xlValidAlertStop, xlBetween, "=$A$1:$A$3");
+    EXPECT_TRUE(so.Validation.Check(9, 9, std::string("mid"), host));
+    EXPECT_FALSE(so.Validation.Check(9, 9, std::string("Top"), host));
+    // A copy through the engine's mover.
+    so.CopyCells(so, Area{9, 10, 9, 10}, 30, 10, FormulaMoverFor(wb));
+    EXPECT_EQ(so.Validation.At(30, 10)->Formula1, "=OR(ISNUMBER(J30),$E30=\"1-PNC\")");
+}
+
+TEST(SortOrder, MixedTypesAndBlanks) {
+    std::vector<std::vector<Variant>> keys = {
+        {Variant()}, {true},  {std::string("abc")}, {qel::CellError{2042}},
+        {-3.0},      {false}, {std::string("ABD")}, {10.0}};
+    std::vector<size_t> up = SortPlan(keys, {xlAscending});
+    EXPECT_EQ(up, (std::vector<size_t>{4, 7, 2, 6, 5, 1, 3, 0}));
+    std::vector<size_t> down = SortPlan(keys, {xlDescending});
+    EXPECT_EQ(down, (std::vector<size_t>{3, 1, 5, 6, 2, 7, 4, 0}));
+    EXPECT_EQ(CompareForSort(std::string("abc"), std::string("ABC")), 0);
+    EXPECT_LT(CompareForSort(std::string("abc"), std::string("ABC"), true), 0);
+}
+
+TEST(ShapesTest, ZOrderAndNames) {
+    Shapes sh;
+    Shape& a = sh.AddShape(msoShapeRectangle, 10.1f, 20, 30, 40);
+    Shape& b = sh.AddShape(msoShapeRoundedRectangle, 0, 0, 5, 5);
+    Shape& c = sh.AddTextbox(msoTextOrientationHorizontal, 0, 0, 50, 20);
+    Shape& d = sh.AddLine(10, 10, 4, 30);
+    EXPECT_EQ(a.Name(), "Rectangle 1");
+    EXPECT_EQ(b.Name(), "Rounded Rectangle 2");
+    EXPECT_EQ(c.Name(), "TextBox 3");
+    EXPECT_EQ(d.Name(), "Line 4");
+    EXPECT_EQ(d.Left, 4.0f);
+    EXPECT_EQ(d.Height, 20.0f);
+    EXPECT_EQ(a.Left, 10.1f); // single precision as stored
+    auto names = [&] {
+        std::string s;
+        for (Shape* x : sh.InZOrder())
+            s += x->Name().substr(0, 1);
+        return s;
+    };
+    EXPECT_EQ(names(), "RRTL");
+    a.ZOrder(msoBringToFront);
+    EXPECT_EQ(names(), "RTLR");
+    EXPECT_EQ(a.ZOrderPosition(), 4);
+    c.ZOrder(msoSendBackward);
+    EXPECT_EQ(names(), "TRLR");
+    c.ZOrder(msoSendBackward); // already at the back
+    EXPECT_EQ(c.ZOrderPosition(), 1);
+    d.ZOrder(msoSendToBack);
+    EXPECT_EQ(d.ZOrderPosition(), 1);
+
+    a.SetName("TB_Project");
+    EXPECT_EQ(&sh.Item("tb_project"), &a);
+    EXPECT_THROW(c.SetName("TB_PROJECT"), qel::Error); // a taken name, any case
+    EXPECT_EQ(c.Name(), "TextBox 3");
+    c.SetName("TB_Title");
+    c.TextFrame.Text = "Title";
+    c.TextFrame.Characters(1, 2).Bold = true;
+    EXPECT_EQ(sh.TextBoxes("tb_title").TextFrame.Text, "Title");
+    EXPECT_THROW(sh.TextBoxes("TB_Project"), qel::Error); // a rectangle, not a text box
+    a.Delete();
+    EXPECT_EQ(sh.Count(), 3);
+    EXPECT_EQ(sh.Find("TB_Project"), nullptr);
+    EXPECT_TRUE(b.Editable(false));
+    EXPECT_FALSE(b.Editable(true));
+    b.Locked = false;
+    EXPECT_TRUE(b.Editable(true));
+}
+
+TEST(FormatsTest, PaletteFontsAndBorders) {
+    Palette p;
+    EXPECT_EQ(p.Colors(1), 0);
+    EXPECT_EQ(p.Colors(3), RGB(255, 0, 0));
+    EXPECT_EQ(p.Colors(15), RGB(192, 192, 192));
+    EXPECT_EQ(p.Colors(56), RGB(51, 51, 51));
+    EXPECT_EQ(p.NearestIndex(RGB(250, 5, 5)), 3);
+    EXPECT_THROW(p.Colors(57), qel::Error);
+    p.SetColors(3, RGB(1, 2, 3));
+    EXPECT_EQ(p.Colors(3), RGB(1, 2, 3));
+    p.ResetColors();
+    EXPECT_EQ(p.Colors(3), RGB(255, 0, 0));
+
+    FontFormat f;
+    f.SetFontStyle("Bold Italic");
+    EXPECT_TRUE(f.Bold && f.Italic);
+    EXPECT_EQ(f.FontStyle(), "Bold Italic");
+    EXPECT_THROW(f.SetFontStyle("Heavy"), qel::Error);
+    f.SetColorIndex(5, p);
+    EXPECT_EQ(f.Color, RGB(0, 0, 255));
+    EXPECT_EQ(f.ColorIndex(p), 5);
+
+    FormatGrid g;
+    BorderFormat thin{xlContinuous, xlThin, 0, true};
+    g.SetBorder(Area{2, 2, 4, 4}, xlInsideHorizontal, thin);
+    EXPECT_EQ(g.Border(Area{2, 2, 4, 4}, xlInsideHorizontal)->LineStyle, xlContinuous);
+    EXPECT_EQ(g.Border(Area{2, 2, 4, 4}, xlEdgeTop)->LineStyle, xlLineStyleNone);
+    g.BorderAround(Area{2, 2, 4, 4}, xlContinuous, xlMedium, xlColorIndexAutomatic, p);
+    EXPECT_EQ(g.Border(Area{2, 2, 4, 4}, xlEdgeLeft)->Weight, xlMedium);
+    EXPECT_EQ(g.At(2, 1).Border(xlEdgeRight).Weight, xlMedium);       // the neighbour shares the edge
+    EXPECT_FALSE(g.Border(Area{1, 2, 4, 4}, xlEdgeLeft).has_value()); // mixed
+    // Whole columns take a format without a cell each.
+    g.Apply(Area{1, 5, kMaxRows, 5}, [](CellFormat& c) { c.NumberFormat = "@"; });
+    EXPECT_EQ(g.At(500000, 5).NumberFormat, "@");
+    EXPECT_LT(g.OwnCount(), 100u);
+}
+
+TEST(NotesTest, CommentsRunsAndEdits) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    SheetObjects so(ws);
+    Comment& c = so.Comments.Add(4, 2, "Author:\nNote text");
+    EXPECT_THROW(so.Comments.Add(4, 2, "again"), qel::Error);
+    c.Characters(1, 7).Bold = true;
+    EXPECT_TRUE(c.FontAt(3).Bold);
+    EXPECT_FALSE(c.FontAt(9).Bold);
+    c.Width = 150;
+    c.Text(" more", 18, false);
+    EXPECT_EQ(c.Text(), "Author:\nNote text more");
+    so.Comments.Add(6, 2, "second");
+    ws.Rows(5).Delete();
+    EXPECT_NE(so.Comments.Find(4, 2), nullptr);
+    EXPECT_EQ(so.Comments.Find(5, 2)->Text(), "second");
+    ws.Rows(4).Delete();
+    EXPECT_EQ(so.Comments.Count(), 1);
+    so.Comments.Clear(Area{1, 1, 10, 10});
+    EXPECT_EQ(so.Comments.Count(), 0);
+}
+
+TEST(WindowTest, ZoomSplitAndCommandBars) {
+    Window w;
+    w.SetZoom(75);
+    EXPECT_EQ(w.Zoom(), 75);
+    EXPECT_THROW(w.SetZoom(5), qel::Error);
+    w.SetSplitRow(8);
+    w.SetSplitColumn(4);
+    w.SetFreezePanes(true);
+    EXPECT_EQ(w.SplitRow(), 8);
+    EXPECT_TRUE(w.FreezePanes());
+    CommandBars bars;
+    bars.Add("Tavrin");
+    bars.Item("tavrin").Visible = true;
+    EXPECT_TRUE(bars("TAVRIN").Visible);
+    EXPECT_THROW(bars.Item("Affinity"), qel::Error);
+    EXPECT_THROW(bars.Add("TAVRIN"), qel::Error);
+}
+
+} // namespace
