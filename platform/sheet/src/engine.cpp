@@ -2,6 +2,8 @@
 #include "engine.h"
 
 #include "qel/error.h"
+#include "qel/sheet/formulahost.h"
+#include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
 #include <cctype>
@@ -697,6 +699,8 @@ bool MovePoint(long& r, long& c, const StructuralEdit& e) {
 }
 
 void Engine::ShiftCells(Worksheet& ws, const StructuralEdit& e) {
+    if (ws.Objects().Formats.EditSplitsMerge(e))
+        qel::Raise(1004, "Range", "Cannot change part of a merged cell.");
     SheetStore& st = ws.Store();
     int sid = ws.Id();
     bool rows = e.kind == StructuralEdit::Rows;
@@ -819,6 +823,8 @@ void Engine::ShiftCells(Worksheet& ws, const StructuralEdit& e) {
             return sh == sid ? AdjustRef(a, e) : a;
         });
     }
+    for (auto& sh : book.sheets_)
+        sh->Objects().OnStructuralEdit(e);
     for (EditFollower* fo : book.followers_)
         fo->OnStructuralEdit(e);
     RebuildDeps();
@@ -882,6 +888,8 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
             const_cast<Cell*>(d)->style = 0;
         }
     }
+    // Formats, merged areas, notes, validation and hyperlinks go with the cells.
+    dst.Objects().CopyCells(src.Objects(), from, row, col, FormulaMoverFor(dst.Parent()));
 }
 
 void Engine::SheetDeleted(Worksheet& ws) {

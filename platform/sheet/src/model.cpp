@@ -2,6 +2,11 @@
 #include "engine.h"
 
 #include "qel/error.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/formulahost.h"
+#include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/spelling.h"
+#include "qel/sheet/window.h"
 
 #include <algorithm>
 #include <cctype>
@@ -235,7 +240,7 @@ Workbook& Workbooks::Add() {
 
 Workbook::Workbook(Application& app, std::string name)
     : app_(&app), name_(std::move(name)), worksheets_(*this), names_(*this, nullptr),
-      engine_(std::make_unique<Engine>(*this)) {
+      engine_(std::make_unique<Engine>(*this)), palette_(std::make_unique<qelxl::Palette>()) {
     engine_->sheetById.push_back(nullptr);
     engine_->pctx.sheetId = [this](std::string_view n) -> int {
         for (auto& s : sheets_)
@@ -379,7 +384,10 @@ Worksheet& Worksheets::Add(Worksheet* before, Worksheet* after) {
 
 Worksheet::Worksheet(Workbook& book, std::string name, int id)
     : book_(&book), name_(std::move(name)), id_(id), store_(std::make_unique<SheetStore>()),
-      names_(book, this) {}
+      names_(book, this), objects_(std::make_unique<SheetObjects>(*this, false)) {
+    // The engine hands structural edits to the sheet's objects itself.
+    objects_->UsePalette(book.Palette());
+}
 
 Worksheet::~Worksheet() = default;
 
@@ -613,6 +621,7 @@ void Worksheet::Copy(Worksheet* before, Worksheet* after) {
             }
         target.Store().rowInfo = store_->rowInfo;
         target.Store().colInfo = store_->colInfo;
+        target.Objects().CopyFrom(Objects(), FormulaMoverFor(nb));
         target.protected_ = protected_;
         target.uiOnly_ = uiOnly_;
         target.password_ = password_;
@@ -630,6 +639,7 @@ void Worksheet::Copy(Worksheet* before, Worksheet* after) {
         }
     }
     b.GetEngine().CopySheetContents(*this, copy);
+    copy.Objects().CopyFrom(Objects(), FormulaMoverFor(b));
     copy.protected_ = protected_;
     copy.uiOnly_ = uiOnly_;
     copy.password_ = password_;
@@ -949,6 +959,11 @@ namespace {
 void WriteValue(Engine& e, Worksheet& ws, long r, long c, const Variant& v) {
     if (v.IsString()) {
         const std::string& s = v.AsString();
+        // A cell formatted as text keeps what is written as text, formula signs included.
+        if (!s.empty() && ws.Objects().Formats.At(r, c).NumberFormat == "@") {
+            e.SetConstant(ws, r, c, v);
+            return;
+        }
         if (!s.empty() && s[0] == '=' && s.size() > 1) {
             e.SetFormula(ws, r, c, s);
             return;
@@ -1144,6 +1159,7 @@ void Range::Clear() const {
         st.ForEach([&](long r, long c, Cell& cell) {
             if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) cell.style = 0;
         });
+    ClearFormats();
 }
 
 void Range::FillDown() const {
@@ -1180,7 +1196,23 @@ void Range::UserInput(std::string_view text) const {
     const Area& a = First();
     if (ws.protected_ && ws.Store().IsLocked(a.row1, a.col1)) qel::Raise(1004, "Range", kProtectedText);
     Engine& e = ws.Parent().GetEngine();
-    if (text.size() > 1 && text[0] == '=')
+    bool asText = !text.empty() && ws.Objects().Formats.At(a.row1, a.col1).NumberFormat == "@";
+    // An entry the cell's validation refuses with a stop alert does not go in.
+    if (Validations::Rule* rule = ws.Objects().Validation.RuleAt(a.row1, a.col1)) {
+        Variant candidate = asText ? Variant(std::string(text)) : ConvertInput(text);
+        bool formula = !asText && text.size() > 1 && text[0] == '=';
+        Variant sep = ws.Parent().Parent().International(xlListSeparator);
+        SheetFormulaHost host(ws);
+        if (rule->v.ShowError && rule->v.AlertStyle == xlValidAlertStop && !formula &&
+            !ws.Objects().Validation.Check(a.row1, a.col1, candidate, host,
+                                           sep.IsString() ? sep.AsString() : std::string(",")))
+            qel::Raise(1004, rule->v.ErrorTitle.empty() ? std::string("Range") : rule->v.ErrorTitle,
+                       rule->v.ErrorMessage.empty() ? std::string("The value you entered is not valid.")
+                                                    : rule->v.ErrorMessage);
+    }
+    if (asText)
+        e.SetConstant(ws, a.row1, a.col1, Variant(std::string(text)));
+    else if (text.size() > 1 && text[0] == '=')
         e.SetFormula(ws, a.row1, a.col1, text);
     else if (text.empty())
         e.ClearCell(ws, a.row1, a.col1);

@@ -64,6 +64,28 @@ class Worksheet;
 class Range;
 class Names;
 class Name;
+// What cells carry besides values (formats, notes, validation, shapes,
+// charts); the full types are in rangeformat.h and the headers it includes.
+class SheetObjects;
+class RangeFont;
+class RangeInterior;
+class RangeBorder;
+class RangeValidation;
+class Comment;
+class Comments;
+struct Hyperlink;
+class Hyperlinks;
+class Shapes;
+class ChartObjects;
+class Palette;
+class Window;
+class CommandBars;
+class SpellChecker;
+struct SpellingIssue;
+
+// The choice for an unknown word met by CheckSpelling: a replacement text,
+// or nullopt to leave it. A dialog or a test supplies it.
+using SpellingChooser = std::function<std::optional<std::string>(const SpellingIssue&)>;
 
 namespace detail {
 struct Engine;
@@ -185,6 +207,64 @@ public:
     void Select() const;
     void Activate() const;
 
+    // Formats (include "qel/sheet/rangeformat.h" for the proxy types). A read
+    // over cells that differ gives nullopt, as the object model gives Null.
+    std::optional<std::string> NumberFormat() const;
+    void SetNumberFormat(std::string_view format) const; // 1004 for a format the worksheet refuses
+    std::string Text() const;                            // the first cell's displayed text
+    RangeFont Font() const;
+    RangeInterior Interior() const;
+    RangeBorder Borders(long index = 0) const; // 0: the four edges and both inside lines
+    // Defaults: xlContinuous, xlThin, automatic colour.
+    void BorderAround(long lineStyle = 1, long weight = 2, long colorIndex = -4105) const;
+    std::optional<long> HorizontalAlignment() const;
+    void SetHorizontalAlignment(long alignment) const;
+    std::optional<long> VerticalAlignment() const;
+    void SetVerticalAlignment(long alignment) const;
+    std::optional<long> Orientation() const;
+    void SetOrientation(long orientation) const;
+    std::optional<bool> WrapText() const;
+    void SetWrapText(bool wrap) const;
+    std::optional<bool> ShrinkToFit() const;
+    void SetShrinkToFit(bool shrink) const;
+    std::optional<bool> FormulaHidden() const;
+    void SetFormulaHidden(bool hidden) const;
+    void ClearFormats() const;
+    void DeleteFormatConditions() const; // FormatConditions.Delete
+
+    // Merged cells. Merge keeps the top-left value of each merged area.
+    void Merge(bool across = false) const;
+    void UnMerge() const;
+    std::optional<bool> MergeCells() const;
+    void SetMergeCells(bool merge) const;
+    Range MergeArea() const;
+
+    // Notes of the first cell.
+    qelxl::Comment* Comment() const; // nullptr when none
+    qelxl::Comment& AddComment(std::string_view text = {}) const;
+    std::string NoteText() const;
+    void SetNoteText(std::string_view text, long start = 0, long length = -1) const;
+    void ClearComments() const;
+
+    RangeValidation Validation() const;
+
+    // Geometry in points.
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void AutoFit() const;
+
+    // Range.Sort with keys given as whole columns (orientation 1, top to
+    // bottom) or rows (2); orders 1 ascending, 2 descending; header 1 yes, 2 no.
+    // An unused key is Nothing (Range()).
+    void Sort(const Range& key1, long order1, const Range& key2, long order2, const Range& key3, long order3,
+              long header = 2, long orderCustom = 1, bool matchCase = false, long orientation = 1) const;
+    void Sort(const Range& key1, long order1 = 1, long header = 2, long orderCustom = 1,
+              bool matchCase = false, long orientation = 1) const;
+    // Spell-checks the constant texts through the application's checker and chooser.
+    std::vector<SpellingIssue> CheckSpelling() const;
+
     friend bool operator==(const Range& a, const Range& b) {
         return a.sheet_ == b.sheet_ && a.areas_ == b.areas_;
     }
@@ -286,6 +366,17 @@ public:
     void Copy(Worksheet* before, Worksheet* after = nullptr);
     void Move(Worksheet* before, Worksheet* after = nullptr);
 
+    // Formats, notes, validation, hyperlinks, shapes and charts of the sheet.
+    SheetObjects& Objects() { return *objects_; }
+    qelxl::Shapes& Shapes();
+    qelxl::ChartObjects& ChartObjects();
+    qelxl::Comments& Comments();
+    qelxl::Hyperlinks& Hyperlinks();
+    // Hyperlinks.Add: the anchor cell shows textToDisplay (or the address when it shows nothing).
+    Hyperlink& AddHyperlink(const qelxl::Range& anchor, std::string_view address,
+                            std::string_view subAddress = {}, std::string_view screenTip = {},
+                            std::string_view textToDisplay = {});
+
     // Engine access for companion code in this library.
     detail::SheetStore& Store() { return *store_; }
     int Id() const { return id_; }
@@ -306,6 +397,7 @@ private:
     long visible_ = xlSheetVisible;
     std::unique_ptr<detail::SheetStore> store_;
     qelxl::Names names_;
+    std::unique_ptr<SheetObjects> objects_;
 };
 
 class Worksheets {
@@ -357,6 +449,12 @@ public:
 
     detail::Engine& GetEngine() { return *engine_; }
 
+    // The 56-colour palette.
+    qelxl::Palette& Palette() { return *palette_; }
+    long Colors(long index) const;
+    void SetColors(long index, long color);
+    void ResetColors();
+
 private:
     friend class Workbooks;
     friend class Worksheets;
@@ -375,6 +473,7 @@ private:
     qelxl::Worksheets worksheets_;
     qelxl::Names names_;
     std::unique_ptr<detail::Engine> engine_;
+    std::unique_ptr<qelxl::Palette> palette_;
     Worksheet* active_ = nullptr;
     int nextSheetId_ = 1;
     bool closed_ = false;
@@ -447,6 +546,13 @@ public:
     Range CutCopyRange() const { return clipboard_; }
     void ClearClipboard() { clipboard_ = Range(); }
 
+    Window& ActiveWindow();
+    qelxl::CommandBars& CommandBars();
+    // The spelling checker (the system's English dictionary) and who answers its questions.
+    qelxl::SpellChecker& SpellChecker();
+    void SetSpellingChooser(SpellingChooser chooser) { spellingChooser_ = std::move(chooser); }
+    const SpellingChooser& GetSpellingChooser() const { return spellingChooser_; }
+
 private:
     friend class Workbooks;
     friend class Workbook;
@@ -469,6 +575,10 @@ private:
     int nextBook_ = 1;
     std::vector<std::pair<std::string, Macro>> macros_;
     Range clipboard_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<qelxl::CommandBars> commandBars_;
+    std::unique_ptr<qelxl::SpellChecker> speller_;
+    SpellingChooser spellingChooser_;
 };
 
 // A1 helpers.

@@ -44,7 +44,8 @@ Decimal ToDecimal(double x) {
 // `places` decimals.
 void FixedDigits(double x, int places, std::string& intPart, std::string& fracPart) {
     Decimal d = ToDecimal(x);
-    // Digits as a fixed-point string with `places` decimals, plus one guard digit.
+    // Digits as a fixed-point string with `places` decimals, plus one guard
+    // digit.
     std::string all; // integer digits followed by places + 1 decimals
     int intLen = std::max(d.exp10, 0);
     std::string padded;
@@ -171,7 +172,8 @@ std::vector<Tok> Tokenize(std::string_view s) {
 
 // ------------------------------------------------------------ rendering
 
-// Fills integer placeholders right to left; extra leading digits go before the first one.
+// Fills integer placeholders right to left; extra leading digits go before the
+// first one.
 std::string RenderInteger(const std::vector<Tok>& toks, const std::vector<size_t>& slots,
                           const std::string& digits, bool group, std::vector<std::string>& out) {
     (void)toks;
@@ -461,7 +463,8 @@ bool HasAt(const std::vector<Tok>& toks) {
 
 std::string NumberInSection(double x, const std::vector<Tok>& toks, bool signed_) {
     if (!HasDigits(toks)) {
-        // A section of literals only shows its literals (a text section shows the number).
+        // A section of literals only shows its literals (a text section shows the
+        // number).
         if (HasAt(toks)) return FormatGeneral(x);
         std::vector<std::string> out(toks.size());
         return Join(toks, out, {});

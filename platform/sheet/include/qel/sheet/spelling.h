@@ -38,9 +38,6 @@ struct SpellingIssue {
     std::vector<std::string> suggestions;
 };
 
-// The choice for an issue: a replacement text, or nullopt to leave the word.
-using SpellingChooser = std::function<std::optional<std::string>(const SpellingIssue&)>;
-
 // Checks every constant text cell of `range` (formulas are skipped), asks
 // `choose` about each unknown word and writes replacements back. Returns the
 // issues met, in cell order.

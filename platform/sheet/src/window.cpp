@@ -1,5 +1,7 @@
 #include "qel/sheet/window.h"
 
+#include "engine.h"
+
 #include "qel/error.h"
 
 #include <cctype>
@@ -23,14 +25,8 @@ void Window::SetSplitColumn(long columns) {
 }
 
 CommandBar* CommandBars::Find(std::string_view name) {
-    for (auto& b : bars_) {
-        if (b->Name.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i)
-            same = std::tolower(static_cast<unsigned char>(b->Name[i])) ==
-                   std::tolower(static_cast<unsigned char>(name[i]));
-        if (same) return b.get();
-    }
+    for (auto& b : bars_)
+        if (detail::EqualsNoCase(b->Name, name)) return b.get();
     return nullptr;
 }
 

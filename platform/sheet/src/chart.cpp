@@ -1,5 +1,7 @@
 #include "qel/sheet/chart.h"
 
+#include "engine.h"
+
 #include "qel/error.h"
 
 #include <QCoreApplication>
@@ -56,7 +58,8 @@ bool IsPlainSheetName(const std::string& n) {
 }
 
 void EnsureGuiApp() {
-    // Text drawing needs a GUI application; a host that has none gets an offscreen one.
+    // Text drawing needs a GUI application; a host that has none gets an
+    // offscreen one.
     if (QCoreApplication::instance()) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
@@ -121,13 +124,6 @@ std::string UnquoteSheet(const std::string& s) {
     }
     return u;
 }
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 } // namespace
 
 std::string RenameSheetInRef(const std::string& ref, const std::string& fromSheet,
@@ -136,7 +132,7 @@ std::string RenameSheetInRef(const std::string& ref, const std::string& fromShee
     if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return ref;
     bool eq = ref.front() == '=';
     std::string sheet = ref.substr(eq ? 1 : 0, bang - (eq ? 1 : 0));
-    if (!SameText(UnquoteSheet(sheet), fromSheet)) return ref;
+    if (!detail::EqualsNoCase(UnquoteSheet(sheet), fromSheet)) return ref;
     return (eq ? "=" : "") + SheetPrefix(toSheet) + ref.substr(bang);
 }
 
@@ -244,7 +240,8 @@ void Chart::Resize(double width, double height) {
     PlotArea.Clamp();
 }
 
-// Room for the value labels on the left and the category labels below, when shown.
+// Room for the value labels on the left and the category labels below, when
+// shown.
 double PlotAreaFormat::InsideLeft() const {
     return Left + (chart_->value_.Deleted ? 3 : 34);
 }
@@ -328,7 +325,8 @@ void Chart::OnStructuralEdit(const StructuralEdit& e) {
     auto adjust = [&](std::string& ref) {
         if (ref.empty() || ref.front() == '"' || ref.find('!') == std::string::npos) return;
         std::string text = ref.front() == '=' ? ref : "=" + ref;
-        // The references are sheet-qualified and absolute, so any host cell off the edit's way serves.
+        // The references are sheet-qualified and absolute, so any host cell off the
+        // edit's way serves.
         Worksheet* host = e.sheet ? const_cast<Worksheet*>(e.sheet) : &book_->Worksheets().Item(1L);
         try {
             long row, col;
@@ -424,6 +422,21 @@ bool Chart::Export(const std::string& pngPath, double scale) const {
     bool horizontal = ChartType == xlBarClustered;
     bool lines = ChartType == xlLine || ChartType == xlLineMarkers || ChartType == xlXYScatterLines ||
                  ChartType == xlXYScatter;
+    // A scatter chart places its points by their numeric x values when every category is a number.
+    bool scatter = ChartType == xlXYScatterLines || ChartType == xlXYScatter;
+    std::vector<double> xs;
+    if (scatter && !series_.empty())
+        for (const std::string& x : series_.front()->XValues()) {
+            auto d = qel::ParseNumber(x);
+            if (!d) {
+                xs.clear();
+                break;
+            }
+            xs.push_back(*d);
+        }
+    double xlo = xs.empty() ? 0 : *std::min_element(xs.begin(), xs.end());
+    double xhi = xs.empty() ? 1 : *std::max_element(xs.begin(), xs.end());
+    if (xhi <= xlo) xhi = xlo + 1;
     double lo = 0, hi = 0;
     for (size_t i = 0; i < points; ++i) {
         double pos = 0, neg = 0;
@@ -481,8 +494,10 @@ bool Chart::Export(const std::string& pngPath, double scale) const {
     if (points > 0 && n > 0) {
         double catLen = (horizontal ? plot.height() : plot.width()) / static_cast<double>(points);
         double gap = group_.GapWidth / 100.0;
-        size_t across = stacked ? 1 : n;
-        double barW = catLen / (static_cast<double>(across) + gap);
+        // Bars of a category overlap by Overlap percent of a bar (negative: a gap between them).
+        double stepShare = stacked ? 0 : 1 - std::clamp(group_.Overlap, -100L, 100L) / 100.0;
+        double across = stacked ? 1 : 1 + static_cast<double>(n - 1) * stepShare;
+        double barW = catLen / (across + gap);
         std::vector<double> basePos(points, 0), baseNeg(points, 0);
         for (size_t k = 0; k < n; ++k) {
             QColor col = colourOf(k);
@@ -492,7 +507,10 @@ bool Chart::Export(const std::string& pngPath, double scale) const {
                 double v = data[k][i];
                 double catStart = static_cast<double>(i) * catLen;
                 if (lines) {
-                    QPointF pt(plot.left() + catStart + catLen / 2, vpos(v));
+                    double x = i < xs.size()
+                                   ? plot.left() + plot.width() * (0.05 + 0.9 * (xs[i] - xlo) / (xhi - xlo))
+                                   : plot.left() + catStart + catLen / 2;
+                    QPointF pt(x, vpos(v));
                     if (i == 0)
                         path.moveTo(pt);
                     else
@@ -507,7 +525,7 @@ bool Chart::Export(const std::string& pngPath, double scale) const {
                 double from = stacked ? (v >= 0 ? basePos[i] : baseNeg[i]) : 0;
                 double to = from + v;
                 if (stacked) (v >= 0 ? basePos[i] : baseNeg[i]) = to;
-                double offset = catStart + barW * gap / 2 + (stacked ? 0 : barW * static_cast<double>(k));
+                double offset = catStart + barW * gap / 2 + barW * stepShare * static_cast<double>(k);
                 QRectF bar;
                 if (horizontal) {
                     double y = plot.bottom() - offset - barW;
@@ -541,6 +559,11 @@ bool Chart::Export(const std::string& pngPath, double scale) const {
                 if (horizontal)
                     p.drawText(QRectF(plot.left() - 44, plot.bottom() - c - catLen, 40, catLen),
                                Qt::AlignRight | Qt::AlignVCenter, label);
+                else if (i < xs.size())
+                    p.drawText(
+                        QRectF(plot.left() + plot.width() * (0.05 + 0.9 * (xs[i] - xlo) / (xhi - xlo)) - 20,
+                               plot.bottom() + 2, 40, 12),
+                        Qt::AlignCenter, label);
                 else
                     p.drawText(QRectF(plot.left() + c, plot.bottom() + 2, catLen, 12), Qt::AlignCenter,
                                label);

@@ -11,7 +11,8 @@ std::string MoveFormula(Workbook& book, std::string_view formula, long fromRow, 
                         long toCol) {
     Engine& e = book.GetEngine();
     CodePtr code = Compile(formula, fromRow, fromCol, e.pctx, false);
-    // The compiled form holds offsets, so the same code read at the new cell is the copy.
+    // The compiled form holds offsets, so the same code read at the new cell is
+    // the copy.
     CodePtr moved = MapRefs(code, toRow, toCol, toRow, toCol, [](const AbsRef& a) { return a; });
     return Unparse(*moved, toRow, toCol, e.pctx);
 }
@@ -22,8 +23,8 @@ SheetObjects::FormulaMover FormulaMoverFor(Workbook& book) {
     };
 }
 
-qel::Variant SheetFormulaHost::Evaluate(std::string_view formula, long originRow, long originCol, long row, long col,
-                                        const qel::Variant& candidate) {
+qel::Variant SheetFormulaHost::Evaluate(std::string_view formula, long originRow, long originCol, long row,
+                                        long col, const qel::Variant& candidate) {
     Workbook& book = sheet_->Parent();
     Engine& e = book.GetEngine();
     std::string here = MoveFormula(book, formula, originRow, originCol, row, col);
@@ -51,7 +52,8 @@ std::vector<qel::Variant> SheetFormulaHost::ListValues(std::string_view formula,
     size_t bang = ref.rfind('!');
     if (bang != std::string::npos) {
         std::string name = ref.substr(0, bang);
-        if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+        if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
+            name = name.substr(1, name.size() - 2);
         ws = sheet_->Parent().Worksheets().Find(name);
         ref = ref.substr(bang + 1);
         if (!ws) return {};
@@ -59,7 +61,8 @@ std::vector<qel::Variant> SheetFormulaHost::ListValues(std::string_view formula,
     std::vector<qel::Variant> out;
     try {
         for (const auto& r : ws->Range(ref).Values())
-            for (const auto& v : r) out.push_back(v);
+            for (const auto& v : r)
+                out.push_back(v);
     } catch (const qel::Error&) {
         // Not a reference: an empty list refuses every entry.
     }

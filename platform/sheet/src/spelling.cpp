@@ -42,7 +42,8 @@ bool WordChar(char c) {
 }
 
 bool CheckWord(const std::string& w) {
-    // Words with digits or all in capitals are passed over, as the checker's defaults do.
+    // Words with digits or all in capitals are passed over, as the checker's
+    // defaults do.
     bool lower = false;
     for (char c : w) {
         if (std::isdigit(static_cast<unsigned char>(c))) return false;

@@ -11,7 +11,8 @@
 
 namespace qelxl {
 
-// The displayed text of `value` under `format`. An empty format counts as "General".
+// The displayed text of `value` under `format`. An empty format counts as
+// "General".
 std::string FormatText(const qel::Variant& value, std::string_view format);
 
 // A number in the General format as a standard-width cell shows it: ten digits

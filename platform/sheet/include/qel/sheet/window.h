@@ -38,7 +38,8 @@ struct CommandBar {
 
 class CommandBars {
 public:
-    // Lookup by name without regard to case; 5 (invalid procedure call) when missing.
+    // Lookup by name without regard to case; 5 (invalid procedure call) when
+    // missing.
     CommandBar& Item(std::string_view name);
     CommandBar& operator()(std::string_view name) { return Item(name); }
     CommandBar* Find(std::string_view name);

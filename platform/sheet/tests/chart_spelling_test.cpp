@@ -47,7 +47,8 @@ TEST(ChartTest, SeriesFromSourceDataAndFormulaText) {
     s.Delete();
     EXPECT_EQ(ch.SeriesCount(), 3);
     EXPECT_THROW(ch.ChartGroups(2), qel::Error);
-    // Paste adds a series from the copied range and leaves the copy on the clipboard.
+    // Paste adds a series from the copied range and leaves the copy on the
+    // clipboard.
     EXPECT_THROW(ch.Paste(app, xlColumns), qel::Error);
     ws.Range("B2:B3").Copy();
     ch.Paste(app, xlColumns);
@@ -113,6 +114,7 @@ TEST(ChartTest, EveryChartTypeTheWorksheetsUseRenders) {
         ch.ChartType = type;
         ch.SetSourceData(ws.Range("B1:C5"), xlColumns);
         ch.Axes(xlValue).HasMajorGridlines = true;
+        if (type == xlXYScatterLines) ch.SeriesCollection(1).SetXValues(ws.Range("A1:A5"));
         std::string path =
             (std::filesystem::temp_directory_path() / ("qel_sheet_chart_" + std::to_string(type) + ".png"))
                 .string();
@@ -130,6 +132,31 @@ TEST(ChartTest, EveryChartTypeTheWorksheetsUseRenders) {
         EXPECT_GT(first, 100) << type;
         EXPECT_GT(second, 100) << type;
     }
+}
+
+TEST(ChartTest, FullOverlapDrawsClusteredBarsOnTopOfEachOther) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    ws.Range("A1:C1").SetValues({{1.0, 2.0, 3.0}});
+    ws.Range("A2:C2").SetValue(3.0);
+    ChartObjects cos(wb);
+    Chart& ch = cos.Add(0, 0, 300, 200).Chart();
+    ch.SetSourceData(ws.Range("A1:C2"), xlRows);
+    auto firstSeriesPixels = [&](long overlap) {
+        ch.ChartGroups(1).Overlap = overlap;
+        std::string path = (std::filesystem::temp_directory_path() / "qel_sheet_chart_overlap.png").string();
+        EXPECT_TRUE(ch.Export(path));
+        QImage img(QString::fromStdString(path));
+        long n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixelColor(x, y) == QColor(153, 153, 255);
+        return n;
+    };
+    long apart = firstSeriesPixels(0), stacked = firstSeriesPixels(100);
+    EXPECT_GT(apart, 1000);
+    EXPECT_LT(stacked, apart / 5); // the taller second series covers the first
 }
 
 TEST(ChartTest, PlotAreaStaysInsideTheChart) {

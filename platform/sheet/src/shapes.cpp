@@ -1,5 +1,7 @@
 #include "qel/sheet/shapes.h"
 
+#include "engine.h"
+
 #include "qel/error.h"
 
 #include <algorithm>
@@ -7,31 +9,71 @@
 
 namespace qelxl {
 
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-} // namespace
-
 void ColorFormat::SetSchemeColor(long index, const Palette& p) {
-    // Scheme colours count from 0 over the palette's entries (8 is black, 9 white).
+    // Scheme colours count from 0 over the palette's entries (8 is black, 9
+    // white).
     long entry = index + 1 <= 56 && index >= 0 ? index + 1 : 1;
     RGB = p.Colors(entry);
     SchemeColor = index;
 }
 
+TextFrame& TextFrame::operator=(const TextFrame& o) {
+    Text = o.Text;
+    MarginLeft = o.MarginLeft, MarginRight = o.MarginRight, MarginTop = o.MarginTop,
+    MarginBottom = o.MarginBottom;
+    HorizontalAlignment = o.HorizontalAlignment;
+    VerticalAlignment = o.VerticalAlignment;
+    Orientation = o.Orientation;
+    Font = o.Font;
+    runs_ = o.runs_;
+    autoSize_ = o.autoSize_;
+    return *this;
+}
+
+void TextFrame::SetText(std::string_view text) {
+    Text = std::string(text);
+    if (autoSize_ && shape_) shape_->FitToText();
+}
+
+void TextFrame::SetAutoSize(bool on) {
+    autoSize_ = on;
+    if (on && shape_) shape_->FitToText();
+}
+
 FontFormat& TextFrame::Characters(long start, long length) {
-    if (start <= 1 && (length < 0 || length >= static_cast<long>(Text.size()))) return Font;
-    for (Run& r : runs)
+    if (start <= 1 && (length < 0 || length >= static_cast<long>(Text.size()))) {
+        runs_.clear();
+        return Font;
+    }
+    for (Run& r : runs_)
         if (r.start == start && r.length == length) return r.font;
-    runs.push_back(Run{start, length, Font});
-    return runs.back().font;
+    runs_.push_back(Run{start, length, FontAt(start)});
+    return runs_.back().font;
+}
+
+FontFormat TextFrame::FontAt(long pos) const {
+    FontFormat f = Font;
+    for (const Run& r : runs_)
+        if (pos >= r.start && pos < r.start + r.length) f = r.font;
+    return f;
+}
+
+void Shape::FitToText() {
+    // An average character of the proportional fonts is a little over half the size wide.
+    size_t longest = 0, lines = 1, run = 0;
+    for (char c : TextFrame.Text) {
+        if (c == '\n') {
+            ++lines;
+            run = 0;
+        } else if (c != '\r') {
+            longest = std::max(longest, ++run);
+        }
+    }
+    double size = TextFrame.Font.Size;
+    Width = static_cast<float>(static_cast<double>(longest) * 0.55 * size + TextFrame.MarginLeft +
+                               TextFrame.MarginRight);
+    Height = static_cast<float>(static_cast<double>(lines) * 1.25 * size + TextFrame.MarginTop +
+                                TextFrame.MarginBottom);
 }
 
 void Shape::SetName(std::string_view name) {
@@ -58,7 +100,8 @@ void Shape::Delete() {
 
 Shape& Shapes::Append(std::unique_ptr<Shape> s, const char* baseName) {
     s->owner_ = this;
-    // The default name carries the sheet's running object number; skip any already taken.
+    // The default name carries the sheet's running object number; skip any
+    // already taken.
     std::string name;
     do
         name = std::string(baseName) + " " + std::to_string(nextId_++);
@@ -107,7 +150,7 @@ Shape& Shapes::Item(long index) const {
 
 Shape* Shapes::Find(std::string_view name) const {
     for (const auto& s : list_)
-        if (SameName(s->name_, name)) return s.get();
+        if (detail::EqualsNoCase(s->name_, name)) return s.get();
     return nullptr;
 }
 

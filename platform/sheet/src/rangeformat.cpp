@@ -249,8 +249,7 @@ void RangeValidation::Add(long type, long alertStyle, long op, std::string_view 
     for (const Area& a : areas)
         for (const auto& rule : so_->Validation.RuleList())
             for (const Area& x : rule.areas)
-                if (x.row1 <= a.row2 && a.row1 <= x.row2 && x.col1 <= a.col2 && a.col1 <= x.col2)
-                    Refuse("Application-defined or object-defined error");
+                if (Overlaps(x, a)) Refuse("Application-defined or object-defined error");
     so_->Validation.Add(areas.front(), type, alertStyle, op, formula1, formula2);
     Validations::Rule* rule = so_->Validation.RuleAt(areas.front().row1, areas.front().col1);
     for (size_t i = 1; i < areas.size(); ++i)
@@ -407,7 +406,8 @@ Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view 
 
 double ColumnWidthPoints(double characters) {
     if (characters <= 0) return 0;
-    // Seven pixels per character of the standard font plus five of padding, at 96 dpi.
+    // Seven pixels per character of the standard font plus five of padding, at 96
+    // dpi.
     double px = std::floor(characters * 7 + 0.4921875) + 5;
     return px * 0.75;
 }

@@ -27,10 +27,6 @@ void CheckIndex(long index) {
     if (index < 1 || index > 56) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
 }
 
-bool Intersects(const Area& a, const Area& b) {
-    return a.row1 <= b.row2 && b.row1 <= a.row2 && a.col1 <= b.col2 && b.col1 <= a.col2;
-}
-
 bool WholeRows(const Area& a) {
     return a.col1 == 1 && a.col2 == kMaxColumns;
 }
@@ -96,17 +92,23 @@ void FontFormat::SetFontStyle(std::string_view style) {
     else
         qel::Raise(1004, "Font", "Unable to set the FontStyle property of the Font class");
 }
+namespace {
+// Fonts and borders: an index picks a palette colour; automatic (or 0) means the default black.
+long IndexOf(bool automatic, long color, const Palette& p) {
+    return automatic ? xlColorIndexAutomatic : p.NearestIndex(color);
+}
+void SetByIndex(long index, const Palette& p, long& color, bool& automatic) {
+    bool isAutomatic = index == xlColorIndexAutomatic || index == 0;
+    color = isAutomatic ? 0 : p.Colors(index); // a bad index fails before anything changes
+    automatic = isAutomatic;
+}
+} // namespace
+
 long FontFormat::ColorIndex(const Palette& p) const {
-    return AutomaticColor ? xlColorIndexAutomatic : p.NearestIndex(Color);
+    return IndexOf(AutomaticColor, Color, p);
 }
 void FontFormat::SetColorIndex(long index, const Palette& p) {
-    if (index == xlColorIndexAutomatic || index == 0) {
-        AutomaticColor = true;
-        Color = 0;
-        return;
-    }
-    Color = p.Colors(index);
-    AutomaticColor = false;
+    SetByIndex(index, p, Color, AutomaticColor);
 }
 
 long InteriorFormat::ColorIndex(const Palette& p) const {
@@ -124,16 +126,10 @@ void InteriorFormat::SetColorIndex(long index, const Palette& p) {
 }
 
 long BorderFormat::ColorIndex(const Palette& p) const {
-    return AutomaticColor ? xlColorIndexAutomatic : p.NearestIndex(Color);
+    return IndexOf(AutomaticColor, Color, p);
 }
 void BorderFormat::SetColorIndex(long index, const Palette& p) {
-    if (index == xlColorIndexAutomatic || index == 0) {
-        AutomaticColor = true;
-        Color = 0;
-        return;
-    }
-    Color = p.Colors(index);
-    AutomaticColor = false;
+    SetByIndex(index, p, Color, AutomaticColor);
 }
 
 BorderFormat& CellFormat::Border(long index) {
@@ -248,24 +244,62 @@ void FormatGrid::SetBorder(const Area& a, long index, const BorderFormat& b) {
 long FormatGrid::FormatConditionCount(const Area& a) const {
     long n = 0;
     for (const Area& c : conditions_)
-        if (Intersects(c, a)) ++n;
+        if (Overlaps(c, a)) ++n;
     return n;
 }
 
 void FormatGrid::DeleteFormatConditions(const Area& a) {
     std::vector<Area> kept;
     for (const Area& c : conditions_)
-        if (!Intersects(c, a)) kept.push_back(c);
+        if (!Overlaps(c, a)) kept.push_back(c);
     conditions_.swap(kept);
 }
+
+namespace {
+// The cell edges that make up border `index` of an area: edges of its outer
+// cells, inside lines as the right or bottom edges of the inner ones.
+void BorderCells(const Area& a, long index, const std::function<void(long row, long col, long which)>& f) {
+    switch (index) {
+    case xlDiagonalDown:
+    case xlDiagonalUp:
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                f(r, c, index);
+        break;
+    case xlEdgeLeft:
+    case xlEdgeRight:
+        for (long r = a.row1; r <= a.row2; ++r)
+            f(r, index == xlEdgeLeft ? a.col1 : a.col2, index);
+        break;
+    case xlEdgeTop:
+    case xlEdgeBottom:
+        for (long c = a.col1; c <= a.col2; ++c)
+            f(index == xlEdgeTop ? a.row1 : a.row2, c, index);
+        break;
+    case xlInsideVertical:
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c < a.col2; ++c)
+                f(r, c, xlEdgeRight);
+        break;
+    case xlInsideHorizontal:
+        for (long r = a.row1; r < a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                f(r, c, xlEdgeBottom);
+        break;
+    default:
+        qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    }
+}
+} // namespace
 
 void FormatGrid::ModifyBorder(const Area& a, long index, const std::function<void(BorderFormat&)>& b) {
     auto set = [&](long r, long c, long which) {
         if (r < 1 || c < 1 || r > kMaxRows || c > kMaxColumns) return;
         b(Own(r, c).Border(which));
     };
-    // An edge is shared with the neighbouring cell, which shows it as its own opposite edge.
-    auto edge = [&](long r, long c, long which) {
+    // An edge is shared with the neighbouring cell, which shows it as its own
+    // opposite edge.
+    BorderCells(a, index, [&](long r, long c, long which) {
         set(r, c, which);
         switch (which) {
         case xlEdgeLeft:
@@ -281,37 +315,7 @@ void FormatGrid::ModifyBorder(const Area& a, long index, const std::function<voi
             set(r + 1, c, xlEdgeTop);
             break;
         }
-    };
-    switch (index) {
-    case xlDiagonalDown:
-    case xlDiagonalUp:
-        for (long r = a.row1; r <= a.row2; ++r)
-            for (long c = a.col1; c <= a.col2; ++c)
-                set(r, c, index);
-        break;
-    case xlEdgeLeft:
-    case xlEdgeRight:
-        for (long r = a.row1; r <= a.row2; ++r)
-            edge(r, index == xlEdgeLeft ? a.col1 : a.col2, index);
-        break;
-    case xlEdgeTop:
-    case xlEdgeBottom:
-        for (long c = a.col1; c <= a.col2; ++c)
-            edge(index == xlEdgeTop ? a.row1 : a.row2, c, index);
-        break;
-    case xlInsideVertical:
-        for (long r = a.row1; r <= a.row2; ++r)
-            for (long c = a.col1; c < a.col2; ++c)
-                edge(r, c, xlEdgeRight);
-        break;
-    case xlInsideHorizontal:
-        for (long r = a.row1; r < a.row2; ++r)
-            for (long c = a.col1; c <= a.col2; ++c)
-                edge(r, c, xlEdgeBottom);
-        break;
-    default:
-        qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-    }
+    });
 }
 
 void FormatGrid::BorderAround(const Area& a, long lineStyle, long weight, long colorIndex, const Palette& p) {
@@ -326,41 +330,14 @@ void FormatGrid::BorderAround(const Area& a, long lineStyle, long weight, long c
 std::optional<BorderFormat> FormatGrid::Border(const Area& a, long index) const {
     std::optional<BorderFormat> seen;
     bool mixed = false;
-    auto look = [&](long r, long c, long which) {
-        const BorderFormat& b = At(r, c).Border(which);
-        if (!seen)
-            seen = b;
-        else if (!(*seen == b))
-            mixed = true;
-    };
-    switch (index) {
-    case xlDiagonalDown:
-    case xlDiagonalUp:
-        look(a.row1, a.col1, index);
-        break;
-    case xlEdgeLeft:
-    case xlEdgeRight:
-        for (long r = a.row1; r <= a.row2; ++r)
-            look(r, index == xlEdgeLeft ? a.col1 : a.col2, index);
-        break;
-    case xlEdgeTop:
-    case xlEdgeBottom:
-        for (long c = a.col1; c <= a.col2; ++c)
-            look(index == xlEdgeTop ? a.row1 : a.row2, c, index);
-        break;
-    case xlInsideVertical:
-        for (long r = a.row1; r <= a.row2; ++r)
-            for (long c = a.col1; c < a.col2; ++c)
-                look(r, c, xlEdgeRight);
-        break;
-    case xlInsideHorizontal:
-        for (long r = a.row1; r < a.row2; ++r)
-            for (long c = a.col1; c <= a.col2; ++c)
-                look(r, c, xlEdgeBottom);
-        break;
-    default:
-        qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-    }
+    BorderCells(index == xlDiagonalDown || index == xlDiagonalUp ? Area{a.row1, a.col1, a.row1, a.col1} : a,
+                index, [&](long r, long c, long which) {
+                    const BorderFormat& b = At(r, c).Border(which);
+                    if (!seen)
+                        seen = b;
+                    else if (!(*seen == b))
+                        mixed = true;
+                });
     if (mixed) return std::nullopt;
     return seen ? seen : BorderFormat{};
 }
@@ -393,7 +370,7 @@ void FormatGrid::Merge(const Area& a, bool across) {
     while (grew) {
         grew = false;
         for (auto it = merges_.begin(); it != merges_.end();) {
-            if (Intersects(*it, m)) {
+            if (Overlaps(*it, m)) {
                 m = Area{std::min(m.row1, it->row1), std::min(m.col1, it->col1), std::max(m.row2, it->row2),
                          std::max(m.col2, it->col2)};
                 it = merges_.erase(it);
@@ -408,7 +385,7 @@ void FormatGrid::Merge(const Area& a, bool across) {
 
 void FormatGrid::UnMerge(const Area& a) {
     merges_.erase(
-        std::remove_if(merges_.begin(), merges_.end(), [&](const Area& m) { return Intersects(m, a); }),
+        std::remove_if(merges_.begin(), merges_.end(), [&](const Area& m) { return Overlaps(m, a); }),
         merges_.end());
 }
 
@@ -437,6 +414,17 @@ bool FormatGrid::EditSplitsMerge(const StructuralEdit& e) const {
         if (e.first <= t) return true;
     }
     return false;
+}
+
+long FormatGrid::LastLine(bool rows) const {
+    long last = 0;
+    for (const auto& [k, v] : cells_)
+        last = std::max(last, rows ? k.first : k.second);
+    const auto& lines = rows ? rows_ : cols_;
+    if (!lines.empty()) last = std::max(last, lines.rbegin()->first);
+    for (const Area& m : merges_)
+        last = std::max(last, rows ? m.row2 : m.col2);
+    return last;
 }
 
 void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
@@ -497,7 +485,8 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     for (const Area& m : src.merges_)
         if (m.row1 >= from.row1 && m.row2 <= from.row2 && m.col1 >= from.col1 && m.col2 <= from.col2)
             merges.push_back({m.row1 + dr, m.col1 + dc, m.row2 + dr, m.col2 + dc});
-    // Cells of a small block without formats of their own take the source's line formats.
+    // Cells of a small block without formats of their own take the source's line
+    // formats.
     if (!wr && !wc && static_cast<double>(from.Rows()) * static_cast<double>(from.Columns()) <= 1e6)
         for (long r = from.row1; r <= from.row2; ++r)
             for (long c = from.col1; c <= from.col2; ++c)
@@ -512,40 +501,6 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
         (wr ? rows_ : cols_)[line] = std::move(v);
     for (const Area& m : merges)
         merges_.push_back(m);
-}
-
-void FormatGrid::PermuteRows(const Area& band, const std::vector<long>& order) {
-    std::map<long, long> newRowOf; // old row -> new row
-    for (size_t i = 0; i < order.size(); ++i)
-        newRowOf[order[i]] = band.row1 + static_cast<long>(i);
-    std::vector<std::pair<Key, CellFormat>> moved;
-    for (auto it = cells_.begin(); it != cells_.end();) {
-        auto [r, c] = it->first;
-        if (r >= band.row1 && r <= band.row2 && c >= band.col1 && c <= band.col2 && newRowOf.count(r)) {
-            moved.push_back({{newRowOf[r], c}, std::move(it->second)});
-            it = cells_.erase(it);
-        } else
-            ++it;
-    }
-    for (auto& [k, v] : moved)
-        cells_[k] = std::move(v);
-}
-
-void FormatGrid::PermuteColumns(const Area& band, const std::vector<long>& order) {
-    std::map<long, long> newColOf;
-    for (size_t i = 0; i < order.size(); ++i)
-        newColOf[order[i]] = band.col1 + static_cast<long>(i);
-    std::vector<std::pair<Key, CellFormat>> moved;
-    for (auto it = cells_.begin(); it != cells_.end();) {
-        auto [r, c] = it->first;
-        if (r >= band.row1 && r <= band.row2 && c >= band.col1 && c <= band.col2 && newColOf.count(c)) {
-            moved.push_back({{r, newColOf[c]}, std::move(it->second)});
-            it = cells_.erase(it);
-        } else
-            ++it;
-    }
-    for (auto& [k, v] : moved)
-        cells_[k] = std::move(v);
 }
 
 } // namespace qelxl

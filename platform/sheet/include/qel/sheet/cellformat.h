@@ -133,12 +133,20 @@ struct CellFormat {
     bool ShrinkToFit = false;
     long Orientation = xlHorizontal;
     long IndentLevel = 0;
-    // Locked lives with the cells in the engine; only the formula-hidden flag is kept here.
+    // Locked lives with the cells in the engine; only the formula-hidden flag is
+    // kept here.
     bool FormulaHidden = false;
     BorderFormat& Border(long index);
     const BorderFormat& Border(long index) const;
     bool operator==(const CellFormat&) const = default;
 };
+
+inline bool Overlaps(const Area& a, const Area& b) {
+    return a.row1 <= b.row2 && b.row1 <= a.row2 && a.col1 <= b.col2 && b.col1 <= a.col2;
+}
+inline bool Holds(const Area& a, long row, long col) {
+    return row >= a.row1 && row <= a.row2 && col >= a.col1 && col <= a.col2;
+}
 
 // Keeps a start..end span of lines through an edit that moves lines from
 // `first` on by `count` (negative: deletes -count lines). Returns false when
@@ -161,12 +169,15 @@ public:
     // Changes the format of every cell of `a` through `f`. Whole rows and
     // columns change their line format and the cells that have their own.
     void Apply(const Area& a, const std::function<void(CellFormat&)>& f);
-    // Borders of a range by index: edges of the area, inside lines between its cells.
+    // Borders of a range by index: edges of the area, inside lines between its
+    // cells.
     void SetBorder(const Area& a, long index, const BorderFormat& b);
-    // Changes one border of a range through `f` (one property at a time, as Border's setters do).
+    // Changes one border of a range through `f` (one property at a time, as
+    // Border's setters do).
     void ModifyBorder(const Area& a, long index, const std::function<void(BorderFormat&)>& f);
     void BorderAround(const Area& a, long lineStyle, long weight, long colorIndex, const Palette& p);
-    // The value shown by Range.Borders(index): the border when every cell agrees, else nullopt.
+    // The value shown by Range.Borders(index): the border when every cell agrees,
+    // else nullopt.
     std::optional<BorderFormat> Border(const Area& a, long index) const;
     void ClearFormats(const Area& a);
 
@@ -182,15 +193,16 @@ public:
     bool EditSplitsMerge(const StructuralEdit& e) const;
 
     void OnStructuralEdit(const StructuralEdit& e);
-    // Pastes the formats and merged areas of `from` in `src` with the top-left at (row, col).
+    // Pastes the formats and merged areas of `from` in `src` with the top-left at
+    // (row, col).
     void CopyArea(const FormatGrid& src, const Area& from, long row, long col);
-    // Rows of `band` (columns a.col1..a.col2) reordered: new row i takes old row order[i].
-    void PermuteRows(const Area& band, const std::vector<long>& order);
-    void PermuteColumns(const Area& band, const std::vector<long>& order);
 
     size_t OwnCount() const { return cells_.size(); }
+    // The last row (or column) that holds a format of its own or a merged area; 0 when none.
+    long LastLine(bool rows) const;
 
-    // Conditional formats: only their areas are kept (FormatConditions.Delete clears them).
+    // Conditional formats: only their areas are kept (FormatConditions.Delete
+    // clears them).
     void AddFormatCondition(const Area& a) { conditions_.push_back(a); }
     long FormatConditionCount(const Area& a) const;
     void DeleteFormatConditions(const Area& a);

@@ -23,7 +23,8 @@ inline constexpr long xlLeftToRight = 2; // columns of the range are reordered
 int CompareForSort(const qel::Variant& a, const qel::Variant& b, bool matchCase = false);
 
 struct SortKey {
-    long line = 0;            // worksheet column (top to bottom) or row (left to right) of the key; 0 unused
+    long line = 0;            // worksheet column (top to bottom) or row (left to right) of
+                              // the key; 0 unused
     long order = xlAscending; // xlAscending or xlDescending
 };
 
@@ -34,10 +35,14 @@ std::vector<size_t> SortPlan(const std::vector<std::vector<qel::Variant>>& keyVa
 
 // Sorts `range` as Range.Sort does: formulas move with their lines and keep
 // their relative references relative (as the worksheet adjusts them), header
-// xlYes leaves the first line in place. `moved` is told the permutation
-// (absolute line numbers) so that formats and notes can follow.
+// xlYes leaves the first line in place. `moved` is told the sorted band, the
+// permutation (old line numbers in their new order) and the staging block
+// that the lines passed through: past the used range and past `busyUpTo`, the
+// last line that holds anything else (formats, notes) that staging must not touch.
+using SortMoved =
+    std::function<void(const Area& band, const std::vector<long>& oldLines, const Area& staging)>;
 void SortRange(const Range& range, const std::vector<SortKey>& keys, long header = xlNo,
-               long orientation = xlTopToBottom, bool matchCase = false,
-               const std::function<void(const Area& band, const std::vector<long>& oldLines)>& moved = {});
+               long orientation = xlTopToBottom, bool matchCase = false, const SortMoved& moved = {},
+               long busyUpTo = 0);
 
 } // namespace qelxl

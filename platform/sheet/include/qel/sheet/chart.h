@@ -32,14 +32,16 @@ inline constexpr long xlMarkerStyleAutomatic = -4105;
 struct SeriesParts {
     std::string name, categories, values, order;
 };
-// Splits "=SERIES(name,categories,values,order)"; nullopt when the text is no SERIES formula.
+// Splits "=SERIES(name,categories,values,order)"; nullopt when the text is no
+// SERIES formula.
 std::optional<SeriesParts> SplitSeries(std::string_view formula);
 std::string JoinSeries(const SeriesParts& p);
 // "'My Sheet'!$A$1:$A$4" for a range.
 std::string ExternalAddress(const Range& r);
 // A sheet name as references write it: quoted (quotes doubled) unless plain.
 std::string SheetPrefix(const std::string& sheetName);
-// A sheet-qualified reference to `fromSheet` (any letter case) rewritten to `toSheet`; others unchanged.
+// A sheet-qualified reference to `fromSheet` (any letter case) rewritten to
+// `toSheet`; others unchanged.
 std::string RenameSheetInRef(const std::string& ref, const std::string& fromSheet,
                              const std::string& toSheet);
 
@@ -51,7 +53,8 @@ public:
     std::string Formula() const { return formula_; }
     // 1004 for a text that is no SERIES formula.
     void SetFormula(std::string_view formula);
-    // The series name: the text in the formula, the value of its cell, or "Series<n>".
+    // The series name: the text in the formula, the value of its cell, or
+    // "Series<n>".
     std::string Name() const;
     void SetName(std::string_view name);
     std::vector<double> Values() const;       // non-numbers read as 0
@@ -142,21 +145,24 @@ public:
     bool ProtectFormatting = false;
     bool ProtectSelection = false;
 
-    // Replaces the series by one per column (xlColumns) or row (xlRows) of the source.
+    // Replaces the series by one per column (xlColumns) or row (xlRows) of the
+    // source.
     void SetSourceData(const Range& source, long plotBy = xlColumns);
     long SeriesCount() const { return static_cast<long>(series_.size()); }
     Series& SeriesCollection(long index) const; // 1-based
     Series& NewSeries();
-    // SeriesCollection.Add / Paste: series from a range (the clipboard's for Paste).
+    // SeriesCollection.Add / Paste: series from a range (the clipboard's for
+    // Paste).
     void AddSeries(const Range& source, long rowcol = xlColumns);
-    // SeriesCollection.Paste: new series from the range on the application's clipboard (1004 when none).
+    // SeriesCollection.Paste: new series from the range on the application's
+    // clipboard (1004 when none).
     void Paste(const Application& app, long rowcol = xlColumns);
     ChartGroup& ChartGroups(long index); // index 1 only
     Axis& Axes(long type, long group = xlPrimary);
     ChartFrame ChartArea;
     PlotAreaFormat PlotArea{*this};
-    // Draws the chart into a PNG file of the chart's size in pixels (one per point)
-    // times `scale`; false when the file cannot be written.
+    // Draws the chart into a PNG file of the chart's size in pixels (one per
+    // point) times `scale`; false when the file cannot be written.
     bool Export(const std::string& pngPath, double scale = 1.0) const;
     void Resize(double width, double height);
 

@@ -11,8 +11,10 @@
 namespace qelxl {
 
 // `formula` written at (fromRow, fromCol) as it reads at (toRow, toCol) after a
-// copy: relative references keep their offsets; one pushed off the sheet becomes #REF!.
-std::string MoveFormula(Workbook& book, std::string_view formula, long fromRow, long fromCol, long toRow, long toCol);
+// copy: relative references keep their offsets; one pushed off the sheet
+// becomes #REF!.
+std::string MoveFormula(Workbook& book, std::string_view formula, long fromRow, long fromCol, long toRow,
+                        long toCol);
 SheetObjects::FormulaMover FormulaMoverFor(Workbook& book);
 
 // Evaluates validation formulas of a worksheet. A custom formula sees the

@@ -5,13 +5,13 @@
 
 namespace qelxl {
 
-SheetObjects::SheetObjects(Worksheet& sheet)
-    : ChartObjects(sheet.Parent()), sheet_(&sheet), book_(&sheet.Parent()) {
-    book_->AddEditFollower(this);
+SheetObjects::SheetObjects(Worksheet& sheet, bool follow)
+    : ChartObjects(sheet.Parent()), sheet_(&sheet), book_(&sheet.Parent()), following_(follow) {
+    if (following_) book_->AddEditFollower(this);
 }
 
 SheetObjects::~SheetObjects() {
-    if (book_) book_->RemoveEditFollower(this);
+    if (following_) book_->RemoveEditFollower(this);
 }
 
 std::string SheetObjects::Adjust(const std::string& formula, long row, long col, const StructuralEdit& e) {
@@ -52,22 +52,20 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row
                              const FormulaMover& move) {
     long dr = row - from.row1, dc = col - from.col1;
     Area to{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc};
-    auto meets = [](const Area& a, const Area& b) {
-        return a.row1 <= b.row2 && b.row1 <= a.row2 && a.col1 <= b.col2 && b.col1 <= a.col2;
-    };
     // Gather from the source first: it may be this sheet.
     std::vector<Validations::Rule> rules;
     for (const auto& r : const_cast<SheetObjects&>(src).Validation.RuleList()) {
         Validations::Rule copy;
         copy.v = r.v;
         for (const Area& a : r.areas)
-            if (meets(a, from)) {
+            if (Overlaps(a, from)) {
                 Area x{std::max(a.row1, from.row1), std::max(a.col1, from.col1), std::min(a.row2, from.row2),
                        std::min(a.col2, from.col2)};
                 copy.areas.push_back({x.row1 + dr, x.col1 + dc, x.row2 + dr, x.col2 + dc});
             }
         if (copy.areas.empty()) continue;
-        // Formulas were written at the rule's first cell; the copy's first cell is the moved one.
+        // Formulas were written at the rule's first cell; the copy's first cell is
+        // the moved one.
         const Area& o = r.areas.front();
         long fromRow = o.row1, fromCol = o.col1, toRow = fromRow + dr, toCol = fromCol + dc;
         for (std::string* f : {&copy.v.Formula1, &copy.v.Formula2})
@@ -102,23 +100,33 @@ void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {
 }
 
 void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
-    if (&ws == sheet_ && book_) {
+    if (&ws == sheet_ && following_) {
         book_->RemoveEditFollower(this);
-        book_ = nullptr;
+        following_ = false;
     }
 }
 
 void SheetObjects::Sort(const Range& range, const std::vector<SortKey>& keys, long header, long orientation,
                         bool matchCase) {
-    SortRange(range, keys, header, orientation, matchCase,
-              [&](const Area& band, const std::vector<long>& old) {
-                  if (orientation == xlLeftToRight) {
-                      Formats.PermuteColumns(band, old);
-                  } else {
-                      Formats.PermuteRows(band, old);
-                      Comments.PermuteRows(band, old);
-                  }
-              });
+    // The line copies carry formats, notes and validation; the staging block
+    // lies past all of them and keeps none.
+    bool byRows = orientation != xlLeftToRight;
+    long busy = std::max(Formats.LastLine(byRows), Comments.LastLine(byRows));
+    for (const auto& r : Validation.RuleList())
+        for (const Area& a : r.areas)
+            busy = std::max(busy, byRows ? a.row2 : a.col2);
+    for (const Hyperlink& h : Hyperlinks.List())
+        busy = std::max(busy, byRows ? h.Anchor.row2 : h.Anchor.col2);
+    SortRange(
+        range, keys, header, orientation, matchCase,
+        [&](const Area&, const std::vector<long>&, const Area& staging) {
+            Formats.ClearFormats(staging);
+            Formats.UnMerge(staging);
+            Comments.Clear(staging);
+            Validation.Delete(staging);
+            Hyperlinks.Delete(staging);
+        },
+        busy);
 }
 
 } // namespace qelxl

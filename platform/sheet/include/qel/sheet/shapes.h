@@ -61,33 +61,58 @@ struct ShadowFormat {
     bool Visible = false;
 };
 
-struct TextFrame {
+class Shape;
+
+// The text of a shape. With AutoSize on, the shape takes the size of its text
+// whenever AutoSize is switched on or the text is set through SetText.
+class TextFrame {
+public:
+    TextFrame() = default;
+    TextFrame(const TextFrame& o) { *this = o; }
+    // Copies the text and its formats; the frame stays with its own shape.
+    TextFrame& operator=(const TextFrame& o);
+
     std::string Text;
+    void SetText(std::string_view text);
     float MarginLeft = 7.2f, MarginRight = 7.2f, MarginTop = 3.6f, MarginBottom = 3.6f;
     long HorizontalAlignment = xlLeft;
     long VerticalAlignment = xlTop;
     long Orientation = xlHorizontal;
-    bool AutoSize = false;
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool on);
     FontFormat Font;
+    // The font of characters start..start+length-1 (1-based); all of the text
+    // (dropping the runs) by default. Later runs win where they overlap.
+    FontFormat& Characters(long start = 1, long length = -1);
+    // The font that applies to character `pos` (1-based).
+    FontFormat FontAt(long pos) const;
+
+private:
+    friend class Shape;
     struct Run {
         long start, length;
         FontFormat font;
     };
-    std::vector<Run> runs;
-    // The font of characters start..start+length-1 (1-based); the whole text by default.
-    FontFormat& Characters(long start = 1, long length = -1);
+    std::vector<Run> runs_;
+    bool autoSize_ = false;
+    Shape* shape_ = nullptr;
 };
 
 class Shapes;
 
 class Shape {
 public:
+    Shape() { TextFrame.shape_ = this; }
+    Shape(const Shape& o) : Shape() { *this = o; }
+    Shape& operator=(const Shape&) = default;
+
     const std::string& Name() const { return name_; }
     // 1004 when another shape of the sheet has the name (case-insensitive).
     void SetName(std::string_view name);
     long Type() const { return type_; }
     long AutoShapeType() const { return autoType_; }
-    // Position and size in points, held in single precision as the object model does.
+    // Position and size in points, held in single precision as the object model
+    // does.
     float Left = 0, Top = 0, Width = 0, Height = 0;
     bool Visible = true;
     FillFormat Fill;
@@ -103,6 +128,8 @@ public:
     void Delete();
     // A protected sheet refuses changes to a locked shape.
     bool Editable(bool sheetProtectsDrawings) const { return !sheetProtectsDrawings || !Locked; }
+    // Width and height from the text, its font and the margins.
+    void FitToText();
 
 private:
     friend class Shapes;

@@ -18,14 +18,16 @@ namespace qelxl {
 
 class SheetObjects : public EditFollower {
 public:
-    // Registers with the sheet's workbook; must not outlive the workbook.
-    explicit SheetObjects(Worksheet& sheet);
+    // With `follow`, registers with the workbook's edit hook (and must not
+    // outlive the workbook); a worksheet's own objects are told by the engine.
+    explicit SheetObjects(Worksheet& sheet, bool follow = true);
     ~SheetObjects() override;
     SheetObjects(const SheetObjects&) = delete;
     SheetObjects& operator=(const SheetObjects&) = delete;
 
     Worksheet& Sheet() const { return *sheet_; }
-    // The workbook's palette; the sheet's own default one until the workbook supplies it.
+    // The workbook's palette; the sheet's own default one until the workbook
+    // supplies it.
     Palette& Colors() const { return *palette_; }
     void UsePalette(Palette& p) { palette_ = &p; }
     FormatGrid Formats;
@@ -35,7 +37,7 @@ public:
     qelxl::Shapes Shapes;
     qelxl::ChartObjects ChartObjects;
 
-    // Range.Sort with formats and notes moving along with their lines.
+    // Range.Sort; formats, notes and validation move along with their lines.
     void Sort(const Range& range, const std::vector<SortKey>& keys, long header, long orientation,
               bool matchCase = false);
 
@@ -56,6 +58,7 @@ public:
 private:
     Worksheet* sheet_;
     Workbook* book_;
+    bool following_;
     Palette ownPalette_;
     Palette* palette_ = &ownPalette_;
     std::string Adjust(const std::string& formula, long row, long col, const StructuralEdit& e);

@@ -71,7 +71,8 @@ TEST(NumberFormat, DisplayedTextTable) {
 }
 
 TEST(NumberFormat, DecimalPatternsOfEveryPlaceCount) {
-    // The decimal and scientific patterns the method worksheets build for 0 to 6 places.
+    // The decimal and scientific patterns the method worksheets build for 0 to 6
+    // places.
     const char* expected[] = {"3", "2.7", "2.72", "2.718", "2.7183", "2.71828", "2.718282"};
     for (int d = 0; d <= 6; ++d) {
         std::string f = d == 0 ? "0" : "0." + std::string(static_cast<size_t>(d), '0');

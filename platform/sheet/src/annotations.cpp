@@ -1,5 +1,7 @@
 #include "qel/sheet/annotations.h"
 
+#include "engine.h"
+
 #include "qel/error.h"
 
 #include <algorithm>
@@ -8,13 +10,6 @@
 namespace qelxl {
 
 namespace {
-
-bool Meets(const Area& a, const Area& b) {
-    return a.row1 <= b.row2 && b.row1 <= a.row2 && a.col1 <= b.col2 && b.col1 <= a.col2;
-}
-bool Holds(const Area& a, long r, long c) {
-    return r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2;
-}
 
 std::vector<std::string> SplitList(const std::string& s, const std::string& sep) {
     std::vector<std::string> out;
@@ -30,45 +25,34 @@ std::vector<std::string> SplitList(const std::string& s, const std::string& sep)
     return out;
 }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 } // namespace
 
 // ------------------------------------------------------------ comments
 
+Comment::Comment(std::string text) {
+    // A new note: hidden, pale yellow, in small Tahoma.
+    shape_.Visible = false;
+    shape_.Width = 96;
+    shape_.Height = 55.5f;
+    shape_.Fill.ForeColor.SetRGB(RGB(255, 255, 225));
+    shape_.TextFrame.Font = FontFormat{"Tahoma", 8};
+    shape_.TextFrame.SetText(text);
+}
+
 std::string Comment::Text(std::string_view text, long start, bool overwrite) {
+    std::string t = shape_.TextFrame.Text;
     if (start <= 0) {
-        text_ = std::string(text);
-        runs_.clear();
+        t = std::string(text);
+        shape_.TextFrame.Characters(); // a new text drops the runs
     } else {
-        size_t at = std::min(static_cast<size_t>(start - 1), text_.size());
+        size_t at = std::min(static_cast<size_t>(start - 1), t.size());
         if (overwrite)
-            text_ = text_.substr(0, at) + std::string(text);
+            t = t.substr(0, at) + std::string(text);
         else
-            text_.insert(at, text);
+            t.insert(at, text);
     }
-    return text_;
-}
-
-FontFormat& Comment::Characters(long start, long length) {
-    if (start < 1) start = 1;
-    for (CharacterRun& r : runs_)
-        if (r.Start == start && r.Length == length) return r.Font;
-    runs_.push_back(CharacterRun{start, length, FontAt(start)});
-    return runs_.back().Font;
-}
-
-FontFormat Comment::FontAt(long pos) const {
-    FontFormat f = Font;
-    for (const CharacterRun& r : runs_)
-        if (pos >= r.Start && pos < r.Start + r.Length) f = r.Font;
-    return f;
+    shape_.TextFrame.SetText(t);
+    return t;
 }
 
 Comment& Comments::Add(long row, long col, std::string_view text) {
@@ -103,6 +87,13 @@ std::pair<long, long> Comments::Cell(long index) const {
     return std::next(notes_.begin(), index - 1)->first;
 }
 
+long Comments::LastLine(bool rows) const {
+    long last = 0;
+    for (const auto& [k, v] : notes_)
+        last = std::max(last, rows ? k.first : k.second);
+    return last;
+}
+
 void Comments::OnStructuralEdit(const StructuralEdit& e) {
     std::map<std::pair<long, long>, std::unique_ptr<Comment>> next;
     for (auto& [k, v] : notes_) {
@@ -110,23 +101,6 @@ void Comments::OnStructuralEdit(const StructuralEdit& e) {
         if (AdjustArea(a, e)) next[{a.row1, a.col1}] = std::move(v);
     }
     notes_.swap(next);
-}
-
-void Comments::PermuteRows(const Area& band, const std::vector<long>& order) {
-    std::map<long, long> to;
-    for (size_t i = 0; i < order.size(); ++i)
-        to[order[i]] = band.row1 + static_cast<long>(i);
-    std::vector<std::pair<std::pair<long, long>, std::unique_ptr<Comment>>> moved;
-    for (auto it = notes_.begin(); it != notes_.end();) {
-        auto [r, c] = it->first;
-        if (Holds(band, r, c) && to.count(r)) {
-            moved.emplace_back(std::make_pair(to[r], c), std::move(it->second));
-            it = notes_.erase(it);
-        } else
-            ++it;
-    }
-    for (auto& [k, v] : moved)
-        notes_[k] = std::move(v);
 }
 
 void Comments::CopyArea(const Comments& src, const Area& from, long dr, long dc) {
@@ -154,9 +128,9 @@ Hyperlink& Hyperlinks::Add(const Area& anchor, std::string_view address, std::st
 }
 
 void Hyperlinks::Delete(const Area& a) {
-    links_.erase(
-        std::remove_if(links_.begin(), links_.end(), [&](const Hyperlink& h) { return Meets(h.Anchor, a); }),
-        links_.end());
+    links_.erase(std::remove_if(links_.begin(), links_.end(),
+                                [&](const Hyperlink& h) { return Overlaps(h.Anchor, a); }),
+                 links_.end());
 }
 
 Hyperlink& Hyperlinks::Item(long index) {
@@ -173,7 +147,7 @@ Hyperlink* Hyperlinks::Find(long row, long col) {
 // ------------------------------------------------------------ validation
 
 std::vector<Area> Subtract(const Area& a, const Area& cut) {
-    if (!Meets(a, cut)) return {a};
+    if (!Overlaps(a, cut)) return {a};
     std::vector<Area> out;
     if (a.row1 < cut.row1) out.push_back({a.row1, a.col1, cut.row1 - 1, a.col2});
     if (a.row2 > cut.row2) out.push_back({cut.row2 + 1, a.col1, a.row2, a.col2});
@@ -199,7 +173,7 @@ Validation& Validations::Add(const Area& a, long type, long alertStyle, long op,
                              std::string_view formula2) {
     for (const Rule& r : rules_)
         for (const Area& x : r.areas)
-            if (Meets(x, a)) qel::Raise(1004, "Validation", "Application-defined or object-defined error");
+            if (Overlaps(x, a)) qel::Raise(1004, "Validation", "Application-defined or object-defined error");
     if (type < xlValidateInputOnly || type > xlValidateCustom || alertStyle < 1 || alertStyle > 3)
         qel::Raise(1004, "Validation", "Application-defined or object-defined error");
     bool needsFormula = type != xlValidateInputOnly;
@@ -263,7 +237,7 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
         std::string text = qel::CStr(value);
         for (const qel::Variant& it : items) {
             if (it.IsDouble() && qel::IsNumeric(value) && qel::CDbl(value) == it.AsDouble()) return true;
-            if (SameNoCase(qel::CStr(it), text)) return true;
+            if (detail::EqualsNoCase(qel::CStr(it), text)) return true;
         }
         return false;
     }

@@ -54,7 +54,8 @@ private:
     Range r_;
 };
 
-// Borders(index) of a range, or all four edges and both inside lines when index is 0.
+// Borders(index) of a range, or all four edges and both inside lines when index
+// is 0.
 class RangeBorder {
 public:
     RangeBorder(SheetObjects& so, const Range& r, long index) : so_(&so), r_(r), index_(index) {}
@@ -81,7 +82,8 @@ public:
     void Add(long type, long alertStyle = xlValidAlertStop, long op = xlBetween,
              std::string_view formula1 = {}, std::string_view formula2 = {}) const;
     void Delete() const;
-    // The rule of the first cell; 1004 when it has none (as the object model fails).
+    // The rule of the first cell; 1004 when it has none (as the object model
+    // fails).
     Validation& Rule() const;
     long Type() const { return Rule().Type; }
 
@@ -90,16 +92,19 @@ private:
     Range r_;
 };
 
-// Number format and displayed text. Setting a format the worksheet refuses fails with 1004.
+// Number format and displayed text. Setting a format the worksheet refuses
+// fails with 1004.
 std::optional<std::string> NumberFormat(SheetObjects& so, const Range& r);
 void SetNumberFormat(SheetObjects& so, const Range& r, std::string_view format);
-std::string Text(SheetObjects& so, const Range& r); // the first cell's displayed text
+std::string Text(SheetObjects& so,
+                 const Range& r); // the first cell's displayed text
 
 // A format member of every cell: the common value or nullopt.
 template <class T> std::optional<T> FormatMember(SheetObjects& so, const Range& r, T CellFormat::*m);
 template <class T> void SetFormatMember(SheetObjects& so, const Range& r, T CellFormat::*m, T v);
 
-// HorizontalAlignment, VerticalAlignment and Orientation check their codes (1004 otherwise).
+// HorizontalAlignment, VerticalAlignment and Orientation check their codes
+// (1004 otherwise).
 void SetHorizontalAlignment(SheetObjects& so, const Range& r, long v);
 void SetVerticalAlignment(SheetObjects& so, const Range& r, long v);
 void SetOrientation(SheetObjects& so, const Range& r, long v);
@@ -107,7 +112,8 @@ void SetOrientation(SheetObjects& so, const Range& r, long v);
 void BorderAround(SheetObjects& so, const Range& r, long lineStyle = xlContinuous, long weight = xlThin,
                   long colorIndex = xlColorIndexAutomatic);
 
-// Merging. Merge keeps the top-left value of each merged area and clears the others.
+// Merging. Merge keeps the top-left value of each merged area and clears the
+// others.
 void Merge(SheetObjects& so, const Range& r, bool across = false);
 void UnMerge(SheetObjects& so, const Range& r);
 std::optional<bool> MergeCells(SheetObjects& so, const Range& r);
@@ -117,7 +123,8 @@ Range MergeArea(SheetObjects& so, const Range& r);
 Comment& AddComment(SheetObjects& so, const Range& r, std::string_view text = {});
 Comment* CommentOf(SheetObjects& so, const Range& r);
 std::string NoteText(SheetObjects& so, const Range& r);
-// Writes the note of the first cell (a new one when it has none); start is 1-based.
+// Writes the note of the first cell (a new one when it has none); start is
+// 1-based.
 void SetNoteText(SheetObjects& so, const Range& r, std::string_view text, long start = 0, long length = -1);
 void ClearComments(SheetObjects& so, const Range& r);
 
@@ -127,14 +134,16 @@ Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view 
                         std::string_view subAddress = {}, std::string_view screenTip = {},
                         std::string_view textToDisplay = {});
 
-// Cell geometry in points, from row heights and column widths (hidden lines have none).
+// Cell geometry in points, from row heights and column widths (hidden lines
+// have none).
 double Left(const Range& r);
 double Top(const Range& r);
 double Width(const Range& r);
 double Height(const Range& r);
 // Points of a column width given in characters of the standard font.
 double ColumnWidthPoints(double characters);
-// AutoFit of whole columns (widths from the longest displayed text) or rows (heights from wrapped lines).
+// AutoFit of whole columns (widths from the longest displayed text) or rows
+// (heights from wrapped lines).
 void AutoFit(SheetObjects& so, const Range& r);
 
 // FormatConditions.Delete.

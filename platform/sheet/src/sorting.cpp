@@ -77,8 +77,7 @@ std::vector<size_t> SortPlan(const std::vector<std::vector<qel::Variant>>& keyVa
 }
 
 void SortRange(const Range& range, const std::vector<SortKey>& keys, long header, long orientation,
-               bool matchCase,
-               const std::function<void(const Area& band, const std::vector<long>& oldLines)>& moved) {
+               bool matchCase, const SortMoved& moved, long busyUpTo) {
     if (range.IsNothing() || range.AreaList().size() != 1)
         qel::Raise(1004, "Range", "Sort method of Range class failed");
     Worksheet& ws = range.Parent();
@@ -118,7 +117,7 @@ void SortRange(const Range& range, const std::vector<SortKey>& keys, long header
     // the worksheet's own sort leaves them.
     Area used_ = ws.UsedRange().AreaList().front();
     long n = last - first + 1;
-    long stage = byRows ? std::max(used_.row2, a.row2) + 1 : std::max(used_.col2, a.col2) + 1;
+    long stage = std::max(byRows ? std::max(used_.row2, a.row2) : std::max(used_.col2, a.col2), busyUpTo) + 1;
     if (stage + n - 1 > (byRows ? kMaxRows : kMaxColumns))
         qel::Raise(1004, "Range", "Sort method of Range class failed");
     auto lineRange = [&](long line) {
@@ -136,7 +135,7 @@ void SortRange(const Range& range, const std::vector<SortKey>& keys, long header
     staged.Copy(byRows ? ws.Cells(first, a.col1) : ws.Cells(a.row1, first));
     staged.Clear();
     Area band = byRows ? Area{first, a.col1, last, a.col2} : Area{a.row1, first, a.row2, last};
-    if (moved) moved(band, oldLines);
+    if (moved) moved(band, oldLines, staged.AreaList().front());
 }
 
 } // namespace qelxl

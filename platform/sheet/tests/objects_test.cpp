@@ -19,7 +19,8 @@ struct Book : ::testing::Test {
 };
 
 // Evaluates rule formulas through the workbook at the cell being checked,
-// with the candidate value in the cell meanwhile (rules here sit at their origin).
+// with the candidate value in the cell meanwhile (rules here sit at their
+// origin).
 struct BookHost : FormulaHost {
     Workbook& wb;
     Worksheet& ws;
@@ -42,13 +43,14 @@ struct BookHost : FormulaHost {
 };
 
 TEST_F(Book, MergedAreaSurvivesWholeRowDeletesThroughIt) {
-    SheetObjects so(ws);
+    SheetObjects& so = ws.Objects();
     so.Formats.Merge(Area{2, 2, 5, 4}); // B2:D5
     so.Formats.Merge(Area{8, 1, 8, 3}); // A8:C8
     so.Formats.Apply(Area{6, 2, 6, 2}, [](CellFormat& f) { f.NumberFormat = "0.00"; });
     ws.Rows(3).Delete();
     EXPECT_EQ(so.Formats.MergeArea(3, 3), (Area{2, 2, 4, 4}));
-    EXPECT_EQ(so.Formats.At(5, 2).NumberFormat, "0.00"); // the format moved up with its cell
+    EXPECT_EQ(so.Formats.At(5, 2).NumberFormat,
+              "0.00"); // the format moved up with its cell
     EXPECT_EQ(so.Formats.At(6, 2).NumberFormat, "General");
     ws.Range("2:3").Delete();
     EXPECT_EQ(so.Formats.MergeArea(2, 2), (Area{2, 2, 2, 4}));
@@ -63,7 +65,7 @@ TEST_F(Book, MergedAreaSurvivesWholeRowDeletesThroughIt) {
 }
 
 TEST_F(Book, MergeJoinsOverlapsAndEditsThatCutAMergeAreReported) {
-    SheetObjects so(ws);
+    SheetObjects& so = ws.Objects();
     so.Formats.Merge(Area{1, 1, 2, 2});
     so.Formats.Merge(Area{2, 2, 3, 3});
     EXPECT_EQ(so.Formats.MergedAreas().size(), 1u);
@@ -91,7 +93,8 @@ TEST_F(Book, ValidationSeriesAndHyperlinksFollowAnInsertedRow) {
 
     EXPECT_EQ(so.Validation.At(10, 10)->Formula1, "=ISNUMBER(J10)");
     EXPECT_EQ(so.Validation.At(9, 10), nullptr);
-    EXPECT_EQ(so.Validation.At(13, 9)->Formula1, "=$A$1:$A$3"); // above the insert: unchanged
+    EXPECT_EQ(so.Validation.At(13, 9)->Formula1,
+              "=$A$1:$A$3"); // above the insert: unchanged
     EXPECT_EQ(so.Validation.At(13, 11)->Formula1, "0");
     EXPECT_EQ(so.Validation.At(13, 11)->Formula2, "=$A$1*5");
     EXPECT_EQ(co.Chart().SeriesCollection(1).Formula(), "=SERIES(,,Sheet1!$I$10:$I$13,1)");
@@ -107,7 +110,7 @@ TEST_F(Book, ValidationSeriesAndHyperlinksFollowAnInsertedRow) {
 }
 
 TEST_F(Book, ValidationChecksValuesAsTheRatingModesNeed) {
-    SheetObjects so(ws);
+    SheetObjects& so = ws.Objects();
     BookHost host(wb, ws);
     Validation& v =
         so.Validation.Add(Area{9, 9, 12, 9}, xlValidateDecimal, xlValidAlertStop, xlBetween, "0", "5");
@@ -146,7 +149,7 @@ TEST_F(Book, ValidationChecksValuesAsTheRatingModesNeed) {
 }
 
 TEST_F(Book, SortByThreeKeysOverMixedTypesMovesFormulas) {
-    SheetObjects so(ws);
+    SheetObjects& so = ws.Objects();
     // Column A: key 1, B: key 2, C: key 3, D: a formula on its own row.
     const std::vector<std::vector<Variant>> rows = {
         {std::string("b"), 2.0, true},
@@ -170,7 +173,8 @@ TEST_F(Book, SortByThreeKeysOverMixedTypesMovesFormulas) {
     ws.Range("A1").SetValue(std::string("Key"));
     so.Sort(ws.Range("A1:E10"), {{1, xlAscending}, {2, xlDescending}, {3, xlAscending}}, xlYes,
             xlTopToBottom);
-    // Numbers (the 1s by B descending, then C: 1 before the text "z"), texts without case
+    // Numbers (the 1s by B descending, then C: 1 before the text "z"), texts
+    // without case
     // ("b" and "B" tie on A, so B decides), Booleans, errors, blanks last.
     const std::vector<double> expectTags = {8, 1, 7, 6, 0, 3, 4, 5, 2};
     for (size_t i = 0; i < expectTags.size(); ++i) {
@@ -186,7 +190,8 @@ TEST_F(Book, SortByThreeKeysOverMixedTypesMovesFormulas) {
     EXPECT_TRUE(ws.Cells(11, 4).Value().IsEmpty()); // the staging rows were cleared
 }
 
-// Moves a formula text as a cell copy does, through a spare sheet of the workbook.
+// Moves a formula text as a cell copy does, through a spare sheet of the
+// workbook.
 SheetObjects::FormulaMover MoverThrough(Worksheet& spare) {
     return [&spare](const std::string& f, long fr, long fc, long tr, long tc) {
         spare.Cells(fr, fc).SetFormula(f);
@@ -200,7 +205,7 @@ SheetObjects::FormulaMover MoverThrough(Worksheet& spare) {
 
 TEST_F(Book, CopiedCellsCarryFormatsNotesAndValidation) {
     Worksheet& spare = wb.Worksheets().Add();
-    SheetObjects so(ws);
+    SheetObjects& so = ws.Objects();
     so.Formats.Apply(Area{9, 1, 9, 5}, [](CellFormat& f) { f.NumberFormat = "@"; });
     so.Formats.Merge(Area{9, 3, 9, 4});
     so.Comments.Add(9, 2, "note");
@@ -221,7 +226,7 @@ TEST_F(Book, CopiedCellsCarryFormatsNotesAndValidation) {
 }
 
 TEST_F(Book, SheetCopyCarriesShapesAndChartsReadingTheCopy) {
-    SheetObjects so(ws);
+    SheetObjects& so = ws.Objects();
     ws.Range("A1:A3").SetValue(1.0);
     so.Shapes.AddTextbox(msoTextOrientationHorizontal, 1, 2, 3, 4).SetName("TB_Title");
     so.Shapes.Item("TB_Title").TextFrame.Text = "Matrix";
@@ -230,7 +235,7 @@ TEST_F(Book, SheetCopyCarriesShapesAndChartsReadingTheCopy) {
     co.Chart().ChartType = xlBarClustered;
     Worksheet& other = wb.Worksheets().Add();
     other.SetName("Copy (2)");
-    SheetObjects copy(other);
+    SheetObjects& copy = other.Objects();
     copy.CopyFrom(so, MoverThrough(wb.Worksheets().Add()));
     EXPECT_EQ(copy.Shapes.TextBoxes("tb_title").TextFrame.Text, "Matrix");
     copy.Shapes.Item(1).TextFrame.Text = "Changed";
@@ -245,7 +250,7 @@ TEST_F(Book, SheetCopyCarriesShapesAndChartsReadingTheCopy) {
 TEST_F(Book, EngineMovesFormulasAndChecksCustomRules) {
     EXPECT_EQ(MoveFormula(wb, "=ISNUMBER(J9)+$A$1+B$2", 9, 11, 20, 12), "=ISNUMBER(K20)+$A$1+C$2");
     EXPECT_EQ(MoveFormula(wb, "=A1", 2, 2, 1, 2), "=#REF!"); // pushed above row 1
-    SheetObjects so(ws);
+    SheetObjects& so = ws.Objects();
     SheetFormulaHost host(ws);
     // Option values: numbers only, unless the row's score method is "1-PNC".
     so.Validation.Add(Area{9, 10, 12, 10}, xlValidateCustom, xlValidAlertStop, xlBetween,
@@ -255,7 +260,8 @@ TEST_F(Book, EngineMovesFormulasAndChecksCustomRules) {
     EXPECT_TRUE(so.Validation.Check(10, 10, 4.0, host));
     EXPECT_FALSE(so.Validation.Check(10, 10, std::string("high"), host));
     EXPECT_TRUE(so.Validation.Check(11, 10, std::string("high"), host));
-    EXPECT_EQ(ws.Range("J10").Formula(), "=1+1"); // the cell keeps its own content
+    EXPECT_EQ(ws.Range("J10").Formula(),
+              "=1+1"); // the cell keeps its own content
     EXPECT_EQ(ws.Range("J10").Value(), Variant(2.0));
     EXPECT_TRUE(ws.Range("J11").Value().IsEmpty());
     ws.Range("A1:A3").SetValues({{std::string("Low")}, {std::string("Mid")}, {std::string("High")}});
@@ -317,7 +323,8 @@ TEST(ShapesTest, ZOrderAndNames) {
     c.TextFrame.Text = "Title";
     c.TextFrame.Characters(1, 2).Bold = true;
     EXPECT_EQ(sh.TextBoxes("tb_title").TextFrame.Text, "Title");
-    EXPECT_THROW(sh.TextBoxes("TB_Project"), qel::Error); // a rectangle, not a text box
+    EXPECT_THROW(sh.TextBoxes("TB_Project"),
+                 qel::Error); // a rectangle, not a text box
     a.Delete();
     EXPECT_EQ(sh.Count(), 3);
     EXPECT_EQ(sh.Find("TB_Project"), nullptr);
@@ -356,7 +363,8 @@ TEST(FormatsTest, PaletteFontsAndBorders) {
     EXPECT_EQ(g.Border(Area{2, 2, 4, 4}, xlEdgeTop)->LineStyle, xlLineStyleNone);
     g.BorderAround(Area{2, 2, 4, 4}, xlContinuous, xlMedium, xlColorIndexAutomatic, p);
     EXPECT_EQ(g.Border(Area{2, 2, 4, 4}, xlEdgeLeft)->Weight, xlMedium);
-    EXPECT_EQ(g.At(2, 1).Border(xlEdgeRight).Weight, xlMedium);       // the neighbour shares the edge
+    EXPECT_EQ(g.At(2, 1).Border(xlEdgeRight).Weight,
+              xlMedium);                                              // the neighbour shares the edge
     EXPECT_FALSE(g.Border(Area{1, 2, 4, 4}, xlEdgeLeft).has_value()); // mixed
     // Whole columns take a format without a cell each.
     g.Apply(Area{1, 5, kMaxRows, 5}, [](CellFormat& c) { c.NumberFormat = "@"; });
@@ -368,15 +376,27 @@ TEST(NotesTest, CommentsRunsAndEdits) {
     Application app;
     Workbook& wb = app.Workbooks().Add();
     Worksheet& ws = wb.Worksheets().Item(1L);
-    SheetObjects so(ws);
+    SheetObjects& so = ws.Objects();
     Comment& c = so.Comments.Add(4, 2, "Author:\nNote text");
     EXPECT_THROW(so.Comments.Add(4, 2, "again"), qel::Error);
-    c.Characters(1, 7).Bold = true;
-    EXPECT_TRUE(c.FontAt(3).Bold);
-    EXPECT_FALSE(c.FontAt(9).Bold);
-    c.Width = 150;
+    EXPECT_FALSE(c.Visible());
+    c.Shape().TextFrame.Characters(1, 7).Bold = true;
+    EXPECT_TRUE(c.Shape().TextFrame.FontAt(3).Bold);
+    EXPECT_FALSE(c.Shape().TextFrame.FontAt(9).Bold);
+    EXPECT_EQ(c.Shape().TextFrame.FontAt(9).Name, "Tahoma");
     c.Text(" more", 18, false);
     EXPECT_EQ(c.Text(), "Author:\nNote text more");
+    // AutoSize fits the box to the text: two short lines, then one long line.
+    c.Shape().TextFrame.SetAutoSize(true);
+    EXPECT_FLOAT_EQ(c.Shape().Height, 2 * 10.0f + 7.2f);
+    EXPECT_LT(c.Shape().Width, 100);
+    c.Text(std::string(120, 'w'));
+    EXPECT_GT(c.Shape().Width, 300);
+    EXPECT_FALSE(c.Shape().TextFrame.FontAt(3).Bold); // a new text drops the runs
+    Comment copy = c;
+    copy.Text("short");
+    EXPECT_LT(copy.Shape().Width, 100); // the copy fits its own shape
+    EXPECT_GT(c.Shape().Width, 300);
     so.Comments.Add(6, 2, "second");
     ws.Rows(5).Delete();
     EXPECT_NE(so.Comments.Find(4, 2), nullptr);

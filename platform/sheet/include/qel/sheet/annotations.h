@@ -4,6 +4,7 @@
 #pragma once
 
 #include "qel/sheet/cellformat.h"
+#include "qel/sheet/shapes.h"
 #include "qel/sheet/sheet.h"
 
 #include <functional>
@@ -16,35 +17,23 @@ namespace qelxl {
 
 // ------------------------------------------------------------ comments
 
-struct CharacterRun {
-    long Start = 1; // 1-based
-    long Length = 0;
-    FontFormat Font;
-};
-
+// A note: its text lives in the text frame of its shape (size, fill, font
+// runs, AutoSize), as the object model's Comment.Shape shows it.
 class Comment {
 public:
-    explicit Comment(std::string text) : text_(std::move(text)) {}
-    std::string Text() const { return text_; }
-    // Start (1-based) with overwrite replaces from there; without overwrite inserts.
+    explicit Comment(std::string text);
+    std::string Text() const { return shape_.TextFrame.Text; }
+    // Start (1-based) with overwrite replaces from there; without overwrite
+    // inserts.
     std::string Text(std::string_view text, long start = 0, bool overwrite = true);
-    bool Visible = false;
-    bool AutoSize = false;
+    bool Visible() const { return shape_.Visible; }
+    void SetVisible(bool visible) { shape_.Visible = visible; }
     std::string Author;
-    // The note's shape.
-    double Width = 96;
-    double Height = 55.5;
-    long FillColor = RGB(255, 255, 225);
-    FontFormat Font{"Tahoma", 8};
-    // Font of a run of characters; later runs win where they overlap.
-    FontFormat& Characters(long start, long length);
-    const std::vector<CharacterRun>& Runs() const { return runs_; }
-    // The font that applies to character `pos` (1-based).
-    FontFormat FontAt(long pos) const;
+    qelxl::Shape& Shape() { return shape_; }
+    const qelxl::Shape& Shape() const { return shape_; }
 
 private:
-    std::string text_;
-    std::vector<CharacterRun> runs_;
+    qelxl::Shape shape_;
 };
 
 class Comments {
@@ -58,9 +47,11 @@ public:
     // Notes in row order, then column order; 1-based.
     Comment& Item(long index);
     std::pair<long, long> Cell(long index) const;
+    // The last row (or column) with a note; 0 when none.
+    long LastLine(bool rows) const;
     void OnStructuralEdit(const StructuralEdit& e);
-    void PermuteRows(const Area& band, const std::vector<long>& order);
-    // Pastes the notes of `from` in `src` moved by (dr, dc), replacing the notes there.
+    // Pastes the notes of `from` in `src` moved by (dr, dc), replacing the notes
+    // there.
     void CopyArea(const Comments& src, const Area& from, long dr, long dc);
 
 private:

@@ -13,7 +13,7 @@ struct Sheet : ::testing::Test {
     Application app;
     Workbook& wb = app.Workbooks().Add();
     Worksheet& ws = wb.Worksheets().Item(1L);
-    SheetObjects so{ws};
+    SheetObjects& so = ws.Objects();
 };
 
 TEST_F(Sheet, TextOfCellsFollowsTheirNumberFormat) {
@@ -66,7 +66,8 @@ TEST_F(Sheet, FontInteriorAndBordersThroughTheRange) {
     }
     EXPECT_EQ(RangeBorder(so, block, xlInsideVertical).LineStyle(), std::optional<long>(xlContinuous));
     EXPECT_EQ(RangeBorder(so, block, xlInsideHorizontal).LineStyle(), std::optional<long>(xlLineStyleNone));
-    EXPECT_EQ(RangeBorder(so, block, 0).LineStyle(), std::nullopt); // all six differ
+    EXPECT_EQ(RangeBorder(so, block, 0).LineStyle(),
+              std::nullopt); // all six differ
     RangeBorder(so, block, 0).SetLineStyle(xlContinuous);
     EXPECT_EQ(RangeBorder(so, block, 0).LineStyle(), std::optional<long>(xlContinuous));
     EXPECT_EQ(RangeBorder(so, ws.Range("C3"), xlEdgeTop).LineStyle(), std::optional<long>(xlContinuous));
