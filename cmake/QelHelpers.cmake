@@ -25,11 +25,9 @@ function(qel_add_test name)
     get_filename_component(abs ${T_DATA_DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${name} PRIVATE QEL_TEST_DATA_DIR="${abs}")
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen")
-  list(APPEND env "XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-config")
-  list(APPEND env "XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}-state")
-  list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+  # One variable only: the discovery step splits a list of them. scripts/test exports the rest
+  # (settings and log folders inside the build tree, sanitizer options).
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
