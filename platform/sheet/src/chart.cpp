@@ -314,6 +314,40 @@ void Chart::OnStructuralEdit(const StructuralEdit& e) {
     }
 }
 
+void Chart::OnSheetDeleted(const std::string& sheetName) {
+    auto gone = [&](std::string& ref) {
+        size_t bang = ref.rfind('!');
+        if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return;
+        bool eq = ref.front() == '=';
+        std::string sheet = ref.substr(eq ? 1 : 0, bang - (eq ? 1 : 0));
+        if (detail::EqualsNoCase(UnquoteSheet(sheet), sheetName)) ref = "#REF!";
+    };
+    for (auto& s : series_) {
+        auto p = SplitSeries(s->formula_);
+        if (!p) continue;
+        gone(p->name);
+        gone(p->categories);
+        gone(p->values);
+        s->formula_ = JoinSeries(*p);
+    }
+}
+
+void Chart::Scale(double width, double height) {
+    double sx = ChartArea.Width > 0 ? width / ChartArea.Width : 1;
+    double sy = ChartArea.Height > 0 ? height / ChartArea.Height : 1;
+    if (ChartArea.Width <= 0 || ChartArea.Height <= 0) {
+        Resize(width, height);
+        return;
+    }
+    ChartArea.Width = width;
+    ChartArea.Height = height;
+    PlotArea.Left *= sx;
+    PlotArea.Width *= sx;
+    PlotArea.Top *= sy;
+    PlotArea.Height *= sy;
+    PlotArea.Clamp();
+}
+
 void Chart::CopyFrom(const Chart& src, const std::string& fromSheet, const std::string& toSheet) {
     ChartType = src.ChartType;
     HasLegend = src.HasLegend;
@@ -360,6 +394,7 @@ ChartObject& ChartObjects::Add(double left, double top, double width, double hei
     if (width < 0 || height < 0) Fail("Method 'Add' of object 'ChartObjects' failed");
     list_.push_back(std::make_unique<ChartObject>(*book_, left, top, width, height));
     list_.back()->Name = "Chart " + std::to_string(nextId_++);
+    book_->MarkChanged();
     return *list_.back();
 }
 
@@ -369,12 +404,23 @@ ChartObject& ChartObjects::Item(long index) const {
 }
 
 ChartObject& ChartObjects::Item(std::string_view name) const {
-    for (const auto& c : list_)
-        if (c->Name == name) return *c;
+    if (ChartObject* c = Find(name)) return *c;
     Fail("Unable to get the ChartObjects property of the Worksheet class");
 }
 
+ChartObject* ChartObjects::Find(std::string_view name) const {
+    for (const auto& c : list_)
+        if (c->Name == name) return c.get();
+    return nullptr;
+}
+
+void ChartObjects::OnSheetDeleted(const std::string& sheetName) {
+    for (auto& c : list_)
+        c->Chart().OnSheetDeleted(sheetName);
+}
+
 void ChartObjects::Delete() {
+    if (!list_.empty()) book_->MarkChanged();
     list_.clear();
 }
 
@@ -382,6 +428,7 @@ void ChartObjects::Delete(ChartObject& c) {
     for (size_t i = 0; i < list_.size(); ++i)
         if (list_[i].get() == &c) {
             list_.erase(list_.begin() + static_cast<long>(i));
+            book_->MarkChanged();
             return;
         }
 }

@@ -3,6 +3,7 @@
 
 #include "qel/error.h"
 #include "qel/sheet/formulahost.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
@@ -246,6 +247,7 @@ void Engine::RemoveFormula(int fid) {
 
 void Engine::Changed(int sheet, long r, long c) {
     pending.push_back(CellKey(sheet, r, c));
+    book.MarkChanged();
 }
 
 namespace {
@@ -262,6 +264,7 @@ void Engine::ChangedArea(int sheet, const Area& a) {
                 Changed(sheet, r, c);
     } else {
         pendingAreas.push_back({sheet, a});
+        book.MarkChanged();
     }
 }
 
@@ -611,7 +614,12 @@ int Engine::DefineName(std::string_view name, int scope, std::string_view refers
         }
         text = q + "\"";
     }
-    CodePtr code = Compile(text, 1, 1, pctx, false);
+    int id = PutName(name, scope, Compile(text, 1, 1, pctx, false));
+    NamesChanged();
+    return id;
+}
+
+int Engine::PutName(std::string_view name, int scope, CodePtr code) {
     int id = FindName(name, scope);
     if (id < 0) {
         id = static_cast<int>(names.size());
@@ -628,7 +636,7 @@ int Engine::DefineName(std::string_view name, int scope, std::string_view refers
         nr.obj->id_ = id;
     }
     names[id].code = std::move(code);
-    NamesChanged();
+    book.MarkChanged();
     return id;
 }
 
@@ -639,6 +647,7 @@ void Engine::DeleteName(int id) {
     nr.code.reset();
     auto& v = nameIndex[nr.upper];
     v.erase(std::remove(v.begin(), v.end(), id), v.end());
+    book.MarkChanged();
     NamesChanged();
 }
 
@@ -824,8 +833,11 @@ void Engine::ShiftCells(Worksheet& ws, const StructuralEdit& e) {
         cell.type = VT::Formula;
         cell.aux = static_cast<uint32_t>(i);
     }
-    // Row heights, column widths and hidden flags go with their lines.
+    // Row heights, column widths and hidden flags go with their lines, and the
+    // drawing objects over whole lines move and resize with them.
     if (e.bandFirst <= 1 && e.bandLast >= (rows ? kMaxColumns : kMaxRows)) {
+        double at = LineStart(ws, rows, e.first);
+        double removed = e.count < 0 ? LineStart(ws, rows, e.first - e.count) - at : 0;
         auto& info = rows ? st.rowInfo : st.colInfo;
         std::unordered_map<long, LineInfo> next;
         for (auto& [line, li] : info) {
@@ -833,7 +845,9 @@ void Engine::ShiftCells(Worksheet& ws, const StructuralEdit& e) {
             if (AdjustSpan(a, b, true, e.first, e.count, maxLine)) next[a] = li;
         }
         info.swap(next);
+        ws.Objects().FollowLines(rows, at, e.count > 0 ? LineStart(ws, rows, e.first + e.count) - at : -removed);
     }
+    book.MarkChanged();
     // Names.
     for (auto& nr : names) {
         if (!nr.alive || !nr.code) continue;
@@ -916,6 +930,8 @@ void Engine::SheetDeleted(Worksheet& ws) {
     int sid = ws.Id();
     for (EditFollower* fo : book.followers_)
         fo->OnSheetDeleted(ws);
+    for (auto& sh : book.sheets_)
+        if (sh.get() != &ws) sh->Objects().OnSheetDeleted(ws);
     for (size_t i = 0; i < f.size(); ++i) {
         FormulaRec& rec = f[i];
         if (!rec.alive) continue;
@@ -950,62 +966,6 @@ void Engine::SheetDeleted(Worksheet& ws) {
     }
     RebuildDeps();
     MarkAllDirty();
-}
-
-void Engine::CopySheetContents(Worksheet& src, Worksheet& dst) {
-    SheetStore& ss = src.Store();
-    SheetStore& ds = dst.Store();
-    int sid = src.Id(), did = dst.Id();
-    ds.texts = ss.texts;
-    ds.freeTexts = ss.freeTexts;
-    ds.rowInfo = ss.rowInfo;
-    ds.colInfo = ss.colInfo;
-    ds.cols.resize(ss.cols.size());
-    for (size_t c = 0; c < ss.cols.size(); ++c) {
-        ds.cols[c].blocks.resize(ss.cols[c].blocks.size());
-        for (size_t b = 0; b < ss.cols[c].blocks.size(); ++b)
-            if (ss.cols[c].blocks[b]) ds.cols[c].blocks[b] = std::make_unique<Block>(*ss.cols[c].blocks[b]);
-    }
-    auto remap = [&](const AbsRef& a) {
-        AbsRef b = a;
-        if (a.sheet == sid) b.sheet = did;
-        return b;
-    };
-    // Names of the sheet first, so the copied formulas find them.
-    size_t nnames = names.size();
-    for (size_t id = 0; id < nnames; ++id) {
-        if (!names[id].alive || names[id].scope != sid || !names[id].code) continue;
-        CodePtr code = MapRefs(names[id].code, 1, 1, 1, 1, remap);
-        std::string name = names[id].name; // names may grow below
-        int nid = DefineName(name, did, Unparse(*code, 1, 1, pctx));
-        names[nid].obj->SetVisible(names[id].obj->Visible());
-    }
-    std::vector<int> created;
-    size_t nf = f.size();
-    for (size_t i = 0; i < nf; ++i) {
-        if (!f[i].alive || f[i].sheet != &src) continue;
-        FormulaRec copy = f[i];
-        copy.code = MapRefs(f[i].code, copy.orow, copy.ocol, copy.orow, copy.ocol, remap);
-        copy.sheet = &dst;
-        int fid;
-        if (!freeF.empty()) {
-            fid = freeF.back();
-            freeF.pop_back();
-            f[fid] = std::move(copy);
-        } else {
-            fid = static_cast<int>(f.size());
-            f.push_back(std::move(copy));
-        }
-        Cell& cell = ds.At(f[fid].row, f[fid].col);
-        cell.aux = static_cast<uint32_t>(fid);
-        created.push_back(fid);
-    }
-    for (int fid : created) {
-        AddDeps(fid);
-        if (f[fid].isVolatile) volatiles.push_back(fid);
-        f[fid].state = 1;
-        dirty.push_back(fid);
-    }
 }
 
 } // namespace qelxl::detail

@@ -77,6 +77,7 @@ struct SheetStore {
     bool lockedDefault = true;
     std::vector<Area> selection{Area{1, 1, 1, 1}};
     long activeRow = 1, activeCol = 1;
+    std::string selectedObject; // a drawing object selected instead of cells
     bool IsLocked(long row, long col) const {
         if (const Cell* c = Find(row, col)) {
             if (c->flags & kUnlocked) return false;
@@ -454,6 +455,9 @@ struct Engine {
     int FindName(std::string_view name, int scope) const; // exact scope
     int LookupName(std::string_view name, int formulaSheet, int qualifier) const;
     int DefineName(std::string_view name, int scope, std::string_view refersTo);
+    // Defines or replaces a name's compiled formula without telling the
+    // formulas that use names (DefineName does).
+    int PutName(std::string_view name, int scope, CodePtr code);
     void DeleteName(int id);
     std::string NameText(int id);
     void NamesChanged();
@@ -462,8 +466,14 @@ struct Engine {
     void ShiftCells(Worksheet& ws, const StructuralEdit& e);
     void CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col);
     void SheetDeleted(Worksheet& ws);
-    void CopySheetContents(Worksheet& src, Worksheet& dst);
 };
+
+// Copies the cells, formulas, sheet-level names, row and column attributes of
+// `src` into the empty sheet `dst` of the same or another workbook, visiting
+// only what `src` holds. References to `src` become references to `dst`; in
+// another workbook, references to the source workbook's other sheets become
+// #REF! (the engine keeps no links between workbooks).
+void CopySheet(Worksheet& src, Worksheet& dst);
 
 template <class F> inline void Engine::ForEachDep(const FormulaRec& rec, F&& fn) {
     int own = rec.sheet->Id();

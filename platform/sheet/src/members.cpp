@@ -72,6 +72,7 @@ void Range::SetFormulaHidden(bool hidden) const {
     SetFormatMember(Of(*this), *this, &CellFormat::FormulaHidden, hidden);
 }
 void Range::ClearFormats() const {
+    Parent().Parent().MarkChanged();
     for (const Area& a : AreaList())
         Of(*this).Formats.ClearFormats(a);
 }
