@@ -6,6 +6,7 @@
 #include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/formulahost.h"
+#include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
@@ -58,6 +59,23 @@ std::string CopyName(Workbook& book, const std::string& name) {
         std::string base = name.substr(0, std::min(name.size(), kMaxSheetName - suffix.size()));
         if (!book.Worksheets().Find(base + suffix)) return base + suffix;
     }
+}
+
+// A click macro of the source sheet's own module ("Sheet1.Macro", also with
+// the source workbook before it) as the copy's: "Sheet4.Macro". Others stay.
+std::string RepointOwnMacro(const std::string& action, const Workbook& source, const std::string& from,
+                            const std::string& to) {
+    std::string_view rest = action;
+    size_t bang = rest.rfind('!');
+    if (bang != std::string_view::npos) {
+        std::string book(rest.substr(0, bang));
+        if (book.size() >= 2 && book.front() == '\'' && book.back() == '\'') book = book.substr(1, book.size() - 2);
+        if (!EqualsNoCase(book, source.GetName())) return action;
+        rest = rest.substr(bang + 1);
+    }
+    size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || !EqualsNoCase(rest.substr(0, dot), from)) return action;
+    return to + std::string(rest.substr(dot));
 }
 
 } // namespace
@@ -322,6 +340,9 @@ void Worksheet::Copy(Worksheet* before, Worksheet* after) {
         };
     }
     copy.Objects().CopyFrom(Objects(), mover);
+    // A click on the copy acts on the copy.
+    for (Shape* s : copy.Shapes().InZOrder())
+        s->OnAction = RepointOwnMacro(s->OnAction, *book_, codeName_, copy.codeName_);
     copy.protected_ = protected_;
     copy.uiOnly_ = uiOnly_;
     copy.drawings_ = drawings_;
