@@ -845,7 +845,8 @@ void Engine::ShiftCells(Worksheet& ws, const StructuralEdit& e) {
             if (AdjustSpan(a, b, true, e.first, e.count, maxLine)) next[a] = li;
         }
         info.swap(next);
-        ws.Objects().FollowLines(rows, at, e.count > 0 ? LineStart(ws, rows, e.first + e.count) - at : -removed);
+        ws.Objects().FollowLines(rows, at,
+                                 e.count > 0 ? LineStart(ws, rows, e.first + e.count) - at : -removed);
     }
     book.MarkChanged();
     // Names.

@@ -341,8 +341,8 @@ qelxl::Range Worksheet::UsedRange() {
     // Cells with contents or attributes, and cells with formats of their own.
     Area used = store_->Used();
     const Cell* first = store_->Find(1, 1);
-    bool cells = used != Area{1, 1, 1, 1} ||
-                 (first && (first->type != VT::Empty || first->flags || first->style));
+    bool cells =
+        used != Area{1, 1, 1, 1} || (first && (first->type != VT::Empty || first->flags || first->style));
     if (auto formatted = objects_->Formats.Extent()) {
         if (!cells) return qelxl::Range(*this, *formatted);
         used = Area{std::min(used.row1, formatted->row1), std::min(used.col1, formatted->col1),
@@ -1166,7 +1166,8 @@ void Range::SetRowHeight(double points) const {
         qel::Raise(1004, "Range", "Unable to set the RowHeight property of the Range class");
     ws.Parent().MarkChanged();
     for (const Area& a : areas_)
-        FollowResize(ws, true, a.row1, a.row2, [&] { SetLineSize(sheet_->Store().rowInfo, a.row1, a.row2, points); });
+        FollowResize(ws, true, a.row1, a.row2,
+                     [&] { SetLineSize(sheet_->Store().rowInfo, a.row1, a.row2, points); });
 }
 
 double Range::ColumnWidth() const {
@@ -1179,7 +1180,8 @@ void Range::SetColumnWidth(double width) const {
         qel::Raise(1004, "Range", "Unable to set the ColumnWidth property of the Range class");
     ws.Parent().MarkChanged();
     for (const Area& a : areas_)
-        FollowResize(ws, false, a.col1, a.col2, [&] { SetLineSize(sheet_->Store().colInfo, a.col1, a.col2, width); });
+        FollowResize(ws, false, a.col1, a.col2,
+                     [&] { SetLineSize(sheet_->Store().colInfo, a.col1, a.col2, width); });
 }
 
 bool Range::Hidden() const {

@@ -156,8 +156,8 @@ Shape& Shapes::AddLine(float beginX, float beginY, float endX, float endY) {
 
 Shape& Shapes::AddPicture(std::vector<std::uint8_t> png, float left, float top, float width, float height) {
     static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (png.size() < sizeof kSignature || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()) ||
-        width < 0 || height < 0)
+    if (png.size() < sizeof kSignature ||
+        !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()) || width < 0 || height < 0)
         qel::Raise(1004, "Shapes", "AddPicture method of Shapes class failed");
     auto s = std::make_unique<Shape>();
     s->type_ = msoPicture;

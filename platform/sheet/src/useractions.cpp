@@ -179,7 +179,8 @@ EntryResult UserActions::Clear(const Range& range) {
 EntryResult UserActions::Paste(const Range& source, const Range& destination) {
     Worksheet& ws = destination.Parent();
     const Area& d = destination.AreaList().front();
-    Range block(ws, Area{d.row1, d.col1, d.row1 + source.RowsCount() - 1, d.col1 + source.ColumnsCount() - 1});
+    Range block(ws,
+                Area{d.row1, d.col1, d.row1 + source.RowsCount() - 1, d.col1 + source.ColumnsCount() - 1});
     if (Protected(ws, block)) {
         Tell(kProtectedText, qel::vbExclamation);
         return EntryResult::Refused;

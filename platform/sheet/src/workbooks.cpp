@@ -69,7 +69,8 @@ std::string RepointOwnMacro(const std::string& action, const Workbook& source, c
     size_t bang = rest.rfind('!');
     if (bang != std::string_view::npos) {
         std::string book(rest.substr(0, bang));
-        if (book.size() >= 2 && book.front() == '\'' && book.back() == '\'') book = book.substr(1, book.size() - 2);
+        if (book.size() >= 2 && book.front() == '\'' && book.back() == '\'')
+            book = book.substr(1, book.size() - 2);
         if (!EqualsNoCase(book, source.GetName())) return action;
         rest = rest.substr(bang + 1);
     }
@@ -97,8 +98,8 @@ Workbook& Application::ActiveWorkbook() {
 // ---------------------------------------------------------------- Workbooks
 
 long Workbooks::Count() const {
-    return static_cast<long>(std::count_if(app_->books_.begin(), app_->books_.end(),
-                                           [](const auto& b) { return !b->IsAddin(); }));
+    return static_cast<long>(
+        std::count_if(app_->books_.begin(), app_->books_.end(), [](const auto& b) { return !b->IsAddin(); }));
 }
 
 Workbook& Workbooks::Item(long index) const {
@@ -163,7 +164,8 @@ void Workbook::SetIsAddin(bool addin) {
 }
 
 void Workbook::Save() {
-    if (!app_->writer_) qel::Raise(1004, "Workbook", "Workbooks cannot be saved: no workbook writer is installed.");
+    if (!app_->writer_)
+        qel::Raise(1004, "Workbook", "Workbooks cannot be saved: no workbook writer is installed.");
     app_->writer_(*this);
     changed_ = false;
 }

@@ -59,18 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, Placement,
     ::testing::Values(
         PlacementCase{"Untouched", [](Worksheet&) {}, 9, 2, kColumnA},
-        PlacementCase{"ThreeRowsInsertedAbove", [](Worksheet& ws) { ws.Range("5:7").Insert(); }, 12, 2, kColumnA},
+        PlacementCase{"ThreeRowsInsertedAbove", [](Worksheet& ws) { ws.Range("5:7").Insert(); }, 12, 2,
+                      kColumnA},
         PlacementCase{"InsertedAndDeletedAgain",
                       [](Worksheet& ws) {
                           ws.Range("5:7").Insert();
                           ws.Range("5:7").Delete();
                       },
                       9, 2, kColumnA},
-        PlacementCase{"RowInsertedInsideGrowsIt", [](Worksheet& ws) { ws.Rows(11).Insert(); }, 9, 3, kColumnA},
-        PlacementCase{"RowsInsertedBelowLeaveIt", [](Worksheet& ws) { ws.Range("20:22").Insert(); }, 9, 2, kColumnA},
-        PlacementCase{"RowDeletedUnderItShrinksIt", [](Worksheet& ws) { ws.Rows(10).Delete(); }, 9, 1, kColumnA},
-        PlacementCase{"TallerRowAbove",
-                      [](Worksheet& ws) { ws.Rows(2).SetRowHeight(2 * kRow); }, 10, 2, kColumnA},
+        PlacementCase{"RowInsertedInsideGrowsIt", [](Worksheet& ws) { ws.Rows(11).Insert(); }, 9, 3,
+                      kColumnA},
+        PlacementCase{"RowsInsertedBelowLeaveIt", [](Worksheet& ws) { ws.Range("20:22").Insert(); }, 9, 2,
+                      kColumnA},
+        PlacementCase{"RowDeletedUnderItShrinksIt", [](Worksheet& ws) { ws.Rows(10).Delete(); }, 9, 1,
+                      kColumnA},
+        PlacementCase{"TallerRowAbove", [](Worksheet& ws) { ws.Rows(2).SetRowHeight(2 * kRow); }, 10, 2,
+                      kColumnA},
         PlacementCase{"HiddenRowAbove", [](Worksheet& ws) { ws.Rows(2).SetHidden(true); }, 8, 2, kColumnA},
         PlacementCase{"CopiedTallRowInserted",
                       [](Worksheet& ws) {
@@ -79,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                           ws.Rows(3).Insert();
                       },
                       14, 2, kColumnA},
-        PlacementCase{"ColumnInsertedBefore", [](Worksheet& ws) { ws.Columns(1).Insert(); }, 9, 2, 2 * kColumnA},
+        PlacementCase{"ColumnInsertedBefore", [](Worksheet& ws) { ws.Columns(1).Insert(); }, 9, 2,
+                      2 * kColumnA},
         PlacementCase{"PartOfAColumnShiftedLeavesIt",
                       [](Worksheet& ws) { ws.Range("A1:A3").Insert(xlShiftDown); }, 9, 2, kColumnA}),
     [](const ::testing::TestParamInfo<PlacementCase>& p) { return std::string(p.param.name); });
@@ -164,7 +169,8 @@ TEST(Pictures, KeepTheirBytesAndAreCopiedAndDeletedLikeShapes) {
     picture.Delete();
     EXPECT_EQ(ws.Shapes().Find("qelCalculator"), nullptr);
     EXPECT_EQ(copied.PictureData(), kPng);
-    for (const std::vector<std::uint8_t>& bad : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{'G', 'I', 'F'}})
+    for (const std::vector<std::uint8_t>& bad :
+         {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{'G', 'I', 'F'}})
         EXPECT_THROW(ws.Shapes().AddPicture(bad, 0, 0, 1, 1), qel::Error);
     EXPECT_THROW(ws.Shapes().AddPicture(kPng, 0, 0, -1, 1), qel::Error);
     EXPECT_EQ(ws.Shapes().Count(), 1);

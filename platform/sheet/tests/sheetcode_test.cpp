@@ -29,12 +29,13 @@ struct TwoBooks : ::testing::Test {
         book1.Worksheets().Item(2L).SetCodeModule("Diagram");
         book2.Worksheets().Item(1L).SetCodeModule("Diagram");
         for (const char* macro : {"FireChangeEvent", "RedirectButton"})
-            app.RegisterSheetMacro("Diagram", macro, [this, macro](Worksheet& self, const std::vector<Variant>&) {
-                Variant caller = self.Parent().Parent().Caller();
-                ran.push_back(self.Parent().GetName() + "/" + self.CodeName() + "." + macro + " caller " +
-                              (caller.IsString() ? caller.AsString() : std::string("-")));
-                return Variant();
-            });
+            app.RegisterSheetMacro(
+                "Diagram", macro, [this, macro](Worksheet& self, const std::vector<Variant>&) {
+                    Variant caller = self.Parent().Parent().Caller();
+                    ran.push_back(self.Parent().GetName() + "/" + self.CodeName() + "." + macro + " caller " +
+                                  (caller.IsString() ? caller.AsString() : std::string("-")));
+                    return Variant();
+                });
         for (const char* name : {"FireChangeEvent", "m_interface.SetQFDMenuandToolBar", "Report"})
             app.RegisterMacro(name, [this, name](const std::vector<Variant>&) {
                 ran.push_back(std::string("plain ") + name);
@@ -52,10 +53,10 @@ TEST_F(TwoBooks, RunResolvesSheetAndModuleMacrosWithoutFallingBack) {
         {"Book1!Sheet2.FireChangeEvent", "Book1/Sheet2.FireChangeEvent caller -"},
         {"'Book2'!Sheet1.RedirectButton", "Book2/Sheet1.RedirectButton caller -"},
         {"Sheet1.FireChangeEvent", "Book2/Sheet1.FireChangeEvent caller -"}, // the active workbook
-        {"Sheet2.FireChangeEvent", nullptr},        // Book2's Sheet2 has no module
-        {"Book1!Sheet1.FireChangeEvent", nullptr},  // nor has Book1's Sheet1
-        {"Book1!Sheet2.Missing", nullptr},          // the module lacks the macro
-        {"Closed!Sheet2.FireChangeEvent", nullptr}, // no such workbook open
+        {"Sheet2.FireChangeEvent", nullptr},                                 // Book2's Sheet2 has no module
+        {"Book1!Sheet1.FireChangeEvent", nullptr},                           // nor has Book1's Sheet1
+        {"Book1!Sheet2.Missing", nullptr},                                   // the module lacks the macro
+        {"Closed!Sheet2.FireChangeEvent", nullptr},                          // no such workbook open
         {"qelTavrin.xla!m_interface.SetQFDMenuandToolBar", "plain m_interface.SetQFDMenuandToolBar"},
         {"m_interface.SetQFDMenuandToolBar", "plain m_interface.SetQFDMenuandToolBar"},
         {"FireChangeEvent", "plain FireChangeEvent"},
@@ -173,9 +174,9 @@ TEST(Events, ComeFromThePersonAndFromActivateAndSelectOnly) {
     EXPECT_TRUE(user.RightClick(s1.Range("F2")));
     app.FireWorkbookOpen(book);
     const std::vector<std::string> expected = {
-        "change Sheet1!B3",       "activate Sheet2",          "select Sheet2!C4:D5", "activate Sheet1",
-        "change Sheet1!B3:C4",    "change Sheet1!F2",         "select Sheet1!F2",    "right-click Sheet1!F2",
-        "open Book1",
+        "change Sheet1!B3", "activate Sheet2",       "select Sheet2!C4:D5",
+        "activate Sheet1",  "change Sheet1!B3:C4",   "change Sheet1!F2",
+        "select Sheet1!F2", "right-click Sheet1!F2", "open Book1",
     };
     EXPECT_EQ(rec.seen, expected);
     EXPECT_EQ(s1.Range("F2").Value(), Variant(5.0));

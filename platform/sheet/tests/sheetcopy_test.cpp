@@ -17,7 +17,8 @@ namespace {
 using namespace qelxl;
 using qel::Variant;
 
-const std::vector<std::uint8_t> kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+const std::vector<std::uint8_t> kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                        0,    0,   0,   13,  'I',  'H',  'D',  'R'};
 
 // A template sheet holding one of everything a sheet carries.
 void FillTemplate(Worksheet& ws) {
@@ -200,12 +201,13 @@ TEST_P(SheetCopy, CarriesEverythingAndActsOnTheCopy) {
     EXPECT_EQ(app.Caller(), Variant(qel::CellError{xlErrRef}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, SheetCopy,
-                         ::testing::Values(CopyCase{"BeforeTheFirstSheet", CopyCase::BeforeFirst, "QFD (2)", false},
-                                           CopyCase{"AfterTheLastSheet", CopyCase::AfterLast, "QFD (2)", false},
-                                           CopyCase{"BesideSheetsOfItsName", CopyCase::NameClash, "QFD (3)", true},
-                                           CopyCase{"IntoAnotherWorkbook", CopyCase::OtherBook, "QFD", true}),
-                         [](const ::testing::TestParamInfo<CopyCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Places, SheetCopy,
+    ::testing::Values(CopyCase{"BeforeTheFirstSheet", CopyCase::BeforeFirst, "QFD (2)", false},
+                      CopyCase{"AfterTheLastSheet", CopyCase::AfterLast, "QFD (2)", false},
+                      CopyCase{"BesideSheetsOfItsName", CopyCase::NameClash, "QFD (3)", true},
+                      CopyCase{"IntoAnotherWorkbook", CopyCase::OtherBook, "QFD", true}),
+    [](const ::testing::TestParamInfo<CopyCase>& p) { return std::string(p.param.name); });
 
 TEST(SheetCopyRefused, APlaceInAClosedWorkbookOrAtADeletedSheetAddsNothing) {
     Application app;

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"UnsavedCancelled", true, true, qel::vbCancel, true, false, true, false, 0},
                       CloseCase{"UnsavedNotSaved", true, true, qel::vbNo, true, false, true, true, 0},
                       CloseCase{"UnsavedSaved", true, true, qel::vbYes, true, false, true, true, 1},
-                      CloseCase{"UnsavedYesWithoutWriter", true, true, qel::vbYes, false, false, true, false, 0},
+                      CloseCase{"UnsavedYesWithoutWriter", true, true, qel::vbYes, false, false, true, false,
+                                0},
                       CloseCase{"SavedAsksNothing", false, true, 0, true, false, false, true, 0},
                       CloseCase{"AlertsOffDiscards", true, false, 0, true, false, false, true, 0},
                       CloseCase{"HandlerCancels", true, true, 0, true, true, false, false, 0}),
@@ -237,10 +238,11 @@ TEST_P(SheetDelete, AsksUnlessAlertsAreOffAndDeletesByDefault) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, SheetDelete,
-                         ::testing::Values(DeleteCase{"DefaultAnswerDeletes", true, 0, true, true},
-                                           DeleteCase{"CancelKeepsTheSheet", true, qel::vbCancel, true, false},
-                                           DeleteCase{"AlertsOffAskNothing", false, 0, false, true}),
-                         [](const ::testing::TestParamInfo<DeleteCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, SheetDelete,
+    ::testing::Values(DeleteCase{"DefaultAnswerDeletes", true, 0, true, true},
+                      DeleteCase{"CancelKeepsTheSheet", true, qel::vbCancel, true, false},
+                      DeleteCase{"AlertsOffAskNothing", false, 0, false, true}),
+    [](const ::testing::TestParamInfo<DeleteCase>& p) { return std::string(p.param.name); });
 
 } // namespace
