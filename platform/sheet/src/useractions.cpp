@@ -305,26 +305,20 @@ bool UserActions::EditObjectText(std::string_view name, std::string_view text) {
 // ---------------------------------------------------------------- rows and columns
 
 bool UserActions::SetRowHeight(const Range& rows, double points) {
-    if (rows.Parent().ProtectContents()) {
-        Tell(kProtectedText, qel::vbExclamation);
-        return false;
-    }
-    try {
-        rows.EntireRow().SetRowHeight(points);
-    } catch (const qel::Error& err) {
-        Tell(err.Description(), qel::vbExclamation);
-        return false;
-    }
-    return true;
+    return Resize(rows, true, points);
 }
 
 bool UserActions::SetColumnWidth(const Range& columns, double width) {
-    if (columns.Parent().ProtectContents()) {
+    return Resize(columns, false, width);
+}
+
+bool UserActions::Resize(const Range& lines, bool rows, double size) {
+    if (lines.Parent().ProtectContents()) {
         Tell(kProtectedText, qel::vbExclamation);
         return false;
     }
     try {
-        columns.EntireColumn().SetColumnWidth(width);
+        rows ? lines.EntireRow().SetRowHeight(size) : lines.EntireColumn().SetColumnWidth(size);
     } catch (const qel::Error& err) {
         Tell(err.Description(), qel::vbExclamation);
         return false;

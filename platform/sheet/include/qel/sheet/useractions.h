@@ -76,6 +76,7 @@ private:
     void Tell(std::string_view message, int icon) const;
     bool Protected(Worksheet& ws, const Range& range) const;
     EntryResult Alert(Worksheet& ws, long row, long col, const Variant& candidate);
+    bool Resize(const Range& lines, bool rows, double size);
 };
 
 } // namespace qelxl
