@@ -206,6 +206,18 @@ TEST(Workbooks, FullNameAndPath) {
     EXPECT_EQ(&app.Workbooks().Item("house.xlsx"), &book);
 }
 
+TEST(Workbooks, AMoveToAPlaceOutsideItsWorkbookLosesNoSheet) {
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Workbook& other = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(2L);
+    EXPECT_THROW(ws.Move(&other.Worksheets().Item(1L)), qel::Error);
+    EXPECT_EQ(book.Worksheets().Count(), 3);
+    EXPECT_EQ(ws.Index(), 2);
+    ws.Move(nullptr, &book.Worksheets().Item(3L));
+    EXPECT_EQ(ws.Index(), 3);
+}
+
 struct DeleteCase {
     const char* name;
     bool alerts;
