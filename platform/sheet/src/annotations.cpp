@@ -3,6 +3,7 @@
 #include "engine.h"
 
 #include "qel/error.h"
+#include "qel/sheet/datetime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,7 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
     auto operand = [&](const std::string& f) -> qel::Variant {
         if (!f.empty() && f[0] == '=') return host.Evaluate(f, orow, ocol, row, col, value);
         if (auto d = qel::ParseNumber(f)) return *d;
+        if (auto d = ParseDateTime(f)) return d->serial;
         return f;
     };
     switch (v.Type) {
@@ -232,8 +234,9 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
         if (!v.Formula1.empty() && v.Formula1[0] == '=')
             items = host.ListValues(v.Formula1, orow, ocol);
         else
+            // Items written out read as typed entries do, so "0 1/5" is 0.2.
             for (const std::string& s : SplitList(v.Formula1, listSeparator))
-                items.push_back(s);
+                items.push_back(detail::ConvertInput(s));
         std::string text = qel::CStr(value);
         for (const qel::Variant& it : items) {
             if (it.IsDouble() && qel::IsNumeric(value) && qel::CDbl(value) == it.AsDouble()) return true;

@@ -427,6 +427,23 @@ long FormatGrid::LastLine(bool rows) const {
     return last;
 }
 
+std::optional<Area> FormatGrid::Extent() const {
+    std::optional<Area> out;
+    auto add = [&](const Area& a) {
+        if (!out) {
+            out = a;
+            return;
+        }
+        out->row1 = std::min(out->row1, a.row1), out->col1 = std::min(out->col1, a.col1);
+        out->row2 = std::max(out->row2, a.row2), out->col2 = std::max(out->col2, a.col2);
+    };
+    for (const auto& [k, v] : cells_)
+        add(Area{k.first, k.second, k.first, k.second});
+    for (const Area& m : merges_)
+        add(m);
+    return out;
+}
+
 void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
     bool rows = e.kind == StructuralEdit::Rows;
     long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);

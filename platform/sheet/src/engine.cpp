@@ -3,6 +3,7 @@
 
 #include "qel/error.h"
 #include "qel/sheet/formulahost.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ Cell& SheetStore::At(long row, long col) {
     size_t b = static_cast<size_t>(row - 1) >> kBlockBits;
     if (b >= bl.size()) bl.resize(b + 1);
     if (!bl[b]) bl[b] = std::make_unique<Block>();
-    return bl[b]->cells[(row - 1) & (kBlockRows - 1)];
+    return bl[b]->AtRow(row);
 }
 
 uint32_t SheetStore::AddText(std::string s) {
@@ -53,7 +54,7 @@ Area SheetStore::Used() const {
         const auto& bl = cols[c].blocks;
         for (size_t b = 0; b < bl.size(); ++b) {
             if (!bl[b]) continue;
-            for (int i = 0; i < kBlockRows; ++i) {
+            for (size_t i = 0; i < kBlockRows; ++i) {
                 const Cell& cell = bl[b]->cells[i];
                 if (cell.type == VT::Empty && !cell.flags && !cell.style) continue;
                 long r = static_cast<long>(b * kBlockRows + i + 1), col = static_cast<long>(c + 1);
@@ -246,23 +247,35 @@ void Engine::RemoveFormula(int fid) {
 
 void Engine::Changed(int sheet, long r, long c) {
     pending.push_back(CellKey(sheet, r, c));
+    book.MarkChanged();
 }
 
+namespace {
+// A written block up to this many cells queues its cells one by one; a larger
+// one is queued as an area, which marks every formula dirty at the next
+// recalculation (cheaper than looking up dependants cell by cell).
+constexpr double kCellByCellChangeLimit = 256;
+} // namespace
+
 void Engine::ChangedArea(int sheet, const Area& a) {
-    if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= 256) {
+    if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= kCellByCellChangeLimit) {
         for (long r = a.row1; r <= a.row2; ++r)
             for (long c = a.col1; c <= a.col2; ++c)
                 Changed(sheet, r, c);
     } else {
         pendingAreas.push_back({sheet, a});
+        book.MarkChanged();
     }
 }
 
 // ---------------------------------------------------------------- graph
 
 namespace {
+// A reference up to this many cells is entered in the graph cell by cell
+// (found by hashing); a larger one is kept as an area and scanned on every
+// lookup. Small blocks are the common case, large areas few.
 constexpr double kExpandLimit = 32;
-}
+} // namespace
 
 void Engine::AddDeps(int fid) {
     ForEachDep(f[fid], [&](int sheet, const Area& a) {
@@ -329,7 +342,7 @@ void Engine::MarkAllDirty() {
 std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
                                        const std::vector<std::pair<int, Area>>&) {
     // Depth-first over dependents; the reverse post-order is a calculation order.
-    std::vector<uint32_t> mark(f.size(), 0);
+    IdVector<uint32_t> mark(f.size(), 0);
     std::vector<int> post;
     struct Frame {
         int fid;
@@ -478,6 +491,16 @@ void Engine::RunOne(int fid) {
     }
 }
 
+namespace {
+// Calculation orders are kept for sets of up to this many changed cells (the
+// inputs a model writes before each recalculation); larger sets are rare and
+// their key would cost more than it saves.
+constexpr size_t kOrderCacheMaxSources = 64;
+// The order cache is emptied when it passes this many sets, so a model that
+// writes ever new cells cannot grow it without bound.
+constexpr size_t kOrderCacheMaxEntries = 256;
+} // namespace
+
 void Engine::Recalc(Worksheet* only) {
     if (calculating) return;
     calculating = true;
@@ -490,11 +513,11 @@ void Engine::Recalc(Worksheet* only) {
         // whose inputs are written again and again finds it at once.
         std::vector<int> scratch;
         const std::vector<int>* order = &scratch;
-        if (pending.size() <= 64) {
+        if (pending.size() <= kOrderCacheMaxSources) {
             std::string key(reinterpret_cast<const char*>(pending.data()), pending.size() * sizeof(uint64_t));
             auto it = orderCache.find(key);
             if (it == orderCache.end() || it->second.first != graphGen) {
-                if (orderCache.size() > 256) orderCache.clear();
+                if (orderCache.size() > kOrderCacheMaxEntries) orderCache.clear();
                 it =
                     orderCache
                         .insert_or_assign(key, std::make_pair(graphGen, AffectedOrder(pending, pendingAreas)))
@@ -591,7 +614,12 @@ int Engine::DefineName(std::string_view name, int scope, std::string_view refers
         }
         text = q + "\"";
     }
-    CodePtr code = Compile(text, 1, 1, pctx, false);
+    int id = PutName(name, scope, Compile(text, 1, 1, pctx, false));
+    NamesChanged();
+    return id;
+}
+
+int Engine::PutName(std::string_view name, int scope, CodePtr code) {
     int id = FindName(name, scope);
     if (id < 0) {
         id = static_cast<int>(names.size());
@@ -608,7 +636,7 @@ int Engine::DefineName(std::string_view name, int scope, std::string_view refers
         nr.obj->id_ = id;
     }
     names[id].code = std::move(code);
-    NamesChanged();
+    book.MarkChanged();
     return id;
 }
 
@@ -619,6 +647,7 @@ void Engine::DeleteName(int id) {
     nr.code.reset();
     auto& v = nameIndex[nr.upper];
     v.erase(std::remove(v.begin(), v.end(), id), v.end());
+    book.MarkChanged();
     NamesChanged();
 }
 
@@ -757,7 +786,7 @@ void Engine::ShiftCells(Worksheet& ws, const StructuralEdit& e) {
             auto& bl = st.cols[c - 1].blocks;
             for (size_t b = static_cast<size_t>(e.first - 1) >> kBlockBits; b < bl.size(); ++b) {
                 if (!bl[b]) continue;
-                for (int k = 0; k < kBlockRows; ++k) {
+                for (size_t k = 0; k < kBlockRows; ++k) {
                     long r = static_cast<long>(b * kBlockRows + k + 1);
                     Cell& cell = bl[b]->cells[k];
                     if (r < e.first || (cell.type == VT::Empty && !cell.flags && !cell.style)) continue;
@@ -804,8 +833,11 @@ void Engine::ShiftCells(Worksheet& ws, const StructuralEdit& e) {
         cell.type = VT::Formula;
         cell.aux = static_cast<uint32_t>(i);
     }
-    // Row heights, column widths and hidden flags go with their lines.
+    // Row heights, column widths and hidden flags go with their lines, and the
+    // drawing objects over whole lines move and resize with them.
     if (e.bandFirst <= 1 && e.bandLast >= (rows ? kMaxColumns : kMaxRows)) {
+        double at = LineStart(ws, rows, e.first);
+        double removed = e.count < 0 ? LineStart(ws, rows, e.first - e.count) - at : 0;
         auto& info = rows ? st.rowInfo : st.colInfo;
         std::unordered_map<long, LineInfo> next;
         for (auto& [line, li] : info) {
@@ -813,7 +845,10 @@ void Engine::ShiftCells(Worksheet& ws, const StructuralEdit& e) {
             if (AdjustSpan(a, b, true, e.first, e.count, maxLine)) next[a] = li;
         }
         info.swap(next);
+        ws.Objects().FollowLines(rows, at,
+                                 e.count > 0 ? LineStart(ws, rows, e.first + e.count) - at : -removed);
     }
+    book.MarkChanged();
     // Names.
     for (auto& nr : names) {
         if (!nr.alive || !nr.code) continue;
@@ -896,6 +931,8 @@ void Engine::SheetDeleted(Worksheet& ws) {
     int sid = ws.Id();
     for (EditFollower* fo : book.followers_)
         fo->OnSheetDeleted(ws);
+    for (auto& sh : book.sheets_)
+        if (sh.get() != &ws) sh->Objects().OnSheetDeleted(ws);
     for (size_t i = 0; i < f.size(); ++i) {
         FormulaRec& rec = f[i];
         if (!rec.alive) continue;
@@ -930,62 +967,6 @@ void Engine::SheetDeleted(Worksheet& ws) {
     }
     RebuildDeps();
     MarkAllDirty();
-}
-
-void Engine::CopySheetContents(Worksheet& src, Worksheet& dst) {
-    SheetStore& ss = src.Store();
-    SheetStore& ds = dst.Store();
-    int sid = src.Id(), did = dst.Id();
-    ds.texts = ss.texts;
-    ds.freeTexts = ss.freeTexts;
-    ds.rowInfo = ss.rowInfo;
-    ds.colInfo = ss.colInfo;
-    ds.cols.resize(ss.cols.size());
-    for (size_t c = 0; c < ss.cols.size(); ++c) {
-        ds.cols[c].blocks.resize(ss.cols[c].blocks.size());
-        for (size_t b = 0; b < ss.cols[c].blocks.size(); ++b)
-            if (ss.cols[c].blocks[b]) ds.cols[c].blocks[b] = std::make_unique<Block>(*ss.cols[c].blocks[b]);
-    }
-    auto remap = [&](const AbsRef& a) {
-        AbsRef b = a;
-        if (a.sheet == sid) b.sheet = did;
-        return b;
-    };
-    // Names of the sheet first, so the copied formulas find them.
-    size_t nnames = names.size();
-    for (size_t id = 0; id < nnames; ++id) {
-        if (!names[id].alive || names[id].scope != sid || !names[id].code) continue;
-        CodePtr code = MapRefs(names[id].code, 1, 1, 1, 1, remap);
-        std::string name = names[id].name; // names may grow below
-        int nid = DefineName(name, did, Unparse(*code, 1, 1, pctx));
-        names[nid].obj->SetVisible(names[id].obj->Visible());
-    }
-    std::vector<int> created;
-    size_t nf = f.size();
-    for (size_t i = 0; i < nf; ++i) {
-        if (!f[i].alive || f[i].sheet != &src) continue;
-        FormulaRec copy = f[i];
-        copy.code = MapRefs(f[i].code, copy.orow, copy.ocol, copy.orow, copy.ocol, remap);
-        copy.sheet = &dst;
-        int fid;
-        if (!freeF.empty()) {
-            fid = freeF.back();
-            freeF.pop_back();
-            f[fid] = std::move(copy);
-        } else {
-            fid = static_cast<int>(f.size());
-            f.push_back(std::move(copy));
-        }
-        Cell& cell = ds.At(f[fid].row, f[fid].col);
-        cell.aux = static_cast<uint32_t>(fid);
-        created.push_back(fid);
-    }
-    for (int fid : created) {
-        AddDeps(fid);
-        if (f[fid].isVolatile) volatiles.push_back(fid);
-        f[fid].state = 1;
-        dirty.push_back(fid);
-    }
 }
 
 } // namespace qelxl::detail

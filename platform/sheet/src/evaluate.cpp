@@ -71,10 +71,9 @@ Val Ctx::Scalar(const Val& v) {
     switch (v.k) {
     case K::Ref:
         if (v.r1 == v.r2 && v.c1 == v.c2) return Cell(v.sheet, v.r1, v.c1);
-        if (v.sheet == sheet || true) {
-            if (v.c1 == v.c2 && row >= v.r1 && row <= v.r2) return Cell(v.sheet, row, v.c1);
-            if (v.r1 == v.r2 && col >= v.c1 && col <= v.c2) return Cell(v.sheet, v.r1, col);
-        }
+        // Implicit intersection with the formula's row or column, on any sheet.
+        if (v.c1 == v.c2 && row >= v.r1 && row <= v.r2) return Cell(v.sheet, row, v.c1);
+        if (v.r1 == v.r2 && col >= v.c1 && col <= v.c2) return Cell(v.sheet, v.r1, col);
         return Val::Err(xlErrValue);
     case K::Arr: {
         const ArrVal& a = arrs[v.i];
@@ -257,14 +256,15 @@ Val Element(Ctx& c, const ArrVal& a, int i, int j) {
     (void)c;
     int ii = a.rows == 1 ? 0 : i, jj = a.cols == 1 ? 0 : j;
     if (ii >= a.rows || jj >= a.cols) return Val::Err(xlErrNA);
-    return a.v[static_cast<size_t>(ii) * a.cols + jj];
+    return a.v[static_cast<long>(ii) * a.cols + jj];
 }
 
 template <class F> Val Lift(Ctx& c, const Val* args, int argc, F fn) {
-    std::vector<ArrVal> arrs(argc);
-    std::vector<bool> block(argc);
+    const auto n = static_cast<size_t>(argc);
+    std::vector<ArrVal> arrs(n);
+    std::vector<bool> block(n);
     int rows = 1, cols = 1;
-    for (int k = 0; k < argc; ++k) {
+    for (size_t k = 0; k < n; ++k) {
         block[k] = IsBlock(args[k]);
         if (block[k]) {
             arrs[k] = c.ToArray(args[k]);
@@ -275,10 +275,10 @@ template <class F> Val Lift(Ctx& c, const Val* args, int argc, F fn) {
     ArrVal out;
     out.rows = rows;
     out.cols = cols;
-    std::vector<Val> one(argc);
+    std::vector<Val> one(n);
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j) {
-            for (int k = 0; k < argc; ++k)
+            for (size_t k = 0; k < n; ++k)
                 one[k] = block[k] ? Element(c, arrs[k], i, j) : args[k];
             Val r = fn(one.data());
             if (r.k == K::Ref || r.k == K::Arr) r = c.Scalar(r);
@@ -314,9 +314,6 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             stack.push_back(m);
             break;
         }
-        case OpArray:
-            stack.push_back(Val::Err(xlErrValue));
-            break;
         case OpCell: {
             const RefSpec& r = code.refs[in.a];
             long rr = (r.abs & 1) ? r.r1 : row0 + r.r1, cc = (r.abs & 2) ? r.c1 : col0 + r.c1;
@@ -341,7 +338,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         }
         case OpName: {
             int id = e.LookupName(code.strs[in.a], sheet, code.nameSheets[in.n]);
-            if (id < 0 || !e.names[id].code || depth > 32) {
+            if (id < 0 || !e.names[id].code || depth > kMaxNameDepth) {
                 stack.push_back(Val::Err(xlErrName));
                 break;
             }
@@ -386,7 +383,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         }
         case OpCall: {
             int n = in.n;
-            Val* args = stack.data() + (stack.size() - n);
+            Val* args = stack.data() + (stack.size() - in.n);
             Val r;
             if (in.a < 0) {
                 r = Val::Err(xlErrName);
@@ -403,7 +400,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
                     r = fi.fn(*this, args, n);
                 }
             }
-            stack.resize(stack.size() - n);
+            stack.resize(stack.size() - in.n);
             stack.push_back(r);
             break;
         }

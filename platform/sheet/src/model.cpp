@@ -4,12 +4,13 @@
 #include "qel/error.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/formulahost.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
-#include "qel/sheet/spelling.h"
 #include "qel/sheet/window.h"
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 namespace qelxl {
 
@@ -55,14 +56,6 @@ void CheckArea(const Area& a) {
 Application::Application() : workbooks_(*this) {}
 Application::~Application() = default;
 
-Workbook& Application::ActiveWorkbook() {
-    if (!activeBook_) {
-        if (books_.empty()) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        activeBook_ = books_.front().get();
-    }
-    return *activeBook_;
-}
-
 Worksheet& Application::ActiveSheet() {
     return ActiveWorkbook().ActiveSheet();
 }
@@ -71,11 +64,6 @@ Range Application::ActiveCell() {
     Worksheet& ws = ActiveSheet();
     const SheetStore& st = ws.Store();
     return Range(ws, Area{st.activeRow, st.activeCol, st.activeRow, st.activeCol});
-}
-
-Range Application::Selection() {
-    Worksheet& ws = ActiveSheet();
-    return Range(ws, ws.Store().selection);
 }
 
 void Application::SetCalculation(long mode) {
@@ -141,38 +129,6 @@ void Application::SetSheetsInNewWorkbook(long n) {
     sheetsInNewWorkbook_ = n;
 }
 
-void Application::RegisterMacro(std::string_view name, Macro macro) {
-    for (auto& [n, m] : macros_)
-        if (EqualsNoCase(n, name)) {
-            m = std::move(macro);
-            return;
-        }
-    macros_.emplace_back(std::string(name), std::move(macro));
-}
-
-void Application::UnregisterMacro(std::string_view name) {
-    macros_.erase(
-        std::remove_if(macros_.begin(), macros_.end(), [&](auto& p) { return EqualsNoCase(p.first, name); }),
-        macros_.end());
-}
-
-Variant Application::Run(std::string_view macro, const std::vector<Variant>& args) {
-    auto find = [&](std::string_view n) -> Macro* {
-        for (auto& [k, m] : macros_)
-            if (EqualsNoCase(k, n)) return &m;
-        return nullptr;
-    };
-    Macro* m = find(macro);
-    if (!m) {
-        // "Book.xla!Macro" finds a macro registered without its workbook.
-        auto bang = macro.rfind('!');
-        if (bang != std::string_view::npos) m = find(macro.substr(bang + 1));
-    }
-    if (!m) qel::Raise(1004, "Application", "The macro '" + std::string(macro) + "' cannot be found.");
-    Macro keep = *m; // the macro may re-register itself
-    return keep(args);
-}
-
 Range Application::Union(const std::vector<Range>& ranges) const {
     Worksheet* ws = nullptr;
     std::vector<Area> areas;
@@ -210,32 +166,6 @@ Range Application::Intersect(const std::vector<Range>& ranges) const {
 
 // ---------------------------------------------------------------- Workbooks
 
-long Workbooks::Count() const {
-    return static_cast<long>(app_->books_.size());
-}
-
-Workbook& Workbooks::Item(long index) const {
-    if (index < 1 || index > Count()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-    return *app_->books_[index - 1];
-}
-
-Workbook& Workbooks::Item(std::string_view name) const {
-    for (auto& b : app_->books_)
-        if (EqualsNoCase(b->GetName(), name)) return *b;
-    qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-}
-
-Workbook& Workbooks::Add() {
-    auto book = std::unique_ptr<Workbook>(new Workbook(*app_, "Book" + std::to_string(app_->nextBook_++)));
-    Workbook& b = *book;
-    app_->books_.push_back(std::move(book));
-    for (long i = 0; i < app_->sheetsInNewWorkbook_; ++i)
-        b.worksheets_.Add(nullptr, b.sheets_.empty() ? nullptr : b.sheets_.back().get());
-    b.active_ = b.sheets_.front().get();
-    app_->activeBook_ = &b;
-    return b;
-}
-
 // ---------------------------------------------------------------- Workbook
 
 Workbook::Workbook(Application& app, std::string name)
@@ -254,31 +184,6 @@ Workbook::Workbook(Application& app, std::string name)
 }
 
 Workbook::~Workbook() = default;
-
-Worksheet& Workbook::ActiveSheet() {
-    if (!active_ || active_->Deleted()) {
-        if (sheets_.empty()) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        active_ = sheets_.front().get();
-    }
-    return *active_;
-}
-
-void Workbook::Activate() {
-    app_->activeBook_ = this;
-}
-
-void Workbook::Close() {
-    auto& books = app_->books_;
-    for (size_t i = 0; i < books.size(); ++i)
-        if (books[i].get() == this) {
-            closed_ = true;
-            if (app_->activeBook_ == this) app_->activeBook_ = nullptr;
-            app_->closedBooks_.push_back(std::move(books[i]));
-            books.erase(books.begin() + static_cast<long>(i));
-            if (!books.empty() && !app_->activeBook_) app_->activeBook_ = books.back().get();
-            return;
-        }
-}
 
 void Workbook::Calculate() {
     engine_->Recalc();
@@ -334,7 +239,7 @@ long Worksheets::Count() const {
 
 Worksheet& Worksheets::Item(long index) const {
     if (index < 1 || index > Count()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-    return *book_->sheets_[index - 1];
+    return *book_->sheets_[static_cast<size_t>(index - 1)];
 }
 
 Worksheet* Worksheets::Find(std::string_view name) const {
@@ -346,38 +251,6 @@ Worksheet* Worksheets::Find(std::string_view name) const {
 Worksheet& Worksheets::Item(std::string_view name) const {
     if (Worksheet* ws = Find(name)) return *ws;
     qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-}
-
-namespace {
-long PositionOf(Workbook& book, Worksheet* ws) {
-    for (long i = 1; i <= book.GetWorksheets().Count(); ++i)
-        if (&book.GetWorksheets().Item(i) == ws) return i - 1;
-    qel::Raise(1004, "Worksheets", "Application-defined or object-defined error");
-}
-} // namespace
-
-Worksheet& Worksheets::Add(Worksheet* before, Worksheet* after) {
-    Workbook& b = *book_;
-    std::string name;
-    for (long n = 1;; ++n) {
-        name = "Sheet" + std::to_string(n);
-        if (!Find(name)) break;
-    }
-    int id = b.nextSheetId_++;
-    auto ws = std::unique_ptr<Worksheet>(new Worksheet(b, name, id));
-    Worksheet& ref = *ws;
-    if (b.engine_->sheetById.size() <= static_cast<size_t>(id)) b.engine_->sheetById.resize(id + 1);
-    b.engine_->sheetById[id] = &ref;
-    long pos;
-    if (before)
-        pos = PositionOf(b, before);
-    else if (after)
-        pos = PositionOf(b, after) + 1;
-    else
-        pos = b.active_ ? PositionOf(b, b.active_) : 0;
-    b.sheets_.insert(b.sheets_.begin() + pos, std::move(ws));
-    b.active_ = &ref;
-    return ref;
 }
 
 // ---------------------------------------------------------------- Worksheet
@@ -398,10 +271,7 @@ void Worksheet::SetName(std::string_view name) {
     if (Worksheet* other = book_->worksheets_.Find(name); other && other != this)
         qel::Raise(1004, "Worksheet", kSheetNameTakenText);
     name_ = std::string(name);
-}
-
-long Worksheet::Index() const {
-    return PositionOf(*book_, const_cast<Worksheet*>(this)) + 1;
+    book_->MarkChanged();
 }
 
 qelxl::Range Worksheet::Cells(long row, long column) {
@@ -468,7 +338,17 @@ qelxl::Range Worksheet::Columns(long index) {
 }
 
 qelxl::Range Worksheet::UsedRange() {
-    return qelxl::Range(*this, store_->Used());
+    // Cells with contents or attributes, and cells with formats of their own.
+    Area used = store_->Used();
+    const Cell* first = store_->Find(1, 1);
+    bool cells =
+        used != Area{1, 1, 1, 1} || (first && (first->type != VT::Empty || first->flags || first->style));
+    if (auto formatted = objects_->Formats.Extent()) {
+        if (!cells) return qelxl::Range(*this, *formatted);
+        used = Area{std::min(used.row1, formatted->row1), std::min(used.col1, formatted->col1),
+                    std::max(used.row2, formatted->row2), std::max(used.col2, formatted->col2)};
+    }
+    return qelxl::Range(*this, used);
 }
 
 void Worksheet::Calculate() {
@@ -479,7 +359,7 @@ qelxl::Range Worksheet::CircularReference() {
     Engine& e = book_->GetEngine();
     e.EnsureCalculated();
     // A circle in the static references, found depth-first.
-    std::vector<uint8_t> color(e.f.size(), 0);
+    IdVector<uint8_t> color(e.f.size(), 0);
     for (size_t root = 0; root < e.f.size(); ++root) {
         if (!e.f[root].alive || color[root]) continue;
         struct Frame {
@@ -531,11 +411,13 @@ qelxl::Range Worksheet::CircularReference() {
     return qelxl::Range();
 }
 
-void Worksheet::Protect(std::string_view password, bool, bool, bool, bool userInterfaceOnly) {
+void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bool, bool userInterfaceOnly) {
     if (protected_ && password != password_) qel::Raise(1004, "Worksheet", kPasswordText);
     protected_ = true;
     password_ = std::string(password);
     uiOnly_ = userInterfaceOnly;
+    drawings_ = drawingObjects;
+    book_->MarkChanged();
 }
 
 void Worksheet::Unprotect(std::string_view password) {
@@ -543,117 +425,9 @@ void Worksheet::Unprotect(std::string_view password) {
     if (password != password_) qel::Raise(1004, "Worksheet", kPasswordText);
     protected_ = false;
     uiOnly_ = false;
+    drawings_ = false;
     password_.clear();
-}
-
-void Worksheet::SetVisible(long visible) {
-    if (visible != xlSheetVisible && visible != xlSheetHidden && visible != xlSheetVeryHidden)
-        qel::Raise(1004, "Worksheet", "Unable to set the Visible property of the Worksheet class");
-    if (visible != xlSheetVisible) {
-        long shown = 0;
-        for (auto& s : book_->sheets_)
-            shown += s->visible_ == xlSheetVisible && s.get() != this;
-        if (!shown)
-            qel::Raise(1004, "Worksheet", "Unable to set the Visible property of the Worksheet class");
-    }
-    visible_ = visible;
-}
-
-void Worksheet::Activate() {
-    book_->active_ = this;
-    book_->app_->activeBook_ = book_;
-}
-
-void Worksheet::Delete() {
-    if (deleted_) return;
-    long shown = 0;
-    for (auto& s : book_->sheets_)
-        shown += s->visible_ == xlSheetVisible && s.get() != this;
-    if (!shown) qel::Raise(1004, "Worksheet", "A workbook must contain at least one visible worksheet.");
-    book_->GetEngine().SheetDeleted(*this);
-    auto& sheets = book_->sheets_;
-    for (size_t i = 0; i < sheets.size(); ++i)
-        if (sheets[i].get() == this) {
-            book_->retired_.push_back(std::move(sheets[i]));
-            sheets.erase(sheets.begin() + static_cast<long>(i));
-            break;
-        }
-    deleted_ = true;
-    if (book_->active_ == this) book_->active_ = sheets.empty() ? nullptr : sheets.front().get();
-    Application& app = book_->Parent();
-    if (!app.clipboard_.IsNothing() && &app.clipboard_.Parent() == this) app.clipboard_ = qelxl::Range();
-}
-
-void Worksheet::Copy(Worksheet* before, Worksheet* after) {
-    if (!before && !after) {
-        // To a new workbook of its own: contents travel by their formula texts.
-        Workbook& nb = book_->Parent().GetWorkbooks().Add();
-        Worksheet& target = nb.GetWorksheets().Item(1);
-        while (nb.GetWorksheets().Count() > 1)
-            nb.GetWorksheets().Item(2).Delete();
-        target.SetName(name_);
-        Engine& ne = nb.GetEngine();
-        for (auto& nr : book_->GetEngine().names)
-            if (nr.alive && nr.scope == id_) {
-                try {
-                    int id = ne.DefineName(
-                        nr.name, target.Id(),
-                        book_->GetEngine().NameText(static_cast<int>(&nr - book_->GetEngine().names.data())));
-                    ne.names[id].obj->SetVisible(nr.obj->Visible());
-                } catch (const qel::Error&) {
-                }
-            }
-        Area used = store_->Used();
-        for (long r = used.row1; r <= used.row2; ++r)
-            for (long c = used.col1; c <= used.col2; ++c) {
-                const Cell* cell = store_->Find(r, c);
-                if (!cell || cell->type == VT::Empty) continue;
-                if (cell->type == VT::Formula) {
-                    try {
-                        ne.SetFormula(target, r, c, book_->GetEngine().GetFormula(*this, r, c));
-                    } catch (const qel::Error&) {
-                        ne.SetConstant(target, r, c, qel::CellError{xlErrRef});
-                    }
-                } else {
-                    ne.SetConstant(target, r, c, book_->GetEngine().CachedValue(*this, r, c));
-                }
-                target.Store().At(r, c).flags = cell->flags;
-            }
-        target.Store().rowInfo = store_->rowInfo;
-        target.Store().colInfo = store_->colInfo;
-        target.Objects().CopyFrom(Objects(), FormulaMoverFor(nb));
-        target.protected_ = protected_;
-        target.uiOnly_ = uiOnly_;
-        target.password_ = password_;
-        return;
-    }
-    Workbook& b = *book_;
-    Worksheet& copy = b.worksheets_.Add(before, after);
-    // "Sheet1 (2)", with the base shortened so the name stays within 31 characters.
-    for (int n = 2;; ++n) {
-        std::string suffix = " (" + std::to_string(n) + ")";
-        std::string base = name_.substr(0, std::min(name_.size(), 31 - suffix.size()));
-        if (!b.worksheets_.Find(base + suffix)) {
-            copy.name_ = base + suffix;
-            break;
-        }
-    }
-    b.GetEngine().CopySheetContents(*this, copy);
-    copy.Objects().CopyFrom(Objects(), FormulaMoverFor(b));
-    copy.protected_ = protected_;
-    copy.uiOnly_ = uiOnly_;
-    copy.password_ = password_;
-    copy.visible_ = visible_;
-}
-
-void Worksheet::Move(Worksheet* before, Worksheet* after) {
-    if (!before && !after) qel::Raise(1004, "Worksheet", "Application-defined or object-defined error");
-    auto& sheets = book_->sheets_;
-    long from = PositionOf(*book_, this);
-    auto self = std::move(sheets[from]);
-    sheets.erase(sheets.begin() + from);
-    long pos = before ? PositionOf(*book_, before) : PositionOf(*book_, after) + 1;
-    sheets.insert(sheets.begin() + pos, std::move(self));
+    book_->MarkChanged();
 }
 
 // ---------------------------------------------------------------- Names
@@ -672,7 +446,7 @@ long Names::Count() const {
 Name& Names::Item(long index) const {
     auto list = List();
     if (index < 1 || index > static_cast<long>(list.size())) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-    return *list[index - 1];
+    return *list[static_cast<size_t>(index - 1)];
 }
 
 Name* Names::Find(std::string_view name) const {
@@ -1004,7 +778,8 @@ Grid Range::Values() const {
     Grid g(static_cast<size_t>(a.Rows()), std::vector<Variant>(static_cast<size_t>(a.Columns())));
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c)
-            g[r - a.row1][c - a.col1] = e.CachedValue(*sheet_, r, c);
+            g[static_cast<size_t>(r - a.row1)][static_cast<size_t>(c - a.col1)] =
+                e.CachedValue(*sheet_, r, c);
     return g;
 }
 
@@ -1065,7 +840,7 @@ Grid Range::Formulas() const {
     Grid g(static_cast<size_t>(a.Rows()), std::vector<Variant>(static_cast<size_t>(a.Columns())));
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c)
-            g[r - a.row1][c - a.col1] = e.GetFormula(*sheet_, r, c);
+            g[static_cast<size_t>(r - a.row1)][static_cast<size_t>(c - a.col1)] = e.GetFormula(*sheet_, r, c);
     return g;
 }
 
@@ -1191,35 +966,6 @@ void Range::Calculate() const {
     e.Recalc(sheet_);
 }
 
-void Range::UserInput(std::string_view text) const {
-    Worksheet& ws = Parent();
-    const Area& a = First();
-    if (ws.protected_ && ws.Store().IsLocked(a.row1, a.col1)) qel::Raise(1004, "Range", kProtectedText);
-    Engine& e = ws.Parent().GetEngine();
-    bool asText = !text.empty() && ws.Objects().Formats.At(a.row1, a.col1).NumberFormat == "@";
-    // An entry the cell's validation refuses with a stop alert does not go in.
-    if (Validations::Rule* rule = ws.Objects().Validation.RuleAt(a.row1, a.col1)) {
-        Variant candidate = asText ? Variant(std::string(text)) : ConvertInput(text);
-        bool formula = !asText && text.size() > 1 && text[0] == '=';
-        Variant sep = ws.Parent().Parent().International(xlListSeparator);
-        SheetFormulaHost host(ws);
-        if (rule->v.ShowError && rule->v.AlertStyle == xlValidAlertStop && !formula &&
-            !ws.Objects().Validation.Check(a.row1, a.col1, candidate, host,
-                                           sep.IsString() ? sep.AsString() : std::string(",")))
-            qel::Raise(1004, rule->v.ErrorTitle.empty() ? std::string("Range") : rule->v.ErrorTitle,
-                       rule->v.ErrorMessage.empty() ? std::string("The value you entered is not valid.")
-                                                    : rule->v.ErrorMessage);
-    }
-    if (asText)
-        e.SetConstant(ws, a.row1, a.col1, Variant(std::string(text)));
-    else if (text.size() > 1 && text[0] == '=')
-        e.SetFormula(ws, a.row1, a.col1, text);
-    else if (text.empty())
-        e.ClearCell(ws, a.row1, a.col1);
-    else
-        e.SetConstant(ws, a.row1, a.col1, ConvertInput(text));
-}
-
 namespace {
 void CheckStructure(Worksheet& ws) {
     if (ws.ProtectContents() && !ws.ProtectionMode())
@@ -1268,6 +1014,9 @@ void Range::Insert(long shift) const {
         e.CopyCells(*srcSheet, src, ws, rows ? ed.first : 1, rows ? 1 : ed.first);
         SheetStore& ss = srcSheet->Store();
         SheetStore& ds = ws.Store();
+        // The shift moved drawing objects by default-sized lines; the copied
+        // sizes may differ.
+        double assumed = LineStart(ws, rows, ed.first + ed.count);
         if (rows) {
             for (long k = 0; k < src.Rows(); ++k) {
                 auto it = ss.rowInfo.find(src.row1 + k);
@@ -1285,6 +1034,8 @@ void Range::Insert(long shift) const {
                     ds.colInfo.erase(ed.first + k);
             }
         }
+        double actual = LineStart(ws, rows, ed.first + ed.count);
+        ws.Objects().FollowLines(rows, std::min(assumed, actual), actual - assumed);
         app.clipboard_ = Range();
     }
 }
@@ -1372,6 +1123,33 @@ double LineSize(const std::unordered_map<long, LineInfo>& info, long line, doubl
     auto it = info.find(line);
     return it == info.end() || it->second.size < 0 ? standard : it->second.size;
 }
+// Drawing objects and charts over lines first..last follow the new sizes that
+// `change` gives those lines. Only lines up to the farthest object matter.
+void FollowResize(Worksheet& ws, bool rows, long first, long last, const std::function<void()>& change) {
+    SheetObjects& so = ws.Objects();
+    double reach = -1;
+    for (Shape* s : so.Shapes.InZOrder())
+        reach = std::max(reach, static_cast<double>(rows ? s->Top + s->Height : s->Left + s->Width));
+    for (long i = 1; i <= so.ChartObjects.Count(); ++i) {
+        const ChartObject& c = so.ChartObjects.Item(i);
+        reach = std::max(reach, rows ? c.Top + c.Height : c.Left + c.Width);
+    }
+    auto size = [&](long k) { return rows ? Height(ws.Rows(k)) : Width(ws.Columns(k)); };
+    const double start = reach < 0 ? 0 : LineStart(ws, rows, first);
+    std::vector<double> before;
+    for (double at = start; reach >= 0 && first + static_cast<long>(before.size()) <= last && at <= reach;) {
+        before.push_back(size(first + static_cast<long>(before.size())));
+        at += before.back();
+    }
+    change();
+    double at = start;
+    for (size_t i = 0; i < before.size(); ++i) {
+        double now = size(first + static_cast<long>(i)), old = before[i];
+        if (now != old) so.FollowLines(rows, at + std::min(now, old), now - old);
+        at += now;
+    }
+}
+
 void SetLineSize(std::unordered_map<long, LineInfo>& info, long first, long last, double size) {
     for (long line = first; line <= last; ++line)
         info[line].size = size;
@@ -1383,11 +1161,13 @@ double Range::RowHeight() const {
 }
 
 void Range::SetRowHeight(double points) const {
-    Parent();
-    if (points < 0 || points > 409)
+    Worksheet& ws = Parent();
+    if (points < 0 || points > 409 || (ws.ProtectContents() && !ws.ProtectionMode()))
         qel::Raise(1004, "Range", "Unable to set the RowHeight property of the Range class");
+    ws.Parent().MarkChanged();
     for (const Area& a : areas_)
-        SetLineSize(sheet_->Store().rowInfo, a.row1, a.row2, points);
+        FollowResize(ws, true, a.row1, a.row2,
+                     [&] { SetLineSize(sheet_->Store().rowInfo, a.row1, a.row2, points); });
 }
 
 double Range::ColumnWidth() const {
@@ -1395,11 +1175,13 @@ double Range::ColumnWidth() const {
 }
 
 void Range::SetColumnWidth(double width) const {
-    Parent();
-    if (width < 0 || width > 255)
+    Worksheet& ws = Parent();
+    if (width < 0 || width > 255 || (ws.ProtectContents() && !ws.ProtectionMode()))
         qel::Raise(1004, "Range", "Unable to set the ColumnWidth property of the Range class");
+    ws.Parent().MarkChanged();
     for (const Area& a : areas_)
-        SetLineSize(sheet_->Store().colInfo, a.col1, a.col2, width);
+        FollowResize(ws, false, a.col1, a.col2,
+                     [&] { SetLineSize(sheet_->Store().colInfo, a.col1, a.col2, width); });
 }
 
 bool Range::Hidden() const {
@@ -1417,15 +1199,22 @@ bool Range::Hidden() const {
 }
 
 void Range::SetHidden(bool hidden) const {
-    Parent();
+    Worksheet& ws = Parent();
+    if (ws.ProtectContents() && !ws.ProtectionMode())
+        qel::Raise(1004, "Range", "Unable to set the Hidden property of the Range class");
+    ws.Parent().MarkChanged();
     SheetStore& st = sheet_->Store();
     for (const Area& a : areas_) {
         if (WholeColumns(a) && !WholeRows(a)) {
-            for (long c = a.col1; c <= a.col2; ++c)
-                st.colInfo[c].hidden = hidden;
+            FollowResize(ws, false, a.col1, a.col2, [&] {
+                for (long c = a.col1; c <= a.col2; ++c)
+                    st.colInfo[c].hidden = hidden;
+            });
         } else if (WholeRows(a)) {
-            for (long r = a.row1; r <= a.row2; ++r)
-                st.rowInfo[r].hidden = hidden;
+            FollowResize(ws, true, a.row1, a.row2, [&] {
+                for (long r = a.row1; r <= a.row2; ++r)
+                    st.rowInfo[r].hidden = hidden;
+            });
         } else {
             qel::Raise(1004, "Range", "Unable to set the Hidden property of the Range class");
         }
@@ -1454,6 +1243,7 @@ void Range::SetLocked(bool locked) const {
     Worksheet& ws = Parent();
     if (ws.ProtectContents())
         qel::Raise(1004, "Range", "Unable to set the Locked property of the Range class");
+    ws.Parent().MarkChanged();
     SheetStore& st = ws.Store();
     for (const Area& a : areas_) {
         bool rows = WholeRows(a), cols = WholeColumns(a);
@@ -1491,8 +1281,10 @@ void Range::Select() const {
     Worksheet& ws = Parent();
     ws.Activate();
     ws.Store().selection = areas_;
+    ws.Store().selectedObject.clear();
     ws.Store().activeRow = areas_.front().row1;
     ws.Store().activeCol = areas_.front().col1;
+    ws.Parent().Parent().FireSheetSelectionChange(ws, *this);
 }
 
 void Range::Activate() const {
@@ -1502,9 +1294,12 @@ void Range::Activate() const {
     bool inside = false;
     for (const Area& s : ws.Store().selection)
         if (a.row1 >= s.row1 && a.row1 <= s.row2 && a.col1 >= s.col1 && a.col1 <= s.col2) inside = true;
+    bool moved = !inside || !ws.Store().selectedObject.empty();
     if (!inside) ws.Store().selection = {Area{a.row1, a.col1, a.row1, a.col1}};
+    ws.Store().selectedObject.clear();
     ws.Store().activeRow = a.row1;
     ws.Store().activeCol = a.col1;
+    if (moved) ws.Parent().Parent().FireSheetSelectionChange(ws, Range(ws, ws.Store().selection));
 }
 
 } // namespace qelxl

@@ -29,7 +29,13 @@ template <class T, class G> std::optional<T> Common(SheetObjects& so, const Rang
     return seen;
 }
 
+// Any format, note, validation or hyperlink written makes the workbook unsaved.
+void Changed(SheetObjects& so) {
+    so.Sheet().Parent().MarkChanged();
+}
+
 void ApplyAll(SheetObjects& so, const Range& r, const std::function<void(CellFormat&)>& f) {
+    Changed(so);
     for (const Area& a : r.AreaList())
         so.Formats.Apply(a, f);
 }
@@ -195,6 +201,7 @@ std::optional<long> RangeBorder::LineStyle() const {
     return CommonBorder<long>(*so_, r_, Indexes(), [](const BorderFormat& b) { return b.LineStyle; });
 }
 void RangeBorder::SetLineStyle(long v) const {
+    Changed(*so_);
     for (const Area& a : r_.AreaList())
         for (long i : Indexes())
             so_->Formats.ModifyBorder(a, i, [&](BorderFormat& b) { b.LineStyle = v; });
@@ -203,6 +210,7 @@ std::optional<long> RangeBorder::Weight() const {
     return CommonBorder<long>(*so_, r_, Indexes(), [](const BorderFormat& b) { return b.Weight; });
 }
 void RangeBorder::SetWeight(long v) const {
+    Changed(*so_);
     if (v != xlHairline && v != xlThin && v != xlMedium && v != xlThick)
         Refuse("Unable to set the Weight property of the Border class");
     for (const Area& a : r_.AreaList())
@@ -217,6 +225,7 @@ std::optional<long> RangeBorder::ColorIndex() const {
     return CommonBorder<long>(*so_, r_, Indexes(), [&](const BorderFormat& b) { return b.ColorIndex(p); });
 }
 void RangeBorder::SetColorIndex(long v) const {
+    Changed(*so_);
     const Palette& p = so_->Colors();
     BorderFormat probe;
     probe.SetColorIndex(v, p);
@@ -228,6 +237,7 @@ std::optional<long> RangeBorder::Color() const {
     return CommonBorder<long>(*so_, r_, Indexes(), [](const BorderFormat& b) { return b.Color; });
 }
 void RangeBorder::SetColor(long v) const {
+    Changed(*so_);
     for (const Area& a : r_.AreaList())
         for (long i : Indexes())
             so_->Formats.ModifyBorder(a, i, [&](BorderFormat& b) {
@@ -237,6 +247,7 @@ void RangeBorder::SetColor(long v) const {
 }
 
 void BorderAround(SheetObjects& so, const Range& r, long lineStyle, long weight, long colorIndex) {
+    Changed(so);
     for (const Area& a : r.AreaList())
         so.Formats.BorderAround(a, lineStyle, weight, colorIndex, so.Colors());
 }
@@ -245,6 +256,7 @@ void BorderAround(SheetObjects& so, const Range& r, long lineStyle, long weight,
 
 void RangeValidation::Add(long type, long alertStyle, long op, std::string_view formula1,
                           std::string_view formula2) const {
+    Changed(*so_);
     const auto& areas = r_.AreaList();
     for (const Area& a : areas)
         for (const auto& rule : so_->Validation.RuleList())
@@ -257,6 +269,7 @@ void RangeValidation::Add(long type, long alertStyle, long op, std::string_view 
 }
 
 void RangeValidation::Delete() const {
+    Changed(*so_);
     for (const Area& a : r_.AreaList())
         so_->Validation.Delete(a);
 }
@@ -309,6 +322,7 @@ void SetOrientation(SheetObjects& so, const Range& r, long v) {
 // ------------------------------------------------------------ merging
 
 void Merge(SheetObjects& so, const Range& r, bool across) {
+    Changed(so);
     Worksheet& ws = r.Parent();
     for (const Area& a : r.AreaList()) {
         // Only the top-left value of each merged area stays.
@@ -324,6 +338,7 @@ void Merge(SheetObjects& so, const Range& r, bool across) {
 }
 
 void UnMerge(SheetObjects& so, const Range& r) {
+    Changed(so);
     for (const Area& a : r.AreaList())
         so.Formats.UnMerge(a);
 }
@@ -348,6 +363,7 @@ Range MergeArea(SheetObjects& so, const Range& r) {
 // ------------------------------------------------------------ notes
 
 Comment& AddComment(SheetObjects& so, const Range& r, std::string_view text) {
+    Changed(so);
     const Area& a = r.AreaList().front();
     return so.Comments.Add(a.row1, a.col1, text);
 }
@@ -363,6 +379,7 @@ std::string NoteText(SheetObjects& so, const Range& r) {
 }
 
 void SetNoteText(SheetObjects& so, const Range& r, std::string_view text, long start, long length) {
+    Changed(so);
     Comment* c = CommentOf(so, r);
     if (!c) c = &AddComment(so, r, {});
     if (start <= 0) {
@@ -378,6 +395,7 @@ void SetNoteText(SheetObjects& so, const Range& r, std::string_view text, long s
 }
 
 void ClearComments(SheetObjects& so, const Range& r) {
+    Changed(so);
     for (const Area& a : r.AreaList())
         so.Comments.Clear(a);
 }
@@ -387,6 +405,7 @@ void ClearComments(SheetObjects& so, const Range& r) {
 Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view address,
                         std::string_view subAddress, std::string_view screenTip,
                         std::string_view textToDisplay) {
+    Changed(so);
     const Area& a = anchor.AreaList().front();
     Range cell = anchor.Parent().Cells(a.row1, a.col1);
     Hyperlink& h = so.Hyperlinks.Add(a, address, subAddress, screenTip, textToDisplay);
@@ -426,6 +445,14 @@ double Top(const Range& r) {
     for (long row = 1; row < r.AreaList().front().row1; ++row)
         y += RowPoints(ws, row);
     return y;
+}
+
+double LineStart(Worksheet& ws, bool rows, long line) {
+    const long last = rows ? kMaxRows : kMaxColumns;
+    double at = 0;
+    for (long k = 1; k < std::min(line, last + 1); ++k)
+        at += rows ? RowPoints(ws, k) : ColumnPoints(ws, k);
+    return at;
 }
 
 double Width(const Range& r) {
@@ -486,6 +513,7 @@ void AutoFit(SheetObjects& so, const Range& r) {
 }
 
 void DeleteFormatConditions(SheetObjects& so, const Range& r) {
+    Changed(so);
     for (const Area& a : r.AreaList())
         so.Formats.DeleteFormatConditions(a);
 }

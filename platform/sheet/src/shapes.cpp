@@ -84,6 +84,12 @@ void Shape::SetName(std::string_view name) {
             qel::Raise(1004, "Shape", "That name is already in use by another object.");
     }
     name_ = std::string(name);
+    if (owner_) owner_->Changed();
+}
+
+const std::vector<std::uint8_t>& Shape::PictureData() const {
+    static const std::vector<std::uint8_t> none;
+    return picture_ ? *picture_ : none;
 }
 
 long Shape::ZOrderPosition() const {
@@ -108,7 +114,12 @@ Shape& Shapes::Append(std::unique_ptr<Shape> s, const char* baseName) {
     while (Find(name));
     s->name_ = name;
     list_.push_back(std::move(s));
+    Changed();
     return *list_.back();
+}
+
+void Shapes::Changed() const {
+    if (book_) book_->MarkChanged();
 }
 
 Shape& Shapes::AddShape(long type, float left, float top, float width, float height) {
@@ -141,6 +152,21 @@ Shape& Shapes::AddLine(float beginX, float beginY, float endX, float endY) {
     s->Height = std::fabs(endY - beginY);
     s->Fill.Visible = false;
     return Append(std::move(s), "Line");
+}
+
+Shape& Shapes::AddPicture(std::vector<std::uint8_t> png, float left, float top, float width, float height) {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < sizeof kSignature ||
+        !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()) || width < 0 || height < 0)
+        qel::Raise(1004, "Shapes", "AddPicture method of Shapes class failed");
+    auto s = std::make_unique<Shape>();
+    s->type_ = msoPicture;
+    s->autoType_ = -2; // mixed: pictures have no autoshape type
+    s->Left = left, s->Top = top, s->Width = width, s->Height = height;
+    s->Fill.Visible = false;
+    s->Line.Visible = false;
+    s->picture_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(png));
+    return Append(std::move(s), "Picture");
 }
 
 Shape& Shapes::Item(long index) const {
@@ -215,11 +241,13 @@ void Shapes::Move(Shape& s, long command) {
         qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
     }
     list_.insert(list_.begin() + static_cast<long>(to), std::move(held));
+    Changed();
 }
 
 void Shapes::Remove(Shape& s) {
     long pos = PositionOf(s);
     if (pos > 0) list_.erase(list_.begin() + (pos - 1));
+    Changed();
 }
 
 } // namespace qelxl

@@ -3,11 +3,14 @@
 #include "qel/error.h"
 #include "qel/sheet/sorting.h"
 
+#include <algorithm>
+
 namespace qelxl {
 
 SheetObjects::SheetObjects(Worksheet& sheet, bool follow)
     : ChartObjects(sheet.Parent()), sheet_(&sheet), book_(&sheet.Parent()), following_(follow) {
     if (following_) book_->AddEditFollower(this);
+    Shapes.SetWorkbook(book_);
 }
 
 SheetObjects::~SheetObjects() {
@@ -103,6 +106,39 @@ void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
     if (&ws == sheet_ && following_) {
         book_->RemoveEditFollower(this);
         following_ = false;
+    }
+    if (&ws != sheet_) ChartObjects.OnSheetDeleted(ws.GetName());
+}
+
+namespace {
+// A point on the edit's axis after lines at `at` moved by `delta` points; an
+// end point exactly at an insertion stays (the object ends above it).
+double Moved(double p, double at, double delta, bool isEnd) {
+    if (delta > 0) return p > at || (p == at && !isEnd) ? p + delta : p;
+    double end = at - delta;
+    return p >= end ? p + delta : p > at ? at : p;
+}
+template <class T> void Follow(T& start, T& size, double at, double delta) {
+    double s = static_cast<double>(start), e = s + static_cast<double>(size);
+    double ns = Moved(s, at, delta, false), ne = std::max(ns, Moved(e, at, delta, true));
+    start = static_cast<T>(ns);
+    size = static_cast<T>(ne - ns);
+}
+} // namespace
+
+void SheetObjects::FollowLines(bool rows, double at, double delta) {
+    if (delta == 0) return;
+    for (Shape* s : Shapes.InZOrder())
+        rows ? Follow(s->Top, s->Height, at, delta) : Follow(s->Left, s->Width, at, delta);
+    for (long i = 1; i <= ChartObjects.Count(); ++i) {
+        ChartObject& c = ChartObjects.Item(i);
+        double start = rows ? c.Top : c.Left, size = rows ? c.Height : c.Width;
+        Follow(start, size, at, delta);
+        (rows ? c.Top : c.Left) = start;
+        if (size != (rows ? c.Height : c.Width)) {
+            (rows ? c.Height : c.Width) = size;
+            c.Chart().Scale(c.Width, c.Height);
+        }
     }
 }
 

@@ -218,8 +218,8 @@ std::string Digits(double v, int decimals) {
 
 std::string Group(const std::string& intDigits) {
     std::string out;
-    int n = static_cast<int>(intDigits.size());
-    for (int i = 0; i < n; ++i) {
+    size_t n = intDigits.size();
+    for (size_t i = 0; i < n; ++i) {
         out += intDigits[i];
         if ((n - i - 1) % 3 == 0 && i != n - 1) out += ',';
     }

@@ -2,9 +2,11 @@
 // edits, copies and sorts carrying what cells hold besides values.
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/spelling.h"
+#include "qel/sheet/useractions.h"
 #include "qel/sheet/window.h"
 
 #include "qel/error.h"
+#include "qel/msgbox.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +56,7 @@ TEST_F(Model, TextFormattedCellsKeepTextAsWritten) {
     EXPECT_EQ(ws.Range("E5").Value(), Variant(std::string("0.0")));
     EXPECT_EQ(ws.Range("F5").Value(), Variant(std::string("=1+1")));
     EXPECT_EQ(ws.Range("G5").Value(), Variant(0.0));
-    ws.Range("E6").UserInput("12");
+    UserActions(app).Type(ws.Range("E6"), "12");
     EXPECT_EQ(ws.Range("E6").Value(), Variant(std::string("12")));
 }
 
@@ -111,21 +113,21 @@ TEST_F(Model, UserEntriesMeetTheValidation) {
     v.Rule().ErrorTitle = "Importance Error";
     v.Rule().ErrorMessage = "Importance must be 0, 1, 2, 3, 4, or 5.  Select "
                             "from in-cell drop-down list.";
-    ws.Range("I10").UserInput("3");
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    EXPECT_EQ(user.Type(ws.Range("I10"), "3"), EntryResult::Accepted);
     EXPECT_EQ(ws.Range("I10").Value(), Variant(3.0));
-    try {
-        ws.Range("I10").UserInput("7");
-        FAIL() << "the entry went in";
-    } catch (const qel::Error& e) {
-        EXPECT_EQ(e.Source(), "Importance Error");
-        EXPECT_EQ(e.Description(), v.Rule().ErrorMessage);
-    }
+    boxes.Answer(qel::vbCancel);
+    EXPECT_EQ(user.Type(ws.Range("I10"), "7"), EntryResult::Refused);
+    EXPECT_EQ(boxes.Last().request.title, "Importance Error");
+    EXPECT_EQ(boxes.Last().request.prompt, v.Rule().ErrorMessage);
     EXPECT_EQ(ws.Range("I10").Value(), Variant(3.0));
     // Program code writes past validation, as the spreadsheet's own does.
     ws.Range("I10").SetValue(7.0);
     EXPECT_EQ(ws.Range("I10").Value(), Variant(7.0));
     v.Rule().AlertStyle = xlValidAlertWarning;
-    ws.Range("I11").UserInput("9");
+    boxes.Answer(qel::vbYes);
+    EXPECT_EQ(user.Type(ws.Range("I11"), "9"), EntryResult::Accepted);
     EXPECT_EQ(ws.Range("I11").Value(), Variant(9.0));
 }
 

@@ -1,6 +1,9 @@
 // Structural edits: every reference follows inserted and deleted rows and columns.
 #include "book.h"
 
+#include "qel/msgbox.h"
+#include "qel/sheet/useractions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,13 +196,12 @@ TEST(SheetStructure, ProtectedSheetRefusesCodeUnlessUserInterfaceOnly) {
     b.ws.Rows(5).Insert();
     EXPECT_EQ(b.ws.Range("A1").Value(), Variant(1.0));
     // The user may not edit locked cells, only unlocked ones.
-    try {
-        b.ws.Range("A1").UserInput("2");
-        FAIL() << "a locked cell took user input";
-    } catch (const qel::Error& e) {
-        EXPECT_EQ(e.Number(), 1004);
-    }
-    b.ws.Range("B2").UserInput("25%");
+    qelxl::UserActions user(b.app);
+    qel::msgbox::Script boxes;
+    EXPECT_EQ(user.Type(b.ws.Range("A1"), "2"), qelxl::EntryResult::Refused);
+    EXPECT_EQ(b.ws.Range("A1").Value(), Variant(1.0));
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(user.Type(b.ws.Range("B2"), "25%"), qelxl::EntryResult::Accepted);
     EXPECT_EQ(b.ws.Range("B2").Value(), Variant(0.25));
     try {
         b.ws.Unprotect("wrong");
@@ -220,7 +222,7 @@ TEST(SheetStructure, ProtectedSheetRefusesCodeUnlessUserInterfaceOnly) {
     b.ws.Range("B2").SetValue(3.0);
     EXPECT_EQ(b.ws.Range("B2").Value(), Variant(3.0));
     b.ws.Unprotect("pw");
-    b.ws.Range("A1").UserInput("=B2*2");
+    EXPECT_EQ(user.Type(b.ws.Range("A1"), "=B2*2"), qelxl::EntryResult::Accepted);
     EXPECT_EQ(b.ws.Range("A1").Value(), Variant(6.0));
 }
 

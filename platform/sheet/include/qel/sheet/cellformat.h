@@ -200,6 +200,9 @@ public:
     size_t OwnCount() const { return cells_.size(); }
     // The last row (or column) that holds a format of its own or a merged area; 0 when none.
     long LastLine(bool rows) const;
+    // The smallest area holding every cell with a format of its own and every
+    // merged area; nullopt when there is none.
+    std::optional<Area> Extent() const;
 
     // Conditional formats: only their areas are kept (FormatConditions.Delete
     // clears them).

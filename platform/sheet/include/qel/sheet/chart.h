@@ -164,7 +164,13 @@ public:
     // Draws the chart into a PNG file of the chart's size in pixels (one per
     // point) times `scale`; false when the file cannot be written.
     bool Export(const std::string& pngPath, double scale = 1.0) const;
+    // A new size with the default layout of the plot area.
     void Resize(double width, double height);
+    // A new size with the plot area scaled along (the chart follows the cells
+    // under it).
+    void Scale(double width, double height);
+    // Series references to the deleted sheet `sheetName` become #REF!.
+    void OnSheetDeleted(const std::string& sheetName);
 
     // Structural edits: every SERIES formula follows the edit.
     void OnStructuralEdit(const StructuralEdit& e);
@@ -205,11 +211,13 @@ public:
     long Count() const { return static_cast<long>(list_.size()); }
     ChartObject& Item(long index) const;
     ChartObject& Item(std::string_view name) const;
+    ChartObject* Find(std::string_view name) const; // nullptr when none has the name
     ChartObject& operator()(long index) const { return Item(index); }
     // Deletes every chart object (ChartObjects.Delete) or one.
     void Delete();
     void Delete(ChartObject& c);
     void OnStructuralEdit(const StructuralEdit& e);
+    void OnSheetDeleted(const std::string& sheetName);
     void CopyFrom(const ChartObjects& src, const std::string& fromSheet, const std::string& toSheet);
 
 private:

@@ -139,6 +139,9 @@ Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view 
 double Left(const Range& r);
 double Top(const Range& r);
 double Width(const Range& r);
+// Where row (or column) `line` starts, in points from the sheet's top (left)
+// edge; lines past the last start where the last one ends.
+double LineStart(Worksheet& ws, bool rows, long line);
 double Height(const Range& r);
 // Points of a column width given in characters of the standard font.
 double ColumnWidthPoints(double characters);
@@ -172,6 +175,7 @@ template <class T> std::optional<T> FormatMember(SheetObjects& so, const Range& 
 }
 
 template <class T> void SetFormatMember(SheetObjects& so, const Range& r, T CellFormat::*m, T v) {
+    so.Sheet().Parent().MarkChanged();
     for (const Area& a : r.AreaList())
         so.Formats.Apply(a, [&](CellFormat& f) { f.*m = v; });
 }

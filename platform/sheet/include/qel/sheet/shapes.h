@@ -1,10 +1,11 @@
-// Drawing objects on a worksheet: rectangles, rounded rectangles, text boxes
-// and lines, kept in z-order (first drawn first, new ones on top), named
-// uniquely without regard to case.
+// Drawing objects on a worksheet: rectangles, rounded rectangles, triangles,
+// text boxes, lines and pictures, kept in z-order (first drawn first, new ones
+// on top), named uniquely without regard to case.
 #pragma once
 
 #include "qel/sheet/cellformat.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ inline constexpr long msoShapeRoundedRectangle = 5;
 inline constexpr long msoShapeIsoscelesTriangle = 7;
 inline constexpr long msoAutoShape = 1;
 inline constexpr long msoLine = 9;
+inline constexpr long msoPicture = 13;
 inline constexpr long msoTextBox = 17;
 inline constexpr long msoTextOrientationHorizontal = 1;
 inline constexpr long msoBringToFront = 0;
@@ -130,6 +132,8 @@ public:
     bool Editable(bool sheetProtectsDrawings) const { return !sheetProtectsDrawings || !Locked; }
     // Width and height from the text, its font and the margins.
     void FitToText();
+    // A picture's image as PNG bytes; empty for other shapes.
+    const std::vector<std::uint8_t>& PictureData() const;
 
 private:
     friend class Shapes;
@@ -137,6 +141,8 @@ private:
     std::string name_;
     long type_ = msoAutoShape;
     long autoType_ = msoShapeRectangle;
+    // Copies of a picture share its bytes.
+    std::shared_ptr<const std::vector<std::uint8_t>> picture_;
 };
 
 class Shapes {
@@ -144,6 +150,9 @@ public:
     Shape& AddShape(long type, float left, float top, float width, float height);
     Shape& AddTextbox(long orientation, float left, float top, float width, float height);
     Shape& AddLine(float beginX, float beginY, float endX, float endY);
+    // A picture from PNG bytes ("Picture n"), without fill or outline; 1004 for
+    // bytes that are no PNG image.
+    Shape& AddPicture(std::vector<std::uint8_t> png, float left, float top, float width, float height);
     long Count() const { return static_cast<long>(list_.size()); }
     Shape& Item(long index) const;            // in z-order, 1-based
     Shape& Item(std::string_view name) const; // 1004 when missing
@@ -155,6 +164,8 @@ public:
     std::vector<Shape*> InZOrder() const;
     // Replaces the shapes by copies of `src`'s, names and order kept.
     void CopyFrom(const Shapes& src);
+    // The workbook told of added, deleted, renamed and reordered shapes.
+    void SetWorkbook(Workbook* book) { book_ = book; }
 
 private:
     friend class Shape;
@@ -162,8 +173,10 @@ private:
     void Remove(Shape& s);
     void Move(Shape& s, long command);
     long PositionOf(const Shape& s) const;
+    void Changed() const;
     std::vector<std::unique_ptr<Shape>> list_; // back to front
     long nextId_ = 1;
+    Workbook* book_ = nullptr;
 };
 
 } // namespace qelxl

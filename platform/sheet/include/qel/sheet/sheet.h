@@ -75,8 +75,11 @@ class Comment;
 class Comments;
 struct Hyperlink;
 class Hyperlinks;
+class Shape;
 class Shapes;
+class ChartObject;
 class ChartObjects;
+class ApplicationEvents;
 class Palette;
 class Window;
 class CommandBars;
@@ -181,9 +184,6 @@ public:
     void FillDown() const;
     void FillRight() const;
     void Calculate() const;
-
-    // As a user typing into the cell: refused on locked cells of a protected sheet.
-    void UserInput(std::string_view text) const;
 
     // Structure.
     void Insert(long shift = 0) const;
@@ -353,16 +353,35 @@ public:
                  bool scenarios = true, bool userInterfaceOnly = false);
     void Unprotect(std::string_view password = {});
     bool ProtectContents() const { return protected_; }
+    bool ProtectDrawingObjects() const { return protected_ && drawings_; }
     bool ProtectionMode() const { return protected_ && uiOnly_; }
+
+    // The sheet's name in code ("Sheet1"), unique within its workbook; 1004 for
+    // one that is taken or is no identifier.
+    std::string CodeName() const { return codeName_; }
+    void SetCodeName(std::string_view name);
+    // The key of the sheet's code module: the set of sheet macros registered
+    // under it with Application::RegisterSheetMacro; empty for none.
+    std::string CodeModule() const { return codeModule_; }
+    void SetCodeModule(std::string_view key);
 
     long Visible() const { return visible_; }
     void SetVisible(long visible);
 
+    // Makes the sheet the active one of the active workbook (SheetActivate when
+    // it was not); a sheet of an add-in workbook refuses with 1004.
     void Activate();
     void Select() { Activate(); }
-    void Delete();
-    // Copies the sheet with its contents, attributes and its own names next
-    // to `before` or `after`, or to a new workbook when both are null.
+    // Asks first unless Application.DisplayAlerts is off ("delete" is the
+    // default answer); false when the user cancelled.
+    bool Delete();
+    // Copies the whole sheet (cells, formats, sizes, names, validation, notes,
+    // hyperlinks, shapes, pictures, charts, protection, code name and code
+    // module) before `before` or after `after`, which may lie in another open
+    // workbook, or into a new workbook when both are null. The copy keeps the
+    // name when it is free there, else gets "Name (2)"; it becomes the active
+    // sheet. A position in a closed workbook or at a deleted sheet is refused
+    // with 1004 and adds nothing.
     void Copy(Worksheet* before, Worksheet* after = nullptr);
     void Move(Worksheet* before, Worksheet* after = nullptr);
 
@@ -393,7 +412,10 @@ private:
     bool deleted_ = false;
     bool protected_ = false;
     bool uiOnly_ = false;
+    bool drawings_ = false;
     std::string password_;
+    std::string codeName_;
+    std::string codeModule_;
     long visible_ = xlSheetVisible;
     std::unique_ptr<detail::SheetStore> store_;
     qelxl::Names names_;
@@ -426,6 +448,22 @@ public:
     std::string GetName() const { return name_; }
     void SetName(std::string_view name) { name_ = name; }
     Application& Parent() const { return *app_; }
+    // The folder and name of the workbook's file; the name alone and an empty
+    // folder until the workbook has been saved or opened.
+    std::string FullName() const { return path_.empty() ? name_ : path_ + "/" + name_; }
+    std::string Path() const { return path_; }
+    // Set by the file reader and writer: the folder and the name.
+    void SetFullName(std::string_view fullName);
+    // False after any change of cells, names, formats or objects made through
+    // the object model, true again after a save.
+    bool Saved() const { return !changed_; }
+    void SetSaved(bool saved) { changed_ = !saved; }
+    void MarkChanged() { changed_ = true; }
+    // An add-in workbook is found by its name but is never active, never counted
+    // in Workbooks and never offered to the user.
+    bool IsAddin() const { return addin_; }
+    void SetIsAddin(bool addin);
+    bool Closed() const { return closed_; }
     qelxl::Worksheets& GetWorksheets() { return worksheets_; }
     qelxl::Worksheets& Worksheets() { return worksheets_; }
     qelxl::Worksheets& Sheets() { return worksheets_; }
@@ -433,7 +471,15 @@ public:
     qelxl::Names& Names() { return names_; }
     Worksheet& ActiveSheet();
     void Activate();
-    void Close();
+    // Raises WorkbookBeforeClose (a handler may cancel), then, when the
+    // workbook is unsaved and alerts are on, asks whether to save it: Yes
+    // saves, No discards, Cancel keeps it open. False when it stays open.
+    bool Close();
+    // Closes without asking, saving first when `saveChanges` is set.
+    bool Close(bool saveChanges);
+    // Writes the workbook through the application's workbook writer (1004 when
+    // there is none) and marks it saved.
+    void Save();
 
     // Recalculates what is dirty in this workbook.
     void Calculate();
@@ -477,13 +523,20 @@ private:
     Worksheet* active_ = nullptr;
     int nextSheetId_ = 1;
     bool closed_ = false;
+    bool changed_ = false;
+    bool addin_ = false;
+    std::string path_;
+    void CloseNow();
+    void RemoveSheet(Worksheet& ws);
 };
 
+// The open workbooks. Add-in workbooks are found by name only.
 class Workbooks {
 public:
     long Count() const;
     Workbook& Item(long index) const;
-    Workbook& Item(std::string_view name) const;
+    Workbook& Item(std::string_view name) const; // 9 when no open workbook has the name
+    Workbook* Find(std::string_view name) const;
     Workbook& operator()(long index) const { return Item(index); }
     Workbook& operator()(std::string_view name) const { return Item(name); }
     Workbook& Add();
@@ -497,6 +550,10 @@ private:
 
 // A macro the host offers to Application.Run.
 using Macro = std::function<Variant(const std::vector<Variant>& args)>;
+// A macro of a sheet's code module; it runs for the sheet that carries the module.
+using SheetMacro = std::function<Variant(Worksheet& self, const std::vector<Variant>& args)>;
+// Writes a workbook to its file (FullName); raises on failure.
+using WorkbookWriter = std::function<void(Workbook&)>;
 
 class Application {
 public:
@@ -507,10 +564,21 @@ public:
 
     qelxl::Workbooks& GetWorkbooks() { return workbooks_; }
     qelxl::Workbooks& Workbooks() { return workbooks_; }
+    // 91 when no workbook is open (add-ins do not count).
     Workbook& ActiveWorkbook();
     Worksheet& ActiveSheet();
     Range ActiveCell();
+    // The selected cells of the active sheet; 13 while a drawing object is
+    // selected (test SelectionTypeName first, as code tests TypeName).
     Range Selection();
+    // "Range" for cells, else the drawing object's type ("Rectangle",
+    // "TextBox", "Line", "Picture", "Drawing", "ChartObject").
+    std::string SelectionTypeName();
+    // The selected drawing object of the active sheet, nullptr for cells.
+    Shape* SelectedShape();
+    ChartObject* SelectedChartObject();
+    // The host program's name: the title of the engine's own message boxes.
+    std::string Name() const { return "Qel Workbench"; }
 
     long Calculation() const { return calculation_; }
     void SetCalculation(long mode);
@@ -534,10 +602,40 @@ public:
     long SheetsInNewWorkbook() const { return sheetsInNewWorkbook_; }
     void SetSheetsInNewWorkbook(long n);
 
-    // Runs a registered macro; an unknown name raises 1004.
+    // Runs a macro by name: "Macro", "Module.Macro" or "Book!Module.Macro" as
+    // registered (a workbook part that finds nothing is dropped), or
+    // "[Book!]CodeName.Macro", the macro of the code module of the sheet with
+    // that code name in that workbook (the active one without a book part), run
+    // for that sheet. A sheet macro is looked for nowhere else. Anything not
+    // found raises 1004 and runs nothing.
     Variant Run(std::string_view macro, const std::vector<Variant>& args = {});
     void RegisterMacro(std::string_view name, Macro macro);
     void UnregisterMacro(std::string_view name);
+    void RegisterSheetMacro(std::string_view module, std::string_view name, SheetMacro macro);
+    // True when Run would find `macro`; a bare "CodeName.Macro" is looked for in
+    // `context` (the active workbook when null).
+    bool HasMacro(std::string_view macro, Workbook* context = nullptr);
+    // A shape's click macro, resolved in the shape's own workbook, with Caller
+    // set to the shape's name while it runs.
+    Variant RunOnAction(Worksheet& sheet, const Shape& shape);
+    // The name of the shape whose click macro is running; #REF! otherwise.
+    Variant Caller() const;
+
+    // Event handlers (not owned; remove before destroying them).
+    void AddEventHandler(ApplicationEvents* handler);
+    void RemoveEventHandler(ApplicationEvents* handler);
+    // Raising the events; nothing happens while EnableEvents is False. The
+    // Boolean results are the handlers' cancel.
+    void FireWorkbookOpen(Workbook& book);
+    bool FireWorkbookBeforeClose(Workbook& book);
+    void FireSheetActivate(Worksheet& sheet);
+    void FireSheetChange(Worksheet& sheet, const Range& target);
+    void FireSheetSelectionChange(Worksheet& sheet, const Range& target);
+    bool FireSheetBeforeRightClick(Worksheet& sheet, const Range& target);
+
+    // Who writes workbook files (the file library installs it).
+    void SetWorkbookWriter(WorkbookWriter writer) { writer_ = std::move(writer); }
+    const WorkbookWriter& GetWorkbookWriter() const { return writer_; }
 
     Range Union(const std::vector<Range>& ranges) const;
     Range Intersect(const std::vector<Range>& ranges) const; // Nothing when they do not meet
@@ -574,10 +672,19 @@ private:
     long sheetsInNewWorkbook_ = 3;
     int nextBook_ = 1;
     std::vector<std::pair<std::string, Macro>> macros_;
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, SheetMacro>>>> sheetMacros_;
+    std::vector<std::string> callers_;
+    std::vector<ApplicationEvents*> handlers_;
+    WorkbookWriter writer_;
+    Workbook* FirstShownBook() const;
+    // The macro `text` names, bound to its sheet for a sheet macro; empty when none.
+    Macro Resolve(Workbook* context, std::string_view text);
     Range clipboard_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<qelxl::CommandBars> commandBars_;
-    std::unique_ptr<qelxl::SpellChecker> speller_;
+    // Shared so that it is destroyed by the deleter made with it in the
+    // spelling library: the engine core links no spelling code.
+    std::shared_ptr<qelxl::SpellChecker> speller_;
     SpellingChooser spellingChooser_;
 };
 

@@ -53,7 +53,13 @@ public:
     void CopyFrom(const SheetObjects& src, const FormulaMover& move);
 
     void OnStructuralEdit(const StructuralEdit& e) override;
+    // A sheet of the workbook goes: chart series that read it read #REF!.
     void OnSheetDeleted(const Worksheet& ws) override;
+    // Drawing objects and charts move and resize with the whole rows (or
+    // columns) under them: lines starting `at` points from the sheet's edge
+    // moved by `delta` points (negative: the band of -delta points from `at`
+    // was deleted).
+    void FollowLines(bool rows, double at, double delta);
 
 private:
     Worksheet* sheet_;

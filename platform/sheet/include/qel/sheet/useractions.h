@@ -1,0 +1,82 @@
+// The user's entry path: everything a person does to a workbook (typing,
+// clearing, pasting, selecting, activating, clicking and right-clicking
+// drawing objects, moving them, resizing rows and columns) reaches the engine
+// here, and only here. Program code never comes this way. The path applies
+// what the spreadsheet applies to a person and not to a program: the
+// conversions of typed text, protection (also under user-interface-only
+// protection, which frees program code only), data validation with its alert
+// boxes, and the events SheetChange, SheetSelectionChange, SheetActivate and
+// SheetBeforeRightClick. Refusals and alerts are message boxes of the
+// message-box service; refused actions change nothing, the Saved flag included.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <string_view>
+
+namespace qelxl {
+
+enum class EntryResult {
+    Accepted, // the entry went in (and SheetChange was raised)
+    Refused,  // nothing changed
+    Retry,    // nothing changed; the person is back in the cell's editor with the text
+};
+
+class UserActions {
+public:
+    explicit UserActions(Application& app) : app_(&app) {}
+
+    // Typing `text` into a cell (directly or in the formula bar) and pressing
+    // Enter. "=" starts a formula; numbers, fractions ("0 1/5"), percentages,
+    // TRUE and FALSE and dates ("3/4/2024" becomes the date's serial, shown
+    // "m/d/yyyy" in a cell formatted General) convert as the spreadsheet does;
+    // a cell formatted "@" keeps the text; a leading apostrophe keeps the rest
+    // as text; the empty text clears the cell.
+    EntryResult Type(const Range& cell, std::string_view text);
+    // The Delete key over a range: contents cleared, formats kept.
+    EntryResult Clear(const Range& range);
+    // Pasting the copied block `source` (values, formulas and formats) with its
+    // top-left cell at `destination`; SheetChange once with the whole block.
+    EntryResult Paste(const Range& source, const Range& destination);
+
+    // Selecting cells (SheetSelectionChange, SheetActivate when the sheet
+    // changes).
+    void Select(const Range& range);
+    // Activating a sheet (a tab) or a workbook (a window); false for a hidden
+    // sheet or an add-in workbook, which are never offered.
+    bool ActivateSheet(Worksheet& sheet);
+    bool ActivateWorkbook(Workbook& book);
+
+    // Drawing objects (shapes, pictures, charts) by name on the active sheet.
+    // Selecting one makes it the application's selection; a locked object on a
+    // sheet protecting its drawing objects cannot be selected.
+    bool SelectObject(std::string_view name);
+    // A click on a shape: runs its click macro (also on a protected sheet),
+    // Application.Caller being the shape's name, or else selects it. A macro
+    // that cannot be run is reported in a message box. True when a macro ran.
+    bool Click(std::string_view name);
+    // A right-click on a cell or a shape: the cell (or the shape) is selected
+    // first, then SheetBeforeRightClick is raised with the selected cells (for a
+    // shape, the cell under its top-left corner). True when the default (the
+    // context menu) goes ahead, false when a handler cancelled it.
+    bool RightClick(const Range& cell);
+    bool RightClickObject(std::string_view name);
+    // Moving or resizing an object, or editing a shape's text; refused on a
+    // sheet that protects its drawing objects when the object is locked (its
+    // text: when it is locked or its text is).
+    bool PlaceObject(std::string_view name, double left, double top, double width, double height);
+    bool EditObjectText(std::string_view name, std::string_view text);
+
+    // Dragging a row's or column's border; refused on a protected sheet.
+    bool SetRowHeight(const Range& rows, double points);
+    bool SetColumnWidth(const Range& columns, double width);
+
+private:
+    Application* app_;
+    void Tell(std::string_view message, int icon) const;
+    bool Protected(Worksheet& ws, const Range& range) const;
+    EntryResult Alert(Worksheet& ws, long row, long col, const Variant& candidate);
+    bool Resize(const Range& lines, bool rows, double size);
+};
+
+} // namespace qelxl

@@ -1,0 +1,329 @@
+// The user's entry path over the engine.
+#include "qel/sheet/useractions.h"
+
+#include "engine.h"
+
+#include "qel/error.h"
+#include "qel/msgbox.h"
+#include "qel/sheet/datetime.h"
+#include "qel/sheet/formulahost.h"
+#include "qel/sheet/rangeformat.h"
+
+namespace qelxl {
+
+using namespace detail;
+
+namespace {
+
+const char* kProtectedText =
+    "The cell or chart you are trying to change is protected and therefore read-only.";
+const char* kArrayText = "You cannot change part of an array.";
+const char* kFormulaErrorText = "The formula you typed contains an error.";
+const char* kInvalidText =
+    "The value you entered is not valid.\nA user has restricted values that can be entered into this cell.";
+// Protection is checked cell by cell up to this many cells; a larger block on a
+// protected sheet holds locked cells in practice and is refused at once.
+constexpr double kLockScanLimit = 1e6;
+
+// The row (or column) under a position in points.
+long LineAt(Worksheet& ws, bool rows, double pos) {
+    const long last = rows ? kMaxRows : kMaxColumns;
+    double at = 0;
+    for (long k = 1; k < last; ++k) {
+        at += rows ? Height(ws.Rows(k)) : Width(ws.Columns(k));
+        if (at > pos) return k;
+    }
+    return last;
+}
+
+bool IsArrayCell(Worksheet& ws, long row, long col) {
+    const Cell* cell = ws.Store().Find(row, col);
+    return cell && cell->type == VT::Formula && ws.Parent().GetEngine().f[cell->aux].arows > 0;
+}
+
+} // namespace
+
+void UserActions::Tell(std::string_view message, int icon) const {
+    qel::MsgBox(message, qel::vbOKOnly | icon, app_->Name());
+}
+
+bool UserActions::Protected(Worksheet& ws, const Range& range) const {
+    if (!ws.ProtectContents()) return false;
+    for (const Area& a : range.AreaList()) {
+        if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > kLockScanLimit) return true;
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                if (ws.Store().IsLocked(r, c)) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- cells
+
+EntryResult UserActions::Type(const Range& cell, std::string_view text) {
+    Worksheet& ws = cell.Parent();
+    Workbook& book = ws.Parent();
+    Engine& e = book.GetEngine();
+    const Area& first = cell.AreaList().front();
+    // Typing into a merged area writes its top-left cell.
+    const Area where = ws.Objects().Formats.MergeArea(first.row1, first.col1);
+    const long r = where.row1, c = where.col1;
+    if (ws.ProtectContents() && ws.Store().IsLocked(r, c)) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    if (IsArrayCell(ws, r, c)) {
+        Tell(kArrayText, qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+
+    const std::string& format = ws.Objects().Formats.At(r, c).NumberFormat;
+    const bool asText = !text.empty() && format == "@";
+    const bool formula = !asText && text.size() > 1 && text[0] == '=';
+    Variant value;
+    std::optional<std::string> newFormat;
+    if (formula) {
+        try {
+            Compile(text, r, c, e.pctx, false);
+        } catch (const qel::Error&) {
+            Tell(kFormulaErrorText, qel::vbExclamation);
+            return EntryResult::Retry;
+        }
+        // The rule judges the formula's result.
+        try {
+            value = book.Evaluate(text, ws, r, c);
+        } catch (const qel::Error&) {
+            value = qel::CellError{xlErrValue};
+        }
+    } else if (asText) {
+        value = std::string(text);
+    } else if (!text.empty()) {
+        value = ConvertInput(text);
+        if (value.IsString() && text[0] != '\'')
+            if (auto date = ParseDateTime(text)) {
+                value = date->serial;
+                if (format == "General") newFormat = date->format;
+            }
+    }
+
+    // Checking a custom rule puts the candidate into the cell for a moment.
+    const bool wasSaved = book.Saved();
+    EntryResult verdict = Alert(ws, r, c, value);
+    book.SetSaved(wasSaved);
+    if (verdict != EntryResult::Accepted) return verdict;
+
+    if (formula)
+        e.SetFormula(ws, r, c, text);
+    else
+        e.SetConstant(ws, r, c, value);
+    if (newFormat)
+        ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *newFormat; });
+    book.MarkChanged();
+    app_->FireSheetChange(ws, Range(ws, where));
+    return EntryResult::Accepted;
+}
+
+EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant& candidate) {
+    Validations::Rule* rule = ws.Objects().Validation.RuleAt(row, col);
+    if (!rule || !rule->v.ShowError) return EntryResult::Accepted;
+    SheetFormulaHost host(ws);
+    Variant sep = app_->International(xlListSeparator);
+    bool ok;
+    try {
+        ok = ws.Objects().Validation.Check(row, col, candidate, host,
+                                           sep.IsString() ? sep.AsString() : std::string(","));
+    } catch (const qel::Error&) {
+        ok = false; // a rule that cannot be evaluated admits nothing
+    }
+    if (ok) return EntryResult::Accepted;
+    const Validation& v = rule->v;
+    const std::string title = v.ErrorTitle.empty() ? app_->Name() : v.ErrorTitle;
+    const std::string message = v.ErrorMessage.empty() ? std::string(kInvalidText) : v.ErrorMessage;
+    switch (v.AlertStyle) {
+    case xlValidAlertWarning:
+        switch (qel::MsgBox(message + "\n\nContinue?", qel::vbYesNoCancel | qel::vbExclamation, title)) {
+        case qel::vbYes:
+            return EntryResult::Accepted;
+        case qel::vbNo:
+            return EntryResult::Retry;
+        default:
+            return EntryResult::Refused;
+        }
+    case xlValidAlertInformation:
+        return qel::MsgBox(message, qel::vbOKCancel | qel::vbInformation, title) == qel::vbOK
+                   ? EntryResult::Accepted
+                   : EntryResult::Refused;
+    default:
+        return qel::MsgBox(message, qel::vbRetryCancel | qel::vbCritical, title) == qel::vbRetry
+                   ? EntryResult::Retry
+                   : EntryResult::Refused;
+    }
+}
+
+EntryResult UserActions::Clear(const Range& range) {
+    Worksheet& ws = range.Parent();
+    if (Protected(ws, range)) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    try {
+        range.ClearContents();
+    } catch (const qel::Error& err) {
+        Tell(err.Description(), qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    app_->FireSheetChange(ws, range);
+    return EntryResult::Accepted;
+}
+
+EntryResult UserActions::Paste(const Range& source, const Range& destination) {
+    Worksheet& ws = destination.Parent();
+    const Area& d = destination.AreaList().front();
+    Range block(ws,
+                Area{d.row1, d.col1, d.row1 + source.RowsCount() - 1, d.col1 + source.ColumnsCount() - 1});
+    if (Protected(ws, block)) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    try {
+        source.Copy(block);
+    } catch (const qel::Error& err) {
+        Tell(err.Description(), qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    app_->FireSheetChange(ws, block);
+    return EntryResult::Accepted;
+}
+
+// ---------------------------------------------------------------- selection
+
+void UserActions::Select(const Range& range) {
+    range.Select();
+}
+
+bool UserActions::ActivateSheet(Worksheet& sheet) {
+    if (sheet.Deleted() || sheet.Visible() != xlSheetVisible || sheet.Parent().IsAddin() ||
+        sheet.Parent().Closed())
+        return false;
+    sheet.Activate();
+    return true;
+}
+
+bool UserActions::ActivateWorkbook(Workbook& book) {
+    if (book.IsAddin() || book.Closed()) return false;
+    book.Activate();
+    return true;
+}
+
+// ---------------------------------------------------------------- drawing objects
+
+bool UserActions::SelectObject(std::string_view name) {
+    Worksheet& ws = app_->ActiveSheet();
+    Shape* shape = ws.Shapes().Find(name);
+    ChartObject* chart = shape ? nullptr : ws.ChartObjects().Find(name);
+    if (!shape && !chart) return false;
+    if (ws.ProtectDrawingObjects() && (shape ? shape->Locked : chart->Locked)) return false;
+    ws.Store().selectedObject = shape ? shape->Name() : chart->Name;
+    return true;
+}
+
+bool UserActions::Click(std::string_view name) {
+    Worksheet& ws = app_->ActiveSheet();
+    Shape* shape = ws.Shapes().Find(name);
+    if (!shape || shape->OnAction.empty()) {
+        SelectObject(name);
+        return false;
+    }
+    if (!app_->HasMacro(shape->OnAction, &ws.Parent())) {
+        Tell("The macro '" + shape->OnAction + "' cannot be found.", qel::vbExclamation);
+        return false;
+    }
+    app_->RunOnAction(ws, *shape);
+    return true;
+}
+
+bool UserActions::RightClick(const Range& cell) {
+    Worksheet& ws = cell.Parent();
+    const Area& a = cell.AreaList().front();
+    bool inside = ws.Store().selectedObject.empty() && &app_->ActiveSheet() == &ws;
+    if (inside) {
+        inside = false;
+        for (const Area& s : ws.Store().selection)
+            inside = inside || Holds(s, a.row1, a.col1);
+    }
+    if (!inside) Range(ws, Area{a.row1, a.col1, a.row1, a.col1}).Select();
+    return !app_->FireSheetBeforeRightClick(ws, Range(ws, ws.Store().selection));
+}
+
+bool UserActions::RightClickObject(std::string_view name) {
+    Worksheet& ws = app_->ActiveSheet();
+    Shape* shape = ws.Shapes().Find(name);
+    ChartObject* chart = shape ? nullptr : ws.ChartObjects().Find(name);
+    if (!shape && !chart) return false;
+    // Locked objects of a protected sheet are offered their context menu too:
+    // the handler finds the object as the selection.
+    ws.Store().selectedObject = shape ? shape->Name() : chart->Name;
+    double left = shape ? shape->Left : chart->Left, top = shape ? shape->Top : chart->Top;
+    long row = LineAt(ws, true, top), col = LineAt(ws, false, left);
+    return !app_->FireSheetBeforeRightClick(ws, ws.Cells(row, col));
+}
+
+bool UserActions::PlaceObject(std::string_view name, double left, double top, double width, double height) {
+    Worksheet& ws = app_->ActiveSheet();
+    Shape* shape = ws.Shapes().Find(name);
+    ChartObject* chart = shape ? nullptr : ws.ChartObjects().Find(name);
+    if (!shape && !chart) return false;
+    if (ws.ProtectDrawingObjects() && (shape ? shape->Locked : chart->Locked)) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return false;
+    }
+    if (shape) {
+        shape->Left = static_cast<float>(left), shape->Top = static_cast<float>(top);
+        shape->Width = static_cast<float>(width), shape->Height = static_cast<float>(height);
+    } else {
+        chart->Left = left, chart->Top = top;
+        chart->Width = width, chart->Height = height;
+        chart->Chart().Scale(width, height);
+    }
+    ws.Parent().MarkChanged();
+    return true;
+}
+
+bool UserActions::EditObjectText(std::string_view name, std::string_view text) {
+    Worksheet& ws = app_->ActiveSheet();
+    Shape* shape = ws.Shapes().Find(name);
+    if (!shape) return false;
+    if (ws.ProtectDrawingObjects() && (shape->Locked || shape->LockText)) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return false;
+    }
+    shape->TextFrame.SetText(text);
+    ws.Parent().MarkChanged();
+    return true;
+}
+
+// ---------------------------------------------------------------- rows and columns
+
+bool UserActions::SetRowHeight(const Range& rows, double points) {
+    return Resize(rows, true, points);
+}
+
+bool UserActions::SetColumnWidth(const Range& columns, double width) {
+    return Resize(columns, false, width);
+}
+
+bool UserActions::Resize(const Range& lines, bool rows, double size) {
+    if (lines.Parent().ProtectContents()) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return false;
+    }
+    try {
+        rows ? lines.EntireRow().SetRowHeight(size) : lines.EntireColumn().SetColumnWidth(size);
+    } catch (const qel::Error& err) {
+        Tell(err.Description(), qel::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qelxl

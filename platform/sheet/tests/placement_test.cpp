@@ -1,0 +1,179 @@
+// Drawing objects and charts move and resize with the rows and columns under
+// them; chart series on a deleted sheet read #REF!; UsedRange counts cells
+// that only carry a format; pictures are shapes like the others.
+#include "qel/sheet/rangeformat.h"
+
+#include "qel/error.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qelxl;
+using qel::Variant;
+
+const std::vector<std::uint8_t> kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3};
+constexpr double kRow = 12.75; // the standard row height in points
+
+struct PlacementCase {
+    const char* name;
+    std::function<void(Worksheet&)> edit;
+    double top, height; // the picture's, in standard rows from the sheet's top
+    double left;        // in points
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {};
+
+// A picture beside row 10 (top of row 10, two rows high, right of column A)
+// and a chart over rows 9 to 12 follow what happens to the lines under them.
+TEST_P(Placement, ObjectsFollowTheLinesUnderThem) {
+    const PlacementCase& c = GetParam();
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    const double columnA = ws.Range("B1").Left();
+    Shape& picture = ws.Shapes().AddPicture(kPng, static_cast<float>(columnA),
+                                            static_cast<float>(ws.Range("A10").Top()), 16, 2 * kRow);
+    ChartObject& chart = ws.ChartObjects().Add(columnA, ws.Range("A9").Top(), 100, 4 * kRow);
+    c.edit(ws);
+    EXPECT_NEAR(picture.Top, c.top * kRow, 1e-4);
+    EXPECT_NEAR(picture.Height, c.height * kRow, 1e-4);
+    EXPECT_NEAR(picture.Left, c.left, 1e-4);
+    EXPECT_EQ(picture.Width, 16.0f);
+    // The chart starts one row above the picture and keeps its bottom two rows below it.
+    EXPECT_NEAR(chart.Top + chart.Height, picture.Top + picture.Height + kRow, 1e-4);
+    EXPECT_NEAR(chart.Chart().ChartArea.Height, chart.Height, 1e-9);
+}
+
+const double kColumnA = ColumnWidthPoints(8.43);
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, Placement,
+    ::testing::Values(
+        PlacementCase{"Untouched", [](Worksheet&) {}, 9, 2, kColumnA},
+        PlacementCase{"ThreeRowsInsertedAbove", [](Worksheet& ws) { ws.Range("5:7").Insert(); }, 12, 2,
+                      kColumnA},
+        PlacementCase{"InsertedAndDeletedAgain",
+                      [](Worksheet& ws) {
+                          ws.Range("5:7").Insert();
+                          ws.Range("5:7").Delete();
+                      },
+                      9, 2, kColumnA},
+        PlacementCase{"RowInsertedInsideGrowsIt", [](Worksheet& ws) { ws.Rows(11).Insert(); }, 9, 3,
+                      kColumnA},
+        PlacementCase{"RowsInsertedBelowLeaveIt", [](Worksheet& ws) { ws.Range("20:22").Insert(); }, 9, 2,
+                      kColumnA},
+        PlacementCase{"RowDeletedUnderItShrinksIt", [](Worksheet& ws) { ws.Rows(10).Delete(); }, 9, 1,
+                      kColumnA},
+        PlacementCase{"TallerRowAbove", [](Worksheet& ws) { ws.Rows(2).SetRowHeight(2 * kRow); }, 10, 2,
+                      kColumnA},
+        PlacementCase{"HiddenRowAbove", [](Worksheet& ws) { ws.Rows(2).SetHidden(true); }, 8, 2, kColumnA},
+        PlacementCase{"CopiedTallRowInserted",
+                      [](Worksheet& ws) {
+                          ws.Rows(1).SetRowHeight(3 * kRow);
+                          ws.Rows(1).Copy();
+                          ws.Rows(3).Insert();
+                      },
+                      14, 2, kColumnA},
+        PlacementCase{"ColumnInsertedBefore", [](Worksheet& ws) { ws.Columns(1).Insert(); }, 9, 2,
+                      2 * kColumnA},
+        PlacementCase{"PartOfAColumnShiftedLeavesIt",
+                      [](Worksheet& ws) { ws.Range("A1:A3").Insert(xlShiftDown); }, 9, 2, kColumnA}),
+    [](const ::testing::TestParamInfo<PlacementCase>& p) { return std::string(p.param.name); });
+
+TEST(Charts, ASeriesOnADeletedSheetReadsRef) {
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& data = book.Worksheets().Item(2L);
+    data.SetName("Data Sheet");
+    data.Range("A1:A3").SetValues({{1.0}, {2.0}, {3.0}});
+    Worksheet& ws = book.Worksheets().Item(1L);
+    ws.Range("B1:B3").SetValues({{4.0}, {5.0}, {6.0}});
+    Chart& chart = ws.ChartObjects().Add(0, 0, 200, 100).Chart();
+    chart.SetSourceData(data.Range("A1:A3"));
+    chart.AddSeries(ws.Range("B1:B3"));
+    chart.SeriesCollection(2).SetXValues(data.Range("A1:A3"));
+    data.Delete();
+    EXPECT_EQ(chart.SeriesCollection(1).Formula(), "=SERIES(,,#REF!,1)");
+    EXPECT_TRUE(chart.SeriesCollection(1).Values().empty());
+    EXPECT_EQ(chart.SeriesCollection(2).Formula(), "=SERIES(,#REF!,Sheet1!$B$1:$B$3,2)");
+    EXPECT_EQ(chart.SeriesCollection(2).Values(), (std::vector<double>{4, 5, 6}));
+}
+
+TEST(UsedRange, CountsCellsThatOnlyCarryAFormat) {
+    struct Case {
+        const char* name;
+        std::function<void(Worksheet&)> fill;
+        const char* used;
+    };
+    const Case cases[] = {
+        {"empty sheet", [](Worksheet&) {}, "$A$1"},
+        {"one value", [](Worksheet& ws) { ws.Range("B2").SetValue(1.0); }, "$B$2"},
+        {"format only", [](Worksheet& ws) { ws.Range("C5").Interior().SetColorIndex(6); }, "$C$5"},
+        {"value and format",
+         [](Worksheet& ws) {
+             ws.Range("B2").SetValue(1.0);
+             ws.Range("D7").SetNumberFormat("0.00");
+         },
+         "$B$2:$D$7"},
+        {"merged area",
+         [](Worksheet& ws) {
+             ws.Range("B2").SetValue(1.0);
+             ws.Range("E2:F3").Merge();
+         },
+         "$B$2:$F$3"},
+        {"format cleared again",
+         [](Worksheet& ws) {
+             ws.Range("B2").SetValue(1.0);
+             ws.Range("H9").Font().SetBold(true);
+             ws.Range("H9").ClearFormats();
+         },
+         "$B$2"},
+    };
+    for (const Case& c : cases) {
+        Application app;
+        Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+        c.fill(ws);
+        EXPECT_EQ(ws.UsedRange().Address(), c.used) << c.name;
+    }
+}
+
+TEST(Pictures, KeepTheirBytesAndAreCopiedAndDeletedLikeShapes) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    Shape& rect = ws.Shapes().AddShape(msoShapeRectangle, 0, 0, 10, 10);
+    Shape& picture = ws.Shapes().AddPicture(kPng, 5, 6, 7, 8);
+    EXPECT_EQ(picture.Name(), "Picture 2");
+    EXPECT_EQ(picture.Type(), msoPicture);
+    EXPECT_EQ(picture.PictureData(), kPng);
+    EXPECT_TRUE(rect.PictureData().empty());
+    EXPECT_FALSE(picture.Fill.Visible);
+    EXPECT_FALSE(picture.Line.Visible);
+    picture.SetName("qelCalculator");
+    EXPECT_EQ(picture.ZOrderPosition(), 2);
+    picture.ZOrder(msoSendToBack);
+    EXPECT_EQ(&ws.Shapes().Item(1L), &picture);
+    ws.Copy(nullptr, &ws);
+    Shape& copied = app.ActiveSheet().Shapes().Item("QELCALCULATOR");
+    EXPECT_EQ(copied.PictureData(), kPng);
+    EXPECT_EQ(copied.Left, 5.0f);
+    picture.Delete();
+    EXPECT_EQ(ws.Shapes().Find("qelCalculator"), nullptr);
+    EXPECT_EQ(copied.PictureData(), kPng);
+    for (const std::vector<std::uint8_t>& bad :
+         {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{'G', 'I', 'F'}})
+        EXPECT_THROW(ws.Shapes().AddPicture(bad, 0, 0, 1, 1), qel::Error);
+    EXPECT_THROW(ws.Shapes().AddPicture(kPng, 0, 0, -1, 1), qel::Error);
+    EXPECT_EQ(ws.Shapes().Count(), 1);
+}
+
+} // namespace

@@ -1,0 +1,371 @@
+// The user's entry path: typed entries against protection and data validation
+// with its alert boxes, then pasting, clearing, drawing objects and row and
+// column sizes as a person does them.
+#include "qel/msgbox.h"
+#include "qel/sheet/datetime.h"
+#include "qel/sheet/events.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/useractions.h"
+
+#include "qel/error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qelxl;
+using qel::Variant;
+
+const char* kProtected = "The cell or chart you are trying to change is protected and therefore read-only.";
+const char* kInvalid =
+    "The value you entered is not valid.\nA user has restricted values that can be entered into this cell.";
+
+struct Changes : ApplicationEvents {
+    std::vector<std::string> seen;
+    void SheetChange(Worksheet&, const Range& target) override {
+        seen.push_back(target.Address(false, false));
+    }
+};
+
+// ---------------------------------------------------------------- typing
+
+void ProtectForUserInterface(Worksheet& ws) {
+    ws.Range("B2").SetLocked(false);
+    ws.Protect("pw", true, true, true, true);
+}
+void RatingList(Worksheet& ws) {
+    ws.Range("C3").Validation().Add(xlValidateList, xlValidAlertStop, xlBetween, "10,5,1,0 1/5,0 1/10");
+    ws.Range("C3").Validation().Rule().ErrorTitle = "Rating Error";
+    ws.Range("C3").Validation().Rule().ErrorMessage = "Choose a rating from the list.";
+}
+void ListFromCells(Worksheet& ws) {
+    ws.Range("K1:K3").SetValues({{1.0}, {0.2}, {"High"}});
+    ws.Range("C3").Validation().Add(xlValidateList, xlValidAlertStop, xlBetween, "=$K$1:$K$3");
+}
+// The option cell of a Qel matrix with 12 options: J9, score method in V9.
+void QelOption(Worksheet& ws, const char* method) {
+    ws.Range("V9").SetValue(method);
+    ws.Range("J9").Validation().Add(xlValidateCustom, xlValidAlertStop, xlBetween,
+                                    "=if(and(isnumber(value(J9))=false, $V9 <>\"1-PNC\"),false,true)");
+    ws.Range("J9").Validation().Rule().ErrorTitle = "Qel Data Entry Error";
+    ws.Range("J9").Validation().Rule().ErrorMessage = "Cell must contain a number.";
+    ws.Range("J9").SetNumberFormat("@");
+}
+void QelLinear(Worksheet& ws) {
+    QelOption(ws, "linear inspec");
+}
+void QelOnePnc(Worksheet& ws) {
+    QelOption(ws, "1-PNC");
+}
+void WholeOneToTen(Worksheet& ws, bool ignoreBlank, long alert) {
+    ws.Range("C3").SetValue(4.0);
+    ws.Range("C3").Validation().Add(xlValidateWholeNumber, alert, xlBetween, "1", "10");
+    ws.Range("C3").Validation().Rule().IgnoreBlank = ignoreBlank;
+    ws.Range("C3").Validation().Rule().ErrorTitle = "Scale";
+    ws.Range("C3").Validation().Rule().ErrorMessage = "From 1 to 10.";
+}
+void BlankIgnored(Worksheet& ws) {
+    WholeOneToTen(ws, true, xlValidAlertStop);
+}
+void BlankChecked(Worksheet& ws) {
+    WholeOneToTen(ws, false, xlValidAlertStop);
+}
+void Warning(Worksheet& ws) {
+    WholeOneToTen(ws, true, xlValidAlertWarning);
+}
+void Information(Worksheet& ws) {
+    WholeOneToTen(ws, true, xlValidAlertInformation);
+}
+// Bounds read relative to each cell of the rule: C2 between E2 and F2, C3
+// between E3 and F3.
+void RelativeBounds(Worksheet& ws) {
+    ws.Range("E2:F3").SetValues({{1.0, 10.0}, {6.0, 10.0}});
+    ws.Range("C2:C3").Validation().Add(xlValidateDecimal, xlValidAlertStop, xlBetween, "=E2", "=F2");
+}
+void Untitled(Worksheet& ws) {
+    ws.Range("C3").Validation().Add(xlValidateDecimal, xlValidAlertStop, xlGreater, "0.5");
+}
+void Plain(Worksheet&) {}
+void TextFormat(Worksheet& ws) {
+    ws.Range("C3").SetNumberFormat("@");
+}
+
+struct EntryCase {
+    const char* name;
+    void (*setup)(Worksheet&);
+    const char* cell;
+    const char* typed;
+    std::vector<int> answers;
+    EntryResult result;
+    Variant value;      // the cell's value afterwards
+    const char* title;  // of the box shown; nullptr: no box
+    const char* prompt; // of the box shown
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Typing : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(Typing, ProtectionThenValidationThenTheEntry) {
+    const EntryCase& c = GetParam();
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1L);
+    c.setup(ws);
+    Variant before = ws.Range(c.cell).Value();
+    std::string formatBefore = ws.Range(c.cell).NumberFormat().value_or("");
+    book.SetSaved(true);
+    Changes changes;
+    app.AddEventHandler(&changes);
+    qel::msgbox::Script boxes;
+    for (int a : c.answers)
+        boxes.Answer(a);
+
+    EXPECT_EQ(UserActions(app).Type(ws.Range(c.cell), c.typed), c.result);
+
+    EXPECT_EQ(ws.Range(c.cell).Value(), c.value);
+    bool accepted = c.result == EntryResult::Accepted;
+    EXPECT_EQ(book.Saved(), !accepted);
+    EXPECT_EQ(changes.seen, accepted ? std::vector<std::string>{c.cell} : std::vector<std::string>{});
+    if (!accepted) {
+        EXPECT_EQ(ws.Range(c.cell).Value(), before);
+        EXPECT_EQ(ws.Range(c.cell).NumberFormat().value_or(""), formatBefore);
+    }
+    ASSERT_EQ(boxes.Count(), c.title ? 1u : 0u);
+    if (c.title) {
+        EXPECT_EQ(boxes.Last().request.title, c.title);
+        EXPECT_EQ(boxes.Last().request.prompt, c.prompt);
+    }
+    EXPECT_EQ(boxes.Pending(), 0u);
+    app.RemoveEventHandler(&changes);
+}
+
+const std::vector<int> kNone;
+const std::vector<int> kCancel{qel::vbCancel};
+
+INSTANTIATE_TEST_SUITE_P(
+    UserPath, Typing,
+    ::testing::Values(EntryCase{"LockedCellUnderUserInterfaceOnlyProtection", ProtectForUserInterface, "A1",
+                                "5", kNone, EntryResult::Refused, Variant(), "Qel Workbench", kProtected},
+                      EntryCase{"UnlockedCellUnderProtection", ProtectForUserInterface, "B2", "5", kNone,
+                                EntryResult::Accepted, 5.0, nullptr, nullptr},
+                      EntryCase{"ListTakesAFractionAsItsValue", RatingList, "C3", "0 1/5", kNone,
+                                EntryResult::Accepted, 0.2, nullptr, nullptr},
+                      EntryCase{"ListRefusesAnotherNumber", RatingList, "C3", "3", kCancel,
+                                EntryResult::Refused, Variant(), "Rating Error",
+                                "Choose a rating from the list."},
+                      EntryCase{"StopAlertRetryReturnsToTheEntry",
+                                RatingList,
+                                "C3",
+                                "3",
+                                {qel::vbRetry},
+                                EntryResult::Retry,
+                                Variant(),
+                                "Rating Error",
+                                "Choose a rating from the list."},
+                      EntryCase{"ListFromCellsComparesWithoutCase", ListFromCells, "C3", "high", kNone,
+                                EntryResult::Accepted, "high", nullptr, nullptr},
+                      EntryCase{"ListFromCellsTakesAFraction", ListFromCells, "C3", "0 1/5", kNone,
+                                EntryResult::Accepted, 0.2, nullptr, nullptr},
+                      EntryCase{"ListFromCellsRefusesWhatItLacks", ListFromCells, "C3", "low", kCancel,
+                                EntryResult::Refused, Variant(), "Qel Workbench", kInvalid},
+                      EntryCase{"QelRuleRefusesAWord", QelLinear, "J9", "many", kCancel, EntryResult::Refused,
+                                Variant(), "Qel Data Entry Error", "Cell must contain a number."},
+                      EntryCase{"QelRuleKeepsANumberAsText", QelLinear, "J9", "12.5", kNone,
+                                EntryResult::Accepted, "12.5", nullptr, nullptr},
+                      EntryCase{"QelRuleTakesAWordUnderOnePnc", QelOnePnc, "J9", "3;0.5", kNone,
+                                EntryResult::Accepted, "3;0.5", nullptr, nullptr},
+                      EntryCase{"BlankPassesWithIgnoreBlank", BlankIgnored, "C3", "", kNone,
+                                EntryResult::Accepted, Variant(), nullptr, nullptr},
+                      EntryCase{"BlankRefusedWithoutIgnoreBlank", BlankChecked, "C3", "", kCancel,
+                                EntryResult::Refused, 4.0, "Scale", "From 1 to 10."},
+                      EntryCase{"WholeNumberRefusesAFraction", BlankIgnored, "C3", "2.5", kCancel,
+                                EntryResult::Refused, 4.0, "Scale", "From 1 to 10."},
+                      EntryCase{"WarningAnsweredNo",
+                                Warning,
+                                "C3",
+                                "12",
+                                {qel::vbNo},
+                                EntryResult::Retry,
+                                4.0,
+                                "Scale",
+                                "From 1 to 10.\n\nContinue?"},
+                      EntryCase{"WarningAnsweredYes",
+                                Warning,
+                                "C3",
+                                "12",
+                                {qel::vbYes},
+                                EntryResult::Accepted,
+                                12.0,
+                                "Scale",
+                                "From 1 to 10.\n\nContinue?"},
+                      EntryCase{"WarningCancelled", Warning, "C3", "12", kCancel, EntryResult::Refused, 4.0,
+                                "Scale", "From 1 to 10.\n\nContinue?"},
+                      EntryCase{"InformationAnsweredOk",
+                                Information,
+                                "C3",
+                                "0",
+                                {qel::vbOK},
+                                EntryResult::Accepted,
+                                0.0,
+                                "Scale",
+                                "From 1 to 10."},
+                      EntryCase{"InformationCancelled", Information, "C3", "0", kCancel, EntryResult::Refused,
+                                4.0, "Scale", "From 1 to 10."},
+                      EntryCase{"BoundsRelativeToTheFirstCell", RelativeBounds, "C2", "5", kNone,
+                                EntryResult::Accepted, 5.0, nullptr, nullptr},
+                      EntryCase{"BoundsRelativeToTheSecondCell", RelativeBounds, "C3", "5", kCancel,
+                                EntryResult::Refused, Variant(), "Qel Workbench", kInvalid},
+                      EntryCase{"FormulaResultIsValidated", Untitled, "C3", "=1/4", kCancel,
+                                EntryResult::Refused, Variant(), "Qel Workbench", kInvalid},
+                      EntryCase{"FormulaThatDoesNotParse", Plain, "C3", "=1+", kNone, EntryResult::Retry,
+                                Variant(), "Qel Workbench", "The formula you typed contains an error."},
+                      EntryCase{"DateBecomesItsSerial", Plain, "C3", "3/4/2024", kNone, EntryResult::Accepted,
+                                45355.0, nullptr, nullptr},
+                      EntryCase{"ApostropheKeepsText", Plain, "C3", "'3/4/2024", kNone, EntryResult::Accepted,
+                                "3/4/2024", nullptr, nullptr},
+                      EntryCase{"TextCellKeepsAFormulaAsText", TextFormat, "C3", "=1+1", kNone,
+                                EntryResult::Accepted, "=1+1", nullptr, nullptr},
+                      EntryCase{"LogicalValueFromItsWord", Plain, "C3", "true", kNone, EntryResult::Accepted,
+                                true, nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<EntryCase>& p) { return std::string(p.param.name); });
+
+TEST(UserPath, ProgramCodeWritesWhereThePersonMayNot) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ProtectForUserInterface(ws);
+    RatingList(ws);
+    ws.Range("A1").SetValue(5.0);
+    ws.Range("C3").SetValue(3.0);
+    ws.Rows(4).SetRowHeight(20);
+    EXPECT_EQ(ws.Range("A1").Value(), Variant(5.0));
+    EXPECT_EQ(ws.Range("C3").Value(), Variant(3.0));
+    EXPECT_EQ(ws.Rows(4).RowHeight(), 20.0);
+    // Full protection stops program code too.
+    ws.Unprotect("pw");
+    ws.Protect("pw");
+    EXPECT_THROW(ws.Range("A1").SetValue(6.0), qel::Error);
+    EXPECT_THROW(ws.Rows(4).SetRowHeight(30), qel::Error);
+    EXPECT_EQ(ws.Rows(4).RowHeight(), 20.0);
+}
+
+TEST(UserPath, TypedDatesTakeTheShortDateFormatInGeneralCellsOnly) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("B1").SetNumberFormat("0.00");
+    UserActions user(app);
+    ScopedClock clock(44927); // 1 January 2023
+    user.Type(ws.Range("A1"), "3/4/2024");
+    user.Type(ws.Range("A2"), "4-Mar");
+    user.Type(ws.Range("A3"), "10:30 PM");
+    user.Type(ws.Range("B1"), "3/4/2024");
+    EXPECT_EQ(ws.Range("A1").NumberFormat(), std::optional<std::string>("m/d/yyyy"));
+    EXPECT_EQ(ws.Range("A2").Value(), Variant(44989.0));
+    EXPECT_EQ(ws.Range("A2").NumberFormat(), std::optional<std::string>("d-mmm"));
+    EXPECT_EQ(ws.Range("A3").Value(), Variant(0.9375));
+    EXPECT_EQ(ws.Range("A3").NumberFormat(), std::optional<std::string>("h:mm AM/PM"));
+    EXPECT_EQ(ws.Range("B1").Value(), Variant(45355.0));
+    EXPECT_EQ(ws.Range("B1").NumberFormat(), std::optional<std::string>("0.00"));
+}
+
+// ---------------------------------------------------------------- blocks
+
+TEST(UserPath, PasteAndClearRaiseOneChangeAndMeetProtection) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("A1:B2").SetValues({{1.0, 2.0}, {3.0, "x"}});
+    ws.Range("A1").Font().SetBold(true);
+    ws.Range("D1:E2").SetLocked(false);
+    ws.Protect("pw", true, true, true, true);
+    Changes changes;
+    app.AddEventHandler(&changes);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    ws.Range("D1").SetValue(9.0);
+    EXPECT_EQ(user.Clear(ws.Range("D1:E2")), EntryResult::Accepted);
+    EXPECT_TRUE(ws.Range("D1").Value().IsEmpty());
+    // A paste carries values, formats and the cells' locks.
+    EXPECT_EQ(user.Paste(ws.Range("A1:B2"), ws.Range("D1")), EntryResult::Accepted);
+    EXPECT_EQ(ws.Range("E2").Value(), Variant("x"));
+    EXPECT_EQ(ws.Range("D1").Font().Bold(), std::optional<bool>(true));
+    EXPECT_EQ(user.Paste(ws.Range("A1:B2"), ws.Range("F1")), EntryResult::Refused);
+    EXPECT_TRUE(ws.Range("F1").Value().IsEmpty());
+    EXPECT_EQ(user.Clear(ws.Range("D1:E2")), EntryResult::Refused);
+    EXPECT_EQ(ws.Range("D1").Value(), Variant(1.0));
+    EXPECT_EQ(changes.seen, (std::vector<std::string>{"D1:E2", "D1:E2"}));
+    EXPECT_EQ(boxes.Count(), 2u);
+    app.RemoveEventHandler(&changes);
+}
+
+// ---------------------------------------------------------------- drawing objects
+
+TEST(UserPath, DrawingObjectsOnAProtectedSheet) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    Shape& locked = ws.Shapes().AddShape(msoShapeRectangle, 10, 10, 40, 20);
+    Shape& free = ws.Shapes().AddTextbox(msoTextOrientationHorizontal, 100, 10, 40, 20);
+    free.Locked = false;
+    free.TextFrame.SetText("old");
+    Shape& picture = ws.Shapes().AddPicture({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, 200, 10, 16, 16);
+    picture.Locked = false;
+    ChartObject& chart = ws.ChartObjects().Add(300, 10, 100, 80);
+    ws.Protect("pw", true, true, true, true);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+
+    EXPECT_FALSE(user.PlaceObject(locked.Name(), 0, 0, 40, 20));
+    EXPECT_EQ(locked.Left, 10.0f);
+    EXPECT_FALSE(user.SelectObject(locked.Name()));
+    EXPECT_EQ(app.SelectionTypeName(), "Range");
+    EXPECT_TRUE(user.PlaceObject(free.Name(), 120, 30, 50, 25));
+    EXPECT_EQ(free.Left, 120.0f);
+    EXPECT_EQ(free.Height, 25.0f);
+    EXPECT_FALSE(user.EditObjectText(free.Name(), "new")); // its text stays locked
+    free.LockText = false;
+    EXPECT_TRUE(user.EditObjectText(free.Name(), "new"));
+    EXPECT_EQ(free.TextFrame.Text, "new");
+    EXPECT_EQ(boxes.Count(), 2u);
+
+    struct Pick {
+        const char* name;
+        const char* typeName;
+    };
+    for (Pick p : {Pick{free.Name().c_str(), "TextBox"}, Pick{picture.Name().c_str(), "Picture"}}) {
+        EXPECT_TRUE(user.SelectObject(p.name)) << p.name;
+        EXPECT_EQ(app.SelectionTypeName(), p.typeName);
+        EXPECT_THROW(app.Selection(), qel::Error);
+    }
+    ws.Unprotect("pw");
+    EXPECT_TRUE(user.SelectObject(chart.Name));
+    EXPECT_EQ(app.SelectionTypeName(), "ChartObject");
+    EXPECT_TRUE(user.SelectObject(locked.Name()));
+    EXPECT_EQ(app.SelectionTypeName(), "Rectangle");
+    user.Select(ws.Range("B2"));
+    EXPECT_EQ(app.SelectionTypeName(), "Range");
+    EXPECT_EQ(app.Selection().Address(), "$B$2");
+}
+
+TEST(UserPath, RowsAndColumnsResizeOnlyOnAnUnprotectedSheet) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    EXPECT_TRUE(user.SetRowHeight(ws.Range("A3"), 25));
+    EXPECT_TRUE(user.SetColumnWidth(ws.Range("C1:D1"), 15));
+    EXPECT_EQ(ws.Rows(3).RowHeight(), 25.0);
+    EXPECT_EQ(ws.Columns(4).ColumnWidth(), 15.0);
+    ws.Protect("pw", true, true, true, true);
+    EXPECT_FALSE(user.SetRowHeight(ws.Range("A3"), 40));
+    EXPECT_FALSE(user.SetColumnWidth(ws.Range("C1"), 40));
+    EXPECT_EQ(ws.Rows(3).RowHeight(), 25.0);
+    EXPECT_EQ(ws.Columns(3).ColumnWidth(), 15.0);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Last().request.prompt, kProtected);
+}
+
+} // namespace
