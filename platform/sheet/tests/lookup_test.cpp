@@ -141,6 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LineDirectionTest,
                                          LineCase{"UpRight", 10, 60, 40, 20, false, true},
                                          LineCase{"DownLeft", 40, 20, 10, 60, true, false},
                                          LineCase{"UpLeft", 40, 60, 10, 20, true, true}),
-                         [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LineCase>& p) { return std::string(p.param.name); });
 
 } // namespace

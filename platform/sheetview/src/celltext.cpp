@@ -46,8 +46,10 @@ QString Hashes(const QFontMetricsF& m, double room) {
 }
 
 // Word-wrapped lines of a text within `width` pixels.
-std::vector<QString> Wrap(const QString& text, const QFont& font, double width) {
+std::vector<QString> Wrap(QString text, const QFont& font, double width) {
     std::vector<QString> out;
+    text.remove(QLatin1Char('\r'));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -56,7 +58,7 @@ std::vector<QString> Wrap(const QString& text, const QFont& font, double width) 
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(std::max(1.0, width));
         QString part = text.mid(line.textStart(), line.textLength());
-        while (part.endsWith(QLatin1Char('\n')) || part.endsWith(QChar::LineSeparator))
+        while (part.endsWith(QChar::LineSeparator))
             part.chop(1);
         out.push_back(part);
     }
@@ -91,65 +93,88 @@ const DrawFont& CellFont(const View& v, FontCache& fonts, const FontFormat& f, d
 }
 
 double TextWidth(const View& v, FontCache& fonts, const CellFormat& f, const QString& text) {
-    return CellFont(v, fonts, f.Font).metrics.horizontalAdvance(text);
+    const DrawFont& font = CellFont(v, fonts, f.Font);
+    return fonts.Shape(font, font.symbols ? WingdingsText(text.toStdString()) : text).width;
 }
+
+namespace {
+
+// Draws with a clip only when the text reaches outside the place it may show.
+class Clipping {
+public:
+    Clipping(QPainter& p, const QRect& allowed, const QRectF& drawn, bool always = false) : p_(p) {
+        active_ = always || !QRectF(allowed).contains(drawn);
+        if (!active_) return;
+        p_.save();
+        p_.setClipRect(allowed, Qt::IntersectClip);
+    }
+    ~Clipping() {
+        if (active_) p_.restore();
+    }
+    Clipping(const Clipping&) = delete;
+    Clipping& operator=(const Clipping&) = delete;
+
+private:
+    QPainter& p_;
+    bool active_;
+};
+
+} // namespace
 
 void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& t) {
     const CellFormat& f = *t.fmt;
     const int pad = CellPadding(v);
     const int indent = static_cast<int>(f.IndentLevel * std::lround(7.5 * v.ppp));
-    // The area inside the gridlines.
-    QRectF inner(t.box.left(), t.box.top(), t.box.width() - 1, t.box.height() - 1);
+    // The area inside the gridlines, and where the text may show.
+    const QRectF inner(t.box.left(), t.box.top(), t.box.width() - 1, t.box.height() - 1);
+    const QRect allowed = t.clip.intersected(v.cells);
+    if (allowed.isEmpty()) return;
     const DrawFont* font = &CellFont(v, fonts, f.Font);
     QString text = font->symbols ? WingdingsText(t.text.toStdString()) : t.text;
-    std::optional<int> rotation = Rotation(f.Orientation);
-    bool wrap = (f.WrapText || f.HorizontalAlignment == xlJustify || f.HorizontalAlignment == xlDistributed) &&
-                rotation && *rotation == 0;
+    const std::optional<int> rotation = Rotation(f.Orientation);
+    const bool horizontal = rotation && *rotation == 0;
+    const bool wrap =
+        horizontal && (f.WrapText || f.HorizontalAlignment == xlJustify || f.HorizontalAlignment == xlDistributed);
     if (!wrap) text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-
-    p.save();
     p.setPen(FontColor(f.Font));
-    QRect clip = t.clip.intersected(v.cells);
-    p.setClipRect(clip, Qt::IntersectClip);
 
     const double room = inner.width() - 2 * pad - indent;
-    const bool horizontal = rotation && *rotation == 0;
-    double width = font->metrics.horizontalAdvance(text);
+    double width = fonts.Shape(*font, text).width;
     if (horizontal && !wrap) {
         if (f.ShrinkToFit && width > room && room > 0) {
             font = &CellFont(v, fonts, f.Font, room / width);
-            width = font->metrics.horizontalAdvance(text);
+            width = fonts.Shape(*font, text).width;
         } else if (t.number && width > room) {
             QString shorter = t.general ? ShortenedGeneral(t.value, font->metrics, room) : QString();
             text = shorter.isEmpty() ? Hashes(font->metrics, room) : shorter;
-            width = font->metrics.horizontalAdvance(text);
+            width = fonts.Shape(*font, text).width;
         } else if (t.align == xlFill && width > 0 && width < room) {
             text = text.repeated(static_cast<int>(room / width));
-            width = font->metrics.horizontalAdvance(text);
+            width = fonts.Shape(*font, text).width;
         }
     }
-    p.setFont(font->font);
     const QFontMetricsF& m = font->metrics;
     const double ascent = m.ascent(), descent = m.descent(), lineH = m.height();
 
     if (!rotation) {
         // Stacked letters, one under the other, centred across.
+        Clipping clip(p, allowed, QRectF(), true);
         double blockH = lineH * static_cast<double>(text.size());
         double y = f.VerticalAlignment == xlTop      ? inner.top() + pad
                    : f.VerticalAlignment == xlBottom ? inner.bottom() - pad - blockH
                                                      : inner.center().y() - blockH / 2;
         for (QChar c : text) {
-            double w = m.horizontalAdvance(c);
-            p.drawText(QPointF(inner.center().x() - w / 2, y + ascent), QString(c));
+            const ShapedText& letter = fonts.Shape(*font, QString(c));
+            DrawShaped(p, *font, QString(c), letter, QPointF(inner.center().x() - letter.width / 2, y + ascent));
             y += lineH;
         }
-        p.restore();
         return;
     }
 
-    if (*rotation != 0) {
+    if (!horizontal) {
         // The text runs along the cell's height: the vertical alignment
         // places it along, the horizontal one across.
+        Clipping clip(p, allowed, QRectF(), true);
         const bool up = *rotation > 0;
         double along = inner.height() - 2 * pad;
         double start;
@@ -170,8 +195,7 @@ void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& 
             baseline = inner.center().x() + (up ? 1 : -1) * (ascent - descent) / 2;
         p.translate(baseline, start);
         p.rotate(up ? -90 : 90);
-        p.drawText(QPointF(0, 0), text);
-        p.restore();
+        DrawShaped(p, *font, text, fonts.Shape(*font, text), QPointF(0, 0));
         return;
     }
 
@@ -195,25 +219,25 @@ void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& 
     // Text that overflows is laid out against its own cell; the clip says
     // how far it may go.
     for (const QString& line : lines) {
-        double w = lines.size() == 1 ? width : m.horizontalAdvance(line);
+        const ShapedText& shaped = lines.size() == 1 ? fonts.Shape(*font, text) : fonts.Shape(*font, line);
         double x;
         switch (t.align) {
         case xlRight:
-            x = inner.right() - pad - indent - w;
+            x = inner.right() - pad - indent - shaped.width;
             break;
         case xlCenter:
         case xlCenterAcrossSelection:
         case xlDistributed:
-            x = inner.center().x() - w / 2;
+            x = inner.center().x() - shaped.width / 2;
             break;
         default:
             x = inner.left() + pad + indent;
             break;
         }
-        p.drawText(QPointF(x, top + ascent), line);
+        Clipping clip(p, allowed, QRectF(x, top, shaped.width, lineH));
+        DrawShaped(p, *font, line, shaped, QPointF(x, top + ascent));
         top += lineH;
     }
-    p.restore();
 }
 
 } // namespace qel::sheetview::detail

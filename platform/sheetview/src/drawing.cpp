@@ -91,8 +91,9 @@ const QImage* PictureOf(const Shape& s, const PictureSource& source, PictureCach
     std::optional<std::string_view> bytes = source(s);
     if (!bytes || bytes->empty()) return nullptr;
     PictureCache::Entry& e = cache.images[&s];
-    if (e.data != bytes->data() || e.size != bytes->size()) {
-        e.data = bytes->data();
+    size_t hash = std::hash<std::string_view>()(*bytes);
+    if (e.hash != hash || e.size != bytes->size()) {
+        e.hash = hash;
         e.size = bytes->size();
         e.image = QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
     }
@@ -102,8 +103,8 @@ const QImage* PictureOf(const Shape& s, const PictureSource& source, PictureCach
 void PaintShape(QPainter& p, const View& v, FontCache& fonts, const Shape& s, const PictureSource& pictures,
                 PictureCache& cache) {
     QRect box = BoxPixels(v, s.Left, s.Top, s.Width, s.Height);
-    if (s.Type() == kPictureShapeType) {
-        if (const QImage* image = PictureOf(s, pictures, cache)) DrawImage(p, QRectF(box), *image);
+    if (const QImage* image = PictureOf(s, pictures, cache)) {
+        DrawImage(p, QRectF(box), *image);
         return;
     }
     const int shadow = ShadowOffset(v);

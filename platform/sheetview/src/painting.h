@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -76,6 +77,17 @@ struct DrawFont {
     QFont font;
     QFontMetricsF metrics;
     bool symbols = false;
+    QRawFont raw; // the same face and size, for texts placed glyph by glyph
+};
+
+// A text laid out once in one font. Texts of the Latin letters a font has
+// keep their glyphs, placed with the font's kerning, and draw without the
+// full layout; others (missing glyphs taken from another font, scripts
+// that need shaping) go through QPainter's text drawing.
+struct ShapedText {
+    bool simple = false;
+    QGlyphRun glyphs;
+    double width = 0;
 };
 
 // Fonts by worksheet font and size in pixels; the font choices and the
@@ -85,12 +97,19 @@ public:
     explicit FontCache(std::vector<std::string>& warnings) : warnings_(&warnings) {}
     const DrawFont& Get(const qelxl::FontFormat& f, double pixels, bool forceSymbols = false);
     const DrawFont& Get(const std::string& name, double pixels, bool bold, bool italic);
+    // The layout of a text in a font, kept for the next paints.
+    const ShapedText& Shape(const DrawFont& f, const QString& text);
 
 private:
     std::vector<std::string>* warnings_;
     std::set<std::string> warned_;
     std::unordered_map<std::string, std::unique_ptr<DrawFont>> fonts_;
+    std::unordered_map<const DrawFont*, std::unordered_map<QString, ShapedText>> shaped_;
+    size_t shapedCount_ = 0;
 };
+
+// Draws a text with its baseline starting at `origin`, in the painter's pen.
+void DrawShaped(QPainter& p, const DrawFont& f, const QString& text, const ShapedText& s, QPointF origin);
 
 // Text as drawn in a font: symbol fonts through their table.
 QString DrawnText(const DrawFont& f, const std::string& text);
@@ -108,7 +127,7 @@ void PaintHeadings(QPainter& p, const View& v, FontCache& fonts);
 // Decoded images of picture shapes, kept while their bytes stay the same.
 struct PictureCache {
     struct Entry {
-        const char* data = nullptr;
+        size_t hash = 0;
         size_t size = 0;
         QImage image;
     };

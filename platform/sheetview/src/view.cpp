@@ -149,8 +149,59 @@ const DrawFont& FontCache::Get(const qelxl::FontFormat& f, double pixels, bool f
     font.setUnderline(f.Underline != qelxl::xlUnderlineStyleNone);
     font.setStrikeOut(f.Strikethrough);
     auto drawFont = std::make_unique<DrawFont>(DrawFont{font, QFontMetricsF(font, &MetricsDevice()),
-                                                        choice.symbols || forceSymbols});
+                                                        choice.symbols || forceSymbols, QRawFont::fromFont(font)});
+    if (drawFont->raw.isValid()) drawFont->raw.setPixelSize(font.pointSizeF() * 96 / 72);
     return *fonts_.emplace(key, std::move(drawFont)).first->second;
+}
+
+const ShapedText& FontCache::Shape(const DrawFont& f, const QString& text) {
+    auto& texts = shaped_[&f];
+    auto it = texts.find(text);
+    if (it != texts.end()) return it->second;
+    // The texts of a few screens are plenty; start afresh past that.
+    if (++shapedCount_ > 50000) {
+        for (auto& [font, list] : shaped_)
+            if (font != &f) list.clear();
+        texts.clear();
+        shapedCount_ = 1;
+    }
+    ShapedText s;
+    s.simple = f.raw.isValid() && !text.isEmpty();
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x0370) s.simple = false;
+    QList<quint32> glyphs;
+    if (s.simple) {
+        glyphs = f.raw.glyphIndexesForString(text);
+        s.simple = glyphs.size() == text.size() && !glyphs.contains(0u);
+    }
+    if (s.simple) {
+        QList<QPointF> advances = f.raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+        QList<QPointF> positions;
+        positions.reserve(advances.size());
+        double x = 0;
+        for (const QPointF& a : advances) {
+            positions.push_back(QPointF(x, 0));
+            x += a.x();
+        }
+        s.glyphs.setRawFont(f.raw);
+        s.glyphs.setGlyphIndexes(glyphs);
+        s.glyphs.setPositions(positions);
+        s.glyphs.setUnderline(f.font.underline());
+        s.glyphs.setStrikeOut(f.font.strikeOut());
+        s.width = x;
+    } else {
+        s.width = f.metrics.horizontalAdvance(text);
+    }
+    return texts.emplace(text, std::move(s)).first->second;
+}
+
+void DrawShaped(QPainter& p, const DrawFont& f, const QString& text, const ShapedText& s, QPointF origin) {
+    if (s.simple) {
+        p.drawGlyphRun(origin, s.glyphs);
+    } else {
+        p.setFont(f.font);
+        p.drawText(origin, text);
+    }
 }
 
 QString DrawnText(const DrawFont& f, const std::string& text) {

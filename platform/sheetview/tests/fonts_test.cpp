@@ -48,7 +48,7 @@ TEST_P(FontChoiceTest, PicksTheDrawingFont) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FontChoiceTest, testing::ValuesIn(kFonts),
-                         [](const testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FontCase>& p) { return std::string(p.param.name); });
 
 struct SymbolCase {
     const char* name;
@@ -94,7 +94,7 @@ TEST_P(SymbolTest, DrawsTheTablesSymbol) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wingdings, SymbolTest, testing::ValuesIn(kSymbols),
-                         [](const testing::TestParamInfo<SymbolCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SymbolCase>& p) { return std::string(p.param.name); });
 
 TEST(MissingFontTest, WarnsOncePerFontAndDrawsInDejaVuSans) {
     Book b;

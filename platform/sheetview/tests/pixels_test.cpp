@@ -353,6 +353,6 @@ TEST_P(PixelTest, ShowsTheFeature) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderer, PixelTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<PixelCase>& p) { return std::string(p.param.name); });
 
 } // namespace

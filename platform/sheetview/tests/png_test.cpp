@@ -75,7 +75,7 @@ TEST_P(RefusalTest, RaisesAndKeepsTheOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WritePng, RefusalTest, testing::ValuesIn(kRefusals),
-                         [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
 
 TEST(WritePngTest, WritesTheRangeAndLeavesNoTemporaryFile) {
     Book b;
@@ -135,6 +135,32 @@ TEST(PictureTest, ImageBytesFillTheBox) {
     EXPECT_TRUE(Is(img.pixel(15, 75), 0, 0, 255, 8));
     EXPECT_TRUE(Is(img.pixel(5, 5), 255, 255, 255)); // outside the box; the failed bytes drew nothing
     EXPECT_TRUE(Is(img.pixel(95, 90), 255, 255, 255));
+}
+
+// A shape the picture source gives bytes for is drawn as that image in its
+// box, in its place among the other shapes; the others keep their own look.
+TEST(PictureTest, SourceTurnsShapesIntoPictures) {
+    Book b;
+    QByteArray png = TwoByTwoPng();
+    Shape& picture = b.ws.Shapes().AddShape(msoShapeRectangle, 30, 30, 60, 60); // x, y 40..119
+    picture.SetName("qelCalculator");
+    Shape& cover = b.ws.Shapes().AddShape(msoShapeRectangle, 75, 75, 30, 30); // x, y 100..139
+    cover.Fill.ForeColor.SetRGB(RGB(255, 255, 0));
+    qel::sheetview::SheetPainter painter(b.ws);
+    painter.SetPictureSource([&](const Shape& s) -> std::optional<std::string_view> {
+        if (s.Name() != "qelCalculator") return std::nullopt;
+        return std::string_view(png.data(), static_cast<size_t>(png.size()));
+    });
+    QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
+    for (int paint = 0; paint < 2; ++paint) { // the second from the decoded image kept
+        QPainter p(&img);
+        painter.Paint(p, 1, 1, img.size(), {100, false, false});
+    }
+    EXPECT_TRUE(Is(img.pixel(45, 45), 255, 0, 0, 8));
+    EXPECT_TRUE(Is(img.pixel(110, 45), 0, 255, 0, 8));
+    EXPECT_TRUE(Is(img.pixel(45, 110), 0, 0, 255, 8));
+    EXPECT_TRUE(Is(img.pixel(110, 110), 255, 255, 0)); // the later shape covers the picture
+    EXPECT_TRUE(Is(img.pixel(40, 50), 255, 0, 0, 8)); // no outline on the box's edge
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "qel/sheet/chart.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,7 +27,8 @@ void House(Worksheet& ws) {
     ws.Range("C:C").EntireColumn().SetColumnWidth(3);
     ws.Range("D:D").EntireColumn().SetColumnWidth(22);
     ws.Range("E:H").EntireColumn().SetHidden(true);
-    ws.Range("I:L").EntireColumn().SetColumnWidth(6);
+    ws.Range("I:I").EntireColumn().SetColumnWidth(10);
+    ws.Range("J:L").EntireColumn().SetColumnWidth(6);
     ws.Range("M:M").EntireColumn().SetColumnWidth(11);
     ws.Range("1:5").EntireRow().SetRowHeight(16);
     ws.Range("8:8").EntireRow().SetRowHeight(60);
@@ -185,7 +187,7 @@ void Gallery(Worksheet& ws) {
     ws.Range("P24").Font().SetName("Tahoma");
 
     ws.Range("O2").AddComment("A hidden note: only the red mark shows.");
-    Comment& note = ws.Range("M12").AddComment("Visible note beside its cell");
+    Comment& note = ws.Range("L18").AddComment("Visible note beside its cell");
     note.SetVisible(true);
 }
 
@@ -207,11 +209,28 @@ void Objects(Worksheet& ws) {
     other.TextFrame.MarginLeft = 12;
     other.Shadow.Visible = true;
 
-    ChartObject& c = ws.ChartObjects().Add(560, 300, 180, 110);
+    ChartObject& c = ws.ChartObjects().Add(380, 410, 250, 120);
     Range data = ws.Range("J12:L12");
     c.Chart().SetSourceData(data, xlRows);
     c.Chart().SeriesCollection(1).SetXValues(ws.Range("J8:L8"));
     c.Chart().HasLegend = false;
+}
+
+// A small picture for the picture shape: a calculator's face.
+QByteArray CalculatorPng() {
+    QImage icon(32, 40, QImage::Format_ARGB32);
+    icon.fill(QColor(90, 90, 110));
+    QPainter p(&icon);
+    p.fillRect(QRect(4, 4, 24, 9), QColor(200, 230, 200));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            p.fillRect(QRect(4 + 9 * c, 17 + 7 * r, 6, 5), QColor(235, 235, 235));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    icon.save(&buffer, "PNG");
+    return bytes;
 }
 
 TEST(SampleTest, EveryFeatureOnOneSheet) {
@@ -219,16 +238,22 @@ TEST(SampleTest, EveryFeatureOnOneSheet) {
     House(b.ws);
     Gallery(b.ws);
     Objects(b.ws);
+    b.ws.Shapes().AddShape(msoShapeRectangle, 380, 345, 24, 30).SetName("qelCalculator");
+    QByteArray calculator = CalculatorPng();
+    auto pictures = [&](const Shape& s) -> std::optional<std::string_view> {
+        if (s.Name() != "qelCalculator") return std::nullopt;
+        return std::string_view(calculator.data(), static_cast<size_t>(calculator.size()));
+    };
     fs::path target = ArtefactDir() / "sample.png";
     std::vector<std::string> warnings =
-        qel::sheetview::WritePng(b.ws, Area{1, 1, 27, 19}, target.string(), {100, true, true});
+        qel::sheetview::WritePng(b.ws, Area{1, 1, 40, 19}, target.string(), {100, true, true}, pictures);
     EXPECT_TRUE(warnings.empty());
     QImage img(QString::fromStdString(target.string()));
     ASSERT_FALSE(img.isNull());
     qel::sheetview::SheetPainter painter(b.ws);
-    EXPECT_EQ(img.size(), painter.PixelSize(Area{1, 1, 27, 19}, {100, true, true}));
+    EXPECT_EQ(img.size(), painter.PixelSize(Area{1, 1, 40, 19}, {100, true, true}));
     // Also at 60 % without headings.
-    qel::sheetview::WritePng(b.ws, Area{1, 1, 27, 19}, (ArtefactDir() / "sample-60.png").string(),
+    qel::sheetview::WritePng(b.ws, Area{1, 1, 40, 19}, (ArtefactDir() / "sample-60.png").string(),
                              {60, false, false});
 }
 

@@ -40,12 +40,11 @@ struct ViewOptions {
 // Pixels per point at a zoom given in percent.
 double PixelsPerPoint(double zoom);
 
-// The bytes of a picture shape's image (any format Qt reads, PNG in
-// practice); nullopt when the shape holds none.
+// The image bytes of a picture shape (any format Qt reads, PNG in
+// practice), or nullopt for a shape that is no picture. A shape with bytes
+// is drawn as its image scaled into its box, in its place in the z-order;
+// the decoded image is kept while the bytes stay the same.
 using PictureSource = std::function<std::optional<std::string_view>(const qelxl::Shape&)>;
-
-// The shape type of a picture in the drawing layer.
-inline constexpr long kPictureShapeType = 13;
 
 class SheetPainter {
 public:
@@ -63,8 +62,8 @@ public:
     void PaintArea(QPainter& painter, const qelxl::Area& area, const ViewOptions& options);
     QSize PixelSize(const qelxl::Area& area, const ViewOptions& options);
 
-    // Where the bytes of picture shapes (type kPictureShapeType) come from;
-    // without a source a picture draws nothing.
+    // Where the bytes of picture shapes come from; without a source every
+    // shape is drawn by its own kind.
     void SetPictureSource(PictureSource source);
 
     // Warnings met so far: one for each font name that is not installed (the
