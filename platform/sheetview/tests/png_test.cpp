@@ -4,8 +4,6 @@
 
 #include "qel/error.h"
 
-#include <QBuffer>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -111,11 +109,7 @@ QByteArray TwoByTwoPng() {
     src.setPixel(1, 0, qRgb(0, 255, 0));
     src.setPixel(0, 1, qRgb(0, 0, 255));
     src.setPixel(1, 1, qRgb(255, 255, 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    src.save(&buffer, "PNG");
-    return bytes;
+    return PngBytes(src);
 }
 
 // The picture hook scales the image into the shape's box: each source pixel

@@ -6,7 +6,6 @@
 
 #include "qel/sheet/chart.h"
 
-#include <QBuffer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,11 +225,7 @@ QByteArray CalculatorPng() {
         for (int c = 0; c < 3; ++c)
             p.fillRect(QRect(4 + 9 * c, 17 + 7 * r, 6, 5), QColor(235, 235, 235));
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    icon.save(&buffer, "PNG");
-    return bytes;
+    return PngBytes(icon);
 }
 
 TEST(SampleTest, EveryFeatureOnOneSheet) {

@@ -1,11 +1,15 @@
-// Helpers of the renderer's tests: a workbook, a picture of a view with
+// Helpers of the renderer's tests: a workbook (as the engine's tests make
+// one), a picture of a view with
 // A1's corner (or the first cell's) at pixel (0, 0), and questions about its
 // pixels.
 #pragma once
 
+#include "book.h"
+
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheetview/sheetview.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -14,11 +18,16 @@
 
 namespace sheetviewtest {
 
-struct Book {
-    qelxl::Application app;
-    qelxl::Workbook& book = app.GetWorkbooks().Add();
-    qelxl::Worksheet& ws = book.GetWorksheets().Item(1);
-};
+using sheettest::Book;
+
+// An image as the bytes of a PNG file.
+inline QByteArray PngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 inline QImage Shot(qelxl::Worksheet& ws, QSize size, const qel::sheetview::ViewOptions& options = {},
                    long firstRow = 1, long firstCol = 1) {
