@@ -253,6 +253,19 @@ const PixelCase kCases[] = {
          return PixelIs(img, 362, 143, 255, 255, 255);
      },
      {100, false, false}},
+    {"ChartWithoutFillsShowsTheCellsBehindIt",
+     [](Worksheet& ws) {
+         ws.Range("D3:F6").Interior().SetColor(RGB(0, 200, 200));
+         ChartObject& c = ws.ChartObjects().Add(150, 30, 120, 80);
+         c.Chart().ChartArea.Interior.Pattern = xlNone;
+         c.Chart().ChartArea.Border.LineStyle = xlLineStyleNone;
+         c.Chart().PlotArea.Interior.Pattern = xlNone;
+     },
+     [](const QImage& img, Worksheet&) {
+         // D4 lies inside the chart object's box (x 200..359, y 40..146).
+         return PixelIs(img, 220, 60, 0, 200, 200);
+     },
+     {100, false, false}},
     {"TooWideNumberShowsHashes",
      [](Worksheet& ws) {
          ws.Columns(2).SetColumnWidth(4);
