@@ -88,6 +88,23 @@ std::pair<long, long> Comments::Cell(long index) const {
     return std::next(notes_.begin(), index - 1)->first;
 }
 
+std::vector<Comments::Placed> Comments::InArea(const Area& a) const {
+    std::vector<Placed> found;
+    auto it = notes_.lower_bound({a.row1, a.col1});
+    while (it != notes_.end() && it->first.first <= a.row2) {
+        auto [row, col] = it->first;
+        if (col < a.col1) {
+            it = notes_.lower_bound({row, a.col1});
+        } else if (col > a.col2) {
+            it = notes_.lower_bound({row + 1, a.col1});
+        } else {
+            found.push_back({row, col, it->second.get()});
+            ++it;
+        }
+    }
+    return found;
+}
+
 long Comments::LastLine(bool rows) const {
     long last = 0;
     for (const auto& [k, v] : notes_)

@@ -520,4 +520,32 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
         merges_.push_back(m);
 }
 
+namespace {
+constexpr int kMergeBlockBits = 8;
+long MergeBlock(long row) {
+    return (row - 1) >> kMergeBlockBits;
+}
+} // namespace
+
+std::vector<Area> MergedAreaList::Meeting(const Area& a) const {
+    if (!indexed_) {
+        for (size_t i = 0; i < list_.size(); ++i)
+            for (long b = MergeBlock(list_[i].row1); b <= MergeBlock(list_[i].row2); ++b)
+                index_[b].push_back(i);
+        indexed_ = true;
+    }
+    std::vector<Area> found;
+    long first = MergeBlock(std::max(a.row1, 1L)), last = MergeBlock(std::max(a.row2, 1L));
+    for (long b = first; b <= last; ++b) {
+        auto it = index_.find(b);
+        if (it == index_.end()) continue;
+        for (size_t i : it->second) {
+            const Area& m = list_[i];
+            // An area spanning several blocks is taken in the first block that both share.
+            if (Overlaps(m, a) && b == std::max(first, MergeBlock(m.row1))) found.push_back(m);
+        }
+    }
+    return found;
+}
+
 } // namespace qelxl

@@ -50,9 +50,17 @@ bool Chart::Export(const std::string& pngPath, double scale) const {
     int h = std::max(1, static_cast<int>(std::lround(ChartArea.Height * scale)));
     QImage img(w, h, QImage::Format_ARGB32);
     img.fill(Qt::white);
-    QPainter p(&img);
+    QPainter painter(&img);
+    painter.scale(scale, scale);
+    Paint(painter);
+    painter.end();
+    return img.save(QString::fromStdString(pngPath), "PNG");
+}
+
+void Chart::Paint(QPainter& p) const {
+    EnsureGuiApp();
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(scale, scale);
     QFont font("Arial");
     font.setPointSizeF(8);
     p.setFont(font);
@@ -250,8 +258,7 @@ bool Chart::Export(const std::string& pngPath, double scale) const {
                        QString::fromStdString(series_[k]->Name()));
         }
     }
-    p.end();
-    return img.save(QString::fromStdString(pngPath), "PNG");
+    p.restore();
 }
 
 } // namespace qelxl

@@ -150,6 +150,8 @@ Shape& Shapes::AddLine(float beginX, float beginY, float endX, float endY) {
     s->Top = std::min(beginY, endY);
     s->Width = std::fabs(endX - beginX);
     s->Height = std::fabs(endY - beginY);
+    s->HorizontalFlip = endX < beginX;
+    s->VerticalFlip = endY < beginY;
     s->Fill.Visible = false;
     return Append(std::move(s), "Line");
 }

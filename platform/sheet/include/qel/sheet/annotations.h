@@ -47,6 +47,13 @@ public:
     // Notes in row order, then column order; 1-based.
     Comment& Item(long index);
     std::pair<long, long> Cell(long index) const;
+    struct Placed {
+        long row, col;
+        const Comment* note;
+    };
+    // The notes of the cells of `a`, row by row; the cost follows the rows of
+    // `a` and the notes found, not the notes of the sheet.
+    std::vector<Placed> InArea(const Area& a) const;
     // The last row (or column) with a note; 0 when none.
     long LastLine(bool rows) const;
     void OnStructuralEdit(const StructuralEdit& e);

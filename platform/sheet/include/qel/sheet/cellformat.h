@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,36 @@ void SteadyCell(const StructuralEdit& e, long& row, long& col);
 // Areas only partly inside the edited band stay as they are.
 bool AdjustArea(Area& a, const StructuralEdit& e);
 
+// The merged areas of a sheet. A query by area goes through an index by
+// blocks of rows, built on the first query after a change; every write goes
+// through the non-const members, which drop the index.
+class MergedAreaList {
+public:
+    using iterator = std::vector<Area>::iterator;
+    using const_iterator = std::vector<Area>::const_iterator;
+    const std::vector<Area>& List() const { return list_; }
+    const_iterator begin() const { return list_.begin(); }
+    const_iterator end() const { return list_.end(); }
+    iterator begin() { return Changed(), list_.begin(); }
+    iterator end() { return Changed(), list_.end(); }
+    iterator erase(const_iterator at) { return Changed(), list_.erase(at); }
+    iterator erase(const_iterator first, const_iterator last) { return Changed(), list_.erase(first, last); }
+    void push_back(const Area& a) { Changed(), list_.push_back(a); }
+    void swap(std::vector<Area>& other) { Changed(), list_.swap(other); }
+    // The merged areas that meet `a`; the cost follows the rows of `a` and the
+    // areas found, not the areas of the sheet.
+    std::vector<Area> Meeting(const Area& a) const;
+
+private:
+    void Changed() {
+        index_.clear();
+        indexed_ = false;
+    }
+    std::vector<Area> list_;
+    mutable std::unordered_map<long, std::vector<size_t>> index_; // row block -> positions in list_
+    mutable bool indexed_ = false;
+};
+
 class FormatGrid {
 public:
     // The format in force at a cell.
@@ -184,7 +215,9 @@ public:
     // Merged areas.
     void Merge(const Area& a, bool across = false);
     void UnMerge(const Area& a);
-    const std::vector<Area>& MergedAreas() const { return merges_; }
+    const std::vector<Area>& MergedAreas() const { return merges_.List(); }
+    // The merged areas that meet `a`, found through an index.
+    std::vector<Area> MergesIn(const Area& a) const { return merges_.Meeting(a); }
     // The merged area holding a cell, or the cell itself.
     Area MergeArea(long row, long col) const;
     bool MergeCells(long row, long col) const;
@@ -219,7 +252,7 @@ private:
     std::map<Key, CellFormat> cells_;
     std::map<long, CellFormat> rows_;
     std::map<long, CellFormat> cols_;
-    std::vector<Area> merges_;
+    MergedAreaList merges_;
     std::vector<Area> conditions_;
 };
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class QPainter;
+
 namespace qelxl {
 
 inline constexpr long xlLine = 4;
@@ -164,6 +166,9 @@ public:
     // Draws the chart into a PNG file of the chart's size in pixels (one per
     // point) times `scale`; false when the file cannot be written.
     bool Export(const std::string& pngPath, double scale = 1.0) const;
+    // Draws the chart in points from the painter's origin, over whatever the
+    // painter holds (a chart area without fill stays see-through).
+    void Paint(QPainter& painter) const;
     // A new size with the default layout of the plot area.
     void Resize(double width, double height);
     // A new size with the plot area scaled along (the chart follows the cells

@@ -116,6 +116,10 @@ public:
     // Position and size in points, held in single precision as the object model
     // does.
     float Left = 0, Top = 0, Width = 0, Height = 0;
+    // A line runs from the top-left to the bottom-right corner of its box
+    // unless flipped: a line drawn leftwards is flipped horizontally, one drawn
+    // upwards vertically.
+    bool HorizontalFlip = false, VerticalFlip = false;
     bool Visible = true;
     FillFormat Fill;
     LineFormat Line;

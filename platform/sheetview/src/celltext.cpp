@@ -1,0 +1,243 @@
+#include "celltext.h"
+
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qel::sheetview::detail {
+
+namespace {
+
+using namespace qelxl;
+
+// The rotation of a cell's text in degrees (counter-clockwise), or nullopt
+// for stacked letters.
+std::optional<int> Rotation(long orientation) {
+    switch (orientation) {
+    case xlHorizontal:
+        return 0;
+    case xlUpward:
+        return 90;
+    case xlDownward:
+        return -90;
+    case xlVertical:
+        return std::nullopt;
+    default:
+        return static_cast<int>(std::clamp(orientation, -90L, 90L));
+    }
+}
+
+// A General number in fewer digits, as a narrow column shows it; empty when
+// no shortening fits.
+QString ShortenedGeneral(double value, const QFontMetricsF& m, double room) {
+    for (int digits = 9; digits >= 1; --digits) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.*G", digits, value);
+        QString s = QString::fromLatin1(buf);
+        if (m.horizontalAdvance(s) <= room) return s;
+    }
+    return {};
+}
+
+QString Hashes(const QFontMetricsF& m, double room) {
+    double w = std::max(1.0, m.horizontalAdvance(QLatin1Char('#')));
+    return QString(std::max(1, static_cast<int>(room / w)), QLatin1Char('#'));
+}
+
+// Word-wrapped lines of a text within `width` pixels.
+std::vector<QString> Wrap(QString text, const QFont& font, double width) {
+    std::vector<QString> out;
+    text.remove(QLatin1Char('\r'));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (part.endsWith(QChar::LineSeparator))
+            part.chop(1);
+        out.push_back(part);
+    }
+    layout.endLayout();
+    return out;
+}
+
+} // namespace
+
+long EffectiveAlignment(const CellFormat& f, const qel::Variant& value) {
+    long a = f.HorizontalAlignment;
+    if (a != xlGeneral) return a;
+    if (value.IsDouble()) return xlRight;
+    if (value.IsBool() || value.IsError()) return xlCenter;
+    return xlLeft;
+}
+
+bool MayOverflow(const CellFormat& f, const qel::Variant& value) {
+    if (!value.IsString() || f.WrapText || f.ShrinkToFit || f.Orientation != xlHorizontal) return false;
+    long a = f.HorizontalAlignment;
+    return a == xlGeneral || a == xlLeft || a == xlRight || a == xlCenter || a == xlCenterAcrossSelection;
+}
+
+int CellPadding(const View& v) {
+    return std::max(1, static_cast<int>(std::lround(1.5 * v.ppp)));
+}
+
+const DrawFont& CellFont(const View& v, FontCache& fonts, const FontFormat& f, double scale) {
+    // Sizes are kept to quarter pixels so that shrunk texts share their fonts.
+    double px = std::round(f.Size * v.ppp * scale * 4) / 4;
+    return fonts.Get(f, std::max(1.0, px));
+}
+
+double TextWidth(const View& v, FontCache& fonts, const CellFormat& f, const QString& text) {
+    const DrawFont& font = CellFont(v, fonts, f.Font);
+    return fonts.Shape(font, font.symbols ? WingdingsText(text.toStdString()) : text).width;
+}
+
+namespace {
+
+// Draws with a clip only when the text reaches outside the place it may show.
+class Clipping {
+public:
+    Clipping(QPainter& p, const QRect& allowed, const QRectF& drawn, bool always = false) : p_(p) {
+        active_ = always || !QRectF(allowed).contains(drawn);
+        if (!active_) return;
+        p_.save();
+        p_.setClipRect(allowed, Qt::IntersectClip);
+    }
+    ~Clipping() {
+        if (active_) p_.restore();
+    }
+    Clipping(const Clipping&) = delete;
+    Clipping& operator=(const Clipping&) = delete;
+
+private:
+    QPainter& p_;
+    bool active_;
+};
+
+} // namespace
+
+void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& t) {
+    const CellFormat& f = *t.fmt;
+    const int pad = CellPadding(v);
+    const int indent = static_cast<int>(f.IndentLevel * std::lround(7.5 * v.ppp));
+    // The area inside the gridlines, and where the text may show.
+    const QRectF inner(t.box.left(), t.box.top(), t.box.width() - 1, t.box.height() - 1);
+    const QRect allowed = t.clip.intersected(v.cells);
+    if (allowed.isEmpty()) return;
+    const DrawFont* font = &CellFont(v, fonts, f.Font);
+    QString text = font->symbols ? WingdingsText(t.text.toStdString()) : t.text;
+    const std::optional<int> rotation = Rotation(f.Orientation);
+    const bool horizontal = rotation && *rotation == 0;
+    const bool wrap =
+        horizontal && (f.WrapText || f.HorizontalAlignment == xlJustify || f.HorizontalAlignment == xlDistributed);
+    if (!wrap) text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    p.setPen(FontColor(f.Font));
+
+    const double room = inner.width() - 2 * pad - indent;
+    double width = fonts.Shape(*font, text).width;
+    if (horizontal && !wrap) {
+        if (f.ShrinkToFit && width > room && room > 0) {
+            font = &CellFont(v, fonts, f.Font, room / width);
+            width = fonts.Shape(*font, text).width;
+        } else if (t.number && width > room) {
+            QString shorter = t.general ? ShortenedGeneral(t.value, font->metrics, room) : QString();
+            text = shorter.isEmpty() ? Hashes(font->metrics, room) : shorter;
+            width = fonts.Shape(*font, text).width;
+        } else if (t.align == xlFill && width > 0 && width < room) {
+            text = text.repeated(static_cast<int>(room / width));
+            width = fonts.Shape(*font, text).width;
+        }
+    }
+    const QFontMetricsF& m = font->metrics;
+    const double ascent = m.ascent(), descent = m.descent(), lineH = m.height();
+
+    if (!rotation) {
+        // Stacked letters, one under the other, centred across.
+        Clipping clip(p, allowed, QRectF(), true);
+        double blockH = lineH * static_cast<double>(text.size());
+        double y = f.VerticalAlignment == xlTop      ? inner.top() + pad
+                   : f.VerticalAlignment == xlBottom ? inner.bottom() - pad - blockH
+                                                     : inner.center().y() - blockH / 2;
+        for (QChar c : text) {
+            const ShapedText& letter = fonts.Shape(*font, QString(c));
+            DrawShaped(p, *font, QString(c), letter, QPointF(inner.center().x() - letter.width / 2, y + ascent));
+            y += lineH;
+        }
+        return;
+    }
+
+    if (!horizontal) {
+        // The text runs along the cell's height: the vertical alignment
+        // places it along, the horizontal one across.
+        Clipping clip(p, allowed, QRectF(), true);
+        const bool up = *rotation > 0;
+        double along = inner.height() - 2 * pad;
+        double start;
+        if (f.VerticalAlignment == xlTop)
+            start = up ? inner.top() + pad + std::min(width, along) : inner.top() + pad;
+        else if (f.VerticalAlignment == xlBottom || f.VerticalAlignment == xlJustify)
+            start = up ? inner.bottom() - pad : inner.bottom() - pad - std::min(width, along);
+        else
+            start = up ? inner.center().y() + width / 2 : inner.center().y() - width / 2;
+        // Across: glyphs stand left of the baseline when reading upwards.
+        double baseline;
+        long across = f.HorizontalAlignment == xlGeneral ? xlCenter : t.align;
+        if (across == xlLeft)
+            baseline = up ? inner.left() + pad + ascent : inner.left() + pad + descent;
+        else if (across == xlRight)
+            baseline = up ? inner.right() - pad - descent : inner.right() - pad - ascent;
+        else
+            baseline = inner.center().x() + (up ? 1 : -1) * (ascent - descent) / 2;
+        p.translate(baseline, start);
+        p.rotate(up ? -90 : 90);
+        DrawShaped(p, *font, text, fonts.Shape(*font, text), QPointF(0, 0));
+        return;
+    }
+
+    std::vector<QString> lines{text};
+    if (wrap) lines = Wrap(text, font->font, room);
+    double blockH = lineH * static_cast<double>(lines.size());
+    double top;
+    switch (f.VerticalAlignment) {
+    case xlTop:
+        top = inner.top() + 1;
+        break;
+    case xlCenter:
+    case xlJustify:
+    case xlDistributed:
+        top = inner.center().y() - blockH / 2;
+        break;
+    default:
+        top = inner.bottom() - 1 - blockH;
+        break;
+    }
+    // Text that overflows is laid out against its own cell; the clip says
+    // how far it may go.
+    for (const QString& line : lines) {
+        const ShapedText& shaped = lines.size() == 1 ? fonts.Shape(*font, text) : fonts.Shape(*font, line);
+        double x;
+        switch (t.align) {
+        case xlRight:
+            x = inner.right() - pad - indent - shaped.width;
+            break;
+        case xlCenter:
+        case xlCenterAcrossSelection:
+        case xlDistributed:
+            x = inner.center().x() - shaped.width / 2;
+            break;
+        default:
+            x = inner.left() + pad + indent;
+            break;
+        }
+        Clipping clip(p, allowed, QRectF(x, top, shaped.width, lineH));
+        DrawShaped(p, *font, line, shaped, QPointF(x, top + ascent));
+        top += lineH;
+    }
+}
+
+} // namespace qel::sheetview::detail
