@@ -145,7 +145,7 @@ enum Op : uint8_t {
     OpRef,
     OpName,
     OpMissing,
-    OpArray, // constant array: a = first constant, n = rows, b (in flags...) see Instr
+    OpArray, // constant array: a = index into Code::arrays
     OpNeg,
     OpPlus,
     OpPct,
@@ -164,7 +164,9 @@ enum Op : uint8_t {
     OpRange,
     OpCall,
     OpParen,
-    OpCell, // a one-cell reference read as its value straight away
+    OpCell,  // a one-cell reference read as its value straight away
+    OpUnion, // n references joined by "," inside parentheses
+    OpIsect, // two references meeting (the space operator)
 };
 
 struct Instr {
@@ -174,8 +176,17 @@ struct Instr {
     int32_t a = 0;   // constant, reference or function index
 };
 
+// An array constant {1,2;3,4}: its elements are OpNum/OpStr/OpBool/OpErr
+// instructions in Code::arrayElems, row by row.
+struct ArrayConst {
+    int rows = 0, cols = 0;
+    int first = 0; // first element in Code::arrayElems
+};
+
 struct Code {
     std::vector<Instr> ins;
+    std::vector<ArrayConst> arrays;
+    std::vector<Instr> arrayElems;
     std::vector<double> nums;
     std::vector<std::string> strs; // texts, names (upper-case key kept separately), array elements
     std::vector<RefSpec> refs;
@@ -246,7 +257,8 @@ struct FormulaRec {
 
 // ---------------------------------------------------------------- evaluation
 
-enum class K : uint8_t { Empty, Num, Str, Bool, Err, Ref, Arr, Missing };
+enum class K : uint8_t { Empty, Num, Str, Bool, Err, Ref, Arr, Missing, Refs };
+// Refs: several areas (a union); i indexes Ctx::unions.
 
 struct Val {
     K k = K::Empty;
@@ -291,6 +303,10 @@ struct ArrVal {
 
 struct Engine;
 
+inline constexpr size_t kMaxTextChars = 32767;
+// True when a text holds more than kMaxTextChars characters (code points).
+bool TooLongText(std::string_view s);
+
 struct Ctx {
     Engine& e;
     int sheet = 0; // the formula's sheet id
@@ -302,10 +318,13 @@ struct Ctx {
     int depth = 0;
     std::vector<std::string> strs;
     std::vector<ArrVal> arrs;
+    std::vector<std::vector<Val>> unions;
     std::vector<Val> stack;
 
     explicit Ctx(Engine& eng) : e(eng) {}
+    // A text value; longer than the worksheet's 32,767 characters it is #VALUE!.
     Val Str(std::string s) {
+        if (s.size() > kMaxTextChars && TooLongText(s)) return Val::Err(xlErrValue);
         strs.push_back(std::move(s));
         Val v;
         v.k = K::Str;
@@ -336,8 +355,8 @@ Val ToBool(Ctx& c, const Val& v);
 Val ToText(Ctx& c, const Val& v);
 // -1, 0, 1 in the worksheet's order (numbers < texts < Booleans), texts without case.
 int Compare(Ctx& c, const Val& a, const Val& b);
-// Number formatting for TEXT and the displayed value.
-std::string FormatWithPattern(double value, std::string_view format);
+// a^b as the worksheet raises: 0^0 is #NUM!, 0^-1 #DIV/0!, beyond the double range #NUM!.
+Val Power(double a, double b);
 
 uint64_t CellKey(int sheet, long row, long col);
 

@@ -1,6 +1,9 @@
 // Formula text to compiled postfix code and back. References are kept
 // relative to the formula's cell so that filled-down copies share one code.
+#include "arrayconst.h"
+#include "decimal.h"
 #include "engine.h"
+#include "textutil.h"
 
 #include "qel/error.h"
 
@@ -74,9 +77,16 @@ size_t ReadPart(std::string_view s, size_t i, bool wantCol, bool wantRow, RefPar
     return j - i;
 }
 
+// The worksheet's limits: formula length, nested functions; parentheses and
+// signs are limited too so that no input can exhaust the stack.
+constexpr size_t kMaxFormulaChars = 8192;
+constexpr int kMaxFunctionNesting = 64;
+constexpr int kMaxNesting = 255;
+
 struct Parser {
     std::string_view s;
     size_t i = 0;
+    int nesting = 0, functionNesting = 0;
     long row, col;
     const ParseContext& ctx;
     Code code;
@@ -170,7 +180,17 @@ struct Parser {
     void Power() {
         Chain([this] { Unary(); }, '^', OpPow, 0, OpPow);
     }
+    struct Nest {
+        int& n;
+        Nest(int& counter, int limit) : n(counter) {
+            if (++n > limit) Refuse();
+        }
+        ~Nest() { --n; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+    };
     void Unary() {
+        Nest guard(nesting, kMaxNesting);
         if (Eat('-')) {
             size_t begin = code.ins.size();
             Unary();
@@ -185,15 +205,46 @@ struct Parser {
     }
     void Postfix() {
         size_t begin = code.ins.size();
-        RangeExpr();
+        Intersection();
         while (Eat('%')) {
             ValueOperand(begin);
             Emit(OpPct);
         }
     }
+    // "A1:C3 B2:D4": references separated by blanks meet.
+    void Intersection() {
+        RangeExpr();
+        for (;;) {
+            size_t before = i;
+            Blank();
+            if (i == before || i >= s.size()) {
+                i = before;
+                return;
+            }
+            char ch = s[i];
+            Op last = code.ins.back().op;
+            bool constant = last == OpNum || last == OpStr || last == OpBool || last == OpErr || last == OpArray;
+            size_t k = i;
+            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
+                ++k;
+            bool rows = k > i && k < s.size() && s[k] == ':'; // "3:5"
+            if (constant || !(IsIdentStart(ch) || ch == '$' || ch == '\'' || ch == '(' || rows)) {
+                i = before;
+                return;
+            }
+            RangeExpr();
+            Emit(OpIsect);
+        }
+    }
     void RangeExpr() {
         Primary();
-        while (Peek(':')) {
+        for (;;) {
+            size_t save = i;
+            Blank();
+            if (i >= s.size() || s[i] != ':') {
+                i = save; // blanks may be the intersection operator
+                return;
+            }
             ++i;
             Primary();
             Emit(OpRange);
@@ -284,10 +335,25 @@ struct Parser {
         if (i >= s.size()) Refuse();
         char ch = s[i];
         if (ch == '(') {
+            Nest guard(nesting, kMaxNesting);
             ++i;
             Comparison();
-            if (!Eat(')')) Refuse();
-            Emit(OpParen);
+            // "(A1:A2,C1:C2)": a union of references.
+            int parts = 1;
+            while (Eat(',')) {
+                Comparison();
+                ++parts;
+            }
+            if (!Eat(')') || parts > 255) Refuse();
+            if (parts > 1)
+                Emit(OpUnion, 0, static_cast<uint16_t>(parts));
+            else
+                Emit(OpParen);
+            return;
+        }
+        if (ch == '{') {
+            int k = ReadArrayConstant(s, i, code);
+            Emit(OpArray, k);
             return;
         }
         if (ch == '"') {
@@ -323,25 +389,9 @@ struct Parser {
         if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '$') {
             if (TryRef(0, false)) return;
             if (ch == '$') Refuse();
-            size_t j = i;
-            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])))
-                ++j;
-            if (j < s.size() && s[j] == '.') {
-                ++j;
-                while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])))
-                    ++j;
-            }
-            if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
-                size_t k = j + 1;
-                if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-                if (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
-                    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
-                        ++k;
-                    j = k;
-                }
-            }
-            auto v = qel::ParseNumber(s.substr(i, j - i));
-            if (!v || j == i) Refuse();
+            size_t j = ScanNumber(s, i);
+            auto v = j > i ? Literal15(s.substr(i, j - i)) : std::nullopt;
+            if (!v) Refuse();
             i = j;
             code.nums.push_back(*v);
             Emit(OpNum, static_cast<int32_t>(code.nums.size() - 1));
@@ -428,6 +478,7 @@ struct Parser {
     }
 
     void Call(std::string_view name) {
+        Nest guard(functionNesting, kMaxFunctionNesting);
         std::string up = Upper(name);
         int f = FindFunction(up);
         const FuncInfo* info = f >= 0 ? &Function(f) : nullptr;
@@ -500,6 +551,16 @@ void BuildKey(Code& c) {
     k += '|';
     for (int s : c.nameSheets)
         AppendRaw(k, &s, 4);
+    k += '|';
+    for (const auto& a : c.arrays) {
+        AppendRaw(k, &a.rows, 4);
+        AppendRaw(k, &a.cols, 4);
+        AppendRaw(k, &a.first, 4);
+    }
+    for (const auto& in : c.arrayElems) {
+        AppendRaw(k, &in.op, 1);
+        AppendRaw(k, &in.a, 4);
+    }
     c.key = std::move(k);
 }
 
@@ -633,6 +694,7 @@ CodePtr Intern(Code&& code) {
 
 CodePtr Compile(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula) {
     if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+    if (text.size() > kMaxFormulaChars && CharCount(text) > kMaxFormulaChars) Refuse();
     Parser p(text, row, col, ctx);
     if (arrayFormula) p.arrayDepth = 1;
     p.Blank();
@@ -709,6 +771,20 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
             st.emplace_back();
             break;
         case OpArray:
+            st.push_back(ArrayConstantText(code, in.a));
+            break;
+        case OpUnion: {
+            std::vector<std::string> parts(in.n);
+            for (int k = in.n - 1; k >= 0; --k)
+                parts[static_cast<size_t>(k)] = pop();
+            std::string t = "(";
+            for (size_t k = 0; k < parts.size(); ++k)
+                t += (k ? "," : "") + parts[k];
+            st.push_back(t + ")");
+            break;
+        }
+        case OpIsect:
+            bin(" ");
             break;
         case OpNeg:
             st.back() = "-" + st.back();
