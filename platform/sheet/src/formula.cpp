@@ -87,6 +87,7 @@ struct Parser {
     std::string_view s;
     size_t i = 0;
     int nesting = 0, functionNesting = 0;
+    bool rangeOperand = false; // the next Primary is the right operand of ":"
     long row, col;
     const ParseContext& ctx;
     Code code;
@@ -211,6 +212,9 @@ struct Parser {
             Emit(OpPct);
         }
     }
+    // Constants are no operands of the reference operators.
+    static bool IsConstant(Op op) { return op == OpNum || op == OpStr || op == OpBool || op == OpArray; }
+
     // "A1:C3 B2:D4": references separated by blanks meet.
     void Intersection() {
         RangeExpr();
@@ -222,8 +226,7 @@ struct Parser {
                 return;
             }
             char ch = s[i];
-            Op last = code.ins.back().op;
-            bool constant = last == OpNum || last == OpStr || last == OpBool || last == OpErr || last == OpArray;
+            bool constant = IsConstant(code.ins.back().op) || code.ins.back().op == OpErr;
             size_t k = i;
             while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
                 ++k;
@@ -246,7 +249,10 @@ struct Parser {
                 return;
             }
             ++i;
+            rangeOperand = true;
+            if (IsConstant(code.ins.back().op)) Refuse();
             Primary();
+            if (IsConstant(code.ins.back().op)) Refuse();
             Emit(OpRange);
         }
     }
@@ -260,16 +266,32 @@ struct Parser {
         Emit(OpRef, static_cast<int32_t>(code.refs.size() - 1));
     }
 
+    // The position after a ":" at s[j], blanks around it allowed; npos when there is none.
+    size_t ColonAt(size_t j) const {
+        auto blank = [&](size_t k) {
+            return k < s.size() && (s[k] == ' ' || s[k] == '\n' || s[k] == '\r' || s[k] == '\t');
+        };
+        while (blank(j))
+            ++j;
+        if (j >= s.size() || s[j] != ':') return std::string_view::npos;
+        ++j;
+        while (blank(j))
+            ++j;
+        return j;
+    }
+
     // Tries a reference at s[i] (after an optional sheet prefix); true when one was read.
-    bool TryRef(int sheet, bool quoted) {
+    // `single`: the right operand of ":" takes one cell only, so "X:A1:B2" reads as (X:A1):B2.
+    bool TryRef(int sheet, bool quoted, bool single) {
         RefPart a, b;
         size_t n;
         // Cell or cell area.
         if ((n = ReadPart(s, i, true, true, a)) && !IdentContinuesRef(i + n)) {
             size_t j = i + n;
-            if (j < s.size() && s[j] == ':') {
-                size_t m = ReadPart(s, j + 1, true, true, b);
-                if (m && !IdentContinuesRef(j + 1 + m)) {
+            size_t after = single ? std::string_view::npos : ColonAt(j);
+            if (after != std::string_view::npos) {
+                size_t m = ReadPart(s, after, true, true, b);
+                if (m && !IdentContinuesRef(after + m)) {
                     AbsRef r{RefSpec::Area,
                              Abs(a, b),
                              sheet,
@@ -278,7 +300,7 @@ struct Parser {
                              std::max(a.row, b.row),
                              std::max(a.col, b.col)};
                     OrderAbs(r, a, b);
-                    i = j + 1 + m;
+                    i = after + m;
                     EmitRef(r, quoted);
                     return true;
                 }
@@ -287,28 +309,30 @@ struct Parser {
             EmitRef(AbsRef{RefSpec::Cell, Abs(a, a), sheet, a.row, a.col, a.row, a.col}, quoted);
             return true;
         }
+        if (single) return false;
         // Whole columns "A:C".
         a = {};
-        if ((n = ReadPart(s, i, true, false, a)) && i + n < s.size() && s[i + n] == ':') {
-            size_t m = ReadPart(s, i + n + 1, true, false, b);
-            if (m && !IdentContinuesRef(i + n + 1 + m)) {
+        size_t after;
+        if ((n = ReadPart(s, i, true, false, a)) && (after = ColonAt(i + n)) != std::string_view::npos) {
+            size_t m = ReadPart(s, after, true, false, b);
+            if (m && !IdentContinuesRef(after + m)) {
                 AbsRef r{RefSpec::Cols,         Abs(a, b), sheet, 1, std::min(a.col, b.col), kMaxRows,
                          std::max(a.col, b.col)};
                 OrderAbs(r, a, b);
-                i += n + 1 + m;
+                i = after + m;
                 EmitRef(r, quoted);
                 return true;
             }
         }
         // Whole rows "1:3".
         a = {};
-        if ((n = ReadPart(s, i, false, true, a)) && i + n < s.size() && s[i + n] == ':') {
-            size_t m = ReadPart(s, i + n + 1, false, true, b);
-            if (m && !IdentContinuesRef(i + n + 1 + m)) {
+        if ((n = ReadPart(s, i, false, true, a)) && (after = ColonAt(i + n)) != std::string_view::npos) {
+            size_t m = ReadPart(s, after, false, true, b);
+            if (m && !IdentContinuesRef(after + m)) {
                 AbsRef r{RefSpec::Rows,          Abs(a, b),  sheet, std::min(a.row, b.row), 1,
                          std::max(a.row, b.row), kMaxColumns};
                 OrderAbs(r, a, b);
-                i += n + 1 + m;
+                i = after + m;
                 EmitRef(r, quoted);
                 return true;
             }
@@ -331,6 +355,8 @@ struct Parser {
     }
 
     void Primary() {
+        bool single = rangeOperand;
+        rangeOperand = false;
         Blank();
         if (i >= s.size()) Refuse();
         char ch = s[i];
@@ -387,7 +413,7 @@ struct Parser {
             Refuse();
         }
         if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '$') {
-            if (TryRef(0, false)) return;
+            if (TryRef(0, false, single)) return;
             if (ch == '$') Refuse();
             size_t j = ScanNumber(s, i);
             auto v = j > i ? Literal15(s.substr(i, j - i)) : std::nullopt;
@@ -415,7 +441,7 @@ struct Parser {
             }
             if (i >= s.size() || s[i] != '!') Refuse();
             ++i;
-            Qualified(name);
+            Qualified(name, single);
             return;
         }
         if (IsIdentStart(ch)) {
@@ -425,12 +451,12 @@ struct Parser {
             std::string_view word = s.substr(i, j - i);
             if (j < s.size() && s[j] == '!') {
                 i = j + 1;
-                Qualified(word);
+                Qualified(word, single);
                 return;
             }
-            if (TryRef(0, false)) return;
+            if (TryRef(0, false, single)) return;
             size_t k = j;
-            while (k < s.size() && s[k] == ' ')
+            while (k < s.size() && (s[k] == ' ' || s[k] == '\n' || s[k] == '\r' || s[k] == '\t'))
                 ++k;
             if (k < s.size() && s[k] == '(') {
                 i = k + 1;
@@ -451,10 +477,10 @@ struct Parser {
         Refuse();
     }
 
-    void Qualified(std::string_view sheetName) {
+    void Qualified(std::string_view sheetName, bool single) {
         int id = ctx.sheetId ? ctx.sheetId(sheetName) : 0;
         if (!id) Refuse();
-        if (TryRef(id, true)) return;
+        if (TryRef(id, true, single)) return;
         if (i < s.size() && s[i] == '#' && Upper(s.substr(i, 5)) == "#REF!") {
             i += 5;
             AbsRef bad;
