@@ -232,6 +232,8 @@ const FuncInfo& Function(int index);
 
 // Text typed or written into a cell, converted the way the spreadsheet does.
 Variant ConvertInput(std::string_view text);
+// The number format a cell takes when `text` (a date or a time) is typed into it.
+std::optional<std::string> TypedFormat(std::string_view text);
 std::string ErrorText(int code);
 std::optional<int> ErrorFromText(std::string_view text);
 std::string FormatNumber(double d); // up to 15 significant digits

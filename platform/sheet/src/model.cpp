@@ -955,6 +955,15 @@ void Range::CheckWritable() const {
 }
 
 namespace {
+// A date or time typed into a cell of the General format shows as typed.
+void ShowTypedDate(Worksheet& ws, long r, long c, std::string_view text) {
+    auto format = TypedFormat(text);
+    if (!format) return;
+    const std::string& now = ws.Objects().Formats.At(r, c).NumberFormat;
+    if (!now.empty() && !EqualsNoCase(now, "General")) return;
+    ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *format; });
+}
+
 // Writes one value into one cell as the Value property does.
 void WriteValue(Engine& e, Worksheet& ws, long r, long c, const Variant& v) {
     if (v.IsString()) {
@@ -969,6 +978,7 @@ void WriteValue(Engine& e, Worksheet& ws, long r, long c, const Variant& v) {
             return;
         }
         e.SetConstant(ws, r, c, ConvertInput(s));
+        ShowTypedDate(ws, r, c, s);
         return;
     }
     e.SetConstant(ws, r, c, v);
@@ -1216,8 +1226,10 @@ void Range::UserInput(std::string_view text) const {
         e.SetFormula(ws, a.row1, a.col1, text);
     else if (text.empty())
         e.ClearCell(ws, a.row1, a.col1);
-    else
+    else {
         e.SetConstant(ws, a.row1, a.col1, ConvertInput(text));
+        ShowTypedDate(ws, a.row1, a.col1, text);
+    }
 }
 
 namespace {

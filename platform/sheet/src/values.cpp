@@ -1,6 +1,8 @@
 // Value conversions: typed text to cell values, numbers to display text, A1 addresses.
 #include "engine.h"
 
+#include "qel/sheet/datetime.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -205,7 +207,18 @@ Variant ConvertInput(std::string_view text) {
         if (up == "FALSE") return Variant(false);
     }
     if (auto v = ReadNumber(t)) return Variant(*v == 0 ? 0.0 : *v);
+    if (auto d = ParseDateTime(t)) return Variant(d->serial);
     return Variant(std::string(text));
+}
+
+std::optional<std::string> TypedFormat(std::string_view text) {
+    if (text.empty() || text[0] == '\'') return std::nullopt;
+    std::string_view t = text;
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    if (ReadNumber(t)) return std::nullopt;
+    if (auto d = ParseDateTime(t)) return d->format;
+    return std::nullopt;
 }
 
 } // namespace detail
