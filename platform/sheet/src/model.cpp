@@ -964,8 +964,15 @@ void ShowTypedDate(Worksheet& ws, long r, long c, std::string_view text) {
     ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *format; });
 }
 
+// A cell holds at most 32,767 characters; a longer text is refused before anything changes.
+void CheckTextLength(const Variant& v) {
+    if (v.IsString() && TooLongText(v.AsString()))
+        qel::Raise(1004, "Range", "Application-defined or object-defined error");
+}
+
 // Writes one value into one cell as the Value property does.
 void WriteValue(Engine& e, Worksheet& ws, long r, long c, const Variant& v) {
+    CheckTextLength(v);
     if (v.IsString()) {
         const std::string& s = v.AsString();
         // A cell formatted as text keeps what is written as text, formula signs included.
@@ -1023,8 +1030,11 @@ void Range::SetValues(const Grid& values) const {
     const Area& a = First();
     Engine& e = sheet_->Parent().GetEngine();
     size_t rows = values.size(), cols = 0;
-    for (auto& row : values)
+    for (auto& row : values) {
         cols = std::max(cols, row.size());
+        for (const Variant& v : row)
+            CheckTextLength(v);
+    }
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c) {
             // A single row or column repeats across the block; beyond the data is #N/A.
@@ -1206,6 +1216,7 @@ void Range::UserInput(std::string_view text) const {
     const Area& a = First();
     if (ws.protected_ && ws.Store().IsLocked(a.row1, a.col1)) qel::Raise(1004, "Range", kProtectedText);
     Engine& e = ws.Parent().GetEngine();
+    CheckTextLength(Variant(std::string(text)));
     bool asText = !text.empty() && ws.Objects().Formats.At(a.row1, a.col1).NumberFormat == "@";
     // An entry the cell's validation refuses with a stop alert does not go in.
     if (Validations::Rule* rule = ws.Objects().Validation.RuleAt(a.row1, a.col1)) {
