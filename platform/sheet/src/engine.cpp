@@ -19,7 +19,7 @@ Cell& SheetStore::At(long row, long col) {
     size_t b = static_cast<size_t>(row - 1) >> kBlockBits;
     if (b >= bl.size()) bl.resize(b + 1);
     if (!bl[b]) bl[b] = std::make_unique<Block>();
-    return bl[b]->cells[(row - 1) & (kBlockRows - 1)];
+    return bl[b]->AtRow(row);
 }
 
 uint32_t SheetStore::AddText(std::string s) {
@@ -53,7 +53,7 @@ Area SheetStore::Used() const {
         const auto& bl = cols[c].blocks;
         for (size_t b = 0; b < bl.size(); ++b) {
             if (!bl[b]) continue;
-            for (int i = 0; i < kBlockRows; ++i) {
+            for (size_t i = 0; i < kBlockRows; ++i) {
                 const Cell& cell = bl[b]->cells[i];
                 if (cell.type == VT::Empty && !cell.flags && !cell.style) continue;
                 long r = static_cast<long>(b * kBlockRows + i + 1), col = static_cast<long>(c + 1);
@@ -248,8 +248,15 @@ void Engine::Changed(int sheet, long r, long c) {
     pending.push_back(CellKey(sheet, r, c));
 }
 
+namespace {
+// A written block up to this many cells queues its cells one by one; a larger
+// one is queued as an area, which marks every formula dirty at the next
+// recalculation (cheaper than looking up dependants cell by cell).
+constexpr double kCellByCellChangeLimit = 256;
+} // namespace
+
 void Engine::ChangedArea(int sheet, const Area& a) {
-    if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= 256) {
+    if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= kCellByCellChangeLimit) {
         for (long r = a.row1; r <= a.row2; ++r)
             for (long c = a.col1; c <= a.col2; ++c)
                 Changed(sheet, r, c);
@@ -261,8 +268,11 @@ void Engine::ChangedArea(int sheet, const Area& a) {
 // ---------------------------------------------------------------- graph
 
 namespace {
+// A reference up to this many cells is entered in the graph cell by cell
+// (found by hashing); a larger one is kept as an area and scanned on every
+// lookup. Small blocks are the common case, large areas few.
 constexpr double kExpandLimit = 32;
-}
+} // namespace
 
 void Engine::AddDeps(int fid) {
     ForEachDep(f[fid], [&](int sheet, const Area& a) {
@@ -329,7 +339,7 @@ void Engine::MarkAllDirty() {
 std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
                                        const std::vector<std::pair<int, Area>>&) {
     // Depth-first over dependents; the reverse post-order is a calculation order.
-    std::vector<uint32_t> mark(f.size(), 0);
+    IdVector<uint32_t> mark(f.size(), 0);
     std::vector<int> post;
     struct Frame {
         int fid;
@@ -481,6 +491,16 @@ void Engine::RunOne(int fid) {
     }
 }
 
+namespace {
+// Calculation orders are kept for sets of up to this many changed cells (the
+// inputs a model writes before each recalculation); larger sets are rare and
+// their key would cost more than it saves.
+constexpr size_t kOrderCacheMaxSources = 64;
+// The order cache is emptied when it passes this many sets, so a model that
+// writes ever new cells cannot grow it without bound.
+constexpr size_t kOrderCacheMaxEntries = 256;
+} // namespace
+
 void Engine::Recalc(Worksheet* only) {
     if (calculating) return;
     calculating = true;
@@ -493,11 +513,11 @@ void Engine::Recalc(Worksheet* only) {
         // whose inputs are written again and again finds it at once.
         std::vector<int> scratch;
         const std::vector<int>* order = &scratch;
-        if (pending.size() <= 64) {
+        if (pending.size() <= kOrderCacheMaxSources) {
             std::string key(reinterpret_cast<const char*>(pending.data()), pending.size() * sizeof(uint64_t));
             auto it = orderCache.find(key);
             if (it == orderCache.end() || it->second.first != graphGen) {
-                if (orderCache.size() > 256) orderCache.clear();
+                if (orderCache.size() > kOrderCacheMaxEntries) orderCache.clear();
                 it =
                     orderCache
                         .insert_or_assign(key, std::make_pair(graphGen, AffectedOrder(pending, pendingAreas)))
@@ -760,7 +780,7 @@ void Engine::ShiftCells(Worksheet& ws, const StructuralEdit& e) {
             auto& bl = st.cols[c - 1].blocks;
             for (size_t b = static_cast<size_t>(e.first - 1) >> kBlockBits; b < bl.size(); ++b) {
                 if (!bl[b]) continue;
-                for (int k = 0; k < kBlockRows; ++k) {
+                for (size_t k = 0; k < kBlockRows; ++k) {
                     long r = static_cast<long>(b * kBlockRows + k + 1);
                     Cell& cell = bl[b]->cells[k];
                     if (r < e.first || (cell.type == VT::Empty && !cell.flags && !cell.style)) continue;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +17,20 @@
 #include <vector>
 
 namespace qelxl::detail {
+
+// The engine's tables are indexed by the ids, slots and 0-based positions that
+// compiled code and records hold as (never negative) signed integers; this
+// vector takes such an index as it is.
+template <class T> class IdVector : public std::vector<T> {
+public:
+    using std::vector<T>::vector;
+    IdVector() = default;
+    IdVector(std::vector<T> v) : std::vector<T>(std::move(v)) {}
+    T& operator[](std::integral auto i) { return std::vector<T>::operator[](static_cast<std::size_t>(i)); }
+    const T& operator[](std::integral auto i) const {
+        return std::vector<T>::operator[](static_cast<std::size_t>(i));
+    }
+};
 
 enum class VT : uint8_t { Empty, Number, Text, Bool, Error, Formula };
 
@@ -34,10 +50,15 @@ inline constexpr int kBlockRows = 1 << kBlockBits;
 
 struct Block {
     std::array<Cell, kBlockRows> cells{};
+    // The cell of worksheet row `row` (any row that falls in this block).
+    Cell& AtRow(long row) { return cells[static_cast<std::size_t>((row - 1) & (kBlockRows - 1))]; }
+    const Cell& AtRow(long row) const {
+        return cells[static_cast<std::size_t>((row - 1) & (kBlockRows - 1))];
+    }
 };
 
 struct Column {
-    std::vector<std::unique_ptr<Block>> blocks;
+    IdVector<std::unique_ptr<Block>> blocks;
 };
 
 struct LineInfo {
@@ -48,7 +69,7 @@ struct LineInfo {
 };
 
 struct SheetStore {
-    std::vector<Column> cols; // index column - 1
+    IdVector<Column> cols; // index column - 1
     std::vector<std::string> texts;
     std::vector<uint32_t> freeTexts;
     std::unordered_map<long, LineInfo> rowInfo;
@@ -73,7 +94,7 @@ struct SheetStore {
         const auto& bl = cols[col - 1].blocks;
         size_t b = static_cast<size_t>(row - 1) >> kBlockBits;
         if (row < 1 || b >= bl.size() || !bl[b]) return nullptr;
-        return &bl[b]->cells[(row - 1) & (kBlockRows - 1)];
+        return &bl[b]->AtRow(row);
     }
     Cell& At(long row, long col);
     uint32_t AddText(std::string s);
@@ -86,7 +107,7 @@ struct SheetStore {
             auto& bl = cols[c].blocks;
             for (size_t b = 0; b < bl.size(); ++b) {
                 if (!bl[b]) continue;
-                for (int i = 0; i < kBlockRows; ++i) {
+                for (size_t i = 0; i < kBlockRows; ++i) {
                     Cell& cell = bl[b]->cells[i];
                     if (cell.type != VT::Empty || cell.flags || cell.style)
                         f(static_cast<long>(b * kBlockRows + i + 1), static_cast<long>(c + 1), cell);
@@ -106,7 +127,7 @@ struct SheetStore {
                 long lo = std::max<long>(a.row1, b * kBlockRows + 1),
                      hi = std::min<long>(a.row2, (b + 1) * kBlockRows);
                 for (long r = lo; r <= hi; ++r) {
-                    const Cell& cell = bl[b]->cells[(r - 1) & (kBlockRows - 1)];
+                    const Cell& cell = bl[b]->AtRow(r);
                     if (cell.type != VT::Empty) f(r, c, cell);
                 }
             }
@@ -172,7 +193,7 @@ enum Op : uint8_t {
 struct Instr {
     Op op;
     uint8_t arr = 0; // evaluated element-wise (array context)
-    uint16_t n = 0;  // argument count for calls; rows for arrays
+    uint16_t n = 0;  // argument count for calls; qualifier slot (nameSheets) for names
     int32_t a = 0;   // constant, reference or function index
 };
 
@@ -185,12 +206,12 @@ struct ArrayConst {
 
 struct Code {
     std::vector<Instr> ins;
-    std::vector<ArrayConst> arrays;
-    std::vector<Instr> arrayElems;
-    std::vector<double> nums;
-    std::vector<std::string> strs; // texts, names (upper-case key kept separately), array elements
-    std::vector<RefSpec> refs;
-    std::vector<int> nameSheets; // for OpName: sheet id qualifying the name, 0 for none
+    IdVector<ArrayConst> arrays;
+    IdVector<Instr> arrayElems;
+    IdVector<double> nums;
+    IdVector<std::string> strs; // texts, names (upper-case key kept separately), array elements
+    IdVector<RefSpec> refs;
+    IdVector<int> nameSheets; // for OpName: sheet id qualifying the name, 0 for none
     bool isVolatile = false;
     bool usesNames = false;
     std::string key; // identity for sharing
@@ -300,7 +321,7 @@ struct Val {
 
 struct ArrVal {
     int rows = 0, cols = 0;
-    std::vector<Val> v; // scalars, row by row
+    IdVector<Val> v; // scalars, row by row
 };
 
 struct Engine;
@@ -318,9 +339,9 @@ struct Ctx {
     int blockedOn = -1;   // the dirty precedent met
     bool staleOk = false; // on a circle: read precedents on the work stack as they are
     int depth = 0;
-    std::vector<std::string> strs;
-    std::vector<ArrVal> arrs;
-    std::vector<std::vector<Val>> unions;
+    IdVector<std::string> strs;
+    IdVector<ArrVal> arrs;
+    IdVector<std::vector<Val>> unions;
     std::vector<Val> stack;
 
     explicit Ctx(Engine& eng) : e(eng) {}
@@ -362,6 +383,12 @@ Val Power(double a, double b);
 
 uint64_t CellKey(int sheet, long row, long col);
 
+// How deep names used inside names are followed: a name written in a formula
+// is looked up at depth 0, a name in its definition at depth 1, and so on.
+// Past this depth the evaluator gives #NAME? and the graph adds nothing, so a
+// name defined through itself ends instead of looping.
+inline constexpr int kMaxNameDepth = 32;
+
 struct NameRec {
     std::string name; // as defined
     std::string upper;
@@ -378,10 +405,10 @@ bool MovePoint(long& r, long& c, const StructuralEdit& e);
 struct Engine {
     explicit Engine(Workbook& b) : book(b) {}
     Workbook& book;
-    std::vector<FormulaRec> f;
+    IdVector<FormulaRec> f;
     std::vector<int> freeF;
-    std::vector<NameRec> names;
-    std::vector<Worksheet*> sheetById; // index = id
+    IdVector<NameRec> names;
+    IdVector<Worksheet*> sheetById; // index = id
     ParseContext pctx;
 
     // Dependency graph.
@@ -470,33 +497,37 @@ template <class F> inline void Engine::ForEachDep(const FormulaRec& rec, F&& fn)
         fn(r.sheet ? r.sheet : own, Area{a.r1, a.c1, a.r2, a.c2});
     }
     if (!code.usesNames) return;
-    // Names: the references of their definitions, followed a few levels deep.
-    std::vector<std::pair<const Code*, int>> todo;
+    // Names: the references of their definitions, followed as deep as the
+    // evaluator follows them. Each name is visited once.
+    struct Pending {
+        const Code* code;
+        int sheet;
+        int depth; // depth at which the names inside `code` are looked up
+    };
+    std::vector<Pending> todo;
     std::vector<int> seen;
-    for (const Instr& in : code.ins)
-        if (in.op == OpName) {
-            int id = LookupName(code.strs[in.a], own, code.nameSheets[in.n]);
-            if (id >= 0 && names[id].code && std::find(seen.begin(), seen.end(), id) == seen.end()) {
-                seen.push_back(id);
-                todo.push_back({names[id].code.get(), names[id].scope ? names[id].scope : own});
+    auto follow = [&](const Code& c, int sheet, int depth) {
+        if (depth > kMaxNameDepth) return;
+        for (const Instr& in : c.ins)
+            if (in.op == OpName) {
+                int id = LookupName(c.strs[in.a], sheet, c.nameSheets[in.n]);
+                if (id >= 0 && names[id].code && std::find(seen.begin(), seen.end(), id) == seen.end()) {
+                    seen.push_back(id);
+                    todo.push_back(
+                        {names[id].code.get(), names[id].scope ? names[id].scope : sheet, depth + 1});
+                }
             }
-        }
-    for (size_t k = 0; k < todo.size() && k < 64; ++k) {
-        auto [nc, sh] = todo[k];
-        for (const RefSpec& r : nc->refs) {
+    };
+    follow(code, own, 0);
+    for (size_t k = 0; k < todo.size(); ++k) {
+        Pending p = todo[k];
+        for (const RefSpec& r : p.code->refs) {
             if (r.noDep || r.kind == RefSpec::Bad) continue;
             AbsRef a = Resolve(r, 1, 1);
             if (a.kind == RefSpec::Bad) continue;
-            fn(r.sheet ? r.sheet : sh, Area{a.r1, a.c1, a.r2, a.c2});
+            fn(r.sheet ? r.sheet : p.sheet, Area{a.r1, a.c1, a.r2, a.c2});
         }
-        for (const Instr& in : nc->ins)
-            if (in.op == OpName) {
-                int id = LookupName(nc->strs[in.a], sh, nc->nameSheets[in.n]);
-                if (id >= 0 && names[id].code && std::find(seen.begin(), seen.end(), id) == seen.end()) {
-                    seen.push_back(id);
-                    todo.push_back({names[id].code.get(), names[id].scope ? names[id].scope : sh});
-                }
-            }
+        follow(*p.code, p.sheet, p.depth);
     }
 }
 

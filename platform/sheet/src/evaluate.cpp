@@ -64,10 +64,9 @@ Val Ctx::Scalar(const Val& v) {
     switch (v.k) {
     case K::Ref:
         if (v.r1 == v.r2 && v.c1 == v.c2) return Cell(v.sheet, v.r1, v.c1);
-        if (v.sheet == sheet || true) {
-            if (v.c1 == v.c2 && row >= v.r1 && row <= v.r2) return Cell(v.sheet, row, v.c1);
-            if (v.r1 == v.r2 && col >= v.c1 && col <= v.c2) return Cell(v.sheet, v.r1, col);
-        }
+        // Implicit intersection with the formula's row or column, on any sheet.
+        if (v.c1 == v.c2 && row >= v.r1 && row <= v.r2) return Cell(v.sheet, row, v.c1);
+        if (v.r1 == v.r2 && col >= v.c1 && col <= v.c2) return Cell(v.sheet, v.r1, col);
         return Val::Err(xlErrValue);
     case K::Arr: {
         const ArrVal& a = arrs[v.i];
@@ -350,15 +349,16 @@ Val Element(Ctx& c, const ArrVal& a, int i, int j) {
     (void)c;
     int ii = a.rows == 1 ? 0 : i, jj = a.cols == 1 ? 0 : j;
     if (ii >= a.rows || jj >= a.cols) return Val::Err(xlErrNA);
-    return a.v[static_cast<size_t>(ii) * a.cols + jj];
+    return a.v[static_cast<long>(ii) * a.cols + jj];
 }
 
 template <class F> Val Lift(Ctx& c, Val* args, int argc, F fn) {
     ClipWholeLines(c, args, argc);
-    std::vector<ArrVal> arrs(argc);
-    std::vector<bool> block(argc);
+    const auto n = static_cast<size_t>(argc);
+    std::vector<ArrVal> arrs(n);
+    std::vector<bool> block(n);
     int rows = 1, cols = 1;
-    for (int k = 0; k < argc; ++k) {
+    for (size_t k = 0; k < n; ++k) {
         block[k] = IsBlock(args[k]);
         if (block[k]) {
             arrs[k] = c.ToArray(args[k]);
@@ -369,10 +369,10 @@ template <class F> Val Lift(Ctx& c, Val* args, int argc, F fn) {
     ArrVal out;
     out.rows = rows;
     out.cols = cols;
-    std::vector<Val> one(argc);
+    std::vector<Val> one(n);
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j) {
-            for (int k = 0; k < argc; ++k)
+            for (size_t k = 0; k < n; ++k)
                 one[k] = block[k] ? Element(c, arrs[k], i, j) : args[k];
             Val r = fn(one.data());
             if (r.k == K::Ref || r.k == K::Arr) r = c.Scalar(r);
@@ -466,7 +466,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         }
         case OpName: {
             int id = e.LookupName(code.strs[in.a], sheet, code.nameSheets[in.n]);
-            if (id < 0 || !e.names[id].code || depth > 32) {
+            if (id < 0 || !e.names[id].code || depth > kMaxNameDepth) {
                 stack.push_back(Val::Err(xlErrName));
                 break;
             }
@@ -511,7 +511,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         }
         case OpCall: {
             int n = in.n;
-            Val* args = stack.data() + (stack.size() - n);
+            Val* args = stack.data() + (stack.size() - in.n);
             Val r;
             if (in.a < 0) {
                 r = Val::Err(xlErrName);
@@ -541,7 +541,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
                     r = CallSafely(*this, fi, args, n);
                 }
             }
-            stack.resize(stack.size() - n);
+            stack.resize(stack.size() - in.n);
             stack.push_back(r);
             break;
         }

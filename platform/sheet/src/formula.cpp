@@ -9,11 +9,21 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace qelxl::detail {
 
 namespace {
+
+// The spreadsheet accepts at most this many arguments in one function call.
+constexpr int kMaxArguments = 255;
+// Which arguments a function takes as references or element-wise is a bit mask
+// of this width (FuncInfo::refArgs, arrayArgs); later arguments are plain values.
+constexpr int kArgFlagBits = std::numeric_limits<decltype(FuncInfo::refArgs)>::digits;
+// The table of shared compiled formulas drops entries no formula uses any more
+// each time it grows by this many, so sweeping costs little per formula added.
+constexpr size_t kInternSweepEvery = 4096;
 
 [[noreturn]] void Refuse() {
     qel::Raise(1004, "Formula", "Application-defined or object-defined error");
@@ -402,11 +412,11 @@ struct Parser {
             return;
         }
         if (ch == '#') {
-            for (int code : {2007, 2042, 2029, 2000, 2036, 2023, 2015}) {
-                std::string t = ErrorText(code);
+            for (int err : {2007, 2042, 2029, 2000, 2036, 2023, 2015}) {
+                std::string t = ErrorText(err);
                 if (i + t.size() <= s.size() && Upper(s.substr(i, t.size())) == t) {
                     i += t.size();
-                    Emit(OpErr, code);
+                    Emit(OpErr, err);
                     return;
                 }
             }
@@ -513,15 +523,15 @@ struct Parser {
             for (;;) {
                 Blank();
                 size_t startIns = code.ins.size();
-                bool arr = info && argc < 32 && (info->arrayArgs >> argc & 1);
+                bool arr = info && argc < kArgFlagBits && (info->arrayArgs >> argc & 1);
                 if (arr) ++arrayDepth;
                 if (Peek(',') || Peek(')'))
                     Emit(OpMissing);
                 else
                     Comparison();
                 if (arr) --arrayDepth;
-                if (info && argc < 32 && (info->refArgs >> argc & 1) && code.ins.size() == startIns + 1 &&
-                    code.ins[startIns].op == OpRef)
+                if (info && argc < kArgFlagBits && (info->refArgs >> argc & 1) &&
+                    code.ins.size() == startIns + 1 && code.ins[startIns].op == OpRef)
                     code.refs[code.ins[startIns].a].noDep = 1;
                 ++argc;
                 if (Eat(',')) continue;
@@ -529,7 +539,7 @@ struct Parser {
                 Refuse();
             }
         }
-        if (argc > 255) Refuse();
+        if (argc > kMaxArguments) Refuse();
         if (info) {
             if (argc < info->minArgs || argc > info->maxArgs) Refuse();
             if (info->isVolatile) code.isVolatile = true;
@@ -709,7 +719,7 @@ CodePtr Intern(Code&& code) {
     auto it = cache.find(code.key);
     if (it != cache.end())
         if (auto p = it->second.lock()) return p;
-    if (cache.size() > 4096 && cache.size() % 4096 == 0) {
+    if (cache.size() > kInternSweepEvery && cache.size() % kInternSweepEvery == 0) {
         for (auto j = cache.begin(); j != cache.end();)
             j = j->second.expired() ? cache.erase(j) : std::next(j);
     }
@@ -866,7 +876,7 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
         case OpCall: {
             std::string name = in.a >= 0 ? Function(in.a).name : code.strs[-1 - in.a];
             std::vector<std::string> args(in.n);
-            for (int k = in.n - 1; k >= 0; --k)
+            for (size_t k = in.n; k-- > 0;)
                 args[k] = pop();
             std::string t = name + "(";
             for (size_t k = 0; k < args.size(); ++k)

@@ -222,7 +222,7 @@ Val FnAverage(Ctx& c, Val* a, int n) {
     long k = 0;
     Val err = Numbers(c, a, n, [&](double d) { s += d, ++k; });
     if (err.IsErr()) return err;
-    return k ? Finite(s / k) : Val::Err(xlErrDiv0);
+    return k ? Finite(s / static_cast<double>(k)) : Val::Err(xlErrDiv0);
 }
 Val Variance(Ctx& c, Val* a, int n, double& out) {
     Val err;
@@ -522,7 +522,7 @@ Val FnIndex(Ctx& c, Val* a, int n) {
     if (r == 0) r = 1;
     if (k == 0) k = 1;
     if (r > arr.rows || k > arr.cols) return Val::Err(xlErrRef);
-    return arr.v[static_cast<size_t>(r - 1) * arr.cols + (k - 1)];
+    return arr.v[(r - 1) * arr.cols + (k - 1)];
 }
 
 // Position of x in a one-dimensional list, 1-based, 0 when absent.
@@ -545,7 +545,7 @@ long Lookup(Ctx& c, const Val& x, const std::vector<Val>& list, int type) {
     long lo = 0, hi = static_cast<long>(list.size()) - 1, found = 0;
     while (lo <= hi) {
         long mid = (lo + hi) / 2;
-        const Val& v = list[mid];
+        const Val& v = list[static_cast<size_t>(mid)];
         int r;
         if (v.k == K::Empty)
             r = 1;
@@ -580,10 +580,10 @@ Val FnMatch(Ctx& c, Val* a, int n) {
             else
                 break;
         }
-        return found ? Val::Num(found) : Val::Err(xlErrNA);
+        return found ? Val::Num(static_cast<double>(found)) : Val::Err(xlErrNA);
     }
     long p = Lookup(c, x, arr.v, type);
-    return p ? Val::Num(p) : Val::Err(xlErrNA);
+    return p ? Val::Num(static_cast<double>(p)) : Val::Err(xlErrNA);
 }
 template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n) {
     Val x = c.Scalar(a[0]);
@@ -614,11 +614,10 @@ template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n) {
     if (k > span) return Val::Err(xlErrRef);
     std::vector<Val> keys;
     for (long i = 0; i < len; ++i)
-        keys.push_back(Vertical ? t.v[static_cast<size_t>(i) * t.cols] : t.v[i]);
+        keys.push_back(Vertical ? t.v[i * t.cols] : t.v[i]);
     long p = Lookup(c, x, keys, approx ? 1 : 0);
     if (!p) return Val::Err(xlErrNA);
-    Val v = Vertical ? t.v[static_cast<size_t>(p - 1) * t.cols + (k - 1)]
-                     : t.v[static_cast<size_t>(k - 1) * t.cols + (p - 1)];
+    Val v = Vertical ? t.v[(p - 1) * t.cols + (k - 1)] : t.v[(k - 1) * t.cols + (p - 1)];
     return v.k == K::Empty ? Val::Num(0) : v;
 }
 

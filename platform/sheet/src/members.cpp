@@ -1,8 +1,7 @@
-// The object model's formatting, note, validation, geometry, sort and
-// spelling members, forwarding to the sheet's objects.
+// The object model's formatting, note, validation, geometry and sort members,
+// forwarding to the sheet's objects (the spelling members are in spelling.cpp).
 #include "qel/error.h"
 #include "qel/sheet/rangeformat.h"
-#include "qel/sheet/spelling.h"
 #include "qel/sheet/window.h"
 
 namespace qelxl {
@@ -151,11 +150,6 @@ void Range::Sort(const Range& key1, long order1, long header, long orderCustom, 
          orientation);
 }
 
-std::vector<SpellingIssue> Range::CheckSpelling() const {
-    Application& app = Parent().Parent().Parent();
-    return qelxl::CheckSpelling(*this, app.SpellChecker(), app.GetSpellingChooser());
-}
-
 // ---------------------------------------------------------------- Worksheet
 
 qelxl::Shapes& Worksheet::Shapes() {
@@ -199,10 +193,6 @@ Window& Application::ActiveWindow() {
 qelxl::CommandBars& Application::CommandBars() {
     if (!commandBars_) commandBars_ = std::make_unique<qelxl::CommandBars>();
     return *commandBars_;
-}
-qelxl::SpellChecker& Application::SpellChecker() {
-    if (!speller_) speller_ = std::make_unique<qelxl::SpellChecker>();
-    return *speller_;
 }
 
 } // namespace qelxl

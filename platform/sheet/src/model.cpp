@@ -5,7 +5,6 @@
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/sheetobjects.h"
-#include "qel/sheet/spelling.h"
 #include "qel/sheet/window.h"
 
 #include <algorithm>
@@ -216,7 +215,7 @@ long Workbooks::Count() const {
 
 Workbook& Workbooks::Item(long index) const {
     if (index < 1 || index > Count()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-    return *app_->books_[index - 1];
+    return *app_->books_[static_cast<size_t>(index - 1)];
 }
 
 Workbook& Workbooks::Item(std::string_view name) const {
@@ -334,7 +333,7 @@ long Worksheets::Count() const {
 
 Worksheet& Worksheets::Item(long index) const {
     if (index < 1 || index > Count()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-    return *book_->sheets_[index - 1];
+    return *book_->sheets_[static_cast<size_t>(index - 1)];
 }
 
 Worksheet* Worksheets::Find(std::string_view name) const {
@@ -366,7 +365,8 @@ Worksheet& Worksheets::Add(Worksheet* before, Worksheet* after) {
     int id = b.nextSheetId_++;
     auto ws = std::unique_ptr<Worksheet>(new Worksheet(b, name, id));
     Worksheet& ref = *ws;
-    if (b.engine_->sheetById.size() <= static_cast<size_t>(id)) b.engine_->sheetById.resize(id + 1);
+    if (b.engine_->sheetById.size() <= static_cast<size_t>(id))
+        b.engine_->sheetById.resize(static_cast<size_t>(id) + 1);
     b.engine_->sheetById[id] = &ref;
     long pos;
     if (before)
@@ -479,7 +479,7 @@ qelxl::Range Worksheet::CircularReference() {
     Engine& e = book_->GetEngine();
     e.EnsureCalculated();
     // A circle in the static references, found depth-first.
-    std::vector<uint8_t> color(e.f.size(), 0);
+    IdVector<uint8_t> color(e.f.size(), 0);
     for (size_t root = 0; root < e.f.size(); ++root) {
         if (!e.f[root].alive || color[root]) continue;
         struct Frame {
@@ -650,7 +650,7 @@ void Worksheet::Move(Worksheet* before, Worksheet* after) {
     if (!before && !after) qel::Raise(1004, "Worksheet", "Application-defined or object-defined error");
     auto& sheets = book_->sheets_;
     long from = PositionOf(*book_, this);
-    auto self = std::move(sheets[from]);
+    auto self = std::move(sheets[static_cast<size_t>(from)]);
     sheets.erase(sheets.begin() + from);
     long pos = before ? PositionOf(*book_, before) : PositionOf(*book_, after) + 1;
     sheets.insert(sheets.begin() + pos, std::move(self));
@@ -672,7 +672,7 @@ long Names::Count() const {
 Name& Names::Item(long index) const {
     auto list = List();
     if (index < 1 || index > static_cast<long>(list.size())) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-    return *list[index - 1];
+    return *list[static_cast<size_t>(index - 1)];
 }
 
 Name* Names::Find(std::string_view name) const {
@@ -1021,7 +1021,8 @@ Grid Range::Values() const {
     Grid g(static_cast<size_t>(a.Rows()), std::vector<Variant>(static_cast<size_t>(a.Columns())));
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c)
-            g[r - a.row1][c - a.col1] = e.CachedValue(*sheet_, r, c);
+            g[static_cast<size_t>(r - a.row1)][static_cast<size_t>(c - a.col1)] =
+                e.CachedValue(*sheet_, r, c);
     return g;
 }
 
@@ -1085,7 +1086,7 @@ Grid Range::Formulas() const {
     Grid g(static_cast<size_t>(a.Rows()), std::vector<Variant>(static_cast<size_t>(a.Columns())));
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c)
-            g[r - a.row1][c - a.col1] = e.GetFormula(*sheet_, r, c);
+            g[static_cast<size_t>(r - a.row1)][static_cast<size_t>(c - a.col1)] = e.GetFormula(*sheet_, r, c);
     return g;
 }
 

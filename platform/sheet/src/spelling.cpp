@@ -97,4 +97,15 @@ std::vector<SpellingIssue> CheckSpelling(const Range& range, SpellChecker& check
     return issues;
 }
 
+// The spelling members of the object model live here, with the dictionary.
+std::vector<SpellingIssue> Range::CheckSpelling() const {
+    Application& app = Parent().Parent().Parent();
+    return qelxl::CheckSpelling(*this, app.SpellChecker(), app.GetSpellingChooser());
+}
+
+qelxl::SpellChecker& Application::SpellChecker() {
+    if (!speller_) speller_ = std::make_shared<qelxl::SpellChecker>();
+    return *speller_;
+}
+
 } // namespace qelxl

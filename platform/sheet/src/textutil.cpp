@@ -37,11 +37,22 @@ void Append(std::string& out, int32_t ch) {
         out += static_cast<char>(-1 - ch);
         return;
     }
-    char buf[U8_MAX_LENGTH];
-    int32_t k = 0;
-    UBool err = false;
-    U8_APPEND(reinterpret_cast<uint8_t*>(buf), k, U8_MAX_LENGTH, ch, err);
-    out.append(buf, static_cast<size_t>(k));
+    auto u = static_cast<uint32_t>(ch);
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
 }
 
 template <class F> std::string MapChars(std::string_view s, F f) {

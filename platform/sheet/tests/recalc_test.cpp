@@ -128,6 +128,32 @@ TEST(SheetRecalc, NamesHoldFormulasAndAreUsedInsideFormulas) {
     }
 }
 
+TEST(SheetRecalc, NamesAreFollowedAsFarAsTheyAreEvaluated) {
+    Book b;
+    // A chain of 33 names ends in a cell; one name more is too deep (#NAME?).
+    b.book.GetNames().Add("Chain0", "=Sheet1!$C$1");
+    for (int k = 1; k <= 33; ++k)
+        b.book.GetNames().Add("Chain" + std::to_string(k), "=Chain" + std::to_string(k - 1));
+    b.ws.Range("C1").SetValue(1.0);
+    b.ws.Range("B1").SetFormula("=Chain32");
+    b.ws.Range("B2").SetFormula("=Chain33");
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(1.0));
+    EXPECT_EQ(b.ws.Range("B2").Value(), Variant(qel::CellError{2029}));
+    b.ws.Range("C1").SetValue(2.0);
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(2.0));
+    // Many names in one formula: a change behind the last one still reaches it.
+    std::string sum = "=SUM(";
+    for (int k = 1; k <= 70; ++k) {
+        b.book.GetNames().Add("Cell" + std::to_string(k), "=Sheet1!$D$" + std::to_string(k));
+        b.ws.Range("D" + std::to_string(k)).SetValue(1.0);
+        sum += (k > 1 ? ",Cell" : "Cell") + std::to_string(k);
+    }
+    b.ws.Range("E1").SetFormula(sum + ")");
+    EXPECT_EQ(b.ws.Range("E1").Value(), Variant(70.0));
+    b.ws.Range("D70").SetValue(31.0);
+    EXPECT_EQ(b.ws.Range("E1").Value(), Variant(100.0));
+}
+
 TEST(SheetRecalc, SheetCopyCarriesItsNamesAndContents) {
     Book b;
     b.ws.GetNames().Add("qelNumberofRows", "=4", false);

@@ -577,7 +577,9 @@ private:
     Range clipboard_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<qelxl::CommandBars> commandBars_;
-    std::unique_ptr<qelxl::SpellChecker> speller_;
+    // Shared so that it is destroyed by the deleter made with it in the
+    // spelling library: the engine core links no spelling code.
+    std::shared_ptr<qelxl::SpellChecker> speller_;
     SpellingChooser spellingChooser_;
 };
 

@@ -1,0 +1,257 @@
+// Chart painting: a chart drawn with Qt's painter into a PNG file. Kept apart
+// from the chart model so that the engine itself needs no Qt.
+#include "qel/sheet/chart.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qelxl {
+
+namespace {
+
+void EnsureGuiApp() {
+    // Text drawing needs a GUI application; a host that has none gets an
+    // offscreen one.
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "qel";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+QColor ToQColor(long c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+// A "nice" step for about `n` intervals over span.
+double NiceStep(double span, int n) {
+    if (span <= 0) return 1;
+    double raw = span / n, p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (m * p >= raw) return m * p;
+    return 10 * p;
+}
+
+} // namespace
+
+bool Chart::Export(const std::string& pngPath, double scale) const {
+    EnsureGuiApp();
+    int w = std::max(1, static_cast<int>(std::lround(ChartArea.Width * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(ChartArea.Height * scale)));
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    QFont font("Arial");
+    font.setPointSizeF(8);
+    p.setFont(font);
+
+    auto fillOf = [](const InteriorFormat& f) {
+        return f.Pattern == xlNone ? QColor(Qt::transparent) : ToQColor(f.Color);
+    };
+    QRectF area(0, 0, ChartArea.Width, ChartArea.Height);
+    p.fillRect(area, fillOf(ChartArea.Interior));
+    if (ChartArea.Border.LineStyle != xlLineStyleNone) {
+        p.setPen(QPen(ToQColor(ChartArea.Border.Color), 1));
+        p.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    if (HasTitle && !ChartTitle.empty()) {
+        QFont tf = font;
+        tf.setBold(true);
+        tf.setPointSizeF(11);
+        p.setFont(tf);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(0, 2, ChartArea.Width, PlotArea.Top), Qt::AlignCenter,
+                   QString::fromStdString(ChartTitle));
+        p.setFont(font);
+    }
+    QRectF plot(PlotArea.InsideLeft(), PlotArea.InsideTop(), PlotArea.InsideWidth(), PlotArea.InsideHeight());
+    p.fillRect(plot, fillOf(PlotArea.Interior));
+
+    // Series data and the value range.
+    const long defaults[] = {17, 18, 19, 20, 21, 22, 23, 24};
+    Palette pal;
+    std::vector<std::vector<double>> data;
+    size_t points = 0;
+    for (const auto& s : series_) {
+        data.push_back(s->Values());
+        points = std::max(points, data.back().size());
+    }
+    bool stacked = ChartType == xlColumnStacked;
+    bool horizontal = ChartType == xlBarClustered;
+    bool lines = ChartType == xlLine || ChartType == xlLineMarkers || ChartType == xlXYScatterLines ||
+                 ChartType == xlXYScatter;
+    // A scatter chart places its points by their numeric x values when every category is a number.
+    bool scatter = ChartType == xlXYScatterLines || ChartType == xlXYScatter;
+    std::vector<double> xs;
+    if (scatter && !series_.empty())
+        for (const std::string& x : series_.front()->XValues()) {
+            auto d = qel::ParseNumber(x);
+            if (!d) {
+                xs.clear();
+                break;
+            }
+            xs.push_back(*d);
+        }
+    double xlo = xs.empty() ? 0 : *std::min_element(xs.begin(), xs.end());
+    double xhi = xs.empty() ? 1 : *std::max_element(xs.begin(), xs.end());
+    if (xhi <= xlo) xhi = xlo + 1;
+    double lo = 0, hi = 0;
+    for (size_t i = 0; i < points; ++i) {
+        double pos = 0, neg = 0;
+        for (const auto& d : data) {
+            double v = i < d.size() ? d[i] : 0;
+            if (stacked)
+                (v >= 0 ? pos : neg) += v;
+            else
+                lo = std::min(lo, v), hi = std::max(hi, v);
+        }
+        if (stacked) lo = std::min(lo, neg), hi = std::max(hi, pos);
+    }
+    if (!value_.MinimumScaleIsAuto) lo = value_.MinimumScale;
+    if (!value_.MaximumScaleIsAuto) hi = value_.MaximumScale;
+    if (hi <= lo) hi = lo + 1;
+    double step = NiceStep(hi - lo, 5);
+    if (value_.MaximumScaleIsAuto) hi = std::ceil(hi / step) * step;
+    if (value_.MinimumScaleIsAuto) lo = std::floor(lo / step) * step;
+
+    // Value to pixel along the value axis.
+    auto vpos = [&](double v) {
+        double t = (v - lo) / (hi - lo);
+        return horizontal ? plot.left() + t * plot.width() : plot.bottom() - t * plot.height();
+    };
+    p.setPen(QPen(QColor(128, 128, 128), 0.5));
+    for (double v = lo; v <= hi + step / 2; v += step) {
+        double x = vpos(v);
+        if (value_.HasMajorGridlines) {
+            if (horizontal)
+                p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+            else
+                p.drawLine(QPointF(plot.left(), x), QPointF(plot.right(), x));
+        }
+        if (!value_.Deleted) {
+            QString label = QString::number(v, 'g', 6);
+            p.setPen(Qt::black);
+            if (horizontal)
+                p.drawText(QRectF(x - 20, plot.bottom() + 2, 40, 12), Qt::AlignCenter, label);
+            else
+                p.drawText(QRectF(plot.left() - 44, x - 6, 40, 12), Qt::AlignRight | Qt::AlignVCenter, label);
+            p.setPen(QPen(QColor(128, 128, 128), 0.5));
+        }
+    }
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    p.drawLine(plot.topLeft(), plot.bottomLeft());
+
+    auto colourOf = [&](size_t k) {
+        const Series& s = *series_[k];
+        if (s.Interior.Pattern != xlAutomatic && s.Interior.Pattern != xlNone)
+            return ToQColor(s.Interior.Color);
+        return ToQColor(pal.Colors(defaults[k % 8]));
+    };
+    size_t n = data.size();
+    if (points > 0 && n > 0) {
+        double catLen = (horizontal ? plot.height() : plot.width()) / static_cast<double>(points);
+        double gap = static_cast<double>(group_.GapWidth) / 100.0;
+        // Bars of a category overlap by Overlap percent of a bar (negative: a gap between them).
+        double stepShare =
+            stacked ? 0 : 1 - static_cast<double>(std::clamp(group_.Overlap, -100L, 100L)) / 100.0;
+        double across = stacked ? 1 : 1 + static_cast<double>(n - 1) * stepShare;
+        double barW = catLen / (across + gap);
+        std::vector<double> basePos(points, 0), baseNeg(points, 0);
+        for (size_t k = 0; k < n; ++k) {
+            QColor col = colourOf(k);
+            const Series& s = *series_[k];
+            QPainterPath path;
+            for (size_t i = 0; i < data[k].size(); ++i) {
+                double v = data[k][i];
+                double catStart = static_cast<double>(i) * catLen;
+                if (lines) {
+                    double x = i < xs.size()
+                                   ? plot.left() + plot.width() * (0.05 + 0.9 * (xs[i] - xlo) / (xhi - xlo))
+                                   : plot.left() + catStart + catLen / 2;
+                    QPointF pt(x, vpos(v));
+                    if (i == 0)
+                        path.moveTo(pt);
+                    else
+                        path.lineTo(pt);
+                    if (s.MarkerStyle != xlMarkerStyleNone && ChartType != xlLine) {
+                        p.setBrush(col);
+                        p.setPen(QPen(col.darker(), 0.5));
+                        p.drawRect(QRectF(pt.x() - 2.5, pt.y() - 2.5, 5, 5));
+                    }
+                    continue;
+                }
+                double from = stacked ? (v >= 0 ? basePos[i] : baseNeg[i]) : 0;
+                double to = from + v;
+                if (stacked) (v >= 0 ? basePos[i] : baseNeg[i]) = to;
+                double offset = catStart + barW * gap / 2 + barW * stepShare * static_cast<double>(k);
+                QRectF bar;
+                if (horizontal) {
+                    double y = plot.bottom() - offset - barW;
+                    bar = QRectF(QPointF(std::min(vpos(from), vpos(to)), y),
+                                 QPointF(std::max(vpos(from), vpos(to)), y + barW));
+                } else {
+                    double x = plot.left() + offset;
+                    bar = QRectF(QPointF(x, std::min(vpos(from), vpos(to))),
+                                 QPointF(x + barW, std::max(vpos(from), vpos(to))));
+                }
+                p.fillRect(bar, col);
+                if (s.Border.LineStyle != xlLineStyleNone) {
+                    p.setPen(QPen(ToQColor(s.Border.Color), 0.5));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(bar);
+                }
+            }
+            if (lines) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(col, 2));
+                p.drawPath(path);
+            }
+        }
+        // Category labels.
+        if (!category_.Deleted && !series_.empty()) {
+            std::vector<std::string> cats = series_.front()->XValues();
+            p.setPen(Qt::black);
+            for (size_t i = 0; i < points; ++i) {
+                QString label = i < cats.size() ? QString::fromStdString(cats[i]) : QString::number(i + 1);
+                double c = static_cast<double>(i) * catLen;
+                if (horizontal)
+                    p.drawText(QRectF(plot.left() - 44, plot.bottom() - c - catLen, 40, catLen),
+                               Qt::AlignRight | Qt::AlignVCenter, label);
+                else if (i < xs.size())
+                    p.drawText(
+                        QRectF(plot.left() + plot.width() * (0.05 + 0.9 * (xs[i] - xlo) / (xhi - xlo)) - 20,
+                               plot.bottom() + 2, 40, 12),
+                        Qt::AlignCenter, label);
+                else
+                    p.drawText(QRectF(plot.left() + c, plot.bottom() + 2, catLen, 12), Qt::AlignCenter,
+                               label);
+            }
+        }
+    }
+    if (HasLegend && n > 0) {
+        double x = PlotArea.Left + PlotArea.Width + 8, y = PlotArea.Top + 10;
+        for (size_t k = 0; k < n; ++k) {
+            p.fillRect(QRectF(x, y + 14.0 * static_cast<double>(k), 8, 8), colourOf(k));
+            p.setPen(Qt::black);
+            p.drawText(QPointF(x + 12, y + 14.0 * static_cast<double>(k) + 8),
+                       QString::fromStdString(series_[k]->Name()));
+        }
+    }
+    p.end();
+    return img.save(QString::fromStdString(pngPath), "PNG");
+}
+
+} // namespace qelxl
