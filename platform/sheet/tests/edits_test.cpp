@@ -14,9 +14,10 @@ TEST(SheetEdits, CalculationOrderDoesNotOutliveAGraphEdit) {
     Book b;
     b.ws.Range("A1").SetValue(1.0);
     b.ws.Range("B1").SetFormula("=A1*2");
-    b.ws.Range("A1").SetValue(2.0);
-    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(4.0)); // the order for A1 is now known
-    b.ws.Range("C1").SetFormula("=B1+1");              // a new dependant of the same cell
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(2.0));
+    b.ws.Range("A1").SetValue(2.0); // A1 alone: its order is worked out and kept
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(4.0));
+    b.ws.Range("C1").SetFormula("=B1+1"); // a new dependant of the same cell
     EXPECT_EQ(b.ws.Range("C1").Value(), Variant(5.0));
     b.ws.Range("A1").SetValue(3.0);
     EXPECT_EQ(b.ws.Range("C1").Value(), Variant(7.0));
