@@ -323,7 +323,7 @@ bool TakesUnions(const FuncInfo& fi) {
 }
 
 // Calls a function; nothing it raises leaves the cell, and no infinity or NaN reaches it.
-Val CallSafely(Ctx& c, const FuncInfo& fi, Val* args, int n) {
+[[gnu::always_inline]] inline Val CallSafely(Ctx& c, const FuncInfo& fi, Val* args, int n) {
     Val r;
     try {
         r = fi.fn(c, args, n);
@@ -381,6 +381,64 @@ template <class F> Val Lift(Ctx& c, Val* args, int argc, F fn) {
     return c.Arr(std::move(out));
 }
 
+// A union of references from the top n values of the stack.
+[[gnu::noinline]] void PushUnion(Ctx& c, int n) {
+    std::vector<Val> parts;
+    Val bad;
+    auto& stack = c.stack;
+    for (size_t k = stack.size() - static_cast<size_t>(n); k < stack.size(); ++k) {
+        const Val& p = stack[k];
+        if (p.k == K::Ref)
+            parts.push_back(p);
+        else if (p.k == K::Refs)
+            parts.insert(parts.end(), c.unions[p.i].begin(), c.unions[p.i].end());
+        else if (bad.k != K::Err)
+            bad = p.IsErr() ? p : Val::Err(xlErrValue);
+    }
+    stack.resize(stack.size() - static_cast<size_t>(n));
+    if (bad.k == K::Err) {
+        stack.push_back(bad);
+        return;
+    }
+    c.unions.push_back(std::move(parts));
+    Val u;
+    u.k = K::Refs;
+    u.i = static_cast<int32_t>(c.unions.size() - 1);
+    stack.push_back(u);
+}
+
+// Element-wise over arrays, each area of a union as an argument of its own, or a plain call.
+[[gnu::noinline]] Val CallSpecial(Ctx& c, const FuncInfo& fi, bool arrayContext, Val* args, int n) {
+    bool anyUnion = false;
+    for (int k = 0; k < n; ++k)
+        if (args[k].k == K::Refs) anyUnion = true;
+    if (anyUnion && TakesUnions(fi)) {
+        std::vector<Val> spread;
+        for (int k = 0; k < n; ++k) {
+            if (args[k].k != K::Refs) {
+                spread.push_back(args[k]);
+                continue;
+            }
+            const auto& parts = c.unions[args[k].i];
+            spread.insert(spread.end(), parts.begin(), parts.end());
+        }
+        return CallSafely(c, fi, spread.data(), static_cast<int>(spread.size()));
+    }
+    bool lift = false;
+    for (int k = 0; k < n; ++k)
+        if (fi.lifts && LiftOver(arrayContext, args[k])) lift = true;
+    if (!lift) return CallSafely(c, fi, args, n);
+    std::vector<Val> copy(args, args + n);
+    return Lift(c, copy.data(), n, [&](Val* x) { return CallSafely(c, fi, x, n); });
+}
+
+[[gnu::always_inline]] inline Val CallFunction(Ctx& c, const FuncInfo& fi, bool arrayContext, Val* args, int n) {
+    for (int k = 0; k < n; ++k)
+        if (args[k].k == K::Arr || args[k].k == K::Refs || (arrayContext && args[k].k == K::Ref))
+            return CallSpecial(c, fi, arrayContext, args, n);
+    return CallSafely(c, fi, args, n);
+}
+
 } // namespace
 
 Val Ctx::Run(const Code& code, long row0, long col0) {
@@ -411,31 +469,9 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         case OpArray:
             stack.push_back(Arr(ArrayConstantValue(*this, code, in.a)));
             break;
-        case OpUnion: {
-            std::vector<Val> parts;
-            Val bad;
-            for (size_t k = stack.size() - in.n; k < stack.size(); ++k) {
-                const Val& p = stack[k];
-                if (p.k == K::Ref)
-                    parts.push_back(p);
-                else if (p.k == K::Refs)
-                    parts.insert(parts.end(), unions[static_cast<size_t>(p.i)].begin(),
-                                 unions[static_cast<size_t>(p.i)].end());
-                else if (bad.k != K::Err)
-                    bad = p.IsErr() ? p : Val::Err(xlErrValue);
-            }
-            stack.resize(stack.size() - in.n);
-            if (bad.k == K::Err) {
-                stack.push_back(bad);
-                break;
-            }
-            unions.push_back(std::move(parts));
-            Val u;
-            u.k = K::Refs;
-            u.i = static_cast<int32_t>(unions.size() - 1);
-            stack.push_back(u);
+        case OpUnion:
+            PushUnion(*this, in.n);
             break;
-        }
         case OpIsect: {
             Val b = stack.back();
             stack.pop_back();
@@ -516,30 +552,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             if (in.a < 0) {
                 r = Val::Err(xlErrName);
             } else {
-                const FuncInfo& fi = Function(in.a);
-                bool lift = false, anyUnion = false;
-                for (int k = 0; k < n; ++k) {
-                    if (fi.lifts && LiftOver(in.arr, args[k])) lift = true;
-                    if (args[k].k == K::Refs) anyUnion = true;
-                }
-                if (anyUnion && TakesUnions(fi)) {
-                    // Each area of a union counts as an argument of its own.
-                    std::vector<Val> spread;
-                    for (int k = 0; k < n; ++k) {
-                        if (args[k].k != K::Refs) {
-                            spread.push_back(args[k]);
-                            continue;
-                        }
-                        const auto& parts = unions[static_cast<size_t>(args[k].i)];
-                        spread.insert(spread.end(), parts.begin(), parts.end());
-                    }
-                    r = CallSafely(*this, fi, spread.data(), static_cast<int>(spread.size()));
-                } else if (lift) {
-                    std::vector<Val> copy(args, args + n);
-                    r = Lift(*this, copy.data(), n, [&](Val* x) { return CallSafely(*this, fi, x, n); });
-                } else {
-                    r = CallSafely(*this, fi, args, n);
-                }
+                r = CallFunction(*this, Function(in.a), in.arr, args, n);
             }
             stack.resize(stack.size() - in.n);
             stack.push_back(r);
