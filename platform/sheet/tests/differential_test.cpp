@@ -4,7 +4,7 @@
 //
 // CI runs a fixed set of seeds. Longer runs: QEL_SHEET_DIFF_SEEDS=<count>
 // (seeds 1..count); one seed alone: QEL_SHEET_DIFF_SEED=<seed>, which is the
-// one-line repro printed with a failure.
+// one-line repro printed with a failure; QEL_SHEET_DIFF_VERBOSE=1 lists the steps.
 #include "qel/error.h"
 #include "qel/sheet/sheet.h"
 
