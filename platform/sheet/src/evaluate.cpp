@@ -316,7 +316,7 @@ bool LiftOver(bool arrayContext, const Val& v) {
 // The worksheet's functions that take a union of references as several arguments.
 bool TakesUnions(const FuncInfo& fi) {
     static const std::string_view names[] = {"SUM",   "SUMSQ", "COUNT",  "COUNTA", "MAX", "MIN", "AVERAGE",
-                                             "PRODUCT", "STDEV", "VAR", "MEDIAN", "AND",    "OR",  "LARGE", "SMALL"};
+                                             "PRODUCT", "STDEV", "VAR", "MEDIAN", "AND",    "OR"};
     for (auto n : names)
         if (n == fi.name) return true;
     return false;
