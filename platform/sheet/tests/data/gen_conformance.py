@@ -344,7 +344,11 @@ def libreoffice_values():
             text = cell.getType() == FORMULA and cell.FormulaResultType2 == 2  # FormulaResult.STRING
             out[f] = ("s:" + cell.getString()) if text else ("n:" + repr(cell.getValue()))
     doc.close(True)
-    proc.terminate()
+    try:
+        desktop.terminate()
+    except Exception:
+        pass  # the office ends while answering
+    proc.wait(timeout=60)
     return out
 
 
