@@ -473,17 +473,20 @@ void Engine::RunOne(int fid) {
             f[g].onStack = false;
             work.pop_back();
         } else if (f[blocked].onStack) {
-            // A circle: report it and finish with the values on it as they stand.
-            if (f[g].circular) {
-                // Already reading stale values; a precedent off the stack is still pending.
-                f[g].state = 0;
-                f[g].onStack = false;
-                work.pop_back();
-                continue;
-            }
-            f[g].circular = true;
-            circularRecs.push_back(g);
+            // A circle: with iteration off every cell on it shows 0; the circle is reported.
             circles.push_back({f[g].sheet->Id(), {f[g].row, f[g].col}});
+            for (;;) {
+                int h = work.back();
+                work.pop_back();
+                FormulaRec& rh = f[h];
+                rh.vtype = VT::Number, rh.vnum = 0;
+                rh.vtext.clear();
+                rh.state = 0;
+                rh.onStack = false;
+                rh.circular = true;
+                circularRecs.push_back(h);
+                if (h == blocked) break;
+            }
         } else {
             work.push_back(blocked);
             f[blocked].onStack = true;

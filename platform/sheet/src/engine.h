@@ -167,6 +167,7 @@ enum Op : uint8_t {
     OpRef,
     OpName,
     OpMissing,
+    OpArray, // constant array: a = index into Code::arrays
     OpNeg,
     OpPlus,
     OpPct,
@@ -185,7 +186,9 @@ enum Op : uint8_t {
     OpRange,
     OpCall,
     OpParen,
-    OpCell, // a one-cell reference read as its value straight away
+    OpCell,  // a one-cell reference read as its value straight away
+    OpUnion, // n references joined by "," inside parentheses
+    OpIsect, // two references meeting (the space operator)
 };
 
 struct Instr {
@@ -195,8 +198,17 @@ struct Instr {
     int32_t a = 0;   // constant, reference or function index
 };
 
+// An array constant {1,2;3,4}: its elements are OpNum/OpStr/OpBool/OpErr
+// instructions in Code::arrayElems, row by row.
+struct ArrayConst {
+    int rows = 0, cols = 0;
+    int first = 0; // first element in Code::arrayElems
+};
+
 struct Code {
     std::vector<Instr> ins;
+    IdVector<ArrayConst> arrays;
+    IdVector<Instr> arrayElems;
     IdVector<double> nums;
     IdVector<std::string> strs; // texts, names (upper-case key kept separately), array elements
     IdVector<RefSpec> refs;
@@ -242,6 +254,8 @@ const FuncInfo& Function(int index);
 
 // Text typed or written into a cell, converted the way the spreadsheet does.
 Variant ConvertInput(std::string_view text);
+// The number format a cell takes when `text` (a date or a time) is typed into it.
+std::optional<std::string> TypedFormat(std::string_view text);
 std::string ErrorText(int code);
 std::optional<int> ErrorFromText(std::string_view text);
 std::string FormatNumber(double d); // up to 15 significant digits
@@ -267,7 +281,8 @@ struct FormulaRec {
 
 // ---------------------------------------------------------------- evaluation
 
-enum class K : uint8_t { Empty, Num, Str, Bool, Err, Ref, Arr, Missing };
+enum class K : uint8_t { Empty, Num, Str, Bool, Err, Ref, Arr, Missing, Refs };
+// Refs: several areas (a union); i indexes Ctx::unions.
 
 struct Val {
     K k = K::Empty;
@@ -312,6 +327,10 @@ struct ArrVal {
 
 struct Engine;
 
+inline constexpr size_t kMaxTextChars = 32767;
+// True when a text holds more than kMaxTextChars characters (code points).
+bool TooLongText(std::string_view s);
+
 struct Ctx {
     Engine& e;
     int sheet = 0; // the formula's sheet id
@@ -323,10 +342,13 @@ struct Ctx {
     int depth = 0;
     IdVector<std::string> strs;
     IdVector<ArrVal> arrs;
+    IdVector<std::vector<Val>> unions;
     std::vector<Val> stack;
 
     explicit Ctx(Engine& eng) : e(eng) {}
+    // A text value; longer than the worksheet's 32,767 characters it is #VALUE!.
     Val Str(std::string s) {
+        if (s.size() > kMaxTextChars && TooLongText(s)) return Val::Err(xlErrValue);
         strs.push_back(std::move(s));
         Val v;
         v.k = K::Str;
@@ -357,8 +379,8 @@ Val ToBool(Ctx& c, const Val& v);
 Val ToText(Ctx& c, const Val& v);
 // -1, 0, 1 in the worksheet's order (numbers < texts < Booleans), texts without case.
 int Compare(Ctx& c, const Val& a, const Val& b);
-// Number formatting for TEXT and the displayed value.
-std::string FormatWithPattern(double value, std::string_view format);
+// a^b as the worksheet raises: 0^0 is #NUM!, 0^-1 #DIV/0!, beyond the double range #NUM!.
+Val Power(double a, double b);
 
 uint64_t CellKey(int sheet, long row, long col);
 

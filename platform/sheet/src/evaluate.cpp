@@ -1,27 +1,20 @@
 // The postfix evaluator and the worksheet's value conversions.
+#include "arrayconst.h"
+#include "decimal.h"
 #include "engine.h"
+#include "funclib.h"
+#include "textutil.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
+#include <string_view>
 
 namespace qelxl::detail {
 
 namespace {
 
-int CompareNoCase(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int x = std::tolower(static_cast<unsigned char>(a[i])),
-            y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-Val Finite(double d) {
-    return std::isfinite(d) ? Val::Num(d) : Val::Err(xlErrNum);
-}
 
 } // namespace
 
@@ -81,6 +74,8 @@ Val Ctx::Scalar(const Val& v) {
     }
     case K::Missing:
         return Val{};
+    case K::Refs:
+        return Val::Err(xlErrValue);
     default:
         return v;
     }
@@ -89,6 +84,11 @@ Val Ctx::Scalar(const Val& v) {
 ArrVal Ctx::ToArray(const Val& v) {
     if (v.k == K::Arr) return arrs[v.i];
     ArrVal a;
+    if (v.k == K::Refs) {
+        a.rows = a.cols = 1;
+        a.v.push_back(Val::Err(xlErrValue));
+        return a;
+    }
     if (v.k == K::Ref) {
         long rows = v.r2 - v.r1 + 1, cols = v.c2 - v.c1 + 1;
         if (rows * cols > 4'000'000) {
@@ -175,8 +175,67 @@ int Compare(Ctx& c, const Val& a, const Val& b) {
     if (x.k == K::Empty) x = y.k == K::Str ? c.Str("") : y.k == K::Bool ? Val::Bool(false) : Val::Num(0);
     if (y.k == K::Empty) y = x.k == K::Str ? c.Str("") : x.k == K::Bool ? Val::Bool(false) : Val::Num(0);
     if (rank(x.k) != rank(y.k)) return rank(x.k) < rank(y.k) ? -1 : 1;
-    if (x.k == K::Str) return CompareNoCase(c.S(x), c.S(y));
+    if (x.k == K::Str) return CollateNoCase(c.S(x), c.S(y));
+    if (x.k == K::Num) return Compare15(x.n, y.n);
     return x.n < y.n ? -1 : (x.n > y.n ? 1 : 0);
+}
+
+namespace {
+
+// The rows and columns of a sheet beyond which no cell is stored.
+void StoredExtent(const SheetStore& st, long& maxRow, long& maxCol) {
+    maxCol = static_cast<long>(st.cols.size());
+    maxRow = 0;
+    for (const Column& col : st.cols)
+        maxRow = std::max(maxRow, static_cast<long>(col.blocks.size()) * kBlockRows);
+    maxRow = std::max(maxRow, 1L);
+    maxCol = std::max(maxCol, 1L);
+}
+
+} // namespace
+
+Val ClipToStored(Ctx& c, const Val& ref) {
+    const SheetStore* st = ref.k == K::Ref ? c.e.StoreOf(ref.sheet) : nullptr;
+    if (!st) return ref;
+    long maxRow, maxCol;
+    StoredExtent(*st, maxRow, maxCol);
+    Val v = ref;
+    v.r2 = static_cast<int32_t>(std::max<long>(v.r1, std::min<long>(v.r2, maxRow)));
+    v.c2 = static_cast<int32_t>(std::max<long>(v.c1, std::min<long>(v.c2, maxCol)));
+    return v;
+}
+
+void ClipWholeLines(Ctx& c, Val* args, int n) {
+    long rows = 1, cols = 1;
+    bool any = false;
+    for (int k = 0; k < n; ++k) {
+        const Val& v = args[k];
+        const SheetStore* st = v.k == K::Ref ? c.e.StoreOf(v.sheet) : nullptr;
+        if (!st || !((v.r1 == 1 && v.r2 == kMaxRows) || (v.c1 == 1 && v.c2 == kMaxColumns))) continue;
+        long r, cc;
+        StoredExtent(*st, r, cc);
+        rows = std::max(rows, r), cols = std::max(cols, cc), any = true;
+    }
+    if (!any) return;
+    for (int k = 0; k < n; ++k) {
+        Val& v = args[k];
+        if (v.k != K::Ref) continue;
+        if (v.r1 == 1 && v.r2 == kMaxRows) v.r2 = static_cast<int32_t>(rows);
+        if (v.c1 == 1 && v.c2 == kMaxColumns) v.c2 = static_cast<int32_t>(cols);
+    }
+}
+
+Val Power(double a, double b) {
+    if (a == 0 && b == 0) return Val::Err(xlErrNum);
+    if (a == 0 && b < 0) return Val::Err(xlErrDiv0);
+    // A negative base takes whole exponents only (and odd roots written as 1/n).
+    if (a < 0 && b != std::trunc(b)) {
+        double inv = 1 / b;
+        if (std::fabs(inv - std::round(inv)) < 1e-12 && std::fmod(std::round(inv), 2) != 0)
+            return Finite(-std::pow(-a, b));
+        return Val::Err(xlErrNum);
+    }
+    return Finite(std::pow(a, b));
 }
 
 namespace {
@@ -193,9 +252,7 @@ Val Arith(Op op, double a, double b) {
         if (b == 0) return Val::Err(xlErrDiv0);
         return Finite(a / b);
     case OpPow:
-        if (a == 0 && b == 0) return Val::Err(xlErrNum);
-        if (a == 0 && b < 0) return Val::Err(xlErrDiv0);
-        return Finite(std::pow(a, b));
+        return Power(a, b);
     default:
         return Val::Err(xlErrValue);
     }
@@ -251,6 +308,42 @@ bool IsBlock(const Val& v) {
     return v.k == K::Arr || (v.k == K::Ref && (v.r1 != v.r2 || v.c1 != v.c2));
 }
 
+// Element-wise evaluation: in an array formula over blocks, anywhere over array values.
+bool LiftOver(bool arrayContext, const Val& v) {
+    return v.k == K::Arr || (arrayContext && IsBlock(v));
+}
+
+// The worksheet's functions that take a union of references as several arguments.
+bool TakesUnions(const FuncInfo& fi) {
+    static const std::string_view names[] = {"SUM",   "SUMSQ", "COUNT",  "COUNTA", "MAX", "MIN", "AVERAGE",
+                                             "PRODUCT", "STDEV", "VAR", "MEDIAN", "AND",    "OR"};
+    for (auto n : names)
+        if (n == fi.name) return true;
+    return false;
+}
+
+// Calls a function; nothing it raises leaves the cell, and no infinity or NaN reaches it.
+[[gnu::always_inline]] inline Val CallSafely(Ctx& c, const FuncInfo& fi, Val* args, int n) {
+    Val r;
+    try {
+        r = fi.fn(c, args, n);
+    } catch (const std::exception&) {
+        return Val::Err(xlErrNum);
+    }
+    if (r.k == K::Num && !std::isfinite(r.n)) return Val::Err(xlErrNum);
+    return r;
+}
+
+Val Intersect(const Val& a, const Val& b) {
+    if (a.IsErr()) return a;
+    if (b.IsErr()) return b;
+    if (a.k != K::Ref || b.k != K::Ref || a.sheet != b.sheet) return Val::Err(xlErrValue);
+    int32_t r1 = std::max(a.r1, b.r1), c1 = std::max(a.c1, b.c1), r2 = std::min(a.r2, b.r2),
+            c2 = std::min(a.c2, b.c2);
+    if (r1 > r2 || c1 > c2) return Val::Err(xlErrNull);
+    return Val::Ref(a.sheet, r1, c1, r2, c2);
+}
+
 // Element i, j of a value broadcast to a larger shape; #N/A outside its size.
 Val Element(Ctx& c, const ArrVal& a, int i, int j) {
     (void)c;
@@ -259,7 +352,8 @@ Val Element(Ctx& c, const ArrVal& a, int i, int j) {
     return a.v[static_cast<long>(ii) * a.cols + jj];
 }
 
-template <class F> Val Lift(Ctx& c, const Val* args, int argc, F fn) {
+template <class F> Val Lift(Ctx& c, Val* args, int argc, F fn) {
+    ClipWholeLines(c, args, argc);
     const auto n = static_cast<size_t>(argc);
     std::vector<ArrVal> arrs(n);
     std::vector<bool> block(n);
@@ -287,6 +381,64 @@ template <class F> Val Lift(Ctx& c, const Val* args, int argc, F fn) {
     return c.Arr(std::move(out));
 }
 
+// A union of references from the top n values of the stack.
+[[gnu::noinline]] void PushUnion(Ctx& c, int n) {
+    std::vector<Val> parts;
+    Val bad;
+    auto& stack = c.stack;
+    for (size_t k = stack.size() - static_cast<size_t>(n); k < stack.size(); ++k) {
+        const Val& p = stack[k];
+        if (p.k == K::Ref)
+            parts.push_back(p);
+        else if (p.k == K::Refs)
+            parts.insert(parts.end(), c.unions[p.i].begin(), c.unions[p.i].end());
+        else if (bad.k != K::Err)
+            bad = p.IsErr() ? p : Val::Err(xlErrValue);
+    }
+    stack.resize(stack.size() - static_cast<size_t>(n));
+    if (bad.k == K::Err) {
+        stack.push_back(bad);
+        return;
+    }
+    c.unions.push_back(std::move(parts));
+    Val u;
+    u.k = K::Refs;
+    u.i = static_cast<int32_t>(c.unions.size() - 1);
+    stack.push_back(u);
+}
+
+// Element-wise over arrays, each area of a union as an argument of its own, or a plain call.
+[[gnu::noinline]] Val CallSpecial(Ctx& c, const FuncInfo& fi, bool arrayContext, Val* args, int n) {
+    bool anyUnion = false;
+    for (int k = 0; k < n; ++k)
+        if (args[k].k == K::Refs) anyUnion = true;
+    if (anyUnion && TakesUnions(fi)) {
+        std::vector<Val> spread;
+        for (int k = 0; k < n; ++k) {
+            if (args[k].k != K::Refs) {
+                spread.push_back(args[k]);
+                continue;
+            }
+            const auto& parts = c.unions[args[k].i];
+            spread.insert(spread.end(), parts.begin(), parts.end());
+        }
+        return CallSafely(c, fi, spread.data(), static_cast<int>(spread.size()));
+    }
+    bool lift = false;
+    for (int k = 0; k < n; ++k)
+        if (fi.lifts && LiftOver(arrayContext, args[k])) lift = true;
+    if (!lift) return CallSafely(c, fi, args, n);
+    std::vector<Val> copy(args, args + n);
+    return Lift(c, copy.data(), n, [&](Val* x) { return CallSafely(c, fi, x, n); });
+}
+
+[[gnu::always_inline]] inline Val CallFunction(Ctx& c, const FuncInfo& fi, bool arrayContext, Val* args, int n) {
+    for (int k = 0; k < n; ++k)
+        if (args[k].k == K::Arr || args[k].k == K::Refs || (arrayContext && args[k].k == K::Ref))
+            return CallSpecial(c, fi, arrayContext, args, n);
+    return CallSafely(c, fi, args, n);
+}
+
 } // namespace
 
 Val Ctx::Run(const Code& code, long row0, long col0) {
@@ -312,6 +464,18 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             Val m;
             m.k = K::Missing;
             stack.push_back(m);
+            break;
+        }
+        case OpArray:
+            stack.push_back(Arr(ArrayConstantValue(*this, code, in.a)));
+            break;
+        case OpUnion:
+            PushUnion(*this, in.n);
+            break;
+        case OpIsect: {
+            Val b = stack.back();
+            stack.pop_back();
+            stack.back() = Intersect(stack.back(), b);
             break;
         }
         case OpCell: {
@@ -359,7 +523,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         case OpPlus:
         case OpPct: {
             Val a = stack.back();
-            if (in.arr && IsBlock(a))
+            if (LiftOver(in.arr, a))
                 stack.back() = Lift(*this, &a, 1, [&](Val* x) { return Unary(*this, in.op, x[0]); });
             else if (a.k == K::Num && in.op == OpNeg)
                 stack.back().n = -a.n;
@@ -388,17 +552,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             if (in.a < 0) {
                 r = Val::Err(xlErrName);
             } else {
-                const FuncInfo& fi = Function(in.a);
-                bool lift = false;
-                if (in.arr && fi.lifts)
-                    for (int k = 0; k < n; ++k)
-                        if (IsBlock(args[k])) lift = true;
-                if (lift) {
-                    std::vector<Val> copy(args, args + n);
-                    r = Lift(*this, copy.data(), n, [&](Val* x) { return fi.fn(*this, x, n); });
-                } else {
-                    r = fi.fn(*this, args, n);
-                }
+                r = CallFunction(*this, Function(in.a), in.arr, args, n);
             }
             stack.resize(stack.size() - in.n);
             stack.push_back(r);
@@ -409,8 +563,12 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             stack.pop_back();
             Val& a = stack.back();
             if (a.k == K::Num && b.k == K::Num && in.op <= OpPow) {
-                a = Arith(in.op, a.n, b.n);
-            } else if (in.arr && (IsBlock(a) || IsBlock(b))) {
+                double x = a.n, y = b.n;
+                a = Arith(in.op, x, y);
+                // A sum or difference ending the formula shows 0 where only binary noise is left.
+                if ((in.op == OpAdd || in.op == OpSub) && depth == 0 && &in == &code.ins.back() && a.k == K::Num)
+                    a.n = SnapSum(x, in.op == OpAdd ? y : -y, a.n);
+            } else if (LiftOver(in.arr, a) || LiftOver(in.arr, b)) {
                 Val pair[2] = {a, b};
                 Op op = in.op;
                 Val r = Lift(*this, pair, 2, [&](Val* x) { return Binary(*this, op, x[0], x[1]); });

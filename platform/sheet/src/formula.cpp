@@ -1,6 +1,9 @@
 // Formula text to compiled postfix code and back. References are kept
 // relative to the formula's cell so that filled-down copies share one code.
+#include "arrayconst.h"
+#include "decimal.h"
 #include "engine.h"
+#include "textutil.h"
 
 #include "qel/error.h"
 
@@ -84,9 +87,17 @@ size_t ReadPart(std::string_view s, size_t i, bool wantCol, bool wantRow, RefPar
     return j - i;
 }
 
+// The worksheet's limits: formula length, nested functions; parentheses and
+// signs are limited too so that no input can exhaust the stack.
+constexpr size_t kMaxFormulaChars = 8192;
+constexpr int kMaxFunctionNesting = 64;
+constexpr int kMaxNesting = 255;
+
 struct Parser {
     std::string_view s;
     size_t i = 0;
+    int nesting = 0, functionNesting = 0;
+    bool rangeOperand = false; // the next Primary is the right operand of ":"
     long row, col;
     const ParseContext& ctx;
     Code code;
@@ -180,7 +191,17 @@ struct Parser {
     void Power() {
         Chain([this] { Unary(); }, '^', OpPow, 0, OpPow);
     }
+    struct Nest {
+        int& n;
+        Nest(int& counter, int limit) : n(counter) {
+            if (++n > limit) Refuse();
+        }
+        ~Nest() { --n; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+    };
     void Unary() {
+        Nest guard(nesting, kMaxNesting);
         if (Eat('-')) {
             size_t begin = code.ins.size();
             Unary();
@@ -195,17 +216,53 @@ struct Parser {
     }
     void Postfix() {
         size_t begin = code.ins.size();
-        RangeExpr();
+        Intersection();
         while (Eat('%')) {
             ValueOperand(begin);
             Emit(OpPct);
         }
     }
+    // Constants are no operands of the reference operators.
+    static bool IsConstant(Op op) { return op == OpNum || op == OpStr || op == OpBool || op == OpArray; }
+
+    // "A1:C3 B2:D4": references separated by blanks meet.
+    void Intersection() {
+        RangeExpr();
+        for (;;) {
+            size_t before = i;
+            Blank();
+            if (i == before || i >= s.size()) {
+                i = before;
+                return;
+            }
+            char ch = s[i];
+            bool constant = IsConstant(code.ins.back().op) || code.ins.back().op == OpErr;
+            size_t k = i;
+            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
+                ++k;
+            bool rows = k > i && k < s.size() && s[k] == ':'; // "3:5"
+            if (constant || !(IsIdentStart(ch) || ch == '$' || ch == '\'' || ch == '(' || rows)) {
+                i = before;
+                return;
+            }
+            RangeExpr();
+            Emit(OpIsect);
+        }
+    }
     void RangeExpr() {
         Primary();
-        while (Peek(':')) {
+        for (;;) {
+            size_t save = i;
+            Blank();
+            if (i >= s.size() || s[i] != ':') {
+                i = save; // blanks may be the intersection operator
+                return;
+            }
             ++i;
+            rangeOperand = true;
+            if (IsConstant(code.ins.back().op)) Refuse();
             Primary();
+            if (IsConstant(code.ins.back().op)) Refuse();
             Emit(OpRange);
         }
     }
@@ -219,16 +276,32 @@ struct Parser {
         Emit(OpRef, static_cast<int32_t>(code.refs.size() - 1));
     }
 
+    // The position after a ":" at s[j], blanks around it allowed; npos when there is none.
+    size_t ColonAt(size_t j) const {
+        auto blank = [&](size_t k) {
+            return k < s.size() && (s[k] == ' ' || s[k] == '\n' || s[k] == '\r' || s[k] == '\t');
+        };
+        while (blank(j))
+            ++j;
+        if (j >= s.size() || s[j] != ':') return std::string_view::npos;
+        ++j;
+        while (blank(j))
+            ++j;
+        return j;
+    }
+
     // Tries a reference at s[i] (after an optional sheet prefix); true when one was read.
-    bool TryRef(int sheet, bool quoted) {
+    // `single`: the right operand of ":" takes one cell only, so "X:A1:B2" reads as (X:A1):B2.
+    bool TryRef(int sheet, bool quoted, bool single) {
         RefPart a, b;
         size_t n;
         // Cell or cell area.
         if ((n = ReadPart(s, i, true, true, a)) && !IdentContinuesRef(i + n)) {
             size_t j = i + n;
-            if (j < s.size() && s[j] == ':') {
-                size_t m = ReadPart(s, j + 1, true, true, b);
-                if (m && !IdentContinuesRef(j + 1 + m)) {
+            size_t after = single ? std::string_view::npos : ColonAt(j);
+            if (after != std::string_view::npos) {
+                size_t m = ReadPart(s, after, true, true, b);
+                if (m && !IdentContinuesRef(after + m)) {
                     AbsRef r{RefSpec::Area,
                              Abs(a, b),
                              sheet,
@@ -237,7 +310,7 @@ struct Parser {
                              std::max(a.row, b.row),
                              std::max(a.col, b.col)};
                     OrderAbs(r, a, b);
-                    i = j + 1 + m;
+                    i = after + m;
                     EmitRef(r, quoted);
                     return true;
                 }
@@ -246,28 +319,30 @@ struct Parser {
             EmitRef(AbsRef{RefSpec::Cell, Abs(a, a), sheet, a.row, a.col, a.row, a.col}, quoted);
             return true;
         }
+        if (single) return false;
         // Whole columns "A:C".
         a = {};
-        if ((n = ReadPart(s, i, true, false, a)) && i + n < s.size() && s[i + n] == ':') {
-            size_t m = ReadPart(s, i + n + 1, true, false, b);
-            if (m && !IdentContinuesRef(i + n + 1 + m)) {
+        size_t after;
+        if ((n = ReadPart(s, i, true, false, a)) && (after = ColonAt(i + n)) != std::string_view::npos) {
+            size_t m = ReadPart(s, after, true, false, b);
+            if (m && !IdentContinuesRef(after + m)) {
                 AbsRef r{RefSpec::Cols,         Abs(a, b), sheet, 1, std::min(a.col, b.col), kMaxRows,
                          std::max(a.col, b.col)};
                 OrderAbs(r, a, b);
-                i += n + 1 + m;
+                i = after + m;
                 EmitRef(r, quoted);
                 return true;
             }
         }
         // Whole rows "1:3".
         a = {};
-        if ((n = ReadPart(s, i, false, true, a)) && i + n < s.size() && s[i + n] == ':') {
-            size_t m = ReadPart(s, i + n + 1, false, true, b);
-            if (m && !IdentContinuesRef(i + n + 1 + m)) {
+        if ((n = ReadPart(s, i, false, true, a)) && (after = ColonAt(i + n)) != std::string_view::npos) {
+            size_t m = ReadPart(s, after, false, true, b);
+            if (m && !IdentContinuesRef(after + m)) {
                 AbsRef r{RefSpec::Rows,          Abs(a, b),  sheet, std::min(a.row, b.row), 1,
                          std::max(a.row, b.row), kMaxColumns};
                 OrderAbs(r, a, b);
-                i += n + 1 + m;
+                i = after + m;
                 EmitRef(r, quoted);
                 return true;
             }
@@ -290,14 +365,31 @@ struct Parser {
     }
 
     void Primary() {
+        bool single = rangeOperand;
+        rangeOperand = false;
         Blank();
         if (i >= s.size()) Refuse();
         char ch = s[i];
         if (ch == '(') {
+            Nest guard(nesting, kMaxNesting);
             ++i;
             Comparison();
-            if (!Eat(')')) Refuse();
-            Emit(OpParen);
+            // "(A1:A2,C1:C2)": a union of references.
+            int parts = 1;
+            while (Eat(',')) {
+                Comparison();
+                ++parts;
+            }
+            if (!Eat(')') || parts > 255) Refuse();
+            if (parts > 1)
+                Emit(OpUnion, 0, static_cast<uint16_t>(parts));
+            else
+                Emit(OpParen);
+            return;
+        }
+        if (ch == '{') {
+            int k = ReadArrayConstant(s, i, code);
+            Emit(OpArray, k);
             return;
         }
         if (ch == '"') {
@@ -331,27 +423,11 @@ struct Parser {
             Refuse();
         }
         if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '$') {
-            if (TryRef(0, false)) return;
+            if (TryRef(0, false, single)) return;
             if (ch == '$') Refuse();
-            size_t j = i;
-            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])))
-                ++j;
-            if (j < s.size() && s[j] == '.') {
-                ++j;
-                while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])))
-                    ++j;
-            }
-            if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
-                size_t k = j + 1;
-                if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-                if (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) {
-                    while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
-                        ++k;
-                    j = k;
-                }
-            }
-            auto v = qel::ParseNumber(s.substr(i, j - i));
-            if (!v || j == i) Refuse();
+            size_t j = ScanNumber(s, i);
+            auto v = j > i ? Literal15(s.substr(i, j - i)) : std::nullopt;
+            if (!v) Refuse();
             i = j;
             code.nums.push_back(*v);
             Emit(OpNum, static_cast<int32_t>(code.nums.size() - 1));
@@ -375,7 +451,7 @@ struct Parser {
             }
             if (i >= s.size() || s[i] != '!') Refuse();
             ++i;
-            Qualified(name);
+            Qualified(name, single);
             return;
         }
         if (IsIdentStart(ch)) {
@@ -385,12 +461,12 @@ struct Parser {
             std::string_view word = s.substr(i, j - i);
             if (j < s.size() && s[j] == '!') {
                 i = j + 1;
-                Qualified(word);
+                Qualified(word, single);
                 return;
             }
-            if (TryRef(0, false)) return;
+            if (TryRef(0, false, single)) return;
             size_t k = j;
-            while (k < s.size() && s[k] == ' ')
+            while (k < s.size() && (s[k] == ' ' || s[k] == '\n' || s[k] == '\r' || s[k] == '\t'))
                 ++k;
             if (k < s.size() && s[k] == '(') {
                 i = k + 1;
@@ -411,10 +487,10 @@ struct Parser {
         Refuse();
     }
 
-    void Qualified(std::string_view sheetName) {
+    void Qualified(std::string_view sheetName, bool single) {
         int id = ctx.sheetId ? ctx.sheetId(sheetName) : 0;
         if (!id) Refuse();
-        if (TryRef(id, true)) return;
+        if (TryRef(id, true, single)) return;
         if (i < s.size() && s[i] == '#' && Upper(s.substr(i, 5)) == "#REF!") {
             i += 5;
             AbsRef bad;
@@ -438,6 +514,7 @@ struct Parser {
     }
 
     void Call(std::string_view name) {
+        Nest guard(functionNesting, kMaxFunctionNesting);
         std::string up = Upper(name);
         int f = FindFunction(up);
         const FuncInfo* info = f >= 0 ? &Function(f) : nullptr;
@@ -510,6 +587,16 @@ void BuildKey(Code& c) {
     k += '|';
     for (int s : c.nameSheets)
         AppendRaw(k, &s, 4);
+    k += '|';
+    for (const auto& a : c.arrays) {
+        AppendRaw(k, &a.rows, 4);
+        AppendRaw(k, &a.cols, 4);
+        AppendRaw(k, &a.first, 4);
+    }
+    for (const auto& in : c.arrayElems) {
+        AppendRaw(k, &in.op, 1);
+        AppendRaw(k, &in.a, 4);
+    }
     c.key = std::move(k);
 }
 
@@ -643,6 +730,7 @@ CodePtr Intern(Code&& code) {
 
 CodePtr Compile(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula) {
     if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+    if (text.size() > kMaxFormulaChars && CharCount(text) > kMaxFormulaChars) Refuse();
     Parser p(text, row, col, ctx);
     if (arrayFormula) p.arrayDepth = 1;
     p.Blank();
@@ -717,6 +805,22 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
         }
         case OpMissing:
             st.emplace_back();
+            break;
+        case OpArray:
+            st.push_back(ArrayConstantText(code, in.a));
+            break;
+        case OpUnion: {
+            std::vector<std::string> parts(in.n);
+            for (int k = in.n - 1; k >= 0; --k)
+                parts[static_cast<size_t>(k)] = pop();
+            std::string t = "(";
+            for (size_t k = 0; k < parts.size(); ++k)
+                t += (k ? "," : "") + parts[k];
+            st.push_back(t + ")");
+            break;
+        }
+        case OpIsect:
+            bin(" ");
             break;
         case OpNeg:
             st.back() = "-" + st.back();

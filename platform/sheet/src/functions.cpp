@@ -1,7 +1,9 @@
 // The worksheet functions.
-#include "engine.h"
+#include "decimal.h"
+#include "funclib.h"
+#include "textutil.h"
 
-#include "qel/rounding.h"
+#include "qel/sheet/numfmt.h"
 
 #include <algorithm>
 #include <boost/math/distributions/normal.hpp>
@@ -14,10 +16,6 @@ namespace qelxl::detail {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-Val Finite(double d) {
-    return std::isfinite(d) ? Val::Num(d) : Val::Err(xlErrNum);
-}
 
 // Visits the cells of a reference that hold something, column by column.
 template <class F> void ForStored(Ctx& c, const Val& ref, F fn) {
@@ -53,7 +51,7 @@ template <class F> Val Numbers(Ctx& c, Val* args, int argc, F fn) {
                     return v;
             }
         } else if (a.k == K::Missing) {
-            continue;
+            fn(0.0); // an omitted argument counts as 0
         } else {
             Val v = ToNumber(c, a);
             if (v.IsErr()) return v;
@@ -70,35 +68,22 @@ std::vector<double> NumberList(Ctx& c, Val* args, int argc, Val& err) {
     return xs;
 }
 
-#define NUM_ARG(var, idx)                                                                                    \
-    Val var##_v = ToNumber(c, a[idx]);                                                                       \
-    if (var##_v.IsErr()) return var##_v;                                                                     \
-    double var = var##_v.n;
-
-#define NUM_ARG_OPT(var, idx, dflt)                                                                          \
-    double var = dflt;                                                                                       \
-    if (n > idx && a[idx].k != K::Missing) {                                                                 \
-        Val var##_v = ToNumber(c, a[idx]);                                                                   \
-        if (var##_v.IsErr()) return var##_v;                                                                 \
-        var = var##_v.n;                                                                                     \
-    }
-
 template <double (*F)(double)> Val Math1(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
     return Finite(F(x));
 }
 
 double Radians(double x) {
-    return x * kPi / 180;
+    return x * (kPi / 180);
 }
 double Degrees(double x) {
-    return x * 180 / kPi;
+    return x * (180 / kPi);
 }
 double Sign(double x) {
     return x > 0 ? 1 : (x < 0 ? -1 : 0);
 }
 double Int(double x) {
-    return std::floor(x);
+    return std::floor(Round15(x));
 }
 double Abs(double x) {
     return std::fabs(x);
@@ -106,14 +91,16 @@ double Abs(double x) {
 double Exp(double x) {
     return std::exp(x);
 }
+// The worksheet's trigonometric functions take arguments below 2^27.
+constexpr double kTrigLimit = 134217728.0;
 double Sin(double x) {
-    return std::sin(x);
+    return std::fabs(x) >= kTrigLimit ? NAN : std::sin(x);
 }
 double Cos(double x) {
-    return std::cos(x);
+    return std::fabs(x) >= kTrigLimit ? NAN : std::cos(x);
 }
 double Tan(double x) {
-    return std::tan(x);
+    return std::fabs(x) >= kTrigLimit ? NAN : std::tan(x);
 }
 double Atan(double x) {
     return std::atan(x);
@@ -164,9 +151,7 @@ Val FnAtan2(Ctx& c, Val* a, int) {
 Val FnPower(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
     NUM_ARG(y, 1);
-    if (x == 0 && y == 0) return Val::Err(xlErrNum);
-    if (x == 0 && y < 0) return Val::Err(xlErrDiv0);
-    return Finite(std::pow(x, y));
+    return Power(x, y);
 }
 Val FnPi(Ctx&, Val*, int) {
     return Val::Num(kPi);
@@ -185,29 +170,25 @@ Val FnMod(Ctx& c, Val* a, int) {
 }
 
 // Rounding judged on the number's 15-digit decimal value, as the worksheet does.
-double RoundTo(double x, double digits, int mode) { // 0 half away, 1 up (away), 2 down (toward zero)
-    int d = static_cast<int>(std::trunc(digits));
-    if (d > 15) return x;
-    double scale = std::pow(10.0, d);
-    double y = x * scale;
-    // Undo binary noise from the scaling: 2.675 * 100 is 267.49999...
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", y);
-    double ys = std::strtod(buf, nullptr);
-    double r;
-    if (mode == 0)
-        r = std::trunc(std::fabs(ys) + 0.5);
-    else if (mode == 1)
-        r = std::ceil(std::fabs(ys));
-    else
-        r = std::floor(std::fabs(ys));
-    r = std::copysign(r, x);
-    return d >= 0 ? r / scale : r * std::pow(10.0, -d);
-}
-template <int Mode> Val FnRound(Ctx& c, Val* a, int) {
+template <RoundMode Mode> Val FnRound(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
     NUM_ARG(d, 1);
-    return Finite(RoundTo(x, d, Mode));
+    return Finite(RoundDecimal(x, d, Mode));
+}
+Val FnTrunc(Ctx& c, Val* a, int n) {
+    NUM_ARG(x, 0);
+    NUM_ARG_OPT(d, 1, 0);
+    return Finite(RoundDecimal(x, d, RoundMode::Down));
+}
+// FLOOR and CEILING to a multiple of the significance; the quotient is judged on 15 digits.
+template <bool Up> Val FnFloorCeiling(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(sig, 1);
+    if (x == 0) return Val::Num(0);
+    if (sig == 0) return Up ? Val::Num(0) : Val::Err(xlErrDiv0);
+    if (x > 0 && sig < 0) return Val::Err(xlErrNum);
+    double q = Round15(x / sig);
+    return Finite(Round15((Up ? std::ceil(q) : std::floor(q)) * sig));
 }
 
 Val FnSum(Ctx& c, Val* a, int n) {
@@ -261,12 +242,12 @@ Val Variance(Ctx& c, Val* a, int n, double& out) {
 Val FnVar(Ctx& c, Val* a, int n) {
     double v;
     Val err = Variance(c, a, n, v);
-    return err.IsErr() ? err : Val::Num(v);
+    return err.IsErr() ? err : Finite(v);
 }
 Val FnStdev(Ctx& c, Val* a, int n) {
     double v;
     Val err = Variance(c, a, n, v);
-    return err.IsErr() ? err : Val::Num(std::sqrt(v));
+    return err.IsErr() ? err : Finite(std::sqrt(v));
 }
 Val FnMedian(Ctx& c, Val* a, int n) {
     Val err;
@@ -275,7 +256,7 @@ Val FnMedian(Ctx& c, Val* a, int n) {
     if (xs.empty()) return Val::Err(xlErrNum);
     std::sort(xs.begin(), xs.end());
     size_t m = xs.size() / 2;
-    return Val::Num(xs.size() % 2 ? xs[m] : (xs[m - 1] + xs[m]) / 2);
+    return Val::Num(xs.size() % 2 ? xs[m] : xs[m - 1] / 2 + xs[m] / 2);
 }
 Val FnCount(Ctx& c, Val* a, int n) {
     double k = 0;
@@ -285,7 +266,9 @@ Val FnCount(Ctx& c, Val* a, int n) {
         } else if (a[i].k == K::Arr) {
             for (const Val& v : c.arrs[a[i].i].v)
                 k += v.k == K::Num;
-        } else if (a[i].k != K::Missing) {
+        } else if (a[i].k == K::Missing) {
+            k += 1; // an omitted argument counts as the number 0
+        } else {
             Val v = ToNumber(c, a[i]);
             k += !v.IsErr();
         }
@@ -300,8 +283,8 @@ Val FnCountA(Ctx& c, Val* a, int n) {
         else if (a[i].k == K::Arr)
             for (const Val& v : c.arrs[a[i].i].v)
                 k += v.k != K::Empty;
-        else if (a[i].k != K::Missing)
-            k += 1;
+        else
+            k += 1; // omitted arguments count too
     }
     return Val::Num(k);
 }
@@ -316,164 +299,21 @@ Val FnCountBlank(Ctx& c, Val* a, int) {
     return Val::Num(total - filled);
 }
 
-// A COUNTIF/SUMIF criterion.
-struct Criterion {
-    int op = 0; // 0 =, 1 <>, 2 <, 3 >, 4 <=, 5 >=
-    bool numeric = false;
-    double num = 0;
-    std::string text;
-    bool blank = false;
-};
-
-bool WildMatch(std::string_view p, std::string_view s) {
-    size_t pi = 0, si = 0, star = std::string_view::npos, mark = 0;
-    while (si < s.size()) {
-        if (pi < p.size() && p[pi] == '~' && pi + 1 < p.size()) {
-            if (std::tolower(static_cast<unsigned char>(p[pi + 1])) ==
-                std::tolower(static_cast<unsigned char>(s[si]))) {
-                pi += 2, ++si;
-                continue;
-            }
-        } else if (pi < p.size() && (p[pi] == '?' || std::tolower(static_cast<unsigned char>(p[pi])) ==
-                                                         std::tolower(static_cast<unsigned char>(s[si])))) {
-            ++pi, ++si;
-            continue;
-        } else if (pi < p.size() && p[pi] == '*') {
-            star = pi++;
-            mark = si;
-            continue;
-        }
-        if (star == std::string_view::npos) return false;
-        pi = star + 1;
-        si = ++mark;
-    }
-    while (pi < p.size() && p[pi] == '*')
-        ++pi;
-    return pi == p.size();
-}
-
-Criterion MakeCriterion(Ctx& c, const Val& in) {
-    Criterion cr;
-    Val v = c.Scalar(in);
-    if (v.k == K::Num || v.k == K::Bool) {
-        cr.numeric = v.k == K::Num;
-        cr.num = v.n;
-        if (v.k == K::Bool) cr.text = v.n ? "TRUE" : "FALSE";
-        return cr;
-    }
-    if (v.k == K::Empty) {
-        cr.blank = true;
-        return cr;
-    }
-    if (v.k != K::Str) return cr;
-    std::string_view s = c.S(v);
-    static const std::pair<const char*, int> ops[] = {{"<>", 1}, {"<=", 4}, {">=", 5},
-                                                      {"<", 2},  {">", 3},  {"=", 0}};
-    for (auto [t, op] : ops) {
-        std::string_view tv(t);
-        if (s.substr(0, tv.size()) == tv) {
-            cr.op = op;
-            s.remove_prefix(tv.size());
-            break;
-        }
-    }
-    Variant conv = ConvertInput(s);
-    if (conv.IsDouble()) {
-        cr.numeric = true;
-        cr.num = conv.AsDouble();
-    } else {
-        cr.text = std::string(s);
-        if (s.empty()) cr.blank = true;
-    }
-    return cr;
-}
-
-bool Matches(Ctx& c, const Criterion& cr, const Val& v) {
-    if (cr.blank) {
-        bool isBlank = v.k == K::Empty || (v.k == K::Str && c.S(v).empty());
-        return cr.op == 1 ? !isBlank : isBlank;
-    }
-    if (cr.numeric) {
-        if (v.k != K::Num) return cr.op == 1;
-        double x = v.n;
-        switch (cr.op) {
-        case 0:
-            return x == cr.num;
-        case 1:
-            return x != cr.num;
-        case 2:
-            return x < cr.num;
-        case 3:
-            return x > cr.num;
-        case 4:
-            return x <= cr.num;
-        default:
-            return x >= cr.num;
-        }
-    }
-    std::string sv;
-    if (v.k == K::Str)
-        sv = c.S(v);
-    else if (v.k == K::Bool)
-        sv = v.n ? "TRUE" : "FALSE";
-    else
-        return cr.op == 1;
-    if (cr.op == 0) return WildMatch(cr.text, sv);
-    if (cr.op == 1) return !WildMatch(cr.text, sv);
-    if (v.k != K::Str) return false;
-    Val a = c.Str(sv), b = c.Str(cr.text);
-    int r = Compare(c, a, b);
-    switch (cr.op) {
-    case 2:
-        return r < 0;
-    case 3:
-        return r > 0;
-    case 4:
-        return r <= 0;
-    default:
-        return r >= 0;
-    }
-}
-
-Val FnCountIf(Ctx& c, Val* a, int) {
-    if (a[0].k != K::Ref && a[0].k != K::Arr) return Val::Err(xlErrValue);
-    Criterion cr = MakeCriterion(c, a[1]);
-    ArrVal arr = c.ToArray(a[0]);
-    double k = 0;
-    for (const Val& v : arr.v)
-        k += Matches(c, cr, v);
-    return Val::Num(k);
-}
-Val FnSumIf(Ctx& c, Val* a, int n) {
-    if (a[0].k != K::Ref) return Val::Err(xlErrValue);
-    Criterion cr = MakeCriterion(c, a[1]);
-    Val sumRef = a[0];
-    if (n > 2 && a[2].k != K::Missing) {
-        if (a[2].k != K::Ref) return Val::Err(xlErrValue);
-        sumRef = Val::Ref(a[2].sheet, a[2].r1, a[2].c1, a[2].r1 + (a[0].r2 - a[0].r1),
-                          a[2].c1 + (a[0].c2 - a[0].c1));
-        if (sumRef.r2 > kMaxRows || sumRef.c2 > kMaxColumns) return Val::Err(xlErrRef);
-    }
-    double s = 0;
-    for (long r = a[0].r1; r <= a[0].r2; ++r)
-        for (long col = a[0].c1; col <= a[0].c2; ++col) {
-            if (!Matches(c, cr, c.Cell(a[0].sheet, r, col))) continue;
-            Val v = c.Cell(sumRef.sheet, sumRef.r1 + (r - a[0].r1), sumRef.c1 + (col - a[0].c1));
-            if (v.k == K::Num)
-                s += v.n;
-            else if (v.IsErr())
-                return v;
-        }
-    return Finite(s);
-}
-
 Val FnSumProduct(Ctx& c, Val* a, int n) {
     std::vector<ArrVal> arrs;
+    auto shape = [&](const Val& v) -> std::pair<double, double> {
+        if (v.k == K::Ref) return {v.r2 - v.r1 + 1, v.c2 - v.c1 + 1};
+        if (v.k == K::Arr) return {c.arrs[static_cast<size_t>(v.i)].rows, c.arrs[static_cast<size_t>(v.i)].cols};
+        return {1, 1};
+    };
     for (int i = 0; i < n; ++i) {
         if (a[i].k == K::Missing) return Val::Err(xlErrValue);
-        arrs.push_back(c.ToArray(a[i]));
-        if (arrs.back().rows != arrs[0].rows || arrs.back().cols != arrs[0].cols) return Val::Err(xlErrValue);
+        if (a[i].IsErr()) return a[i];
+        if (shape(a[i]) != shape(a[0])) return Val::Err(xlErrValue);
     }
+    ClipWholeLines(c, a, n);
+    for (int i = 0; i < n; ++i)
+        arrs.push_back(c.ToArray(a[i]));
     double s = 0;
     for (size_t j = 0; j < arrs[0].v.size(); ++j) {
         double p = 1;
@@ -527,12 +367,14 @@ template <bool IsAnd> Val FnAndOr(Ctx& c, Val* a, int n) {
     };
     for (int i = 0; i < n; ++i) {
         if (a[i].k == K::Ref || a[i].k == K::Arr) {
-            ArrVal arr = c.ToArray(a[i]);
+            ArrVal arr = c.ToArray(ClipToStored(c, a[i]));
             for (const Val& v : arr.v) {
                 if (v.IsErr()) return v;
                 take(v);
             }
-        } else if (a[i].k != K::Missing) {
+        } else if (a[i].k == K::Missing) {
+            take(Val::Bool(false)); // an omitted argument is FALSE
+        } else {
             Val v = ToBool(c, a[i]);
             if (v.IsErr()) return v;
             take(v);
@@ -543,6 +385,47 @@ template <bool IsAnd> Val FnAndOr(Ctx& c, Val* a, int n) {
 Val FnNot(Ctx& c, Val* a, int) {
     Val v = ToBool(c, a[0]);
     return v.IsErr() ? v : Val::Bool(v.n == 0);
+}
+// Information.
+Val FnNa(Ctx&, Val*, int) {
+    return Val::Err(xlErrNA);
+}
+Val FnIsNa(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    return Val::Bool(v.IsErr() && v.ErrCode() == xlErrNA);
+}
+Val FnIsErr(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    return Val::Bool(v.IsErr() && v.ErrCode() != xlErrNA);
+}
+Val FnIsText(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k == K::Str);
+}
+Val FnIsNonText(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k != K::Str);
+}
+Val FnIsLogical(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k == K::Bool);
+}
+Val FnErrorType(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    if (!v.IsErr()) return Val::Err(xlErrNA);
+    switch (v.ErrCode()) {
+    case xlErrNull:
+        return Val::Num(1);
+    case xlErrDiv0:
+        return Val::Num(2);
+    case xlErrValue:
+        return Val::Num(3);
+    case xlErrRef:
+        return Val::Num(4);
+    case xlErrName:
+        return Val::Num(5);
+    case xlErrNum:
+        return Val::Num(6);
+    default:
+        return Val::Num(7);
+    }
 }
 Val FnIsBlank(Ctx& c, Val* a, int) {
     return Val::Bool(c.Scalar(a[0]).k == K::Empty && a[0].k != K::Missing);
@@ -592,12 +475,19 @@ Val FnColumn(Ctx& c, Val* a, int n) {
     if (a[0].k != K::Ref) return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
     return Val::Num(a[0].c1);
 }
+Val FnAreas(Ctx& c, Val* a, int) {
+    if (a[0].k == K::Ref) return Val::Num(1);
+    if (a[0].k == K::Refs) return Val::Num(static_cast<double>(c.unions[static_cast<size_t>(a[0].i)].size()));
+    return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
+}
 Val FnRows(Ctx& c, Val* a, int) {
+    if (a[0].k == K::Refs) return Val::Err(xlErrRef);
     if (a[0].k == K::Ref) return Val::Num(a[0].r2 - a[0].r1 + 1);
     if (a[0].k == K::Arr) return Val::Num(c.arrs[a[0].i].rows);
     return a[0].IsErr() ? a[0] : Val::Num(1);
 }
 Val FnColumns(Ctx& c, Val* a, int) {
+    if (a[0].k == K::Refs) return Val::Err(xlErrRef);
     if (a[0].k == K::Ref) return Val::Num(a[0].c2 - a[0].c1 + 1);
     if (a[0].k == K::Arr) return Val::Num(c.arrs[a[0].i].cols);
     return a[0].IsErr() ? a[0] : Val::Num(1);
@@ -606,10 +496,20 @@ Val FnIndex(Ctx& c, Val* a, int n) {
     if (a[0].IsErr()) return a[0];
     NUM_ARG_OPT(rr, 1, 0);
     NUM_ARG_OPT(cc, 2, 0);
+    NUM_ARG_OPT(area, 3, 1);
     long r = static_cast<long>(std::trunc(rr)), k = static_cast<long>(std::trunc(cc));
     if (r < 0 || k < 0) return Val::Err(xlErrValue);
-    if (a[0].k == K::Ref) {
-        const Val& ref = a[0];
+    Val picked = a[0];
+    if (a[0].k == K::Refs) {
+        // The area_num-th area of a union.
+        const auto& parts = c.unions[static_cast<size_t>(a[0].i)];
+        if (area < 1 || area > static_cast<double>(parts.size())) return Val::Err(xlErrRef);
+        picked = parts[static_cast<size_t>(area) - 1];
+    } else if (std::trunc(area) != 1) {
+        return Val::Err(xlErrRef);
+    }
+    if (picked.k == K::Ref) {
+        const Val& ref = picked;
         long rows = ref.r2 - ref.r1 + 1, cols = ref.c2 - ref.c1 + 1;
         if (n == 2 && rows == 1) k = r, r = 0;
         if (r > rows || k > cols) return Val::Err(xlErrRef);
@@ -617,7 +517,7 @@ Val FnIndex(Ctx& c, Val* a, int n) {
         long c1 = k ? ref.c1 + k - 1 : ref.c1, c2 = k ? c1 : ref.c2;
         return Val::Ref(ref.sheet, r1, c1, r2, c2);
     }
-    ArrVal arr = c.ToArray(a[0]);
+    ArrVal arr = c.ToArray(picked);
     if (n == 2 && arr.rows == 1) k = r, r = 1;
     if (r == 0) r = 1;
     if (k == 0) k = 1;
@@ -628,12 +528,13 @@ Val FnIndex(Ctx& c, Val* a, int n) {
 // Position of x in a one-dimensional list, 1-based, 0 when absent.
 long Lookup(Ctx& c, const Val& x, const std::vector<Val>& list, int type) {
     if (type == 0) {
-        Criterion cr;
-        bool text = x.k == K::Str;
+        // Wildcards match texts only; other kinds match their own kind.
+        bool text = x.k == K::Str, wild = text && HasWildcard(c.S(x));
         for (size_t i = 0; i < list.size(); ++i) {
             const Val& v = list[i];
             if (text) {
-                if (v.k == K::Str && WildMatch(c.S(x), c.S(v))) return static_cast<long>(i + 1);
+                if (v.k == K::Str && (wild ? WildMatch(c.S(x), c.S(v)) : CollateNoCase(c.S(x), c.S(v)) == 0))
+                    return static_cast<long>(i + 1);
             } else if (v.k == x.k && v.k != K::Empty && Compare(c, v, x) == 0) {
                 return static_cast<long>(i + 1);
             }
@@ -666,8 +567,8 @@ Val FnMatch(Ctx& c, Val* a, int n) {
     if (x.IsErr()) return x;
     NUM_ARG_OPT(t, 2, 1);
     if (a[1].k != K::Ref && a[1].k != K::Arr) return Val::Err(xlErrNA);
-    ArrVal arr = c.ToArray(a[1]);
-    if (arr.rows != 1 && arr.cols != 1) return Val::Err(xlErrNA);
+    if (a[1].k == K::Ref && a[1].r1 != a[1].r2 && a[1].c1 != a[1].c2) return Val::Err(xlErrNA);
+    ArrVal arr = c.ToArray(ClipToStored(c, a[1]));
     int type = t > 0 ? 1 : (t < 0 ? -1 : 0);
     if (type == -1) {
         // Descending list: the smallest value >= x.
@@ -696,8 +597,19 @@ template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n) {
         if (b.IsErr()) return b;
         approx = b.n != 0;
     }
+    long span = Vertical ? (a[1].k == K::Ref ? a[1].c2 - a[1].c1 + 1 : c.arrs[static_cast<size_t>(a[1].i)].cols)
+                         : (a[1].k == K::Ref ? a[1].r2 - a[1].r1 + 1 : c.arrs[static_cast<size_t>(a[1].i)].rows);
+    if (k >= 1 && k <= span && a[1].k == K::Ref) {
+        // Only the key line and the result line are read, cut to the stored cells.
+        Val table = ClipToStored(c, a[1]);
+        if (Vertical)
+            table.c2 = a[1].c2;
+        else
+            table.r2 = a[1].r2;
+        a[1] = table;
+    }
     ArrVal t = c.ToArray(a[1]);
-    long span = Vertical ? t.cols : t.rows, len = Vertical ? t.rows : t.cols;
+    long len = Vertical ? t.rows : t.cols;
     if (k < 1) return Val::Err(xlErrValue);
     if (k > span) return Val::Err(xlErrRef);
     std::vector<Val> keys;
@@ -709,76 +621,6 @@ template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n) {
     return v.k == K::Empty ? Val::Num(0) : v;
 }
 
-// Texts.
-Val Text(Ctx& c, const Val& v, std::string& out) {
-    Val t = ToText(c, v);
-    if (t.IsErr()) return t;
-    out = c.S(t);
-    return Val{};
-}
-#define TEXT_ARG(var, idx)                                                                                   \
-    std::string var;                                                                                         \
-    {                                                                                                        \
-        Val e_ = Text(c, a[idx], var);                                                                       \
-        if (e_.IsErr()) return e_;                                                                           \
-    }
-
-Val FnConcatenate(Ctx& c, Val* a, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        TEXT_ARG(t, i);
-        s += t;
-    }
-    return c.Str(std::move(s));
-}
-Val FnLeft(Ctx& c, Val* a, int n) {
-    TEXT_ARG(s, 0);
-    NUM_ARG_OPT(k, 1, 1);
-    if (k < 0) return Val::Err(xlErrValue);
-    return c.Str(s.substr(0, static_cast<size_t>(std::min<double>(k, static_cast<double>(s.size())))));
-}
-Val FnRight(Ctx& c, Val* a, int n) {
-    TEXT_ARG(s, 0);
-    NUM_ARG_OPT(k, 1, 1);
-    if (k < 0) return Val::Err(xlErrValue);
-    size_t m = static_cast<size_t>(std::min<double>(k, static_cast<double>(s.size())));
-    return c.Str(s.substr(s.size() - m));
-}
-Val FnMid(Ctx& c, Val* a, int) {
-    TEXT_ARG(s, 0);
-    NUM_ARG(start, 1);
-    NUM_ARG(k, 2);
-    if (start < 1 || k < 0) return Val::Err(xlErrValue);
-    size_t st = static_cast<size_t>(start) - 1;
-    if (st >= s.size()) return c.Str("");
-    return c.Str(s.substr(st, static_cast<size_t>(std::min<double>(k, static_cast<double>(s.size() - st)))));
-}
-Val FnLen(Ctx& c, Val* a, int) {
-    TEXT_ARG(s, 0);
-    return Val::Num(static_cast<double>(s.size()));
-}
-Val FnTrim(Ctx& c, Val* a, int) {
-    TEXT_ARG(s, 0);
-    std::string out;
-    for (char ch : s) {
-        if (ch == ' ' && (out.empty() || out.back() == ' ')) continue;
-        out += ch;
-    }
-    if (!out.empty() && out.back() == ' ') out.pop_back();
-    return c.Str(std::move(out));
-}
-Val FnUpper(Ctx& c, Val* a, int) {
-    TEXT_ARG(s, 0);
-    for (auto& ch : s)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return c.Str(std::move(s));
-}
-Val FnLower(Ctx& c, Val* a, int) {
-    TEXT_ARG(s, 0);
-    for (auto& ch : s)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return c.Str(std::move(s));
-}
 Val FnValue(Ctx& c, Val* a, int) {
     Val v = c.Scalar(a[0]);
     if (v.IsErr() || v.k == K::Num) return v;
@@ -793,12 +635,14 @@ Val FnText(Ctx& c, Val* a, int) {
     TEXT_ARG(fmt, 1);
     if (v.k == K::Str) {
         Variant conv = ConvertInput(c.S(v));
-        if (!conv.IsDouble()) return v;
+        if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt));
         v = Val::Num(conv.AsDouble());
     }
     if (v.k == K::Bool) return c.Str(v.n ? "TRUE" : "FALSE");
     if (v.k == K::Empty) v = Val::Num(0);
-    return c.Str(FormatWithPattern(v.n, fmt));
+    if (fmt.empty()) return c.Str("");
+    if (EqualsNoCase(fmt, "General")) return c.Str(FormatNumber(v.n));
+    return c.Str(FormatText(Variant(v.n), fmt));
 }
 Val FnHyperlink(Ctx& c, Val* a, int n) {
     if (n > 1 && a[1].k != K::Missing) {
@@ -843,10 +687,12 @@ const FuncInfo kFunctions[] = {
     {"ABS", 1, 1, Math1<Abs>, 0, 0, false, true},
     {"ACOS", 1, 1, FnAcos, 0, 0, false, true},
     {"AND", 1, 255, FnAndOr<true>, 0, 0, false, false},
+    {"AREAS", 1, 1, FnAreas, 1, 0, false, false},
     {"ASIN", 1, 1, FnAsin, 0, 0, false, true},
     {"ATAN", 1, 1, Math1<Atan>, 0, 0, false, true},
     {"ATAN2", 2, 2, FnAtan2, 0, 0, false, true},
     {"AVERAGE", 1, 255, FnAverage, 0, 0, false, false},
+    {"CEILING", 2, 2, FnFloorCeiling<true>, 0, 0, false, true},
     {"CHOOSE", 2, 255, FnChoose, 0, 0, false, false},
     {"COLUMN", 0, 1, FnColumn, 1, 0, false, false},
     {"COLUMNS", 1, 1, FnColumns, 1, 0, false, false},
@@ -858,17 +704,25 @@ const FuncInfo kFunctions[] = {
     {"COUNTBLANK", 1, 1, FnCountBlank, 0, 0, false, false},
     {"COUNTIF", 2, 2, FnCountIf, 0, 0, false, false},
     {"DEGREES", 1, 1, Math1<Degrees>, 0, 0, false, true},
+    {"ERROR.TYPE", 1, 1, FnErrorType, 0, 0, false, true},
     {"EXP", 1, 1, Math1<Exp>, 0, 0, false, true},
     {"FALSE", 0, 0, FnFalse, 0, 0, false, false},
+    {"FIND", 2, 3, FnFind, 0, 0, false, true},
+    {"FLOOR", 2, 2, FnFloorCeiling<false>, 0, 0, false, true},
     {"HLOOKUP", 3, 4, FnXLookup<false>, 0, 0, false, false},
     {"HYPERLINK", 1, 2, FnHyperlink, 0, 0, false, false},
     {"IF", 2, 3, FnIf, 0, 0, false, true},
     {"IFERROR", 2, 2, FnIfError, 0, 0, false, true},
-    {"INDEX", 2, 3, FnIndex, 0, 0, false, false},
+    {"INDEX", 2, 4, FnIndex, 0, 0, false, false},
     {"INT", 1, 1, Math1<Int>, 0, 0, false, true},
     {"ISBLANK", 1, 1, FnIsBlank, 0, 0, false, true},
+    {"ISERR", 1, 1, FnIsErr, 0, 0, false, true},
     {"ISERROR", 1, 1, FnIsError, 0, 0, false, true},
+    {"ISLOGICAL", 1, 1, FnIsLogical, 0, 0, false, true},
+    {"ISNA", 1, 1, FnIsNa, 0, 0, false, true},
+    {"ISNONTEXT", 1, 1, FnIsNonText, 0, 0, false, true},
     {"ISNUMBER", 1, 1, FnIsNumber, 0, 0, false, true},
+    {"ISTEXT", 1, 1, FnIsText, 0, 0, false, true},
     {"LEFT", 1, 2, FnLeft, 0, 0, false, true},
     {"LEN", 1, 1, FnLen, 0, 0, false, true},
     {"LN", 1, 1, FnLn, 0, 0, false, true},
@@ -881,6 +735,7 @@ const FuncInfo kFunctions[] = {
     {"MID", 3, 3, FnMid, 0, 0, false, true},
     {"MIN", 1, 255, FnMin, 0, 0, false, false},
     {"MOD", 2, 2, FnMod, 0, 0, false, true},
+    {"NA", 0, 0, FnNa, 0, 0, false, false},
     {"NORMDIST", 4, 4, FnNormDist, 0, 0, false, true},
     {"NORMINV", 3, 3, FnNormInv, 0, 0, false, true},
     {"NORMSDIST", 1, 1, FnNormsDist, 0, 0, false, true},
@@ -891,19 +746,24 @@ const FuncInfo kFunctions[] = {
     {"PI", 0, 0, FnPi, 0, 0, false, false},
     {"POWER", 2, 2, FnPower, 0, 0, false, true},
     {"PRODUCT", 1, 255, FnProduct, 0, 0, false, false},
+    {"PROPER", 1, 1, FnProper, 0, 0, false, true},
     {"RADIANS", 1, 1, Math1<Radians>, 0, 0, false, true},
     {"RANK", 2, 3, FnRank, 0, 0, false, false},
+    {"REPLACE", 4, 4, FnReplace, 0, 0, false, true},
+    {"REPT", 2, 2, FnRept, 0, 0, false, true},
     {"RIGHT", 1, 2, FnRight, 0, 0, false, true},
-    {"ROUND", 2, 2, FnRound<0>, 0, 0, false, true},
-    {"ROUNDDOWN", 2, 2, FnRound<2>, 0, 0, false, true},
-    {"ROUNDUP", 2, 2, FnRound<1>, 0, 0, false, true},
+    {"ROUND", 2, 2, FnRound<RoundMode::HalfAway>, 0, 0, false, true},
+    {"ROUNDDOWN", 2, 2, FnRound<RoundMode::Down>, 0, 0, false, true},
+    {"ROUNDUP", 2, 2, FnRound<RoundMode::Up>, 0, 0, false, true},
     {"ROW", 0, 1, FnRow, 1, 0, false, false},
     {"ROWS", 1, 1, FnRows, 1, 0, false, false},
+    {"SEARCH", 2, 3, FnSearch, 0, 0, false, true},
     {"SIGN", 1, 1, Math1<Sign>, 0, 0, false, true},
     {"SIN", 1, 1, Math1<Sin>, 0, 0, false, true},
     {"SINH", 1, 1, Math1<Sinh>, 0, 0, false, true},
     {"SQRT", 1, 1, FnSqrt, 0, 0, false, true},
     {"STDEV", 1, 255, FnStdev, 0, 0, false, false},
+    {"SUBSTITUTE", 3, 4, FnSubstitute, 0, 0, false, true},
     {"SUM", 1, 255, FnSum, 0, 0, false, false},
     {"SUMIF", 2, 3, FnSumIf, 0, 0, false, false},
     {"SUMPRODUCT", 1, 255, FnSumProduct, 0, kAll, false, false},
@@ -913,6 +773,7 @@ const FuncInfo kFunctions[] = {
     {"TEXT", 2, 2, FnText, 0, 0, false, true},
     {"TRIM", 1, 1, FnTrim, 0, 0, false, true},
     {"TRUE", 0, 0, FnTrue, 0, 0, false, false},
+    {"TRUNC", 1, 2, FnTrunc, 0, 0, false, true},
     {"UPPER", 1, 1, FnUpper, 0, 0, false, true},
     {"VALUE", 1, 1, FnValue, 0, 0, false, true},
     {"VAR", 1, 255, FnVar, 0, 0, false, false},

@@ -729,8 +729,24 @@ void Range::CheckWritable() const {
 }
 
 namespace {
+// A date or time typed into a cell of the General format shows as typed.
+void ShowTypedDate(Worksheet& ws, long r, long c, std::string_view text) {
+    auto format = TypedFormat(text);
+    if (!format) return;
+    const std::string& now = ws.Objects().Formats.At(r, c).NumberFormat;
+    if (!now.empty() && !EqualsNoCase(now, "General")) return;
+    ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *format; });
+}
+
+// A cell holds at most 32,767 characters; a longer text is refused before anything changes.
+void CheckTextLength(const Variant& v) {
+    if (v.IsString() && TooLongText(v.AsString()))
+        qel::Raise(1004, "Range", "Application-defined or object-defined error");
+}
+
 // Writes one value into one cell as the Value property does.
 void WriteValue(Engine& e, Worksheet& ws, long r, long c, const Variant& v) {
+    CheckTextLength(v);
     if (v.IsString()) {
         const std::string& s = v.AsString();
         // A cell formatted as text keeps what is written as text, formula signs included.
@@ -743,6 +759,7 @@ void WriteValue(Engine& e, Worksheet& ws, long r, long c, const Variant& v) {
             return;
         }
         e.SetConstant(ws, r, c, ConvertInput(s));
+        ShowTypedDate(ws, r, c, s);
         return;
     }
     e.SetConstant(ws, r, c, v);
@@ -788,8 +805,11 @@ void Range::SetValues(const Grid& values) const {
     const Area& a = First();
     Engine& e = sheet_->Parent().GetEngine();
     size_t rows = values.size(), cols = 0;
-    for (auto& row : values)
+    for (auto& row : values) {
         cols = std::max(cols, row.size());
+        for (const Variant& v : row)
+            CheckTextLength(v);
+    }
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c) {
             // A single row or column repeats across the block; beyond the data is #N/A.

@@ -1,9 +1,12 @@
 #include "qel/sheet/numfmt.h"
 
+#include "datefmt.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -392,14 +395,17 @@ std::string RenderNumber(double x, const std::vector<Tok>& toks, bool& allZero) 
     int scale = 0;
     for (size_t i = 0; i < mantEnd; ++i) {
         if (toks[i].kind == Tok::Digit) (i < point ? intSlots : fracSlots).push_back(i);
-        if (toks[i].kind == Tok::Comma && i < point) {
-            bool digitBefore = !intSlots.empty();
-            bool digitAfter = false;
-            for (size_t k = i + 1; k < std::min(point, mantEnd); ++k)
-                if (toks[k].kind == Tok::Digit) digitAfter = true;
-            if (digitBefore && digitAfter)
+        if (toks[i].kind == Tok::Comma) {
+            bool digitBefore = !intSlots.empty() || !fracSlots.empty();
+            bool digitAfter = false, intDigitAfter = false;
+            for (size_t k = i + 1; k < mantEnd; ++k)
+                if (toks[k].kind == Tok::Digit) {
+                    digitAfter = true;
+                    if (k < point) intDigitAfter = true;
+                }
+            if (i < point && !intSlots.empty() && intDigitAfter)
                 group = true;
-            else if (digitBefore)
+            else if (digitBefore && !digitAfter)
                 ++scale; // trailing comma: thousands scaling
         }
     }
@@ -473,6 +479,44 @@ std::string NumberInSection(double x, const std::vector<Tok>& toks, bool signed_
     std::string s = RenderNumber(x, toks, allZero);
     if (signed_ && x < 0 && !allZero) s.insert(0, "-");
     return s;
+}
+
+// A section's condition "[<=9999999]".
+struct Condition {
+    std::string op;
+    double value = 0;
+    bool Holds(double x) const {
+        if (op == "<") return x < value;
+        if (op == ">") return x > value;
+        if (op == "<=") return x <= value;
+        if (op == ">=") return x >= value;
+        if (op == "<>") return x != value;
+        return x == value;
+    }
+};
+
+std::optional<Condition> SectionCondition(std::string_view sec) {
+    bool quoted = false;
+    for (size_t i = 0; i < sec.size(); ++i) {
+        if (sec[i] == '"') quoted = !quoted;
+        if (quoted || sec[i] != '[') continue;
+        size_t j = sec.find(']', i);
+        if (j == std::string_view::npos) return std::nullopt;
+        std::string_view in = sec.substr(i + 1, j - i - 1);
+        size_t k = 0;
+        while (k < in.size() && (in[k] == '<' || in[k] == '>' || in[k] == '='))
+            ++k;
+        if (k == 0 || k > 2) {
+            i = j;
+            continue;
+        }
+        std::string num(in.substr(k));
+        char* end = nullptr;
+        double v = std::strtod(num.c_str(), &end);
+        if (num.empty() || end != num.c_str() + num.size()) return std::nullopt;
+        return Condition{std::string(in.substr(0, k)), v};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -564,9 +608,22 @@ std::string FormatText(const Variant& value, std::string_view format) {
     double x = value.AsDouble();
     if (sections.size() == 1 && HasAt(Tokenize(sections[0])) && !HasDigits(Tokenize(sections[0])))
         return FormatGeneral(x);
-    if (sections.size() >= 3 && x == 0) return NumberInSection(0, Tokenize(sections[2]), false);
-    if (sections.size() >= 2 && x < 0) return NumberInSection(-x, Tokenize(sections[1]), false);
-    return NumberInSection(x, Tokenize(sections[0]), true);
+    auto render = [&](double v, const std::string& sec, bool signed_) {
+        if (auto d = detail::FormatDateSection(v, sec)) return *d;
+        return NumberInSection(v, Tokenize(sec), signed_);
+    };
+    // Sections with conditions ("[<=9999999]###-####;(###) ###-####") go by them.
+    auto c0 = SectionCondition(sections[0]);
+    auto c1 = sections.size() > 1 ? SectionCondition(sections[1]) : std::nullopt;
+    if (c0 || c1) {
+        if (c0 ? c0->Holds(x) : !c1->Holds(x)) return render(x, sections[0], true);
+        if (sections.size() > 1 && (!c1 || c1->Holds(x))) return render(x, sections[1], true);
+        if (sections.size() > 2) return render(x, sections[2], true);
+        return std::string(10, '#');
+    }
+    if (sections.size() >= 3 && x == 0) return render(0, sections[2], false);
+    if (sections.size() >= 2 && x < 0) return render(-x, sections[1], false);
+    return render(x, sections[0], true);
 }
 
 } // namespace qelxl

@@ -19,6 +19,7 @@ const char* kProtectedText =
     "The cell or chart you are trying to change is protected and therefore read-only.";
 const char* kArrayText = "You cannot change part of an array.";
 const char* kFormulaErrorText = "The formula you typed contains an error.";
+const char* kTooLongText = "A cell holds at most 32,767 characters.";
 const char* kInvalidText =
     "The value you entered is not valid.\nA user has restricted values that can be entered into this cell.";
 // Protection is checked cell by cell up to this many cells; a larger block on a
@@ -99,11 +100,13 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         value = std::string(text);
     } else if (!text.empty()) {
         value = ConvertInput(text);
-        if (value.IsString() && text[0] != '\'')
-            if (auto date = ParseDateTime(text)) {
-                value = date->serial;
-                if (format == "General") newFormat = date->format;
-            }
+        // A date or time typed into a General cell shows as typed.
+        if (!value.IsString() && (format.empty() || EqualsNoCase(format, "General")))
+            newFormat = TypedFormat(text);
+    }
+    if (value.IsString() && TooLongText(value.AsString())) {
+        Tell(kTooLongText, qel::vbExclamation);
+        return EntryResult::Refused;
     }
 
     // Checking a custom rule puts the candidate into the cell for a moment.

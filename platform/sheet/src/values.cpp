@@ -1,6 +1,8 @@
 // Value conversions: typed text to cell values, numbers to display text, A1 addresses.
 #include "engine.h"
 
+#include "qel/sheet/datetime.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -205,152 +207,18 @@ Variant ConvertInput(std::string_view text) {
         if (up == "FALSE") return Variant(false);
     }
     if (auto v = ReadNumber(t)) return Variant(*v == 0 ? 0.0 : *v);
+    if (auto d = ParseDateTime(t)) return Variant(d->serial);
     return Variant(std::string(text));
 }
 
-namespace {
-
-std::string Digits(double v, int decimals) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
-std::string Group(const std::string& intDigits) {
-    std::string out;
-    size_t n = intDigits.size();
-    for (size_t i = 0; i < n; ++i) {
-        out += intDigits[i];
-        if ((n - i - 1) % 3 == 0 && i != n - 1) out += ',';
-    }
-    return out;
-}
-
-} // namespace
-
-std::string FormatWithPattern(double value, std::string_view format) {
-    std::string f(format);
-    std::string up;
-    for (char ch : f)
-        up += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (up.empty() || up == "GENERAL" || up == "@") return FormatNumber(value);
-    // Sections: positive;negative;zero.
-    std::vector<std::string> sections;
-    {
-        std::string cur;
-        bool quoted = false;
-        for (char ch : f) {
-            if (ch == '"') quoted = !quoted;
-            if (ch == ';' && !quoted) {
-                sections.push_back(cur);
-                cur.clear();
-            } else {
-                cur += ch;
-            }
-        }
-        sections.push_back(cur);
-    }
-    std::string sec = sections[0];
-    bool negSection = false;
-    if (value < 0 && sections.size() > 1) sec = sections[1], negSection = true;
-    if (value == 0 && sections.size() > 2) sec = sections[2];
-    double v = negSection ? -value : value;
-
-    // Scan the pattern.
-    int intZeros = 0, decimals = 0, pct = 0;
-    bool seenPoint = false, grouping = false, sci = false, anyDigit = false;
-    int expDigits = 0;
-    bool expPlus = false;
-    std::string prefix, suffix;
-    bool quoted = false;
-    for (size_t i = 0; i < sec.size(); ++i) {
-        char ch = sec[i];
-        std::string& lit = anyDigit ? suffix : prefix;
-        if (quoted) {
-            if (ch == '"')
-                quoted = false;
-            else
-                lit += ch;
-            continue;
-        }
-        if (ch == '"') {
-            quoted = true;
-        } else if (ch == '\\' && i + 1 < sec.size()) {
-            lit += sec[++i];
-        } else if (sci) {
-            if (ch == '0' || ch == '#')
-                ++expDigits;
-            else
-                suffix += ch;
-        } else if (ch == '0' || ch == '#' || ch == '?') {
-            if (!suffix.empty() && anyDigit && !seenPoint) {
-                // digits after a literal: keep it simple and treat as part of the number
-            }
-            anyDigit = true;
-            if (seenPoint)
-                ++decimals;
-            else if (ch == '0')
-                ++intZeros;
-        } else if (ch == '.' && !seenPoint) {
-            seenPoint = true;
-            anyDigit = true;
-        } else if (ch == ',' && anyDigit && !seenPoint) {
-            grouping = true;
-        } else if ((ch == 'E' || ch == 'e') && i + 1 < sec.size() &&
-                   (sec[i + 1] == '+' || sec[i + 1] == '-')) {
-            sci = true;
-            expPlus = sec[i + 1] == '+';
-            ++i;
-        } else if (ch == '%') {
-            ++pct;
-            lit += '%';
-        } else if (ch == '_' && i + 1 < sec.size()) {
-            lit += ' ';
-            ++i;
-        } else if (ch == '*' && i + 1 < sec.size()) {
-            ++i;
-        } else {
-            lit += ch;
-        }
-    }
-    for (int k = 0; k < pct; ++k)
-        v *= 100;
-    std::string body;
-    if (sci) {
-        int exp = 0;
-        double m = std::fabs(v);
-        if (m != 0) {
-            exp = static_cast<int>(std::floor(std::log10(m)));
-            double scaled = m / std::pow(10.0, exp);
-            std::string t = Digits(scaled, decimals);
-            if (t[0] == '1' && t.size() > 1 && t[1] == '0' && std::stod(t) >= 10) ++exp;
-        }
-        double mant = m == 0 ? 0 : m / std::pow(10.0, exp);
-        std::string ms = Digits(mant, decimals);
-        if (std::stod(ms) >= 10) {
-            ++exp;
-            ms = Digits(m / std::pow(10.0, exp), decimals);
-        }
-        char eb[32];
-        std::snprintf(eb, sizeof eb, "%0*d", std::clamp(expDigits, 1, 5), std::abs(exp) % 100000);
-        body = ms + "E" + (exp < 0 ? "-" : (expPlus ? "+" : "")) + eb;
-        if (v < 0) body = "-" + body;
-    } else {
-        std::string t = Digits(std::fabs(v), decimals);
-        std::string ip = t.substr(0, t.find('.'));
-        std::string fp = decimals ? t.substr(t.find('.') + 1) : "";
-        if (ip == "0" && intZeros == 0) ip.clear();
-        while (static_cast<int>(ip.size()) < intZeros)
-            ip.insert(ip.begin(), '0');
-        if (grouping) ip = Group(ip);
-        body = ip + (decimals ? "." + fp : (seenPoint ? "." : ""));
-        bool isZero = true;
-        for (char ch : body)
-            if (ch >= '1' && ch <= '9') isZero = false;
-        if (v < 0 && !isZero) body = "-" + body;
-    }
-    if (!anyDigit) return prefix + suffix;
-    return prefix + body + suffix;
+std::optional<std::string> TypedFormat(std::string_view text) {
+    if (text.empty() || text[0] == '\'') return std::nullopt;
+    std::string_view t = text;
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    if (ReadNumber(t)) return std::nullopt;
+    if (auto d = ParseDateTime(t)) return d->format;
+    return std::nullopt;
 }
 
 } // namespace detail

@@ -9,8 +9,8 @@
 
 namespace {
 
-std::string RunTool(const std::string& input, int& status) {
-    std::string command = std::string("\"") + SHEETCALC_PATH + "\" \"" + input + "\" 2>/dev/null";
+std::string RunTool(const std::string& input, int& status, const std::string& errors = "/dev/null") {
+    std::string command = std::string("\"") + SHEETCALC_PATH + "\" \"" + input + "\" 2>\"" + errors + "\"";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     if (!pipe) return out;
@@ -43,6 +43,24 @@ TEST(SheetCalc, ReportsLinesItCannotUse) {
     EXPECT_NE(status, 0);
     // The good cell is still calculated and printed.
     EXPECT_NE(out.find("Sheet1!A2\t5\n"), std::string::npos);
+}
+
+TEST(SheetCalc, ReadsAFileStartingWithAByteOrderMarkAndNamesACircle) {
+    std::string path = ::testing::TempDir() + "sheetcalc_bom.txt";
+    std::string errors = ::testing::TempDir() + "sheetcalc_bom.err";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << "\xEF\xBB\xBFSheet1!A1\t2\r\nSheet1!B1\t=A1*3\r\nSheet1!C1\t=D1+1\r\nSheet1!D1\t=C1+1\r\n";
+    }
+    int status = -1;
+    std::string out = RunTool(path, status, errors);
+    EXPECT_EQ(status, 0);
+    // Cells on the circle show 0, as with iteration off.
+    EXPECT_EQ(out, "Sheet1!A1\t2\nSheet1!B1\t6\nSheet1!C1\t0\nSheet1!D1\t0\n");
+    std::ifstream err(errors);
+    std::stringstream text;
+    text << err.rdbuf();
+    EXPECT_NE(text.str().find("circular reference: Sheet1!"), std::string::npos) << text.str();
 }
 
 } // namespace

@@ -271,6 +271,11 @@ TEST(UserPath, TypedDatesTakeTheShortDateFormatInGeneralCellsOnly) {
     EXPECT_EQ(ws.Range("A3").NumberFormat(), std::optional<std::string>("h:mm AM/PM"));
     EXPECT_EQ(ws.Range("B1").Value(), Variant(45355.0));
     EXPECT_EQ(ws.Range("B1").NumberFormat(), std::optional<std::string>("0.00"));
+    // Shown as typed, or in the cell's own format.
+    EXPECT_EQ(ws.Range("A1").Text(), "3/4/2024");
+    EXPECT_EQ(ws.Range("A2").Text(), "4-Mar");
+    EXPECT_EQ(ws.Range("A3").Text(), "10:30 PM");
+    EXPECT_EQ(ws.Range("B1").Text(), "45355.00");
 }
 
 // ---------------------------------------------------------------- blocks

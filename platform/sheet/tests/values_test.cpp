@@ -35,7 +35,7 @@ TEST(SheetValues, WrittenTextIsConvertedAsTyped) {
         {"1,23", "1,23"},
         {"12abc", "12abc"},
         {"0 5/4", "0 5/4"},
-        {"1/0", "1/0"},
+        {"13/45", "13/45"},
         {"", ""},
         {"   ", "   "},
     };

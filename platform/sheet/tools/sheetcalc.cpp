@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     int status = 0;
     while (std::getline(in, text)) {
         ++lineNo;
+        // A byte-order mark at the start of the file is no part of the first address.
+        if (lineNo == 1 && text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
         if (!text.empty() && text.back() == '\r') text.pop_back();
         if (text.empty()) continue;
         auto tab = text.find('\t');
@@ -108,6 +110,14 @@ int main(int argc, char** argv) {
         }
     }
     app.Calculate();
+    // Cells on a circle of references show 0; each sheet's circle is named.
+    for (long k = 1; k <= book.GetWorksheets().Count(); ++k) {
+        qelxl::Worksheet& ws = book.GetWorksheets().Item(k);
+        qelxl::Range circle = ws.CircularReference();
+        if (!circle.IsNothing())
+            std::cerr << "sheetcalc: circular reference: " << ws.GetName() << "!" << circle.Address(false, false)
+                      << "\n";
+    }
     for (const Line& l : lines)
         std::cout << l.address << '\t' << Show(l.sheet->Cells(l.row, l.col).Value()) << '\n';
     return status;

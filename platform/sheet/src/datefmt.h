@@ -1,0 +1,15 @@
+// Date and time codes of number formats: y, m, d, h, s, AM/PM, A/P, elapsed
+// [h] [m] [s] and fractions of a second.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qelxl::detail {
+
+// The serial `x` shown under one format section, or nullopt when the section
+// holds no date or time code.
+std::optional<std::string> FormatDateSection(double x, std::string_view section);
+
+} // namespace qelxl::detail

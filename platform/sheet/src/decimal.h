@@ -1,0 +1,36 @@
+// Numbers as the worksheet judges them: on their value rounded to 15
+// significant digits.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace qelxl::detail {
+
+// x rounded to 15 significant digits.
+double Round15(double x);
+
+// -1, 0, 1 comparing a and b on their 15-digit values.
+int Compare15(double a, double b);
+
+enum class RoundMode { HalfAway, Up, Down };
+// x rounded to `digits` decimals (negative digits: tens, hundreds, ...), the
+// rounding decided on x's 15-digit decimal value. Any digit count works; the
+// result may overflow to infinity only when rounding up far to the left.
+double RoundDecimal(double x, double digits, RoundMode mode);
+
+// The result of a + or - that ends a formula: a difference that only remains
+// from binary representation (smaller than the operands' 15th digit) is 0.
+double SnapSum(double a, double b, double sum);
+
+// A number literal's digits as the worksheet keeps them: the digits after the
+// 15th significant one become zeros; magnitudes below the smallest normal
+// number become 0. Nullopt when the text is no number or overflows.
+std::optional<double> Literal15(std::string_view text);
+
+} // namespace qelxl::detail
+
+namespace qelxl::detail {
+// The end of a number literal "digits[.digits][E[+-]digits]" starting at s[i].
+size_t ScanNumber(std::string_view s, size_t i);
+} // namespace qelxl::detail
