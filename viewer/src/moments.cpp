@@ -1,5 +1,5 @@
 #include "qelShapeview/distributions.h"
-#include "qelShapeview/lanczos.h"
+#include "common/lanczos.h"
 
 #include "common/format.h"
 
@@ -13,7 +13,7 @@ namespace qelShapeview {
 namespace m_NumRecipes {
 
 double gammln(double x) {
-    return LanczosLogGamma(x);
+    return qelcommon::LanczosLogGamma(x);
 }
 
 double Gamma(double x) {

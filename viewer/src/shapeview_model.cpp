@@ -1,13 +1,15 @@
 #include "qelShapeview/shapeview_model.h"
 
 #include "qelShapeview/distributions.h"
-#include "qelShapeview/number_format.h"
+#include "common/number_format.h"
 
 #include "common/format.h"
 
 #include "qel/variant.h"
 
 namespace qelShapeview {
+
+using qelcommon::FormatNumber;
 
 std::string NumberFormat(std::int16_t decPlaces, long appDisplay) {
     std::string pattern = qelcommon::m_Interface::FormatDec(decPlaces);

@@ -1,13 +1,15 @@
 #include "qelShapeview/tail_fractions.h"
 
 #include "qelShapeview/distributions.h"
-#include "qelShapeview/number_format.h"
+#include "common/number_format.h"
 
 #include "qeldist/c_Distribution.h"
 
 #include "qel/variant.h"
 
 namespace qelShapeview {
+
+using qelcommon::FormatNumber;
 
 namespace m_Distributions {
 

@@ -7,7 +7,7 @@
 #include "qelShapeview/app/m_PictureBoxCopy.h"
 #include "qelShapeview/app/pixels.h"
 #include "qelShapeview/distributions.h"
-#include "qelShapeview/number_format.h"
+#include "common/number_format.h"
 #include "qelShapeview/shapeview_model.h"
 
 #include "common/ErrorReporting.h"
@@ -39,6 +39,8 @@
 #include <cmath>
 
 namespace qelShapeview {
+
+using qelcommon::FormatNumber;
 
 namespace mi = m_Interface;
 

@@ -1,7 +1,7 @@
 #include "qelShapeview/app/m_Interface.h"
 
 #include "qelShapeview/app/frm_Shapeview.h"
-#include "qelShapeview/number_format.h"
+#include "common/number_format.h"
 
 #include "common/ProgramStart.h"
 #include "common/format.h"
@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 
 namespace qelShapeview::m_Interface {
+
+using qelcommon::FormatNumber;
 
 long AppBackColor = 0xFFFFFF;
 long AppInSpecColor = 0xFF0000;

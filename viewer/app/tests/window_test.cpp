@@ -4,7 +4,7 @@
 #include "viewer_fixture.h"
 
 #include "qelShapeview/app/PlotPicture.h"
-#include "qelShapeview/number_format.h"
+#include "common/number_format.h"
 
 #include "qel/gui/frame_control.h"
 
@@ -265,7 +265,7 @@ TEST_F(ShapeviewWindow, DraggingTheLowerLimitUpdatesItsBoxTheFractionsAndThePict
     const int target = PixelX(-0.5); // the range stays -2.6..2.6, so the scale does too
     Move(v.pb_Slider, target, 5);
     const double expected = (target - mi::PlotLeftPx) * mi::PlotXSpan / mi::PlotXLengthPx + mi::PlotXMin;
-    EXPECT_EQ(v.tb_LSL->text().toStdString(), qelShapeview::FormatNumber(expected, "0.000000"));
+    EXPECT_EQ(v.tb_LSL->text().toStdString(), qelcommon::FormatNumber(expected, "0.000000"));
     EXPECT_NEAR(Num(v.tb_LowerPNC), NormalCdf(Num(v.tb_LSL)), 1e-6);
     EXPECT_NEAR(Num(v.tb_PNC), NormalCdf(Num(v.tb_LSL)) + NormalCdf(-1), 2e-6);
     EXPECT_EQ(mi::CurvePoints, 75);
