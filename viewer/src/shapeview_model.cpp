@@ -17,6 +17,12 @@ std::string NumberFormat(std::int16_t decPlaces, long appDisplay) {
     return pattern;
 }
 
+std::string ShownNumber(double value, int decPlaces, long appDisplay) {
+    std::string pattern = qelcommon::m_Interface::FormatDec(decPlaces);
+    if (appDisplay == 1 && !pattern.empty()) pattern += "E+00";
+    return FormatNumber(value, pattern);
+}
+
 MomentBoxes CalcMomentsforDistribution(const std::string& dist, const std::string& tb_Param1,
                                        const std::string& tb_Param2, const std::string& tb_Param3,
                                        std::int16_t AppDecPlaces, long AppDisplay) {
@@ -40,14 +46,9 @@ MomentBoxes CalcMomentsforDistribution(const std::string& dist, const std::strin
         run(m_Distributions::Skewness, out.skewness);
         run(m_Distributions::Kurtosis, out.kurtosis);
     }
-    const std::string pattern = NumberFormat(AppDecPlaces, AppDisplay);
-    const auto show = [&](double v) {
-        try {
-            return FormatNumber(v, pattern);
-        } catch (...) {
-            return std::string();
-        }
-    };
+    // A moment that failed shows as 0 (it cannot fail to format: 0 and the
+    // finite results of the formulas always do).
+    const auto show = [&](double v) { return ShownNumber(v, AppDecPlaces, AppDisplay); };
     out.tb_Mean = show(out.mean);
     out.tb_StDev = show(out.stDev);
     out.tb_Skewness = show(out.skewness);
