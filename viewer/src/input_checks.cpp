@@ -50,6 +50,10 @@ std::optional<Refusal> CheckMomentInputs(const std::array<std::string, 4>& momen
                                          "Kurtosis must be a positive number greater than or equal to 1."};
     for (std::size_t i = 0; i < 4; ++i)
         if (!IsNumber(moments[i])) return Refusal{boxes[i], messages[i], kWarningTitle};
+    // The fit reads a negative kurtosis as "none given" and fits the curve to
+    // the other moments alone, which would draw a curve of another kurtosis
+    // than the one typed.
+    if (*qel::ParseNumber(moments[3]) < 0.0) return Refusal{boxes[3], messages[3], kWarningTitle};
     return CheckLimits(limits);
 }
 

@@ -185,6 +185,11 @@ TEST(PlotPlans, RefuseOnceNamingTheBoxThatMakesTheCurveUndrawable) {
     ASSERT_TRUE(flat.refusal);
     EXPECT_EQ(flat.refusal->box, ViewerBox::StDev);
     EXPECT_EQ(flat.refusal->title, "Shapeview Warning");
+    // A negative kurtosis is no kurtosis; the fit would fit the curve without it.
+    MomentPlan negative = PlanMomentPlot({"0", "1", "0", "-5"}, {}, ViewerSettings{});
+    ASSERT_TRUE(negative.refusal);
+    EXPECT_EQ(negative.refusal->box, ViewerBox::Kurtosis);
+    EXPECT_EQ(negative.refusal->message, "Kurtosis must be a positive number greater than or equal to 1.");
     MomentPlan impossible = PlanMomentPlot({"0", "1", "0", "0.5"}, {}, ViewerSettings{});
     EXPECT_FALSE(impossible.refusal);
     EXPECT_TRUE(impossible.fitFailed);

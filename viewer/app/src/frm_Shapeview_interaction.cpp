@@ -60,6 +60,8 @@ void readOnly(QLineEdit* box, bool on) {
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// Family choice and parameter entry
 
 void frm_Shapeview::dd_Distribution_Click() {
     try {
@@ -112,6 +114,7 @@ void frm_Shapeview::tb_Param1_LostFocus() {
     }
 }
 
+// ---------------------------------------------------------------------------
 // Mode switch and moment locks
 
 void frm_Shapeview::cb_DrawbyMoments_Click() {
@@ -236,6 +239,9 @@ void frm_Shapeview::lockRefresh() {
     plane_->PlaceMarker(axes, number(tb_Skewness), number(tb_Kurtosis));
 }
 
+// ---------------------------------------------------------------------------
+// Specification limits
+
 void frm_Shapeview::cb_LSL_Click() {
     try {
         tb_LSL->setEnabled(cb_LSL->isChecked());
@@ -334,6 +340,7 @@ void frm_Shapeview::pb_Slider_MouseUp(int, int, int) {
     }
 }
 
+// ---------------------------------------------------------------------------
 // Picking on the skewness-kurtosis plane
 
 void frm_Shapeview::pb_SkewKurt_MouseDown(int Button, int, int) {

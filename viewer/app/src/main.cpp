@@ -87,7 +87,7 @@ const std::vector<Scene> kScenes = {
     // By moments, fitted to the normal curve: 0.158655 on each side.
     {"moments-normal", byMoments("10", "2", "0", "3", "8", "12")},
     // By moments, a Johnson SU curve; the fractions are the drawn curve's.
-    {"johnson-su", byMoments("0", "1", "1.5686", "10.41", "-2", "2")},
+    {"johnson-su", byMoments("0", "1", "1.5686", "10.41", "-1.5", "2")},
 };
 
 } // namespace

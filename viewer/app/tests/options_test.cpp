@@ -24,6 +24,9 @@ struct RefusalCase {
     const char* message; // nullptr: accepted
     const char* after;   // the box's text afterwards
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.box << " \"" << c.typed << "\"";
+}
 
 QLineEdit* BoxNamed(frm_Options& o, const std::string& name) {
     return Control<QLineEdit>(o, name.c_str());
@@ -74,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"tb_NumStDev", "2.50", nullptr, "2.5"},
         RefusalCase{"tb_XMin", "abc", "Display range minimum must be a number.", "abc"},
         RefusalCase{"tb_XMin", " -3.0 ", nullptr, "-3"},
-        RefusalCase{"tb_XMax", "", "Display range maximum must be a number.", ""}));
+        RefusalCase{"tb_XMax", "", "Display range maximum must be a number.", ""}),
+    [](const ::testing::TestParamInfo<RefusalCase>& p) {
+        return std::string(p.param.box) + "_" + NamePart(p.param.typed);
+    });
 
 TEST_F(ShapeviewWindow, ApplyRefusesAMaximumBelowTheMinimumAndStoresNothing) {
     qelShapeview::frm_Shapeview& v = Start();

@@ -18,6 +18,7 @@
 #include "qelSwatchbox3/ColorPicker.h"
 
 #include <QApplication>
+#include <cctype>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -45,6 +46,21 @@ inline std::filesystem::path FreshSettingsFile() {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir / "settings.txt";
+}
+
+// A typed text as a part of a test's name: letters and digits kept, a minus
+// sign and a decimal point spelt out, blanks dropped, "empty" for nothing.
+inline std::string NamePart(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_')
+            out += ch;
+        else if (ch == '-')
+            out += "minus";
+        else if (ch == '.')
+            out += "point";
+    }
+    return out.empty() ? "empty" : out;
 }
 
 // A control of a window by its name; a test fails when there is none.

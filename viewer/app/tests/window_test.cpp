@@ -87,6 +87,9 @@ struct StoredCase {
     const char* display;
     long expectedDisplay;
 };
+void PrintTo(const StoredCase& c, std::ostream* os) {
+    *os << "stored \"" << c.display << "\"";
+}
 
 class ShapeviewStoredDisplay : public ShapeviewWindow, public ::testing::WithParamInterface<StoredCase> {};
 
@@ -107,13 +110,19 @@ TEST_P(ShapeviewStoredDisplay, IsDecidedByComparison) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ShapeviewStoredDisplay,
                          ::testing::Values(StoredCase{"1", 1}, StoredCase{"0", 0}, StoredCase{"abc", 0},
-                                           StoredCase{"7", 1}));
+                                           StoredCase{"7", 1}),
+                         [](const ::testing::TestParamInfo<StoredCase>& p) {
+                             return "Stored" + NamePart(p.param.display);
+                         });
 
 struct FamilyCase {
     int item;
     const char* name;
     std::vector<std::pair<const char*, const char*>> boxes; // caption, start text
 };
+void PrintTo(const FamilyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShapeviewFamilies : public ShapeviewWindow, public ::testing::WithParamInterface<FamilyCase> {};
 
@@ -174,13 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{3, "LogNormal", {{"Mean:", "0"}, {"Std. Deviation:", "1"}, {"Minimum:", "0"}}},
         FamilyCase{4, "Uniform", {{"Minimum:", "-1"}, {"Maximum:", "1"}}},
         FamilyCase{5, "Triangular", {{"Minimum:", "-1"}, {"Likeliest:", "0.5"}, {"Maximum:", "1"}}},
-        FamilyCase{6, "Weibull", {{"Shape:", "2"}, {"Scale:", "10"}, {"Minimum:", "0"}}}));
+        FamilyCase{6, "Weibull", {{"Shape:", "2"}, {"Scale:", "10"}, {"Minimum:", "0"}}}),
+    [](const ::testing::TestParamInfo<FamilyCase>& p) { return std::string(p.param.name); });
 
 struct RangeCase {
     const char* lsl; // nullptr: unticked
     const char* usl;
     double xmin, xmax;
 };
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << "LSL " << (c.lsl ? c.lsl : "unticked") << ", USL " << (c.usl ? c.usl : "unticked");
+}
 
 class ShapeviewDisplayRange : public ShapeviewWindow, public ::testing::WithParamInterface<RangeCase> {};
 
@@ -198,7 +211,11 @@ TEST_P(ShapeviewDisplayRange, OfTheStandardNormalWidensToTickedLimits) {
 INSTANTIATE_TEST_SUITE_P(Table, ShapeviewDisplayRange,
                          ::testing::Values(RangeCase{nullptr, nullptr, -2.6, 2.6},
                                            RangeCase{"-5", nullptr, -5, 2.6},
-                                           RangeCase{nullptr, "5", -2.6, 5}, RangeCase{"-5", "5", -5, 5}));
+                                           RangeCase{nullptr, "5", -2.6, 5}, RangeCase{"-5", "5", -5, 5}),
+                         [](const ::testing::TestParamInfo<RangeCase>& p) {
+                             const auto part = [](const char* limit) { return limit ? NamePart(limit) : "unticked"; };
+                             return "LSL" + part(p.param.lsl) + "_USL" + part(p.param.usl);
+                         });
 
 TEST_F(ShapeviewWindow, FixedEndPointsTakeTheFamilysMinimumAndKeepAWidenedRange) {
     frm_Shapeview& v = Start();

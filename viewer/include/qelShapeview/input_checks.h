@@ -43,7 +43,8 @@ std::optional<Refusal> CheckNamedInputs(const std::string& dist, const std::arra
                                         const LimitBoxes& limits);
 
 // Moments mode: the mean, standard deviation, skewness and kurtosis boxes, in
-// that order, then the ticked limits; each must hold a number.
+// that order, then the ticked limits; each must hold a number, and the
+// kurtosis must not be negative.
 std::optional<Refusal> CheckMomentInputs(const std::array<std::string, 4>& moments, const LimitBoxes& limits);
 
 // The ticked limits as numbers (after the checks have passed).
