@@ -5,6 +5,7 @@
 
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
+#include "common/ProgramStart.h"
 #include "common/gui/frm_About2.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
@@ -226,21 +227,9 @@ void frm_DemonstationTest::Form_Initialize() {
     }
 }
 
-namespace {
-// Form_Load reports nothing: a step that fails (a setting the store cannot
-// give, a control that refuses it) is left out and the next step runs.
-template <class Step> bool LeaveOutIfItFails(Step&& step) {
-    try {
-        step();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-} // namespace
-
 void frm_DemonstationTest::Form_Load() {
-    const auto step = [](auto&& f) { LeaveOutIfItFails(f); };
+    // Form_Load reports nothing: a step that fails is left out and the next one runs.
+    const auto step = [](auto&& f) { qelcommon::m_Interface::LeaveOutIfItFails(f); };
     // The list is filled without its handler, which would store "Weibull" over
     // the stored choice before step 5 reads it.
     step([&] {

@@ -10,6 +10,7 @@
 #include "qel/msgbox.h"
 
 #include <QColor>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -74,6 +75,16 @@ protected:
                                : find == "Confidence" ? w.ob_Confidence
                                                       : w.ob_TestTime;
         option->setChecked(true);
+    }
+    // The Weibull design's example: reliability 90 % at time 1000, shape 2,
+    // confidence 90 %, and the given test units and failures (find Test Time).
+    static void TypeWeibullExample(frm_DemonstationTest& w, const char* units, const char* failures) {
+        w.tb_Reliability->setText("90");
+        w.tb_DemoTimeMTBF->setText("1000");
+        w.tb_DistAssump->setText("2");
+        w.tb_Confidence->setText("90");
+        w.tb_Calculate1->setText(units);
+        w.tb_Calculate2->setText(failures);
     }
     static void SelectGoal(frm_DemonstationTest& w, const std::string& goal) {
         (goal == "BX" ? w.ob_BX : goal == "MTBF" ? w.ob_MTBF : w.ob_Reliability)->setChecked(true);

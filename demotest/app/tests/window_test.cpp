@@ -343,12 +343,7 @@ TEST_F(PlannerWindow, FullCalculationsShowTheReferenceResults) {
 TEST_F(PlannerWindow, CalculationStoresTheGivenValuesForTheNextStart) {
     {
         auto w = Open();
-        w->tb_Reliability->setText("90");
-        w->tb_DemoTimeMTBF->setText("1000");
-        w->tb_DistAssump->setText("2");
-        w->tb_Confidence->setText("90");
-        w->tb_Calculate1->setText("10.6"); // units: rewritten as a whole number
-        w->tb_Calculate2->setText("0");
+        TypeWeibullExample(*w, "10.6", "0"); // units: rewritten as a whole number
         w->but_Calculate_Click();
         EXPECT_EQ(w->tb_Calculate1->text(), "11");
         EXPECT_FALSE(w->tb_Result->text().isEmpty());
@@ -500,12 +495,7 @@ TEST_F(PlannerWindow, DontKnowSearchGoesOnBeyondTenThousandUnits) {
 
 TEST_F(PlannerWindow, ResultsThatNoLongerBelongToTheInputsAreCleared) {
     auto w = Open();
-    w->tb_Reliability->setText("90");
-    w->tb_DemoTimeMTBF->setText("1000");
-    w->tb_DistAssump->setText("2");
-    w->tb_Confidence->setText("90");
-    w->tb_Calculate1->setText("22");
-    w->tb_Calculate2->setText("0");
+    TypeWeibullExample(*w, "22", "0");
     app::AppDecPlaces = 2;
     const auto calculate = [&] {
         w->but_Calculate->click();
@@ -551,12 +541,7 @@ TEST_F(PlannerWindow, ResultsThatNoLongerBelongToTheInputsAreCleared) {
 TEST_F(PlannerWindow, EnterPressesCalculateAndTheFocusStaysWhereItWas) {
     auto w = Open();
     QApplication::setActiveWindow(w.get());
-    w->tb_Reliability->setText("90");
-    w->tb_DemoTimeMTBF->setText("1000");
-    w->tb_DistAssump->setText("2");
-    w->tb_Confidence->setText("90");
-    w->tb_Calculate1->setText("22");
-    w->tb_Calculate2->setText("0");
+    TypeWeibullExample(*w, "22", "0");
     app::AppDecPlaces = 2;
     w->tb_Calculate2->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), w->tb_Calculate2);
@@ -604,12 +589,7 @@ TEST_F(PlannerWindow, CalculateIsEnabledOnlyByChangesAfterACalculation) {
 
 TEST_F(PlannerWindow, OptionsShowTheDecimalsInUseAndStoreTheChoice) {
     auto w = Open();
-    w->tb_Reliability->setText("90");
-    w->tb_DemoTimeMTBF->setText("1000");
-    w->tb_DistAssump->setText("2");
-    w->tb_Confidence->setText("90");
-    w->tb_Calculate1->setText("22");
-    w->tb_Calculate2->setText("0");
+    TypeWeibullExample(*w, "22", "0");
     app::AppDecPlaces = 4;
     w->but_Calculate_Click();
     EXPECT_EQ(w->tb_Result->text(), "996.6842");

@@ -32,16 +32,22 @@ def clear_of(c, C):
     return abs(c - C) > mpf("1e-11")
 
 
+def boundary(lo, hi, on_lo_side):
+    """The neighbours lo, lo + 1 where on_lo_side changes, given it holds at lo and not at hi."""
+    while hi - lo > 1:
+        mid = (lo + hi) // 2
+        if on_lo_side(mid):
+            lo = mid
+        else:
+            hi = mid
+    return lo, hi
+
+
 def units(R, C, f):
     if confidence(MAX_UNITS, f, R) < C:
         return None
-    lo, hi = f, MAX_UNITS  # lo falls short (no test), hi reaches C
-    while hi - lo > 1:
-        mid = (lo + hi) // 2
-        if confidence(mid, f, R) >= C:
-            hi = mid
-        else:
-            lo = mid
+    # f units fall short (no test at all); MAX_UNITS reach C.
+    lo, hi = boundary(f, MAX_UNITS, lambda n: n == f or confidence(n, f, R) < C)
     assert clear_of(confidence(hi, f, R), C) and (lo == f or clear_of(confidence(lo, f, R), C))
     if f == 0:
         assert hi == int(ceil(log(1 - mpf(C)) / log(mpf(R))))
@@ -53,13 +59,7 @@ def fails(R, C, n):
         return None
     if confidence(n, n - 1, R) >= C:
         return n - 1
-    lo, hi = 0, n - 1  # lo meets C, hi does not
-    while hi - lo > 1:
-        mid = (lo + hi) // 2
-        if confidence(n, mid, R) >= C:
-            lo = mid
-        else:
-            hi = mid
+    lo, hi = boundary(0, n - 1, lambda k: confidence(n, k, R) >= C)
     assert clear_of(confidence(n, lo, R), C) and clear_of(confidence(n, hi, R), C)
     return lo
 

@@ -13,6 +13,7 @@
 #include "common/CAppSettings.h"
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
+#include "common/ProgramStart.h"
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
@@ -46,17 +47,9 @@ void setText(QLineEdit* box, const std::string& s) {
     box->setText(QString::fromStdString(s));
 }
 
-// The start-up's later steps report nothing: a step that fails (a setting
-// the store cannot give, a window that cannot be made) is left out and the
-// next one runs. False when it was left out.
-bool LeaveOutOnFailure(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
+// The start-up's later steps report nothing: a step that fails is left out
+// and the next one runs.
+using qelcommon::m_Interface::LeaveOutIfItFails;
 
 } // namespace
 
@@ -100,19 +93,19 @@ void frm_Shapeview::Form_Initialize() {
         reportError("Form_Initialize");
         return;
     }
-    if (store_) LeaveOutOnFailure([this] { ReadViewerSettings(*store_, settings_); });
+    if (store_) LeaveOutIfItFails([this] { ReadViewerSettings(*store_, settings_); });
     lb_YMin->setText("1");
     // The options dialog is loaded before the first drawing, which reads its list of decimal places.
     if (store_)
-        LeaveOutOnFailure([this] {
+        LeaveOutIfItFails([this] {
             auto options = std::make_unique<frm_Options>(settings_, *store_, geometry_, [this] { Plot(); }, this);
             options->setWindowFlag(Qt::Window);
             options->Form_Load();
             options_ = options.release(); // the window, its parent, deletes it
         });
-    LeaveOutOnFailure([this] { cb_DrawbyMoments_Click(); });
-    if (options_) LeaveOutOnFailure([this] { options_->SelectDecimalPlaces(6); });
-    LeaveOutOnFailure([this] { PlotSkewKurt(-4, 4); });
+    LeaveOutIfItFails([this] { cb_DrawbyMoments_Click(); });
+    if (options_) LeaveOutIfItFails([this] { options_->SelectDecimalPlaces(6); });
+    LeaveOutIfItFails([this] { PlotSkewKurt(-4, 4); });
     Form_Paint();
 }
 
