@@ -112,10 +112,11 @@ void CheckUnits(PlannerForm& form, PlannerEffects& fx, int index, bool& ok) {
     const std::string name = NameFromCaption(GivenCaption(form, index));
     const std::string bad = name + " must be between 0 and 2E9.";
     // A count beyond 32 bits is out of range like any other, not a conversion error.
-    ok = RunCheck(form, fx, GivenBox(index), {"Please enter a value for " + name + ".", bad, bad}, [](double v) {
-        const std::optional<long> n = WholeCount(v);
-        return n && *n >= 0 && *n <= 2000000000L;
-    });
+    ok = RunCheck(form, fx, GivenBox(index), {"Please enter a value for " + name + ".", bad, bad},
+                  [](double v) {
+                      const std::optional<long> n = WholeCount(v);
+                      return n && *n >= 0 && *n <= 2000000000L;
+                  });
 }
 
 bool CheckDistAssump(PlannerForm& form, PlannerEffects& fx) {
@@ -174,7 +175,8 @@ bool CheckCalculate1(PlannerForm& form, PlannerEffects& fx) {
         return RunCheck(form, fx, Box::Calculate1, {empty, bad, bad}, UnitsInRange);
     }
     const std::string bad = name + " must be a number greater than zero and less than 1E50.";
-    return RunCheck(form, fx, Box::Calculate1, {empty, bad, bad}, [](double v) { return Between(v, 0.0, 1E50); });
+    return RunCheck(form, fx, Box::Calculate1, {empty, bad, bad},
+                    [](double v) { return Between(v, 0.0, 1E50); });
 }
 
 bool CheckCalculate2(PlannerForm& form, PlannerEffects& fx) {

@@ -152,9 +152,9 @@ namespace {
 // checked; nothing is computed before all of them have passed.
 struct ParametricInputs {
     double beta = 1.0;
-    double goalTime = 0.0;   // MTBF, or the time of the reliability or BX goal
+    double goalTime = 0.0;    // MTBF, or the time of the reliability or BX goal
     double reliability = 0.0; // at goalTime (reliability and BX goals)
-    double t = 0.0;          // test time
+    double t = 0.0;           // test time
     long n = 0, f = 0;
     double C = 0.0;
 };

@@ -44,8 +44,8 @@ TEST(BinomialSearches, GoOnToTheLargestCountAndAgreeWithTheReference) {
     const std::vector<SearchRow> rows = LoadSearches();
     ASSERT_EQ(rows.size(), 18u);
     for (const SearchRow& r : rows) {
-        SCOPED_TRACE(r.kind + " R=" + std::to_string(r.R) + " C=" + std::to_string(r.C) + " count=" +
-                     std::to_string(r.count));
+        SCOPED_TRACE(r.kind + " R=" + std::to_string(r.R) + " C=" + std::to_string(r.C) +
+                     " count=" + std::to_string(r.count));
         const std::string got = r.kind == "units" ? BinomialTest_GetTestUnits(r.C, r.R, r.count)
                                                   : BinomialTest_GetFails(r.C, r.count, r.R);
         EXPECT_EQ(got, r.expected);

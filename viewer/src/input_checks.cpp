@@ -18,7 +18,8 @@ constexpr const char* kLimitMessages[3] = {"LSL must be a number.", "Target must
 
 std::optional<Refusal> CheckLimits(const LimitBoxes& limits) {
     for (std::size_t i = 0; i < 3; ++i)
-        if (limits.ticked[i] && !IsNumber(limits.text[i])) return Refusal{kLimitBoxes[i], kLimitMessages[i], kWarningTitle};
+        if (limits.ticked[i] && !IsNumber(limits.text[i]))
+            return Refusal{kLimitBoxes[i], kLimitMessages[i], kWarningTitle};
     return std::nullopt;
 }
 
@@ -38,13 +39,16 @@ std::optional<Refusal> CheckNamedInputs(const std::string& dist, const std::arra
         m_Distributions::CheckParam1, m_Distributions::CheckParam2, m_Distributions::CheckParam3};
     for (std::size_t i = 0; i < 3; ++i) {
         std::string message;
-        if (!checks[i](dist, p[0], p[1], p[2], message)) return Refusal{boxes[i], message, m_Distributions::kCheckTitle};
+        if (!checks[i](dist, p[0], p[1], p[2], message))
+            return Refusal{boxes[i], message, m_Distributions::kCheckTitle};
     }
     return CheckLimits(limits);
 }
 
-std::optional<Refusal> CheckMomentInputs(const std::array<std::string, 4>& moments, const LimitBoxes& limits) {
-    constexpr ViewerBox boxes[4] = {ViewerBox::Mean, ViewerBox::StDev, ViewerBox::Skewness, ViewerBox::Kurtosis};
+std::optional<Refusal> CheckMomentInputs(const std::array<std::string, 4>& moments,
+                                         const LimitBoxes& limits) {
+    constexpr ViewerBox boxes[4] = {ViewerBox::Mean, ViewerBox::StDev, ViewerBox::Skewness,
+                                    ViewerBox::Kurtosis};
     constexpr const char* messages[4] = {"Mean must be a number.", "Std. Dev. must be a number.",
                                          "Skewness must be a number.",
                                          "Kurtosis must be a positive number greater than or equal to 1."};
@@ -65,7 +69,8 @@ TickedLimits LimitValues(const LimitBoxes& limits) {
 }
 
 Refusal CannotDraw(ViewerBox box, const std::string& name, const std::string& title) {
-    return {box, name + " must be a number for which the curve and its display range can be computed.", title};
+    return {box, name + " must be a number for which the curve and its display range can be computed.",
+            title};
 }
 
 } // namespace qelShapeview

@@ -1,5 +1,5 @@
-#include "qelShapeview/distributions.h"
 #include "common/lanczos.h"
+#include "qelShapeview/distributions.h"
 
 #include "common/format.h"
 

@@ -56,8 +56,8 @@ constexpr ViewerBox kParamBoxes[3] = {ViewerBox::Param1, ViewerBox::Param2, View
 enum class Outcome { Drawable, NoMoments, NoRange, NoCurve };
 
 // The named plot for the texts of checked parameter boxes.
-Outcome TryNamedPlot(const std::string& dist, const std::array<std::string, 3>& texts, const TickedLimits& limits,
-                  const ViewerSettings& settings, NamedPlot& out) {
+Outcome TryNamedPlot(const std::string& dist, const std::array<std::string, 3>& texts,
+                     const TickedLimits& limits, const ViewerSettings& settings, NamedPlot& out) {
     std::array<double, 3> p{};
     for (std::size_t i = 0; i < 3; ++i)
         p[i] = qel::ParseNumber(texts[i]).value_or(0.0);
@@ -69,7 +69,8 @@ Outcome TryNamedPlot(const std::string& dist, const std::array<std::string, 3>& 
     // Any distribution has kurtosis >= 1 + skewness^2; moments that break it
     // are the formulas' rounding, not the distribution's.
     const MomentBoxes& m = out.moments;
-    if (!(m.stDev >= 0.0) || !(m.kurtosis >= (1.0 + m.skewness * m.skewness) * (1.0 - 1e-9))) return Outcome::NoMoments;
+    if (!(m.stDev >= 0.0) || !(m.kurtosis >= (1.0 + m.skewness * m.skewness) * (1.0 - 1e-9)))
+        return Outcome::NoMoments;
     // The range follows the moments as the boxes show them.
     const double mean = qel::ParseNumber(m.tb_Mean).value_or(m.mean);
     const double sd = qel::ParseNumber(m.tb_StDev).value_or(m.stDev);
@@ -77,8 +78,8 @@ Outcome TryNamedPlot(const std::string& dist, const std::array<std::string, 3>& 
     if (!CanDrawOver(out.range)) return Outcome::NoRange;
     const long n = std::clamp(settings.CurvePoints, 2L, 32767L);
     if (!Computes([&] {
-            out.Y = m_Distributions::GetPDFData(dist, out.range.xmin, out.range.xmax, static_cast<std::int16_t>(n),
-                                                p[0], p[1], p[2], 0.0);
+            out.Y = m_Distributions::GetPDFData(dist, out.range.xmin, out.range.xmax,
+                                                static_cast<std::int16_t>(n), p[0], p[1], p[2], 0.0);
         }) ||
         !AllFinite(out.Y)) {
         out.Y.clear();
@@ -86,13 +87,13 @@ Outcome TryNamedPlot(const std::string& dist, const std::array<std::string, 3>& 
     }
     out.X.resize(out.Y.size());
     for (std::size_t i = 0; i < out.X.size(); ++i)
-        out.X[i] = out.range.xmin +
-                   static_cast<double>(i) * (out.range.xmax - out.range.xmin) / static_cast<double>(out.X.size() - 1);
+        out.X[i] = out.range.xmin + static_cast<double>(i) * (out.range.xmax - out.range.xmin) /
+                                        static_cast<double>(out.X.size() - 1);
     return Outcome::Drawable;
 }
 
-Outcome TryMomentPlot(const std::array<double, 4>& moments, const TickedLimits& limits, const ViewerSettings& settings,
-                      MomentPlot& out) {
+Outcome TryMomentPlot(const std::array<double, 4>& moments, const TickedLimits& limits,
+                      const ViewerSettings& settings, MomentPlot& out) {
     out.curve = FitByMoments(moments[0], moments[1], moments[2], moments[3]);
     out.limits = limits;
     if (out.curve.family == "Error") return Outcome::NoMoments;
@@ -114,7 +115,6 @@ bool RangeSetByTheOptions(Outcome outcome, const ViewerSettings& settings) {
 
 } // namespace
 
-
 std::vector<FamilyBox> FamilyBoxes(const std::string& dist) {
     if (dist == "Normal") return {{"Mean:", "0"}, {"Std. Deviation:", "1"}};
     if (dist == "Exponential") return {{"Scale:", "1"}, {"Minimum:", "0"}};
@@ -125,8 +125,8 @@ std::vector<FamilyBox> FamilyBoxes(const std::string& dist) {
     return {};
 }
 
-NamedPlan PlanNamedPlot(const std::string& dist, const std::array<ParamBox, 3>& params, const LimitBoxes& limits,
-                        const ViewerSettings& settings) {
+NamedPlan PlanNamedPlot(const std::string& dist, const std::array<ParamBox, 3>& params,
+                        const LimitBoxes& limits, const ViewerSettings& settings) {
     NamedPlan plan;
     if ((plan.refusal = CheckNamedInputs(dist, params, limits))) return plan;
     std::array<std::string, 3> texts, starts;

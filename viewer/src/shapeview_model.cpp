@@ -1,7 +1,7 @@
 #include "qelShapeview/shapeview_model.h"
 
-#include "qelShapeview/distributions.h"
 #include "common/number_format.h"
+#include "qelShapeview/distributions.h"
 
 #include "common/format.h"
 

@@ -1,7 +1,7 @@
 #include "qelShapeview/tail_fractions.h"
 
-#include "qelShapeview/distributions.h"
 #include "common/number_format.h"
+#include "qelShapeview/distributions.h"
 
 #include "qeldist/c_Distribution.h"
 

@@ -120,7 +120,15 @@ TEST(DisplayRange, ShowsTheWholeSupportOfABoundedFamilyWhenAutomatic) {
     const double triSd = 0.42491829279939874, uniSd = 0.5773502691896257;
     const Case cases[] = {
         {"triangular", "Triangular", {-1, 0.5, 1}, 1.0 / 6, triSd, 0, 2.6, {}, {-1, 1.0 / 6 + 2.6 * triSd}},
-        {"triangular, limits wider", "Triangular", {-1, 0.5, 1}, 1.0 / 6, triSd, 0, 2.6, {{-3.0, {}, 4.0}}, {-3, 4}},
+        {"triangular, limits wider",
+         "Triangular",
+         {-1, 0.5, 1},
+         1.0 / 6,
+         triSd,
+         0,
+         2.6,
+         {{-3.0, {}, 4.0}},
+         {-3, 4}},
         {"triangular, fixed ends kept", "Triangular", {-1, 0.5, 1}, 1.0 / 6, triSd, 1, 2.6, {}, {-0.5, 0.5}},
         {"uniform, one sd", "Uniform", {-1, 1, 0}, 0, uniSd, 0, 1, {}, {-1, 1}},
         {"normal", "Normal", {0, 1, 0}, 0, 1, 0, 2.6, {}, {-2.6, 2.6}},
@@ -160,16 +168,26 @@ TEST(PlotPlans, RefuseOnceNamingTheBoxThatMakesTheCurveUndrawable) {
         const char* message;
     };
     const Case cases[] = {
-        {"Normal", {"1e300", "1", ""}, ViewerBox::Param1,
+        {"Normal",
+         {"1e300", "1", ""},
+         ViewerBox::Param1,
          "Mean: must be a number for which the curve and its display range can be computed."},
-        {"LogNormal", {"0", "30", "0"}, ViewerBox::Param2,
+        {"LogNormal",
+         {"0", "30", "0"},
+         ViewerBox::Param2,
          "Std. Deviation: must be a number for which the curve and its display range can be computed."},
-        {"Weibull", {"3e9", "10", "0"}, ViewerBox::Param1,
+        {"Weibull",
+         {"3e9", "10", "0"},
+         ViewerBox::Param1,
          "Shape: must be a number for which the curve and its display range can be computed."},
-        {"Exponential", {"1", "1e300", ""}, ViewerBox::Param2,
+        {"Exponential",
+         {"1", "1e300", ""},
+         ViewerBox::Param2,
          "Minimum: must be a number for which the curve and its display range can be computed."},
         {"Weibull", {"abc", "10", "0"}, ViewerBox::Param1, "Shape: must be a number."},
-        {"Weibull", {"0", "10", "0"}, ViewerBox::Param1,
+        {"Weibull",
+         {"0", "10", "0"},
+         ViewerBox::Param1,
          "Shape parameter for a Weibull distribution must be greater than zero."},
     };
     for (const Case& c : cases) {
@@ -199,8 +217,8 @@ TEST(PlotPlans, RefuseOnceNamingTheBoxThatMakesTheCurveUndrawable) {
     ViewerSettings fixed;
     fixed.AppXRange = 1;
     fixed.AppXMin = fixed.AppXMax = 5;
-    const NamedPlan none = PlanNamedPlot("Normal", {ParamBox{"Mean:", "0", true}, {"Std. Deviation:", "1", true}, {}},
-                                         {}, fixed);
+    const NamedPlan none = PlanNamedPlot(
+        "Normal", {ParamBox{"Mean:", "0", true}, {"Std. Deviation:", "1", true}, {}}, {}, fixed);
     EXPECT_FALSE(none.refusal);
     EXPECT_TRUE(none.plot.Y.empty());
 }

@@ -39,10 +39,10 @@ void DensityPlot::limitLine(const PlotGeometry& g, bool on, double value, bool d
     pb.DrawWidth(1);
 }
 
-PlotGeometry DensityPlot::DrawPDF(std::vector<double>& X, std::vector<double>& Y, long N, bool UseRefresh, int XTicks,
-                                  int YTicks, int xticklength, int yticklength, const PlotLimits& limits,
-                                  const ViewerSettings& settings, bool OverLay, const std::vector<double>* OverlayX,
-                                  const std::vector<double>* OverLayY) {
+PlotGeometry DensityPlot::DrawPDF(std::vector<double>& X, std::vector<double>& Y, long N, bool UseRefresh,
+                                  int XTicks, int YTicks, int xticklength, int yticklength,
+                                  const PlotLimits& limits, const ViewerSettings& settings, bool OverLay,
+                                  const std::vector<double>* OverlayX, const std::vector<double>* OverLayY) {
     PlotPicture& pb = picture_;
     PlotGeometry g;
     try {
@@ -74,7 +74,9 @@ PlotGeometry DensityPlot::DrawPDF(std::vector<double>& X, std::vector<double>& Y
         const double xScale = qel::CheckedDivide(g.XLengthPx, g.XSpan);
         const auto px = [&](double x) { return (x - g.XMin) * xScale + g.LeftPx; };
         // Without a positive density the curve lies on the axis.
-        const auto py = [&](double y) { return g.YSpan > 0 ? g.BottomPx - y * g.YLengthPx / g.YSpan : g.BottomPx; };
+        const auto py = [&](double y) {
+            return g.YSpan > 0 ? g.BottomPx - y * g.YLengthPx / g.YSpan : g.BottomPx;
+        };
         const auto outside = [&](double x) {
             return (limits.lowerOn && x < limits.LSL) || (limits.upperOn && x > limits.USL);
         };
@@ -86,7 +88,8 @@ PlotGeometry DensityPlot::DrawPDF(std::vector<double>& X, std::vector<double>& Y
                 xs[i] = px(X[i]);
                 ys[i] = py(Y[i]);
             }
-            const QRgb in = OleColor(settings.AppInSpecColor).rgb(), out = OleColor(settings.AppOutSpecColor).rgb();
+            const QRgb in = OleColor(settings.AppInSpecColor).rgb(),
+                       out = OleColor(settings.AppOutSpecColor).rgb();
             m_CurvePaint::FillUnder(pb.Image(), xs, ys, g.BottomPx, [&](int column) {
                 return outside(g.XMin + (column - g.LeftPx) / xScale) ? out : in;
             });
@@ -107,14 +110,16 @@ PlotGeometry DensityPlot::DrawPDF(std::vector<double>& X, std::vector<double>& Y
                 for (int i = 0; i <= XTicks; ++i) {
                     pb.CurrentX = g.LeftPx + i * xStep - 10;
                     pb.CurrentY = g.BottomPx + F;
-                    pb.Print(QString::fromStdString(qelcommon::FormatNumber(g.XMin + i * g.XSpan / XTicks, "0.00")));
+                    pb.Print(QString::fromStdString(
+                        qelcommon::FormatNumber(g.XMin + i * g.XSpan / XTicks, "0.00")));
                 }
             if (settings.ShowYAxis)
                 for (int i = 0; i <= YTicks; ++i) {
                     const double v = 0 + i * g.YSpan / YTicks;
                     pb.CurrentX = g.LeftPx - F - 20;
                     pb.CurrentY = g.BottomPx - i * yStep - 5;
-                    pb.Print(QString::fromStdString(qelcommon::FormatNumber(std::isfinite(v) ? v : 0.0, "0.00")));
+                    pb.Print(
+                        QString::fromStdString(qelcommon::FormatNumber(std::isfinite(v) ? v : 0.0, "0.00")));
                 }
             const double top = py(maxY);
             limitLine(g, limits.lowerOn, limits.LSL, limits.lowerDragged, lowerMarker_, "LSL", top,

@@ -19,8 +19,8 @@ constexpr double kYMin = 1;
 
 SkewKurtPlane::SkewKurtPlane(PlotPicture& picture, Marker& marker) : picture_(picture), marker_(marker) {}
 
-PlaneAxes SkewKurtPlane::PlotSkewKurt(double XMin, double XMax, const ViewerSettings& settings, double skewness,
-                                      double kurtosis, std::optional<double> YTop) {
+PlaneAxes SkewKurtPlane::PlotSkewKurt(double XMin, double XMax, const ViewerSettings& settings,
+                                      double skewness, double kurtosis, std::optional<double> YTop) {
     X_.assign(kBoundaryPoints, 0);
     Y_.assign(kBoundaryPoints, 0);
     for (std::size_t i = 0; i < X_.size(); ++i) {
@@ -32,7 +32,8 @@ PlaneAxes SkewKurtPlane::PlotSkewKurt(double XMin, double XMax, const ViewerSett
     return axes;
 }
 
-PlaneAxes SkewKurtPlane::Redraw(const ViewerSettings& settings, double skewness, double kurtosis, double YTop) {
+PlaneAxes SkewKurtPlane::Redraw(const ViewerSettings& settings, double skewness, double kurtosis,
+                                double YTop) {
     const PlaneAxes axes = draw(settings, true, 4, 4, 5, 5, false, YTop);
     PlaceMarker(axes, skewness, kurtosis);
     return axes;

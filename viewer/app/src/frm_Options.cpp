@@ -49,8 +49,8 @@ QLabel* label(const char* caption, QWidget* parent, int x, int y, int w = 150) {
 
 } // namespace
 
-frm_Options::frm_Options(ViewerSettings& settings, qelcommon::CAppSettings& store, const PlotGeometry& geometry,
-                         std::function<void()> redraw, QWidget* parent)
+frm_Options::frm_Options(ViewerSettings& settings, qelcommon::CAppSettings& store,
+                         const PlotGeometry& geometry, std::function<void()> redraw, QWidget* parent)
     : QDialog(parent), settings_(settings), store_(store), geometry_(geometry), redraw_(std::move(redraw)) {
     setObjectName("frm_Options");
     setWindowTitle("Options");
@@ -115,14 +115,27 @@ frm_Options::frm_Options(ViewerSettings& settings, qelcommon::CAppSettings& stor
     but_Cancel = new QPushButton("Cancel", this);
     but_Cancel->setGeometry(430, 262, 80, 28);
 
-    const std::pair<QWidget*, const char*> names[] = {
-        {qelFrame_Colors, "qelFrame_Colors"}, {qelFrame_Calculations, "qelFrame_Calculations"},
-        {qelFrame_DispRange, "qelFrame_DispRange"}, {cp_Background, "cp_Background"}, {cp_InSpec, "cp_InSpec"},
-        {cp_OutSpec, "cp_OutSpec"}, {ColorPalette1, "ColorPalette1"}, {tb_XTicks, "tb_XTicks"},
-        {tb_YTicks, "tb_YTicks"}, {sb_XTicks, "sb_XTicks"}, {sb_YTicks, "sb_YTicks"}, {ob_Decimal, "ob_Decimal"},
-        {ob_Scientific, "ob_Scientific"}, {dd_Decimal, "dd_Decimal"}, {ob_StDev, "ob_StDev"},
-        {ob_Endpoints, "ob_Endpoints"}, {tb_NumStDev, "tb_NumStDev"}, {tb_XMin, "tb_XMin"}, {tb_XMax, "tb_XMax"},
-        {but_Apply, "but_Apply"}, {but_Cancel, "but_Cancel"}};
+    const std::pair<QWidget*, const char*> names[] = {{qelFrame_Colors, "qelFrame_Colors"},
+                                                      {qelFrame_Calculations, "qelFrame_Calculations"},
+                                                      {qelFrame_DispRange, "qelFrame_DispRange"},
+                                                      {cp_Background, "cp_Background"},
+                                                      {cp_InSpec, "cp_InSpec"},
+                                                      {cp_OutSpec, "cp_OutSpec"},
+                                                      {ColorPalette1, "ColorPalette1"},
+                                                      {tb_XTicks, "tb_XTicks"},
+                                                      {tb_YTicks, "tb_YTicks"},
+                                                      {sb_XTicks, "sb_XTicks"},
+                                                      {sb_YTicks, "sb_YTicks"},
+                                                      {ob_Decimal, "ob_Decimal"},
+                                                      {ob_Scientific, "ob_Scientific"},
+                                                      {dd_Decimal, "dd_Decimal"},
+                                                      {ob_StDev, "ob_StDev"},
+                                                      {ob_Endpoints, "ob_Endpoints"},
+                                                      {tb_NumStDev, "tb_NumStDev"},
+                                                      {tb_XMin, "tb_XMin"},
+                                                      {tb_XMax, "tb_XMax"},
+                                                      {but_Apply, "but_Apply"},
+                                                      {but_Cancel, "but_Cancel"}};
     for (const auto& [widget, name] : names)
         widget->setObjectName(name);
 
@@ -231,7 +244,8 @@ void frm_Options::Form_Load() {
         for (const PickerSetup& s :
              {PickerSetup{cp_Background, "Select Background Color", 0xFFFFFF, settings_.AppBackColor},
               PickerSetup{cp_InSpec, "Select In Specification Color", 0xFF0000, settings_.AppInSpecColor},
-              PickerSetup{cp_OutSpec, "Select Out of Specification Color", 0xFF, settings_.AppOutSpecColor}}) {
+              PickerSetup{cp_OutSpec, "Select Out of Specification Color", 0xFF,
+                          settings_.AppOutSpecColor}}) {
             s.picker->MoreEnabled(false);
             s.picker->CustomEnabled(false);
             s.picker->setToolTip(s.tip);
@@ -374,8 +388,8 @@ std::optional<double> any(double v) {
 
 // A box that is left: an accepted number is written back in its plain form;
 // anything else is refused and the box keeps the focus.
-void frm_Options::checkNumber(QLineEdit* box, std::optional<double> (*acceptable)(double), const char* message,
-                              const char* procedure) {
+void frm_Options::checkNumber(QLineEdit* box, std::optional<double> (*acceptable)(double),
+                              const char* message, const char* procedure) {
     try {
         std::optional<double> v = qel::ParseNumber(text(box));
         if (v) v = acceptable(*v);

@@ -98,7 +98,8 @@ void frm_Shapeview::Form_Initialize() {
     // The options dialog is loaded before the first drawing, which reads its list of decimal places.
     if (store_)
         LeaveOutIfItFails([this] {
-            auto options = std::make_unique<frm_Options>(settings_, *store_, geometry_, [this] { Plot(); }, this);
+            auto options = std::make_unique<frm_Options>(
+                settings_, *store_, geometry_, [this] { Plot(); }, this);
             options->setWindowFlag(Qt::Window);
             options->Form_Load();
             options_ = options.release(); // the window, its parent, deletes it
@@ -112,12 +113,12 @@ void frm_Shapeview::Form_Initialize() {
 void frm_Shapeview::Form_Paint() {
     try {
         pb_YTitle->BackColor(qel::gui::TranslateColor(kButtonFace));
-        m_TextRotate::PrintRotatedText(pb_YTitle->Image(), "Kurtosis", 0, pb_YTitle->ScaleHeight(), 900, "Tahoma", 13,
-                                       false, false);
+        m_TextRotate::PrintRotatedText(pb_YTitle->Image(), "Kurtosis", 0, pb_YTitle->ScaleHeight(), 900,
+                                       "Tahoma", 13, false, false);
         pb_YTitle->Refresh();
         pb_Lock->BackColor(qel::gui::TranslateColor(kButtonFace));
-        m_TextRotate::PrintRotatedText(pb_Lock->Image(), "Fix", 0, pb_Lock->ScaleHeight(), 900, "Tahoma", 12, false,
-                                       false);
+        m_TextRotate::PrintRotatedText(pb_Lock->Image(), "Fix", 0, pb_Lock->ScaleHeight(), 900, "Tahoma", 12,
+                                       false, false);
         pb_Lock->Refresh();
         dd_Distribution->Redraw();
     } catch (...) {
@@ -189,9 +190,9 @@ void frm_Shapeview::mnuOptions_Click() {
 void frm_Shapeview::mnuAbout_Click() {
     try {
         if (!about_) {
-            about_ = new qelcommon::frm_About2(
-                {"Shapeview", m_Interface::VersionMajor(), m_Interface::VersionMinor(), m_Interface::VersionRevision()},
-                this);
+            about_ = new qelcommon::frm_About2({"Shapeview", m_Interface::VersionMajor(),
+                                                m_Interface::VersionMinor(), m_Interface::VersionRevision()},
+                                               this);
             about_->setAttribute(Qt::WA_DeleteOnClose);
             connect(about_, &QDialog::finished, about_, &QObject::deleteLater);
         }
@@ -264,7 +265,8 @@ void frm_Shapeview::refuse(const Refusal& refusal) {
 std::array<ParamBox, 3> frm_Shapeview::paramBoxes() const {
     std::array<ParamBox, 3> boxes;
     for (std::size_t i = 0; i < 3; ++i)
-        boxes[i] = {lb_Param[i]->text().toStdString(), text(tb_Param[i]), tb_Param[i]->isVisibleTo(qelFrame_PDF)};
+        boxes[i] = {lb_Param[i]->text().toStdString(), text(tb_Param[i]),
+                    tb_Param[i]->isVisibleTo(qelFrame_PDF)};
     return boxes;
 }
 
@@ -285,8 +287,8 @@ void frm_Shapeview::drawDensity(std::vector<double>& X, std::vector<double>& Y, 
     shown.lowerDragged = drag_->LSLDragging();
     shown.upperDragged = drag_->USLDragging();
     try {
-        geometry_ = density_->DrawPDF(X, Y, static_cast<long>(X.size()), true, settings_.AppXTicks, settings_.AppYTicks,
-                                      5, 5, shown, settings_, false, overlayX, overlayY);
+        geometry_ = density_->DrawPDF(X, Y, static_cast<long>(X.size()), true, settings_.AppXTicks,
+                                      settings_.AppYTicks, 5, 5, shown, settings_, false, overlayX, overlayY);
     } catch (...) {
         reportError("DrawPDF");
     }
@@ -297,7 +299,9 @@ void frm_Shapeview::CalcPercent() {
         PercentInputs in;
         in.dd_Distribution = dd_Distribution->Text().toStdString();
         // A box the chosen family does not show takes no part.
-        const auto param = [](const QLineEdit* b) { return b->isVisibleTo(b->parentWidget()) ? text(b) : "0"; };
+        const auto param = [](const QLineEdit* b) {
+            return b->isVisibleTo(b->parentWidget()) ? text(b) : "0";
+        };
         in.tb_Param1 = param(tb_Param[0]);
         in.tb_Param2 = param(tb_Param[1]);
         in.tb_Param3 = param(tb_Param[2]);

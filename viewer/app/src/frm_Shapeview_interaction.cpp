@@ -193,7 +193,8 @@ PlaneAxes frm_Shapeview::axesShown() const {
 
 void frm_Shapeview::PlotSkewKurt(double XMin, double XMax) {
     try {
-        const PlaneAxes axes = plane_->PlotSkewKurt(XMin, XMax, settings_, number(tb_Skewness), number(tb_Kurtosis));
+        const PlaneAxes axes =
+            plane_->PlotSkewKurt(XMin, XMax, settings_, number(tb_Skewness), number(tb_Kurtosis));
         showAxes(axes);
     } catch (...) {
         reportError("PlotSkewKurt");
@@ -215,7 +216,8 @@ void frm_Shapeview::lockRefresh() {
     // boundary, the lines and the marker share one scale.
     if (cb_LockKurtosis->isChecked() && !cb_DrawbyMoments->isChecked()) {
         axes.kMax = qel::CheckedInt(1.5 * std::fabs(number(tb_Kurtosis)));
-        if (axes.kMax > axes.kMin) plane_->Redraw(settings_, number(tb_Skewness), number(tb_Kurtosis), axes.kMax);
+        if (axes.kMax > axes.kMin)
+            plane_->Redraw(settings_, number(tb_Skewness), number(tb_Kurtosis), axes.kMax);
         tb_Ymax->setText(QString::number(static_cast<int>(axes.kMax)));
     }
     pb_SkewKurt->ForeColor(0);
@@ -369,14 +371,16 @@ void frm_Shapeview::pb_SkewKurt_MouseMove(int Button, int X, int Y) {
         const int skewLock = lockValue(cb_LockSkewness), kurtLock = lockValue(cb_LockKurtosis);
         if (skewLock == 0) {
             if (writeBoxes)
-                setText(tb_Skewness, ShownNumber(plane_->SkewnessAt(axes, X), settings_.AppDecPlaces, settings_.AppDisplay));
+                setText(tb_Skewness, ShownNumber(plane_->SkewnessAt(axes, X), settings_.AppDecPlaces,
+                                                 settings_.AppDisplay));
             sh_SkewKurt->Left(X - sh_SkewKurt->Width() / 2.0);
         } else if (skewLock == 1) {
             sh_SkewKurt->Left(plane_->ColumnOf(axes, number(tb_Skewness)) - sh_SkewKurt->Width() / 2.0);
         }
         if (kurtLock == 0) {
             if (writeBoxes)
-                setText(tb_Kurtosis, ShownNumber(plane_->KurtosisAt(axes, Y), settings_.AppDecPlaces, settings_.AppDisplay));
+                setText(tb_Kurtosis, ShownNumber(plane_->KurtosisAt(axes, Y), settings_.AppDecPlaces,
+                                                 settings_.AppDisplay));
             sh_SkewKurt->Top(Y - sh_SkewKurt->Height() / 2.0);
         } else if (kurtLock == 1) {
             sh_SkewKurt->Top(plane_->RowOf(axes, number(tb_Kurtosis)) - sh_SkewKurt->Height() / 2.0);

@@ -166,18 +166,44 @@ void frm_Shapeview::buildControls() {
     StatusBar1->AddPanel();
     setStatusBar(StatusBar1);
 
-    const std::pair<QObject*, const char*> names[] = {
-        {qelFrame_PDF, "qelFrame_PDF"}, {qelFrame_Moments, "qelFrame_Moments"},
-        {qelFrame_SpecLimits, "qelFrame_SpecLimits"}, {qelFrame_Results, "qelFrame_Results"},
-        {Label9, "Label9"}, {dd_Distribution, "dd_Distribution"}, {ImageList1, "ImageList1"},
-        {tb_Mean, "tb_Mean"}, {tb_StDev, "tb_StDev"}, {tb_Skewness, "tb_Skewness"}, {tb_Kurtosis, "tb_Kurtosis"},
-        {cb_LockSkewness, "cb_LockSkewness"}, {cb_LockKurtosis, "cb_LockKurtosis"}, {pb_Lock, "pb_Lock"},
-        {pb_YTitle, "pb_YTitle"}, {tb_Ymax, "tb_Ymax"}, {pb_SkewKurt, "pb_SkewKurt"}, {sh_SkewKurt, "sh_SkewKurt"},
-        {lb_YMin, "lb_YMin"}, {lb_XMin, "lb_XMin"}, {lb_XMax, "lb_XMax"}, {Label4, "Label4"},
-        {cb_DrawbyMoments, "cb_DrawbyMoments"}, {but_Plot, "but_Plot"}, {pb_PDF, "pb_PDF"},
-        {pb_Slider, "pb_Slider"}, {sh_LSL, "sh_LSL"}, {sh_USL, "sh_USL"}, {cb_LSL, "cb_LSL"}, {tb_LSL, "tb_LSL"},
-        {cb_Target, "cb_Target"}, {tb_Target, "tb_Target"}, {cb_USL, "cb_USL"}, {tb_USL, "tb_USL"},
-        {tb_LowerPNC, "tb_LowerPNC"}, {tb_UpperPNC, "tb_UpperPNC"}, {tb_PNC, "tb_PNC"}, {StatusBar1, "StatusBar1"}};
+    const std::pair<QObject*, const char*> names[] = {{qelFrame_PDF, "qelFrame_PDF"},
+                                                      {qelFrame_Moments, "qelFrame_Moments"},
+                                                      {qelFrame_SpecLimits, "qelFrame_SpecLimits"},
+                                                      {qelFrame_Results, "qelFrame_Results"},
+                                                      {Label9, "Label9"},
+                                                      {dd_Distribution, "dd_Distribution"},
+                                                      {ImageList1, "ImageList1"},
+                                                      {tb_Mean, "tb_Mean"},
+                                                      {tb_StDev, "tb_StDev"},
+                                                      {tb_Skewness, "tb_Skewness"},
+                                                      {tb_Kurtosis, "tb_Kurtosis"},
+                                                      {cb_LockSkewness, "cb_LockSkewness"},
+                                                      {cb_LockKurtosis, "cb_LockKurtosis"},
+                                                      {pb_Lock, "pb_Lock"},
+                                                      {pb_YTitle, "pb_YTitle"},
+                                                      {tb_Ymax, "tb_Ymax"},
+                                                      {pb_SkewKurt, "pb_SkewKurt"},
+                                                      {sh_SkewKurt, "sh_SkewKurt"},
+                                                      {lb_YMin, "lb_YMin"},
+                                                      {lb_XMin, "lb_XMin"},
+                                                      {lb_XMax, "lb_XMax"},
+                                                      {Label4, "Label4"},
+                                                      {cb_DrawbyMoments, "cb_DrawbyMoments"},
+                                                      {but_Plot, "but_Plot"},
+                                                      {pb_PDF, "pb_PDF"},
+                                                      {pb_Slider, "pb_Slider"},
+                                                      {sh_LSL, "sh_LSL"},
+                                                      {sh_USL, "sh_USL"},
+                                                      {cb_LSL, "cb_LSL"},
+                                                      {tb_LSL, "tb_LSL"},
+                                                      {cb_Target, "cb_Target"},
+                                                      {tb_Target, "tb_Target"},
+                                                      {cb_USL, "cb_USL"},
+                                                      {tb_USL, "tb_USL"},
+                                                      {tb_LowerPNC, "tb_LowerPNC"},
+                                                      {tb_UpperPNC, "tb_UpperPNC"},
+                                                      {tb_PNC, "tb_PNC"},
+                                                      {StatusBar1, "StatusBar1"}};
     for (const auto& [object, name] : names)
         object->setObjectName(name);
     for (int i = 0; i < 4; ++i) {
@@ -207,8 +233,9 @@ void frm_Shapeview::buildMenus() {
     mnuOptions = view->addAction("Options...");
     mnuAbout = menuBar()->addAction("About");
     const std::pair<QAction*, const char*> names[] = {
-        {mnuQuit, "mnuQuit"},     {mnuCopytoClipboard, "mnuCopytoClipboard"}, {mnuXAxis, "mnuXAxis"},
-        {mnuYAxis, "mnuYAxis"},   {mnuLabels, "mnuLabels"},                   {mnuOptions, "mnuOptions"},
+        {mnuQuit, "mnuQuit"},     {mnuCopytoClipboard, "mnuCopytoClipboard"},
+        {mnuXAxis, "mnuXAxis"},   {mnuYAxis, "mnuYAxis"},
+        {mnuLabels, "mnuLabels"}, {mnuOptions, "mnuOptions"},
         {mnuAbout, "mnuAbout"}};
     for (const auto& [action, name] : names)
         action->setObjectName(name);

@@ -19,8 +19,8 @@ int VersionRevision() {
 }
 
 std::unique_ptr<qelcommon::CAppSettings> MakeSettingsStore(std::optional<std::filesystem::path> file) {
-    auto store = std::make_unique<qelcommon::CAppSettings>("qelShapeview", qelcommon::CAppSettings::Dialect::Program,
-                                                          std::move(file));
+    auto store = std::make_unique<qelcommon::CAppSettings>(
+        "qelShapeview", qelcommon::CAppSettings::Dialect::Program, std::move(file));
     store->Init(kCompanyName, kAppName);
     return store;
 }
@@ -33,8 +33,8 @@ frm_Shapeview* Main(std::optional<std::filesystem::path> settingsFile) {
     auto store = MakeSettingsStore(std::move(settingsFile));
     // The window reads every setting itself when it starts, the decimal places included.
     qelcommon::m_Interface::StartProgramErrorHandling(
-        kErrorLog, {kAppName, "qelShapeview", QCoreApplication::applicationDirPath().toStdString(), VersionMajor(),
-                    VersionMinor(), VersionRevision()});
+        kErrorLog, {kAppName, "qelShapeview", QCoreApplication::applicationDirPath().toStdString(),
+                    VersionMajor(), VersionMinor(), VersionRevision()});
     auto* window = new frm_Shapeview(std::move(store));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

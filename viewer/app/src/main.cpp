@@ -53,8 +53,12 @@ std::function<void(QWidget*)> byMoments(const char* mean, const char* sd, const 
                                         const char* lsl, const char* usl) {
     return [=](QWidget* w) {
         tick(w, "cb_DrawbyMoments", true);
-        for (auto [box, text] : {std::pair{"tb_Mean", mean}, {"tb_StDev", sd}, {"tb_Skewness", skew},
-                                 {"tb_Kurtosis", kurt}, {"tb_LSL", lsl}, {"tb_USL", usl}})
+        for (auto [box, text] : {std::pair{"tb_Mean", mean},
+                                 {"tb_StDev", sd},
+                                 {"tb_Skewness", skew},
+                                 {"tb_Kurtosis", kurt},
+                                 {"tb_LSL", lsl},
+                                 {"tb_USL", usl}})
             type(w, box, text);
         tick(w, "cb_LSL", true);
         tick(w, "cb_USL", true);
@@ -96,7 +100,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QString prefix;
     const QStringList args = app.arguments();
-    if (const qsizetype i = args.indexOf("--screenshots"); i >= 0 && i + 1 < args.size()) prefix = args[i + 1];
+    if (const qsizetype i = args.indexOf("--screenshots"); i >= 0 && i + 1 < args.size())
+        prefix = args[i + 1];
 
     qel::gui::InstallQtMsgBoxPresenter();
     qelShapeview::frm_Shapeview* w = qelShapeview::m_Interface::Main();
@@ -110,7 +115,8 @@ int main(int argc, char* argv[]) {
             w->mnuOptions_Click();
             QTimer::singleShot(500, [&] {
                 if (w->Options()) shoot(w->Options()).save(prefix + "-options.png");
-                if (rc != 0) std::fprintf(stderr, "qelShapeview: a drawing or a screenshot did not come out\n");
+                if (rc != 0)
+                    std::fprintf(stderr, "qelShapeview: a drawing or a screenshot did not come out\n");
                 w->close();
             });
             return;

@@ -129,8 +129,8 @@ void DrawCurve(const std::vector<double>& xs, const std::vector<double>& ys, int
         const double steps = std::ceil(std::max(std::fabs(dx), std::fabs(dy)) / 0.5);
         if (steps > 1 && steps < 100000)
             for (int k = 1; k < steps; ++k)
-                m_AntiAlias::DrawAntiAliasedPoint(xs[i] + dx * k / steps, ys[i] + dy * k / steps + 1, red, green,
-                                                  blue);
+                m_AntiAlias::DrawAntiAliasedPoint(xs[i] + dx * k / steps, ys[i] + dy * k / steps + 1, red,
+                                                  green, blue);
     }
 }
 

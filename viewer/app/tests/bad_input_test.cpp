@@ -45,9 +45,9 @@ struct BoxRow {
     std::array<Outcome, 6> outcomes; // for each text of kTyped
 };
 
-const std::string kNormalMean = CannotDraw("Mean:"), kScale = CannotDraw("Scale:"), kMinimum = CannotDraw("Minimum:"),
-                  kStDev = CannotDraw("Std. Deviation:"), kShape = CannotDraw("Shape:"), kMean = CannotDraw("Mean"),
-                  kSd = CannotDraw("Std. Dev.");
+const std::string kNormalMean = CannotDraw("Mean:"), kScale = CannotDraw("Scale:"),
+                  kMinimum = CannotDraw("Minimum:"), kStDev = CannotDraw("Std. Deviation:"),
+                  kShape = CannotDraw("Shape:"), kMean = CannotDraw("Mean"), kSd = CannotDraw("Std. Dev.");
 const char* const kSdPositive = "Standard deviation must be greater than zero.";
 const char* const kExpScale = "Scale parameter for an Exponential distribution must be greater than zero.";
 const char* const kUniform = "Minimum must be less than Maximum for a Uniform distribution.";
@@ -67,33 +67,53 @@ std::vector<BoxRow> Rows() {
     };
     return {
         {1, "tb_Param1", {M(number("Mean:")), M(number("Mean:")), D, D, M(kNormalMean.c_str()), D}},
-        {1, "tb_Param2", {M(number("Std. Deviation:")), M(number("Std. Deviation:")), M(kSdPositive), M(kSdPositive), D, D}},
+        {1,
+         "tb_Param2",
+         {M(number("Std. Deviation:")), M(number("Std. Deviation:")), M(kSdPositive), M(kSdPositive), D, D}},
         // Rates of 1e300 and 3e9 have a spread that shows as 0 with six decimals: no width to draw over.
-        {2, "tb_Param1", {M(number("Scale:")), M(number("Scale:")), M(kExpScale), M(kExpScale), M(kScale.c_str()),
-                          M(kScale.c_str())}},
+        {2,
+         "tb_Param1",
+         {M(number("Scale:")), M(number("Scale:")), M(kExpScale), M(kExpScale), M(kScale.c_str()),
+          M(kScale.c_str())}},
         {2, "tb_Param2", {M(number("Minimum:")), M(number("Minimum:")), D, D, M(kMinimum.c_str()), D}},
-        {3, "tb_Param1", {M(number("Mean:")), M(number("Mean:")), D, D, M(kNormalMean.c_str()), M(kNormalMean.c_str())}},
-        {3, "tb_Param2", {M(number("Std. Deviation:")), M(number("Std. Deviation:")), M(kSdPositive), M(kSdPositive),
-                          M(kStDev.c_str()), M(kStDev.c_str())}},
+        {3,
+         "tb_Param1",
+         {M(number("Mean:")), M(number("Mean:")), D, D, M(kNormalMean.c_str()), M(kNormalMean.c_str())}},
+        {3,
+         "tb_Param2",
+         {M(number("Std. Deviation:")), M(number("Std. Deviation:")), M(kSdPositive), M(kSdPositive),
+          M(kStDev.c_str()), M(kStDev.c_str())}},
         {3, "tb_Param3", {M(number("Minimum:")), M(number("Minimum:")), D, D, M(kMinimum.c_str()), D}},
         {4, "tb_Param1", {M(number("Minimum:")), M(number("Minimum:")), D, D, M(kUniform), M(kUniform)}},
         // The minimum's check comes first and selects the minimum.
-        {4, "tb_Param2", {M(number("Maximum:")), M(number("Maximum:")), M(kUniform, "Shapeview", "tb_Param1"), D, D, D}},
+        {4,
+         "tb_Param2",
+         {M(number("Maximum:")), M(number("Maximum:")), M(kUniform, "Shapeview", "tb_Param1"), D, D, D}},
         {5, "tb_Param1", {M(number("Minimum:")), M(number("Minimum:")), D, D, M(kTriMinMax), M(kTriMinMax)}},
-        {5, "tb_Param2", {M(number("Likeliest:")), M(number("Likeliest:")), M(kTriLikeliest), D, M(kTriLikeliest),
-                          M(kTriLikeliest)}},
-        {5, "tb_Param3", {M(number("Maximum:")), M(number("Maximum:")), M(kTriMinMax, "Shapeview", "tb_Param1"),
-                          M(kTriLikeliest, "Shapeview", "tb_Param2"), D, D}},
-        {6, "tb_Param1", {M(number("Shape:")), M(number("Shape:")), M(kWeiShape), M(kWeiShape), M(kShape.c_str()),
-                          M(kShape.c_str())}},
+        {5,
+         "tb_Param2",
+         {M(number("Likeliest:")), M(number("Likeliest:")), M(kTriLikeliest), D, M(kTriLikeliest),
+          M(kTriLikeliest)}},
+        {5,
+         "tb_Param3",
+         {M(number("Maximum:")), M(number("Maximum:")), M(kTriMinMax, "Shapeview", "tb_Param1"),
+          M(kTriLikeliest, "Shapeview", "tb_Param2"), D, D}},
+        {6,
+         "tb_Param1",
+         {M(number("Shape:")), M(number("Shape:")), M(kWeiShape), M(kWeiShape), M(kShape.c_str()),
+          M(kShape.c_str())}},
         {6, "tb_Param2", {M(number("Scale:")), M(number("Scale:")), M(kWeiScale), M(kWeiScale), D, D}},
         {6, "tb_Param3", {M(number("Minimum:")), M(number("Minimum:")), D, D, M(kMinimum.c_str()), D}},
         // Drawing by moments, from 0, 1, 0, 3.
         {0, "tb_Mean", {W("Mean must be a number."), W("Mean must be a number."), D, D, W(kMean.c_str()), D}},
-        {0, "tb_StDev", {W("Std. Dev. must be a number."), W("Std. Dev. must be a number."),
-                         Fit("Error: standard deviation less than zero."), W(kSd.c_str()), D, D}},
-        {0, "tb_Skewness", {W("Skewness must be a number."), W("Skewness must be a number."), Fit(kBelowBoundary), D,
-                            Fit(kBelowBoundary), Fit(kBelowBoundary)}},
+        {0,
+         "tb_StDev",
+         {W("Std. Dev. must be a number."), W("Std. Dev. must be a number."),
+          Fit("Error: standard deviation less than zero."), W(kSd.c_str()), D, D}},
+        {0,
+         "tb_Skewness",
+         {W("Skewness must be a number."), W("Skewness must be a number."), Fit(kBelowBoundary), D,
+          Fit(kBelowBoundary), Fit(kBelowBoundary)}},
         {0, "tb_Kurtosis", {W(kKurtosis), W(kKurtosis), W(kKurtosis), Fit(kBelowBoundary), D, D}},
         // The limits, all three ticked, in both modes.
         {1, "tb_LSL", {W("LSL must be a number."), W("LSL must be a number."), D, D, D, D}},
@@ -131,7 +151,8 @@ TEST_F(ShapeviewWindow, EveryInputBoxGivesOneMessageNamingItAndKeepsWhatIsShown)
             c.dd_Distribution->SelectedItem(row.family == 1 ? 2 : 1);
             c.dd_Distribution->SelectedItem(row.family);
         }
-        const bool limit = std::string(row.box).find("SL") != std::string::npos || std::string(row.box) == "tb_Target";
+        const bool limit =
+            std::string(row.box).find("SL") != std::string::npos || std::string(row.box) == "tb_Target";
         if (limit) {
             c.tb_LSL->setText("-1");
             c.tb_Target->setText("0");

@@ -54,11 +54,13 @@ TEST_F(ShapeviewWindow, DrawsWhatWasWrongBefore) {
     // curve (data/curve_fractions.csv); mean - 2.6 sd for the ranges.
     const DrawnCase cases[] = {
         {"normal curve by moments: its moments, not the fit's delta and gamma",
-         ByMoments("10", "2", "0", "3", "8", "12"), "0.158655", "0.158655", "0.317311", "Normal", 10 - 2 * 2.6},
-        {"Johnson SU by moments: the fractions of the curve shown", ByMoments("0", "1", "1.5686", "10.41", "-1.5", "2"),
-         "0.026375", "0.039007", "0.065382", "Johnson SU", -2.6},
-        {"normal with mean and spread 1e300", Named(1, {"1e300", "1e300"}), "0.000000", "0.000000", "0.000000",
-         "Normal", 1e300 - 2.6e300},
+         ByMoments("10", "2", "0", "3", "8", "12"), "0.158655", "0.158655", "0.317311", "Normal",
+         10 - 2 * 2.6},
+        {"Johnson SU by moments: the fractions of the curve shown",
+         ByMoments("0", "1", "1.5686", "10.41", "-1.5", "2"), "0.026375", "0.039007", "0.065382",
+         "Johnson SU", -2.6},
+        {"normal with mean and spread 1e300", Named(1, {"1e300", "1e300"}), "0.000000", "0.000000",
+         "0.000000", "Normal", 1e300 - 2.6e300},
         {"triangular -1, 0.5, 1: the whole triangle", Named(5, {"-1", "0.5", "1"}), "0.000000", "0.000000",
          "0.000000", "Triangular", -1},
     };
@@ -93,7 +95,8 @@ TEST_F(ShapeviewWindow, TriangleStartsAtTheLeftEndOfTheAxis) {
     // Just right of the axis's left end, the triangle's thin left corner is filled.
     const int column = static_cast<int>(std::ceil(v.Geometry().PixelOf(-0.95)));
     const int row = static_cast<int>(v.Geometry().BottomPx) - 2;
-    EXPECT_EQ(c.pb_PDF->Image().pixel(column, row), qelShapeview::OleColor(v.Settings().AppInSpecColor).rgb());
+    EXPECT_EQ(c.pb_PDF->Image().pixel(column, row),
+              qelShapeview::OleColor(v.Settings().AppInSpecColor).rgb());
 }
 
 TEST_F(ShapeviewWindow, TypingMistakeInTheShapeGivesOneMessageAndKeepsTheLastPicture) {
@@ -108,9 +111,10 @@ TEST_F(ShapeviewWindow, TypingMistakeInTheShapeGivesOneMessageAndKeepsTheLastPic
         c.tb_Param1->setText(typed);
         v.but_Plot_Click();
         ASSERT_EQ(script->Count(), before + 1) << "one message, no division by zero";
-        EXPECT_EQ(script->Last().request.prompt, std::string(typed) == "abc"
-                                                     ? "Shape: must be a number."
-                                                     : "Shape parameter for a Weibull distribution must be greater than zero.");
+        EXPECT_EQ(script->Last().request.prompt,
+                  std::string(typed) == "abc"
+                      ? "Shape: must be a number."
+                      : "Shape parameter for a Weibull distribution must be greater than zero.");
         EXPECT_EQ(c.pb_PDF->Image(), picture);
         EXPECT_EQ(c.tb_Mean->text(), mean) << "not zeros under the old curve";
         EXPECT_EQ(c.tb_PNC->text(), total);

@@ -18,7 +18,6 @@
 #include "qelSwatchbox3/ColorPicker.h"
 
 #include <QApplication>
-#include <cctype>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -76,20 +76,23 @@ struct ViewerControls {
         : dd_Distribution(Control<qel::gui::ImageCombo>(w, "dd_Distribution")),
           qelFrame_PDF(Control<qel::gui::qelFrameControl>(w, "qelFrame_PDF")),
           tb_Mean(Control<QLineEdit>(w, "tb_Mean")), tb_StDev(Control<QLineEdit>(w, "tb_StDev")),
-          tb_Skewness(Control<QLineEdit>(w, "tb_Skewness")), tb_Kurtosis(Control<QLineEdit>(w, "tb_Kurtosis")),
-          tb_LSL(Control<QLineEdit>(w, "tb_LSL")), tb_Target(Control<QLineEdit>(w, "tb_Target")),
-          tb_USL(Control<QLineEdit>(w, "tb_USL")), cb_LSL(Control<QCheckBox>(w, "cb_LSL")),
-          cb_Target(Control<QCheckBox>(w, "cb_Target")), cb_USL(Control<QCheckBox>(w, "cb_USL")),
-          tb_LowerPNC(Control<QLineEdit>(w, "tb_LowerPNC")), tb_UpperPNC(Control<QLineEdit>(w, "tb_UpperPNC")),
-          tb_PNC(Control<QLineEdit>(w, "tb_PNC")), lb_XMin(Control<QLabel>(w, "lb_XMin")),
-          lb_XMax(Control<QLabel>(w, "lb_XMax")), lb_YMin(Control<QLabel>(w, "lb_YMin")),
-          tb_Ymax(Control<QLineEdit>(w, "tb_Ymax")), cb_LockSkewness(Control<QCheckBox>(w, "cb_LockSkewness")),
+          tb_Skewness(Control<QLineEdit>(w, "tb_Skewness")),
+          tb_Kurtosis(Control<QLineEdit>(w, "tb_Kurtosis")), tb_LSL(Control<QLineEdit>(w, "tb_LSL")),
+          tb_Target(Control<QLineEdit>(w, "tb_Target")), tb_USL(Control<QLineEdit>(w, "tb_USL")),
+          cb_LSL(Control<QCheckBox>(w, "cb_LSL")), cb_Target(Control<QCheckBox>(w, "cb_Target")),
+          cb_USL(Control<QCheckBox>(w, "cb_USL")), tb_LowerPNC(Control<QLineEdit>(w, "tb_LowerPNC")),
+          tb_UpperPNC(Control<QLineEdit>(w, "tb_UpperPNC")), tb_PNC(Control<QLineEdit>(w, "tb_PNC")),
+          lb_XMin(Control<QLabel>(w, "lb_XMin")), lb_XMax(Control<QLabel>(w, "lb_XMax")),
+          lb_YMin(Control<QLabel>(w, "lb_YMin")), tb_Ymax(Control<QLineEdit>(w, "tb_Ymax")),
+          cb_LockSkewness(Control<QCheckBox>(w, "cb_LockSkewness")),
           cb_LockKurtosis(Control<QCheckBox>(w, "cb_LockKurtosis")),
-          cb_DrawbyMoments(Control<QCheckBox>(w, "cb_DrawbyMoments")), but_Plot(Control<QPushButton>(w, "but_Plot")),
+          cb_DrawbyMoments(Control<QCheckBox>(w, "cb_DrawbyMoments")),
+          but_Plot(Control<QPushButton>(w, "but_Plot")),
           pb_PDF(Control<qelShapeview::PlotPicture>(w, "pb_PDF")),
           pb_Slider(Control<qelShapeview::PlotPicture>(w, "pb_Slider")),
           pb_SkewKurt(Control<qelShapeview::PlotPicture>(w, "pb_SkewKurt")),
-          sh_LSL(Control<qelShapeview::Marker>(w, "sh_LSL")), sh_USL(Control<qelShapeview::Marker>(w, "sh_USL")),
+          sh_LSL(Control<qelShapeview::Marker>(w, "sh_LSL")),
+          sh_USL(Control<qelShapeview::Marker>(w, "sh_USL")),
           sh_SkewKurt(Control<qelShapeview::Marker>(w, "sh_SkewKurt")) {
         for (int i = 0; i < 4; ++i) {
             tb_Param[i] = Control<QLineEdit>(w, ("tb_Param" + std::to_string(i + 1)).c_str());
@@ -121,7 +124,8 @@ struct OptionControls {
           tb_NumStDev(Control<QLineEdit>(o, "tb_NumStDev")), tb_XMin(Control<QLineEdit>(o, "tb_XMin")),
           tb_XMax(Control<QLineEdit>(o, "tb_XMax")), sb_XTicks(Control<QScrollBar>(o, "sb_XTicks")),
           dd_Decimal(Control<QComboBox>(o, "dd_Decimal")), ob_Decimal(Control<QRadioButton>(o, "ob_Decimal")),
-          ob_Scientific(Control<QRadioButton>(o, "ob_Scientific")), ob_StDev(Control<QRadioButton>(o, "ob_StDev")),
+          ob_Scientific(Control<QRadioButton>(o, "ob_Scientific")),
+          ob_StDev(Control<QRadioButton>(o, "ob_StDev")),
           ob_Endpoints(Control<QRadioButton>(o, "ob_Endpoints")),
           cp_InSpec(Control<qelSwatchbox3::ColorPicker>(o, "cp_InSpec")),
           cp_OutSpec(Control<qelSwatchbox3::ColorPicker>(o, "cp_OutSpec")),
@@ -175,8 +179,8 @@ protected:
         return out;
     }
 
-    static void Mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int x,
-                      int y) {
+    static void Mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+                      int x, int y) {
         const QPointF p(x, y);
         QMouseEvent e(type, p, target->mapToGlobal(p), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &e);

@@ -3,8 +3,8 @@
 // the mode switch and the menus.
 #include "viewer_fixture.h"
 
-#include "qelShapeview/app/PlotPicture.h"
 #include "common/number_format.h"
+#include "qelShapeview/app/PlotPicture.h"
 
 #include "qel/gui/frame_control.h"
 
@@ -213,7 +213,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ShapeviewDisplayRange,
                                            RangeCase{"-5", nullptr, -5, 2.6},
                                            RangeCase{nullptr, "5", -2.6, 5}, RangeCase{"-5", "5", -5, 5}),
                          [](const ::testing::TestParamInfo<RangeCase>& p) {
-                             const auto part = [](const char* limit) { return limit ? NamePart(limit) : "unticked"; };
+                             const auto part = [](const char* limit) {
+                                 return limit ? NamePart(limit) : "unticked";
+                             };
                              return "LSL" + part(p.param.lsl) + "_USL" + part(p.param.usl);
                          });
 
@@ -295,7 +297,8 @@ TEST_F(ShapeviewWindow, DraggingTheLowerLimitUpdatesItsBoxTheFractionsAndThePict
 
     const int target = PixelX(v, -0.5); // the range stays -2.6..2.6, so the scale does too
     Move(c.pb_Slider, target, 5);
-    const double expected = (target - v.Geometry().LeftPx) * v.Geometry().XSpan / v.Geometry().XLengthPx + v.Geometry().XMin;
+    const double expected =
+        (target - v.Geometry().LeftPx) * v.Geometry().XSpan / v.Geometry().XLengthPx + v.Geometry().XMin;
     EXPECT_EQ(c.tb_LSL->text().toStdString(), qelcommon::FormatNumber(expected, "0.000000"));
     EXPECT_NEAR(Num(c.tb_LowerPNC), NormalCdf(Num(c.tb_LSL)), 1e-6);
     EXPECT_NEAR(Num(c.tb_PNC), NormalCdf(Num(c.tb_LSL)) + NormalCdf(-1), 2e-6);

@@ -48,8 +48,8 @@ struct NamedPlan {
 // drawn; the first shown box when none alone does). Fixed end points of no
 // width are no box's doing: the plan then has no curve, and drawing it
 // reports that the range cannot be scaled.
-NamedPlan PlanNamedPlot(const std::string& dist, const std::array<ParamBox, 3>& params, const LimitBoxes& limits,
-                        const ViewerSettings& settings);
+NamedPlan PlanNamedPlot(const std::string& dist, const std::array<ParamBox, 3>& params,
+                        const LimitBoxes& limits, const ViewerSettings& settings);
 
 struct MomentPlot {
     FittedCurve curve;

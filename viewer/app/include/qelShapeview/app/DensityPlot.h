@@ -53,11 +53,12 @@ public:
     PlotGeometry DrawPDF(std::vector<double>& X, std::vector<double>& Y, long N, bool UseRefresh, int XTicks,
                          int YTicks, int xticklength, int yticklength, const PlotLimits& limits,
                          const ViewerSettings& settings, bool OverLay = false,
-                         const std::vector<double>* OverlayX = nullptr, const std::vector<double>* OverLayY = nullptr);
+                         const std::vector<double>* OverlayX = nullptr,
+                         const std::vector<double>* OverLayY = nullptr);
 
 private:
-    void limitLine(const PlotGeometry& g, bool on, double value, bool dragged, Marker& marker, const char* caption,
-                   double top, bool labels);
+    void limitLine(const PlotGeometry& g, bool on, double value, bool dragged, Marker& marker,
+                   const char* caption, double top, bool labels);
 
     PlotPicture& picture_;
     Marker& lowerMarker_;

@@ -125,7 +125,8 @@ private:
     void status(const QString& text);
     void refuse(const Refusal& refusal);
     void drawDensity(std::vector<double>& X, std::vector<double>& Y, const TickedLimits& limits,
-                     const std::vector<double>* overlayX = nullptr, const std::vector<double>* overlayY = nullptr);
+                     const std::vector<double>* overlayX = nullptr,
+                     const std::vector<double>* overlayY = nullptr);
     void fillResults(bool guardOrder);
     void reportError(const char* procedure);
     std::array<ParamBox, 3> paramBoxes() const;

@@ -27,7 +27,8 @@ int VersionMinor();
 int VersionRevision();
 
 // The settings store of the viewer on the given file (default: the user's store).
-std::unique_ptr<qelcommon::CAppSettings> MakeSettingsStore(std::optional<std::filesystem::path> file = std::nullopt);
+std::unique_ptr<qelcommon::CAppSettings>
+MakeSettingsStore(std::optional<std::filesystem::path> file = std::nullopt);
 
 // The full name of a procedure for the error reports ("Shapeview.<module>.<name>").
 std::string Procedure(const char* module, const char* name);
