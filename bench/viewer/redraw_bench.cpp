@@ -18,29 +18,39 @@ namespace mi = qelShapeview::m_Interface;
 
 qelShapeview::frm_Shapeview* g_window = nullptr;
 
+template <class T> T* child(qelShapeview::frm_Shapeview& w, const char* name) {
+    return w.findChild<T*>(name);
+}
+
 void limits(qelShapeview::frm_Shapeview& w) {
-    w.tb_LSL->setText("-1.5");
-    w.tb_USL->setText("2");
-    w.cb_LSL->setChecked(true);
-    w.cb_USL->setChecked(true);
+    child<QLineEdit>(w, "tb_LSL")->setText("-1.5");
+    child<QLineEdit>(w, "tb_USL")->setText("2");
+    child<QCheckBox>(w, "cb_LSL")->setChecked(true);
+    child<QCheckBox>(w, "cb_USL")->setChecked(true);
+}
+
+void curvePoints(qelShapeview::frm_Shapeview& w, long n) {
+    qelShapeview::ViewerSettings s = w.Settings();
+    s.CurvePoints = n;
+    w.ChangeSettings(s);
 }
 
 void BM_RedrawNamedNormal500(benchmark::State& state) {
     auto& w = *g_window;
-    w.cb_DrawbyMoments->setChecked(false);
+    child<QCheckBox>(w, "cb_DrawbyMoments")->setChecked(false);
     limits(w);
-    mi::CurvePoints = 500;
+    curvePoints(w, 500);
     for (auto _ : state)
         w.Plot();
 }
 
 void BM_RedrawJohnsonSU500(benchmark::State& state) {
     auto& w = *g_window;
-    w.cb_DrawbyMoments->setChecked(true);
-    w.tb_Skewness->setText("1");
-    w.tb_Kurtosis->setText("8");
+    child<QCheckBox>(w, "cb_DrawbyMoments")->setChecked(true);
+    child<QLineEdit>(w, "tb_Skewness")->setText("1");
+    child<QLineEdit>(w, "tb_Kurtosis")->setText("8");
     limits(w);
-    mi::CurvePoints = 500;
+    curvePoints(w, 500);
     for (auto _ : state)
         w.Plot();
 }
@@ -55,9 +65,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const auto settings = std::filesystem::temp_directory_path() / "qelShapeview_bench_settings.txt";
     std::filesystem::remove(settings);
-    mi::StartValues();
-    mi::InitSettings(settings);
-    qelShapeview::frm_Shapeview window;
+    qelShapeview::frm_Shapeview window(mi::MakeSettingsStore(settings));
     g_window = &window;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

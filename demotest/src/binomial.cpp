@@ -2,10 +2,11 @@
 
 #include "beta_adapter.h"
 
-#include "qelShapeview/lanczos.h"
+#include "common/lanczos.h"
 
 #include "qel/error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -28,7 +29,7 @@ long CheckedCount(std::int64_t value) {
 namespace m_NumRecipes {
 
 double gammaln(double x) {
-    return qelShapeview::LanczosLogGamma(x);
+    return qelcommon::LanczosLogGamma(x);
 }
 
 double betai(double a, double b, double x) {
@@ -57,17 +58,43 @@ double BinomialTest_GetCL(long n, long f, double R) {
 std::string BinomialTest_GetTestUnits(double C, double R, long f) {
     for (long i = 1; i <= kMaxTries; ++i) {
         const long n = CheckedCount(std::int64_t{f} + i);
+        if (n > kMaxTestUnits) return kNoTestUnitsReachGoal;
         if (BinomialTest_GetCL(n, f, R) >= C) return std::to_string(n);
     }
-    return kOverflow;
+    // Beyond the tries one by one the search goes on to the largest count the
+    // window takes, doubling the step and then halving the bracket (the
+    // confidence rises with the units).
+    long low = f + kMaxTries; // falls short
+    long high = low;
+    for (;;) {
+        if (high >= kMaxTestUnits) return kNoTestUnitsReachGoal;
+        high = static_cast<long>(std::min<std::int64_t>(kMaxTestUnits, 2 * std::int64_t{high} - f));
+        if (BinomialTest_GetCL(high, f, R) >= C) break;
+        low = high;
+    }
+    while (high - low > 1) {
+        const long mid = low + (high - low) / 2;
+        (BinomialTest_GetCL(mid, f, R) >= C ? high : low) = mid;
+    }
+    return std::to_string(high);
 }
 
 std::string BinomialTest_GetFails(double C, long n, double R) {
-    for (long f = 0; f < kMaxTries; ++f) {
+    // No failure count can exceed n - 1: beyond it there is no test to pass.
+    const long last = n - 1;
+    if (last < 0) return kNoFailuresReachGoal;
+    for (long f = 0; f <= std::min(last, kMaxTries - 1); ++f) {
         if (BinomialTest_GetCL(n, f, R) < C)
             return f == 0 ? std::string(kNoFailuresReachGoal) : std::to_string(f - 1);
     }
-    return kOverflow;
+    if (last < kMaxTries || BinomialTest_GetCL(n, last, R) >= C) return std::to_string(last);
+    // Beyond the tries one by one: halve the bracket (the confidence falls as f grows).
+    long low = kMaxTries - 1, high = last; // low meets the confidence, high does not
+    while (high - low > 1) {
+        const long mid = low + (high - low) / 2;
+        (BinomialTest_GetCL(n, mid, R) >= C ? low : high) = mid;
+    }
+    return std::to_string(low);
 }
 
 double BinomialTest_GetRtest(double C, long n, long f) {

@@ -2,6 +2,8 @@
 
 #include "qel/variant.h"
 
+#include <optional>
+
 namespace qelProofwell {
 
 namespace detail {
@@ -42,6 +44,11 @@ double NumberIn(const std::string& text) {
 
 long CountIn(const std::string& text) {
     return qel::CheckedLong(NumberIn(text));
+}
+
+std::optional<long> WholeCount(double value) {
+    if (!(value > -2147483648.5 && value < 2147483647.5)) return std::nullopt;
+    return qel::CheckedLong(value);
 }
 
 std::string NameFromCaption(const std::string& caption) {
@@ -104,17 +111,12 @@ void CheckUnits(PlannerForm& form, PlannerEffects& fx, int index, bool& ok) {
     if (index != 2 && index != 3) return;
     const std::string name = NameFromCaption(GivenCaption(form, index));
     const std::string bad = name + " must be between 0 and 2E9.";
-    try {
-        ok = RunCheck(form, fx, GivenBox(index), {"Please enter a value for " + name + ".", bad, bad},
-                      [](double v) {
-                          const long n = qel::CheckedLong(v);
-                          return n >= 0 && n <= 2000000000L;
-                      });
-    } catch (...) {
-        // A count beyond 32 bits: reported, and the check lets it through (the
-        // calculation's own conversion then fails and ends it).
-        RecordError(fx, "CheckUnits");
-    }
+    // A count beyond 32 bits is out of range like any other, not a conversion error.
+    ok = RunCheck(form, fx, GivenBox(index), {"Please enter a value for " + name + ".", bad, bad},
+                  [](double v) {
+                      const std::optional<long> n = WholeCount(v);
+                      return n && *n >= 0 && *n <= 2000000000L;
+                  });
 }
 
 bool CheckDistAssump(PlannerForm& form, PlannerEffects& fx) {
@@ -156,10 +158,24 @@ bool CheckConfidence(PlannerForm& form, PlannerEffects& fx) {
                     [](double v) { return Between(v, 0.0, 100.0); });
 }
 
+namespace {
+// Test units: at least one whole unit once rounded, and fewer than 2E9.
+bool UnitsInRange(double v) {
+    const std::optional<long> n = WholeCount(v);
+    return n && *n >= 1 && v < 2E9;
+}
+} // namespace
+
 bool CheckCalculate1(PlannerForm& form, PlannerEffects& fx) {
     const std::string name = NameFromCaption(form.lb_Calculate1);
+    const std::string empty = "Please enter a value for " + name + ".";
+    if (form.find == Find::TestTime) {
+        // The box holds test units, which the calculation takes as a 32-bit count.
+        const std::string bad = name + " must be a number greater than zero and less than 2E9.";
+        return RunCheck(form, fx, Box::Calculate1, {empty, bad, bad}, UnitsInRange);
+    }
     const std::string bad = name + " must be a number greater than zero and less than 1E50.";
-    return RunCheck(form, fx, Box::Calculate1, {"Please enter a value for " + name + ".", bad, bad},
+    return RunCheck(form, fx, Box::Calculate1, {empty, bad, bad},
                     [](double v) { return Between(v, 0.0, 1E50); });
 }
 
@@ -168,7 +184,8 @@ bool CheckCalculate2(PlannerForm& form, PlannerEffects& fx) {
     const std::string empty = "Please enter a value for " + name + ".";
     try {
         if (form.find == Find::TestTime) {
-            const double units = NumberIn(form.tb_Calculate1);
+            // Compared as the calculation counts them: rounded to whole numbers.
+            const long units = CountIn(form.tb_Calculate1);
             return RunCheck(
                 form, fx, Box::Calculate2,
                 {empty,
@@ -176,7 +193,10 @@ bool CheckCalculate2(PlannerForm& form, PlannerEffects& fx) {
                         "Units.",
                  name +
                      " must be a number greater than or equal zero and less than the number of Test Units."},
-                [units](double v) { return v >= 0.0 && v < units; });
+                [units](double v) {
+                    const std::optional<long> failures = WholeCount(v);
+                    return v >= 0.0 && failures && *failures < units;
+                });
         }
         if (form.find == Find::TestUnits) {
             return RunCheck(form, fx, Box::Calculate2,
@@ -186,9 +206,9 @@ bool CheckCalculate2(PlannerForm& form, PlannerEffects& fx) {
                             [](double v) { return v >= 0.0 && v < 2E9; });
         }
         const std::string bad = name + " must be a number greater than zero and less than 2E9.";
-        return RunCheck(form, fx, Box::Calculate2, {empty, bad, bad},
-                        [](double v) { return Between(v, 0.0, 2E9); });
+        return RunCheck(form, fx, Box::Calculate2, {empty, bad, bad}, UnitsInRange);
     } catch (...) {
+        // The units box did not hold a count (its own check runs first in a calculation).
         RecordError(fx, "CheckCalculate2");
         return true;
     }
@@ -197,14 +217,14 @@ bool CheckCalculate2(PlannerForm& form, PlannerEffects& fx) {
 bool CheckCalculate3(PlannerForm& form, PlannerEffects& fx) {
     const char* bad = "Failures must be a number greater than zero and less than the number of Test Units.";
     try {
+        const long units = CountIn(form.tb_Calculate2);
         return RunCheck(form, fx, Box::Calculate3, {"Please enter a value for Failures", bad, bad},
-                        [&form](double) {
-                            const long failures = CountIn(form.tb_Calculate3);
-                            const long units = CountIn(form.tb_Calculate2);
-                            return failures >= 0 && failures < units;
+                        [units](double v) {
+                            const std::optional<long> failures = WholeCount(v);
+                            return failures && *failures >= 0 && *failures < units;
                         });
     } catch (...) {
-        // The box has been whitened and no refusal was made: the check's result stands at True.
+        // The units box did not hold a count (its own check runs first in a calculation).
         RecordError(fx, "CheckCalculate3");
         return true;
     }

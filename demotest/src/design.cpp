@@ -2,7 +2,7 @@
 #include "qelProofwell/binomial.h"
 
 #include "common/format.h"
-#include "qelShapeview/number_format.h"
+#include "common/number_format.h"
 
 #include "qel/variant.h"
 
@@ -16,7 +16,7 @@ using namespace m_Interface;
 namespace {
 
 std::string Shown(double value, const PlannerForm& form) {
-    return qelShapeview::FormatNumber(value, qelcommon::m_Interface::FormatDec(form.AppDecPlaces));
+    return qelcommon::FormatNumber(value, qelcommon::m_Interface::FormatDec(form.AppDecPlaces));
 }
 
 std::string DecimalText(double value) {
@@ -45,10 +45,14 @@ double TakeNumber(PlannerForm& form, PlannerEffects& fx, Box box, int index) {
     return v;
 }
 
-// The allowable failures as a result text; "None" comes with its explanation.
+// A search's result text; "None" comes with its explanation.
 std::string FailsResult(const std::string& fails, PlannerEffects& fx) {
     if (fails == kNoFailuresReachGoal) fx.warning = kNoFailuresReachGoalMessage;
     return fails;
+}
+std::string UnitsResult(const std::string& units, PlannerEffects& fx) {
+    if (units == kNoTestUnitsReachGoal) fx.warning = kNoTestUnitsReachGoalMessage;
+    return units;
 }
 
 } // namespace
@@ -125,7 +129,7 @@ void CalculateNonParametric(PlannerForm& form, PlannerEffects& fx) {
             form.tb_Result = Shown(BinomialTest_GetRtest(value[1], count(2), count(3)) * 100.0, form);
             break;
         case Find::TestUnits:
-            form.tb_Result = BinomialTest_GetTestUnits(value[2], value[1], count(3));
+            form.tb_Result = UnitsResult(BinomialTest_GetTestUnits(value[2], value[1], count(3)), fx);
             break;
         case Find::Failures:
             form.tb_Result = FailsResult(BinomialTest_GetFails(value[3], count(2), value[1]), fx);
@@ -142,108 +146,133 @@ void CalculateNonParametric(PlannerForm& form, PlannerEffects& fx) {
     }
 }
 
+namespace {
+
+// What the Weibull and exponential design reads from the window, every box
+// checked; nothing is computed before all of them have passed.
+struct ParametricInputs {
+    double beta = 1.0;
+    double goalTime = 0.0;    // MTBF, or the time of the reliability or BX goal
+    double reliability = 0.0; // at goalTime (reliability and BX goals)
+    double t = 0.0;           // test time
+    long n = 0, f = 0;
+    double C = 0.0;
+};
+
+// The checks and reads of the goal in the order the goal asks them; each
+// value is saved as soon as it is read.
+bool ReadGoal(PlannerForm& form, PlannerEffects& fx, bool weibull, ParametricInputs& in) {
+    const auto takeBeta = [&] {
+        in.beta = weibull ? NumberIn(form.tb_DistAssump) : 1.0;
+        Save(fx, "DistAssump", DecimalText(in.beta));
+    };
+    const auto takeTime = [&] {
+        in.goalTime = NumberIn(form.tb_DemoTimeMTBF);
+        Save(fx, "DemoTime", DecimalText(in.goalTime));
+    };
+    switch (form.goal) {
+    case Goal::MTBF:
+        if (!CheckDistAssump(form, fx)) return false;
+        takeBeta();
+        if (!CheckMTBF(form, fx)) return false;
+        takeTime();
+        return true;
+    case Goal::Reliability:
+    case Goal::BX: {
+        const bool bx = form.goal == Goal::BX;
+        if (!CheckReliability(form, fx, bx ? 3 : 2)) return false;
+        const double typed = NumberIn(form.tb_Reliability);
+        in.reliability = bx ? (100.0 - typed) / 100.0 : typed / 100.0;
+        Save(fx, "Reliability", form.tb_Reliability);
+        if (!CheckDemoTime(form, fx)) return false;
+        takeTime();
+        if (!CheckDistAssump(form, fx)) return false;
+        takeBeta();
+        return true;
+    }
+    case Goal::None:
+        break;
+    }
+    return false;
+}
+
+// The checks and reads of the find choice. Each count box is rewritten with
+// the whole number read from it.
+bool ReadFind(PlannerForm& form, PlannerEffects& fx, ParametricInputs& in) {
+    const auto takeConfidence = [&] {
+        in.C = NumberIn(form.tb_Confidence) / 100.0;
+        Save(fx, "Confidence", DecimalText(in.C * 100.0));
+    };
+    switch (form.find) {
+    case Find::TestTime:
+        if (!CheckCalculate1(form, fx)) return false;
+        in.n = TakeCount(form, fx, Box::Calculate1, 1);
+        if (!CheckCalculate2(form, fx)) return false;
+        in.f = TakeCount(form, fx, Box::Calculate2, 2);
+        if (!CheckConfidence(form, fx)) return false;
+        takeConfidence();
+        return true;
+    case Find::TestUnits:
+    case Find::Failures:
+        if (!CheckCalculate1(form, fx)) return false;
+        in.t = TakeNumber(form, fx, Box::Calculate1, 1);
+        if (!CheckCalculate2(form, fx)) return false;
+        (form.find == Find::TestUnits ? in.f : in.n) = TakeCount(form, fx, Box::Calculate2, 2);
+        if (!CheckConfidence(form, fx)) return false;
+        takeConfidence();
+        return true;
+    case Find::Confidence:
+        if (!CheckCalculate1(form, fx)) return false;
+        in.t = TakeNumber(form, fx, Box::Calculate1, 1);
+        if (!CheckCalculate2(form, fx)) return false;
+        in.n = TakeCount(form, fx, Box::Calculate2, 2);
+        if (!CheckCalculate3(form, fx)) return false;
+        in.f = TakeCount(form, fx, Box::Calculate3, 3);
+        return true;
+    case Find::None:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
 void CalculateParametric(PlannerForm& form, PlannerEffects& fx) {
     if (form.dd_Distribution != "Weibull" && form.dd_Distribution != "Exponential") return;
     const bool weibull = form.dd_Distribution == "Weibull";
     try {
-        double beta = 1.0;
-        double eta = 0.0;
-        const auto takeBeta = [&] {
-            beta = weibull ? NumberIn(form.tb_DistAssump) : 1.0;
-            Save(fx, "DistAssump", DecimalText(beta));
-        };
-        const auto takeTime = [&] {
-            const double t = NumberIn(form.tb_DemoTimeMTBF);
-            Save(fx, "DemoTime", DecimalText(t));
-            return t;
-        };
-        switch (form.goal) {
-        case Goal::MTBF: {
-            if (!CheckDistAssump(form, fx)) return;
-            takeBeta();
-            if (!CheckMTBF(form, fx)) return;
-            const double mtbf = takeTime();
-            eta = qel::CheckedDivide(mtbf, std::exp(m_NumRecipes::gammaln(1.0 / beta + 1.0)));
+        ParametricInputs in;
+        if (!ReadGoal(form, fx, weibull, in) || !ReadFind(form, fx, in)) return;
+
+        // The characteristic life of a population that just meets the goal.
+        const double eta =
+            form.goal == Goal::MTBF
+                ? qel::CheckedDivide(in.goalTime, std::exp(m_NumRecipes::gammaln(1.0 / in.beta + 1.0)))
+                : qel::CheckedFinite(
+                      qel::CheckedDivide(in.goalTime, std::pow(-std::log(in.reliability), 1.0 / in.beta)));
+        // Reliability of one unit of that population over the test time.
+        const double Rt = std::exp(-std::pow(in.t / eta, in.beta));
+        std::string result;
+        switch (form.find) {
+        case Find::TestTime: {
+            const double R = BinomialTest_GetRtest(in.C, in.n, in.f);
+            result = Shown(qel::CheckedFinite(eta * std::pow(-std::log(R), 1.0 / in.beta)), form);
             break;
         }
-        case Goal::Reliability:
-        case Goal::BX: {
-            const bool bx = form.goal == Goal::BX;
-            if (!CheckReliability(form, fx, bx ? 3 : 2)) return;
-            const double typed = NumberIn(form.tb_Reliability);
-            const double R = bx ? (100.0 - typed) / 100.0 : typed / 100.0;
-            Save(fx, "Reliability", form.tb_Reliability);
-            if (!CheckDemoTime(form, fx)) return;
-            const double T = takeTime();
-            if (!CheckDistAssump(form, fx)) return;
-            takeBeta();
-            eta = qel::CheckedFinite(qel::CheckedDivide(T, std::pow(-std::log(R), 1.0 / beta)));
+        case Find::TestUnits:
+            result = UnitsResult(BinomialTest_GetTestUnits(in.C, Rt, in.f), fx);
             break;
-        }
-        case Goal::None:
+        case Find::Failures:
+            result = FailsResult(BinomialTest_GetFails(in.C, in.n, Rt), fx);
+            break;
+        case Find::Confidence:
+            result = Shown(BinomialTest_GetCL(in.n, in.f, Rt) * 100.0, form);
+            break;
+        case Find::None:
             return;
         }
         form.tb_CalcDistAssump = Shown(weibull ? eta : qel::CheckedDivide(1.0, eta), form);
-
-        const auto takeConfidence = [&] {
-            const double C = NumberIn(form.tb_Confidence) / 100.0;
-            Save(fx, "Confidence", DecimalText(C * 100.0));
-            return C;
-        };
-        // Reliability of one unit of a population that just meets the goal, over t.
-        const auto unitReliability = [&](double t) { return std::exp(-std::pow(t / eta, beta)); };
-
-        switch (form.find) {
-        case Find::TestTime: {
-            if (!CheckCalculate1(form, fx)) return;
-            const long n = TakeCount(form, fx, Box::Calculate1, 1);
-            if (!CheckCalculate2(form, fx)) return;
-            const long f = TakeCount(form, fx, Box::Calculate2, 2);
-            if (!CheckConfidence(form, fx)) return;
-            const double C = takeConfidence();
-            const double Rt = BinomialTest_GetRtest(C, n, f);
-            form.tb_Result = Shown(qel::CheckedFinite(eta * std::pow(-std::log(Rt), 1.0 / beta)), form);
-            break;
-        }
-        case Find::TestUnits: {
-            if (!CheckCalculate1(form, fx)) return;
-            const double t = TakeNumber(form, fx, Box::Calculate1, 1);
-            if (!CheckCalculate2(form, fx)) return;
-            const long f = TakeCount(form, fx, Box::Calculate2, 2);
-            if (!CheckConfidence(form, fx)) return;
-            const double C = takeConfidence();
-            form.tb_Result = BinomialTest_GetTestUnits(C, unitReliability(t), f);
-            break;
-        }
-        case Find::Failures: {
-            if (!CheckCalculate1(form, fx)) return;
-            const double t = TakeNumber(form, fx, Box::Calculate1, 1);
-            if (!CheckCalculate2(form, fx)) return;
-            const long n = TakeCount(form, fx, Box::Calculate2, 2);
-            if (!CheckConfidence(form, fx)) return;
-            const double C = takeConfidence();
-            const std::string fails = BinomialTest_GetFails(C, n, unitReliability(t));
-            if (fails == kNoFailuresReachGoal) {
-                form.tb_Result = FailsResult(fails, fx);
-                break;
-            }
-            // "Overflow" is no whole number: the conversion error is reported, no result shown.
-            form.tb_Result = std::to_string(CountIn(fails));
-            break;
-        }
-        case Find::Confidence: {
-            if (!CheckCalculate1(form, fx)) return;
-            const double t = TakeNumber(form, fx, Box::Calculate1, 1);
-            if (!CheckCalculate2(form, fx)) return;
-            const long n = TakeCount(form, fx, Box::Calculate2, 2);
-            if (!CheckCalculate3(form, fx)) return;
-            const long f = TakeCount(form, fx, Box::Calculate3, 3);
-            form.tb_Result = Shown(BinomialTest_GetCL(n, f, unitReliability(t)) * 100.0, form);
-            break;
-        }
-        case Find::None:
-            break;
-        }
+        form.tb_Result = result;
     } catch (...) {
         RecordError(fx, "CalculateParametric");
     }

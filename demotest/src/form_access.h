@@ -4,6 +4,7 @@
 #include "qelProofwell/planner.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,8 @@ void SetRed(PlannerForm& form, Box box, bool red);
 double NumberIn(const std::string& text);
 // The box's number rounded to a 32-bit whole number, halves to even; 13 or 6.
 long CountIn(const std::string& text);
+// A number rounded to a 32-bit whole number, halves to even; nothing when it does not fit.
+std::optional<long> WholeCount(double value);
 
 // The caption without its last character (the colon).
 std::string NameFromCaption(const std::string& caption);

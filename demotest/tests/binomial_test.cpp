@@ -90,14 +90,17 @@ TEST(BinomialSolvers, ConfidenceLimits) {
     EXPECT_EQ(BinomialTest_GetCL(3, 5, 0.9), kNoSuchTest);
 }
 
-TEST(BinomialSolvers, SearchesGiveUpWithOverflow) {
+TEST(BinomialSolvers, SearchesEndAtTheLargestCountInsteadOfOverflowing) {
     // With R = 1 no number of units gives any confidence.
-    EXPECT_EQ(BinomialTest_GetTestUnits(0.9, 1.0, 0), kOverflow);
-    // Needs more than f + 10000 units.
-    EXPECT_EQ(BinomialTest_GetTestUnits(0.9, 0.99999, 0), kOverflow);
-    // Every failure count below the units still meets the confidence.
-    EXPECT_EQ(BinomialTest_GetFails(0.9, 5, 0.01), kOverflow);
-    EXPECT_EQ(BinomialTest_GetFails(0.9, 0, 0.9), kOverflow);
+    EXPECT_EQ(BinomialTest_GetTestUnits(0.9, 1.0, 0), kNoTestUnitsReachGoal);
+    // More than f + 10000 units: ceil(ln 0.1 / ln 0.99999).
+    EXPECT_EQ(BinomialTest_GetTestUnits(0.9, 0.99999, 0), "230258");
+    // Failures that would leave fewer than one unit: no test.
+    EXPECT_EQ(BinomialTest_GetTestUnits(0.9, 0.9, kMaxTestUnits), kNoTestUnitsReachGoal);
+    // Every failure count below the units still meets the confidence: n - 1.
+    EXPECT_EQ(BinomialTest_GetFails(0.9, 5, 0.01), "4");
+    // No units, no test.
+    EXPECT_EQ(BinomialTest_GetFails(0.9, 0, 0.9), kNoFailuresReachGoal);
 }
 
 TEST(BinomialSolvers, NoFailureCountReachesAnUnreachableGoal) {

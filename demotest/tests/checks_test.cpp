@@ -153,7 +153,13 @@ TEST(PlannerChecks, EveryGivenBoxMessage) {
         {"units empty", false, Find::TestTime, Set(&F::tb_Calculate1, ""), kCalc1, Box::Calculate1, false,
          "Please enter a value for Test Units."},
         {"units text", false, Find::TestTime, Set(&F::tb_Calculate1, "a"), kCalc1, Box::Calculate1, false,
-         "Test Units must be a number greater than zero and less than 1E50."},
+         units2e9},
+        {"units 1e49", false, Find::TestTime, Set(&F::tb_Calculate1, "1e49"), kCalc1, Box::Calculate1, false,
+         units2e9},
+        {"units 0.4", false, Find::TestTime, Set(&F::tb_Calculate1, "0.4"), kCalc1, Box::Calculate1, false,
+         units2e9},
+        {"units 1999999999", false, Find::TestTime, Set(&F::tb_Calculate1, "1999999999"), kCalc1,
+         Box::Calculate1, true, ""},
         {"time 0", false, Find::TestUnits, Set(&F::tb_Calculate1, "0"), kCalc1, Box::Calculate1, false,
          "Test Time must be a number greater than zero and less than 1E50."},
         {"time 5", false, Find::Failures, Set(&F::tb_Calculate1, "5"), kCalc1, Box::Calculate1, true, ""},
@@ -173,6 +179,9 @@ TEST(PlannerChecks, EveryGivenBoxMessage) {
          Box::Calculate2, true, ""},
         {"fails 2.5", false, Find::TestTime, Set2(&F::tb_Calculate1, "10", &F::tb_Calculate2, "2.5"), kCalc2,
          Box::Calculate2, true, ""},
+        {"fails 9.6", false, Find::TestTime, Set2(&F::tb_Calculate1, "10", &F::tb_Calculate2, "9.6"), kCalc2,
+         Box::Calculate2, false,
+         "Failures must be a number greater than or equal zero and less than the number of Test Units."},
         // find Test Units: failures below 2E9
         {"fails 2E9 text", false, Find::TestUnits, Set(&F::tb_Calculate2, "many"), kCalc2, Box::Calculate2,
          false, "Failures must be a number greater than or equal to zero and less than 2E9."},
@@ -199,6 +208,8 @@ TEST(PlannerChecks, EveryGivenBoxMessage) {
          Box::Calculate3, true, ""},
         {"f3 0", false, Find::Confidence, Set2(&F::tb_Calculate2, "10", &F::tb_Calculate3, "0"), kCalc3,
          Box::Calculate3, true, ""},
+        {"f3 3E9", false, Find::Confidence, Set2(&F::tb_Calculate2, "10", &F::tb_Calculate3, "3E9"), kCalc3,
+         Box::Calculate3, false, fails3},
         // distribution-free design
         {"pct empty", true, Find::TestUnits, Set(&F::tb_Calculate1, ""), CLRel(1), Box::Calculate1, false,
          "Please enter a value for Reliability (%)."},
@@ -221,6 +232,10 @@ TEST(PlannerChecks, EveryGivenBoxMessage) {
         {"count 2E9", true, Find::Confidence, Set(&F::tb_Calculate2, "2000000000"), Units(2), Box::Calculate2,
          true, ""},
         {"count 0", true, Find::Confidence, Set(&F::tb_Calculate2, "0"), Units(2), Box::Calculate2, true, ""},
+        {"count 3E9", true, Find::Confidence, Set(&F::tb_Calculate2, "3E9"), Units(2), Box::Calculate2, false,
+         "Test Units must be between 0 and 2E9."},
+        {"count 1e300", true, Find::Confidence, Set(&F::tb_Calculate3, "1e300"), Units(3), Box::Calculate3,
+         false, "Failures must be between 0 and 2E9."},
     };
     for (const auto& c : cases) {
         PlannerForm f = FormFor(c.dontKnow, c.find);
@@ -244,18 +259,6 @@ TEST(PlannerChecks, IndexesOutsideTheirBoxesPass) {
     CheckCLRel(f, fx, 4, ok);
     EXPECT_TRUE(ok);
     EXPECT_FALSE(fx.warning);
-}
-
-TEST(PlannerChecks, UnconvertibleCountIsReportedAndLetThrough) {
-    PlannerForm f = FormFor(false, Find::Confidence);
-    f.tb_Calculate2 = "10";
-    f.tb_Calculate3 = "3E9";
-    PlannerEffects fx;
-    EXPECT_TRUE(CheckCalculate3(f, fx));
-    ASSERT_EQ(fx.errors.size(), 1u);
-    EXPECT_EQ(fx.errors[0].procedure, "qelProofwell.frm_DemonstationTest.CheckCalculate3");
-    EXPECT_EQ(fx.errors[0].error.Number(), 6);
-    EXPECT_FALSE(f.IsRed(Box::Calculate3));
 }
 
 } // namespace

@@ -49,7 +49,6 @@ TEST(SuccessRunDesign, Results) {
         {Find::Failures, "90", "10", "50", "0"}, // one failure gives only 26.39 %
         {Find::Failures, "90", "22", "90", "0"},
         {Find::Failures, "90", "38", "90", "1"},
-        {Find::Failures, "90", "0", "90", "Overflow"},
         {Find::Confidence, "90", "10", "0", "65.13"},
     };
     for (const auto& c : cases) {
@@ -94,12 +93,21 @@ TEST(SuccessRunDesign, FailuresNotBelowUnitsAreRefused) {
     }
 }
 
-TEST(SuccessRunDesign, CountBeyond32BitsIsReportedAndEndsWithoutResult) {
+TEST(SuccessRunDesign, NoTestOfNoUnitsAndNoDesignBeyondTheLargestCount) {
+    Outcome none = Calc(Form(true, Find::Failures, "90", "0", "90"));
+    EXPECT_EQ(none.form.tb_Result, "None");
+    EXPECT_EQ(none.fx.warning.value_or(""), kNoFailuresReachGoalMessage);
+    Outcome far = Calc(Form(true, Find::TestUnits, "99.9999999999", "90", "0"));
+    EXPECT_EQ(far.form.tb_Result, "None");
+    EXPECT_EQ(far.fx.warning.value_or(""), kNoTestUnitsReachGoalMessage);
+    EXPECT_TRUE(far.fx.errors.empty());
+}
+
+TEST(SuccessRunDesign, CountBeyond32BitsIsRefusedByItsCheck) {
     Outcome r = Calc(Form(true, Find::Confidence, "90", "3E9", "0"));
-    ASSERT_EQ(r.fx.errors.size(), 2u); // the check's conversion, then the calculation's
-    EXPECT_EQ(r.fx.errors[0].procedure, "qelProofwell.frm_DemonstationTest.CheckUnits");
-    EXPECT_EQ(r.fx.errors[1].procedure, "qelProofwell.frm_DemonstationTest.CalculateNonParametric");
-    EXPECT_EQ(r.fx.errors[1].error.Number(), 6);
+    EXPECT_EQ(r.fx.warning.value_or(""), "Test Units must be between 0 and 2E9.");
+    EXPECT_TRUE(r.form.IsRed(Box::Calculate2));
+    EXPECT_TRUE(r.fx.errors.empty());
     EXPECT_EQ(r.form.tb_Result, "");
 }
 
@@ -162,13 +170,13 @@ TEST(WeibullDesign, Results) {
     }
 }
 
-TEST(WeibullDesign, OverflowingFailureSearchIsAConversionError) {
+TEST(WeibullDesign, FailureSearchMetAtEveryCountAllowsAllButOneUnit) {
+    // Rt = exp(-20): even four failures in five units demonstrate the goal.
     Outcome r =
         Calc(Param("Exponential", Goal::MTBF, "", "1000", "", Find::Failures, "20000", "5", "", "90"));
-    EXPECT_EQ(r.form.tb_Result, "");
-    ASSERT_EQ(r.fx.errors.size(), 1u);
-    EXPECT_EQ(r.fx.errors[0].error.Number(), 13);
-    EXPECT_EQ(r.fx.errors[0].procedure, "qelProofwell.frm_DemonstationTest.CalculateParametric");
+    EXPECT_EQ(r.form.tb_Result, "4");
+    EXPECT_FALSE(r.fx.warning);
+    EXPECT_TRUE(r.fx.errors.empty());
 }
 
 TEST(WeibullDesign, UnreachableConfidenceSaysNoFailureCountReachesIt) {
@@ -194,11 +202,12 @@ TEST(WeibullDesign, CountsAreRewrittenRoundedHalfToEven) {
     EXPECT_EQ(s.fx.saved, expected);
 }
 
-TEST(WeibullDesign, RefusalKeepsWhatWasSavedAndShown) {
-    // The goal passes, the find's units box is empty.
-    Outcome r =
-        Calc(Param("Weibull", Goal::Reliability, "90", "1000", "2", Find::TestTime, "", "0", "", "90"));
-    EXPECT_EQ(r.form.tb_CalcDistAssump, "3080.78");
+TEST(WeibullDesign, RefusalComputesNothingAndKeepsWhatWasSavedAndShown) {
+    // The goal passes, the find's units box is empty: the scale is not worked out.
+    PlannerForm f = Param("Weibull", Goal::Reliability, "90", "1000", "2", Find::TestTime, "", "0", "", "90");
+    f.tb_CalcDistAssump = "shown before";
+    Outcome r = Calc(f);
+    EXPECT_EQ(r.form.tb_CalcDistAssump, "shown before");
     EXPECT_EQ(*r.fx.warning, "Please enter a value for Test Units.");
     EXPECT_TRUE(r.form.IsRed(Box::Calculate1));
     EXPECT_EQ(r.form.tb_Result, "");

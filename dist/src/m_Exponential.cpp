@@ -16,7 +16,9 @@ double ExponentialPDF(double x, double lambda, double minimum, const qel::Varian
     QELDIST_TRY
     if (!(lambda > 0.0 && x >= minimum)) return 0.0;
     if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
-    return Fin(lambda * Exp(-Fin(lambda * (x - minimum))));
+    // lambda * (x - minimum) beyond the doubles leaves no density, not an overflow.
+    const double t = lambda * (x - minimum);
+    return Fin(lambda * std::exp(-t));
     QELDIST_CATCH("qeldist.m_Exponential.ExponentialPDF")
 }
 

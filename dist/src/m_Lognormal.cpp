@@ -5,6 +5,8 @@
 
 #include "qel/error.h"
 
+#include <cmath>
+
 namespace qeldist::m_Lognormal {
 
 using namespace detail;
@@ -14,8 +16,10 @@ double LognormalPDF(double x, double mu, double sigma, double gamma, const qel::
     try {
         if (!(sigma > 0.0 && x > gamma)) return 0.0;
         if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
-        const double d = Log(x - gamma) - mu;
-        return Div(Exp(Div(d * d, sigma * sigma * -2.0)), (x - gamma) * sigma * Sqrt(6.28318530717958));
+        // Standardised first, as the normal's density: d^2 overflows long before the density does.
+        const double z = (Log(x - gamma) - mu) / sigma;
+        if (!std::isfinite(z)) return 0.0;
+        return Fin(std::exp(-0.5 * z * z) / (x - gamma) / sigma / Sqrt(6.28318530717958));
     } catch (...) {
         Retrail("m_Lognormal.LognormalPDF", 3);
     }

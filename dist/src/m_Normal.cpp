@@ -26,9 +26,12 @@ double NormalPDF(double x, double mu, double sigma, const qel::Variant& ltl, con
     QELDIST_TRY
     if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
     if (sigma <= 0.0) return x == mu ? 1.0 : 0.0;
-    double d = x - mu;
-    double e = Fin(Fin(d * d) / Fin(2.0 * sigma * sigma));
-    return Div(std::exp(-e), std::sqrt(6.28318530717958) * sigma);
+    // Standardised first: (x - mu)^2 and sigma^2 overflow (or underflow) long
+    // before the density does. A z beyond the doubles has no density.
+    double z = (x - mu) / sigma;
+    if (!std::isfinite(z)) z = x / sigma - mu / sigma;
+    if (!std::isfinite(z)) return 0.0;
+    return Fin(std::exp(-0.5 * z * z) / std::sqrt(6.28318530717958) / sigma);
     QELDIST_CATCH("qeldist.m_Normal.NormalPDF")
 }
 

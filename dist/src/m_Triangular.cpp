@@ -19,8 +19,9 @@ double TriangularPDF(double x, double a, double c, double b, const qel::Variant&
         // Zero width: a spike of height 1, answered before the truncation test.
         if (a == b) return x == b ? 1.0 : 0.0;
         if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
-        if (x >= c && c != b) return Div(2.0 * (b - x), (b - a) * (b - c));
-        return Div(2.0 * (x - a), (c - a) * (b - a));
+        // Divided one width at a time: their product overflows for wide triangles.
+        if (x >= c && c != b) return Div(Div(2.0 * (b - x), b - a), b - c);
+        return Div(Div(2.0 * (x - a), c - a), b - a);
     } catch (...) {
         Retrail("m_Triangular.TriangularPDF", 1);
     }

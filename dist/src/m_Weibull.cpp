@@ -2,6 +2,8 @@
 
 #include "family_support.h"
 
+#include <cmath>
+
 namespace qeldist::m_Weibull {
 
 using namespace detail;
@@ -11,8 +13,12 @@ double WeibullPDF(double x, double k, double lambda, double gamma, const qel::Va
     try {
         if (!(k > 0.0 && lambda > 0.0 && x > gamma)) return 0.0;
         if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
+        // In logarithms: z^(k - 1) and z^k overflow for large shapes where the
+        // density itself is 0 (or representable).
         const double z = Div(x - gamma, lambda);
-        return Fin(Div(k, lambda) * Pow(z, k - 1.0) * Exp(-Pow(z, k)));
+        const double lnz = std::log(z);
+        const double lnf = std::log(k) - std::log(lambda) + (k - 1.0) * lnz - std::exp(k * lnz);
+        return Fin(std::exp(lnf));
     } catch (...) {
         Retrail("m_Weibull.WeibullPDF", 3);
     }

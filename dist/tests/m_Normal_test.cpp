@@ -138,7 +138,8 @@ TEST(NormalVAL, MapsIntoTheKeptRange) {
 
 TEST(NormalPDF, OverflowRaisesWithTrail) {
     try {
-        NormalPDF(1e200, 0, 1e-200, none, none);
+        // At the mean of a spread of 1e-310 the density is 4e309, beyond the doubles.
+        NormalPDF(0, 0, 1e-310, none, none);
         FAIL() << "no error";
     } catch (const qel::Error& e) {
         EXPECT_EQ(e.Number(), qel::vb::Overflow);

@@ -212,23 +212,25 @@ namespace {
 // absolute deviation); data in X[1..N]. Fault 1 fewer than two values, 2 no spread.
 int MOMENT(const std::vector<double>& X, long N, double& mean, double& sd, double& skew, double& kurt) {
     if (N < 2) return 1;
+    const auto n = static_cast<std::size_t>(N);
+    const double count = static_cast<double>(N);
     double sum = 0.0;
-    for (long j = 1; j <= N; ++j)
+    for (std::size_t j = 1; j <= n; ++j)
         sum += X[j];
-    mean = sum / N;
+    mean = sum / count;
     double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-    for (long j = 1; j <= N; ++j) {
+    for (std::size_t j = 1; j <= n; ++j) {
         const double d = X[j] - mean;
         s1 += d;
         s2 += d * d;
         s3 += d * d * d;
         s4 += d * d * d * d;
     }
-    const double variance = (s2 - s1 * s1 / N) / (N - 1);
+    const double variance = (s2 - s1 * s1 / count) / (count - 1);
     sd = std::sqrt(variance);
     if (variance == 0.0) return 2;
-    skew = s3 / (N * sd * sd * sd);
-    kurt = s4 / (N * variance * variance);
+    skew = s3 / (count * sd * sd * sd);
+    kurt = s4 / (count * variance * variance);
     return 0;
 }
 

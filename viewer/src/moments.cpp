@@ -1,10 +1,11 @@
+#include "common/lanczos.h"
 #include "qelShapeview/distributions.h"
-#include "qelShapeview/lanczos.h"
 
 #include "common/format.h"
 
 #include "qel/error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -13,7 +14,7 @@ namespace qelShapeview {
 namespace m_NumRecipes {
 
 double gammln(double x) {
-    return LanczosLogGamma(x);
+    return qelcommon::LanczosLogGamma(x);
 }
 
 double Gamma(double x) {
@@ -49,6 +50,18 @@ double TriangularD(double a, double c, double b) {
     return a * a + b * b + c * c - a * b - a * c - b * c;
 }
 
+// The triangular's minimum, likeliest and maximum divided by their largest
+// magnitude s, so that D (of the order of s^2) cannot overflow; s is 0 for a
+// triangle at the origin.
+struct ScaledTriangle {
+    double s, a, c, b;
+};
+ScaledTriangle Scaled(double a, double c, double b) {
+    const double s = std::max({std::fabs(a), std::fabs(c), std::fabs(b)});
+    if (s == 0.0 || !std::isfinite(s)) return {s, a, c, b};
+    return {s, a / s, c / s, b / s};
+}
+
 // G_k = Gamma(1 + k / shape) of the Weibull moments.
 double WeibullG(double shape, int k) {
     return m_NumRecipes::Gamma(1.0 + CheckedDivide(k, shape));
@@ -82,18 +95,22 @@ double StDev(long code, double p1, double p2, double p3) {
         switch (code) {
         case 1:
             return p2;
-        case 2:
-            return Sqrt(TriangularD(p1, p2, p3) / 18.0);
+        // Each written so that no intermediate square overflows where the
+        // standard deviation itself is a double.
+        case 2: {
+            const ScaledTriangle t = Scaled(p1, p2, p3);
+            return t.s * Sqrt(TriangularD(t.a, t.c, t.b) / 18.0);
+        }
         case 3:
-            return Sqrt(CheckedDivide(1.0, p1 * p1));
+            return CheckedDivide(1.0, std::fabs(p1));
         case 4:
-            return Sqrt(std::exp(2.0 * p1 + p2 * p2) * (std::exp(p2 * p2) - 1.0));
+            return std::exp(p1 + p2 * p2 / 2.0) * Sqrt(std::exp(p2 * p2) - 1.0);
         case 5: {
             const double g1 = WeibullG(p1, 1);
-            return Sqrt(p2 * p2 * (WeibullG(p1, 2) - g1 * g1));
+            return std::fabs(p2) * Sqrt(WeibullG(p1, 2) - g1 * g1);
         }
         case 6:
-            return Sqrt((p2 - p1) * (p2 - p1) / 12.0);
+            return std::fabs(p2 - p1) / std::sqrt(12.0);
         default:
             return 0.0;
         }
@@ -106,8 +123,10 @@ double Skewness(long code, double p1, double p2, double p3) {
         case 1:
             return 0.0;
         case 2: {
-            // p1, p2, p3 are minimum, likeliest, maximum (a, c, b).
-            const double a = p1, c = p2, b = p3;
+            // p1, p2, p3 are minimum, likeliest, maximum (a, c, b); the
+            // skewness does not depend on their scale.
+            const ScaledTriangle t = Scaled(p1, p2, p3);
+            const double a = t.a, c = t.c, b = t.b;
             return CheckedDivide(std::sqrt(2.0) * (a + c - 2 * b) * (2 * a - c - b) * (a - 2 * c + b),
                                  5.0 * std::pow(TriangularD(a, c, b), 1.5));
         }
@@ -163,8 +182,12 @@ const double kRootTwoPi = std::sqrt(2.0 * qelcommon::m_Interface::Pi());
 
 double Normal_PDF(double x, double mean, double stdev) {
     return Guarded("Normal_PDF", [&] {
-        const double z = CheckedDivide(x - mean, stdev);
-        return std::exp(-z * z / 2.0) / (kRootTwoPi * stdev);
+        // Standardised first: (x - mean)^2 overflows long before the density does.
+        if (stdev == 0.0) CheckedDivide(x - mean, stdev);
+        double z = (x - mean) / stdev;
+        if (!std::isfinite(z)) z = x / stdev - mean / stdev;
+        if (!std::isfinite(z)) return 0.0;
+        return std::exp(-z * z / 2.0) / kRootTwoPi / stdev;
     });
 }
 
@@ -183,16 +206,19 @@ double JohnsonSU_PDF(double x, double Delta, double Gamma, double Lamda, double 
         if (Lamda <= 0.0) return 0.0;
         const double z = (x - Xi) / Lamda;
         const double u = Gamma + Delta * std::asinh(z);
-        return Delta / (kRootTwoPi * Lamda * std::sqrt(z * z + 1.0)) * std::exp(-0.5 * u * u);
+        return Delta / (kRootTwoPi * Lamda * std::hypot(z, 1.0)) * std::exp(-0.5 * u * u);
     });
 }
 
 double JohnsonSL_PDF(double x, double Delta, double Gamma, double Lamda, double Xi) {
     return Guarded("JohnsonSL_PDF", [&]() -> double {
-        if (Delta <= 0.0 || Lamda <= 0.0 || x <= Xi) return 0.0;
+        // The moment fit gives lambda -1 for a negative skewness: the curve
+        // then lies below xi, mirrored.
+        if (Delta <= 0.0 || Lamda == 0.0) return 0.0;
         const double z = (x - Xi) / Lamda;
+        if (z <= 0.0) return 0.0;
         const double u = Gamma + Delta * std::log(z);
-        return Delta / (kRootTwoPi * Lamda * z) * std::exp(-0.5 * u * u);
+        return Delta / (kRootTwoPi * std::fabs(Lamda) * z) * std::exp(-0.5 * u * u);
     });
 }
 

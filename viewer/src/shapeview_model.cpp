@@ -1,7 +1,7 @@
 #include "qelShapeview/shapeview_model.h"
 
+#include "common/number_format.h"
 #include "qelShapeview/distributions.h"
-#include "qelShapeview/number_format.h"
 
 #include "common/format.h"
 
@@ -9,10 +9,18 @@
 
 namespace qelShapeview {
 
+using qelcommon::FormatNumber;
+
 std::string NumberFormat(std::int16_t decPlaces, long appDisplay) {
     std::string pattern = qelcommon::m_Interface::FormatDec(decPlaces);
     if (appDisplay == 1) pattern += "E+00";
     return pattern;
+}
+
+std::string ShownNumber(double value, int decPlaces, long appDisplay) {
+    std::string pattern = qelcommon::m_Interface::FormatDec(decPlaces);
+    if (appDisplay == 1 && !pattern.empty()) pattern += "E+00";
+    return FormatNumber(value, pattern);
 }
 
 MomentBoxes CalcMomentsforDistribution(const std::string& dist, const std::string& tb_Param1,
@@ -38,14 +46,9 @@ MomentBoxes CalcMomentsforDistribution(const std::string& dist, const std::strin
         run(m_Distributions::Skewness, out.skewness);
         run(m_Distributions::Kurtosis, out.kurtosis);
     }
-    const std::string pattern = NumberFormat(AppDecPlaces, AppDisplay);
-    const auto show = [&](double v) {
-        try {
-            return FormatNumber(v, pattern);
-        } catch (...) {
-            return std::string();
-        }
-    };
+    // A moment that failed shows as 0 (it cannot fail to format: 0 and the
+    // finite results of the formulas always do).
+    const auto show = [&](double v) { return ShownNumber(v, AppDecPlaces, AppDisplay); };
     out.tb_Mean = show(out.mean);
     out.tb_StDev = show(out.stDev);
     out.tb_Skewness = show(out.skewness);

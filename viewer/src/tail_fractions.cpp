@@ -1,13 +1,15 @@
 #include "qelShapeview/tail_fractions.h"
 
+#include "common/number_format.h"
 #include "qelShapeview/distributions.h"
-#include "qelShapeview/number_format.h"
 
 #include "qeldist/c_Distribution.h"
 
 #include "qel/variant.h"
 
 namespace qelShapeview {
+
+using qelcommon::FormatNumber;
 
 namespace m_Distributions {
 
@@ -107,32 +109,47 @@ PercentBoxes CalcPercent(const PercentInputs& in, m_PercentCertainty::Block& blo
                              number(in.tb_Param4)};
         const long code = m_Distributions::FamilyCode(in.dd_Distribution);
         if (code != 0) block.PNCDistType = code;
-        if (block.PNCDistType >= 7 && block.PNCDistType <= 9) {
-            // Drawing by moments: the moment boxes are the inputs.
+        if (block.PNCDistType == 1) {
+            // The normal as its moment boxes show it.
+            block.PNCParam1 = number(in.tb_Mean);
+            block.PNCParam2 = number(in.tb_StDev);
+            block.PNCParam3 = p[2];
+            block.PNCParam4 = p[3];
+        } else if (block.PNCDistType >= 7 && block.PNCDistType <= 9) {
             block.PNCParam1 = number(in.tb_Mean);
             block.PNCParam2 = number(in.tb_StDev);
             block.PNCParam3 = number(in.tb_Skewness);
             block.PNCParam4 = number(in.tb_Kurtosis);
         } else {
-            // A named family, the normal included, is evaluated with the
-            // parameters as typed, not with its moments rounded for display.
             block.PNCParam1 = p[0];
             block.PNCParam2 = p[1];
             block.PNCParam3 = p[2];
             block.PNCParam4 = p[3];
         }
+        // A curve drawn by moments is the one its parameter boxes show
+        // (delta, gamma, lambda, xi) or, for the normal curve, its moment boxes.
+        std::optional<FittedCurve> shown = in.curve;
+        if (shown) {
+            shown->delta = p[0];
+            shown->gamma = p[1];
+            shown->lambda = p[2];
+            shown->xi = p[3];
+            shown->mean = number(in.tb_Mean);
+            shown->sd = number(in.tb_StDev);
+        }
         if (in.cb_LSL) {
             block.PNCLSL = number(in.tb_LSL);
-            out.lower = m_PercentCertainty::CalcLSLPNC(block, out.status);
+            out.lower = shown ? CurveCumulative(*shown, block.PNCLSL)
+                              : m_PercentCertainty::CalcLSLPNC(block, out.status);
         }
         if (in.cb_USL) {
             block.PNCUSL = number(in.tb_USL);
-            out.upper = m_PercentCertainty::CalcUSLPNC(block, out.status);
+            out.upper = shown ? 1.0 - CurveCumulative(*shown, block.PNCUSL)
+                              : m_PercentCertainty::CalcUSLPNC(block, out.status);
         }
-        const std::string pattern = NumberFormat(in.decPlaces, in.AppDisplay);
-        out.tb_LowerPNC = FormatNumber(out.lower, pattern);
-        out.tb_UpperPNC = FormatNumber(out.upper, pattern);
-        out.tb_PNC = FormatNumber(out.upper + out.lower, pattern);
+        out.tb_LowerPNC = ShownNumber(out.lower, in.decPlaces, in.AppDisplay);
+        out.tb_UpperPNC = ShownNumber(out.upper, in.decPlaces, in.AppDisplay);
+        out.tb_PNC = ShownNumber(out.upper + out.lower, in.decPlaces, in.AppDisplay);
         out.written = true;
     } catch (...) {
         qel::Error e = qel::CurrentError();

@@ -96,6 +96,18 @@ TEST(Densities, JohnsonCurvesAtTheirEdges) {
     EXPECT_EQ(JohnsonSU_PDF(0.0, 0.5, 0.2, -1.0, 0.0), 0.0);
 }
 
+TEST(Densities, LognormalCurveOfANegativeSkewnessIsTheMirrorImage) {
+    // The moment fit gives lambda -1 for a negative skewness: the curve lies
+    // below xi, the mirror image of lambda +1 (it was drawn as nothing at all).
+    for (double x : {-3.0, -0.5, 0.5}) {
+        const double mirrored = JohnsonSL_PDF(2.0 - x, 3.18, -3.45, 1.0, 1.0);
+        EXPECT_GT(mirrored, 0.0) << x;
+        EXPECT_NEAR(JohnsonSL_PDF(x, 3.18, -3.45, -1.0, 1.0), mirrored, 1e-15 * mirrored) << x;
+    }
+    EXPECT_GT(JohnsonSL_PDF(0.5, 3.18, -3.45, -1.0, 1.0), 0.0);
+    EXPECT_EQ(JohnsonSL_PDF(1.5, 3.18, -3.45, -1.0, 1.0), 0.0);
+}
+
 TEST(Densities, AgreeWithTheNormalTheyTransform) {
     // SL with gamma 0, delta 1, lambda 1, xi 0 is the standard lognormal:
     // its density at x is the normal density at ln x divided by x.

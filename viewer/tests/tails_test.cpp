@@ -4,6 +4,8 @@
 
 #include "csv.h"
 
+#include "qel/variant.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,16 +58,32 @@ TEST(TailFractions, UniformWithLowerLimitBeyondItsMaximumIsAllBelow) {
     EXPECT_EQ(b.status, "");
 }
 
-TEST(TailFractions, NamedNormalUsesTheTypedParametersNotTheRoundedMoments) {
-    PercentInputs in = Inputs({"Normal", "0.004", "1.0049", "0", "0", "-1.96", "1.96"});
-    in.tb_Mean = "0.00"; // as the moment box shows it with two decimals
-    in.tb_StDev = "1.00";
-    m_PercentCertainty::Block block;
-    const PercentBoxes b = CalcPercent(in, block);
-    // Phi((-1.96 - 0.004) / 1.0049) and 1 - Phi((1.96 - 0.004) / 1.0049)
-    EXPECT_NEAR(b.lower, 0.5 * std::erfc((1.96 + 0.004) / 1.0049 / std::sqrt(2.0)), 1e-13);
-    EXPECT_NEAR(b.upper, 0.5 * std::erfc((1.96 - 0.004) / 1.0049 / std::sqrt(2.0)), 1e-13);
-    EXPECT_EQ(block.PNCParam1, 0.004);
+TEST(TailFractions, NamedNormalUsesItsMomentBoxesAsShown) {
+    // A named normal is evaluated with the mean and standard deviation its
+    // moment boxes show (here rounded to two decimals), not with the
+    // parameter boxes, which drawing by moments fills with the fit's delta and gamma.
+    struct Case {
+        const char *param1, *param2, *mean, *sd;
+        double lsl, usl, below, above; // scipy.stats.norm.cdf((lsl - mean) / sd) and .sf((usl - mean) / sd)
+    };
+    const Case cases[] = {
+        {"0.004", "1.0049", "0.00", "1.00", -1.96, 1.96, 0.024997895148220435, 0.024997895148220435},
+        {"0.500000", "-5.000000", "10", "2", 8, 12, 0.15865525393145707, 0.15865525393145707},
+        {"7", "0.5", "7.00E+00", "5.00E-01", 6, 8.5, 0.022750131948179195, 0.0013498980316300933},
+    };
+    for (const Case& c : cases) {
+        PercentInputs in = Inputs({"Normal", c.param1, c.param2, "0", "0", "", ""});
+        in.tb_Mean = c.mean;
+        in.tb_StDev = c.sd;
+        in.tb_LSL = qel::NumberToString(c.lsl);
+        in.tb_USL = qel::NumberToString(c.usl);
+        m_PercentCertainty::Block block;
+        const PercentBoxes b = CalcPercent(in, block);
+        EXPECT_EQ(b.status, "") << c.mean;
+        EXPECT_NEAR(b.lower, c.below, 1e-15) << c.mean;
+        EXPECT_NEAR(b.upper, c.above, 1e-15) << c.mean;
+        EXPECT_EQ(block.PNCParam1, std::stod(c.mean));
+    }
 }
 
 TEST(TailFractions, UntickedLimitsGiveZeroAndRefusalsReachTheStatusBar) {

@@ -5,6 +5,7 @@
 
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
+#include "common/ProgramStart.h"
 #include "common/gui/frm_About2.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimer>
 #include <map>
 
@@ -175,6 +177,21 @@ void frm_DemonstationTest::build() {
         setBack(box, kWhite);
         connect(box, &QLineEdit::textChanged, this, &frm_DemonstationTest::InputBox_Change);
     }
+    // What a typed value makes out of date: the goal's boxes and the shape feed
+    // the scale and the result, the others the result only.
+    for (QLineEdit* box : {tb_Reliability, tb_DemoTimeMTBF, tb_DistAssump})
+        connect(box, &QLineEdit::textChanged, this, [this] { clearResults(true); });
+    for (QLineEdit* box : {tb_Confidence, tb_Calculate1, tb_Calculate2, tb_Calculate3})
+        connect(box, &QLineEdit::textChanged, this, [this] { clearResults(false); });
+
+    // Calculate is the window's default button: Enter presses it wherever the
+    // focus is, and a press leaves the focus where it was.
+    but_Calculate->setDefault(true);
+    but_Calculate->setFocusPolicy(Qt::TabFocus);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] {
+            if (but_Calculate->isEnabled()) but_Calculate->click();
+        });
 
     // A selection made in code runs the same handler as the user's.
     const auto onSelect = [this](QRadioButton* option, void (frm_DemonstationTest::*handler)()) {
@@ -211,13 +228,8 @@ void frm_DemonstationTest::Form_Initialize() {
 }
 
 void frm_DemonstationTest::Form_Load() {
-    // Each step that fails (a missing or unusable setting) is skipped quietly.
-    const auto step = [](auto&& f) {
-        try {
-            f();
-        } catch (...) {
-        }
-    };
+    // Form_Load reports nothing: a step that fails is left out and the next one runs.
+    const auto step = [](auto&& f) { qelcommon::m_Interface::LeaveOutIfItFails(f); };
     // The list is filled without its handler, which would store "Weibull" over
     // the stored choice before step 5 reads it.
     step([&] {
@@ -226,11 +238,9 @@ void frm_DemonstationTest::Form_Load() {
         dd_Distribution->Add({}, {}, "Exponential");
         dd_Distribution->SelectedItem(1);
     });
-    step([&] {
-        const qel::Variant stored =
-            app::AppSettings->GetSetting(app::kSection, "AppDecPlaces", qel::Variant(""));
-        app::AppDecPlaces = static_cast<std::int16_t>(qel::CheckedInt(qel::CDbl(stored)));
-    });
+    // An empty or non-numeric value leaves the decimal places as they were.
+    if (const auto places = app::ReadWholeSetting("AppDecPlaces", -32768, 32767))
+        app::AppDecPlaces = static_cast<std::int16_t>(*places);
     std::string mode, find;
     step([&] { mode = app::ReadSetting("Mode"); });
     step([&] { find = app::ReadSetting("Find"); });
@@ -249,17 +259,11 @@ void frm_DemonstationTest::Form_Load() {
     step([&] { tb_DemoTimeMTBF->setText(Q(app::ReadSetting("DemoTime"))); });
     step([&] { tb_DistAssump->setText(Q(app::ReadSetting("DistAssump"))); });
     step([&] {
-        int position = 1;
-        try {
-            const double stored =
-                qel::CDbl(app::AppSettings->GetSetting(app::kSection, "Distribution", qel::Variant("")));
-            const int p = qel::CheckedInt(stored);
-            if (p >= 1 && p <= dd_Distribution->Count()) position = p;
-        } catch (...) {
-        }
+        // A missing, empty or out-of-range position leaves "Weibull".
+        const auto stored = app::ReadWholeSetting("Distribution", 1, dd_Distribution->Count());
         {
             const QSignalBlocker quiet(dd_Distribution);
-            dd_Distribution->SelectedItem(position);
+            dd_Distribution->SelectedItem(static_cast<int>(stored.value_or(1)));
         }
         // The combo raises nothing for an entry that was selected already.
         dd_Distribution_Click();
@@ -296,6 +300,7 @@ void frm_DemonstationTest::ob_Reliability_Click() {
         lb_Time->setVisible(!cb_DontKnow->isChecked());
         tb_DemoTimeMTBF->setVisible(!cb_DontKnow->isChecked());
         app::WriteSetting("Mode", std::string("Reliability"));
+        clearResults(true);
         but_Calculate->setEnabled(true);
     } catch (...) {
         trap("ob_Reliability_Click");
@@ -311,6 +316,7 @@ void frm_DemonstationTest::ob_BX_Click() {
         lb_Time->setVisible(!cb_DontKnow->isChecked());
         tb_DemoTimeMTBF->setVisible(!cb_DontKnow->isChecked());
         app::WriteSetting("Mode", std::string("BX"));
+        clearResults(true);
         but_Calculate->setEnabled(true);
     } catch (...) {
         trap("ob_BX_Click");
@@ -330,6 +336,7 @@ void frm_DemonstationTest::ob_MTBF_Click() {
         lb_Time->setVisible(true);
         tb_DemoTimeMTBF->setVisible(true);
         app::WriteSetting("Mode", std::string("MTBF"));
+        clearResults(true);
         but_Calculate->setEnabled(true);
     } catch (...) {
         trap("ob_MTBF_Click");
@@ -408,6 +415,7 @@ void frm_DemonstationTest::dd_Distribution_Change() {
         tb_DistAssump->setVisible(weibull && !free);
         lb_CalcDistAssumption->setText(weibull ? "Eta:" : "Lamda:");
         app::WriteSetting("Distribution", static_cast<double>(selected->Index));
+        clearResults(true);
         but_Calculate->setEnabled(true);
     } catch (...) {
         trap("dd_Distribution_Change");
@@ -438,6 +446,12 @@ void frm_DemonstationTest::cb_DontKnow_Click() {
 
 void frm_DemonstationTest::InputBox_Change() {
     but_Calculate->setEnabled(true);
+}
+
+void frm_DemonstationTest::clearResults(bool scaleToo) {
+    if (showingResults_) return; // the calculation writing its own boxes
+    tb_Result->clear();
+    if (scaleToo) tb_CalcDistAssump->clear();
 }
 
 // ---- calculation --------------------------------------------------------
@@ -520,21 +534,26 @@ void frm_DemonstationTest::but_Calculate_Click() {
         PlannerEffects fx;
         Calculate(form, fx);
 
-        // What the calculation read it saved at once, even when a later box was refused.
-        for (const auto& [name, text] : fx.saved) {
-            try {
+        // What the calculation read it saved at once, even when a later box was
+        // refused; a store that fails is reported once and the rest is not tried.
+        try {
+            for (const auto& [name, text] : fx.saved)
                 app::WriteSetting(name, text);
-            } catch (...) {
-                trap(procedure);
-            }
+        } catch (...) {
+            trap(procedure);
         }
-        FromForm(form);
+        {
+            showingResults_ = true;
+            FromForm(form);
+            showingResults_ = false;
+        }
         if (fx.warning) qel::MsgBox(*fx.warning, qel::vbOKOnly | qel::vbExclamation, kWarningTitle);
         for (std::size_t i = 0; i < kBoxCount; ++i)
             setBack(boxOf(static_cast<Box>(i)), form.red[i] ? kRed : kWhite);
         for (const PlannerError& e : fx.errors)
             qelcommon::m_Interface::Reporter().HandOver(e.procedure, e.error);
     } catch (...) {
+        showingResults_ = false;
         trap("but_Calculate_Click");
     }
     // Disabled whatever the calculation did, until an input or a choice changes.

@@ -33,6 +33,21 @@ std::string ReadSetting(const std::string& name) {
     return qel::CStr(AppSettings->GetSetting(kSection, name, qel::Variant("")));
 }
 
+std::optional<long> ReadWholeSetting(const std::string& name, long low, long high) {
+    if (!AppSettings) return std::nullopt;
+    const qel::Variant v = AppSettings->GetSetting(kSection, name, qel::Variant(""));
+    std::optional<double> number;
+    if (v.IsString())
+        number = qel::ParseNumber(v.AsString());
+    else if (v.IsDouble())
+        number = v.AsDouble();
+    if (!number || !(*number > static_cast<double>(low) - 1.0 && *number < static_cast<double>(high) + 1.0))
+        return std::nullopt;
+    const long whole = qel::CheckedLong(*number);
+    if (whole < low || whole > high) return std::nullopt;
+    return whole;
+}
+
 void WriteSetting(const std::string& name, const std::string& text) {
     if (AppSettings) AppSettings->SaveSetting(kSection, name, qel::Variant(text));
 }
@@ -43,12 +58,9 @@ void WriteSetting(const std::string& name, double number) {
 
 frm_DemonstationTest* Main(std::optional<std::filesystem::path> settingsFile) {
     InitSettings(std::move(settingsFile));
-    // From here on a failing step is skipped and start-up goes on.
-    try {
-        AppDecPlaces = static_cast<std::int16_t>(
-            qel::CheckedInt(qel::CDbl(AppSettings->GetSetting(kSection, "AppDecPlaces", qel::Variant("")))));
-    } catch (...) {
-    }
+    // Nothing stored, or a text that is not a number, leaves 0 decimal places.
+    if (const auto places = ReadWholeSetting("AppDecPlaces", -32768, 32767))
+        AppDecPlaces = static_cast<std::int16_t>(*places);
     qelcommon::m_Interface::StartProgramErrorHandling(
         kErrorLog, {kAppName, "qelProofwell", QCoreApplication::applicationDirPath().toStdString(),
                     VersionMajor(), VersionMinor(), VersionRevision()});

@@ -1,5 +1,7 @@
 // The planner window driven offscreen: labels, stored choices, calculations,
 // refused input, options, focus marks and start-up.
+#include "planner_fixture.h"
+
 #include "qelProofwell/app/frm_DemonstationTest.h"
 #include "qelProofwell/app/frm_Options.h"
 #include "qelProofwell/app/m_Interface.h"
@@ -20,78 +22,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
+using namespace planner_test;
 using namespace qelProofwell;
 namespace app = qelProofwell::m_Interface;
 
 namespace {
-
-const QColor kRed(255, 0, 0);
-const QColor kWhite(255, 255, 255);
-
-// Keeps the procedures errors were handed over from.
-class RecordingHandler : public qel::ErrorHandler {
-public:
-    std::string ReportProcedure(std::string_view procedure, long option, long context) override {
-        procedures.emplace_back(procedure);
-        return qel::ErrorHandler::ReportProcedure(procedure, option, context);
-    }
-    std::vector<std::string> procedures;
-};
-
-class PlannerWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("qelProofwell_ui_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        app::InitSettings(dir_ / "settings.txt");
-        app::AppDecPlaces = 0;
-        handler_ = std::make_shared<RecordingHandler>();
-        qel::AppIdentity identity;
-        identity.Title = "Proofwell";
-        identity.FileName = "qelProofwell";
-        qelcommon::m_Interface::Reporter().SetupErrorHandling(handler_, identity);
-    }
-    void TearDown() override {
-        app::AppSettings.reset();
-        fs::remove_all(dir_);
-    }
-
-    std::unique_ptr<frm_DemonstationTest> Open() {
-        auto w = std::make_unique<frm_DemonstationTest>();
-        w->show();
-        return w;
-    }
-    void Store(const std::string& name, const qel::Variant& value) {
-        app::AppSettings->SaveSetting(app::kSection, name, value);
-    }
-    std::string Stored(const std::string& name) { return app::ReadSetting(name); }
-
-    static void SelectFind(frm_DemonstationTest& w, const std::string& find) {
-        QRadioButton* option = find == "TestUnits"    ? w.ob_TestUnits
-                               : find == "Failures"   ? w.ob_Failures
-                               : find == "Confidence" ? w.ob_Confidence
-                                                      : w.ob_TestTime;
-        option->setChecked(true);
-    }
-    static void SelectGoal(frm_DemonstationTest& w, const std::string& goal) {
-        (goal == "BX" ? w.ob_BX : goal == "MTBF" ? w.ob_MTBF : w.ob_Reliability)->setChecked(true);
-    }
-
-    fs::path dir_;
-    std::shared_ptr<RecordingHandler> handler_;
-    qel::msgbox::Script script_;
-};
 
 // ---- labels ----------------------------------------------------------------
 
@@ -399,12 +343,7 @@ TEST_F(PlannerWindow, FullCalculationsShowTheReferenceResults) {
 TEST_F(PlannerWindow, CalculationStoresTheGivenValuesForTheNextStart) {
     {
         auto w = Open();
-        w->tb_Reliability->setText("90");
-        w->tb_DemoTimeMTBF->setText("1000");
-        w->tb_DistAssump->setText("2");
-        w->tb_Confidence->setText("90");
-        w->tb_Calculate1->setText("10.6"); // units: rewritten as a whole number
-        w->tb_Calculate2->setText("0");
+        TypeWeibullExample(*w, "10.6", "0"); // units: rewritten as a whole number
         w->but_Calculate_Click();
         EXPECT_EQ(w->tb_Calculate1->text(), "11");
         EXPECT_FALSE(w->tb_Result->text().isEmpty());
@@ -503,9 +442,9 @@ TEST_F(PlannerWindow, ABoxThatFailsLeavesLaterValuesUnsaved) {
     EXPECT_EQ(Stored("Calculate3"), "");
 }
 
-TEST_F(PlannerWindow, RunTimeErrorsAreHandedOverAndShowNoResult) {
+TEST_F(PlannerWindow, CountsBeyond32BitsAndFailureSearchesMetEverywhereNeedNoErrorReport) {
     auto w = Open();
-    // Units beyond 32 bits: the check and the calculation both report the conversion.
+    // Units beyond 32 bits: the check refuses them with its own message.
     w->cb_DontKnow->setChecked(true);
     SelectFind(*w, "Confidence");
     w->tb_Calculate1->setText("90");
@@ -513,11 +452,12 @@ TEST_F(PlannerWindow, RunTimeErrorsAreHandedOverAndShowNoResult) {
     w->tb_Calculate3->setText("0");
     w->but_Calculate_Click();
     EXPECT_EQ(w->tb_Result->text(), "");
-    ASSERT_FALSE(handler_->procedures.empty());
-    EXPECT_EQ(handler_->procedures.back(), "qelProofwell.frm_DemonstationTest.CalculateNonParametric");
+    ASSERT_EQ(script_.Count(), 1u);
+    EXPECT_EQ(script_.Last().request.prompt, "Test Units must be between 0 and 2E9.");
+    EXPECT_EQ(frm_DemonstationTest::BackColor(w->tb_Calculate2), kRed);
 
-    // Failures that no longer fit a whole number ("Overflow") in the Weibull design.
-    handler_->procedures.clear();
+    // Exponential, MTBF 1000, test time 20000 (Rt = exp(-20)), 5 units: every
+    // failure count below the units meets the confidence, so 4 are allowed.
     w->cb_DontKnow->setChecked(false);
     w->dd_Distribution->SelectedItem(2);
     w->ob_MTBF->setChecked(true);
@@ -527,10 +467,107 @@ TEST_F(PlannerWindow, RunTimeErrorsAreHandedOverAndShowNoResult) {
     w->tb_Calculate1->setText("20000");
     w->tb_Calculate2->setText("5");
     w->but_Calculate_Click();
-    EXPECT_EQ(w->tb_Result->text(), "");
-    EXPECT_EQ(w->tb_CalcDistAssump->text(), "0"); // the scale shown before the error stays
-    ASSERT_EQ(handler_->procedures.size(), 1u);
-    EXPECT_EQ(handler_->procedures[0], "qelProofwell.frm_DemonstationTest.CalculateParametric");
+    EXPECT_EQ(w->tb_Result->text(), "4");
+    EXPECT_EQ(w->tb_CalcDistAssump->text(), "0"); // 0.001 with no decimal places
+    EXPECT_EQ(script_.Count(), 1u);
+    EXPECT_TRUE(handler_->procedures.empty());
+}
+
+TEST_F(PlannerWindow, DontKnowSearchGoesOnBeyondTenThousandUnits) {
+    // Reliability 99.99 %, confidence 90 %, no failures: ceil(ln 0.1 / ln 0.9999) units.
+    auto w = Open();
+    w->cb_DontKnow->setChecked(true);
+    SelectFind(*w, "TestUnits");
+    w->tb_Calculate1->setText("99.99");
+    w->tb_Calculate2->setText("90");
+    w->tb_Calculate3->setText("0");
+    w->but_Calculate->click();
+    EXPECT_EQ(w->tb_Result->text(), "23025");
+    EXPECT_EQ(script_.Count(), 0u);
+    // Beyond the largest count the window takes there is no design, and the window says so once.
+    w->tb_Calculate1->setText("99.9999999999");
+    w->but_Calculate->click();
+    EXPECT_EQ(w->tb_Result->text(), "None");
+    ASSERT_EQ(script_.Count(), 1u);
+    EXPECT_EQ(script_.Last().request.prompt, kNoTestUnitsReachGoalMessage);
+    EXPECT_TRUE(handler_->procedures.empty());
+}
+
+TEST_F(PlannerWindow, ResultsThatNoLongerBelongToTheInputsAreCleared) {
+    auto w = Open();
+    TypeWeibullExample(*w, "22", "0");
+    app::AppDecPlaces = 2;
+    const auto calculate = [&] {
+        w->but_Calculate->click();
+        ASSERT_EQ(w->tb_CalcDistAssump->text(), "3080.78");
+        ASSERT_EQ(w->tb_Result->text(), "996.68");
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> undo;
+        bool scaleCleared;
+    };
+    const Change changes[] = {
+        {"distribution", [&] { w->dd_Distribution->SelectedItem(2); },
+         [&] { w->dd_Distribution->SelectedItem(1); }, true},
+        {"goal", [&] { w->ob_BX->setChecked(true); }, [&] { w->ob_Reliability->setChecked(true); }, true},
+        {"reliability", [&] { w->tb_Reliability->setText("95"); }, [&] { w->tb_Reliability->setText("90"); },
+         true},
+        {"time", [&] { w->tb_DemoTimeMTBF->setText("900"); }, [&] { w->tb_DemoTimeMTBF->setText("1000"); },
+         true},
+        {"shape", [&] { w->tb_DistAssump->setText("3"); }, [&] { w->tb_DistAssump->setText("2"); }, true},
+        {"confidence", [&] { w->tb_Confidence->setText("80"); }, [&] { w->tb_Confidence->setText("90"); },
+         false},
+        {"units", [&] { w->tb_Calculate1->setText("23"); }, [&] { w->tb_Calculate1->setText("22"); }, false},
+        {"failures", [&] { w->tb_Calculate2->setText("1"); }, [&] { w->tb_Calculate2->setText("0"); }, false},
+        {"find", [&] { SelectFind(*w, "TestUnits"); }, [&] { SelectFind(*w, "TestTime"); }, false},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        calculate();
+        c.make();
+        EXPECT_EQ(w->tb_Result->text(), "");
+        EXPECT_EQ(w->tb_CalcDistAssump->text(), c.scaleCleared ? "" : "3080.78");
+        c.undo();
+    }
+    // The calculation's own rewriting of a count box keeps its result.
+    w->tb_Calculate1->setText("21.6");
+    w->but_Calculate->click();
+    EXPECT_EQ(w->tb_Calculate1->text(), "22");
+    EXPECT_EQ(w->tb_Result->text(), "996.68");
+}
+
+TEST_F(PlannerWindow, EnterPressesCalculateAndTheFocusStaysWhereItWas) {
+    auto w = Open();
+    QApplication::setActiveWindow(w.get());
+    TypeWeibullExample(*w, "22", "0");
+    app::AppDecPlaces = 2;
+    w->tb_Calculate2->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->tb_Calculate2);
+    EXPECT_TRUE(w->but_Calculate->isDefault());
+
+    QTest::keyClick(w->tb_Calculate2, Qt::Key_Return);
+    EXPECT_EQ(w->tb_Result->text(), "996.68");
+    EXPECT_FALSE(w->but_Calculate->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), w->tb_Calculate2);
+
+    // The keypad's Enter too, from an option button.
+    w->tb_Calculate1->setText("38");
+    w->tb_Calculate2->setText("1");
+    w->ob_TestTime->setFocus();
+    QTest::keyClick(w->ob_TestTime, Qt::Key_Enter);
+    EXPECT_EQ(w->tb_Result->text(), "992.31");
+    EXPECT_EQ(QApplication::focusWidget(), w->ob_TestTime);
+
+    // A click on the button leaves the focus in the box the user typed in.
+    w->tb_Calculate1->setFocus();
+    w->tb_Calculate1->setText("22");
+    w->tb_Calculate2->setText("0");
+    QTest::mouseClick(w->but_Calculate, Qt::LeftButton);
+    EXPECT_EQ(w->tb_Result->text(), "996.68");
+    EXPECT_EQ(QApplication::focusWidget(), w->tb_Calculate1);
+    EXPECT_EQ(script_.Count(), 0u);
 }
 
 TEST_F(PlannerWindow, CalculateIsEnabledOnlyByChangesAfterACalculation) {
@@ -552,12 +589,7 @@ TEST_F(PlannerWindow, CalculateIsEnabledOnlyByChangesAfterACalculation) {
 
 TEST_F(PlannerWindow, OptionsShowTheDecimalsInUseAndStoreTheChoice) {
     auto w = Open();
-    w->tb_Reliability->setText("90");
-    w->tb_DemoTimeMTBF->setText("1000");
-    w->tb_DistAssump->setText("2");
-    w->tb_Confidence->setText("90");
-    w->tb_Calculate1->setText("22");
-    w->tb_Calculate2->setText("0");
+    TypeWeibullExample(*w, "22", "0");
     app::AppDecPlaces = 4;
     w->but_Calculate_Click();
     EXPECT_EQ(w->tb_Result->text(), "996.6842");

@@ -34,24 +34,30 @@ namespace m_Interface {
 // What GetCL gives when n <= f (no such test), and GetRtest's failure value.
 inline constexpr double kNoSuchTest = 99999.0;
 
-// The searches' text when they give up after 10000 tries.
-inline constexpr const char* kOverflow = "Overflow";
+// The largest number of test units a design may ask for: the most the
+// window's count boxes take.
+inline constexpr long kMaxTestUnits = 2000000000L;
 
 // GetFails' text when even a test without failures misses the required
 // confidence: no number of failures reaches it (not "0", which would read as
 // "zero failures allowed").
 inline constexpr const char* kNoFailuresReachGoal = "None";
 
+// GetTestUnits' text when not even kMaxTestUnits units reach the confidence.
+inline constexpr const char* kNoTestUnitsReachGoal = "None";
+
 // Confidence C(n, f, R), or kNoSuchTest when n - f <= 0.
 double BinomialTest_GetCL(long n, long f, double R);
 
-// Smallest n >= f + 1 with C(n, f, R) >= C, as decimal text; kOverflow when
-// 10000 tries pass without one.
+// Smallest n >= f + 1 with C(n, f, R) >= C, as decimal text;
+// kNoTestUnitsReachGoal when no n up to kMaxTestUnits reaches C. The first
+// 10000 counts are tried one by one, larger ones by bisection.
 std::string BinomialTest_GetTestUnits(double C, double R, long f);
 
-// Largest f with C(n, f, R) >= C, as decimal text; kNoFailuresReachGoal when
-// f = 0 already falls short; kOverflow when 10000 tries pass (which happens
-// when every f below n meets C, since C(n, f >= n, R) is kNoSuchTest).
+// Largest f below n with C(n, f, R) >= C, as decimal text (n - 1 when every
+// count below n meets C); kNoFailuresReachGoal when f = 0 already falls short
+// or n is not positive. The first 10000 counts are tried one by one, larger
+// ones by bisection.
 std::string BinomialTest_GetFails(double C, long n, double R);
 
 // The reliability that n units with f failures demonstrate at confidence C:

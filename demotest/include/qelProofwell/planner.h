@@ -68,6 +68,12 @@ inline constexpr const char* kNoFailuresReachGoalMessage =
     "Even a test without failures does not reach the required confidence, so no number of failures reaches "
     "it.";
 
+// Explanation that accompanies "None" test units: the search goes up to the
+// most units the window takes.
+inline constexpr const char* kNoTestUnitsReachGoalMessage =
+    "Even 2E9 test units do not reach the required confidence with this number of failures, so no test "
+    "design exists.";
+
 // Captions the window gives the given boxes (lb_Calculate1..3) and the result
 // for a mode and find choice; tests and the window share them.
 struct FindCaptions {

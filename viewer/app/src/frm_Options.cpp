@@ -1,7 +1,10 @@
 #include "qelShapeview/app/frm_Options.h"
 
-#include "qelShapeview/app/frm_Shapeview.h"
+#include "qelShapeview/app/DensityPlot.h"
 #include "qelShapeview/app/m_Interface.h"
+#include "qelShapeview/shapeview_model.h"
+
+#include "common/CAppSettings.h"
 
 #include "common/ErrorReporting.h"
 #include "common/format.h"
@@ -19,12 +22,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <cmath>
 #include <optional>
 #include <string>
 
 namespace qelShapeview {
-
-namespace mi = m_Interface;
 
 namespace {
 
@@ -36,7 +38,7 @@ std::string text(const QLineEdit* box) {
 }
 
 void handOver(const char* name) {
-    qelcommon::m_Interface::HandOver(mi::Procedure("frm_Options", name));
+    qelcommon::m_Interface::HandOver(m_Interface::Procedure("frm_Options", name));
 }
 
 QLabel* label(const char* caption, QWidget* parent, int x, int y, int w = 150) {
@@ -47,7 +49,10 @@ QLabel* label(const char* caption, QWidget* parent, int x, int y, int w = 150) {
 
 } // namespace
 
-frm_Options::frm_Options(frm_Shapeview* main, QWidget* parent) : QDialog(parent), main_(main) {
+frm_Options::frm_Options(ViewerSettings& settings, qelcommon::CAppSettings& store,
+                         const PlotGeometry& geometry, std::function<void()> redraw, QWidget* parent)
+    : QDialog(parent), settings_(settings), store_(store), geometry_(geometry), redraw_(std::move(redraw)) {
+    setObjectName("frm_Options");
     setWindowTitle("Options");
     setFont(QFont("Tahoma", 8));
     setFixedSize(520, 300);
@@ -109,6 +114,30 @@ frm_Options::frm_Options(frm_Shapeview* main, QWidget* parent) : QDialog(parent)
     but_Apply->setGeometry(340, 262, 80, 28);
     but_Cancel = new QPushButton("Cancel", this);
     but_Cancel->setGeometry(430, 262, 80, 28);
+
+    const std::pair<QWidget*, const char*> names[] = {{qelFrame_Colors, "qelFrame_Colors"},
+                                                      {qelFrame_Calculations, "qelFrame_Calculations"},
+                                                      {qelFrame_DispRange, "qelFrame_DispRange"},
+                                                      {cp_Background, "cp_Background"},
+                                                      {cp_InSpec, "cp_InSpec"},
+                                                      {cp_OutSpec, "cp_OutSpec"},
+                                                      {ColorPalette1, "ColorPalette1"},
+                                                      {tb_XTicks, "tb_XTicks"},
+                                                      {tb_YTicks, "tb_YTicks"},
+                                                      {sb_XTicks, "sb_XTicks"},
+                                                      {sb_YTicks, "sb_YTicks"},
+                                                      {ob_Decimal, "ob_Decimal"},
+                                                      {ob_Scientific, "ob_Scientific"},
+                                                      {dd_Decimal, "dd_Decimal"},
+                                                      {ob_StDev, "ob_StDev"},
+                                                      {ob_Endpoints, "ob_Endpoints"},
+                                                      {tb_NumStDev, "tb_NumStDev"},
+                                                      {tb_XMin, "tb_XMin"},
+                                                      {tb_XMax, "tb_XMax"},
+                                                      {but_Apply, "but_Apply"},
+                                                      {but_Cancel, "but_Cancel"}};
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(name);
 
     connect(but_Apply, &QPushButton::clicked, this, [this] { but_Apply_Click(); });
     connect(but_Cancel, &QPushButton::clicked, this, [this] { but_Cancel_Click(); });
@@ -176,28 +205,27 @@ void frm_Options::Form_Load() {
                 dd_Decimal->addItem(QString::number(i));
             dd_Decimal->setCurrentIndex(-1);
         }
-        if (mi::AppDecPlaces < -1 || mi::AppDecPlaces > 6)
+        if (settings_.AppDecPlaces < -1 || settings_.AppDecPlaces > 6)
             qel::Raise(kInvalidPropertyValue, "Shapeview", "Invalid property value");
-        dd_Decimal->setCurrentIndex(mi::AppDecPlaces);
-        tb_NumStDev->setText(QString::fromStdString(qel::NumberToString(mi::AppNumStDev)));
+        dd_Decimal->setCurrentIndex(settings_.AppDecPlaces);
+        tb_NumStDev->setText(QString::fromStdString(qel::NumberToString(settings_.AppNumStDev)));
         but_Apply->setEnabled(false);
-        tb_XTicks->setText(QString::number(mi::AppXTicks));
-        tb_YTicks->setText(QString::number(mi::AppYTicks));
-        const std::string pattern = qelcommon::m_Interface::FormatDec(DecimalIndex());
-        tb_XMax->setText(QString::fromStdString(mi::FormatShown(mi::AppXMax, pattern)));
-        tb_XMin->setText(QString::fromStdString(mi::FormatShown(mi::AppXMin, pattern)));
+        tb_XTicks->setText(QString::number(settings_.AppXTicks));
+        tb_YTicks->setText(QString::number(settings_.AppYTicks));
+        tb_XMax->setText(QString::fromStdString(ShownNumber(settings_.AppXMax, DecimalIndex(), 0)));
+        tb_XMin->setText(QString::fromStdString(ShownNumber(settings_.AppXMin, DecimalIndex(), 0)));
         // The spin controls run from 1 to 10; a stored count above that stays in its box.
-        sb_XTicks->setValue(mi::AppXTicks);
-        sb_YTicks->setValue(mi::AppYTicks);
-        tb_XTicks->setText(QString::number(mi::AppXTicks));
-        tb_YTicks->setText(QString::number(mi::AppYTicks));
-        if (mi::AppDisplay != 0)
+        sb_XTicks->setValue(settings_.AppXTicks);
+        sb_YTicks->setValue(settings_.AppYTicks);
+        tb_XTicks->setText(QString::number(settings_.AppXTicks));
+        tb_YTicks->setText(QString::number(settings_.AppYTicks));
+        if (settings_.AppDisplay != 0)
             ob_Scientific->setChecked(true);
         else
             ob_Decimal->setChecked(true);
-        if (mi::AppRangeMode == 0)
+        if (settings_.AppRangeMode == 0)
             ob_StDev->setChecked(true);
-        else if (mi::AppRangeMode == 1)
+        else if (settings_.AppRangeMode == 1)
             ob_Endpoints->setChecked(true);
         ColorPalette1->FillWith(qelSwatchbox3::ccExcel);
         ColorPalette1->hide();
@@ -214,9 +242,10 @@ void frm_Options::Form_Load() {
             long color;
         };
         for (const PickerSetup& s :
-             {PickerSetup{cp_Background, "Select Background Color", 0xFFFFFF, mi::AppBackColor},
-              PickerSetup{cp_InSpec, "Select In Specification Color", 0xFF0000, mi::AppInSpecColor},
-              PickerSetup{cp_OutSpec, "Select Out of Specification Color", 0xFF, mi::AppOutSpecColor}}) {
+             {PickerSetup{cp_Background, "Select Background Color", 0xFFFFFF, settings_.AppBackColor},
+              PickerSetup{cp_InSpec, "Select In Specification Color", 0xFF0000, settings_.AppInSpecColor},
+              PickerSetup{cp_OutSpec, "Select Out of Specification Color", 0xFF,
+                          settings_.AppOutSpecColor}}) {
             s.picker->MoreEnabled(false);
             s.picker->CustomEnabled(false);
             s.picker->setToolTip(s.tip);
@@ -252,9 +281,24 @@ void frm_Options::focusFrame(qel::gui::qelFrameControl* frame, QLineEdit* select
 }
 
 void frm_Options::rangeBoxes() {
-    const std::string pattern = qelcommon::m_Interface::FormatDec(DecimalIndex());
-    tb_XMax->setText(QString::fromStdString(mi::FormatShown(mi::PlotXMax, pattern)));
-    tb_XMin->setText(QString::fromStdString(mi::FormatShown(mi::PlotXMin, pattern)));
+    tb_XMax->setText(QString::fromStdString(ShownNumber(geometry_.XMax, DecimalIndex(), 0)));
+    tb_XMin->setText(QString::fromStdString(ShownNumber(geometry_.XMin, DecimalIndex(), 0)));
+}
+
+void frm_Options::ShowDisplayRange(double xmin, double xmax) {
+    tb_XMin->setText(QString::fromStdString(qel::NumberToString(xmin)));
+    tb_XMax->setText(QString::fromStdString(qel::NumberToString(xmax)));
+}
+
+void frm_Options::SelectDecimalPlaces(int index) {
+    if (dd_Decimal->currentIndex() == index)
+        dd_Decimal_Click();
+    else
+        dd_Decimal->setCurrentIndex(index);
+}
+
+void frm_Options::save(const char* name, const std::string& text) {
+    store_.SaveSetting(kSettingsSection, name, qel::Variant(text));
 }
 
 void frm_Options::cp_Background_ColorChanged() {
@@ -327,13 +371,11 @@ void frm_Options::refuse(QLineEdit* box, const char* message) {
 }
 
 namespace {
-// The whole number of a tick box (halves to even), when it is at least 1.
+// The whole number of a tick box (halves to even), when it is at least 1 and
+// fits the 16-bit count it is kept in.
 std::optional<double> tickCount(double v) {
-    try {
-        const int n = qel::CheckedInt(v);
-        if (n >= 1) return n;
-    } catch (...) {
-    }
+    const double n = std::nearbyint(v);
+    if (n >= 1 && n <= 32767) return n;
     return std::nullopt;
 }
 std::optional<double> positive(double v) {
@@ -346,11 +388,11 @@ std::optional<double> any(double v) {
 
 // A box that is left: an accepted number is written back in its plain form;
 // anything else is refused and the box keeps the focus.
-void frm_Options::checkNumber(QLineEdit* box, std::optional<double> (*accept)(double), const char* message,
-                              const char* procedure) {
+void frm_Options::checkNumber(QLineEdit* box, std::optional<double> (*acceptable)(double),
+                              const char* message, const char* procedure) {
     try {
         std::optional<double> v = qel::ParseNumber(text(box));
-        if (v) v = accept(*v);
+        if (v) v = acceptable(*v);
         if (v)
             box->setText(QString::fromStdString(qel::NumberToString(*v)));
         else
@@ -392,42 +434,42 @@ void frm_Options::but_Apply_Click() {
                         qel::vbInformation | qel::vbOKOnly, kTitle);
             return;
         }
-        mi::AppBackColor = cp_Background->Color();
-        mi::SaveSetting("AppBackColor", std::to_string(mi::AppBackColor));
-        mi::AppInSpecColor = cp_InSpec->Color();
-        mi::SaveSetting("AppInSpecColor", std::to_string(mi::AppInSpecColor));
-        mi::AppOutSpecColor = cp_OutSpec->Color();
-        mi::SaveSetting("AppOutSpecColor", std::to_string(mi::AppOutSpecColor));
-        mi::AppXTicks = static_cast<std::int16_t>(qel::CheckedInt(number(tb_XTicks)));
-        mi::SaveSetting("AppXTicks", std::to_string(mi::AppXTicks));
-        mi::AppYTicks = static_cast<std::int16_t>(qel::CheckedInt(number(tb_YTicks)));
-        mi::SaveSetting("AppYTicks", std::to_string(mi::AppYTicks));
-        mi::AppDecPlaces = static_cast<std::int16_t>(DecimalIndex());
-        mi::SaveSetting("AppDecPlaces", std::to_string(mi::AppDecPlaces));
+        settings_.AppBackColor = cp_Background->Color();
+        save("AppBackColor", std::to_string(settings_.AppBackColor));
+        settings_.AppInSpecColor = cp_InSpec->Color();
+        save("AppInSpecColor", std::to_string(settings_.AppInSpecColor));
+        settings_.AppOutSpecColor = cp_OutSpec->Color();
+        save("AppOutSpecColor", std::to_string(settings_.AppOutSpecColor));
+        settings_.AppXTicks = static_cast<std::int16_t>(qel::CheckedInt(number(tb_XTicks)));
+        save("AppXTicks", std::to_string(settings_.AppXTicks));
+        settings_.AppYTicks = static_cast<std::int16_t>(qel::CheckedInt(number(tb_YTicks)));
+        save("AppYTicks", std::to_string(settings_.AppYTicks));
+        settings_.AppDecPlaces = static_cast<std::int16_t>(DecimalIndex());
+        save("AppDecPlaces", std::to_string(settings_.AppDecPlaces));
         if (ob_StDev->isChecked()) {
-            mi::AppXRange = 0;
-            mi::SaveSetting("AppXRange", "0");
-            mi::AppNumStDev = number(tb_NumStDev);
-            mi::SaveSetting("AppNumStDev", qel::NumberToString(mi::AppNumStDev));
+            settings_.AppXRange = 0;
+            save("AppXRange", "0");
+            settings_.AppNumStDev = number(tb_NumStDev);
+            save("AppNumStDev", qel::NumberToString(settings_.AppNumStDev));
         } else if (ob_Endpoints->isChecked()) {
-            mi::AppXRange = 1;
-            mi::SaveSetting("AppXRange", "1");
-            mi::AppXMin = number(tb_XMin);
-            mi::SaveSetting("AppXMin", qel::NumberToString(mi::AppXMin));
-            mi::AppXMax = number(tb_XMax);
-            mi::SaveSetting("AppXMax", qel::NumberToString(mi::AppXMax));
+            settings_.AppXRange = 1;
+            save("AppXRange", "1");
+            settings_.AppXMin = number(tb_XMin);
+            save("AppXMin", qel::NumberToString(settings_.AppXMin));
+            settings_.AppXMax = number(tb_XMax);
+            save("AppXMax", qel::NumberToString(settings_.AppXMax));
         }
         if (ob_Decimal->isChecked())
-            mi::AppDisplay = 0;
+            settings_.AppDisplay = 0;
         else if (ob_Scientific->isChecked())
-            mi::AppDisplay = 1;
-        mi::SaveSetting("AppDisplay", std::to_string(mi::AppDisplay));
+            settings_.AppDisplay = 1;
+        save("AppDisplay", std::to_string(settings_.AppDisplay));
         if (ob_StDev->isChecked())
-            mi::AppRangeMode = 0;
+            settings_.AppRangeMode = 0;
         else if (ob_Endpoints->isChecked())
-            mi::AppRangeMode = 1;
-        mi::SaveSetting("AppRangeMode", std::to_string(mi::AppRangeMode));
-        if (main_) main_->Plot();
+            settings_.AppRangeMode = 1;
+        save("AppRangeMode", std::to_string(settings_.AppRangeMode));
+        if (redraw_) redraw_();
         but_Apply->setEnabled(false);
     } catch (...) {
         handOver("but_Apply_Click");

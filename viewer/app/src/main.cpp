@@ -1,10 +1,10 @@
 // The distribution viewer.
 //   qelShapeview                          runs the viewer
 //   qelShapeview --screenshots <prefix>   for the build's screenshot check only:
-//       draws a Normal with both limits and a Johnson SU fit by moments, saves
-//       <prefix>-normal.png and <prefix>-johnson-su.png (and <prefix>-options.png,
-//       the options dialog) and quits (exit code 1
-//       when a drawing or a picture did not come out)
+//       draws each scene below as a user would, saves <prefix>-<scene>.png
+//       (and <prefix>-options.png, the options dialog), prints the result
+//       boxes of each and quits (exit code 1 when a drawing or a picture did
+//       not come out)
 #include "qelShapeview/app/frm_Options.h"
 #include "qelShapeview/app/frm_Shapeview.h"
 #include "qelShapeview/app/m_Interface.h"
@@ -15,9 +15,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,69 @@ QImage shoot(QWidget* window) {
     if (shot.isNull()) shot = window->grab().toImage();
     return shot;
 }
+
+template <class T> T* child(QWidget* w, const char* name) {
+    return w->findChild<T*>(name);
+}
+
+void type(QWidget* w, const char* box, const char* text) {
+    child<QLineEdit>(w, box)->setText(text);
+}
+
+void tick(QWidget* w, const char* box, bool on) {
+    child<QCheckBox>(w, box)->setChecked(on);
+}
+
+struct Scene {
+    const char* name;
+    std::function<void(QWidget*)> set;
+};
+
+// The drawing by moments of a curve with both limits ticked.
+std::function<void(QWidget*)> byMoments(const char* mean, const char* sd, const char* skew, const char* kurt,
+                                        const char* lsl, const char* usl) {
+    return [=](QWidget* w) {
+        tick(w, "cb_DrawbyMoments", true);
+        for (auto [box, text] : {std::pair{"tb_Mean", mean},
+                                 {"tb_StDev", sd},
+                                 {"tb_Skewness", skew},
+                                 {"tb_Kurtosis", kurt},
+                                 {"tb_LSL", lsl},
+                                 {"tb_USL", usl}})
+            type(w, box, text);
+        tick(w, "cb_LSL", true);
+        tick(w, "cb_USL", true);
+        child<QPushButton>(w, "but_Plot")->click();
+    };
+}
+
+const std::vector<Scene> kScenes = {
+    // A Normal (mean 10, sd 2) with both limits, chosen from the list as a user would.
+    {"normal",
+     [](QWidget* w) {
+         auto* list = child<qel::gui::ImageCombo>(w, "dd_Distribution");
+         list->SelectedItem(6);
+         list->SelectedItem(1);
+         type(w, "tb_Param1", "10");
+         type(w, "tb_Param2", "2");
+         type(w, "tb_LSL", "6.5");
+         type(w, "tb_USL", "14");
+         tick(w, "cb_LSL", true);
+         tick(w, "cb_USL", true);
+         child<QPushButton>(w, "but_Plot")->click();
+     }},
+    // The triangular -1, 0.5, 1: the whole triangle, both ends included.
+    {"triangular",
+     [](QWidget* w) {
+         tick(w, "cb_LSL", false);
+         tick(w, "cb_USL", false);
+         child<qel::gui::ImageCombo>(w, "dd_Distribution")->SelectedItem(5);
+     }},
+    // By moments, fitted to the normal curve: 0.158655 on each side.
+    {"moments-normal", byMoments("10", "2", "0", "3", "8", "12")},
+    // By moments, a Johnson SU curve; the fractions are the drawn curve's.
+    {"johnson-su", byMoments("0", "1", "1.5686", "10.41", "-1.5", "2")},
+};
 
 } // namespace
 
@@ -42,36 +108,9 @@ int main(int argc, char* argv[]) {
     if (prefix.isEmpty()) return app.exec();
 
     int rc = 0;
-    // A Normal (mean 10, sd 2) with both limits, chosen from the list as a user would.
-    w->dd_Distribution->SelectedItem(6);
-    w->dd_Distribution->SelectedItem(1);
-    w->tb_Param1->setText("10");
-    w->tb_Param2->setText("2");
-    w->tb_LSL->setText("6.5");
-    w->tb_USL->setText("14");
-    w->cb_LSL->setChecked(true);
-    w->cb_USL->setChecked(true);
-    w->but_Plot_Click();
-    QTimer::singleShot(800, [&] {
-        const QImage normal = shoot(w);
-        const bool drawn = !w->tb_PNC->text().isEmpty();
-        if (!drawn || normal.isNull() || !normal.save(prefix + "-normal.png")) rc = 1;
-        std::printf("normal: total PNC %s\n", qPrintable(w->tb_PNC->text()));
-        // A Johnson SU fit by moments: skewness 1, kurtosis 8.
-        w->cb_DrawbyMoments->setChecked(true);
-        w->tb_Mean->setText("10");
-        w->tb_StDev->setText("2");
-        w->tb_Skewness->setText("1");
-        w->tb_Kurtosis->setText("8");
-        w->but_Plot_Click();
-        w->cb_LockSkewness->setChecked(true);
-        w->cb_LockSkewness->setChecked(false);
-        QTimer::singleShot(800, [&] {
-            const QImage johnson = shoot(w);
-            const bool su = w->dd_Distribution->Text() == "Johnson SU";
-            if (!su || johnson.isNull() || !johnson.save(prefix + "-johnson-su.png")) rc = 1;
-            std::printf("moments: %s, %s, total PNC %s\n", qPrintable(w->dd_Distribution->Text()),
-                        qPrintable(w->StatusText()), qPrintable(w->tb_PNC->text()));
+    std::size_t next = 0;
+    std::function<void()> run = [&] {
+        if (next == kScenes.size()) {
             // The options dialog as View, Options... shows it.
             w->mnuOptions_Click();
             QTimer::singleShot(500, [&] {
@@ -80,8 +119,23 @@ int main(int argc, char* argv[]) {
                     std::fprintf(stderr, "qelShapeview: a drawing or a screenshot did not come out\n");
                 w->close();
             });
+            return;
+        }
+        const Scene& scene = kScenes[next++];
+        scene.set(w);
+        QTimer::singleShot(800, [&, name = scene.name] {
+            const QImage shot = shoot(w);
+            const bool drawn = !child<QPushButton>(w, "but_Plot")->isEnabled();
+            if (!drawn || shot.isNull() || !shot.save(prefix + "-" + name + ".png")) rc = 1;
+            std::printf("%s: %s, %s; below %s, above %s, total %s\n", name,
+                        qPrintable(child<qel::gui::ImageCombo>(w, "dd_Distribution")->Text()),
+                        qPrintable(w->StatusText()), qPrintable(child<QLineEdit>(w, "tb_LowerPNC")->text()),
+                        qPrintable(child<QLineEdit>(w, "tb_UpperPNC")->text()),
+                        qPrintable(child<QLineEdit>(w, "tb_PNC")->text()));
+            run();
         });
-    });
+    };
+    run();
     app.exec();
     return rc;
 }

@@ -95,6 +95,47 @@ void DrawAntiAliasedPoint(double x, double y, int red, int green, int blue) {
 
 } // namespace m_AntiAlias
 
+namespace m_CurvePaint {
+
+void FillUnder(QImage& image, const std::vector<double>& xs, const std::vector<double>& ys, double bottom,
+               const std::function<QRgb(int column)>& colour) {
+    if (xs.size() < 2 || !std::isfinite(xs.front()) || !std::isfinite(xs.back())) return;
+    const int W = image.width(), H = image.height();
+    const int first = static_cast<int>(std::ceil(std::clamp(xs.front(), 0.0, W - 1.0)));
+    const int last = static_cast<int>(std::floor(std::clamp(xs.back(), 0.0, W - 1.0)));
+    const int bottomRow = std::min(H - 1, static_cast<int>(std::lround(bottom)) - 1);
+    std::size_t seg = 0;
+    for (int c = first; c <= last; ++c) {
+        while (seg + 2 < xs.size() && xs[seg + 1] < c)
+            ++seg;
+        const double x0 = xs[seg], x1 = xs[seg + 1];
+        const double t = x1 > x0 ? std::clamp((c - x0) / (x1 - x0), 0.0, 1.0) : 0.0;
+        const double y = ys[seg] + t * (ys[seg + 1] - ys[seg]);
+        if (!std::isfinite(y)) continue;
+        const int top = static_cast<int>(std::lround(std::clamp(y, 0.0, static_cast<double>(H))));
+        const QRgb rgb = colour(c);
+        for (int r = top; r <= bottomRow; ++r)
+            reinterpret_cast<QRgb*>(image.scanLine(r))[c] = rgb;
+    }
+}
+
+void DrawCurve(const std::vector<double>& xs, const std::vector<double>& ys, int red, int green, int blue) {
+    const auto finite = [&](std::size_t i) { return std::isfinite(xs[i]) && std::isfinite(ys[i]); };
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (!finite(i)) continue;
+        m_AntiAlias::DrawAntiAliasedPoint(xs[i], ys[i] + 1, red, green, blue);
+        if (i + 1 >= xs.size() || !finite(i + 1)) continue;
+        const double dx = xs[i + 1] - xs[i], dy = ys[i + 1] - ys[i];
+        const double steps = std::ceil(std::max(std::fabs(dx), std::fabs(dy)) / 0.5);
+        if (steps > 1 && steps < 100000)
+            for (int k = 1; k < steps; ++k)
+                m_AntiAlias::DrawAntiAliasedPoint(xs[i] + dx * k / steps, ys[i] + dy * k / steps + 1, red,
+                                                  green, blue);
+    }
+}
+
+} // namespace m_CurvePaint
+
 namespace m_TextRotate {
 
 QString FaceName(const QString& fontName) {

@@ -24,13 +24,12 @@ struct RefusalCase {
     const char* message; // nullptr: accepted
     const char* after;   // the box's text afterwards
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.box << " \"" << c.typed << "\"";
+}
 
 QLineEdit* BoxNamed(frm_Options& o, const std::string& name) {
-    if (name == "tb_XTicks") return o.tb_XTicks;
-    if (name == "tb_YTicks") return o.tb_YTicks;
-    if (name == "tb_NumStDev") return o.tb_NumStDev;
-    if (name == "tb_XMin") return o.tb_XMin;
-    return o.tb_XMax;
+    return Control<QLineEdit>(o, name.c_str());
 }
 
 void LeaveBox(frm_Options& o, const std::string& name) {
@@ -46,7 +45,9 @@ void LeaveBox(frm_Options& o, const std::string& name) {
 class ShapeviewOptionBoxes : public ShapeviewWindow, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(ShapeviewOptionBoxes, CheckTheirTextWhenLeft) {
-    frm_Options& o = *Start().Options();
+    qelShapeview::frm_Shapeview& v = Start();
+    frm_Options& o = *v.Options();
+    const OptionControls oc(o);
     const RefusalCase& c = GetParam();
     QLineEdit* box = BoxNamed(o, c.box);
     box->setText(c.typed);
@@ -76,22 +77,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"tb_NumStDev", "2.50", nullptr, "2.5"},
         RefusalCase{"tb_XMin", "abc", "Display range minimum must be a number.", "abc"},
         RefusalCase{"tb_XMin", " -3.0 ", nullptr, "-3"},
-        RefusalCase{"tb_XMax", "", "Display range maximum must be a number.", ""}));
+        RefusalCase{"tb_XMax", "", "Display range maximum must be a number.", ""}),
+    [](const ::testing::TestParamInfo<RefusalCase>& p) {
+        return std::string(p.param.box) + "_" + NamePart(p.param.typed);
+    });
 
 TEST_F(ShapeviewWindow, ApplyRefusesAMaximumBelowTheMinimumAndStoresNothing) {
-    frm_Options& o = *Start().Options();
-    o.ob_Endpoints->setChecked(true);
-    o.tb_XMin->setText("5");
-    o.tb_XMax->setText("4");
+    qelShapeview::frm_Shapeview& v = Start();
+    frm_Options& o = *v.Options();
+    const OptionControls oc(o);
+    oc.ob_Endpoints->setChecked(true);
+    oc.tb_XMin->setText("5");
+    oc.tb_XMax->setText("4");
     o.but_Apply_Click();
     ASSERT_EQ(script->Count(), 1u);
     EXPECT_EQ(script->Last().request.prompt,
               "Display range minimum must be less than or equal to the display range maximum.\n"
               "Please change the either the minimum or maximum value.");
     EXPECT_EQ(Stored("AppXRange"), "<none>");
-    EXPECT_EQ(mi::AppXRange, 0);
+    EXPECT_EQ(v.Settings().AppXRange, 0);
 
-    o.tb_XMax->setText("5");
+    oc.tb_XMax->setText("5");
     o.but_Apply_Click();
     // Accepted; a range of no width cannot be scaled, and the redraw reports that.
     ASSERT_EQ(script->Count(), 2u);
@@ -100,22 +106,24 @@ TEST_F(ShapeviewWindow, ApplyRefusesAMaximumBelowTheMinimumAndStoresNothing) {
     EXPECT_EQ(Stored("AppXMin"), "5");
     EXPECT_EQ(Stored("AppXMax"), "5");
     EXPECT_EQ(Stored("AppRangeMode"), "1");
-    EXPECT_FALSE(o.but_Apply->isEnabled());
+    EXPECT_FALSE(oc.but_Apply->isEnabled());
 }
 
 TEST_F(ShapeviewWindow, ApplyStoresTheChoicesAsTextsAndRedraws) {
     qelShapeview::frm_Shapeview& v = Start();
+    const ViewerControls c(v);
     frm_Options& o = *v.Options();
-    o.cp_InSpec->Color(0xFF0000);
-    o.cp_OutSpec->Color(0x00FF00);
+    const OptionControls oc(o);
+    oc.cp_InSpec->Color(0xFF0000);
+    oc.cp_OutSpec->Color(0x00FF00);
     o.cp_OutSpec_ColorChanged();
-    o.sb_XTicks->setValue(8);
-    EXPECT_EQ(o.tb_XTicks->text(), "8");
-    o.dd_Decimal->setCurrentIndex(2);
-    o.ob_Scientific->setChecked(true);
-    o.ob_StDev->setChecked(true);
-    o.tb_NumStDev->setText("3");
-    ASSERT_TRUE(o.but_Apply->isEnabled());
+    oc.sb_XTicks->setValue(8);
+    EXPECT_EQ(oc.tb_XTicks->text(), "8");
+    oc.dd_Decimal->setCurrentIndex(2);
+    oc.ob_Scientific->setChecked(true);
+    oc.ob_StDev->setChecked(true);
+    oc.tb_NumStDev->setText("3");
+    ASSERT_TRUE(oc.but_Apply->isEnabled());
     o.but_Apply_Click();
     EXPECT_EQ(Stored("AppInSpecColor"), "16711680");
     EXPECT_EQ(Stored("AppOutSpecColor"), "65280");
@@ -129,61 +137,63 @@ TEST_F(ShapeviewWindow, ApplyStoresTheChoicesAsTextsAndRedraws) {
     EXPECT_EQ(Stored("AppRangeMode"), "0");
     EXPECT_EQ(Stored("AppXMin"), "<none>") << "standard deviations leave the end points alone";
     // The redraw used the new settings.
-    EXPECT_EQ(v.tb_Mean->text(), "0.00E+00");
-    EXPECT_DOUBLE_EQ(mi::PlotXMax, 3.0);
+    EXPECT_EQ(c.tb_Mean->text(), "0.00E+00");
+    EXPECT_DOUBLE_EQ(v.Geometry().XMax, 3.0);
     EXPECT_TRUE(Prompts().empty());
-    v.tb_LSL->setText("-1");
-    v.cb_LSL->setChecked(true);
-    const auto px = [](double x) {
-        return static_cast<int>(
-            std::lround((x - mi::PlotXMin) * mi::PlotXLengthPx / mi::PlotXSpan + mi::PlotLeftPx));
-    };
-    const int row = static_cast<int>(mi::PlotBottomPx) - 3;
-    EXPECT_EQ(v.pb_PDF->Image().pixel(px(-1.5), row), qRgb(0, 255, 0));
-    EXPECT_EQ(v.pb_PDF->Image().pixel(px(0), row), qRgb(0, 0, 255));
+    c.tb_LSL->setText("-1");
+    c.cb_LSL->setChecked(true);
+    const auto px = [&v](double x) { return static_cast<int>(std::lround(v.Geometry().PixelOf(x))); };
+    const int row = static_cast<int>(v.Geometry().BottomPx) - 3;
+    EXPECT_EQ(c.pb_PDF->Image().pixel(px(-1.5), row), qRgb(0, 255, 0));
+    EXPECT_EQ(c.pb_PDF->Image().pixel(px(0), row), qRgb(0, 0, 255));
 
     // A fresh start reads them back.
     w.reset();
-    mi::StartValues();
     qelShapeview::frm_Shapeview& again = Start();
-    EXPECT_EQ(mi::AppOutSpecColor, 0x00FF00);
-    EXPECT_EQ(mi::AppXTicks, 8);
-    EXPECT_EQ(mi::AppDecPlaces, 2);
-    EXPECT_EQ(mi::AppDisplay, 1);
-    EXPECT_DOUBLE_EQ(mi::AppNumStDev, 3.0);
-    EXPECT_EQ(again.Options()->cp_OutSpec->Color(), 0x00FF00);
-    EXPECT_EQ(again.Options()->tb_XTicks->text(), "8");
-    EXPECT_TRUE(again.Options()->ob_Scientific->isChecked());
+    EXPECT_EQ(again.Settings().AppOutSpecColor, 0x00FF00);
+    EXPECT_EQ(again.Settings().AppXTicks, 8);
+    EXPECT_EQ(again.Settings().AppDecPlaces, 2);
+    EXPECT_EQ(again.Settings().AppDisplay, 1);
+    EXPECT_DOUBLE_EQ(again.Settings().AppNumStDev, 3.0);
+    EXPECT_EQ(OptionControls(*again.Options()).cp_OutSpec->Color(), 0x00FF00);
+    EXPECT_EQ(OptionControls(*again.Options()).tb_XTicks->text(), "8");
+    EXPECT_TRUE(OptionControls(*again.Options()).ob_Scientific->isChecked());
 }
 
 TEST_F(ShapeviewWindow, CancelHidesAndKeepsEditsUnsaved) {
-    frm_Options& o = *Start().Options();
+    qelShapeview::frm_Shapeview& v = Start();
+    frm_Options& o = *v.Options();
+    const OptionControls oc(o);
     o.show();
-    o.tb_NumStDev->setText("4");
+    oc.tb_NumStDev->setText("4");
     o.but_Cancel_Click();
     EXPECT_FALSE(o.isVisible());
-    EXPECT_EQ(o.tb_NumStDev->text(), "4");
+    EXPECT_EQ(oc.tb_NumStDev->text(), "4");
     EXPECT_EQ(Stored("AppNumStDev"), "<none>");
-    EXPECT_DOUBLE_EQ(mi::AppNumStDev, 2.6);
+    EXPECT_DOUBLE_EQ(v.Settings().AppNumStDev, 2.6);
 }
 
 TEST_F(ShapeviewWindow, DecimalPlacesRewriteTheRangeBoxesFromTheLastCurve) {
     qelShapeview::frm_Shapeview& v = Start();
+    const ViewerControls c(v);
     frm_Options& o = *v.Options();
-    mi::AppXMin = 100; // a stored end point is not what is shown
-    o.dd_Decimal->setCurrentIndex(2);
-    EXPECT_EQ(o.tb_XMin->text(), "-2.60");
-    EXPECT_EQ(o.tb_XMax->text(), "2.60");
-    o.dd_Decimal->setEditText("9"); // no entry: general form, stored as -1
+    const OptionControls oc(o);
+    qelShapeview::ViewerSettings settings = v.Settings();
+    settings.AppXMin = 100; // a stored end point is not what is shown
+    v.ChangeSettings(settings);
+    oc.dd_Decimal->setCurrentIndex(2);
+    EXPECT_EQ(oc.tb_XMin->text(), "-2.60");
+    EXPECT_EQ(oc.tb_XMax->text(), "2.60");
+    oc.dd_Decimal->setEditText("9"); // no entry: general form, stored as -1
     EXPECT_EQ(o.DecimalIndex(), -1);
-    EXPECT_EQ(o.tb_XMin->text(), "-2.6");
+    EXPECT_EQ(oc.tb_XMin->text(), "-2.6");
     o.but_Apply_Click();
     EXPECT_EQ(Stored("AppDecPlaces"), "-1");
-    EXPECT_EQ(v.tb_StDev->text(), "1") << "moments in general form";
-    EXPECT_EQ(v.tb_PNC->text(), "0");
-    o.ob_Scientific->setChecked(true);
+    EXPECT_EQ(c.tb_StDev->text(), "1") << "moments in general form";
+    EXPECT_EQ(c.tb_PNC->text(), "0");
+    oc.ob_Scientific->setChecked(true);
     o.but_Apply_Click();
-    EXPECT_EQ(v.tb_StDev->text(), "1");
+    EXPECT_EQ(c.tb_StDev->text(), "1");
     EXPECT_TRUE(Prompts().empty());
 }
 
@@ -191,7 +201,8 @@ TEST_F(ShapeviewWindow, StoredDecimalPlacesOutOfRangeCutTheLoadShort) {
     Store("AppDecPlaces", "9");
     Store("AppXTicks", "7");
     qelShapeview::frm_Shapeview& v = Start();
+    const ViewerControls c(v);
     ASSERT_FALSE(Prompts().empty()) << "the load's failure is reported";
     EXPECT_EQ(script->Shown().front().request.title, "Exception");
-    EXPECT_NE(v.Options()->tb_XTicks->text(), "7") << "the rest of the load is skipped";
+    EXPECT_NE(OptionControls(*v.Options()).tb_XTicks->text(), "7") << "the rest of the load is skipped";
 }

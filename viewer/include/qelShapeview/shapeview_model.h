@@ -22,9 +22,13 @@ struct ViewerError {
 // with "E+00" appended when AppDisplay is 1 (scientific).
 std::string NumberFormat(std::int16_t decPlaces, long appDisplay);
 
+// A number as the boxes show it in that format. Decimal places outside 0..6
+// give no pattern, and the number shows in the general form (scientific
+// included: the suffix alone is no pattern).
+std::string ShownNumber(double value, int decPlaces, long appDisplay);
+
 struct MomentBoxes {
-    // The moments as computed (use these, not the rounded texts, for further
-    // calculation); 0 where a formula failed.
+    // The moments as computed; 0 where a formula failed.
     double mean = 0, stDev = 0, skewness = 0, kurtosis = 0;
     std::string tb_Mean, tb_StDev, tb_Skewness, tb_Kurtosis;
     std::vector<ViewerError> errors; // one per failed moment formula

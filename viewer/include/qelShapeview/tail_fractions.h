@@ -3,9 +3,11 @@
 // library's c_Distribution.
 #pragma once
 
+#include "qelShapeview/moment_curve.h"
 #include "qelShapeview/shapeview_model.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,10 @@ struct PercentInputs {
     std::string tb_LSL, tb_USL;
     std::int16_t decPlaces = 2; // the options dialog's selected decimal places
     long AppDisplay = 0;
+    // The curve drawn by moments. Its family's own cumulative probability,
+    // with the parameters its boxes show, gives the fractions, so that they
+    // belong to the curve on screen (not to a second fit of the moments).
+    std::optional<FittedCurve> curve;
 };
 
 struct PercentBoxes {
@@ -62,7 +68,10 @@ struct PercentBoxes {
 };
 
 // The three result boxes. `block` is the program-wide parameter block; its
-// family code stays as it was for a name that is none of the nine.
+// family code stays as it was for a name that is none of the nine. A named
+// Normal is evaluated with its mean and standard deviation as the moment
+// boxes show them; the other named families, and a curve drawn by moments,
+// with their parameter boxes.
 PercentBoxes CalcPercent(const PercentInputs& in, m_PercentCertainty::Block& block);
 
 } // namespace qelShapeview

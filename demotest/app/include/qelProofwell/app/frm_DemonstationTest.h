@@ -124,7 +124,10 @@ private:
     void setFind(Find find);
     void markFrame(qel::gui::qelFrameControl* frame);
     QLineEdit* boxOf(Box box) const;
+    // Empties the result, and the scale too when the changed input feeds it.
+    void clearResults(bool scaleToo);
     bool unloaded_ = false;
+    bool showingResults_ = false;
 };
 
 } // namespace qelProofwell

@@ -38,6 +38,9 @@ void InitSettings(std::optional<std::filesystem::path> file = std::nullopt);
 
 // The stored text of a setting of "Application Settings", or the empty text.
 std::string ReadSetting(const std::string& name);
+// A stored number rounded to a whole number (halves to even), when there is
+// one and it lies within low..high; nothing otherwise.
+std::optional<long> ReadWholeSetting(const std::string& name, long low, long high);
 // Stores a text; a failing store is handed to the error reporting under `procedure`.
 void WriteSetting(const std::string& name, const std::string& text);
 // Stores a number (kept as a whole number).

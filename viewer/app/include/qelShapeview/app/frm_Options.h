@@ -1,13 +1,17 @@
 // The viewer's options dialog: plot colours, axis ticks, number format and
 // decimal places, and how the shown x range is chosen. Apply writes each
-// choice into the program-wide settings and the settings store and redraws the
-// main window; Cancel only hides the dialog.
+// choice into the main window's settings and the settings store and redraws
+// the main window; Cancel only hides the dialog. Its controls are its own;
+// tests find them by their names.
 #pragma once
+
+#include "qelShapeview/viewer_settings.h"
 
 #include <QDialog>
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 
 class QComboBox;
 class QLabel;
@@ -24,14 +28,21 @@ class ColorPicker;
 class ColorPalette;
 } // namespace qelSwatchbox3
 
+namespace qelcommon {
+class CAppSettings;
+}
+
 namespace qelShapeview {
 
-class frm_Shapeview;
+struct PlotGeometry;
 
 class frm_Options : public QDialog {
     Q_OBJECT
 public:
-    explicit frm_Options(frm_Shapeview* main, QWidget* parent = nullptr);
+    // The main window's settings, its settings store, the geometry of its last
+    // density drawing and its redraw, all owned by the main window.
+    frm_Options(ViewerSettings& settings, qelcommon::CAppSettings& store, const PlotGeometry& geometry,
+                std::function<void()> redraw, QWidget* parent = nullptr);
 
     void Form_Load();
     void but_Apply_Click();
@@ -56,6 +67,30 @@ public:
 
     // The entry of dd_Decimal that its text names (0 to 6), or -1 for none.
     int DecimalIndex() const;
+    // Selects the entry of that many decimal places; its click handling runs
+    // also when the entry was selected already.
+    void SelectDecimalPlaces(int index);
+    // The end-point boxes show the range a drawing used.
+    void ShowDisplayRange(double xmin, double xmax);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void enableApply();
+    void refuse(QLineEdit* box, const char* message);
+    void checkNumber(QLineEdit* box, std::optional<double> (*acceptable)(double), const char* message,
+                     const char* procedure);
+    void focusFrame(qel::gui::qelFrameControl* frame, QLineEdit* select = nullptr);
+    void rangeBoxes();
+    void save(const char* name, const std::string& text);
+
+    ViewerSettings& settings_;
+    qelcommon::CAppSettings& store_;
+    const PlotGeometry& geometry_;
+    std::function<void()> redraw_;
+    std::map<QObject*, std::function<void()>> focusIn_, focusOut_;
+    bool checking_ = false;
 
     qel::gui::qelFrameControl* qelFrame_Colors = nullptr;
     qel::gui::qelFrameControl* qelFrame_Calculations = nullptr;
@@ -69,21 +104,6 @@ public:
     QRadioButton *ob_StDev = nullptr, *ob_Endpoints = nullptr;
     QLineEdit *tb_NumStDev = nullptr, *tb_XMin = nullptr, *tb_XMax = nullptr;
     QPushButton *but_Apply = nullptr, *but_Cancel = nullptr;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void enableApply();
-    void refuse(QLineEdit* box, const char* message);
-    void checkNumber(QLineEdit* box, std::optional<double> (*accept)(double), const char* message,
-                     const char* procedure);
-    void focusFrame(qel::gui::qelFrameControl* frame, QLineEdit* select = nullptr);
-    void rangeBoxes();
-
-    frm_Shapeview* main_;
-    std::map<QObject*, std::function<void()>> focusIn_, focusOut_;
-    bool checking_ = false;
 };
 
 } // namespace qelShapeview

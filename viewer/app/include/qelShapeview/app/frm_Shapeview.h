@@ -3,11 +3,20 @@
 // limits typed or dragged, the fractions outside them, and the moments as a
 // point on the skewness-kurtosis plane.
 //
-// Controls and handlers keep the names the program has always used, so that
-// tests can set controls, call handlers and read results.
+// Handlers keep the names the program has always used. The window owns the
+// settings and the settings store and hands them to its options dialog; what
+// is drawn is worked out first (plot_plans.h), painted by DensityPlot and
+// SkewKurtPlane, and the limits are dragged with LimitDrag. The controls are
+// the window's own; tests find them by their names.
 #pragma once
 
+#include "qelShapeview/app/DensityPlot.h"
+#include "qelShapeview/app/LimitDrag.h"
+#include "qelShapeview/app/SkewKurtPlane.h"
+#include "qelShapeview/input_checks.h"
+#include "qelShapeview/moment_curve.h"
 #include "qelShapeview/tail_fractions.h"
+#include "qelShapeview/viewer_settings.h"
 
 #include "common/gui/frm_About2.h"
 
@@ -15,6 +24,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,6 +41,10 @@ class qelFrameControl;
 class qelImgList;
 } // namespace qel::gui
 
+namespace qelcommon {
+class CAppSettings;
+}
+
 namespace qelShapeview {
 
 class PlotPicture;
@@ -40,30 +54,29 @@ class frm_Options;
 class frm_Shapeview : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frm_Shapeview(QWidget* parent = nullptr);
+    // The window keeps the settings store for its whole life.
+    explicit frm_Shapeview(std::unique_ptr<qelcommon::CAppSettings> store, QWidget* parent = nullptr);
     ~frm_Shapeview() override;
 
-    // The options dialog, loaded (hidden) with the window.
+    // The options dialog, loaded (hidden) with the window; null after unloading.
     frm_Options* Options() const { return options_; }
     // The about box while it is open.
     qelcommon::frm_About2* About() const { return about_; }
 
+    const ViewerSettings& Settings() const { return settings_; }
+    // Replaces the settings (as Apply in the options dialog does), without redrawing.
+    void ChangeSettings(const ViewerSettings& settings) { settings_ = settings; }
+    // The geometry of the last density drawing.
+    const PlotGeometry& Geometry() const { return geometry_; }
+    const LimitDrag& Drag() const { return *drag_; }
+    // The first panel of the status bar.
+    QString StatusText() const;
+
     // Redraw entry: the named distribution, or the drawing by moments.
     void Plot();
     void PlotbyMoments();
-    void CalcMomentsforDistribution(const QString& dist);
     void CalcPercent();
-    // Paints the density plot. X and Y hold the curve (elements 0 to N - 1) and
-    // are turned into pixel positions.
-    void DrawPDF(std::vector<double>& X, std::vector<double>& Y, long N, bool UseRefresh, int XTicks,
-                 int YTicks, int xticklength, int yticklength, double LSL, double Target, double USL,
-                 PlotPicture* pbObject, bool OverLay = false, const std::vector<double>* OverlayX = nullptr,
-                 const std::vector<double>* OverLayY = nullptr);
     void PlotSkewKurt(double XMin = -4, double XMax = 4);
-    void DrawSkewKurtLimits(const std::vector<double>& X, const std::vector<double>& Y, long N,
-                            bool UseRefresh, int XTicks, int YTicks, int xticklength, int yticklength,
-                            PlotPicture* pbObject, bool DrawLabels = false,
-                            std::optional<double> YTop = std::nullopt);
     void SetFrameInactive();
 
     // Events and handlers.
@@ -97,11 +110,52 @@ public:
     void pb_SkewKurt_MouseMove(int Button, int X, int Y);
     void pb_SkewKurt_MouseUp(int Button, int X, int Y);
 
-    // The first panel of the status bar.
-    QString StatusText() const;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
+private:
+    // Layout (frm_Shapeview_layout.cpp).
+    void buildControls();
+    void buildMenus();
+    void connectHandlers();
+    void focusFrame(qel::gui::qelFrameControl* frame, QLineEdit* select = nullptr);
+
+    // Drawing (frm_Shapeview.cpp).
+    void status(const QString& text);
+    void refuse(const Refusal& refusal);
+    void drawDensity(std::vector<double>& X, std::vector<double>& Y, const TickedLimits& limits,
+                     const std::vector<double>* overlayX = nullptr,
+                     const std::vector<double>* overlayY = nullptr);
+    void fillResults(bool guardOrder);
+    void reportError(const char* procedure);
+    std::array<ParamBox, 3> paramBoxes() const;
+    LimitBoxes limitBoxes() const;
+    int optionsDecimalIndex() const;
+    QLineEdit* boxOf(ViewerBox box) const;
+
+    // Interaction (frm_Shapeview_interaction.cpp).
+    void grab(int Button, int X);
+    void dragTo(int X, bool lower);
+    void release();
+    void lockRefresh();
+    PlaneAxes axesShown() const;
+    void showAxes(const PlaneAxes& axes);
+
+    ViewerSettings settings_;
+    std::unique_ptr<qelcommon::CAppSettings> store_;
+    PlotGeometry geometry_;
     // The program-wide parameter block of the tail fractions.
-    m_PercentCertainty::Block PercentBlock;
+    m_PercentCertainty::Block percentBlock_;
+    // The curve the drawing by moments put on screen; the fractions are its.
+    std::optional<FittedCurve> drawnCurve_;
+
+    frm_Options* options_ = nullptr;
+    QPointer<qelcommon::frm_About2> about_;
+    std::map<QObject*, std::function<void()>> focusIn_;
+    bool unloaded_ = false;
+    bool inParamCheck_ = false;
+    bool pickedByIndex_ = false;
 
     // Controls.
     qel::gui::qelFrameControl* qelFrame_PDF = nullptr;
@@ -113,8 +167,6 @@ public:
     qel::gui::qelImgList* ImageList1 = nullptr;
     QLineEdit* tb_Param[4] = {};
     QLabel* lb_Param[4] = {};
-    QLineEdit *tb_Param1 = nullptr, *tb_Param2 = nullptr, *tb_Param3 = nullptr, *tb_Param4 = nullptr;
-    QLabel *lb_Param1 = nullptr, *lb_Param2 = nullptr, *lb_Param3 = nullptr, *lb_Param4 = nullptr;
     QLineEdit *tb_Mean = nullptr, *tb_StDev = nullptr, *tb_Skewness = nullptr, *tb_Kurtosis = nullptr;
     PlotPicture* pb_SkewKurt = nullptr;
     Marker* sh_SkewKurt = nullptr;
@@ -135,34 +187,10 @@ public:
     QAction *mnuQuit = nullptr, *mnuCopytoClipboard = nullptr, *mnuXAxis = nullptr, *mnuYAxis = nullptr,
             *mnuLabels = nullptr, *mnuOptions = nullptr, *mnuAbout = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void buildControls();
-    void buildMenus();
-    void connectHandlers();
-    void focusFrame(qel::gui::qelFrameControl* frame, QLineEdit* select = nullptr);
-    void status(const QString& text);
-    void refuse(QLineEdit* box, const QString& message, const char* title);
-    void fillResults(bool guardOrder);
-    void grab(int Button, int X);
-    void dragTo(int X, bool lower);
-    void release();
-    void lockRefresh();
-    void reportError(const char* procedure);
-    std::string resultPattern() const;
-    int optionsDecimalIndex() const;
-
-    frm_Options* options_ = nullptr;
-    QPointer<qelcommon::frm_About2> about_;
-    std::map<QObject*, std::function<void()>> focusIn_;
-    bool unloaded_ = false;
-    bool inParamCheck_ = false;
-    bool pickedByIndex_ = false;
-    std::vector<double> skX_, skY_;
+    // Made once the controls exist.
+    std::unique_ptr<DensityPlot> density_;
+    std::unique_ptr<SkewKurtPlane> plane_;
+    std::unique_ptr<LimitDrag> drag_;
 };
 
 } // namespace qelShapeview

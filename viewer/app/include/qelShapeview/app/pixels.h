@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace qelShapeview {
 
@@ -39,6 +41,22 @@ int FloorOrCeiling(double value, bool up);
 int RoundHalfUp(double value);
 
 } // namespace m_AntiAlias
+
+namespace m_CurvePaint {
+
+// Fills the area under a curve given in pixels (xs rising), one pixel column
+// at a time so that no column is left out whatever the number of points: each
+// column from the curve's height, interpolated between its neighbours, down
+// to the row above `bottom`. The colour of a column comes from `colour`.
+void FillUnder(QImage& image, const std::vector<double>& xs, const std::vector<double>& ys, double bottom,
+               const std::function<QRgb(int column)>& colour);
+
+// Anti-aliased points along a curve given in pixels, at most half a pixel
+// apart so that steep parts show as an unbroken line too. Between
+// InitSetDIBPixel and FinishSetDIBPixel.
+void DrawCurve(const std::vector<double>& xs, const std::vector<double>& ys, int red, int green, int blue);
+
+} // namespace m_CurvePaint
 
 namespace m_TextRotate {
 

@@ -8,10 +8,10 @@
 
 #include <string>
 
-namespace qelShapeview {
+namespace qelcommon {
 
 // value formatted by pattern; raises qel::Error 6 for a value that is not
 // finite and 5 for a pattern of another shape.
 std::string FormatNumber(double value, const std::string& pattern);
 
-} // namespace qelShapeview
+} // namespace qelcommon

@@ -1,10 +1,10 @@
-#include "qelShapeview/lanczos.h"
+#include "common/lanczos.h"
 
 #include "qel/error.h"
 
 #include <cmath>
 
-namespace qelShapeview {
+namespace qelcommon {
 
 double LanczosLogGamma(double x) {
     static constexpr double c[6] = {76.1800917294715,  -86.5053203294168,   24.0140982408309,
@@ -21,4 +21,4 @@ double LanczosLogGamma(double x) {
     return std::log(2.506628274631 * s / x) + t;
 }
 
-} // namespace qelShapeview
+} // namespace qelcommon

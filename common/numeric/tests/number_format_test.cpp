@@ -1,5 +1,5 @@
 // The result boxes' number formats.
-#include "qelShapeview/number_format.h"
+#include "common/number_format.h"
 
 #include "qel/error.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using qelShapeview::FormatNumber;
+using qelcommon::FormatNumber;
 
 TEST(NumberFormat, FixedAndScientificPatterns) {
     struct Case {

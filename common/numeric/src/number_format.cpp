@@ -1,4 +1,4 @@
-#include "qelShapeview/number_format.h"
+#include "common/number_format.h"
 
 #include "qel/error.h"
 #include "qel/rounding.h"
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
-namespace qelShapeview {
+namespace qelcommon {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::string FormatNumber(double value, const std::string& pattern) {
     return scientific ? Scientific(value, decimals) : Fixed(value, decimals);
 }
 
-} // namespace qelShapeview
+} // namespace qelcommon

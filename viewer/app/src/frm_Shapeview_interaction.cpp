@@ -1,0 +1,406 @@
+// The main window's handlers of the family choice, the mode switch and the
+// moment locks, the specification limits, and the mouse on the density plot,
+// the slider and the skewness-kurtosis plane.
+#include "qelShapeview/app/frm_Shapeview.h"
+
+#include "qelShapeview/app/PlotPicture.h"
+#include "qelShapeview/plot_plans.h"
+#include "qelShapeview/shapeview_model.h"
+
+#include "common/ErrorReporting.h"
+#include "common/number_format.h"
+#include "qel/error.h"
+#include "qel/gui/image_combo.h"
+#include "qel/gui/image_list.h"
+#include "qel/gui/ole_color.h"
+#include "qel/msgbox.h"
+#include "qel/variant.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+
+namespace qelShapeview {
+
+namespace {
+
+constexpr long kButtonFace = static_cast<long>(0x8000000F);
+constexpr long kWhite = 0xFFFFFF;
+
+std::string text(const QLineEdit* box) {
+    return box->text().toStdString();
+}
+bool isNumber(const QLineEdit* box) {
+    return qel::ParseNumber(text(box)).has_value();
+}
+double number(const QLineEdit* box) {
+    return qel::CDbl(qel::Variant(text(box)));
+}
+double number(const QLabel* label) {
+    return qel::CDbl(qel::Variant(label->text().toStdString()));
+}
+void setText(QLineEdit* box, const std::string& s) {
+    box->setText(QString::fromStdString(s));
+}
+
+void backColor(QWidget* w, long ole) {
+    QPalette pal = w->palette();
+    const QColor c = qel::gui::OleToQColor(ole, Qt::white);
+    pal.setColor(QPalette::Base, c);
+    pal.setColor(QPalette::Button, c);
+    w->setPalette(pal);
+}
+
+void readOnly(QLineEdit* box, bool on) {
+    box->setReadOnly(on);
+    backColor(box, on ? kButtonFace : kWhite);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Family choice and parameter entry
+
+void frm_Shapeview::dd_Distribution_Click() {
+    try {
+        dd_Distribution_Change();
+    } catch (...) {
+        reportError("dd_Distribution_Click");
+    }
+}
+
+void frm_Shapeview::dd_Distribution_Change() {
+    try {
+        if (cb_DrawbyMoments->isChecked()) return;
+        for (int i = 0; i < 4; ++i) {
+            lb_Param[i]->hide();
+            tb_Param[i]->hide();
+        }
+        const std::vector<FamilyBox> boxes = FamilyBoxes(dd_Distribution->Text().toStdString());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            lb_Param[i]->show();
+            tb_Param[i]->show();
+            lb_Param[i]->setText(boxes[i].caption);
+            tb_Param[i]->setText(boxes[i].start);
+        }
+        for (QLineEdit* b : {tb_Mean, tb_StDev, tb_Skewness, tb_Kurtosis})
+            backColor(b, kButtonFace);
+        Plot();
+        repaint();
+        {
+            const QSignalBlocker a(cb_LockSkewness), b(cb_LockKurtosis);
+            cb_LockSkewness->setChecked(true);
+            cb_LockKurtosis->setChecked(true);
+        }
+        cb_LockSkewness_Click();
+        cb_LockKurtosis_Click();
+    } catch (...) {
+        reportError("dd_Distribution_Change");
+    }
+}
+
+void frm_Shapeview::tb_Param1_LostFocus() {
+    try {
+        if (isNumber(tb_Param[0])) return;
+        inParamCheck_ = true;
+        qel::MsgBox((lb_Param[0]->text() + " must be a number.").toStdString(),
+                    qel::vbInformation | qel::vbOKOnly, kParameterTitle);
+        inParamCheck_ = false;
+    } catch (...) {
+        inParamCheck_ = false;
+        reportError("tb_Param1_LostFocus");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Mode switch and moment locks
+
+void frm_Shapeview::cb_DrawbyMoments_Click() {
+    try {
+        if (cb_DrawbyMoments->isChecked()) {
+            dd_Distribution->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+            dd_Distribution->setFocusPolicy(Qt::NoFocus);
+            dd_Distribution->Clear();
+            for (const char* name : {"Johnson SB", "Johnson SL", "Johnson SU", "Normal"})
+                dd_Distribution->Add(std::nullopt, {}, name);
+            dd_Distribution->SelectedItem(1);
+            backColor(dd_Distribution, kButtonFace);
+            for (QLineEdit* b : {tb_Mean, tb_StDev, tb_Skewness, tb_Kurtosis})
+                readOnly(b, false);
+            const char* captions[4] = {"Delta:", "Gamma:", "Lamda:", "Xi:"};
+            for (int i = 0; i < 4; ++i) {
+                lb_Param[i]->setText(captions[i]);
+                lb_Param[i]->show();
+                tb_Param[i]->show();
+                readOnly(tb_Param[i], true);
+            }
+            cb_LockKurtosis->setChecked(false);
+            cb_LockSkewness->setChecked(false);
+            cb_LockSkewness->setEnabled(true);
+            cb_LockKurtosis->setEnabled(true);
+            tb_Ymax->setEnabled(true);
+        } else {
+            dd_Distribution->Clear();
+            dd_Distribution->ImageList(ImageList1);
+            const std::pair<const char*, int> items[] = {{"Normal", 1},  {"Exponential", 6}, {"LogNormal", 3},
+                                                         {"Uniform", 4}, {"Triangular", 2},  {"Weibull", 5}};
+            for (auto [name, picture] : items)
+                dd_Distribution->Add(std::nullopt, {}, name, picture);
+            tb_Param[1]->setText("1");
+            dd_Distribution->SelectedItem(1);
+            backColor(dd_Distribution, kWhite);
+            dd_Distribution->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+            dd_Distribution->setFocusPolicy(Qt::StrongFocus);
+            for (QLineEdit* b : {tb_Mean, tb_StDev, tb_Skewness, tb_Kurtosis})
+                readOnly(b, true);
+            for (QLineEdit* b : tb_Param)
+                readOnly(b, false);
+            status("");
+            cb_LockKurtosis->setChecked(true);
+            cb_LockSkewness->setChecked(true);
+            cb_LockSkewness->setEnabled(false);
+            cb_LockKurtosis->setEnabled(false);
+            tb_Ymax->setEnabled(false);
+        }
+        Plot();
+    } catch (...) {
+        reportError("cb_DrawbyMoments_Click");
+    }
+}
+
+void frm_Shapeview::cb_LockSkewness_Click() {
+    try {
+        lockRefresh();
+    } catch (...) {
+        reportError("cb_LockSkewness_Click");
+    }
+}
+
+void frm_Shapeview::cb_LockKurtosis_Click() {
+    try {
+        lockRefresh();
+    } catch (...) {
+        reportError("cb_LockKurtosis_Click");
+    }
+}
+
+// The plane's axes as its labels show them.
+PlaneAxes frm_Shapeview::axesShown() const {
+    return {number(lb_XMin), number(lb_XMax), number(lb_YMin), number(tb_Ymax)};
+}
+
+void frm_Shapeview::PlotSkewKurt(double XMin, double XMax) {
+    try {
+        const PlaneAxes axes =
+            plane_->PlotSkewKurt(XMin, XMax, settings_, number(tb_Skewness), number(tb_Kurtosis));
+        showAxes(axes);
+    } catch (...) {
+        reportError("PlotSkewKurt");
+    }
+}
+
+void frm_Shapeview::showAxes(const PlaneAxes& axes) {
+    lb_XMin->setText(QString::fromStdString(qelcommon::FormatNumber(axes.sMin, "0.0")));
+    lb_XMax->setText(QString::fromStdString(qelcommon::FormatNumber(axes.sMax, "0.0")));
+    lb_YMin->setText(QString::fromStdString(qelcommon::FormatNumber(axes.kMin, "0.0")));
+    tb_Ymax->setText(QString::fromStdString(qelcommon::FormatNumber(axes.kMax, "0.0")));
+}
+
+void frm_Shapeview::lockRefresh() {
+    PlotSkewKurt(-4, 4);
+    PlaneAxes axes = axesShown();
+    // In the named mode a held kurtosis sets the top of the kurtosis axis; the
+    // plane is drawn again on that axis (before the lines), so that the
+    // boundary, the lines and the marker share one scale.
+    if (cb_LockKurtosis->isChecked() && !cb_DrawbyMoments->isChecked()) {
+        axes.kMax = qel::CheckedInt(1.5 * std::fabs(number(tb_Kurtosis)));
+        if (axes.kMax > axes.kMin)
+            plane_->Redraw(settings_, number(tb_Skewness), number(tb_Kurtosis), axes.kMax);
+        tb_Ymax->setText(QString::number(static_cast<int>(axes.kMax)));
+    }
+    pb_SkewKurt->ForeColor(0);
+    if (cb_LockSkewness->isChecked()) {
+        readOnly(tb_Skewness, true);
+        plane_->SkewnessLine(axes, number(tb_Skewness));
+    } else {
+        readOnly(tb_Skewness, false);
+    }
+    if (cb_LockKurtosis->isChecked()) {
+        readOnly(tb_Kurtosis, true);
+        plane_->KurtosisLine(axes, number(tb_Kurtosis));
+    } else {
+        readOnly(tb_Kurtosis, false);
+    }
+    // The moment boxes keep their look of the mode: editable only in moments mode.
+    if (!cb_DrawbyMoments->isChecked())
+        for (QLineEdit* b : {tb_Skewness, tb_Kurtosis})
+            readOnly(b, true);
+    pb_SkewKurt->Refresh();
+    plane_->PlaceMarker(axes, number(tb_Skewness), number(tb_Kurtosis));
+}
+
+// ---------------------------------------------------------------------------
+// Specification limits
+
+void frm_Shapeview::cb_LSL_Click() {
+    try {
+        tb_LSL->setEnabled(cb_LSL->isChecked());
+        Plot();
+    } catch (...) {
+        reportError("cb_LSL_Click");
+    }
+}
+
+void frm_Shapeview::cb_Target_Click() {
+    try {
+        tb_Target->setEnabled(cb_Target->isChecked());
+        Plot();
+    } catch (...) {
+        reportError("cb_Target_Click");
+    }
+}
+
+void frm_Shapeview::cb_USL_Click() {
+    try {
+        tb_USL->setEnabled(cb_USL->isChecked());
+        Plot();
+    } catch (...) {
+        reportError("cb_USL_Click");
+    }
+}
+
+void frm_Shapeview::grab(int Button, int X) {
+    for (const bool lower : drag_->Press(Button, X, cb_LSL->isChecked(), cb_USL->isChecked())) {
+        const bool held = lower ? drag_->LSLDragging() : drag_->USLDragging();
+        settings_.CurvePoints = held ? LimitDrag::kWhileDragging : LimitDrag::kAfterDragging;
+        Plot();
+    }
+}
+
+void frm_Shapeview::dragTo(int X, bool lower) {
+    const double x = drag_->MoveTo(lower, X, geometry_);
+    QLineEdit* box = lower ? tb_LSL : tb_USL;
+    setText(box, ShownNumber(x, optionsDecimalIndex(), 0));
+    Plot();
+}
+
+void frm_Shapeview::release() {
+    drag_->Release();
+    settings_.CurvePoints = LimitDrag::kAfterDragging;
+    Plot();
+}
+
+void frm_Shapeview::pb_PDF_MouseDown(int Button, int X, int) {
+    try {
+        grab(Button, X);
+    } catch (...) {
+        reportError("pb_PDF_MouseDown");
+    }
+}
+
+void frm_Shapeview::pb_Slider_MouseDown(int Button, int X, int) {
+    try {
+        grab(Button, X);
+    } catch (...) {
+        reportError("pb_Slider_MouseDown");
+    }
+}
+
+void frm_Shapeview::pb_PDF_MouseMove(int, int X, int) {
+    try {
+        if (drag_->LSLDragging()) dragTo(X, true);
+        if (drag_->USLDragging()) dragTo(X, false);
+    } catch (...) {
+        reportError("pb_PDF_MouseMove");
+    }
+}
+
+void frm_Shapeview::pb_Slider_MouseMove(int, int X, int) {
+    try {
+        if (drag_->LSLDragging() && cb_LSL->isChecked()) dragTo(X, true);
+        if (drag_->USLDragging() && cb_USL->isChecked()) dragTo(X, false);
+    } catch (...) {
+        reportError("pb_Slider_MouseMove");
+    }
+}
+
+void frm_Shapeview::pb_PDF_MouseUp(int, int, int) {
+    try {
+        release();
+    } catch (...) {
+        reportError("pb_PDF_MouseUp");
+    }
+}
+
+void frm_Shapeview::pb_Slider_MouseUp(int, int, int) {
+    try {
+        release();
+    } catch (...) {
+        reportError("pb_Slider_MouseUp");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Picking on the skewness-kurtosis plane
+
+void frm_Shapeview::pb_SkewKurt_MouseDown(int Button, int, int) {
+    try {
+        if (Button == 1 && cb_DrawbyMoments->isChecked()) sh_SkewKurt->FillColor(kWhite);
+    } catch (...) {
+        reportError("pb_SkewKurt_MouseDown");
+    }
+}
+
+void frm_Shapeview::pb_SkewKurt_MouseMove(int Button, int X, int Y) {
+    try {
+        if (!isNumber(tb_Ymax)) {
+            qel::MsgBox("Maximum Kurtosis value must be a positive number greater than 1",
+                        qel::vbInformation | qel::vbOKOnly, kWarningTitle);
+            tb_Ymax->selectAll();
+            return;
+        }
+        const PlaneAxes axes = axesShown();
+        if (Button != 1 || !cb_DrawbyMoments->isChecked()) return;
+        if (pb_SkewKurt->Point(X, Y) != kWhite) return;
+        const bool writeBoxes = settings_.AppDisplay == 0 || settings_.AppDisplay == 1;
+        const auto lockValue = [](QCheckBox* c) {
+            return c->checkState() == Qt::Checked ? 1 : c->checkState() == Qt::Unchecked ? 0 : 2;
+        };
+        const int skewLock = lockValue(cb_LockSkewness), kurtLock = lockValue(cb_LockKurtosis);
+        if (skewLock == 0) {
+            if (writeBoxes)
+                setText(tb_Skewness, ShownNumber(plane_->SkewnessAt(axes, X), settings_.AppDecPlaces,
+                                                 settings_.AppDisplay));
+            sh_SkewKurt->Left(X - sh_SkewKurt->Width() / 2.0);
+        } else if (skewLock == 1) {
+            sh_SkewKurt->Left(plane_->ColumnOf(axes, number(tb_Skewness)) - sh_SkewKurt->Width() / 2.0);
+        }
+        if (kurtLock == 0) {
+            if (writeBoxes)
+                setText(tb_Kurtosis, ShownNumber(plane_->KurtosisAt(axes, Y), settings_.AppDecPlaces,
+                                                 settings_.AppDisplay));
+            sh_SkewKurt->Top(Y - sh_SkewKurt->Height() / 2.0);
+        } else if (kurtLock == 1) {
+            sh_SkewKurt->Top(plane_->RowOf(axes, number(tb_Kurtosis)) - sh_SkewKurt->Height() / 2.0);
+        }
+        settings_.CurvePoints = 50;
+        PlotbyMoments();
+    } catch (...) {
+        reportError("pb_SkewKurt_MouseMove");
+    }
+}
+
+void frm_Shapeview::pb_SkewKurt_MouseUp(int, int, int) {
+    try {
+        if (!cb_DrawbyMoments->isChecked()) return;
+        sh_SkewKurt->FillColor(0);
+        settings_.CurvePoints = 300;
+        Plot();
+    } catch (...) {
+        reportError("pb_SkewKurt_MouseUp");
+    }
+}
+
+} // namespace qelShapeview

@@ -1,0 +1,156 @@
+// Results the window showed wrong before: the fractions of curves drawn by
+// moments, a normal far out in the doubles, the whole triangle, one message
+// for a typing mistake, and Enter as the Plot button.
+#include "viewer_fixture.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+using namespace viewer_test;
+using qelShapeview::frm_Shapeview;
+
+namespace {
+
+struct DrawnCase {
+    const char* name;
+    std::function<void(const ViewerControls&)> set;
+    const char *lower, *upper, *total; // the result boxes
+    const char* family;                // the list's entry
+    double xmin;                       // left end of the drawn range
+};
+
+// Moments mode with both limits ticked.
+std::function<void(const ViewerControls&)> ByMoments(const char* mean, const char* sd, const char* skew,
+                                                     const char* kurt, const char* lsl, const char* usl) {
+    return [=](const ViewerControls& c) {
+        c.cb_DrawbyMoments->setChecked(true);
+        c.tb_Mean->setText(mean);
+        c.tb_StDev->setText(sd);
+        c.tb_Skewness->setText(skew);
+        c.tb_Kurtosis->setText(kurt);
+        c.tb_LSL->setText(lsl);
+        c.tb_USL->setText(usl);
+        c.cb_LSL->setChecked(true);
+        c.cb_USL->setChecked(true);
+        c.but_Plot->click();
+    };
+}
+
+// A named family with its boxes as typed and no limits.
+std::function<void(const ViewerControls&)> Named(int item, std::vector<const char*> params) {
+    return [=](const ViewerControls& c) {
+        c.dd_Distribution->SelectedItem(item);
+        for (std::size_t i = 0; i < params.size(); ++i)
+            c.tb_Param[i]->setText(params[i]);
+        c.but_Plot->click();
+    };
+}
+
+TEST_F(ShapeviewWindow, DrawsWhatWasWrongBefore) {
+    // References: scipy.stats.norm for the normal curve (Phi(-1) = 0.158655);
+    // scipy.stats.johnsonsu with the parameters the boxes show for the SU
+    // curve (data/curve_fractions.csv); mean - 2.6 sd for the ranges.
+    const DrawnCase cases[] = {
+        {"normal curve by moments: its moments, not the fit's delta and gamma",
+         ByMoments("10", "2", "0", "3", "8", "12"), "0.158655", "0.158655", "0.317311", "Normal",
+         10 - 2 * 2.6},
+        {"Johnson SU by moments: the fractions of the curve shown",
+         ByMoments("0", "1", "1.5686", "10.41", "-1.5", "2"), "0.026375", "0.039007", "0.065382",
+         "Johnson SU", -2.6},
+        {"normal with mean and spread 1e300", Named(1, {"1e300", "1e300"}), "0.000000", "0.000000",
+         "0.000000", "Normal", 1e300 - 2.6e300},
+        {"triangular -1, 0.5, 1: the whole triangle", Named(5, {"-1", "0.5", "1"}), "0.000000", "0.000000",
+         "0.000000", "Triangular", -1},
+    };
+    for (const DrawnCase& dc : cases) {
+        SCOPED_TRACE(dc.name);
+        frm_Shapeview& v = Start();
+        const ViewerControls c(v);
+        dc.set(c);
+        EXPECT_TRUE(Prompts().empty()) << Prompts().front();
+        EXPECT_FALSE(c.but_Plot->isEnabled()) << "drawn";
+        EXPECT_EQ(c.dd_Distribution->Text(), dc.family);
+        EXPECT_EQ(c.tb_LowerPNC->text(), dc.lower);
+        EXPECT_EQ(c.tb_UpperPNC->text(), dc.upper);
+        EXPECT_EQ(c.tb_PNC->text(), dc.total);
+        EXPECT_NE(v.StatusText(), "Negative value for Std Dev");
+        EXPECT_DOUBLE_EQ(v.Geometry().XMin, dc.xmin);
+        // The curve is on the picture: its peak reaches (near) the top of the plot.
+        const QImage& img = c.pb_PDF->Image();
+        const int top = static_cast<int>(std::lround(v.Geometry().BottomPx - v.Geometry().YLengthPx)) + 6;
+        bool filled = false;
+        for (int x = 0; x < img.width() && !filled; ++x)
+            filled = img.pixel(x, top) == qelShapeview::OleColor(v.Settings().AppInSpecColor).rgb() ||
+                     img.pixel(x, top) == qelShapeview::OleColor(v.Settings().AppOutSpecColor).rgb();
+        EXPECT_TRUE(filled);
+    }
+}
+
+TEST_F(ShapeviewWindow, TriangleStartsAtTheLeftEndOfTheAxis) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    c.dd_Distribution->SelectedItem(5); // Triangular -1, 0.5, 1
+    // Just right of the axis's left end, the triangle's thin left corner is filled.
+    const int column = static_cast<int>(std::ceil(v.Geometry().PixelOf(-0.95)));
+    const int row = static_cast<int>(v.Geometry().BottomPx) - 2;
+    EXPECT_EQ(c.pb_PDF->Image().pixel(column, row),
+              qelShapeview::OleColor(v.Settings().AppInSpecColor).rgb());
+}
+
+TEST_F(ShapeviewWindow, TypingMistakeInTheShapeGivesOneMessageAndKeepsTheLastPicture) {
+    for (const char* typed : {"abc", "0"}) {
+        SCOPED_TRACE(typed);
+        frm_Shapeview& v = Start();
+        const ViewerControls c(v);
+        c.dd_Distribution->SelectedItem(6); // Weibull 2, 10, 0, drawn
+        const QImage picture = c.pb_PDF->Image().copy();
+        const QString mean = c.tb_Mean->text(), total = c.tb_PNC->text();
+        const std::size_t before = script->Count();
+        c.tb_Param1->setText(typed);
+        v.but_Plot_Click();
+        ASSERT_EQ(script->Count(), before + 1) << "one message, no division by zero";
+        EXPECT_EQ(script->Last().request.prompt,
+                  std::string(typed) == "abc"
+                      ? "Shape: must be a number."
+                      : "Shape parameter for a Weibull distribution must be greater than zero.");
+        EXPECT_EQ(c.pb_PDF->Image(), picture);
+        EXPECT_EQ(c.tb_Mean->text(), mean) << "not zeros under the old curve";
+        EXPECT_EQ(c.tb_PNC->text(), total);
+        EXPECT_TRUE(c.but_Plot->isEnabled());
+    }
+}
+
+TEST_F(ShapeviewWindow, EnterPressesPlotAndTheFocusStaysWhereItWas) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    EXPECT_TRUE(c.but_Plot->isDefault());
+    c.tb_LSL->setText("-1");
+    c.cb_LSL->setChecked(true);
+    c.tb_LSL->setText("-1.5");
+    ASSERT_TRUE(c.but_Plot->isEnabled());
+    c.tb_LSL->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), c.tb_LSL);
+    QTest::keyClick(c.tb_LSL, Qt::Key_Return);
+    EXPECT_FALSE(c.but_Plot->isEnabled()) << "drawn";
+    EXPECT_EQ(c.tb_LowerPNC->text(), "0.066807"); // scipy.stats.norm.cdf(-1.5)
+    EXPECT_EQ(QApplication::focusWidget(), c.tb_LSL);
+
+    // The keypad's Enter in the moments mode, and a click that leaves the focus in the box typed in.
+    c.cb_DrawbyMoments->setChecked(true);
+    c.tb_Kurtosis->setFocus();
+    c.tb_Kurtosis->setText("4");
+    QTest::keyClick(c.tb_Kurtosis, Qt::Key_Enter);
+    EXPECT_FALSE(c.but_Plot->isEnabled());
+    EXPECT_EQ(c.dd_Distribution->Text(), "Johnson SU");
+    c.tb_Kurtosis->setText("5");
+    QTest::mouseClick(c.but_Plot, Qt::LeftButton);
+    EXPECT_FALSE(c.but_Plot->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), c.tb_Kurtosis);
+    EXPECT_TRUE(Prompts().empty());
+}
+
+} // namespace
