@@ -1,15 +1,3 @@
-# Adds every immediate sub-folder of <parent> that has a CMakeLists.txt, in name order.
-function(qel_add_subdirectories parent)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${parent}
-       ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/*)
-  list(SORT children)
-  foreach(child ${children})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/${child}/CMakeLists.txt)
-      add_subdirectory(${parent}/${child})
-    endif()
-  endforeach()
-endfunction()
-
 # qel_add_test(<name> SOURCES <files...> LIBS <targets...> [DATA_DIR <dir>] [GUI])
 # Builds a GoogleTest executable and registers each test case with CTest.
 # DATA_DIR is passed to the code as the macro QEL_TEST_DATA_DIR (an absolute path).

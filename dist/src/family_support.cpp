@@ -3,14 +3,10 @@
 #include "qeldist/messages.h"
 
 #include "qel/error.h"
+#include "qel/msgbox.h"
 
 #include <string>
 #include <utility>
-
-#if __has_include(<qel/msgbox.h>)
-#include <qel/msgbox.h>
-#define QELDIST_HAVE_MSGBOX 1
-#endif
 
 namespace qeldist {
 
@@ -38,9 +34,7 @@ void ShowMessage(std::string_view prompt) {
         hook(prompt, kMessageTitle);
         return;
     }
-#ifdef QELDIST_HAVE_MSGBOX
     qel::MsgBox(prompt, qel::vbOKOnly, kMessageTitle);
-#endif
 }
 
 } // namespace qeldist::detail

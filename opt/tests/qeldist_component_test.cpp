@@ -1,6 +1,4 @@
 // Inputs whose components are the distribution library's own c_Distribution.
-#ifdef QELOPT3_HAVE_QELDIST
-
 #include "fake_host.h"
 #include "qelopt3/c_Parameter.h"
 
@@ -54,5 +52,3 @@ TEST(QelDistComponent, NoiseMixtureMomentsOnTheGrid) {
 }
 
 } // namespace
-
-#endif
