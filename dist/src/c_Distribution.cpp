@@ -128,13 +128,13 @@ int c_Distribution::TypeIndex() const {
 
 std::string c_Distribution::ParamName(long paramNumber) const {
     const int t = TypeIndex();
-    if (t < 0 || paramNumber < 1 || paramNumber > kTypes[t].numParams) return "";
-    return kTypes[t].params[static_cast<std::size_t>(paramNumber - 1)];
+    if (t < 0 || paramNumber < 1 || paramNumber > kTypes[static_cast<std::size_t>(t)].numParams) return "";
+    return kTypes[static_cast<std::size_t>(t)].params[static_cast<std::size_t>(paramNumber - 1)];
 }
 
 std::int16_t c_Distribution::NumParams() const {
     const int t = TypeIndex();
-    return t < 0 ? 0 : kTypes[t].numParams;
+    return t < 0 ? 0 : kTypes[static_cast<std::size_t>(t)].numParams;
 }
 
 // ---------------------------------------------------------------- readers
@@ -449,22 +449,22 @@ bool c_Distribution::AllTruncated() {
 // ---------------------------------------------------------------- curve data
 
 double c_Distribution::GraphX(std::int16_t i) const {
-    return i >= 1 && i <= numPoints_ ? graphX_[i - 1] : 0.0;
+    return i >= 1 && i <= numPoints_ ? graphX_[static_cast<std::size_t>(i - 1)] : 0.0;
 }
 double c_Distribution::GraphPDF(std::int16_t i) const {
-    return i >= 1 && i <= numPoints_ ? graphPDF_[i - 1] : 0.0;
+    return i >= 1 && i <= numPoints_ ? graphPDF_[static_cast<std::size_t>(i - 1)] : 0.0;
 }
 double c_Distribution::GraphOL(std::int16_t i) const {
-    return i >= 1 && i <= numPoints_ ? graphOL_[i - 1] : 0.0;
+    return i >= 1 && i <= numPoints_ ? graphOL_[static_cast<std::size_t>(i - 1)] : 0.0;
 }
 void c_Distribution::GraphX(std::int16_t i, double v) {
-    if (i >= 1 && i <= numPoints_) graphX_[i - 1] = v;
+    if (i >= 1 && i <= numPoints_) graphX_[static_cast<std::size_t>(i - 1)] = v;
 }
 void c_Distribution::GraphPDF(std::int16_t i, double v) {
-    if (i >= 1 && i <= numPoints_) graphPDF_[i - 1] = v;
+    if (i >= 1 && i <= numPoints_) graphPDF_[static_cast<std::size_t>(i - 1)] = v;
 }
 void c_Distribution::GraphOL(std::int16_t i, double v) {
-    if (i >= 1 && i <= numPoints_) graphOL_[i - 1] = v;
+    if (i >= 1 && i <= numPoints_) graphOL_[static_cast<std::size_t>(i - 1)] = v;
 }
 
 void c_Distribution::ResizeArrays(std::int16_t size) {
@@ -508,11 +508,13 @@ void c_Distribution::CreateGraphData(double graphXmin, double graphXmax, bool no
         line = 2;
         for (std::size_t i = 0; i < graphX_.size(); ++i) {
             graphX_[i] = graphXmin + static_cast<double>(i) * dx;
-            const qel::Variant prior =
-                histogram && i >= 1 ? qel::Variant(graphX_[i - 1]) : qel::Variant("none");
+            const qel::Variant prior = histogram && i >= 1
+                                           ? qel::Variant(graphX_[static_cast<std::size_t>(i - 1)])
+                                           : qel::Variant("none");
             graphPDF_[i] = pdf(graphX_[i], noTruncation, prior);
             // A distribution narrower than the spacing shows as one spike at the point on its right.
-            if (i >= 1 && lo > graphX_[i - 1] && hi < graphX_[i]) graphPDF_[i] = pdf(mean(), true, "none");
+            if (i >= 1 && lo > graphX_[static_cast<std::size_t>(i - 1)] && hi < graphX_[i])
+                graphPDF_[i] = pdf(mean(), true, "none");
         }
     } catch (...) {
         Retrail("c_Distribution.CreateGraphData", line);

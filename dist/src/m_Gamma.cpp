@@ -238,7 +238,7 @@ constexpr double e00[3] = {.25e-3, .25e-1, .14e0};
 constexpr double x00[3] = {31.0, 17.0, 9.7};
 
 // Horner from the highest listed coefficient down to k[0].
-template <int N> inline double Horner(const double (&k)[N], int degree, double z) {
+template <std::size_t N> inline double Horner(const double (&k)[N], int degree, double z) {
     double s = k[degree - 1];
     for (int i = degree - 2; i >= 0; --i)
         s = s * z + k[i];

@@ -3,6 +3,7 @@
 #include "family_support.h"
 
 #include "qel/error.h"
+#include "qel/index.h"
 #include "qel/rounding.h"
 
 #include <algorithm>
@@ -47,21 +48,22 @@ void BuildPointMasses(const Table& work, bool withCounts, std::int32_t count, Ta
                       Table& distribution) {
     const long n = static_cast<long>(work[0].size());
     auto weight = [&](long i) {
-        return withCounts ? Div(work[1][i], static_cast<double>(count)) : Div(1.0, static_cast<double>(n));
+        return withCounts ? Div(qel::At(work[1], i), static_cast<double>(count))
+                          : Div(1.0, static_cast<double>(n));
     };
     density = Table{{}, {}};
     Append(density, work[0][0], 0.0);
     Append(density, work[0][0], weight(0));
     for (long i = 1; i < n; ++i) {
-        if (work[0][i] == work[0][i - 1]) {
+        if (qel::At(work[0], i) == qel::At(work[0], i - 1)) {
             density[1].back() += weight(i);
         } else {
-            Append(density, work[0][i - 1], 0.0);
-            Append(density, work[0][i], 0.0);
-            Append(density, work[0][i], weight(i));
+            Append(density, qel::At(work[0], i - 1), 0.0);
+            Append(density, qel::At(work[0], i), 0.0);
+            Append(density, qel::At(work[0], i), weight(i));
         }
     }
-    Append(density, work[0][n - 1], 0.0);
+    Append(density, qel::At(work[0], n - 1), 0.0);
 
     // Opening and peak vertices of each mass give the step before and after it.
     distribution = Table{{}, {}};
@@ -77,18 +79,18 @@ void BuildPointMasses(const Table& work, bool withCounts, std::int32_t count, Ta
 
 void swap(Table& table, long i, long j) {
     for (auto& row : table)
-        std::swap(row[i], row[j]);
+        std::swap(qel::At(row, i), qel::At(row, j));
 }
 
 long MakePartition(Table& table, long lo, long hi, int keyRow) {
     try {
-        const auto& key = table[keyRow];
-        const double pivot = key[hi];
+        const auto& key = qel::At(table, keyRow);
+        const double pivot = qel::At(key, hi);
         long i = lo, j = hi;
         while (i < j) {
-            while (key[i] <= pivot && i < j)
+            while (qel::At(key, i) <= pivot && i < j)
                 ++i;
-            while (key[j] >= pivot && i < j)
+            while (qel::At(key, j) >= pivot && i < j)
                 --j;
             if (i < j) swap(table, i, j);
         }
@@ -106,7 +108,8 @@ void QuickSortAscending(Table& table, long lo, long hi, int keyRow) {
         // partition returns its last position) cannot exhaust the stack.
         while (lo < hi) {
             if (lo == hi - 1) {
-                if (table[keyRow][lo] > table[keyRow][hi]) swap(table, lo, hi);
+                const auto& key = qel::At(table, keyRow);
+                if (qel::At(key, lo) > qel::At(key, hi)) swap(table, lo, hi);
                 return;
             }
             const long q = MakePartition(table, lo, hi, keyRow);
@@ -153,7 +156,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
                 return;
             }
             count = 0;
-            work = Table(cols);
+            work = Table(qel::ToSize(cols));
             for (long i = 1; i <= r.Rows(1); ++i) {
                 qel::Variant cell[3];
                 bool taken = true;
@@ -178,7 +181,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
                 c = WholeCount(r, i, cols, c);
                 work[0].push_back(lower);
                 if (bins) work[1].push_back(upper);
-                work[cols - 1].push_back(c);
+                qel::At(work, cols - 1).push_back(c);
                 AddCount(count, c);
             }
         } else {
@@ -214,7 +217,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
         }
         line = 7;
         for (long i = 1; i < n; ++i) {
-            if (work[0][i] < work[1][i - 1]) {
+            if (qel::At(work[0], i) < qel::At(work[1], i - 1)) {
                 problem = "Overlap in histogram bins.";
                 return;
             }
@@ -222,8 +225,8 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
         Table d{{}, {}}, f{{}, {}};
         double F = 0.0;
         for (long i = 0; i < n; ++i) {
-            const double L = work[0][i], U = work[1][i];
-            const double p = Div(work[2][i], static_cast<double>(count));
+            const double L = qel::At(work[0], i), U = qel::At(work[1], i);
+            const double p = Div(qel::At(work[2], i), static_cast<double>(count));
             Append(d, L, 0.0);
             Append(d, L, p);
             Append(d, U, p);
@@ -249,18 +252,19 @@ long Bracket(const std::vector<double>& e, double v) {
     long i = 0, step = 1;
     if (m >= 5) {
         i = m / 2 - 1; // the middle column, counted from 1 as m \ 2
-        while (i > 1 && e[i - 1] == e[i])
+        while (i > 1 && qel::At(e, i - 1) == qel::At(e, i))
             --i;
-        step = v >= e[i] ? 1 : -1;
+        step = v >= qel::At(e, i) ? 1 : -1;
     }
-    while (i >= 0 && i + 1 < m && !(e[i] <= v && v <= e[i + 1]))
+    while (i >= 0 && i + 1 < m && !(qel::At(e, i) <= v && v <= qel::At(e, i + 1)))
         i += step;
     return i;
 }
 
 // The other row's value at the bracket found for v.
 double Interpolate(const std::vector<double>& e, const std::vector<double>& o, long i, double v) {
-    return o[i] + Div((o[i + 1] - o[i]) * (v - e[i]), e[i + 1] - e[i]);
+    return qel::At(o, i) +
+           Div((qel::At(o, i + 1) - qel::At(o, i)) * (v - qel::At(e, i)), qel::At(e, i + 1) - qel::At(e, i));
 }
 
 bool NumberIn(const qel::Variant& v, double& out) {
@@ -273,10 +277,10 @@ double FindInPDF(double x, const Table& T) {
     try {
         const auto& e = T[0];
         const long m = static_cast<long>(e.size());
-        if (x < e[0] || x > e[m - 1]) return 0.0;
+        if (x < e[0] || x > qel::At(e, m - 1)) return 0.0;
         const long i = Bracket(e, x);
-        if (i < 0 || i + 1 >= m) return T[1][std::clamp(i, 0L, m - 1)];
-        if (x == e[i]) return std::max(T[1][i], T[1][i + 1]);
+        if (i < 0 || i + 1 >= m) return qel::At(T[1], std::clamp(i, 0L, m - 1));
+        if (x == qel::At(e, i)) return std::max(qel::At(T[1], i), qel::At(T[1], i + 1));
         return Interpolate(e, T[1], i, x);
     } catch (...) {
         Retrail("m_Histogram.FindInPDF", 1);
@@ -287,16 +291,16 @@ double HistMaxPDF(double a, double b, const Table& T) {
     try {
         const auto& e = T[0];
         const long m = static_cast<long>(e.size());
-        if (!(b >= e[0] && a <= e[m - 1])) return 0.0;
+        if (!(b >= e[0] && a <= qel::At(e, m - 1))) return 0.0;
         long i = 0;
-        while (i + 1 < m && e[i + 1] < a)
+        while (i + 1 < m && qel::At(e, i + 1) < a)
             ++i;
         long j = m - 1;
-        while (j - 1 >= 0 && e[j - 1] > b)
+        while (j - 1 >= 0 && qel::At(e, j - 1) > b)
             --j;
         double best = 0.0;
         for (long k = i; k <= j; ++k)
-            best = std::max(best, T[1][k]);
+            best = std::max(best, qel::At(T[1], k));
         return best;
     } catch (...) {
         Retrail("m_Histogram.HistMaxPDF", 1);
@@ -323,8 +327,8 @@ double FindInCDF(double v, const Table& T, int searchRow) {
         const long i = Bracket(e, v);
         // No bracketing pair (a last probability short of 1 by rounding): the walk's end.
         if (i < 0) return o[0];
-        if (i + 1 >= m) return o[m - 1];
-        if (v == e[i]) return o[i];
+        if (i + 1 >= m) return qel::At(o, m - 1);
+        if (v == qel::At(e, i)) return qel::At(o, i);
         return Interpolate(e, o, i, v);
     } catch (...) {
         Retrail("m_Histogram.FindInCDF", 1);

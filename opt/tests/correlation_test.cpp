@@ -17,7 +17,7 @@ StringMatrix List(std::initializer_list<std::array<const char*, 3>> pairs) {
     long p = 1;
     for (const auto& q : pairs) {
         for (long r = 1; r <= 3; ++r)
-            l(r, p) = q[r - 1];
+            l(r, p) = q[static_cast<size_t>(r - 1)];
         ++p;
     }
     return l;
