@@ -5,6 +5,7 @@
 #include "qel/error.h"
 #include "qel/index.h"
 #include "qel/msgbox.h"
+#include "qel/trail.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -378,12 +379,11 @@ void ColorPalette::StartTimer(int ms) {
 }
 
 void ColorPalette::TooltipTick() {
-    try {
+    // A failing step is abandoned; the next tick tries again.
+    qel::ResumeNext([&] {
         const QPoint cursor = QCursor::pos();
         TooltipStep(QApplication::widgetAt(cursor) == this, cursor);
-    } catch (...) {
-        // A failing step is abandoned; the next tick tries again.
-    }
+    });
 }
 
 void ColorPalette::TooltipStep(bool cursorOverControl, QPoint cursor) {

@@ -25,10 +25,6 @@ MessageHook SetMessageHook(MessageHook hook) {
 
 namespace qeldist::detail {
 
-void Retrail(std::string_view procedure, long line) {
-    qel::RethrowWithTrail("qeldist." + std::string(procedure), line);
-}
-
 void ShowMessage(std::string_view prompt) {
     if (const auto& hook = qeldist::Hook()) {
         hook(prompt, kMessageTitle);

@@ -83,6 +83,7 @@ void swap(Table& table, long i, long j) {
 }
 
 long MakePartition(Table& table, long lo, long hi, int keyRow) {
+    const qel::Trail trail("qeldist.m_Histogram.MakePartition");
     try {
         const auto& key = qel::At(table, keyRow);
         const double pivot = qel::At(key, hi);
@@ -97,11 +98,12 @@ long MakePartition(Table& table, long lo, long hi, int keyRow) {
         if (j < hi) swap(table, j, hi);
         return j;
     } catch (...) {
-        Retrail("m_Histogram.MakePartition", 1);
+        trail.PassOn();
     }
 }
 
 void QuickSortAscending(Table& table, long lo, long hi, int keyRow) {
+    const qel::Trail trail("qeldist.m_Histogram.QuickSortAscending");
     try {
         // The two sides of a partition are sorted independently; the shorter one by
         // recursion and the longer by this loop, so long runs of equal keys (where the
@@ -122,13 +124,14 @@ void QuickSortAscending(Table& table, long lo, long hi, int keyRow) {
             }
         }
     } catch (...) {
-        Retrail("m_Histogram.QuickSortAscending", 1);
+        trail.PassOn();
     }
 }
 
 void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table& density, Table& distribution,
                            std::int32_t& count, std::string& problem) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Histogram.CreateHistogramArrays");
+    trail.Step(1);
     try {
         density = ZeroTable();
         distribution = ZeroTable();
@@ -137,7 +140,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
         bool bins = false;
 
         if (layout == kRawData) {
-            line = 2;
+            trail.Step(2);
             work = Table(1);
             for (int a = 1; a <= r.AreaCount(); ++a)
                 for (long i = 1; i <= r.Rows(a); ++i)
@@ -147,7 +150,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
                     }
             count = static_cast<std::int32_t>(work[0].size());
         } else if (layout == kDataAndCounts || layout == kBinsAndCounts) {
-            line = 3;
+            trail.Step(3);
             bins = layout == kBinsAndCounts;
             const int cols = bins ? 3 : 2;
             if (r.AreaCount() != 1 || r.Columns(1) != cols) {
@@ -194,7 +197,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
             problem = "No data";
             return;
         }
-        line = 4;
+        trail.Step(4);
         if (n == 1) {
             const double v = work[0][0];
             if (bins) {
@@ -208,14 +211,14 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
             }
             return;
         }
-        line = 5;
+        trail.Step(5);
         QuickSortAscending(work, 0, n - 1, 0);
-        line = 6;
+        trail.Step(6);
         if (!bins) {
             BuildPointMasses(work, layout == kDataAndCounts, count, density, distribution);
             return;
         }
-        line = 7;
+        trail.Step(7);
         for (long i = 1; i < n; ++i) {
             if (qel::At(work[0], i) < qel::At(work[1], i - 1)) {
                 problem = "Overlap in histogram bins.";
@@ -238,7 +241,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
         density = std::move(d);
         distribution = std::move(f);
     } catch (...) {
-        Retrail("m_Histogram.CreateHistogramArrays", line);
+        trail.PassOn();
     }
 }
 
@@ -274,6 +277,7 @@ bool NumberIn(const qel::Variant& v, double& out) {
 } // namespace
 
 double FindInPDF(double x, const Table& T) {
+    const qel::Trail trail("qeldist.m_Histogram.FindInPDF");
     try {
         const auto& e = T[0];
         const long m = static_cast<long>(e.size());
@@ -283,11 +287,12 @@ double FindInPDF(double x, const Table& T) {
         if (x == qel::At(e, i)) return std::max(qel::At(T[1], i), qel::At(T[1], i + 1));
         return Interpolate(e, T[1], i, x);
     } catch (...) {
-        Retrail("m_Histogram.FindInPDF", 1);
+        trail.PassOn();
     }
 }
 
 double HistMaxPDF(double a, double b, const Table& T) {
+    const qel::Trail trail("qeldist.m_Histogram.HistMaxPDF");
     try {
         const auto& e = T[0];
         const long m = static_cast<long>(e.size());
@@ -303,23 +308,25 @@ double HistMaxPDF(double a, double b, const Table& T) {
             best = std::max(best, qel::At(T[1], k));
         return best;
     } catch (...) {
-        Retrail("m_Histogram.HistMaxPDF", 1);
+        trail.PassOn();
     }
 }
 
 double HistogramPDF(double x, const Table& T, const qel::Variant& ltl, const qel::Variant& utl,
                     const qel::Variant& priorX) {
+    const qel::Trail trail("qeldist.m_Histogram.HistogramPDF");
     try {
         if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
         double prior = 0.0;
         if (NumberIn(priorX, prior)) return HistMaxPDF(prior, x, T);
         return FindInPDF(x, T);
     } catch (...) {
-        Retrail("m_Histogram.HistogramPDF", 1);
+        trail.PassOn();
     }
 }
 
 double FindInCDF(double v, const Table& T, int searchRow) {
+    const qel::Trail trail("qeldist.m_Histogram.FindInCDF");
     try {
         const auto& e = T[searchRow == 2 ? 1 : 0];
         const auto& o = T[searchRow == 2 ? 0 : 1];
@@ -331,38 +338,41 @@ double FindInCDF(double v, const Table& T, int searchRow) {
         if (v == qel::At(e, i)) return qel::At(o, i);
         return Interpolate(e, o, i, v);
     } catch (...) {
-        Retrail("m_Histogram.FindInCDF", 1);
+        trail.PassOn();
     }
 }
 
 double HistogramCDF(double x, const Table& T) {
+    const qel::Trail trail("qeldist.m_Histogram.HistogramCDF");
     try {
         if (x < T[0].front()) return 0.0;
         if (x > T[0].back()) return 1.0;
         return FindInCDF(x, T, 1);
     } catch (...) {
-        Retrail("m_Histogram.HistogramCDF", 1);
+        trail.PassOn();
     }
 }
 
 double HistogramINV(double p, const Table& T) {
+    const qel::Trail trail("qeldist.m_Histogram.HistogramINV");
     try {
         if (p <= 0.0) return T[0].front();
         if (p >= 1.0) return T[0].back();
         return FindInCDF(p, T, 2);
     } catch (...) {
-        Retrail("m_Histogram.HistogramINV", 1);
+        trail.PassOn();
     }
 }
 
 double HistogramVAL(double u, const Table& T, const qel::Variant& ltl, const qel::Variant& utl) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Histogram.HistogramVAL");
+    trail.Step(1);
     try {
         const double p = MapThroughLimits(u, ltl, utl, [&](double x) { return HistogramCDF(x, T); });
-        line = 2;
+        trail.Step(2);
         return HistogramINV(p, T);
     } catch (...) {
-        Retrail("m_Histogram.HistogramVAL", line);
+        trail.PassOn();
     }
 }
 
@@ -384,6 +394,7 @@ template <class Point, class Bin> void WalkMasses(const Table& T, Point point, B
 } // namespace
 
 double HistogramMean(const Table& T) {
+    const qel::Trail trail("qeldist.m_Histogram.HistogramMean");
     try {
         double sum = 0.0;
         WalkMasses(
@@ -391,21 +402,22 @@ double HistogramMean(const Table& T) {
             [&](double L, double U, double p) { sum += (L + U) / 2.0 * p; });
         return sum;
     } catch (...) {
-        Retrail("m_Histogram.HistogramMean", 1);
+        trail.PassOn();
     }
 }
 
 double HistogramStDev(const Table& T, std::int32_t n, qel::Variant& mean) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Histogram.HistogramStDev");
+    trail.Step(1);
     try {
         if (mean.IsEmpty() || (mean.IsString() && mean.AsString().empty())) mean = HistogramMean(T);
-        line = 2;
+        trail.Step(2);
         const double mu = qel::CDbl(mean);
         const double factor = n == 0 ? 1.0 : static_cast<double>(n);
         // G(t) integrates (t - mu)^2, so (G(U) - G(L)) / (U - L) is its mean over the bin.
         const auto G = [mu](double t) { return t * t * t / 3.0 - mu * t * t + mu * mu * t; };
         double S = 0.0;
-        line = 3;
+        trail.Step(3);
         WalkMasses(
             T, [&](double x, double h) { S += factor * h * (x - mu) * (x - mu); },
             [&](double L, double U, double p) {
@@ -417,7 +429,7 @@ double HistogramStDev(const Table& T, std::int32_t n, qel::Variant& mean) {
         const double dof = n <= 1 ? 1.0 : static_cast<double>(n) - 1.0;
         return Sqrt(S / dof);
     } catch (...) {
-        Retrail("m_Histogram.HistogramStDev", line);
+        trail.PassOn();
     }
 }
 

@@ -110,7 +110,7 @@ TEST(CorrelationList, NonNumericCoefficientRaisesTypeMismatchWithTrail) {
         FAIL();
     } catch (const qel::Error& e) {
         EXPECT_EQ(e.Number(), qel::vb::TypeMismatch);
-        EXPECT_NE(e.Source().find("\nin qelopt3.alg_m_LatinHypercube.AddImpliedCorrelations at line "),
+        EXPECT_NE(e.Source().find("\r\nin qelopt3.alg_m_LatinHypercube.AddImpliedCorrelations at line "),
                   std::string::npos);
     }
 }
