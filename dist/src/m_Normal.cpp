@@ -9,7 +9,8 @@
 // NormINV16: M. J. Wichura, "Algorithm AS 241: The percentage points of the
 // normal distribution", Applied Statistics 37 (1988), 477-484 (PPND16).
 // Coefficients are the published ones in full.
-// Accuracy against the 50-digit table tests/data/normal_ref.csv: see m_Normal_test.cpp.
+// Accuracy against the 60-digit mpmath tables tests/data/normal_cdf_ref.csv and
+// normal_inv_ref.csv (made by gen_dist_ref.py): see m_Normal_test.cpp.
 #include <qeldist/m_Normal.h>
 
 #include <cmath>
