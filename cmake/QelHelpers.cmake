@@ -15,7 +15,10 @@ function(qel_add_test name)
   endif()
   # One variable only: the discovery step splits a list of them. scripts/test exports the rest
   # (settings and log folders inside the build tree, sanitizer options).
+  # Parameterised tests are named by their name generators; NO_PRETTY_VALUES keeps
+  # the printed parameter out of the CTest name.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
