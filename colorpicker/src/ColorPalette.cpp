@@ -19,10 +19,6 @@
 #include <algorithm>
 #include <iterator>
 
-#ifndef QEL_SWATCHBOX_VERSION
-#define QEL_SWATCHBOX_VERSION "3.0.0"
-#endif
-
 namespace qelSwatchbox3 {
 
 using namespace mdlFunctions;

@@ -14,10 +14,6 @@
 #include <cmath>
 #include <memory>
 
-#ifndef QEL_SWATCHBOX_VERSION
-#define QEL_SWATCHBOX_VERSION "3.0.0"
-#endif
-
 namespace qelSwatchbox3 {
 
 using namespace mdlFunctions;
