@@ -6,39 +6,36 @@
 #pragma once
 
 #include <cmath>
-#include <source_location>
 
 #include <qel/error.h>
 #include <qel/trail.h>
 
 namespace qeldist::detail {
 
-using Here = std::source_location;
-
-inline double Fin(double v, Here at = Here::current()) {
+inline double Fin(double v, qel::SourcePlace at = qel::SourcePlace::Here()) {
     if (!std::isfinite(v))
         qel::RaiseRuntime(std::isnan(v) ? qel::vb::InvalidProcedureCall : qel::vb::Overflow, {}, at);
     return v;
 }
 
-inline double Exp(double x, Here at = Here::current()) {
+inline double Exp(double x, qel::SourcePlace at = qel::SourcePlace::Here()) {
     double r = std::exp(x);
     if (std::isinf(r) || std::isnan(r)) Fin(r, at);
     return r;
 }
 
-inline double Log(double x, Here at = Here::current()) {
+inline double Log(double x, qel::SourcePlace at = qel::SourcePlace::Here()) {
     if (!(x > 0.0)) qel::RaiseRuntime(qel::vb::InvalidProcedureCall, {}, at);
     return std::log(x);
 }
 
-inline double Sqrt(double x, Here at = Here::current()) {
+inline double Sqrt(double x, qel::SourcePlace at = qel::SourcePlace::Here()) {
     if (x < 0.0 || std::isnan(x)) qel::RaiseRuntime(qel::vb::InvalidProcedureCall, {}, at);
     if (std::isinf(x)) qel::RaiseRuntime(qel::vb::Overflow, {}, at); // an overflowed radicand
     return std::sqrt(x);
 }
 
-inline double Div(double a, double b, Here at = Here::current()) {
+inline double Div(double a, double b, qel::SourcePlace at = qel::SourcePlace::Here()) {
     if (b == 0.0) qel::RaiseRuntime(a == 0.0 ? qel::vb::Overflow : qel::vb::DivisionByZero, {}, at);
     double r = a / b;
     if (!std::isfinite(r)) Fin(r, at);
@@ -46,7 +43,7 @@ inline double Div(double a, double b, Here at = Here::current()) {
 }
 
 // A negative base with a fractional power, and zero to a negative power, are invalid.
-inline double Pow(double x, double y, Here at = Here::current()) {
+inline double Pow(double x, double y, qel::SourcePlace at = qel::SourcePlace::Here()) {
     if (x < 0.0 && y != std::trunc(y)) qel::RaiseRuntime(qel::vb::InvalidProcedureCall, {}, at);
     if (x == 0.0 && y < 0.0) qel::RaiseRuntime(qel::vb::InvalidProcedureCall, {}, at);
     double r = std::pow(x, y);

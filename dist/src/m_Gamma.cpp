@@ -958,9 +958,9 @@ qel::Variant GammaINV(double p, double shape, double rate, bool upper) {
         }
         // The routine's own trail line goes on before it raises; its handler
         // below adds the usual one too.
-        const auto here = std::source_location::current();
+        const auto here = qel::SourcePlace::Here();
         qel::Error err(qel::vb::TypeMismatch, "", message, 0, here);
-        qel::AppendTrail(err, trail.Procedure(), static_cast<long>(here.line()));
+        qel::AppendTrail(err, trail.Procedure(), here.line);
         throw err;
     } catch (...) {
         trail.PassOn();

@@ -22,11 +22,10 @@ Error Foreign(long number, std::string_view source, std::string description) {
 }
 } // namespace
 
-Error::Error(long number, std::string source, std::string description, long helpContext,
-             std::source_location raisedAt)
+Error::Error(long number, std::string source, std::string description, long helpContext, SourcePlace raisedAt)
     : std::runtime_error(whatText(source, description, number)), number_(number), source_(std::move(source)),
-      description_(std::move(description)), helpContext_(helpContext), raisedFile_(raisedAt.file_name()),
-      raisedLine_(static_cast<long>(raisedAt.line())) {}
+      description_(std::move(description)), helpContext_(helpContext), raisedFile_(raisedAt.file),
+      raisedLine_(raisedAt.line) {}
 
 long Error::TakeRaisedLine(const char* file) noexcept {
     const bool here = raisedFile_ && file && std::strcmp(raisedFile_, file) == 0;
@@ -77,11 +76,11 @@ std::string RuntimeErrorText(long number) {
     }
 }
 
-void RaiseRuntime(long number, std::string source, std::source_location at) {
+void RaiseRuntime(long number, std::string source, SourcePlace at) {
     throw Error(number, std::move(source), RuntimeErrorText(number), 0, at);
 }
 
-void Raise(long number, std::string source, std::string description, std::source_location at) {
+void Raise(long number, std::string source, std::string description, SourcePlace at) {
     throw Error(number, std::move(source), std::move(description), 0, at);
 }
 
@@ -108,23 +107,23 @@ void AppendTrail(Error& e, std::string_view procedure, long line, TrailForm form
     e.SetSource(std::move(s));
 }
 
-double CheckedDivide(double numerator, double denominator, std::source_location at) {
+double CheckedDivide(double numerator, double denominator, SourcePlace at) {
     if (denominator == 0.0) RaiseRuntime(vb::DivisionByZero, {}, at);
     return CheckedFinite(numerator / denominator, at);
 }
 
-double CheckedFinite(double value, std::source_location at) {
+double CheckedFinite(double value, SourcePlace at) {
     if (!std::isfinite(value)) RaiseRuntime(vb::Overflow, {}, at);
     return value;
 }
 
-long CheckedLong(double value, std::source_location at) {
+long CheckedLong(double value, SourcePlace at) {
     double r = std::nearbyint(value); // default rounding mode: halves to even
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) RaiseRuntime(vb::Overflow, {}, at);
     return static_cast<long>(r);
 }
 
-int CheckedInt(double value, std::source_location at) {
+int CheckedInt(double value, SourcePlace at) {
     double r = std::nearbyint(value);
     if (!(r >= -32768.0 && r <= 32767.0)) RaiseRuntime(vb::Overflow, {}, at);
     return static_cast<int>(r);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,10 +34,22 @@ inline constexpr long ApplicationDefined = 1004;
 // An error also remembers where it was raised (the file and line of the
 // raising statement) until the first line of its trail takes that place over
 // (qel::Trail, qel/trail.h).
+// Where a statement stands in the source. As a defaulted parameter,
+// SourcePlace::Here() names the caller's statement, as the standard's source
+// location does; this form also reads with the older clang of the static checks.
+struct SourcePlace {
+    const char* file = nullptr;
+    long line = 0;
+    static constexpr SourcePlace Here(const char* file = __builtin_FILE(),
+                                      int line = __builtin_LINE()) noexcept {
+        return {file, line};
+    }
+};
+
 class Error : public std::runtime_error {
 public:
     Error(long number, std::string source, std::string description, long helpContext = 0,
-          std::source_location raisedAt = std::source_location::current());
+          SourcePlace raisedAt = SourcePlace::Here());
 
     long Number() const noexcept { return number_; }
     const std::string& Source() const noexcept { return source_; }
@@ -69,12 +80,11 @@ private:
 std::string RuntimeErrorText(long number);
 
 // Raises `number` with its standard text.
-[[noreturn]] void RaiseRuntime(long number, std::string source = {},
-                               std::source_location at = std::source_location::current());
+[[noreturn]] void RaiseRuntime(long number, std::string source = {}, SourcePlace at = SourcePlace::Here());
 
 // Raises an error of the caller's own.
 [[noreturn]] void Raise(long number, std::string source, std::string description,
-                        std::source_location at = std::source_location::current());
+                        SourcePlace at = SourcePlace::Here());
 
 // Converts whatever exception is in flight (call only inside a catch block)
 // into an Error: an Error passes unchanged, std::bad_alloc becomes 7, anything
@@ -91,13 +101,12 @@ void AppendTrail(Error& e, std::string_view procedure, long line, TrailForm form
 // Arithmetic that raises instead of giving inf or NaN; the error counts as
 // raised at the caller's statement.
 // 11 on a zero denominator.
-double CheckedDivide(double numerator, double denominator,
-                     std::source_location at = std::source_location::current());
+double CheckedDivide(double numerator, double denominator, SourcePlace at = SourcePlace::Here());
 // 6 when not finite.
-double CheckedFinite(double value, std::source_location at = std::source_location::current());
+double CheckedFinite(double value, SourcePlace at = SourcePlace::Here());
 // Rounds half to even; 6 outside 32 bits.
-long CheckedLong(double value, std::source_location at = std::source_location::current());
+long CheckedLong(double value, SourcePlace at = SourcePlace::Here());
 // Rounds half to even; 6 outside 16 bits.
-int CheckedInt(double value, std::source_location at = std::source_location::current());
+int CheckedInt(double value, SourcePlace at = SourcePlace::Here());
 
 } // namespace qel

@@ -23,7 +23,6 @@
 
 #include "qel/error.h"
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -36,11 +35,11 @@ public:
     // name, joined only when an error needs them. The views must outlive the
     // Trail (literals and named constants do).
     explicit Trail(std::string_view procedure, TrailForm form = TrailForm::Plain,
-                   std::source_location here = std::source_location::current()) noexcept
-        : prefix_(procedure), form_(form), file_(here.file_name()) {}
+                   SourcePlace here = SourcePlace::Here()) noexcept
+        : prefix_(procedure), form_(form), file_(here.file) {}
     Trail(std::string_view prefix, std::string_view name, TrailForm form = TrailForm::Plain,
-          std::source_location here = std::source_location::current()) noexcept
-        : prefix_(prefix), name_(name), form_(form), file_(here.file_name()) {}
+          SourcePlace here = SourcePlace::Here()) noexcept
+        : prefix_(prefix), name_(name), form_(form), file_(here.file) {}
 
     // The step now running; reported instead of the raising statement's line.
     void Step(long n) noexcept { step_ = n; }
