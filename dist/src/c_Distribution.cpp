@@ -94,6 +94,7 @@ std::string Text(const qel::Variant& v) {
 
 std::vector<std::string> c_Distribution::ValidDistributions() const {
     std::vector<std::string> names;
+    names.reserve(std::size(kTypes));
     for (const auto& t : kTypes)
         names.emplace_back(t.name);
     return names;

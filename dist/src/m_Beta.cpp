@@ -541,7 +541,7 @@ double bfrac(double a, double b, double x, double y, double lambda, double eps) 
         double r0 = brcomp(a, b, x, y);
         if (r0 == 0.0) return 0.0;
         double c = 1.0 + lambda;
-        double c0 = b / a;
+        double ba = b / a;
         double cc1 = 1.0 + 1.0 / a;
         double yp1 = y + 1.0;
         double n = 0.0, p = 1.0, s = a + 1.0, an = 0.0, bn = 1.0, anp1 = 1.0, bnp1 = c / cc1;
@@ -551,7 +551,7 @@ double bfrac(double a, double b, double x, double y, double lambda, double eps) 
             double t = n / a;
             double w = n * (b - n) * x;
             double e = a / s;
-            double alpha = p * (p + c0) * e * e * (w * x);
+            double alpha = p * (p + ba) * e * e * (w * x);
             e = (1.0 + t) / (cc1 + t + t);
             double beta = n + w / s + e * (c + n * yp1);
             p = 1.0 + t;
@@ -798,6 +798,8 @@ void bratio(double a, double b, double x, double y, double& w, double& w1, int& 
         int n = 0;
         int ierr1 = 0;
 
+        // The tests run in the published algorithm's order, repeated outcomes included.
+        // NOLINTBEGIN(bugprone-branch-clone)
         if (dmin1(a0, b0) <= 1.0) {
             if (x > 0.5) swap();
             if (b0 < dmin1(eps, eps * a0)) {
@@ -869,6 +871,7 @@ void bratio(double a, double b, double x, double y, double& w, double& w1, int& 
                 w1 = 0.5 + (0.5 - w);
             }
         }
+        // NOLINTEND(bugprone-branch-clone)
 
         switch (way) {
         case Way::PowerW:

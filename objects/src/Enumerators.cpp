@@ -142,7 +142,7 @@ cEnumerationObject::cEnumerationObject(CSuperCollection& c) : collection_(&c), s
 }
 
 cEnumerationObject::cEnumerationObject(const cEnumerationObject& o)
-    : IEnumVARIANTReDef(), std::enable_shared_from_this<cEnumerationObject>(), current_(o.current_),
+    : IEnumVARIANTReDef(o), std::enable_shared_from_this<cEnumerationObject>(), current_(o.current_),
       first_(o.first_), collection_(o.collection_), serial_(o.serial_), snapLow_(o.snapLow_),
       snapshot_(o.snapshot_) {
     if (CSuperCollection* c = Live()) ++c->liveEnumerators_;
