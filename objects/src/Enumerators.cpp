@@ -141,6 +141,8 @@ cEnumerationObject::cEnumerationObject(CSuperCollection& c) : collection_(&c), s
     ++c.liveEnumerators_;
 }
 
+// A copy is a new object: it gets its own shared-from-this owner, not o's.
+// NOLINTNEXTLINE(bugprone-copy-constructor-init)
 cEnumerationObject::cEnumerationObject(const cEnumerationObject& o)
     : IEnumVARIANTReDef(o), std::enable_shared_from_this<cEnumerationObject>(), current_(o.current_),
       first_(o.first_), collection_(o.collection_), serial_(o.serial_), snapLow_(o.snapLow_),

@@ -324,45 +324,45 @@ void vbalGrid::CellDetails(int row, const GridColumnRef& col, std::optional<QStr
 QString vbalGrid::CellText(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).text;
 }
-void vbalGrid::CellText(int row, GridColumnRef col, const QString& text) {
-    CellDetails(row, std::move(col), text);
+void vbalGrid::CellText(int row, const GridColumnRef& col, const QString& text) {
+    CellDetails(row, col, text);
 }
 int vbalGrid::CellTextFormat(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).format;
 }
-void vbalGrid::CellTextFormat(int row, GridColumnRef col, int format) {
-    CellDetails(row, std::move(col), {}, format);
+void vbalGrid::CellTextFormat(int row, const GridColumnRef& col, int format) {
+    CellDetails(row, col, {}, format);
 }
 int vbalGrid::CellIcon(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).icon;
 }
-void vbalGrid::CellIcon(int row, GridColumnRef col, int icon) {
-    CellDetails(row, std::move(col), {}, {}, icon);
+void vbalGrid::CellIcon(int row, const GridColumnRef& col, int icon) {
+    CellDetails(row, col, {}, {}, icon);
 }
 long vbalGrid::CellBackColor(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).back;
 }
-void vbalGrid::CellBackColor(int row, GridColumnRef col, long color) {
-    CellDetails(row, std::move(col), {}, {}, {}, color);
+void vbalGrid::CellBackColor(int row, const GridColumnRef& col, long color) {
+    CellDetails(row, col, {}, {}, {}, color);
 }
 long vbalGrid::CellForeColor(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).fore;
 }
-void vbalGrid::CellForeColor(int row, GridColumnRef col, long color) {
-    CellDetails(row, std::move(col), {}, {}, {}, {}, color);
+void vbalGrid::CellForeColor(int row, const GridColumnRef& col, long color) {
+    CellDetails(row, col, {}, {}, {}, {}, color);
 }
 QFont vbalGrid::CellFont(int row, const GridColumnRef& col) const {
     const auto& f = QEL_GRID_CELL(row, col).font;
     return f ? *f : font();
 }
-void vbalGrid::CellFont(int row, GridColumnRef col, const QFont& f) {
-    CellDetails(row, std::move(col), {}, {}, {}, {}, {}, f);
+void vbalGrid::CellFont(int row, const GridColumnRef& col, const QFont& f) {
+    CellDetails(row, col, {}, {}, {}, {}, {}, f);
 }
 int vbalGrid::CellIndent(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).indent;
 }
-void vbalGrid::CellIndent(int row, GridColumnRef col, int pixels) {
-    CellDetails(row, std::move(col), {}, {}, {}, {}, {}, {}, pixels);
+void vbalGrid::CellIndent(int row, const GridColumnRef& col, int pixels) {
+    CellDetails(row, col, {}, {}, {}, {}, {}, {}, pixels);
 }
 
 #undef QEL_GRID_CELL

@@ -147,19 +147,19 @@ public:
                      std::optional<long> backColor = {}, std::optional<long> foreColor = {},
                      std::optional<QFont> font = {}, std::optional<int> indent = {});
     QString CellText(int row, const GridColumnRef& col) const;
-    void CellText(int row, GridColumnRef col, const QString& text);
+    void CellText(int row, const GridColumnRef& col, const QString& text);
     int CellTextFormat(int row, const GridColumnRef& col) const;
-    void CellTextFormat(int row, GridColumnRef col, int format);
+    void CellTextFormat(int row, const GridColumnRef& col, int format);
     int CellIcon(int row, const GridColumnRef& col) const;
-    void CellIcon(int row, GridColumnRef col, int icon);
+    void CellIcon(int row, const GridColumnRef& col, int icon);
     long CellBackColor(int row, const GridColumnRef& col) const;
-    void CellBackColor(int row, GridColumnRef col, long color);
+    void CellBackColor(int row, const GridColumnRef& col, long color);
     long CellForeColor(int row, const GridColumnRef& col) const;
-    void CellForeColor(int row, GridColumnRef col, long color);
+    void CellForeColor(int row, const GridColumnRef& col, long color);
     QFont CellFont(int row, const GridColumnRef& col) const;
-    void CellFont(int row, GridColumnRef col, const QFont& font);
+    void CellFont(int row, const GridColumnRef& col, const QFont& font);
     int CellIndent(int row, const GridColumnRef& col) const;
-    void CellIndent(int row, GridColumnRef col, int pixels);
+    void CellIndent(int row, const GridColumnRef& col, int pixels);
     bool CellSelected(int row, const GridColumnRef& col) const;
     void CellSelected(int row, const GridColumnRef& col, bool on);
 
