@@ -1,8 +1,15 @@
 # The warning set of the project, as one INTERFACE target that every project
 # target links (qel_apply_warnings at the end of the top-level CMakeLists.txt,
-# so that no folder has to remember it). Nothing of the full set is left out.
-# QEL_WERROR turns the warnings into errors; scripts/test sets it for CI.
+# so that no folder has to remember it). QEL_WERROR turns the warnings into
+# errors; scripts/test sets it for CI.
+# One omission: GCC 12 reports -Wrestrict (part of -Wall) inside std::string's
+# own code at -O3 (the benchmarks' Release builds), a known false positive of
+# that compiler, so -Wrestrict is off there.
 set(QEL_WARNING_FLAGS -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND QEL_WARNING_FLAGS -Wno-restrict)
+endif()
 
 add_library(qel_warnings INTERFACE)
 target_compile_options(qel_warnings INTERFACE ${QEL_WARNING_FLAGS} $<$<BOOL:${QEL_WERROR}>:-Werror>)
