@@ -1,15 +1,3 @@
-# Adds every immediate sub-folder of <parent> that has a CMakeLists.txt, in name order.
-function(qel_add_subdirectories parent)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${parent}
-       ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/*)
-  list(SORT children)
-  foreach(child ${children})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/${child}/CMakeLists.txt)
-      add_subdirectory(${parent}/${child})
-    endif()
-  endforeach()
-endfunction()
-
 # qel_add_test(<name> SOURCES <files...> LIBS <targets...> [DATA_DIR <dir>] [GUI])
 # Builds a GoogleTest executable and registers each test case with CTest.
 # DATA_DIR is passed to the code as the macro QEL_TEST_DATA_DIR (an absolute path).
@@ -27,7 +15,10 @@ function(qel_add_test name)
   endif()
   # One variable only: the discovery step splits a list of them. scripts/test exports the rest
   # (settings and log folders inside the build tree, sanitizer options).
+  # Parameterised tests are named by their name generators; NO_PRETTY_VALUES keeps
+  # the printed parameter out of the CTest name.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr int kN = 2048;
+constexpr std::size_t kN = 2048;
 
 // A fixed uniform stream so both sides see identical arguments.
 struct Lcg {
     std::uint64_t s = 0x9E3779B97F4A7C15ull;
     double Next() {
         s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return ((s >> 11) + 0.5) * (1.0 / 9007199254740992.0);
+        return (static_cast<double>(s >> 11) + 0.5) * (1.0 / 9007199254740992.0);
     }
 };
 
@@ -37,7 +37,7 @@ struct Args {
     Args() {
         Lcg r;
         const double shapes[] = {0.5, 1.5, 2.5, 7.0, 30.0, 150.0};
-        for (int i = 0; i < kN; ++i) {
+        for (std::size_t i = 0; i < kN; ++i) {
             z.push_back(-8.0 + 16.0 * r.Next());
             double u = r.Next();
             pNorm.push_back(u < 0.1 ? std::pow(10.0, -12.0 * r.Next())
@@ -64,11 +64,11 @@ const Args& A() {
 template <class F> void Run(benchmark::State& state, F f) {
     double sink = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kN; ++i)
+        for (std::size_t i = 0; i < kN; ++i)
             sink += f(i);
         benchmark::DoNotOptimize(sink);
     }
-    state.SetItemsProcessed(state.iterations() * kN);
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kN));
 }
 
 using namespace qeldist;
@@ -78,63 +78,63 @@ using Dbl = boost::math::policies::policy<boost::math::policies::promote_double<
 const boost::math::normal_distribution<double, Dbl> kStdDbl;
 
 void Normal_cdf_qeldist(benchmark::State& s) {
-    Run(s, [](int i) { return m_Normal::NormalCDF(A().z[i], false); });
+    Run(s, [](std::size_t i) { return m_Normal::NormalCDF(A().z[i], false); });
 }
 void Normal_cdf_boost(benchmark::State& s) {
-    Run(s, [](int i) { return boost::math::cdf(kStd, A().z[i]); });
+    Run(s, [](std::size_t i) { return boost::math::cdf(kStd, A().z[i]); });
 }
 void Normal_inv_qeldist(benchmark::State& s) {
-    Run(s, [](int i) { return m_Normal::NormalINV(A().pNorm[i], false); });
+    Run(s, [](std::size_t i) { return m_Normal::NormalINV(A().pNorm[i], false); });
 }
 void Normal_inv_boost(benchmark::State& s) {
-    Run(s, [](int i) { return boost::math::quantile(kStd, A().pNorm[i]); });
+    Run(s, [](std::size_t i) { return boost::math::quantile(kStd, A().pNorm[i]); });
 }
 
 void Gamma_cdf_qeldist(benchmark::State& s) {
-    Run(s, [](int i) { return m_Gamma::GammaCDF(A().gx[i], A().ga[i], 1.0, false).AsDouble(); });
+    Run(s, [](std::size_t i) { return m_Gamma::GammaCDF(A().gx[i], A().ga[i], 1.0, false).AsDouble(); });
 }
 void Gamma_cdf_boost(benchmark::State& s) {
-    Run(s, [](int i) {
+    Run(s, [](std::size_t i) {
         return boost::math::cdf(boost::math::gamma_distribution<double>(A().ga[i], 1.0), A().gx[i]);
     });
 }
 void Gamma_inv_qeldist(benchmark::State& s) {
-    Run(s, [](int i) { return m_Gamma::GammaINV(A().gp[i], A().ga[i], 1.0, false).AsDouble(); });
+    Run(s, [](std::size_t i) { return m_Gamma::GammaINV(A().gp[i], A().ga[i], 1.0, false).AsDouble(); });
 }
 void Gamma_inv_boost(benchmark::State& s) {
-    Run(s, [](int i) {
+    Run(s, [](std::size_t i) {
         return boost::math::quantile(boost::math::gamma_distribution<double>(A().ga[i], 1.0), A().gp[i]);
     });
 }
 void Gamma_ratio_gratio(benchmark::State& s) {
-    Run(s, [](int i) {
+    Run(s, [](std::size_t i) {
         double p, q;
         m_Gamma::gratio(A().ga[i], A().gx[i], p, q, 0);
         return p;
     });
 }
 void Gamma_ratio_boost_gamma_p(benchmark::State& s) {
-    Run(s, [](int i) { return boost::math::gamma_p(A().ga[i], A().gx[i]); });
+    Run(s, [](std::size_t i) { return boost::math::gamma_p(A().ga[i], A().gx[i]); });
 }
 
 void Beta_cdf_qeldist(benchmark::State& s) {
-    Run(s, [](int i) { return m_Beta::BetaCDF(A().bx[i], A().ba[i], A().bb[i], false).AsDouble(); });
+    Run(s, [](std::size_t i) { return m_Beta::BetaCDF(A().bx[i], A().ba[i], A().bb[i], false).AsDouble(); });
 }
 void Beta_cdf_boost(benchmark::State& s) {
-    Run(s, [](int i) {
+    Run(s, [](std::size_t i) {
         return boost::math::cdf(boost::math::beta_distribution<double>(A().ba[i], A().bb[i]), A().bx[i]);
     });
 }
 void Beta_inv_qeldist(benchmark::State& s) {
-    Run(s, [](int i) { return m_Beta::BetaINV(A().bp[i], A().ba[i], A().bb[i], false).AsDouble(); });
+    Run(s, [](std::size_t i) { return m_Beta::BetaINV(A().bp[i], A().ba[i], A().bb[i], false).AsDouble(); });
 }
 void Beta_inv_boost(benchmark::State& s) {
-    Run(s, [](int i) {
+    Run(s, [](std::size_t i) {
         return boost::math::quantile(boost::math::beta_distribution<double>(A().ba[i], A().bb[i]), A().bp[i]);
     });
 }
 void Beta_ratio_bratio(benchmark::State& s) {
-    Run(s, [](int i) {
+    Run(s, [](std::size_t i) {
         double w, w1;
         int ierr;
         m_Beta::bratio(A().ba[i], A().bb[i], A().bx[i], 1.0 - A().bx[i], w, w1, ierr);
@@ -142,32 +142,32 @@ void Beta_ratio_bratio(benchmark::State& s) {
     });
 }
 void Beta_ratio_boost_ibeta(benchmark::State& s) {
-    Run(s, [](int i) { return boost::math::ibeta(A().ba[i], A().bb[i], A().bx[i]); });
+    Run(s, [](std::size_t i) { return boost::math::ibeta(A().ba[i], A().bb[i], A().bx[i]); });
 }
 
 void Normal_cdf_boost_double(benchmark::State& s) {
-    Run(s, [](int i) { return boost::math::cdf(kStdDbl, A().z[i]); });
+    Run(s, [](std::size_t i) { return boost::math::cdf(kStdDbl, A().z[i]); });
 }
 void Normal_inv_boost_double(benchmark::State& s) {
-    Run(s, [](int i) { return boost::math::quantile(kStdDbl, A().pNorm[i]); });
+    Run(s, [](std::size_t i) { return boost::math::quantile(kStdDbl, A().pNorm[i]); });
 }
 void Gamma_cdf_boost_double(benchmark::State& s) {
-    Run(s, [](int i) {
+    Run(s, [](std::size_t i) {
         return boost::math::cdf(boost::math::gamma_distribution<double, Dbl>(A().ga[i], 1.0), A().gx[i]);
     });
 }
 void Gamma_inv_boost_double(benchmark::State& s) {
-    Run(s, [](int i) {
+    Run(s, [](std::size_t i) {
         return boost::math::quantile(boost::math::gamma_distribution<double, Dbl>(A().ga[i], 1.0), A().gp[i]);
     });
 }
 void Beta_cdf_boost_double(benchmark::State& s) {
-    Run(s, [](int i) {
+    Run(s, [](std::size_t i) {
         return boost::math::cdf(boost::math::beta_distribution<double, Dbl>(A().ba[i], A().bb[i]), A().bx[i]);
     });
 }
 void Beta_inv_boost_double(benchmark::State& s) {
-    Run(s, [](int i) {
+    Run(s, [](std::size_t i) {
         return boost::math::quantile(boost::math::beta_distribution<double, Dbl>(A().ba[i], A().bb[i]),
                                      A().bp[i]);
     });

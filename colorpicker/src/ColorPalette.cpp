@@ -3,7 +3,9 @@
 #include "qelSwatchbox3/mdlFunctions.h"
 
 #include "qel/error.h"
+#include "qel/index.h"
 #include "qel/msgbox.h"
+#include "qel/trail.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -16,10 +18,6 @@
 
 #include <algorithm>
 #include <iterator>
-
-#ifndef QEL_SWATCHBOX_VERSION
-#define QEL_SWATCHBOX_VERSION "3.0.0"
-#endif
 
 namespace qelSwatchbox3 {
 
@@ -128,7 +126,7 @@ void ColorPalette::Customize(short index) {
     if (index < 0 || static_cast<std::size_t>(index) >= colors_.size()) OutOfRange();
     const long c = ChooseColorDialog(window());
     if (c == -1) return;
-    colors_[index] = c;
+    qel::At(colors_, index) = c;
     Repaint();
 }
 
@@ -186,8 +184,8 @@ void ColorPalette::Refresh() {
 void ColorPalette::ColorCount(short n) {
     if (n < 1) OutOfRange();
     colorCount_ = n;
-    colors_.resize(n, 0);
-    names_.resize(n);
+    colors_.resize(qel::ToSize(n), 0);
+    names_.resize(qel::ToSize(n));
     if (!userMode_ && !filling_) {
         filling_ = true;
         FillByCount(n);
@@ -358,7 +356,7 @@ void ColorPalette::UserControl_DblClick() {
     const short index = hoverIndex_;
     const long c = ChooseColorDialog(parentWidget() ? parentWidget() : this);
     if (c == -1) return;
-    colors_.at(index) = c;
+    colors_.at(qel::ToSize(index)) = c;
     Repaint();
     emit ColorChanged(index);
 }
@@ -377,12 +375,11 @@ void ColorPalette::StartTimer(int ms) {
 }
 
 void ColorPalette::TooltipTick() {
-    try {
+    // A failing step is abandoned; the next tick tries again.
+    qel::ResumeNext([&] {
         const QPoint cursor = QCursor::pos();
         TooltipStep(QApplication::widgetAt(cursor) == this, cursor);
-    } catch (...) {
-        // A failing step is abandoned; the next tick tries again.
-    }
+    });
 }
 
 void ColorPalette::TooltipStep(bool cursorOverControl, QPoint cursor) {
@@ -397,7 +394,7 @@ void ColorPalette::TooltipStep(bool cursorOverControl, QPoint cursor) {
     if (hoverIndex_ != -1) {
         // A place past the last colour has no name: the step is abandoned.
         if (static_cast<std::size_t>(hoverIndex_) >= names_.size()) return;
-        const std::string& name = names_[hoverIndex_];
+        const std::string& name = qel::At(names_, hoverIndex_);
         if (!name.empty()) {
             frmTip::Instance()->ShowTip(QString::fromStdString(name), cursor);
             StartTimer(250);
@@ -449,8 +446,8 @@ void ColorPalette::ReadProperties(const IPropertyBag& bag) {
     FillByCount(colorCount_);
     if (colors_.size() != static_cast<std::size_t>(n)) {
         Fill(ccStandard);
-        colors_.resize(n, 0);
-        names_.resize(n);
+        colors_.resize(qel::ToSize(n), 0);
+        names_.resize(qel::ToSize(n));
         colorCount_ = static_cast<short>(n);
     }
     if (userMode_ && showTooltips_) StartTimer(2000);

@@ -4,6 +4,7 @@
 #include "qelSwatchbox3/mdlFunctions.h"
 
 #include "qel/error.h"
+#include "qel/index.h"
 #include "qel/msgbox.h"
 
 #include <QKeyEvent>
@@ -12,10 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-#ifndef QEL_SWATCHBOX_VERSION
-#define QEL_SWATCHBOX_VERSION "3.0.0"
-#endif
 
 namespace qelSwatchbox3 {
 
@@ -61,9 +58,9 @@ void ColorPicker::DropDown() {
 void ColorPicker::DropDown2(float left, float top) {
     auto window = std::make_unique<frmPicker>(this->window());
     for (int k = 0; k < 8; ++k)
-        window->CustomColor(k, custom_[k]);
+        window->CustomColor(k, qel::At(custom_, k));
     for (int i = 0; i < 48; ++i)
-        window->StdColor(i, standard_[i]);
+        window->StdColor(i, qel::At(standard_, i));
     window->Default = defaultColor_;
     window->ShowDef = defaultEnabled_;
     window->ShowMore = moreEnabled_;
@@ -83,7 +80,7 @@ void ColorPicker::DropDown2(float left, float top) {
             std::move(custom_.begin() + 1, custom_.end(), custom_.begin());
             custom_[7] = c;
         } else {
-            custom_[8 - free] = c;
+            qel::At(custom_, 8 - free) = c;
         }
     }
     window.reset();
@@ -108,7 +105,7 @@ void ColorPicker::LoadPalette(const std::string& fileName) {
     std::vector<std::string> names;
     const short n = LoadPaletteFile(fileName, colors, names);
     for (int i = 0; i < std::min<int>(n, 48); ++i)
-        standard_[i] = colors[i];
+        qel::At(standard_, i) = qel::At(colors, i);
 }
 
 void ColorPicker::SavePalette(const std::string& fileName, long format) {
@@ -151,25 +148,25 @@ void ColorPicker::DefaultColor(long v) {
 
 qel::Variant ColorPicker::CustomColors(long index) const {
     if (index < 0 || index > 7) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange, kErrorSource);
-    return qel::Variant(custom_[index]);
+    return qel::Variant(qel::At(custom_, index));
 }
 
 void ColorPicker::CustomColors(long index, const qel::Variant& value) {
     if (index < 0 || index > 7) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange, kErrorSource);
-    custom_[index] = qel::CheckedLong(qel::CDbl(value));
+    qel::At(custom_, index) = qel::CheckedLong(qel::CDbl(value));
     emit PropertyChanged(QStringLiteral("CustomColors"));
 }
 
 long ColorPicker::Colors(std::uint8_t col, std::uint8_t row) const {
     const int index = col + 8 * row;
     if (index > 47) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange, kErrorSource);
-    return standard_[index];
+    return qel::At(standard_, index);
 }
 
 void ColorPicker::Colors(std::uint8_t col, std::uint8_t row, long color) {
     const int index = col + 8 * row;
     if (index > 47) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange, kErrorSource);
-    standard_[index] = color;
+    qel::At(standard_, index) = color;
 }
 
 void ColorPicker::MoreEnabled(bool v) {
@@ -209,7 +206,7 @@ void ColorPicker::WriteProperties(IPropertyBag& bag) const {
     put("DefaultCaption", defaultCaption_, "Default");
     const std::vector<long> defaults = ResourceColors(48, 48);
     for (int i = 0; i < 48; ++i)
-        put(ColorKey(i), standard_[i], defaults[i]);
+        put(ColorKey(i), qel::At(standard_, i), qel::At(defaults, i));
 }
 
 void ColorPicker::ReadProperties(const IPropertyBag& bag) {
@@ -231,7 +228,7 @@ void ColorPicker::ReadProperties(const IPropertyBag& bag) {
     defaultCaption_ = text("DefaultCaption", "Default");
     const std::vector<long> defaults = ResourceColors(48, 48);
     for (int i = 0; i < 48; ++i)
-        standard_[i] = num(ColorKey(i), defaults[i]);
+        qel::At(standard_, i) = num(ColorKey(i), qel::At(defaults, i));
     custom_.fill(kWhite);
     update();
 }

@@ -3,6 +3,8 @@
 #include "qelSwatchbox3/ColorPalette.h"
 #include "qelSwatchbox3/ColorPicker.h"
 
+#include "qel/index.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,7 +84,7 @@ void Palette::PropertyPage_SelectionChanged() {
     const auto& colors = picker.StandardColors();
     const QSignalBlocker quiet(ColorPalette1); // loading is not an edit
     for (int i = 0; i < 48; ++i)
-        ColorPalette1->Colors(static_cast<std::uint8_t>(i), colors[i]);
+        ColorPalette1->Colors(static_cast<std::uint8_t>(i), qel::At(colors, i));
 }
 
 void Palette::PropertyPage_ApplyChanges() {

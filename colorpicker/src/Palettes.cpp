@@ -168,12 +168,13 @@ short ReadRiff(std::string_view s, std::vector<long>& colors, std::vector<std::s
     if (s.size() < 24) RaiseInvalidFile();
     const long c = I16(s, 22);
     if (c < 1 || 24 + 4 * static_cast<std::size_t>(c) > s.size()) RaiseInvalidCount();
+    const auto n = static_cast<std::size_t>(c);
     std::vector<long> cs;
-    cs.reserve(c);
-    for (long i = 0; i < c; ++i)
+    cs.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
         cs.push_back(OleColor(U32(s, 24 + 4 * i)));
     colors = std::move(cs);
-    names.assign(c, std::string());
+    names.assign(n, std::string());
     return static_cast<short>(c);
 }
 
@@ -187,8 +188,8 @@ short ReadBinary(std::string_view s, std::vector<long>& colors, std::vector<std:
         RaiseInvalidCount();
     std::vector<long> cs;
     std::vector<std::string> ns;
-    cs.reserve(count);
-    ns.reserve(count);
+    cs.reserve(static_cast<std::size_t>(count));
+    ns.reserve(static_cast<std::size_t>(count));
     std::size_t at = 8;
     for (long i = 0; i < count; ++i) {
         if (s.size() - at < 4) RaiseInvalidFile();
@@ -346,7 +347,7 @@ long ClassicTable(int index) {
         0x808080, 0x808080, 0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xDFDFDF, 0x000000,
         0xFFFFE1, 0xB5B5B5, 0x0000FF, 0x1084D0, 0xB5B5B5, 0x000080, 0xC0C0C0};
     if (index < 0 || index >= static_cast<int>(table.size())) return -1;
-    return Hex(table[index]);
+    return Hex(table[static_cast<std::size_t>(index)]);
 }
 
 SystemColorSource g_systemColors = &ClassicTable;
@@ -397,7 +398,7 @@ const std::vector<std::uint8_t>& PaletteResource(int id) {
 std::vector<long> ResourceColors(int id, int count) {
     const auto& bytes = PaletteResource(id);
     std::vector<long> out;
-    for (int i = 0; i < count && 4 * static_cast<std::size_t>(i) + 3 < bytes.size(); ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(count, 0)) && 4 * i + 3 < bytes.size(); ++i)
         out.push_back(Rgb(bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2]));
     return out;
 }

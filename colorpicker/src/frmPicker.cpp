@@ -3,6 +3,8 @@
 #include "qelSwatchbox3/Palettes.h"
 #include "qelSwatchbox3/mdlFunctions.h"
 
+#include "qel/index.h"
+
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -55,11 +57,11 @@ frmPicker::~frmPicker() {
 }
 
 void frmPicker::CustomColor(int index, long color) {
-    custom_.at(index) = color;
+    custom_.at(qel::ToSize(index)) = color;
 }
 
 void frmPicker::StdColor(int index, long color) {
-    standard_.at(index) = color;
+    standard_.at(qel::ToSize(index)) = color;
 }
 
 void frmPicker::BackColor(long color) {
@@ -167,11 +169,11 @@ void frmPicker::Form_MouseUp(int /*button*/, int x, int y) {
         ReleaseAndHide();
         break;
     case Item::Custom:
-        Selected = custom_[hit.slot];
+        Selected = qel::At(custom_, hit.slot);
         ReleaseAndHide();
         break;
     case Item::Grid:
-        Selected = standard_[hit.column + 8 * hit.row];
+        Selected = qel::At(standard_, hit.column + 8 * hit.row);
         ReleaseAndHide();
         break;
     case Item::More: {
@@ -186,7 +188,7 @@ void frmPicker::Form_MouseUp(int /*button*/, int x, int y) {
             for (long s : standard_)
                 if (s == c) MoreSel = false;
             for (int k = 0; k < 4; ++k)
-                if (custom_[k] == c) MoreSel = false;
+                if (qel::At(custom_, k) == c) MoreSel = false;
             ReleaseAndHide();
         } else {
             update();

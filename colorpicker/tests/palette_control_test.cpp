@@ -197,7 +197,7 @@ TEST(ColorPaletteControl, TooltipSteps) {
     EXPECT_FALSE(tip->isVisible());
     EXPECT_EQ(pal.TooltipInterval(), 2000);
     // The cursor away: hidden, MouseOver -1, the slow timer again.
-    const int before = over.count();
+    const auto before = over.count();
     pal.TooltipStep(false, QPoint(500, 500));
     ASSERT_EQ(over.count(), before + 1);
     EXPECT_EQ(over.last().at(0).value<short>(), -1);

@@ -43,7 +43,7 @@ TEST(FillTables, SixteenNamedColours) {
         {"Blue", 0x0000FF},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF},  {"White", 0xFFFFFF}};
     const PaletteLists p = PredefinedPalette(cc16);
     ASSERT_EQ(p.colors.size(), 16u);
-    for (int i = 0; i < 16; ++i) {
+    for (size_t i = 0; i < 16; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(p.names[i], expected[i].name);
         EXPECT_EQ(p.colors[i], Rgb(expected[i].rgb));
@@ -79,7 +79,7 @@ TEST(FillTables, TwoHundredFiftySixColourRamps) {
     ASSERT_EQ(p.colors.size(), 256u);
     EXPECT_EQ(PaletteResource(256).size(), 1028u);
     struct Anchor {
-        int row;
+        size_t row;
         std::uint32_t c0, c8, c15;
     };
     const Anchor anchors[] = {{0, 0xFFF0FF, 0xE700E7, 0x400040},  {3, 0xE0F5FF, 0x0091E7, 0x002840},
@@ -91,14 +91,14 @@ TEST(FillTables, TwoHundredFiftySixColourRamps) {
         EXPECT_EQ(p.colors[16 * a.row + 8], Rgb(a.c8));
         EXPECT_EQ(p.colors[16 * a.row + 15], Rgb(a.c15));
     }
-    for (int k = 1; k < 16; ++k) {
-        const long g14 = 248 - 8 * k, g15 = 120 - 8 * k;
+    for (size_t k = 1; k < 16; ++k) {
+        const long g14 = 248 - 8 * static_cast<long>(k), g15 = 120 - 8 * static_cast<long>(k);
         EXPECT_EQ(p.colors[16 * 14 + k], g14 | g14 << 8 | g14 << 16);
         EXPECT_EQ(p.colors[16 * 15 + k], g15 | g15 << 8 | g15 << 16);
     }
     // Hue ramps run monotonically from the tint to the full colour and on to the shade.
-    for (int row = 0; row < 14; ++row) {
-        for (int c = 1; c < 16; ++c) {
+    for (size_t row = 0; row < 14; ++row) {
+        for (size_t c = 1; c < 16; ++c) {
             for (int shift : {0, 8, 16}) {
                 const long prev = (p.colors[16 * row + c - 1] >> shift) & 0xFF;
                 const long cur = (p.colors[16 * row + c] >> shift) & 0xFF;

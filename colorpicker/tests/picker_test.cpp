@@ -5,6 +5,7 @@
 #include "qelSwatchbox3/mdlFunctions.h"
 
 #include "qel/error.h"
+#include "qel/index.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
@@ -112,7 +113,7 @@ TEST(DropDown, MoreSelRules) {
         SCOPED_TRACE(c.what);
         frmPicker w;
         for (int k = 0; k < 48; ++k)
-            w.StdColor(k, PredefinedPalette(ccStandard).colors[k]);
+            w.StdColor(k, PredefinedPalette(ccStandard).colors[qel::ToSize(k)]);
         w.CustomColor(2, 0x222222);
         w.CustomColor(5, 0x555555);
         w.Selected = 0xABCDEF;
@@ -235,12 +236,12 @@ TEST(ColorPickerControl, CustomSlotSequence) {
         picker.DropDown2(0, 0);
         EXPECT_TRUE(picker.IsCustom());
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(picker.CustomColors(k), qel::Variant(k <= i ? chosen[k] : 0xFFFFFFL))
+            EXPECT_EQ(picker.CustomColors(k), qel::Variant(k <= i ? qel::At(chosen, k) : 0xFFFFFFL))
                 << i << " slot " << k;
     }
     picker.DropDown2(0, 0); // the ninth moves 1..7 down and takes slot 7
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ(picker.CustomColors(k), qel::Variant(chosen[k + 1])) << "slot " << k;
+        EXPECT_EQ(picker.CustomColors(k), qel::Variant(qel::At(chosen, k + 1))) << "slot " << k;
     EXPECT_EQ(picker.Color(), chosen[8]);
 }
 

@@ -86,7 +86,7 @@ TEST(PropertyPage, EditedColourAndResetToDefault) {
     EXPECT_EQ(picker.Colors(5, 0), 0x00AA00); // nothing changes before Apply
     page.PropertyPage_ApplyChanges();
     const auto defaults = PredefinedPalette(ccStandard).colors;
-    for (int i = 0; i < 48; ++i)
+    for (size_t i = 0; i < 48; ++i)
         EXPECT_EQ(picker.StandardColors()[i], defaults[i]) << i;
 }
 

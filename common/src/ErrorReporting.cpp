@@ -3,6 +3,7 @@
 #include "common/MExceptionHandler.h"
 #include "qel/msgbox.h"
 #include "qel/settings.h"
+#include "qel/trail.h"
 
 #include <atomic>
 #include <cstdio>
@@ -23,12 +24,10 @@ std::string setting(const char* name) {
     return (v && v->type == qel::settings::REG_SZ) ? v->data : std::string();
 }
 
-// Runs one step of HandleErrors; a failing step is skipped.
+// Runs one step of HandleErrors; a failing step is skipped, so that the
+// steps after it still show or log the error being handled.
 template <class F> void step(F&& f) noexcept {
-    try {
-        f();
-    } catch (...) {
-    }
+    qel::ResumeNext(std::forward<F>(f));
 }
 
 } // namespace
@@ -119,11 +118,9 @@ void ErrorReporter::HandleErrors() noexcept {
 
 void ErrorReporter::HandOver(std::string_view procedure) noexcept {
     if (!std::current_exception()) return; // called outside a catch block: nothing in flight
-    try {
-        HandOver(procedure, qel::CurrentError());
-    } catch (...) {
-        // only an allocation failure could land here; the error is lost rather than thrown on
-    }
+    // Only an allocation failure could fail here; the error is then lost
+    // rather than thrown on out of a handler.
+    qel::ResumeNext([&] { HandOver(procedure, qel::CurrentError()); });
 }
 
 void ErrorReporter::HandOver(std::string_view procedure, const qel::Error& error) noexcept {

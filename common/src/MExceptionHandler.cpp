@@ -3,7 +3,6 @@
 #include "qel/error.h"
 
 #include <atomic>
-#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -41,10 +40,6 @@ std::mutex g_faultLogMutex;
 
 // The alternate stack, so that a stack overflow can still be logged.
 alignas(16) char g_altStack[64 * 1024];
-
-// The jump back into IntegerDivide, set only while it divides.
-thread_local sigjmp_buf* t_guard = nullptr;
-thread_local volatile std::uint32_t t_guardCode = 0;
 
 const char* knownName(std::uint32_t code, Naming naming) {
     const bool program = naming == Naming::Program;
@@ -220,33 +215,8 @@ void addUtcTime(LineBuffer& line, std::time_t t) {
 }
 
 void onFault(int sig, siginfo_t* info, void*) {
-    const std::uint32_t code = codeFor(sig, info);
-    if (sig == SIGFPE && t_guard) {
-        t_guardCode = code;
-        siglongjmp(*t_guard, 1);
-    }
-    endProcess(sig, code);
+    endProcess(sig, codeFor(sig, info));
 }
-
-// The division itself, apart so that nothing but it runs under the guard.
-// Sanitizers would stop at the zero divisor before the processor does.
-#if defined(__clang__)
-__attribute__((noinline, no_sanitize("undefined")))
-#else
-__attribute__((noinline, no_sanitize_undefined))
-#endif
-std::int32_t
-rawDivide(std::int32_t a, std::int32_t b) {
-    volatile std::int32_t numerator = a, denominator = b;
-    return numerator / denominator;
-}
-
-constexpr bool kDivisionTraps =
-#if defined(__x86_64__) || defined(__i386__)
-    true;
-#else
-    false; // the processor gives a result instead of a trap; the filter is entered explicitly
-#endif
 
 } // namespace
 
@@ -330,29 +300,15 @@ std::string GetExceptionName(const ExceptionRecord& record, Naming naming) {
 }
 
 std::int32_t IntegerDivide(std::int32_t a, std::int32_t b) {
-    const bool faulting = b == 0 || (b == -1 && a == std::numeric_limits<std::int32_t>::min());
-    if (!faulting) return a / b;
-    if (!IsInstalled()) qel::RaiseRuntime(b == 0 ? qel::vb::DivisionByZero : qel::vb::Overflow);
-
-    const Naming naming = static_cast<Naming>(g_naming.load());
+    // The two divisions that would fault are told apart before dividing: the
+    // error is raised as the filter raises the processor's exception.
+    const bool byZero = b == 0;
+    const bool overflows = b == -1 && a == std::numeric_limits<std::int32_t>::min();
+    if (!byZero && !overflows) return a / b;
+    if (!IsInstalled()) qel::RaiseRuntime(byZero ? qel::vb::DivisionByZero : qel::vb::Overflow);
     ExceptionRecord record;
-    if (!kDivisionTraps) {
-        record.ExceptionCode = b == 0 ? kIntegerDivideByZero : kIntegerOverflow;
-        ExceptionFilterProc(&record, naming);
-    }
-    sigjmp_buf back;
-    volatile std::int32_t result = 0;
-    if (sigsetjmp(back, 1) == 0) {
-        t_guard = &back;
-        result = rawDivide(a, b);
-        t_guard = nullptr;
-        return result; // not reached: the division traps
-    }
-    t_guard = nullptr;
-    record.ExceptionCode = t_guardCode;
-    // The processor reports the overflowing division as a division error too.
-    if (record.ExceptionCode == kIntegerDivideByZero && b == -1) record.ExceptionCode = kIntegerOverflow;
-    ExceptionFilterProc(&record, naming);
+    record.ExceptionCode = byZero ? kIntegerDivideByZero : kIntegerOverflow;
+    ExceptionFilterProc(&record, static_cast<Naming>(g_naming.load()));
 }
 
 } // namespace qelcommon::MExceptionHandler

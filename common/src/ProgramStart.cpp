@@ -3,19 +3,19 @@
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
 
+#include "qel/trail.h"
+
 namespace qelcommon::m_Interface {
 
+// A program starts even when a part of its error handling cannot be set up:
+// each step that fails is skipped.
 void StartProgramErrorHandling(const std::string& logFile, const qel::AppIdentity& identity) noexcept {
-    try {
+    qel::ResumeNext([&] {
         ErrorReporter& reporter = Reporter();
         reporter.Style(ProgramStyle(logFile));
         reporter.SetupErrorHandling(identity);
-    } catch (...) {
-    }
-    try {
-        MExceptionHandler::InstallExceptionFilter(MExceptionHandler::Naming::Program);
-    } catch (...) {
-    }
+    });
+    qel::ResumeNext([] { MExceptionHandler::InstallExceptionFilter(MExceptionHandler::Naming::Program); });
 }
 
 } // namespace qelcommon::m_Interface

@@ -12,6 +12,7 @@
 #include "qeldist/m_Weibull.h"
 
 #include "qel/error.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 #include <array>
@@ -79,15 +80,12 @@ std::string Text(const qel::Variant& v) {
     return qel::CStr(v);
 }
 
-// Adds "\r\n<list>" to the description of the error in flight and the trail to its source.
-[[noreturn]] void RethrowWithInputs(const std::string& inputs, const char* member, long line) {
-    qel::Error e = qel::CurrentError();
+// For use in a catch block: passes the error in flight on with the trail line
+// and "\r\n<inputs>" added to its description.
+[[noreturn]] void PassOnWithInputs(const qel::Trail& trail, const std::string& inputs) {
+    qel::Error e = trail.Caught();
     e.SetDescription(e.Description() + "\r\n" + inputs);
-    try {
-        throw e;
-    } catch (...) {
-        Retrail(std::string("c_Distribution.") + member, line);
-    }
+    throw e;
 }
 
 } // namespace
@@ -96,6 +94,7 @@ std::string Text(const qel::Variant& v) {
 
 std::vector<std::string> c_Distribution::ValidDistributions() const {
     std::vector<std::string> names;
+    names.reserve(std::size(kTypes));
     for (const auto& t : kTypes)
         names.emplace_back(t.name);
     return names;
@@ -128,13 +127,13 @@ int c_Distribution::TypeIndex() const {
 
 std::string c_Distribution::ParamName(long paramNumber) const {
     const int t = TypeIndex();
-    if (t < 0 || paramNumber < 1 || paramNumber > kTypes[t].numParams) return "";
-    return kTypes[t].params[static_cast<std::size_t>(paramNumber - 1)];
+    if (t < 0 || paramNumber < 1 || paramNumber > kTypes[static_cast<std::size_t>(t)].numParams) return "";
+    return kTypes[static_cast<std::size_t>(t)].params[static_cast<std::size_t>(paramNumber - 1)];
 }
 
 std::int16_t c_Distribution::NumParams() const {
     const int t = TypeIndex();
-    return t < 0 ? 0 : kTypes[t].numParams;
+    return t < 0 ? 0 : kTypes[static_cast<std::size_t>(t)].numParams;
 }
 
 // ---------------------------------------------------------------- readers
@@ -156,6 +155,7 @@ qel::Variant c_Distribution::UTLValue() const {
 }
 
 void c_Distribution::SetStaticParams() {
+    const qel::Trail trail("qeldist.c_Distribution.SetStaticParams");
     try {
         if (distType_ == "Histogram") return;
         for (int i = 0; i < 4; ++i) {
@@ -168,7 +168,7 @@ void c_Distribution::SetStaticParams() {
             }
         }
     } catch (...) {
-        Retrail("c_Distribution.SetStaticParams", 1);
+        trail.PassOn();
     }
 }
 
@@ -181,13 +181,10 @@ void c_Distribution::SetStaticLimits() {
 
 bool c_Distribution::IsCellRange(const ParamValue& value) {
     if (!value.IsRange()) return false;
-    try {
+    return qel::Succeeds([&] {
         (void)value.Range()->Address();
         (void)value.Range()->Value();
-        return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool c_Distribution::CellHasError(const CellRange& range) {
@@ -197,12 +194,13 @@ bool c_Distribution::CellHasError(const CellRange& range) {
             if (range.Cells(i).IsError()) return true;
         return false;
     } catch (...) {
-        return true;
+        return true; // cells that cannot be read count as showing an error
     }
 }
 
 bool c_Distribution::BadParam(const ParamValue& value, std::string& errCause, bool allowText,
                               bool notNegative, bool notZero) {
+    const qel::Trail trail("qeldist.c_Distribution.BadParam");
     try {
         const bool inCell = IsCellRange(value);
         qel::Variant v;
@@ -245,7 +243,7 @@ bool c_Distribution::BadParam(const ParamValue& value, std::string& errCause, bo
         errCause = inCell ? "Non-numeric value in cell referenced for " : "Non-numeric value for ";
         return true;
     } catch (...) {
-        Retrail("c_Distribution.BadParam", 1);
+        trail.PassOn();
     }
 }
 
@@ -266,14 +264,11 @@ bool c_Distribution::BadJohnsonMoments() const {
 }
 
 bool c_Distribution::LognormalOverflow() const {
-    try {
+    return !qel::Succeeds([&] {
         const double loc = Param1Value(), scale = Param2Value();
         const double s2 = scale * scale;
         (void)Fin(Sqrt(Exp(s2) - 1.0) * Sqrt(Exp(2.0 * loc + s2)));
-        return false;
-    } catch (...) {
-        return true;
-    }
+    });
 }
 
 bool c_Distribution::ParamsOK(std::string& errCause) {
@@ -393,12 +388,13 @@ bool c_Distribution::ParamsOK(std::string& errCause) {
         }
         return errCause.empty();
     } catch (...) {
-        return false;
+        return false; // never raises: any error ends the checks unpassed, errCause as it stands
     }
 }
 
 bool c_Distribution::AllTruncated() {
-    long line = 1;
+    qel::Trail trail("qeldist.c_Distribution.AllTruncated");
+    trail.Step(1);
     try {
         double six = 0.0;
         const double lo = XMin(six);
@@ -410,13 +406,13 @@ bool c_Distribution::AllTruncated() {
             const double d = qel::CDbl(v);
             return d < lo ? Below : d > hi ? Above : Middle;
         };
-        line = 2;
+        trail.Step(2);
         const Pos upos = IsText(u, kNegInfinity) ? Below : place(u, Above);
         const Pos lpos = IsText(l, kPosInfinity) ? Above : place(l, Below);
         bool all = (upos == Below && lpos != Middle) || (lpos == Above && upos != Middle);
 
         if (distType_ == "Histogram" && (Numeric(l) || Numeric(u))) {
-            line = 3;
+            trail.Step(3);
             // Largest density over [a, b]: point masses and bins anywhere in it count.
             const auto over = [&](double a, double b) {
                 return m_Histogram::HistogramPDF(b, histDensity_, "none", "none", a);
@@ -442,29 +438,29 @@ bool c_Distribution::AllTruncated() {
         }
         return all;
     } catch (...) {
-        Retrail("c_Distribution.AllTruncated", line);
+        trail.PassOn();
     }
 }
 
 // ---------------------------------------------------------------- curve data
 
 double c_Distribution::GraphX(std::int16_t i) const {
-    return i >= 1 && i <= numPoints_ ? graphX_[i - 1] : 0.0;
+    return i >= 1 && i <= numPoints_ ? graphX_[static_cast<std::size_t>(i - 1)] : 0.0;
 }
 double c_Distribution::GraphPDF(std::int16_t i) const {
-    return i >= 1 && i <= numPoints_ ? graphPDF_[i - 1] : 0.0;
+    return i >= 1 && i <= numPoints_ ? graphPDF_[static_cast<std::size_t>(i - 1)] : 0.0;
 }
 double c_Distribution::GraphOL(std::int16_t i) const {
-    return i >= 1 && i <= numPoints_ ? graphOL_[i - 1] : 0.0;
+    return i >= 1 && i <= numPoints_ ? graphOL_[static_cast<std::size_t>(i - 1)] : 0.0;
 }
 void c_Distribution::GraphX(std::int16_t i, double v) {
-    if (i >= 1 && i <= numPoints_) graphX_[i - 1] = v;
+    if (i >= 1 && i <= numPoints_) graphX_[static_cast<std::size_t>(i - 1)] = v;
 }
 void c_Distribution::GraphPDF(std::int16_t i, double v) {
-    if (i >= 1 && i <= numPoints_) graphPDF_[i - 1] = v;
+    if (i >= 1 && i <= numPoints_) graphPDF_[static_cast<std::size_t>(i - 1)] = v;
 }
 void c_Distribution::GraphOL(std::int16_t i, double v) {
-    if (i >= 1 && i <= numPoints_) graphOL_[i - 1] = v;
+    if (i >= 1 && i <= numPoints_) graphOL_[static_cast<std::size_t>(i - 1)] = v;
 }
 
 void c_Distribution::ResizeArrays(std::int16_t size) {
@@ -496,7 +492,8 @@ double c_Distribution::CalcStdev(double mean) const {
 }
 
 void c_Distribution::CreateGraphData(double graphXmin, double graphXmax, bool noTruncation) {
-    long line = 1;
+    qel::Trail trail("qeldist.c_Distribution.CreateGraphData");
+    trail.Step(1);
     try {
         if (numPoints_ < 3) return;
         const double dx = (graphXmax - graphXmin) / (numPoints_ - 1);
@@ -505,17 +502,19 @@ void c_Distribution::CreateGraphData(double graphXmin, double graphXmax, bool no
         six = 0.0;
         const double hi = XMax(six);
         const bool histogram = distType_ == "Histogram";
-        line = 2;
+        trail.Step(2);
         for (std::size_t i = 0; i < graphX_.size(); ++i) {
             graphX_[i] = graphXmin + static_cast<double>(i) * dx;
-            const qel::Variant prior =
-                histogram && i >= 1 ? qel::Variant(graphX_[i - 1]) : qel::Variant("none");
+            const qel::Variant prior = histogram && i >= 1
+                                           ? qel::Variant(graphX_[static_cast<std::size_t>(i - 1)])
+                                           : qel::Variant("none");
             graphPDF_[i] = pdf(graphX_[i], noTruncation, prior);
             // A distribution narrower than the spacing shows as one spike at the point on its right.
-            if (i >= 1 && lo > graphX_[i - 1] && hi < graphX_[i]) graphPDF_[i] = pdf(mean(), true, "none");
+            if (i >= 1 && lo > graphX_[static_cast<std::size_t>(i - 1)] && hi < graphX_[i])
+                graphPDF_[i] = pdf(mean(), true, "none");
         }
     } catch (...) {
-        Retrail("c_Distribution.CreateGraphData", line);
+        trail.PassOn();
     }
 }
 
@@ -551,32 +550,33 @@ double c_Distribution::FamilyPDF(double x, const qel::Variant& ltl, const qel::V
 }
 
 double c_Distribution::pdf(double x, bool noTruncation, const qel::Variant& priorX) {
-    long line = 1;
+    qel::Trail trail("qeldist.c_Distribution.pdf");
+    trail.Step(1);
     qel::Variant lo("none"), hi("none");
     try {
         if (!noTruncation) {
             lo = LimitArg(LTLValue());
             hi = LimitArg(UTLValue());
         }
-        line = 2;
+        trail.Step(2);
         return FamilyPDF(x, lo, hi, priorX) * scaleFactor_;
     } catch (...) {
         std::string list = "pdf: (" + distType_;
-        try {
+        qel::ResumeNext([&] { // the parameters as far as they can be read
             for (int i = 0; i < 4; ++i)
                 list += "," + qel::NumberToString(ParamValueOf(i));
-        } catch (...) {
-        }
+        });
         list += "," + Text(lo) + "," + Text(hi) + "," + Text(priorX) + ")";
-        RethrowWithInputs(list, "pdf", line);
+        PassOnWithInputs(trail, list);
     }
 }
 
 double c_Distribution::cdf(double x) {
-    long line = 1;
+    qel::Trail trail("qeldist.c_Distribution.cdf");
+    trail.Step(1);
     try {
         const double p1 = Param1Value(), p2 = Param2Value(), p3 = Param3Value(), p4 = Param4Value();
-        line = 2;
+        trail.Step(2);
         switch (TypeIndex()) {
         case Normal:
             // Zero spread is the spike at the mean that the density draws.
@@ -605,23 +605,23 @@ double c_Distribution::cdf(double x) {
         }
     } catch (...) {
         std::string list = "cdf: (" + distType_;
-        try {
+        qel::ResumeNext([&] { // the parameters as far as they can be read
             for (int i = 0; i < 4; ++i)
                 list += "," + qel::NumberToString(ParamValueOf(i));
-        } catch (...) {
-        }
-        RethrowWithInputs(list + ")", "cdf", line);
+        });
+        PassOnWithInputs(trail, list + ")");
     }
 }
 
 double c_Distribution::RandVal(double rndP) {
-    long line = 1;
+    qel::Trail trail("qeldist.c_Distribution.RandVal");
+    trail.Step(1);
     qel::Variant lo, hi;
     try {
         lo = LimitArg(LTLValue());
         hi = LimitArg(UTLValue());
         const double p1 = Param1Value(), p2 = Param2Value(), p3 = Param3Value(), p4 = Param4Value();
-        line = 2;
+        trail.Step(2);
         switch (TypeIndex()) {
         case Normal:
             return m_Normal::NormalVAL(rndP, p1, p2, lo, hi);
@@ -648,12 +648,11 @@ double c_Distribution::RandVal(double rndP) {
         }
     } catch (...) {
         std::string list = "RandVal: (" + qel::NumberToString(rndP);
-        try {
+        qel::ResumeNext([&] { // the parameters as far as they can be read
             for (int i = 0; i < 3; ++i)
                 list += "," + qel::NumberToString(ParamValueOf(i));
-        } catch (...) {
-        }
-        RethrowWithInputs(list + "," + Text(lo) + "," + Text(hi) + ")", "RandVal", line);
+        });
+        PassOnWithInputs(trail, list + "," + Text(lo) + "," + Text(hi) + ")");
     }
 }
 
@@ -685,10 +684,11 @@ double c_Distribution::MeanImpl() {
 }
 
 double c_Distribution::mean() {
+    const qel::Trail trail("qeldist.c_Distribution.mean");
     try {
         return MeanImpl();
     } catch (...) {
-        Retrail("c_Distribution.mean", 1);
+        trail.PassOn();
     }
 }
 
@@ -722,10 +722,11 @@ double c_Distribution::StDevImpl(qel::Variant& xMean) {
 }
 
 double c_Distribution::StDev(qel::Variant& xMean) {
+    const qel::Trail trail("qeldist.c_Distribution.StDev");
     try {
         return StDevImpl(xMean);
     } catch (...) {
-        Retrail("c_Distribution.StDev", 1);
+        trail.PassOn();
     }
 }
 
@@ -812,10 +813,11 @@ double c_Distribution::XMaxImpl(double& numSD) {
 }
 
 double c_Distribution::XMin(double& numSD) {
+    const qel::Trail trail("qeldist.c_Distribution.XMin");
     try {
         return XMinImpl(numSD);
     } catch (...) {
-        Retrail("c_Distribution.XMin", 1);
+        trail.PassOn();
     }
 }
 
@@ -825,10 +827,11 @@ double c_Distribution::XMin() {
 }
 
 double c_Distribution::XMax(double& numSD) {
+    const qel::Trail trail("qeldist.c_Distribution.XMax");
     try {
         return XMaxImpl(numSD);
     } catch (...) {
-        Retrail("c_Distribution.XMax", 1);
+        trail.PassOn();
     }
 }
 

@@ -3,14 +3,10 @@
 #include "qeldist/messages.h"
 
 #include "qel/error.h"
+#include "qel/msgbox.h"
 
 #include <string>
 #include <utility>
-
-#if __has_include(<qel/msgbox.h>)
-#include <qel/msgbox.h>
-#define QELDIST_HAVE_MSGBOX 1
-#endif
 
 namespace qeldist {
 
@@ -29,18 +25,12 @@ MessageHook SetMessageHook(MessageHook hook) {
 
 namespace qeldist::detail {
 
-void Retrail(std::string_view procedure, long line) {
-    qel::RethrowWithTrail("qeldist." + std::string(procedure), line);
-}
-
 void ShowMessage(std::string_view prompt) {
     if (const auto& hook = qeldist::Hook()) {
         hook(prompt, kMessageTitle);
         return;
     }
-#ifdef QELDIST_HAVE_MSGBOX
     qel::MsgBox(prompt, qel::vbOKOnly, kMessageTitle);
-#endif
 }
 
 } // namespace qeldist::detail

@@ -1,7 +1,7 @@
 // Plumbing of the triangular, uniform, Weibull, lognormal, histogram and Johnson
-// modules and the distribution class: the library's error trail, the value
-// routines' probability mapping and the library's message box. Checked
-// arithmetic comes from Checked.h.
+// modules and the distribution class: the value routines' probability mapping
+// and the library's message box. Checked arithmetic and the error trail come
+// from Checked.h.
 #pragma once
 
 #include "Checked.h"
@@ -12,10 +12,6 @@
 #include <string_view>
 
 namespace qeldist::detail {
-
-// For use in a catch block: adds the library's trail line for
-// "qeldist.<procedure>" to the source of the error in flight and throws it again.
-[[noreturn]] void Retrail(std::string_view procedure, long line);
 
 // The value routines' mapping of u in [0, 1] onto the probabilities the limits
 // keep, with cdf the family's own distribution function; the result goes to the

@@ -3,6 +3,7 @@
 #include "family_support.h"
 
 #include "qel/error.h"
+#include "qel/index.h"
 #include "qel/rounding.h"
 
 #include <algorithm>
@@ -47,21 +48,22 @@ void BuildPointMasses(const Table& work, bool withCounts, std::int32_t count, Ta
                       Table& distribution) {
     const long n = static_cast<long>(work[0].size());
     auto weight = [&](long i) {
-        return withCounts ? Div(work[1][i], static_cast<double>(count)) : Div(1.0, static_cast<double>(n));
+        return withCounts ? Div(qel::At(work[1], i), static_cast<double>(count))
+                          : Div(1.0, static_cast<double>(n));
     };
     density = Table{{}, {}};
     Append(density, work[0][0], 0.0);
     Append(density, work[0][0], weight(0));
     for (long i = 1; i < n; ++i) {
-        if (work[0][i] == work[0][i - 1]) {
+        if (qel::At(work[0], i) == qel::At(work[0], i - 1)) {
             density[1].back() += weight(i);
         } else {
-            Append(density, work[0][i - 1], 0.0);
-            Append(density, work[0][i], 0.0);
-            Append(density, work[0][i], weight(i));
+            Append(density, qel::At(work[0], i - 1), 0.0);
+            Append(density, qel::At(work[0], i), 0.0);
+            Append(density, qel::At(work[0], i), weight(i));
         }
     }
-    Append(density, work[0][n - 1], 0.0);
+    Append(density, qel::At(work[0], n - 1), 0.0);
 
     // Opening and peak vertices of each mass give the step before and after it.
     distribution = Table{{}, {}};
@@ -77,36 +79,39 @@ void BuildPointMasses(const Table& work, bool withCounts, std::int32_t count, Ta
 
 void swap(Table& table, long i, long j) {
     for (auto& row : table)
-        std::swap(row[i], row[j]);
+        std::swap(qel::At(row, i), qel::At(row, j));
 }
 
 long MakePartition(Table& table, long lo, long hi, int keyRow) {
+    const qel::Trail trail("qeldist.m_Histogram.MakePartition");
     try {
-        const auto& key = table[keyRow];
-        const double pivot = key[hi];
+        const auto& key = qel::At(table, keyRow);
+        const double pivot = qel::At(key, hi);
         long i = lo, j = hi;
         while (i < j) {
-            while (key[i] <= pivot && i < j)
+            while (qel::At(key, i) <= pivot && i < j)
                 ++i;
-            while (key[j] >= pivot && i < j)
+            while (qel::At(key, j) >= pivot && i < j)
                 --j;
             if (i < j) swap(table, i, j);
         }
         if (j < hi) swap(table, j, hi);
         return j;
     } catch (...) {
-        Retrail("m_Histogram.MakePartition", 1);
+        trail.PassOn();
     }
 }
 
 void QuickSortAscending(Table& table, long lo, long hi, int keyRow) {
+    const qel::Trail trail("qeldist.m_Histogram.QuickSortAscending");
     try {
         // The two sides of a partition are sorted independently; the shorter one by
         // recursion and the longer by this loop, so long runs of equal keys (where the
         // partition returns its last position) cannot exhaust the stack.
         while (lo < hi) {
             if (lo == hi - 1) {
-                if (table[keyRow][lo] > table[keyRow][hi]) swap(table, lo, hi);
+                const auto& key = qel::At(table, keyRow);
+                if (qel::At(key, lo) > qel::At(key, hi)) swap(table, lo, hi);
                 return;
             }
             const long q = MakePartition(table, lo, hi, keyRow);
@@ -119,13 +124,14 @@ void QuickSortAscending(Table& table, long lo, long hi, int keyRow) {
             }
         }
     } catch (...) {
-        Retrail("m_Histogram.QuickSortAscending", 1);
+        trail.PassOn();
     }
 }
 
 void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table& density, Table& distribution,
                            std::int32_t& count, std::string& problem) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Histogram.CreateHistogramArrays");
+    trail.Step(1);
     try {
         density = ZeroTable();
         distribution = ZeroTable();
@@ -134,7 +140,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
         bool bins = false;
 
         if (layout == kRawData) {
-            line = 2;
+            trail.Step(2);
             work = Table(1);
             for (int a = 1; a <= r.AreaCount(); ++a)
                 for (long i = 1; i <= r.Rows(a); ++i)
@@ -144,7 +150,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
                     }
             count = static_cast<std::int32_t>(work[0].size());
         } else if (layout == kDataAndCounts || layout == kBinsAndCounts) {
-            line = 3;
+            trail.Step(3);
             bins = layout == kBinsAndCounts;
             const int cols = bins ? 3 : 2;
             if (r.AreaCount() != 1 || r.Columns(1) != cols) {
@@ -153,7 +159,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
                 return;
             }
             count = 0;
-            work = Table(cols);
+            work = Table(qel::ToSize(cols));
             for (long i = 1; i <= r.Rows(1); ++i) {
                 qel::Variant cell[3];
                 bool taken = true;
@@ -178,7 +184,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
                 c = WholeCount(r, i, cols, c);
                 work[0].push_back(lower);
                 if (bins) work[1].push_back(upper);
-                work[cols - 1].push_back(c);
+                qel::At(work, cols - 1).push_back(c);
                 AddCount(count, c);
             }
         } else {
@@ -191,7 +197,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
             problem = "No data";
             return;
         }
-        line = 4;
+        trail.Step(4);
         if (n == 1) {
             const double v = work[0][0];
             if (bins) {
@@ -205,16 +211,16 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
             }
             return;
         }
-        line = 5;
+        trail.Step(5);
         QuickSortAscending(work, 0, n - 1, 0);
-        line = 6;
+        trail.Step(6);
         if (!bins) {
             BuildPointMasses(work, layout == kDataAndCounts, count, density, distribution);
             return;
         }
-        line = 7;
+        trail.Step(7);
         for (long i = 1; i < n; ++i) {
-            if (work[0][i] < work[1][i - 1]) {
+            if (qel::At(work[0], i) < qel::At(work[1], i - 1)) {
                 problem = "Overlap in histogram bins.";
                 return;
             }
@@ -222,8 +228,8 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
         Table d{{}, {}}, f{{}, {}};
         double F = 0.0;
         for (long i = 0; i < n; ++i) {
-            const double L = work[0][i], U = work[1][i];
-            const double p = Div(work[2][i], static_cast<double>(count));
+            const double L = qel::At(work[0], i), U = qel::At(work[1], i);
+            const double p = Div(qel::At(work[2], i), static_cast<double>(count));
             Append(d, L, 0.0);
             Append(d, L, p);
             Append(d, U, p);
@@ -235,7 +241,7 @@ void CreateHistogramArrays(const CellRange& r, const std::string& layout, Table&
         density = std::move(d);
         distribution = std::move(f);
     } catch (...) {
-        Retrail("m_Histogram.CreateHistogramArrays", line);
+        trail.PassOn();
     }
 }
 
@@ -249,18 +255,19 @@ long Bracket(const std::vector<double>& e, double v) {
     long i = 0, step = 1;
     if (m >= 5) {
         i = m / 2 - 1; // the middle column, counted from 1 as m \ 2
-        while (i > 1 && e[i - 1] == e[i])
+        while (i > 1 && qel::At(e, i - 1) == qel::At(e, i))
             --i;
-        step = v >= e[i] ? 1 : -1;
+        step = v >= qel::At(e, i) ? 1 : -1;
     }
-    while (i >= 0 && i + 1 < m && !(e[i] <= v && v <= e[i + 1]))
+    while (i >= 0 && i + 1 < m && !(qel::At(e, i) <= v && v <= qel::At(e, i + 1)))
         i += step;
     return i;
 }
 
 // The other row's value at the bracket found for v.
 double Interpolate(const std::vector<double>& e, const std::vector<double>& o, long i, double v) {
-    return o[i] + Div((o[i + 1] - o[i]) * (v - e[i]), e[i + 1] - e[i]);
+    return qel::At(o, i) +
+           Div((qel::At(o, i + 1) - qel::At(o, i)) * (v - qel::At(e, i)), qel::At(e, i + 1) - qel::At(e, i));
 }
 
 bool NumberIn(const qel::Variant& v, double& out) {
@@ -270,52 +277,56 @@ bool NumberIn(const qel::Variant& v, double& out) {
 } // namespace
 
 double FindInPDF(double x, const Table& T) {
+    const qel::Trail trail("qeldist.m_Histogram.FindInPDF");
     try {
         const auto& e = T[0];
         const long m = static_cast<long>(e.size());
-        if (x < e[0] || x > e[m - 1]) return 0.0;
+        if (x < e[0] || x > qel::At(e, m - 1)) return 0.0;
         const long i = Bracket(e, x);
-        if (i < 0 || i + 1 >= m) return T[1][std::clamp(i, 0L, m - 1)];
-        if (x == e[i]) return std::max(T[1][i], T[1][i + 1]);
+        if (i < 0 || i + 1 >= m) return qel::At(T[1], std::clamp(i, 0L, m - 1));
+        if (x == qel::At(e, i)) return std::max(qel::At(T[1], i), qel::At(T[1], i + 1));
         return Interpolate(e, T[1], i, x);
     } catch (...) {
-        Retrail("m_Histogram.FindInPDF", 1);
+        trail.PassOn();
     }
 }
 
 double HistMaxPDF(double a, double b, const Table& T) {
+    const qel::Trail trail("qeldist.m_Histogram.HistMaxPDF");
     try {
         const auto& e = T[0];
         const long m = static_cast<long>(e.size());
-        if (!(b >= e[0] && a <= e[m - 1])) return 0.0;
+        if (!(b >= e[0] && a <= qel::At(e, m - 1))) return 0.0;
         long i = 0;
-        while (i + 1 < m && e[i + 1] < a)
+        while (i + 1 < m && qel::At(e, i + 1) < a)
             ++i;
         long j = m - 1;
-        while (j - 1 >= 0 && e[j - 1] > b)
+        while (j - 1 >= 0 && qel::At(e, j - 1) > b)
             --j;
         double best = 0.0;
         for (long k = i; k <= j; ++k)
-            best = std::max(best, T[1][k]);
+            best = std::max(best, qel::At(T[1], k));
         return best;
     } catch (...) {
-        Retrail("m_Histogram.HistMaxPDF", 1);
+        trail.PassOn();
     }
 }
 
 double HistogramPDF(double x, const Table& T, const qel::Variant& ltl, const qel::Variant& utl,
                     const qel::Variant& priorX) {
+    const qel::Trail trail("qeldist.m_Histogram.HistogramPDF");
     try {
         if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
         double prior = 0.0;
         if (NumberIn(priorX, prior)) return HistMaxPDF(prior, x, T);
         return FindInPDF(x, T);
     } catch (...) {
-        Retrail("m_Histogram.HistogramPDF", 1);
+        trail.PassOn();
     }
 }
 
 double FindInCDF(double v, const Table& T, int searchRow) {
+    const qel::Trail trail("qeldist.m_Histogram.FindInCDF");
     try {
         const auto& e = T[searchRow == 2 ? 1 : 0];
         const auto& o = T[searchRow == 2 ? 0 : 1];
@@ -323,42 +334,45 @@ double FindInCDF(double v, const Table& T, int searchRow) {
         const long i = Bracket(e, v);
         // No bracketing pair (a last probability short of 1 by rounding): the walk's end.
         if (i < 0) return o[0];
-        if (i + 1 >= m) return o[m - 1];
-        if (v == e[i]) return o[i];
+        if (i + 1 >= m) return qel::At(o, m - 1);
+        if (v == qel::At(e, i)) return qel::At(o, i);
         return Interpolate(e, o, i, v);
     } catch (...) {
-        Retrail("m_Histogram.FindInCDF", 1);
+        trail.PassOn();
     }
 }
 
 double HistogramCDF(double x, const Table& T) {
+    const qel::Trail trail("qeldist.m_Histogram.HistogramCDF");
     try {
         if (x < T[0].front()) return 0.0;
         if (x > T[0].back()) return 1.0;
         return FindInCDF(x, T, 1);
     } catch (...) {
-        Retrail("m_Histogram.HistogramCDF", 1);
+        trail.PassOn();
     }
 }
 
 double HistogramINV(double p, const Table& T) {
+    const qel::Trail trail("qeldist.m_Histogram.HistogramINV");
     try {
         if (p <= 0.0) return T[0].front();
         if (p >= 1.0) return T[0].back();
         return FindInCDF(p, T, 2);
     } catch (...) {
-        Retrail("m_Histogram.HistogramINV", 1);
+        trail.PassOn();
     }
 }
 
 double HistogramVAL(double u, const Table& T, const qel::Variant& ltl, const qel::Variant& utl) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Histogram.HistogramVAL");
+    trail.Step(1);
     try {
         const double p = MapThroughLimits(u, ltl, utl, [&](double x) { return HistogramCDF(x, T); });
-        line = 2;
+        trail.Step(2);
         return HistogramINV(p, T);
     } catch (...) {
-        Retrail("m_Histogram.HistogramVAL", line);
+        trail.PassOn();
     }
 }
 
@@ -380,6 +394,7 @@ template <class Point, class Bin> void WalkMasses(const Table& T, Point point, B
 } // namespace
 
 double HistogramMean(const Table& T) {
+    const qel::Trail trail("qeldist.m_Histogram.HistogramMean");
     try {
         double sum = 0.0;
         WalkMasses(
@@ -387,21 +402,22 @@ double HistogramMean(const Table& T) {
             [&](double L, double U, double p) { sum += (L + U) / 2.0 * p; });
         return sum;
     } catch (...) {
-        Retrail("m_Histogram.HistogramMean", 1);
+        trail.PassOn();
     }
 }
 
 double HistogramStDev(const Table& T, std::int32_t n, qel::Variant& mean) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Histogram.HistogramStDev");
+    trail.Step(1);
     try {
         if (mean.IsEmpty() || (mean.IsString() && mean.AsString().empty())) mean = HistogramMean(T);
-        line = 2;
+        trail.Step(2);
         const double mu = qel::CDbl(mean);
         const double factor = n == 0 ? 1.0 : static_cast<double>(n);
         // G(t) integrates (t - mu)^2, so (G(U) - G(L)) / (U - L) is its mean over the bin.
         const auto G = [mu](double t) { return t * t * t / 3.0 - mu * t * t + mu * mu * t; };
         double S = 0.0;
-        line = 3;
+        trail.Step(3);
         WalkMasses(
             T, [&](double x, double h) { S += factor * h * (x - mu) * (x - mu); },
             [&](double L, double U, double p) {
@@ -413,7 +429,7 @@ double HistogramStDev(const Table& T, std::int32_t n, qel::Variant& mean) {
         const double dof = n <= 1 ? 1.0 : static_cast<double>(n) - 1.0;
         return Sqrt(S / dof);
     } catch (...) {
-        Retrail("m_Histogram.HistogramStDev", line);
+        trail.PassOn();
     }
 }
 

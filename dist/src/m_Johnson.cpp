@@ -41,18 +41,20 @@ double CopySign(double a, double b) {
 }
 
 void CalcJohnson(double mean, double sd, double skewness, double kurtosis, JohnsonParams& params) {
+    const qel::Trail trail("qeldist.m_Johnson.CalcJohnson");
     try {
         JNSN(mean, sd, skewness, kurtosis, params.typeCode, params.gamma, params.delta, params.lambda,
              params.xi, params.fault);
         params.typeName = params.fault.empty() ? TypeNameOf(params.typeCode) : "Error";
     } catch (...) {
-        Retrail("m_Johnson.CalcJohnson", 1);
+        trail.PassOn();
     }
 }
 
 void JNSN(double mean, double sd, double rb1, double bb2, std::int16_t& typeCode, double& gamma,
           double& delta, double& lambda, double& xi, std::string& fault) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Johnson.JNSN");
+    trail.Step(1);
     try {
         xi = lambda = gamma = delta = 0.0;
         fault.clear();
@@ -72,7 +74,7 @@ void JNSN(double mean, double sd, double rb1, double bb2, std::int16_t& typeCode
         double B2 = bb2;
         bool retry = false;
         for (;;) {
-            line = 2;
+            trail.Step(2);
             // w = exp(sigma^2) of the lognormal curve with this skewness; U its kurtosis.
             const double x = B1 / 2.0 + 1.0;
             const double y = std::fabs(rb1) * Sqrt(B1 / 4.0 + 1.0);
@@ -83,7 +85,7 @@ void JNSN(double mean, double sd, double rb1, double bb2, std::int16_t& typeCode
             const double X = U - B2;
 
             if (std::fabs(X) <= kTol) {
-                line = 3;
+                trail.Step(3);
                 typeCode = 1;
                 lambda = CopySign(1.0, rb1);
                 const double u = lambda * mean;
@@ -93,12 +95,12 @@ void JNSN(double mean, double sd, double rb1, double bb2, std::int16_t& typeCode
                 return;
             }
             if (X < 0.0) {
-                line = 4;
+                trail.Step(4);
                 typeCode = 2;
                 SUFIT(mean, sd, rb1, B2, gamma, delta, lambda, xi);
                 return;
             }
-            line = 5;
+            trail.Step(5);
             typeCode = 3;
             bool failed = false;
             sbfit(mean, sd, rb1, B2, gamma, delta, lambda, xi, failed, fault);
@@ -110,20 +112,21 @@ void JNSN(double mean, double sd, double rb1, double bb2, std::int16_t& typeCode
             retry = true; // far enough from the lower bound: take the lognormal curve
         }
     } catch (...) {
-        Retrail("m_Johnson.JNSN", line);
+        trail.PassOn();
     }
 }
 
 void SUFIT(double mean, double sd, double rb1, double b2, double& gamma, double& delta, double& lambda,
            double& xi) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Johnson.SUFIT");
+    trail.Step(1);
     try {
         const double B1 = rb1 * rb1;
         const double B3 = b2 - 3.0;
         double w = Sqrt(Sqrt(2.0 * b2 - 2.8 * B1 - 2.0) - 1.0);
         double y = 0.0;
         if (std::fabs(rb1) > kTol) {
-            line = 2;
+            trail.Step(2);
             double z = 0.0;
             do {
                 // Johnson's iteration, y standing for his M.
@@ -140,12 +143,12 @@ void SUFIT(double mean, double sd, double rb1, double b2, double& gamma, double&
                 v = w * w;
                 w = Sqrt(Sqrt(1.0 - 2.0 * (1.5 - b2 + Div(B1 * (b2 - 1.5 - v * (1.0 + 0.5 * v)), z))) - 1.0);
             } while (std::fabs(B1 - z) > kTol);
-            line = 3;
+            trail.Step(3);
             y = Div(y, w);
             y = Log(Sqrt(y) + Sqrt(y + 1.0));
             if (rb1 > 0.0) y = -y;
         }
-        line = 4;
+        trail.Step(4);
         delta = Sqrt(Div(1.0, Log(w)));
         gamma = y * delta;
         y = Exp(y);
@@ -153,7 +156,7 @@ void SUFIT(double mean, double sd, double rb1, double b2, double& gamma, double&
         lambda = Div(sd, Sqrt(0.5 * (w - 1.0) * (0.5 * w * (z + Div(1.0, z)) + 1.0)));
         xi = 0.5 * Sqrt(w) * (y - Div(1.0, y)) * lambda + mean;
     } catch (...) {
-        Retrail("m_Johnson.SUFIT", line);
+        trail.PassOn();
     }
 }
 
@@ -363,6 +366,7 @@ void MOM(double g, double d, double hmu[6], bool& failed, std::string& fault) {
 
 void SNV(double x, std::int16_t typeCode, double gamma, double delta, double lambda, double xi, int& fault,
          double& z) {
+    const qel::Trail trail("qeldist.m_Johnson.SNV");
     try {
         fault = 1;
         if (typeCode < 1 || typeCode > 3) return;
@@ -389,12 +393,13 @@ void SNV(double x, std::int16_t typeCode, double gamma, double delta, double lam
         }
         fault = 2;
     } catch (...) {
-        Retrail("m_Johnson.SNV", 1);
+        trail.PassOn();
     }
 }
 
 void AJV(double z, std::int16_t typeCode, double gamma, double delta, double lambda, double xi, int& fault,
          double& x) {
+    const qel::Trail trail("qeldist.m_Johnson.AJV");
     try {
         fault = 1;
         if (typeCode < 1 || typeCode > 3) return;
@@ -418,12 +423,13 @@ void AJV(double z, std::int16_t typeCode, double gamma, double delta, double lam
         }
         }
     } catch (...) {
-        Retrail("m_Johnson.AJV", 1);
+        trail.PassOn();
     }
 }
 
 double JohnsontoNormal(double x, double delta, double gamma, double lambda, double xi,
                        std::int16_t typeCode) {
+    const qel::Trail trail("qeldist.m_Johnson.JohnsontoNormal");
     try {
         if (typeCode == 4) return gamma == 0.0 ? 0.0 : Div(x - lambda, gamma);
         int fault = 0;
@@ -431,12 +437,13 @@ double JohnsontoNormal(double x, double delta, double gamma, double lambda, doub
         SNV(x, typeCode, gamma, delta, lambda, xi, fault, z);
         return fault == 0 ? z : 0.0;
     } catch (...) {
-        Retrail("m_Johnson.JohnsontoNormal", 1);
+        trail.PassOn();
     }
 }
 
 double NormaltoJohnson(double z, double delta, double gamma, double lambda, double xi,
                        std::int16_t typeCode) {
+    const qel::Trail trail("qeldist.m_Johnson.NormaltoJohnson");
     try {
         if (typeCode == 4) return gamma == 0.0 ? 0.0 : Fin(gamma * z + lambda);
         int fault = 0;
@@ -444,11 +451,12 @@ double NormaltoJohnson(double z, double delta, double gamma, double lambda, doub
         AJV(z, typeCode, gamma, delta, lambda, xi, fault, x);
         return fault == 0 ? x : 0.0;
     } catch (...) {
-        Retrail("m_Johnson.NormaltoJohnson", 1);
+        trail.PassOn();
     }
 }
 
 double jPDF(double x, const JohnsonParams& P) {
+    const qel::Trail trail("qeldist.m_Johnson.jPDF");
     try {
         const double k = RootTwoPi();
         if (P.typeName == "SB") {
@@ -476,20 +484,22 @@ double jPDF(double x, const JohnsonParams& P) {
         if (P.typeName == "Normal") return m_Normal::NormalPDF(x, P.lambda, P.gamma, "none", "none");
         return 0.0;
     } catch (...) {
-        Retrail("m_Johnson.jPDF", 1);
+        trail.PassOn();
     }
 }
 
 double JohnsonPDF(double x, const JohnsonParams& params, const qel::Variant& ltl, const qel::Variant& utl) {
+    const qel::Trail trail("qeldist.m_Johnson.JohnsonPDF");
     try {
         if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
         return jPDF(x, params);
     } catch (...) {
-        Retrail("m_Johnson.JohnsonPDF", 1);
+        trail.PassOn();
     }
 }
 
 double JohnsonCDF(double x, const JohnsonParams& P) {
+    const qel::Trail trail("qeldist.m_Johnson.JohnsonCDF");
     try {
         const auto Phi = [](double z) { return m_Normal::NormalCDF(z, false); };
         const auto toZ = [&] { return JohnsontoNormal(x, P.delta, P.gamma, P.lambda, P.xi, P.typeCode); };
@@ -510,29 +520,31 @@ double JohnsonCDF(double x, const JohnsonParams& P) {
         if (P.typeName == "Normal") return Phi(Div(x - P.lambda, P.gamma));
         return 0.0;
     } catch (...) {
-        Retrail("m_Johnson.JohnsonCDF", 1);
+        trail.PassOn();
     }
 }
 
 double JohnsonINV(double p, const JohnsonParams& P) {
+    const qel::Trail trail("qeldist.m_Johnson.JohnsonINV");
     try {
         return NormaltoJohnson(m_Normal::NormalINV(p, false), P.delta, P.gamma, P.lambda, P.xi, P.typeCode);
     } catch (...) {
-        Retrail("m_Johnson.JohnsonINV", 1);
+        trail.PassOn();
     }
 }
 
 double JohnsonVal(double p, const JohnsonParams& params, const qel::Variant& ltl, const qel::Variant& utl) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Johnson.JohnsonVal");
+    trail.Step(1);
     try {
         if (!(p >= 0.0)) p = 0.0;
         if (p > 1.0) p = 1.0;
-        line = 2;
+        trail.Step(2);
         const double q = MapThroughLimits(p, ltl, utl, [&](double x) { return JohnsonCDF(x, params); });
-        line = 3;
+        trail.Step(3);
         return JohnsonINV(q, params);
     } catch (...) {
-        Retrail("m_Johnson.JohnsonVal", line);
+        trail.PassOn();
     }
 }
 

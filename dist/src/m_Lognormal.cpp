@@ -13,6 +13,7 @@ using namespace detail;
 
 double LognormalPDF(double x, double mu, double sigma, double gamma, const qel::Variant& ltl,
                     const qel::Variant& utl) {
+    const qel::Trail trail("qeldist.m_Lognormal.LognormalPDF");
     try {
         if (!(sigma > 0.0 && x > gamma)) return 0.0;
         if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
@@ -21,50 +22,49 @@ double LognormalPDF(double x, double mu, double sigma, double gamma, const qel::
         if (!std::isfinite(z)) return 0.0;
         return Fin(std::exp(-0.5 * z * z) / (x - gamma) / sigma / Sqrt(6.28318530717958));
     } catch (...) {
-        Retrail("m_Lognormal.LognormalPDF", 3);
+        trail.PassOn();
     }
 }
 
 double LognormalCDF(double x, double mu, double sigma, double gamma, bool upper) {
+    const qel::Trail trail("qeldist.m_Lognormal.LognormalCDF");
     try {
         if (x <= gamma) return upper ? 1.0 : 0.0;
         return m_Normal::NormalCDF(Div(Log(x - gamma) - mu, sigma), upper);
     } catch (...) {
-        qel::Error e = qel::CurrentError();
+        qel::Error e = trail.Caught();
         e.SetDescription(e.Description() + "\r\nlnCDF: (" + qel::NumberToString(x) + "," +
                          qel::NumberToString(mu) + "," + qel::NumberToString(sigma) + "," +
                          qel::NumberToString(gamma) + "," + (upper ? "True" : "False") + ")");
-        try {
-            throw e;
-        } catch (...) {
-            Retrail("m_Lognormal.LognormalCDF", 2);
-        }
+        throw e;
     }
 }
 
 double LognormalINV(double p, double mu, double sigma, double gamma, bool upper) {
+    const qel::Trail trail("qeldist.m_Lognormal.LognormalINV");
     try {
         return Fin(Exp(m_Normal::NormalINV(p, upper) * sigma + mu) + gamma);
     } catch (...) {
-        Retrail("m_Lognormal.LognormalINV", 1);
+        trail.PassOn();
     }
 }
 
 double LognormalVAL(double u, double mu, double sigma, double gamma, const qel::Variant& ltl,
                     const qel::Variant& utl) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Lognormal.LognormalVAL");
+    trail.Step(1);
     try {
         if (sigma <= 0.0) return gamma;
-        line = 2;
+        trail.Step(2);
         // A lower limit at or below Minimum cuts nothing off.
         const auto cdf = [&](double x) {
             return x <= gamma ? 0.0 : LognormalCDF(x, mu, sigma, gamma, false);
         };
         const double p = MapThroughLimits(u, ltl, utl, cdf);
-        line = 3;
+        trail.Step(3);
         return LognormalINV(p, mu, sigma, gamma, false);
     } catch (...) {
-        Retrail("m_Lognormal.LognormalVAL", line);
+        trail.PassOn();
     }
 }
 

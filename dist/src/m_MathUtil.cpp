@@ -23,10 +23,13 @@ constexpr std::int32_t kIntegerConstants[10] = {2, 31, 2147483647, 2, 24, -125, 
 } // namespace
 
 std::int32_t ipmpar(int i) {
-    QELDIST_TRY
-    if (i < 1 || i > 10) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
-    return kIntegerConstants[i - 1];
-    QELDIST_CATCH("qeldist.m_MathUtil.ipmpar")
+    const qel::Trail trail("qeldist.m_MathUtil.ipmpar");
+    try {
+        if (i < 1 || i > 10) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+        return kIntegerConstants[i - 1];
+    } catch (...) {
+        trail.PassOn();
+    }
 }
 
 double spmpar(int i) {
@@ -67,49 +70,58 @@ double sign(double a, double b) {
 }
 
 double rlog(double x) {
-    QELDIST_TRY
-    constexpr double a = .566749439387324e-01, b = .456512608815524e-01;
-    if (x < 0.61 || x > 1.57) return ((x - 0.5) - 0.5) - Log(x);
-    double u, w1;
-    if (x < 0.82) {
-        u = (x - 0.7) / 0.7;
-        w1 = a - u * 0.3;
-    } else if (x > 1.18) {
-        u = 0.75 * x - 1.0;
-        w1 = b + u / 3.0;
-    } else {
-        u = (x - 0.5) - 0.5;
-        w1 = 0.0;
+    const qel::Trail trail("qeldist.m_MathUtil.rlog");
+    try {
+        constexpr double a = .566749439387324e-01, b = .456512608815524e-01;
+        if (x < 0.61 || x > 1.57) return ((x - 0.5) - 0.5) - Log(x);
+        double u, w1;
+        if (x < 0.82) {
+            u = (x - 0.7) / 0.7;
+            w1 = a - u * 0.3;
+        } else if (x > 1.18) {
+            u = 0.75 * x - 1.0;
+            w1 = b + u / 3.0;
+        } else {
+            u = (x - 0.5) - 0.5;
+            w1 = 0.0;
+        }
+        return RlogKernel(u, w1);
+    } catch (...) {
+        trail.PassOn();
     }
-    return RlogKernel(u, w1);
-    QELDIST_CATCH("qeldist.m_MathUtil.rlog")
 }
 
 double rexp(double x) {
-    QELDIST_TRY
-    constexpr double p1 = .914041914819518e-09, p2 = .238082361044469e-01;
-    constexpr double q1 = -.499999999085958e+00, q2 = .107141568980644e+00, q3 = -.119041179760821e-01,
-                     q4 = .595130811860248e-03;
-    if (std::fabs(x) <= 0.15)
-        return x * (((p2 * x + p1) * x + 1.0) / ((((q4 * x + q3) * x + q2) * x + q1) * x + 1.0));
-    double w = Exp(x);
-    if (x > 0.0) return w * (0.5 + (0.5 - 1.0 / w));
-    return (w - 0.5) - 0.5;
-    QELDIST_CATCH("qeldist.m_MathUtil.rexp")
+    const qel::Trail trail("qeldist.m_MathUtil.rexp");
+    try {
+        constexpr double p1 = .914041914819518e-09, p2 = .238082361044469e-01;
+        constexpr double q1 = -.499999999085958e+00, q2 = .107141568980644e+00, q3 = -.119041179760821e-01,
+                         q4 = .595130811860248e-03;
+        if (std::fabs(x) <= 0.15)
+            return x * (((p2 * x + p1) * x + 1.0) / ((((q4 * x + q3) * x + q2) * x + q1) * x + 1.0));
+        double w = Exp(x);
+        if (x > 0.0) return w * (0.5 + (0.5 - 1.0 / w));
+        return (w - 0.5) - 0.5;
+    } catch (...) {
+        trail.PassOn();
+    }
 }
 
 double alnrel(double a) {
-    QELDIST_TRY
-    constexpr double p1 = -.129418923021993e+01, p2 = .405303492862024e+00, p3 = -.178874546012214e-01;
-    constexpr double q1 = -.162752256355323e+01, q2 = .747811014037616e+00, q3 = -.845104217945565e-01;
-    if (std::fabs(a) <= 0.375) {
-        double t = a / (a + 2.0);
-        double t2 = t * t;
-        double w = (((p3 * t2 + p2) * t2 + p1) * t2 + 1.0) / (((q3 * t2 + q2) * t2 + q1) * t2 + 1.0);
-        return 2.0 * t * w;
+    const qel::Trail trail("qeldist.m_MathUtil.alnrel");
+    try {
+        constexpr double p1 = -.129418923021993e+01, p2 = .405303492862024e+00, p3 = -.178874546012214e-01;
+        constexpr double q1 = -.162752256355323e+01, q2 = .747811014037616e+00, q3 = -.845104217945565e-01;
+        if (std::fabs(a) <= 0.375) {
+            double t = a / (a + 2.0);
+            double t2 = t * t;
+            double w = (((p3 * t2 + p2) * t2 + p1) * t2 + 1.0) / (((q3 * t2 + q2) * t2 + q1) * t2 + 1.0);
+            return 2.0 * t * w;
+        }
+        return Log(1.0 + a);
+    } catch (...) {
+        trail.PassOn();
     }
-    return Log(1.0 + a);
-    QELDIST_CATCH("qeldist.m_MathUtil.alnrel")
 }
 
 namespace {
@@ -151,54 +163,60 @@ inline double TailRatio(double t) {
 } // namespace
 
 double erf(double x) {
-    QELDIST_TRY
-    double ax = std::fabs(x);
-    if (ax <= 0.5) return x * SmallRatio(x * x);
-    double r;
-    if (ax <= 4.0) {
-        r = 0.5 + (0.5 - std::exp(-x * x) * MiddleRatio(ax));
-    } else if (ax < 5.8) {
-        double x2 = x * x;
-        double t = 1.0 / x2;
-        r = (c - t * TailRatio(t)) / ax;
-        r = 0.5 + (0.5 - std::exp(-x2) * r);
-    } else {
-        return sign(1.0, x);
+    const qel::Trail trail("qeldist.m_MathUtil.erf");
+    try {
+        double ax = std::fabs(x);
+        if (ax <= 0.5) return x * SmallRatio(x * x);
+        double r;
+        if (ax <= 4.0) {
+            r = 0.5 + (0.5 - std::exp(-x * x) * MiddleRatio(ax));
+        } else if (ax < 5.8) {
+            double x2 = x * x;
+            double t = 1.0 / x2;
+            r = (c - t * TailRatio(t)) / ax;
+            r = 0.5 + (0.5 - std::exp(-x2) * r);
+        } else {
+            return sign(1.0, x);
+        }
+        return x < 0.0 ? -r : r;
+    } catch (...) {
+        trail.PassOn();
     }
-    return x < 0.0 ? -r : r;
-    QELDIST_CATCH("qeldist.m_MathUtil.erf")
 }
 
 double erfc1(int ind, double x) {
-    QELDIST_TRY
-    double ax = std::fabs(x);
-    if (ax <= 0.5) {
-        double t = x * x;
-        double r = 0.5 + (0.5 - x * SmallRatio(t));
-        if (ind != 0) r = Exp(t) * r;
-        return r;
-    }
-    double r;
-    if (ax <= 4.0) {
-        r = MiddleRatio(ax);
-    } else {
-        if (x <= -5.6) {
-            // erfc is 2 to working precision; the scaled form grows as exp(x*x).
-            if (ind != 0) return Fin(2.0 * Exp(x * x));
-            return 2.0;
+    const qel::Trail trail("qeldist.m_MathUtil.erfc1");
+    try {
+        double ax = std::fabs(x);
+        if (ax <= 0.5) {
+            double t = x * x;
+            double r = 0.5 + (0.5 - x * SmallRatio(t));
+            if (ind != 0) r = Exp(t) * r;
+            return r;
         }
-        if (ind == 0 && (x > 100.0 || x * x > -exparg(1))) return 0.0;
-        double t = (1.0 / x) * (1.0 / x);
-        r = (c - t * TailRatio(t)) / ax;
-    }
-    if (ind != 0) {
-        if (x < 0.0) r = Fin(2.0 * Exp(x * x)) - r;
+        double r;
+        if (ax <= 4.0) {
+            r = MiddleRatio(ax);
+        } else {
+            if (x <= -5.6) {
+                // erfc is 2 to working precision; the scaled form grows as exp(x*x).
+                if (ind != 0) return Fin(2.0 * Exp(x * x));
+                return 2.0;
+            }
+            if (ind == 0 && (x > 100.0 || x * x > -exparg(1))) return 0.0;
+            double t = (1.0 / x) * (1.0 / x);
+            r = (c - t * TailRatio(t)) / ax;
+        }
+        if (ind != 0) {
+            if (x < 0.0) r = Fin(2.0 * Exp(x * x)) - r;
+            return r;
+        }
+        r = std::exp(-x * x) * r;
+        if (x < 0.0) r = 2.0 - r;
         return r;
+    } catch (...) {
+        trail.PassOn();
     }
-    r = std::exp(-x * x) * r;
-    if (x < 0.0) r = 2.0 - r;
-    return r;
-    QELDIST_CATCH("qeldist.m_MathUtil.erfc1")
 }
 
 } // namespace qeldist::m_MathUtil

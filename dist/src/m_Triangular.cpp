@@ -14,6 +14,7 @@ bool Valid(double a, double c, double b) {
 
 double TriangularPDF(double x, double a, double c, double b, const qel::Variant& ltl,
                      const qel::Variant& utl) {
+    const qel::Trail trail("qeldist.m_Triangular.TriangularPDF");
     try {
         if (!Valid(a, c, b) || x < a || x > b) return 0.0;
         // Zero width: a spike of height 1, answered before the truncation test.
@@ -23,11 +24,12 @@ double TriangularPDF(double x, double a, double c, double b, const qel::Variant&
         if (x >= c && c != b) return Div(Div(2.0 * (b - x), b - a), b - c);
         return Div(Div(2.0 * (x - a), c - a), b - a);
     } catch (...) {
-        Retrail("m_Triangular.TriangularPDF", 1);
+        trail.PassOn();
     }
 }
 
 double TriangularCDF(double x, double a, double c, double b) {
+    const qel::Trail trail("qeldist.m_Triangular.TriangularCDF");
     try {
         if (!Valid(a, c, b)) return 0.0;
         if (x <= a) return 0.0;
@@ -35,11 +37,12 @@ double TriangularCDF(double x, double a, double c, double b) {
         if (x <= b) return 1.0 - Div((b - x) * (b - x), (b - a) * (b - c));
         return 1.0;
     } catch (...) {
-        Retrail("m_Triangular.TriangularCDF", 1);
+        trail.PassOn();
     }
 }
 
 double TriangularINV(double p, double a, double c, double b) {
+    const qel::Trail trail("qeldist.m_Triangular.TriangularINV");
     try {
         if (!Valid(a, c, b)) return 0.0;
         // A width or product beyond the double range is an overflow, not an infinite value.
@@ -50,22 +53,23 @@ double TriangularINV(double p, double a, double c, double b) {
         if (p <= 1.0) return Fin(b - Sqrt(w * (1.0 - p) * (b - c)));
         return b;
     } catch (...) {
-        Retrail("m_Triangular.TriangularINV", 2);
+        trail.PassOn();
     }
 }
 
 double TriangularVAL(double u, double a, double c, double b, const qel::Variant& ltl,
                      const qel::Variant& utl) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Triangular.TriangularVAL");
+    trail.Step(1);
     try {
         if (b < a) return 0.0;
         if (b == a) return a;
-        line = 2;
+        trail.Step(2);
         const double p = MapThroughLimits(u, ltl, utl, [&](double x) { return TriangularCDF(x, a, c, b); });
-        line = 3;
+        trail.Step(3);
         return TriangularINV(p, a, c, b);
     } catch (...) {
-        Retrail("m_Triangular.TriangularVAL", line);
+        trail.PassOn();
     }
 }
 

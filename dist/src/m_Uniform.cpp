@@ -9,49 +9,53 @@ namespace qeldist::m_Uniform {
 using namespace detail;
 
 double UniformPDF(double x, double a, double b, const qel::Variant& ltl, const qel::Variant& utl) {
+    const qel::Trail trail("qeldist.m_Uniform.UniformPDF");
     try {
         if (b < a || x < a || x > b) return 0.0;
         if (a == b) return x == b ? 1.0 : 0.0;
         if (truncation::IsCutOff(x, ltl, utl)) return 0.0;
         return Div(1.0, b - a);
     } catch (...) {
-        Retrail("m_Uniform.UniformPDF", 1);
+        trail.PassOn();
     }
 }
 
 double UniformCDF(double x, double a, double b) {
+    const qel::Trail trail("qeldist.m_Uniform.UniformCDF");
     try {
         if (a > b) std::swap(a, b);
         if (x <= a) return 0.0;
         if (x >= b) return 1.0;
         return Div(x - a, b - a);
     } catch (...) {
-        Retrail("m_Uniform.UniformCDF", 1);
+        trail.PassOn();
     }
 }
 
 double UniformINV(double p, double a, double b) {
+    const qel::Trail trail("qeldist.m_Uniform.UniformINV");
     try {
         if (a > b) std::swap(a, b);
         if (p <= 0.0) return a;
         if (p >= 1.0) return b;
         return Fin(a + Fin(b - a) * p);
     } catch (...) {
-        Retrail("m_Uniform.UniformINV", 1);
+        trail.PassOn();
     }
 }
 
 double UniformVAL(double u, double a, double b, const qel::Variant& ltl, const qel::Variant& utl) {
-    long line = 1;
+    qel::Trail trail("qeldist.m_Uniform.UniformVAL");
+    trail.Step(1);
     try {
         if (b < a) return 0.0;
         if (b == a) return a;
-        line = 2;
+        trail.Step(2);
         const double p = MapThroughLimits(u, ltl, utl, [&](double x) { return UniformCDF(x, a, b); });
-        line = 3;
+        trail.Step(3);
         return UniformINV(p, a, b);
     } catch (...) {
-        Retrail("m_Uniform.UniformVAL", line);
+        trail.PassOn();
     }
 }
 

@@ -54,8 +54,8 @@ struct ErrorStats {
     }
     std::string Summary() const {
         std::ostringstream os;
-        os << count << " values, max rel " << max << ", mean rel " << (count ? sum / count : 0.0)
-           << "; worst " << worst;
+        os << count << " values, max rel " << max << ", mean rel "
+           << (count ? sum / static_cast<double>(count) : 0.0) << "; worst " << worst;
         return os.str();
     }
 };
@@ -68,7 +68,7 @@ struct ErrorStats {
 // Values below 1e-280 sit where the algorithms cut to 0 by design and need
 // only be that small.
 inline void
-ExpectRatioTable(const std::string& file, size_t minRows, int c,
+ExpectRatioTable(const std::string& file, size_t minRows, size_t c,
                  const std::function<std::pair<double, double>(const std::vector<double>&)>& compute,
                  const std::string& label) {
     auto rows = ReadTable(file);
@@ -76,10 +76,10 @@ ExpectRatioTable(const std::string& file, size_t minRows, int c,
     ErrorStats plain, scaled;
     for (const auto& r : rows) {
         std::ostringstream where;
-        for (int i = 0; i < c; ++i)
+        for (size_t i = 0; i < c; ++i)
             where << (i ? "," : "") << r[i];
         auto got = compute(r);
-        for (int k : {c, c + 1}) {
+        for (size_t k : {c, c + 1}) {
             double v = k == c ? got.first : got.second;
             std::string at = (k == c ? "value at " : "complement at ") + where.str();
             if (r[k] >= 1e-280) {

@@ -428,8 +428,8 @@ TEST(DistributionObject, ErrorsCarryTrailAndInputs) {
     try {
         empty.CalcMean();
         FAIL();
-    } catch (const qel::Error& e) {
-        EXPECT_EQ(e.Source(), ""); // no trail of its own
+    } catch (const qel::Error& err) {
+        EXPECT_EQ(err.Source(), ""); // no trail of its own
     }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct Family {
     std::vector<ParamValue> params;
     double inverseTol = 1e-9; // the beta inverse is a root search to 1e-8
 };
+
+// A failing case names its family.
+void PrintTo(const Family& f, std::ostream* os) {
+    *os << f.name;
+}
 
 std::vector<Family> Families() {
     auto bins = std::make_shared<ArrayRange>(

@@ -46,7 +46,7 @@ std::vector<FitRow> ReadFits() {
             c.push_back(cell);
         EXPECT_EQ(c.size(), 15u) << line;
         if (c.size() != 15) continue;
-        auto d = [&](int i) { return std::stod(c[i]); };
+        auto d = [&](size_t i) { return std::stod(c[i]); };
         rows.push_back({c[0], d(1), d(2), d(3), d(4), c[5], c[6], d(7), d(8), d(9), d(10), d(14)});
     }
     return rows;

@@ -2,8 +2,6 @@
 // and limits in cells, histogram data in ranges, addresses in the messages.
 #include "qeldist/SheetRange.h"
 
-#ifdef QELDIST_HAVE_SHEET
-
 #include "qeldist/c_Distribution.h"
 #include "qeldist/messages.h"
 
@@ -83,5 +81,3 @@ TEST(SheetCells, ParametersAndLimitsInCells) {
     EXPECT_FALSE(d.ParamsOK(cause));
     EXPECT_EQ(cause, "Non-numeric value for Std Dev.  Must be a non-negative real number.");
 }
-
-#endif

@@ -104,13 +104,13 @@ CSuperCollection::SearchResult CSuperCollection::Find(const std::string& key) co
     while (low <= high) {
         long probe = probeOf(low, high);
         r.lastProbe = probe;
-        int c = Compare(key, keyIndex_[probe].key);
+        int c = Compare(key, qel::At(keyIndex_, probe).key);
         if (c < 0) {
             high = probe - 1;
         } else if (c > 0) {
             low = probe + 1;
         } else {
-            r.position = keyIndex_[probe].position;
+            r.position = qel::At(keyIndex_, probe).position;
             r.slot = probe;
             return r;
         }
@@ -127,7 +127,7 @@ CSuperCollection::SearchResult CSuperCollection::Search(const std::string& key, 
     SearchResult r = Find(key);
     if (r.slot >= 0 || !insert) return r;
     keyIndex_.push_back(KeyEntry{true, key, NextFreePosition()});
-    long to = Compare(key, keyIndex_[r.lastProbe].key) < 0 ? r.lastProbe : r.lastProbe + 1;
+    long to = Compare(key, qel::At(keyIndex_, r.lastProbe).key) < 0 ? r.lastProbe : r.lastProbe + 1;
     MoveKeyEntry(static_cast<long>(keyIndex_.size()) - 1, to);
     return SearchResult{kNone, -1, r.lastProbe};
 }
@@ -248,12 +248,12 @@ void CSuperCollection::Remove(const qel::Variant& vIndexKey) {
         if (!k.empty()) slot = Find(k).slot;
     }
 
-    long rec = positions_[p - baseIndex_];
+    long rec = qel::At(positions_, p - baseIndex_);
     positions_.erase(positions_.begin() + (p - baseIndex_));
     for (KeyEntry& e : keyIndex_)
         if (e.inUse && e.position > p) --e.position;
     // The record stays as a hole: enumerator snapshots still name it.
-    ItemRecord& hole = records_[rec];
+    ItemRecord& hole = qel::At(records_, rec);
     hole.inUse = false;
     hole.item = Element(0);
     hole.key.clear();
@@ -307,7 +307,7 @@ void CSuperCollection::Rekey(long slot, long position, const std::string& sNewKe
     }
     if (slot >= 0) {
         // Lift the entry out, then put it where the new key belongs.
-        KeyEntry e = keyIndex_[slot];
+        KeyEntry e = qel::At(keyIndex_, slot);
         if (keyIndex_.size() > 1)
             keyIndex_.erase(keyIndex_.begin() + slot);
         else
@@ -375,7 +375,7 @@ long CSuperCollection::DoMove(long from, long to) {
     const std::string& k = RecordAt(to).key;
     if (!k.empty()) {
         SearchResult r = Find(k);
-        if (r.slot >= 0) keyIndex_[r.slot].position = to;
+        if (r.slot >= 0) qel::At(keyIndex_, r.slot).position = to;
     }
     return to;
 }

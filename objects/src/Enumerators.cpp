@@ -141,8 +141,10 @@ cEnumerationObject::cEnumerationObject(CSuperCollection& c) : collection_(&c), s
     ++c.liveEnumerators_;
 }
 
+// A copy is a new object: it gets its own shared-from-this owner, not o's.
+// NOLINTNEXTLINE(bugprone-copy-constructor-init)
 cEnumerationObject::cEnumerationObject(const cEnumerationObject& o)
-    : IEnumVARIANTReDef(), std::enable_shared_from_this<cEnumerationObject>(), current_(o.current_),
+    : IEnumVARIANTReDef(o), std::enable_shared_from_this<cEnumerationObject>(), current_(o.current_),
       first_(o.first_), collection_(o.collection_), serial_(o.serial_), snapLow_(o.snapLow_),
       snapshot_(o.snapshot_) {
     if (CSuperCollection* c = Live()) ++c->liveEnumerators_;
@@ -176,15 +178,15 @@ void cEnumerationObject::GetItems(long, Element* aVariants, long*, long& lRetVal
     long tableSize = static_cast<long>(c->positions_.size());
     if (!c->IsEmptyTable() && tableSize > static_cast<long>(snapshot_.size()) && snapLow_ == c->baseIndex_) {
         long i = current_ - c->baseIndex_;
-        if (i >= 0 && i < tableSize && c->positions_[i] == snapshot_[current_ - snapLow_])
+        if (i >= 0 && i < tableSize && qel::At(c->positions_, i) == qel::At(snapshot_, current_ - snapLow_))
             snapshot_ = c->positions_;
     }
 
     for (long p = current_; p <= last; ++p) {
-        long rec = snapshot_[p - snapLow_];
+        long rec = qel::At(snapshot_, p - snapLow_);
         if (rec < 0 || rec >= static_cast<long>(c->records_.size()))
             qel::RaiseRuntime(qel::vb::SubscriptOutOfRange, "qelTavrinObjects3.cEnumerationObject");
-        const auto& r = c->records_[rec];
+        const auto& r = qel::At(c->records_, rec);
         if (r.inUse) {
             aVariants[0] = r.item;
             lRetVal = 0;
@@ -221,7 +223,7 @@ void CKeys::GetItems(long, Element* aVariants, long*, long& lRetVal) {
     CSuperCollection* c = Live();
     if (!c || !c->HasKeys()) return;
     if (slot_ < 0 || slot_ >= static_cast<long>(c->keyIndex_.size())) return;
-    const auto& e = c->keyIndex_[slot_];
+    const auto& e = qel::At(c->keyIndex_, slot_);
     aVariants[0] = Element(std::make_shared<cKey>(e.key, e.position));
     ++slot_;
     lRetVal = 0;

@@ -156,7 +156,7 @@ void readColumns(C& coll, PropertyBag& bag, const char* countName, const char* m
             qel::RaiseRuntime(qel::vb::KeyAlreadyAssociated, source);
     auto fresh = ReadFresh<T>(bag, memberName, n);
     for (long i = 1; i <= n; ++i)
-        coll.Add(fresh[i - 1], Numbered("Column ", i));
+        coll.Add(qel::At(fresh, i - 1), Numbered("Column ", i));
 }
 
 } // namespace

@@ -336,8 +336,8 @@ TEST(CSuperCollection, AgreesWithAListModelUnderRandomEdits) {
             model.insert(model.begin() + at, {v, k});
         } else if (op <= 6) {
             long p = std::uniform_int_distribution<long>(1, n)(rng);
-            if (!model[p - 1].second.empty() && rng() % 2)
-                c.Remove(model[p - 1].second);
+            if (!model[static_cast<size_t>(p - 1)].second.empty() && rng() % 2)
+                c.Remove(model[static_cast<size_t>(p - 1)].second);
             else
                 c.Remove(static_cast<double>(p));
             model.erase(model.begin() + (p - 1));
@@ -345,7 +345,7 @@ TEST(CSuperCollection, AgreesWithAListModelUnderRandomEdits) {
             long from = std::uniform_int_distribution<long>(1, n)(rng);
             long to = std::uniform_int_distribution<long>(1, n)(rng);
             ASSERT_EQ(c.MoveItem(static_cast<double>(from), static_cast<double>(to)), to);
-            auto item = model[from - 1];
+            auto item = model[static_cast<size_t>(from - 1)];
             model.erase(model.begin() + (from - 1));
             model.insert(model.begin() + (to - 1), item);
         }
@@ -353,11 +353,12 @@ TEST(CSuperCollection, AgreesWithAListModelUnderRandomEdits) {
         if (step % 50 == 0 || step > 2950) {
             std::vector<std::string> sortedKeys;
             for (long p = 1; p <= c.Count(); ++p) {
-                ASSERT_EQ(c.Item(static_cast<double>(p)).Value(), qel::Variant(model[p - 1].first));
-                ASSERT_EQ(c.Key(p), model[p - 1].second);
-                if (!model[p - 1].second.empty()) {
-                    ASSERT_EQ(c.KeyExists(model[p - 1].second), p);
-                    sortedKeys.push_back(model[p - 1].second);
+                ASSERT_EQ(c.Item(static_cast<double>(p)).Value(),
+                          qel::Variant(model[static_cast<size_t>(p - 1)].first));
+                ASSERT_EQ(c.Key(p), model[static_cast<size_t>(p - 1)].second);
+                if (!model[static_cast<size_t>(p - 1)].second.empty()) {
+                    ASSERT_EQ(c.KeyExists(model[static_cast<size_t>(p - 1)].second), p);
+                    sortedKeys.push_back(model[static_cast<size_t>(p - 1)].second);
                 }
             }
             std::sort(sortedKeys.begin(), sortedKeys.end());

@@ -6,6 +6,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/trail.h"
 #include "qel/variant.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@ namespace qelopt3::alg_m_LatinHypercube {
 
 namespace {
 
-const std::string MODULE = "qelopt3.alg_m_LatinHypercube.";
+constexpr std::string_view MODULE = "qelopt3.alg_m_LatinHypercube.";
 constexpr double MAX_COEFF = 0.999999999999999;
 
 void Rotate(Matrix& a, double s, double tau, long i, long j, long k, long l) {
@@ -52,28 +53,29 @@ long RandomInteger(long lo, long hi) {
 }
 
 void CreateInputMatrix(Matrix& X, const Matrix& C, bool useLHS, bool useCorrelations) {
-    long line = 1;
+    qel::Trail trail(MODULE, "CreateInputMatrix");
+    trail.Step(1);
     try {
         const long n = alg_m_Util::ArraySize(X, 1);
         const long k = alg_m_Util::ArraySize(X, 2);
-        line = 2;
+        trail.Step(2);
         if (!useLHS) {
             for (long i = 1; i <= n; ++i)
                 for (long j = 1; j <= k; ++j)
                     X(i, j) = alg_m_MersenneTwister::NextUniform();
         } else {
-            line = 3;
+            trail.Step(3);
             for (long i = 1; i <= n; ++i)
                 for (long j = 1; j <= k; ++j)
                     X(i, j) = static_cast<double>(i);
-            line = 4;
+            trail.Step(4);
             for (long j = 1; j <= k; ++j) {
                 for (long m = n; m >= 2; --m) {
                     long r = RandomInteger(1, m);
                     std::swap(X(r, j), X(m, j));
                 }
             }
-            line = 5;
+            trail.Step(5);
             for (long i = 1; i <= n; ++i) {
                 for (long j = 1; j <= k; ++j) {
                     double u = alg_m_MersenneTwister::NextUniform();
@@ -82,18 +84,18 @@ void CreateInputMatrix(Matrix& X, const Matrix& C, bool useLHS, bool useCorrelat
             }
         }
         if (!useCorrelations) return;
-        line = 7;
+        trail.Step(7);
         Matrix U;
         if (Cholesky(C, U) != CHOL_OK) {
             qel::MsgBox("Correlation matrix is inconsistent.  Correlation not applied.", qel::vbOKOnly,
                         "qelopt3");
             return;
         }
-        line = 8;
+        trail.Step(8);
         Matrix S;
         CopyMatrix(X, S);
         MultiplyMatrices(S, U, X);
-        line = 9;
+        trail.Step(9);
         // Each column of X takes the sample's own values of that column in the
         // rank order of the mixed column; whole rows travel through the sorts.
         for (long j = k; j >= 1; --j) {
@@ -103,7 +105,7 @@ void CreateInputMatrix(Matrix& X, const Matrix& C, bool useLHS, bool useCorrelat
                 X(i, j) = S(i, j);
         }
     } catch (...) {
-        RethrowTrail(MODULE + "CreateInputMatrix", line);
+        trail.PassOn();
     }
 }
 
@@ -132,7 +134,8 @@ long Cholesky(const Matrix& C, Matrix& U) {
 }
 
 void Jacobi(Matrix& A, Array1<double>& d, Matrix& V) {
-    long line = 1;
+    qel::Trail trail(MODULE, "Jacobi");
+    trail.Step(1);
     try {
         const long n = alg_m_Util::ArraySize(A, 1);
         if (n != alg_m_Util::ArraySize(A, 2)) return;
@@ -144,7 +147,7 @@ void Jacobi(Matrix& A, Array1<double>& d, Matrix& V) {
             V(p, p) = 1.0;
             b(p) = d(p) = A(p, p);
         }
-        line = 2;
+        trail.Step(2);
         for (int sweep = 1; sweep <= 50; ++sweep) {
             double sm = 0.0;
             for (long p = 1; p < n; ++p)
@@ -195,7 +198,7 @@ void Jacobi(Matrix& A, Array1<double>& d, Matrix& V) {
             }
         }
     } catch (...) {
-        RethrowTrail(MODULE + "Jacobi", line);
+        trail.PassOn();
     }
 }
 
@@ -232,27 +235,29 @@ void FixCorrelations(Matrix& C, std::string& errText) {
 }
 
 bool CorrelationExists(const std::string& x, const std::string& y, const StringMatrix& list) {
+    const qel::Trail trail(MODULE, "CorrelationExists");
     try {
         for (long p = 1; p <= list.Cols(); ++p) {
             if ((list(1, p) == x && list(2, p) == y) || (list(1, p) == y && list(2, p) == x)) return true;
         }
         return false;
     } catch (...) {
-        RethrowTrail(MODULE + "CorrelationExists", 1);
+        trail.PassOn();
     }
 }
 
 void AddImpliedCorrelations(StringMatrix& list) {
-    long line = 1;
+    qel::Trail trail(MODULE, "AddImpliedCorrelations");
+    trail.Step(1);
     try {
         for (long p = 1; p <= list.Cols(); ++p) {
             double r = Coefficient(list, p);
             if (r > MAX_COEFF) list(3, p) = qel::NumberToString(MAX_COEFF);
             if (r < -MAX_COEFF) list(3, p) = qel::NumberToString(-MAX_COEFF);
         }
-        line = 2;
+        trail.Step(2);
         if (list.Cols() < 2) return;
-        line = 3;
+        trail.Step(3);
         long i = 1, j = 1;
     restart:
         while (i <= list.Cols()) {
@@ -280,7 +285,7 @@ void AddImpliedCorrelations(StringMatrix& list) {
             ++i;
         }
     } catch (...) {
-        RethrowTrail(MODULE + "AddImpliedCorrelations", line);
+        trail.PassOn();
     }
 }
 
@@ -291,7 +296,8 @@ long IndexOfName(const std::string& name, const Array1<std::string>& names) {
 }
 
 void MakeCorrMatrix(const StringMatrix& list, Matrix& C, Array1<std::string>& names) {
-    long line = 1;
+    qel::Trail trail(MODULE, "MakeCorrMatrix");
+    trail.Step(1);
     try {
         for (long p = 1; p <= list.Cols(); ++p) {
             for (long row = 1; row <= 2; ++row) {
@@ -301,12 +307,12 @@ void MakeCorrMatrix(const StringMatrix& list, Matrix& C, Array1<std::string>& na
                 }
             }
         }
-        line = 2;
+        trail.Step(2);
         const long m = names.Size();
         C.Resize(m, m);
         for (long i = 1; i <= m; ++i)
             C(i, i) = 1.0;
-        line = 3;
+        trail.Step(3);
         for (long p = 1; p <= list.Cols(); ++p) {
             long r = IndexOfName(list(1, p), names);
             long s = IndexOfName(list(2, p), names);
@@ -316,7 +322,7 @@ void MakeCorrMatrix(const StringMatrix& list, Matrix& C, Array1<std::string>& na
             C(s, r) = v;
         }
     } catch (...) {
-        RethrowTrail(MODULE + "MakeCorrMatrix", line);
+        trail.PassOn();
     }
 }
 

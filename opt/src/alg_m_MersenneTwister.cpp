@@ -9,33 +9,33 @@ namespace qelopt3::alg_m_MersenneTwister {
 
 namespace {
 
-constexpr int N = 624;
-constexpr int M = 397;
+constexpr std::size_t N = 624;
+constexpr std::size_t M = 397;
 constexpr std::uint32_t UPPER_MASK = 0x80000000u;
 constexpr std::uint32_t LOWER_MASK = 0x7FFFFFFFu;
 constexpr std::array<std::uint32_t, 2> MAG01 = {0u, 0x9908B0DFu};
-constexpr int UNSEEDED = N + 1;
+constexpr std::size_t UNSEEDED = N + 1;
 
 std::array<std::uint32_t, N> state{};
-int position = UNSEEDED;
+std::size_t position = UNSEEDED;
 
 void Fill(std::uint32_t seed) {
     state[0] = seed;
-    for (int i = 1; i < N; ++i)
+    for (std::size_t i = 1; i < N; ++i)
         state[i] = 69069u * state[i - 1]; // unsigned: reduced mod 2^32
     position = N;
 }
 
 void Regenerate() {
     std::uint32_t y;
-    int k = 0;
+    std::size_t k = 0;
     for (; k < N - M; ++k) {
         y = (state[k] & UPPER_MASK) | (state[k + 1] & LOWER_MASK);
         state[k] = state[k + M] ^ (y >> 1) ^ MAG01[y & 1u];
     }
     for (; k < N - 1; ++k) {
         y = (state[k] & UPPER_MASK) | (state[k + 1] & LOWER_MASK);
-        state[k] = state[k + (M - N)] ^ (y >> 1) ^ MAG01[y & 1u];
+        state[k] = state[k + M - N] ^ (y >> 1) ^ MAG01[y & 1u];
     }
     y = (state[N - 1] & UPPER_MASK) | (state[0] & LOWER_MASK);
     state[N - 1] = state[M - 1] ^ (y >> 1) ^ MAG01[y & 1u];

@@ -2,6 +2,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/trail.h"
 
 namespace qelopt3 {
 
@@ -42,14 +43,11 @@ bool HasFormulaTest(Range& cell) {
 
 bool IsRange(const Field& v) {
     if (!v.AsRange()) return false;
-    try {
+    return qel::Succeeds([&] {
         v.AsRange()->GetApplication();
         v.AsRange()->Address();
         v.AsRange()->Value();
-        return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool IsNumericValue(const qel::Variant& v) {
@@ -62,7 +60,7 @@ bool IsErrorValue(Range& cell) {
         qel::CStr(cell.Value());
         return false;
     } catch (...) {
-        return true;
+        return true; // a cell that cannot be read as text holds an error value
     }
 }
 
@@ -89,16 +87,6 @@ void CheckCell(Range& cell, std::string& callerName, bool allowEmpty, bool rejec
 }
 
 } // namespace alg_m_Util
-
-void AddTrail(qel::Error& e, const std::string& procedure, long line) {
-    e.SetSource(e.Source() + "\nin " + procedure + " at line " + std::to_string(line));
-}
-
-void RethrowTrail(const std::string& procedure, long line) {
-    qel::Error e = qel::CurrentError();
-    AddTrail(e, procedure, line);
-    throw e;
-}
 
 std::string ErrorFormText(const qel::Error& e) {
     return "Error " + std::to_string(e.Number()) + ":  " + e.Description() + "\n" + e.Source();

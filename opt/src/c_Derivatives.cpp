@@ -3,6 +3,7 @@
 #include "qelopt3/alg_m_Util.h"
 
 #include "qel/error.h"
+#include "qel/trail.h"
 
 #include <cmath>
 #include <vector>
@@ -26,7 +27,7 @@ std::string Shown(const RangePtr& r) {
     try {
         return " (cell " + r->Address() + ") = " + qel::CStr(r->Value());
     } catch (...) {
-        return " (cell ?) = ?";
+        return " (cell ?) = ?"; // a cell that cannot be read is named as unknown
     }
 }
 
@@ -47,16 +48,9 @@ public:
     }
     ~InputGuard() {
         if (done_) return;
-        for (std::size_t k = 0; k < cells_.size(); ++k) {
-            try {
-                cells_[k]->SetFormula(saved_[k]);
-            } catch (...) {
-            }
-        }
-        try {
-            cells_.front()->GetApplication().Calculate();
-        } catch (...) {
-        }
+        for (std::size_t k = 0; k < cells_.size(); ++k)
+            qel::ResumeNext([&] { cells_[k]->SetFormula(saved_[k]); });
+        qel::ResumeNext([&] { cells_.front()->GetApplication().Calculate(); });
     }
     // The normal way out: formulas back, no recalculation.
     void Restore() {
@@ -178,6 +172,7 @@ double c_Derivatives::Deriv(short order, const RangePtr& x, const RangePtr& y, c
 
 double c_Derivatives::Deriv(short order, const RangePtr& x, const RangePtr& y, const std::string& beforeMacro,
                             const std::string& afterMacro, double& h0, double maxErr) {
+    const qel::Trail trail("qelopt3.c_Derivatives.Deriv");
     try {
         if (!x || !y) qel::RaiseRuntime(qel::vb::ObjectNotSet);
         if (!(h0 > 0)) h0 = DefaultStep(*x);
@@ -189,9 +184,8 @@ double c_Derivatives::Deriv(short order, const RangePtr& x, const RangePtr& y, c
             },
             maxErr);
     } catch (...) {
-        qel::Error e = qel::CurrentError();
+        qel::Error e = trail.Caught();
         e.SetDescription(e.Description() + ". Y" + Shown(y) + ", X" + Shown(x));
-        AddTrail(e, "qelopt3.c_Derivatives.Deriv", 1);
         throw e;
     }
 }
@@ -199,6 +193,7 @@ double c_Derivatives::Deriv(short order, const RangePtr& x, const RangePtr& y, c
 double c_Derivatives::MixedDeriv(const RangePtr& x1, const RangePtr& x2, const RangePtr& y,
                                  const std::string& beforeMacro, const std::string& afterMacro, double& h01,
                                  double& h02, double maxErr) {
+    const qel::Trail trail("qelopt3.c_Derivatives.MixedDeriv");
     try {
         if (!x1 || !x2 || !y) qel::RaiseRuntime(qel::vb::ObjectNotSet);
         if (!(h01 > 0)) h01 = DefaultStep(*x1);
@@ -214,9 +209,8 @@ double c_Derivatives::MixedDeriv(const RangePtr& x1, const RangePtr& x2, const R
             },
             maxErr);
     } catch (...) {
-        qel::Error e = qel::CurrentError();
+        qel::Error e = trail.Caught();
         e.SetDescription(e.Description() + ". Y" + Shown(y) + ", X1" + Shown(x1) + ", X2" + Shown(x2));
-        AddTrail(e, "qelopt3.c_Derivatives.MixedDeriv", 1);
         throw e;
     }
 }

@@ -17,6 +17,7 @@ template <class T> std::shared_ptr<T> Lookup(const KeyedCollection<T>& c, const 
             return c.Item(static_cast<long>(d));
         }
     } catch (...) {
+        return nullptr; // an index that names no item: Nothing
     }
     return nullptr;
 }

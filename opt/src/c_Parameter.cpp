@@ -4,6 +4,7 @@
 #include "validation.h"
 
 #include "qel/error.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@
 namespace qelopt3 {
 
 namespace {
-const std::string CLASS = "qelopt3.c_Parameter.";
+constexpr std::string_view CLASS = "qelopt3.c_Parameter.";
 
 bool IsDecision(const std::string& t) {
     return t == "Continuous" || t == "Integer" || t == "Discrete";
@@ -48,13 +49,14 @@ void c_Parameter::SetMean(double d) {
 }
 
 void c_Parameter::CalcMoments(long& numPoints) {
-    long line = 1;
+    qel::Trail trail(CLASS, "CalcMoments");
+    trail.Step(1);
     try {
         for (const auto& c : dist) {
             std::string cause;
             if (!c->ParamsOK(cause)) return; // the moments keep their previous values
         }
-        line = 2;
+        trail.Step(2);
         if (dist.size() == 1) {
             const auto& c = dist.front();
             qel::Variant lo = c->ltl(), hi = c->utl();
@@ -65,17 +67,17 @@ void c_Parameter::CalcMoments(long& numPoints) {
                 return;
             }
         }
-        line = 3;
+        trail.Step(3);
         if (numPoints < 50) numPoints = 50;
         const auto& first = Component(1);
         first->ResizeArrays(static_cast<std::int16_t>(qel::CheckedInt(static_cast<double>(numPoints))));
-        line = 4;
+        trail.Step(4);
         double xMin = first->XMin(7), xMax = first->XMax(7);
         for (const auto& c : dist) {
             xMin = std::min(xMin, c->XMin(7));
             xMax = std::max(xMax, c->XMax(7));
         }
-        line = 5;
+        trail.Step(5);
         for (long i = 1; i <= numPoints; ++i) {
             auto gi = static_cast<std::int16_t>(i);
             double x = xMin + (xMax - xMin) / static_cast<double>(numPoints - 1) * static_cast<double>(i - 1);
@@ -85,25 +87,26 @@ void c_Parameter::CalcMoments(long& numPoints) {
             for (const auto& c : dist)
                 first->GraphOL(gi, first->GraphOL(gi) + c->pdf(x, false, prior));
         }
-        line = 6;
+        trail.Step(6);
         calcMean_ = first->CalcMean();
         calcStDev_ = first->CalcStdev(calcMean_);
     } catch (...) {
-        RethrowTrail(CLASS + "CalcMoments", line);
+        trail.PassOn();
     }
 }
 
 void c_Parameter::InitDist() {
-    long line = 1;
+    qel::Trail trail(CLASS, "InitDist");
+    trail.Step(1);
     try {
         if (IsDecision(xType)) {
             while (dist.size() >= 2)
                 dist.erase(dist.begin());
             if (dist.empty()) dist.push_back(MakeDistribution());
-            line = 3;
+            trail.Step(3);
             double m = qel::CDbl(Cell(mean)->Value());
             double s = qel::CDbl(stdev.Get());
-            line = 4;
+            trail.Step(4);
             const auto& c = dist.front();
             if (DistType == "Uniform") {
                 c->distType("Uniform");
@@ -114,31 +117,32 @@ void c_Parameter::InitDist() {
                 c->param1(m);
                 c->param2(s);
             }
-            line = 5;
+            trail.Step(5);
             c->ScaleFactor(1);
             c->Dynamic(false);
             c->ltl(c->NegInfinity());
             c->utl(c->PosInfinity());
         }
-        line = 6;
+        trail.Step(6);
         std::string ignored;
         Component(1)->ParamsOK(ignored);
     } catch (...) {
-        RethrowTrail(CLASS + "InitDist", line);
+        trail.PassOn();
     }
 }
 
 double c_Parameter::RandVal(double rndP, std::string& errorString) {
-    long line = 1;
+    qel::Trail trail(CLASS, "RandVal");
+    trail.Step(1);
     try {
         if (xType == "Constant") return qel::CDbl(Cell(mean)->Value());
-        line = 2;
+        trail.Step(2);
         DistributionPtr chosen;
         double u = rndP;
         if (dist.size() == 1) {
             chosen = dist.front();
         } else {
-            line = 3;
+            trail.Step(3);
             double total = 0;
             for (const auto& c : dist)
                 total += c->ScaleFactor();
@@ -156,20 +160,16 @@ double c_Parameter::RandVal(double rndP, std::string& errorString) {
             }
             if (!chosen) chosen = Component(static_cast<long>(dist.size()));
         }
-        line = 4;
+        trail.Step(4);
         if (chosen->Dynamic() && !chosen->ParamsOK(errorString)) return 0.0;
         return chosen->RandVal(u);
     } catch (...) {
-        qel::Error e = qel::CurrentError();
-        std::string where;
-        try {
-            where = "\nParameter " + Name + " in " + mean->WorkbookName() + "." + mean->WorksheetName() +
-                    "." + mean->Address();
-        } catch (...) {
-            where = "\nParameter " + Name;
-        }
+        qel::Error e = trail.Caught();
+        std::string where = "\nParameter " + Name;
+        qel::ResumeNext([&] { // the cell's place as far as it can be read
+            where += " in " + mean->WorkbookName() + "." + mean->WorksheetName() + "." + mean->Address();
+        });
         e.SetDescription(e.Description() + where);
-        AddTrail(e, CLASS + "RandVal", line);
         throw e;
     }
 }

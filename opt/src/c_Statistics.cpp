@@ -1,6 +1,7 @@
 #include "qelopt3/c_Statistics.h"
 
 #include "qel/error.h"
+#include "qel/trail.h"
 
 #include <cmath>
 #include <string>
@@ -104,11 +105,8 @@ double SmallerOf(double a, double b) {
 } // namespace
 
 double c_Statistics::NormPDF(double x, double mean, const qel::Variant& stdev) const {
-    std::string sd;
-    try {
-        sd = qel::IsNumeric(stdev) ? Num(qel::CDbl(stdev)) : qel::CStr(stdev);
-    } catch (...) {
-    }
+    std::string sd; // for the message: empty when it cannot be shown
+    qel::ResumeNext([&] { sd = qel::IsNumeric(stdev) ? Num(qel::CDbl(stdev)) : qel::CStr(stdev); });
     try {
         return Pdf(x, mean, qel::CDbl(stdev));
     } catch (...) {
@@ -148,11 +146,8 @@ double c_Statistics::findZ(const qel::Variant& tailTarget, short& digits) const 
         }
         return RoundToDigits(z, digits);
     } catch (...) {
-        std::string tt;
-        try {
-            tt = qel::CStr(tailTarget);
-        } catch (...) {
-        }
+        std::string tt; // for the message: empty when it cannot be shown
+        qel::ResumeNext([&] { tt = qel::CStr(tailTarget); });
         Rethrow("findZ", ". tailTarget = " + tt + ", digits = " + std::to_string(digits));
     }
 }

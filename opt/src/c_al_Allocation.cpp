@@ -5,13 +5,14 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/trail.h"
 
 #include <cmath>
 
 namespace qelopt3 {
 
 namespace {
-const std::string CLASS = "qelopt3.c_al_Allocation.";
+constexpr std::string_view CLASS = "qelopt3.c_al_Allocation.";
 
 double Num(const std::string& text) {
     return qel::CDbl(qel::Variant(text));
@@ -95,24 +96,25 @@ bool c_al_Allocation::InsideLimits(const std::string& lsl, double x, const std::
 }
 
 void c_al_Allocation::Allocate(c_al_Input& ins, c_al_Output& outs) {
-    long line = 1;
+    qel::Trail trail(CLASS, "Allocate");
+    trail.Step(1);
     try {
         const bool trace = ins.dbg == "Allocate";
         auto show = [](const std::string& t) { qel::MsgBox(t, qel::vbOKOnly, "Ombrel"); };
         if (!ins.dbg.empty()) show("Allocate");
         const long n = ins.CountX();
         if (outs.CountX() != n) outs.resizeArrays(n);
-        line = 3;
+        trail.Step(3);
         double vKept = 0;
         for (long i = 1; i <= n; ++i)
             if (ins.xKeeps(i) == c_al_Input::KEEP_YES) vKept += std::pow(ins.Derivs1(i) * ins.xStDevs(i), 2);
         if (trace) show("var assigned = " + qel::NumberToString(vKept));
-        line = 4;
+        trail.Step(4);
         if (ins.DesiredRespStDev < 0) {
             show("Desired response standard deviation can't be a negative number.");
             return;
         }
-        line = 5;
+        trail.Step(5);
         const double vFree = std::pow(ins.DesiredRespStDev, 2) - vKept;
         if (trace) show("var allocated = " + qel::NumberToString(vFree));
         if (vFree <= 0) {
@@ -121,12 +123,12 @@ void c_al_Allocation::Allocate(c_al_Input& ins, c_al_Output& outs) {
                 outs.xStDevs(i, ins.xKeeps(i) == c_al_Input::KEEP_NO ? 0.0 : ins.xStDevs(i));
             return;
         }
-        line = 7;
+        trail.Step(7);
         double d = ins.Disparity;
         if (d > c_al_Input::DISPARITY_MAX) d = c_al_Input::DISPARITY_MAX;
         if (d < 1e-6) d = 1e-6;
         if (trace) show("d = " + qel::NumberToString(d));
-        line = 8;
+        trail.Step(8);
         Array1<double> c(n);
         double S = 0;
         for (long i = 1; i <= n; ++i) {
@@ -136,10 +138,10 @@ void c_al_Allocation::Allocate(c_al_Input& ins, c_al_Output& outs) {
             if (c(i) != 0) S += std::pow(ins.Derivs1(i), 2) / std::pow(c(i), 4 * d);
         }
         if (trace) show("kappaSum = " + qel::NumberToString(S));
-        line = 10;
+        trail.Step(10);
         const double kappa = S != 0 ? std::sqrt(vFree / S) : 0.0;
         if (trace) show("kappa = " + qel::NumberToString(kappa));
-        line = 11;
+        trail.Step(11);
         for (long i = 1; i <= n; ++i) {
             if (ins.xKeeps(i) != c_al_Input::KEEP_NO)
                 outs.xStDevs(i, ins.xStDevs(i));
@@ -149,15 +151,15 @@ void c_al_Allocation::Allocate(c_al_Input& ins, c_al_Output& outs) {
                 outs.xStDevs(i, kappa / std::pow(c(i), 2 * d));
         }
     } catch (...) {
-        qel::Error e = qel::CurrentError();
-        AddTrail(e, CLASS + "Allocate", line);
+        qel::Error e = trail.Caught();
         ShowErrorForm(e);
     }
 }
 
 double c_al_Allocation::EstimRespStDev(double respMean, double desiredPNC, const std::string& lsl,
                                        const std::string& usl, const std::string& dbg) {
-    long line = 1;
+    qel::Trail trail(CLASS, "EstimRespStDev");
+    trail.Step(1);
     try {
         auto refuse = [](const std::string& t) {
             qel::MsgBox(t, qel::vbOKOnly, "Ombrel");
@@ -171,7 +173,7 @@ double c_al_Allocation::EstimRespStDev(double respMean, double desiredPNC, const
                 "Can't calculate to this precision.  Please enter a larger value for the desired PNC.");
         const int limits = NumLimits(lsl, usl);
         if (limits == 0) return refuse("Can't estimate if both LSL and USL are empty.");
-        line = 5;
+        trail.Step(5);
         const bool inside = InsideLimits(lsl, respMean, usl);
         if (limits == 1) {
             if (inside && desiredPNC >= 0.5)
@@ -181,7 +183,7 @@ double c_al_Allocation::EstimRespStDev(double respMean, double desiredPNC, const
         } else if (!(Num(lsl) < Num(usl))) {
             return refuse("Can't estimate if the LSL is greater than the USL.");
         }
-        line = 7;
+        trail.Step(7);
         c_Statistics stats;
         double z, D;
         if (limits == 1) {
@@ -193,7 +195,7 @@ double c_al_Allocation::EstimRespStDev(double respMean, double desiredPNC, const
         }
         double s = z != 0 ? std::fabs(D / z) / 2 : D;
         double step = s;
-        line = 8;
+        trail.Step(8);
         // Step-halving search: walk until the error changes sign, then turn back
         // with half the step; a step below zero halves s instead.
         double diff;
@@ -215,8 +217,7 @@ double c_al_Allocation::EstimRespStDev(double respMean, double desiredPNC, const
         } while (!(std::fabs(diff) < 1e-11 || passes >= 501));
         return s;
     } catch (...) {
-        qel::Error e = qel::CurrentError();
-        AddTrail(e, CLASS + "EstimRespStDev", line);
+        qel::Error e = trail.Caught();
         ShowErrorForm(e);
         return 0.0;
     }

@@ -6,6 +6,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/trail.h"
 
 #include <cmath>
 #include <memory>
@@ -14,7 +15,7 @@ namespace qelopt3 {
 
 namespace {
 
-const std::string CLASS = "qelopt3.c_sa_Analysis.";
+constexpr std::string_view CLASS = "qelopt3.c_sa_Analysis.";
 
 void Trace(const std::string& text) {
     qel::MsgBox(text);
@@ -120,6 +121,7 @@ void c_sa_Output::MeanShiftContribs(long i, double v) {
 
 double c_sa_Analysis::EstimateStDev(double TolHalfWidth, double TolSigma, bool asPercentOfMean,
                                     bool uniformDist, double mean, const std::string& dbg) {
+    const qel::Trail trail(CLASS, "EstimateStDev");
     try {
         if (!dbg.empty()) Trace("EstimateStDev");
         double hw = TolHalfWidth;
@@ -128,8 +130,7 @@ double c_sa_Analysis::EstimateStDev(double TolHalfWidth, double TolSigma, bool a
         double divisor = uniformDist ? std::pow(3.0, 0.5) : TolSigma;
         return divisor == 0 ? 0.0 : std::fabs(hw / divisor);
     } catch (...) {
-        qel::Error e = qel::CurrentError();
-        AddTrail(e, CLASS + "EstimateStDev", 1);
+        qel::Error e = trail.Caught();
         ShowErrorForm(e);
         return 0.0;
     }
@@ -140,6 +141,7 @@ void c_sa_Analysis::CalcDerivatives(const Array1<RangePtr>& xMeans, const RangeP
                                     const std::string& beforeMacro, const std::string& afterMacro,
                                     const std::string& dbg) {
     long i = 0;
+    const qel::Trail trail(CLASS, "CalcDerivatives");
     try {
         if (!dbg.empty()) Trace("CalcDerivatives");
         const long n = alg_m_Util::ArraySize(xMeans, 0);
@@ -165,32 +167,32 @@ void c_sa_Analysis::CalcDerivatives(const Array1<RangePtr>& xMeans, const RangeP
             derivs2(i) = derivs->Deriv(2, xMeans(i), y, beforeMacro, afterMacro, h, 0);
         }
     } catch (...) {
-        qel::Error e = qel::CurrentError();
+        qel::Error e = trail.Caught();
         e.SetDescription(e.Description() + "\nCalcDerivatives: factor " + std::to_string(i));
-        AddTrail(e, CLASS + "CalcDerivatives", 2);
         ShowErrorForm(e);
     }
 }
 
 void c_sa_Analysis::SensitivityAnalysis(c_sa_Input& ins, c_sa_Output& outs) {
-    long line = 1;
+    qel::Trail trail(CLASS, "SensitivityAnalysis");
+    trail.Step(1);
     try {
         if (!ins.dbg.empty()) Trace("SensitivityAnalysis");
         CalcResponse(ins, outs);
-        line = 2;
+        trail.Step(2);
         CalcContribs(ins, outs);
-        line = 3;
+        trail.Step(3);
         CalcPNCs(ins, outs);
-        line = 4;
+        trail.Step(4);
         CheckNonlinearity(ins, outs);
     } catch (...) {
-        qel::Error e = qel::CurrentError();
-        AddTrail(e, CLASS + "SensitivityAnalysis", line);
+        qel::Error e = trail.Caught();
         ShowErrorForm(e);
     }
 }
 
 void c_sa_Analysis::CalcResponse(c_sa_Input& ins, c_sa_Output& outs) {
+    const qel::Trail trail(CLASS, "CalcResponse");
     try {
         if (!ins.dbg.empty()) Trace("CalcResponse");
         if (!ins.y) qel::RaiseRuntime(qel::vb::ObjectNotSet);
@@ -208,11 +210,12 @@ void c_sa_Analysis::CalcResponse(c_sa_Input& ins, c_sa_Output& outs) {
         outs.meanShift = outs.responseMean - CellValue(ins.y);
         outs.eqnVal = y0;
     } catch (...) {
-        RethrowTrail(CLASS + "CalcResponse", 1);
+        trail.PassOn();
     }
 }
 
 void c_sa_Analysis::CalcContribs(c_sa_Input& ins, c_sa_Output& outs) {
+    const qel::Trail trail(CLASS, "CalcContribs");
     try {
         if (!ins.dbg.empty()) Trace("CalcContribs");
         for (long i = 1; i <= ins.CountX(); ++i) {
@@ -222,11 +225,12 @@ void c_sa_Analysis::CalcContribs(c_sa_Input& ins, c_sa_Output& outs) {
             outs.VarianceContribs(i, share * share);
         }
     } catch (...) {
-        RethrowTrail(CLASS + "CalcContribs", 1);
+        trail.PassOn();
     }
 }
 
 void c_sa_Analysis::CalcPNCs(c_sa_Input& ins, c_sa_Output& outs) {
+    const qel::Trail trail(CLASS, "CalcPNCs");
     try {
         if (!ins.dbg.empty()) Trace("CalcPNCs");
         const bool trace = ins.dbg == "CalcPNCs";
@@ -253,11 +257,12 @@ void c_sa_Analysis::CalcPNCs(c_sa_Input& ins, c_sa_Output& outs) {
         }
         outs.PNC_total = outs.PNC_usl + outs.PNC_lsl;
     } catch (...) {
-        RethrowTrail(CLASS + "CalcPNCs", 1);
+        trail.PassOn();
     }
 }
 
 void c_sa_Analysis::CheckNonlinearity(c_sa_Input& ins, c_sa_Output& outs) {
+    const qel::Trail trail(CLASS, "CheckNonlinearity");
     try {
         if (!ins.dbg.empty()) Trace("CheckNonlinearity");
         outs.NonlinearResponse = false;
@@ -281,7 +286,7 @@ void c_sa_Analysis::CheckNonlinearity(c_sa_Input& ins, c_sa_Output& outs) {
             }
         }
     } catch (...) {
-        RethrowTrail(CLASS + "CheckNonlinearity", 1);
+        trail.PassOn();
     }
 }
 

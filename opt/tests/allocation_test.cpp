@@ -156,7 +156,7 @@ TEST(EstimRespStDev, BadLimitTextGoesToErrorForm) {
     EXPECT_EQ(al.EstimRespStDev(7, 0.01, "", "ten"), 0.0);
     ASSERT_EQ(script.Count(), 1u);
     EXPECT_EQ(script.Last().request.prompt.rfind("Error 13:  Type mismatch\n", 0), 0u);
-    EXPECT_NE(script.Last().request.prompt.find("in qelopt3.c_al_Allocation.EstimRespStDev at line"),
+    EXPECT_NE(script.Last().request.prompt.find("\r\nin qelopt3.c_al_Allocation.EstimRespStDev at line"),
               std::string::npos);
 }
 

@@ -17,7 +17,7 @@ StringMatrix List(std::initializer_list<std::array<const char*, 3>> pairs) {
     long p = 1;
     for (const auto& q : pairs) {
         for (long r = 1; r <= 3; ++r)
-            l(r, p) = q[r - 1];
+            l(r, p) = q[static_cast<size_t>(r - 1)];
         ++p;
     }
     return l;
@@ -110,7 +110,7 @@ TEST(CorrelationList, NonNumericCoefficientRaisesTypeMismatchWithTrail) {
         FAIL();
     } catch (const qel::Error& e) {
         EXPECT_EQ(e.Number(), qel::vb::TypeMismatch);
-        EXPECT_NE(e.Source().find("\nin qelopt3.alg_m_LatinHypercube.AddImpliedCorrelations at line "),
+        EXPECT_NE(e.Source().find("\r\nin qelopt3.alg_m_LatinHypercube.AddImpliedCorrelations at line "),
                   std::string::npos);
     }
 }

@@ -109,7 +109,7 @@ TEST(Derivatives, FailingMacroRestoresFormulaAndDecoratesError) {
     } catch (const qel::Error& e) {
         EXPECT_EQ(e.Number(), 1004);
         EXPECT_EQ(e.Description(), "Macro failed. Y (cell $B$1) = 100, X (cell $A$1) = 10");
-        EXPECT_NE(e.Source().find("\nin qelopt3.c_Derivatives.Deriv at line "), std::string::npos);
+        EXPECT_NE(e.Source().find("\r\nin qelopt3.c_Derivatives.Deriv at line "), std::string::npos);
     }
     EXPECT_EQ(m.x->Formula(), "=C1");
     EXPECT_EQ(m.book.Num("$B$1"), 100.0); // dependants show the restored input again
@@ -229,7 +229,7 @@ TEST(SensitivityAnalysis, FailingModelRestoresInputAndShowsErrorForm) {
             0),
         0u)
         << text;
-    EXPECT_NE(text.find("in qelopt3.c_sa_Analysis.CalcDerivatives at line"), std::string::npos);
+    EXPECT_NE(text.find("\r\nin qelopt3.c_sa_Analysis.CalcDerivatives at line"), std::string::npos);
     EXPECT_EQ(x->Formula(), "=C1");
     EXPECT_EQ(qel::CDbl(y->Value()), 4.0);
 }

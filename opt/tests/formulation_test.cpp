@@ -674,7 +674,7 @@ TEST(Parameter, RandValErrorNamesTheParameterAndCell) {
         FAIL();
     } catch (const qel::Error& e) {
         EXPECT_NE(e.Description().find("\nParameter Gap in Book1.Sheet1.$A$1"), std::string::npos);
-        EXPECT_NE(e.Source().find("\nin qelopt3.c_Parameter.RandVal at line "), std::string::npos);
+        EXPECT_NE(e.Source().find("\r\nin qelopt3.c_Parameter.RandVal at line "), std::string::npos);
     }
 }
 

@@ -100,7 +100,8 @@ TEST(LatinHypercube, MatchesIndependentReferenceBatches) {
                        static_cast<std::int32_t>(std::stol(r[1])));
         }
         for (long j = 1; j <= k; ++j)
-            EXPECT_EQ(X(i, j), std::stod(r[6 + j])) << current << " row " << i << " input " << j;
+            EXPECT_EQ(X(i, j), std::stod(r[static_cast<size_t>(6 + j)]))
+                << current << " row " << i << " input " << j;
     }
     EXPECT_EQ(cases, 3);
 }

@@ -74,7 +74,7 @@ TEST(MersenneTwister, NegativeSeedGivesTheSameStreamAndReseedRestarts) {
     for (int i = 0; i < 700; ++i)
         a.push_back(mt::NextInt31());
     mt::SeedRandom(123456789);
-    for (int i = 0; i < 700; ++i)
+    for (size_t i = 0; i < 700; ++i)
         ASSERT_EQ(mt::NextInt31(), a[i]) << i;
     mt::SeedRandom(-123456789);
     EXPECT_EQ(mt::NextInt31(), a[0]);

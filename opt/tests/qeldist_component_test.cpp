@@ -1,12 +1,13 @@
 // Inputs whose components are the distribution library's own c_Distribution.
-#ifdef QELOPT3_HAVE_QELDIST
-
 #include "fake_host.h"
 #include "qelopt3/c_Parameter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace qelopt3;
 
@@ -53,6 +54,89 @@ TEST(QelDistComponent, NoiseMixtureMomentsOnTheGrid) {
     EXPECT_NEAR(p.GetStDev(), std::sqrt(26.0), 0.1);
 }
 
-} // namespace
+// An error raised deep in the distribution library reaches the optimiser's
+// caller with one trail line per procedure it passed, innermost first, each
+// after CR LF: the raising statement's line where it arose, 0 where a routine
+// marks no steps, the step number where it does.
+TEST(QelDistComponent, NestedErrorCarriesOneTrailLinePerProcedure) {
+    constexpr long kRaisingLine = -1; // any line of the source file
+    struct Step {
+        std::string procedure;
+        long line;
+    };
+    struct Case {
+        const char* name;
+        const char* family;
+        std::vector<double> params;
+        double draw;
+        long number;
+        std::vector<Step> trail;
+    };
+    const Case cases[] = {
+        {"exponential inverse takes the logarithm of 0",
+         "Exponential",
+         {0.5, 2.0},
+         1.0,
+         qel::vb::InvalidProcedureCall,
+         {{"qeldist.m_Exponential.ExponentialINV", kRaisingLine},
+          {"qeldist.m_Exponential.ExponentialVAL", 0},
+          {"qeldist.c_Distribution.RandVal", 2},
+          {"qelopt3.c_Parameter.RandVal", 4}}},
+        {"Weibull inverse overflows in the power",
+         "Weibull",
+         {0.001, 1.0},
+         1.0,
+         qel::vb::Overflow,
+         {{"qeldist.m_Weibull.WeibullINV", kRaisingLine},
+          {"qeldist.m_Weibull.WeibullVAL", 3},
+          {"qeldist.c_Distribution.RandVal", 2},
+          {"qelopt3.c_Parameter.RandVal", 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qelopt3::testing::FakeBook book;
+        c_Parameter p;
+        p.Name = "Gap";
+        p.xType = "Noise";
+        p.mean = book.Cell("$A$1", 0.0);
+        auto d = MakeDistribution();
+        d->distType(c.family);
+        d->param1(c.params[0]);
+        d->param2(c.params[1]);
+        d->ltl(d->NegInfinity());
+        d->utl(d->PosInfinity());
+        p.dist = {d};
+        std::string cause;
+        ASSERT_TRUE(d->ParamsOK(cause)) << cause;
+        std::string err;
+        try {
+            p.RandVal(c.draw, err);
+            ADD_FAILURE() << "no error";
+        } catch (const qel::Error& e) {
+            EXPECT_EQ(e.Number(), c.number);
+            // The source given when it was raised (none), then the trail lines.
+            const std::string& s = e.Source();
+            ASSERT_EQ(s.rfind("\r\nin ", 0), 0u) << s;
+            std::vector<Step> got;
+            for (size_t at = 0; at < s.size();) {
+                const size_t next = s.find("\r\n", at + 2);
+                const std::string line = s.substr(at + 2, next - at - 2);
+                const size_t mark = line.find(" at line ");
+                ASSERT_EQ(line.rfind("in ", 0), 0u) << line;
+                ASSERT_NE(mark, std::string::npos) << line;
+                got.push_back({line.substr(3, mark - 3), std::stol(line.substr(mark + 9))});
+                at = next == std::string::npos ? s.size() : next;
+            }
+            ASSERT_EQ(got.size(), c.trail.size()) << s;
+            for (size_t k = 0; k < got.size(); ++k) {
+                EXPECT_EQ(got[k].procedure, c.trail[k].procedure) << s;
+                if (c.trail[k].line == kRaisingLine)
+                    EXPECT_GT(got[k].line, 0) << s;
+                else
+                    EXPECT_EQ(got[k].line, c.trail[k].line) << s;
+            }
+        }
+    }
+}
 
-#endif
+} // namespace

@@ -1,7 +1,5 @@
 // The derivative and sensitivity routines on a model in the suite's own
 // spreadsheet engine.
-#ifdef QELOPT3_HAVE_SHEET
-
 #include "qelopt3/SheetHost.h"
 #include "qelopt3/c_sa_Analysis.h"
 
@@ -81,5 +79,3 @@ TEST(SheetModel, FailingMacroLeavesTheInputFormulaInPlace) {
 }
 
 } // namespace
-
-#endif

@@ -23,9 +23,9 @@ GAData FourMembers(const std::string& storeYs) {
     for (long i = 1; i <= 4; ++i) {
         for (long j = 1; j <= 4; ++j)
             rec.genP(i, j) = p[i - 1][j - 1];
-        rec.genX(i, 1) = i; // the member's place before the sort
-        rec.genX(i, 2) = 10 * i;
-        rec.genY(i, 1) = i;
+        rec.genX(i, 1) = static_cast<double>(i); // the member's place before the sort
+        rec.genX(i, 2) = 10.0 * static_cast<double>(i);
+        rec.genY(i, 1) = static_cast<double>(i);
     }
     rec.StoreYs = storeYs;
     rec.genCount = 3;
@@ -45,7 +45,7 @@ TEST(SortGen, RanksByColumnsInTurnAndMembersTravelWhole) {
         for (long i = 1; i <= 4; ++i) {
             EXPECT_EQ(rec.genX(i, 1), order[i - 1]);
             EXPECT_EQ(rec.genX(i, 2), 10 * order[i - 1]);
-            EXPECT_EQ(rec.genY(i, 1), store == "Yes" ? order[i - 1] : i);
+            EXPECT_EQ(rec.genY(i, 1), store == "Yes" ? order[i - 1] : static_cast<double>(i));
         }
         EXPECT_EQ(statusCalls, 3); // the sort, the tie in column 1, the tie in column 2
     }
@@ -93,7 +93,7 @@ TEST(QuickSorts, RowSortAndEmptyRanges) {
     const double k[5] = {3, 1, 4, 1, 5};
     for (long j = 1; j <= 5; ++j) {
         a(1, j) = k[j - 1];
-        a(2, j) = j;
+        a(2, j) = static_cast<double>(j);
     }
     Matrix b = a;
     QuickSortRow(b, 3, 2, 1, false);
@@ -111,7 +111,7 @@ TEST(QuickSorts, YsSortsOneResponseOrAllAndLargeSortedInput) {
     const double y1[6] = {5, 3, 9, 1, 3, 7};
     for (long i = 1; i <= 6; ++i) {
         t(1, 1, i) = y1[i - 1];
-        t(1, 2, i) = i;
+        t(1, 2, i) = static_cast<double>(i);
         t(2, 1, i) = 10 * y1[i - 1];
         t(2, 2, i) = 0;
     }

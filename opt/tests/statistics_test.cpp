@@ -21,7 +21,7 @@ TEST(Statistics, NormCdfAgainstReferenceTails) {
     int count = 0;
     for (const auto& r : rows) {
         double z = std::stod(r[0]);
-        for (int tail = 0; tail < 2; ++tail) {
+        for (size_t tail = 0; tail < 2; ++tail) {
             double expected = std::strtod(r[1 + tail].c_str(), nullptr);
             double got = st.normCDF(z, tail == 1);
             if (expected < 2.2250738585072e-308) {

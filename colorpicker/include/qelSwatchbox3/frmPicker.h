@@ -7,6 +7,8 @@
 // draws a 2-pixel frame around its client area.
 #pragma once
 
+#include "qel/index.h"
+
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -39,9 +41,9 @@ public:
     bool ShowMore = true;
     bool ShowCust = true;
     void CustomColor(int index, long color);
-    long CustomColor(int index) const { return custom_.at(index); }
+    long CustomColor(int index) const { return custom_.at(qel::ToSize(index)); }
     void StdColor(int index, long color);
-    long StdColor(int index) const { return standard_.at(index); }
+    long StdColor(int index) const { return standard_.at(qel::ToSize(index)); }
     void BackColor(long color);
     long BackColor() const { return backColor_; }
 

@@ -133,6 +133,9 @@ cProgressBar::cProgressBar() : font_(QStringLiteral("Tahoma")) {
 
 cProgressBar::~cProgressBar() = default;
 
+// The arguments are a member function, a type and a data member, which
+// parentheses cannot enclose.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QEL_PROGRESS_SETTER(Name, Type, field)                                                               \
     void cProgressBar::Name(Type v) {                                                                        \
         field = v;                                                                                           \
@@ -160,6 +163,7 @@ QEL_PROGRESS_SETTER(BarPictureMode, long, barPictureMode_)
 QEL_PROGRESS_SETTER(BackPictureMode, long, backPictureMode_)
 
 #undef QEL_PROGRESS_SETTER
+// NOLINTEND(bugprone-macro-parentheses)
 
 void cProgressBar::BarPicture(const QImage& picture) {
     SetPicture(picture, barPicture_);

@@ -74,8 +74,9 @@ void ProgressStep(long done) {
     ProgressBar->Value(done);
     const long max = ProgressBar->Max();
     // No steps: no percentage to compute, and no reason to stop the operation.
-    const long percent =
-        max == 0 ? 0 : static_cast<long>(qel::RoundHalfEven(static_cast<double>(done) / max * 100.0));
+    const long percent = max == 0 ? 0
+                                  : static_cast<long>(qel::RoundHalfEven(static_cast<double>(done) /
+                                                                         static_cast<double>(max) * 100.0));
     ProgressBar->Text(QString::number(percent) + "%");
     ProgressBar->Draw();
     if (ProgressForm) ProgressForm->repaint();

@@ -2,13 +2,13 @@
 // for the synchronous fault signals SIGFPE, SIGSEGV, SIGILL and SIGBUS:
 //
 // - Installing saves the handlers that were there; removing puts them back.
-// - An integer division by zero (or overflow) inside IntegerDivide, the one piece
-//   of code built to be resumed, comes back as error 10000, source
-//   "ExceptionHandler", the exception's name as description: the handler jumps
-//   back into IntegerDivide, which raises the error from ordinary code.
-// - Any other fault (a memory fault above all) is never resumed: one line naming
-//   it is appended to the fault log, and the process ends by the signal's default
-//   action.
+// - An integer division by zero (or overflow) through IntegerDivide comes back
+//   as error 10000, source "ExceptionHandler", the exception's name as
+//   description. IntegerDivide finds these divisions before dividing and raises
+//   the error itself; no processor trap is provoked or resumed.
+// - Every fault signal (a memory fault above all) is never resumed: one line
+//   naming it is appended to the fault log, and the process ends by the signal's
+//   default action.
 #pragma once
 
 #include <array>
@@ -70,8 +70,8 @@ std::string GetExceptionName(std::uint32_t code, Naming naming = Naming::Library
 std::string GetExceptionName(const ExceptionRecord& record, Naming naming = Naming::Library);
 
 // a \ b as the processor divides 32-bit integers. With the filter installed a
-// division by zero (or the one overflowing division) comes back through the
-// filter as error 10000; without it, as error 11 (6 for the overflow).
+// division by zero (or the one overflowing division) raises error 10000 as the
+// filter names it; without it, error 11 (6 for the overflow).
 std::int32_t IntegerDivide(std::int32_t a, std::int32_t b);
 
 } // namespace qelcommon::MExceptionHandler

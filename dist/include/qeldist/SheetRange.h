@@ -1,10 +1,8 @@
 // A worksheet range of the project's spreadsheet engine seen as a CellRange, so
 // that parameters, limits and histogram data of c_Distribution can refer to
-// worksheet cells. Available when the engine is linked into the library.
+// worksheet cells. Part of the adapter library qeldist_sheet, which links the
+// distribution library and the engine.
 #pragma once
-
-#if __has_include(<qel/sheet/sheet.h>)
-#define QELDIST_HAVE_SHEET 1
 
 #include "qeldist/CellRange.h"
 
@@ -37,5 +35,3 @@ inline std::shared_ptr<const CellRange> CellsOf(const qelxl::Range& range) {
 }
 
 } // namespace qeldist
-
-#endif

@@ -10,6 +10,8 @@
 
 #include "qelTavrinObjects3/Element.h"
 
+#include "qel/index.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,8 +101,12 @@ private:
     void SetItemKeyProperty(long position, const std::string& sNewKey);
     void Rekey(long slot, long position, const std::string& sNewKey);
     long DoMove(long from, long to);
-    ItemRecord& RecordAt(long position) { return records_[positions_[position - baseIndex_]]; }
-    const ItemRecord& RecordAt(long position) const { return records_[positions_[position - baseIndex_]]; }
+    ItemRecord& RecordAt(long position) {
+        return qel::At(records_, qel::At(positions_, position - baseIndex_));
+    }
+    const ItemRecord& RecordAt(long position) const {
+        return qel::At(records_, qel::At(positions_, position - baseIndex_));
+    }
 
     // Identity in the registry of live collections: tells this collection
     // from a later one that happens to get the same address.

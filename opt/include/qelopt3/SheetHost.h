@@ -1,5 +1,5 @@
-// The engine's ranges on the suite's spreadsheet engine. Available when the
-// library is built with the spreadsheet engine (QELOPT3_HAVE_SHEET).
+// The engine's ranges on the suite's spreadsheet engine: part of the adapter
+// library qelopt3_sheet, which links the engine core and the spreadsheet engine.
 #pragma once
 
 #include "qelopt3/host.h"

@@ -46,12 +46,6 @@ inline long ArraySize(const Array3& a, long dimension = 0) {
 
 } // namespace alg_m_Util
 
-// Adds one step of the engine's error trail to the source: a line break, "in ",
-// the full procedure name, a blank, "at line " and the line number.
-void AddTrail(qel::Error& e, const std::string& procedure, long line);
-// In a catch block: the error in flight with the trail added, raised again.
-[[noreturn]] void RethrowTrail(const std::string& procedure, long line);
-
 // The text shown by the error form of the public entries: "Error ", the number,
 // ":  ", the description, a line break and the source.
 std::string ErrorFormText(const qel::Error& e);

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace qel::gui {
 
@@ -182,31 +183,31 @@ QString vbalGrid::ColumnKey(int index) const {
     return model_->columns[static_cast<std::size_t>(col0(index))].key;
 }
 
-QString vbalGrid::ColumnHeader(GridColumnRef col) const {
+QString vbalGrid::ColumnHeader(const GridColumnRef& col) const {
     return model_->columns[static_cast<std::size_t>(col0(col))].header;
 }
 
-void vbalGrid::ColumnHeader(GridColumnRef col, const QString& text) {
+void vbalGrid::ColumnHeader(const GridColumnRef& col, const QString& text) {
     const int c = col0(col);
     model_->columns[static_cast<std::size_t>(c)].header = text;
     model_->headerChanged(c);
 }
 
-bool vbalGrid::ColumnVisible(GridColumnRef col) const {
+bool vbalGrid::ColumnVisible(const GridColumnRef& col) const {
     return model_->columns[static_cast<std::size_t>(col0(col))].visible;
 }
 
-void vbalGrid::ColumnVisible(GridColumnRef col, bool on) {
+void vbalGrid::ColumnVisible(const GridColumnRef& col, bool on) {
     const int c = col0(col);
     model_->columns[static_cast<std::size_t>(c)].visible = on;
     setColumnHidden(c, !on);
 }
 
-int vbalGrid::ColumnWidth(GridColumnRef col) const {
+int vbalGrid::ColumnWidth(const GridColumnRef& col) const {
     return model_->columns[static_cast<std::size_t>(col0(col))].width;
 }
 
-void vbalGrid::ColumnWidth(GridColumnRef col, int pixels) {
+void vbalGrid::ColumnWidth(const GridColumnRef& col, int pixels) {
     const int c = col0(col);
     model_->columns[static_cast<std::size_t>(c)].width = pixels;
     codeResize_ = true;
@@ -214,19 +215,19 @@ void vbalGrid::ColumnWidth(GridColumnRef col, int pixels) {
     codeResize_ = false;
 }
 
-int vbalGrid::ColumnSortType(GridColumnRef col) const {
+int vbalGrid::ColumnSortType(const GridColumnRef& col) const {
     return model_->columns[static_cast<std::size_t>(col0(col))].sortType;
 }
 
-void vbalGrid::ColumnSortType(GridColumnRef col, int type) {
+void vbalGrid::ColumnSortType(const GridColumnRef& col, int type) {
     model_->columns[static_cast<std::size_t>(col0(col))].sortType = type;
 }
 
-int vbalGrid::ColumnSortOrder(GridColumnRef col) const {
+int vbalGrid::ColumnSortOrder(const GridColumnRef& col) const {
     return model_->columns[static_cast<std::size_t>(col0(col))].sortOrder;
 }
 
-void vbalGrid::ColumnSortOrder(GridColumnRef col, int order) {
+void vbalGrid::ColumnSortOrder(const GridColumnRef& col, int order) {
     const int c = col0(col);
     model_->columns[static_cast<std::size_t>(c)].sortOrder = order;
     // The header marks one column: the one whose order was set last.
@@ -297,7 +298,7 @@ void vbalGrid::AutoHeightRow(int row) {
     model_->rows[static_cast<std::size_t>(r)].height = QTableView::rowHeight(r);
 }
 
-void vbalGrid::CellDetails(int row, GridColumnRef col, std::optional<QString> text,
+void vbalGrid::CellDetails(int row, const GridColumnRef& col, std::optional<QString> text,
                            std::optional<int> textFormat, std::optional<int> icon,
                            std::optional<long> backColor, std::optional<long> foreColor,
                            std::optional<QFont> font, std::optional<int> indent) {
@@ -320,57 +321,57 @@ void vbalGrid::CellDetails(int row, GridColumnRef col, std::optional<QString> te
 #define QEL_GRID_CELL(r, c)                                                                                  \
     model_->rows[static_cast<std::size_t>(row0(r))].cells[static_cast<std::size_t>(col0(c))]
 
-QString vbalGrid::CellText(int row, GridColumnRef col) const {
+QString vbalGrid::CellText(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).text;
 }
-void vbalGrid::CellText(int row, GridColumnRef col, const QString& text) {
+void vbalGrid::CellText(int row, const GridColumnRef& col, const QString& text) {
     CellDetails(row, col, text);
 }
-int vbalGrid::CellTextFormat(int row, GridColumnRef col) const {
+int vbalGrid::CellTextFormat(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).format;
 }
-void vbalGrid::CellTextFormat(int row, GridColumnRef col, int format) {
+void vbalGrid::CellTextFormat(int row, const GridColumnRef& col, int format) {
     CellDetails(row, col, {}, format);
 }
-int vbalGrid::CellIcon(int row, GridColumnRef col) const {
+int vbalGrid::CellIcon(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).icon;
 }
-void vbalGrid::CellIcon(int row, GridColumnRef col, int icon) {
+void vbalGrid::CellIcon(int row, const GridColumnRef& col, int icon) {
     CellDetails(row, col, {}, {}, icon);
 }
-long vbalGrid::CellBackColor(int row, GridColumnRef col) const {
+long vbalGrid::CellBackColor(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).back;
 }
-void vbalGrid::CellBackColor(int row, GridColumnRef col, long color) {
+void vbalGrid::CellBackColor(int row, const GridColumnRef& col, long color) {
     CellDetails(row, col, {}, {}, {}, color);
 }
-long vbalGrid::CellForeColor(int row, GridColumnRef col) const {
+long vbalGrid::CellForeColor(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).fore;
 }
-void vbalGrid::CellForeColor(int row, GridColumnRef col, long color) {
+void vbalGrid::CellForeColor(int row, const GridColumnRef& col, long color) {
     CellDetails(row, col, {}, {}, {}, {}, color);
 }
-QFont vbalGrid::CellFont(int row, GridColumnRef col) const {
+QFont vbalGrid::CellFont(int row, const GridColumnRef& col) const {
     const auto& f = QEL_GRID_CELL(row, col).font;
     return f ? *f : font();
 }
-void vbalGrid::CellFont(int row, GridColumnRef col, const QFont& f) {
+void vbalGrid::CellFont(int row, const GridColumnRef& col, const QFont& f) {
     CellDetails(row, col, {}, {}, {}, {}, {}, f);
 }
-int vbalGrid::CellIndent(int row, GridColumnRef col) const {
+int vbalGrid::CellIndent(int row, const GridColumnRef& col) const {
     return QEL_GRID_CELL(row, col).indent;
 }
-void vbalGrid::CellIndent(int row, GridColumnRef col, int pixels) {
+void vbalGrid::CellIndent(int row, const GridColumnRef& col, int pixels) {
     CellDetails(row, col, {}, {}, {}, {}, {}, {}, pixels);
 }
 
 #undef QEL_GRID_CELL
 
-bool vbalGrid::CellSelected(int row, GridColumnRef col) const {
+bool vbalGrid::CellSelected(int row, const GridColumnRef& col) const {
     return selectionModel()->isSelected(model_->index(row0(row), col0(col)));
 }
 
-void vbalGrid::CellSelected(int row, GridColumnRef col, bool on) {
+void vbalGrid::CellSelected(int row, const GridColumnRef& col, bool on) {
     const QModelIndex i = model_->index(row0(row), col0(col));
     selectionModel()->select(i, on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
@@ -430,11 +431,11 @@ void vbalGrid::Sort() {
     }
 }
 
-bool vbalGrid::ColumnIsGrouped(GridColumnRef col) const {
+bool vbalGrid::ColumnIsGrouped(const GridColumnRef& col) const {
     return model_->groupedColumn == col0(col);
 }
 
-void vbalGrid::ColumnIsGrouped(GridColumnRef col, bool on) {
+void vbalGrid::ColumnIsGrouped(const GridColumnRef& col, bool on) {
     const int c = col0(col);
     model_->reshape([&] {
         if (on)

@@ -32,7 +32,7 @@ int ImageCombo::Add(std::optional<int> index, const QString& key, const QString&
     int at = index ? *index - 1 : count();
     if (at < 0 || at > count()) RaiseRuntime(vb::SubscriptOutOfRange, kSource);
     // Indentation is shown as leading room before the text; Text() stays as given.
-    const QString shown = QString(indentation * 4, QLatin1Char(' ')) + text;
+    const QString shown = QString(static_cast<qsizetype>(indentation) * 4, QLatin1Char(' ')) + text;
     const QSignalBlocker block(this); // adding the first entry selects nothing
     insertItem(at, shown);
     setItemData(at, key, KeyRole);

@@ -28,10 +28,9 @@ std::optional<QColor> SystemColor(int index) {
         return pal.color(QPalette::Text); // window text
     case 9:
         return pal.color(QPalette::HighlightedText); // caption text
-    case 10:
-        return pal.color(QPalette::Button); // active border
-    case 11:
-        return pal.color(QPalette::Button); // inactive border
+    case 10:                                         // active border
+    case 11:                                         // inactive border
+        return pal.color(QPalette::Button);
     case 12:
         return pal.color(QPalette::Mid); // application workspace
     case 13:

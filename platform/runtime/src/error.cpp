@@ -1,6 +1,7 @@
 #include "qel/error.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -12,11 +13,25 @@ std::string whatText(const std::string& source, const std::string& description, 
     if (!source.empty()) s += " (" + source + ")";
     return s;
 }
+
+// An exception of another kind as an Error: where it was thrown is not known.
+Error Foreign(long number, std::string_view source, std::string description) {
+    Error e(number, std::string(source), std::move(description));
+    e.ForgetRaisedAt();
+    return e;
+}
 } // namespace
 
-Error::Error(long number, std::string source, std::string description, long helpContext)
+Error::Error(long number, std::string source, std::string description, long helpContext, SourcePlace raisedAt)
     : std::runtime_error(whatText(source, description, number)), number_(number), source_(std::move(source)),
-      description_(std::move(description)), helpContext_(helpContext) {}
+      description_(std::move(description)), helpContext_(helpContext), raisedFile_(raisedAt.file),
+      raisedLine_(raisedAt.line) {}
+
+long Error::TakeRaisedLine(const char* file) noexcept {
+    const bool here = raisedFile_ && file && std::strcmp(raisedFile_, file) == 0;
+    raisedFile_ = nullptr;
+    return here ? raisedLine_ : 0;
+}
 
 void Error::SetDescription(std::string description) {
     description_ = std::move(description);
@@ -61,12 +76,12 @@ std::string RuntimeErrorText(long number) {
     }
 }
 
-void RaiseRuntime(long number, std::string source) {
-    throw Error(number, std::move(source), RuntimeErrorText(number));
+void RaiseRuntime(long number, std::string source, SourcePlace at) {
+    throw Error(number, std::move(source), RuntimeErrorText(number), 0, at);
 }
 
-void Raise(long number, std::string source, std::string description) {
-    throw Error(number, std::move(source), std::move(description));
+void Raise(long number, std::string source, std::string description, SourcePlace at) {
+    throw Error(number, std::move(source), std::move(description), 0, at);
 }
 
 Error CurrentError(std::string_view sourceIfUnknown) {
@@ -75,49 +90,42 @@ Error CurrentError(std::string_view sourceIfUnknown) {
     } catch (const Error& e) {
         return e;
     } catch (const std::bad_alloc&) {
-        return Error(vb::OutOfMemory, std::string(sourceIfUnknown), RuntimeErrorText(vb::OutOfMemory));
+        return Foreign(vb::OutOfMemory, sourceIfUnknown, RuntimeErrorText(vb::OutOfMemory));
     } catch (const std::exception& e) {
-        return Error(vb::InvalidProcedureCall, std::string(sourceIfUnknown), e.what());
+        return Foreign(vb::InvalidProcedureCall, sourceIfUnknown, e.what());
     } catch (...) {
-        return Error(vb::InvalidProcedureCall, std::string(sourceIfUnknown),
-                     RuntimeErrorText(vb::InvalidProcedureCall));
+        return Foreign(vb::InvalidProcedureCall, sourceIfUnknown, RuntimeErrorText(vb::InvalidProcedureCall));
     }
 }
 
-void AppendTrail(Error& e, std::string_view procedure, long line, bool blankBeforeIn) {
+void AppendTrail(Error& e, std::string_view procedure, long line, TrailForm form) {
     std::string s = e.Source();
-    s += blankBeforeIn ? "\r\n in " : "\r\nin ";
+    s += form == TrailForm::BlankBeforeIn ? "\r\n in " : "\r\nin ";
     s += procedure;
     s += " at line ";
     s += std::to_string(line);
     e.SetSource(std::move(s));
 }
 
-void RethrowWithTrail(std::string_view procedure, long line, bool blankBeforeIn) {
-    Error e = CurrentError();
-    AppendTrail(e, procedure, line, blankBeforeIn);
-    throw e;
+double CheckedDivide(double numerator, double denominator, SourcePlace at) {
+    if (denominator == 0.0) RaiseRuntime(vb::DivisionByZero, {}, at);
+    return CheckedFinite(numerator / denominator, at);
 }
 
-double CheckedDivide(double numerator, double denominator) {
-    if (denominator == 0.0) RaiseRuntime(vb::DivisionByZero);
-    return CheckedFinite(numerator / denominator);
-}
-
-double CheckedFinite(double value) {
-    if (!std::isfinite(value)) RaiseRuntime(vb::Overflow);
+double CheckedFinite(double value, SourcePlace at) {
+    if (!std::isfinite(value)) RaiseRuntime(vb::Overflow, {}, at);
     return value;
 }
 
-long CheckedLong(double value) {
+long CheckedLong(double value, SourcePlace at) {
     double r = std::nearbyint(value); // default rounding mode: halves to even
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) RaiseRuntime(vb::Overflow);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) RaiseRuntime(vb::Overflow, {}, at);
     return static_cast<long>(r);
 }
 
-int CheckedInt(double value) {
+int CheckedInt(double value, SourcePlace at) {
     double r = std::nearbyint(value);
-    if (!(r >= -32768.0 && r <= 32767.0)) RaiseRuntime(vb::Overflow);
+    if (!(r >= -32768.0 && r <= 32767.0)) RaiseRuntime(vb::Overflow, {}, at);
     return static_cast<int>(r);
 }
 

@@ -33,8 +33,8 @@ double roundDecimal(double x, int digits, Halves mode) {
     int keep = exp10 + 1 + digits; // number of mantissa digits before the cut
     if (keep < 0) return std::copysign(0.0, x);
     if (keep >= static_cast<int>(mant.size())) return x;
-    std::string kept = mant.substr(0, keep);
-    std::string rest = mant.substr(keep);
+    std::string kept = mant.substr(0, static_cast<std::size_t>(keep));
+    std::string rest = mant.substr(static_cast<std::size_t>(keep));
     bool up;
     if (rest[0] > '5') {
         up = true;

@@ -99,7 +99,6 @@ std::string CellErrorText(CellError e) {
     case 2036:
         return "#NUM!";
     case 2042:
-        return "#N/A";
     default:
         return "#N/A";
     }

@@ -30,24 +30,6 @@ TEST(Error, RuntimeErrorsCarryStandardTexts) {
     }
 }
 
-TEST(Error, TrailAppendsProcedureAndLine) {
-    try {
-        try {
-            qel::Raise(1001, "qeldist", "bad");
-        } catch (...) {
-            qel::RethrowWithTrail("qeldist.m_Gamma.cdfgam", 42);
-        }
-    } catch (const qel::Error& e) {
-        EXPECT_EQ(e.Number(), 1001);
-        EXPECT_EQ(e.Source(), "qeldist\r\nin qeldist.m_Gamma.cdfgam at line 42");
-        qel::Error again = e;
-        qel::AppendTrail(again, "qelopt3.c_MonteCarlo.RunMC", 7, true);
-        EXPECT_EQ(again.Source(), e.Source() + "\r\n in qelopt3.c_MonteCarlo.RunMC at line 7");
-        return;
-    }
-    FAIL();
-}
-
 TEST(Error, ForeignExceptionsBecomeErrors) {
     try {
         throw std::bad_alloc();

@@ -121,7 +121,7 @@ TEST(PictureTest, ImageBytesFillTheBox) {
     QImage img(100, 100, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
     QPainter p(&img);
-    ASSERT_TRUE(qel::sheetview::DrawPicture(p, QRectF(10, 20, 80, 60), std::string_view(png.data(), png.size())));
+    ASSERT_TRUE(qel::sheetview::DrawPicture(p, QRectF(10, 20, 80, 60), std::string_view(png.data(), static_cast<size_t>(png.size()))));
     EXPECT_FALSE(qel::sheetview::DrawPicture(p, QRectF(0, 0, 10, 10), "not an image"));
     p.end();
     EXPECT_TRUE(Is(img.pixel(15, 25), 255, 0, 0, 8));

@@ -31,9 +31,25 @@ inline constexpr long KeyAlreadyAssociated = 457;
 inline constexpr long ApplicationDefined = 1004;
 } // namespace vb
 
+// An error also remembers where it was raised (the file and line of the
+// raising statement) until the first line of its trail takes that place over
+// (qel::Trail, qel/trail.h).
+// Where a statement stands in the source. As a defaulted parameter,
+// SourcePlace::Here() names the caller's statement, as the standard's source
+// location does; this form also reads with the older clang of the static checks.
+struct SourcePlace {
+    const char* file = nullptr;
+    long line = 0;
+    static constexpr SourcePlace Here(const char* file = __builtin_FILE(),
+                                      int line = __builtin_LINE()) noexcept {
+        return {file, line};
+    }
+};
+
 class Error : public std::runtime_error {
 public:
-    Error(long number, std::string source, std::string description, long helpContext = 0);
+    Error(long number, std::string source, std::string description, long helpContext = 0,
+          SourcePlace raisedAt = SourcePlace::Here());
 
     long Number() const noexcept { return number_; }
     const std::string& Source() const noexcept { return source_; }
@@ -43,11 +59,20 @@ public:
     void SetSource(std::string source) { source_ = std::move(source); }
     void SetDescription(std::string description);
 
+    // The line of the raising statement when it stands in `file`, else 0; the
+    // place is forgotten afterwards, so only the innermost trail line gets it.
+    long TakeRaisedLine(const char* file) noexcept;
+    // Forgets where the error was raised (an error that does not come from a
+    // raising statement, or one whose place has been reported).
+    void ForgetRaisedAt() noexcept { raisedFile_ = nullptr; }
+
 private:
     long number_;
     std::string source_;
     std::string description_;
     long helpContext_;
+    const char* raisedFile_;
+    long raisedLine_;
 };
 
 // The standard text of a runtime error number ("Division by zero" for 11), or
@@ -55,29 +80,33 @@ private:
 std::string RuntimeErrorText(long number);
 
 // Raises `number` with its standard text.
-[[noreturn]] void RaiseRuntime(long number, std::string source = {});
+[[noreturn]] void RaiseRuntime(long number, std::string source = {}, SourcePlace at = SourcePlace::Here());
 
 // Raises an error of the caller's own.
-[[noreturn]] void Raise(long number, std::string source, std::string description);
+[[noreturn]] void Raise(long number, std::string source, std::string description,
+                        SourcePlace at = SourcePlace::Here());
 
 // Converts whatever exception is in flight (call only inside a catch block)
 // into an Error: an Error passes unchanged, std::bad_alloc becomes 7, anything
 // else becomes 5 with the exception's text.
 Error CurrentError(std::string_view sourceIfUnknown = {});
 
-// Adds one step of the error trail to the error's source: a line break
-// (CR LF), "in ", the full procedure name, a blank, "at line " and the line
-// number. A few procedures put a blank before "in".
-void AppendTrail(Error& e, std::string_view procedure, long line, bool blankBeforeIn = false);
+// The text of one line of the error trail, added to the error's source: a line
+// break (CR LF), "in ", the full procedure name, a blank, "at line " and the
+// line number. A few procedures put a blank before "in". Procedures add it
+// through qel::Trail (qel/trail.h).
+enum class TrailForm { Plain, BlankBeforeIn };
+void AppendTrail(Error& e, std::string_view procedure, long line, TrailForm form = TrailForm::Plain);
 
-// For use in a catch block: converts the error in flight, adds the trail and
-// throws it again.
-[[noreturn]] void RethrowWithTrail(std::string_view procedure, long line, bool blankBeforeIn = false);
-
-// Arithmetic that raises instead of giving inf or NaN.
-double CheckedDivide(double numerator, double denominator); // 11 on a zero denominator
-double CheckedFinite(double value);                         // 6 when not finite
-long CheckedLong(double value);                             // rounds half to even; 6 outside 32 bits
-int CheckedInt(double value);                               // rounds half to even; 6 outside 16 bits
+// Arithmetic that raises instead of giving inf or NaN; the error counts as
+// raised at the caller's statement.
+// 11 on a zero denominator.
+double CheckedDivide(double numerator, double denominator, SourcePlace at = SourcePlace::Here());
+// 6 when not finite.
+double CheckedFinite(double value, SourcePlace at = SourcePlace::Here());
+// Rounds half to even; 6 outside 32 bits.
+long CheckedLong(double value, SourcePlace at = SourcePlace::Here());
+// Rounds half to even; 6 outside 16 bits.
+int CheckedInt(double value, SourcePlace at = SourcePlace::Here());
 
 } // namespace qel

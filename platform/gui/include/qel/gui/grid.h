@@ -113,17 +113,17 @@ public:
     // The number of the column with `key`, 0 when there is none.
     int ColumnIndex(const QString& key) const;
     QString ColumnKey(int index) const;
-    QString ColumnHeader(GridColumnRef col) const;
-    void ColumnHeader(GridColumnRef col, const QString& text);
-    bool ColumnVisible(GridColumnRef col) const;
-    void ColumnVisible(GridColumnRef col, bool on);
-    int ColumnWidth(GridColumnRef col) const;
-    void ColumnWidth(GridColumnRef col, int pixels);
-    int ColumnSortType(GridColumnRef col) const;
-    void ColumnSortType(GridColumnRef col, int type);
+    QString ColumnHeader(const GridColumnRef& col) const;
+    void ColumnHeader(const GridColumnRef& col, const QString& text);
+    bool ColumnVisible(const GridColumnRef& col) const;
+    void ColumnVisible(const GridColumnRef& col, bool on);
+    int ColumnWidth(const GridColumnRef& col) const;
+    void ColumnWidth(const GridColumnRef& col, int pixels);
+    int ColumnSortType(const GridColumnRef& col) const;
+    void ColumnSortType(const GridColumnRef& col, int type);
     // The order the header shows (0 none, 1 ascending, 2 descending).
-    int ColumnSortOrder(GridColumnRef col) const;
-    void ColumnSortOrder(GridColumnRef col, int order);
+    int ColumnSortOrder(const GridColumnRef& col) const;
+    void ColumnSortOrder(const GridColumnRef& col, int order);
 
     // Removes every row; with `removeColumns` the columns too.
     void Clear(bool removeColumns = false);
@@ -142,26 +142,26 @@ public:
 
     // Sets the details given; one left out keeps its value. A cell of the row
     // after the last adds that row.
-    void CellDetails(int row, GridColumnRef col, std::optional<QString> text = {},
+    void CellDetails(int row, const GridColumnRef& col, std::optional<QString> text = {},
                      std::optional<int> textFormat = {}, std::optional<int> icon = {},
                      std::optional<long> backColor = {}, std::optional<long> foreColor = {},
                      std::optional<QFont> font = {}, std::optional<int> indent = {});
-    QString CellText(int row, GridColumnRef col) const;
-    void CellText(int row, GridColumnRef col, const QString& text);
-    int CellTextFormat(int row, GridColumnRef col) const;
-    void CellTextFormat(int row, GridColumnRef col, int format);
-    int CellIcon(int row, GridColumnRef col) const;
-    void CellIcon(int row, GridColumnRef col, int icon);
-    long CellBackColor(int row, GridColumnRef col) const;
-    void CellBackColor(int row, GridColumnRef col, long color);
-    long CellForeColor(int row, GridColumnRef col) const;
-    void CellForeColor(int row, GridColumnRef col, long color);
-    QFont CellFont(int row, GridColumnRef col) const;
-    void CellFont(int row, GridColumnRef col, const QFont& font);
-    int CellIndent(int row, GridColumnRef col) const;
-    void CellIndent(int row, GridColumnRef col, int pixels);
-    bool CellSelected(int row, GridColumnRef col) const;
-    void CellSelected(int row, GridColumnRef col, bool on);
+    QString CellText(int row, const GridColumnRef& col) const;
+    void CellText(int row, const GridColumnRef& col, const QString& text);
+    int CellTextFormat(int row, const GridColumnRef& col) const;
+    void CellTextFormat(int row, const GridColumnRef& col, int format);
+    int CellIcon(int row, const GridColumnRef& col) const;
+    void CellIcon(int row, const GridColumnRef& col, int icon);
+    long CellBackColor(int row, const GridColumnRef& col) const;
+    void CellBackColor(int row, const GridColumnRef& col, long color);
+    long CellForeColor(int row, const GridColumnRef& col) const;
+    void CellForeColor(int row, const GridColumnRef& col, long color);
+    QFont CellFont(int row, const GridColumnRef& col) const;
+    void CellFont(int row, const GridColumnRef& col, const QFont& font);
+    int CellIndent(int row, const GridColumnRef& col) const;
+    void CellIndent(int row, const GridColumnRef& col, int pixels);
+    bool CellSelected(int row, const GridColumnRef& col) const;
+    void CellSelected(int row, const GridColumnRef& col, bool on);
 
     // The selected row and column; 0 when nothing is selected. Setting them moves
     // the selection and raises `SelectionChange`.
@@ -180,8 +180,8 @@ public:
     // Grouping by a column puts one group row before the rows of each distinct
     // value of that column (in the order the values first appear); turning it off
     // removes the group rows. One column groups at a time.
-    bool ColumnIsGrouped(GridColumnRef col) const;
-    void ColumnIsGrouped(GridColumnRef col, bool on);
+    bool ColumnIsGrouped(const GridColumnRef& col) const;
+    void ColumnIsGrouped(const GridColumnRef& col, bool on);
     bool RowIsGroup(int row) const;
     // 1 expanded, 0 collapsed; the rows of a collapsed group are hidden.
     int RowGroupingState(int row) const;

@@ -1,7 +1,5 @@
 #include "qeldist/SheetRange.h"
 
-#ifdef QELDIST_HAVE_SHEET
-
 #include "qel/error.h"
 
 namespace qeldist {
@@ -32,5 +30,3 @@ std::string SheetRange::CellAddress(int area, long row, long column) const {
 }
 
 } // namespace qeldist
-
-#endif

@@ -1,0 +1,86 @@
+// What a procedure's handler does with the error in flight: pass it on with
+// one line of the error trail (Trail), or drop it on purpose, by a helper whose
+// name says so (ResumeNext, Succeeds).
+//
+// A procedure that passes its errors on names itself once and, where its body
+// has steps worth telling apart, marks them:
+//
+//     qel::Trail trail("qeldist.m_Weibull.WeibullVAL");
+//     try {
+//         ...
+//         trail.Step(2);
+//         ...
+//     } catch (...) {
+//         trail.PassOn();
+//     }
+//
+// The trail line ("\r\nin <procedure> at line <n>") names the step that was
+// running. A procedure that marks no steps reports the line of the raising
+// statement when the error was raised in its own source file and nowhere
+// deeper that added a trail line; otherwise 0, the runtime's number for a
+// statement without one.
+#pragma once
+
+#include "qel/error.h"
+
+#include <string>
+#include <string_view>
+
+namespace qel {
+
+class Trail {
+public:
+    // `procedure` is the full name ("qeldist.m_Beta.BetaPDF"); it may be given
+    // in two parts, the module's prefix with its point and the procedure's
+    // name, joined only when an error needs them. The views must outlive the
+    // Trail (literals and named constants do).
+    explicit Trail(std::string_view procedure, TrailForm form = TrailForm::Plain,
+                   SourcePlace here = SourcePlace::Here()) noexcept
+        : prefix_(procedure), form_(form), file_(here.file) {}
+    Trail(std::string_view prefix, std::string_view name, TrailForm form = TrailForm::Plain,
+          SourcePlace here = SourcePlace::Here()) noexcept
+        : prefix_(prefix), name_(name), form_(form), file_(here.file) {}
+
+    // The step now running; reported instead of the raising statement's line.
+    void Step(long n) noexcept { step_ = n; }
+
+    // For use in a catch block: the error in flight, converted to an Error,
+    // with this procedure's trail line added.
+    Error Caught() const;
+    // For use in a catch block: throws Caught().
+    [[noreturn]] void PassOn() const;
+
+    std::string Procedure() const;
+
+private:
+    std::string_view prefix_, name_;
+    TrailForm form_;
+    const char* file_;
+    long step_ = -1; // none marked
+};
+
+// Runs `statement` and carries on whatever it raised: the original's "on error
+// resume next" for one statement, used where a failure must not stop what
+// follows (a clean-up step, a best-effort read for a message). The error is
+// dropped.
+template <class F> void ResumeNext(F&& statement) noexcept {
+    try {
+        statement();
+    } catch (...) {
+        // Dropped on purpose: see above.
+    }
+}
+
+// Runs `test` and says whether it finished without an error: for checks whose
+// answer is "can this be done" (can the cell be read, does the value
+// overflow). The error itself is dropped.
+template <class F> bool Succeeds(F&& test) noexcept {
+    try {
+        test();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace qel
