@@ -240,9 +240,9 @@ std::vector<std::string> AddinTest::SheetNames(qelxl::Workbook& b) const {
     return out;
 }
 
-void AddinTest::SetPasswordSetting(const std::string& password) const {
-    qel::settings::Store().SetValue(qel::settings::HKEY_LOCAL_MACHINE, qelcommon::kSecurityKey, "WorksheetPassword",
-                                    qel::settings::Value::Text(password));
+void AddinTest::SetSecuritySetting(const char* name, const std::string& value) const {
+    ASSERT_TRUE(qel::settings::Store().SetValue(qel::settings::HKEY_LOCAL_MACHINE, qelcommon::kSecurityKey, name,
+                                                qel::settings::Value::Text(value)));
 }
 
 std::filesystem::path ArtefactDir(const std::string& sub) {

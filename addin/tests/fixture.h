@@ -68,8 +68,9 @@ protected:
     // Boxes shown, as "title: prompt".
     std::vector<std::string> Boxes() const;
     std::vector<std::string> SheetNames(qelxl::Workbook& book) const;
-    // Sets the worksheet password setting.
-    void SetPasswordSetting(const std::string& password) const;
+    // Sets "WorksheetPassword" or "AccessCode" of the security settings.
+    void SetSecuritySetting(const char* name, const std::string& value) const;
+    void SetPasswordSetting(const std::string& password) const { SetSecuritySetting("WorksheetPassword", password); }
 
     std::filesystem::path home;
     std::optional<std::string> savedConfig, savedState;
