@@ -21,7 +21,7 @@ std::string GetListSeparator() {
         return ",";
     } catch (...) {
         HandOver("m_Interface.GetListSeparator");
-        return {};
+        return ","; // a formula built with no separator at all would be wrong for certain
     }
 }
 

@@ -148,4 +148,11 @@ TEST_F(AddinTest, CopyCellCommentOntoACommentedCellIsReported) {
     EXPECT_EQ(boxes->Count(), 1u);
 }
 
+TEST_F(AddinTest, ListSeparatorWithoutTheApplicationIsReportedAndAComma) {
+    State().ExcelInstance = nullptr;
+    EXPECT_EQ(GetListSeparator(), ",");
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.m_Interface.GetListSeparator");
+    EXPECT_EQ(boxes->Count(), 1u);
+}
+
 } // namespace

@@ -28,7 +28,8 @@ inline bool IsNumber(const qel::Variant& value) {
 }
 
 // The separator between the arguments of formulas the library builds: the
-// spreadsheet's regional list separator before major version 11, "," after.
+// spreadsheet's regional list separator before major version 11, "," after
+// (and "," after a reported error).
 std::string GetListSeparator();
 
 // Every line break (CR LF, a lone CR, a lone LF) as CR LF.
