@@ -1,0 +1,106 @@
+#include "addin_fixture.h"
+
+#include "qelTavrin3/Services.h"
+#include "qelTavrin3/State.h"
+#include "qelTavrin3/Templates.h"
+
+#include "common/ErrorReporting.h"
+#include "common/WorksheetSettings.h"
+
+#include "qel/errorhandler.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace hosttest {
+
+namespace {
+
+void SetEnv(const char* name, const std::string& value, std::optional<std::string>& saved) {
+    const char* old = std::getenv(name);
+    saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv(name, value.c_str(), 1);
+}
+
+void RestoreEnv(const char* name, const std::optional<std::string>& saved) {
+    if (saved)
+        ::setenv(name, saved->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+} // namespace
+
+AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
+    home = std::filesystem::temp_directory_path() /
+           ("qel_host_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(home);
+    SetEnv("XDG_CONFIG_HOME", (home / "config").string(), savedConfig);
+    SetEnv("XDG_STATE_HOME", (home / "state").string(), savedState);
+    qelTavrin3::State() = {};
+    qelTavrin3::Services() = {};
+    qelWorkbench::fakes::InstallStandInServices();
+    qelWorkbench::fakes::Calls().Clear();
+    qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());
+    boxes = std::make_unique<qel::msgbox::Script>();
+
+    app.SetSheetsInNewWorkbook(1);
+    book = &app.GetWorkbooks().Add();
+    book->Worksheets().Item(1).SetName("Start");
+
+    qel::addinbook::TemplateRegistry templates;
+    qelTavrin3::RegisterTemplates(templates);
+    qelWorkbench::fakes::RegisterStandInTemplates(templates);
+    qelWorkbench::AddinObjects objects;
+    objects.tavrin =
+        tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin() : qelWorkbench::fakes::MakeRecordingTavrin();
+    objects.fmea = qelWorkbench::fakes::MakeStandInFMEA();
+    objects.affinity = qelWorkbench::fakes::MakeStandInAffinity();
+    objects.triz = qelWorkbench::fakes::MakeStandInTRIZ();
+    addin = std::make_unique<qelWorkbench::Addin>(app, 0, std::move(objects), std::move(templates),
+                                                  qelWorkbench::Catalogue::Standard(),
+                                                  qelWorkbench::AddinOptions{splash});
+}
+
+AddinFixture::~AddinFixture() {
+    addin.reset();
+    boxes.reset();
+    qelTavrin3::Services() = {};
+    qelTavrin3::State() = {};
+    qelcommon::m_Interface::Reporter().SetupErrorHandling(nullptr, {});
+    RestoreEnv("XDG_CONFIG_HOME", savedConfig);
+    RestoreEnv("XDG_STATE_HOME", savedState);
+    std::filesystem::remove_all(home);
+}
+
+qelxl::Worksheet& AddinFixture::Sheet(long kind, const std::string& name) {
+    qelxl::Worksheet& ws = book->Worksheets().Add(nullptr, &book->Worksheets().Item(book->Worksheets().Count()));
+    ws.SetName(name);
+    using namespace qelcommon::m_Interface;
+    if (kind != qelWorkbench::kNoKind) AddSetting(ws, "qelWorksheetType", NumberSetting(kind));
+    AddSetting(ws, "qelNumberofRows", NumberSetting(1));
+    AddSetting(ws, "qelNumberofColumns", NumberSetting(1));
+    return ws;
+}
+
+void AddinFixture::Activate(qelxl::Worksheet& sheet) {
+    ASSERT_TRUE(user.ActivateSheet(sheet));
+}
+
+std::vector<std::string> AddinFixture::Log(const std::string& prefix) const {
+    return qelWorkbench::fakes::Calls().Of(prefix);
+}
+
+std::string AddinFixture::LastProcedure() const {
+    auto handler = std::dynamic_pointer_cast<qel::ErrorHandler>(qelcommon::m_Interface::Reporter().ErrHandler());
+    return handler && handler->Held() ? handler->Procedure() : std::string();
+}
+
+const qelWorkbench::CommandEntry& Entry(const qelWorkbench::Addin& addin, const std::string& id) {
+    const qelWorkbench::CommandEntry* e = addin.GetCatalogue().Find(id);
+    if (!e) throw std::runtime_error("no catalogue entry " + id);
+    return *e;
+}
+
+} // namespace hosttest
