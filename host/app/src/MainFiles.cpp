@@ -42,7 +42,13 @@ void Tell(const qel::Error& error) {
 
 void MainWindow::NewWorkbook() {
     if (addin_->Busy()) return;
-    app_->Workbooks().Add();
+    qelxl::Workbook& book = app_->Workbooks().Add();
+    // New workbooks count on from Book1; the add-in workbook is none of them.
+    std::string name;
+    do
+        name = "Book" + std::to_string(++lastBook_);
+    while (app_->Workbooks().Find(name));
+    book.SetName(name);
     addin_->SheetShown();
     Sync();
 }

@@ -267,7 +267,7 @@ QMenu* MainWindow::Menu(const QString& title) const {
 // ---------------------------------------------------------------- state
 
 void MainWindow::RefreshMenus() {
-    const bool busy = addin_->Busy();
+    const bool busy = addin_->Busy() || running_;
     for (const CommandEntry& e : addin_->GetCatalogue().Entries()) {
         auto it = commands_.find(e.id);
         if (it == commands_.end()) continue;
@@ -370,6 +370,7 @@ void MainWindow::Edited() {
 // ---------------------------------------------------------------- commands
 
 void MainWindow::Busy(bool on) {
+    running_ = on;
     // Menus, toolbars and the sheet refuse input under a busy cursor; the
     // command's own windows stay usable.
     for (QWidget* w : {static_cast<QWidget*>(menuBar()), centralWidget()})

@@ -173,9 +173,10 @@ struct ScenarioRunner::State {
 
     // Dialogs and pop-up menus opened by a step are answered from the queues.
     void Watch() {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            auto* menu = qobject_cast<QMenu*>(popup);
-            if (!menu) return;
+        QMenu* menu = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible() && m->parentWidget()) menu = m;
+        if (menu) {
             if (popupChoices.empty()) {
                 asyncFailure = Failure{"a menu opened that the scenario did not expect"};
                 menu->close();
@@ -469,9 +470,7 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
     steps["window"] = [&](const auto& a) {
         QWidget* tool = s.ToolWindow(a[0]);
         if (!tool || !tool->isVisible()) Fail("window '" + a[0] + "' is not open");
-        std::vector<std::string> action = SplitAction(a[1]);
-        if (a.size() == 3) action.push_back(a[2]);
-        Act(*tool, action);
+        Act(*tool, std::vector<std::string>(a.begin() + 1, a.end()));
     };
     steps["zoom"] = [&](const auto& a) {
         w.App().ActiveWindow().SetZoom(std::stod(a[0]));

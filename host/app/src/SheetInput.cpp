@@ -272,6 +272,11 @@ bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
 
 void SheetArea::keyPressEvent(QKeyEvent* e) {
     if (Refusing()) return;
+    // Keys sent to the area while its editor is open belong to the editor.
+    if (Editing()) {
+        if (!HandleEditorKey(e)) QApplication::sendEvent(editor_, e);
+        return;
+    }
     if (HandleNavigationKey(e)) return;
     switch (e->key()) {
     case Qt::Key_F2:
@@ -485,7 +490,9 @@ void SheetArea::ShowList() {
     QRect button = DropDownButton();
     const auto [row, col] = ActiveCell();
     QRect cell = Layout().AreaRect({row, col, row, col});
-    QAction* chosen = menu.exec(viewport()->mapToGlobal(QPoint(cell.left(), button.bottom() + 1)));
+    QAction* chosen = nullptr;
+    connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* a) { chosen = a; });
+    menu.exec(viewport()->mapToGlobal(QPoint(cell.left(), button.bottom() + 1)));
     if (chosen) TypeIntoActiveCell(chosen->text());
     emit SelectionChanged();
 }
@@ -497,7 +504,9 @@ void SheetArea::ShowPopup(QPoint at) {
     menu.setObjectName("popupList");
     for (const PopupEntry& entry : list)
         menu.addAction(QString::fromStdString(entry.caption));
-    QAction* chosen = menu.exec(at);
+    QAction* chosen = nullptr;
+    connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* a) { chosen = a; });
+    menu.exec(at);
     if (!chosen) return;
     const auto actions = menu.actions();
     const auto index = static_cast<size_t>(actions.indexOf(chosen));

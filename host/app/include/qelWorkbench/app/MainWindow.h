@@ -133,6 +133,8 @@ private:
     qelxl::Range copied_;
     bool cut_ = false;
     bool outOfDate_ = false;
+    bool running_ = false; // a command of the window runs
+    long lastBook_ = 1; // the number of the last new workbook "BookN"
 };
 
 } // namespace qelWorkbench::app

@@ -1,0 +1,115 @@
+#include "window_fixture.h"
+
+#include "qelWorkbench/Fakes.h"
+#include "qelWorkbench/app/Composition.h"
+
+#include "qelTavrin3/Services.h"
+#include "qelTavrin3/State.h"
+
+#include "common/ErrorReporting.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace windowtest {
+
+namespace {
+
+void SetEnv(const char* name, const std::string& value, std::optional<std::string>& saved) {
+    const char* old = std::getenv(name);
+    saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv(name, value.c_str(), 1);
+}
+
+void RestoreEnv(const char* name, const std::optional<std::string>& saved) {
+    if (saved)
+        ::setenv(name, saved->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+} // namespace
+
+void WindowTest::SetUp() {
+    home = std::filesystem::temp_directory_path() /
+           ("qel_window_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    SetEnv("XDG_CONFIG_HOME", (home / "config").string(), savedConfig);
+    SetEnv("XDG_STATE_HOME", (home / "state").string(), savedState);
+    qelTavrin3::State() = {};
+    qelTavrin3::Services() = {};
+    qelWorkbench::fakes::Calls().Clear();
+    boxes = std::make_unique<qel::msgbox::Script>();
+    dialogs = std::make_unique<qelcommon::FileDialogScript>();
+    book = &app.Workbooks().Add();
+}
+
+qelWorkbench::app::WorkbookFiles WindowTest::Files() {
+    return qelWorkbench::app::StandardFiles();
+}
+
+void WindowTest::Start() {
+    window = std::make_unique<qelWorkbench::app::MainWindow>(
+        app,
+        [](qelxl::Application& a, qel::WindowHandle hwnd) {
+            return qelWorkbench::app::StartWorkbenchAddin(a, hwnd, false);
+        },
+        Files());
+    window->GetAddin().SheetShown();
+    window->Sync();
+    window->resize(1000, 700);
+    window->show();
+    QCoreApplication::processEvents();
+}
+
+void WindowTest::TearDown() {
+    window.reset();
+    dialogs.reset();
+    boxes.reset();
+    qelTavrin3::Services() = {};
+    qelTavrin3::State() = {};
+    qelcommon::m_Interface::Reporter().SetupErrorHandling(nullptr, {});
+    RestoreEnv("XDG_CONFIG_HOME", savedConfig);
+    RestoreEnv("XDG_STATE_HOME", savedState);
+    std::filesystem::remove_all(home);
+}
+
+qelxl::Worksheet& WindowTest::NewMethodSheet(const std::string& kind, const std::string& name, int rows, int columns) {
+    boxes->Input(kind).Input(name).Input(std::to_string(rows)).Input(std::to_string(columns));
+    EXPECT_TRUE(window->RunCommand("Tavrin.NewWorksheet"));
+    EXPECT_EQ(Active().GetName(), name);
+    return Active();
+}
+
+void WindowTest::TypeInto(const std::string& cell, const std::string& text) {
+    Area().SelectAddress(cell);
+    QTest::keyClicks(&Area(), QString::fromStdString(text));
+    QWidget* target = Area().Editing() ? static_cast<QWidget*>(Area().Editor()) : &Area();
+    QTest::keyClick(target, Qt::Key_Return);
+}
+
+std::vector<std::string> WindowTest::Boxes() const {
+    std::vector<std::string> out;
+    for (const qel::msgbox::Record& r : boxes->Shown())
+        out.push_back(r.request.title + ": " + r.request.prompt);
+    return out;
+}
+
+QImage WindowTest::Picture() {
+    QCoreApplication::processEvents();
+    return Area().viewport()->grab().toImage();
+}
+
+std::filesystem::path ArtefactDir() {
+    std::filesystem::path dir = std::filesystem::path(QEL_BUILD_DIR) / "workbench";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+} // namespace windowtest

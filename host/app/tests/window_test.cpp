@@ -1,0 +1,343 @@
+// The main window driven offscreen as a user drives it.
+#include "window_fixture.h"
+
+#include "SheetLayout.h"
+
+#include "qelWorkbench/Fakes.h"
+
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/window.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace windowtest {
+namespace {
+
+const char* kProtectedText = "The cell or chart you are trying to change is protected and therefore read-only.";
+
+// Chooses `entry` in the next pop-up menu that opens.
+void ChooseInNextMenu(const QString& entry, QString* offered = nullptr) {
+    QTimer::singleShot(0, [entry, offered] {
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            if (offered) *offered += a->text() + ";";
+            if (a->text() == entry) a->trigger();
+        }
+        menu->close();
+    });
+}
+
+TEST_F(WindowTest, TitleTabsAndFormulaBarFollowTheEngine) {
+    Start();
+    EXPECT_EQ(window->windowTitle(), QString("Qel Workbench \u2013 Book1"));
+    ASSERT_EQ(window->Tabs()->count(), 3);
+    EXPECT_EQ(window->Tabs()->tabText(0), "Sheet1");
+    Active().Range("B2").SetFormula("=6*7");
+    Area().SelectAddress("B2");
+    EXPECT_EQ(window->NameBox()->text(), "B2");
+    EXPECT_EQ(window->FormulaBar()->text(), "=6*7");
+    Area().SelectAddress("A1:C3");
+    EXPECT_EQ(window->NameBox()->text(), "A1:C3");
+    // A sheet the program hides has no tab.
+    book->Worksheets().Item("Sheet3").SetVisible(qelxl::xlSheetHidden);
+    window->Sync();
+    EXPECT_EQ(window->Tabs()->count(), 2);
+}
+
+TEST_F(WindowTest, SwitchingTabsRaisesSheetActivateOnce) {
+    Start();
+    ActivationCounter counter;
+    app.AddEventHandler(&counter);
+    QTest::mouseClick(window->Tabs(), Qt::LeftButton, {}, window->Tabs()->tabRect(1).center());
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(Active().GetName(), "Sheet2");
+    EXPECT_EQ(Area().Sheet(), &Active());
+    QTest::mouseClick(window->Tabs(), Qt::LeftButton, {}, window->Tabs()->tabRect(1).center());
+    EXPECT_EQ(counter.count, 1) << "the active tab again raises nothing";
+    app.RemoveEventHandler(&counter);
+}
+
+TEST_F(WindowTest, TypingEditingAndClearingGoThroughTheUsersPath) {
+    Start();
+    TypeInto("B2", "12");
+    EXPECT_EQ(Active().Range("B2").Value(), qel::Variant(12.0));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "B3") << "Enter moves down";
+    EXPECT_FALSE(book->Saved());
+    // F2 edits the content; Escape leaves it as it was.
+    Area().SelectAddress("B2");
+    QTest::keyClick(&Area(), Qt::Key_F2);
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(Area().Editor()->text(), "12");
+    QTest::keyClicks(Area().Editor(), "34");
+    QTest::keyClick(Area().Editor(), Qt::Key_Escape);
+    EXPECT_EQ(Active().Range("B2").Value(), qel::Variant(12.0));
+    // Tab commits and moves right; the formula bar commits too.
+    Area().SelectAddress("C2");
+    QTest::keyClicks(&Area(), "=B2*2");
+    QTest::keyClick(Area().Editor(), Qt::Key_Tab);
+    EXPECT_EQ(Active().Range("C2").Value(), qel::Variant(24.0));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "D2");
+    Area().SelectAddress("D2");
+    window->FormulaBar()->setText("seven");
+    emit window->FormulaBar()->returnPressed();
+    EXPECT_EQ(Active().Range("D2").Value(), qel::Variant("seven"));
+    // Delete clears the selection's contents.
+    Area().SelectAddress("B2:D2");
+    QTest::keyClick(&Area(), Qt::Key_Delete);
+    EXPECT_TRUE(Active().Range("B2").Value().IsEmpty());
+    EXPECT_TRUE(Active().Range("D2").Value().IsEmpty());
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST_F(WindowTest, ALockedCellRefusesWithTheEnginesMessage) {
+    Start();
+    qelxl::Worksheet& pugh = NewMethodSheet("Pugh", "Concepts", 2, 2);
+    ASSERT_TRUE(pugh.ProtectionMode());
+    const qel::Variant before = pugh.Range("C9").Value();
+    TypeInto("C9", "5");
+    EXPECT_EQ(pugh.Range("C9").Value(), before);
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Last().request.title, "Qel Workbench");
+    EXPECT_EQ(boxes->Last().request.prompt, kProtectedText);
+    // Resizing a column of the protected sheet is refused the same way.
+    const double width = pugh.Columns(4).ColumnWidth();
+    auto span = Area().Layout().ColumnSpan(4);
+    ASSERT_TRUE(span.has_value());
+    const QPoint border(span->end, 5);
+    QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, border);
+    QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, border + QPoint(40, 0));
+    EXPECT_EQ(pugh.Columns(4).ColumnWidth(), width);
+    EXPECT_EQ(boxes->Last().request.prompt, kProtectedText);
+}
+
+TEST_F(WindowTest, AListCellRefusesOtherEntriesAndOffersItsOwn) {
+    Start();
+    qelxl::Worksheet& pugh = NewMethodSheet("Pugh", "Concepts", 2, 2);
+    boxes->Answer(qel::vbCancel);
+    TypeInto("J9", "X");
+    EXPECT_TRUE(pugh.Range("J9").Value().IsEmpty());
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Last().request.title, "Pugh Entry Error");
+    EXPECT_EQ(boxes->Last().request.prompt, "Enter B (better), S (same) or W (worse).");
+
+    Area().SelectAddress("J9");
+    EXPECT_EQ(Area().ListEntries(), (std::vector<std::string>{"B", "S", "W"}));
+    QRect button = Area().DropDownButton();
+    ASSERT_FALSE(button.isEmpty());
+    QString offered;
+    ChooseInNextMenu("W", &offered);
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(offered, "B;S;W;");
+    EXPECT_EQ(pugh.Range("J9").Value(), qel::Variant("W"));
+    Area().SelectAddress("D9");
+    EXPECT_TRUE(Area().DropDownButton().isEmpty()) << "a cell without a list has no button";
+}
+
+TEST_F(WindowTest, ASheetNameWithAColonIsRefusedAndTheTabKeepsItsName) {
+    Start();
+    boxes->Input("Plan: 2");
+    EXPECT_FALSE(window->RenameSheet());
+    EXPECT_EQ(Active().GetName(), "Sheet1");
+    EXPECT_EQ(window->Tabs()->tabText(0), "Sheet1");
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Last().request.title, "Qel Workbench");
+    EXPECT_NE(boxes->Last().request.prompt.find("You typed an invalid name for a sheet"), std::string::npos);
+    boxes->Input("Plan 2");
+    EXPECT_TRUE(window->RenameSheet());
+    EXPECT_EQ(window->Tabs()->tabText(0), "Plan 2");
+}
+
+TEST_F(WindowTest, SheetsAreInsertedAndDeletedWithTheEnginesQuestion) {
+    Start();
+    window->InsertSheet();
+    EXPECT_EQ(window->Tabs()->count(), 4);
+    const std::string added = Active().GetName();
+    boxes->Answer(qel::vbCancel);
+    EXPECT_FALSE(window->DeleteSheet());
+    EXPECT_EQ(window->Tabs()->count(), 4);
+    boxes->Answer(qel::vbOK);
+    EXPECT_TRUE(window->DeleteSheet());
+    EXPECT_EQ(window->Tabs()->count(), 3);
+    EXPECT_EQ(book->Worksheets().Find(added), nullptr);
+}
+
+TEST_F(WindowTest, ClosingUnsavedAsksAndCancelKeepsTheWindow) {
+    Start();
+    TypeInto("A1", "kept");
+    boxes->Answer(qel::vbCancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.Workbooks().Count(), 1);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Last().request.prompt, "Do you want to save the changes you made to 'Book1'?");
+    boxes->Answer(qel::vbNo);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(app.Workbooks().Count(), 0);
+}
+
+TEST_F(WindowTest, MenusAndToolbarsFollowTheActiveSheetsKind) {
+    Start();
+    EXPECT_FALSE(window->CommandAction("Tavrin.InsertRow")->isEnabled());
+    EXPECT_TRUE(window->CommandAction("Tavrin.NewWorksheet")->isEnabled());
+    NewMethodSheet("Pugh", "Concepts", 2, 2);
+    EXPECT_TRUE(window->CommandAction("Tavrin.InsertRow")->isEnabled());
+    EXPECT_FALSE(window->CommandAction("Tavrin.Calculate")->isEnabled());
+    EXPECT_FALSE(window->CommandAction("FMEA.InsertRow")->isEnabled());
+    EXPECT_FALSE(window->Toolbar("FMEA")->isVisible());
+    ASSERT_TRUE(window->RunCommand("FMEA.NewWorksheet"));
+    EXPECT_EQ(Active().GetName(), "FMEA");
+    EXPECT_TRUE(window->Toolbar("FMEA")->isVisible());
+    EXPECT_TRUE(window->CommandAction("FMEA.InsertRow")->isEnabled());
+    EXPECT_FALSE(window->CommandAction("Tavrin.InsertRow")->isEnabled());
+    ASSERT_TRUE(window->RunCommand("Affinity.NewMorphologicalChart"));
+    EXPECT_TRUE(window->Toolbar("Affinity")->isVisible());
+    EXPECT_EQ(window->CommandAction("Affinity.AddGroup")->text(), "Add Segment\u2026");
+    EXPECT_FALSE(window->CommandAction("Affinity.MoveIdeasToGroup")->isEnabled());
+    EXPECT_EQ(window->Tabs()->tabText(window->Tabs()->currentIndex()), "Morphological Chart");
+}
+
+TEST_F(WindowTest, WhileACommandRunsTheWindowRefusesAnother) {
+    Start();
+    bool refused = false, actionsOff = false;
+    qelWorkbench::CommandEntry slow;
+    slow.id = slow.member = "Test.Slow";
+    slow.call = [&](qelWorkbench::CommandContext&) {
+        QCoreApplication::processEvents();
+        actionsOff = !window->CommandAction("Tavrin.NewWorksheet")->isEnabled();
+        refused = !window->RunCommand("Tavrin.NewWorksheet");
+    };
+    window->GetAddin().GetCatalogue().Add(slow);
+    qelWorkbench::fakes::Calls().Clear();
+    EXPECT_TRUE(window->RunCommand("Test.Slow"));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(actionsOff);
+    EXPECT_TRUE(qelWorkbench::fakes::Calls().Of("frm_New").empty());
+    EXPECT_TRUE(window->CommandAction("Tavrin.NewWorksheet")->isEnabled());
+}
+
+TEST_F(WindowTest, ScreenUpdatingOffHoldsThePicture) {
+    Start();
+    QImage before = Picture();
+    app.SetScreenUpdating(false);
+    Active().Range("A1:D8").Interior().SetColor(qelxl::RGB(200, 30, 30));
+    Area().Refresh();
+    EXPECT_EQ(Picture(), before);
+    app.SetScreenUpdating(true);
+    Area().Refresh();
+    EXPECT_NE(Picture(), before);
+}
+
+TEST_F(WindowTest, StatusBarShowsTheStatusTextOrTheCalculationMode) {
+    Start();
+    app.SetStatusBar("Generation 3 of 50");
+    window->Sync();
+    EXPECT_EQ(window->StatusText()->text(), "Generation 3 of 50");
+    app.SetStatusBar(false);
+    window->Sync();
+    EXPECT_EQ(window->StatusText()->text(), "Calculation: Automatic");
+
+    app.SetCalculation(qelxl::xlCalculationManual);
+    Active().Range("B1").SetFormula("=A1*2");
+    TypeInto("A1", "21");
+    EXPECT_EQ(window->StatusText()->text(), "Calculation: Manual");
+    EXPECT_TRUE(window->OutOfDate());
+    EXPECT_FALSE(window->CalculateButton()->isHidden());
+    EXPECT_NE(Active().Range("B1").Value(), qel::Variant(42.0)) << "manual calculation waits";
+    Area().SelectAddress("C3");
+    QTest::keyClick(&Area(), Qt::Key_F9);
+    EXPECT_EQ(Active().Range("B1").Value(), qel::Variant(42.0));
+    EXPECT_FALSE(window->OutOfDate());
+    EXPECT_TRUE(window->CalculateButton()->isHidden());
+}
+
+TEST_F(WindowTest, HeadingBordersResizeRowsAndColumnsOfAnOpenSheet) {
+    Start();
+    const double width = Active().Columns(2).ColumnWidth(), height = Active().Rows(3).RowHeight();
+    auto col = Area().Layout().ColumnSpan(2);
+    auto row = Area().Layout().RowSpan(3);
+    ASSERT_TRUE(col && row);
+    QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, QPoint(col->end, 4));
+    QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, QPoint(col->end + 35, 4));
+    EXPECT_GT(Active().Columns(2).ColumnWidth(), width + 3);
+    QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, QPoint(4, row->end));
+    QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, QPoint(4, row->end + 20));
+    EXPECT_GT(Active().Rows(3).RowHeight(), height + 10);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST_F(WindowTest, FrozenRowsStayWhileTheRestScrolls) {
+    Start();
+    app.ActiveWindow().SetSplitRow(2);
+    app.ActiveWindow().SetSplitColumn(1);
+    app.ActiveWindow().SetFreezePanes(true);
+    Area().ScrollTo(100, 10);
+    auto layout = Area().Layout();
+    ASSERT_GE(layout.Rows().size(), 4u);
+    EXPECT_EQ(layout.Rows()[0].index, 1);
+    EXPECT_EQ(layout.Rows()[1].index, 2);
+    EXPECT_EQ(layout.Rows()[2].index, 100);
+    EXPECT_EQ(layout.Columns()[0].index, 1);
+    EXPECT_EQ(layout.Columns()[1].index, 10);
+    EXPECT_EQ(layout.Panes().size(), 4u);
+}
+
+TEST_F(WindowTest, ACommentShowsWhileTheMouseRestsOnItsCell) {
+    Start();
+    Active().Range("C4").AddComment("Ask the customer");
+    window->Sync();
+    const QPoint cell = Area().CellCenter(4, 3);
+    QImage plain = Picture();
+    QTest::mouseMove(Area().viewport(), cell);
+    Area().HoverAt(cell);
+    ASSERT_TRUE(Area().HoveredCell().has_value());
+    EXPECT_EQ(*Area().HoveredCell(), std::make_pair(4L, 3L));
+    EXPECT_NE(Picture(), plain);
+    Area().HoverAt(Area().CellCenter(6, 6));
+    EXPECT_FALSE(Area().HoveredCell().has_value());
+}
+
+TEST_F(WindowTest, CopiedBlocksKeepFormulasAndFormatsAndACutLeavesItsCellsEmpty) {
+    Start();
+    Active().Range("A1").SetValue(5.0);
+    Active().Range("A2").SetFormula("=A1+1");
+    Active().Range("A2").Font().SetBold(true);
+    Area().SelectAddress("A1:A2");
+    window->Copy();
+    Area().SelectAddress("C1");
+    window->Paste();
+    EXPECT_EQ(Active().Range("C2").Formula(), "=C1+1");
+    EXPECT_EQ(Active().Range("C2").Value(), qel::Variant(6.0));
+    EXPECT_EQ(Active().Range("C2").Font().Bold(), true);
+    Area().SelectAddress("A1:A2");
+    window->Cut();
+    Area().SelectAddress("E5");
+    window->Paste();
+    EXPECT_EQ(Active().Range("E6").Formula(), "=E5+1");
+    EXPECT_TRUE(Active().Range("A1").Value().IsEmpty());
+    EXPECT_TRUE(Active().Range("A2").Value().IsEmpty());
+}
+
+TEST_F(WindowTest, TheWindowMenuSwitchesWorkbooks) {
+    Start();
+    window->NewWorkbook();
+    EXPECT_EQ(window->windowTitle(), QString("Qel Workbench \u2013 Book2"));
+    EXPECT_TRUE(window->ActivateWorkbook("Book1"));
+    EXPECT_EQ(window->windowTitle(), QString("Qel Workbench \u2013 Book1"));
+    EXPECT_FALSE(window->ActivateWorkbook("qelTavrin.xla")) << "the add-in is never offered";
+}
+
+} // namespace
+} // namespace windowtest
