@@ -103,6 +103,16 @@ void Addin::SheetShown() {
     }
 }
 
+void Addin::FollowActiveSheet() {
+    if (busy_) return;
+    try {
+        qelxl::Worksheet* sheet = ActiveSheetOrNull();
+        SetMenus(sheet ? MenuKindOf(*sheet) : kNoKind, false);
+    } catch (...) {
+        HandOverError("ThisWorkbook.FollowActiveSheet");
+    }
+}
+
 // ---------------------------------------------------------------- menu macros
 
 void Addin::RegisterMenuMacros() {
@@ -132,11 +142,18 @@ void Addin::RegisterMenuMacros() {
     });
 }
 
-void Addin::SetMenus(long kind) {
+long Addin::MenuKindOf(qelxl::Worksheet& sheet) const {
+    long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
+    // Kinds without a macro of their own get the menus of "All".
+    if (MenuWord(kind) == "All") return kind == 9 ? 9 : kNoKind;
+    return kind;
+}
+
+void Addin::SetMenus(long kind, bool showBars) {
     menuKind_ = kind;
     // The macros only show bars: hiding one is the user's choice in the chooser.
-    if (kind == 20) app_->CommandBars().Item(kFMEABar).Visible = true;
-    if (kind == 8 || kind == 9) app_->CommandBars().Item(kAffinityBar).Visible = true;
+    if (showBars && kind == 20) app_->CommandBars().Item(kFMEABar).Visible = true;
+    if (showBars && (kind == 8 || kind == 9)) app_->CommandBars().Item(kAffinityBar).Visible = true;
     if (onMenusChanged) onMenusChanged();
 }
 
@@ -150,17 +167,23 @@ void Addin::RunMenuMacro(qelxl::Worksheet& sheet) {
 bool Addin::Guarded(std::string_view procedure, const std::function<void()>& body) {
     if (busy_) return false;
     busy_ = true;
+    qelxl::Worksheet* before = ActiveSheetOrNull();
     try {
         body();
     } catch (...) {
         HandOverError(procedure);
     }
-    // The command may have left another sheet (or none) active.
+    // The entries follow the sheet active now. A sheet the command moved to
+    // gets its menu macro, as an activation would; on the same sheet the bars
+    // stay as they are, so that one the user just hid stays hidden.
     try {
-        if (qelxl::Worksheet* sheet = ActiveSheetOrNull())
-            RunMenuMacro(*sheet);
-        else
+        qelxl::Worksheet* after = ActiveSheetOrNull();
+        if (!after)
             SetMenus(kNoKind);
+        else if (after != before)
+            RunMenuMacro(*after);
+        else
+            SetMenus(MenuKindOf(*after), false);
     } catch (...) {
         HandOverError("ThisWorkbook.AfterCommand");
     }

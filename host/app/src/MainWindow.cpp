@@ -356,6 +356,7 @@ void MainWindow::Sync() {
     qelxl::Worksheet* sheet = nullptr;
     if (book && book->Worksheets().Count() > 0) sheet = &book->ActiveSheet();
     area_->SetSheet(sheet);
+    addin_->FollowActiveSheet();
     RefreshTabs();
     RefreshFormulaBar();
     RefreshMenus();

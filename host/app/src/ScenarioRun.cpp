@@ -471,6 +471,9 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         QWidget* tool = s.ToolWindow(a[0]);
         if (!tool || !tool->isVisible()) Fail("window '" + a[0] + "' is not open");
         Act(*tool, std::vector<std::string>(a.begin() + 1, a.end()));
+        // The user comes back to the main window.
+        QCoreApplication::processEvents();
+        w.Sync();
     };
     steps["zoom"] = [&](const auto& a) {
         w.App().ActiveWindow().SetZoom(std::stod(a[0]));

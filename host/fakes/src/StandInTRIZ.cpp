@@ -76,7 +76,7 @@ public:
         AddSetting(*ws, "qelTavrinVersion", qelcommon::m_Interface::TextSetting("3.10.8"));
         AddSetting(*ws, "qelWorksheetType", NumberSetting(7));
         AddSetting(*ws, "qelTRIZCount", NumberSetting(0));
-        ws->Protect(qelcommon::ReadWorksheetSecurity().WorksheetPassword, true, true, true, true);
+        ws->Protect(qelcommon::ReadWorksheetSecurity().WorksheetPassword);
         SetExcelWorksheet(ws);
     }
 
@@ -84,11 +84,14 @@ public:
         Note("frm_TRIZ.but_Save_Click");
         if (!sheet_ || qelcommon::m_Interface::ReadNumberSetting(*sheet_, "qelWorksheetType").value_or(0) != 7) return;
         long count = qelcommon::m_Interface::ReadNumberSetting(*sheet_, "qelTRIZCount").value_or(0);
-        long row = 10 + count;
-        sheet_->Cells(row, 3).SetValue(static_cast<double>(count + 1));
+        // Row 12 + k holds the k-th saved selection.
+        const std::string password = qelcommon::ReadWorksheetSecurity().WorksheetPassword;
+        sheet_->Unprotect(password);
+        long row = 12 + count;
         sheet_->Cells(row, 4).SetValue(improving);
         sheet_->Cells(row, 5).SetValue(degraded);
         AddSetting(*sheet_, "qelTRIZCount", NumberSetting(count + 1));
+        sheet_->Protect(password);
     }
 
 private:

@@ -113,10 +113,10 @@ void Importance(qelxl::Worksheet& ws) {
 
 void Session(qelxl::Worksheet& ws) {
     AddTitleBlock(ws, TitleKind::Contradiction);
-    Headings(ws, 9, {{3, "No."}, {4, "Improving Parameter"}, {5, "Degraded Parameter"}, {6, "Principles"}});
-    ws.Columns(4).SetColumnWidth(28);
-    ws.Columns(5).SetColumnWidth(28);
-    ws.Columns(6).SetColumnWidth(30);
+    Headings(ws, 11, {{4, "Improving Feature"}, {5, "Degraded Feature"}, {6, "Principle"}, {7, "Explanation"},
+                      {8, "Example"}, {9, "Idea"}});
+    for (long c = 4; c <= 9; ++c)
+        ws.Columns(c).SetColumnWidth(c <= 6 ? 24 : 30);
 }
 
 void Diagram(qelxl::Worksheet& ws) {
@@ -139,6 +139,8 @@ void FMEA(qelxl::Worksheet& ws) {
     }
     for (long c : {3, 4, 5, 7, 9, 12})
         ws.Columns(c).SetColumnWidth(16);
+    for (long c : {6, 8, 10, 13})
+        ws.Columns(c).SetColumnWidth(11);
     ws.Range("B9:M9").Borders().SetLineStyle(qelxl::xlContinuous);
 }
 

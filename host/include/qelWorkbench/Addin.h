@@ -90,6 +90,11 @@ public:
     // calls it when it shows another workbook.
     void SheetShown();
 
+    // Sets the entries for the kind of the active sheet without running its
+    // menu macro, so no bar is shown: the window calls it when the user comes
+    // back from a library's tool window, which may have made a sheet.
+    void FollowActiveSheet();
+
     // What the window does when the add-in asks it to repaint, and when the
     // menus or bars changed.
     std::function<void()> onRepaint;
@@ -103,7 +108,8 @@ private:
 
     void RegisterMenuMacros();
     void RegisterSheetModule(qel::addinbook::TemplateRegistry& templates);
-    void SetMenus(long kind);
+    void SetMenus(long kind, bool showBars = true);
+    long MenuKindOf(qelxl::Worksheet& sheet) const;
     void RunMenuMacro(qelxl::Worksheet& sheet);
     void HandOver(qelxl::Worksheet* sheet);
     qelxl::Worksheet* ActiveSheetOrNull() const;
