@@ -4,7 +4,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "SheetDrag.h"
-#include "SheetLayout.h"
+#include "qelWorkbench/app/SheetLayout.h"
 
 #include "qelWorkbench/Addin.h"
 
@@ -81,6 +81,12 @@ void SheetArea::SetSheet(qelxl::Worksheet* sheet) {
 
 void SheetArea::Refresh() {
     if (sheet_ && sheet_->Deleted()) SetSheet(nullptr);
+    // The used range costs a walk over the sheet: read once per change, not per scroll.
+    if (sheet_) {
+        const qelxl::Area used = sheet_->UsedRange().AreaList().front();
+        usedRows_ = used.row2;
+        usedCols_ = used.col2;
+    }
     UpdateScrollBars();
     PlaceEditor();
     viewport()->update();
@@ -119,9 +125,8 @@ void SheetArea::UpdateScrollBars() {
     syncingScroll_ = true;
     long rows = 1, cols = 1;
     if (sheet_) {
-        const qelxl::Area used = sheet_->UsedRange().AreaList().front();
-        rows = std::max(used.row2, scrollRow_) + kRowMargin;
-        cols = std::max(used.col2, scrollCol_) + kColumnMargin;
+        rows = std::max(usedRows_, scrollRow_) + kRowMargin;
+        cols = std::max(usedCols_, scrollCol_) + kColumnMargin;
     }
     auto toInt = [](long v) { return static_cast<int>(std::min<long>(v, 1 << 30)); };
     verticalScrollBar()->setRange(1, toInt(std::min(rows, qelxl::kMaxRows)));

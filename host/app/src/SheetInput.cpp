@@ -5,7 +5,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "SheetDrag.h"
-#include "SheetLayout.h"
+#include "qelWorkbench/app/SheetLayout.h"
 
 #include "qelWorkbench/Addin.h"
 

@@ -1,4 +1,4 @@
-#include "SheetLayout.h"
+#include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheetview/sheetview.h"

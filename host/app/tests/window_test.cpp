@@ -1,7 +1,7 @@
 // The main window driven offscreen as a user drives it.
 #include "window_fixture.h"
 
-#include "SheetLayout.h"
+#include "qelWorkbench/app/SheetLayout.h"
 
 #include "qelWorkbench/Fakes.h"
 

@@ -145,6 +145,7 @@ private:
     std::unique_ptr<qel::sheetview::SheetPainter> painter_;
     QImage frame_; // the last picture, shown while screen updating is off
     long scrollRow_ = 1, scrollCol_ = 1;
+    long usedRows_ = 1, usedCols_ = 1; // the used range's extent, read when the sheet may have changed
     bool syncingScroll_ = false;
     QLineEdit* editor_ = nullptr;
     bool typedEdit_ = false;
