@@ -18,6 +18,8 @@
 #include "common/WorksheetNames.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/chart.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/window.h"
 
 #include <QCheckBox>
@@ -86,10 +88,14 @@ void AppendLines(bool rows, long count, bool& openBracket) {
     long have = rows ? mi::GetNumberofRows() : mi::GetNumberofColumns();
     for (long k = 1; k <= count; ++k) {
         if (rows) {
-            long last = have + 8;
-            ws.Rows(last).Copy(ws.Rows(last + k));
-            ws.Cells(last + k, 3).SetValue(static_cast<double>(have + k));
-            ws.Cells(last + k, 4).ClearContents();
+            // Rows below the matrix (a total row) move down.
+            long at = have + 8 + k;
+            ws.Rows(at).Insert();
+            ws.Rows(at - 1).Copy(ws.Rows(at));
+            ws.Cells(at, 3).SetValue(static_cast<double>(have + k));
+            ws.Cells(at, 4).ClearContents();
+            for (long c = 10; c < 10 + std::max(1L, mi::GetNumberofColumns()); ++c)
+                ws.Cells(at, c).ClearContents();
         } else {
             long last = have + 9;
             ws.Columns(last).Copy(ws.Columns(last + k));
@@ -111,6 +117,30 @@ long EmptyRelationships(qelxl::Worksheet& ws) {
             if (ws.Cells(i + 8, j + 9).Value().IsEmpty()) ++empty;
     Note("Pugh_CheckforCompleteness(" + ws.GetName() + ")=" + std::to_string(empty));
     return empty;
+}
+
+// The result chart of a Pugh matrix: the options' scores (the total row) as
+// columns below the matrix.
+void ResultChart() {
+    Note("AddParetoCharttoWorksheet");
+    qelxl::Worksheet& ws = Current();
+    if (mi::GetWorksheetType() != qelTavrin3::qelPugh) return;
+    long n = mi::GetNumberofRows(), k = mi::GetNumberofColumns();
+    if (n < 1 || k < 1) return;
+    mi::EditBracket bracket;
+    const long totals = n + 9;
+    qelxl::Range below = ws.Cells(totals + 2, 4);
+    qelxl::ChartObject& chart = ws.ChartObjects().Add(below.Left(), below.Top(), 360, 200);
+    chart.Name = "qelParetoChart";
+    qelxl::Chart& c = chart.Chart();
+    c.HasLegend = false;
+    c.HasTitle = true;
+    c.ChartTitle = "Pugh Scores";
+    qelxl::Series& scores = c.NewSeries();
+    scores.SetFormula("=SERIES(\"Score\"," + qelxl::ExternalAddress(ws.Range(ws.Cells(8, 10), ws.Cells(8, k + 9))) + "," +
+                      qelxl::ExternalAddress(ws.Range(ws.Cells(totals, 10), ws.Cells(totals, k + 9))) + ",1)");
+    mi::SetPareto(true);
+    bracket.finish();
 }
 
 void Calculation(const char* name) {
@@ -265,7 +295,6 @@ void InstallStandInServices() {
              {&s.InsertCriterion, "InsertCriterion"},
              {&s.DeleteOption, "DeleteOption"},
              {&s.DeleteCriterion, "DeleteCriterion"},
-             {&s.AddParetoCharttoWorksheet, "AddParetoCharttoWorksheet"},
              {&s.DeleteParetoChart, "DeleteParetoChart"},
              {&s.frm_Expand, "frm_Expand"},
              {&s.frm_PughOptions, "frm_PughOptions"},
@@ -288,6 +317,7 @@ void InstallStandInServices() {
         Fill(*entry, Recorder(name));
     Fill(s.AddCriterion, AppendAction([](long n, bool& open) { AppendLines(true, n, open); }));
     Fill(s.AddOption, AppendAction([](long n, bool& open) { AppendLines(false, n, open); }));
+    Fill(s.AddParetoCharttoWorksheet, Action(ResultChart));
     Fill(s.CalculateQELScores, Action([] { Calculation("CalculateQELScores"); }));
     Fill(s.CalculateTOPSISScores, Action([] { Calculation("CalculateTOPSISScores"); }));
     Fill(s.Pugh_CheckforCompleteness, std::function<long(qelxl::Worksheet&)>(EmptyRelationships));

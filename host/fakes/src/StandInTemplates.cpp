@@ -78,7 +78,14 @@ void Matrix(qelxl::Worksheet& ws) {
 void Pugh(qelxl::Worksheet& ws) {
     Matrix(ws);
     Headings(ws, 8, {{3, "No."}, {4, "Criteria"}, {8, "Importance"}, {9, "Datum"}, {10, "Option 1"}});
+    ws.Columns(8).SetColumnWidth(11);
     ws.Cells(9, 8).SetValue(1.0);
+    // The score of each option against the datum: betters less worses.
+    ws.Cells(10, 4).SetValue("Score");
+    ws.Cells(10, 4).Font().SetBold(true);
+    ws.Cells(10, 10).SetFormula("=COUNTIF(OFFSET(J$8,1,0,qelNumberofRows,1),\"B\")-"
+                                "COUNTIF(OFFSET(J$8,1,0,qelNumberofRows,1),\"W\")");
+    ws.Range("C10:J10").Borders(qelxl::xlEdgeTop).SetLineStyle(qelxl::xlDouble);
     Inputs(ws, {"D9", "H9", "I8", "J8", "J9"});
     ListRule(ws, "J9", "B,S,W", "Pugh Entry Error", "Enter B (better), S (same) or W (worse).");
 }
