@@ -123,6 +123,7 @@ long EmptyRelationships(qelxl::Worksheet& ws) {
 // columns below the matrix.
 void ResultChart() {
     Note("AddParetoCharttoWorksheet");
+    if (!State().ExcelWorksheet) return;
     qelxl::Worksheet& ws = Current();
     if (mi::GetWorksheetType() != qelTavrin3::qelPugh) return;
     long n = mi::GetNumberofRows(), k = mi::GetNumberofColumns();
@@ -317,7 +318,13 @@ void InstallStandInServices() {
         Fill(*entry, Recorder(name));
     Fill(s.AddCriterion, AppendAction([](long n, bool& open) { AppendLines(true, n, open); }));
     Fill(s.AddOption, AppendAction([](long n, bool& open) { AppendLines(false, n, open); }));
-    Fill(s.AddParetoCharttoWorksheet, Action(ResultChart));
+    // A library that draws its own kinds' charts keeps them; the Pugh chart joins.
+    s.AddParetoCharttoWorksheet = [previous = s.AddParetoCharttoWorksheet] {
+        if (mi::GetWorksheetType() == qelTavrin3::qelPugh || !previous)
+            ResultChart();
+        else
+            previous();
+    };
     Fill(s.CalculateQELScores, Action([] { Calculation("CalculateQELScores"); }));
     Fill(s.CalculateTOPSISScores, Action([] { Calculation("CalculateTOPSISScores"); }));
     Fill(s.Pugh_CheckforCompleteness, std::function<long(qelxl::Worksheet&)>(EmptyRelationships));

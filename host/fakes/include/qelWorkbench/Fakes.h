@@ -56,7 +56,8 @@ void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry);
 // Fills the entries of qelTavrin3's service table that no landed library
 // fills: the selection matrices, the QFD toolbox and flow-down, the
 // new-worksheet dialog, the toolbar chooser, the about box and the splash
-// window. Entries already filled are kept.
+// window. Entries already filled are kept; the result chart of Pugh matrices
+// joins a chart routine a landed library filled in.
 void InstallStandInServices();
 
 // The kinds the stand-in new-worksheet dialog knows, by the word a user types.
