@@ -1,6 +1,5 @@
 #include "addin_fixture.h"
 
-#include "qelTavrin3/Services.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Templates.h"
 
@@ -9,37 +8,10 @@
 
 #include "qel/errorhandler.h"
 
-#include <cstdlib>
-#include <unistd.h>
 
 namespace hosttest {
 
-namespace {
-
-void SetEnv(const char* name, const std::string& value, std::optional<std::string>& saved) {
-    const char* old = std::getenv(name);
-    saved = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv(name, value.c_str(), 1);
-}
-
-void RestoreEnv(const char* name, const std::optional<std::string>& saved) {
-    if (saved)
-        ::setenv(name, saved->c_str(), 1);
-    else
-        ::unsetenv(name);
-}
-
-} // namespace
-
 AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
-    home = std::filesystem::temp_directory_path() /
-           ("qel_host_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home);
-    SetEnv("XDG_CONFIG_HOME", (home / "config").string(), savedConfig);
-    SetEnv("XDG_STATE_HOME", (home / "state").string(), savedState);
-    qelTavrin3::State() = {};
-    qelTavrin3::Services() = {};
     qelWorkbench::fakes::InstallStandInServices();
     qelWorkbench::fakes::Calls().Clear();
     qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());
@@ -66,12 +38,6 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
 AddinFixture::~AddinFixture() {
     addin.reset();
     boxes.reset();
-    qelTavrin3::Services() = {};
-    qelTavrin3::State() = {};
-    qelcommon::m_Interface::Reporter().SetupErrorHandling(nullptr, {});
-    RestoreEnv("XDG_CONFIG_HOME", savedConfig);
-    RestoreEnv("XDG_STATE_HOME", savedState);
-    std::filesystem::remove_all(home);
 }
 
 qelxl::Worksheet& AddinFixture::Sheet(long kind, const std::string& name) {

@@ -4,6 +4,8 @@
 // in a folder of the test's own.
 #pragma once
 
+#include "support/test_home.h"
+
 #include "qelWorkbench/Addin.h"
 #include "qelWorkbench/Fakes.h"
 
@@ -41,8 +43,7 @@ public:
     // The procedure of the last error handed over, empty when none.
     std::string LastProcedure() const;
 
-    std::filesystem::path home;
-    std::optional<std::string> savedConfig, savedState;
+    TestHome home;
     qelxl::Application app;
     qelxl::Workbook* book = nullptr;
     qelxl::UserActions user{app};

@@ -60,38 +60,23 @@ void SheetArea::SelectAddress(const std::string& address) {
 void SheetArea::EnsureVisible(long row, long column) {
     SheetLayout layout = Layout();
     const ViewState v = View();
-    long newRow = scrollRow_, newCol = scrollCol_;
-    if (row > v.frozenRows) {
-        auto span = layout.RowSpan(row);
-        if (row < scrollRow_) newRow = row;
-        else if (!span || span->end > layout.Viewport().height()) {
-            // Scroll so that the row is the last one shown whole.
-            const double ppp = layout.Ppp();
-            double room = (layout.Viewport().height() - (layout.Panes().empty() ? 0 : layout.Panes().back().rect.top())) / ppp;
-            long r = row;
-            double used = qelxl::RowsHeight(*sheet_, r, r);
-            while (r > v.frozenRows + 1 && used + qelxl::RowsHeight(*sheet_, r - 1, r - 1) <= room) {
-                --r;
-                used += qelxl::RowsHeight(*sheet_, r, r);
-            }
-            newRow = r;
-        }
-    }
-    if (column > v.frozenCols) {
-        auto span = layout.ColumnSpan(column);
-        if (column < scrollCol_) newCol = column;
-        else if (!span || span->end > layout.Viewport().width()) {
-            const double ppp = layout.Ppp();
-            double room = (layout.Viewport().width() - (layout.Panes().empty() ? 0 : layout.Panes().back().rect.left())) / ppp;
-            long c = column;
-            double used = qelxl::ColumnsWidth(*sheet_, c, c);
-            while (c > v.frozenCols + 1 && used + qelxl::ColumnsWidth(*sheet_, c - 1, c - 1) <= room) {
-                --c;
-                used += qelxl::ColumnsWidth(*sheet_, c, c);
-            }
-            newCol = c;
-        }
-    }
+    const QRect scrolled = layout.Panes().empty() ? QRect() : layout.Panes().back().rect;
+    // The first line the scrolled pane must start at for `line` to show whole.
+    auto first = [&](long line, long frozen, long now, std::optional<LineSpan> span, int end, int start, bool rows) {
+        if (line <= frozen) return now;
+        if (line < now) return line;
+        if (span && span->end <= end) return now;
+        const double room = (end - start) / layout.Ppp();
+        auto size = [&](long l) { return rows ? qelxl::RowsHeight(*sheet_, l, l) : qelxl::ColumnsWidth(*sheet_, l, l); };
+        long at = line;
+        double used = size(at);
+        while (at > frozen + 1 && used + size(at - 1) <= room)
+            used += size(--at);
+        return at;
+    };
+    long newRow = first(row, v.frozenRows, scrollRow_, layout.RowSpan(row), layout.Viewport().height(), scrolled.top(), true);
+    long newCol = first(column, v.frozenCols, scrollCol_, layout.ColumnSpan(column), layout.Viewport().width(),
+                        scrolled.left(), false);
     if (newRow != scrollRow_ || newCol != scrollCol_) ScrollTo(newRow, newCol);
 }
 

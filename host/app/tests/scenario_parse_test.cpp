@@ -50,17 +50,17 @@ TEST(Scenario, WordsAndQuotes) {
 
 TEST_F(WindowTest, ALineNotUnderstoodRunsNothing) {
     Start();
-    std::filesystem::path file = home / "bad.txt";
+    std::filesystem::path file = home->Path() / "bad.txt";
     std::ofstream(file) << "new\nnew\nwhat-is-this\nnew\n";
-    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home), 2);
+    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 2);
     EXPECT_EQ(app.Workbooks().Count(), 1) << "not even the lines before it ran";
 }
 
 TEST_F(WindowTest, AFailingStepStopsTheRun) {
     Start();
-    std::filesystem::path file = home / "fails.txt";
+    std::filesystem::path file = home->Path() / "fails.txt";
     std::ofstream(file) << "type A1 5\nexpect-value A1 6\nnew\n";
-    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home), 1);
+    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 1);
     EXPECT_EQ(app.Workbooks().Count(), 1) << "nothing after the failed step ran";
     EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(5.0));
 }

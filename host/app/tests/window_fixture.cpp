@@ -3,47 +3,15 @@
 #include "qelWorkbench/Fakes.h"
 #include "qelWorkbench/app/Composition.h"
 
-#include "qelTavrin3/Services.h"
-#include "qelTavrin3/State.h"
-
-#include "common/ErrorReporting.h"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
-#include <cstdlib>
-#include <unistd.h>
 
 namespace windowtest {
 
-namespace {
-
-void SetEnv(const char* name, const std::string& value, std::optional<std::string>& saved) {
-    const char* old = std::getenv(name);
-    saved = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv(name, value.c_str(), 1);
-}
-
-void RestoreEnv(const char* name, const std::optional<std::string>& saved) {
-    if (saved)
-        ::setenv(name, saved->c_str(), 1);
-    else
-        ::unsetenv(name);
-}
-
-} // namespace
-
 void WindowTest::SetUp() {
-    home = std::filesystem::temp_directory_path() /
-           ("qel_window_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    SetEnv("XDG_CONFIG_HOME", (home / "config").string(), savedConfig);
-    SetEnv("XDG_STATE_HOME", (home / "state").string(), savedState);
-    qelTavrin3::State() = {};
-    qelTavrin3::Services() = {};
+    home = std::make_unique<hosttest::TestHome>();
     qelWorkbench::fakes::Calls().Clear();
     boxes = std::make_unique<qel::msgbox::Script>();
     dialogs = std::make_unique<qelcommon::FileDialogScript>();
@@ -72,12 +40,7 @@ void WindowTest::TearDown() {
     window.reset();
     dialogs.reset();
     boxes.reset();
-    qelTavrin3::Services() = {};
-    qelTavrin3::State() = {};
-    qelcommon::m_Interface::Reporter().SetupErrorHandling(nullptr, {});
-    RestoreEnv("XDG_CONFIG_HOME", savedConfig);
-    RestoreEnv("XDG_STATE_HOME", savedState);
-    std::filesystem::remove_all(home);
+    home.reset();
 }
 
 qelxl::Worksheet& WindowTest::NewMethodSheet(const std::string& kind, const std::string& name, int rows, int columns) {

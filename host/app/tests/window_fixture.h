@@ -3,6 +3,8 @@
 // and file dialog scripted, settings and logs in a folder of the test's own.
 #pragma once
 
+#include "support/test_home.h"
+
 #include "qelWorkbench/app/MainWindow.h"
 #include "qelWorkbench/app/SheetArea.h"
 
@@ -48,8 +50,7 @@ protected:
     std::vector<std::string> Boxes() const;
     QImage Picture();
 
-    std::filesystem::path home;
-    std::optional<std::string> savedConfig, savedState;
+    std::unique_ptr<hosttest::TestHome> home;
     qelxl::Application app;
     qelxl::Workbook* book = nullptr;
     std::unique_ptr<qel::msgbox::Script> boxes;

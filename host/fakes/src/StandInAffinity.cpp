@@ -28,17 +28,11 @@ const std::regex kGroupTitle("G_([0-9]+)");
 const std::regex kGroupedIdea("G_([0-9]+)#([0-9]+)");
 const std::regex kUngroupedIdea("I_([0-9]+)_([0-9]+)");
 
-class StandInAffinity final : public AffinityObject {
+class StandInAffinity final : public AffinityObject, private StandIn {
 public:
-    ~StandInAffinity() override { Note("Release"); }
-    void SetExcelInstance(qelxl::Application* obj, qel::WindowHandle) override {
-        app_ = obj;
-        Note("SetExcelInstance");
-    }
-    void SetWorksheet(qelxl::Worksheet* obj) override {
-        sheet_ = obj;
-        Note("SetWorksheet(" + SheetLabel(obj) + ")");
-    }
+    StandInAffinity() : StandIn("Affinity") {}
+    void SetExcelInstance(qelxl::Application* obj, qel::WindowHandle hwnd) override { KeepInstance(obj, hwnd); }
+    void SetWorksheet(qelxl::Worksheet* obj) override { KeepSheet(obj, "SetWorksheet"); }
     std::string Version() override { return "3.10.92"; }
 
     void ProblemStatement() override {
@@ -145,8 +139,6 @@ public:
     void Options() override { Note("Options"); }
 
 private:
-    static void Note(const std::string& member) { Calls().Note("Affinity." + member); }
-
     long Kind() const {
         if (!sheet_) return 0;
         return qelcommon::m_Interface::ReadNumberSetting(*sheet_, "qelWorksheetType").value_or(0);
@@ -223,9 +215,6 @@ private:
             // A sheet without the macro draws all the same.
         }
     }
-
-    qelxl::Application* app_ = nullptr;
-    qelxl::Worksheet* sheet_ = nullptr;
 };
 
 } // namespace

@@ -98,17 +98,11 @@ void AddFMEANames(qelxl::Worksheet& ws) {
             AddSetting(ws, "qelFMEARPNColor_" + std::to_string(i) + "_" + std::to_string(j), NumberSetting(65280));
 }
 
-class StandInFMEA final : public FMEAObject {
+class StandInFMEA final : public FMEAObject, private StandIn {
 public:
-    ~StandInFMEA() override { Note("Release"); }
-    void SetExcelInstance(qelxl::Application* obj, qel::WindowHandle) override {
-        app_ = obj;
-        Note("SetExcelInstance");
-    }
-    void SetExcelWorksheet(qelxl::Worksheet* obj) override {
-        sheet_ = obj;
-        Note("SetExcelWorksheet(" + SheetLabel(obj) + ")");
-    }
+    StandInFMEA() : StandIn("FMEA") {}
+    void SetExcelInstance(qelxl::Application* obj, qel::WindowHandle hwnd) override { KeepInstance(obj, hwnd); }
+    void SetExcelWorksheet(qelxl::Worksheet* obj) override { KeepSheet(obj, "SetExcelWorksheet"); }
     void Calendar() override { Note("Calendar"); }
     void Import() override { Note("Import"); }
     void NewWorksheet() override {
@@ -129,11 +123,6 @@ public:
     void UnGroupFMEA() override { Note("UnGroupFMEA"); }
     void Sort() override { Note("Sort"); }
     std::string Version() override { return "3.10.59"; }
-
-private:
-    static void Note(const std::string& member) { Calls().Note("FMEA." + member); }
-    qelxl::Application* app_ = nullptr;
-    qelxl::Worksheet* sheet_ = nullptr;
 };
 
 } // namespace

@@ -43,20 +43,13 @@ private:
     StandInTRIZ& owner_;
 };
 
-class StandInTRIZ final : public TRIZObject {
+class StandInTRIZ final : public TRIZObject, private StandIn {
 public:
-    ~StandInTRIZ() override {
-        delete window_;
-        Note("Release");
-    }
-    void SetExcelInstance(qelxl::Application* obj, qel::WindowHandle hwnd) override {
-        app_ = obj;
-        hwnd_ = hwnd;
-        Note("SetExcelInstance");
-    }
+    StandInTRIZ() : StandIn("TRIZ") {}
+    ~StandInTRIZ() override { delete window_; }
+    void SetExcelInstance(qelxl::Application* obj, qel::WindowHandle hwnd) override { KeepInstance(obj, hwnd); }
     void SetExcelWorksheet(qelxl::Worksheet* obj) override {
-        sheet_ = obj;
-        Note("SetExcelWorksheet(" + SheetLabel(obj) + ")");
+        KeepSheet(obj, "SetExcelWorksheet");
         if (window_) window_->lb_Session->setText(QString::fromStdString("Session: " + SheetLabel(sheet_)));
     }
     void ShowTRIZ() override {
@@ -95,10 +88,6 @@ public:
     }
 
 private:
-    static void Note(const std::string& member) { Calls().Note("TRIZ." + member); }
-    qelxl::Application* app_ = nullptr;
-    qel::WindowHandle hwnd_ = 0;
-    qelxl::Worksheet* sheet_ = nullptr;
     QPointer<TRIZWindow> window_;
 };
 

@@ -7,10 +7,6 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
-
 namespace qelWorkbench::fakes {
 
 namespace {
@@ -40,30 +36,16 @@ void ListRule(qelxl::Worksheet& ws, const char* cell, const char* list, const ch
     v.ErrorMessage = message;
 }
 
-std::vector<std::uint8_t> CalculatorPicture() {
-    QImage image(24, 24, QImage::Format_ARGB32);
-    image.fill(QColor(255, 255, 204));
-    QPainter p(&image);
-    p.setPen(QColor(0, 0, 128));
-    p.drawRect(2, 2, 19, 19);
-    p.drawRect(5, 5, 13, 4);
-    for (int x : {5, 11})
-        for (int y : {12, 16})
-            p.drawRect(x, y, 3, 2);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {bytes.begin(), bytes.end()};
-}
-
-// The picture that tells the user a matrix is not calculated.
+// The mark that tells the user a matrix is not calculated.
 void Calculator(qelxl::Worksheet& ws) {
     qelxl::Range at = ws.Cells(5, 10);
-    qelxl::Shape& s = ws.Shapes().AddPicture(CalculatorPicture(), static_cast<float>(at.Left()),
-                                              static_cast<float>(at.Top()), 18, 18);
+    qelxl::Shape& s = ws.Shapes().AddShape(qelxl::msoShapeRoundedRectangle, static_cast<float>(at.Left()),
+                                           static_cast<float>(at.Top()), 80, 16);
     s.SetName("qelCalculator");
+    s.TextFrame.SetText("Not calculated");
+    s.TextFrame.Font.Size = 8;
+    s.TextFrame.MarginTop = s.TextFrame.MarginBottom = 1;
+    s.Fill.ForeColor.SetRGB(qelxl::RGB(255, 255, 204));
     s.Visible = false;
 }
 

@@ -1,9 +1,12 @@
 // What the stand-ins share.
 #pragma once
 
+#include "qelWorkbench/Fakes.h"
+
 #include "qel/errorhandler.h"
 #include "qel/sheet/sheet.h"
 
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -15,6 +18,34 @@ namespace qelWorkbench::fakes {
 // after a reported failure.
 qelxl::Worksheet* CopyStandInTemplate(qelxl::Application& app, std::string_view base, std::string_view templateName,
                                       std::string_view library);
+
+// What every stand-in object keeps and how it notes its calls in the log:
+// "<object>.<member>", the hand-overs with the sheet's name.
+class StandIn {
+protected:
+    explicit StandIn(std::string object) : object_(std::move(object)) {}
+    ~StandIn() { Note("Release"); }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    void Note(const std::string& member) const { Calls().Note(object_ + "." + member); }
+    void KeepInstance(qelxl::Application* app, qel::WindowHandle hwnd) {
+        app_ = app;
+        hwnd_ = hwnd;
+        Note("SetExcelInstance");
+    }
+    void KeepSheet(qelxl::Worksheet* sheet, const char* member) {
+        sheet_ = sheet;
+        Note(std::string(member) + "(" + SheetLabel(sheet) + ")");
+    }
+
+    qelxl::Application* app_ = nullptr;
+    qel::WindowHandle hwnd_ = 0;
+    qelxl::Worksheet* sheet_ = nullptr;
+
+private:
+    std::string object_;
+};
 
 // The host's main window of a handle, nullptr for none.
 QWidget* HostWidget(qel::WindowHandle handle);
