@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -135,6 +136,12 @@ void MainWindow::BuildFormulaBar() {
         area_->setFocus();
     });
     connect(formula_, &QLineEdit::returnPressed, this, &MainWindow::CommitFormulaBar);
+    // Escape in the formula bar gives the cell's content back.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), formula_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(cancel, &QShortcut::activated, this, [this] {
+        RefreshFormulaBar();
+        area_->setFocus();
+    });
 }
 
 void MainWindow::CommitFormulaBar() {
