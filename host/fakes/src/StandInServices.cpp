@@ -197,6 +197,21 @@ void NextQFD() {
     bracket.finish();
 }
 
+// The comment dialog: the active cell's note text asked in an input box.
+void CommentDialog() {
+    Note("frm_CommentHyperlink");
+    if (!State().ExcelInstance) return;
+    qelxl::Application& app = *State().ExcelInstance;
+    qelxl::Range cell = app.ActiveCell();
+    std::string text = qel::InputBox("Comment:", "Comment and Hyperlink", cell.NoteText());
+    if (text.empty()) return;
+    qelxl::Worksheet& ws = cell.Parent();
+    const bool wasProtected = ws.ProtectContents();
+    if (wasProtected) ws.Unprotect(qelTavrin3::WorksheetPassword());
+    cell.SetNoteText(text);
+    if (wasProtected) ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
+}
+
 // The toolbar chooser: a box per command bar, Apply and Close.
 class ToolbarChooser : public QDialog {
 public:
@@ -310,7 +325,6 @@ void InstallStandInServices() {
              {&s.frm_NextImportance, "frm_NextImportance"},
              {&s.frm_AffinityFlowDown, "frm_AffinityFlowDown"},
              {&s.frm_Formatting, "frm_Formatting"},
-             {&s.frm_CommentHyperlink, "frm_CommentHyperlink"},
              {&s.frm_MultiSort, "frm_MultiSort"},
              {&s.frm_About, "frm_About"},
              {&s.frm_Splash, "frm_Splash"},
@@ -337,6 +351,7 @@ void InstallStandInServices() {
              return true;
          }));
     Fill(s.frm_New, Action(NewWorksheet));
+    Fill(s.frm_CommentHyperlink, Action(CommentDialog));
     Fill(s.frm_NextQFD, Action(NextQFD));
     Fill(s.frm_Toolbar, Action(ShowToolbarChooser));
     Fill(s.frm_QFDToolbox, Action(ShowToolbox));
