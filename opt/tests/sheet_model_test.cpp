@@ -2,6 +2,7 @@
 // spreadsheet engine.
 #include "qelopt3/SheetHost.h"
 #include "qelopt3/c_sa_Analysis.h"
+#include "test_util.h"
 
 #include "qel/msgbox.h"
 
@@ -71,9 +72,12 @@ TEST(SheetModel, FailingMacroLeavesTheInputFormulaInPlace) {
     xs(1) = SheetRange(m.ws->Range("A1"));
     Array1<double> d1, d2;
     qel::msgbox::Script script;
+    testing::ErrorFormWatch errors;
     c_sa_Analysis sa;
     sa.CalcDerivatives(xs, SheetRange(m.ws->Range("B1")), d1, d2, "Before", "");
-    ASSERT_EQ(script.Count(), 1u);
+    EXPECT_EQ(script.Count(), 0u);
+    ASSERT_EQ(errors.Count(), 1);
+    EXPECT_NE(errors.Text().find("Macro refused"), std::string::npos);
     EXPECT_EQ(m.ws->Range("A1").Formula(), "=C1");
     EXPECT_EQ(qel::CDbl(m.ws->Range("B1").Value()), -5.0);
 }
