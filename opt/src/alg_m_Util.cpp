@@ -46,12 +46,17 @@ bool IsRange(const Field& v) {
     });
 }
 
-std::string LocalNumberText(double d) {
-    std::string text = qel::NumberToString(d);
+std::string DecimalSeparator() {
     std::string separator = ".";
     qel::ResumeNext([&] {
         if (Library().xl) separator = Library().xl->DecimalSeparator();
     });
+    return separator.empty() ? "." : separator;
+}
+
+std::string LocalNumberText(double d) {
+    std::string text = qel::NumberToString(d);
+    const std::string separator = DecimalSeparator();
     if (separator == ".") return text;
     const std::size_t point = text.find('.');
     if (point != std::string::npos) text.replace(point, 1, separator);

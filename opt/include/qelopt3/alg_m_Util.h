@@ -39,6 +39,8 @@ void CheckCell(Range& cell, std::string& callerName, bool allowEmpty, bool rejec
 bool IsErrorValue(Range& cell);
 void ShowCell(Range& cell);
 
+// The spreadsheet's decimal separator (a point when no spreadsheet is known).
+std::string DecimalSeparator();
 // A number as text with up to 15 significant digits and the spreadsheet's
 // decimal separator (a point when no spreadsheet is known).
 std::string LocalNumberText(double d);
