@@ -24,6 +24,8 @@ public:
     void distType(const std::string&) override {}
     void param1(double) override {}
     void param2(double) override {}
+    void param3(double) override {}
+    void param4(double) override {}
     qel::Variant ltl() const override { return "-Infinity"; }
     qel::Variant utl() const override { return "+Infinity"; }
     void ltl(const std::string&) override {}

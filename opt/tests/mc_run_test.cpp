@@ -382,7 +382,12 @@ TEST(MonteCarloRun, ForTheOptimiserNothingShowsAndNoSetupMacroRuns) {
     LinearAndSquare m;
     m.Load(60, 60);
     m.mc.SetupMacroName = "Setup";
-    ASSERT_TRUE(m.mc.RunMC(false, true));
+    qel::msgbox::Script script; // the traces still show
+    ASSERT_TRUE(m.mc.RunMC(true, true));
+    ASSERT_EQ(script.Count(), 3u);
+    EXPECT_EQ(script.Shown()[0].request.prompt, "zeroing Y sums");
+    EXPECT_EQ(script.Shown()[1].request.prompt, "initializing X's");
+    EXPECT_EQ(script.Shown()[2].request.prompt, "starting trials");
     EXPECT_TRUE(log.texts.empty());
     EXPECT_FALSE(Headless().MonteCarloStatusLoaded());
     EXPECT_TRUE(m.book->ran.empty());

@@ -6,7 +6,6 @@
 #include "qel/gui/picture_box.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -41,6 +40,7 @@ QColor alg_f_MonteCarloStatus::BackgroundColour() const {
 void alg_f_MonteCarloStatus::ClearBar() {
     bar_ = QImage(std::max(1, Picture1->width()), std::max(1, Picture1->height()), QImage::Format_RGB32);
     bar_.fill(BackgroundColour());
+    drawnTo_ = 0;
     Picture1->SetImage(bar_);
 }
 
@@ -62,11 +62,20 @@ void alg_f_MonteCarloStatus::UpdateMe(const std::string& text, long position, lo
     double fraction = total != 0 ? std::fabs(static_cast<double>(position) / static_cast<double>(total)) : 1.0;
     if (fraction > 1) fraction = 1;
     if (bar_.width() != Picture1->width() || bar_.height() != Picture1->height()) ClearBar();
-    const double w = static_cast<double>(bar_.width()) * fraction;
+    // The bar in navy from the left up to w (rounded to whole pixels), the box's
+    // background after it. Only the columns that change are written: updates
+    // come once per trial.
+    const int w = static_cast<int>(std::lround(static_cast<double>(bar_.width()) * fraction));
     if (w > 0) {
-        QPainter p(&bar_);
-        p.fillRect(QRectF(0, 0, w, bar_.height()), *qel::gui::BrushColor(kBarColour));
-        if (fraction < 1) p.fillRect(QRectF(w, 0, bar_.width() - w, bar_.height()), BackgroundColour());
+        const QRgb navy = qel::gui::BrushColor(kBarColour)->rgb();
+        const QRgb back = BackgroundColour().rgb();
+        const int from = std::min(w, drawnTo_), to = std::max(w, drawnTo_);
+        for (int y = 0; y < bar_.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bar_.scanLine(y));
+            for (int x = from; x < to; ++x)
+                line[x] = x < w ? navy : back;
+        }
+        drawnTo_ = w;
     }
     if (!sincePaint_.isValid() || sincePaint_.elapsed() >= kRepaintMilliseconds) Refresh();
 }

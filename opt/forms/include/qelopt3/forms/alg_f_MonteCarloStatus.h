@@ -53,6 +53,7 @@ private:
     bool userCancel_ = false;
     std::string text_;
     QImage bar_;
+    int drawnTo_ = 0; // pixels 0 .. drawnTo_ - 1 are navy, the rest background
     QElapsedTimer sincePaint_;
 };
 
