@@ -14,6 +14,7 @@
 // "key value" lines. When the engine's and the C++ model's responses disagree
 // (mean or standard deviation beyond 1e-12 relative) it prints the
 // differences instead of figures and ends with exit code 1.
+#include "fake_host.h"
 #include "mc_model.h"
 
 #include "qelopt3/SheetHost.h"
@@ -63,7 +64,8 @@ private:
     std::string address_;
 };
 
-class ModelHost : public Application {
+// The in-memory spreadsheet of the engine's tests, whose Calculate is the model.
+class ModelHost : public qelopt3::testing::FakeBook {
 public:
     ModelHost() {
         for (int i = 0; i < 5; ++i)
@@ -79,29 +81,9 @@ public:
         responses[0]->value = y[0];
         responses[1]->value = y[1];
     }
-    qel::Variant Run(const std::string&, const qel::MacroArgs&) override { return {}; }
-    std::string Version() override { return "9.0"; }
-    std::string OperatingSystem() override { return "bench"; }
-    std::string DecimalSeparator() override { return "."; }
-    void SetStatusBar(const qel::Variant&) override {}
-    bool ScreenUpdating() override { return screen_; }
-    void SetScreenUpdating(bool on) override { screen_ = on; }
-    long Calculation() override { return calculation_; }
-    void SetCalculation(long mode) override { calculation_ = mode; }
-    bool EnableEvents() override { return true; }
-    void SetEnableEvents(bool) override {}
-    bool DisplayAlerts() override { return true; }
-    void SetDisplayAlerts(bool) override {}
-    WorkbookPtr Workbooks(const std::string&) override { qel::RaiseRuntime(qel::vb::SubscriptOutOfRange); }
-    WorkbookPtr ActiveWorkbook() override { qel::RaiseRuntime(qel::vb::ObjectNotSet); }
-    WorkbookPtr AddWorkbook() override { qel::RaiseRuntime(qel::vb::ApplicationDefined); }
 
     std::array<std::shared_ptr<ModelCell>, 5> inputs;
     std::array<std::shared_ptr<ModelCell>, 2> responses;
-
-private:
-    bool screen_ = true;
-    long calculation_ = xlCalculationAutomatic;
 };
 
 Application& ModelCell::GetApplication() {

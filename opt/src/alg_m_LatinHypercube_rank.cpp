@@ -179,36 +179,40 @@ void RankColumns(RankScratch& w, Matrix& X, std::size_t n, std::size_t k) {
     }
 }
 
+// The scratch sized for X's n rows and k columns, with the sample's columns
+// taken from S; false for an empty X.
+bool Prepare(RankScratch& w, const Matrix& X, const Matrix& S, std::size_t& n, std::size_t& k) {
+    n = static_cast<std::size_t>(X.Rows());
+    k = static_cast<std::size_t>(X.Cols());
+    if (n == 0 || k == 0) return false;
+    w.mixed.resize(k * n);
+    w.sample.resize(k * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double* s = S.RowData(static_cast<long>(i) + 1);
+        for (std::size_t l = 0; l < k; ++l)
+            w.sample[l * n + i] = s[l];
+    }
+    return true;
+}
+
 } // namespace
 
 void InduceRankOrder(Matrix& X, const Matrix& S) {
     RankScratch& w = Scratch();
-    const std::size_t n = static_cast<std::size_t>(X.Rows()), k = static_cast<std::size_t>(X.Cols());
-    if (n == 0 || k == 0) return;
-    w.mixed.resize(k * n);
-    w.sample.resize(k * n);
+    std::size_t n = 0, k = 0;
+    if (!Prepare(w, X, S, n, k)) return;
     for (std::size_t i = 0; i < n; ++i) {
         const double* x = X.RowData(static_cast<long>(i) + 1);
-        const double* s = S.RowData(static_cast<long>(i) + 1);
-        for (std::size_t j = 0; j < k; ++j) {
+        for (std::size_t j = 0; j < k; ++j)
             w.mixed[j * n + i] = x[j];
-            w.sample[j * n + i] = s[j];
-        }
     }
     RankColumns(w, X, n, k);
 }
 
 void MixAndInduceRankOrder(Matrix& X, const Matrix& U) {
     RankScratch& w = Scratch();
-    const std::size_t n = static_cast<std::size_t>(X.Rows()), k = static_cast<std::size_t>(X.Cols());
-    if (n == 0 || k == 0) return;
-    w.mixed.resize(k * n);
-    w.sample.resize(k * n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double* x = X.RowData(static_cast<long>(i) + 1);
-        for (std::size_t l = 0; l < k; ++l)
-            w.sample[l * n + i] = x[l];
-    }
+    std::size_t n = 0, k = 0;
+    if (!Prepare(w, X, X, n, k)) return;
     // Entry (i, j) of the product adds x(i, l) * U(l, j) for l = 1, 2, ... as
     // MultiplyMatrices does, here a whole column at a time in the same order
     // of terms. The terms below U's diagonal are +0 (no sample value is

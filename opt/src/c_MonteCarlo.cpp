@@ -296,7 +296,8 @@ bool c_MonteCarlo::RunMC(bool dbg, bool forOpt) {
             app.Run(ombrelFile_ + "!" + SetupMacroName,
                     {qel::ObjectRef(&formulation_->Xs), qel::ObjectRef(&formulation_->Ys)});
         trail.Step(12);
-        if (VarContribs_.Rows() != nx || VarContribs_.Cols() != ny) RankCorrelations_.Resize(nx, ny);
+        // Both exist from LoadFormulation on; a formulation grown since gets them afresh.
+        if (RankCorrelations_.Rows() != nx || RankCorrelations_.Cols() != ny) RankCorrelations_.Resize(nx, ny);
         VarContribs_.Resize(nx, ny);
         if (dbg) qel::MsgBox("starting trials");
 

@@ -3,6 +3,7 @@
 // generations of a scripted run, the progress window at 25 %, the error form
 // with a raised error and the About box. Writes opt-<form>.png into the folder
 // given; exit code 1 when a picture could not be taken.
+#include "fake_host.h"
 #include "qelopt3/alg_m_Util.h"
 #include "qelopt3/alg_m_XLinterface.h"
 #include "qelopt3/forms/QtWindows.h"
@@ -24,28 +25,6 @@
 namespace {
 
 using namespace qelopt3;
-
-// A spreadsheet that only keeps its status bar.
-class StatusOnly : public Application {
-public:
-    void Calculate() override {}
-    qel::Variant Run(const std::string&, const qel::MacroArgs&) override { return {}; }
-    std::string Version() override { return "9.0"; }
-    std::string OperatingSystem() override { return "Windows (32-bit) NT 5.01"; }
-    std::string DecimalSeparator() override { return "."; }
-    void SetStatusBar(const qel::Variant&) override {}
-    bool ScreenUpdating() override { return true; }
-    void SetScreenUpdating(bool) override {}
-    long Calculation() override { return xlCalculationAutomatic; }
-    void SetCalculation(long) override {}
-    bool EnableEvents() override { return true; }
-    void SetEnableEvents(bool) override {}
-    bool DisplayAlerts() override { return true; }
-    void SetDisplayAlerts(bool) override {}
-    WorkbookPtr Workbooks(const std::string&) override { qel::RaiseRuntime(qel::vb::SubscriptOutOfRange); }
-    WorkbookPtr ActiveWorkbook() override { qel::RaiseRuntime(qel::vb::ObjectNotSet); }
-    WorkbookPtr AddWorkbook() override { qel::RaiseRuntime(qel::vb::ApplicationDefined); }
-};
 
 void Settle() {
     QElapsedTimer t;
@@ -94,7 +73,7 @@ int main(int argc, char* argv[]) {
     bool ok = true;
     {
         forms::QtWindows windows;
-        auto xl = std::make_shared<StatusOnly>();
+        auto xl = std::make_shared<qelopt3::testing::FakeBook>();
         Library().xl = xl;
 
         // Twelve generations of a run whose levels fall.
