@@ -9,6 +9,7 @@
 // an error instead of crashing. Range is a small value handle.
 #pragma once
 
+#include "qel/macroargs.h"
 #include "qel/variant.h"
 
 #include <cstdint>
@@ -548,8 +549,10 @@ private:
     Application* app_;
 };
 
-// A macro the host offers to Application.Run.
+// A macro the host offers to Application.Run: one that takes cell values, or
+// one that takes arguments of every kind Run passes (qel/macroargs.h).
 using Macro = std::function<Variant(const std::vector<Variant>& args)>;
+using MacroWithArgs = std::function<Variant(const qel::MacroArgs& args)>;
 // A macro of a sheet's code module; it runs for the sheet that carries the module.
 using SheetMacro = std::function<Variant(Worksheet& self, const std::vector<Variant>& args)>;
 // Writes a workbook to its file (FullName); raises on failure.
@@ -607,9 +610,11 @@ public:
     // "[Book!]CodeName.Macro", the macro of the code module of the sheet with
     // that code name in that workbook (the active one without a book part), run
     // for that sheet. A sheet macro is looked for nowhere else. Anything not
-    // found raises 1004 and runs nothing.
-    Variant Run(std::string_view macro, const std::vector<Variant>& args = {});
+    // found raises 1004 and runs nothing; more than 30 arguments raise 450. A
+    // macro of cell values refuses an array or object argument with 13.
+    Variant Run(std::string_view macro, const qel::MacroArgs& args = {});
     void RegisterMacro(std::string_view name, Macro macro);
+    void RegisterMacro(std::string_view name, MacroWithArgs macro);
     void UnregisterMacro(std::string_view name);
     void RegisterSheetMacro(std::string_view module, std::string_view name, SheetMacro macro);
     // True when Run would find `macro`; a bare "CodeName.Macro" is looked for in
@@ -671,14 +676,14 @@ private:
     std::string thousandsSeparator_ = ",";
     long sheetsInNewWorkbook_ = 3;
     int nextBook_ = 1;
-    std::vector<std::pair<std::string, Macro>> macros_;
+    std::vector<std::pair<std::string, MacroWithArgs>> macros_;
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, SheetMacro>>>> sheetMacros_;
     std::vector<std::string> callers_;
     std::vector<ApplicationEvents*> handlers_;
     WorkbookWriter writer_;
     Workbook* FirstShownBook() const;
     // The macro `text` names, bound to its sheet for a sheet macro; empty when none.
-    Macro Resolve(Workbook* context, std::string_view text);
+    MacroWithArgs Resolve(Workbook* context, std::string_view text);
     Range clipboard_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<qelxl::CommandBars> commandBars_;
