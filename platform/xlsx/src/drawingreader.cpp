@@ -280,14 +280,13 @@ private:
         if (pugi::xml_node def = Child(Child(Child(body, "lstStyle"), "lvl1pPr"), "defRPr")) base = RunFont(def, base);
         std::vector<TextRun> runs;
         bool first = true;
+        FontFormat lineEnd = base; // the font of the last paragraph's end
         for (pugi::xml_node p : body.children()) {
             if (Local(p) != "p") continue;
-            if (first) {
+            if (first)
                 t.HorizontalAlignment = Lookup(kHAlign, Child(p, "pPr").attribute("algn").as_string("l")).value_or(xlLeft);
-            } else {
-                FontFormat f = runs.empty() ? base : runs.back().font;
-                runs.push_back(TextRun{"\n", f});
-            }
+            else
+                runs.push_back(TextRun{"\n", lineEnd});
             for (pugi::xml_node r : p.children()) {
                 std::string_view l = Local(r);
                 if (l == "r" || l == "fld")
@@ -295,12 +294,11 @@ private:
                 else if (l == "br")
                     runs.push_back(TextRun{"\n", RunFont(Child(r, "rPr"), base)});
             }
-            if (first && runs.empty()) base = RunFont(Child(p, "endParaRPr"), base);
+            FontFormat before = runs.empty() ? base : runs.back().font;
+            lineEnd = Child(p, "endParaRPr") ? RunFont(Child(p, "endParaRPr"), base) : before;
+            if (first && runs.empty()) base = lineEnd;
             first = false;
         }
-        // Line breaks take the font of the text before them.
-        for (size_t i = 0; i < runs.size(); ++i)
-            if (runs[i].text == "\n" && i > 0) runs[i].font = runs[i - 1].font;
         if (runs.empty()) {
             t.Font = base;
             return;

@@ -3,6 +3,7 @@
 #include "zipio.h"
 
 #include <cstring>
+#include <functional>
 
 namespace qel::xlsx::detail {
 
@@ -92,11 +93,24 @@ OpaqueXml OpaqueLoader::Capture(const pugi::xml_node& node, const std::string& s
                                 const std::vector<Relationship>& rels) {
     pugi::xml_document copy;
     pugi::xml_node root = copy.append_copy(node);
-    // Declarations in scope move onto the element itself.
+    // Declarations in scope that the element uses move onto it.
+    std::set<std::string> used;
+    std::function<void(const pugi::xml_node&)> collect = [&](const pugi::xml_node& n) {
+        used.insert(std::string(Prefix(n.name())));
+        for (pugi::xml_attribute a : n.attributes()) {
+            std::string_view p = Prefix(a.name());
+            if (!p.empty() && p != "xmlns") used.insert(std::string(p));
+        }
+        for (pugi::xml_node c : n.children())
+            if (c.type() == pugi::node_element) collect(c);
+    };
+    collect(node);
     for (pugi::xml_node up = node.parent(); up; up = up.parent())
         for (pugi::xml_attribute a : up.attributes()) {
             std::string_view n = a.name();
-            if ((n == "xmlns" || n.substr(0, 6) == "xmlns:") && !root.attribute(a.name()))
+            bool declaration = n == "xmlns" || n.substr(0, 6) == "xmlns:";
+            std::string prefix(n == "xmlns" ? std::string_view() : n.substr(std::min<size_t>(6, n.size())));
+            if (declaration && used.count(prefix) && !root.attribute(a.name()))
                 root.append_attribute(a.name()) = a.value();
         }
     OpaqueXml out;

@@ -30,6 +30,11 @@ inline constexpr const char* kBase = "http://schemas.openxmlformats.org/officeDo
 std::string_view Kind(std::string_view type);
 } // namespace rel
 
+// The project's own part (code-module keys, exact places of drawing objects),
+// which other programs ignore.
+inline constexpr const char* kProjectRelType = "urn:qeltools:relationships:workbook";
+inline constexpr const char* kProjectNamespace = "urn:qeltools:workbook";
+
 struct Relationship {
     std::string id;
     std::string type;   // full type URI

@@ -8,6 +8,7 @@
 #include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/events.h"
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <filesystem>
@@ -151,6 +152,15 @@ void Load(ReadContext& ctx, Application& app) {
             book.Palette().SetColors(i, ctx.styles->Indexed().colors[static_cast<size_t>(i + 7)]);
     keep->dxfs = ctx.styles->Dxfs();
 
+    // The calculation mode of the first workbook opened becomes the
+    // application's, before the formulas come in: in manual calculation they
+    // keep the values the file gives them.
+    std::string_view mode = wb.child("calcPr").attribute("calcMode").value();
+    if (app.Workbooks().Count() == 1)
+        app.SetCalculation(mode == "manual" ? xlCalculationManual
+                           : mode == "autoNoTable" ? xlCalculationSemiautomatic
+                                                   : xlCalculationAutomatic);
+
     // Sheets: names, states, code names.
     struct SheetEntry {
         std::string name, part, state;
@@ -168,12 +178,12 @@ void Load(ReadContext& ctx, Application& app) {
     if (sheets.empty()) qel::Raise(kDamaged, kErrorSource, "The workbook part \"" + main + "\" lists no worksheet");
     while (book.Worksheets().Count() < static_cast<long>(sheets.size()))
         book.Worksheets().Add(nullptr, &book.Worksheets().Item(book.Worksheets().Count()));
+    // Names and code names are freed first: the file's may be taken by the
+    // new sheets' defaults.
     for (size_t i = 0; i < sheets.size(); ++i) {
         Worksheet& ws = book.Worksheets().Item(static_cast<long>(i) + 1);
-        try {
-            ws.SetName("~qel~" + std::to_string(i)); // free the names first
-        } catch (const qel::Error&) {
-        }
+        ws.SetName("~qel~" + std::to_string(i));
+        ws.SetCodeName("qelLoading" + std::to_string(i));
     }
     for (size_t i = 0; i < sheets.size(); ++i) {
         Worksheet& ws = book.Worksheets().Item(static_cast<long>(i) + 1);
@@ -210,6 +220,19 @@ void Load(ReadContext& ctx, Application& app) {
         Worksheet& ws = book.Worksheets().Item(static_cast<long>(i) + 1);
         ReadSheet(ctx, ws, static_cast<long>(i), sheets[i].part);
     }
+    // Sheets whose part named no code name get the first free default.
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        Worksheet& ws = book.Worksheets().Item(i);
+        if (ws.CodeName().rfind("qelLoading", 0) != 0) continue;
+        for (long n = 1;; ++n) {
+            try {
+                ws.SetCodeName("Sheet" + std::to_string(n));
+                break;
+            } catch (const qel::Error&) {
+            }
+        }
+    }
+    FinishLoading(book);
     // States last: the last visible sheet cannot be hidden.
     for (size_t i = 0; i < sheets.size(); ++i) {
         Worksheet& ws = book.Worksheets().Item(static_cast<long>(i) + 1);
@@ -229,12 +252,6 @@ void Load(ReadContext& ctx, Application& app) {
     }
     if (!keep->parts.empty() || !keep->definedNames.empty() || !keep->dxfs.empty())
         book.Foreign().push_back(keep);
-    // The calculation mode of the first workbook opened becomes the application's.
-    std::string_view mode = wb.child("calcPr").attribute("calcMode").value();
-    if (app.Workbooks().Count() == 1)
-        app.SetCalculation(mode == "manual" ? xlCalculationManual
-                           : mode == "autoNoTable" ? xlCalculationSemiautomatic
-                                                   : xlCalculationAutomatic);
 }
 
 // Restores what the open changed of the application, whatever happens.

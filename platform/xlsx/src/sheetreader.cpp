@@ -134,7 +134,7 @@ private:
     void ApplyStyle(const Area& a, long index) {
         const XfRecord& x = ctx_.styles->Xf(index);
         formats_.Apply(a, [&](CellFormat& f) { f = x.format; });
-        if (!x.locked) LoadLock(ws_, a, false);
+        if (!x.locked) Range(ws_, a).SetLocked(false);
     }
 
     void Columns(const pugi::xml_node& cols) {

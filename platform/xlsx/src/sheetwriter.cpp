@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace qel::xlsx::detail {
 
@@ -187,8 +188,16 @@ public:
             (void)f;
             rowAttrs_.emplace(row, LineAttributes{row, -1, false, -1});
         }
+        // Cells with a format of their own, and the cells where a formatted
+        // row meets a formatted column, which take the row's or the
+        // column's format as the engine decides and must say which.
+        for (const auto& [rc, f] : fg_.OwnCells())
+            formatOnly_.insert(rc);
+        for (const auto& [row, rf] : fg_.RowFormats())
+            for (const auto& [col, cf] : fg_.ColumnFormats())
+                formatOnly_.emplace(row, col);
         nextRowAttr_ = rowAttrs_.begin();
-        nextOwn_ = fg_.OwnCells().begin();
+        nextOwn_ = formatOnly_.begin();
     }
 
     void Run() {
@@ -207,17 +216,17 @@ private:
     // their own (at their start) and cells with only a format of their own.
     void FlushBefore(long row, long col) {
         auto before = [&](long r1, long c1) { return r1 < row || (r1 == row && c1 < col); };
-        const auto ownEnd = fg_.OwnCells().end();
+        const auto ownEnd = formatOnly_.end();
         for (;;) {
             bool haveAttr = nextRowAttr_ != rowAttrs_.end() && before(nextRowAttr_->first, 0);
-            bool haveOwn = nextOwn_ != ownEnd && before(nextOwn_->first.first, nextOwn_->first.second);
-            if (haveAttr && (!haveOwn || nextRowAttr_->first <= nextOwn_->first.first)) {
+            bool haveOwn = nextOwn_ != ownEnd && before(nextOwn_->first, nextOwn_->second);
+            if (haveAttr && (!haveOwn || nextRowAttr_->first <= nextOwn_->first)) {
                 if (nextRowAttr_->first > row_) OpenRow(nextRowAttr_->first);
                 ++nextRowAttr_;
             } else if (haveOwn) {
                 StoredCell only;
-                only.row = nextOwn_->first.first;
-                only.col = nextOwn_->first.second;
+                only.row = nextOwn_->first;
+                only.col = nextOwn_->second;
                 ++nextOwn_;
                 Cell(only);
             } else {
@@ -225,7 +234,7 @@ private:
             }
         }
         // A stored cell writes its own format.
-        if (nextOwn_ != ownEnd && nextOwn_->first == std::make_pair(row, col)) ++nextOwn_;
+        if (nextOwn_ != ownEnd && *nextOwn_ == std::make_pair(row, col)) ++nextOwn_;
     }
 
     void OpenRow(long row) {
@@ -339,7 +348,8 @@ private:
     const KeptSheet* kept_;
     std::map<long, LineAttributes> rowAttrs_;
     std::map<long, LineAttributes>::const_iterator nextRowAttr_;
-    std::map<std::pair<long, long>, CellFormat>::const_iterator nextOwn_;
+    std::set<std::pair<long, long>> formatOnly_;
+    std::set<std::pair<long, long>>::const_iterator nextOwn_;
     long row_ = 0;
     std::string ref_;
     CellFormat defaultFormat_;

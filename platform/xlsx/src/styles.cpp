@@ -28,7 +28,7 @@ const std::map<long, std::string>& Builtins() {
         {10, "0.00%"},
         {11, "0.00E+00"},
         {12, "# ?/?"},
-        {13, "# ??/??"},
+        {13, "# ?" "?/??"}, // split: "??/" would be a trigraph
         {14, "m/d/yyyy"},
         {15, "d-mmm-yy"},
         {16, "d-mmm"},

@@ -92,8 +92,5 @@ inline constexpr const char* kRels = "application/vnd.openxmlformats-package.rel
 inline constexpr const char* kProject = "application/vnd.qeltools.workbook+xml";
 } // namespace ct
 
-// The project's own part, which other programs ignore.
-inline constexpr const char* kProjectRelType = "urn:qeltools:relationships:workbook";
-inline constexpr const char* kProjectNamespace = "urn:qeltools:workbook";
 
 } // namespace qel::xlsx::detail
