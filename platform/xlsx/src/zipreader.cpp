@@ -30,7 +30,10 @@ namespace {
 } // namespace
 
 ZipReader::ZipReader(std::string bytes, const Limits& limits) : bytes_(std::move(bytes)), limits_(limits) {
+    // Every zip archive starts with a "PK" header; anything else is no
+    // package at all (libzip would take an empty buffer for an empty one).
     bool looksZip = bytes_.size() >= 4 && bytes_.compare(0, 2, "PK") == 0;
+    if (!looksZip) Refuse(kNotAPackage, "The file is not a workbook package (no zip archive)");
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
