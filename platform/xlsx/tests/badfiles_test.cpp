@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -36,9 +37,11 @@ std::string GoodFile() {
         Application app;
         Workbook& book = app.Workbooks().Add();
         book.Worksheets().Item(1).Range("A1").SetValue(1.0);
-        std::string path = xlsxtest::ArtefactDir() + "/good.xlsx";
+        std::string path = xlsxtest::ArtefactDir() + "/good-" + std::to_string(::getpid()) + ".xlsx";
         xl::saveWorkbook(book, path);
-        return Bytes(path);
+        std::string bytes = Bytes(path);
+        std::filesystem::remove(path);
+        return bytes;
     }();
     return bytes;
 }
@@ -50,7 +53,8 @@ struct MadePart {
     size_t repeat = 1;
 };
 std::string Package(const std::vector<MadePart>& parts, int level = 6) {
-    std::string path = xlsxtest::ArtefactDir() + "/made.zip";
+    // Tests run side by side: each writes its own file.
+    std::string path = xlsxtest::ArtefactDir() + "/made-" + std::to_string(::getpid()) + ".zip";
     zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     for (const MadePart& p : parts) {
         zipOpenNewFileInZip64(z, p.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level, 1);
@@ -59,7 +63,9 @@ std::string Package(const std::vector<MadePart>& parts, int level = 6) {
         zipCloseFileInZip(z);
     }
     zipClose(z, nullptr);
-    return Bytes(path);
+    std::string bytes = Bytes(path);
+    std::filesystem::remove(path);
+    return bytes;
 }
 
 const char* kTypes = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
@@ -182,7 +188,7 @@ TEST(BadFiles, AMissingFileIsNamed) {
 class FailedSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = xlsxtest::ArtefactDir() + "/failed-save";
+        dir = xlsxtest::ArtefactDir() + "/failed-save-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         target = dir + "/book.xlsx";
