@@ -33,7 +33,7 @@ std::string Bytes(const std::string& file) {
 
 // A small workbook of ours, as bytes.
 std::string GoodFile() {
-    static const std::string bytes = [] {
+    static const std::string good = [] {
         Application app;
         Workbook& book = app.Workbooks().Add();
         book.Worksheets().Item(1).Range("A1").SetValue(1.0);
@@ -43,7 +43,7 @@ std::string GoodFile() {
         std::filesystem::remove(path);
         return bytes;
     }();
-    return bytes;
+    return good;
 }
 
 // A package of the given parts, written by minizip; a part may be a run of
