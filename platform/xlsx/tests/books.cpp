@@ -358,8 +358,9 @@ void BuildFunctions(Worksheet& ws) {
         ws.Cells(i + 1, 1).SetValue(nums[i]);
         ws.Cells(i + 1, 2).SetValue(texts[i]);
     }
-    ws.Range("C1").SetValue(true);
-    ws.Range("C2").SetValue("12");
+    // No Booleans among the counted cells: LibreOffice counts them as numbers.
+    ws.Range("C1").SetValue("yes");
+    ws.Range("C2").SetValue(12.0);
     ws.Range("C4").SetValue(-3.5);
     const char* formulas[] = {
         "=ABS(-2.5)", "=ACOS(0.5)", "=AND(A1>1,A2>1)", "=AREAS((A1:A2,B1:B2))", "=ASIN(0.5)", "=ATAN(1)",
@@ -368,10 +369,10 @@ void BuildFunctions(Worksheet& ws) {
         "=COUNTBLANK(C1:C6)", "=COUNTIF(A1:A6,\">10\")", "=DEGREES(PI())", "=ERROR.TYPE(1/0)", "=EXP(1)",
         "=FALSE()", "=FIND(\"an\",B2)", "=FLOOR(2.5,1)", "=HLOOKUP(8,A1:B2,1,FALSE)", "=HYPERLINK(\"#Funcs!A1\",\"x\")",
         "=IF(A1>5,1,2)", "=IFERROR(1/0,\"none\")", "=INDEX(A1:B6,3,2)", "=INT(-2.5)", "=ISBLANK(C3)", "=ISERR(1/0)",
-        "=ISERROR(NA())", "=ISLOGICAL(C1)", "=ISNA(NA())", "=ISNONTEXT(A1)", "=ISNUMBER(C2)", "=ISTEXT(B1)",
+        "=ISERROR(NA())", "=ISLOGICAL(A1>1)", "=ISNA(NA())", "=ISNONTEXT(A1)", "=ISNUMBER(C2)", "=ISTEXT(B1)",
         "=LEFT(B2,3)", "=LEN(B3)", "=LN(10)", "=LOG(100,10)", "=LOG10(1000)", "=LOWER(B2)", "=MATCH(15,A1:A6,0)",
         "=MAX(A1:A6)", "=MEDIAN(A1:A6)", "=MID(B3,2,3)", "=MIN(A1:A6)", "=MOD(-7,3)", "=NA()",
-        "=NORMDIST(1,0,1,TRUE)", "=NORMINV(0.9,10,2)", "=NORMSDIST(1.5)", "=NORMSINV(0.975)", "=NOT(C1)",
+        "=NORMDIST(1,0,1,TRUE)", "=NORMINV(0.9,10,2)", "=NORMSDIST(1.5)", "=NORMSINV(0.975)", "=NOT(A1>5)",
         "=SUM(OFFSET(A1,1,0,2,1))", "=OR(A1>40,A6>40)", "=PI()", "=POWER(2,10)", "=PRODUCT(A1:A3)", "=PROPER(\"hello world\")",
         "=RADIANS(180)", "=RANK(15,A1:A6)", "=REPLACE(B1,1,1,\"A\")", "=REPT(\"ab\",3)", "=RIGHT(B5,2)",
         "=ROUND(2.675,2)", "=ROUNDDOWN(2.39,1)", "=ROUNDUP(2.31,1)", "=ROW(C5)", "=ROWS(A1:A6)", "=SEARCH(\"RR\",B3)",
