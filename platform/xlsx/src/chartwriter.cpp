@@ -144,8 +144,9 @@ void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool
         w.Start("a:noFill"), w.End();
     else if (s.Interior.Pattern != xlAutomatic)
         Solid(w, s.Interior.Color);
-    if (!(s.Border.LineStyle == xlContinuous && s.Border.Weight == xlThin && s.Border.AutomaticColor) || line ||
-        scatter)
+    // An automatic thin line is the chart's own: written, it would read as no
+    // line elsewhere.
+    if (!(s.Border.LineStyle == xlContinuous && s.Border.Weight == xlThin && s.Border.AutomaticColor))
         Line(w, s.Border);
     w.End();
     if (line || scatter) {
