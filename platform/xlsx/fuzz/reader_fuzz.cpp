@@ -34,7 +34,9 @@ void Put32(std::string& out, unsigned long v) {
 // A zip archive of stored (uncompressed) entries.
 std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& parts) {
     std::string out, central;
-    for (const auto& [name, data] : parts) {
+    for (const auto& part : parts) {
+        const std::string& name = part.first;
+        const std::string& data = part.second;
         unsigned long crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
         unsigned long offset = out.size();
         auto header = [&](std::string& h, bool centralEntry) {

@@ -129,8 +129,8 @@ void WriteColumns(XmlWriter& w, Worksheet& ws, CellStyles& styles) {
     std::vector<LineAttributes> cols = LinesWithAttributes(ws, false);
     const FormatGrid& fg = ws.Objects().Formats;
     // Columns with a format of their own but no other attribute.
-    for (const auto& [col, f] : fg.ColumnFormats()) {
-        (void)f;
+    for (const auto& entry : fg.ColumnFormats()) {
+        long col = entry.first;
         if (std::none_of(cols.begin(), cols.end(), [&](const LineAttributes& l) { return l.index == col; }))
             cols.push_back(LineAttributes{col, -1, false, -1});
     }
