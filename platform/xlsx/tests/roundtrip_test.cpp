@@ -299,8 +299,11 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     Shape& group = ws.Shapes().Item("Group 1");
     EXPECT_EQ(group.Type(), msoGroup);
     EXPECT_TRUE(group.Foreign());
+    EXPECT_EQ(ws.Shapes().Item("Diagram 1").Type(), msoSmartArt);
     std::string warnings = Join(report.warnings);
     EXPECT_NE(warnings.find("\"Group 1\""), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("\"Diagram 1\""), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("macros (xl/vbaProject.bin) were left out"), std::string::npos) << warnings;
 
     std::string path = Saved("foreign_resaved.xlsx");
     saveWorkbook(book, path);
@@ -310,6 +313,20 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     EXPECT_NE(Part(path, "xl/styles.xml").find("<dxfs count=\"1\">"), std::string::npos);
     EXPECT_NE(drawing.find("name=\"Inner B\""), std::string::npos);
     EXPECT_NE(Part(path, "xl/workbook.xml").find("_xlnm.Print_Area"), std::string::npos);
+    // The diagram's four parts come along, its ids pointing to them.
+    std::string rels = Part(path, "xl/drawings/_rels/drawing1.xml.rels");
+    for (const char* part : {"data1.xml", "layout1.xml", "quickStyle1.xml", "colors1.xml"}) {
+        EXPECT_NE(rels.find(std::string("../diagrams/") + part), std::string::npos) << part;
+        EXPECT_NO_THROW(Part(path, std::string("xl/diagrams/") + part)) << part;
+    }
+    size_t dm = drawing.find("r:dm=\"");
+    ASSERT_NE(dm, std::string::npos);
+    std::string id = drawing.substr(dm + 6, drawing.find('"', dm + 6) - dm - 6);
+    EXPECT_NE(rels.find("Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData\""),
+              std::string::npos) << rels;
+    // The macros stay out.
+    EXPECT_THROW(Part(path, "xl/vbaProject.bin"), qel::Error);
+    EXPECT_EQ(Part(path, "xl/_rels/workbook.xml.rels").find("vbaProject"), std::string::npos);
     // Cleared conditional formats are not written back.
     ws.Range("B2:B5").DeleteFormatConditions();
     saveWorkbook(book, path);

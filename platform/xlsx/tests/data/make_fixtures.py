@@ -5,8 +5,9 @@ program's own writer never writes but other programs do:
 sha512_protected.xlsx  a sheet protected by the SHA-512 form only (password
                        "kqz4702", 100,000 rounds; hashlib computes it).
 foreign.xlsx           shared formulas, inline strings, theme colours with
-                       tints, a one-cell and an absolute anchor, a group shape
-                       and a conditional format, written as another program
+                       tints, a one-cell and an absolute anchor, a group shape,
+                       a diagram (SmartArt) with its four parts, a conditional
+                       format and a macro part, written as another program
                        would.
 legacy_hashes.tsv      password and its 16-bit hash, from openpyxl.
 
@@ -48,6 +49,7 @@ BOOK_RELS = f"""<?xml version="1.0" encoding="UTF-8"?>
 <Relationship Id="rId1" Type="{REL}/worksheet" Target="worksheets/sheet1.xml"/>
 <Relationship Id="rId2" Type="{REL}/styles" Target="styles.xml"/>
 <Relationship Id="rId3" Type="{REL}/theme" Target="theme/theme1.xml"/>
+<Relationship Id="rId4" Type="http://schemas.microsoft.com/office/2006/relationships/vbaProject" Target="vbaProject.bin"/>
 </Relationships>"""
 
 THEME = """<?xml version="1.0" encoding="UTF-8"?>
@@ -83,6 +85,22 @@ SHEET = f"""<?xml version="1.0" encoding="UTF-8"?>
 SHEET_RELS = f"""<?xml version="1.0" encoding="UTF-8"?>
 <Relationships xmlns="{PKG}"><Relationship Id="rId1" Type="{REL}/drawing" Target="../drawings/drawing1.xml"/></Relationships>"""
 
+DGM = "http://schemas.openxmlformats.org/drawingml/2006/diagram"
+DRAWING_RELS = f"""<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="{PKG}">
+<Relationship Id="rId7" Type="{REL}/diagramData" Target="../diagrams/data1.xml"/>
+<Relationship Id="rId8" Type="{REL}/diagramLayout" Target="../diagrams/layout1.xml"/>
+<Relationship Id="rId9" Type="{REL}/diagramQuickStyle" Target="../diagrams/quickStyle1.xml"/>
+<Relationship Id="rId10" Type="{REL}/diagramColors" Target="../diagrams/colors1.xml"/>
+</Relationships>"""
+
+SMARTART = f"""<xdr:twoCellAnchor><xdr:from><xdr:col>8</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>
+<xdr:to><xdr:col>11</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>7</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>
+<xdr:graphicFrame macro=""><xdr:nvGraphicFramePr><xdr:cNvPr id="7" name="Diagram 1"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>
+<xdr:xfrm><a:off x="0" y="0"/><a:ext cx="0" cy="0"/></xdr:xfrm><a:graphic><a:graphicData uri="{DGM}">
+<dgm:relIds xmlns:dgm="{DGM}" xmlns:r="{REL}" r:dm="rId7" r:lo="rId8" r:qs="rId9" r:cs="rId10"/></a:graphicData></a:graphic>
+</xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>"""
+
 def shape(anchor, name, ident, x, y):
     return f"""<xdr:sp macro="" textlink=""><xdr:nvSpPr><xdr:cNvPr id="{ident}" name="{name}"/><xdr:cNvSpPr/></xdr:nvSpPr>
 <xdr:spPr><a:xfrm><a:off x="{x}" y="{y}"/><a:ext cx="1270000" cy="635000"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom>
@@ -98,6 +116,7 @@ DRAWING = f"""<?xml version="1.0" encoding="UTF-8"?>
 <xdr:to><xdr:col>7</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>14</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>
 <xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id="4" name="Group 1"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr/>
 {shape("", "Inner A", 5, 0, 0)}{shape("", "Inner B", 6, 0, 700000)}</xdr:grpSp><xdr:clientData/></xdr:twoCellAnchor>
+{SMARTART}
 </xdr:wsDr>"""
 
 
@@ -112,7 +131,12 @@ def foreign():
         "[Content_Types].xml": TYPES, "_rels/.rels": ROOT_RELS, "xl/workbook.xml": BOOK,
         "xl/_rels/workbook.xml.rels": BOOK_RELS, "xl/theme/theme1.xml": THEME, "xl/styles.xml": STYLES,
         "xl/worksheets/sheet1.xml": SHEET, "xl/worksheets/_rels/sheet1.xml.rels": SHEET_RELS,
-        "xl/drawings/drawing1.xml": DRAWING})
+        "xl/drawings/drawing1.xml": DRAWING, "xl/drawings/_rels/drawing1.xml.rels": DRAWING_RELS,
+        "xl/diagrams/data1.xml": f'<dgm:dataModel xmlns:dgm="{DGM}"><dgm:ptLst/></dgm:dataModel>',
+        "xl/diagrams/layout1.xml": f'<dgm:layoutDef xmlns:dgm="{DGM}"/>',
+        "xl/diagrams/quickStyle1.xml": f'<dgm:styleDef xmlns:dgm="{DGM}"/>',
+        "xl/diagrams/colors1.xml": f'<dgm:colorsDef xmlns:dgm="{DGM}"/>',
+        "xl/vbaProject.bin": "not a real macro project"})
 
 
 def sha512_protected():
