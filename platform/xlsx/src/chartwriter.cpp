@@ -34,14 +34,6 @@ void Val(XmlWriter& w, const char* element, long v) {
     Val(w, element, std::to_string(v));
 }
 
-void Solid(XmlWriter& w, long rgb) {
-    w.Start("a:solidFill");
-    w.Start("a:srgbClr");
-    w.Attr("val", RgbText(rgb));
-    w.End();
-    w.End();
-}
-
 void Line(XmlWriter& w, const BorderFormat& b) {
     w.Start("a:ln");
     if (b.LineStyle == xlLineStyleNone) {
@@ -49,7 +41,7 @@ void Line(XmlWriter& w, const BorderFormat& b) {
         w.End();
     } else {
         w.Attr("w", NameOfCode(kWeights, b.Weight) ? NameOfCode(kWeights, b.Weight) : "9525");
-        if (!b.AutomaticColor) Solid(w, b.Color);
+        if (!b.AutomaticColor) WriteSolidFill(w, b.Color);
         if (b.LineStyle == xlDash) Val(w, "a:prstDash", std::string("dash"));
         if (b.LineStyle == xlDot) Val(w, "a:prstDash", std::string("sysDot"));
     }
@@ -61,7 +53,7 @@ void Frame(XmlWriter& w, const ChartFrame& f) {
     if (f.Interior.Pattern == xlNone)
         w.Start("a:noFill"), w.End();
     else
-        Solid(w, f.Interior.Color);
+        WriteSolidFill(w, f.Interior.Color);
     Line(w, f.Border);
     w.End();
 }
@@ -143,7 +135,7 @@ void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool
     if (s.Interior.Pattern == xlNone)
         w.Start("a:noFill"), w.End();
     else if (s.Interior.Pattern != xlAutomatic)
-        Solid(w, s.Interior.Color);
+        WriteSolidFill(w, s.Interior.Color);
     // An automatic thin line is the chart's own: written, it would read as no
     // line elsewhere.
     if (!(s.Border.LineStyle == xlContinuous && s.Border.Weight == xlThin && s.Border.AutomaticColor))
@@ -163,13 +155,13 @@ void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool
             if (s.MarkerBackgroundColorIndex == xlColorIndexNone)
                 w.Start("a:noFill"), w.End();
             else if (fill)
-                Solid(w, palette.Colors(std::clamp(s.MarkerBackgroundColorIndex, 1L, 56L)));
+                WriteSolidFill(w, palette.Colors(std::clamp(s.MarkerBackgroundColorIndex, 1L, 56L)));
             if (edge) {
                 w.Start("a:ln");
                 if (s.MarkerForegroundColorIndex == xlColorIndexNone)
                     w.Start("a:noFill"), w.End();
                 else
-                    Solid(w, palette.Colors(std::clamp(s.MarkerForegroundColorIndex, 1L, 56L)));
+                    WriteSolidFill(w, palette.Colors(std::clamp(s.MarkerForegroundColorIndex, 1L, 56L)));
                 w.End();
             }
             w.End();

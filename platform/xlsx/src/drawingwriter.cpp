@@ -47,19 +47,6 @@ void Anchor(XmlWriter& w, const char* element, const CellAnchor& a) {
     w.End();
 }
 
-void Solid(XmlWriter& w, long rgb, float transparency = 0) {
-    w.Start("a:solidFill");
-    w.Start("a:srgbClr");
-    w.Attr("val", RgbText(rgb));
-    if (transparency > 0) {
-        w.Start("a:alpha");
-        w.Attr("val", static_cast<long>(std::lround((1 - transparency) * 100000)));
-        w.End();
-    }
-    w.End();
-    w.End();
-}
-
 void Xfrm(XmlWriter& w, const char* element, const Shape* s, double left, double top, double width, double height) {
     w.Start(element);
     if (s && s->HorizontalFlip) w.Attr("flipH", "1");
@@ -96,7 +83,7 @@ void Outline(XmlWriter& w, const LineFormat& l) {
         w.End();
     } else {
         w.Attr("w", std::to_string(Emu(l.Weight)));
-        Solid(w, l.ForeColor.RGB);
+        WriteSolidFill(w, l.ForeColor.RGB);
         if (const char* d = NameOf(kDash, l.DashStyle)) {
             w.Start("a:prstDash");
             w.Attr("val", d);
@@ -114,6 +101,19 @@ void Shadow(XmlWriter& w, const ShadowFormat& s) {
 
 } // namespace
 
+void WriteSolidFill(XmlWriter& w, long rgb, float transparency) {
+    w.Start("a:solidFill");
+    w.Start("a:srgbClr");
+    w.Attr("val", RgbText(rgb));
+    if (transparency > 0) {
+        w.Start("a:alpha");
+        w.Attr("val", static_cast<long>(std::lround((1 - transparency) * 100000)));
+        w.End();
+    }
+    w.End();
+    w.End();
+}
+
 void WriteRunProperties(XmlWriter& w, const FontFormat& f, const char* element) {
     w.Start(element);
     w.Attr("lang", "en-US");
@@ -124,7 +124,7 @@ void WriteRunProperties(XmlWriter& w, const FontFormat& f, const char* element) 
     if (f.Strikethrough) w.Attr("strike", "sngStrike");
     if (f.Superscript) w.Attr("baseline", "30000");
     if (f.Subscript) w.Attr("baseline", "-25000");
-    if (!f.AutomaticColor) Solid(w, f.Color);
+    if (!f.AutomaticColor) WriteSolidFill(w, f.Color);
     w.Start("a:latin");
     w.Attr("typeface", f.Name);
     w.End();
@@ -279,7 +279,7 @@ std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
         Geometry(w, preset, s->Adjustments);
         if (!line) {
             if (s->Fill.Visible)
-                Solid(w, s->Fill.ForeColor.RGB, s->Fill.Transparency);
+                WriteSolidFill(w, s->Fill.ForeColor.RGB, s->Fill.Transparency);
             else
                 w.Start("a:noFill"), w.End();
         }

@@ -74,6 +74,9 @@ struct NoteParts {
 };
 NoteParts WriteNotes(WriteContext& ctx, qelxl::Worksheet& ws, long index);
 
+// DrawingML's solid fill of an RGB colour, less opaque by `transparency`.
+void WriteSolidFill(XmlWriter& w, long rgb, float transparency = 0);
+
 // Content types.
 namespace ct {
 inline constexpr const char* kSheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";

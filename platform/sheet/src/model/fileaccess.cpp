@@ -102,14 +102,7 @@ void LoadConstant(Worksheet& ws, long row, long col, const Variant& v) {
         return;
     }
     st.ClearValue(cell);
-    if (v.IsDouble())
-        cell.type = VT::Number, cell.num = v.AsDouble();
-    else if (v.IsBool())
-        cell.type = VT::Bool, cell.num = v.AsBool() ? 1 : 0;
-    else if (v.IsError())
-        cell.type = VT::Error, cell.num = v.AsError().code;
-    else if (v.IsString())
-        cell.type = VT::Text, cell.aux = st.AddText(v.AsString());
+    st.PutConstant(cell, v);
 }
 
 namespace {
