@@ -51,9 +51,13 @@ ZipReader::ZipReader(std::string bytes, const Limits& limits) : bytes_(std::move
     zip_ = z;
     source_ = src;
     zip_int64_t n = zip_get_num_entries(z, 0);
-    if (n < 0 || static_cast<std::uint64_t>(n) > limits_.maxEntries)
+    if (n < 0 || static_cast<std::uint64_t>(n) > limits_.maxEntries) {
+        // A constructor that raises is no object: the archive goes here.
+        zip_discard(z);
+        zip_ = nullptr;
         Refuse(kTooLarge, "The workbook package holds " + std::to_string(n) + " entries, more than the " +
                               std::to_string(limits_.maxEntries) + " allowed");
+    }
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         names_.push_back(name ? name : "");
