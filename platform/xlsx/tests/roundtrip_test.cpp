@@ -305,8 +305,15 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     EXPECT_NE(warnings.find("\"Diagram 1\""), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("macros (xl/vbaProject.bin) were left out"), std::string::npos) << warnings;
 
+    // A copy of the sheet carries what was kept too.
+    ws.Copy(nullptr, &ws);
+    Worksheet& copy = book.ActiveSheet();
+    ASSERT_NE(&copy, &ws);
+    EXPECT_TRUE(copy.Shapes().Item("Group 1").Foreign());
+
     std::string path = Saved("foreign_resaved.xlsx");
     saveWorkbook(book, path);
+    EXPECT_NE(Part(path, "xl/worksheets/sheet2.xml").find("<conditionalFormatting"), std::string::npos);
     std::string sheet = Part(path, "xl/worksheets/sheet1.xml");
     std::string drawing = Part(path, "xl/drawings/drawing1.xml");
     EXPECT_NE(sheet.find("<conditionalFormatting sqref=\"B2:B5\""), std::string::npos) << sheet;
