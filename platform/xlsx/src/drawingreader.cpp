@@ -149,6 +149,10 @@ private:
         auto kept = std::make_shared<OpaqueDrawingObject>();
         kept->anchor = ctx_.opaque->Capture(anchor, part_, rels_);
         kept->description = what;
+        kept->left = static_cast<float>(p.left);
+        kept->top = static_cast<float>(p.top);
+        kept->width = static_cast<float>(p.width);
+        kept->height = static_cast<float>(p.height);
         long type = std::strcmp(what, "group") == 0 ? msoGroup
                     : std::strcmp(what, "chart") == 0 ? msoChart
                     : std::strcmp(what, "diagram") == 0 ? msoSmartArt

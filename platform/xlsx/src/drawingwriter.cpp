@@ -99,6 +99,27 @@ void Shadow(XmlWriter& w, const ShadowFormat& s) {
           "<a:srgbClr val=\"000000\"><a:alpha val=\"40000\"/></a:srgbClr></a:outerShdw></a:effectLst>");
 }
 
+// A kept object's anchor for the place its shape has now (rows or columns
+// were inserted or deleted, or it was moved).
+std::string MovedAnchor(Worksheet& ws, const std::string& xml, const Shape& s) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata)) return xml;
+    pugi::xml_node anchor = doc.document_element();
+    auto setCell = [](pugi::xml_node n, const CellAnchor& a) {
+        const std::pair<const char*, long long> parts[] = {
+            {"col", a.col}, {"colOff", a.colOff}, {"row", a.row}, {"rowOff", a.rowOff}};
+        for (auto [name, value] : parts)
+            if (pugi::xml_node c = Child(n, name)) c.text().set(std::to_string(value).c_str());
+    };
+    if (pugi::xml_node from = Child(anchor, "from")) setCell(from, AnchorOf(ws, s.Left, s.Top));
+    if (pugi::xml_node to = Child(anchor, "to")) setCell(to, AnchorOf(ws, s.Left + s.Width, s.Top + s.Height));
+    if (pugi::xml_node pos = Child(anchor, "pos")) {
+        pos.attribute("x").set_value(std::to_string(Emu(s.Left)).c_str());
+        pos.attribute("y").set_value(std::to_string(Emu(s.Top)).c_str());
+    }
+    return NodeXml(anchor);
+}
+
 } // namespace
 
 void WriteSolidFill(XmlWriter& w, long rgb, float transparency) {
@@ -225,7 +246,10 @@ std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
         if (s->Foreign()) {
             if (auto* kept = dynamic_cast<const OpaqueDrawingObject*>(s->Foreign().get())) {
                 ctx.places.push_back(ExactPlace{index, s->Name(), s->Left, s->Top, s->Width, s->Height});
-                w.Raw(ctx.opaque.Place(kept->anchor, part, rels));
+                std::string xml = ctx.opaque.Place(kept->anchor, part, rels);
+                bool moved = s->Left != kept->left || s->Top != kept->top || s->Width != kept->width ||
+                             s->Height != kept->height;
+                w.Raw(moved ? MovedAnchor(ws, xml, *s) : xml);
             }
             continue;
         }

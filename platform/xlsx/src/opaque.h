@@ -47,6 +47,9 @@ struct OpaqueXml {
 struct OpaqueDrawingObject : qelxl::ForeignObject {
     OpaqueXml anchor; // the whole anchor element
     std::string description;
+    // Where the object stood when it was read; moved since, its anchor is
+    // written for its new place.
+    float left = 0, top = 0, width = 0, height = 0;
 };
 
 // Loads parts from a package as the fragments need them.

@@ -310,10 +310,18 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     Worksheet& copy = book.ActiveSheet();
     ASSERT_NE(&copy, &ws);
     EXPECT_TRUE(copy.Shapes().Item("Group 1").Foreign());
+    // A row inserted above moves the kept group there, and its anchor with it.
+    copy.Rows(1).Insert();
 
     std::string path = Saved("foreign_resaved.xlsx");
     saveWorkbook(book, path);
     EXPECT_NE(Part(path, "xl/worksheets/sheet2.xml").find("<conditionalFormatting"), std::string::npos);
+    std::string moved = Part(path, "xl/drawings/drawing2.xml");
+    size_t named = moved.find("name=\"Group 1\"");
+    ASSERT_NE(named, std::string::npos);
+    std::string anchor = moved.substr(moved.rfind("<xdr:twoCellAnchor", named));
+    EXPECT_EQ(anchor.substr(0, anchor.find("</xdr:from>")).find("<xdr:row>9</xdr:row>") != std::string::npos, true)
+        << anchor.substr(0, 300);
     std::string sheet = Part(path, "xl/worksheets/sheet1.xml");
     std::string drawing = Part(path, "xl/drawings/drawing1.xml");
     EXPECT_NE(sheet.find("<conditionalFormatting sqref=\"B2:B5\""), std::string::npos) << sheet;
