@@ -25,8 +25,10 @@ using namespace qelxl;
 using qel::xlsx::openWorkbook;
 using qel::xlsx::saveWorkbook;
 
+// Each test saves files of its own: tests run side by side, and the check
+// against LibreOffice saves its own books.
 std::string Saved(const std::string& name) {
-    return xlsxtest::ArtefactDir() + "/" + name;
+    return xlsxtest::ArtefactDir() + "/roundtrip-" + name;
 }
 
 // One part of a saved package as text.
@@ -268,7 +270,7 @@ TEST(RoundTrip, SaveGoesThroughTheInstalledWriterAndOpeningRaisesWorkbookOpen) {
     other.AddEventHandler(&watcher);
     Workbook& back = openWorkbook(other, path);
     other.RemoveEventHandler(&watcher);
-    EXPECT_EQ(watcher.seen, std::vector<std::string>{"installed.xlsx"});
+    EXPECT_EQ(watcher.seen, std::vector<std::string>{"roundtrip-installed.xlsx"});
     EXPECT_TRUE(watcher.savedWhenSeen);
     EXPECT_EQ(back.Worksheets().Item(1).Range("A1").Value(), Variant(42.0));
 }
