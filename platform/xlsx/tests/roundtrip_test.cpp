@@ -180,6 +180,26 @@ TEST(RoundTrip, ColumnWidthsComeBackExactly) {
         EXPECT_EQ(back.Columns(static_cast<long>(i) + 1).ColumnWidth(), widths[i]) << widths[i];
 }
 
+TEST(RoundTrip, ShapesFarDownAndFarRightKeepTheirPlaces) {
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1);
+    ws.Rows(500000).SetRowHeight(40);
+    ws.Columns(3).SetHidden(true);
+    Shape& low = ws.Shapes().AddShape(msoShapeRectangle, 100, 12.75f * 1000000, 50, 30);
+    Shape& wide = ws.Shapes().AddShape(msoShapeRectangle, 48.0f * 16000, 20, 50, 30);
+    std::string path = Saved("far.xlsx");
+    saveWorkbook(book, path);
+    Application other;
+    Worksheet& back = openWorkbook(other, path).Worksheets().Item(1);
+    for (const Shape* s : {&low, &wide}) {
+        Shape& b = back.Shapes().Item(s->Name());
+        EXPECT_EQ(std::vector<float>({b.Left, b.Top, b.Width, b.Height}),
+                  std::vector<float>({s->Left, s->Top, s->Width, s->Height}))
+            << s->Name();
+    }
+}
+
 TEST(RoundTrip, TheDiagramKeepsNamesTextsMarksAndPlaces) {
     Application app;
     Workbook& book = app.Workbooks().Add();
