@@ -96,6 +96,28 @@ struct Engine;
 struct SheetStore;
 } // namespace detail
 
+// Something a workbook file brought that the engine does not model (a group
+// of shapes, a diagram, a chart of another kind, a sheet setting): the file
+// library keeps it with the workbook, a sheet or a shape, to write it back.
+class ForeignObject {
+public:
+    virtual ~ForeignObject() = default;
+};
+
+// A check of a protection password that is not known itself (protection read
+// from a file keeps only hashes of it).
+class PasswordVerifier {
+public:
+    virtual ~PasswordVerifier() = default;
+    virtual bool Matches(std::string_view password) const = 0;
+    // The 16-bit hash of older files ("CC3D"), empty when not known.
+    virtual std::string LegacyHash() const = 0;
+};
+
+// The 16-bit hash that workbook files keep of a sheet's protection password,
+// as four hexadecimal digits ("CBEB" for "test"); empty for no password.
+std::string LegacyPasswordHash(std::string_view password);
+
 // One rectangle of cells, 1-based and inclusive.
 struct Area {
     long row1 = 1, col1 = 1, row2 = 1, col2 = 1;
@@ -353,6 +375,13 @@ public:
     void Protect(std::string_view password = {}, bool drawingObjects = true, bool contents = true,
                  bool scenarios = true, bool userInterfaceOnly = false);
     void Unprotect(std::string_view password = {});
+    // Protection whose password only `check` knows (null: no password), as a
+    // file reader sets it.
+    void ProtectWithVerifier(std::shared_ptr<const PasswordVerifier> check, bool drawingObjects);
+    std::shared_ptr<const PasswordVerifier> PasswordCheck() const { return check_; }
+    // The 16-bit hash of the protection password ("" when there is none), for
+    // files, which never keep the password itself.
+    std::string PasswordHash() const;
     bool ProtectContents() const { return protected_; }
     bool ProtectDrawingObjects() const { return protected_ && drawings_; }
     bool ProtectionMode() const { return protected_ && uiOnly_; }
@@ -368,6 +397,10 @@ public:
 
     long Visible() const { return visible_; }
     void SetVisible(long visible);
+
+    // The sheet's view in its window: zoom, panes, scroll position, gridlines
+    // (Application::ActiveWindow is the active sheet's).
+    qelxl::Window& View();
 
     // Makes the sheet the active one of the active workbook (SheetActivate when
     // it was not); a sheet of an add-in workbook refuses with 1004.
@@ -415,6 +448,8 @@ private:
     bool uiOnly_ = false;
     bool drawings_ = false;
     std::string password_;
+    std::shared_ptr<const PasswordVerifier> check_;
+    std::unique_ptr<qelxl::Window> view_;
     std::string codeName_;
     std::string codeModule_;
     long visible_ = xlSheetVisible;
@@ -496,6 +531,10 @@ public:
 
     detail::Engine& GetEngine() { return *engine_; }
 
+    // What a file brought that the engine does not model, kept for the next
+    // save.
+    std::vector<std::shared_ptr<const ForeignObject>>& Foreign() { return foreign_; }
+
     // The 56-colour palette.
     qelxl::Palette& Palette() { return *palette_; }
     long Colors(long index) const;
@@ -521,6 +560,7 @@ private:
     qelxl::Names names_;
     std::unique_ptr<detail::Engine> engine_;
     std::unique_ptr<qelxl::Palette> palette_;
+    std::vector<std::shared_ptr<const ForeignObject>> foreign_;
     Worksheet* active_ = nullptr;
     int nextSheetId_ = 1;
     bool closed_ = false;
