@@ -100,6 +100,9 @@ struct SheetStore {
     void FreeText(uint32_t slot);
     // Clears a cell's value slot (text freed); formulas must be removed by the engine first.
     void ClearValue(Cell& c);
+    // Puts a constant into a cell whose value slot is clear (an empty value
+    // leaves it empty).
+    void PutConstant(Cell& c, const Variant& v);
     // Calls f(row, col, cell) for every non-empty cell or cell with attributes, column by column.
     template <class F> void ForEach(F&& f) {
         for (size_t c = 0; c < cols.size(); ++c) {
