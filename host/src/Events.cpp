@@ -72,6 +72,8 @@ std::vector<PopupEntry> ItemList(long kind, const std::string& name) {
 void Addin::WorkbookOpen(qelxl::Workbook& book) {
     try {
         const std::string password = qelcommon::ReadWorksheetSecurity().WorksheetPassword;
+        // The flag is nothing a file keeps: the workbook stays as saved as it was read.
+        const bool saved = book.Saved();
         for (long i = 1; i <= book.Worksheets().Count(); ++i) {
             qelxl::Worksheet& ws = book.Worksheets().Item(i);
             if (!ws.ProtectContents() || ws.ProtectionMode()) continue;
@@ -83,6 +85,7 @@ void Addin::WorkbookOpen(qelxl::Workbook& book) {
                 HandOverError("Workbook_Open");
             }
         }
+        book.SetSaved(saved);
     } catch (...) {
         HandOverError("Workbook_Open");
     }

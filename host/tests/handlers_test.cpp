@@ -79,10 +79,13 @@ TEST_P(OpenTest, ProtectionAfterOpening) {
     qelxl::Worksheet& ws = f.Sheet(c.kind, "Opened");
     ws.Protect("kqz4702");
     ASSERT_FALSE(ws.ProtectionMode());
+    f.book->SetSaved(true);
 
     f.app.FireWorkbookOpen(*f.book);
 
     EXPECT_TRUE(ws.ProtectContents());
+    EXPECT_EQ(ws.ProtectionMode(), c.programMayWrite);
+    EXPECT_TRUE(f.book->Saved()) << "a workbook just opened is not changed by its protection";
     if (c.programMayWrite) {
         EXPECT_NO_THROW(ws.Range("J9").SetValue("H"));
         EXPECT_EQ(ws.Range("J9").Value().AsString(), "H");

@@ -4,7 +4,7 @@
 
 #include "qelTavrin3/Templates.h"
 
-#include "qel/error.h"
+#include "qel/xlsx/xlsx.h"
 
 namespace qelWorkbench::app {
 
@@ -25,12 +25,11 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
 
 WorkbookFiles StandardFiles() {
     WorkbookFiles files;
-    files.open = [](qelxl::Application&, const std::string&) -> qelxl::Workbook& {
-        qel::Raise(1004, "Workbook file", "Workbook files cannot be read in this build.");
+    files.open = [](qelxl::Application& app, const std::string& path) -> qelxl::Workbook& {
+        // What a file brought that the user should know is shown by the reader.
+        return qel::xlsx::openWorkbook(app, path);
     };
-    files.save = [](qelxl::Workbook&, const std::string&) {
-        qel::Raise(1004, "Workbook file", "Workbook files cannot be written in this build.");
-    };
+    files.save = [](qelxl::Workbook& book, const std::string& path) { qel::xlsx::saveWorkbook(book, path); };
     return files;
 }
 

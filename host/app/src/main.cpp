@@ -11,6 +11,7 @@
 #include "qelWorkbench/app/Scenario.h"
 
 #include "qel/gui/msgbox_presenter.h"
+#include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -43,6 +44,8 @@ int main(int argc, char* argv[]) {
     qel::gui::InstallQtMsgBoxPresenter();
 
     qelxl::Application app;
+    // Workbook.Save of the libraries writes .xlsx files too.
+    qel::xlsx::installWorkbookWriter(app);
     // The first workbook exists before the add-in, as the spreadsheet starts with it.
     qelxl::Workbook& first = app.Workbooks().Add();
     qelWorkbench::app::MainWindow window(

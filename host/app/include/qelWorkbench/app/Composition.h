@@ -9,7 +9,7 @@ namespace qelWorkbench::app {
 // The add-in with every library's templates and objects.
 std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowHandle mainWindow, bool splash);
 
-// The workbook files the program reads and writes.
+// The workbook files the program reads and writes: .xlsx.
 WorkbookFiles StandardFiles();
 
 } // namespace qelWorkbench::app
