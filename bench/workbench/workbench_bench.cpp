@@ -3,6 +3,12 @@
 // and a value typed into the cell that 20,000 formulas of the model sheet
 // depend on, each from the action to the repainted sheet area. Medians of
 // several runs.
+//
+//   workbench_bench            the workbook built in memory
+//   workbench_bench FILE.xlsx  the file benchmark's workbook (sheets "MC" and
+//                              "Model"), opened in the window; the 20,000
+//                              formulas that read one cell are added to its
+//                              model sheet before the timing
 #include "qelWorkbench/app/Composition.h"
 #include "qelWorkbench/app/MainWindow.h"
 #include "qelWorkbench/app/SheetArea.h"
@@ -38,19 +44,22 @@ double Median(std::vector<double> v) {
 // 20 numbers, and 20,000 formulas that all read one input cell.
 void BuildWorkbook(qelxl::Workbook& book) {
     qelxl::Worksheet& data = book.Worksheets().Item(1);
-    data.SetName("Data");
+    data.SetName("MC");
     qelxl::Grid rows(65535, std::vector<qel::Variant>(20));
     for (long r = 0; r < 65535; ++r)
         for (long c = 0; c < 20; ++c)
             rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = static_cast<double>((r * 20 + c) % 9973) / 7.0;
     data.Range("A1:T65535").SetValues(rows);
-    qelxl::Worksheet& model = book.Worksheets().Item(2);
-    model.SetName("Model");
-    model.Range("A1").SetValue(1.0);
+    book.Worksheets().Item(2).SetName("Model");
+}
+
+// 20,000 formulas on the model sheet that all read its cell F1.
+void AddDependents(qelxl::Worksheet& model) {
+    model.Range("F1").SetValue(1.0);
     qelxl::Grid formulas(20000, std::vector<qel::Variant>(1));
     for (long r = 0; r < 20000; ++r)
-        formulas[static_cast<size_t>(r)][0] = "=Data!A" + std::to_string(r + 1) + "*$A$1+" + std::to_string(r);
-    model.Range("B1:B20000").SetFormulas(formulas);
+        formulas[static_cast<size_t>(r)][0] = "=MC!A" + std::to_string(r + 1) + "*$F$1+" + std::to_string(r);
+    model.Range("D1:D20000").SetFormulas(formulas);
 }
 
 void Key(QWidget* target, int key, const QString& text = {}) {
@@ -82,8 +91,9 @@ int main(int argc, char* argv[]) {
         BuildWorkbook(first);
     }
     const double loadMs = Ms(start, Clock::now());
+    AddDependents(book->Worksheets().Item("Model"));
     qelWorkbench::app::SheetArea& area = window.Area();
-    book->Worksheets().Item("Data").Activate();
+    book->Worksheets().Item("MC").Activate();
     window.Sync();
     start = Clock::now();
     area.viewport()->repaint();
@@ -106,19 +116,19 @@ int main(int argc, char* argv[]) {
 
     book->Worksheets().Item("Model").Activate();
     window.Sync();
-    area.SelectAddress("A1");
+    area.SelectAddress("F1");
     double value = 1;
     const double editMs = timed([&] {
-        area.SelectAddress("A1");
+        area.SelectAddress("F1");
         Key(&area, 0, QString::number(++value));
         Key(area.Editor(), Qt::Key_Return);
     }, 7);
-    const qel::Variant input = book->Worksheets().Item("Data").Range("A3").Value();
-    const qel::Variant result = book->Worksheets().Item("Model").Range("B3").Value();
+    const qel::Variant input = book->Worksheets().Item("MC").Range("A3").Value();
+    const qel::Variant result = book->Worksheets().Item("Model").Range("D3").Value();
     const bool right = input.IsDouble() && result.IsDouble() && result.AsDouble() == input.AsDouble() * value + 2;
 
-    std::printf("workbook %s: load %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory", loadMs,
-                firstPaintMs);
+    std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
+                argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
     std::printf("scroll one screen down          %8.2f ms  (median of 15)\n", downMs);
     std::printf("scroll one screen right         %8.2f ms  (median of 2)\n", rightMs);
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
