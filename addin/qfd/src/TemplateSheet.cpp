@@ -126,7 +126,7 @@ void Heading(const qelxl::Range& cells, const char* text, bool upward) {
     cells.Interior().SetColorIndex(kHeadingFill);
     qelxl::RangeFont font = cells.Font();
     font.SetBold(true);
-    font.SetSize(8);
+    font.SetSize(7);
     cells.SetWrapText(true);
     cells.SetHorizontalAlignment(qelxl::xlCenter);
     cells.SetVerticalAlignment(upward ? qelxl::xlBottom : qelxl::xlCenter);
@@ -207,7 +207,7 @@ void Sizes(qelxl::Worksheet& ws, const Layout& l) {
         double characters;
     };
     const Width widths[] = {
-        {1, 1.5},  {2, 4.5},  {3, 4.5},  {4, 30},  {5, 1.5},  {6, 1.5},  {7, 1.5},  {8, 1.5},
+        {1, 1.5}, {2, 4.5}, {3, 4.5}, {4, 30}, {5, 1}, {6, 1}, {7, 1}, {8, 1},
         {Layout::kImportanceColumn, 6.5}, {Layout::kFirstHowColumn, 5.5}, {l.CompletenessColumn(), 7},
         {l.CurrentImportanceColumn(), 7}, {l.PlannedImportanceColumn(), 7}, {l.ImprovementRatioColumn(), 7},
         {l.AbsoluteAdjustedColumn(), 7}, {l.RelativeAdjustedColumn(), 7}, {l.CompletenessParetoColumn(), 14},
@@ -220,7 +220,7 @@ void Sizes(qelxl::Worksheet& ws, const Layout& l) {
         ws.Columns(l.UserColumn(n)).SetColumnWidth(7);
     for (long r = Layout::kRoofTopRow; r < Layout::kHowHeadingRow; ++r)
         ws.Rows(r).SetRowHeight(15);
-    ws.Rows(Layout::kHowTextRow).SetRowHeight(96);
+    ws.Rows(Layout::kHowTextRow).SetRowHeight(110);
     ws.Rows(Layout::kFirstWhatRow).SetRowHeight(15);
     ws.Rows(l.ImportanceParetoRow()).SetRowHeight(48);
     ws.Rows(l.TargetTrendRow()).SetRowHeight(48);
