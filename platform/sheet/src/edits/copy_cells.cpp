@@ -1,0 +1,73 @@
+// Copying a block of cells (Range.Copy, fill-down, inserted copied lines):
+// formulas keep their relative offsets, formats and objects go with them.
+#include "engine.h"
+
+#include "qel/sheet/formulahost.h"
+#include "qel/sheet/sheetobjects.h"
+
+#include <algorithm>
+
+namespace qelxl::detail {
+
+void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) {
+    struct Item {
+        long r, c;
+        Cell cell;
+        std::string text;
+        CodePtr code;
+        long orow, ocol;
+    };
+    std::vector<Item> items;
+    SheetStore& ss = src.Store();
+    for (long r = from.row1; r <= from.row2; ++r)
+        for (long c = from.col1; c <= std::min<long>(from.col2, static_cast<long>(ss.cols.size())); ++c) {
+            const Cell* cell = ss.Find(r, c);
+            Item it{r, c, cell ? *cell : Cell{}, {}, nullptr, 0, 0};
+            if (cell && cell->type == VT::Text) it.text = ss.texts[cell->aux];
+            if (cell && cell->type == VT::Formula) {
+                const FormulaRec& rec = f[cell->aux];
+                it.code = rec.code;
+                it.orow = rec.orow;
+                it.ocol = rec.ocol;
+            }
+            items.push_back(std::move(it));
+        }
+    long dr = row - from.row1, dc = col - from.col1;
+    SheetStore& ds = dst.Store();
+    // Clear the destination first (cells the source leaves empty become empty).
+    for (long r = from.row1; r <= from.row2; ++r)
+        for (long c = from.col1; c <= std::min<long>(from.col2, static_cast<long>(ss.cols.size())); ++c) {
+            long tr = r + dr, tc = c + dc;
+            if (tr < 1 || tc < 1 || tr > kMaxRows || tc > kMaxColumns) continue;
+            const Cell* cell = ds.Find(tr, tc);
+            if (cell && cell->type != VT::Empty) SetConstant(dst, tr, tc, Variant());
+        }
+    for (auto& it : items) {
+        long tr = it.r + dr, tc = it.c + dc;
+        if (tr < 1 || tc < 1 || tr > kMaxRows || tc > kMaxColumns) continue;
+        if (it.code) {
+            // Same offsets at the new place; a reference pushed off the sheet becomes #REF!.
+            CodePtr code = MapRefs(it.code, tr, tc, tr, tc, [](const AbsRef& a) { return a; });
+            SetCode(dst, tr, tc, code, tr, tc, 0, 0);
+        } else if (it.cell.type == VT::Text) {
+            SetConstant(dst, tr, tc, Variant(it.text));
+        } else if (it.cell.type != VT::Empty) {
+            Variant v = it.cell.type == VT::Number ? Variant(it.cell.num)
+                        : it.cell.type == VT::Bool ? Variant(it.cell.num != 0)
+                                                   : Variant(qel::CellError{static_cast<int>(it.cell.num)});
+            SetConstant(dst, tr, tc, v);
+        }
+        if (it.cell.flags || it.cell.style) {
+            Cell& d = ds.At(tr, tc);
+            d.flags = it.cell.flags;
+            d.style = it.cell.style;
+        } else if (const Cell* d = ds.Find(tr, tc)) {
+            const_cast<Cell*>(d)->flags = 0;
+            const_cast<Cell*>(d)->style = 0;
+        }
+    }
+    // Formats, merged areas, notes, validation and hyperlinks go with the cells.
+    dst.Objects().CopyCells(src.Objects(), from, row, col, FormulaMoverFor(dst.Parent()));
+}
+
+} // namespace qelxl::detail

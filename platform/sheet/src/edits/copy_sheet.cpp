@@ -1,0 +1,104 @@
+// Copying a worksheet's cell contents into a new sheet of the same or of
+// another workbook. Only what the source sheet holds is visited: its stored
+// blocks, the formulas in them and its own names, so the cost follows the
+// sheet, not the workbook.
+#include "engine.h"
+
+namespace qelxl::detail {
+
+namespace {
+
+// `code` with references to sheet `from` pointed at `to`. Across workbooks
+// references to other sheets have nothing to point at and become #REF!, and
+// names qualified by such a sheet find nothing (#NAME?).
+CodePtr Repoint(const CodePtr& code, int from, int to, bool sameBook) {
+    auto moves = [&](int sheet) { return sheet == from || (!sameBook && sheet != 0); };
+    bool any = false;
+    for (const RefSpec& r : code->refs)
+        any = any || moves(r.sheet);
+    for (int s : code->nameSheets)
+        any = any || moves(s);
+    if (!any) return code;
+    Code c = *code;
+    for (RefSpec& r : c.refs) {
+        if (r.sheet == from) {
+            r.sheet = to;
+        } else if (moves(r.sheet)) {
+            r.kind = RefSpec::Bad;
+            r.sheet = 0;
+        }
+    }
+    for (int& s : c.nameSheets) {
+        if (s == from)
+            s = to;
+        else if (moves(s))
+            s = -1;
+    }
+    return Intern(std::move(c));
+}
+
+} // namespace
+
+void CopySheet(Worksheet& src, Worksheet& dst) {
+    Engine& se = src.Parent().GetEngine();
+    Engine& de = dst.Parent().GetEngine();
+    const bool sameBook = &se == &de;
+    const int sid = src.Id(), did = dst.Id();
+    SheetStore& ss = src.Store();
+    SheetStore& ds = dst.Store();
+    ds.texts = ss.texts;
+    ds.freeTexts = ss.freeTexts;
+    ds.rowInfo = ss.rowInfo;
+    ds.colInfo = ss.colInfo;
+    ds.lockedDefault = ss.lockedDefault;
+    ds.selection = ss.selection;
+    ds.activeRow = ss.activeRow;
+    ds.activeCol = ss.activeCol;
+    ds.cols.resize(ss.cols.size());
+    for (size_t c = 0; c < ss.cols.size(); ++c) {
+        ds.cols[c].blocks.resize(ss.cols[c].blocks.size());
+        for (size_t b = 0; b < ss.cols[c].blocks.size(); ++b)
+            if (ss.cols[c].blocks[b]) ds.cols[c].blocks[b] = std::make_unique<Block>(*ss.cols[c].blocks[b]);
+    }
+
+    // The sheet's own names first, so that the copied formulas find them. A new
+    // sheet's names can concern no formula elsewhere, so nothing else is told.
+    const size_t nameCount = se.names.size();
+    for (size_t id = 0; id < nameCount; ++id) {
+        const NameRec& nr = se.names[id];
+        if (!nr.alive || nr.scope != sid) continue;
+        std::string name = nr.name; // the table may grow below
+        bool visible = nr.obj->Visible();
+        int nid = nr.code ? de.PutName(name, did, Repoint(nr.code, sid, did, sameBook))
+                          : de.DefineName(name, did, "=#REF!");
+        de.names[nid].obj->SetVisible(visible);
+    }
+
+    // Formulas: the source's records, found through its own cells.
+    std::vector<int> created;
+    for (size_t c = 0; c < ss.cols.size(); ++c)
+        for (size_t b = 0; b < ss.cols[c].blocks.size(); ++b) {
+            const auto& block = ss.cols[c].blocks[b];
+            if (!block) continue;
+            for (const Cell& cell : block->cells) {
+                if (cell.type != VT::Formula) continue;
+                FormulaRec copy = se.f[cell.aux];
+                copy.code = Repoint(copy.code, sid, did, sameBook);
+                copy.sheet = &dst;
+                copy.onStack = false;
+                int fid = de.f.Allocate();
+                de.f[fid] = std::move(copy);
+                ds.At(de.f[fid].row, de.f[fid].col).aux = static_cast<uint32_t>(fid);
+                created.push_back(fid);
+            }
+        }
+    for (int fid : created) {
+        de.AddDeps(fid);
+        if (de.f[fid].isVolatile) de.graph.volatiles.push_back(fid);
+        de.f[fid].state = 1;
+        de.dirty.push_back(fid);
+    }
+    dst.Parent().MarkChanged();
+}
+
+} // namespace qelxl::detail

@@ -1,0 +1,114 @@
+// The evaluator's values and context, and the worksheet's value conversions.
+#pragma once
+
+#include "eval/functions.h"
+#include "formula/code.h"
+#include "store/formulas.h"
+#include "values/textutil.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelxl::detail {
+
+enum class K : uint8_t { Empty, Num, Str, Bool, Err, Ref, Arr, Missing, Refs };
+// Refs: several areas (a union); i indexes Ctx::unions.
+
+struct Val {
+    K k = K::Empty;
+    double n = 0;      // number, Boolean 0/1, error code
+    int32_t i = 0;     // text or array slot in the context
+    int32_t sheet = 0; // reference: sheet id
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    static Val Num(double d) {
+        Val v;
+        v.k = K::Num;
+        v.n = d;
+        return v;
+    }
+    static Val Bool(bool b) {
+        Val v;
+        v.k = K::Bool;
+        v.n = b ? 1 : 0;
+        return v;
+    }
+    static Val Err(int code) {
+        Val v;
+        v.k = K::Err;
+        v.n = code;
+        return v;
+    }
+    static Val Ref(int sheet, long r1, long c1, long r2, long c2) {
+        Val v;
+        v.k = K::Ref;
+        v.sheet = sheet;
+        v.r1 = static_cast<int32_t>(r1), v.c1 = static_cast<int32_t>(c1);
+        v.r2 = static_cast<int32_t>(r2), v.c2 = static_cast<int32_t>(c2);
+        return v;
+    }
+    bool IsErr() const { return k == K::Err; }
+    int ErrCode() const { return static_cast<int>(n); }
+};
+
+struct ArrVal {
+    int rows = 0, cols = 0;
+    IdVector<Val> v; // scalars, row by row
+};
+
+struct Engine;
+
+struct Ctx {
+    Engine& e;
+    int sheet = 0; // the formula's sheet id
+    long row = 1, col = 1;
+    FormulaRec* rec = nullptr;
+    bool pull = false;    // a recalculation: a dirty precedent must be calculated first
+    int blockedOn = -1;   // the dirty precedent met
+    bool staleOk = false; // on a circle: read precedents on the work stack as they are
+    int depth = 0;
+    IdVector<std::string> strs;
+    IdVector<ArrVal> arrs;
+    IdVector<std::vector<Val>> unions;
+    std::vector<Val> stack;
+
+    explicit Ctx(Engine& eng) : e(eng) {}
+    // A text value; longer than the worksheet's 32,767 characters it is #VALUE!.
+    Val Str(std::string s) {
+        if (s.size() > kMaxTextChars && TooLongText(s)) return Val::Err(xlErrValue);
+        strs.push_back(std::move(s));
+        Val v;
+        v.k = K::Str;
+        v.i = static_cast<int32_t>(strs.size() - 1);
+        return v;
+    }
+    const std::string& S(const Val& v) const { return strs[v.i]; }
+    Val Arr(ArrVal a) {
+        arrs.push_back(std::move(a));
+        Val v;
+        v.k = K::Arr;
+        v.i = static_cast<int32_t>(arrs.size() - 1);
+        return v;
+    }
+    // A cell's current value as a scalar.
+    Val Cell(int sheetId, long r, long c);
+    // A value reduced to one scalar: a one-cell reference read, a block by
+    // implicit intersection with the formula's row or column, an array by its first element.
+    Val Scalar(const Val& v);
+    // References and arrays as an array of scalars.
+    ArrVal ToArray(const Val& v);
+    Val Run(const Code& code, long row, long col);
+};
+
+// Conversions as the worksheet applies them; errors come back as Err values.
+Val ToNumber(Ctx& c, const Val& v);
+Val ToBool(Ctx& c, const Val& v);
+Val ToText(Ctx& c, const Val& v);
+// -1, 0, 1 in the worksheet's order (numbers < texts < Booleans), texts without case.
+int Compare(Ctx& c, const Val& a, const Val& b);
+// a^b as the worksheet raises: 0^0 is #NUM!, 0^-1 #DIV/0!, beyond the double range #NUM!.
+Val Power(double a, double b);
+
+} // namespace qelxl::detail

@@ -1,0 +1,613 @@
+// The postfix evaluator and the worksheet's value conversions.
+#include "engine.h"
+#include "eval/funclib.h"
+#include "formula/arrayconst.h"
+#include "values/decimal.h"
+#include "values/textutil.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+#include <string_view>
+
+namespace qelxl::detail {
+
+namespace {
+
+// An array constant of the code as a value.
+ArrVal ArrayConstantValue(Ctx& c, const Code& code, int index) {
+    const ArrayConst& a = code.arrays[static_cast<size_t>(index)];
+    ArrVal v;
+    v.rows = a.rows;
+    v.cols = a.cols;
+    v.v.reserve(static_cast<size_t>(a.rows * a.cols));
+    for (int k = 0; k < a.rows * a.cols; ++k) {
+        const Instr& in = code.arrayElems[static_cast<size_t>(a.first + k)];
+        switch (in.op) {
+        case OpNum:
+            v.v.push_back(Val::Num(code.nums[static_cast<size_t>(in.a)]));
+            break;
+        case OpStr:
+            v.v.push_back(c.Str(code.strs[static_cast<size_t>(in.a)]));
+            break;
+        case OpBool:
+            v.v.push_back(Val::Bool(in.a != 0));
+            break;
+        default:
+            v.v.push_back(Val::Err(in.a));
+        }
+    }
+    return v;
+}
+
+} // namespace
+
+Val Ctx::Cell(int sheetId, long r, long c) {
+    const SheetStore* st = e.StoreOf(sheetId);
+    const detail::Cell* cell = st ? st->Find(r, c) : nullptr;
+    if (!cell) return Val{};
+    switch (cell->type) {
+    case VT::Empty:
+        return Val{};
+    case VT::Number:
+        return Val::Num(cell->num);
+    case VT::Bool:
+        return Val::Bool(cell->num != 0);
+    case VT::Error:
+        return Val::Err(static_cast<int>(cell->num));
+    case VT::Text:
+        return Str(st->texts[cell->aux]);
+    case VT::Formula: {
+        FormulaRec& fr = e.f[cell->aux];
+        if (pull && fr.state && !(staleOk && fr.onStack)) {
+            if (blockedOn < 0) blockedOn = static_cast<int>(cell->aux);
+        }
+        switch (fr.vtype) {
+        case VT::Number:
+            return Val::Num(fr.vnum);
+        case VT::Bool:
+            return Val::Bool(fr.vnum != 0);
+        case VT::Error:
+            return Val::Err(static_cast<int>(fr.vnum));
+        case VT::Text:
+            return Str(fr.vtext);
+        default:
+            return Val{};
+        }
+    }
+    }
+    return Val{};
+}
+
+Val Ctx::Scalar(const Val& v) {
+    switch (v.k) {
+    case K::Ref:
+        if (v.r1 == v.r2 && v.c1 == v.c2) return Cell(v.sheet, v.r1, v.c1);
+        // Implicit intersection with the formula's row or column, on any sheet.
+        if (v.c1 == v.c2 && row >= v.r1 && row <= v.r2) return Cell(v.sheet, row, v.c1);
+        if (v.r1 == v.r2 && col >= v.c1 && col <= v.c2) return Cell(v.sheet, v.r1, col);
+        return Val::Err(xlErrValue);
+    case K::Arr: {
+        const ArrVal& a = arrs[v.i];
+        return a.v.empty() ? Val::Err(xlErrValue) : a.v[0];
+    }
+    case K::Missing:
+        return Val{};
+    case K::Refs:
+        return Val::Err(xlErrValue);
+    default:
+        return v;
+    }
+}
+
+ArrVal Ctx::ToArray(const Val& v) {
+    if (v.k == K::Arr) return arrs[v.i];
+    ArrVal a;
+    if (v.k == K::Refs) {
+        a.rows = a.cols = 1;
+        a.v.push_back(Val::Err(xlErrValue));
+        return a;
+    }
+    if (v.k == K::Ref) {
+        long rows = v.r2 - v.r1 + 1, cols = v.c2 - v.c1 + 1;
+        if (rows * cols > 4'000'000) {
+            a.rows = a.cols = 1;
+            a.v.push_back(Val::Err(xlErrNum));
+            return a;
+        }
+        a.rows = static_cast<int>(rows);
+        a.cols = static_cast<int>(cols);
+        a.v.reserve(static_cast<size_t>(rows * cols));
+        for (long r = v.r1; r <= v.r2; ++r)
+            for (long c = v.c1; c <= v.c2; ++c)
+                a.v.push_back(Cell(v.sheet, r, c));
+        return a;
+    }
+    a.rows = a.cols = 1;
+    a.v.push_back(v.k == K::Missing ? Val{} : v);
+    return a;
+}
+
+Val ToNumber(Ctx& c, const Val& in) {
+    Val v = c.Scalar(in);
+    switch (v.k) {
+    case K::Num:
+        return v;
+    case K::Bool:
+        return Val::Num(v.n);
+    case K::Empty:
+        return Val::Num(0);
+    case K::Err:
+        return v;
+    case K::Str: {
+        Variant conv = ConvertInput(c.S(v));
+        if (conv.IsDouble()) return Val::Num(conv.AsDouble());
+        return Val::Err(xlErrValue);
+    }
+    default:
+        return Val::Err(xlErrValue);
+    }
+}
+
+Val ToBool(Ctx& c, const Val& in) {
+    Val v = c.Scalar(in);
+    switch (v.k) {
+    case K::Num:
+        return Val::Bool(v.n != 0);
+    case K::Bool:
+        return v;
+    case K::Empty:
+        return Val::Bool(false);
+    case K::Err:
+        return v;
+    case K::Str:
+        if (EqualsNoCase(c.S(v), "TRUE")) return Val::Bool(true);
+        if (EqualsNoCase(c.S(v), "FALSE")) return Val::Bool(false);
+        return Val::Err(xlErrValue);
+    default:
+        return Val::Err(xlErrValue);
+    }
+}
+
+Val ToText(Ctx& c, const Val& in) {
+    Val v = c.Scalar(in);
+    switch (v.k) {
+    case K::Num:
+        return c.Str(FormatNumber(v.n));
+    case K::Bool:
+        return c.Str(v.n != 0 ? "TRUE" : "FALSE");
+    case K::Empty:
+        return c.Str("");
+    case K::Err:
+    case K::Str:
+        return v;
+    default:
+        return Val::Err(xlErrValue);
+    }
+}
+
+int Compare(Ctx& c, const Val& a, const Val& b) {
+    auto rank = [](K k) { return k == K::Num ? 0 : k == K::Str ? 1 : 2; };
+    Val x = a, y = b;
+    // An empty operand takes the other side's kind.
+    if (x.k == K::Empty && y.k == K::Empty) return 0;
+    if (x.k == K::Empty) x = y.k == K::Str ? c.Str("") : y.k == K::Bool ? Val::Bool(false) : Val::Num(0);
+    if (y.k == K::Empty) y = x.k == K::Str ? c.Str("") : x.k == K::Bool ? Val::Bool(false) : Val::Num(0);
+    if (rank(x.k) != rank(y.k)) return rank(x.k) < rank(y.k) ? -1 : 1;
+    if (x.k == K::Str) return CollateNoCase(c.S(x), c.S(y));
+    if (x.k == K::Num) return Compare15(x.n, y.n);
+    return x.n < y.n ? -1 : (x.n > y.n ? 1 : 0);
+}
+
+namespace {
+
+// The rows and columns of a sheet beyond which no cell is stored.
+void StoredExtent(const SheetStore& st, long& maxRow, long& maxCol) {
+    maxCol = static_cast<long>(st.cols.size());
+    maxRow = 0;
+    for (const Column& col : st.cols)
+        maxRow = std::max(maxRow, static_cast<long>(col.blocks.size()) * kBlockRows);
+    maxRow = std::max(maxRow, 1L);
+    maxCol = std::max(maxCol, 1L);
+}
+
+} // namespace
+
+Val ClipToStored(Ctx& c, const Val& ref) {
+    const SheetStore* st = ref.k == K::Ref ? c.e.StoreOf(ref.sheet) : nullptr;
+    if (!st) return ref;
+    long maxRow, maxCol;
+    StoredExtent(*st, maxRow, maxCol);
+    Val v = ref;
+    v.r2 = static_cast<int32_t>(std::max<long>(v.r1, std::min<long>(v.r2, maxRow)));
+    v.c2 = static_cast<int32_t>(std::max<long>(v.c1, std::min<long>(v.c2, maxCol)));
+    return v;
+}
+
+void ClipWholeLines(Ctx& c, Val* args, int n) {
+    long rows = 1, cols = 1;
+    bool any = false;
+    for (int k = 0; k < n; ++k) {
+        const Val& v = args[k];
+        const SheetStore* st = v.k == K::Ref ? c.e.StoreOf(v.sheet) : nullptr;
+        if (!st || !((v.r1 == 1 && v.r2 == kMaxRows) || (v.c1 == 1 && v.c2 == kMaxColumns))) continue;
+        long r, cc;
+        StoredExtent(*st, r, cc);
+        rows = std::max(rows, r), cols = std::max(cols, cc), any = true;
+    }
+    if (!any) return;
+    for (int k = 0; k < n; ++k) {
+        Val& v = args[k];
+        if (v.k != K::Ref) continue;
+        if (v.r1 == 1 && v.r2 == kMaxRows) v.r2 = static_cast<int32_t>(rows);
+        if (v.c1 == 1 && v.c2 == kMaxColumns) v.c2 = static_cast<int32_t>(cols);
+    }
+}
+
+Val Power(double a, double b) {
+    if (a == 0 && b == 0) return Val::Err(xlErrNum);
+    if (a == 0 && b < 0) return Val::Err(xlErrDiv0);
+    // A negative base takes whole exponents only (and odd roots written as 1/n).
+    if (a < 0 && b != std::trunc(b)) {
+        double inv = 1 / b;
+        if (std::fabs(inv - std::round(inv)) < 1e-12 && std::fmod(std::round(inv), 2) != 0)
+            return Finite(-std::pow(-a, b));
+        return Val::Err(xlErrNum);
+    }
+    return Finite(std::pow(a, b));
+}
+
+namespace {
+
+Val Arith(Op op, double a, double b) {
+    switch (op) {
+    case OpAdd:
+        return Finite(a + b);
+    case OpSub:
+        return Finite(a - b);
+    case OpMul:
+        return Finite(a * b);
+    case OpDiv:
+        if (b == 0) return Val::Err(xlErrDiv0);
+        return Finite(a / b);
+    case OpPow:
+        return Power(a, b);
+    default:
+        return Val::Err(xlErrValue);
+    }
+}
+
+Val Binary(Ctx& c, Op op, const Val& a, const Val& b) {
+    if (op <= OpPow) {
+        if (a.k == K::Num && b.k == K::Num) return Arith(op, a.n, b.n);
+        Val x = ToNumber(c, a);
+        if (x.IsErr()) return x;
+        Val y = ToNumber(c, b);
+        if (y.IsErr()) return y;
+        return Arith(op, x.n, y.n);
+    }
+    if (op == OpCat) {
+        Val x = ToText(c, a);
+        if (x.IsErr()) return x;
+        Val y = ToText(c, b);
+        if (y.IsErr()) return y;
+        return c.Str(c.S(x) + c.S(y));
+    }
+    Val x = c.Scalar(a);
+    if (x.IsErr()) return x;
+    Val y = c.Scalar(b);
+    if (y.IsErr()) return y;
+    int r = Compare(c, x, y);
+    switch (op) {
+    case OpEq:
+        return Val::Bool(r == 0);
+    case OpNe:
+        return Val::Bool(r != 0);
+    case OpLt:
+        return Val::Bool(r < 0);
+    case OpGt:
+        return Val::Bool(r > 0);
+    case OpLe:
+        return Val::Bool(r <= 0);
+    case OpGe:
+        return Val::Bool(r >= 0);
+    default:
+        return Val::Err(xlErrValue);
+    }
+}
+
+Val Unary(Ctx& c, Op op, const Val& a) {
+    if (op == OpPlus) return a.k == K::Ref ? c.Scalar(a) : a;
+    Val x = ToNumber(c, a);
+    if (x.IsErr()) return x;
+    return op == OpNeg ? Val::Num(-x.n) : Val::Num(x.n / 100);
+}
+
+bool IsBlock(const Val& v) {
+    return v.k == K::Arr || (v.k == K::Ref && (v.r1 != v.r2 || v.c1 != v.c2));
+}
+
+// Element-wise evaluation: in an array formula over blocks, anywhere over array values.
+bool LiftOver(bool arrayContext, const Val& v) {
+    return v.k == K::Arr || (arrayContext && IsBlock(v));
+}
+
+// The worksheet's functions that take a union of references as several arguments.
+bool TakesUnions(const FuncInfo& fi) {
+    static const std::string_view names[] = {"SUM",     "SUMSQ", "COUNT", "COUNTA", "MAX", "MIN", "AVERAGE",
+                                             "PRODUCT", "STDEV", "VAR",   "MEDIAN", "AND", "OR"};
+    for (auto n : names)
+        if (n == fi.name) return true;
+    return false;
+}
+
+// Calls a function; nothing it raises leaves the cell, and no infinity or NaN reaches it.
+[[gnu::always_inline]] inline Val CallSafely(Ctx& c, const FuncInfo& fi, Val* args, int n) {
+    Val r;
+    try {
+        r = fi.fn(c, args, n);
+    } catch (const std::exception&) {
+        return Val::Err(xlErrNum);
+    }
+    if (r.k == K::Num && !std::isfinite(r.n)) return Val::Err(xlErrNum);
+    return r;
+}
+
+Val Intersect(const Val& a, const Val& b) {
+    if (a.IsErr()) return a;
+    if (b.IsErr()) return b;
+    if (a.k != K::Ref || b.k != K::Ref || a.sheet != b.sheet) return Val::Err(xlErrValue);
+    int32_t r1 = std::max(a.r1, b.r1), c1 = std::max(a.c1, b.c1), r2 = std::min(a.r2, b.r2),
+            c2 = std::min(a.c2, b.c2);
+    if (r1 > r2 || c1 > c2) return Val::Err(xlErrNull);
+    return Val::Ref(a.sheet, r1, c1, r2, c2);
+}
+
+// Element i, j of a value broadcast to a larger shape; #N/A outside its size.
+Val Element(Ctx& c, const ArrVal& a, int i, int j) {
+    (void)c;
+    int ii = a.rows == 1 ? 0 : i, jj = a.cols == 1 ? 0 : j;
+    if (ii >= a.rows || jj >= a.cols) return Val::Err(xlErrNA);
+    return a.v[static_cast<long>(ii) * a.cols + jj];
+}
+
+template <class F> Val Lift(Ctx& c, Val* args, int argc, F fn) {
+    ClipWholeLines(c, args, argc);
+    const auto n = static_cast<size_t>(argc);
+    std::vector<ArrVal> arrs(n);
+    std::vector<bool> block(n);
+    int rows = 1, cols = 1;
+    for (size_t k = 0; k < n; ++k) {
+        block[k] = IsBlock(args[k]);
+        if (block[k]) {
+            arrs[k] = c.ToArray(args[k]);
+            rows = std::max(rows, arrs[k].rows);
+            cols = std::max(cols, arrs[k].cols);
+        }
+    }
+    ArrVal out;
+    out.rows = rows;
+    out.cols = cols;
+    std::vector<Val> one(n);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j) {
+            for (size_t k = 0; k < n; ++k)
+                one[k] = block[k] ? Element(c, arrs[k], i, j) : args[k];
+            Val r = fn(one.data());
+            if (r.k == K::Ref || r.k == K::Arr) r = c.Scalar(r);
+            out.v.push_back(r);
+        }
+    return c.Arr(std::move(out));
+}
+
+// A union of references from the top n values of the stack.
+[[gnu::noinline]] void PushUnion(Ctx& c, int n) {
+    std::vector<Val> parts;
+    Val bad;
+    auto& stack = c.stack;
+    for (size_t k = stack.size() - static_cast<size_t>(n); k < stack.size(); ++k) {
+        const Val& p = stack[k];
+        if (p.k == K::Ref)
+            parts.push_back(p);
+        else if (p.k == K::Refs)
+            parts.insert(parts.end(), c.unions[p.i].begin(), c.unions[p.i].end());
+        else if (bad.k != K::Err)
+            bad = p.IsErr() ? p : Val::Err(xlErrValue);
+    }
+    stack.resize(stack.size() - static_cast<size_t>(n));
+    if (bad.k == K::Err) {
+        stack.push_back(bad);
+        return;
+    }
+    c.unions.push_back(std::move(parts));
+    Val u;
+    u.k = K::Refs;
+    u.i = static_cast<int32_t>(c.unions.size() - 1);
+    stack.push_back(u);
+}
+
+// Element-wise over arrays, each area of a union as an argument of its own, or a plain call.
+[[gnu::noinline]] Val CallSpecial(Ctx& c, const FuncInfo& fi, bool arrayContext, Val* args, int n) {
+    bool anyUnion = false;
+    for (int k = 0; k < n; ++k)
+        if (args[k].k == K::Refs) anyUnion = true;
+    if (anyUnion && TakesUnions(fi)) {
+        std::vector<Val> spread;
+        for (int k = 0; k < n; ++k) {
+            if (args[k].k != K::Refs) {
+                spread.push_back(args[k]);
+                continue;
+            }
+            const auto& parts = c.unions[args[k].i];
+            spread.insert(spread.end(), parts.begin(), parts.end());
+        }
+        return CallSafely(c, fi, spread.data(), static_cast<int>(spread.size()));
+    }
+    bool lift = false;
+    for (int k = 0; k < n; ++k)
+        if (fi.lifts && LiftOver(arrayContext, args[k])) lift = true;
+    if (!lift) return CallSafely(c, fi, args, n);
+    std::vector<Val> copy(args, args + n);
+    return Lift(c, copy.data(), n, [&](Val* x) { return CallSafely(c, fi, x, n); });
+}
+
+[[gnu::always_inline]] inline Val CallFunction(Ctx& c, const FuncInfo& fi, bool arrayContext, Val* args,
+                                               int n) {
+    for (int k = 0; k < n; ++k)
+        if (args[k].k == K::Arr || args[k].k == K::Refs || (arrayContext && args[k].k == K::Ref))
+            return CallSpecial(c, fi, arrayContext, args, n);
+    return CallSafely(c, fi, args, n);
+}
+
+} // namespace
+
+Val Ctx::Run(const Code& code, long row0, long col0) {
+    long savedRow = row, savedCol = col;
+    row = row0;
+    col = col0;
+    size_t base = stack.size();
+    for (const Instr& in : code.ins) {
+        switch (in.op) {
+        case OpNum:
+            stack.push_back(Val::Num(code.nums[in.a]));
+            break;
+        case OpStr:
+            stack.push_back(Str(code.strs[in.a]));
+            break;
+        case OpBool:
+            stack.push_back(Val::Bool(in.a != 0));
+            break;
+        case OpErr:
+            stack.push_back(Val::Err(in.a));
+            break;
+        case OpMissing: {
+            Val m;
+            m.k = K::Missing;
+            stack.push_back(m);
+            break;
+        }
+        case OpArray:
+            stack.push_back(Arr(ArrayConstantValue(*this, code, in.a)));
+            break;
+        case OpUnion:
+            PushUnion(*this, in.n);
+            break;
+        case OpIsect: {
+            Val b = stack.back();
+            stack.pop_back();
+            stack.back() = Intersect(stack.back(), b);
+            break;
+        }
+        case OpCell: {
+            const RefSpec& r = code.refs[in.a];
+            long rr = (r.abs & 1) ? r.r1 : row0 + r.r1, cc = (r.abs & 2) ? r.c1 : col0 + r.c1;
+            int sh = r.sheet ? r.sheet : sheet;
+            Worksheet* ws = e.SheetOf(sh);
+            if (r.kind != RefSpec::Cell || rr < 1 || cc < 1 || rr > kMaxRows || cc > kMaxColumns || !ws ||
+                ws->Deleted())
+                stack.push_back(Val::Err(xlErrRef));
+            else
+                stack.push_back(Cell(sh, rr, cc));
+            break;
+        }
+        case OpRef: {
+            const RefSpec& r = code.refs[in.a];
+            AbsRef a = Resolve(r, row0, col0);
+            int sh = r.sheet ? r.sheet : sheet;
+            if (a.kind == RefSpec::Bad || !e.SheetOf(sh) || e.SheetOf(sh)->Deleted())
+                stack.push_back(Val::Err(xlErrRef));
+            else
+                stack.push_back(Val::Ref(sh, a.r1, a.c1, a.r2, a.c2));
+            break;
+        }
+        case OpName: {
+            int id = e.LookupName(code.strs[in.a], sheet, code.nameSheets[in.n]);
+            if (id < 0 || !e.names[id].code || depth > kMaxNameDepth) {
+                stack.push_back(Val::Err(xlErrName));
+                break;
+            }
+            const NameRec& nr = e.names[id];
+            int savedSheet = sheet;
+            if (nr.scope) sheet = nr.scope;
+            ++depth;
+            CodePtr keep = nr.code;
+            Val v = Run(*keep, 1, 1);
+            --depth;
+            sheet = savedSheet;
+            row = row0;
+            col = col0;
+            stack.push_back(v);
+            break;
+        }
+        case OpNeg:
+        case OpPlus:
+        case OpPct: {
+            Val a = stack.back();
+            if (LiftOver(in.arr, a))
+                stack.back() = Lift(*this, &a, 1, [&](Val* x) { return Unary(*this, in.op, x[0]); });
+            else if (a.k == K::Num && in.op == OpNeg)
+                stack.back().n = -a.n;
+            else
+                stack.back() = Unary(*this, in.op, a);
+            break;
+        }
+        case OpParen:
+            break;
+        case OpRange: {
+            Val b = stack.back();
+            stack.pop_back();
+            Val a = stack.back();
+            if (a.k != K::Ref || b.k != K::Ref || a.sheet != b.sheet) {
+                stack.back() = a.IsErr() ? a : (b.IsErr() ? b : Val::Err(xlErrValue));
+            } else {
+                stack.back() = Val::Ref(a.sheet, std::min(a.r1, b.r1), std::min(a.c1, b.c1),
+                                        std::max(a.r2, b.r2), std::max(a.c2, b.c2));
+            }
+            break;
+        }
+        case OpCall: {
+            int n = in.n;
+            Val* args = stack.data() + (stack.size() - in.n);
+            Val r;
+            if (in.a < 0) {
+                r = Val::Err(xlErrName);
+            } else {
+                r = CallFunction(*this, Function(in.a), in.arr, args, n);
+            }
+            stack.resize(stack.size() - in.n);
+            stack.push_back(r);
+            break;
+        }
+        default: { // binary operators
+            Val b = stack.back();
+            stack.pop_back();
+            Val& a = stack.back();
+            if (a.k == K::Num && b.k == K::Num && in.op <= OpPow) {
+                double x = a.n, y = b.n;
+                a = Arith(in.op, x, y);
+                // A sum or difference ending the formula shows 0 where only binary noise is left.
+                if ((in.op == OpAdd || in.op == OpSub) && depth == 0 && &in == &code.ins.back() &&
+                    a.k == K::Num)
+                    a.n = SnapSum(x, in.op == OpAdd ? y : -y, a.n);
+            } else if (LiftOver(in.arr, a) || LiftOver(in.arr, b)) {
+                Val pair[2] = {a, b};
+                Op op = in.op;
+                Val r = Lift(*this, pair, 2, [&](Val* x) { return Binary(*this, op, x[0], x[1]); });
+                stack.back() = r;
+            } else {
+                Val r = Binary(*this, in.op, a, b);
+                stack.back() = r;
+            }
+            break;
+        }
+        }
+    }
+    Val r = stack.size() > base ? stack.back() : Val::Err(xlErrValue);
+    stack.resize(base);
+    row = savedRow;
+    col = savedCol;
+    return r;
+}
+
+} // namespace qelxl::detail

@@ -1,0 +1,802 @@
+// The worksheet functions.
+#include "eval/funclib.h"
+#include "values/decimal.h"
+#include "values/textutil.h"
+
+#include "qel/sheet/numfmt.h"
+
+#include <algorithm>
+#include <boost/math/distributions/normal.hpp>
+#include <cctype>
+#include <cmath>
+#include <unordered_map>
+
+namespace qelxl::detail {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Visits the cells of a reference that hold something, column by column.
+template <class F> void ForStored(Ctx& c, const Val& ref, F fn) {
+    const SheetStore* st = c.e.StoreOf(ref.sheet);
+    if (!st) return;
+    st->ForEachIn(Area{ref.r1, ref.c1, ref.r2, ref.c2}, [&](long r, long col, const Cell& cell) {
+        if (cell.type == VT::Number)
+            fn(r, col, Val::Num(cell.num));
+        else
+            fn(r, col, c.Cell(ref.sheet, r, col));
+    });
+}
+
+// Feeds every number an aggregate takes to fn: numbers of references and
+// arrays; numbers, Booleans and numeric texts given directly. Returns the first error.
+template <class F> Val Numbers(Ctx& c, Val* args, int argc, F fn) {
+    Val err;
+    for (int k = 0; k < argc; ++k) {
+        const Val& a = args[k];
+        if (a.k == K::Ref) {
+            ForStored(c, a, [&](long, long, const Val& v) {
+                if (err.k == K::Err) return;
+                if (v.k == K::Num)
+                    fn(v.n);
+                else if (v.k == K::Err)
+                    err = v;
+            });
+        } else if (a.k == K::Arr) {
+            for (const Val& v : c.arrs[a.i].v) {
+                if (v.k == K::Num)
+                    fn(v.n);
+                else if (v.k == K::Err)
+                    return v;
+            }
+        } else if (a.k == K::Missing) {
+            fn(0.0); // an omitted argument counts as 0
+        } else {
+            Val v = ToNumber(c, a);
+            if (v.IsErr()) return v;
+            fn(v.n);
+        }
+        if (err.k == K::Err) return err;
+    }
+    return err;
+}
+
+std::vector<double> NumberList(Ctx& c, Val* args, int argc, Val& err) {
+    std::vector<double> xs;
+    err = Numbers(c, args, argc, [&](double d) { xs.push_back(d); });
+    return xs;
+}
+
+template <double (*F)(double)> Val Math1(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return Finite(F(x));
+}
+
+double Radians(double x) {
+    return x * (kPi / 180);
+}
+double Degrees(double x) {
+    return x * (180 / kPi);
+}
+double Sign(double x) {
+    return x > 0 ? 1 : (x < 0 ? -1 : 0);
+}
+double Int(double x) {
+    return std::floor(Round15(x));
+}
+double Abs(double x) {
+    return std::fabs(x);
+}
+double Exp(double x) {
+    return std::exp(x);
+}
+// The worksheet's trigonometric functions take arguments below 2^27.
+constexpr double kTrigLimit = 134217728.0;
+double Sin(double x) {
+    return std::fabs(x) >= kTrigLimit ? NAN : std::sin(x);
+}
+double Cos(double x) {
+    return std::fabs(x) >= kTrigLimit ? NAN : std::cos(x);
+}
+double Tan(double x) {
+    return std::fabs(x) >= kTrigLimit ? NAN : std::tan(x);
+}
+double Atan(double x) {
+    return std::atan(x);
+}
+double Sinh(double x) {
+    return std::sinh(x);
+}
+double Cosh(double x) {
+    return std::cosh(x);
+}
+double Tanh(double x) {
+    return std::tanh(x);
+}
+
+Val FnSqrt(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return x < 0 ? Val::Err(xlErrNum) : Val::Num(std::sqrt(x));
+}
+Val FnLn(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return x <= 0 ? Val::Err(xlErrNum) : Val::Num(std::log(x));
+}
+Val FnLog10(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return x <= 0 ? Val::Err(xlErrNum) : Val::Num(std::log10(x));
+}
+Val FnLog(Ctx& c, Val* a, int n) {
+    NUM_ARG(x, 0);
+    NUM_ARG_OPT(base, 1, 10);
+    if (x <= 0 || base <= 0) return Val::Err(xlErrNum);
+    if (base == 1) return Val::Err(xlErrDiv0);
+    return Finite(std::log(x) / std::log(base));
+}
+Val FnAsin(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return x < -1 || x > 1 ? Val::Err(xlErrNum) : Val::Num(std::asin(x));
+}
+Val FnAcos(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return x < -1 || x > 1 ? Val::Err(xlErrNum) : Val::Num(std::acos(x));
+}
+Val FnAtan2(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(y, 1);
+    if (x == 0 && y == 0) return Val::Err(xlErrDiv0);
+    return Val::Num(std::atan2(y, x));
+}
+Val FnPower(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(y, 1);
+    return Power(x, y);
+}
+Val FnPi(Ctx&, Val*, int) {
+    return Val::Num(kPi);
+}
+Val FnTrue(Ctx&, Val*, int) {
+    return Val::Bool(true);
+}
+Val FnFalse(Ctx&, Val*, int) {
+    return Val::Bool(false);
+}
+Val FnMod(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(d, 1);
+    if (d == 0) return Val::Err(xlErrDiv0);
+    return Finite(x - d * std::floor(x / d));
+}
+
+// Rounding judged on the number's 15-digit decimal value, as the worksheet does.
+template <RoundMode Mode> Val FnRound(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(d, 1);
+    return Finite(RoundDecimal(x, d, Mode));
+}
+Val FnTrunc(Ctx& c, Val* a, int n) {
+    NUM_ARG(x, 0);
+    NUM_ARG_OPT(d, 1, 0);
+    return Finite(RoundDecimal(x, d, RoundMode::Down));
+}
+// FLOOR and CEILING to a multiple of the significance; the quotient is judged on 15 digits.
+template <bool Up> Val FnFloorCeiling(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(sig, 1);
+    if (x == 0) return Val::Num(0);
+    if (sig == 0) return Up ? Val::Num(0) : Val::Err(xlErrDiv0);
+    if (x > 0 && sig < 0) return Val::Err(xlErrNum);
+    double q = Round15(x / sig);
+    return Finite(Round15((Up ? std::ceil(q) : std::floor(q)) * sig));
+}
+
+Val FnSum(Ctx& c, Val* a, int n) {
+    double s = 0;
+    Val err = Numbers(c, a, n, [&](double d) { s += d; });
+    return err.IsErr() ? err : Finite(s);
+}
+Val FnSumsq(Ctx& c, Val* a, int n) {
+    double s = 0;
+    Val err = Numbers(c, a, n, [&](double d) { s += d * d; });
+    return err.IsErr() ? err : Finite(s);
+}
+Val FnProduct(Ctx& c, Val* a, int n) {
+    double p = 1;
+    bool any = false;
+    Val err = Numbers(c, a, n, [&](double d) { p *= d, any = true; });
+    return err.IsErr() ? err : Finite(any ? p : 0);
+}
+Val FnMin(Ctx& c, Val* a, int n) {
+    double m = HUGE_VAL;
+    Val err = Numbers(c, a, n, [&](double d) { m = std::min(m, d); });
+    return err.IsErr() ? err : Val::Num(m == HUGE_VAL ? 0 : m);
+}
+Val FnMax(Ctx& c, Val* a, int n) {
+    double m = -HUGE_VAL;
+    Val err = Numbers(c, a, n, [&](double d) { m = std::max(m, d); });
+    return err.IsErr() ? err : Val::Num(m == -HUGE_VAL ? 0 : m);
+}
+Val FnAverage(Ctx& c, Val* a, int n) {
+    double s = 0;
+    long k = 0;
+    Val err = Numbers(c, a, n, [&](double d) { s += d, ++k; });
+    if (err.IsErr()) return err;
+    return k ? Finite(s / static_cast<double>(k)) : Val::Err(xlErrDiv0);
+}
+Val Variance(Ctx& c, Val* a, int n, double& out) {
+    Val err;
+    auto xs = NumberList(c, a, n, err);
+    if (err.IsErr()) return err;
+    if (xs.size() < 2) return Val::Err(xlErrDiv0);
+    double mean = 0;
+    for (double x : xs)
+        mean += x;
+    mean /= static_cast<double>(xs.size());
+    double ss = 0;
+    for (double x : xs)
+        ss += (x - mean) * (x - mean);
+    out = ss / static_cast<double>(xs.size() - 1);
+    return Val{};
+}
+Val FnVar(Ctx& c, Val* a, int n) {
+    double v;
+    Val err = Variance(c, a, n, v);
+    return err.IsErr() ? err : Finite(v);
+}
+Val FnStdev(Ctx& c, Val* a, int n) {
+    double v;
+    Val err = Variance(c, a, n, v);
+    return err.IsErr() ? err : Finite(std::sqrt(v));
+}
+Val FnMedian(Ctx& c, Val* a, int n) {
+    Val err;
+    auto xs = NumberList(c, a, n, err);
+    if (err.IsErr()) return err;
+    if (xs.empty()) return Val::Err(xlErrNum);
+    std::sort(xs.begin(), xs.end());
+    size_t m = xs.size() / 2;
+    return Val::Num(xs.size() % 2 ? xs[m] : xs[m - 1] / 2 + xs[m] / 2);
+}
+Val FnCount(Ctx& c, Val* a, int n) {
+    double k = 0;
+    for (int i = 0; i < n; ++i) {
+        if (a[i].k == K::Ref) {
+            ForStored(c, a[i], [&](long, long, const Val& v) { k += v.k == K::Num; });
+        } else if (a[i].k == K::Arr) {
+            for (const Val& v : c.arrs[a[i].i].v)
+                k += v.k == K::Num;
+        } else if (a[i].k == K::Missing) {
+            k += 1; // an omitted argument counts as the number 0
+        } else {
+            Val v = ToNumber(c, a[i]);
+            k += !v.IsErr();
+        }
+    }
+    return Val::Num(k);
+}
+Val FnCountA(Ctx& c, Val* a, int n) {
+    double k = 0;
+    for (int i = 0; i < n; ++i) {
+        if (a[i].k == K::Ref)
+            ForStored(c, a[i], [&](long, long, const Val& v) { k += v.k != K::Empty; });
+        else if (a[i].k == K::Arr)
+            for (const Val& v : c.arrs[a[i].i].v)
+                k += v.k != K::Empty;
+        else
+            k += 1; // omitted arguments count too
+    }
+    return Val::Num(k);
+}
+Val FnCountBlank(Ctx& c, Val* a, int) {
+    if (a[0].k != K::Ref) return Val::Err(xlErrValue);
+    double total = static_cast<double>(a[0].r2 - a[0].r1 + 1) * static_cast<double>(a[0].c2 - a[0].c1 + 1);
+    double filled = 0;
+    ForStored(c, a[0], [&](long, long, const Val& v) {
+        bool blank = v.k == K::Empty || (v.k == K::Str && c.S(v).empty());
+        filled += !blank;
+    });
+    return Val::Num(total - filled);
+}
+
+Val FnSumProduct(Ctx& c, Val* a, int n) {
+    std::vector<ArrVal> arrs;
+    auto shape = [&](const Val& v) -> std::pair<double, double> {
+        if (v.k == K::Ref) return {v.r2 - v.r1 + 1, v.c2 - v.c1 + 1};
+        if (v.k == K::Arr)
+            return {c.arrs[static_cast<size_t>(v.i)].rows, c.arrs[static_cast<size_t>(v.i)].cols};
+        return {1, 1};
+    };
+    for (int i = 0; i < n; ++i) {
+        if (a[i].k == K::Missing) return Val::Err(xlErrValue);
+        if (a[i].IsErr()) return a[i];
+        if (shape(a[i]) != shape(a[0])) return Val::Err(xlErrValue);
+    }
+    ClipWholeLines(c, a, n);
+    for (int i = 0; i < n; ++i)
+        arrs.push_back(c.ToArray(a[i]));
+    double s = 0;
+    for (size_t j = 0; j < arrs[0].v.size(); ++j) {
+        double p = 1;
+        for (auto& arr : arrs) {
+            const Val& v = arr.v[j];
+            if (v.IsErr()) return v;
+            p *= v.k == K::Num ? v.n : 0;
+        }
+        s += p;
+    }
+    return Finite(s);
+}
+
+Val FnRank(Ctx& c, Val* a, int n) {
+    NUM_ARG(x, 0);
+    if (a[1].k != K::Ref) return Val::Err(xlErrValue);
+    NUM_ARG_OPT(order, 2, 0);
+    double before = 0;
+    bool found = false;
+    Val err = Numbers(c, &a[1], 1, [&](double d) {
+        if (d == x) found = true;
+        if (order == 0 ? d > x : d < x) before += 1;
+    });
+    if (err.IsErr()) return err;
+    return found ? Val::Num(before + 1) : Val::Err(xlErrNA);
+}
+
+// Logic.
+Val FnIf(Ctx& c, Val* a, int n) {
+    Val cond = ToBool(c, a[0]);
+    if (cond.IsErr()) return cond;
+    if (cond.n != 0) {
+        if (n < 2 || a[1].k == K::Missing) return Val::Num(0);
+        return a[1];
+    }
+    if (n < 3) return Val::Bool(false);
+    if (a[2].k == K::Missing) return Val::Num(0);
+    return a[2];
+}
+template <bool IsAnd> Val FnAndOr(Ctx& c, Val* a, int n) {
+    bool any = false, acc = IsAnd;
+    auto take = [&](const Val& v) -> bool {
+        if (v.k == K::Num || v.k == K::Bool) {
+            any = true;
+            if (IsAnd)
+                acc = acc && v.n != 0;
+            else
+                acc = acc || v.n != 0;
+        }
+        return true;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (a[i].k == K::Ref || a[i].k == K::Arr) {
+            ArrVal arr = c.ToArray(ClipToStored(c, a[i]));
+            for (const Val& v : arr.v) {
+                if (v.IsErr()) return v;
+                take(v);
+            }
+        } else if (a[i].k == K::Missing) {
+            take(Val::Bool(false)); // an omitted argument is FALSE
+        } else {
+            Val v = ToBool(c, a[i]);
+            if (v.IsErr()) return v;
+            take(v);
+        }
+    }
+    return any ? Val::Bool(acc) : Val::Err(xlErrValue);
+}
+Val FnNot(Ctx& c, Val* a, int) {
+    Val v = ToBool(c, a[0]);
+    return v.IsErr() ? v : Val::Bool(v.n == 0);
+}
+// Information.
+Val FnNa(Ctx&, Val*, int) {
+    return Val::Err(xlErrNA);
+}
+Val FnIsNa(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    return Val::Bool(v.IsErr() && v.ErrCode() == xlErrNA);
+}
+Val FnIsErr(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    return Val::Bool(v.IsErr() && v.ErrCode() != xlErrNA);
+}
+Val FnIsText(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k == K::Str);
+}
+Val FnIsNonText(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k != K::Str);
+}
+Val FnIsLogical(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k == K::Bool);
+}
+Val FnErrorType(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    if (!v.IsErr()) return Val::Err(xlErrNA);
+    switch (v.ErrCode()) {
+    case xlErrNull:
+        return Val::Num(1);
+    case xlErrDiv0:
+        return Val::Num(2);
+    case xlErrValue:
+        return Val::Num(3);
+    case xlErrRef:
+        return Val::Num(4);
+    case xlErrName:
+        return Val::Num(5);
+    case xlErrNum:
+        return Val::Num(6);
+    default:
+        return Val::Num(7);
+    }
+}
+Val FnIsBlank(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k == K::Empty && a[0].k != K::Missing);
+}
+Val FnIsError(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).IsErr());
+}
+Val FnIsNumber(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k == K::Num);
+}
+Val FnIfError(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    if (v.IsErr()) return a[1].k == K::Missing ? Val::Num(0) : a[1];
+    return v;
+}
+Val FnChoose(Ctx& c, Val* a, int n) {
+    NUM_ARG(i, 0);
+    long k = static_cast<long>(std::trunc(i));
+    if (k < 1 || k >= n) return Val::Err(xlErrValue);
+    return a[k].k == K::Missing ? Val::Num(0) : a[k];
+}
+
+// References and lookup.
+Val FnOffset(Ctx& c, Val* a, int n) {
+    if (a[0].k == K::Err) return a[0];
+    if (a[0].k != K::Ref) return Val::Err(xlErrValue);
+    NUM_ARG(dr, 1);
+    NUM_ARG(dc, 2);
+    NUM_ARG_OPT(h, 3, a[0].r2 - a[0].r1 + 1);
+    NUM_ARG_OPT(w, 4, a[0].c2 - a[0].c1 + 1);
+    long rows = static_cast<long>(std::trunc(h)), cols = static_cast<long>(std::trunc(w));
+    if (rows == 0 || cols == 0) return Val::Err(xlErrRef);
+    long r1 = a[0].r1 + static_cast<long>(std::trunc(dr)), c1 = a[0].c1 + static_cast<long>(std::trunc(dc));
+    long r2 = r1 + rows + (rows > 0 ? -1 : 1), c2 = c1 + cols + (cols > 0 ? -1 : 1);
+    if (r2 < r1) std::swap(r1, r2);
+    if (c2 < c1) std::swap(c1, c2);
+    if (r1 < 1 || c1 < 1 || r2 > kMaxRows || c2 > kMaxColumns) return Val::Err(xlErrRef);
+    return Val::Ref(a[0].sheet, r1, c1, r2, c2);
+}
+Val FnRow(Ctx& c, Val* a, int n) {
+    if (n == 0 || a[0].k == K::Missing) return Val::Num(static_cast<double>(c.row));
+    if (a[0].k != K::Ref) return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
+    return Val::Num(a[0].r1);
+}
+Val FnColumn(Ctx& c, Val* a, int n) {
+    if (n == 0 || a[0].k == K::Missing) return Val::Num(static_cast<double>(c.col));
+    if (a[0].k != K::Ref) return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
+    return Val::Num(a[0].c1);
+}
+Val FnAreas(Ctx& c, Val* a, int) {
+    if (a[0].k == K::Ref) return Val::Num(1);
+    if (a[0].k == K::Refs) return Val::Num(static_cast<double>(c.unions[static_cast<size_t>(a[0].i)].size()));
+    return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
+}
+Val FnRows(Ctx& c, Val* a, int) {
+    if (a[0].k == K::Refs) return Val::Err(xlErrRef);
+    if (a[0].k == K::Ref) return Val::Num(a[0].r2 - a[0].r1 + 1);
+    if (a[0].k == K::Arr) return Val::Num(c.arrs[a[0].i].rows);
+    return a[0].IsErr() ? a[0] : Val::Num(1);
+}
+Val FnColumns(Ctx& c, Val* a, int) {
+    if (a[0].k == K::Refs) return Val::Err(xlErrRef);
+    if (a[0].k == K::Ref) return Val::Num(a[0].c2 - a[0].c1 + 1);
+    if (a[0].k == K::Arr) return Val::Num(c.arrs[a[0].i].cols);
+    return a[0].IsErr() ? a[0] : Val::Num(1);
+}
+Val FnIndex(Ctx& c, Val* a, int n) {
+    if (a[0].IsErr()) return a[0];
+    NUM_ARG_OPT(rr, 1, 0);
+    NUM_ARG_OPT(cc, 2, 0);
+    NUM_ARG_OPT(area, 3, 1);
+    long r = static_cast<long>(std::trunc(rr)), k = static_cast<long>(std::trunc(cc));
+    if (r < 0 || k < 0) return Val::Err(xlErrValue);
+    Val picked = a[0];
+    if (a[0].k == K::Refs) {
+        // The area_num-th area of a union.
+        const auto& parts = c.unions[static_cast<size_t>(a[0].i)];
+        if (area < 1 || area > static_cast<double>(parts.size())) return Val::Err(xlErrRef);
+        picked = parts[static_cast<size_t>(area) - 1];
+    } else if (std::trunc(area) != 1) {
+        return Val::Err(xlErrRef);
+    }
+    if (picked.k == K::Ref) {
+        const Val& ref = picked;
+        long rows = ref.r2 - ref.r1 + 1, cols = ref.c2 - ref.c1 + 1;
+        if (n == 2 && rows == 1) k = r, r = 0;
+        if (r > rows || k > cols) return Val::Err(xlErrRef);
+        long r1 = r ? ref.r1 + r - 1 : ref.r1, r2 = r ? r1 : ref.r2;
+        long c1 = k ? ref.c1 + k - 1 : ref.c1, c2 = k ? c1 : ref.c2;
+        return Val::Ref(ref.sheet, r1, c1, r2, c2);
+    }
+    ArrVal arr = c.ToArray(picked);
+    if (n == 2 && arr.rows == 1) k = r, r = 1;
+    if (r == 0) r = 1;
+    if (k == 0) k = 1;
+    if (r > arr.rows || k > arr.cols) return Val::Err(xlErrRef);
+    return arr.v[(r - 1) * arr.cols + (k - 1)];
+}
+
+// Position of x in a one-dimensional list, 1-based, 0 when absent.
+long Lookup(Ctx& c, const Val& x, const std::vector<Val>& list, int type) {
+    if (type == 0) {
+        // Wildcards match texts only; other kinds match their own kind.
+        bool text = x.k == K::Str, wild = text && HasWildcard(c.S(x));
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Val& v = list[i];
+            if (text) {
+                if (v.k == K::Str && (wild ? WildMatch(c.S(x), c.S(v)) : CollateNoCase(c.S(x), c.S(v)) == 0))
+                    return static_cast<long>(i + 1);
+            } else if (v.k == x.k && v.k != K::Empty && Compare(c, v, x) == 0) {
+                return static_cast<long>(i + 1);
+            }
+        }
+        return 0;
+    }
+    // Sorted list: binary search as the worksheet does, over entries of x's kind.
+    long lo = 0, hi = static_cast<long>(list.size()) - 1, found = 0;
+    while (lo <= hi) {
+        long mid = (lo + hi) / 2;
+        const Val& v = list[static_cast<size_t>(mid)];
+        int r;
+        if (v.k == K::Empty)
+            r = 1;
+        else {
+            auto rank = [](K k) { return k == K::Num ? 0 : k == K::Str ? 1 : k == K::Bool ? 2 : 3; };
+            r = rank(v.k) != rank(x.k) ? (rank(v.k) < rank(x.k) ? -1 : 1) : Compare(c, v, x);
+        }
+        if (type > 0 ? r <= 0 : r >= 0) {
+            if (v.k == x.k) found = mid + 1;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return found;
+}
+Val FnMatch(Ctx& c, Val* a, int n) {
+    Val x = c.Scalar(a[0]);
+    if (x.IsErr()) return x;
+    NUM_ARG_OPT(t, 2, 1);
+    if (a[1].k != K::Ref && a[1].k != K::Arr) return Val::Err(xlErrNA);
+    if (a[1].k == K::Ref && a[1].r1 != a[1].r2 && a[1].c1 != a[1].c2) return Val::Err(xlErrNA);
+    ArrVal arr = c.ToArray(ClipToStored(c, a[1]));
+    int type = t > 0 ? 1 : (t < 0 ? -1 : 0);
+    if (type == -1) {
+        // Descending list: the smallest value >= x.
+        long found = 0;
+        for (size_t i = 0; i < arr.v.size(); ++i) {
+            if (arr.v[i].k != x.k) continue;
+            if (Compare(c, arr.v[i], x) >= 0)
+                found = static_cast<long>(i + 1);
+            else
+                break;
+        }
+        return found ? Val::Num(static_cast<double>(found)) : Val::Err(xlErrNA);
+    }
+    long p = Lookup(c, x, arr.v, type);
+    return p ? Val::Num(static_cast<double>(p)) : Val::Err(xlErrNA);
+}
+template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n) {
+    Val x = c.Scalar(a[0]);
+    if (x.IsErr()) return x;
+    if (a[1].k != K::Ref && a[1].k != K::Arr) return Val::Err(xlErrNA);
+    NUM_ARG(idx, 2);
+    long k = static_cast<long>(std::trunc(idx));
+    bool approx = true;
+    if (n > 3 && a[3].k != K::Missing) {
+        Val b = ToBool(c, a[3]);
+        if (b.IsErr()) return b;
+        approx = b.n != 0;
+    }
+    long span = Vertical
+                    ? (a[1].k == K::Ref ? a[1].c2 - a[1].c1 + 1 : c.arrs[static_cast<size_t>(a[1].i)].cols)
+                    : (a[1].k == K::Ref ? a[1].r2 - a[1].r1 + 1 : c.arrs[static_cast<size_t>(a[1].i)].rows);
+    if (k >= 1 && k <= span && a[1].k == K::Ref) {
+        // Only the key line and the result line are read, cut to the stored cells.
+        Val table = ClipToStored(c, a[1]);
+        if (Vertical)
+            table.c2 = a[1].c2;
+        else
+            table.r2 = a[1].r2;
+        a[1] = table;
+    }
+    ArrVal t = c.ToArray(a[1]);
+    long len = Vertical ? t.rows : t.cols;
+    if (k < 1) return Val::Err(xlErrValue);
+    if (k > span) return Val::Err(xlErrRef);
+    std::vector<Val> keys;
+    for (long i = 0; i < len; ++i)
+        keys.push_back(Vertical ? t.v[i * t.cols] : t.v[i]);
+    long p = Lookup(c, x, keys, approx ? 1 : 0);
+    if (!p) return Val::Err(xlErrNA);
+    Val v = Vertical ? t.v[(p - 1) * t.cols + (k - 1)] : t.v[(k - 1) * t.cols + (p - 1)];
+    return v.k == K::Empty ? Val::Num(0) : v;
+}
+
+Val FnValue(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    if (v.IsErr() || v.k == K::Num) return v;
+    if (v.k == K::Empty) return Val::Num(0);
+    if (v.k != K::Str) return Val::Err(xlErrValue);
+    Variant conv = ConvertInput(c.S(v));
+    return conv.IsDouble() ? Val::Num(conv.AsDouble()) : Val::Err(xlErrValue);
+}
+Val FnText(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    if (v.IsErr()) return v;
+    TEXT_ARG(fmt, 1);
+    if (v.k == K::Str) {
+        Variant conv = ConvertInput(c.S(v));
+        if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt));
+        v = Val::Num(conv.AsDouble());
+    }
+    if (v.k == K::Bool) return c.Str(v.n ? "TRUE" : "FALSE");
+    if (v.k == K::Empty) v = Val::Num(0);
+    if (fmt.empty()) return c.Str("");
+    if (EqualsNoCase(fmt, "General")) return c.Str(FormatNumber(v.n));
+    return c.Str(FormatText(Variant(v.n), fmt));
+}
+Val FnHyperlink(Ctx& c, Val* a, int n) {
+    if (n > 1 && a[1].k != K::Missing) {
+        Val v = c.Scalar(a[1]);
+        return v.k == K::Empty ? Val::Num(0) : v;
+    }
+    return ToText(c, a[0]);
+}
+
+// Normal distribution.
+Val FnNormsDist(Ctx& c, Val* a, int) {
+    NUM_ARG(z, 0);
+    return Val::Num(boost::math::cdf(boost::math::normal(), z));
+}
+Val FnNormsInv(Ctx& c, Val* a, int) {
+    NUM_ARG(p, 0);
+    if (!(p > 0 && p < 1)) return Val::Err(xlErrNum);
+    return Val::Num(boost::math::quantile(boost::math::normal(), p));
+}
+Val FnNormDist(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(m, 1);
+    NUM_ARG(s, 2);
+    Val cum = ToBool(c, a[3]);
+    if (cum.IsErr()) return cum;
+    if (s <= 0) return Val::Err(xlErrNum);
+    boost::math::normal d(m, s);
+    return Val::Num(cum.n ? boost::math::cdf(d, x) : boost::math::pdf(d, x));
+}
+Val FnNormInv(Ctx& c, Val* a, int) {
+    NUM_ARG(p, 0);
+    NUM_ARG(m, 1);
+    NUM_ARG(s, 2);
+    if (!(p > 0 && p < 1) || s <= 0) return Val::Err(xlErrNum);
+    return Val::Num(boost::math::quantile(boost::math::normal(m, s), p));
+}
+
+constexpr uint32_t kAll = 0xffffffffu;
+
+const FuncInfo kFunctions[] = {
+    // name, min, max, fn, refArgs, arrayArgs, volatile, lifts
+    {"ABS", 1, 1, Math1<Abs>, 0, 0, false, true},
+    {"ACOS", 1, 1, FnAcos, 0, 0, false, true},
+    {"AND", 1, 255, FnAndOr<true>, 0, 0, false, false},
+    {"AREAS", 1, 1, FnAreas, 1, 0, false, false},
+    {"ASIN", 1, 1, FnAsin, 0, 0, false, true},
+    {"ATAN", 1, 1, Math1<Atan>, 0, 0, false, true},
+    {"ATAN2", 2, 2, FnAtan2, 0, 0, false, true},
+    {"AVERAGE", 1, 255, FnAverage, 0, 0, false, false},
+    {"CEILING", 2, 2, FnFloorCeiling<true>, 0, 0, false, true},
+    {"CHOOSE", 2, 255, FnChoose, 0, 0, false, false},
+    {"COLUMN", 0, 1, FnColumn, 1, 0, false, false},
+    {"COLUMNS", 1, 1, FnColumns, 1, 0, false, false},
+    {"CONCATENATE", 1, 255, FnConcatenate, 0, 0, false, true},
+    {"COS", 1, 1, Math1<Cos>, 0, 0, false, true},
+    {"COSH", 1, 1, Math1<Cosh>, 0, 0, false, true},
+    {"COUNT", 1, 255, FnCount, 0, 0, false, false},
+    {"COUNTA", 1, 255, FnCountA, 0, 0, false, false},
+    {"COUNTBLANK", 1, 1, FnCountBlank, 0, 0, false, false},
+    {"COUNTIF", 2, 2, FnCountIf, 0, 0, false, false},
+    {"DEGREES", 1, 1, Math1<Degrees>, 0, 0, false, true},
+    {"ERROR.TYPE", 1, 1, FnErrorType, 0, 0, false, true},
+    {"EXP", 1, 1, Math1<Exp>, 0, 0, false, true},
+    {"FALSE", 0, 0, FnFalse, 0, 0, false, false},
+    {"FIND", 2, 3, FnFind, 0, 0, false, true},
+    {"FLOOR", 2, 2, FnFloorCeiling<false>, 0, 0, false, true},
+    {"HLOOKUP", 3, 4, FnXLookup<false>, 0, 0, false, false},
+    {"HYPERLINK", 1, 2, FnHyperlink, 0, 0, false, false},
+    {"IF", 2, 3, FnIf, 0, 0, false, true},
+    {"IFERROR", 2, 2, FnIfError, 0, 0, false, true},
+    {"INDEX", 2, 4, FnIndex, 0, 0, false, false},
+    {"INT", 1, 1, Math1<Int>, 0, 0, false, true},
+    {"ISBLANK", 1, 1, FnIsBlank, 0, 0, false, true},
+    {"ISERR", 1, 1, FnIsErr, 0, 0, false, true},
+    {"ISERROR", 1, 1, FnIsError, 0, 0, false, true},
+    {"ISLOGICAL", 1, 1, FnIsLogical, 0, 0, false, true},
+    {"ISNA", 1, 1, FnIsNa, 0, 0, false, true},
+    {"ISNONTEXT", 1, 1, FnIsNonText, 0, 0, false, true},
+    {"ISNUMBER", 1, 1, FnIsNumber, 0, 0, false, true},
+    {"ISTEXT", 1, 1, FnIsText, 0, 0, false, true},
+    {"LEFT", 1, 2, FnLeft, 0, 0, false, true},
+    {"LEN", 1, 1, FnLen, 0, 0, false, true},
+    {"LN", 1, 1, FnLn, 0, 0, false, true},
+    {"LOG", 1, 2, FnLog, 0, 0, false, true},
+    {"LOG10", 1, 1, FnLog10, 0, 0, false, true},
+    {"LOWER", 1, 1, FnLower, 0, 0, false, true},
+    {"MATCH", 2, 3, FnMatch, 0, 0, false, false},
+    {"MAX", 1, 255, FnMax, 0, 0, false, false},
+    {"MEDIAN", 1, 255, FnMedian, 0, 0, false, false},
+    {"MID", 3, 3, FnMid, 0, 0, false, true},
+    {"MIN", 1, 255, FnMin, 0, 0, false, false},
+    {"MOD", 2, 2, FnMod, 0, 0, false, true},
+    {"NA", 0, 0, FnNa, 0, 0, false, false},
+    {"NORMDIST", 4, 4, FnNormDist, 0, 0, false, true},
+    {"NORMINV", 3, 3, FnNormInv, 0, 0, false, true},
+    {"NORMSDIST", 1, 1, FnNormsDist, 0, 0, false, true},
+    {"NORMSINV", 1, 1, FnNormsInv, 0, 0, false, true},
+    {"NOT", 1, 1, FnNot, 0, 0, false, true},
+    {"OFFSET", 3, 5, FnOffset, 1, 0, true, false},
+    {"OR", 1, 255, FnAndOr<false>, 0, 0, false, false},
+    {"PI", 0, 0, FnPi, 0, 0, false, false},
+    {"POWER", 2, 2, FnPower, 0, 0, false, true},
+    {"PRODUCT", 1, 255, FnProduct, 0, 0, false, false},
+    {"PROPER", 1, 1, FnProper, 0, 0, false, true},
+    {"RADIANS", 1, 1, Math1<Radians>, 0, 0, false, true},
+    {"RANK", 2, 3, FnRank, 0, 0, false, false},
+    {"REPLACE", 4, 4, FnReplace, 0, 0, false, true},
+    {"REPT", 2, 2, FnRept, 0, 0, false, true},
+    {"RIGHT", 1, 2, FnRight, 0, 0, false, true},
+    {"ROUND", 2, 2, FnRound<RoundMode::HalfAway>, 0, 0, false, true},
+    {"ROUNDDOWN", 2, 2, FnRound<RoundMode::Down>, 0, 0, false, true},
+    {"ROUNDUP", 2, 2, FnRound<RoundMode::Up>, 0, 0, false, true},
+    {"ROW", 0, 1, FnRow, 1, 0, false, false},
+    {"ROWS", 1, 1, FnRows, 1, 0, false, false},
+    {"SEARCH", 2, 3, FnSearch, 0, 0, false, true},
+    {"SIGN", 1, 1, Math1<Sign>, 0, 0, false, true},
+    {"SIN", 1, 1, Math1<Sin>, 0, 0, false, true},
+    {"SINH", 1, 1, Math1<Sinh>, 0, 0, false, true},
+    {"SQRT", 1, 1, FnSqrt, 0, 0, false, true},
+    {"STDEV", 1, 255, FnStdev, 0, 0, false, false},
+    {"SUBSTITUTE", 3, 4, FnSubstitute, 0, 0, false, true},
+    {"SUM", 1, 255, FnSum, 0, 0, false, false},
+    {"SUMIF", 2, 3, FnSumIf, 0, 0, false, false},
+    {"SUMPRODUCT", 1, 255, FnSumProduct, 0, kAll, false, false},
+    {"SUMSQ", 1, 255, FnSumsq, 0, 0, false, false},
+    {"TAN", 1, 1, Math1<Tan>, 0, 0, false, true},
+    {"TANH", 1, 1, Math1<Tanh>, 0, 0, false, true},
+    {"TEXT", 2, 2, FnText, 0, 0, false, true},
+    {"TRIM", 1, 1, FnTrim, 0, 0, false, true},
+    {"TRUE", 0, 0, FnTrue, 0, 0, false, false},
+    {"TRUNC", 1, 2, FnTrunc, 0, 0, false, true},
+    {"UPPER", 1, 1, FnUpper, 0, 0, false, true},
+    {"VALUE", 1, 1, FnValue, 0, 0, false, true},
+    {"VAR", 1, 255, FnVar, 0, 0, false, false},
+    {"VLOOKUP", 3, 4, FnXLookup<true>, 0, 0, false, false},
+};
+
+} // namespace
+
+int FindFunction(std::string_view upperName) {
+    static const std::unordered_map<std::string_view, int> index = [] {
+        std::unordered_map<std::string_view, int> m;
+        for (size_t i = 0; i < std::size(kFunctions); ++i)
+            m[kFunctions[i].name] = static_cast<int>(i);
+        return m;
+    }();
+    auto it = index.find(upperName);
+    return it == index.end() ? -1 : it->second;
+}
+
+const FuncInfo& Function(int index) {
+    return kFunctions[index];
+}
+
+} // namespace qelxl::detail

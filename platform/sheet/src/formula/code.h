@@ -1,0 +1,118 @@
+// Compiled formulas: postfix code whose references are kept relative to the
+// formula's cell, so that copies of a formula share one compiled form; and the
+// entry points of the formula stage (compiling, writing back as text,
+// resolving and moving references).
+#pragma once
+
+#include "qel/sheet/sheet.h"
+#include "store/store.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qelxl::detail {
+
+// A reference as compiled: each coordinate either absolute or an offset from
+// the formula's own cell, so that copies of a formula share one compiled form.
+struct RefSpec {
+    enum Kind : uint8_t { Cell, Area, Cols, Rows, Bad };
+    Kind kind = Cell;
+    uint8_t abs = 0;    // bits: 1 row1, 2 col1, 4 row2, 8 col2
+    uint8_t noDep = 0;  // taken as a reference only (OFFSET's base, ROW, ...)
+    uint8_t quoted = 0; // sheet written explicitly
+    int sheet = 0;      // sheet id; 0 means the formula's own sheet
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    bool operator==(const RefSpec&) const = default;
+};
+
+// An absolute reference.
+struct AbsRef {
+    RefSpec::Kind kind = RefSpec::Cell;
+    uint8_t abs = 0;
+    int sheet = 0;
+    long r1 = 1, c1 = 1, r2 = 1, c2 = 1;
+};
+
+enum Op : uint8_t {
+    OpNum,
+    OpStr,
+    OpBool,
+    OpErr,
+    OpRef,
+    OpName,
+    OpMissing,
+    OpArray, // constant array: a = index into Code::arrays
+    OpNeg,
+    OpPlus,
+    OpPct,
+    OpAdd,
+    OpSub,
+    OpMul,
+    OpDiv,
+    OpPow,
+    OpCat,
+    OpEq,
+    OpNe,
+    OpLt,
+    OpGt,
+    OpLe,
+    OpGe,
+    OpRange,
+    OpCall,
+    OpParen,
+    OpCell,  // a one-cell reference read as its value straight away
+    OpUnion, // n references joined by "," inside parentheses
+    OpIsect, // two references meeting (the space operator)
+};
+
+struct Instr {
+    Op op;
+    uint8_t arr = 0; // evaluated element-wise (array context)
+    uint16_t n = 0;  // argument count for calls; qualifier slot (nameSheets) for names
+    int32_t a = 0;   // constant, reference or function index
+};
+
+// An array constant {1,2;3,4}: its elements are OpNum/OpStr/OpBool/OpErr
+// instructions in Code::arrayElems, row by row.
+struct ArrayConst {
+    int rows = 0, cols = 0;
+    int first = 0; // first element in Code::arrayElems
+};
+
+struct Code {
+    std::vector<Instr> ins;
+    IdVector<ArrayConst> arrays;
+    IdVector<Instr> arrayElems;
+    IdVector<double> nums;
+    IdVector<std::string> strs; // texts, names (upper-case key kept separately), array elements
+    IdVector<RefSpec> refs;
+    IdVector<int> nameSheets; // for OpName: sheet id qualifying the name, 0 for none
+    bool isVolatile = false;
+    bool usesNames = false;
+    std::string key; // identity for sharing
+};
+using CodePtr = std::shared_ptr<const Code>;
+
+// Parses formula text (with or without the leading "=") at (row, col); throws
+// qel::Error 1004 when it does not parse. `sheetLookup` maps a sheet name to an id (0 if unknown).
+struct ParseContext {
+    std::function<int(std::string_view)> sheetId;
+    std::function<std::string(int)> sheetName;
+};
+CodePtr Compile(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula);
+std::string Unparse(const Code& code, long row, long col, const ParseContext& ctx);
+AbsRef Resolve(const RefSpec& r, long row, long col);
+RefSpec Encode(const AbsRef& a, long row, long col, uint8_t noDep, uint8_t quoted);
+bool InBounds(const AbsRef& a);
+// Rebuilds a code with every reference passed through f (absolute in, absolute out at the new origin).
+// Returns `code` itself when no reference changes.
+CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,
+                const std::function<AbsRef(const AbsRef&)>& f);
+CodePtr Intern(Code&& code);
+// A sheet name as formulas write it: quoted (quotes doubled) unless it is a plain word.
+std::string QuoteSheet(const std::string& name);
+
+} // namespace qelxl::detail

@@ -1,0 +1,173 @@
+// Compiling: parsed code shared between every formula of the same form
+// (interned by a key of its whole content), references resolved at a cell
+// and encoded back, and moving a formula's references.
+#include "formula/code.h"
+
+#include "formula/parse_error.h"
+#include "formula/parser.h"
+#include "values/textutil.h"
+
+#include "qel/error.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace qelxl::detail {
+
+namespace {
+
+// The worksheet's limit of characters in a formula.
+constexpr size_t kMaxFormulaChars = 8192;
+// The table of shared compiled formulas drops entries no formula uses any more
+// each time it grows by this many, so sweeping costs little per formula added.
+constexpr size_t kInternSweepEvery = 4096;
+
+[[noreturn]] void Refuse() {
+    qel::Raise(1004, "Formula", "Application-defined or object-defined error");
+}
+
+void AppendRaw(std::string& k, const void* p, size_t n) {
+    k.append(static_cast<const char*>(p), n);
+}
+
+void BuildKey(Code& c) {
+    std::string k;
+    for (const auto& in : c.ins) {
+        AppendRaw(k, &in.op, 1);
+        AppendRaw(k, &in.arr, 1);
+        AppendRaw(k, &in.n, 2);
+        AppendRaw(k, &in.a, 4);
+    }
+    k += '|';
+    for (double d : c.nums)
+        AppendRaw(k, &d, sizeof d);
+    k += '|';
+    for (const auto& s : c.strs) {
+        uint32_t n = static_cast<uint32_t>(s.size());
+        AppendRaw(k, &n, 4);
+        k += s;
+    }
+    k += '|';
+    for (const auto& r : c.refs) {
+        AppendRaw(k, &r.kind, 1);
+        AppendRaw(k, &r.abs, 1);
+        AppendRaw(k, &r.noDep, 1);
+        AppendRaw(k, &r.quoted, 1);
+        AppendRaw(k, &r.sheet, 4);
+        AppendRaw(k, &r.r1, 4);
+        AppendRaw(k, &r.c1, 4);
+        AppendRaw(k, &r.r2, 4);
+        AppendRaw(k, &r.c2, 4);
+    }
+    k += '|';
+    for (int s : c.nameSheets)
+        AppendRaw(k, &s, 4);
+    k += '|';
+    for (const auto& a : c.arrays) {
+        AppendRaw(k, &a.rows, 4);
+        AppendRaw(k, &a.cols, 4);
+        AppendRaw(k, &a.first, 4);
+    }
+    for (const auto& in : c.arrayElems) {
+        AppendRaw(k, &in.op, 1);
+        AppendRaw(k, &in.a, 4);
+    }
+    c.key = std::move(k);
+}
+
+} // namespace
+
+AbsRef Resolve(const RefSpec& r, long row, long col) {
+    AbsRef a;
+    a.kind = r.kind;
+    a.abs = r.abs;
+    a.sheet = r.sheet;
+    if (r.kind == RefSpec::Bad) return a;
+    a.r1 = (r.abs & 1) ? r.r1 : row + r.r1;
+    a.c1 = (r.abs & 2) ? r.c1 : col + r.c1;
+    a.r2 = (r.abs & 4) ? r.r2 : row + r.r2;
+    a.c2 = (r.abs & 8) ? r.c2 : col + r.c2;
+    if (r.kind == RefSpec::Cols) a.r1 = 1, a.r2 = kMaxRows;
+    if (r.kind == RefSpec::Rows) a.c1 = 1, a.c2 = kMaxColumns;
+    if (!InBounds(a)) a.kind = RefSpec::Bad;
+    return a;
+}
+
+bool InBounds(const AbsRef& a) {
+    return a.kind != RefSpec::Bad && a.r1 >= 1 && a.c1 >= 1 && a.r2 <= kMaxRows && a.c2 <= kMaxColumns &&
+           a.r1 <= a.r2 && a.c1 <= a.c2;
+}
+
+RefSpec Encode(const AbsRef& a, long row, long col, uint8_t noDep, uint8_t quoted) {
+    RefSpec r;
+    r.kind = a.kind;
+    r.abs = a.abs;
+    r.noDep = noDep;
+    r.quoted = quoted;
+    r.sheet = quoted ? a.sheet : 0;
+    if (a.kind == RefSpec::Bad) return r;
+    if (a.kind == RefSpec::Cell) {
+        r.r1 = static_cast<int32_t>((a.abs & 1) ? a.r1 : a.r1 - row);
+        r.c1 = static_cast<int32_t>((a.abs & 2) ? a.c1 : a.c1 - col);
+        r.abs = static_cast<uint8_t>((a.abs & 3) | ((a.abs & 3) << 2));
+        r.r2 = r.r1;
+        r.c2 = r.c1;
+        return r;
+    }
+    r.r1 = static_cast<int32_t>((a.abs & 1) ? a.r1 : a.r1 - row);
+    r.c1 = static_cast<int32_t>((a.abs & 2) ? a.c1 : a.c1 - col);
+    r.r2 = static_cast<int32_t>((a.abs & 4) ? a.r2 : a.r2 - row);
+    r.c2 = static_cast<int32_t>((a.abs & 8) ? a.c2 : a.c2 - col);
+    if (a.kind == RefSpec::Cols) r.r1 = r.r2 = 0, r.abs &= static_cast<uint8_t>(~5);
+    if (a.kind == RefSpec::Rows) r.c1 = r.c2 = 0, r.abs &= static_cast<uint8_t>(~10);
+    return r;
+}
+
+CodePtr Intern(Code&& code) {
+    BuildKey(code);
+    static std::mutex mu;
+    static std::unordered_map<std::string, std::weak_ptr<const Code>> cache;
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = cache.find(code.key);
+    if (it != cache.end())
+        if (auto p = it->second.lock()) return p;
+    if (cache.size() > kInternSweepEvery && cache.size() % kInternSweepEvery == 0) {
+        for (auto j = cache.begin(); j != cache.end();)
+            j = j->second.expired() ? cache.erase(j) : std::next(j);
+    }
+    auto p = std::make_shared<const Code>(std::move(code));
+    cache[p->key] = p;
+    return p;
+}
+
+CodePtr Compile(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula) {
+    if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+    if (text.size() > kMaxFormulaChars && CharCount(text) > kMaxFormulaChars) Refuse();
+    try {
+        return Intern(Parse(text, row, col, ctx, arrayFormula));
+    } catch (const ParseError&) {
+        Refuse();
+    }
+}
+
+CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,
+                const std::function<AbsRef(const AbsRef&)>& f) {
+    std::vector<RefSpec> refs = code->refs;
+    for (auto& r : refs) {
+        AbsRef a = Resolve(r, row, col);
+        if (r.kind != RefSpec::Bad)
+            a = f(a);
+        else
+            a.sheet = r.sheet;
+        if (a.kind != RefSpec::Bad && !InBounds(a)) a.kind = RefSpec::Bad;
+        RefSpec e = Encode(a, newRow, newCol, r.noDep, r.quoted);
+        if (a.kind == RefSpec::Bad) e.sheet = r.quoted ? a.sheet : 0;
+        r = e;
+    }
+    if (refs == code->refs) return code;
+    Code c = *code;
+    c.refs = std::move(refs);
+    return Intern(std::move(c));
+}
+
+} // namespace qelxl::detail

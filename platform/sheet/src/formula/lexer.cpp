@@ -1,0 +1,97 @@
+// The lexical pieces of formula text.
+#include "formula/lexer.h"
+
+#include "qel/sheet/sheet.h"
+#include "values/values.h"
+
+#include <cctype>
+
+namespace qelxl::detail {
+
+bool IsIdentStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '\\' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsIdentChar(char c) {
+    return IsIdentStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '?';
+}
+
+std::string Upper(std::string_view s) {
+    std::string u(s);
+    for (auto& ch : u)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return u;
+}
+
+bool StartsNoCase(std::string_view s, size_t i, std::string_view word) {
+    if (s.size() - i < word.size()) return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if (std::toupper(static_cast<unsigned char>(s[i + k])) != word[k]) return false;
+    return true;
+}
+
+long ColumnNumber(std::string_view s) {
+    if (s.empty() || s.size() > 3) return 0;
+    long n = 0;
+    for (char ch : s) {
+        if (!std::isalpha(static_cast<unsigned char>(ch))) return 0;
+        n = n * 26 + (std::toupper(static_cast<unsigned char>(ch)) - 'A' + 1);
+    }
+    return n <= kMaxColumns ? n : 0;
+}
+
+size_t ReadPart(std::string_view s, size_t i, bool wantCol, bool wantRow, RefPart& p) {
+    size_t j = i;
+    if (wantCol) {
+        if (j < s.size() && s[j] == '$') p.colAbs = true, ++j;
+        size_t k = j;
+        while (k < s.size() && std::isalpha(static_cast<unsigned char>(s[k])))
+            ++k;
+        p.col = ColumnNumber(s.substr(j, k - j));
+        if (!p.col) return 0;
+        j = k;
+    }
+    if (wantRow) {
+        if (j < s.size() && s[j] == '$') p.rowAbs = true, ++j;
+        size_t k = j;
+        long r = 0;
+        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])) && k - j < 8)
+            r = r * 10 + (s[k] - '0'), ++k;
+        if (k == j || r < 1 || r > kMaxRows) return 0;
+        if (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) return 0;
+        p.row = r;
+        j = k;
+    }
+    return j - i;
+}
+
+bool ReadQuoted(std::string_view s, size_t& i, char quote, std::string& out) {
+    ++i;
+    for (;;) {
+        if (i >= s.size()) return false;
+        if (s[i] == quote) {
+            if (i + 1 < s.size() && s[i + 1] == quote) {
+                out += quote;
+                i += 2;
+                continue;
+            }
+            ++i;
+            return true;
+        }
+        out += s[i++];
+    }
+}
+
+std::optional<int> ReadErrorLiteral(std::string_view s, size_t& i) {
+    for (int err : {2007, 2042, 2029, 2000, 2036, 2023, 2015}) {
+        std::string t = ErrorText(err);
+        if (StartsNoCase(s, i, t)) {
+            i += t.size();
+            return err;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace qelxl::detail

@@ -1,0 +1,14 @@
+// The formula grammar: text to postfix code, not yet shared.
+#pragma once
+
+#include "formula/code.h"
+
+#include <string_view>
+
+namespace qelxl::detail {
+
+// Parses formula text (without the leading "=") at (row, col); throws
+// ParseError where it stops making sense.
+Code Parse(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula);
+
+} // namespace qelxl::detail

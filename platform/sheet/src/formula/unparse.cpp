@@ -1,0 +1,211 @@
+// Compiled formulas written back as text, references as seen from the
+// formula's cell.
+#include "formula/code.h"
+
+#include "eval/functions.h"
+#include "formula/arrayconst.h"
+#include "formula/lexer.h"
+#include "values/values.h"
+
+#include <cctype>
+#include <vector>
+
+namespace qelxl::detail {
+
+namespace {
+
+std::string PartText(long row, long col, bool rowAbs, bool colAbs, bool wantRow, bool wantCol) {
+    std::string t;
+    if (wantCol) {
+        if (colAbs) t += '$';
+        t += ColumnLetters(col);
+    }
+    if (wantRow) {
+        if (rowAbs) t += '$';
+        t += std::to_string(row);
+    }
+    return t;
+}
+
+std::string RefText(const RefSpec& spec, long row, long col, const ParseContext& ctx) {
+    std::string prefix;
+    if (spec.sheet && ctx.sheetName) prefix = QuoteSheet(ctx.sheetName(spec.sheet)) + "!";
+    AbsRef a = Resolve(spec, row, col);
+    if (a.kind == RefSpec::Bad) return prefix + "#REF!";
+    bool r1 = a.abs & 1, c1 = a.abs & 2, r2 = a.abs & 4, c2 = a.abs & 8;
+    switch (a.kind) {
+    case RefSpec::Cell:
+        return prefix + PartText(a.r1, a.c1, r1, c1, true, true);
+    case RefSpec::Area:
+        return prefix + PartText(a.r1, a.c1, r1, c1, true, true) + ":" +
+               PartText(a.r2, a.c2, r2, c2, true, true);
+    case RefSpec::Cols:
+        return prefix + PartText(0, a.c1, false, c1, false, true) + ":" +
+               PartText(0, a.c2, false, c2, false, true);
+    case RefSpec::Rows:
+        return prefix + PartText(a.r1, 0, r1, false, true, false) + ":" +
+               PartText(a.r2, 0, r2, false, true, false);
+    default:
+        return prefix + "#REF!";
+    }
+}
+
+} // namespace
+
+std::string QuoteSheet(const std::string& name) {
+    bool plain = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
+    for (char ch : name)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.')) plain = false;
+    if (plain) {
+        // A name that reads as a cell reference or R1C1 reference needs quotes too.
+        RefPart p;
+        size_t n = ReadPart(name, 0, true, true, p);
+        if (n == name.size()) plain = false;
+        std::string up = Upper(name);
+        if (up[0] == 'R' || up[0] == 'C') {
+            bool digitsOrRC = true;
+            for (char ch : up)
+                if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == 'R' || ch == 'C'))
+                    digitsOrRC = false;
+            if (digitsOrRC) plain = false;
+        }
+    }
+    if (plain) return name;
+    std::string q = "'";
+    for (char ch : name) {
+        if (ch == '\'') q += '\'';
+        q += ch;
+    }
+    return q + "'";
+}
+
+std::string Unparse(const Code& code, long row, long col, const ParseContext& ctx) {
+    std::vector<std::string> st;
+    auto pop = [&] {
+        std::string v = std::move(st.back());
+        st.pop_back();
+        return v;
+    };
+    auto bin = [&](const char* op) {
+        std::string b = pop(), a = pop();
+        st.push_back(a + op + b);
+    };
+    for (const auto& in : code.ins) {
+        switch (in.op) {
+        case OpNum:
+            st.push_back(FormatNumber(code.nums[in.a]));
+            break;
+        case OpStr: {
+            std::string q = "\"";
+            for (char ch : code.strs[in.a]) {
+                if (ch == '"') q += '"';
+                q += ch;
+            }
+            st.push_back(q + "\"");
+            break;
+        }
+        case OpBool:
+            st.push_back(in.a ? "TRUE" : "FALSE");
+            break;
+        case OpErr:
+            st.push_back(ErrorText(in.a));
+            break;
+        case OpRef:
+        case OpCell:
+            st.push_back(RefText(code.refs[in.a], row, col, ctx));
+            break;
+        case OpName: {
+            int sh = code.nameSheets[in.n];
+            std::string prefix = sh && ctx.sheetName ? QuoteSheet(ctx.sheetName(sh)) + "!" : "";
+            st.push_back(prefix + code.strs[in.a]);
+            break;
+        }
+        case OpMissing:
+            st.emplace_back();
+            break;
+        case OpArray:
+            st.push_back(ArrayConstantText(code, in.a));
+            break;
+        case OpUnion: {
+            std::vector<std::string> parts(in.n);
+            for (int k = in.n - 1; k >= 0; --k)
+                parts[static_cast<size_t>(k)] = pop();
+            std::string t = "(";
+            for (size_t k = 0; k < parts.size(); ++k)
+                t += (k ? "," : "") + parts[k];
+            st.push_back(t + ")");
+            break;
+        }
+        case OpIsect:
+            bin(" ");
+            break;
+        case OpNeg:
+            st.back() = "-" + st.back();
+            break;
+        case OpPlus:
+            st.back() = "+" + st.back();
+            break;
+        case OpPct:
+            st.back() += "%";
+            break;
+        case OpAdd:
+            bin("+");
+            break;
+        case OpSub:
+            bin("-");
+            break;
+        case OpMul:
+            bin("*");
+            break;
+        case OpDiv:
+            bin("/");
+            break;
+        case OpPow:
+            bin("^");
+            break;
+        case OpCat:
+            bin("&");
+            break;
+        case OpEq:
+            bin("=");
+            break;
+        case OpNe:
+            bin("<>");
+            break;
+        case OpLt:
+            bin("<");
+            break;
+        case OpGt:
+            bin(">");
+            break;
+        case OpLe:
+            bin("<=");
+            break;
+        case OpGe:
+            bin(">=");
+            break;
+        case OpRange:
+            bin(":");
+            break;
+        case OpParen:
+            st.back() = "(" + st.back() + ")";
+            break;
+        case OpCall: {
+            std::string name = in.a >= 0 ? Function(in.a).name : code.strs[-1 - in.a];
+            std::vector<std::string> args(in.n);
+            for (size_t k = in.n; k-- > 0;)
+                args[k] = pop();
+            std::string t = name + "(";
+            for (size_t k = 0; k < args.size(); ++k)
+                t += (k ? "," : "") + args[k];
+            st.push_back(t + ")");
+            break;
+        }
+        }
+    }
+    std::string out(1, '=');
+    if (!st.empty()) out += st.back();
+    return out;
+}
+
+} // namespace qelxl::detail

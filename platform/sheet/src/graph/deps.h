@@ -1,0 +1,57 @@
+// The areas a formula reads, as the graph enters them: its own references
+// and, through the names it uses, the references of their definitions.
+#pragma once
+
+#include "engine.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qelxl::detail {
+
+// Calls fn(sheet id, area) for every area `rec` reads.
+template <class F> void ForEachDep(const Engine& e, const FormulaRec& rec, F&& fn) {
+    int own = rec.sheet->Id();
+    const Code& code = *rec.code;
+    for (const RefSpec& r : code.refs) {
+        if (r.noDep || r.kind == RefSpec::Bad) continue;
+        AbsRef a = Resolve(r, rec.orow, rec.ocol);
+        if (a.kind == RefSpec::Bad) continue;
+        fn(r.sheet ? r.sheet : own, Area{a.r1, a.c1, a.r2, a.c2});
+    }
+    if (!code.usesNames) return;
+    // Names: the references of their definitions, followed as deep as the
+    // evaluator follows them. Each name is visited once.
+    struct Pending {
+        const Code* code;
+        int sheet;
+        int depth; // depth at which the names inside `code` are looked up
+    };
+    std::vector<Pending> todo;
+    std::vector<int> seen;
+    auto follow = [&](const Code& c, int sheet, int depth) {
+        if (depth > kMaxNameDepth) return;
+        for (const Instr& in : c.ins)
+            if (in.op == OpName) {
+                int id = e.LookupName(c.strs[in.a], sheet, c.nameSheets[in.n]);
+                if (id >= 0 && e.names[id].code && std::find(seen.begin(), seen.end(), id) == seen.end()) {
+                    seen.push_back(id);
+                    todo.push_back(
+                        {e.names[id].code.get(), e.names[id].scope ? e.names[id].scope : sheet, depth + 1});
+                }
+            }
+    };
+    follow(code, own, 0);
+    for (size_t k = 0; k < todo.size(); ++k) {
+        Pending p = todo[k];
+        for (const RefSpec& r : p.code->refs) {
+            if (r.noDep || r.kind == RefSpec::Bad) continue;
+            AbsRef a = Resolve(r, 1, 1);
+            if (a.kind == RefSpec::Bad) continue;
+            fn(r.sheet ? r.sheet : p.sheet, Area{a.r1, a.c1, a.r2, a.c2});
+        }
+        follow(*p.code, p.sheet, p.depth);
+    }
+}
+
+} // namespace qelxl::detail

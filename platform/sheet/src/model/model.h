@@ -1,0 +1,49 @@
+// What the object model's files share: the engine, the common refusals and
+// messages, and area tests.
+#pragma once
+
+#include "engine.h"
+
+#include "qel/error.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/formulahost.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/window.h"
+
+#include <string>
+
+namespace qelxl {
+
+[[noreturn]] inline void Fail1004(std::string text = "Application-defined or object-defined error") {
+    qel::Raise(1004, "Range", std::move(text));
+}
+
+inline constexpr const char* kProtectedText =
+    "The cell or chart you are trying to change is protected and therefore read-only.";
+inline constexpr const char* kPasswordText =
+    "The password you supplied is not correct. Verify that the CAPS LOCK key is off and be "
+    "sure to use the correct capitalization.";
+inline constexpr const char* kSheetNameText =
+    "You typed an invalid name for a sheet or chart. Make sure that:\n\n"
+    "- The name that you type does not exceed 31 characters.\n"
+    "- The name does not contain any of the following characters: : \\ / ? * [ or ]\n"
+    "- You did not leave the name blank.";
+inline constexpr const char* kSheetNameTakenText =
+    "Cannot rename a sheet to the same name as another sheet, a referenced object "
+    "library or a workbook referenced by Visual Basic.";
+
+inline bool WholeRows(const Area& a) {
+    return a.col1 == 1 && a.col2 == kMaxColumns;
+}
+inline bool WholeColumns(const Area& a) {
+    return a.row1 == 1 && a.row2 == kMaxRows;
+}
+
+inline void CheckArea(const Area& a) {
+    if (a.row1 < 1 || a.col1 < 1 || a.row2 > kMaxRows || a.col2 > kMaxColumns || a.row1 > a.row2 ||
+        a.col1 > a.col2)
+        Fail1004();
+}
+
+} // namespace qelxl

@@ -1,0 +1,195 @@
+// Range: row heights, column widths, hidden lines, locked cells, selecting.
+#include "model/model.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace qelxl {
+
+using namespace detail;
+
+namespace {
+double LineSize(const std::unordered_map<long, LineInfo>& info, long line, double standard) {
+    auto it = info.find(line);
+    return it == info.end() || it->second.size < 0 ? standard : it->second.size;
+}
+// Drawing objects and charts over lines first..last follow the new sizes that
+// `change` gives those lines. Only lines up to the farthest object matter.
+void FollowResize(Worksheet& ws, bool rows, long first, long last, const std::function<void()>& change) {
+    SheetObjects& so = ws.Objects();
+    double reach = -1;
+    for (Shape* s : so.Shapes.InZOrder())
+        reach = std::max(reach, static_cast<double>(rows ? s->Top + s->Height : s->Left + s->Width));
+    for (long i = 1; i <= so.ChartObjects.Count(); ++i) {
+        const ChartObject& c = so.ChartObjects.Item(i);
+        reach = std::max(reach, rows ? c.Top + c.Height : c.Left + c.Width);
+    }
+    auto size = [&](long k) { return rows ? Height(ws.Rows(k)) : Width(ws.Columns(k)); };
+    const double start = reach < 0 ? 0 : LineStart(ws, rows, first);
+    std::vector<double> before;
+    for (double at = start; reach >= 0 && first + static_cast<long>(before.size()) <= last && at <= reach;) {
+        before.push_back(size(first + static_cast<long>(before.size())));
+        at += before.back();
+    }
+    change();
+    double at = start;
+    for (size_t i = 0; i < before.size(); ++i) {
+        double now = size(first + static_cast<long>(i)), old = before[i];
+        if (now != old) so.FollowLines(rows, at + std::min(now, old), now - old);
+        at += now;
+    }
+}
+
+void SetLineSize(std::unordered_map<long, LineInfo>& info, long first, long last, double size) {
+    for (long line = first; line <= last; ++line)
+        info[line].size = size;
+}
+} // namespace
+
+double Range::RowHeight() const {
+    return LineSize(sheet_->Store().rowInfo, First().row1, 12.75);
+}
+
+void Range::SetRowHeight(double points) const {
+    Worksheet& ws = Parent();
+    if (points < 0 || points > 409 || (ws.ProtectContents() && !ws.ProtectionMode()))
+        qel::Raise(1004, "Range", "Unable to set the RowHeight property of the Range class");
+    ws.Parent().MarkChanged();
+    for (const Area& a : areas_)
+        FollowResize(ws, true, a.row1, a.row2,
+                     [&] { SetLineSize(sheet_->Store().rowInfo, a.row1, a.row2, points); });
+}
+
+double Range::ColumnWidth() const {
+    return LineSize(sheet_->Store().colInfo, First().col1, 8.43);
+}
+
+void Range::SetColumnWidth(double width) const {
+    Worksheet& ws = Parent();
+    if (width < 0 || width > 255 || (ws.ProtectContents() && !ws.ProtectionMode()))
+        qel::Raise(1004, "Range", "Unable to set the ColumnWidth property of the Range class");
+    ws.Parent().MarkChanged();
+    for (const Area& a : areas_)
+        FollowResize(ws, false, a.col1, a.col2,
+                     [&] { SetLineSize(sheet_->Store().colInfo, a.col1, a.col2, width); });
+}
+
+bool Range::Hidden() const {
+    const Area& a = First();
+    SheetStore& st = sheet_->Store();
+    if (WholeColumns(a) && !WholeRows(a)) {
+        auto it = st.colInfo.find(a.col1);
+        return it != st.colInfo.end() && it->second.hidden;
+    }
+    if (WholeRows(a)) {
+        auto it = st.rowInfo.find(a.row1);
+        return it != st.rowInfo.end() && it->second.hidden;
+    }
+    qel::Raise(1004, "Range", "Unable to get the Hidden property of the Range class");
+}
+
+void Range::SetHidden(bool hidden) const {
+    Worksheet& ws = Parent();
+    if (ws.ProtectContents() && !ws.ProtectionMode())
+        qel::Raise(1004, "Range", "Unable to set the Hidden property of the Range class");
+    ws.Parent().MarkChanged();
+    SheetStore& st = sheet_->Store();
+    for (const Area& a : areas_) {
+        if (WholeColumns(a) && !WholeRows(a)) {
+            FollowResize(ws, false, a.col1, a.col2, [&] {
+                for (long c = a.col1; c <= a.col2; ++c)
+                    st.colInfo[c].hidden = hidden;
+            });
+        } else if (WholeRows(a)) {
+            FollowResize(ws, true, a.row1, a.row2, [&] {
+                for (long r = a.row1; r <= a.row2; ++r)
+                    st.rowInfo[r].hidden = hidden;
+            });
+        } else {
+            qel::Raise(1004, "Range", "Unable to set the Hidden property of the Range class");
+        }
+    }
+}
+
+Variant Range::Locked() const {
+    Parent();
+    SheetStore& st = sheet_->Store();
+    const Area& a = First();
+    if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > 1e6)
+        return Variant(st.IsLocked(a.row1, a.col1));
+    bool any = false, all = true;
+    for (const Area& x : areas_)
+        for (long r = x.row1; r <= x.row2; ++r)
+            for (long c = x.col1; c <= x.col2; ++c) {
+                bool l = st.IsLocked(r, c);
+                any |= l;
+                all &= l;
+            }
+    if (any && !all) return Variant();
+    return Variant(all);
+}
+
+void Range::SetLocked(bool locked) const {
+    Worksheet& ws = Parent();
+    if (ws.ProtectContents())
+        qel::Raise(1004, "Range", "Unable to set the Locked property of the Range class");
+    ws.Parent().MarkChanged();
+    SheetStore& st = ws.Store();
+    for (const Area& a : areas_) {
+        bool rows = WholeRows(a), cols = WholeColumns(a);
+        if (rows || cols) {
+            // Whole lines keep the setting on the line; cells inside give up their own.
+            if (rows && cols) {
+                st.lockedDefault = locked;
+                for (auto& [k, li] : st.rowInfo)
+                    li.locked = -1;
+                for (auto& [k, li] : st.colInfo)
+                    li.locked = -1;
+            } else if (rows) {
+                for (long r = a.row1; r <= a.row2; ++r)
+                    st.rowInfo[r].locked = locked;
+            } else {
+                for (long c = a.col1; c <= a.col2; ++c)
+                    st.colInfo[c].locked = locked;
+            }
+            st.ForEach([&](long r, long c, Cell& cell) {
+                if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2)
+                    cell.flags &= static_cast<uint8_t>(~(kUnlocked | kLocked));
+            });
+            continue;
+        }
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c) {
+                Cell& cell = st.At(r, c);
+                cell.flags = static_cast<uint8_t>((cell.flags & ~(kUnlocked | kLocked)) |
+                                                  (locked ? kLocked : kUnlocked));
+            }
+    }
+}
+
+void Range::Select() const {
+    Worksheet& ws = Parent();
+    ws.Activate();
+    ws.Store().selection = areas_;
+    ws.Store().selectedObject.clear();
+    ws.Store().activeRow = areas_.front().row1;
+    ws.Store().activeCol = areas_.front().col1;
+    ws.Parent().Parent().FireSheetSelectionChange(ws, *this);
+}
+
+void Range::Activate() const {
+    Worksheet& ws = Parent();
+    ws.Activate();
+    const Area& a = areas_.front();
+    bool inside = false;
+    for (const Area& s : ws.Store().selection)
+        if (a.row1 >= s.row1 && a.row1 <= s.row2 && a.col1 >= s.col1 && a.col1 <= s.col2) inside = true;
+    bool moved = !inside || !ws.Store().selectedObject.empty();
+    if (!inside) ws.Store().selection = {Area{a.row1, a.col1, a.row1, a.col1}};
+    ws.Store().selectedObject.clear();
+    ws.Store().activeRow = a.row1;
+    ws.Store().activeCol = a.col1;
+    if (moved) ws.Parent().Parent().FireSheetSelectionChange(ws, Range(ws, ws.Store().selection));
+}
+
+} // namespace qelxl

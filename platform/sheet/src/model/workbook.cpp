@@ -1,0 +1,72 @@
+// Workbook: its engine, calculation, edit followers, and formula texts adjusted or evaluated for holders
+// outside the cells.
+#include "model/model.h"
+
+namespace qelxl {
+
+using namespace detail;
+
+Workbook::Workbook(Application& app, std::string name)
+    : app_(&app), name_(std::move(name)), worksheets_(*this), names_(*this, nullptr),
+      engine_(std::make_unique<Engine>(*this)), palette_(std::make_unique<qelxl::Palette>()) {
+    engine_->sheetById.push_back(nullptr);
+    engine_->pctx.sheetId = [this](std::string_view n) -> int {
+        for (auto& s : sheets_)
+            if (EqualsNoCase(s->GetName(), n)) return s->Id();
+        return 0;
+    };
+    engine_->pctx.sheetName = [this](int id) -> std::string {
+        Worksheet* ws = engine_->SheetOf(id);
+        return ws ? ws->GetName() : std::string("#REF");
+    };
+}
+
+Workbook::~Workbook() = default;
+
+void Workbook::Calculate() {
+    engine_->Recalc();
+}
+
+void Workbook::AddEditFollower(EditFollower* follower) {
+    followers_.push_back(follower);
+}
+
+void Workbook::RemoveEditFollower(EditFollower* follower) {
+    followers_.erase(std::remove(followers_.begin(), followers_.end(), follower), followers_.end());
+}
+
+std::string Workbook::AdjustFormula(std::string_view formula, Worksheet& host, long row, long column,
+                                    const StructuralEdit& edit) {
+    CodePtr code = Compile(formula, row, column, engine_->pctx, false);
+    long nr = row, nc = column;
+    if (&host == edit.sheet && !MovePoint(nr, nc, edit)) return "=#REF!";
+    int own = host.Id(), sid = edit.sheet ? edit.sheet->Id() : -1;
+    CodePtr moved = MapRefs(code, row, column, nr, nc, [&](const AbsRef& a) {
+        return (a.sheet ? a.sheet : own) == sid ? AdjustRef(a, edit) : a;
+    });
+    return Unparse(*moved, nr, nc, engine_->pctx);
+}
+
+Variant Workbook::Evaluate(std::string_view formula, Worksheet& host, long row, long column) {
+    engine_->EnsureCalculated();
+    CodePtr code = Compile(formula, row, column, engine_->pctx, false);
+    Ctx c(*engine_);
+    c.sheet = host.Id();
+    c.row = row;
+    c.col = column;
+    Val v = c.Scalar(c.Run(*code, row, column));
+    switch (v.k) {
+    case K::Num:
+        return v.n;
+    case K::Bool:
+        return v.n != 0;
+    case K::Err:
+        return qel::CellError{v.ErrCode()};
+    case K::Str:
+        return c.S(v);
+    default:
+        return 0.0;
+    }
+}
+
+} // namespace qelxl

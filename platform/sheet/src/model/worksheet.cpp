@@ -1,0 +1,183 @@
+// Worksheet: name, ranges by address or name, used range, calculation, the circular reference, protection.
+#include "model/model.h"
+
+namespace qelxl {
+
+using namespace detail;
+
+Worksheet::Worksheet(Workbook& book, std::string name, int id)
+    : book_(&book), name_(std::move(name)), id_(id), store_(std::make_unique<SheetStore>()),
+      names_(book, this), objects_(std::make_unique<SheetObjects>(*this, false)) {
+    // The engine hands structural edits to the sheet's objects itself.
+    objects_->UsePalette(book.Palette());
+}
+
+Worksheet::~Worksheet() = default;
+
+void Worksheet::SetName(std::string_view name) {
+    if (name.empty() || name.size() > 31 || name.find_first_of(":\\/?*[]") != std::string_view::npos ||
+        name.front() == '\'' || name.back() == '\'')
+        qel::Raise(1004, "Worksheet", kSheetNameText);
+    if (Worksheet* other = book_->worksheets_.Find(name); other && other != this)
+        qel::Raise(1004, "Worksheet", kSheetNameTakenText);
+    name_ = std::string(name);
+    book_->MarkChanged();
+}
+
+qelxl::Range Worksheet::Cells(long row, long column) {
+    Area a{row, column, row, column};
+    CheckArea(a);
+    return qelxl::Range(*this, a);
+}
+
+qelxl::Range Worksheet::Cells() {
+    return qelxl::Range(*this, Area{1, 1, kMaxRows, kMaxColumns});
+}
+
+qelxl::Range Worksheet::Range(std::string_view address) {
+    std::vector<Area> areas;
+    size_t start = 0;
+    while (start <= address.size()) {
+        size_t comma = address.find(',', start);
+        std::string_view part =
+            address.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        auto a = ParseAddress(part);
+        if (!a) {
+            // A defined name of this sheet or the workbook.
+            Engine& e = book_->GetEngine();
+            int id = e.LookupName(part, id_, 0);
+            if (id >= 0) {
+                qelxl::Range r = e.names[id].obj->RefersToRange();
+                if (!r.IsNothing()) {
+                    if (&r.Parent() != this) Fail1004("Method 'Range' of object '_Worksheet' failed");
+                    for (const Area& x : r.AreaList())
+                        areas.push_back(x);
+                }
+            } else {
+                Fail1004("Method 'Range' of object '_Worksheet' failed");
+            }
+        } else {
+            areas.push_back(*a);
+        }
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (areas.empty()) Fail1004("Method 'Range' of object '_Worksheet' failed");
+    return qelxl::Range(*this, std::move(areas));
+}
+
+qelxl::Range Worksheet::Range(const qelxl::Range& first, const qelxl::Range& last) {
+    if (&first.Parent() != this || &last.Parent() != this)
+        Fail1004("Method 'Range' of object '_Worksheet' failed");
+    const Area& a = first.AreaList().front();
+    const Area& b = last.AreaList().front();
+    return qelxl::Range(*this, Area{std::min(a.row1, b.row1), std::min(a.col1, b.col1),
+                                    std::max(a.row2, b.row2), std::max(a.col2, b.col2)});
+}
+
+qelxl::Range Worksheet::Rows(long index) {
+    Area a{index, 1, index, kMaxColumns};
+    CheckArea(a);
+    return qelxl::Range(*this, a);
+}
+
+qelxl::Range Worksheet::Columns(long index) {
+    Area a{1, index, kMaxRows, index};
+    CheckArea(a);
+    return qelxl::Range(*this, a);
+}
+
+qelxl::Range Worksheet::UsedRange() {
+    // Cells with contents or attributes, and cells with formats of their own.
+    Area used = store_->Used();
+    const Cell* first = store_->Find(1, 1);
+    bool cells =
+        used != Area{1, 1, 1, 1} || (first && (first->type != VT::Empty || first->flags || first->style));
+    if (auto formatted = objects_->Formats.Extent()) {
+        if (!cells) return qelxl::Range(*this, *formatted);
+        used = Area{std::min(used.row1, formatted->row1), std::min(used.col1, formatted->col1),
+                    std::max(used.row2, formatted->row2), std::max(used.col2, formatted->col2)};
+    }
+    return qelxl::Range(*this, used);
+}
+
+void Worksheet::Calculate() {
+    book_->GetEngine().Recalc(this);
+}
+
+qelxl::Range Worksheet::CircularReference() {
+    Engine& e = book_->GetEngine();
+    e.EnsureCalculated();
+    // A circle in the static references, found depth-first.
+    IdVector<uint8_t> color(e.f.size(), 0);
+    for (size_t root = 0; root < e.f.size(); ++root) {
+        if (!e.f[root].alive || color[root]) continue;
+        struct Frame {
+            int fid;
+            std::vector<int> pre;
+            size_t next = 0;
+        };
+        auto precedents = [&](int fid) {
+            std::vector<int> out;
+            ForEachDep(e, e.f[fid], [&](int sheet, const Area& a) {
+                SheetStore* st = e.StoreOf(sheet);
+                if (!st) return;
+                st->ForEachIn(a, [&](long, long, const Cell& cell) {
+                    if (cell.type == VT::Formula) out.push_back(static_cast<int>(cell.aux));
+                });
+            });
+            return out;
+        };
+        std::vector<Frame> st;
+        st.push_back(Frame{static_cast<int>(root), precedents(static_cast<int>(root))});
+        color[root] = 1;
+        while (!st.empty()) {
+            Frame& fr = st.back();
+            if (fr.next < fr.pre.size()) {
+                int k = fr.pre[fr.next++];
+                if (color[k] == 1) {
+                    // On the current path: the circle runs from k to the top of the stack.
+                    for (size_t i = 0; i < st.size(); ++i) {
+                        if (st[i].fid != k) continue;
+                        for (size_t j = i; j < st.size(); ++j)
+                            if (e.f[st[j].fid].sheet == this)
+                                return qelxl::Range(*this, Area{e.f[st[j].fid].row, e.f[st[j].fid].col,
+                                                                e.f[st[j].fid].row, e.f[st[j].fid].col});
+                    }
+                    continue;
+                }
+                if (color[k] == 0) {
+                    color[k] = 1;
+                    st.push_back(Frame{k, precedents(k)});
+                }
+            } else {
+                color[fr.fid] = 2;
+                st.pop_back();
+            }
+        }
+    }
+    for (auto& [sheet, cell] : e.circles)
+        if (sheet == id_) return qelxl::Range(*this, Area{cell.first, cell.second, cell.first, cell.second});
+    return qelxl::Range();
+}
+
+void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bool, bool userInterfaceOnly) {
+    if (protected_ && password != password_) qel::Raise(1004, "Worksheet", kPasswordText);
+    protected_ = true;
+    password_ = std::string(password);
+    uiOnly_ = userInterfaceOnly;
+    drawings_ = drawingObjects;
+    book_->MarkChanged();
+}
+
+void Worksheet::Unprotect(std::string_view password) {
+    if (!protected_) return;
+    if (password != password_) qel::Raise(1004, "Worksheet", kPasswordText);
+    protected_ = false;
+    uiOnly_ = false;
+    drawings_ = false;
+    password_.clear();
+    book_->MarkChanged();
+}
+
+} // namespace qelxl

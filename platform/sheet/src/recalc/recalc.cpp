@@ -1,0 +1,185 @@
+// Calculation: marking what is dirty, evaluating one formula with its dirty
+// precedents first, circles, and the recalculation of a workbook or a sheet.
+#include "engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qelxl::detail {
+
+void Engine::MarkAllDirty() {
+    dirty.clear();
+    for (size_t i = 0; i < f.size(); ++i)
+        if (f[i].alive) {
+            f[i].state = 1;
+            dirty.push_back(static_cast<int>(i));
+        }
+    pending.clear();
+    pendingAreas.clear();
+}
+
+void Engine::Evaluate(int fid, bool pull) {
+    if (!evalCtx) evalCtx = std::make_unique<Ctx>(*this);
+    Ctx& c = *evalCtx;
+    FormulaRec& r = f[fid];
+    c.strs.clear();
+    c.arrs.clear();
+    c.stack.clear();
+    c.sheet = r.sheet->Id();
+    c.rec = &r;
+    c.pull = pull;
+    c.blockedOn = -1;
+    c.staleOk = r.circular;
+    c.depth = 0;
+    c.row = r.orow;
+    c.col = r.ocol;
+    // The code stays alive: nothing during evaluation replaces formulas.
+    Val v = c.Run(*r.code, r.orow, r.ocol);
+    if (r.arows) {
+        long di = r.row - r.orow, dj = r.col - r.ocol;
+        if (v.k == K::Ref) {
+            long rows = v.r2 - v.r1 + 1, cols = v.c2 - v.c1 + 1;
+            if ((rows == 1 || di < rows) && (cols == 1 || dj < cols))
+                v = c.Cell(v.sheet, v.r1 + (rows == 1 ? 0 : di), v.c1 + (cols == 1 ? 0 : dj));
+            else
+                v = Val::Err(xlErrNA);
+        } else if (v.k == K::Arr) {
+            const ArrVal& a = c.arrs[v.i];
+            long ii = a.rows == 1 ? 0 : di, jj = a.cols == 1 ? 0 : dj;
+            v = ii < a.rows && jj < a.cols ? a.v[static_cast<size_t>(ii * a.cols + jj)] : Val::Err(xlErrNA);
+        }
+    } else {
+        c.row = r.row;
+        c.col = r.col;
+        v = c.Scalar(v);
+    }
+    if (pull && c.blockedOn >= 0) {
+        blocked = c.blockedOn;
+        return;
+    }
+    blocked = -1;
+    switch (v.k) {
+    case K::Num:
+        r.vtype = VT::Number, r.vnum = v.n;
+        break;
+    case K::Bool:
+        r.vtype = VT::Bool, r.vnum = v.n;
+        break;
+    case K::Err:
+        r.vtype = VT::Error, r.vnum = v.n;
+        break;
+    case K::Str:
+        r.vtype = VT::Text, r.vtext = c.S(v);
+        break;
+    default:
+        r.vtype = VT::Number, r.vnum = 0;
+        break;
+    }
+    if (r.vtype != VT::Text && !r.vtext.empty()) r.vtext.clear();
+    r.state = 0;
+}
+
+void Engine::RunOne(int fid) {
+    std::vector<int>& work = workStack;
+    work.clear();
+    work.push_back(fid);
+    f[fid].onStack = true;
+    while (!work.empty()) {
+        int g = work.back();
+        if (!f[g].alive || !f[g].state) {
+            f[g].onStack = false;
+            work.pop_back();
+            continue;
+        }
+        Evaluate(g, true);
+        if (blocked < 0) {
+            f[g].onStack = false;
+            work.pop_back();
+        } else if (f[blocked].onStack) {
+            // A circle: with iteration off every cell on it shows 0; the circle is reported.
+            circles.push_back({f[g].sheet->Id(), {f[g].row, f[g].col}});
+            for (;;) {
+                int h = work.back();
+                work.pop_back();
+                FormulaRec& rh = f[h];
+                rh.vtype = VT::Number, rh.vnum = 0;
+                rh.vtext.clear();
+                rh.state = 0;
+                rh.onStack = false;
+                rh.circular = true;
+                circularRecs.push_back(h);
+                if (h == blocked) break;
+            }
+        } else {
+            work.push_back(blocked);
+            f[blocked].onStack = true;
+        }
+    }
+}
+
+namespace {
+// Calculation orders are kept for sets of up to this many changed cells (the
+// inputs a model writes before each recalculation); larger sets are rare and
+// their key would cost more than it saves.
+constexpr size_t kOrderCacheMaxSources = 64;
+// The order cache is emptied when it passes this many sets, so a model that
+// writes ever new cells cannot grow it without bound.
+constexpr size_t kOrderCacheMaxEntries = 256;
+} // namespace
+
+void Engine::Recalc(Worksheet* only) {
+    if (calculating) return;
+    calculating = true;
+    circles.clear();
+    if (!pendingAreas.empty()) MarkAllDirty();
+    if (!pending.empty() || !graph.volatiles.empty()) {
+        std::sort(pending.begin(), pending.end());
+        pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+        // The order for a set of changed cells is kept while the graph stands: a model
+        // whose inputs are written again and again finds it at once.
+        std::vector<int> scratch;
+        const std::vector<int>* order = &scratch;
+        if (pending.size() <= kOrderCacheMaxSources) {
+            std::string key(reinterpret_cast<const char*>(pending.data()), pending.size() * sizeof(uint64_t));
+            auto it = graph.orderCache.find(key);
+            if (it == graph.orderCache.end() || it->second.first != graph.generation) {
+                if (graph.orderCache.size() > kOrderCacheMaxEntries) graph.orderCache.clear();
+                it = graph.orderCache
+                         .insert_or_assign(
+                             key, std::make_pair(graph.generation, AffectedOrder(pending, pendingAreas)))
+                         .first;
+            }
+            order = &it->second.second;
+        } else {
+            scratch = AffectedOrder(pending, pendingAreas);
+        }
+        for (int fid : *order) {
+            FormulaRec& r = f[fid];
+            if (r.alive && !r.state) {
+                r.state = 1;
+                dirty.push_back(fid);
+            } else if (r.alive && r.state) {
+                dirty.push_back(fid);
+            }
+        }
+        pending.clear();
+    }
+    std::vector<int> left;
+    for (size_t k = 0; k < dirty.size(); ++k) {
+        int fid = dirty[k];
+        FormulaRec& r = f[fid];
+        if (!r.alive || !r.state) continue;
+        if (only && r.sheet != only) {
+            left.push_back(fid);
+            continue;
+        }
+        RunOne(fid);
+    }
+    dirty.swap(left);
+    for (int g : circularRecs)
+        f[g].circular = false;
+    circularRecs.clear();
+    calculating = false;
+}
+
+} // namespace qelxl::detail

@@ -1,0 +1,128 @@
+#include "values/decimal.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace qelxl::detail {
+
+namespace {
+
+// The 15 significant digits of |x| and the power of ten of the first: |x| = d.dddd x 10^exp.
+void Digits15(double x, std::string& digits, int& exp) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+    digits.assign(1, buf[0]);
+    digits.append(buf + 2, 14);
+    exp = std::atoi(buf + 17);
+}
+
+double FromDigits(const std::string& digits, long exp, bool negative) {
+    std::string t = (negative ? "-" : "") + digits + "e" + std::to_string(exp);
+    return std::strtod(t.c_str(), nullptr);
+}
+
+} // namespace
+
+double Round15(double x) {
+    if (x == 0 || !std::isfinite(x)) return x;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", x);
+    return std::strtod(buf, nullptr);
+}
+
+int Compare15(double a, double b) {
+    if (a == b) return 0;
+    // Rounding keeps order, so only numbers this close can become equal.
+    if (std::fabs(a - b) <= 1e-14 * std::max(std::fabs(a), std::fabs(b))) {
+        double x = Round15(a), y = Round15(b);
+        if (x == y) return 0;
+    }
+    return a < b ? -1 : 1;
+}
+
+double RoundDecimal(double x, double digitsArg, RoundMode mode) {
+    if (x == 0 || !std::isfinite(x)) return x;
+    double dclamp = std::trunc(std::fmax(-1e6, std::fmin(1e6, digitsArg)));
+    long places = static_cast<long>(dclamp);
+    std::string d;
+    int e = 0;
+    Digits15(x, d, e);
+    long keep = e + places + 1; // digits at or above 10^-places
+    if (keep >= 15) return Round15(x);
+    bool neg = x < 0;
+    if (keep <= 0) {
+        // Every digit lies below the last place kept.
+        bool up = mode == RoundMode::Up || (mode == RoundMode::HalfAway && keep == 0 && d[0] >= '5');
+        if (!up) return 0.0 * (neg ? -1 : 1);
+        return FromDigits("1", -places, neg);
+    }
+    std::string kept = d.substr(0, static_cast<size_t>(keep));
+    std::string rest = d.substr(static_cast<size_t>(keep));
+    bool up = mode == RoundMode::Up ? rest.find_first_not_of('0') != std::string::npos
+                                    : mode == RoundMode::HalfAway && rest[0] >= '5';
+    long exp = e - keep + 1;
+    if (up) {
+        long i = keep - 1;
+        while (i >= 0 && kept[static_cast<size_t>(i)] == '9')
+            kept[static_cast<size_t>(i--)] = '0';
+        if (i >= 0)
+            ++kept[static_cast<size_t>(i)];
+        else
+            kept.insert(kept.begin(), '1');
+    }
+    return FromDigits(kept, exp, neg);
+}
+
+double SnapSum(double a, double b, double sum) {
+    if (sum == 0 || a == 0 || b == 0) return sum;
+    if (std::fabs(sum) < std::max(std::fabs(a), std::fabs(b)) * 1e-15) return 0;
+    return sum;
+}
+
+std::optional<double> Literal15(std::string_view text) {
+    std::string t;
+    int sig = 0;
+    bool inExp = false, seenNonZero = false;
+    for (char ch : text) {
+        if (ch == 'e' || ch == 'E') inExp = true;
+        if (!inExp && ch >= '0' && ch <= '9') {
+            if (ch != '0') seenNonZero = true;
+            if (seenNonZero && ++sig > 15) ch = '0';
+        }
+        t += ch;
+    }
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    if (t.empty() || end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
+    if (std::fabs(v) < DBL_MIN) return 0.0;
+    return v;
+}
+
+} // namespace qelxl::detail
+
+namespace qelxl::detail {
+size_t ScanNumber(std::string_view s, size_t i) {
+    auto digit = [&](size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
+    size_t j = i;
+    while (digit(j))
+        ++j;
+    if (j < s.size() && s[j] == '.') {
+        ++j;
+        while (digit(j))
+            ++j;
+    }
+    if (j > i && j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+        if (digit(k)) {
+            while (digit(k))
+                ++k;
+            j = k;
+        }
+    }
+    return j;
+}
+} // namespace qelxl::detail

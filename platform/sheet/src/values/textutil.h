@@ -1,0 +1,43 @@
+// Worksheet text as characters: UTF-8 code points counted and cut at their
+// boundaries, case mapping, and the worksheet's case-insensitive order.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qelxl::detail {
+
+// The most characters a cell's text holds.
+inline constexpr size_t kMaxTextChars = 32767;
+// True when a text holds more than kMaxTextChars characters (code points).
+bool TooLongText(std::string_view s);
+
+// Characters (code points) in UTF-8 text; a byte that starts no valid
+// sequence counts as one character and is kept as it is.
+size_t CharCount(std::string_view s);
+// The byte offset of character `k` (the text's size when k is past its end).
+size_t CharOffset(std::string_view s, size_t k);
+
+std::string UpperText(std::string_view s);
+std::string LowerText(std::string_view s);
+// First letter of each word upper-case, the others lower-case.
+std::string ProperText(std::string_view s);
+
+// -1, 0, 1 in the worksheet's order of texts: without regard to case;
+// punctuation and symbols before digits, digits before letters; accents after
+// the plain letter.
+int CollateNoCase(std::string_view a, std::string_view b);
+
+// True when `pattern` matches all of `text` without regard to case; "*" stands
+// for any run of characters, "?" for one, "~" takes the next one literally.
+bool WildMatch(std::string_view pattern, std::string_view text);
+// True when the pattern holds a wildcard.
+bool HasWildcard(std::string_view pattern);
+
+// The character index (0-based) where `needle` first occurs in `hay` at or
+// after character `from`; npos when it does not. Case-insensitive with
+// wildcards (SEARCH) or exact (FIND).
+size_t FindText(std::string_view needle, std::string_view hay, size_t from, bool search);
+
+} // namespace qelxl::detail

@@ -1,0 +1,22 @@
+// Values as the worksheet converts them: typed text to cell values, numbers
+// and errors to text.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qelxl::detail {
+
+// Text typed or written into a cell, converted the way the spreadsheet does.
+Variant ConvertInput(std::string_view text);
+// The number format a cell takes when `text` (a date or a time) is typed into it.
+std::optional<std::string> TypedFormat(std::string_view text);
+std::string ErrorText(int code);
+std::optional<int> ErrorFromText(std::string_view text);
+std::string FormatNumber(double d); // up to 15 significant digits
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+} // namespace qelxl::detail
