@@ -59,16 +59,13 @@ qelxl::Range SelectedArea() {
 }
 
 void InsertCopies(qelxl::Worksheet& ws, bool rows, long model, long at, long count) {
-    for (long k = 0; k < count; ++k) {
-        // The model moves along when the copies go in above (left of) it.
-        const long from = model >= at ? model + k : model;
-        if (rows) {
-            ws.Rows(from).Copy();
-            ws.Rows(at).Insert();
-        } else {
-            ws.Columns(from).Copy();
-            ws.Columns(at).Insert();
-        }
+    if (count < 1) return;
+    if (rows) {
+        ws.Rows(model).Copy();
+        Cells(ws, at, 1, at + count - 1, 1).EntireRow().Insert();
+    } else {
+        ws.Columns(model).Copy();
+        Cells(ws, 1, at, 1, at + count - 1).EntireColumn().Insert();
     }
 }
 
