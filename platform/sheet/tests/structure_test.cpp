@@ -186,6 +186,27 @@ INSTANTIATE_TEST_SUITE_P(Selections, CopiedRowsInserted,
                                            TilingCase{"TwoRowsIntoThreeGoInOnce", "1:2", "5:7", 2}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A copy over occupied cells: what the source leaves empty becomes empty and
+// takes the source's protection flag, also inside whole copied columns.
+TEST(SheetStructure, CopiesEmptyTheCellsTheirSourceLeavesEmpty) {
+    Book b;
+    b.ws.Range("A1").SetValue(1.0);
+    b.ws.Range("A3").SetFormula("=A1+1");
+    b.ws.Range("A1").SetLocked(false);
+    b.ws.Range("C1:C3").SetValue(9.0);
+    b.ws.Range("C2").SetLocked(false);
+    b.ws.Range("A1:A3").Copy(b.ws.Range("C1"));
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(1.0));
+    EXPECT_TRUE(b.ws.Range("C2").Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("C2").Locked(), Variant(true));
+    EXPECT_EQ(b.ws.Range("C1").Locked(), Variant(false));
+    EXPECT_EQ(b.ws.Range("C3").Formula(), "=C1+1");
+    b.ws.Range("E1000").SetValue(5.0);
+    b.ws.Columns(1).Copy(b.ws.Columns(5));
+    EXPECT_TRUE(b.ws.Range("E1000").Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("E3").Formula(), "=E1+1");
+}
+
 // A cell formatted as text keeps a formula written into it as text, as it
 // keeps one typed or written as a value.
 TEST(SheetStructure, FormulasWrittenIntoTextCellsStayText) {
