@@ -73,7 +73,14 @@ void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, 
     std::string list;
     for (const char* mark : kMarks)
         list += (list.empty() ? "" : sep) + std::string(mark);
-    square.Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween, list);
+    // The list ends up on the entry half only (the mirrored half and the
+    // diagonal lose it again below); it goes there directly, as one rule over
+    // one run of rows per column, so the sheet's rules do not splinter.
+    std::vector<qelxl::Area> entries;
+    for (long m = 1; m < H; ++m)
+        entries.push_back({l.BlockRow(m + 1), l.HowColumn(m), l.LastBlockRow(), l.HowColumn(m)});
+    if (!entries.empty())
+        qelxl::Range(ws, entries).Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween, list);
     square.Interior().SetColor(0xFFFFFF);
     square.SetLocked(false);
     square.Font().SetName("Times New Roman");
@@ -98,7 +105,6 @@ void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, 
     }
     if (!mirrored.empty()) {
         qelxl::Range upper(ws, mirrored);
-        IgnoringErrors([&] { upper.Validation().Delete(); });
         IgnoringErrors([&] { upper.Interior().SetColorIndex(40); });
         IgnoringErrors([&] { upper.SetLocked(true); });
         IgnoringErrors([&] { upper.SetFormulaHidden(true); });
@@ -106,7 +112,6 @@ void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, 
         IgnoringErrors([&] { upper.Font().SetName("Times New Roman"); });
     }
     qelxl::Range cross(ws, diagonal);
-    cross.Validation().Delete();
     cross.Interior().SetColor(0);
     cross.SetLocked(true);
     cross.Font().SetName("Times New Roman");

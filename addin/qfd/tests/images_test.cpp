@@ -56,7 +56,7 @@ TEST_F(QfdTest, AGrownHouseOfQualityIsKeptForALook) {
         Type(l.WhatRow(i), l.CurrentImportanceColumn(), std::to_string(1 + (i * 3) % 5));
         Type(l.WhatRow(i), l.PlannedImportanceColumn(), std::to_string(1 + (i * 3 + 2) % 5));
         for (long n = 1; n <= 3; ++n)
-            Type(l.WhatRow(i), l.CompetitorImportanceColumn(n), std::to_string(1 + (i * (n + 2)) % 5));
+            Type(l.WhatRow(i), l.CompetitorImportanceColumn(n), std::to_string(1 + (i * (n + 1) + n) % 5));
         for (long j = 1; j <= l.H; ++j)
             if (const char* m = Mark(i, j)) Type(l.WhatRow(i), l.HowColumn(j), m);
     }
