@@ -239,6 +239,8 @@ const ChartCase kChartCases[] = {
          EXPECT_FALSE(ws.Shapes().Item("sh_WhatCompetitor2").Visible);
          EXPECT_TRUE(ws.Shapes().Item("sh_WhatCompetitor3").Visible);
          EXPECT_EQ(ws.ChartObjects().Item(1).Chart().SeriesCollection(1).MarkerStyle, 8);
+         // Each series was pasted from the What numbers, which stay on the clipboard.
+         EXPECT_EQ(State().ExcelInstance->CutCopyRange().Address(), "$AB$9:$AB$11");
      }},
     {"AllSixValueRowsHiddenGiveNoStrip", 2, 2,
      [](qelxl::Worksheet& ws, const Layout& l) {

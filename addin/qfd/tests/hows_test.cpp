@@ -171,6 +171,21 @@ TEST_F(QfdTest, AppendedHowsGetTheirBlockRows) {
     EXPECT_TRUE(ws.ProtectionMode());
 }
 
+// Appending no column changes nothing; appending no row closes the bracket
+// with the "Whats" cell and the numbers rewritten as they were.
+TEST_F(QfdTest, AppendingNothingChangesNothing) {
+    qelxl::Worksheet& ws = NewQFD(3, 2);
+    const Snapshot before = Take(ws);
+    for (long n : {0L, -1L}) {
+        bool own = true;
+        qelTavrin3::m_QFD::AddHow(n, own);
+        qelTavrin3::m_QFD::AddWhat(n, own);
+    }
+    for (const std::string& d : Differences(before, Take(ws))) ADD_FAILURE() << d;
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(ws.ProtectionMode());
+}
+
 struct KindCase {
     const char* name;
     qelTavrin3::WorksheetType type;
