@@ -69,6 +69,18 @@ void InsertCopies(qelxl::Worksheet& ws, bool rows, long model, long at, long cou
     }
 }
 
+void ClearToDefault(const qelxl::Range& cells) {
+    cells.ClearContents();
+    cells.ClearComments();
+    m_Interface::SetDefaultFonts(cells);
+}
+
+void DirectionFont(const qelxl::Range& cells) {
+    qelxl::RangeFont font = cells.Font();
+    font.SetName("Wingdings");
+    font.SetSize(12);
+}
+
 void RemergeWhats(qelxl::Worksheet& ws, const Layout& l) {
     qelxl::Range whats = Cells(ws, Layout::kFirstWhatRow, Layout::kWhatsColumn, l.LastWhatRow(), Layout::kWhatsColumn);
     MergeQuietly(whats);

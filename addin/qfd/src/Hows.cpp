@@ -19,18 +19,6 @@ using m_Interface::EditBracket;
 
 namespace {
 
-void ClearToDefault(const qelxl::Range& cells) {
-    cells.ClearContents();
-    cells.ClearComments();
-    m_Interface::SetDefaultFonts(cells);
-}
-
-void DirectionFont(const qelxl::Range& cells) {
-    qelxl::RangeFont font = cells.Font();
-    font.SetName("Wingdings");
-    font.SetSize(12);
-}
-
 // The entries of the new How columns first..last (copies of column 10) reset,
 // and their rows of the How-versus-How block inserted. `l` holds the count
 // after the change; `cleared` is the number of block rows whose cells in the

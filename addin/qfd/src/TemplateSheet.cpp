@@ -174,31 +174,15 @@ std::string MarkWeights(const std::string& range) {
 }
 
 void Names(qelxl::Worksheet& ws, const Layout& l) {
-    using namespace qelcommon::m_Interface;
-    auto add = [&](const char* name, const std::string& formula) { AddSetting(ws, name, formula); };
     // The settings a new QFD worksheet receives, so that the formulas evaluate here too.
-    add("qelTavrinVersion", TextSetting(VersionText()));
-    add("qelWorksheetType", NumberSetting(qelQFD));
-    add("qelNumberofRows", NumberSetting(1));
-    add("qelNumberofColumns", NumberSetting(1));
-    add("qelActiveRow", NumberSetting(9));
-    add("qelActiveColumn", NumberSetting(4));
-    add("qelAutoNumber", BooleanSetting(true));
-    add("qelPareto", BooleanSetting(false));
-    add("qelNavigator", BooleanSetting(false));
-    add("qelCalculated", BooleanSetting(false));
-    add("qelDecPlaces", NumberSetting(2));
-    add("qelWhatPareto", BooleanSetting(false));
-    add("qelWhatParetoIndex", NumberSetting(1));
-    add("qelHowPareto", BooleanSetting(false));
-    add("qelWhatTrend", BooleanSetting(false));
-    add("qelHowTrend", BooleanSetting(false));
-    add("qelQFDPareto", BooleanSetting(false));
+    m_Interface::AddTavrinNames(ws, qelQFD);
+    using qelcommon::m_Interface::AddSetting;
+    AddSetting(ws, "qelQFDPareto", qelcommon::m_Interface::BooleanSetting(false));
     // The extremes of the Relative Technical Weights, which Technical
     // Importance maps onto 1 to 5.
     const std::string weights = "OFFSET($I$" + std::to_string(l.RelativeTechnicalWeightRow()) + ",0,1,1,qelNumberofColumns)";
-    add("qelRelativeMin", "=MIN(" + weights + ")");
-    add("qelRelativeMax", "=MAX(" + weights + ")");
+    AddSetting(ws, "qelRelativeMin", "=MIN(" + weights + ")");
+    AddSetting(ws, "qelRelativeMax", "=MAX(" + weights + ")");
 }
 
 void Sizes(qelxl::Worksheet& ws, const Layout& l) {

@@ -20,13 +20,6 @@ using m_Interface::EditBracket;
 
 namespace {
 
-// Contents and notes cleared and the look of a freshly entered cell.
-void ClearToDefault(const qelxl::Range& cells) {
-    cells.ClearContents();
-    cells.ClearComments();
-    m_Interface::SetDefaultFonts(cells);
-}
-
 // The entries of `count` new What rows from `first` on (the rows are copies of
 // row 9): numbers, texts, relationships and ratings emptied, the default
 // ratings written; user columns only where no new cell holds a formula.

@@ -86,25 +86,21 @@ frm_QFDCheck::~frm_QFDCheck() = default;
 void frm_QFDCheck::Build() {
     setObjectName("frm_QFDCheck");
     setWindowTitle("Check QFD Worksheet");
-    auto named = [](auto* w, const char* name) {
-        w->setObjectName(name);
-        return w;
-    };
-    qelFrame_Checks = named(new qelFrameControl(" QFD Checks "), "qelFrame_Checks");
-    vbalGrid1 = named(new vbalGrid, "vbalGrid1");
+    qelFrame_Checks = m_QFD::gui::Named(new qelFrameControl(" QFD Checks "), "qelFrame_Checks");
+    vbalGrid1 = m_QFD::gui::Named(new vbalGrid, "vbalGrid1");
     (new QVBoxLayout(qelFrame_Checks))->addWidget(vbalGrid1);
-    qelFrame_Details = named(new qelFrameControl(" Details "), "qelFrame_Details");
-    lb_ProbTitle = named(new QLabel("Problem:"), "lb_ProbTitle");
-    lb_Problem = named(new QLabel, "lb_Problem");
-    lb_ActionTitle = named(new QLabel("Action:"), "lb_ActionTitle");
-    lb_Solution = named(new QLabel, "lb_Solution");
+    qelFrame_Details = m_QFD::gui::Named(new qelFrameControl(" Details "), "qelFrame_Details");
+    lb_ProbTitle = m_QFD::gui::Named(new QLabel("Problem:"), "lb_ProbTitle");
+    lb_Problem = m_QFD::gui::Named(new QLabel, "lb_Problem");
+    lb_ActionTitle = m_QFD::gui::Named(new QLabel("Action:"), "lb_ActionTitle");
+    lb_Solution = m_QFD::gui::Named(new QLabel, "lb_Solution");
     for (QLabel* l : {lb_Problem, lb_Solution}) {
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     for (QLabel* l : {lb_ProbTitle, lb_ActionTitle})
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    vbalGrid2 = named(new vbalGrid, "vbalGrid2");
+    vbalGrid2 = m_QFD::gui::Named(new vbalGrid, "vbalGrid2");
     auto* details = new QVBoxLayout(qelFrame_Details);
     auto* advice = new QGridLayout;
     advice->addWidget(lb_ProbTitle, 0, 0);
@@ -115,8 +111,8 @@ void frm_QFDCheck::Build() {
     advice->setColumnMinimumWidth(0, 56);
     details->addLayout(advice);
     details->addWidget(vbalGrid2, 1);
-    but_SaveasCellNote = named(new QPushButton("Save as Cell Note"), "but_SaveasCellNote");
-    but_Cancel = named(new QPushButton("Close"), "but_Cancel");
+    but_SaveasCellNote = m_QFD::gui::Named(new QPushButton("Save as Cell Note"), "but_SaveasCellNote");
+    but_Cancel = m_QFD::gui::Named(new QPushButton("Close"), "but_Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(but_SaveasCellNote);

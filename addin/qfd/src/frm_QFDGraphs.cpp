@@ -64,25 +64,21 @@ void frm_QFDGraphs::Build() {
     setObjectName("frm_QFDGraphs");
     setWindowTitle("QFD Graphs");
     setFixedSize(Twips(0, 0, 5520, 2415).size());
-    auto named = [](auto* w, const char* name) {
-        w->setObjectName(name);
-        return w;
-    };
-    qelFrameControl1 = named(new qel::gui::qelFrameControl(" Select Graph(s) to Display ", this), "qelFrameControl1");
+    qelFrameControl1 = m_QFD::gui::Named(new qel::gui::qelFrameControl(" Select Graph(s) to Display ", this), "qelFrameControl1");
     qelFrameControl1->setGeometry(Twips(120, 120, 3855, 2175));
     auto* frame = qelFrameControl1;
-    cb_ImportancePareto = named(new QCheckBox("Technical Importance Pareto", frame), "cb_ImportancePareto");
+    cb_ImportancePareto = m_QFD::gui::Named(new QCheckBox("Technical Importance Pareto", frame), "cb_ImportancePareto");
     cb_ImportancePareto->setGeometry(Twips(480, 360, 3135, 375));
-    cb_CompletenessPareto = named(new QCheckBox(frame), "cb_CompletenessPareto");
+    cb_CompletenessPareto = m_QFD::gui::Named(new QCheckBox(frame), "cb_CompletenessPareto");
     cb_CompletenessPareto->setGeometry(Twips(480, 780, 255, 375));
-    dd_Completeness = named(new QComboBox(frame), "dd_Completeness");
+    dd_Completeness = m_QFD::gui::Named(new QComboBox(frame), "dd_Completeness");
     dd_Completeness->setGeometry(Twips(720, 795, 2895, 315));
-    cb_TargetTrend = named(new QCheckBox("Target Trend", frame), "cb_TargetTrend");
+    cb_TargetTrend = m_QFD::gui::Named(new QCheckBox("Target Trend", frame), "cb_TargetTrend");
     cb_TargetTrend->setGeometry(Twips(480, 1200, 1455, 375));
-    but_Problem = named(new QToolButton(frame), "but_Problem");
+    but_Problem = m_QFD::gui::Named(new QToolButton(frame), "but_Problem");
     but_Problem->setGeometry(Twips(1920, 1200, 615, 315));
     but_Problem->setIcon(m_QFD::gui::ProblemIcon());
-    cb_ImportanceTrend = named(new QCheckBox("What Importance Trend", frame), "cb_ImportanceTrend");
+    cb_ImportanceTrend = m_QFD::gui::Named(new QCheckBox("What Importance Trend", frame), "cb_ImportanceTrend");
     cb_ImportanceTrend->setGeometry(Twips(480, 1620, 3135, 375));
     const QPixmap pictures[] = {m_QFD::gui::BarChartIcon(), m_QFD::gui::BarChartIcon(), m_QFD::gui::TargetTrendIcon(),
                                 m_QFD::gui::ImportanceTrendIcon()};
@@ -90,16 +86,16 @@ void frm_QFDGraphs::Build() {
     const char* names[] = {"Image1", "Image2", "Image3", "Image4"};
     const int tops[] = {420, 840, 1260, 1680};
     for (size_t i = 0; i < 4; ++i) {
-        QLabel* image = named(new QLabel(frame), qel::At(names, i));
+        QLabel* image = m_QFD::gui::Named(new QLabel(frame), qel::At(names, i));
         image->setGeometry(Twips(120, qel::At(tops, i), 240, 240));
         image->setPixmap(qel::At(pictures, i));
         *qel::At(images, i) = image;
     }
-    but_Apply = named(new QPushButton("Apply", this), "but_Apply");
+    but_Apply = m_QFD::gui::Named(new QPushButton("Apply", this), "but_Apply");
     but_Apply->setGeometry(Twips(4080, 960, 1335, 375));
-    but_OK = named(new QPushButton("OK", this), "but_OK");
+    but_OK = m_QFD::gui::Named(new QPushButton("OK", this), "but_OK");
     but_OK->setGeometry(Twips(4080, 1440, 1335, 375));
-    but_Cancel = named(new QPushButton("Close", this), "but_Cancel");
+    but_Cancel = m_QFD::gui::Named(new QPushButton("Close", this), "but_Cancel");
     but_Cancel->setGeometry(Twips(4080, 1920, 1335, 375));
     for (QPushButton* b : {but_Apply, but_OK, but_Cancel})
         b->setAutoDefault(false);

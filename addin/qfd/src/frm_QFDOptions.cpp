@@ -107,25 +107,21 @@ frm_QFDOptions* frm_QFDOptions::Current() {
 void frm_QFDOptions::Build() {
     setObjectName("frm_QFDOptions");
     setWindowTitle("Options");
-    auto named = [](auto* w, const char* name) {
-        w->setObjectName(name);
-        return w;
-    };
-    qelTabControl1 = named(new qel::gui::qelTabControl(this), "qelTabControl1");
-    pb_General = named(new qel::gui::PictureBox(qelTabControl1), "pb_General");
-    pb_Whats = named(new qel::gui::PictureBox(qelTabControl1), "pb_Whats");
-    pb_Hows = named(new qel::gui::PictureBox(qelTabControl1), "pb_Hows");
+    qelTabControl1 = m_QFD::gui::Named(new qel::gui::qelTabControl(this), "qelTabControl1");
+    pb_General = m_QFD::gui::Named(new qel::gui::PictureBox(qelTabControl1), "pb_General");
+    pb_Whats = m_QFD::gui::Named(new qel::gui::PictureBox(qelTabControl1), "pb_Whats");
+    pb_Hows = m_QFD::gui::Named(new qel::gui::PictureBox(qelTabControl1), "pb_Hows");
 
     // General.
-    qelFrame_AutoNumbering = named(new qel::gui::qelFrameControl(" Auto-Numbering ", pb_General), "qelFrame_AutoNumbering");
-    ob_AutoNumberYes = named(new QRadioButton("On"), "ob_AutoNumberYes");
-    ob_AutoNumberNo = named(new QRadioButton("Off"), "ob_AutoNumberNo");
+    qelFrame_AutoNumbering = m_QFD::gui::Named(new qel::gui::qelFrameControl(" Auto-Numbering ", pb_General), "qelFrame_AutoNumbering");
+    ob_AutoNumberYes = m_QFD::gui::Named(new QRadioButton("On"), "ob_AutoNumberYes");
+    ob_AutoNumberNo = m_QFD::gui::Named(new QRadioButton("Off"), "ob_AutoNumberNo");
     auto* numbering = new QHBoxLayout(qelFrame_AutoNumbering);
     numbering->addWidget(ob_AutoNumberYes);
     numbering->addWidget(ob_AutoNumberNo);
     numbering->addStretch(1);
-    qelFrame_GeneralView = named(new qel::gui::qelFrameControl(" View ", pb_General), "qelFrame_GeneralView");
-    cb_HowvsHowMatrix = named(new QCheckBox("How vs. How Matrix"), "cb_HowvsHowMatrix");
+    qelFrame_GeneralView = m_QFD::gui::Named(new qel::gui::qelFrameControl(" View ", pb_General), "qelFrame_GeneralView");
+    cb_HowvsHowMatrix = m_QFD::gui::Named(new QCheckBox("How vs. How Matrix"), "cb_HowvsHowMatrix");
     (new QVBoxLayout(qelFrame_GeneralView))->addWidget(cb_HowvsHowMatrix);
     auto* general = new QVBoxLayout(pb_General);
     general->addWidget(qelFrame_AutoNumbering);
@@ -133,7 +129,7 @@ void frm_QFDOptions::Build() {
     general->addStretch(1);
 
     // Whats.
-    qelFrame_WhatView = named(new qel::gui::qelFrameControl(" View ", pb_Whats), "qelFrame_WhatView");
+    qelFrame_WhatView = m_QFD::gui::Named(new qel::gui::qelFrameControl(" View ", pb_Whats), "qelFrame_WhatView");
     struct Box {
         QCheckBox** box;
         const char* name;
@@ -157,20 +153,20 @@ void frm_QFDOptions::Build() {
     whatView->setSpacing(1);
     for (size_t i = 0; i < std::size(whats); ++i) {
         const Box& b = qel::At(whats, i);
-        *b.box = named(new QCheckBox(b.caption), b.name);
+        *b.box = m_QFD::gui::Named(new QCheckBox(b.caption), b.name);
         qel::At(whatBoxes_, i) = *b.box;
         whatView->addWidget(IconRow(*b.box, b.icon));
     }
-    lb_Columns3 = named(new QListWidget, "lb_Columns3");
+    lb_Columns3 = m_QFD::gui::Named(new QListWidget, "lb_Columns3");
     lb_Columns3->setSelectionMode(QAbstractItemView::MultiSelection);
     lb_Columns3->setFixedHeight(76);
     whatView->addWidget(lb_Columns3);
     qelFrame_ImportanceNumber =
-        named(new qel::gui::qelFrameControl(" Importance Number Format ", pb_Whats), "qelFrame_ImportanceNumber");
-    ob_Integer = named(new QRadioButton("Integer"), "ob_Integer");
-    ob_Decimal = named(new QRadioButton("Decimal"), "ob_Decimal");
-    lb_DecimalPlaces = named(new QLabel("Decimal Places:"), "lb_DecimalPlaces");
-    dd_DecPlaces = named(new QComboBox, "dd_DecPlaces");
+        m_QFD::gui::Named(new qel::gui::qelFrameControl(" Importance Number Format ", pb_Whats), "qelFrame_ImportanceNumber");
+    ob_Integer = m_QFD::gui::Named(new QRadioButton("Integer"), "ob_Integer");
+    ob_Decimal = m_QFD::gui::Named(new QRadioButton("Decimal"), "ob_Decimal");
+    lb_DecimalPlaces = m_QFD::gui::Named(new QLabel("Decimal Places:"), "lb_DecimalPlaces");
+    dd_DecPlaces = m_QFD::gui::Named(new QComboBox, "dd_DecPlaces");
     // Only the seven entries: typed text would leave no valid number of places.
     dd_DecPlaces->setEditable(false);
     auto* number = new QGridLayout(qelFrame_ImportanceNumber);
@@ -184,10 +180,10 @@ void frm_QFDOptions::Build() {
     whatsPage->addWidget(qelFrame_ImportanceNumber);
 
     // Hows.
-    qelFrame_HowFormatting = named(new qel::gui::qelFrameControl(" Formatting ", pb_Hows), "qelFrame_HowFormatting");
-    cb_HowTextHorizontal = named(new QCheckBox("Orient description text horizontally"), "cb_HowTextHorizontal");
+    qelFrame_HowFormatting = m_QFD::gui::Named(new qel::gui::qelFrameControl(" Formatting ", pb_Hows), "qelFrame_HowFormatting");
+    cb_HowTextHorizontal = m_QFD::gui::Named(new QCheckBox("Orient description text horizontally"), "cb_HowTextHorizontal");
     (new QVBoxLayout(qelFrame_HowFormatting))->addWidget(cb_HowTextHorizontal);
-    qelFrame_HowView = named(new qel::gui::qelFrameControl(" View ", pb_Hows), "qelFrame_HowView");
+    qelFrame_HowView = m_QFD::gui::Named(new qel::gui::qelFrameControl(" View ", pb_Hows), "qelFrame_HowView");
     const Box hows[] = {
         {&cb_AbsoluteTechnicalWeight, "cb_AbsoluteTechnicalWeight", "Absolute Technical Weight", Icon::None},
         {&cb_RelativeTechnicalWeight, "cb_RelativeTechnicalWeight", "Relative Technical Weight", Icon::None},
@@ -205,7 +201,7 @@ void frm_QFDOptions::Build() {
     howView->setSpacing(1);
     for (size_t i = 0; i < std::size(hows); ++i) {
         const Box& b = qel::At(hows, i);
-        *b.box = named(new QCheckBox(b.caption), b.name);
+        *b.box = m_QFD::gui::Named(new QCheckBox(b.caption), b.name);
         qel::At(howBoxes_, i) = *b.box;
         howView->addWidget(IconRow(*b.box, b.icon));
     }
@@ -214,9 +210,9 @@ void frm_QFDOptions::Build() {
     howsPage->addWidget(qelFrame_HowView);
     howsPage->addStretch(1);
 
-    but_Apply = named(new QPushButton("Apply"), "but_Apply");
-    but_OK = named(new QPushButton("OK"), "but_OK");
-    but_Cancel = named(new QPushButton("Close"), "but_Cancel");
+    but_Apply = m_QFD::gui::Named(new QPushButton("Apply"), "but_Apply");
+    but_OK = m_QFD::gui::Named(new QPushButton("OK"), "but_OK");
+    but_Cancel = m_QFD::gui::Named(new QPushButton("Close"), "but_Cancel");
     auto* buttons = new QVBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {but_Apply, but_OK, but_Cancel}) {

@@ -25,6 +25,12 @@ QPixmap TargetTrendIcon(); // chart dialog rows
 QPixmap ImportanceTrendIcon();
 QPixmap ProblemIcon();
 
+// A control with its name, as the dialogs' code and tests find it.
+template <class W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
 // Sets "Tahoma" on the dialog and every control in it (the system draws it with
 // its own stand-in where Tahoma is not installed).
 void UseTahoma(QWidget& dialog);

@@ -32,6 +32,10 @@ qelxl::Range SelectedArea();
 // Inserts `count` copies of the whole row (column) `model` at the whole rows
 // (columns) from `at` on.
 void InsertCopies(qelxl::Worksheet& ws, bool rows, long model, long at, long count);
+// Contents and notes cleared and the look of a freshly entered cell.
+void ClearToDefault(const qelxl::Range& cells);
+// The symbol font of the Direction cells.
+void DirectionFont(const qelxl::Range& cells);
 // "Whats" merged over the What rows with its frame, and the What numbers 1 to
 // W when automatic numbering is on.
 void RemergeWhats(qelxl::Worksheet& ws, const Layout& l);

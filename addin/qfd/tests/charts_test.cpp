@@ -25,15 +25,6 @@ namespace {
 using namespace qelTavrin3;
 using Choice = frm_QFDGraphs::Model;
 
-void Edit(qelxl::Worksheet& ws, const std::function<void(qelxl::Worksheet&, const Layout&)>& change) {
-    ws.Unprotect(WorksheetPassword());
-    Layout l;
-    l.W = m_Interface::GetNumberofRows();
-    l.H = m_Interface::GetNumberofColumns();
-    change(ws, l);
-    ws.Protect(WorksheetPassword(), true, true, true, true);
-}
-
 // Limits, targets and benchmarks of every How, different per How and row.
 void FillHowValues(qelxl::Worksheet& ws) {
     Edit(ws, [](qelxl::Worksheet& s, const Layout& l) {

@@ -29,16 +29,6 @@ namespace {
 using namespace qelTavrin3;
 using Model = frm_QFDOptions::Model;
 
-// Changes made as the user or a template would, on the unprotected sheet.
-void Edit(qelxl::Worksheet& ws, const std::function<void(qelxl::Worksheet&, const Layout&)>& change) {
-    ws.Unprotect(WorksheetPassword());
-    Layout l;
-    l.W = m_Interface::GetNumberofRows();
-    l.H = m_Interface::GetNumberofColumns();
-    change(ws, l);
-    ws.Protect(WorksheetPassword(), true, true, true, true);
-}
-
 struct LoadCase {
     const char* name;
     std::function<void(qelxl::Worksheet&, const Layout&)> setup;

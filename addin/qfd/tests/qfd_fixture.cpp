@@ -18,27 +18,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <iomanip>
 #include <sstream>
-#include <unistd.h>
 
 namespace qfdtest {
 
 namespace {
-
-void SetEnv(const char* name, const std::string& value, std::optional<std::string>& saved) {
-    const char* old = std::getenv(name);
-    saved = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv(name, value.c_str(), 1);
-}
-
-void RestoreEnv(const char* name, const std::optional<std::string>& saved) {
-    if (saved)
-        ::setenv(name, saved->c_str(), 1);
-    else
-        ::unsetenv(name);
-}
 
 std::string Points(double v) {
     std::ostringstream s;
@@ -61,12 +46,7 @@ std::string Where(long r, long c) {
 } // namespace
 
 void QfdTest::SetUp() {
-    home = std::filesystem::temp_directory_path() /
-           ("qel_qfd_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home);
-    SetEnv("XDG_CONFIG_HOME", (home / "config").string(), savedConfig);
-    SetEnv("XDG_STATE_HOME", (home / "state").string(), savedState);
+    home = std::make_unique<addintest::TestHome>("qel_qfd_");
     qelTavrin3::State() = {};
     qelTavrin3::Services() = {};
     app.SetSheetsInNewWorkbook(1);
@@ -93,9 +73,7 @@ void QfdTest::TearDown() {
     qelTavrin3::Services() = {};
     qelTavrin3::State() = {};
     qelcommon::m_Interface::Reporter().SetupErrorHandling(nullptr, {});
-    RestoreEnv("XDG_CONFIG_HOME", savedConfig);
-    RestoreEnv("XDG_STATE_HOME", savedState);
-    std::filesystem::remove_all(home);
+    home.reset();
 }
 
 qelxl::Worksheet& QfdTest::NewQFD(long whats, long hows, const std::string& name) {
@@ -287,10 +265,13 @@ std::vector<std::string> Differences(const Snapshot& a, const Snapshot& b, size_
     return out;
 }
 
-std::filesystem::path ArtefactDir() {
-    std::filesystem::path dir = std::filesystem::path(QEL_BUILD_DIR) / "addin" / "qfd";
-    std::filesystem::create_directories(dir);
-    return dir;
+void Edit(qelxl::Worksheet& ws, const std::function<void(qelxl::Worksheet&, const Layout&)>& change) {
+    ws.Unprotect(qelTavrin3::WorksheetPassword());
+    Layout l;
+    l.W = qelTavrin3::m_Interface::GetNumberofRows();
+    l.H = qelTavrin3::m_Interface::GetNumberofColumns();
+    change(ws, l);
+    ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
 }
 
 } // namespace qfdtest

@@ -14,9 +14,12 @@
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
 
+#include "test_home.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,8 +51,7 @@ protected:
     // The procedure of the last error handed over, empty when none.
     std::string LastProcedure() const;
 
-    std::filesystem::path home;
-    std::optional<std::string> savedConfig, savedState;
+    std::unique_ptr<addintest::TestHome> home;
     qelxl::Application app;
     qelxl::Workbook* book = nullptr;
     std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
@@ -73,7 +75,13 @@ Snapshot Take(qelxl::Worksheet& ws, long rows = 80, long columns = 50);
 // The differences, at most `limit` of them, each as a sentence.
 std::vector<std::string> Differences(const Snapshot& before, const Snapshot& after, size_t limit = 12);
 
-// Where the tests keep pictures for a person to look at.
-std::filesystem::path ArtefactDir();
+// Where the tests keep pictures for a person to look at: addin/qfd/.
+inline std::filesystem::path ArtefactDir() {
+    return addintest::ArtefactDir("qfd");
+}
+
+// A change made on the unprotected current worksheet as a user or a template
+// would make it, with the sheet's counts at hand; the sheet is protected again.
+void Edit(qelxl::Worksheet& ws, const std::function<void(qelxl::Worksheet&, const Layout&)>& change);
 
 } // namespace qfdtest
