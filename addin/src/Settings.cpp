@@ -82,46 +82,49 @@ bool IsMethodKind(WorksheetType t) {
 
 void AddTavrinNamestoWorksheet(WorksheetType type) {
     try {
-        qelxl::Worksheet& ws = Sheet();
-        auto add = [&](std::string_view name, const std::string& formula) { AddSetting(ws, name, formula); };
-        add("qelTavrinVersion", TextSetting(VersionText()));
-        add("qelWorksheetType", NumberSetting(type));
-        if (type != qelTRIZSession) {
-            add("qelNumberofRows", NumberSetting(1));
-            add("qelNumberofColumns", NumberSetting(1));
-            add("qelActiveRow", NumberSetting(9));
-            add("qelActiveColumn", NumberSetting(4));
-            add("qelAutoNumber", BooleanSetting(true));
-            add("qelPareto", BooleanSetting(false));
-            add("qelNavigator", BooleanSetting(false));
-            add("qelCalculated", BooleanSetting(false));
-            add("qelDecPlaces", NumberSetting(type == qelWhatImportance ? 0 : 2));
-        }
-        if (type == qelQFD) {
-            add("qelWhatPareto", BooleanSetting(false));
-            add("qelWhatParetoIndex", NumberSetting(1));
-            add("qelHowPareto", BooleanSetting(false));
-            add("qelWhatTrend", BooleanSetting(false));
-            add("qelHowTrend", BooleanSetting(false));
-        }
-        if (type == qelTOPSIS || GetWorksheetType() == qelQELMatrix) add("qelAutoCalculate", BooleanSetting(true));
-        if (type == qelTRIZSession) add("qelTRIZCount", NumberSetting(0));
-        if (type == qelFMEAWS) {
-            add("qelFMEAGrouped", NumberSetting(0));
-            add("qelFMEARPNColorMode", NumberSetting(1));
-            add("qelFMEARPNColorLowValue", NumberSetting(100));
-            add("qelFMEARPNColorHighValue", NumberSetting(600));
-            add("qelFMEARPNColorLowColor", NumberSetting(65280));
-            add("qelFMEARPNColorMediumColor", NumberSetting(65535));
-            add("qelFMEARPNColorHighColor", NumberSetting(255));
-            add("qelFMEARPNAutoColor", BooleanSetting(true));
-            add("qelFMEARPNColored", BooleanSetting(false));
-            for (int i = 1; i <= 10; ++i)
-                for (int j = 1; j <= 10; ++j)
-                    add("qelFMEARPNColor_" + std::to_string(i) + "_" + std::to_string(j), NumberSetting(65280));
-        }
+        AddTavrinNames(Sheet(), type);
     } catch (...) {
         HandOver("m_Interface.AddTavrinNamestoWorksheet");
+    }
+}
+
+void AddTavrinNames(qelxl::Worksheet& ws, WorksheetType type) {
+    auto add = [&](std::string_view name, const std::string& formula) { AddSetting(ws, name, formula); };
+    add("qelTavrinVersion", TextSetting(VersionText()));
+    add("qelWorksheetType", NumberSetting(type));
+    if (type != qelTRIZSession) {
+        add("qelNumberofRows", NumberSetting(1));
+        add("qelNumberofColumns", NumberSetting(1));
+        add("qelActiveRow", NumberSetting(9));
+        add("qelActiveColumn", NumberSetting(4));
+        add("qelAutoNumber", BooleanSetting(true));
+        add("qelPareto", BooleanSetting(false));
+        add("qelNavigator", BooleanSetting(false));
+        add("qelCalculated", BooleanSetting(false));
+        add("qelDecPlaces", NumberSetting(type == qelWhatImportance ? 0 : 2));
+    }
+    if (type == qelQFD) {
+        add("qelWhatPareto", BooleanSetting(false));
+        add("qelWhatParetoIndex", NumberSetting(1));
+        add("qelHowPareto", BooleanSetting(false));
+        add("qelWhatTrend", BooleanSetting(false));
+        add("qelHowTrend", BooleanSetting(false));
+    }
+    if (type == qelTOPSIS || GetWorksheetTypeWS(&ws) == qelQELMatrix) add("qelAutoCalculate", BooleanSetting(true));
+    if (type == qelTRIZSession) add("qelTRIZCount", NumberSetting(0));
+    if (type == qelFMEAWS) {
+        add("qelFMEAGrouped", NumberSetting(0));
+        add("qelFMEARPNColorMode", NumberSetting(1));
+        add("qelFMEARPNColorLowValue", NumberSetting(100));
+        add("qelFMEARPNColorHighValue", NumberSetting(600));
+        add("qelFMEARPNColorLowColor", NumberSetting(65280));
+        add("qelFMEARPNColorMediumColor", NumberSetting(65535));
+        add("qelFMEARPNColorHighColor", NumberSetting(255));
+        add("qelFMEARPNAutoColor", BooleanSetting(true));
+        add("qelFMEARPNColored", BooleanSetting(false));
+        for (int i = 1; i <= 10; ++i)
+            for (int j = 1; j <= 10; ++j)
+                add("qelFMEARPNColor_" + std::to_string(i) + "_" + std::to_string(j), NumberSetting(65280));
     }
 }
 

@@ -14,8 +14,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cstdlib>
-#include <unistd.h>
 
 namespace addintest {
 
@@ -57,19 +55,6 @@ void BuildFixture(qelxl::Worksheet& ws, WorksheetType type) {
             .AddPicture(CalculatorPng(), static_cast<float>(at.Left()), static_cast<float>(at.Top()), 18, 18)
             .SetName("qelCalculator");
     }
-}
-
-void SetEnv(const char* name, const std::string& value, std::optional<std::string>& saved) {
-    const char* old = std::getenv(name);
-    saved = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv(name, value.c_str(), 1);
-}
-
-void RestoreEnv(const char* name, const std::optional<std::string>& saved) {
-    if (saved)
-        ::setenv(name, saved->c_str(), 1);
-    else
-        ::unsetenv(name);
 }
 
 class FakeQFDCheck : public qelTavrin3::QFDCheckForm {
@@ -182,12 +167,7 @@ void Recorder::Install() {
 }
 
 void AddinTest::SetUp() {
-    home = std::filesystem::temp_directory_path() /
-           ("qel_addin_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(home);
-    SetEnv("XDG_CONFIG_HOME", (home / "config").string(), savedConfig);
-    SetEnv("XDG_STATE_HOME", (home / "state").string(), savedState);
+    home = std::make_unique<TestHome>("qel_addin_");
     qelTavrin3::State() = {};
     qelTavrin3::Services() = {};
     app.SetSheetsInNewWorkbook(1);
@@ -208,9 +188,7 @@ void AddinTest::TearDown() {
     qelTavrin3::Services() = {};
     qelTavrin3::State() = {};
     qelcommon::m_Interface::Reporter().SetupErrorHandling(nullptr, {});
-    RestoreEnv("XDG_CONFIG_HOME", savedConfig);
-    RestoreEnv("XDG_STATE_HOME", savedState);
-    std::filesystem::remove_all(home);
+    home.reset();
 }
 
 qelxl::Worksheet& AddinTest::MethodSheet(long type, const std::string& name) {
@@ -243,12 +221,6 @@ std::vector<std::string> AddinTest::SheetNames(qelxl::Workbook& b) const {
 void AddinTest::SetSecuritySetting(const char* name, const std::string& value) const {
     ASSERT_TRUE(qel::settings::Store().SetValue(qel::settings::HKEY_LOCAL_MACHINE, qelcommon::kSecurityKey, name,
                                                 qel::settings::Value::Text(value)));
-}
-
-std::filesystem::path ArtefactDir(const std::string& sub) {
-    std::filesystem::path dir = std::filesystem::path(QEL_BUILD_DIR) / "addin" / sub;
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 } // namespace addintest

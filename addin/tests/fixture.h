@@ -8,6 +8,8 @@
 #include "qelTavrin3/Tavrin.h"
 #include "qelTavrin3/WorksheetType.h"
 
+#include "test_home.h"
+
 #include "qel/addinbook.h"
 #include "qel/errorhandler.h"
 #include "qel/msgbox.h"
@@ -72,8 +74,7 @@ protected:
     void SetSecuritySetting(const char* name, const std::string& value) const;
     void SetPasswordSetting(const std::string& password) const { SetSecuritySetting("WorksheetPassword", password); }
 
-    std::filesystem::path home;
-    std::optional<std::string> savedConfig, savedState;
+    std::unique_ptr<TestHome> home;
     qelxl::Application app;
     qelxl::Workbook* book = nullptr;
     std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
@@ -81,8 +82,5 @@ protected:
     std::unique_ptr<qel::msgbox::Script> boxes;
     std::unique_ptr<qelTavrin3::Tavrin> tavrin;
 };
-
-// Where the tests keep pictures for a person to look at.
-std::filesystem::path ArtefactDir(const std::string& sub);
 
 } // namespace addintest

@@ -21,6 +21,9 @@ using qelcommon::m_Interface::WorksheetNametoString;
 // The names a new worksheet of `type` receives, with their defaults, in the
 // order they are created; a name the template brought is replaced.
 void AddTavrinNamestoWorksheet(WorksheetType type);
+// The same names on `sheet` (the template sheets carry them too); errors go
+// to the caller.
+void AddTavrinNames(qelxl::Worksheet& sheet, WorksheetType type);
 
 long GetNumberofRows();    // -1
 long GetNumberofColumns(); // -1

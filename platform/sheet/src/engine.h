@@ -48,6 +48,7 @@ struct Engine {
     std::vector<int> workStack;
     std::vector<int> circularRecs;
     std::unordered_map<std::string, std::vector<int>> nameIndex;
+    Workbook::RecalcCounters counters;
 
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;

@@ -32,16 +32,21 @@ void Range::Insert(long shift) const {
         srcSheet = clip.sheet_;
         copied = rows ? WholeRows(src) && WholeRows(a) : WholeColumns(src) && WholeColumns(a);
     }
+    // Copied lines go in as often as they fit the selection a whole number of
+    // times, else once.
+    const long size = rows ? src.Rows() : src.Columns();
+    const long wanted = rows ? a.Rows() : a.Columns();
+    const long copies = copied && wanted % size == 0 ? wanted / size : 1;
     if (rows) {
         ed.kind = StructuralEdit::Rows;
         ed.first = a.row1;
-        ed.count = copied ? src.Rows() : a.Rows();
+        ed.count = copied ? size * copies : a.Rows();
         ed.bandFirst = a.col1;
         ed.bandLast = a.col2;
     } else {
         ed.kind = StructuralEdit::Columns;
         ed.first = a.col1;
-        ed.count = copied ? src.Columns() : a.Columns();
+        ed.count = copied ? size * copies : a.Columns();
         ed.bandFirst = a.row1;
         ed.bandLast = a.row2;
     }
@@ -52,27 +57,24 @@ void Range::Insert(long shift) const {
             if (rows && src.row1 >= ed.first) src.row1 += ed.count, src.row2 += ed.count;
             if (!rows && src.col1 >= ed.first) src.col1 += ed.count, src.col2 += ed.count;
         }
-        e.CopyCells(*srcSheet, src, ws, rows ? ed.first : 1, rows ? 1 : ed.first);
         SheetStore& ss = srcSheet->Store();
         SheetStore& ds = ws.Store();
         // The shift moved drawing objects by default-sized lines; the copied
         // sizes may differ.
         double assumed = LineStart(ws, rows, ed.first + ed.count);
-        if (rows) {
-            for (long k = 0; k < src.Rows(); ++k) {
-                auto it = ss.rowInfo.find(src.row1 + k);
-                if (it != ss.rowInfo.end())
-                    ds.rowInfo[ed.first + k] = it->second;
-                else
-                    ds.rowInfo.erase(ed.first + k);
-            }
-        } else {
-            for (long k = 0; k < src.Columns(); ++k) {
-                auto it = ss.colInfo.find(src.col1 + k);
-                if (it != ss.colInfo.end())
-                    ds.colInfo[ed.first + k] = it->second;
-                else
-                    ds.colInfo.erase(ed.first + k);
+        for (long copy = 0; copy < copies; ++copy) {
+            const long at = ed.first + copy * size;
+            e.CopyCells(*srcSheet, src, ws, rows ? at : 1, rows ? 1 : at);
+            auto& from = rows ? ss.rowInfo : ss.colInfo;
+            auto& to = rows ? ds.rowInfo : ds.colInfo;
+            for (long k = 0; k < size; ++k) {
+                auto it = from.find((rows ? src.row1 : src.col1) + k);
+                if (it != from.end()) {
+                    const auto info = it->second; // the same map may grow under it
+                    to[at + k] = info;
+                } else {
+                    to.erase(at + k);
+                }
             }
         }
         double actual = LineStart(ws, rows, ed.first + ed.count);

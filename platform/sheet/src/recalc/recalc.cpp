@@ -3,6 +3,7 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace qelxl::detail {
@@ -19,6 +20,7 @@ void Engine::MarkAllDirty() {
 }
 
 void Engine::Evaluate(int fid, bool pull) {
+    ++counters.evaluations;
     if (!evalCtx) evalCtx = std::make_unique<Ctx>(*this);
     Ctx& c = *evalCtx;
     FormulaRec& r = f[fid];
@@ -130,6 +132,8 @@ constexpr size_t kOrderCacheMaxEntries = 256;
 void Engine::Recalc(Worksheet* only) {
     if (calculating) return;
     calculating = true;
+    const auto started = std::chrono::steady_clock::now();
+    ++counters.passes;
     circles.clear();
     if (!pendingAreas.empty()) MarkAllDirty();
     if (!pending.empty() || !graph.volatiles.empty()) {
@@ -179,6 +183,7 @@ void Engine::Recalc(Worksheet* only) {
     for (int g : circularRecs)
         f[g].circular = false;
     circularRecs.clear();
+    counters.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     calculating = false;
 }
 

@@ -519,6 +519,15 @@ public:
 
     // Recalculates what is dirty in this workbook.
     void Calculate();
+    // What the workbook's recalculations have cost since it was opened or the
+    // counters were reset: the passes run, the formulas evaluated, the time.
+    struct RecalcCounters {
+        uint64_t passes = 0;
+        uint64_t evaluations = 0;
+        double seconds = 0;
+    };
+    RecalcCounters Recalculations() const;
+    void ResetRecalculations();
 
     // Following structural edits from outside the cells.
     void AddEditFollower(EditFollower* follower);
