@@ -2,7 +2,10 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelTavrin3/QFDTemplateSheet.h"
+#include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/m_QFD.h"
 
 #include "qel/xlsx/xlsx.h"
 
@@ -11,6 +14,9 @@ namespace qelWorkbench::app {
 std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowHandle mainWindow, bool splash) {
     qel::addinbook::TemplateRegistry templates;
     qelTavrin3::RegisterTemplates(templates);
+    // The house of quality.
+    qelTavrin3::m_QFD::RegisterTemplates(templates);
+    qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     fakes::InstallStandInServices();
