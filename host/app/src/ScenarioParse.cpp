@@ -58,7 +58,7 @@ const CommandInfo kCommands[] = {
     {"expect-sheets", {1, kMany}, "the active workbook's sheets, in order"},
     {"expect-title", {1, 1}, "the window's title"},
     {"expect-box", {2, 2}, "a message box TITLE with PROMPT was shown since the last one expected"},
-    {"expect-no-box", {0, 0}, "no message box was shown since the last one expected"},
+    {"expect-no-box", {0, 0}, "no message box was shown since the last box expected (input boxes aside)"},
     {"expect-calls", {1, kMany}, "the stand-ins' calls starting with PREFIX since reset-calls, in order"},
     {"expect-enabled", {2, 2}, "catalogue entry ID is enabled: yes or no"},
     {"expect-caption", {2, 2}, "catalogue entry ID reads CAPTION"},
@@ -66,7 +66,7 @@ const CommandInfo kCommands[] = {
     {"expect-shape", {3, 3}, "SHAPE's PROPERTY (text, outline, exists, visible) is VALUE"},
     {"expect-saved", {1, 1}, "the active workbook is saved: yes or no"},
     {"expect-window", {2, 2}, "tool window NAME is open or closed"},
-    {"expect-workbooks", {1, kMany}, "the open workbooks, in order"},
+    {"expect-workbooks", {0, kMany}, "the open workbooks, in order (none: no workbook is open)"},
     {"screenshot", {1, 1}, "a picture of the window (and its tool windows) into FILE"},
 };
 

@@ -574,8 +574,10 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
     };
     steps["expect-no-box"] = [&](const auto&) {
         const auto& shown = s.boxes.Shown();
-        if (s.boxCursor < shown.size())
-            Fail("a box was shown: " + shown[s.boxCursor].request.title + ": " + shown[s.boxCursor].request.prompt);
+        for (size_t i = s.boxCursor; i < shown.size(); ++i)
+            if (shown[i].request.kind == qel::msgbox::Kind::Message)
+                Fail("a box was shown: " + shown[i].request.title + ": " + shown[i].request.prompt);
+        s.boxCursor = shown.size();
     };
     steps["expect-calls"] = [&](const auto& a) {
         std::vector<std::string> have = fakes::Calls().Of(a[0]);

@@ -64,6 +64,8 @@ int main(int argc, char* argv[]) {
     window.show();
 
     if (scenario.empty()) return qt.exec();
+    // Screenshots of scenarios show as much as a 1280 x 900 screen holds.
+    window.resize(1280, 860);
     int rc = 1;
     QTimer::singleShot(0, [&] {
         std::filesystem::path dir = work.empty() ? std::filesystem::current_path() : std::filesystem::path(work);

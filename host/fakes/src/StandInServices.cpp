@@ -194,6 +194,7 @@ void NextQFD() {
         pugh.Cells(i + 8, 4).SetValue(texts[static_cast<size_t>(i - 1)]);
         pugh.Cells(i + 8, 8).SetValue(weights[static_cast<size_t>(i - 1)]);
     }
+    pugh.Range(pugh.Cells(9, 8), pugh.Cells(hows + 8, 8)).SetNumberFormat("0.00");
     bracket.finish();
 }
 
