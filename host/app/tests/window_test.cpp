@@ -102,46 +102,80 @@ TEST_F(WindowTest, TypingEditingAndClearingGoThroughTheUsersPath) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
-TEST_F(WindowTest, ALockedCellRefusesWithTheEnginesMessage) {
-    Start();
-    qelxl::Worksheet& pugh = NewMethodSheet("Pugh", "Concepts", 2, 2);
-    ASSERT_TRUE(pugh.ProtectionMode());
-    const qel::Variant before = pugh.Range("C9").Value();
-    TypeInto("C9", "5");
-    EXPECT_EQ(pugh.Range("C9").Value(), before);
-    ASSERT_FALSE(boxes->Shown().empty());
+// A house of quality of 2 Whats and 2 Hows, saved and opened again.
+class SavedQFDTest : public WindowTest {
+protected:
+    qelxl::Worksheet& OpenSavedHouse() {
+        Start();
+        NewMethodSheet("QFD", "House", 2, 2);
+        const QString path = QString::fromStdString((home->Path() / "house.xlsx").string());
+        dialogs->Choose({path});
+        EXPECT_TRUE(window->SaveAs());
+        EXPECT_TRUE(window->CloseWorkbook());
+        dialogs->Choose({path});
+        EXPECT_TRUE(window->Open());
+        qelxl::Worksheet& house = Active();
+        EXPECT_EQ(house.GetName(), "House");
+        EXPECT_TRUE(house.ProtectionMode());
+        shown = boxes->Count();
+        return house;
+    }
+    size_t shown = 0;
+};
+
+TEST_F(SavedQFDTest, ARelationshipTypedChangesTheCellAndTheWeightsThatDependOnIt) {
+    qelxl::Worksheet& house = OpenSavedHouse();
+    // Absolute technical weights in row W + 9, relative ones in W + 10.
+    EXPECT_EQ(house.Range("J11").Value(), qel::Variant(0.0));
+    TypeInto("J9", "H");
+    EXPECT_EQ(house.Range("J9").Value(), qel::Variant("H"));
+    EXPECT_EQ(house.Range("J11").Value(), qel::Variant(9.0)) << "importance 1 times the weight of H";
+    EXPECT_EQ(house.Range("J12").Value(), qel::Variant(1.0));
+    TypeInto("K10", "M");
+    EXPECT_EQ(house.Range("K11").Value(), qel::Variant(3.0));
+    EXPECT_EQ(house.Range("J12").Value(), qel::Variant(0.75));
+    EXPECT_EQ(boxes->Count(), shown);
+    EXPECT_FALSE(house.Parent().Saved());
+}
+
+TEST_F(SavedQFDTest, ALockedCellRefusesWithTheEnginesMessage) {
+    qelxl::Worksheet& house = OpenSavedHouse();
+    const std::string formula = house.Range("J11").Formula();
+    TypeInto("J11", "5");
+    EXPECT_EQ(house.Range("J11").Formula(), formula);
+    ASSERT_EQ(boxes->Count(), shown + 1);
     EXPECT_EQ(boxes->Last().request.title, "Qel Workbench");
     EXPECT_EQ(boxes->Last().request.prompt, kProtectedText);
     // Resizing a column of the protected sheet is refused the same way.
-    const double width = pugh.Columns(4).ColumnWidth();
+    const double width = house.Columns(4).ColumnWidth();
     auto span = Area().Layout().ColumnSpan(4);
     ASSERT_TRUE(span.has_value());
     const QPoint border(span->end, 5);
     QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, border);
     QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, border + QPoint(40, 0));
-    EXPECT_EQ(pugh.Columns(4).ColumnWidth(), width);
+    EXPECT_EQ(house.Columns(4).ColumnWidth(), width);
     EXPECT_EQ(boxes->Last().request.prompt, kProtectedText);
 }
 
-TEST_F(WindowTest, AListCellRefusesOtherEntriesAndOffersItsOwn) {
-    Start();
-    qelxl::Worksheet& pugh = NewMethodSheet("Pugh", "Concepts", 2, 2);
+TEST_F(SavedQFDTest, AnImportanceOutsideItsListIsRefusedAndTheListOffersItsEntries) {
+    qelxl::Worksheet& house = OpenSavedHouse();
     boxes->Answer(qel::vbCancel);
-    TypeInto("J9", "X");
-    EXPECT_TRUE(pugh.Range("J9").Value().IsEmpty());
-    ASSERT_FALSE(boxes->Shown().empty());
-    EXPECT_EQ(boxes->Last().request.title, "Pugh Entry Error");
-    EXPECT_EQ(boxes->Last().request.prompt, "Enter B (better), S (same) or W (worse).");
+    TypeInto("I9", "X");
+    EXPECT_EQ(house.Range("I9").Value(), qel::Variant(1.0));
+    ASSERT_EQ(boxes->Count(), shown + 1);
+    EXPECT_EQ(boxes->Last().request.title, "Importance Error");
+    EXPECT_EQ(boxes->Last().request.prompt,
+              "Importance must be 0, 1, 2, 3, 4, or 5.  Select from in-cell drop-down list.");
 
-    Area().SelectAddress("J9");
-    EXPECT_EQ(Area().ListEntries(), (std::vector<std::string>{"B", "S", "W"}));
+    Area().SelectAddress("I9");
+    EXPECT_EQ(Area().ListEntries(), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
     QRect button = Area().DropDownButton();
     ASSERT_FALSE(button.isEmpty());
     QString offered;
-    ChooseInNextMenu("W", &offered);
+    ChooseInNextMenu("4", &offered);
     QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, button.center());
-    EXPECT_EQ(offered, "B;S;W;");
-    EXPECT_EQ(pugh.Range("J9").Value(), qel::Variant("W"));
+    EXPECT_EQ(offered, "0;1;2;3;4;5;");
+    EXPECT_EQ(house.Range("I9").Value(), qel::Variant(4.0));
     Area().SelectAddress("D9");
     EXPECT_TRUE(Area().DropDownButton().isEmpty()) << "a cell without a list has no button";
 }
