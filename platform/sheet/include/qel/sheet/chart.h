@@ -102,9 +102,6 @@ struct Axis {
     bool MaximumScaleIsAuto = true;
     double MinimumScale = 0;
     double MaximumScale = 1;
-    bool MajorUnitIsAuto = true;
-    bool MinorUnitIsAuto = true;
-    double MajorUnit = 1;
     bool HasMajorGridlines = false;
     bool HasMinorGridlines = false;
     bool HasTitle = false;
@@ -125,10 +122,6 @@ struct Axis {
     void SetMaximumScale(double v) {
         MaximumScale = v;
         MaximumScaleIsAuto = false;
-    }
-    void SetMajorUnit(double v) {
-        MajorUnit = v;
-        MajorUnitIsAuto = false;
     }
     void Delete() { Deleted = true; }
 };
