@@ -3,6 +3,8 @@
 // runs is refused without a trace; errors never reach the host.
 #include "addin_fixture.h"
 
+#include "qelTavrin3/State.h"
+
 #include "qel/error.h"
 
 #include <QCoreApplication>
@@ -131,6 +133,8 @@ TEST(Commands, StartHandsEveryObjectTheApplicationAndEndReleasesInReverse) {
         EXPECT_EQ(start, (std::vector<std::string>{"Tavrin.SetExcelInstance", "FMEA.SetExcelInstance",
                                                    "Affinity.SetExcelInstance", "TRIZ.SetExcelInstance",
                                                    "Tavrin.Splash"}));
+        EXPECT_EQ(f.app.Run("qelTavrin.xla!Tavrin_Version"), qel::Variant(qelTavrin3::VersionText()))
+            << "the add-in workbook answers the version macro";
         qelWorkbench::fakes::Calls().Clear();
         f.addin.reset();
         EXPECT_EQ(qelWorkbench::fakes::Calls().Entries(),

@@ -10,6 +10,10 @@
 #include "qel/error.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/window.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace hosttest {
 namespace {
@@ -18,41 +22,50 @@ using qelcommon::m_Interface::AddSetting;
 using qelcommon::m_Interface::BooleanSetting;
 using qelcommon::m_Interface::ReadBooleanSetting;
 
-// A Qel matrix made as the user makes one (the landed framework on the
-// stand-in template), then a value typed into one of its cells.
+// A TOPSIS or Qel matrix made as the user makes one (the landed framework on
+// the stand-in template) and calculated, then a value typed into one of its
+// cells.
 struct ChangeCase {
     const char* name;
+    long kind;
     bool autoCalculate;
-    const char* cell; // where the user types
-    int calculations; // expected runs of the calculation
-    bool calculatorShown;
+    const char* cell;        // where the user types
+    int calculations;        // expected runs of the calculation
+    bool calculated;         // qelCalculated afterwards
 };
 
 const ChangeCase kChanges[] = {
-    {"AutomaticCriterionRowCalculatesOnce", true, "J9", 1, false},
-    {"ManualCriterionRowMarksOutOfDate", false, "J9", 0, true},
-    {"OptionNameRowIsNoCriterion", false, "J8", 0, false},
+    {"QelAutomaticCriterionRowCalculatesOnce", 3, true, "J9", 1, true},
+    {"QelManualCriterionRowMarksOutOfDate", 3, false, "J9", 0, false},
+    {"QelOptionNameRowIsNoCriterion", 3, false, "J8", 0, true},
+    {"TOPSISAutomaticCriterionRowCalculatesOnce", 2, true, "D9", 1, true},
+    {"TOPSISManualCriterionRowMarksOutOfDate", 2, false, "I9", 0, false},
 };
 
 class ChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 
-TEST_P(ChangeTest, TypedChangeOnAQelMatrix) {
+TEST_P(ChangeTest, TypedChangeOnAMatrix) {
     const ChangeCase& c = GetParam();
     AddinFixture f(TavrinKind::Landed);
-    f.addin->Objects().tavrin->CreateWorksheet(3, "Qel", false, false, "", "", "", 0, 0);
-    qelxl::Worksheet& qel = f.app.ActiveSheet();
-    ASSERT_EQ(qel.GetName(), "Qel");
-    AddSetting(qel, "qelAutoCalculate", BooleanSetting(c.autoCalculate));
-    ASSERT_EQ(ReadBooleanSetting(qel, "qelCalculated"), false);
+    f.addin->Objects().tavrin->CreateWorksheet(c.kind, "Matrix", false, false, "", "", "", 0, 0);
+    qelxl::Worksheet& ws = f.app.ActiveSheet();
+    ASSERT_EQ(ws.GetName(), "Matrix");
+    AddSetting(ws, "qelAutoCalculate", BooleanSetting(c.autoCalculate));
+    // Up to date, as after a calculation: the mark hidden.
+    ASSERT_TRUE(f.addin->Run("Tavrin.Calculate"));
+    ASSERT_EQ(ReadBooleanSetting(ws, "qelCalculated"), true);
+    ASSERT_FALSE(ws.Shapes().Item("qelCalculator").Visible);
+    const std::string calculation = c.kind == 3 ? "CalculateQELScores" : "CalculateTOPSISScores";
     qelWorkbench::fakes::Calls().Clear();
 
-    ASSERT_EQ(f.user.Type(qel.Range(c.cell), "7"), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(f.user.Type(ws.Range(c.cell), "7"), qelxl::EntryResult::Accepted);
 
-    EXPECT_EQ(static_cast<int>(f.Log("CalculateQELScores").size()), c.calculations);
-    EXPECT_EQ(ReadBooleanSetting(qel, "qelCalculated"), c.calculations > 0);
-    EXPECT_EQ(qel.Shapes().Item("qelCalculator").Visible, c.calculatorShown);
-    EXPECT_TRUE(qel.ProtectContents()) << "the calculation leaves the matrix protected";
+    EXPECT_EQ(static_cast<int>(f.Log(calculation).size()), c.calculations);
+    EXPECT_EQ(ReadBooleanSetting(ws, "qelCalculated"), c.calculated);
+    EXPECT_EQ(ws.Shapes().Item("qelCalculator").Visible, !c.calculated);
+    EXPECT_TRUE(ws.ProtectContents()) << "the matrix stays protected";
     EXPECT_TRUE(f.app.EnableEvents());
+    EXPECT_EQ(f.LastProcedure(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, ChangeTest, ::testing::ValuesIn(kChanges),
@@ -100,31 +113,35 @@ TEST_P(OpenTest, ProtectionAfterOpening) {
 INSTANTIATE_TEST_SUITE_P(Handlers, OpenTest, ::testing::ValuesIn(kOpens),
                          [](const ::testing::TestParamInfo<OpenCase>& p) { return std::string(p.param.name); });
 
-// An affinity sheet with fixture items: a problem statement, group 1
-// collapsed ("Expand" on its frame) and group 2 spread out, two ideas.
+// Fixture items of an affinity sheet: a problem statement, group 1 spread
+// out ("Collapse" on its frame), group 2 folded ("Expand"), grouped and
+// ungrouped ideas, and the title block, which has no click macro.
+void DrawFixtureItems(qelxl::Worksheet& ws) {
+    ws.SetCodeModule(qelWorkbench::kAffinitySheetModule);
+    float top = 80;
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{{"Heading", "Why do users leave?"},
+                                                                                   {"F_1", "Collapse"},
+                                                                                   {"G_1", "Speed"},
+                                                                                   {"G_1#1", "Too slow"},
+                                                                                   {"F_2", "Expand"},
+                                                                                   {"G_2", "Price"},
+                                                                                   {"I_1_1", "Hard to learn"},
+                                                                                   {"I_1_2", "No export"},
+                                                                                   {"TB_Title", "Title"}}) {
+        qelxl::Shape& s = ws.Shapes().AddTextbox(1, 50, top, 100, 30);
+        s.SetName(name);
+        s.TextFrame.SetText(text);
+        if (name != "TB_Title") s.OnAction = ws.CodeName() + ".RedirectButton";
+        top += 40;
+    }
+    ws.Protect("kqz4702");
+}
+
 class AffinitySheetTest : public ::testing::Test {
 protected:
     void Build(long kind) {
         ws = &f.Sheet(kind, "Diagram");
-        ws->SetCodeModule(qelWorkbench::kAffinitySheetModule);
-        float top = 80;
-        for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-                 {"Heading", "Why do users leave?"},
-                 {"F_1", "Expand"},
-                 {"G_1", "Speed"},
-                 {"F_2", "Collapse"},
-                 {"G_2", "Price"},
-                 {"G_2#1", "Too slow"},
-                 {"I_1_1", "Hard to learn"},
-                 {"I_1_2", "No export"},
-                 {"TB_Title", "Title"}}) {
-            qelxl::Shape& s = ws->Shapes().AddTextbox(1, 50, top, 100, 30);
-            s.SetName(name);
-            s.TextFrame.SetText(text);
-            if (name != "TB_Title") s.OnAction = ws->CodeName() + ".RedirectButton";
-            top += 40;
-        }
-        ws->Protect("kqz4702");
+        DrawFixtureItems(*ws);
         f.Activate(*ws);
         qelWorkbench::fakes::Calls().Clear();
     }
@@ -145,9 +162,9 @@ TEST_F(AffinitySheetTest, AClickOnAFrameExpandsOrCollapsesItsGroup) {
     EXPECT_TRUE(f.user.Click("G_1")) << "its macro runs and does nothing";
     EXPECT_TRUE(f.user.Click("I_1_1"));
     EXPECT_EQ(f.Log("Affinity."), (std::vector<std::string>{"Affinity.SetWorksheet(Diagram)",
-                                                             "Affinity.CollapseGroup(2)",
+                                                             "Affinity.ExpandGroup(2)",
                                                              "Affinity.SetWorksheet(Diagram)",
-                                                             "Affinity.ExpandGroup(1)"}));
+                                                             "Affinity.CollapseGroup(1)"}));
 }
 
 TEST_F(AffinitySheetTest, RightClickListsOfAnAffinityDiagram) {
@@ -157,7 +174,7 @@ TEST_F(AffinitySheetTest, RightClickListsOfAnAffinityDiagram) {
     EXPECT_EQ(Captions(), (std::vector<std::string>{modify, "Move Active Ideas Here", "Expand", "Collapse"}));
     EXPECT_FALSE(f.user.RightClickObject("I_1_1"));
     EXPECT_EQ(Captions(), (std::vector<std::string>{modify, "Activate/Deactivate"}));
-    EXPECT_FALSE(f.user.RightClickObject("G_2#1"));
+    EXPECT_FALSE(f.user.RightClickObject("G_1#1"));
     EXPECT_EQ(Captions(), (std::vector<std::string>{modify, "Activate/Deactivate"}));
     EXPECT_FALSE(f.user.RightClickObject("Heading"));
     EXPECT_EQ(Captions(), (std::vector<std::string>{modify}));
@@ -209,6 +226,87 @@ TEST(Handlers, FireChangeEventMarksTheWorkbookUnsavedAndAsksForARepaint) {
     EXPECT_FALSE(f.book->Saved());
     EXPECT_EQ(repaints, 1);
 }
+
+TEST(Handlers, ActivatingASheetHandsItOverAndRunsItsKindsMenuMacro) {
+    AddinFixture f;
+    qelxl::Worksheet& fmea = f.Sheet(20, "Risks");
+    qelxl::Worksheet& session = f.Sheet(7, "Session");
+    f.Activate(f.book->Worksheets().Item("Start"));
+    f.app.CommandBars().Item("FMEA").Visible = false;
+    qelWorkbench::fakes::Calls().Clear();
+
+    f.Activate(fmea);
+    EXPECT_EQ(qelWorkbench::fakes::Calls().Entries(),
+              (std::vector<std::string>{"Tavrin.SetExcelWorksheet(Risks)", "FMEA.SetExcelWorksheet(Risks)",
+                                        "Affinity.SetWorksheet(Risks)"}))
+        << "TRIZ keeps its session";
+    EXPECT_EQ(f.addin->MenuKind(), 20);
+    EXPECT_TRUE(f.addin->BarVisible("FMEA"));
+
+    qelWorkbench::fakes::Calls().Clear();
+    f.Activate(session);
+    EXPECT_EQ(qelWorkbench::fakes::Calls().Of("TRIZ."), std::vector<std::string>{"TRIZ.SetExcelWorksheet(Session)"});
+    EXPECT_EQ(f.addin->MenuKind(), 7);
+}
+
+// A library that fails inside a handler or a macro: its error goes to the
+// hand-over under the add-in's procedure, the user's action stands and the
+// next command runs.
+struct GuardCase {
+    const char* name;
+    long kind;             // the sheet the user works on, "Work"
+    const char* failing;   // the library call that fails
+    const char* procedure; // what the hand-over names
+    std::function<void(AddinFixture&, qelxl::Worksheet&)> act;
+};
+
+const GuardCase kGuards[] = {
+    {"ActivatingASheet", 5, "Tavrin.SetExcelWorksheet(Work)", "qelTavrin.xla.ThisWorkbook.App_SheetActivate",
+     [](AddinFixture& f, qelxl::Worksheet& ws) {
+         f.Activate(f.book->Worksheets().Item("Start"));
+         EXPECT_TRUE(f.user.ActivateSheet(ws));
+         EXPECT_EQ(&f.app.ActiveSheet(), &ws);
+     }},
+    {"TypingIntoAQelMatrix", 3, "Tavrin.Calculate", "qelTavrin.xla.ThisWorkbook.App_SheetChange",
+     [](AddinFixture& f, qelxl::Worksheet& ws) {
+         EXPECT_EQ(f.user.Type(ws.Range("J9"), "7"), qelxl::EntryResult::Accepted);
+         EXPECT_EQ(ws.Range("J9").Value(), qel::Variant(7.0));
+     }},
+    {"ClickingAFrame", 8, "Affinity.ExpandGroup(2)", "qelTavrin.xla.AffinitySheet.RedirectButton",
+     [](AddinFixture& f, qelxl::Worksheet&) { EXPECT_TRUE(f.user.Click("F_2")); }},
+    {"ChoosingFromAPopupList", 8, "Affinity.MoveIdeasToGroup(1)", "qelTavrin.xla.m_interface.PopupMenu",
+     [](AddinFixture& f, qelxl::Worksheet&) {
+         EXPECT_FALSE(f.user.RightClickObject("G_1"));
+         std::vector<qelWorkbench::PopupEntry> list = f.addin->TakePopup();
+         ASSERT_EQ(list.size(), 4u);
+         EXPECT_TRUE(f.addin->RunPopup(list[1]));
+     }},
+};
+
+class GuardTest : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(GuardTest, ALibrarysErrorIsHandedOverAndNeverReachesTheHost) {
+    const GuardCase& c = GetParam();
+    AddinFixture f;
+    qelxl::Worksheet& ws = f.Sheet(c.kind, "Work");
+    if (c.kind == 8) DrawFixtureItems(ws);
+    f.Activate(ws);
+    qelWorkbench::fakes::Calls().Clear();
+    qelWorkbench::fakes::Calls().FailOn(c.failing);
+
+    EXPECT_NO_THROW(c.act(f, ws));
+
+    std::vector<std::string> log = qelWorkbench::fakes::Calls().Entries();
+    EXPECT_EQ(std::count(log.begin(), log.end(), c.failing), 1) << "the failing call was made";
+    EXPECT_EQ(f.LastProcedure(), c.procedure);
+    EXPECT_FALSE(f.addin->Busy());
+    qelWorkbench::fakes::Calls().Clear();
+    EXPECT_TRUE(f.addin->Run("Tavrin.CellComment"));
+    EXPECT_EQ(f.Log("Tavrin.CellComment"), std::vector<std::string>{"Tavrin.CellComment"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Guards, GuardTest, ::testing::ValuesIn(kGuards),
+                         [](const ::testing::TestParamInfo<GuardCase>& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace hosttest

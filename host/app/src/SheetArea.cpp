@@ -289,7 +289,8 @@ void SheetArea::PaintComment(QPainter& p, const SheetLayout& layout) {
     if (cell.isEmpty()) return;
     const qelxl::Shape& shape = note->Shape();
     const double ppp = layout.Ppp();
-    QRect box(cell.right() + static_cast<int>(12 * ppp), cell.top() - static_cast<int>(6 * ppp),
+    // Level with the cell's top, so that it leaves the headings above readable.
+    QRect box(cell.right() + static_cast<int>(12 * ppp), cell.top(),
               static_cast<int>(std::lround(std::max(60.0f, shape.Width) * ppp)),
               static_cast<int>(std::lround(std::max(30.0f, shape.Height) * ppp)));
     p.setPen(QPen(Qt::black, 1));

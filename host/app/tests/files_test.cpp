@@ -102,6 +102,10 @@ std::string Bytes(const std::filesystem::path& file) {
 
 TEST_F(WindowTest, SaveAsAndReopenGiveEveryCellEqual) {
     Start();
+    NewMethodSheet("QFD", "House", 3, 2);
+    TypeInto("D9", "Quiet");
+    TypeInto("J9", "H");
+    TypeInto("K10", "M");
     qelxl::Worksheet& pugh = NewMethodSheet("Pugh", "Concepts", 3, 2);
     TypeInto("D9", "Weight");
     TypeInto("D10", "Cost");
@@ -125,8 +129,9 @@ TEST_F(WindowTest, SaveAsAndReopenGiveEveryCellEqual) {
     qelxl::Workbook& reopened = app.ActiveWorkbook();
     EXPECT_EQ(reopened.GetName(), "plan.xlsx");
     EXPECT_EQ(Contents(reopened), before);
-    qelxl::Worksheet& back = reopened.Worksheets().Item("Concepts");
-    EXPECT_TRUE(back.ProtectionMode()) << "a method sheet is protected for the user interface only again";
+    for (const char* name : {"House", "Concepts"})
+        EXPECT_TRUE(reopened.Worksheets().Item(name).ProtectionMode())
+            << name << " is protected for the user interface only again";
     EXPECT_TRUE(reopened.Saved()) << "protecting it again changes nothing a file keeps";
     EXPECT_EQ(boxes->Count(), shown) << Boxes().back();
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -245,21 +246,73 @@ TEST_F(WindowTest, MenusAndToolbarsFollowTheActiveSheetsKind) {
 
 TEST_F(WindowTest, WhileACommandRunsTheWindowRefusesAnother) {
     Start();
-    bool refused = false, actionsOff = false;
+    bool refused = false, actionsOff = false, busyCursor = false, typing = true;
     qelWorkbench::CommandEntry slow;
     slow.id = slow.member = "Test.Slow";
     slow.call = [&](qelWorkbench::CommandContext&) {
         QCoreApplication::processEvents();
         actionsOff = !window->CommandAction("Tavrin.NewWorksheet")->isEnabled();
+        busyCursor = window->centralWidget()->cursor().shape() == Qt::BusyCursor;
         refused = !window->RunCommand("Tavrin.NewWorksheet");
+        QTest::keyClicks(&Area(), "9");
+        QTest::keyClick(&Area(), Qt::Key_Return);
+        typing = Area().Editing();
     };
     window->GetAddin().GetCatalogue().Add(slow);
+    Area().SelectAddress("B2");
     qelWorkbench::fakes::Calls().Clear();
     EXPECT_TRUE(window->RunCommand("Test.Slow"));
     EXPECT_TRUE(refused);
     EXPECT_TRUE(actionsOff);
+    EXPECT_TRUE(busyCursor);
+    EXPECT_FALSE(typing) << "the sheet area takes no keys meanwhile";
+    EXPECT_TRUE(Active().Range("B2").Value().IsEmpty());
     EXPECT_TRUE(qelWorkbench::fakes::Calls().Of("frm_New").empty());
     EXPECT_TRUE(window->CommandAction("Tavrin.NewWorksheet")->isEnabled());
+    EXPECT_NE(window->centralWidget()->cursor().shape(), Qt::BusyCursor);
+}
+
+// The top-level window of that name, nullptr when none.
+QWidget* TopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name) return w;
+    return nullptr;
+}
+
+TEST_F(WindowTest, ToolWindowsStandAboveTheMainWindowAndDialogsAreOwnedByIt) {
+    Start();
+    NewMethodSheet("QFD", "House", 2, 2);
+    ASSERT_TRUE(window->RunCommand("Tavrin.Toolbox"));
+    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+    std::vector<QPointer<QWidget>> tools;
+    for (const char* name : {"frm_QFDToolbox", "frm_TRIZ"}) {
+        QWidget* w = TopLevel(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+        EXPECT_EQ(w->windowType(), Qt::Tool) << name << " stays above the main window";
+        EXPECT_EQ(w->parentWidget(), window.get()) << name << " was given the main window's handle";
+        tools.emplace_back(w);
+    }
+    // Between commands the tool windows stay usable.
+    EXPECT_TRUE(tools[1]->isEnabled());
+
+    QWidget* owner = nullptr;
+    QPoint centre;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            owner = modal->parentWidget();
+            centre = modal->frameGeometry().center();
+            modal->close();
+        }
+    });
+    ASSERT_TRUE(window->RunCommand("Tavrin.Toolbar"));
+    EXPECT_EQ(owner, window.get()) << "a command's dialog is owned by the main window";
+    EXPECT_LE((centre - window->frameGeometry().center()).manhattanLength(), 40) << "and centred on it";
+
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->close());
+    for (const QPointer<QWidget>& w : tools)
+        EXPECT_TRUE(!w || !w->isVisible()) << "a tool window closes with the main window";
 }
 
 TEST_F(WindowTest, ScreenUpdatingOffHoldsThePicture) {

@@ -7,12 +7,22 @@
 #include "common/WorksheetNames.h"
 #include "common/WorksheetSettings.h"
 
+#include "qel/error.h"
+
 namespace qelWorkbench::fakes {
 
 using qelcommon::m_Interface::AddSetting;
 using qelcommon::m_Interface::BooleanSetting;
 using qelcommon::m_Interface::NumberSetting;
 using qelcommon::m_Interface::TextSetting;
+
+void CallLog::Note(std::string entry) {
+    entries_.push_back(std::move(entry));
+    if (!failOn_.empty() && entries_.back() == failOn_) {
+        failOn_.clear();
+        qel::RaiseRuntime(qel::vb::InvalidProcedureCall, "qelWorkbench.StandIn");
+    }
+}
 
 std::vector<std::string> CallLog::Of(std::string_view prefix) const {
     std::vector<std::string> out;

@@ -128,8 +128,9 @@ void FMEA(qelxl::Worksheet& ws) {
     }
     for (long c : {3, 4, 5, 7, 9, 12})
         ws.Columns(c).SetColumnWidth(16);
-    for (long c : {6, 8, 10, 13})
+    for (long c : {6, 8, 10})
         ws.Columns(c).SetColumnWidth(11);
+    ws.Columns(13).SetColumnWidth(14);
     ws.Range("B9:M9").Borders().SetLineStyle(qelxl::xlContinuous);
 }
 

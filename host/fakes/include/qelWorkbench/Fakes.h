@@ -24,14 +24,23 @@ namespace qelWorkbench::fakes {
 // "FMEA.InsertRow", "frm_Toolbar.but_OK_Click".
 class CallLog {
 public:
-    void Note(std::string entry) { entries_.push_back(std::move(entry)); }
+    // Notes a call; raises the error armed for it by FailOn, once.
+    void Note(std::string entry);
     const std::vector<std::string>& Entries() const { return entries_; }
     // The entries that begin with `prefix` ("FMEA."), in order.
     std::vector<std::string> Of(std::string_view prefix) const;
-    void Clear() { entries_.clear(); }
+    void Clear() {
+        entries_.clear();
+        failOn_.clear();
+    }
+    // Makes the next call noted as `entry` ("Affinity.ExpandGroup(2)") raise
+    // run-time error 5 after it is noted, as a library's failure would reach
+    // the host. Never arm a release: it happens in a destructor.
+    void FailOn(std::string entry) { failOn_ = std::move(entry); }
 
 private:
     std::vector<std::string> entries_;
+    std::string failOn_;
 };
 
 // The log of the process's stand-ins.
