@@ -99,9 +99,12 @@ int main(int argc, char* argv[]) {
     area.viewport()->repaint();
     const double firstPaintMs = Ms(start, Clock::now());
 
-    auto timed = [&](const std::function<void()>& action, int runs) {
+    // Each run: `prepare` untimed (and painted), then `action` to the repainted area.
+    auto timed = [&](const std::function<void()>& prepare, const std::function<void()>& action, int runs) {
         std::vector<double> times;
         for (int i = 0; i < runs; ++i) {
+            prepare();
+            area.viewport()->repaint();
             auto t0 = Clock::now();
             action();
             area.viewport()->repaint();
@@ -110,27 +113,30 @@ int main(int argc, char* argv[]) {
         return Median(times);
     };
     const long page = static_cast<long>(area.Layout().Rows().size()) - 1;
-    long row = 1, col = 1;
-    const double downMs = timed([&] { area.ScrollTo(row += page, col); }, 15);
-    const double rightMs = timed([&] { area.ScrollTo(row, col += 8); }, 2);
+    const long screen = static_cast<long>(area.Layout().Columns().size()) - 1;
+    long row = 1;
+    const double downMs = timed([] {}, [&] { area.ScrollTo(row += page, 1); }, 15);
+    // One screen right from the first column, each run further down the sheet.
+    const double rightMs = timed([&] { area.ScrollTo(row += page, 1); }, [&] { area.ScrollTo(row, 1 + screen); }, 15);
 
     book->Worksheets().Item("Model").Activate();
     window.Sync();
     area.SelectAddress("F1");
     double value = 1;
-    const double editMs = timed([&] {
-        area.SelectAddress("F1");
-        Key(&area, 0, QString::number(++value));
-        Key(area.Editor(), Qt::Key_Return);
-    }, 7);
+    const double editMs = timed([&] { area.SelectAddress("F1"); },
+                                [&] {
+                                    Key(&area, 0, QString::number(++value));
+                                    Key(area.Editor(), Qt::Key_Return);
+                                },
+                                7);
     const qel::Variant input = book->Worksheets().Item("MC").Range("A3").Value();
     const qel::Variant result = book->Worksheets().Item("Model").Range("D3").Value();
     const bool right = input.IsDouble() && result.IsDouble() && result.AsDouble() == input.AsDouble() * value + 2;
 
     std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
                 argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
-    std::printf("scroll one screen down          %8.2f ms  (median of 15)\n", downMs);
-    std::printf("scroll one screen right         %8.2f ms  (median of 2)\n", rightMs);
+    std::printf("scroll one screen down          %8.2f ms  (median of 15, %ld rows)\n", downMs, page);
+    std::printf("scroll one screen right         %8.2f ms  (median of 15, %ld columns)\n", rightMs, screen);
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
     std::printf("check: formulas follow the value: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
