@@ -350,6 +350,19 @@ TEST_F(WindowTest, StatusBarShowsTheStatusTextOrTheCalculationMode) {
     EXPECT_TRUE(window->CalculateButton()->isHidden());
 }
 
+TEST_F(WindowTest, F9OnAMatrixRunsItsCalculationOnce) {
+    Start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    NewMethodSheet("TOPSIS", "Ranking", 2, 2);
+    ASSERT_TRUE(window->CommandAction("Tavrin.Calculate")->isEnabled());
+    Area().setFocus();
+    qelWorkbench::fakes::Calls().Clear();
+    QTest::keyClick(&Area(), Qt::Key_F9);
+    EXPECT_EQ(qelWorkbench::fakes::Calls().Of("CalculateTOPSISScores").size(), 1u);
+    EXPECT_FALSE(Area().Editing());
+}
+
 TEST_F(WindowTest, HeadingBordersResizeRowsAndColumnsOfAnOpenSheet) {
     Start();
     const double width = Active().Columns(2).ColumnWidth(), height = Active().Rows(3).RowHeight();
@@ -398,20 +411,25 @@ TEST_F(WindowTest, ACommentShowsWhileTheMouseRestsOnItsCell) {
 
 TEST_F(WindowTest, CopiedBlocksKeepFormulasAndFormatsAndACutLeavesItsCellsEmpty) {
     Start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Area().setFocus();
     Active().Range("A1").SetValue(5.0);
     Active().Range("A2").SetFormula("=A1+1");
     Active().Range("A2").Font().SetBold(true);
+    // The keys of the Edit menu, pressed in the sheet area.
     Area().SelectAddress("A1:A2");
-    window->Copy();
+    QTest::keyClick(&Area(), Qt::Key_C, Qt::ControlModifier);
     Area().SelectAddress("C1");
-    window->Paste();
+    QTest::keyClick(&Area(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Active().Range("C2").Formula(), "=C1+1");
     EXPECT_EQ(Active().Range("C2").Value(), qel::Variant(6.0));
     EXPECT_EQ(Active().Range("C2").Font().Bold(), true);
+    EXPECT_FALSE(Area().Editing()) << "a shortcut starts no edit";
     Area().SelectAddress("A1:A2");
-    window->Cut();
+    QTest::keyClick(&Area(), Qt::Key_X, Qt::ControlModifier);
     Area().SelectAddress("E5");
-    window->Paste();
+    QTest::keyClick(&Area(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Active().Range("E6").Formula(), "=E5+1");
     EXPECT_TRUE(Active().Range("A1").Value().IsEmpty());
     EXPECT_TRUE(Active().Range("A2").Value().IsEmpty());
