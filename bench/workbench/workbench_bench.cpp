@@ -1,0 +1,143 @@
+// The host program's response times, offscreen at 1280 x 900: the data sheet
+// of 65,535 rows by 20 numbers scrolled one screen down and one screen right,
+// and a value typed into the cell that 20,000 formulas of the model sheet
+// depend on, each from the action to the repainted sheet area. Medians of
+// several runs.
+//
+//   workbench_bench            the workbook built in memory
+//   workbench_bench FILE.xlsx  the file benchmark's workbook (sheets "MC" and
+//                              "Model"), opened in the window; the 20,000
+//                              formulas that read one cell are added to its
+//                              model sheet before the timing
+#include "qelWorkbench/app/Composition.h"
+#include "qelWorkbench/app/MainWindow.h"
+#include "qelWorkbench/app/SheetArea.h"
+#include "qelWorkbench/app/SheetLayout.h"
+
+#include "qel/msgbox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The shape of the file benchmark's workbook: a data sheet of 65,535 rows by
+// 20 numbers, and 20,000 formulas that all read one input cell.
+void BuildWorkbook(qelxl::Workbook& book) {
+    qelxl::Worksheet& data = book.Worksheets().Item(1);
+    data.SetName("MC");
+    qelxl::Grid rows(65535, std::vector<qel::Variant>(20));
+    for (long r = 0; r < 65535; ++r)
+        for (long c = 0; c < 20; ++c)
+            rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = static_cast<double>((r * 20 + c) % 9973) / 7.0;
+    data.Range("A1:T65535").SetValues(rows);
+    book.Worksheets().Item(2).SetName("Model");
+}
+
+// 20,000 formulas on the model sheet that all read its cell F1.
+void AddDependents(qelxl::Worksheet& model) {
+    model.Range("F1").SetValue(1.0);
+    qelxl::Grid formulas(20000, std::vector<qel::Variant>(1));
+    for (long r = 0; r < 20000; ++r)
+        formulas[static_cast<size_t>(r)][0] = "=MC!A" + std::to_string(r + 1) + "*$F$1+" + std::to_string(r);
+    model.Range("D1:D20000").SetFormulas(formulas);
+}
+
+void Key(QWidget* target, int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication qt(argc, argv);
+    qel::msgbox::Script boxes; // nothing may wait for a person
+    qelxl::Application app;
+    app.SetSheetsInNewWorkbook(2);
+    qelxl::Workbook& first = app.Workbooks().Add();
+    qelWorkbench::app::MainWindow window(
+        app, [](qelxl::Application& a, qel::WindowHandle h) { return qelWorkbench::app::StartWorkbenchAddin(a, h, false); },
+        qelWorkbench::app::StandardFiles());
+    window.resize(1280, 900);
+    window.show();
+    QCoreApplication::processEvents();
+
+    auto start = Clock::now();
+    qelxl::Workbook* book = &first;
+    if (argc > 1) {
+        if (!window.OpenPath(argv[1])) return 1;
+        book = &app.ActiveWorkbook();
+    } else {
+        BuildWorkbook(first);
+    }
+    const double loadMs = Ms(start, Clock::now());
+    AddDependents(book->Worksheets().Item("Model"));
+    qelWorkbench::app::SheetArea& area = window.Area();
+    book->Worksheets().Item("MC").Activate();
+    window.Sync();
+    start = Clock::now();
+    area.viewport()->repaint();
+    const double firstPaintMs = Ms(start, Clock::now());
+
+    // Each run: `prepare` untimed (and painted), then `action` to the repainted area.
+    auto timed = [&](const std::function<void()>& prepare, const std::function<void()>& action, int runs) {
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            prepare();
+            area.viewport()->repaint();
+            auto t0 = Clock::now();
+            action();
+            area.viewport()->repaint();
+            times.push_back(Ms(t0, Clock::now()));
+        }
+        return Median(times);
+    };
+    const long page = static_cast<long>(area.Layout().Rows().size()) - 1;
+    const long screen = static_cast<long>(area.Layout().Columns().size()) - 1;
+    long row = 1;
+    const double downMs = timed([] {}, [&] { area.ScrollTo(row += page, 1); }, 15);
+    // One screen right from the first column, each run further down the sheet.
+    const double rightMs = timed([&] { area.ScrollTo(row += page, 1); }, [&] { area.ScrollTo(row, 1 + screen); }, 15);
+
+    book->Worksheets().Item("Model").Activate();
+    window.Sync();
+    area.SelectAddress("F1");
+    double value = 1;
+    const double editMs = timed([&] { area.SelectAddress("F1"); },
+                                [&] {
+                                    Key(&area, 0, QString::number(++value));
+                                    Key(area.Editor(), Qt::Key_Return);
+                                },
+                                7);
+    const qel::Variant input = book->Worksheets().Item("MC").Range("A3").Value();
+    const qel::Variant result = book->Worksheets().Item("Model").Range("D3").Value();
+    const bool right = input.IsDouble() && result.IsDouble() && result.AsDouble() == input.AsDouble() * value + 2;
+
+    std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
+                argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
+    std::printf("scroll one screen down          %8.2f ms  (median of 15, %ld rows)\n", downMs, page);
+    std::printf("scroll one screen right         %8.2f ms  (median of 15, %ld columns)\n", rightMs, screen);
+    std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
+    std::printf("check: formulas follow the value: %s\n", right ? "yes" : "NO");
+    return right ? 0 : 1;
+}

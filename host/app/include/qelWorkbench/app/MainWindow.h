@@ -1,0 +1,140 @@
+// The main window of qelWorkbench, thin over the engine and the add-in: the
+// menus File, Edit, View, Insert and Window, then the add-in's menus and one
+// toolbar per command bar, both from the command catalogue; a formula bar; the
+// sheet area; the tabs of the active workbook's sheets; a status bar with the
+// application's status text or its calculation mode. It follows the engine's
+// active workbook and sheet after every command and every action of the user.
+#pragma once
+
+#include "qelWorkbench/Addin.h"
+
+#include "qel/sheet/sheet.h"
+#include "qel/sheet/useractions.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabBar;
+class QToolBar;
+
+namespace qelWorkbench::app {
+
+class SheetArea;
+
+// Reading and writing workbook files; both raise qel::Error with the file
+// library's number and description.
+struct WorkbookFiles {
+    std::function<qelxl::Workbook&(qelxl::Application&, const std::string& path)> open;
+    std::function<void(qelxl::Workbook&, const std::string& path)> save;
+};
+
+// Starts the add-in for a main window of the given handle.
+using AddinFactory = std::function<std::unique_ptr<Addin>(qelxl::Application&, qel::WindowHandle)>;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(qelxl::Application& app, const AddinFactory& addin, WorkbookFiles files);
+    ~MainWindow() override;
+
+    qelxl::Application& App() const { return *app_; }
+    Addin& GetAddin() const { return *addin_; }
+    SheetArea& Area() const { return *area_; }
+    QLineEdit* NameBox() const { return nameBox_; }
+    QLineEdit* FormulaBar() const { return formula_; }
+    QTabBar* Tabs() const { return tabs_; }
+    QLabel* StatusText() const { return status_; }
+    QPushButton* CalculateButton() const { return calculate_; }
+    // The toolbar of a command bar, the action of a catalogue entry, a menu by title.
+    QToolBar* Toolbar(const std::string& bar) const;
+    QAction* CommandAction(const std::string& id) const;
+    QMenu* Menu(const QString& title) const;
+
+    // The add-in's catalogue commands, run as the user runs them: false when
+    // refused (another command runs) or unknown.
+    bool RunCommand(const std::string& id);
+
+    // Files. Each returns false when nothing was done (cancelled or failed;
+    // a failure has shown its message).
+    void NewWorkbook();
+    bool Open();
+    bool OpenPath(const std::string& path);
+    bool Save();
+    bool SaveAs();
+    bool CloseWorkbook();
+    // Closes every workbook, asking for each unsaved one; false on Cancel.
+    bool CloseAll();
+
+    // Sheets of the active workbook, through the engine's rules.
+    bool ActivateTab(int index);
+    void InsertSheet();
+    bool RenameSheet();
+    bool DeleteSheet();
+    // Workbooks in the Window menu.
+    bool ActivateWorkbook(const std::string& name);
+
+    // Blocks within the program: values, formulas and formats.
+    void Copy();
+    void Cut();
+    void Paste();
+
+    // F9: the worksheet's own calculation where the menus offer it, else the
+    // workbooks' recalculation.
+    void CalculateKey();
+    void CalculateNow();
+    bool OutOfDate() const { return outOfDate_; }
+
+    // Follows the engine: the active workbook and sheet, the tabs, the
+    // title, the formula bar, the menus, the bars and the picture.
+    void Sync();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildFormulaBar();
+    void RefreshMenus();
+    void RefreshFormulaBar();
+    void RefreshStatus();
+    void RefreshTabs();
+    void CommitFormulaBar();
+    bool SaveBook(qelxl::Workbook& book, bool askPath);
+    bool AskToSave(qelxl::Workbook& book);
+    void CloseToolWindows();
+    void Busy(bool on);
+    void Edited();
+
+    qelxl::Application* app_;
+    WorkbookFiles files_;
+    qelxl::UserActions user_;
+    std::unique_ptr<Addin> addin_;
+    SheetArea* area_ = nullptr;
+    QLineEdit* nameBox_ = nullptr;
+    QLineEdit* formula_ = nullptr;
+    QTabBar* tabs_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* calculate_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    std::map<std::string, QAction*> commands_;
+    std::map<std::string, QToolBar*> toolbars_;
+    std::vector<QMenu*> menus_;
+    qelxl::Workbook* shownBook_ = nullptr;
+    std::vector<const qelxl::Worksheet*> tabSheets_;
+    qelxl::Range copied_;
+    bool cut_ = false;
+    bool outOfDate_ = false;
+    bool running_ = false; // a command of the window runs
+    long lastBook_ = 1; // the number of the last new workbook "BookN"
+};
+
+} // namespace qelWorkbench::app

@@ -1,0 +1,156 @@
+// The sheet area of the main window: the active sheet as the worksheet
+// painter draws it, only its visible rows and columns, with headings, zoom,
+// frozen panes, gridlines, the selection and the active cell, comments on
+// hover and the drop-down of a list-validated cell. Everything the user does
+// here reaches the engine through the user's entry path (qelxl::UserActions):
+// typing, clearing, selecting, clicking and right-clicking shapes, resizing
+// rows and columns. While a command runs it refuses input.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+#include "qel/sheet/useractions.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+
+namespace qel::sheetview {
+class SheetPainter;
+}
+
+namespace qelWorkbench {
+class Addin;
+struct PopupEntry;
+}
+
+namespace qelWorkbench::app {
+
+class SheetLayout;
+struct ViewState;
+
+class SheetArea : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    SheetArea(qelxl::Application& app, Addin& addin, QWidget* parent = nullptr);
+    ~SheetArea() override;
+
+    // The sheet shown (nullptr: none); the painter follows it.
+    void SetSheet(qelxl::Worksheet* sheet);
+    qelxl::Worksheet* Sheet() const { return sheet_; }
+    // Scroll bars and picture after a change the area did not make itself.
+    void Refresh();
+
+    // The view: zoom, panes and toggles come from the engine's window.
+    ViewState View() const;
+    SheetLayout Layout() const;
+    void ScrollTo(long row, long column);
+    long ScrollRow() const { return scrollRow_; }
+    long ScrollColumn() const { return scrollCol_; }
+
+    // Editing the active cell: an edit started by typing replaces the
+    // content and the arrow keys commit it; one started with F2 (or a
+    // double click) edits the content and the arrows move in the text.
+    bool Editing() const;
+    void StartEdit(const QString& text, bool typed);
+    // Commits the edit through the user's path; false when the entry was
+    // refused (the edit ends) or is to be retyped (the editor stays).
+    bool CommitEdit();
+    void CancelEdit();
+    QLineEdit* Editor() const { return editor_; }
+    // The text of the active cell as the editor starts with it.
+    QString CellContent() const;
+    // Types `text` into the active cell as the editor would commit it.
+    qelxl::EntryResult TypeIntoActiveCell(const QString& text);
+
+    // Selects the cells of an A1 address ("J9", "A1:B3") as a click would.
+    void SelectAddress(const std::string& address);
+    // Moves the active cell by whole visible lines and selects it.
+    void MoveActive(long rows, long columns, bool extend = false);
+
+    // The cell whose comment shows because the mouse rests on it.
+    std::optional<std::pair<long, long>> HoveredCell() const { return hover_; }
+    void HoverAt(QPoint pixel);
+
+    // The list of the active cell's list validation; empty when it has none.
+    std::vector<std::string> ListEntries() const;
+    // The pixels of the drop-down button of the active cell (empty when none).
+    QRect DropDownButton() const;
+
+    // The topmost visible shape under a pixel, nullptr when none.
+    const qelxl::Shape* ShapeAt(QPoint pixel) const;
+    // Pixels of a cell's centre and of a shape's centre (for scripted clicks).
+    QPoint CellCenter(long row, long column) const;
+    std::optional<QPoint> ShapeCenter(const std::string& name) const;
+
+    // How the window runs what the area asks for: a pop-up entry, a
+    // catalogue command (F9).
+    std::function<void(const PopupEntry&)> runPopup;
+    std::function<void(const std::string&)> runCommand;
+
+signals:
+    // The selection, the active cell or its content changed.
+    void SelectionChanged();
+    // The user changed the workbook (an entry went in, a size changed).
+    void WorkbookChanged();
+    // The text in the cell editor changed (the formula bar mirrors it).
+    void EditTextChanged(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    bool event(QEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent*) override;
+
+private:
+    struct Drag;
+    bool Refusing() const;
+    void UpdateScrollBars();
+    void Render(QImage& image);
+    void PaintHeadings(QPainter& p, const SheetLayout& layout);
+    void PaintSelection(QPainter& p, const SheetLayout& layout);
+    void PaintComment(QPainter& p, const SheetLayout& layout);
+    void PlaceEditor();
+    void EnsureVisible(long row, long column);
+    void SelectCells(const std::vector<qelxl::Area>& areas, long activeRow, long activeCol);
+    std::vector<qelxl::Area> Selection() const;
+    std::pair<long, long> ActiveCell() const;
+    bool HandleEditorKey(QKeyEvent* e);
+    bool HandleNavigationKey(QKeyEvent* e);
+    void ShowList();
+    void ShowPopup(QPoint at);
+    void PressInHeadings(QMouseEvent* e, const SheetLayout& layout);
+    void FinishResize(QPoint at);
+
+    qelxl::Application* app_;
+    Addin* addin_;
+    qelxl::UserActions user_;
+    qelxl::Worksheet* sheet_ = nullptr;
+    std::unique_ptr<qel::sheetview::SheetPainter> painter_;
+    QImage frame_; // the last picture, shown while screen updating is off
+    long scrollRow_ = 1, scrollCol_ = 1;
+    long usedRows_ = 1, usedCols_ = 1; // the used range's extent, read when the sheet may have changed
+    bool syncingScroll_ = false;
+    QLineEdit* editor_ = nullptr;
+    bool typedEdit_ = false;
+    std::optional<std::pair<long, long>> hover_;
+    std::unique_ptr<Drag> drag_;
+};
+
+} // namespace qelWorkbench::app

@@ -1,0 +1,273 @@
+// The main window's files, sheets and copied blocks.
+#include "qelWorkbench/app/MainWindow.h"
+
+#include "qelWorkbench/app/SheetArea.h"
+
+#include "common/gui/CFileOpenSaveDialog.h"
+
+#include "qel/msgbox.h"
+#include "qel/sheet/annotations.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QTabBar>
+
+namespace qelWorkbench::app {
+
+namespace {
+
+const char* kFilter = "Workbooks (*.xlsx)|*.xlsx|All Files (*.*)|*.*";
+
+// The path the user chose, or nothing when the dialog was cancelled.
+std::optional<std::string> AskPath(QWidget& owner, long mode, const std::string& proposed) {
+    qelcommon::CFileOpenSaveDialog dialog;
+    long flags = qelcommon::OFN_EXPLORER | qelcommon::OFN_LONGNAMES |
+                 (mode == 0 ? qelcommon::OFN_FILEMUSTEXIST : qelcommon::OFN_OVERWRITEPROMPT);
+    dialog.Init(kFilter, 1, 0, QString::fromStdString(proposed), mode == 0 ? "Open" : "Save As",
+                static_cast<std::int64_t>(owner.winId()), flags);
+    dialog.DefaultExt("xlsx");
+    if (!dialog.Show(mode)) return std::nullopt;
+    std::string path = dialog.FileName().toStdString();
+    if (path.empty()) return std::nullopt;
+    return path;
+}
+
+void Tell(const qel::Error& error) {
+    qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbCritical, "Qel Workbench");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- files
+
+void MainWindow::NewWorkbook() {
+    if (addin_->Busy()) return;
+    qelxl::Workbook& book = app_->Workbooks().Add();
+    // New workbooks count on from Book1; the add-in workbook is none of them.
+    std::string name;
+    do
+        name = "Book" + std::to_string(++lastBook_);
+    while (app_->Workbooks().Find(name));
+    book.SetName(name);
+    addin_->SheetShown();
+    Sync();
+}
+
+bool MainWindow::Open() {
+    if (addin_->Busy()) return false;
+    std::optional<std::string> path = AskPath(*this, 0, "");
+    return path && OpenPath(*path);
+}
+
+bool MainWindow::OpenPath(const std::string& path) {
+    if (!files_.open) return false;
+    try {
+        files_.open(*app_, path);
+    } catch (const qel::Error& error) {
+        Tell(error);
+        Sync();
+        return false;
+    }
+    addin_->SheetShown();
+    Sync();
+    return true;
+}
+
+bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
+    std::string path = book.FullName();
+    if (askPath || book.Path().empty()) {
+        std::optional<std::string> chosen = AskPath(*this, 1, book.Path().empty() ? book.GetName() : path);
+        if (!chosen) return false;
+        path = *chosen;
+        // A name without an extension is a workbook file.
+        if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path += ".xlsx";
+    }
+    if (!files_.save) return false;
+    try {
+        files_.save(book, path);
+    } catch (const qel::Error& error) {
+        Tell(error);
+        Sync();
+        return false;
+    }
+    Sync();
+    return true;
+}
+
+bool MainWindow::Save() {
+    if (addin_->Busy() || !shownBook_) return false;
+    if (area_->Editing() && !area_->CommitEdit()) return false;
+    return SaveBook(*shownBook_, false);
+}
+
+bool MainWindow::SaveAs() {
+    if (addin_->Busy() || !shownBook_) return false;
+    if (area_->Editing() && !area_->CommitEdit()) return false;
+    return SaveBook(*shownBook_, true);
+}
+
+bool MainWindow::AskToSave(qelxl::Workbook& book) {
+    if (book.Saved()) return true;
+    int answer = qel::MsgBox("Do you want to save the changes you made to '" + book.GetName() + "'?",
+                             qel::vbYesNoCancel | qel::vbExclamation, app_->Name());
+    if (answer == qel::vbCancel) return false;
+    if (answer == qel::vbYes) return SaveBook(book, false);
+    return true;
+}
+
+bool MainWindow::CloseWorkbook() {
+    if (addin_->Busy() || !shownBook_) return false;
+    area_->CancelEdit();
+    qelxl::Workbook& book = *shownBook_;
+    if (!AskToSave(book)) return false;
+    if (copied_.IsNothing() == false && &copied_.Parent().Parent() == &book) copied_ = qelxl::Range();
+    area_->SetSheet(nullptr);
+    bool closed = book.Close(false);
+    if (closed && app_->Workbooks().Count() > 0) addin_->SheetShown();
+    Sync();
+    return closed;
+}
+
+bool MainWindow::CloseAll() {
+    if (addin_->Busy()) return false;
+    area_->CancelEdit();
+    for (long i = 1; i <= app_->Workbooks().Count(); ++i)
+        if (!AskToSave(app_->Workbooks().Item(i))) return false;
+    copied_ = qelxl::Range();
+    area_->SetSheet(nullptr);
+    while (app_->Workbooks().Count() > 0)
+        if (!app_->Workbooks().Item(1).Close(false)) {
+            Sync();
+            return false;
+        }
+    Sync();
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    if (addin_->Busy() || !CloseAll()) {
+        e->ignore();
+        return;
+    }
+    CloseToolWindows();
+    e->accept();
+}
+
+// ---------------------------------------------------------------- sheets and workbooks
+
+bool MainWindow::ActivateTab(int index) {
+    if (addin_->Busy() || index < 0 || index >= static_cast<int>(tabSheets_.size())) return false;
+    if (area_->Editing() && !area_->CommitEdit()) return false;
+    auto* sheet = const_cast<qelxl::Worksheet*>(tabSheets_[static_cast<size_t>(index)]);
+    bool done = sheet != &shownBook_->ActiveSheet() ? user_.ActivateSheet(*sheet) : true;
+    Sync();
+    return done;
+}
+
+void MainWindow::InsertSheet() {
+    if (addin_->Busy() || !shownBook_) return;
+    area_->CancelEdit();
+    qelxl::Worksheet& before = shownBook_->ActiveSheet();
+    qelxl::Worksheet& added = shownBook_->Worksheets().Add(&before);
+    user_.ActivateSheet(added);
+    Sync();
+}
+
+bool MainWindow::RenameSheet() {
+    if (addin_->Busy() || !shownBook_) return false;
+    qelxl::Worksheet& ws = shownBook_->ActiveSheet();
+    std::string name = qel::InputBox("Sheet name:", "Rename Sheet", ws.GetName());
+    if (name.empty() || name == ws.GetName()) return false;
+    try {
+        ws.SetName(name);
+    } catch (const qel::Error& error) {
+        // The engine's rule, in its words; the tab keeps its name.
+        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        Sync();
+        return false;
+    }
+    shownBook_->MarkChanged();
+    Sync();
+    return true;
+}
+
+bool MainWindow::DeleteSheet() {
+    if (addin_->Busy() || !shownBook_) return false;
+    area_->CancelEdit();
+    qelxl::Worksheet& ws = shownBook_->ActiveSheet();
+    bool deleted = false;
+    try {
+        deleted = ws.Delete();
+    } catch (const qel::Error& error) {
+        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    }
+    if (deleted) {
+        if (!copied_.IsNothing() && &copied_.Parent() == &ws) copied_ = qelxl::Range();
+        addin_->SheetShown();
+    }
+    Sync();
+    return deleted;
+}
+
+bool MainWindow::ActivateWorkbook(const std::string& name) {
+    if (addin_->Busy()) return false;
+    qelxl::Workbook* book = app_->Workbooks().Find(name);
+    if (!book || !user_.ActivateWorkbook(*book)) return false;
+    addin_->SheetShown();
+    Sync();
+    return true;
+}
+
+// ---------------------------------------------------------------- copied blocks
+
+void MainWindow::Copy() {
+    if (addin_->Busy() || !area_->Sheet() || area_->Editing()) return;
+    try {
+        if (app_->SelectionTypeName() != "Range") return;
+        qelxl::Range sel = app_->Selection();
+        if (sel.AreaList().size() != 1) {
+            qel::MsgBox("That command cannot be used on multiple selections.", qel::vbOKOnly | qel::vbExclamation,
+                        app_->Name());
+            return;
+        }
+        copied_ = sel;
+        cut_ = false;
+    } catch (const qel::Error&) {
+    }
+}
+
+void MainWindow::Cut() {
+    Copy();
+    if (!copied_.IsNothing()) cut_ = true;
+}
+
+void MainWindow::Paste() {
+    if (addin_->Busy() || copied_.IsNothing() || !area_->Sheet() || area_->Editing()) return;
+    if (copied_.Parent().Deleted()) {
+        copied_ = qelxl::Range();
+        return;
+    }
+    try {
+        qelxl::Range target = app_->ActiveCell();
+        if (user_.Paste(copied_, target) != qelxl::EntryResult::Accepted) {
+            Sync();
+            return;
+        }
+        if (cut_) {
+            // A cut block leaves its cells that the paste did not cover empty.
+            const qelxl::Area& from = copied_.AreaList().front();
+            const qelxl::Area to{target.Row(), target.Column(), target.Row() + from.Rows() - 1,
+                                 target.Column() + from.Columns() - 1};
+            std::vector<qelxl::Area> rest = &copied_.Parent() == &target.Parent() ? qelxl::Subtract(from, to)
+                                                                                   : std::vector<qelxl::Area>{from};
+            if (!rest.empty()) user_.Clear(qelxl::Range(copied_.Parent(), rest));
+            copied_ = qelxl::Range();
+            cut_ = false;
+        }
+    } catch (const qel::Error& error) {
+        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    }
+    Edited();
+}
+
+} // namespace qelWorkbench::app

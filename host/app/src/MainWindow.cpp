@@ -1,0 +1,422 @@
+// The main window: its menus, toolbars, formula bar, tabs and status bar, the
+// running of catalogue commands and the following of the engine's state.
+#include "qelWorkbench/app/MainWindow.h"
+
+#include "Icons.h"
+
+#include "qelWorkbench/app/SheetArea.h"
+
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/window.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace qelWorkbench::app {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, WorkbookFiles files)
+    : app_(&app), files_(std::move(files)), user_(app) {
+    setObjectName("qelWorkbench");
+    setWindowTitle("Qel Workbench");
+    setContextMenuPolicy(Qt::NoContextMenu); // bars are shown and hidden through the chooser only
+    resize(1180, 760);
+    // The libraries get this window's handle: it must exist before the add-in starts.
+    addin_ = addin(app, static_cast<qel::WindowHandle>(winId()));
+    addin_->onMenusChanged = [this] { RefreshMenus(); };
+    addin_->onRepaint = [this] {
+        if (area_) area_->Refresh();
+    };
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildFormulaBar();
+    auto* bar = new QWidget(central);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    barLayout->addWidget(nameBox_);
+    barLayout->addWidget(new QLabel("fx", bar));
+    barLayout->addWidget(formula_, 1);
+    layout->addWidget(bar);
+    area_ = new SheetArea(app, *addin_, central);
+    layout->addWidget(area_, 1);
+    tabs_ = new QTabBar(central);
+    tabs_->setObjectName("sheetTabs");
+    tabs_->setShape(QTabBar::RoundedSouth);
+    tabs_->setExpanding(false);
+    tabs_->setDrawBase(false);
+    layout->addWidget(tabs_);
+    setCentralWidget(central);
+
+    status_ = new QLabel(this);
+    status_->setObjectName("statusText");
+    calculate_ = new QPushButton("Calculate", this);
+    calculate_->setObjectName("calculateButton");
+    calculate_->setFlat(true);
+    statusBar()->addWidget(status_, 1);
+    statusBar()->addPermanentWidget(calculate_);
+    connect(calculate_, &QPushButton::clicked, this, &MainWindow::CalculateNow);
+
+    BuildMenus();
+    BuildToolbars();
+
+    area_->runPopup = [this](const PopupEntry& entry) {
+        Busy(true);
+        addin_->RunPopup(entry);
+        Busy(false);
+        Sync();
+    };
+    area_->runCommand = [this](const std::string&) { CalculateKey(); };
+    connect(area_, &SheetArea::SelectionChanged, this, [this] {
+        RefreshFormulaBar();
+        RefreshStatus();
+    });
+    connect(area_, &SheetArea::WorkbookChanged, this, &MainWindow::Edited);
+    connect(area_, &SheetArea::EditTextChanged, formula_, &QLineEdit::setText);
+    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) { ActivateTab(index); });
+    connect(tabs_, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
+        if (ActivateTab(index)) RenameSheet();
+    });
+    // Long operations write the status bar while they run.
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &MainWindow::RefreshStatus);
+    timer->start(250);
+    // Modeless windows of the libraries change sheets between commands.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this && !addin_->Busy()) Sync();
+    });
+    Sync();
+}
+
+MainWindow::~MainWindow() {
+    CloseToolWindows();
+    // The add-in ends (and releases the libraries' objects) before the window goes.
+    delete area_;
+    area_ = nullptr;
+    addin_.reset();
+}
+
+// ---------------------------------------------------------------- building
+
+void MainWindow::BuildFormulaBar() {
+    nameBox_ = new QLineEdit(this);
+    nameBox_->setObjectName("nameBox");
+    nameBox_->setFixedWidth(110);
+    formula_ = new QLineEdit(this);
+    formula_->setObjectName("formulaBar");
+    // The name box takes an address to go to.
+    connect(nameBox_, &QLineEdit::returnPressed, this, [this] {
+        if (addin_->Busy() || !area_->Sheet()) return;
+        try {
+            qelxl::Range target = area_->Sheet()->Range(nameBox_->text().toStdString());
+            user_.Select(target);
+        } catch (const qel::Error&) {
+            // Not an address: the box shows the selection again.
+        }
+        Sync();
+        area_->setFocus();
+    });
+    connect(formula_, &QLineEdit::returnPressed, this, &MainWindow::CommitFormulaBar);
+    // Escape in the formula bar gives the cell's content back.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), formula_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(cancel, &QShortcut::activated, this, [this] {
+        RefreshFormulaBar();
+        area_->setFocus();
+    });
+}
+
+void MainWindow::CommitFormulaBar() {
+    if (addin_->Busy() || !area_->Sheet()) return;
+    if (area_->Editing()) area_->CancelEdit();
+    qelxl::EntryResult result = area_->TypeIntoActiveCell(formula_->text());
+    if (result == qelxl::EntryResult::Retry) return; // the text stays for retyping
+    if (result == qelxl::EntryResult::Accepted) area_->MoveActive(1, 0);
+    area_->setFocus();
+    Sync();
+}
+
+void MainWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("&New", QKeySequence::New, this, &MainWindow::NewWorkbook);
+    file->addAction("&Open\u2026", QKeySequence::Open, this, [this] { Open(); });
+    file->addAction("&Save", QKeySequence::Save, this, [this] { Save(); });
+    file->addAction("Save &As\u2026", this, [this] { SaveAs(); });
+    file->addAction("&Close", QKeySequence::Close, this, [this] { CloseWorkbook(); });
+    file->addSeparator();
+    file->addAction("E&xit", QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->addAction("Cu&t", QKeySequence::Cut, this, &MainWindow::Cut);
+    edit->addAction("&Copy", QKeySequence::Copy, this, &MainWindow::Copy);
+    edit->addAction("&Paste", QKeySequence::Paste, this, &MainWindow::Paste);
+    edit->addSeparator();
+    edit->addAction("&Rename Sheet\u2026", this, [this] { RenameSheet(); });
+    edit->addAction("&Delete Sheet", this, [this] { DeleteSheet(); });
+
+    QMenu* view = menuBar()->addMenu("&View");
+    QMenu* zoom = view->addMenu("&Zoom");
+    for (int percent : {50, 75, 100, 125, 150, 200})
+        zoom->addAction(QString::number(percent) + " %", this, [this, percent] {
+            app_->ActiveWindow().SetZoom(percent);
+            area_->Refresh();
+        });
+    QAction* grid = view->addAction("&Gridlines", this, [this](bool on) {
+        app_->ActiveWindow().DisplayGridlines = on;
+        area_->Refresh();
+    });
+    grid->setCheckable(true);
+    QAction* heads = view->addAction("&Headings", this, [this](bool on) {
+        app_->ActiveWindow().DisplayHeadings = on;
+        area_->Refresh();
+    });
+    heads->setCheckable(true);
+    QAction* freeze = view->addAction("&Freeze Panes", this, [this](bool on) {
+        qelxl::Window& w = app_->ActiveWindow();
+        long row = 1, col = 1;
+        try {
+            qelxl::Range cell = app_->ActiveCell();
+            row = cell.Row();
+            col = cell.Column();
+        } catch (const qel::Error&) {
+        }
+        w.SetSplitRow(on ? row - 1 : 0);
+        w.SetSplitColumn(on ? col - 1 : 0);
+        w.SetFreezePanes(on && (row > 1 || col > 1));
+        area_->Refresh();
+    });
+    freeze->setCheckable(true);
+    connect(view, &QMenu::aboutToShow, this, [this, grid, heads, freeze] {
+        const qelxl::Window& w = app_->ActiveWindow();
+        grid->setChecked(w.DisplayGridlines);
+        heads->setChecked(w.DisplayHeadings);
+        freeze->setChecked(w.SplitRow() > 0 || w.SplitColumn() > 0);
+    });
+
+    QMenu* insert = menuBar()->addMenu("&Insert");
+    insert->addAction("&Worksheet", this, &MainWindow::InsertSheet);
+
+    windowMenu_ = menuBar()->addMenu("&Window");
+    connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
+        windowMenu_->clear();
+        for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
+            qelxl::Workbook& book = app_->Workbooks().Item(i);
+            const std::string name = book.GetName();
+            QAction* a = windowMenu_->addAction(Q(name), this, [this, name] { ActivateWorkbook(name); });
+            a->setCheckable(true);
+            a->setChecked(&book == shownBook_);
+        }
+    });
+
+    // The add-in's menus: its catalogue and nothing else.
+    for (const std::string& title : addin_->GetCatalogue().Menus()) {
+        QMenu* menu = menuBar()->addMenu(Q(title));
+        menu->setObjectName(Q("menu" + title));
+        menus_.push_back(menu);
+        for (const CommandEntry& e : addin_->GetCatalogue().Entries()) {
+            if (e.menu != title) continue;
+            QAction* a = menu->addAction(CommandIcon(e.icon), Q(e.caption));
+            a->setObjectName(Q(e.id));
+            a->setToolTip(Q(e.tip));
+            if (!e.shortcut.empty()) a->setShortcut(QKeySequence(Q(e.shortcut)));
+            const std::string id = e.id;
+            connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+            commands_[id] = a;
+        }
+    }
+}
+
+void MainWindow::BuildToolbars() {
+    for (std::string_view name : {kTavrinBar, kAffinityBar, kFMEABar}) {
+        QToolBar* bar = addToolBar(Q(std::string(name)));
+        bar->setObjectName(Q("toolbar" + std::string(name)));
+        bar->setIconSize(QSize(20, 20));
+        for (const CommandEntry& e : addin_->GetCatalogue().Entries())
+            if (e.bar == name) bar->addAction(commands_.at(e.id));
+        toolbars_[std::string(name)] = bar;
+    }
+}
+
+QToolBar* MainWindow::Toolbar(const std::string& bar) const {
+    auto it = toolbars_.find(bar);
+    return it == toolbars_.end() ? nullptr : it->second;
+}
+
+QAction* MainWindow::CommandAction(const std::string& id) const {
+    auto it = commands_.find(id);
+    return it == commands_.end() ? nullptr : it->second;
+}
+
+QMenu* MainWindow::Menu(const QString& title) const {
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text().remove('&') == title) return a->menu();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- state
+
+void MainWindow::RefreshMenus() {
+    const bool busy = addin_->Busy() || running_;
+    for (const CommandEntry& e : addin_->GetCatalogue().Entries()) {
+        auto it = commands_.find(e.id);
+        if (it == commands_.end()) continue;
+        it->second->setEnabled(addin_->Enabled(e) && !busy);
+        it->second->setText(Q(addin_->Caption(e)));
+    }
+    for (auto& [name, bar] : toolbars_)
+        bar->setVisible(addin_->BarVisible(name));
+}
+
+void MainWindow::RefreshFormulaBar() {
+    if (area_->Editing()) return;
+    qelxl::Worksheet* sheet = area_->Sheet();
+    if (!sheet || sheet != &app_->ActiveSheet()) {
+        nameBox_->clear();
+        formula_->clear();
+        return;
+    }
+    try {
+        if (const qelxl::Shape* shape = app_->SelectedShape()) {
+            nameBox_->setText(Q(shape->Name()));
+            formula_->clear();
+            return;
+        }
+        qelxl::Range sel = app_->Selection();
+        qelxl::Range cell = app_->ActiveCell();
+        nameBox_->setText(Q(sel.AreaList().size() == 1 ? sel.Address(false, false) : cell.Address(false, false)));
+        formula_->setText(area_->CellContent());
+    } catch (const qel::Error&) {
+        nameBox_->clear();
+        formula_->clear();
+    }
+}
+
+void MainWindow::RefreshStatus() {
+    qel::Variant text = app_->StatusBar();
+    if (text.IsString()) {
+        status_->setText(Q(text.AsString()));
+    } else {
+        long mode = app_->Calculation();
+        status_->setText(mode == qelxl::xlCalculationManual ? "Calculation: Manual"
+                         : mode == qelxl::xlCalculationSemiautomatic ? "Calculation: Semiautomatic"
+                                                                     : "Calculation: Automatic");
+    }
+    if (app_->Calculation() != qelxl::xlCalculationManual) outOfDate_ = false;
+    calculate_->setVisible(outOfDate_);
+}
+
+void MainWindow::RefreshTabs() {
+    std::vector<const qelxl::Worksheet*> sheets;
+    int current = -1;
+    if (shownBook_) {
+        qelxl::Worksheet* active = &shownBook_->ActiveSheet();
+        for (long i = 1; i <= shownBook_->Worksheets().Count(); ++i) {
+            qelxl::Worksheet& ws = shownBook_->Worksheets().Item(i);
+            if (ws.Visible() != qelxl::xlSheetVisible) continue;
+            if (&ws == active) current = static_cast<int>(sheets.size());
+            sheets.push_back(&ws);
+        }
+    }
+    const QSignalBlocker block(tabs_);
+    bool same = sheets == tabSheets_ && tabs_->count() == static_cast<int>(sheets.size());
+    for (int i = 0; same && i < tabs_->count(); ++i)
+        same = tabs_->tabText(i) == Q(sheets[static_cast<size_t>(i)]->GetName());
+    if (!same) {
+        while (tabs_->count() > 0)
+            tabs_->removeTab(0);
+        for (const qelxl::Worksheet* ws : sheets)
+            tabs_->addTab(Q(ws->GetName()));
+        tabSheets_ = sheets;
+    }
+    if (current >= 0) tabs_->setCurrentIndex(current);
+}
+
+void MainWindow::Sync() {
+    qelxl::Workbook* book = nullptr;
+    if (app_->Workbooks().Count() > 0) {
+        try {
+            book = &app_->ActiveWorkbook();
+        } catch (const qel::Error&) {
+            book = nullptr;
+        }
+    }
+    shownBook_ = book;
+    setWindowTitle(book ? Q("Qel Workbench \u2013 " + book->GetName()) : QString("Qel Workbench"));
+    qelxl::Worksheet* sheet = nullptr;
+    if (book && book->Worksheets().Count() > 0) sheet = &book->ActiveSheet();
+    area_->SetSheet(sheet);
+    addin_->FollowActiveSheet();
+    RefreshTabs();
+    RefreshFormulaBar();
+    RefreshMenus();
+    RefreshStatus();
+}
+
+void MainWindow::Edited() {
+    if (app_->Calculation() == qelxl::xlCalculationManual) outOfDate_ = true;
+    Sync();
+}
+
+// ---------------------------------------------------------------- commands
+
+void MainWindow::Busy(bool on) {
+    running_ = on;
+    // Menus, toolbars and the sheet refuse input under a busy cursor; the
+    // command's own windows stay usable.
+    for (QWidget* w : {static_cast<QWidget*>(menuBar()), centralWidget()})
+        on ? w->setCursor(Qt::BusyCursor) : w->unsetCursor();
+    for (auto& [name, bar] : toolbars_)
+        on ? bar->setCursor(Qt::BusyCursor) : bar->unsetCursor();
+    RefreshMenus();
+}
+
+bool MainWindow::RunCommand(const std::string& id) {
+    if (addin_->Busy()) return false;
+    if (area_->Editing() && !area_->CommitEdit()) return false;
+    Busy(true);
+    bool ran = addin_->Run(id);
+    Busy(false);
+    Sync();
+    return ran;
+}
+
+void MainWindow::CalculateKey() {
+    const CommandEntry* calc = addin_->GetCatalogue().Find("Tavrin.Calculate");
+    if (calc && addin_->Enabled(*calc)) {
+        RunCommand(calc->id);
+        return;
+    }
+    CalculateNow();
+}
+
+void MainWindow::CalculateNow() {
+    if (addin_->Busy()) return;
+    app_->Calculate();
+    outOfDate_ = false;
+    Sync();
+}
+
+void MainWindow::CloseToolWindows() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->parentWidget() == this) w->close();
+}
+
+} // namespace qelWorkbench::app

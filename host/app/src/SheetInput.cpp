@@ -1,0 +1,501 @@
+// What the user does in the sheet area: selecting with the mouse and the
+// keys, editing cells, clicking and right-clicking shapes, the list button,
+// resizing rows and columns at their heading borders. All of it goes through
+// the user's entry path.
+#include "qelWorkbench/app/SheetArea.h"
+
+#include "SheetDrag.h"
+#include "qelWorkbench/app/SheetLayout.h"
+
+#include "qelWorkbench/Addin.h"
+
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/sheetobjects.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qelWorkbench::app {
+
+namespace {
+
+// How near a heading border the pointer must be to drag it, in pixels.
+constexpr int kBorderGrip = 3;
+
+qelxl::Area Span(long r1, long c1, long r2, long c2) {
+    return {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- selection
+
+void SheetArea::SelectCells(const std::vector<qelxl::Area>& areas, long activeRow, long activeCol) {
+    if (!sheet_ || areas.empty()) return;
+    user_.Select(qelxl::Range(*sheet_, areas));
+    // The active cell may lie anywhere in the selection.
+    if (activeRow != areas.front().row1 || activeCol != areas.front().col1)
+        sheet_->Cells(activeRow, activeCol).Activate();
+    EnsureVisible(activeRow, activeCol);
+    viewport()->update();
+    emit SelectionChanged();
+}
+
+void SheetArea::SelectAddress(const std::string& address) {
+    if (Refusing()) return;
+    if (Editing() && !CommitEdit()) return;
+    qelxl::Range target = sheet_->Range(address);
+    SelectCells(target.AreaList(), target.Row(), target.Column());
+}
+
+void SheetArea::EnsureVisible(long row, long column) {
+    SheetLayout layout = Layout();
+    const ViewState v = View();
+    const QRect scrolled = layout.Panes().empty() ? QRect() : layout.Panes().back().rect;
+    // The first line the scrolled pane must start at for `line` to show whole.
+    auto first = [&](long line, long frozen, long now, std::optional<LineSpan> span, int end, int start, bool rows) {
+        if (line <= frozen) return now;
+        if (line < now) return line;
+        if (span && span->end <= end) return now;
+        const double room = (end - start) / layout.Ppp();
+        auto size = [&](long l) { return rows ? qelxl::RowsHeight(*sheet_, l, l) : qelxl::ColumnsWidth(*sheet_, l, l); };
+        long at = line;
+        double used = size(at);
+        while (at > frozen + 1 && used + size(at - 1) <= room)
+            used += size(--at);
+        return at;
+    };
+    long newRow = first(row, v.frozenRows, scrollRow_, layout.RowSpan(row), layout.Viewport().height(), scrolled.top(), true);
+    long newCol = first(column, v.frozenCols, scrollCol_, layout.ColumnSpan(column), layout.Viewport().width(),
+                        scrolled.left(), false);
+    if (newRow != scrollRow_ || newCol != scrollCol_) ScrollTo(newRow, newCol);
+}
+
+void SheetArea::MoveActive(long rows, long columns, bool extend) {
+    if (!sheet_) return;
+    auto [row, col] = ActiveCell();
+    std::vector<qelxl::Area> sel = Selection();
+    // Hidden lines are stepped over, as the user never lands on them.
+    auto step = [&](long at, long by, bool isRow) {
+        const long last = isRow ? qelxl::kMaxRows : qelxl::kMaxColumns;
+        long sign = by < 0 ? -1 : 1;
+        for (long n = std::labs(by); n > 0; --n) {
+            long next = at + sign;
+            while (next >= 1 && next <= last &&
+                   (isRow ? qelxl::RowsHeight(*sheet_, next, next) : qelxl::ColumnsWidth(*sheet_, next, next)) <= 0)
+                next += sign;
+            if (next < 1 || next > last) break;
+            at = next;
+        }
+        return at;
+    };
+    if (extend && !sel.empty()) {
+        // The far corner moves; the active cell stays.
+        const qelxl::Area& a = sel.front();
+        long farRow = a.row1 == row ? a.row2 : a.row1, farCol = a.col1 == col ? a.col2 : a.col1;
+        farRow = step(farRow, rows, true);
+        farCol = step(farCol, columns, false);
+        SelectCells({Span(row, col, farRow, farCol)}, row, col);
+        EnsureVisible(farRow, farCol);
+        return;
+    }
+    long r = step(row, rows, true), c = step(col, columns, false);
+    SelectCells({{r, c, r, c}}, r, c);
+}
+
+// ---------------------------------------------------------------- editing
+
+bool SheetArea::Editing() const {
+    return editor_->isVisible();
+}
+
+QString SheetArea::CellContent() const {
+    if (!sheet_ || sheet_ != &app_->ActiveSheet()) return {};
+    try {
+        return QString::fromStdString(app_->ActiveCell().Formula());
+    } catch (const qel::Error&) {
+        return {};
+    }
+}
+
+void SheetArea::PlaceEditor() {
+    if (!Editing() || !sheet_) return;
+    const auto [row, col] = ActiveCell();
+    QRect cell = Layout().AreaRect(sheet_->Objects().Formats.MergeArea(row, col));
+    if (cell.isEmpty()) cell = QRect(0, 0, 80, 20);
+    editor_->setGeometry(cell.adjusted(1, 1, std::max(0, 120 - cell.width()), -1));
+}
+
+void SheetArea::StartEdit(const QString& text, bool typed) {
+    if (Refusing() || sheet_ != &app_->ActiveSheet() || app_->SelectedShape()) return;
+    typedEdit_ = typed;
+    editor_->setText(text);
+    QFont font("Liberation Sans");
+    font.setPixelSize(std::max(6, static_cast<int>(std::lround(10 * Layout().Ppp() * 4.0 / 3.0 * 0.9))));
+    editor_->setFont(font);
+    editor_->show();
+    PlaceEditor();
+    editor_->setFocus();
+    editor_->setCursorPosition(static_cast<int>(text.size()));
+    emit EditTextChanged(text);
+}
+
+qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
+    if (Refusing()) return qelxl::EntryResult::Refused;
+    qelxl::EntryResult result = user_.Type(app_->ActiveCell(), text.toStdString());
+    if (result == qelxl::EntryResult::Accepted) emit WorkbookChanged();
+    viewport()->update();
+    return result;
+}
+
+bool SheetArea::CommitEdit() {
+    if (!Editing()) return true;
+    qelxl::EntryResult result = TypeIntoActiveCell(editor_->text());
+    if (result == qelxl::EntryResult::Retry) {
+        editor_->setFocus();
+        return false;
+    }
+    editor_->hide();
+    setFocus();
+    emit SelectionChanged();
+    return result == qelxl::EntryResult::Accepted;
+}
+
+void SheetArea::CancelEdit() {
+    if (!Editing()) return;
+    editor_->hide();
+    setFocus();
+    emit SelectionChanged();
+}
+
+bool SheetArea::HandleEditorKey(QKeyEvent* e) {
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        CancelEdit();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (CommitEdit()) MoveActive(shift ? -1 : 1, 0);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (CommitEdit()) MoveActive(0, e->key() == Qt::Key_Backtab || shift ? -1 : 1);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // Arrows move the caret in an edit opened with F2.
+        if (!typedEdit_) return false;
+        long dr = e->key() == Qt::Key_Up ? -1 : e->key() == Qt::Key_Down ? 1 : 0;
+        long dc = e->key() == Qt::Key_Left ? -1 : e->key() == Qt::Key_Right ? 1 : 0;
+        if (CommitEdit()) MoveActive(dr, dc);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool SheetArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::KeyPress)
+        return HandleEditorKey(static_cast<QKeyEvent*>(event));
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool SheetArea::event(QEvent* e) {
+    // Tab moves between cells, not out of the sheet area.
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    const long page = std::max<long>(1, static_cast<long>(Layout().Rows().size()) - 1);
+    switch (e->key()) {
+    case Qt::Key_Up: MoveActive(-1, 0, shift); return true;
+    case Qt::Key_Down: MoveActive(1, 0, shift); return true;
+    case Qt::Key_Left: MoveActive(0, -1, shift); return true;
+    case Qt::Key_Right: MoveActive(0, 1, shift); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: MoveActive(shift ? -1 : 1, 0); return true;
+    case Qt::Key_Tab: MoveActive(0, shift ? -1 : 1); return true;
+    case Qt::Key_Backtab: MoveActive(0, -1); return true;
+    case Qt::Key_PageDown: MoveActive(page, 0, shift); return true;
+    case Qt::Key_PageUp: MoveActive(-page, 0, shift); return true;
+    case Qt::Key_Home:
+        if (ctrl) {
+            SelectCells({{1, 1, 1, 1}}, 1, 1);
+        } else {
+            long row = ActiveCell().first;
+            SelectCells({{row, 1, row, 1}}, row, 1);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SheetArea::keyPressEvent(QKeyEvent* e) {
+    if (Refusing()) return;
+    // Keys sent to the area while its editor is open belong to the editor.
+    if (Editing()) {
+        if (!HandleEditorKey(e)) QApplication::sendEvent(editor_, e);
+        return;
+    }
+    if (HandleNavigationKey(e)) return;
+    switch (e->key()) {
+    case Qt::Key_F2:
+        StartEdit(CellContent(), false);
+        return;
+    case Qt::Key_Delete:
+        if (app_->SelectedShape()) return;
+        if (user_.Clear(qelxl::Range(*sheet_, Selection())) == qelxl::EntryResult::Accepted) emit WorkbookChanged();
+        viewport()->update();
+        emit SelectionChanged();
+        return;
+    case Qt::Key_F9:
+        if (runCommand) runCommand("Tavrin.Calculate");
+        return;
+    default:
+        break;
+    }
+    const QString text = e->text();
+    const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!command && !text.isEmpty() && text.at(0).isPrint()) {
+        StartEdit(text, true);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- mouse
+
+void SheetArea::PressInHeadings(QMouseEvent* e, const SheetLayout& layout) {
+    const QPoint at = e->position().toPoint();
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    std::vector<qelxl::Area> kept = ctrl ? Selection() : std::vector<qelxl::Area>{};
+    if (at.y() < layout.HeadingHeight() && at.x() < layout.HeadingWidth()) {
+        SelectCells({{1, 1, qelxl::kMaxRows, qelxl::kMaxColumns}}, 1, 1);
+        return;
+    }
+    if (at.y() < layout.HeadingHeight()) {
+        for (const LineSpan& c : layout.Columns())
+            if (std::abs(at.x() - c.end) <= kBorderGrip) {
+                drag_ = std::make_unique<Drag>(Drag{Drag::ResizeColumn, c.index, c.start, 1, 1, {}});
+                return;
+            }
+        if (std::optional<long> col = layout.ColumnAt(at.x())) {
+            kept.push_back({1, *col, qelxl::kMaxRows, *col});
+            SelectCells(kept, 1, *col);
+        }
+        return;
+    }
+    for (const LineSpan& r : layout.Rows())
+        if (std::abs(at.y() - r.end) <= kBorderGrip) {
+            drag_ = std::make_unique<Drag>(Drag{Drag::ResizeRow, r.index, r.start, 1, 1, {}});
+            return;
+        }
+    if (std::optional<long> row = layout.RowAt(at.y())) {
+        kept.push_back({*row, 1, *row, qelxl::kMaxColumns});
+        SelectCells(kept, *row, 1);
+    }
+}
+
+void SheetArea::mousePressEvent(QMouseEvent* e) {
+    if (Refusing()) return;
+    setFocus();
+    if (Editing() && !CommitEdit()) return;
+    const QPoint at = e->position().toPoint();
+    SheetLayout layout = Layout();
+    if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) {
+        if (e->button() == Qt::LeftButton) PressInHeadings(e, layout);
+        return;
+    }
+    if (e->button() == Qt::LeftButton && DropDownButton().contains(at)) {
+        ShowList();
+        return;
+    }
+    if (const qelxl::Shape* shape = ShapeAt(at)) {
+        const std::string name = shape->Name();
+        if (e->button() == Qt::RightButton) {
+            if (!user_.RightClickObject(name)) ShowPopup(e->globalPosition().toPoint());
+        } else if (e->button() == Qt::LeftButton) {
+            // A click macro runs as a command of its own (the add-in guards it).
+            user_.Click(name);
+            emit WorkbookChanged();
+        }
+        viewport()->update();
+        emit SelectionChanged();
+        return;
+    }
+    std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
+    if (!row || !col) return;
+    if (e->button() == Qt::RightButton) {
+        if (!user_.RightClick(sheet_->Cells(*row, *col))) ShowPopup(e->globalPosition().toPoint());
+        viewport()->update();
+        emit SelectionChanged();
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
+    const bool shift = e->modifiers() & Qt::ShiftModifier, ctrl = e->modifiers() & Qt::ControlModifier;
+    auto [ar, ac] = ActiveCell();
+    if (shift && !app_->SelectedShape()) {
+        SelectCells({Span(ar, ac, *row, *col)}, ar, ac);
+        return;
+    }
+    drag_ = std::make_unique<Drag>();
+    drag_->anchorRow = *row;
+    drag_->anchorCol = *col;
+    if (ctrl) drag_->kept = Selection();
+    std::vector<qelxl::Area> areas = drag_->kept;
+    areas.insert(areas.begin(), qelxl::Area{*row, *col, *row, *col});
+    SelectCells(areas, *row, *col);
+}
+
+void SheetArea::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    if (!sheet_) return;
+    SheetLayout layout = Layout();
+    if (!drag_) {
+        HoverAt(at);
+        // The resize cursor over heading borders.
+        bool colBorder = at.y() < layout.HeadingHeight() &&
+                         std::any_of(layout.Columns().begin(), layout.Columns().end(),
+                                     [&](const LineSpan& c) { return std::abs(at.x() - c.end) <= kBorderGrip; });
+        bool rowBorder = at.x() < layout.HeadingWidth() && at.y() >= layout.HeadingHeight() &&
+                         std::any_of(layout.Rows().begin(), layout.Rows().end(),
+                                     [&](const LineSpan& r) { return std::abs(at.y() - r.end) <= kBorderGrip; });
+        viewport()->setCursor(colBorder ? Qt::SplitHCursor : rowBorder ? Qt::SplitVCursor : Qt::ArrowCursor);
+        return;
+    }
+    if (drag_->kind != Drag::Select || Refusing()) return;
+    std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
+    if (!row || !col) return;
+    std::vector<qelxl::Area> areas = drag_->kept;
+    areas.insert(areas.begin(), Span(drag_->anchorRow, drag_->anchorCol, *row, *col));
+    SelectCells(areas, drag_->anchorRow, drag_->anchorCol);
+}
+
+void SheetArea::FinishResize(QPoint at) {
+    const double ppp = Layout().Ppp();
+    if (drag_->kind == Drag::ResizeColumn) {
+        double points = std::max(0, at.x() - drag_->start) / ppp;
+        // The width in characters whose points these are (7 pixels a character and 5 more).
+        double characters = std::max(0.0, std::round((points / 0.75 - 5) / 7 * 100) / 100);
+        if (user_.SetColumnWidth(sheet_->Columns(drag_->line), characters)) emit WorkbookChanged();
+    } else {
+        double points = std::round(std::max(0, at.y() - drag_->start) / ppp * 4) / 4;
+        if (user_.SetRowHeight(sheet_->Rows(drag_->line), std::min(409.0, points))) emit WorkbookChanged();
+    }
+}
+
+void SheetArea::mouseReleaseEvent(QMouseEvent* e) {
+    std::unique_ptr<Drag> drag = std::move(drag_);
+    if (!drag || Refusing()) return;
+    if (drag->kind != Drag::Select) {
+        drag_ = std::move(drag);
+        FinishResize(e->position().toPoint());
+        drag_.reset();
+        Refresh();
+    }
+}
+
+void SheetArea::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (Refusing() || e->button() != Qt::LeftButton) return;
+    const QPoint at = e->position().toPoint();
+    SheetLayout layout = Layout();
+    if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight() || ShapeAt(at)) return;
+    if (layout.RowAt(at.y()) && layout.ColumnAt(at.x())) StartEdit(CellContent(), false);
+}
+
+void SheetArea::wheelEvent(QWheelEvent* e) {
+    if (Refusing()) return;
+    const int steps = e->angleDelta().y() / 40;
+    if (steps != 0) ScrollTo(std::max(1L, scrollRow_ - steps), scrollCol_);
+}
+
+void SheetArea::HoverAt(QPoint pixel) {
+    std::optional<std::pair<long, long>> now;
+    if (sheet_ && !ShapeAt(pixel)) {
+        SheetLayout layout = Layout();
+        std::optional<long> row = layout.RowAt(pixel.y()), col = layout.ColumnAt(pixel.x());
+        if (row && col && qelxl::CommentOf(sheet_->Objects(), sheet_->Cells(*row, *col))) now = {{*row, *col}};
+    }
+    if (now != hover_) {
+        hover_ = now;
+        viewport()->update();
+    }
+}
+
+void SheetArea::leaveEvent(QEvent* e) {
+    if (hover_) {
+        hover_.reset();
+        viewport()->update();
+    }
+    QAbstractScrollArea::leaveEvent(e);
+}
+
+bool SheetArea::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::Leave && hover_) {
+        hover_.reset();
+        viewport()->update();
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+// ---------------------------------------------------------------- menus
+
+void SheetArea::ShowList() {
+    std::vector<std::string> entries = ListEntries();
+    if (entries.empty()) return;
+    QMenu menu(this);
+    menu.setObjectName("listDropDown");
+    for (const std::string& entry : entries)
+        menu.addAction(QString::fromStdString(entry));
+    QRect button = DropDownButton();
+    const auto [row, col] = ActiveCell();
+    QRect cell = Layout().AreaRect({row, col, row, col});
+    QAction* chosen = nullptr;
+    connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* a) { chosen = a; });
+    menu.exec(viewport()->mapToGlobal(QPoint(cell.left(), button.bottom() + 1)));
+    if (chosen) TypeIntoActiveCell(chosen->text());
+    emit SelectionChanged();
+}
+
+void SheetArea::ShowPopup(QPoint at) {
+    std::vector<PopupEntry> list = addin_->TakePopup();
+    if (list.empty()) return;
+    QMenu menu(this);
+    menu.setObjectName("popupList");
+    for (const PopupEntry& entry : list)
+        menu.addAction(QString::fromStdString(entry.caption));
+    QAction* chosen = nullptr;
+    connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* a) { chosen = a; });
+    menu.exec(at);
+    if (!chosen) return;
+    const auto actions = menu.actions();
+    const auto index = static_cast<size_t>(actions.indexOf(chosen));
+    if (index < list.size() && runPopup) runPopup(list[index]);
+}
+
+} // namespace qelWorkbench::app

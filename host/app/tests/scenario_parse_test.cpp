@@ -1,0 +1,69 @@
+// Reading scenarios: lines the runner does not understand stop it with their
+// number before anything runs.
+#include "window_fixture.h"
+
+#include "qelWorkbench/app/Scenario.h"
+
+#include <fstream>
+
+namespace windowtest {
+namespace {
+
+struct BadLine {
+    const char* name;
+    const char* text;
+    int line;
+    const char* says;
+};
+
+const BadLine kBadLines[] = {
+    {"UnknownCommand", "new\n# a comment\n\nfrobnicate A1\nnew\n", 4, "unknown command 'frobnicate'"},
+    {"TooFewArguments", "type J9\n", 1, "'type' takes 2 argument(s), got 1"},
+    {"TooManyArguments", "new\nsave now please\n", 2, "'save' takes 0 argument(s), got 2"},
+    {"UnclosedQuote", "new\ninput \"half\n", 2, "a quote is not closed"},
+    {"UnknownStepOfALongCommand", "long-command jump\n", 1, "unknown command 'jump'"},
+};
+
+class BadLineTest : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadLineTest, StopsWithTheLineNumber) {
+    const BadLine& c = GetParam();
+    try {
+        qelWorkbench::app::ParseScenario(c.text);
+        FAIL() << "the scenario was accepted";
+    } catch (const qelWorkbench::app::ScenarioError& e) {
+        EXPECT_EQ(e.line, c.line);
+        EXPECT_EQ(e.message, c.says);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, BadLineTest, ::testing::ValuesIn(kBadLines),
+                         [](const ::testing::TestParamInfo<BadLine>& p) { return std::string(p.param.name); });
+
+TEST(Scenario, WordsAndQuotes) {
+    auto lines = qelWorkbench::app::ParseScenario("  type J9 \"a \\\"quoted\\\" word\"\r\nmenu Tavrin \"New Worksheet\u2026\"");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].number, 1);
+    EXPECT_EQ(lines[0].words, (std::vector<std::string>{"type", "J9", "a \"quoted\" word"}));
+    EXPECT_EQ(lines[1].words, (std::vector<std::string>{"menu", "Tavrin", "New Worksheet\u2026"}));
+}
+
+TEST_F(WindowTest, ALineNotUnderstoodRunsNothing) {
+    Start();
+    std::filesystem::path file = home->Path() / "bad.txt";
+    std::ofstream(file) << "new\nnew\nwhat-is-this\nnew\n";
+    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 2);
+    EXPECT_EQ(app.Workbooks().Count(), 1) << "not even the lines before it ran";
+}
+
+TEST_F(WindowTest, AFailingStepStopsTheRun) {
+    Start();
+    std::filesystem::path file = home->Path() / "fails.txt";
+    std::ofstream(file) << "type A1 5\nexpect-value A1 6\nnew\n";
+    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 1);
+    EXPECT_EQ(app.Workbooks().Count(), 1) << "nothing after the failed step ran";
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(5.0));
+}
+
+} // namespace
+} // namespace windowtest

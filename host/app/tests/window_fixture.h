@@ -1,0 +1,64 @@
+// What the window's tests share: the program's main window over a fresh
+// application with the user's workbook "Book1", offscreen, every message box
+// and file dialog scripted, settings and logs in a folder of the test's own.
+#pragma once
+
+#include "support/test_home.h"
+
+#include "qelWorkbench/app/MainWindow.h"
+#include "qelWorkbench/app/SheetArea.h"
+
+#include "common/gui/CFileOpenSaveDialog.h"
+
+#include "qel/msgbox.h"
+#include "qel/sheet/events.h"
+#include "qel/sheet/sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace windowtest {
+
+// Counts the application's SheetActivate events.
+struct ActivationCounter : qelxl::ApplicationEvents {
+    int count = 0;
+    void SheetActivate(qelxl::Worksheet&) override { ++count; }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The files the window reads and writes; tests replace them before Start.
+    virtual qelWorkbench::app::WorkbookFiles Files();
+    void Start();
+
+    qelWorkbench::app::SheetArea& Area() { return window->Area(); }
+    qelxl::Worksheet& Active() { return app.ActiveSheet(); }
+    // A method sheet made as the user makes one: New Worksheet… answered.
+    qelxl::Worksheet& NewMethodSheet(const std::string& kind, const std::string& name, int rows, int columns);
+    // Selects `cell`, types `text` with the keys and presses Enter.
+    void TypeInto(const std::string& cell, const std::string& text);
+    // "title: prompt" of every box shown so far.
+    std::vector<std::string> Boxes() const;
+    QImage Picture();
+
+    std::unique_ptr<hosttest::TestHome> home;
+    qelxl::Application app;
+    qelxl::Workbook* book = nullptr;
+    std::unique_ptr<qel::msgbox::Script> boxes;
+    std::unique_ptr<qelcommon::FileDialogScript> dialogs;
+    std::unique_ptr<qelWorkbench::app::MainWindow> window;
+};
+
+// Where the tests keep pictures for a person to look at (workbench/ of the build).
+std::filesystem::path ArtefactDir();
+
+} // namespace windowtest

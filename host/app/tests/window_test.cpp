@@ -1,0 +1,448 @@
+// The main window driven offscreen as a user drives it.
+#include "window_fixture.h"
+
+#include "qelWorkbench/app/SheetLayout.h"
+
+#include "qelWorkbench/Fakes.h"
+
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/window.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+namespace windowtest {
+namespace {
+
+const char* kProtectedText = "The cell or chart you are trying to change is protected and therefore read-only.";
+
+// Chooses `entry` in the next pop-up menu that opens.
+void ChooseInNextMenu(const QString& entry, QString* offered = nullptr) {
+    QTimer::singleShot(0, [entry, offered] {
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            if (offered) *offered += a->text() + ";";
+            if (a->text() == entry) a->trigger();
+        }
+        menu->close();
+    });
+}
+
+TEST_F(WindowTest, TitleTabsAndFormulaBarFollowTheEngine) {
+    Start();
+    EXPECT_EQ(window->windowTitle(), QString("Qel Workbench \u2013 Book1"));
+    ASSERT_EQ(window->Tabs()->count(), 3);
+    EXPECT_EQ(window->Tabs()->tabText(0), "Sheet1");
+    Active().Range("B2").SetFormula("=6*7");
+    Area().SelectAddress("B2");
+    EXPECT_EQ(window->NameBox()->text(), "B2");
+    EXPECT_EQ(window->FormulaBar()->text(), "=6*7");
+    Area().SelectAddress("A1:C3");
+    EXPECT_EQ(window->NameBox()->text(), "A1:C3");
+    // A sheet the program hides has no tab.
+    book->Worksheets().Item("Sheet3").SetVisible(qelxl::xlSheetHidden);
+    window->Sync();
+    EXPECT_EQ(window->Tabs()->count(), 2);
+}
+
+TEST_F(WindowTest, SwitchingTabsRaisesSheetActivateOnce) {
+    Start();
+    ActivationCounter counter;
+    app.AddEventHandler(&counter);
+    QTest::mouseClick(window->Tabs(), Qt::LeftButton, {}, window->Tabs()->tabRect(1).center());
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(Active().GetName(), "Sheet2");
+    EXPECT_EQ(Area().Sheet(), &Active());
+    QTest::mouseClick(window->Tabs(), Qt::LeftButton, {}, window->Tabs()->tabRect(1).center());
+    EXPECT_EQ(counter.count, 1) << "the active tab again raises nothing";
+    app.RemoveEventHandler(&counter);
+}
+
+TEST_F(WindowTest, TypingEditingAndClearingGoThroughTheUsersPath) {
+    Start();
+    TypeInto("B2", "12");
+    EXPECT_EQ(Active().Range("B2").Value(), qel::Variant(12.0));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "B3") << "Enter moves down";
+    EXPECT_FALSE(book->Saved());
+    // F2 edits the content; Escape leaves it as it was.
+    Area().SelectAddress("B2");
+    QTest::keyClick(&Area(), Qt::Key_F2);
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(Area().Editor()->text(), "12");
+    QTest::keyClicks(Area().Editor(), "34");
+    QTest::keyClick(Area().Editor(), Qt::Key_Escape);
+    EXPECT_EQ(Active().Range("B2").Value(), qel::Variant(12.0));
+    // Tab commits and moves right; the formula bar commits too.
+    Area().SelectAddress("C2");
+    QTest::keyClicks(&Area(), "=B2*2");
+    QTest::keyClick(Area().Editor(), Qt::Key_Tab);
+    EXPECT_EQ(Active().Range("C2").Value(), qel::Variant(24.0));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "D2");
+    Area().SelectAddress("D2");
+    window->FormulaBar()->setText("seven");
+    emit window->FormulaBar()->returnPressed();
+    EXPECT_EQ(Active().Range("D2").Value(), qel::Variant("seven"));
+    // Delete clears the selection's contents.
+    Area().SelectAddress("B2:D2");
+    QTest::keyClick(&Area(), Qt::Key_Delete);
+    EXPECT_TRUE(Active().Range("B2").Value().IsEmpty());
+    EXPECT_TRUE(Active().Range("D2").Value().IsEmpty());
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A house of quality of 2 Whats and 2 Hows, saved and opened again.
+class SavedQFDTest : public WindowTest {
+protected:
+    qelxl::Worksheet& OpenSavedHouse() {
+        Start();
+        NewMethodSheet("QFD", "House", 2, 2);
+        const QString path = QString::fromStdString((home->Path() / "house.xlsx").string());
+        dialogs->Choose({path});
+        EXPECT_TRUE(window->SaveAs());
+        EXPECT_TRUE(window->CloseWorkbook());
+        dialogs->Choose({path});
+        EXPECT_TRUE(window->Open());
+        qelxl::Worksheet& house = Active();
+        EXPECT_EQ(house.GetName(), "House");
+        EXPECT_TRUE(house.ProtectionMode());
+        shown = boxes->Count();
+        return house;
+    }
+    size_t shown = 0;
+};
+
+TEST_F(SavedQFDTest, ARelationshipTypedChangesTheCellAndTheWeightsThatDependOnIt) {
+    qelxl::Worksheet& house = OpenSavedHouse();
+    // Absolute technical weights in row W + 9, relative ones in W + 10.
+    EXPECT_EQ(house.Range("J11").Value(), qel::Variant(0.0));
+    TypeInto("J9", "H");
+    EXPECT_EQ(house.Range("J9").Value(), qel::Variant("H"));
+    EXPECT_EQ(house.Range("J11").Value(), qel::Variant(9.0)) << "importance 1 times the weight of H";
+    EXPECT_EQ(house.Range("J12").Value(), qel::Variant(1.0));
+    TypeInto("K10", "M");
+    EXPECT_EQ(house.Range("K11").Value(), qel::Variant(3.0));
+    EXPECT_EQ(house.Range("J12").Value(), qel::Variant(0.75));
+    EXPECT_EQ(boxes->Count(), shown);
+    EXPECT_FALSE(house.Parent().Saved());
+}
+
+TEST_F(SavedQFDTest, ALockedCellRefusesWithTheEnginesMessage) {
+    qelxl::Worksheet& house = OpenSavedHouse();
+    const std::string formula = house.Range("J11").Formula();
+    TypeInto("J11", "5");
+    EXPECT_EQ(house.Range("J11").Formula(), formula);
+    ASSERT_EQ(boxes->Count(), shown + 1);
+    EXPECT_EQ(boxes->Last().request.title, "Qel Workbench");
+    EXPECT_EQ(boxes->Last().request.prompt, kProtectedText);
+    // Resizing a column of the protected sheet is refused the same way.
+    const double width = house.Columns(4).ColumnWidth();
+    auto span = Area().Layout().ColumnSpan(4);
+    ASSERT_TRUE(span.has_value());
+    const QPoint border(span->end, 5);
+    QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, border);
+    QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, border + QPoint(40, 0));
+    EXPECT_EQ(house.Columns(4).ColumnWidth(), width);
+    EXPECT_EQ(boxes->Last().request.prompt, kProtectedText);
+}
+
+TEST_F(SavedQFDTest, AnImportanceOutsideItsListIsRefusedAndTheListOffersItsEntries) {
+    qelxl::Worksheet& house = OpenSavedHouse();
+    boxes->Answer(qel::vbCancel);
+    TypeInto("I9", "X");
+    EXPECT_EQ(house.Range("I9").Value(), qel::Variant(1.0));
+    ASSERT_EQ(boxes->Count(), shown + 1);
+    EXPECT_EQ(boxes->Last().request.title, "Importance Error");
+    EXPECT_EQ(boxes->Last().request.prompt,
+              "Importance must be 0, 1, 2, 3, 4, or 5.  Select from in-cell drop-down list.");
+
+    Area().SelectAddress("I9");
+    EXPECT_EQ(Area().ListEntries(), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+    QRect button = Area().DropDownButton();
+    ASSERT_FALSE(button.isEmpty());
+    QString offered;
+    ChooseInNextMenu("4", &offered);
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(offered, "0;1;2;3;4;5;");
+    EXPECT_EQ(house.Range("I9").Value(), qel::Variant(4.0));
+    Area().SelectAddress("D9");
+    EXPECT_TRUE(Area().DropDownButton().isEmpty()) << "a cell without a list has no button";
+}
+
+TEST_F(WindowTest, ASheetNameWithAColonIsRefusedAndTheTabKeepsItsName) {
+    Start();
+    boxes->Input("Plan: 2");
+    EXPECT_FALSE(window->RenameSheet());
+    EXPECT_EQ(Active().GetName(), "Sheet1");
+    EXPECT_EQ(window->Tabs()->tabText(0), "Sheet1");
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Last().request.title, "Qel Workbench");
+    EXPECT_NE(boxes->Last().request.prompt.find("You typed an invalid name for a sheet"), std::string::npos);
+    boxes->Input("Plan 2");
+    EXPECT_TRUE(window->RenameSheet());
+    EXPECT_EQ(window->Tabs()->tabText(0), "Plan 2");
+}
+
+TEST_F(WindowTest, SheetsAreInsertedAndDeletedWithTheEnginesQuestion) {
+    Start();
+    window->InsertSheet();
+    EXPECT_EQ(window->Tabs()->count(), 4);
+    const std::string added = Active().GetName();
+    boxes->Answer(qel::vbCancel);
+    EXPECT_FALSE(window->DeleteSheet());
+    EXPECT_EQ(window->Tabs()->count(), 4);
+    boxes->Answer(qel::vbOK);
+    EXPECT_TRUE(window->DeleteSheet());
+    EXPECT_EQ(window->Tabs()->count(), 3);
+    EXPECT_EQ(book->Worksheets().Find(added), nullptr);
+}
+
+TEST_F(WindowTest, ClosingUnsavedAsksAndCancelKeepsTheWindow) {
+    Start();
+    TypeInto("A1", "kept");
+    boxes->Answer(qel::vbCancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.Workbooks().Count(), 1);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Last().request.prompt, "Do you want to save the changes you made to 'Book1'?");
+    boxes->Answer(qel::vbNo);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(app.Workbooks().Count(), 0);
+}
+
+TEST_F(WindowTest, MenusAndToolbarsFollowTheActiveSheetsKind) {
+    Start();
+    EXPECT_FALSE(window->CommandAction("Tavrin.InsertRow")->isEnabled());
+    EXPECT_TRUE(window->CommandAction("Tavrin.NewWorksheet")->isEnabled());
+    NewMethodSheet("Pugh", "Concepts", 2, 2);
+    EXPECT_TRUE(window->CommandAction("Tavrin.InsertRow")->isEnabled());
+    EXPECT_FALSE(window->CommandAction("Tavrin.Calculate")->isEnabled());
+    EXPECT_FALSE(window->CommandAction("FMEA.InsertRow")->isEnabled());
+    EXPECT_FALSE(window->Toolbar("FMEA")->isVisible());
+    ASSERT_TRUE(window->RunCommand("FMEA.NewWorksheet"));
+    EXPECT_EQ(Active().GetName(), "FMEA");
+    EXPECT_TRUE(window->Toolbar("FMEA")->isVisible());
+    EXPECT_TRUE(window->CommandAction("FMEA.InsertRow")->isEnabled());
+    EXPECT_FALSE(window->CommandAction("Tavrin.InsertRow")->isEnabled());
+    ASSERT_TRUE(window->RunCommand("Affinity.NewMorphologicalChart"));
+    EXPECT_TRUE(window->Toolbar("Affinity")->isVisible());
+    EXPECT_EQ(window->CommandAction("Affinity.AddGroup")->text(), "Add Segment\u2026");
+    EXPECT_FALSE(window->CommandAction("Affinity.MoveIdeasToGroup")->isEnabled());
+    EXPECT_EQ(window->Tabs()->tabText(window->Tabs()->currentIndex()), "Morphological Chart");
+}
+
+TEST_F(WindowTest, WhileACommandRunsTheWindowRefusesAnother) {
+    Start();
+    bool refused = false, actionsOff = false, busyCursor = false, typing = true;
+    qelWorkbench::CommandEntry slow;
+    slow.id = slow.member = "Test.Slow";
+    slow.call = [&](qelWorkbench::CommandContext&) {
+        QCoreApplication::processEvents();
+        actionsOff = !window->CommandAction("Tavrin.NewWorksheet")->isEnabled();
+        busyCursor = window->centralWidget()->cursor().shape() == Qt::BusyCursor;
+        refused = !window->RunCommand("Tavrin.NewWorksheet");
+        QTest::keyClicks(&Area(), "9");
+        QTest::keyClick(&Area(), Qt::Key_Return);
+        typing = Area().Editing();
+    };
+    window->GetAddin().GetCatalogue().Add(slow);
+    Area().SelectAddress("B2");
+    qelWorkbench::fakes::Calls().Clear();
+    EXPECT_TRUE(window->RunCommand("Test.Slow"));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(actionsOff);
+    EXPECT_TRUE(busyCursor);
+    EXPECT_FALSE(typing) << "the sheet area takes no keys meanwhile";
+    EXPECT_TRUE(Active().Range("B2").Value().IsEmpty());
+    EXPECT_TRUE(qelWorkbench::fakes::Calls().Of("frm_New").empty());
+    EXPECT_TRUE(window->CommandAction("Tavrin.NewWorksheet")->isEnabled());
+    EXPECT_NE(window->centralWidget()->cursor().shape(), Qt::BusyCursor);
+}
+
+// The top-level window of that name, nullptr when none.
+QWidget* TopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name) return w;
+    return nullptr;
+}
+
+TEST_F(WindowTest, ToolWindowsStandAboveTheMainWindowAndDialogsAreOwnedByIt) {
+    Start();
+    NewMethodSheet("QFD", "House", 2, 2);
+    ASSERT_TRUE(window->RunCommand("Tavrin.Toolbox"));
+    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+    std::vector<QPointer<QWidget>> tools;
+    for (const char* name : {"frm_QFDToolbox", "frm_TRIZ"}) {
+        QWidget* w = TopLevel(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+        EXPECT_EQ(w->windowType(), Qt::Tool) << name << " stays above the main window";
+        EXPECT_EQ(w->parentWidget(), window.get()) << name << " was given the main window's handle";
+        tools.emplace_back(w);
+    }
+    // Between commands the tool windows stay usable.
+    EXPECT_TRUE(tools[1]->isEnabled());
+
+    QWidget* owner = nullptr;
+    QPoint centre;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            owner = modal->parentWidget();
+            centre = modal->frameGeometry().center();
+            modal->close();
+        }
+    });
+    ASSERT_TRUE(window->RunCommand("Tavrin.Toolbar"));
+    EXPECT_EQ(owner, window.get()) << "a command's dialog is owned by the main window";
+    EXPECT_LE((centre - window->frameGeometry().center()).manhattanLength(), 40) << "and centred on it";
+
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->close());
+    for (const QPointer<QWidget>& w : tools)
+        EXPECT_TRUE(!w || !w->isVisible()) << "a tool window closes with the main window";
+}
+
+TEST_F(WindowTest, ScreenUpdatingOffHoldsThePicture) {
+    Start();
+    QImage before = Picture();
+    app.SetScreenUpdating(false);
+    Active().Range("A1:D8").Interior().SetColor(qelxl::RGB(200, 30, 30));
+    Area().Refresh();
+    EXPECT_EQ(Picture(), before);
+    app.SetScreenUpdating(true);
+    Area().Refresh();
+    EXPECT_NE(Picture(), before);
+}
+
+TEST_F(WindowTest, StatusBarShowsTheStatusTextOrTheCalculationMode) {
+    Start();
+    app.SetStatusBar("Generation 3 of 50");
+    window->Sync();
+    EXPECT_EQ(window->StatusText()->text(), "Generation 3 of 50");
+    app.SetStatusBar(false);
+    window->Sync();
+    EXPECT_EQ(window->StatusText()->text(), "Calculation: Automatic");
+
+    app.SetCalculation(qelxl::xlCalculationManual);
+    Active().Range("B1").SetFormula("=A1*2");
+    TypeInto("A1", "21");
+    EXPECT_EQ(window->StatusText()->text(), "Calculation: Manual");
+    EXPECT_TRUE(window->OutOfDate());
+    EXPECT_FALSE(window->CalculateButton()->isHidden());
+    EXPECT_NE(Active().Range("B1").Value(), qel::Variant(42.0)) << "manual calculation waits";
+    Area().SelectAddress("C3");
+    QTest::keyClick(&Area(), Qt::Key_F9);
+    EXPECT_EQ(Active().Range("B1").Value(), qel::Variant(42.0));
+    EXPECT_FALSE(window->OutOfDate());
+    EXPECT_TRUE(window->CalculateButton()->isHidden());
+}
+
+TEST_F(WindowTest, F9OnAMatrixRunsItsCalculationOnce) {
+    Start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    NewMethodSheet("TOPSIS", "Ranking", 2, 2);
+    ASSERT_TRUE(window->CommandAction("Tavrin.Calculate")->isEnabled());
+    Area().setFocus();
+    qelWorkbench::fakes::Calls().Clear();
+    QTest::keyClick(&Area(), Qt::Key_F9);
+    EXPECT_EQ(qelWorkbench::fakes::Calls().Of("CalculateTOPSISScores").size(), 1u);
+    EXPECT_FALSE(Area().Editing());
+}
+
+TEST_F(WindowTest, HeadingBordersResizeRowsAndColumnsOfAnOpenSheet) {
+    Start();
+    const double width = Active().Columns(2).ColumnWidth(), height = Active().Rows(3).RowHeight();
+    auto col = Area().Layout().ColumnSpan(2);
+    auto row = Area().Layout().RowSpan(3);
+    ASSERT_TRUE(col && row);
+    QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, QPoint(col->end, 4));
+    QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, QPoint(col->end + 35, 4));
+    EXPECT_GT(Active().Columns(2).ColumnWidth(), width + 3);
+    QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, QPoint(4, row->end));
+    QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, QPoint(4, row->end + 20));
+    EXPECT_GT(Active().Rows(3).RowHeight(), height + 10);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST_F(WindowTest, FrozenRowsStayWhileTheRestScrolls) {
+    Start();
+    app.ActiveWindow().SetSplitRow(2);
+    app.ActiveWindow().SetSplitColumn(1);
+    app.ActiveWindow().SetFreezePanes(true);
+    Area().ScrollTo(100, 10);
+    auto layout = Area().Layout();
+    ASSERT_GE(layout.Rows().size(), 4u);
+    EXPECT_EQ(layout.Rows()[0].index, 1);
+    EXPECT_EQ(layout.Rows()[1].index, 2);
+    EXPECT_EQ(layout.Rows()[2].index, 100);
+    EXPECT_EQ(layout.Columns()[0].index, 1);
+    EXPECT_EQ(layout.Columns()[1].index, 10);
+    EXPECT_EQ(layout.Panes().size(), 4u);
+}
+
+TEST_F(WindowTest, ACommentShowsWhileTheMouseRestsOnItsCell) {
+    Start();
+    Active().Range("C4").AddComment("Ask the customer");
+    window->Sync();
+    const QPoint cell = Area().CellCenter(4, 3);
+    QImage plain = Picture();
+    QTest::mouseMove(Area().viewport(), cell);
+    Area().HoverAt(cell);
+    ASSERT_TRUE(Area().HoveredCell().has_value());
+    EXPECT_EQ(*Area().HoveredCell(), std::make_pair(4L, 3L));
+    EXPECT_NE(Picture(), plain);
+    Area().HoverAt(Area().CellCenter(6, 6));
+    EXPECT_FALSE(Area().HoveredCell().has_value());
+}
+
+TEST_F(WindowTest, CopiedBlocksKeepFormulasAndFormatsAndACutLeavesItsCellsEmpty) {
+    Start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Area().setFocus();
+    Active().Range("A1").SetValue(5.0);
+    Active().Range("A2").SetFormula("=A1+1");
+    Active().Range("A2").Font().SetBold(true);
+    // The keys of the Edit menu, pressed in the sheet area.
+    Area().SelectAddress("A1:A2");
+    QTest::keyClick(&Area(), Qt::Key_C, Qt::ControlModifier);
+    Area().SelectAddress("C1");
+    QTest::keyClick(&Area(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Active().Range("C2").Formula(), "=C1+1");
+    EXPECT_EQ(Active().Range("C2").Value(), qel::Variant(6.0));
+    EXPECT_EQ(Active().Range("C2").Font().Bold(), true);
+    EXPECT_FALSE(Area().Editing()) << "a shortcut starts no edit";
+    Area().SelectAddress("A1:A2");
+    QTest::keyClick(&Area(), Qt::Key_X, Qt::ControlModifier);
+    Area().SelectAddress("E5");
+    QTest::keyClick(&Area(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Active().Range("E6").Formula(), "=E5+1");
+    EXPECT_TRUE(Active().Range("A1").Value().IsEmpty());
+    EXPECT_TRUE(Active().Range("A2").Value().IsEmpty());
+}
+
+TEST_F(WindowTest, TheWindowMenuSwitchesWorkbooks) {
+    Start();
+    window->NewWorkbook();
+    EXPECT_EQ(window->windowTitle(), QString("Qel Workbench \u2013 Book2"));
+    EXPECT_TRUE(window->ActivateWorkbook("Book1"));
+    EXPECT_EQ(window->windowTitle(), QString("Qel Workbench \u2013 Book1"));
+    EXPECT_FALSE(window->ActivateWorkbook("qelTavrin.xla")) << "the add-in is never offered";
+}
+
+} // namespace
+} // namespace windowtest

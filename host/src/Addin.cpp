@@ -1,0 +1,215 @@
+// The add-in's start and end, the hand-over of the active sheet, the menu
+// macros and the running of commands.
+#include "qelWorkbench/Addin.h"
+
+#include "qelTavrin3/Settings.h"
+#include "qelTavrin3/State.h"
+
+#include "common/ErrorReporting.h"
+
+#include "qel/sheet/window.h"
+
+#include <utility>
+
+namespace qelWorkbench {
+
+namespace {
+
+struct MenuKindWord {
+    long kind;
+    const char* word;
+};
+
+// The kinds that have a menu macro of their own; every other kind runs "All".
+constexpr MenuKindWord kMenuWords[] = {
+    {5, "QFD"},   {4, "WhatImportance"}, {11, "AHP"},    {3, "QEL"},       {6, "CriterionImportance"},
+    {1, "Pugh"},  {2, "TOPSIS"},         {7, "TRIZ"},    {8, "Affinity"},  {20, "FMEA"},
+};
+
+void HandOverError(std::string_view procedure) noexcept {
+    qelcommon::m_Interface::HandOver("qelTavrin.xla." + std::string(procedure));
+}
+
+} // namespace
+
+std::string MenuWord(long kind) {
+    for (const MenuKindWord& m : kMenuWords)
+        if (m.kind == kind) return m.word;
+    return "All";
+}
+
+Addin::Addin(qelxl::Application& app, qel::WindowHandle mainWindow, AddinObjects objects,
+             qel::addinbook::TemplateRegistry templates, Catalogue catalogue, AddinOptions options)
+    : app_(&app), objects_(std::move(objects)), catalogue_(std::move(catalogue)) {
+    RegisterSheetModule(templates);
+    addin_ = std::make_unique<qel::addinbook::AddinWorkbook>(app, templates, qelTavrin3::VersionText());
+    RegisterMenuMacros();
+
+    qelxl::CommandBars& bars = app.CommandBars();
+    for (std::string_view name : {kTavrinBar, kAffinityBar, kFMEABar})
+        if (!bars.Find(name)) bars.Add(name).Visible = name == kTavrinBar;
+
+    objects_.tavrin->SetExcelInstance(&app, mainWindow);
+    objects_.fmea->SetExcelInstance(&app, mainWindow);
+    objects_.affinity->SetExcelInstance(&app, mainWindow);
+    objects_.triz->SetExcelInstance(&app, mainWindow);
+    app.AddEventHandler(this);
+    if (options.splash) objects_.tavrin->Splash();
+}
+
+Addin::~Addin() {
+    app_->RemoveEventHandler(this);
+    objects_.triz.reset();
+    objects_.affinity.reset();
+    objects_.fmea.reset();
+    objects_.tavrin.reset();
+    addin_.reset();
+}
+
+bool Addin::BarVisible(std::string_view bar) const {
+    const qelxl::CommandBar* b = app_->CommandBars().Find(bar);
+    return b && b->Visible;
+}
+
+// ---------------------------------------------------------------- the active sheet
+
+qelxl::Worksheet* Addin::ActiveSheetOrNull() const {
+    if (app_->Workbooks().Count() == 0) return nullptr;
+    try {
+        return &app_->ActiveSheet();
+    } catch (const qel::Error&) {
+        return nullptr;
+    }
+}
+
+void Addin::HandOver(qelxl::Worksheet* sheet) {
+    objects_.tavrin->SetExcelWorksheet(sheet);
+    objects_.fmea->SetExcelWorksheet(sheet);
+    if (sheet) objects_.affinity->SetWorksheet(sheet);
+    // An open TRIZ window keeps its session sheet while the user works elsewhere.
+    if (sheet && qelTavrin3::m_Interface::GetWorksheetTypeWS(sheet) == 7) objects_.triz->SetExcelWorksheet(sheet);
+}
+
+void Addin::SheetShown() {
+    try {
+        qelxl::Worksheet* sheet = ActiveSheetOrNull();
+        HandOver(sheet);
+        if (sheet)
+            RunMenuMacro(*sheet);
+        else
+            SetMenus(kNoKind);
+    } catch (...) {
+        HandOverError("ThisWorkbook.SheetShown");
+    }
+}
+
+void Addin::FollowActiveSheet() {
+    if (busy_) return;
+    try {
+        qelxl::Worksheet* sheet = ActiveSheetOrNull();
+        SetMenus(sheet ? MenuKindOf(*sheet) : kNoKind, false);
+    } catch (...) {
+        HandOverError("ThisWorkbook.FollowActiveSheet");
+    }
+}
+
+// ---------------------------------------------------------------- menu macros
+
+void Addin::RegisterMenuMacros() {
+    for (const MenuKindWord& m : kMenuWords) {
+        long kind = m.kind;
+        std::string word = m.word;
+        app_->RegisterMacro(qel::addinbook::MenuMacroName(word), [this, kind, word](const std::vector<qel::Variant>&) {
+            try {
+                SetMenus(kind);
+            } catch (...) {
+                HandOverError("m_interface.Set" + word + "MenuandToolBar");
+            }
+            return qel::Variant();
+        });
+    }
+    // Morphological charts and reports have no macro of their own: this one
+    // looks at the sheet itself.
+    app_->RegisterMacro(qel::addinbook::MenuMacroName("All"), [this](const std::vector<qel::Variant>&) {
+        try {
+            qelxl::Worksheet* sheet = ActiveSheetOrNull();
+            bool morph = sheet && qelTavrin3::m_Interface::GetWorksheetTypeWS(sheet) == 9;
+            SetMenus(morph ? 9 : kNoKind);
+        } catch (...) {
+            HandOverError("m_interface.SetAllMenuandToolBar");
+        }
+        return qel::Variant();
+    });
+}
+
+long Addin::MenuKindOf(qelxl::Worksheet& sheet) const {
+    long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
+    // Kinds without a macro of their own get the menus of "All".
+    if (MenuWord(kind) == "All") return kind == 9 ? 9 : kNoKind;
+    return kind;
+}
+
+void Addin::SetMenus(long kind, bool showBars) {
+    menuKind_ = kind;
+    // The macros only show bars: hiding one is the user's choice in the chooser.
+    if (showBars && kind == 20) app_->CommandBars().Item(kFMEABar).Visible = true;
+    if (showBars && (kind == 8 || kind == 9)) app_->CommandBars().Item(kAffinityBar).Visible = true;
+    if (onMenusChanged) onMenusChanged();
+}
+
+void Addin::RunMenuMacro(qelxl::Worksheet& sheet) {
+    long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
+    app_->Run(qel::addinbook::MenuMacroName(MenuWord(kind)));
+}
+
+// ---------------------------------------------------------------- commands
+
+bool Addin::Guarded(std::string_view procedure, const std::function<void()>& body) {
+    if (busy_) return false;
+    busy_ = true;
+    qelxl::Worksheet* before = ActiveSheetOrNull();
+    try {
+        body();
+    } catch (...) {
+        HandOverError(procedure);
+    }
+    // The entries follow the sheet active now. A sheet the command moved to
+    // gets its menu macro, as an activation would; on the same sheet the bars
+    // stay as they are, so that one the user just hid stays hidden.
+    try {
+        qelxl::Worksheet* after = ActiveSheetOrNull();
+        if (!after)
+            SetMenus(kNoKind);
+        else if (after != before)
+            RunMenuMacro(*after);
+        else
+            SetMenus(MenuKindOf(*after), false);
+    } catch (...) {
+        HandOverError("ThisWorkbook.AfterCommand");
+    }
+    busy_ = false;
+    return true;
+}
+
+bool Addin::Run(std::string_view id) {
+    const CommandEntry* entry = catalogue_.Find(id);
+    if (!entry || busy_) return false;
+    return Guarded("m_interface." + entry->id, [&] {
+        HandOver(ActiveSheetOrNull());
+        CommandContext context{*app_, objects_};
+        entry->call(context);
+    });
+}
+
+bool Addin::RunPopup(const PopupEntry& entry) {
+    return Guarded("m_interface.PopupMenu", [&] {
+        HandOver(ActiveSheetOrNull());
+        entry.action(*objects_.affinity);
+    });
+}
+
+std::vector<PopupEntry> Addin::TakePopup() {
+    return std::exchange(popup_, {});
+}
+
+} // namespace qelWorkbench

@@ -1,0 +1,196 @@
+// The add-in's handlers of the application's events.
+#include "qelWorkbench/Addin.h"
+
+#include "qelTavrin3/Settings.h"
+
+#include "common/ErrorReporting.h"
+#include "common/WorksheetSecurity.h"
+#include "common/WorksheetSettings.h"
+
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/sheetobjects.h"
+
+#include <algorithm>
+#include <regex>
+
+namespace qelWorkbench {
+
+namespace {
+
+void HandOverError(std::string_view procedure) noexcept {
+    qelcommon::m_Interface::HandOver("qelTavrin.xla.ThisWorkbook." + std::string(procedure));
+}
+
+// The matrix kinds whose protection a file cannot keep whole: their sheets are
+// protected for the user interface only, so that the libraries' own code may
+// write them.
+bool ReprotectedKind(long kind) {
+    return (kind >= 1 && kind <= 7) || kind == 11;
+}
+
+bool Meets(const qelxl::Range& target, long firstRow, long lastRow) {
+    if (lastRow < firstRow) return false;
+    return std::any_of(target.AreaList().begin(), target.AreaList().end(),
+                       [&](const qelxl::Area& a) { return a.row1 <= lastRow && a.row2 >= firstRow; });
+}
+
+// The items of an affinity diagram or a morphological chart, by name.
+const std::regex kGroupTitle("G_([0-9]+)");
+const std::regex kGroupedIdea("G_([0-9]+)#([0-9]+)");
+const std::regex kUngroupedIdea("I_([0-9]+)_([0-9]+)");
+
+std::vector<PopupEntry> ItemList(long kind, const std::string& name) {
+    const std::string modify = "Modify\u2026";
+    std::smatch m;
+    if (name == "Heading")
+        return {{modify, "Affinity.ProblemStatement", [](AffinityObject& a) { a.ProblemStatement(); }}};
+    if (std::regex_match(name, kGroupedIdea) || std::regex_match(name, kUngroupedIdea))
+        return {{modify, "Affinity.ModifyIdea(" + name + ")", [name](AffinityObject& a) { a.ModifyIdea(name); }},
+                {"Activate/Deactivate", "Affinity.ActiveIdea(" + name + ")",
+                 [name](AffinityObject& a) { a.ActiveIdea(name); }}};
+    if (std::regex_match(name, m, kGroupTitle)) {
+        // Segments of a morphological chart are changed like its solutions.
+        if (kind == 9)
+            return {{modify, "Affinity.ModifyIdea(" + name + ")", [name](AffinityObject& a) { a.ModifyIdea(name); }},
+                    {"Activate", "Affinity.ActiveIdea(" + name + ")", [name](AffinityObject& a) { a.ActiveIdea(name); }}};
+        std::string number = m[1].str();
+        if (number.size() > 4) return {}; // no such group: a diagram holds at most 90
+        long n = std::stol(number);
+        auto group = static_cast<short>(n);
+        return {{modify, "Affinity.ModifyGroup(" + name + ")", [name](AffinityObject& a) { a.ModifyGroup(name); }},
+                {"Move Active Ideas Here", "Affinity.MoveIdeasToGroup(" + number + ")",
+                 [n](AffinityObject& a) { a.MoveIdeasToGroup(n); }},
+                {"Expand", "Affinity.ExpandGroup(" + number + ")", [group](AffinityObject& a) { a.ExpandGroup(group); }},
+                {"Collapse", "Affinity.CollapseGroup(" + number + ")",
+                 [group](AffinityObject& a) { a.CollapseGroup(group); }}};
+    }
+    return {};
+}
+
+} // namespace
+
+void Addin::WorkbookOpen(qelxl::Workbook& book) {
+    try {
+        const std::string password = qelcommon::ReadWorksheetSecurity().WorksheetPassword;
+        // The flag is nothing a file keeps: the workbook stays as saved as it was read.
+        const bool saved = book.Saved();
+        for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+            qelxl::Worksheet& ws = book.Worksheets().Item(i);
+            if (!ws.ProtectContents() || ws.ProtectionMode()) continue;
+            if (!ReprotectedKind(qelTavrin3::m_Interface::GetWorksheetTypeWS(&ws))) continue;
+            try {
+                ws.Unprotect(password);
+                ws.Protect(password, true, true, true, true);
+            } catch (...) {
+                HandOverError("Workbook_Open");
+            }
+        }
+        book.SetSaved(saved);
+    } catch (...) {
+        HandOverError("Workbook_Open");
+    }
+}
+
+void Addin::SheetActivate(qelxl::Worksheet& sheet) {
+    try {
+        HandOver(&sheet);
+        RunMenuMacro(sheet);
+    } catch (...) {
+        HandOverError("App_SheetActivate");
+    }
+}
+
+void Addin::SheetChange(qelxl::Worksheet& sheet, const qelxl::Range& target) {
+    try {
+        long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
+        if (kind != 2 && kind != 3) return;
+        long rows = qelcommon::m_Interface::ReadNumberSetting(sheet, "qelNumberofRows").value_or(-1);
+        if (!Meets(target, 9, rows + 8)) return;
+        // A missing switch counts as on, as the calculation itself reads it.
+        if (qelcommon::m_Interface::ReadBooleanSetting(sheet, "qelAutoCalculate").value_or(true)) {
+            // The calculation's bracket switches events off: its writes raise no change.
+            objects_.tavrin->SetExcelWorksheet(&sheet);
+            objects_.tavrin->Calculate();
+            if (onRepaint) onRepaint();
+            return;
+        }
+        qelcommon::m_Interface::AddSetting(sheet, "qelCalculated", qelcommon::m_Interface::BooleanSetting(false));
+        if (qelxl::Shape* calculator = sheet.Shapes().Find("qelCalculator")) calculator->Visible = true;
+        if (onRepaint) onRepaint();
+    } catch (...) {
+        HandOverError("App_SheetChange");
+    }
+}
+
+void Addin::SheetBeforeRightClick(qelxl::Worksheet& sheet, const qelxl::Range&, bool& cancel) {
+    try {
+        popup_.clear();
+        long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
+        if (kind != 8 && kind != 9) return;
+        if (&sheet != &app_->ActiveSheet()) return;
+        const qelxl::Shape* shape = app_->SelectedShape();
+        if (!shape) return;
+        popup_ = ItemList(kind, shape->Name());
+        if (!popup_.empty()) cancel = true;
+    } catch (...) {
+        HandOverError("App_SheetBeforeRightClick");
+    }
+}
+
+// ---------------------------------------------------------------- the sheet module "AffinitySheet"
+
+void Addin::RegisterSheetModule(qel::addinbook::TemplateRegistry& templates) {
+    templates.AddSheetMacro(std::string(kAffinitySheetModule), "RedirectButton",
+                            [this](qelxl::Worksheet& self, const std::vector<qel::Variant>&) {
+                                RedirectButton(self);
+                                return qel::Variant();
+                            });
+    templates.AddSheetMacro(std::string(kAffinitySheetModule), "FireChangeEvent",
+                            [this](qelxl::Worksheet& self, const std::vector<qel::Variant>&) {
+                                FireChangeEvent(self);
+                                return qel::Variant();
+                            });
+}
+
+void Addin::RedirectButton(qelxl::Worksheet& self) {
+    static const std::regex frame("F_([0-9]+)");
+    short group = 0;
+    bool expand = false;
+    try {
+        // The frame under the click says which way its group goes next.
+        qel::Variant caller = app_->Caller();
+        if (!caller.IsString()) return;
+        const std::string name = caller.AsString();
+        std::smatch m;
+        if (!std::regex_match(name, m, frame)) return;
+        const qelxl::Shape* shape = self.Shapes().Find(name);
+        if (!shape) return;
+        const std::string& text = shape->TextFrame.Text;
+        if (text != "Expand" && text != "Collapse") return;
+        const std::string digits = m[1].str();
+        if (digits.size() > 4) return; // no such group: a diagram holds at most 90
+        group = static_cast<short>(std::stoi(digits));
+        expand = text == "Expand";
+    } catch (...) {
+        qelcommon::m_Interface::HandOver("qelTavrin.xla.AffinitySheet.RedirectButton");
+        return;
+    }
+    Guarded("AffinitySheet.RedirectButton", [&] {
+        HandOver(&self);
+        if (expand)
+            objects_.affinity->ExpandGroup(group);
+        else
+            objects_.affinity->CollapseGroup(group);
+    });
+}
+
+void Addin::FireChangeEvent(qelxl::Worksheet& self) {
+    try {
+        self.Parent().SetSaved(false);
+        if (onRepaint) onRepaint();
+    } catch (...) {
+        qelcommon::m_Interface::HandOver("qelTavrin.xla.AffinitySheet.FireChangeEvent");
+    }
+}
+
+} // namespace qelWorkbench

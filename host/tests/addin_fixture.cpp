@@ -1,0 +1,72 @@
+#include "addin_fixture.h"
+
+#include "qelTavrin3/State.h"
+#include "qelTavrin3/Templates.h"
+
+#include "common/ErrorReporting.h"
+#include "common/WorksheetSettings.h"
+
+#include "qel/errorhandler.h"
+
+
+namespace hosttest {
+
+AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
+    qelWorkbench::fakes::InstallStandInServices();
+    qelWorkbench::fakes::Calls().Clear();
+    qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());
+    boxes = std::make_unique<qel::msgbox::Script>();
+
+    app.SetSheetsInNewWorkbook(1);
+    book = &app.GetWorkbooks().Add();
+    book->Worksheets().Item(1).SetName("Start");
+
+    qel::addinbook::TemplateRegistry templates;
+    qelTavrin3::RegisterTemplates(templates);
+    qelWorkbench::fakes::RegisterStandInTemplates(templates);
+    qelWorkbench::AddinObjects objects;
+    objects.tavrin =
+        tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin() : qelWorkbench::fakes::MakeRecordingTavrin();
+    objects.fmea = qelWorkbench::fakes::MakeStandInFMEA();
+    objects.affinity = qelWorkbench::fakes::MakeStandInAffinity();
+    objects.triz = qelWorkbench::fakes::MakeStandInTRIZ();
+    addin = std::make_unique<qelWorkbench::Addin>(app, 0, std::move(objects), std::move(templates),
+                                                  qelWorkbench::Catalogue::Standard(),
+                                                  qelWorkbench::AddinOptions{splash});
+}
+
+AddinFixture::~AddinFixture() {
+    addin.reset();
+    boxes.reset();
+}
+
+qelxl::Worksheet& AddinFixture::Sheet(long kind, const std::string& name) {
+    qelxl::Worksheet& ws = book->Worksheets().Add(nullptr, &book->Worksheets().Item(book->Worksheets().Count()));
+    ws.SetName(name);
+    using namespace qelcommon::m_Interface;
+    if (kind != qelWorkbench::kNoKind) AddSetting(ws, "qelWorksheetType", NumberSetting(kind));
+    AddSetting(ws, "qelNumberofRows", NumberSetting(1));
+    AddSetting(ws, "qelNumberofColumns", NumberSetting(1));
+    return ws;
+}
+
+void AddinFixture::Activate(qelxl::Worksheet& sheet) {
+    ASSERT_TRUE(user.ActivateSheet(sheet));
+}
+
+std::vector<std::string> AddinFixture::Log(const std::string& prefix) const {
+    return qelWorkbench::fakes::Calls().Of(prefix);
+}
+
+std::string AddinFixture::LastProcedure() const {
+    auto handler = std::dynamic_pointer_cast<qel::ErrorHandler>(qelcommon::m_Interface::Reporter().ErrHandler());
+    return handler && handler->Held() ? handler->Procedure() : std::string();
+}
+
+const qelWorkbench::CommandEntry& Entry(const qelWorkbench::Addin& addin, const std::string& id) {
+    const qelWorkbench::CommandEntry* e = addin.GetCatalogue().Find(id);
+    if (!e) throw std::runtime_error("no catalogue entry " + id);
+    return *e;
+}
+
+} // namespace hosttest
