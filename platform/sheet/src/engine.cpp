@@ -64,7 +64,7 @@ namespace {
 }
 } // namespace
 
-void Engine::SetConstant(Worksheet& ws, long r, long c, const Variant& v) {
+void Engine::SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify) {
     SheetStore& st = ws.Store();
     const Cell* existing = st.Find(r, c);
     if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
@@ -82,7 +82,7 @@ void Engine::SetConstant(Worksheet& ws, long r, long c, const Variant& v) {
         cell.type = VT::Error, cell.num = v.AsError().code;
     else if (v.IsString())
         cell.type = VT::Text, cell.aux = st.AddText(v.AsString());
-    Changed(ws.Id(), r, c);
+    if (notify) Changed(ws.Id(), r, c);
 }
 
 void Engine::ClearCell(Worksheet& ws, long r, long c) {
@@ -121,13 +121,16 @@ void Engine::SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, lon
     FormulaRec& rec = f[fid];
     rec.code = std::move(code);
     rec.sheet = &ws;
-    rec.row = r, rec.col = c, rec.orow = orow, rec.ocol = ocol, rec.arows = arows, rec.acols = acols;
+    rec.prow = static_cast<int32_t>(st.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st.cols.Phys(c));
+    rec.porow = static_cast<int32_t>(st.rows.Phys(orow)),
+    rec.pocol = static_cast<int32_t>(st.cols.Phys(ocol));
+    rec.arows = static_cast<int32_t>(arows), rec.acols = static_cast<int32_t>(acols);
     rec.alive = true;
     rec.state = 1;
     rec.isVolatile = rec.code->isVolatile;
     cell.type = VT::Formula;
     cell.aux = static_cast<uint32_t>(fid);
-    AddDeps(fid);
+    Hook(fid);
     if (rec.isVolatile) graph.volatiles.push_back(fid);
     dirty.push_back(fid);
     Changed(ws.Id(), r, c);
@@ -142,7 +145,8 @@ std::string Engine::GetFormula(Worksheet& ws, long r, long c) {
         return {};
     case VT::Formula: {
         const FormulaRec& rec = f[cell->aux];
-        return Unparse(*rec.code, rec.orow, rec.ocol, pctx);
+        const Place at = Where(rec);
+        return Unparse(*rec.code, at.orow, at.ocol, pctx);
     }
     case VT::Number:
         return FormatNumber(cell->num);
@@ -159,7 +163,7 @@ std::string Engine::GetFormula(Worksheet& ws, long r, long c) {
 void Engine::RemoveFormula(int fid) {
     FormulaRec& rec = f[fid];
     if (!rec.alive) return;
-    RemoveDeps(fid);
+    Unhook(fid);
     if (rec.isVolatile)
         graph.volatiles.erase(std::remove(graph.volatiles.begin(), graph.volatiles.end(), fid),
                               graph.volatiles.end());
@@ -167,7 +171,7 @@ void Engine::RemoveFormula(int fid) {
     rec.code.reset();
     rec.vtext.clear();
     rec.state = 0;
-    Cell* cell = const_cast<Cell*>(rec.sheet->Store().Find(rec.row, rec.col));
+    Cell* cell = rec.sheet->Store().FindPhys(rec.prow, rec.pcol);
     if (cell && cell->type == VT::Formula && cell->aux == static_cast<uint32_t>(fid)) {
         cell->type = VT::Empty;
         cell->aux = 0;
@@ -177,14 +181,15 @@ void Engine::RemoveFormula(int fid) {
 }
 
 void Engine::Changed(int sheet, long r, long c) {
-    pending.push_back(CellKey(sheet, r, c));
+    const SheetStore* st = StoreOf(sheet);
+    pending.push_back(CellKey(sheet, st ? st->rows.Phys(r) : r, st ? st->cols.Phys(c) : c));
     book.MarkChanged();
 }
 
 namespace {
 // A written block up to this many cells queues its cells one by one; a larger
-// one is queued as an area, which marks every formula dirty at the next
-// recalculation (cheaper than looking up dependants cell by cell).
+// one is queued as an area, whose readers the next recalculation looks up at
+// once (through the graph's keys when that is cheaper than cell by cell).
 constexpr double kCellByCellChangeLimit = 256;
 } // namespace
 

@@ -19,6 +19,7 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ struct Engine {
     std::vector<int> workStack;
     std::vector<int> circularRecs;
     std::unordered_map<std::string, std::vector<int>> nameIndex;
+    uint32_t editMarks = 0;        // FormulaRec::mark values handed out to structural edits
+    IdVector<uint32_t> visitMarks; // AffectedOrder's marks, by formula
+    uint32_t visitMark = 0;
 
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;
@@ -58,7 +62,8 @@ struct Engine {
     // Cells (engine.cpp).
     Variant GetValue(Worksheet& ws, long r, long c);
     Variant CachedValue(Worksheet& ws, long r, long c) const;
-    void SetConstant(Worksheet& ws, long r, long c, const Variant& v);
+    // Without `notify` the caller reports the change itself (ChangedArea).
+    void SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify = true);
     void SetFormula(Worksheet& ws, long r, long c, std::string_view text);
     void SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text);
     void SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows, long acols);
@@ -68,15 +73,30 @@ struct Engine {
     void Changed(int sheet, long r, long c);
     void ChangedArea(int sheet, const Area& a);
 
-    // Graph (graph/graph.cpp).
+    // Graph (graph/graph.cpp) and reference index (graph/index.cpp).
     void AddDeps(int fid);
     void RemoveDeps(int fid);
+    void Register(int fid);
+    void Unregister(int fid) { f[fid].stamp = 0; } // its entries go stale
+    // A formula enters or leaves both.
+    void Hook(int fid) {
+        AddDeps(fid);
+        Register(fid);
+    }
+    void Unhook(int fid) {
+        RemoveDeps(fid);
+        Unregister(fid);
+    }
     void RebuildDeps();
+    // Aborts, saying why, when the graph differs from one built afresh (graph/audit.cpp).
+    void AuditGraph() const;
     std::vector<int> AffectedOrder(const std::vector<uint64_t>& sources,
                                    const std::vector<std::pair<int, Area>>& areas);
 
     // Calculation (recalc/recalc.cpp).
     void MarkAllDirty();
+    // The formula is to be calculated again, and so is what depends on it.
+    void MarkDirty(int fid);
     void Recalc(Worksheet* only = nullptr);
     void EnsureCalculated() {
         if (AutoCalc() && !calculating && (!pending.empty() || !pendingAreas.empty() || !dirty.empty()))
@@ -94,10 +114,13 @@ struct Engine {
     int PutName(std::string_view name, int scope, CodePtr code);
     void DeleteName(int id);
     std::string NameText(int id);
-    void NamesChanged();
+    // Runs `change` (to names) with the formulas that use names taken out of
+    // the graph before and put back, to be calculated again, after.
+    void ChangeNames(const std::function<void()>& change);
 
     // Structure (edits/).
-    void ShiftCells(Worksheet& ws, const StructuralEdit& e);
+    // The sheets' objects and the workbook's edit followers follow `e`.
+    void FollowEdit(const StructuralEdit& e);
     void CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col);
     void SheetDeleted(Worksheet& ws);
 };

@@ -20,15 +20,16 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
     std::vector<Item> items;
     SheetStore& ss = src.Store();
     for (long r = from.row1; r <= from.row2; ++r)
-        for (long c = from.col1; c <= std::min<long>(from.col2, static_cast<long>(ss.cols.size())); ++c) {
+        for (long c = from.col1; c <= std::min<long>(from.col2, ss.UsedCols()); ++c) {
             const Cell* cell = ss.Find(r, c);
             Item it{r, c, cell ? *cell : Cell{}, {}, nullptr, 0, 0};
             if (cell && cell->type == VT::Text) it.text = ss.texts[cell->aux];
             if (cell && cell->type == VT::Formula) {
                 const FormulaRec& rec = f[cell->aux];
+                const Place at = Where(rec);
                 it.code = rec.code;
-                it.orow = rec.orow;
-                it.ocol = rec.ocol;
+                it.orow = at.orow;
+                it.ocol = at.ocol;
             }
             items.push_back(std::move(it));
         }
@@ -36,7 +37,7 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
     SheetStore& ds = dst.Store();
     // Clear the destination first (cells the source leaves empty become empty).
     for (long r = from.row1; r <= from.row2; ++r)
-        for (long c = from.col1; c <= std::min<long>(from.col2, static_cast<long>(ss.cols.size())); ++c) {
+        for (long c = from.col1; c <= std::min<long>(from.col2, ss.UsedCols()); ++c) {
             long tr = r + dr, tc = c + dc;
             if (tr < 1 || tc < 1 || tr > kMaxRows || tc > kMaxColumns) continue;
             const Cell* cell = ds.Find(tr, tc);

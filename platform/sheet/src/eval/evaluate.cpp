@@ -202,14 +202,11 @@ int Compare(Ctx& c, const Val& a, const Val& b) {
 
 namespace {
 
-// The rows and columns of a sheet beyond which no cell is stored.
+// The rows and columns of a sheet beyond which no cell is stored, counted in
+// whole blocks of rows.
 void StoredExtent(const SheetStore& st, long& maxRow, long& maxCol) {
-    maxCol = static_cast<long>(st.cols.size());
-    maxRow = 0;
-    for (const Column& col : st.cols)
-        maxRow = std::max(maxRow, static_cast<long>(col.blocks.size()) * kBlockRows);
-    maxRow = std::max(maxRow, 1L);
-    maxCol = std::max(maxCol, 1L);
+    maxCol = std::max(st.UsedCols(), 1L);
+    maxRow = std::max((st.UsedRows() + kBlockRows - 1) / kBlockRows * kBlockRows, 1L);
 }
 
 } // namespace

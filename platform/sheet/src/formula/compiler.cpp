@@ -3,12 +3,14 @@
 // and encoded back, and moving a formula's references.
 #include "formula/code.h"
 
+#include "eval/functions.h"
 #include "formula/parse_error.h"
 #include "formula/parser.h"
 #include "values/textutil.h"
 
 #include "qel/error.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -123,6 +125,45 @@ RefSpec Encode(const AbsRef& a, long row, long col, uint8_t noDep, uint8_t quote
     return r;
 }
 
+namespace {
+
+// The code's references as edits see them (Code::minOff and the flags after it).
+void Classify(Code& c) {
+    for (const RefSpec& r : c.refs) {
+        if (r.kind == RefSpec::Bad) continue;
+        if (r.kind == RefSpec::Cols) c.wholeAxes |= 1;
+        if (r.kind == RefSpec::Rows) c.wholeAxes |= 2;
+        if (r.sheet) {
+            c.sheetRefs = true;
+            continue;
+        }
+        // Row coordinates exist except on whole columns, column coordinates except on whole rows.
+        auto take = [&](int axis, uint8_t absBit, int32_t off) {
+            if (r.abs & absBit) {
+                c.absAxes = static_cast<uint8_t>(c.absAxes | (1 << axis));
+            } else {
+                c.minOff[axis] = std::min(c.minOff[axis], off);
+                c.maxOff[axis] = std::max(c.maxOff[axis], off);
+            }
+        };
+        // An area with one corner absolute and one relative spans from a fixed
+        // line to one that moves with the formula, however far apart.
+        auto mixed = [&](int axis, uint8_t b1, uint8_t b2) {
+            if (((r.abs & b1) != 0) != ((r.abs & b2) != 0))
+                c.mixedAxes = static_cast<uint8_t>(c.mixedAxes | (1 << axis));
+        };
+        if (r.kind != RefSpec::Cols) take(0, 1, r.r1), take(0, 4, r.r2), mixed(0, 1, 4);
+        if (r.kind != RefSpec::Rows) take(1, 2, r.c1), take(1, 8, r.c2), mixed(1, 2, 8);
+    }
+    for (const Instr& in : c.ins)
+        if (in.op == OpCall && in.a >= 0) {
+            std::string_view name = Function(in.a).name;
+            if (name == "ROW" || name == "COLUMN") c.readsPosition = true;
+        }
+}
+
+} // namespace
+
 CodePtr Intern(Code&& code) {
     BuildKey(code);
     static std::mutex mu;
@@ -135,6 +176,7 @@ CodePtr Intern(Code&& code) {
         for (auto j = cache.begin(); j != cache.end();)
             j = j->second.expired() ? cache.erase(j) : std::next(j);
     }
+    Classify(code);
     auto p = std::make_shared<const Code>(std::move(code));
     cache[p->key] = p;
     return p;

@@ -58,22 +58,12 @@ void Range::Insert(long shift) const {
         // The shift moved drawing objects by default-sized lines; the copied
         // sizes may differ.
         double assumed = LineStart(ws, rows, ed.first + ed.count);
-        if (rows) {
-            for (long k = 0; k < src.Rows(); ++k) {
-                auto it = ss.rowInfo.find(src.row1 + k);
-                if (it != ss.rowInfo.end())
-                    ds.rowInfo[ed.first + k] = it->second;
-                else
-                    ds.rowInfo.erase(ed.first + k);
-            }
-        } else {
-            for (long k = 0; k < src.Columns(); ++k) {
-                auto it = ss.colInfo.find(src.col1 + k);
-                if (it != ss.colInfo.end())
-                    ds.colInfo[ed.first + k] = it->second;
-                else
-                    ds.colInfo.erase(ed.first + k);
-            }
+        for (long k = 0; k < (rows ? src.Rows() : src.Columns()); ++k) {
+            long from = (rows ? src.row1 : src.col1) + k, to = ed.first + k;
+            if (const LineInfo* li = ss.Line(rows, from))
+                ds.LineAt(rows, to) = *li;
+            else
+                ds.EraseLine(rows, to);
         }
         double actual = LineStart(ws, rows, ed.first + ed.count);
         ws.Objects().FollowLines(rows, std::min(assumed, actual), actual - assumed);
@@ -145,17 +135,11 @@ void Range::Copy(const Range& destination) const {
     } else {
         ws.Parent().GetEngine().CopyCells(ws, a, dst, d.row1, d.col1);
     }
-    if (WholeRows(a)) {
-        for (long k = 0; k < a.Rows(); ++k) {
-            auto it = ws.Store().rowInfo.find(a.row1 + k);
-            if (it != ws.Store().rowInfo.end()) dst.Store().rowInfo[d.row1 + k] = it->second;
-        }
-    }
-    if (WholeColumns(a)) {
-        for (long k = 0; k < a.Columns(); ++k) {
-            auto it = ws.Store().colInfo.find(a.col1 + k);
-            if (it != ws.Store().colInfo.end()) dst.Store().colInfo[d.col1 + k] = it->second;
-        }
+    for (bool rows : {true, false}) {
+        if (!(rows ? WholeRows(a) : WholeColumns(a))) continue;
+        for (long k = 0; k < (rows ? a.Rows() : a.Columns()); ++k)
+            if (const LineInfo* li = ws.Store().Line(rows, (rows ? a.row1 : a.col1) + k))
+                dst.Store().LineAt(rows, (rows ? d.row1 : d.col1) + k) = *li;
     }
 }
 
