@@ -227,3 +227,40 @@ TEST(SheetStructure, ProtectedSheetRefusesCodeUnlessUserInterfaceOnly) {
 }
 
 } // namespace
+
+TEST(SheetStructure, AnEditCuttingAnArrayFormulaIsRefusedAndOneMovingItWholeKeepsIt) {
+    struct Case {
+        const char* what;
+        void (*edit)(qelxl::Worksheet&);
+        bool refused;
+        const char* top; // where the block's top-left cell is afterwards
+    };
+    const Case cases[] = {
+        {"row inserted inside", [](qelxl::Worksheet& ws) { ws.Rows(3).Insert(); }, true, "B2"},
+        {"row inside deleted", [](qelxl::Worksheet& ws) { ws.Rows(3).Delete(); }, true, "B2"},
+        {"column inserted inside", [](qelxl::Worksheet& ws) { ws.Columns(3).Insert(); }, true, "B2"},
+        {"cells of part of it shifted",
+         [](qelxl::Worksheet& ws) { ws.Range("B1").Insert(qelxl::xlShiftDown); }, true, "B2"},
+        {"row inserted above", [](qelxl::Worksheet& ws) { ws.Rows(1).Insert(); }, false, "B3"},
+        {"column inserted before", [](qelxl::Worksheet& ws) { ws.Columns(1).Insert(); }, false, "C2"},
+        {"row deleted above", [](qelxl::Worksheet& ws) { ws.Rows(1).Delete(); }, false, "B1"},
+        {"cells under all of it shifted",
+         [](qelxl::Worksheet& ws) { ws.Range("B1:C1").Insert(qelxl::xlShiftDown); }, false, "B3"},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        b.ws.Range("A2:A4").SetValues({{1.0}, {2.0}, {3.0}});
+        b.ws.Range("B2:C4").SetFormulaArray("=A2:A4*10");
+        bool refused = false;
+        try {
+            c.edit(b.ws);
+        } catch (const qel::Error& e) {
+            refused = e.Number() == 1004;
+        }
+        EXPECT_EQ(refused, c.refused) << c.what;
+        qelxl::Range top = b.ws.Range(c.top);
+        EXPECT_TRUE(top.HasArray()) << c.what;
+        EXPECT_EQ(top.Value(), Variant(10.0)) << c.what;
+        EXPECT_EQ(top.Offset(2, 1).Value(), Variant(30.0)) << c.what;
+    }
+}

@@ -91,6 +91,7 @@ bool LineEdit::ReadsMovedBand(int fid) const {
 }
 
 void LineEdit::Examine(int fid) {
+    ++engine_.counters.examined;
     FormulaRec& r = engine_.f[fid];
     const int own = r.sheet->Id();
     const Place at = Where(r);
@@ -121,10 +122,12 @@ void LineEdit::Examine(int fid) {
         return b;
     });
     // An area that grew or shrank reads other cells even when the compiled form
-    // stays (one corner absolute, one moving with the formula); cells moved one
-    // by one change their keys in the graph. Their readers re-enter it.
-    if (code != r.code || inputs || (!whole_ && ReadsMovedBand(fid)))
-        changes_.push_back({fid, std::move(code), inputs});
+    // stays (one corner absolute, one moving with the formula). Cells of a band
+    // move one by one: they change their keys in the graph, and what reads
+    // them may now read other contents (an area across the band's edge).
+    // Such readers re-enter the graph.
+    if (!whole_ && ReadsMovedBand(fid)) inputs = true;
+    if (code != r.code || inputs) changes_.push_back({fid, std::move(code), inputs});
 }
 
 void LineEdit::Collect() {
@@ -139,12 +142,12 @@ void LineEdit::Collect() {
     if (whole_) {
         // Formulas near the edit; those reaching further are in the index.
         st_.ForEachOnLines(rows_, std::max(1L, first_ - kReach[axis_]), last_ + kReach[axis_], considerCell);
-        refs.far[axis_].Visit(f, consider);
         refs.movers.Visit(f, consider);
     } else {
         // A band moves cells under formulas anywhere on the sheet.
         st_.ForEach(considerCell);
     }
+    refs.far[axis_].Visit(f, consider); // also other sheets' formulas reading whole lines here
     const LineMap& map = rows_ ? st_.rows : st_.cols;
     for (auto it = refs.fixed[axis_].begin(); it != refs.fixed[axis_].end();) {
         if (map.Logical(it->first) >= first_) it->second.Visit(f, consider);

@@ -28,7 +28,10 @@ std::string SheetObjects::Adjust(const std::string& formula, long row, long col,
 
 void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     // Formula texts first, while their anchors still say where they were written.
+    // On another sheet only a text naming a sheet can concern the edit.
+    auto namesSheet = [](const std::string& f) { return f.find('!') != std::string::npos; };
     for (auto& r : Validation.RuleList()) {
+        if (e.sheet != sheet_ && !namesSheet(r.v.Formula1) && !namesSheet(r.v.Formula2)) continue;
         const Area& o = r.areas.front();
         r.v.Formula1 = Adjust(r.v.Formula1, o.row1, o.col1, e);
         r.v.Formula2 = Adjust(r.v.Formula2, o.row1, o.col1, e);

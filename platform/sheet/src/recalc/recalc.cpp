@@ -29,6 +29,7 @@ void Engine::MarkDirty(int fid) {
 }
 
 void Engine::Evaluate(int fid, bool pull) {
+    ++counters.evaluated;
     if (!evalCtx) evalCtx = std::make_unique<Ctx>(*this);
     Ctx& c = *evalCtx;
     FormulaRec& r = f[fid];

@@ -233,6 +233,9 @@ public:
     size_t OwnCount() const { return cells_.size(); }
     // The last row (or column) that holds a format of its own or a merged area; 0 when none.
     long LastLine(bool rows) const;
+    // The last column whose cell in `row` has a format: its own, its column's,
+    // or a merged area's; 0 when none. Visits that row only.
+    long LastColumnIn(long row) const;
     // The smallest area holding every cell with a format of its own and every
     // merged area; nullopt when there is none.
     std::optional<Area> Extent() const;
