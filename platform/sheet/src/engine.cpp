@@ -8,11 +8,6 @@
 
 namespace qelxl::detail {
 
-SheetStore* Engine::StoreOf(int id) const {
-    Worksheet* ws = SheetOf(id);
-    return ws ? &ws->Store() : nullptr;
-}
-
 bool Engine::AutoCalc() const {
     return book.Parent().Calculation() != xlCalculationManual;
 }

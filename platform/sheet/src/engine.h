@@ -62,7 +62,10 @@ struct Engine {
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;
     }
-    SheetStore* StoreOf(int id) const;
+    SheetStore* StoreOf(int id) const {
+        Worksheet* ws = SheetOf(id);
+        return ws ? &ws->Store() : nullptr;
+    }
     bool AutoCalc() const;
 
     // Cells (engine.cpp).

@@ -5,8 +5,9 @@
 
 #include "qel/sheet/numfmt.h"
 
+#include <qeldist/m_Normal.h>
+
 #include <algorithm>
-#include <boost/math/distributions/normal.hpp>
 #include <cctype>
 #include <cmath>
 #include <unordered_map>
@@ -654,15 +655,16 @@ Val FnHyperlink(Ctx& c, Val* a, int n) {
     return ToText(c, a[0]);
 }
 
-// Normal distribution.
+// Normal distribution, from the distribution library: Cody's integral and
+// Wichura's AS 241 inverse.
 Val FnNormsDist(Ctx& c, Val* a, int) {
     NUM_ARG(z, 0);
-    return Val::Num(boost::math::cdf(boost::math::normal(), z));
+    return Val::Num(qeldist::m_Normal::NormalCDF(z, false));
 }
 Val FnNormsInv(Ctx& c, Val* a, int) {
     NUM_ARG(p, 0);
     if (!(p > 0 && p < 1)) return Val::Err(xlErrNum);
-    return Val::Num(boost::math::quantile(boost::math::normal(), p));
+    return Val::Num(qeldist::m_Normal::NormINV16(p));
 }
 Val FnNormDist(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
@@ -671,15 +673,16 @@ Val FnNormDist(Ctx& c, Val* a, int) {
     Val cum = ToBool(c, a[3]);
     if (cum.IsErr()) return cum;
     if (s <= 0) return Val::Err(xlErrNum);
-    boost::math::normal d(m, s);
-    return Val::Num(cum.n ? boost::math::cdf(d, x) : boost::math::pdf(d, x));
+    if (cum.n) return Val::Num(qeldist::m_Normal::NormalCDF((x - m) / s, false));
+    static const qel::Variant none("none"); // no truncation limits
+    return Val::Num(qeldist::m_Normal::NormalPDF(x, m, s, none, none));
 }
 Val FnNormInv(Ctx& c, Val* a, int) {
     NUM_ARG(p, 0);
     NUM_ARG(m, 1);
     NUM_ARG(s, 2);
     if (!(p > 0 && p < 1) || s <= 0) return Val::Err(xlErrNum);
-    return Val::Num(boost::math::quantile(boost::math::normal(m, s), p));
+    return Finite(m + s * qeldist::m_Normal::NormINV16(p));
 }
 
 constexpr uint32_t kAll = 0xffffffffu;

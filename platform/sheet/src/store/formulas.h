@@ -13,6 +13,15 @@
 namespace qelxl::detail {
 
 struct FormulaRec {
+    // What reading the formula's cell touches comes first, in one place.
+    VT vtype = VT::Number;
+    uint8_t state = 0; // 0 clean, 1 dirty
+    bool alive = false;
+    bool onStack = false;
+    bool circular = false;
+    bool isVolatile = false;
+    double vnum = 0;
+    std::string vtext;
     CodePtr code;
     Worksheet* sheet = nullptr;
     // Where the formula sits, as physical lines of its sheet's store (see
@@ -22,14 +31,6 @@ struct FormulaRec {
     int32_t arows = 0, acols = 0; // array formula block size; 0 for a plain formula
     uint32_t stamp = 0;           // the record's entries in the reference index (graph.h)
     uint32_t mark = 0;            // scratch of one structural edit
-    VT vtype = VT::Number;
-    double vnum = 0;
-    std::string vtext;
-    uint8_t state = 0; // 0 clean, 1 dirty
-    bool alive = false;
-    bool onStack = false;
-    bool circular = false;
-    bool isVolatile = false;
 };
 
 // A formula's cell and its array origin as logical positions.
