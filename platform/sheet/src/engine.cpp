@@ -146,7 +146,7 @@ std::string Engine::GetFormula(Worksheet& ws, long r, long c) {
     case VT::Number:
         return FormatNumber(cell->num);
     case VT::Bool:
-        return cell->num ? "TRUE" : "FALSE";
+        return cell->num != 0 ? "TRUE" : "FALSE";
     case VT::Error:
         return ErrorText(static_cast<int>(cell->num));
     case VT::Text:

@@ -27,8 +27,8 @@ void Engine::SheetDeleted(Worksheet& ws) {
     const uint32_t seen = editMarks;
     std::vector<int> readers;
     SheetRefs& refs = graph.Of(sid);
-    for (auto& fixed : refs.fixed)
-        for (auto& [line, list] : fixed)
+    for (auto* fixed : {&refs.fixed.rows, &refs.fixed.cols})
+        for (auto& [line, list] : *fixed)
             list.Visit(f, [&](int fid) {
                 if (f[fid].mark == seen) return;
                 f[fid].mark = seen;

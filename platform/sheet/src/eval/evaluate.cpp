@@ -21,9 +21,9 @@ ArrVal ArrayConstantValue(Ctx& c, const Code& code, int index) {
     ArrVal v;
     v.rows = a.rows;
     v.cols = a.cols;
-    v.v.reserve(static_cast<size_t>(a.rows * a.cols));
+    v.v.reserve(static_cast<size_t>(a.rows) * static_cast<size_t>(a.cols));
     for (int k = 0; k < a.rows * a.cols; ++k) {
-        const Instr& in = code.arrayElems[static_cast<size_t>(a.first + k)];
+        const Instr& in = code.arrayElems[a.first + k];
         switch (in.op) {
         case OpNum:
             v.v.push_back(Val::Num(code.nums[static_cast<size_t>(in.a)]));

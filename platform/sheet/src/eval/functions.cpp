@@ -314,6 +314,7 @@ Val FnSumProduct(Ctx& c, Val* a, int n) {
         if (shape(a[i]) != shape(a[0])) return Val::Err(xlErrValue);
     }
     ClipWholeLines(c, a, n);
+    arrs.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         arrs.push_back(c.ToArray(a[i]));
     double s = 0;
@@ -641,7 +642,7 @@ Val FnText(Ctx& c, Val* a, int) {
         if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt));
         v = Val::Num(conv.AsDouble());
     }
-    if (v.k == K::Bool) return c.Str(v.n ? "TRUE" : "FALSE");
+    if (v.k == K::Bool) return c.Str(v.n != 0 ? "TRUE" : "FALSE");
     if (v.k == K::Empty) v = Val::Num(0);
     if (fmt.empty()) return c.Str("");
     if (EqualsNoCase(fmt, "General")) return c.Str(FormatNumber(v.n));
@@ -673,7 +674,7 @@ Val FnNormDist(Ctx& c, Val* a, int) {
     Val cum = ToBool(c, a[3]);
     if (cum.IsErr()) return cum;
     if (s <= 0) return Val::Err(xlErrNum);
-    if (cum.n) return Val::Num(qeldist::m_Normal::NormalCDF((x - m) / s, false));
+    if (cum.n != 0) return Val::Num(qeldist::m_Normal::NormalCDF((x - m) / s, false));
     static const qel::Variant none("none"); // no truncation limits
     return Val::Num(qeldist::m_Normal::NormalPDF(x, m, s, none, none));
 }

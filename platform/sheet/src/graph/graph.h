@@ -89,11 +89,17 @@ struct RangeDep {
     int fid;
 };
 
+// One of a thing for rows (axis 0) and one for columns (axis 1).
+template <class T> struct PerAxis {
+    T rows, cols;
+    T& operator[](int axis) { return axis ? cols : rows; }
+};
+
 // What the graph and the index keep for one sheet.
 struct SheetRefs {
     std::vector<RangeDep> rangeDeps;
-    RefList far[2];
-    std::unordered_map<long, RefList> fixed[2]; // by physical line of this sheet
+    PerAxis<RefList> far;
+    PerAxis<std::unordered_map<long, RefList>> fixed; // by physical line of this sheet
     RefList movers;
     RefList positionReaders; // formulas on this sheet calling ROW or COLUMN
     RefList arrays;          // array formula blocks on this sheet, by their top-left record

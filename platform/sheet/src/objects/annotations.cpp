@@ -30,7 +30,7 @@ std::vector<std::string> SplitList(const std::string& s, const std::string& sep)
 
 // ------------------------------------------------------------ comments
 
-Comment::Comment(std::string text) {
+Comment::Comment(const std::string& text) {
     // A new note: hidden, pale yellow, in small Tahoma.
     shape_.Visible = false;
     shape_.Width = 96;

@@ -131,8 +131,7 @@ private:
     long mapped_ = 0;
 };
 
-class SheetStore {
-public:
+struct SheetStore {
     LineMap rows, cols;
     std::vector<std::string> texts;
     std::vector<uint32_t> freeTexts;
