@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -171,6 +172,8 @@ int main(int argc, char** argv) {
         Load(ws, full);
         app.Calculate();
         auto t1 = Clock::now();
+        std::cout << "first_calc_check " << std::setprecision(15) << ws.Cells(25000, 5).Value().AsDouble()
+                  << std::setprecision(6) << "\n";
         app.SetCalculation(qelxl::xlCalculationManual);
         std::vector<double> times;
         double check = 0;

@@ -33,7 +33,8 @@ void AppendRaw(std::string& k, const void* p, size_t n) {
 }
 
 void BuildKey(Code& c) {
-    std::string k;
+    std::string& k = c.key;
+    k.clear();
     for (const auto& in : c.ins) {
         AppendRaw(k, &in.op, 1);
         AppendRaw(k, &in.arr, 1);
@@ -74,7 +75,19 @@ void BuildKey(Code& c) {
         AppendRaw(k, &in.op, 1);
         AppendRaw(k, &in.a, 4);
     }
-    c.key = std::move(k);
+}
+
+// Empties a code, keeping what its tables have allocated.
+void Reset(Code& c) {
+    c.ins.clear();
+    c.arrays.clear();
+    c.arrayElems.clear();
+    c.nums.clear();
+    c.strs.clear();
+    c.refs.clear();
+    c.nameSheets.clear();
+    c.isVolatile = c.usesNames = false;
+    c.key.clear();
 }
 
 } // namespace
@@ -164,32 +177,56 @@ void Classify(Code& c) {
 
 } // namespace
 
-CodePtr Intern(Code&& code) {
-    BuildKey(code);
-    static std::mutex mu;
-    static std::unordered_map<std::string, std::weak_ptr<const Code>> cache;
-    std::lock_guard<std::mutex> lock(mu);
-    auto it = cache.find(code.key);
-    if (it != cache.end())
-        if (auto p = it->second.lock()) return p;
-    if (cache.size() > kInternSweepEvery && cache.size() % kInternSweepEvery == 0) {
-        for (auto j = cache.begin(); j != cache.end();)
-            j = j->second.expired() ? cache.erase(j) : std::next(j);
+namespace {
+
+std::mutex internMutex;
+std::unordered_map<std::string, std::weak_ptr<const Code>> internTable;
+
+// The shared code with `code`'s key, if one lives. Under internMutex.
+CodePtr Interned(const Code& code) {
+    auto it = internTable.find(code.key);
+    if (it == internTable.end()) return nullptr;
+    return it->second.lock();
+}
+
+// Enters `code` (keyed) as the shared one. Under internMutex.
+CodePtr Enter(Code&& code) {
+    if (internTable.size() > kInternSweepEvery && internTable.size() % kInternSweepEvery == 0) {
+        for (auto j = internTable.begin(); j != internTable.end();)
+            j = j->second.expired() ? internTable.erase(j) : std::next(j);
     }
     Classify(code);
     auto p = std::make_shared<const Code>(std::move(code));
-    cache[p->key] = p;
+    internTable[p->key] = p;
     return p;
+}
+
+} // namespace
+
+CodePtr Intern(Code&& code) {
+    BuildKey(code);
+    std::lock_guard<std::mutex> lock(internMutex);
+    if (CodePtr p = Interned(code)) return p;
+    return Enter(std::move(code));
 }
 
 CodePtr Compile(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula) {
     if (!text.empty() && text[0] == '=') text.remove_prefix(1);
     if (text.size() > kMaxFormulaChars && CharCount(text) > kMaxFormulaChars) Refuse();
+    // Most formulas are copies of one another and compile to a code already
+    // shared: they are read into one scratch code per thread, and only a new
+    // form is copied out of it.
+    thread_local Code scratch;
+    Reset(scratch);
     try {
-        return Intern(Parse(text, row, col, ctx, arrayFormula));
+        Parse(text, row, col, ctx, arrayFormula, scratch);
     } catch (const ParseError&) {
         Refuse();
     }
+    BuildKey(scratch);
+    std::lock_guard<std::mutex> lock(internMutex);
+    if (CodePtr p = Interned(scratch)) return p;
+    return Enter(Code(scratch));
 }
 
 CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,

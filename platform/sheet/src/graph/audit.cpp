@@ -14,9 +14,7 @@ namespace qelxl::detail {
 void Engine::AuditGraph() const {
     std::set<std::pair<uint64_t, int>> cells, expectedCells;
     std::set<std::tuple<int, long, long, long, long, int>> areas, expectedAreas;
-    for (const auto& [key, readers] : graph.cellDeps)
-        for (int fid : readers)
-            cells.insert({key, fid});
+    graph.cellDeps.ForEachEntry([&](uint64_t key, int fid) { cells.insert({key, fid}); });
     for (size_t s = 0; s < graph.sheets.size(); ++s)
         for (const RangeDep& d : graph.sheets[s].rangeDeps)
             areas.insert({static_cast<int>(s), d.a.row1, d.a.col1, d.a.row2, d.a.col2, d.fid});

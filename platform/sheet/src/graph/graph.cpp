@@ -40,8 +40,7 @@ void Engine::AddDeps(int fid) {
         for (long r = a.row1; r <= a.row2; ++r) {
             long pr = st ? st->rows.Phys(r) : r;
             for (long c = a.col1; c <= a.col2; ++c) {
-                auto& v = graph.cellDeps[CellKey(sheet, pr, st ? st->cols.Phys(c) : c)];
-                if (v.empty() || v.back() != fid) v.push_back(fid);
+                graph.cellDeps.Add(CellKey(sheet, pr, st ? st->cols.Phys(c) : c), fid);
             }
         }
     });
@@ -61,11 +60,7 @@ void Engine::RemoveDeps(int fid) {
         for (long r = a.row1; r <= a.row2; ++r) {
             long pr = st ? st->rows.Phys(r) : r;
             for (long c = a.col1; c <= a.col2; ++c) {
-                auto it = graph.cellDeps.find(CellKey(sheet, pr, st ? st->cols.Phys(c) : c));
-                if (it == graph.cellDeps.end()) continue;
-                auto& v = it->second;
-                v.erase(std::remove(v.begin(), v.end(), fid), v.end());
-                if (v.empty()) graph.cellDeps.erase(it);
+                graph.cellDeps.Remove(CellKey(sheet, pr, st ? st->cols.Phys(c) : c), fid);
             }
         }
     });
@@ -73,7 +68,7 @@ void Engine::RemoveDeps(int fid) {
 }
 
 void Engine::RebuildDeps() {
-    graph.cellDeps.clear();
+    graph.cellDeps.Clear();
     graph.sheets.clear();
     graph.volatiles.clear();
     graph.nameUsers = RefList{};
@@ -99,15 +94,9 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
     }
     const uint32_t seen = visitMark;
     std::vector<int> post;
-    struct Frame {
-        int fid;
-        std::vector<int> kids;
-        size_t next = 0;
-    };
-    // The formulas reading the cell at physical (pr, pc) of `sheet`.
+    // The readers of the cell at physical (pr, pc) of `sheet`, appended to `out`.
     auto dependents = [&](int sheet, long pr, long pc, std::vector<int>& out) {
-        auto it = graph.cellDeps.find(CellKey(sheet, pr, pc));
-        if (it != graph.cellDeps.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+        graph.cellDeps.ForEach(CellKey(sheet, pr, pc), [&](int fid) { out.push_back(fid); });
         const SheetRefs* sr = graph.Find(sheet);
         if (!sr || sr->rangeDeps.empty()) return;
         const SheetStore* st = StoreOf(sheet);
@@ -115,24 +104,32 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
         for (const RangeDep& d : sr->rangeDeps)
             if (r >= d.a.row1 && r <= d.a.row2 && c >= d.a.col1 && c <= d.a.col2) out.push_back(d.fid);
     };
+    // The frames of the walk share one list of pending readers: a frame's
+    // readers are those from its `begin` to the next frame's.
+    struct Frame {
+        int fid;
+        size_t begin, next;
+    };
     std::vector<Frame> stack;
+    std::vector<int> kids;
+    auto push = [&](int fid) {
+        mark[fid] = seen;
+        size_t begin = kids.size();
+        dependents(f[fid].sheet->Id(), f[fid].prow, f[fid].pcol, kids);
+        stack.push_back(Frame{fid, begin, begin});
+    };
     auto visit = [&](int root) {
         if (mark[root] == seen) return;
-        mark[root] = seen;
-        stack.push_back(Frame{root, {}, 0});
-        const FormulaRec& rr = f[root];
-        dependents(rr.sheet->Id(), rr.prow, rr.pcol, stack.back().kids);
+        push(root);
         while (!stack.empty()) {
             Frame& fr = stack.back();
-            if (fr.next < fr.kids.size()) {
-                int k = fr.kids[fr.next++];
-                if (!f[k].alive || mark[k] == seen) continue;
-                mark[k] = seen;
-                Frame nf{k, {}, 0};
-                dependents(f[k].sheet->Id(), f[k].prow, f[k].pcol, nf.kids);
-                stack.push_back(std::move(nf));
+            size_t end = kids.size();
+            if (fr.next < end) {
+                int k = kids[fr.next++];
+                if (f[k].alive && mark[k] != seen) push(k);
             } else {
                 post.push_back(fr.fid);
+                kids.resize(fr.begin);
                 stack.pop_back();
             }
         }
@@ -154,19 +151,17 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
         const SheetStore* st = StoreOf(sheet);
         if (!st) continue;
         if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <=
-            static_cast<double>(graph.cellDeps.size())) {
+            static_cast<double>(graph.cellDeps.Keys())) {
             for (long r = a.row1; r <= a.row2; ++r)
                 for (long c = a.col1; c <= a.col2; ++c)
-                    if (auto it = graph.cellDeps.find(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)));
-                        it != graph.cellDeps.end())
-                        roots.insert(roots.end(), it->second.begin(), it->second.end());
+                    graph.cellDeps.ForEach(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)),
+                                           [&](int fid) { roots.push_back(fid); });
         } else {
-            for (const auto& [key, readers] : graph.cellDeps) {
-                if (KeySheet(key) != sheet) continue;
+            graph.cellDeps.ForEachEntry([&](uint64_t key, int fid) {
+                if (KeySheet(key) != sheet) return;
                 long r = st->rows.Logical(KeyRow(key)), c = st->cols.Logical(KeyCol(key));
-                if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2)
-                    roots.insert(roots.end(), readers.begin(), readers.end());
-            }
+                if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) roots.push_back(fid);
+            });
         }
         if (const SheetRefs* sr = graph.Find(sheet))
             for (const RangeDep& d : sr->rangeDeps)

@@ -29,6 +29,7 @@
 // and they are dropped when next met.
 #pragma once
 
+#include "graph/readers.h"
 #include "store/formulas.h"
 #include "store/store.h"
 
@@ -106,7 +107,7 @@ struct SheetRefs {
 };
 
 struct DepGraph {
-    std::unordered_map<uint64_t, std::vector<int>> cellDeps;
+    CellReaders cellDeps;
     std::deque<SheetRefs> sheets; // by sheet id; growing keeps references to the others
     std::vector<int> volatiles;
     RefList nameUsers; // formulas using defined names
