@@ -2,8 +2,8 @@
 """LibreOffice importing and calculating the benchmark's 100,000 formulas.
 
 Writes the model sheet_bench wrote (full.tsv) as a flat OpenDocument
-spreadsheet without cached results, starts LibreOffice headless with a
-profile of its own, and times, in the running office, loading the file and
+spreadsheet without cached results, starts LibreOffice (with a profile of its
+own) through its officehelper module, and times, in the running office, loading the file and
 calculating every formula (the office's own start-up is not counted). Prints
 "lo_build_and_first_calc_ms <median of the runs>" and the check value
 (cell E25000) as sheet_bench does. Needs LibreOffice Calc and python3-uno;
@@ -69,23 +69,15 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     fods = os.path.join(models, "full.fods")
     write_fods(os.path.join(models, "full.tsv"), fods)
-    profile = tempfile.mkdtemp(prefix="qel-lo-profile-")
-    pipe = "qel_sheet_bench_%d" % os.getpid()
-    office = subprocess.Popen(["soffice", "--headless", "--invisible", "--norestore", "--nologo",
-                               "-env:UserInstallation=file://" + profile,
-                               "--accept=pipe,name=%s;urp;" % pipe],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The office keeps its profile under a home of its own, not the user's.
+    home = tempfile.mkdtemp(prefix="qel-lo-home-")
+    os.environ["HOME"] = home
+    os.environ.setdefault("UNO_PATH", os.path.dirname(os.path.realpath(shutil.which("soffice"))))
+    sys.path.append(os.environ["UNO_PATH"])
+    import officehelper  # LibreOffice's own start-and-connect helper
+
     try:
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        for _ in range(120):
-            try:
-                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-                break
-            except Exception:
-                time.sleep(0.5)
-        else:
-            sys.exit("lo_bench: LibreOffice did not start")
+        ctx = officehelper.bootstrap()
         desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
         hidden = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
         hidden.Name, hidden.Value = "Hidden", True
@@ -107,11 +99,7 @@ def main():
         except Exception:
             pass  # the office ends while answering
     finally:
-        try:
-            office.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            office.kill()
-        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

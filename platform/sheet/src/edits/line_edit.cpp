@@ -187,48 +187,33 @@ void LineEdit::Unhook() {
         if (engine_.f[fid].alive && engine_.f[fid].mark != unhooked) engine_.RemoveDeps(fid);
 }
 
-void LineEdit::MoveBand() {
-    FormulaTable& f = engine_.f;
-    const long used = st_.Used(rows_);
-    const long crossLast = std::min(e_.bandLast, st_.Used(!rows_));
-    const long limit = rows_ ? kMaxRows : kMaxColumns;
-    auto cellAt = [&](long line, long cross) {
-        return rows_ ? st_.Find(line, cross) : st_.Find(cross, line);
-    };
-    auto drop = [&](long line, long cross) {
-        if (Cell* cell = cellAt(line, cross)) {
-            if (cell->type == VT::Text) st_.FreeText(cell->aux);
-            *cell = Cell{};
-        }
-    };
-    auto move = [&](long line, long cross, long to) {
-        Cell* src = cellAt(line, cross);
-        if (!src || !src->Used()) return;
-        Cell cell = *src;
-        *src = Cell{};
-        long r = rows_ ? to : cross, c = rows_ ? cross : to;
-        st_.At(r, c) = cell;
-        if (cell.type != VT::Formula) return;
-        FormulaRec& rec = f[cell.aux];
-        Place p = Where(rec);
-        // The whole block of an array formula moves (a cut one was refused).
-        long orow = p.orow, ocol = p.ocol;
-        MovePoint(orow, ocol, e_);
-        rec.prow = static_cast<int32_t>(st_.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st_.cols.Phys(c));
-        rec.porow = static_cast<int32_t>(st_.rows.Phys(orow)),
-        rec.pocol = static_cast<int32_t>(st_.cols.Phys(ocol));
-    };
-    for (long cross = e_.bandFirst; cross <= crossLast; ++cross) {
-        if (e_.count > 0) {
-            for (long line = used; line >= first_; --line)
-                line + e_.count <= limit ? move(line, cross, line + e_.count) : drop(line, cross);
-        } else {
-            for (long line = first_; line <= std::min(last_, used); ++line)
-                drop(line, cross);
-            for (long line = last_ + 1; line <= used; ++line)
-                move(line, cross, line + e_.count);
-        }
+Cell* LineEdit::CellAt(long line, long cross) {
+    return rows_ ? st_.Find(line, cross) : st_.Find(cross, line);
+}
+
+void LineEdit::DropCell(long line, long cross) {
+    if (Cell* cell = CellAt(line, cross)) {
+        if (cell->type == VT::Text) st_.FreeText(cell->aux);
+        *cell = Cell{};
     }
+}
+
+void LineEdit::MoveCell(long line, long cross, long to) {
+    Cell* src = CellAt(line, cross);
+    if (!src || !src->Used()) return;
+    Cell cell = *src;
+    *src = Cell{};
+    long r = rows_ ? to : cross, c = rows_ ? cross : to;
+    st_.At(r, c) = cell;
+    if (cell.type != VT::Formula) return;
+    FormulaRec& rec = engine_.f[cell.aux];
+    Place p = Where(rec);
+    // The whole block of an array formula moves (a cut one was refused).
+    long orow = p.orow, ocol = p.ocol;
+    MovePoint(orow, ocol, e_);
+    rec.prow = static_cast<int32_t>(st_.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st_.cols.Phys(c));
+    rec.porow = static_cast<int32_t>(st_.rows.Phys(orow)),
+    rec.pocol = static_cast<int32_t>(st_.cols.Phys(ocol));
 }
 
 void LineEdit::AdjustAreas() {

@@ -21,6 +21,7 @@
 
 #include "engine.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qelxl::detail {
@@ -29,14 +30,31 @@ class LineEdit {
 public:
     LineEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e);
 
+    // The steps in order, `change` (step 4) in the middle.
+    template <class F> void Run(F&& change) {
+        RefuseSplits();
+        Collect();
+        Unhook();
+        change();
+        Rehook();
+        Follow();
+    }
+
     void RefuseSplits() const;
     // For an insert: lines pushed past the sheet's last line must hold no
     // values; attributes there are dropped.
     void RefusePushOff();
     void Collect();
     void Unhook();
-    // Step 4 for a band of lines: the cells after the edit move (deleted ones go).
-    void MoveBand();
+    // Step 4 for a band of lines, cell by cell (lines along the edit's axis,
+    // `cross` on the other): a cell moves to line `to`, or goes. The band's
+    // lines that hold cells are BandFirst()..BandLast() across and up to
+    // UsedLines() along.
+    void MoveCell(long line, long cross, long to);
+    void DropCell(long line, long cross);
+    long BandFirst() const { return e_.bandFirst; }
+    long BandLast() const { return std::min(e_.bandLast, st_.Used(!rows_)); }
+    long UsedLines() const { return st_.Used(rows_); }
     void Rehook();
     void Follow();
 
@@ -52,6 +70,7 @@ private:
         CodePtr code;
         bool inputs; // what it reads changed (an area grew, shrank or went)
     };
+    Cell* CellAt(long line, long cross);
     void Consider(int fid);
     void Examine(int fid);
     bool ReadsMovedBand(int fid) const;

@@ -147,7 +147,9 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
     // Changed blocks: the readers of their cells (looked up cell by cell, or
     // through every key when the block has more cells than the graph has
     // keys) and the large areas that meet them.
-    for (const auto& [sheet, a] : areas) {
+    for (const auto& changed : areas) {
+        const int sheet = changed.first;
+        const Area& a = changed.second;
         const SheetStore* st = StoreOf(sheet);
         if (!st) continue;
         if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <=
