@@ -96,7 +96,6 @@ struct Engine {
         RemoveDeps(fid);
         Unregister(fid);
     }
-    void RebuildDeps();
     // Aborts, saying why, when the graph differs from one built afresh (graph/audit.cpp).
     void AuditGraph() const;
     std::vector<int> AffectedOrder(const std::vector<uint64_t>& sources,

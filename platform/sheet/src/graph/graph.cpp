@@ -67,20 +67,6 @@ void Engine::RemoveDeps(int fid) {
     ++graph.generation;
 }
 
-void Engine::RebuildDeps() {
-    graph.cellDeps.Clear();
-    graph.sheets.clear();
-    graph.volatiles.clear();
-    graph.nameUsers = RefList{};
-    for (size_t i = 0; i < f.size(); ++i)
-        if (f[i].alive) {
-            Hook(static_cast<int>(i));
-            if (f[i].isVolatile) graph.volatiles.push_back(static_cast<int>(i));
-        }
-    ++graph.generation;
-    graph.orderCache.clear();
-}
-
 std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
                                        const std::vector<std::pair<int, Area>>& areas) {
     // Depth-first over dependents; the reverse post-order is a calculation order.
