@@ -54,10 +54,10 @@ struct Engine {
     uint32_t visitMark = 0;
     // What the work cost, counted since the caller last cleared it: formulas a
     // structural edit examined, formulas calculated.
-    struct Counters {
+    struct Costs {
         uint64_t examined = 0;
         uint64_t evaluated = 0;
-    } counters;
+    } costs;
 
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;

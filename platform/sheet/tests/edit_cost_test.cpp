@@ -34,10 +34,10 @@ struct Cost {
 template <class F> Cost Measure(sheettest::Book& b, F edit) {
     qelxl::detail::Engine& e = b.book.GetEngine();
     b.app.Calculate();
-    e.counters = {};
+    e.costs = {};
     edit();
     b.app.Calculate();
-    return {e.counters.examined, e.counters.evaluated};
+    return {e.costs.examined, e.costs.evaluated};
 }
 
 struct EditCase {

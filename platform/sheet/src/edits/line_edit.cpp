@@ -91,7 +91,7 @@ bool LineEdit::ReadsMovedBand(int fid) const {
 }
 
 void LineEdit::Examine(int fid) {
-    ++engine_.counters.examined;
+    ++engine_.costs.examined;
     FormulaRec& r = engine_.f[fid];
     const int own = r.sheet->Id();
     const Place at = Where(r);

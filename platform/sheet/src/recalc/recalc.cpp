@@ -29,7 +29,7 @@ void Engine::MarkDirty(int fid) {
 }
 
 void Engine::Evaluate(int fid, bool pull) {
-    ++counters.evaluated;
+    ++costs.evaluated;
     if (!evalCtx) evalCtx = std::make_unique<Ctx>(*this);
     Ctx& c = *evalCtx;
     FormulaRec& r = f[fid];
