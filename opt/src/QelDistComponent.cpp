@@ -17,6 +17,8 @@ public:
     void distType(const std::string& name) override { d_.distType(name); }
     void param1(double v) override { d_.param1(qeldist::ParamValue(v)); }
     void param2(double v) override { d_.param2(qeldist::ParamValue(v)); }
+    void param3(double v) override { d_.param3(qeldist::ParamValue(v)); }
+    void param4(double v) override { d_.param4(qeldist::ParamValue(v)); }
     qel::Variant ltl() const override { return PlainValue(d_.ltl()); }
     qel::Variant utl() const override { return PlainValue(d_.utl()); }
     void ltl(const std::string& text) override { d_.ltl(qeldist::ParamValue(text)); }

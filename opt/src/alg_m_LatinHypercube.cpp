@@ -1,8 +1,8 @@
 #include "qelopt3/alg_m_LatinHypercube.h"
 
 #include "qelopt3/alg_m_MersenneTwister.h"
-#include "qelopt3/alg_m_Sorting.h"
 #include "qelopt3/alg_m_Util.h"
+#include "rank_order.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
@@ -91,19 +91,10 @@ void CreateInputMatrix(Matrix& X, const Matrix& C, bool useLHS, bool useCorrelat
                         "qelopt3");
             return;
         }
+        // Steps 8 and 9: S = X, X = S * U, then each column of X takes S's values
+        // of that column in the rank order of the mixed column.
         trail.Step(8);
-        Matrix S;
-        CopyMatrix(X, S);
-        MultiplyMatrices(S, U, X);
-        trail.Step(9);
-        // Each column of X takes the sample's own values of that column in the
-        // rank order of the mixed column; whole rows travel through the sorts.
-        for (long j = k; j >= 1; --j) {
-            alg_m_Sorting::QuickSortCol(X, 1, n, j, false);
-            alg_m_Sorting::QuickSortCol(S, 1, n, j, true);
-            for (long i = 1; i <= n; ++i)
-                X(i, j) = S(i, j);
-        }
+        MixAndInduceRankOrder(X, U);
     } catch (...) {
         trail.PassOn();
     }
@@ -341,16 +332,17 @@ void MultiplyMatrices(const Matrix& A, const Matrix& B, Matrix& C) {
     const long m = alg_m_Util::ArraySize(B, 2);
     Matrix R(n, m);
     if (k > 0 && m > 0) {
-        // ProductElement's sum, term by term in the same order, on raw rows.
+        // ProductElement's sum, term by term in the same order, for a whole
+        // row at once: each entry of r still adds its terms for l = 0, 1, ...
         const double* b = B.RowData(1);
         for (long i = 1; i <= n; ++i) {
             const double* a = A.RowData(i);
             double* r = R.RowData(i);
-            for (long j = 0; j < m; ++j) {
-                double sum = 0.0;
-                for (long l = 0; l < k; ++l)
-                    sum += a[l] * b[l * m + j];
-                r[j] = sum;
+            for (long l = 0; l < k; ++l) {
+                const double al = a[l];
+                const double* bl = b + l * m;
+                for (long j = 0; j < m; ++j)
+                    r[j] += al * bl[j];
             }
         }
     }

@@ -118,6 +118,18 @@ struct YsKeys {
     long Bound() const { return a.Dim(3); }
 };
 
+// Keys and their positions in two plain arrays; one-based like the others.
+struct IndexKeys {
+    std::vector<double>& keys;
+    std::vector<long>& index;
+    double Key(long i) const { return keys[static_cast<std::size_t>(i - 1)]; }
+    void Swap(long a, long b) const {
+        std::swap(keys[static_cast<std::size_t>(a - 1)], keys[static_cast<std::size_t>(b - 1)]);
+        std::swap(index[static_cast<std::size_t>(a - 1)], index[static_cast<std::size_t>(b - 1)]);
+    }
+    long Bound() const { return static_cast<long>(keys.size()); }
+};
+
 bool AllEqualYs(const YsKeys& s, long lo, long hi) {
     double k = s.Key(lo);
     for (long i = lo + 1; i <= hi; ++i)
@@ -181,6 +193,11 @@ void QuickSortCol(Matrix& arr, long lo, long hi, long col, bool keyOnly) {
 void QuickSortRow(Matrix& arr, long lo, long hi, long row, bool keyOnly) {
     RowKeys s{arr, row, keyOnly};
     QuickSort(s, lo, hi);
+}
+
+void QuickSortIndex(std::vector<double>& keys, std::vector<long>& index) {
+    IndexKeys s{keys, index};
+    QuickSort(s, 1, s.Bound());
 }
 
 void QuickSortYs(Array3& arr, long lo, long hi, long y, bool keyOnly) {

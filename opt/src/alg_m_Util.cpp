@@ -1,28 +1,24 @@
 #include "qelopt3/alg_m_Util.h"
 
+#include "qelopt3/forms.h"
+
 #include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/trail.h"
 
 namespace qelopt3 {
 
-namespace {
-Application* libraryApp = nullptr;
-}
-
-void SetLibraryApplication(Application* app) {
-    libraryApp = app;
-}
-Application* LibraryApplication() {
-    return libraryApp;
+LibraryValues& Library() {
+    static LibraryValues values;
+    return values;
 }
 
 namespace alg_m_Util {
 
 std::string ExcelVersionText() {
     try {
-        if (!libraryApp) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        return libraryApp->Version();
+        if (!Library().xl) qel::RaiseRuntime(qel::vb::ObjectNotSet);
+        return Library().xl->Version();
     } catch (...) {
         return "Unknown";
     }
@@ -30,8 +26,8 @@ std::string ExcelVersionText() {
 
 std::string WindowsVersionText() {
     try {
-        if (!libraryApp) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        return libraryApp->OperatingSystem();
+        if (!Library().xl) qel::RaiseRuntime(qel::vb::ObjectNotSet);
+        return Library().xl->OperatingSystem();
     } catch (...) {
         return "Unknown";
     }
@@ -50,6 +46,23 @@ bool IsRange(const Field& v) {
     });
 }
 
+std::string DecimalSeparator() {
+    std::string separator = ".";
+    qel::ResumeNext([&] {
+        if (Library().xl) separator = Library().xl->DecimalSeparator();
+    });
+    return separator.empty() ? "." : separator;
+}
+
+std::string LocalNumberText(double d) {
+    std::string text = qel::NumberToString(d);
+    const std::string separator = DecimalSeparator();
+    if (separator == ".") return text;
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) text.replace(point, 1, separator);
+    return text;
+}
+
 bool IsNumericValue(const qel::Variant& v) {
     return !v.IsError() && qel::IsNumeric(v);
 }
@@ -57,7 +70,9 @@ bool IsNumericValue(const qel::Variant& v) {
 bool IsErrorValue(Range& cell) {
     try {
         if (cell.Count() != 1) return true;
-        qel::CStr(cell.Value());
+        const qel::Variant v = cell.Value();
+        if (v.IsDouble()) return false; // a number always reads as text
+        qel::CStr(v);
         return false;
     } catch (...) {
         return true; // a cell that cannot be read as text holds an error value
@@ -89,11 +104,11 @@ void CheckCell(Range& cell, std::string& callerName, bool allowEmpty, bool rejec
 } // namespace alg_m_Util
 
 std::string ErrorFormText(const qel::Error& e) {
-    return "Error " + std::to_string(e.Number()) + ":  " + e.Description() + "\n" + e.Source();
+    return "Error " + std::to_string(e.Number()) + ":  " + e.Description() + "\r\n" + e.Source();
 }
 
 void ShowErrorForm(const qel::Error& e) {
-    qel::MsgBox(ErrorFormText(e), qel::vbOKOnly | qel::vbCritical, "Ombrel");
+    CurrentWindows().alg_f_Error().Initialize(ErrorFormText(e));
 }
 
 void Message(const std::string& prompt, const std::string& title) {

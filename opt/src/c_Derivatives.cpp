@@ -75,9 +75,9 @@ qel::Variant c_Derivatives::max(const qel::Variant& num1, const qel::Variant& nu
 
 void c_Derivatives::Recalculate(Application& app, const std::string& beforeMacro,
                                 const std::string& afterMacro) {
-    if (!beforeMacro.empty()) app.Run(beforeMacro);
+    if (!beforeMacro.empty()) app.Run(beforeMacro, {});
     app.Calculate();
-    if (!afterMacro.empty()) app.Run(afterMacro);
+    if (!afterMacro.empty()) app.Run(afterMacro, {});
 }
 
 double c_Derivatives::FiniteDiff(short order, const RangePtr& x, const RangePtr& y, double step,

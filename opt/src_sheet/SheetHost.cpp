@@ -8,13 +8,78 @@ namespace qelopt3 {
 
 namespace {
 
+qelxl::Worksheet& Usable(qelxl::Worksheet* ws) {
+    if (!ws || ws->Deleted() || ws->Parent().Closed()) qel::RaiseRuntime(qel::vb::ObjectNotSet);
+    return *ws;
+}
+
+class SheetWorksheet : public Worksheet {
+public:
+    explicit SheetWorksheet(qelxl::Worksheet& ws) : ws_(&ws) {}
+    std::string Name() override { return Usable(ws_).GetName(); }
+    void SetName(const std::string& name) override { Usable(ws_).SetName(name); }
+    void SetCellValue(long row, long column, const qel::Variant& value) override {
+        Usable(ws_).Cells(row, column).SetValue(value);
+    }
+    void Activate() override { Usable(ws_).Activate(); }
+    void Delete() override { Usable(ws_).Delete(); }
+
+private:
+    qelxl::Worksheet* ws_;
+};
+
+class SheetWorkbook : public Workbook {
+public:
+    explicit SheetWorkbook(qelxl::Workbook& wb) : wb_(&wb) {}
+    std::string Name() override { return Book().GetName(); }
+    long SheetCount() override { return Book().Sheets().Count(); }
+    WorksheetPtr Sheet(long index) override {
+        return std::make_shared<SheetWorksheet>(Book().Sheets().Item(index));
+    }
+    WorksheetPtr Sheet(const std::string& name) override {
+        return std::make_shared<SheetWorksheet>(Book().Sheets().Item(name));
+    }
+    WorksheetPtr AddWorksheetAtEnd() override {
+        qelxl::Worksheets& sheets = Book().Worksheets();
+        return std::make_shared<SheetWorksheet>(sheets.Add(nullptr, &sheets.Item(sheets.Count())));
+    }
+
+private:
+    qelxl::Workbook& Book() {
+        if (wb_->Closed()) qel::RaiseRuntime(qel::vb::ObjectNotSet);
+        return *wb_;
+    }
+    qelxl::Workbook* wb_;
+};
+
 class SheetApplication : public Application {
 public:
     explicit SheetApplication(qelxl::Application& app) : app_(app) {}
     void Calculate() override { app_.Calculate(); }
-    void Run(const std::string& macro) override { app_.Run(macro); }
+    qel::Variant Run(const std::string& macro, const qel::MacroArgs& args) override { return app_.Run(macro, args); }
     std::string Version() override { return app_.Version(); }
     std::string OperatingSystem() override { return app_.OperatingSystem(); }
+    std::string DecimalSeparator() override { return qel::CStr(app_.International(qelxl::xlDecimalSeparator)); }
+
+    void SetStatusBar(const qel::Variant& value) override { app_.SetStatusBar(value); }
+    bool ScreenUpdating() override { return app_.ScreenUpdating(); }
+    void SetScreenUpdating(bool on) override { app_.SetScreenUpdating(on); }
+    long Calculation() override { return app_.Calculation(); }
+    void SetCalculation(long mode) override { app_.SetCalculation(mode); }
+    bool EnableEvents() override { return app_.EnableEvents(); }
+    void SetEnableEvents(bool on) override { app_.SetEnableEvents(on); }
+    bool DisplayAlerts() override { return app_.DisplayAlerts(); }
+    void SetDisplayAlerts(bool on) override { app_.SetDisplayAlerts(on); }
+
+    WorkbookPtr Workbooks(const std::string& name) override {
+        return std::make_shared<SheetWorkbook>(app_.Workbooks().Item(name));
+    }
+    WorkbookPtr ActiveWorkbook() override { return std::make_shared<SheetWorkbook>(app_.ActiveWorkbook()); }
+    WorkbookPtr AddWorkbook() override {
+        qelxl::Workbook& wb = app_.Workbooks().Add();
+        wb.Activate();
+        return std::make_shared<SheetWorkbook>(wb);
+    }
 
 private:
     qelxl::Application& app_;
@@ -56,6 +121,10 @@ private:
 
 RangePtr SheetRange(const qelxl::Range& range) {
     return std::make_shared<SheetCell>(range);
+}
+
+std::shared_ptr<Application> SheetApp(qelxl::Application& app) {
+    return std::make_shared<SheetApplication>(app);
 }
 
 } // namespace qelopt3

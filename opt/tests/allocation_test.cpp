@@ -1,4 +1,5 @@
 #include "qelopt3/c_al_Allocation.h"
+#include "test_util.h"
 
 #include "qel/msgbox.h"
 
@@ -152,12 +153,13 @@ TEST(EstimRespStDev, RefusalsTable) {
 
 TEST(EstimRespStDev, BadLimitTextGoesToErrorForm) {
     qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
     c_al_Allocation al;
     EXPECT_EQ(al.EstimRespStDev(7, 0.01, "", "ten"), 0.0);
-    ASSERT_EQ(script.Count(), 1u);
-    EXPECT_EQ(script.Last().request.prompt.rfind("Error 13:  Type mismatch\n", 0), 0u);
-    EXPECT_NE(script.Last().request.prompt.find("\r\nin qelopt3.c_al_Allocation.EstimRespStDev at line"),
-              std::string::npos);
+    EXPECT_EQ(script.Count(), 0u);
+    ASSERT_EQ(errors.Count(), 1);
+    EXPECT_EQ(errors.Text().rfind("Error 13:  Type mismatch\r\n", 0), 0u);
+    EXPECT_NE(errors.Text().find("\r\nin qelopt3.c_al_Allocation.EstimRespStDev at line"), std::string::npos);
 }
 
 TEST(Allocation, ArraysGrowOnWrite) {

@@ -1,6 +1,7 @@
 #include "fake_host.h"
 #include "qelopt3/c_Derivatives.h"
 #include "qelopt3/c_sa_Analysis.h"
+#include "test_util.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
@@ -216,16 +217,18 @@ TEST(SensitivityAnalysis, FailingModelRestoresInputAndShowsErrorForm) {
         if (qel::CDbl(x->Value()) > 2.1) qel::Raise(1004, "Book1", "Model refused");
     };
     qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
     c_sa_Analysis sa;
     Array1<RangePtr> xs(1);
     xs(1) = x;
     Array1<double> d1, d2;
     sa.CalcDerivatives(xs, y, d1, d2, "Before", "");
-    ASSERT_EQ(script.Count(), 1u);
-    const std::string& text = script.Last().request.prompt;
+    EXPECT_EQ(script.Count(), 0u);
+    ASSERT_EQ(errors.Count(), 1);
+    const std::string text = errors.Text();
     EXPECT_EQ(
         text.rfind(
-            "Error 1004:  Model refused. Y (cell $B$1) = 4, X (cell $A$1) = 2\nCalcDerivatives: factor 1\n",
+            "Error 1004:  Model refused. Y (cell $B$1) = 4, X (cell $A$1) = 2\nCalcDerivatives: factor 1\r\n",
             0),
         0u)
         << text;

@@ -22,6 +22,8 @@ public:
     void distType(const std::string& n) override { type_ = n; }
     void param1(double v) override { lo_ = v; }
     void param2(double v) override { hi_ = v; }
+    void param3(double) override {}
+    void param4(double) override {}
     qel::Variant ltl() const override { return ltl_; }
     qel::Variant utl() const override { return utl_; }
     void ltl(const std::string& t) override { ltl_ = t; }

@@ -1,5 +1,6 @@
 #include "qelopt3/alg_m_LatinHypercube.h"
 #include "qelopt3/alg_m_MersenneTwister.h"
+#include "qelopt3/alg_m_Sorting.h"
 #include "test_util.h"
 
 #include "qel/msgbox.h"
@@ -104,6 +105,99 @@ TEST(LatinHypercube, MatchesIndependentReferenceBatches) {
                 << current << " row " << i << " input " << j;
     }
     EXPECT_EQ(cases, 3);
+}
+
+// The rank rearrangement as first built: the rows of X sorted by column j with
+// whole rows moving, S's column j sorted by itself, then copied over.
+Matrix RowSortingRearrangement(const Matrix& sample, const Matrix& C) {
+    Matrix U, X, S = sample;
+    if (Cholesky(C, U) != CHOL_OK) return sample;
+    MultiplyMatrices(S, U, X);
+    for (long j = X.Cols(); j >= 1; --j) {
+        alg_m_Sorting::QuickSortCol(X, 1, X.Rows(), j, false);
+        alg_m_Sorting::QuickSortCol(S, 1, S.Rows(), j, true);
+        for (long i = 1; i <= X.Rows(); ++i)
+            X(i, j) = S(i, j);
+    }
+    return X;
+}
+
+// The sampler places each column once through permutations instead of moving
+// rows through k sorts; every batch must come out the same.
+TEST(LatinHypercube, PermutationsGiveTheRowSortsBatchesBitForBit) {
+    Matrix identity(4, 4);
+    for (long i = 1; i <= 4; ++i)
+        identity(i, i) = 1;
+    struct Shape {
+        long n;
+        Matrix C;
+        bool lhs;
+        int seeds;
+    } shapes[] = {{1000, Target(), true, 150}, {1000, Chain(), false, 150}, {10000, Target(), false, 25},
+                  {257, identity, true, 60},  {1, Target(), true, 5},        {2, Chain(), true, 5}};
+    long compared = 0;
+    for (const Shape& sh : shapes) {
+        for (int s = 1; s <= sh.seeds; ++s) {
+            const std::int32_t seed = 1000 + s;
+            const Matrix sample = Sample(sh.n, sh.C.Rows(), sh.C, sh.lhs, false, seed);
+            const Matrix fast = Sample(sh.n, sh.C.Rows(), sh.C, sh.lhs, true, seed);
+            ASSERT_EQ(fast, RowSortingRearrangement(sample, sh.C)) << "n " << sh.n << " seed " << seed;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 395);
+}
+
+// Samples full of ties (a few distinct values per column): tied mixed rows end
+// where the row sorts put them.
+TEST(LatinHypercube, TiedRowsLandWhereTheRowSortsPutThem) {
+    alg_m_MersenneTwister::SeedRandom(31);
+    Matrix U;
+    ASSERT_EQ(Cholesky(Target(), U), CHOL_OK);
+    for (long n : {3L, 50L, 400L}) {
+        for (long distinct : {1L, 2L, 4L, 30L}) {
+            Matrix S(n, 4);
+            for (long i = 1; i <= n; ++i)
+                for (long j = 1; j <= 4; ++j)
+                    S(i, j) = static_cast<double>(RandomInteger(1, distinct)) / 8;
+            for (const Matrix& factor : {U, Matrix(4, 4)}) {
+                Matrix X;
+                MultiplyMatrices(S, factor, X);
+                Matrix reference = X, sorted = S;
+                for (long j = 4; j >= 1; --j) {
+                    alg_m_Sorting::QuickSortCol(reference, 1, n, j, false);
+                    alg_m_Sorting::QuickSortCol(sorted, 1, n, j, true);
+                    for (long i = 1; i <= n; ++i)
+                        reference(i, j) = sorted(i, j);
+                }
+                InduceRankOrder(X, S);
+                ASSERT_EQ(X, reference) << "n " << n << " distinct " << distinct;
+            }
+        }
+    }
+}
+
+// Where keys tie, the rows end where the row sort puts them: the index sort
+// takes the same steps.
+TEST(LatinHypercube, TheIndexSortOrdersTiesAsTheRowSortDoes) {
+    alg_m_MersenneTwister::SeedRandom(77);
+    for (long n : {2L, 3L, 10L, 100L, 1000L}) {
+        for (long distinct : {1L, 2L, 5L, 1000L}) {
+            Matrix rows(n, 2);
+            std::vector<double> keys(static_cast<size_t>(n));
+            std::vector<long> index(static_cast<size_t>(n));
+            for (long i = 1; i <= n; ++i) {
+                rows(i, 1) = keys[static_cast<size_t>(i - 1)] = static_cast<double>(RandomInteger(1, distinct));
+                rows(i, 2) = static_cast<double>(i - 1);
+                index[static_cast<size_t>(i - 1)] = i - 1;
+            }
+            alg_m_Sorting::QuickSortCol(rows, 1, n, 1, false);
+            alg_m_Sorting::QuickSortIndex(keys, index);
+            for (long i = 1; i <= n; ++i)
+                ASSERT_EQ(index[static_cast<size_t>(i - 1)], static_cast<long>(rows(i, 2)))
+                    << "n " << n << " distinct " << distinct << " row " << i;
+        }
+    }
 }
 
 TEST(LatinHypercube, EveryStratumOfEveryInputHoldsOnePoint) {

@@ -1,7 +1,11 @@
 // Helpers shared by the engine's tests.
 #pragma once
 
+#include "qelopt3/desktop.h"
+#include "qelopt3/forms.h"
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,5 +28,48 @@ inline std::vector<std::vector<std::string>> ReadTable(const std::string& file, 
     }
     return rows;
 }
+
+// The errors the (headless) error form showed while this lives.
+class ErrorFormWatch {
+public:
+    long Count() const { return Headless().error.shown - before_; }
+    std::string Text() const { return Headless().error.Text(); }
+
+private:
+    long before_ = Headless().error.shown;
+};
+
+// A desktop whose clock and yield a test drives: the clock stands still unless
+// a yield advances it by `step`; every yield runs `onYield`.
+class TestDesktop : public Desktop {
+public:
+    TestDesktop() : before_(SetDesktop(this)) {}
+    ~TestDesktop() override { SetDesktop(before_); }
+    TestDesktop(const TestDesktop&) = delete;
+    TestDesktop& operator=(const TestDesktop&) = delete;
+
+    void DoEvents() override {
+        ++yields;
+        clock += step;
+        if (clock >= 86400) clock -= 86400;
+        if (onYield) onYield();
+    }
+    double Timer() override { return clock; }
+    void Beep() override { ++beeps; }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+    std::string ClipboardText() override { return clipboard; }
+    void OpenLink(const std::string& url) override { opened.push_back(url); }
+
+    double clock = 43200;
+    double step = 0;
+    long yields = 0;
+    long beeps = 0;
+    std::string clipboard;
+    std::vector<std::string> opened;
+    std::function<void()> onYield;
+
+private:
+    Desktop* before_;
+};
 
 } // namespace qelopt3::testing

@@ -68,12 +68,12 @@ TEST(Util, ArraySizeAndVersionTexts) {
     EXPECT_EQ(alg_m_Util::ArraySize(m, 2), 3);
     EXPECT_EQ(alg_m_Util::ArraySize(m, 0), 10);
     EXPECT_EQ(alg_m_Util::ArraySize(m, 3), 0);
-    FakeBook book;
-    SetLibraryApplication(&book);
+    auto book = std::make_shared<FakeBook>();
+    Library().xl = book;
     EXPECT_EQ(alg_m_Util::ExcelVersionText(), "9.0");
-    book.refuseVersion = true;
+    book->refuseVersion = true;
     EXPECT_EQ(alg_m_Util::ExcelVersionText(), "Unknown");
-    SetLibraryApplication(nullptr);
+    Library().xl.reset();
     EXPECT_EQ(alg_m_Util::WindowsVersionText(), "Unknown");
 }
 

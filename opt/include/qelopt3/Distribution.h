@@ -19,6 +19,8 @@ public:
     virtual void distType(const std::string& name) = 0;
     virtual void param1(double v) = 0;
     virtual void param2(double v) = 0;
+    virtual void param3(double v) = 0;
+    virtual void param4(double v) = 0;
     // The plain limit values (empty when a limit is a range).
     virtual qel::Variant ltl() const = 0;
     virtual qel::Variant utl() const = 0;

@@ -10,5 +10,7 @@ namespace qelopt3 {
 
 // A range of the spreadsheet engine as the engine's cell.
 RangePtr SheetRange(const qelxl::Range& range);
+// The spreadsheet engine's application as the engine's; it must outlive the result.
+std::shared_ptr<Application> SheetApp(qelxl::Application& app);
 
 } // namespace qelopt3

@@ -16,6 +16,12 @@ namespace qelopt3::alg_m_LatinHypercube {
 // [0, 1]: plain draws or a Latin hypercube sample, then, on request, rearranged
 // so that the columns' ranks follow the target correlation matrix C.
 void CreateInputMatrix(Matrix& X, const Matrix& C, bool useLHS, bool useCorrelations);
+// The rank step of CreateInputMatrix, X holding the mixed sample S * U: each
+// column of X takes S's values of that column in the rank order of the mixed
+// column. As if, for j = k down to 1, the rows of X were sorted by column j
+// (whole rows moving, so columns already replaced travel with their rows) and
+// column j then got S's column j in ascending order.
+void InduceRankOrder(Matrix& X, const Matrix& S);
 // (hi - lo) * NextUniform + lo, rounded to the nearest integer.
 long RandomInteger(long lo, long hi);
 

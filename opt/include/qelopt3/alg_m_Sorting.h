@@ -6,6 +6,8 @@
 #include "qelopt3/GAData.h"
 #include "qelopt3/arrays.h"
 
+#include <vector>
+
 namespace qelopt3::alg_m_Sorting {
 
 // Ranks members first..last by genP column col, runs of ties by the next columns.
@@ -21,5 +23,10 @@ void QuickSortCol(Matrix& arr, long lo, long hi, long col, bool keyOnly);
 void QuickSortRow(Matrix& arr, long lo, long hi, long row, bool keyOnly);
 // Trials lo..hi of response y by arr(1, y, .); keyOnly moves only response y's entries.
 void QuickSortYs(Array3& arr, long lo, long hi, long y, bool keyOnly);
+
+// keys[0..n-1] ascending with index moving along, by the very steps
+// QuickSortCol takes on a column of n rows: afterwards entry r came from
+// position index[r], which is the order QuickSortCol gives the rows.
+void QuickSortIndex(std::vector<double>& keys, std::vector<long>& index);
 
 } // namespace qelopt3::alg_m_Sorting

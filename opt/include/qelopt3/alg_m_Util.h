@@ -5,13 +5,23 @@
 #include "qelopt3/arrays.h"
 #include "qelopt3/host.h"
 
+#include <memory>
 #include <string>
 
 namespace qelopt3 {
 
-// The application the library was handed; the version texts read it.
-void SetLibraryApplication(Application* app);
-Application* LibraryApplication();
+// Values that exist once per loaded library, written by whoever sets them last
+// (the optimiser's setters, the Monte Carlo class's XLApplication and
+// LoadFormulation) and read by every recalculation, report and error form.
+struct LibraryValues {
+    std::shared_ptr<Application> xl;
+    std::string OmbrelFileName; // the add-in workbook
+    std::string PrintGenMacro;
+    std::string PrintFinalMacro;
+    std::string beforeMacro; // the user's macros around a recalculation; empty: none
+    std::string afterMacro;
+};
+LibraryValues& Library();
 
 namespace alg_m_Util {
 
@@ -28,6 +38,12 @@ bool IsRange(const Field& v);
 void CheckCell(Range& cell, std::string& callerName, bool allowEmpty, bool rejectNegative);
 bool IsErrorValue(Range& cell);
 void ShowCell(Range& cell);
+
+// The spreadsheet's decimal separator (a point when no spreadsheet is known).
+std::string DecimalSeparator();
+// A number as text with up to 15 significant digits and the spreadsheet's
+// decimal separator (a point when no spreadsheet is known).
+std::string LocalNumberText(double d);
 
 // "Numeric": a number, an empty cell, or a text that converts to a number.
 bool IsNumericValue(const qel::Variant& v);
@@ -46,10 +62,10 @@ inline long ArraySize(const Array3& a, long dimension = 0) {
 
 } // namespace alg_m_Util
 
-// The text shown by the error form of the public entries: "Error ", the number,
-// ":  ", the description, a line break and the source.
+// The text the public entries hand the error form: "Error ", the number, ":  ",
+// the description, a line break (CR LF) and the source.
 std::string ErrorFormText(const qel::Error& e);
-// Shows the error form (through the message-box service, title "Ombrel").
+// Shows the error form with that text.
 void ShowErrorForm(const qel::Error& e);
 // A message box with an OK button only.
 void Message(const std::string& prompt, const std::string& title = "Ombrel");

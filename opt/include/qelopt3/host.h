@@ -1,8 +1,11 @@
-// What the engine needs of the spreadsheet: an application that recalculates
-// and runs macros by name, and ranges with a value, a formula and an address.
-// The engine holds ranges by shared pointer; they belong to the spreadsheet.
+// What the engine needs of the spreadsheet: an application that recalculates,
+// runs macros by name with their arguments, owns the status bar and the
+// calculation, display and event switches and knows its workbooks; workbooks
+// with sheets by name; and ranges with a value, a formula and an address.
+// The engine holds these by shared pointer; they belong to the spreadsheet.
 #pragma once
 
+#include "qel/macroargs.h"
 #include "qel/variant.h"
 
 #include <memory>
@@ -10,15 +13,65 @@
 
 namespace qelopt3 {
 
+inline constexpr long xlCalculationAutomatic = -4105;
+inline constexpr long xlCalculationManual = -4135;
+
+class Worksheet {
+public:
+    virtual ~Worksheet() = default;
+    virtual std::string Name() = 0;
+    virtual void SetName(const std::string& name) = 0;
+    // Cells(row, column).Value = value.
+    virtual void SetCellValue(long row, long column, const qel::Variant& value) = 0;
+    virtual void Activate() = 0;
+    // Deletes the sheet; asks the user unless alerts are off.
+    virtual void Delete() = 0;
+};
+using WorksheetPtr = std::shared_ptr<Worksheet>;
+
+class Workbook {
+public:
+    virtual ~Workbook() = default;
+    virtual std::string Name() = 0;
+    // Every sheet of the workbook in tab order.
+    virtual long SheetCount() = 0;
+    // Raise 9 for a number or a name the workbook lacks (names compare without regard to case).
+    virtual WorksheetPtr Sheet(long index) = 0;
+    virtual WorksheetPtr Sheet(const std::string& name) = 0;
+    // A new worksheet after the last one.
+    virtual WorksheetPtr AddWorksheetAtEnd() = 0;
+};
+using WorkbookPtr = std::shared_ptr<Workbook>;
+
 class Application {
 public:
     virtual ~Application() = default;
     virtual void Calculate() = 0;
-    // Runs a macro of an open workbook by name, without arguments.
-    virtual void Run(const std::string& macro) = 0;
+    // Runs a macro of an open workbook by name ("Book!Module.Macro") with up to
+    // 30 arguments; raises when the macro is missing or fails.
+    virtual qel::Variant Run(const std::string& macro, const qel::MacroArgs& args) = 0;
     // Host texts read in the English (United States) locale; may raise.
     virtual std::string Version() = 0;
     virtual std::string OperatingSystem() = 0;
+    // The separator of the spreadsheet's numbers (International).
+    virtual std::string DecimalSeparator() = 0;
+
+    // A text, or False to give the bar back to the spreadsheet.
+    virtual void SetStatusBar(const qel::Variant& value) = 0;
+    virtual bool ScreenUpdating() = 0;
+    virtual void SetScreenUpdating(bool on) = 0;
+    virtual long Calculation() = 0;
+    virtual void SetCalculation(long mode) = 0;
+    virtual bool EnableEvents() = 0;
+    virtual void SetEnableEvents(bool on) = 0;
+    virtual bool DisplayAlerts() = 0;
+    virtual void SetDisplayAlerts(bool on) = 0;
+
+    // The open workbook of that name (9 when none), the active one (91 when
+    // none), and a new one, which becomes the active one.
+    virtual WorkbookPtr Workbooks(const std::string& name) = 0;
+    virtual WorkbookPtr ActiveWorkbook() = 0;
+    virtual WorkbookPtr AddWorkbook() = 0;
 };
 
 class Range {

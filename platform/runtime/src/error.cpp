@@ -67,6 +67,8 @@ std::string RuntimeErrorText(long number) {
         return "Object variable or With block variable not set";
     case vb::InvalidUseOfNull:
         return "Invalid use of Null";
+    case vb::WrongNumberOfArguments:
+        return "Wrong number of arguments or invalid property assignment";
     case vb::NotSupported:
         return "Object doesn't support this property or method";
     case vb::KeyAlreadyAssociated:

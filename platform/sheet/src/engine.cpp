@@ -69,14 +69,7 @@ void Engine::SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool n
         RemoveFormula(static_cast<int>(cell.aux));
     else
         st.ClearValue(cell);
-    if (v.IsDouble())
-        cell.type = VT::Number, cell.num = v.AsDouble();
-    else if (v.IsBool())
-        cell.type = VT::Bool, cell.num = v.AsBool() ? 1 : 0;
-    else if (v.IsError())
-        cell.type = VT::Error, cell.num = v.AsError().code;
-    else if (v.IsString())
-        cell.type = VT::Text, cell.aux = st.AddText(v.AsString());
+    st.PutConstant(cell, v);
     if (notify) Changed(ws.Id(), r, c);
 }
 

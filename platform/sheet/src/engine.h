@@ -52,12 +52,12 @@ struct Engine {
     uint32_t editMarks = 0;        // FormulaRec::mark values handed out to structural edits
     IdVector<uint32_t> visitMarks; // AffectedOrder's marks, by formula
     uint32_t visitMark = 0;
-    // What the work cost, counted since the caller last cleared it: formulas a
-    // structural edit examined, formulas calculated.
+    // The formulas structural edits examined, counted since the caller last
+    // cleared it; what calculation costs is in `counters`.
     struct Costs {
         uint64_t examined = 0;
-        uint64_t evaluated = 0;
     } costs;
+    Workbook::RecalcCounters counters;
 
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;

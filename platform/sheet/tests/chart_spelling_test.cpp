@@ -205,4 +205,109 @@ TEST(SpellingTest, SuggestionsAndScriptedReplacement) {
     EXPECT_TRUE(CheckSpelling(ws.Range("D10"), checker, nullptr).empty());
 }
 
+// Members the QFD charts set: marker colours as RGB or palette index, shadow,
+// axis units and order, the chart area's font scaling.
+TEST(ChartTest, MarkerColoursReadBackInBothForms) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    ChartObjects cos(wb);
+    Series& s = cos.Add(0, 0, 100, 100).Chart().NewSeries();
+    s.SetMarkerForegroundColor(RGB(255, 0, 0));
+    EXPECT_EQ(s.MarkerForegroundColorIndex, 3); // the palette's red
+    s.SetMarkerBackgroundColorIndex(50);
+    EXPECT_EQ(s.MarkerBackgroundColor, wb.Palette().Colors(50));
+    s.SetMarkerBackgroundColorIndex(xlColorIndexNone);
+    EXPECT_EQ(s.MarkerBackgroundColorIndex, xlColorIndexNone);
+    EXPECT_THROW(s.SetMarkerForegroundColorIndex(57), qel::Error);
+    EXPECT_FALSE(s.Shadow);
+    Axis& value = cos.Item(1).Chart().Axes(xlValue);
+    value.SetMajorUnit(0.000001);
+    EXPECT_FALSE(value.MajorUnitIsAuto);
+    EXPECT_THROW(value.SetMajorUnit(0), qel::Error);
+    EXPECT_TRUE(cos.Item(1).Chart().ChartArea.AutoScaleFont);
+}
+
+// The row of the first pixel of `colour`, from the top; -1 when none.
+int FirstRow(const QImage& img, QColor colour) {
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) == colour) return y;
+    return -1;
+}
+
+// A reversed category axis draws the first bar at the top; a reversed value
+// axis the first point.
+TEST(ChartTest, ReversedAxesPutTheFirstValueOnTop) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    ws.Range("A1:A4").SetValues({{Variant(1.0)}, {Variant(2.0)}, {Variant(3.0)}, {Variant(4.0)}});
+    ws.Range("B1:B4").SetValues({{Variant(4.0)}, {Variant(1.0)}, {Variant(1.0)}, {Variant(1.0)}});
+    ChartObjects cos(wb);
+    Chart& bars = cos.Add(0, 0, 200, 200).Chart();
+    bars.ChartType = xlBarClustered;
+    bars.SetSourceData(ws.Range("B1:B4"), xlColumns);
+    bars.SeriesCollection(1).Interior.SetColorIndex(5, wb.Palette());
+    std::string path = (std::filesystem::temp_directory_path() / "qel_sheet_chart_reversed.png").string();
+    const QColor blue(0, 0, 255);
+    // The longest bar (the first value) is the widest run of blue in its row.
+    auto longestRow = [&] {
+        EXPECT_TRUE(bars.Export(path));
+        QImage img(QString::fromStdString(path));
+        int best = -1, bestRun = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < img.width(); ++x)
+                run += img.pixelColor(x, y) == blue;
+            if (run > bestRun) bestRun = run, best = y;
+        }
+        return best;
+    };
+    const int normal = longestRow();
+    bars.Axes(xlCategory).ReversePlotOrder = true;
+    const int reversed = longestRow();
+    EXPECT_GT(normal, 100);
+    EXPECT_LT(reversed, 100);
+
+    Chart& scatter = cos.Add(0, 0, 200, 200).Chart();
+    scatter.ChartType = xlXYScatterLines;
+    scatter.NewSeries().SetFormula("=SERIES(,Sheet1!$B$1:$B$4,Sheet1!$A$1:$A$4,1)");
+    Series& s = scatter.SeriesCollection(1);
+    s.Border.LineStyle = xlLineStyleNone;
+    s.MarkerStyle = 1;
+    s.MarkerSize = 6;
+    s.SetMarkerForegroundColor(RGB(255, 0, 0));
+    s.SetMarkerBackgroundColor(RGB(255, 0, 0));
+    Axis& y = scatter.Axes(xlValue);
+    y.SetMinimumScale(1);
+    y.SetMaximumScale(4);
+    y.ReversePlotOrder = true;
+    // The point of x = 4, y = 1 lies at the top, in the right part.
+    ASSERT_TRUE(scatter.Export(path));
+    QImage img(QString::fromStdString(path));
+    const int top = FirstRow(img, QColor(255, 0, 0));
+    EXPECT_GE(top, 0);
+    EXPECT_LT(top, 40);
+}
+
+// One What: equal limits and a plot area without height are drawn, not refused.
+TEST(ChartTest, EqualScaleLimitsAndAFlatPlotAreaAreAccepted) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    ws.Range("A1").SetValue(3.0);
+    ws.Range("B1").SetValue(1.0);
+    ChartObjects cos(wb);
+    Chart& chart = cos.Add(0, 0, 100, 20).Chart();
+    chart.ChartType = xlXYScatterLines;
+    chart.NewSeries().SetFormula("=SERIES(,Sheet1!$A$1,Sheet1!$B$1,1)");
+    chart.Axes(xlValue).SetMinimumScale(1);
+    chart.Axes(xlValue).SetMaximumScale(1);
+    chart.PlotArea.SetTop(0);
+    chart.PlotArea.SetHeight(0);
+    EXPECT_EQ(chart.PlotArea.Height, 0);
+    std::string path = (std::filesystem::temp_directory_path() / "qel_sheet_chart_flat.png").string();
+    EXPECT_TRUE(chart.Export(path));
+}
+
 } // namespace

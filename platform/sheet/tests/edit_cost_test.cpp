@@ -35,9 +35,10 @@ template <class F> Cost Measure(sheettest::Book& b, F edit) {
     qelxl::detail::Engine& e = b.book.GetEngine();
     b.app.Calculate();
     e.costs = {};
+    b.book.ResetRecalculations();
     edit();
     b.app.Calculate();
-    return {e.costs.examined, e.costs.evaluated};
+    return {e.costs.examined, b.book.Recalculations().evaluations};
 }
 
 struct EditCase {

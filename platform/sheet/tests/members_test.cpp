@@ -191,4 +191,16 @@ TEST_F(Model, SpellingWindowsAndCommandBarsOfTheApplication) {
     EXPECT_TRUE(app.CommandBars()("TAVRIN").Visible);
 }
 
+TEST_F(Model, AListOfItemsHoldsAtMost255Characters) {
+    std::string items = "a";
+    while (items.size() < 255)
+        items += ",a";
+    items.resize(255);
+    EXPECT_NO_THROW(ws.Range("K1").Validation().Add(xlValidateList, xlValidAlertStop, xlBetween, items));
+    EXPECT_THROW(ws.Range("K2").Validation().Add(xlValidateList, xlValidAlertStop, xlBetween, items + "b"), qel::Error);
+    EXPECT_THROW(ws.Range("K2").Validation().Rule(), qel::Error);
+    // A list from cells is no such text.
+    EXPECT_NO_THROW(ws.Range("K2").Validation().Add(xlValidateList, xlValidAlertStop, xlBetween, "=" + items));
+}
+
 } // namespace

@@ -28,6 +28,25 @@ TEST(SheetRecalc, ChangesReachEveryDependentInOrder) {
     EXPECT_EQ(b.ws.Range("C1").Value(), Variant(0.0));
 }
 
+// The counters see each pass and each formula it evaluates: a change
+// evaluates its dependants only.
+TEST(SheetRecalc, CountersCountPassesAndEvaluatedFormulas) {
+    Book b;
+    b.ws.Range("A1").SetValue(1.0);
+    b.ws.Range("B1").SetFormula("=A1*2");
+    b.ws.Range("C1").SetFormula("=B1+1");
+    b.ws.Range("D1").SetFormula("=7");
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(3.0));
+    b.book.ResetRecalculations();
+    EXPECT_EQ(b.book.Recalculations().passes, 0u);
+    b.ws.Range("A1").SetValue(5.0);
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(11.0));
+    const qelxl::Workbook::RecalcCounters c = b.book.Recalculations();
+    EXPECT_EQ(c.passes, 1u);
+    EXPECT_EQ(c.evaluations, 2u);
+    EXPECT_GE(c.seconds, 0.0);
+}
+
 TEST(SheetRecalc, ManualModeWaitsForCalculate) {
     Book b;
     b.ws.Range("A1").SetValue(1.0);

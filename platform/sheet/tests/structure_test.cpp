@@ -149,6 +149,77 @@ TEST(SheetStructure, InsertingCopiedRowsBringsTheirFormulas) {
     EXPECT_EQ(b.other.Columns(4).ColumnWidth(), 15.0);
 }
 
+// Copied lines fill a selection that holds them a whole number of times;
+// otherwise they go in once.
+struct TilingCase {
+    const char* name;
+    const char* copied;   // whole rows
+    const char* selected; // whole rows
+    long inserted;
+};
+
+class CopiedRowsInserted : public ::testing::TestWithParam<TilingCase> {};
+
+TEST_P(CopiedRowsInserted, FillTheSelectionWholeTimes) {
+    const TilingCase& c = GetParam();
+    Book b;
+    b.ws.Range("A1").SetValue(1.0);
+    b.ws.Range("B1").SetFormula("=A1*2");
+    b.ws.Range("A2").SetValue(2.0);
+    b.ws.Range("B2").SetFormula("=A2*2");
+    b.ws.Range("A20").SetValue("end");
+    b.ws.Range(c.copied).Copy();
+    b.ws.Range(c.selected).Insert();
+    const long first = b.ws.Range(c.selected).Row();
+    const long size = b.ws.Range(c.copied).RowsCount();
+    EXPECT_EQ(b.ws.Range("A" + std::to_string(20 + c.inserted)).Value(), Variant("end"));
+    for (long k = 0; k < c.inserted; ++k) {
+        const long row = first + k, source = 1 + k % size;
+        EXPECT_EQ(b.ws.Cells(row, 1).Value(), Variant(static_cast<double>(source))) << "row " << row;
+        EXPECT_EQ(b.ws.Cells(row, 2).Formula(), "=A" + std::to_string(row) + "*2") << "row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, CopiedRowsInserted,
+                         ::testing::Values(TilingCase{"OneRowIntoThree", "1:1", "5:7", 3},
+                                           TilingCase{"TwoRowsIntoFour", "1:2", "5:8", 4},
+                                           TilingCase{"TwoRowsIntoThreeGoInOnce", "1:2", "5:7", 2}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A copy over occupied cells: what the source leaves empty becomes empty and
+// takes the source's protection flag, also inside whole copied columns.
+TEST(SheetStructure, CopiesEmptyTheCellsTheirSourceLeavesEmpty) {
+    Book b;
+    b.ws.Range("A1").SetValue(1.0);
+    b.ws.Range("A3").SetFormula("=A1+1");
+    b.ws.Range("A1").SetLocked(false);
+    b.ws.Range("C1:C3").SetValue(9.0);
+    b.ws.Range("C2").SetLocked(false);
+    b.ws.Range("A1:A3").Copy(b.ws.Range("C1"));
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(1.0));
+    EXPECT_TRUE(b.ws.Range("C2").Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("C2").Locked(), Variant(true));
+    EXPECT_EQ(b.ws.Range("C1").Locked(), Variant(false));
+    EXPECT_EQ(b.ws.Range("C3").Formula(), "=C1+1");
+    b.ws.Range("E1000").SetValue(5.0);
+    b.ws.Columns(1).Copy(b.ws.Columns(5));
+    EXPECT_TRUE(b.ws.Range("E1000").Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("E3").Formula(), "=E1+1");
+}
+
+// A cell formatted as text keeps a formula written into it as text, as it
+// keeps one typed or written as a value.
+TEST(SheetStructure, FormulasWrittenIntoTextCellsStayText) {
+    Book b;
+    b.ws.Range("A1:B1").SetNumberFormat("@");
+    b.ws.Range("A1").SetFormula("=1+1");
+    b.ws.Range("B1:C1").SetFormulas({{Variant("=2+2"), Variant("=3+3")}});
+    EXPECT_EQ(b.ws.Range("A1").Value(), Variant("=1+1"));
+    EXPECT_EQ(b.ws.Range("A1").HasFormula(), Variant(false));
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant("=2+2"));
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(6.0));
+}
+
 TEST(SheetStructure, ShiftingPartOfAColumn) {
     Book b;
     for (int i = 1; i <= 4; ++i)

@@ -111,6 +111,20 @@ void PaintShape(QPainter& p, const View& v, FontCache& fonts, const Shape& s, co
         DrawImage(p, QRectF(box), *image);
         return;
     }
+    if (s.Foreign()) {
+        // An object the engine keeps without understanding it: a grey box
+        // with its name.
+        p.fillRect(box, QColor(192, 192, 192));
+        p.setPen(QPen(QColor(128, 128, 128), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+        const DrawFont& font = fonts.Get("Arial", 8 * v.ppp, false, false);
+        p.setFont(font.font);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(box).adjusted(3, 2, -3, -2), Qt::AlignCenter | Qt::TextWordWrap,
+                   QString::fromStdString(s.Name()));
+        return;
+    }
     const int shadow = ShadowOffset(v);
     if (s.Type() == msoLine) {
         QPointF a(s.HorizontalFlip ? box.right() + 0.5 : box.left() + 0.5,

@@ -26,6 +26,7 @@ inline constexpr long PathFileAccessError = 75;
 inline constexpr long PathNotFound = 76;
 inline constexpr long ObjectNotSet = 91;
 inline constexpr long InvalidUseOfNull = 94;
+inline constexpr long WrongNumberOfArguments = 450;
 inline constexpr long NotSupported = 438;
 inline constexpr long KeyAlreadyAssociated = 457;
 inline constexpr long ApplicationDefined = 1004;

@@ -19,30 +19,33 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
     };
     std::vector<Item> items;
     SheetStore& ss = src.Store();
-    for (long r = from.row1; r <= from.row2; ++r)
-        for (long c = from.col1; c <= std::min<long>(from.col2, ss.UsedCols()); ++c) {
-            const Cell* cell = ss.Find(r, c);
-            Item it{r, c, cell ? *cell : Cell{}, {}, nullptr, 0, 0};
-            if (cell && cell->type == VT::Text) it.text = ss.texts[cell->aux];
-            if (cell && cell->type == VT::Formula) {
-                const FormulaRec& rec = f[cell->aux];
-                const Place at = Where(rec);
-                it.code = rec.code;
-                it.orow = at.orow;
-                it.ocol = at.ocol;
-            }
-            items.push_back(std::move(it));
+    const long lastColumn = std::min<long>(from.col2, ss.UsedCols());
+    ss.ForEachStoredIn(Area{from.row1, from.col1, from.row2, lastColumn}, [&](long r, long c, const Cell& cell) {
+        if (!cell.Used()) return;
+        Item it{r, c, cell, {}, nullptr, 0, 0};
+        if (cell.type == VT::Text) it.text = ss.texts[cell.aux];
+        if (cell.type == VT::Formula) {
+            const FormulaRec& rec = f[cell.aux];
+            const Place at = Where(rec);
+            it.code = rec.code;
+            it.orow = at.orow;
+            it.ocol = at.ocol;
         }
+        items.push_back(std::move(it));
+    });
     long dr = row - from.row1, dc = col - from.col1;
     SheetStore& ds = dst.Store();
-    // Clear the destination first (cells the source leaves empty become empty).
-    for (long r = from.row1; r <= from.row2; ++r)
-        for (long c = from.col1; c <= std::min<long>(from.col2, ss.UsedCols()); ++c) {
-            long tr = r + dr, tc = c + dc;
-            if (tr < 1 || tc < 1 || tr > kMaxRows || tc > kMaxColumns) continue;
-            const Cell* cell = ds.Find(tr, tc);
-            if (cell && cell->type != VT::Empty) SetConstant(dst, tr, tc, Variant());
-        }
+    // Clear the destination first: cells the source leaves empty become
+    // empty, and lose their flags unless their source cell has some.
+    std::vector<std::pair<long, long>> filled;
+    ds.ForEachStoredIn(Area{from.row1 + dr, from.col1 + dc, from.row2 + dr, lastColumn + dc},
+                       [&](long r, long c, Cell& cell) {
+                           cell.flags = 0;
+                           cell.style = 0;
+                           if (cell.type != VT::Empty) filled.push_back({r, c});
+                       });
+    for (auto [r, c] : filled)
+        if (r <= kMaxRows && c <= kMaxColumns) SetConstant(dst, r, c, Variant());
     for (auto& it : items) {
         long tr = it.r + dr, tc = it.c + dc;
         if (tr < 1 || tc < 1 || tr > kMaxRows || tc > kMaxColumns) continue;
@@ -62,9 +65,6 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
             Cell& d = ds.At(tr, tc);
             d.flags = it.cell.flags;
             d.style = it.cell.style;
-        } else if (const Cell* d = ds.Find(tr, tc)) {
-            const_cast<Cell*>(d)->flags = 0;
-            const_cast<Cell*>(d)->style = 0;
         }
     }
     // Formats, merged areas, notes, validation and hyperlinks go with the cells.

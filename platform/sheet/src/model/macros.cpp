@@ -73,6 +73,12 @@ template <class F> void Notify(const std::vector<ApplicationEvents*>& handlers, 
 // ---------------------------------------------------------------- macros
 
 void Application::RegisterMacro(std::string_view name, Macro macro) {
+    RegisterMacro(name, [plain = std::move(macro)](const qel::MacroArgs& args) {
+        return plain(qel::PlainValues(args));
+    });
+}
+
+void Application::RegisterMacro(std::string_view name, MacroWithArgs macro) {
     for (auto& [n, m] : macros_)
         if (EqualsNoCase(n, name)) {
             m = std::move(macro);
@@ -102,8 +108,9 @@ void Application::RegisterSheetMacro(std::string_view module, std::string_view n
     mod->second.emplace_back(std::string(name), std::move(macro));
 }
 
-Variant Application::Run(std::string_view macro, const std::vector<Variant>& args) {
-    Macro fn = Resolve(nullptr, macro);
+Variant Application::Run(std::string_view macro, const qel::MacroArgs& args) {
+    if (args.size() > qel::kMaxMacroArgs) qel::RaiseRuntime(qel::vb::WrongNumberOfArguments, "Application");
+    MacroWithArgs fn = Resolve(nullptr, macro);
     if (!fn) NotFound(macro);
     return fn(args);
 }
@@ -112,7 +119,7 @@ bool Application::HasMacro(std::string_view macro, Workbook* context) {
     return static_cast<bool>(Resolve(context, macro));
 }
 
-Macro Application::Resolve(Workbook* context, std::string_view text) {
+MacroWithArgs Application::Resolve(Workbook* context, std::string_view text) {
     MacroName m = Split(text);
     Workbook* book = m.hasBook ? workbooks_.Find(m.book) : context;
     if (!m.hasBook && !book) book = activeBook_ && !activeBook_->IsAddin() ? activeBook_ : FirstShownBook();
@@ -128,17 +135,19 @@ Macro Application::Resolve(Workbook* context, std::string_view text) {
                     if (EqualsNoCase(n, m.name)) {
                         Worksheet* self = ws;
                         SheetMacro bound = fn; // the macro may re-register itself
-                        return [self, bound](const std::vector<Variant>& args) { return bound(*self, args); };
+                        return [self, bound](const qel::MacroArgs& args) {
+                            return bound(*self, qel::PlainValues(args));
+                        };
                     }
             }
             return {};
         }
-    auto find = [&](std::string_view n) -> Macro {
+    auto find = [&](std::string_view n) -> MacroWithArgs {
         for (auto& [k, fn] : macros_)
             if (EqualsNoCase(k, n)) return fn;
         return {};
     };
-    Macro fn = find(text);
+    MacroWithArgs fn = find(text);
     // A macro registered without its workbook answers for any workbook part.
     if (!fn && m.hasBook) fn = find(m.afterBook);
     return fn;
@@ -147,7 +156,7 @@ Macro Application::Resolve(Workbook* context, std::string_view text) {
 Variant Application::RunOnAction(Worksheet& sheet, const Shape& shape) {
     if (shape.OnAction.empty()) return Variant();
     std::string action = shape.OnAction; // the macro may change the shape
-    Macro fn = Resolve(&sheet.Parent(), action);
+    MacroWithArgs fn = Resolve(&sheet.Parent(), action);
     if (!fn) NotFound(action);
     callers_.push_back(shape.Name());
     try {

@@ -187,7 +187,11 @@ void Workbook::ResetColors() {
 
 // ---------------------------------------------------------------- Application
 
+// The window shows the active sheet: its zoom, panes and scroll position are
+// that sheet's.
 Window& Application::ActiveWindow() {
+    if (Workbook* book = activeBook_ && !activeBook_->IsAddin() ? activeBook_ : FirstShownBook())
+        if (book->GetWorksheets().Count() > 0) return book->ActiveSheet().View();
     if (!window_) window_ = std::make_unique<Window>();
     return *window_;
 }

@@ -32,16 +32,21 @@ void Range::Insert(long shift) const {
         srcSheet = clip.sheet_;
         copied = rows ? WholeRows(src) && WholeRows(a) : WholeColumns(src) && WholeColumns(a);
     }
+    // Copied lines go in as often as they fit the selection a whole number of
+    // times, else once.
+    const long size = rows ? src.Rows() : src.Columns();
+    const long wanted = rows ? a.Rows() : a.Columns();
+    const long copies = copied && wanted % size == 0 ? wanted / size : 1;
     if (rows) {
         ed.kind = StructuralEdit::Rows;
         ed.first = a.row1;
-        ed.count = copied ? src.Rows() : a.Rows();
+        ed.count = copied ? size * copies : a.Rows();
         ed.bandFirst = a.col1;
         ed.bandLast = a.col2;
     } else {
         ed.kind = StructuralEdit::Columns;
         ed.first = a.col1;
-        ed.count = copied ? src.Columns() : a.Columns();
+        ed.count = copied ? size * copies : a.Columns();
         ed.bandFirst = a.row1;
         ed.bandLast = a.row2;
     }
@@ -52,18 +57,23 @@ void Range::Insert(long shift) const {
             if (rows && src.row1 >= ed.first) src.row1 += ed.count, src.row2 += ed.count;
             if (!rows && src.col1 >= ed.first) src.col1 += ed.count, src.col2 += ed.count;
         }
-        e.CopyCells(*srcSheet, src, ws, rows ? ed.first : 1, rows ? 1 : ed.first);
         SheetStore& ss = srcSheet->Store();
         SheetStore& ds = ws.Store();
         // The shift moved drawing objects by default-sized lines; the copied
         // sizes may differ.
         double assumed = LineStart(ws, rows, ed.first + ed.count);
-        for (long k = 0; k < (rows ? src.Rows() : src.Columns()); ++k) {
-            long from = (rows ? src.row1 : src.col1) + k, to = ed.first + k;
-            if (const LineInfo* li = ss.Line(rows, from))
-                ds.LineAt(rows, to) = *li;
-            else
-                ds.EraseLine(rows, to);
+        for (long copy = 0; copy < copies; ++copy) {
+            const long at = ed.first + copy * size;
+            e.CopyCells(*srcSheet, src, ws, rows ? at : 1, rows ? 1 : at);
+            for (long k = 0; k < size; ++k) {
+                const long from = (rows ? src.row1 : src.col1) + k;
+                if (const LineInfo* li = ss.Line(rows, from)) {
+                    const LineInfo info = *li; // the same table may grow under it
+                    ds.LineAt(rows, at + k) = info;
+                } else {
+                    ds.EraseLine(rows, at + k);
+                }
+            }
         }
         double actual = LineStart(ws, rows, ed.first + ed.count);
         ws.Objects().FollowLines(rows, std::min(assumed, actual), actual - assumed);

@@ -134,6 +134,11 @@ void Range::SetFormula(std::string_view formula) const {
                 const Cell* cell = sheet_->Store().Find(r, c);
                 if (cell && cell->type == VT::Formula && e.f[cell->aux].arows)
                     qel::Raise(1004, "Range", "You cannot change part of an array.");
+                // A cell formatted as text keeps a formula written into it as text.
+                if (sheet_->Objects().Formats.At(r, c).NumberFormat == "@") {
+                    WriteValue(e, *sheet_, r, c, Variant(std::string(formula)));
+                    continue;
+                }
                 // Relative references keep their offsets: the same compiled form serves every cell.
                 CodePtr mine = code;
                 if (r != first.row1 || c != first.col1)

@@ -27,6 +27,14 @@ void Workbook::Calculate() {
     engine_->Recalc();
 }
 
+Workbook::RecalcCounters Workbook::Recalculations() const {
+    return engine_->counters;
+}
+
+void Workbook::ResetRecalculations() {
+    engine_->counters = {};
+}
+
 void Workbook::AddEditFollower(EditFollower* follower) {
     followers_.push_back(follower);
 }

@@ -8,6 +8,7 @@
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/window.h"
 
 #include <algorithm>
 #include <cctype>
@@ -349,6 +350,8 @@ void Worksheet::Copy(Worksheet* before, Worksheet* after) {
     copy.uiOnly_ = uiOnly_;
     copy.drawings_ = drawings_;
     copy.password_ = password_;
+    copy.check_ = check_;
+    if (view_) copy.View() = *view_;
     copy.visible_ = visible_;
     target.active_ = &copy;
     if (!target.addin_) app.activeBook_ = &target;

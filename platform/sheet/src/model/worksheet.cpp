@@ -163,9 +163,11 @@ qelxl::Range Worksheet::CircularReference() {
 }
 
 void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bool, bool userInterfaceOnly) {
-    if (protected_ && password != password_) qel::Raise(1004, "Worksheet", kPasswordText);
+    if (protected_ && (check_ ? !check_->Matches(password) : password != password_))
+        qel::Raise(1004, "Worksheet", kPasswordText);
     protected_ = true;
     password_ = std::string(password);
+    check_.reset();
     uiOnly_ = userInterfaceOnly;
     drawings_ = drawingObjects;
     book_->MarkChanged();
@@ -173,11 +175,12 @@ void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bo
 
 void Worksheet::Unprotect(std::string_view password) {
     if (!protected_) return;
-    if (password != password_) qel::Raise(1004, "Worksheet", kPasswordText);
+    if (check_ ? !check_->Matches(password) : password != password_) qel::Raise(1004, "Worksheet", kPasswordText);
     protected_ = false;
     uiOnly_ = false;
     drawings_ = false;
     password_.clear();
+    check_.reset();
     book_->MarkChanged();
 }
 

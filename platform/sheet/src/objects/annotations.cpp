@@ -210,6 +210,10 @@ Validation& Validations::Add(const Area& a, long type, long alertStyle, long op,
     bool needsFormula = type != xlValidateInputOnly;
     if (needsFormula && formula1.empty())
         qel::Raise(1004, "Validation", "Application-defined or object-defined error");
+    // A list given as items is kept as one text of at most 255 characters,
+    // as the workbook files hold it.
+    if (type == xlValidateList && formula1.front() != '=' && formula1.size() > 255)
+        qel::Raise(1004, "Validation", "Application-defined or object-defined error");
     Rule r;
     r.areas = {a};
     r.v.Type = type;

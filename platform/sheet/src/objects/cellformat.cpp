@@ -129,6 +129,11 @@ long BorderFormat::ColorIndex(const Palette& p) const {
     return IndexOf(AutomaticColor, Color, p);
 }
 void BorderFormat::SetColorIndex(long index, const Palette& p) {
+    // No colour is no line.
+    if (index == xlColorIndexNone) {
+        LineStyle = xlLineStyleNone;
+        return;
+    }
     SetByIndex(index, p, Color, AutomaticColor);
 }
 

@@ -175,6 +175,37 @@ void Series::SetXValues(const Range& r) {
     formula_ = JoinSeries(p);
 }
 
+void Series::SetMarkerBackgroundColor(long rgb) {
+    MarkerBackgroundColor = rgb;
+    MarkerBackgroundColorIndex = chart_->book_->Palette().NearestIndex(rgb);
+}
+
+void Series::SetMarkerForegroundColor(long rgb) {
+    MarkerForegroundColor = rgb;
+    MarkerForegroundColorIndex = chart_->book_->Palette().NearestIndex(rgb);
+}
+
+namespace {
+void MarkerIndex(const Palette& palette, long index, long& colorIndex, long& color) {
+    if (index != xlColorIndexNone && index != xlColorIndexAutomatic) color = palette.Colors(index);
+    colorIndex = index;
+}
+} // namespace
+
+void Series::SetMarkerBackgroundColorIndex(long index) {
+    MarkerIndex(chart_->book_->Palette(), index, MarkerBackgroundColorIndex, MarkerBackgroundColor);
+}
+
+void Series::SetMarkerForegroundColorIndex(long index) {
+    MarkerIndex(chart_->book_->Palette(), index, MarkerForegroundColorIndex, MarkerForegroundColor);
+}
+
+void Axis::SetMajorUnit(double v) {
+    if (!(v > 0)) Fail("Unable to set the MajorUnit property of the Axis class");
+    MajorUnit = v;
+    MajorUnitIsAuto = false;
+}
+
 long Series::PlotOrder() const {
     for (size_t i = 0; i < chart_->series_.size(); ++i)
         if (chart_->series_[i].get() == this) return static_cast<long>(i + 1);

@@ -57,12 +57,55 @@ bool Chart::Export(const std::string& pngPath, double scale) const {
     return img.save(QString::fromStdString(pngPath), "PNG");
 }
 
+namespace {
+
+// A font whose height is given in the chart's own units (points), whatever
+// the resolution of the device painted on: the painter's scale already turns
+// points into pixels.
+QFont ChartFont(const QPainter& p, double points, bool bold = false) {
+    QFont font("Arial");
+    const double dpi = p.device() ? p.device()->logicalDpiY() : 72.0;
+    font.setPointSizeF(points * 72.0 / (dpi > 0 ? dpi : 72.0));
+    font.setBold(bold);
+    return font;
+}
+
+// The marker of a series at `at`, `size` points across, in the series'
+// outline and fill colours (a transparent fill for none).
+void DrawMarker(QPainter& p, long style, double size, QPointF at, const QColor& outline, const QColor& fill) {
+    const double r = size / 2;
+    p.setPen(QPen(outline, std::max(0.75, size / 8)));
+    p.setBrush(fill);
+    switch (style) {
+    case 2: { // diamond
+        QPolygonF d({at + QPointF(0, -r), at + QPointF(r, 0), at + QPointF(0, r), at + QPointF(-r, 0)});
+        p.drawPolygon(d);
+        break;
+    }
+    case 3: { // triangle
+        QPolygonF t({at + QPointF(0, -r), at + QPointF(r, r), at + QPointF(-r, r)});
+        p.drawPolygon(t);
+        break;
+    }
+    case 8: p.drawEllipse(at, r, r); break; // circle
+    case 9:                                 // plus
+        p.drawLine(at + QPointF(-r, 0), at + QPointF(r, 0));
+        p.drawLine(at + QPointF(0, -r), at + QPointF(0, r));
+        break;
+    case -4115: // dash
+        p.drawRect(QRectF(at.x() - r, at.y() - size / 8, size, size / 4));
+        break;
+    default: p.drawRect(QRectF(at.x() - r, at.y() - r, size, size)); break; // square and automatic
+    }
+}
+
+} // namespace
+
 void Chart::Paint(QPainter& p) const {
     EnsureGuiApp();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    QFont font("Arial");
-    font.setPointSizeF(8);
+    const QFont font = ChartFont(p, 8);
     p.setFont(font);
 
     auto fillOf = [](const InteriorFormat& f) {
@@ -75,13 +118,9 @@ void Chart::Paint(QPainter& p) const {
         p.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
     }
     if (HasTitle && !ChartTitle.empty()) {
-        QFont tf = font;
-        tf.setBold(true);
-        tf.setPointSizeF(11);
-        p.setFont(tf);
+        p.setFont(ChartFont(p, 11, true));
         p.setPen(Qt::black);
-        p.drawText(QRectF(0, 2, ChartArea.Width, PlotArea.Top), Qt::AlignCenter,
-                   QString::fromStdString(ChartTitle));
+        p.drawText(QRectF(0, 2, ChartArea.Width, PlotArea.Top), Qt::AlignCenter, QString::fromStdString(ChartTitle));
         p.setFont(font);
     }
     QRectF plot(PlotArea.InsideLeft(), PlotArea.InsideTop(), PlotArea.InsideWidth(), PlotArea.InsideHeight());
@@ -89,7 +128,7 @@ void Chart::Paint(QPainter& p) const {
 
     // Series data and the value range.
     const long defaults[] = {17, 18, 19, 20, 21, 22, 23, 24};
-    Palette pal;
+    const Palette& pal = book_->Palette();
     std::vector<std::vector<double>> data;
     size_t points = 0;
     for (const auto& s : series_) {
@@ -100,20 +139,32 @@ void Chart::Paint(QPainter& p) const {
     bool horizontal = ChartType == xlBarClustered;
     bool lines = ChartType == xlLine || ChartType == xlLineMarkers || ChartType == xlXYScatterLines ||
                  ChartType == xlXYScatter;
-    // A scatter chart places its points by their numeric x values when every category is a number.
+    // A scatter chart places each series' points by its own numeric x values
+    // when every one of them is a number.
     bool scatter = ChartType == xlXYScatterLines || ChartType == xlXYScatter;
-    std::vector<double> xs;
-    if (scatter && !series_.empty())
-        for (const std::string& x : series_.front()->XValues()) {
-            auto d = qel::ParseNumber(x);
-            if (!d) {
-                xs.clear();
-                break;
+    std::vector<std::vector<double>> xs(series_.size());
+    double xlo = 0, xhi = 1;
+    bool anyX = false;
+    if (scatter)
+        for (size_t k = 0; k < series_.size(); ++k) {
+            for (const std::string& x : series_[k]->XValues()) {
+                auto d = qel::ParseNumber(x);
+                if (!d) {
+                    xs[k].clear();
+                    break;
+                }
+                xs[k].push_back(*d);
             }
-            xs.push_back(*d);
+            for (double x : xs[k]) {
+                xlo = anyX ? std::min(xlo, x) : x;
+                xhi = anyX ? std::max(xhi, x) : x;
+                anyX = true;
+            }
         }
-    double xlo = xs.empty() ? 0 : *std::min_element(xs.begin(), xs.end());
-    double xhi = xs.empty() ? 1 : *std::max_element(xs.begin(), xs.end());
+    if (!category_.MinimumScaleIsAuto) xlo = category_.MinimumScale;
+    if (!category_.MaximumScaleIsAuto) xhi = category_.MaximumScale;
+    // Explicit scales: the span between them. Automatic ones start at 5 % in.
+    const bool fixedX = !category_.MinimumScaleIsAuto && !category_.MaximumScaleIsAuto;
     if (xhi <= xlo) xhi = xlo + 1;
     double lo = 0, hi = 0;
     for (size_t i = 0; i < points; ++i) {
@@ -129,15 +180,25 @@ void Chart::Paint(QPainter& p) const {
     }
     if (!value_.MinimumScaleIsAuto) lo = value_.MinimumScale;
     if (!value_.MaximumScaleIsAuto) hi = value_.MaximumScale;
-    if (hi <= lo) hi = lo + 1;
-    double step = NiceStep(hi - lo, 5);
+    // Equal limits draw every point on the one line they name.
+    const bool flat = hi <= lo;
+    if (flat) hi = lo + 1;
+    double step = value_.MajorUnitIsAuto ? NiceStep(hi - lo, 5) : value_.MajorUnit;
+    if (!value_.MajorUnitIsAuto && (hi - lo) / step > 50) step = NiceStep(hi - lo, 5);
     if (value_.MaximumScaleIsAuto) hi = std::ceil(hi / step) * step;
     if (value_.MinimumScaleIsAuto) lo = std::floor(lo / step) * step;
+    if (hi <= lo) hi = lo + step;
 
-    // Value to pixel along the value axis.
+    // Value to pixel along the value axis; a reversed axis runs from the top
+    // (from the right).
     auto vpos = [&](double v) {
-        double t = (v - lo) / (hi - lo);
+        double t = flat ? 0.5 : (v - lo) / (hi - lo);
+        if (value_.ReversePlotOrder) t = 1 - t;
         return horizontal ? plot.left() + t * plot.width() : plot.bottom() - t * plot.height();
+    };
+    auto xpos = [&](double x) {
+        double t = (x - xlo) / (xhi - xlo);
+        return fixedX ? plot.left() + plot.width() * t : plot.left() + plot.width() * (0.05 + 0.9 * t);
     };
     p.setPen(QPen(QColor(128, 128, 128), 0.5));
     for (double v = lo; v <= hi + step / 2; v += step) {
@@ -158,15 +219,25 @@ void Chart::Paint(QPainter& p) const {
             p.setPen(QPen(QColor(128, 128, 128), 0.5));
         }
     }
+    // The axis lines belong to their axes: a deleted axis draws none.
     p.setPen(QPen(Qt::black, 1));
-    p.drawLine(plot.bottomLeft(), plot.bottomRight());
-    p.drawLine(plot.topLeft(), plot.bottomLeft());
+    if (!(horizontal ? value_.Deleted : category_.Deleted)) p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    if (!(horizontal ? category_.Deleted : value_.Deleted)) p.drawLine(plot.topLeft(), plot.bottomLeft());
 
     auto colourOf = [&](size_t k) {
         const Series& s = *series_[k];
-        if (s.Interior.Pattern != xlAutomatic && s.Interior.Pattern != xlNone)
-            return ToQColor(s.Interior.Color);
+        if (s.Interior.Pattern != xlAutomatic && s.Interior.Pattern != xlNone) return ToQColor(s.Interior.Color);
         return ToQColor(pal.Colors(defaults[k % 8]));
+    };
+    // A line's colour: its border's when one was given, else the series' own.
+    auto lineOf = [&](size_t k) {
+        const Series& s = *series_[k];
+        return s.Border.AutomaticColor ? colourOf(k) : ToQColor(s.Border.Color);
+    };
+    auto markerColour = [&](size_t k, long index, long rgb, bool fill) {
+        if (index == xlColorIndexNone) return QColor(Qt::transparent);
+        if (index == xlColorIndexAutomatic) return fill ? colourOf(k) : colourOf(k).darker();
+        return ToQColor(rgb);
     };
     size_t n = data.size();
     if (points > 0 && n > 0) {
@@ -177,28 +248,25 @@ void Chart::Paint(QPainter& p) const {
             stacked ? 0 : 1 - static_cast<double>(std::clamp(group_.Overlap, -100L, 100L)) / 100.0;
         double across = stacked ? 1 : 1 + static_cast<double>(n - 1) * stepShare;
         double barW = catLen / (across + gap);
+        // A reversed category axis puts the first category at the top (right).
+        auto slot = [&](size_t i) { return category_.ReversePlotOrder ? points - 1 - i : i; };
         std::vector<double> basePos(points, 0), baseNeg(points, 0);
         for (size_t k = 0; k < n; ++k) {
             QColor col = colourOf(k);
             const Series& s = *series_[k];
             QPainterPath path;
+            std::vector<QPointF> marks;
             for (size_t i = 0; i < data[k].size(); ++i) {
                 double v = data[k][i];
-                double catStart = static_cast<double>(i) * catLen;
+                double catStart = static_cast<double>(slot(i)) * catLen;
                 if (lines) {
-                    double x = i < xs.size()
-                                   ? plot.left() + plot.width() * (0.05 + 0.9 * (xs[i] - xlo) / (xhi - xlo))
-                                   : plot.left() + catStart + catLen / 2;
+                    double x = i < xs[k].size() ? xpos(xs[k][i]) : plot.left() + catStart + catLen / 2;
                     QPointF pt(x, vpos(v));
                     if (i == 0)
                         path.moveTo(pt);
                     else
                         path.lineTo(pt);
-                    if (s.MarkerStyle != xlMarkerStyleNone && ChartType != xlLine) {
-                        p.setBrush(col);
-                        p.setPen(QPen(col.darker(), 0.5));
-                        p.drawRect(QRectF(pt.x() - 2.5, pt.y() - 2.5, 5, 5));
-                    }
+                    marks.push_back(pt);
                     continue;
                 }
                 double from = stacked ? (v >= 0 ? basePos[i] : baseNeg[i]) : 0;
@@ -223,9 +291,18 @@ void Chart::Paint(QPainter& p) const {
                 }
             }
             if (lines) {
-                p.setBrush(Qt::NoBrush);
-                p.setPen(QPen(col, 2));
-                p.drawPath(path);
+                if (s.Border.LineStyle != xlLineStyleNone) {
+                    p.setBrush(Qt::NoBrush);
+                    p.setPen(QPen(lineOf(k), s.Border.Weight == xlMedium ? 2 : s.Border.Weight == xlThick ? 3 : 1));
+                    p.drawPath(path);
+                }
+                if (s.MarkerStyle != xlMarkerStyleNone && ChartType != xlLine) {
+                    const double size = s.MarkerStyle == xlMarkerStyleAutomatic ? 5 : static_cast<double>(s.MarkerSize);
+                    const QColor outline = markerColour(k, s.MarkerForegroundColorIndex, s.MarkerForegroundColor, false);
+                    const QColor fill = markerColour(k, s.MarkerBackgroundColorIndex, s.MarkerBackgroundColor, true);
+                    for (const QPointF& pt : marks)
+                        DrawMarker(p, s.MarkerStyle, size, pt, outline, fill);
+                }
             }
         }
         // Category labels.
@@ -234,18 +311,14 @@ void Chart::Paint(QPainter& p) const {
             p.setPen(Qt::black);
             for (size_t i = 0; i < points; ++i) {
                 QString label = i < cats.size() ? QString::fromStdString(cats[i]) : QString::number(i + 1);
-                double c = static_cast<double>(i) * catLen;
+                double c = static_cast<double>(slot(i)) * catLen;
                 if (horizontal)
                     p.drawText(QRectF(plot.left() - 44, plot.bottom() - c - catLen, 40, catLen),
                                Qt::AlignRight | Qt::AlignVCenter, label);
-                else if (i < xs.size())
-                    p.drawText(
-                        QRectF(plot.left() + plot.width() * (0.05 + 0.9 * (xs[i] - xlo) / (xhi - xlo)) - 20,
-                               plot.bottom() + 2, 40, 12),
-                        Qt::AlignCenter, label);
+                else if (i < xs.front().size())
+                    p.drawText(QRectF(xpos(xs.front()[i]) - 20, plot.bottom() + 2, 40, 12), Qt::AlignCenter, label);
                 else
-                    p.drawText(QRectF(plot.left() + c, plot.bottom() + 2, catLen, 12), Qt::AlignCenter,
-                               label);
+                    p.drawText(QRectF(plot.left() + c, plot.bottom() + 2, catLen, 12), Qt::AlignCenter, label);
             }
         }
     }

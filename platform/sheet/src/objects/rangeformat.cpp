@@ -451,11 +451,11 @@ double Top(const Range& r) {
 }
 
 double LineStart(Worksheet& ws, bool rows, long line) {
-    const long last = rows ? kMaxRows : kMaxColumns;
-    double at = 0;
-    for (long k = 1; k < std::min(line, last + 1); ++k)
-        at += rows ? RowPoints(ws, k) : ColumnPoints(ws, k);
-    return at;
+    // Through the lines with a size of their own: far down the sheet costs
+    // what the top does.
+    const long before = std::min(line, (rows ? kMaxRows : kMaxColumns) + 1) - 1;
+    if (before < 1) return 0;
+    return rows ? RowsHeight(ws, 1, before) : ColumnsWidth(ws, 1, before);
 }
 
 double Width(const Range& r) {

@@ -103,6 +103,8 @@ void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {
     Formats = src.Formats;
     Shapes.CopyFrom(src.Shapes);
     ChartObjects.CopyFrom(src.ChartObjects, src.Sheet().GetName(), Sheet().GetName());
+    // What a file brought for the sheet goes with it.
+    Foreign = src.Foreign;
 }
 
 void SheetObjects::OnSheetDeleted(const Worksheet& ws) {

@@ -3,6 +3,7 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace qelxl::detail {
@@ -29,7 +30,7 @@ void Engine::MarkDirty(int fid) {
 }
 
 void Engine::Evaluate(int fid, bool pull) {
-    ++costs.evaluated;
+    ++counters.evaluations;
     if (!evalCtx) evalCtx = std::make_unique<Ctx>(*this);
     Ctx& c = *evalCtx;
     FormulaRec& r = f[fid];
@@ -143,6 +144,8 @@ constexpr size_t kOrderCacheMaxEntries = 256;
 void Engine::Recalc(Worksheet* only) {
     if (calculating) return;
     calculating = true;
+    const auto started = std::chrono::steady_clock::now();
+    ++counters.passes;
     circles.clear();
     if (!pending.empty() || !pendingAreas.empty() || !graph.volatiles.empty()) {
         std::sort(pending.begin(), pending.end());
@@ -167,10 +170,8 @@ void Engine::Recalc(Worksheet* only) {
         }
         for (int fid : *order) {
             FormulaRec& r = f[fid];
-            if (r.alive && !r.state) {
+            if (r.alive) {
                 r.state = 1;
-                dirty.push_back(fid);
-            } else if (r.alive && r.state) {
                 dirty.push_back(fid);
             }
         }
@@ -192,6 +193,7 @@ void Engine::Recalc(Worksheet* only) {
     for (int g : circularRecs)
         f[g].circular = false;
     circularRecs.clear();
+    counters.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     calculating = false;
 }
 

@@ -180,6 +180,17 @@ void SheetStore::ClearValue(Cell& c) {
     c.aux = 0;
 }
 
+void SheetStore::PutConstant(Cell& cell, const Variant& v) {
+    if (v.IsDouble())
+        cell.type = VT::Number, cell.num = v.AsDouble();
+    else if (v.IsBool())
+        cell.type = VT::Bool, cell.num = v.AsBool() ? 1 : 0;
+    else if (v.IsError())
+        cell.type = VT::Error, cell.num = v.AsError().code;
+    else if (v.IsString())
+        cell.type = VT::Text, cell.aux = AddText(v.AsString());
+}
+
 Area SheetStore::Used() const {
     Area a{0, 0, 0, 0};
     bool any = false;

@@ -218,6 +218,9 @@ struct SheetStore {
     void FreeText(uint32_t slot);
     // Clears a cell's value slot (text freed); formulas must be removed by the engine first.
     void ClearValue(Cell& c);
+    // Puts a constant into a cell whose value slot is clear (an empty value
+    // leaves it empty).
+    void PutConstant(Cell& c, const Variant& v);
 
     // Calls f(row, col, cell) for every cell holding something, with logical positions, in no order.
     template <class F> void ForEach(F&& f) {
@@ -237,26 +240,44 @@ struct SheetStore {
     // Calls f(row, col, cell) for every stored non-empty cell inside `a`
     // (logical), column by column, each column from the top.
     template <class F> void ForEachIn(const Area& a, F&& f) const {
-        long cmax = std::min<long>(a.col2, cols.Identity() ? static_cast<long>(columns_.size()) : usedCols_);
-        for (long c = a.col1; c <= cmax; ++c) {
-            long pc = cols.Phys(c);
-            if (static_cast<size_t>(pc) > columns_.size()) continue;
-            const auto& bl = columns_[pc - 1].blocks;
-            const long stored = static_cast<long>(bl.size()) * kBlockRows;
-            rows.ForEachRun(a.row1, a.row2, [&](long r0, long p0, long n) {
-                // Physical rows p0..p0+n-1, block by block.
-                long p1 = std::min(p0 + n - 1, stored);
-                for (long b = (p0 - 1) >> kBlockBits; b <= ((p1 - 1) >> kBlockBits) && p0 <= p1; ++b) {
-                    if (!bl[b]) continue;
-                    long lo = std::max<long>(p0, b * kBlockRows + 1),
-                         hi = std::min<long>(p1, (b + 1) * kBlockRows);
-                    for (long p = lo; p <= hi; ++p) {
-                        const Cell& cell = bl[b]->AtRow(p);
-                        if (cell.type != VT::Empty) f(r0 + (p - p0), c, cell);
-                    }
-                }
-            });
-        }
+        VisitIn(*this, a, [&](long r, long c, const Cell& cell) {
+            if (cell.type != VT::Empty) f(r, c, cell);
+        });
+    }
+    // The same over every cell the store holds inside `a`, empty ones
+    // included, to be changed in place: the cost follows the stored blocks,
+    // not the area, so whole lines cost what they hold.
+    template <class F> void ForEachStoredIn(const Area& a, F&& f) { VisitIn(*this, a, f); }
+    // Calls f(row, col, cell) for every cell slot the store holds, empty ones
+    // included, in logical row order, each row from the left (as files list
+    // cells).
+    template <class F> void ForEachByRows(F&& f) const {
+        // Logical lines past a map's mapped part are their own physical lines,
+        // so these bounds cover every stored cell.
+        const long ncols = PhysColumns();
+        size_t blocks = 0;
+        std::vector<std::pair<long, const Column*>> byCol; // logical column, its cells
+        for (long c = 1; c <= std::max(ncols, cols.Mapped()); ++c)
+            if (const long pc = cols.Phys(c); pc <= ncols) {
+                byCol.push_back({c, &columns_[pc - 1]});
+                blocks = std::max(blocks, columns_[pc - 1].blocks.size());
+            }
+        const long stored = static_cast<long>(blocks) * kBlockRows;
+        std::vector<std::pair<long, const Block*>> present;
+        rows.ForEachRun(1, std::max(stored, rows.Mapped()), [&](long r0, long p0, long n) {
+            const long p1 = std::min(p0 + n - 1, stored);
+            for (long b = (p0 - 1) >> kBlockBits; p0 <= p1 && b <= ((p1 - 1) >> kBlockBits); ++b) {
+                present.clear();
+                for (const auto& [c, column] : byCol)
+                    if (static_cast<size_t>(b) < column->blocks.size() && column->blocks[b])
+                        present.push_back({c, column->blocks[b].get()});
+                if (present.empty()) continue;
+                const long lo = std::max<long>(p0, b * kBlockRows + 1), hi = std::min<long>(p1, (b + 1) * kBlockRows);
+                for (long p = lo; p <= hi; ++p)
+                    for (const auto& [c, block] : present)
+                        f(r0 + (p - p0), c, block->AtRow(p));
+            }
+        });
     }
 
     // Whole lines (rows when rowLines) inserted or deleted: the map changes,
@@ -289,6 +310,28 @@ struct SheetStore {
     }
 
 private:
+    template <class Self, class F> static void VisitIn(Self& self, const Area& a, F&& f) {
+        const long ncols = static_cast<long>(self.columns_.size());
+        const long cmax = std::min<long>(a.col2, self.cols.Identity() ? ncols : self.usedCols_);
+        for (long c = std::max(a.col1, 1L); c <= cmax; ++c) {
+            const long pc = self.cols.Phys(c);
+            if (pc > ncols) continue;
+            auto& bl = self.columns_[pc - 1].blocks;
+            const long stored = static_cast<long>(bl.size()) * kBlockRows;
+            self.rows.ForEachRun(std::max(a.row1, 1L), a.row2, [&](long r0, long p0, long n) {
+                // Physical rows p0..p0+n-1, block by block.
+                const long p1 = std::min(p0 + n - 1, stored);
+                for (long b = (p0 - 1) >> kBlockBits; p0 <= p1 && b <= ((p1 - 1) >> kBlockBits); ++b) {
+                    if (!bl[b]) continue;
+                    const long lo = std::max<long>(p0, b * kBlockRows + 1),
+                               hi = std::min<long>(p1, (b + 1) * kBlockRows);
+                    for (long p = lo; p <= hi; ++p)
+                        f(r0 + (p - p0), c, bl[b]->AtRow(p));
+                }
+            });
+        }
+    }
+
     IdVector<Column> columns_; // by physical column - 1
     // By physical line.
     std::unordered_map<long, LineInfo> rowInfo_;

@@ -231,6 +231,11 @@ public:
     void CopyArea(const FormatGrid& src, const Area& from, long row, long col);
 
     size_t OwnCount() const { return cells_.size(); }
+    // The formats of their own, by (row, column), by row and by column, for
+    // whoever writes them out.
+    const std::map<std::pair<long, long>, CellFormat>& OwnCells() const { return cells_; }
+    const std::map<long, CellFormat>& RowFormats() const { return rows_; }
+    const std::map<long, CellFormat>& ColumnFormats() const { return cols_; }
     // The last row (or column) that holds a format of its own or a merged area; 0 when none.
     long LastLine(bool rows) const;
     // The last column whose cell in `row` has a format: its own, its column's,

@@ -68,9 +68,20 @@ public:
     InteriorFormat Interior{0, xlAutomatic};
     long MarkerStyle = xlMarkerStyleAutomatic;
     long MarkerSize = 5;
+    // The marker's fill (background) and outline (foreground): a palette index
+    // (xlColorIndexNone: none, xlColorIndexAutomatic: the series' colour) and
+    // the RGB colour in force. Setting either form sets the other, as the
+    // object model reads them back.
     long MarkerBackgroundColorIndex = xlColorIndexAutomatic;
     long MarkerForegroundColorIndex = xlColorIndexAutomatic;
+    long MarkerBackgroundColor = 0;
+    long MarkerForegroundColor = 0;
+    void SetMarkerBackgroundColor(long rgb);
+    void SetMarkerForegroundColor(long rgb);
+    void SetMarkerBackgroundColorIndex(long index); // 9 for an index outside the palette
+    void SetMarkerForegroundColorIndex(long index);
     bool Smooth = false;
+    bool Shadow = false;
     void Delete();
 
 private:
@@ -96,6 +107,14 @@ struct Axis {
     bool HasTitle = false;
     std::string AxisTitle;
     bool Deleted = false;
+    // Values (categories) run from the top down (from the right) instead.
+    bool ReversePlotOrder = false;
+    bool MajorUnitIsAuto = true;
+    double MajorUnit = 1;
+    bool MinorUnitIsAuto = true;
+    double MinorUnit = 0.2;
+    // 1004 for a unit that is not positive.
+    void SetMajorUnit(double v);
     void SetMinimumScale(double v) {
         MinimumScale = v;
         MinimumScaleIsAuto = false;
@@ -111,6 +130,12 @@ struct ChartFrame {
     InteriorFormat Interior{qelxl::RGB(255, 255, 255), xlSolid};
     BorderFormat Border{xlContinuous, xlThin, 0, true};
     double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// The chart area: the frame of the whole chart. Without AutoScaleFont the
+// texts keep their size when the chart is resized.
+struct ChartAreaFormat : ChartFrame {
+    bool AutoScaleFont = true;
 };
 
 class Chart;
@@ -161,7 +186,7 @@ public:
     void Paste(const Application& app, long rowcol = xlColumns);
     ChartGroup& ChartGroups(long index); // index 1 only
     Axis& Axes(long type, long group = xlPrimary);
-    ChartFrame ChartArea;
+    ChartAreaFormat ChartArea;
     PlotAreaFormat PlotArea{*this};
     // Draws the chart into a PNG file of the chart's size in pixels (one per
     // point) times `scale`; false when the file cannot be written.

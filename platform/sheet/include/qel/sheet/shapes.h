@@ -12,6 +12,10 @@
 
 namespace qelxl {
 
+inline constexpr long msoShapeTypeMixed = -2;
+inline constexpr long msoChart = 3;
+inline constexpr long msoGroup = 6;
+inline constexpr long msoSmartArt = 24;
 inline constexpr long msoTrue = -1;
 inline constexpr long msoFalse = 0;
 inline constexpr long msoShapeRectangle = 1;
@@ -128,6 +132,12 @@ public:
     std::string OnAction;
     bool Locked = true;
     bool LockText = true;
+    // The adjustments of the shape's geometry (a rounded rectangle's corner
+    // as a fraction of its shorter side); empty for the defaults.
+    std::vector<float> Adjustments;
+    // For an object the engine does not model: what it is, kept to be
+    // written back; its name and place are the shape's.
+    const std::shared_ptr<const ForeignObject>& Foreign() const { return foreign_; }
     // 1-based position in the z-order (1 at the back).
     long ZOrderPosition() const;
     void ZOrder(long command);
@@ -147,6 +157,7 @@ private:
     long autoType_ = msoShapeRectangle;
     // Copies of a picture share its bytes.
     std::shared_ptr<const std::vector<std::uint8_t>> picture_;
+    std::shared_ptr<const ForeignObject> foreign_;
 };
 
 class Shapes {
@@ -157,6 +168,10 @@ public:
     // A picture from PNG bytes ("Picture n"), without fill or outline; 1004 for
     // bytes that are no PNG image.
     Shape& AddPicture(std::vector<std::uint8_t> png, float left, float top, float width, float height);
+    // An object of another kind (msoGroup, msoChart, msoSmartArt or
+    // msoShapeTypeMixed) that a file brought, kept as `what`.
+    Shape& AddForeign(long type, std::shared_ptr<const ForeignObject> what, float left, float top, float width,
+                      float height);
     long Count() const { return static_cast<long>(list_.size()); }
     Shape& Item(long index) const;            // in z-order, 1-based
     Shape& Item(std::string_view name) const; // 1004 when missing

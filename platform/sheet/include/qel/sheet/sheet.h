@@ -9,6 +9,7 @@
 // an error instead of crashing. Range is a small value handle.
 #pragma once
 
+#include "qel/macroargs.h"
 #include "qel/variant.h"
 
 #include <cstdint>
@@ -94,6 +95,28 @@ namespace detail {
 struct Engine;
 struct SheetStore;
 } // namespace detail
+
+// Something a workbook file brought that the engine does not model (a group
+// of shapes, a diagram, a chart of another kind, a sheet setting): the file
+// library keeps it with the workbook, a sheet or a shape, to write it back.
+class ForeignObject {
+public:
+    virtual ~ForeignObject() = default;
+};
+
+// A check of a protection password that is not known itself (protection read
+// from a file keeps only hashes of it).
+class PasswordVerifier {
+public:
+    virtual ~PasswordVerifier() = default;
+    virtual bool Matches(std::string_view password) const = 0;
+    // The 16-bit hash of older files ("CC3D"), empty when not known.
+    virtual std::string LegacyHash() const = 0;
+};
+
+// The 16-bit hash that workbook files keep of a sheet's protection password,
+// as four hexadecimal digits ("CBEB" for "test"); empty for no password.
+std::string LegacyPasswordHash(std::string_view password);
 
 // One rectangle of cells, 1-based and inclusive.
 struct Area {
@@ -352,6 +375,13 @@ public:
     void Protect(std::string_view password = {}, bool drawingObjects = true, bool contents = true,
                  bool scenarios = true, bool userInterfaceOnly = false);
     void Unprotect(std::string_view password = {});
+    // Protection whose password only `check` knows (null: no password), as a
+    // file reader sets it.
+    void ProtectWithVerifier(std::shared_ptr<const PasswordVerifier> check, bool drawingObjects);
+    std::shared_ptr<const PasswordVerifier> PasswordCheck() const { return check_; }
+    // The 16-bit hash of the protection password ("" when there is none), for
+    // files, which never keep the password itself.
+    std::string PasswordHash() const;
     bool ProtectContents() const { return protected_; }
     bool ProtectDrawingObjects() const { return protected_ && drawings_; }
     bool ProtectionMode() const { return protected_ && uiOnly_; }
@@ -367,6 +397,10 @@ public:
 
     long Visible() const { return visible_; }
     void SetVisible(long visible);
+
+    // The sheet's view in its window: zoom, panes, scroll position, gridlines
+    // (Application::ActiveWindow is the active sheet's).
+    qelxl::Window& View();
 
     // Makes the sheet the active one of the active workbook (SheetActivate when
     // it was not); a sheet of an add-in workbook refuses with 1004.
@@ -414,6 +448,8 @@ private:
     bool uiOnly_ = false;
     bool drawings_ = false;
     std::string password_;
+    std::shared_ptr<const PasswordVerifier> check_;
+    std::unique_ptr<qelxl::Window> view_;
     std::string codeName_;
     std::string codeModule_;
     long visible_ = xlSheetVisible;
@@ -483,6 +519,15 @@ public:
 
     // Recalculates what is dirty in this workbook.
     void Calculate();
+    // What the workbook's recalculations have cost since it was opened or the
+    // counters were reset: the passes run, the formulas evaluated, the time.
+    struct RecalcCounters {
+        uint64_t passes = 0;
+        uint64_t evaluations = 0;
+        double seconds = 0;
+    };
+    RecalcCounters Recalculations() const;
+    void ResetRecalculations();
 
     // Following structural edits from outside the cells.
     void AddEditFollower(EditFollower* follower);
@@ -494,6 +539,10 @@ public:
     Variant Evaluate(std::string_view formula, Worksheet& host, long row = 1, long column = 1);
 
     detail::Engine& GetEngine() { return *engine_; }
+
+    // What a file brought that the engine does not model, kept for the next
+    // save.
+    std::vector<std::shared_ptr<const ForeignObject>>& Foreign() { return foreign_; }
 
     // The 56-colour palette.
     qelxl::Palette& Palette() { return *palette_; }
@@ -520,6 +569,7 @@ private:
     qelxl::Names names_;
     std::unique_ptr<detail::Engine> engine_;
     std::unique_ptr<qelxl::Palette> palette_;
+    std::vector<std::shared_ptr<const ForeignObject>> foreign_;
     Worksheet* active_ = nullptr;
     int nextSheetId_ = 1;
     bool closed_ = false;
@@ -548,8 +598,10 @@ private:
     Application* app_;
 };
 
-// A macro the host offers to Application.Run.
+// A macro the host offers to Application.Run: one that takes cell values, or
+// one that takes arguments of every kind Run passes (qel/macroargs.h).
 using Macro = std::function<Variant(const std::vector<Variant>& args)>;
+using MacroWithArgs = std::function<Variant(const qel::MacroArgs& args)>;
 // A macro of a sheet's code module; it runs for the sheet that carries the module.
 using SheetMacro = std::function<Variant(Worksheet& self, const std::vector<Variant>& args)>;
 // Writes a workbook to its file (FullName); raises on failure.
@@ -607,9 +659,11 @@ public:
     // "[Book!]CodeName.Macro", the macro of the code module of the sheet with
     // that code name in that workbook (the active one without a book part), run
     // for that sheet. A sheet macro is looked for nowhere else. Anything not
-    // found raises 1004 and runs nothing.
-    Variant Run(std::string_view macro, const std::vector<Variant>& args = {});
+    // found raises 1004 and runs nothing; more than 30 arguments raise 450. A
+    // macro of cell values refuses an array or object argument with 13.
+    Variant Run(std::string_view macro, const qel::MacroArgs& args = {});
     void RegisterMacro(std::string_view name, Macro macro);
+    void RegisterMacro(std::string_view name, MacroWithArgs macro);
     void UnregisterMacro(std::string_view name);
     void RegisterSheetMacro(std::string_view module, std::string_view name, SheetMacro macro);
     // True when Run would find `macro`; a bare "CodeName.Macro" is looked for in
@@ -671,14 +725,14 @@ private:
     std::string thousandsSeparator_ = ",";
     long sheetsInNewWorkbook_ = 3;
     int nextBook_ = 1;
-    std::vector<std::pair<std::string, Macro>> macros_;
+    std::vector<std::pair<std::string, MacroWithArgs>> macros_;
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, SheetMacro>>>> sheetMacros_;
     std::vector<std::string> callers_;
     std::vector<ApplicationEvents*> handlers_;
     WorkbookWriter writer_;
     Workbook* FirstShownBook() const;
     // The macro `text` names, bound to its sheet for a sheet macro; empty when none.
-    Macro Resolve(Workbook* context, std::string_view text);
+    MacroWithArgs Resolve(Workbook* context, std::string_view text);
     Range clipboard_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<qelxl::CommandBars> commandBars_;

@@ -36,6 +36,8 @@ public:
     Validations Validation;
     qelxl::Shapes Shapes;
     qelxl::ChartObjects ChartObjects;
+    // What a file brought for this sheet that the engine does not model.
+    std::vector<std::shared_ptr<const ForeignObject>> Foreign;
 
     // Range.Sort; formats, notes and validation move along with their lines.
     void Sort(const Range& range, const std::vector<SortKey>& keys, long header, long orientation,

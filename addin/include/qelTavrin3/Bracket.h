@@ -1,0 +1,54 @@
+// The edit bracket. Every change the program makes to a method worksheet's
+// structure, formulas or formats runs between PrepareWorksheet (unprotect,
+// manual calculation, screen updating and events off, charts removed) and
+// FinishWorksheet (result chart redrawn if it was shown, protection for the
+// user interface only, screen updating on, automatic calculation, events on).
+// Both act on the current worksheet.
+//
+// Code of the library opens the bracket through EditBracket, declared before
+// the procedure's try block so that an error is shown first and the
+// spreadsheet restored after:
+//
+//     void InsertWhat() {
+//         m_Interface::EditBracket bracket;
+//         try {
+//             ... the edit ...
+//             bracket.finish();
+//         } catch (...) {
+//             HandOver("m_QFD.InsertWhat");
+//         }
+//     }
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+namespace qelTavrin3::m_Interface {
+
+void PrepareWorksheet();
+void FinishWorksheet();
+
+// Unprotects `sheet` with the worksheet password: false, without a message,
+// when that fails.
+bool UnprotectWorksheet(qelxl::Worksheet* sheet);
+
+class EditBracket {
+public:
+    // Opens the bracket on the current worksheet.
+    EditBracket();
+    // Left without finish() (an error, an early return): the worksheet the
+    // bracket opened on is protected again and screen updating, automatic
+    // calculation and events are switched back on. The charts stay removed;
+    // the next closed bracket draws them again.
+    ~EditBracket();
+    EditBracket(const EditBracket&) = delete;
+    EditBracket& operator=(const EditBracket&) = delete;
+
+    // Closes the bracket (FinishWorksheet).
+    void finish();
+
+private:
+    qelxl::Worksheet* sheet_;
+    bool open_ = true;
+};
+
+} // namespace qelTavrin3::m_Interface

@@ -1,0 +1,27 @@
+// How the library's dialogs meet the spreadsheet's main window: modal dialogs
+// get it as their parent before they show, the modeless QFD toolbox as soon as
+// it shows. The main window is State().ExcelHwnd, the native id of the host's
+// window.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+
+namespace qelTavrin3 {
+
+// The host's main window, nullptr when ExcelHwnd names none.
+QWidget* HostWindow();
+
+// Shows `dialog` modally over the host window; returns when it has closed
+// itself, with its result code.
+int ShowModal(QDialog& dialog);
+// Shows `window` without waiting and parents it to the host window.
+void ShowModeless(QWidget& window);
+
+namespace m_Interface {
+// True when `form` is the application's active modal window, or when no other
+// form the library has shown is open and enabled.
+bool IsFormModal(const QWidget* form);
+} // namespace m_Interface
+
+} // namespace qelTavrin3

@@ -1,0 +1,228 @@
+// The How-versus-How block: heading, the correlation square (marks entered
+// below the diagonal, mirrored above it by formula, a black diagonal), the row
+// labels and the vertical band, laid out again for the current Hows.
+#include "qelTavrin3/Forms.h"
+#include "qelTavrin3/Helpers.h"
+#include "qelTavrin3/m_QFD.h"
+
+#include "qfd_internal.h"
+
+#include "common/TemplateCopy.h"
+#include "common/gui/frm_Progress.h"
+
+#include "qel/index.h"
+#include "qel/rounding.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+
+#include <QLabel>
+
+#include <optional>
+
+namespace qelTavrin3::m_QFD {
+
+using namespace detail;
+
+namespace {
+
+// The four correlation marks, in the order the in-cell list offers them; the
+// dashes are U+2013.
+constexpr const char* kMarks[] = {"+ +", "+", "\u2013", "\u2013 \u2013"};
+
+// "=if(isblank(R)=false<sep>R<sep>"")": shows the cell R names, or nothing.
+std::string ShowFormula(const std::string& reference, const std::string& sep) {
+    return "=if(isblank(" + reference + ")=false" + sep + reference + sep + "\"\")";
+}
+
+std::string OffsetTerm(const std::string& base, long rows, long columns) {
+    return "offset(" + base + "," + std::to_string(rows) + "," + std::to_string(columns) + ")";
+}
+
+} // namespace
+
+void MatrixBorders(const qelxl::Range& range, bool textFormat) {
+    for (long edge : {qelxl::xlEdgeLeft, qelxl::xlEdgeTop, qelxl::xlEdgeBottom, qelxl::xlEdgeRight,
+                      qelxl::xlInsideVertical, qelxl::xlInsideHorizontal})
+        IgnoringErrors([&] { range.Borders(edge).SetLineStyle(qelxl::xlContinuous); });
+    IgnoringErrors([&] { range.SetNumberFormat(textFormat ? "@" : "General"); });
+}
+
+namespace detail {
+
+void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, const BlockProgress& progress) {
+    qelxl::Application& app = ws.Parent().Parent();
+    const long H = l.H;
+
+    // Heading.
+    ws.Cells(l.HowsHeadingRow(), Layout::kFirstHowColumn).SetValue("Hows");
+    {
+        qelcommon::m_Interface::QuietAlerts quiet(app);
+        qelxl::Range heading =
+            Cells(ws, l.HowsHeadingRow(), Layout::kFirstHowColumn, l.HowsHeadingRow(), l.LastHowColumn());
+        heading.Merge();
+        heading.Interior().SetColorIndex(36);
+        heading.Font().SetBold(true);
+        heading.Borders().SetLineStyle(qelxl::xlContinuous);
+    }
+
+    // The correlation square, its marks kept aside first.
+    qelxl::Range square = Cells(ws, l.FirstBlockRow(), Layout::kFirstHowColumn, l.LastBlockRow(), l.LastHowColumn());
+    qelxl::Grid marks = square.Values();
+    MatrixBorders(square, true);
+    square.Validation().Delete();
+    std::string list;
+    for (const char* mark : kMarks)
+        list += (list.empty() ? "" : sep) + std::string(mark);
+    // The list ends up on the entry half only (the mirrored half and the
+    // diagonal lose it again below); it goes there directly, as one rule over
+    // one run of rows per column, so the sheet's rules do not splinter.
+    std::vector<qelxl::Area> entries;
+    for (long m = 1; m < H; ++m)
+        entries.push_back({l.BlockRow(m + 1), l.HowColumn(m), l.LastBlockRow(), l.HowColumn(m)});
+    if (!entries.empty())
+        qelxl::Range(ws, entries).Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween, list);
+    square.Interior().SetColor(0xFFFFFF);
+    square.SetLocked(false);
+    square.Font().SetName("Times New Roman");
+    square.Font().SetSize(12);
+
+    if (progress.start) progress.start(H * H + H);
+
+    // Mirror formulas into the kept values; the mirrored half and the diagonal
+    // as areas (the mirrored half of column m is one run of rows).
+    std::vector<qelxl::Area> mirrored, diagonal;
+    for (long m = 1; m <= H; ++m) {
+        const long column = l.HowColumn(m);
+        if (m > 1) mirrored.push_back({l.BlockRow(1), column, l.BlockRow(m - 1), column});
+        diagonal.push_back({l.BlockRow(m), column, l.BlockRow(m), column});
+        for (long k = 1; k <= H; ++k) {
+            if (k < m) {
+                std::string own = ws.Cells(l.BlockRow(k), column).Address();
+                qel::At(qel::At(marks, k - 1), m - 1) = ShowFormula(OffsetTerm(own, m - k, k - m), sep);
+            }
+            if (progress.step) progress.step(true);
+        }
+    }
+    if (!mirrored.empty()) {
+        qelxl::Range upper(ws, mirrored);
+        IgnoringErrors([&] { upper.Interior().SetColorIndex(40); });
+        IgnoringErrors([&] { upper.SetLocked(true); });
+        IgnoringErrors([&] { upper.SetFormulaHidden(true); });
+        IgnoringErrors([&] { upper.SetNumberFormat("General"); });
+        IgnoringErrors([&] { upper.Font().SetName("Times New Roman"); });
+    }
+    qelxl::Range cross(ws, diagonal);
+    cross.Interior().SetColor(0);
+    cross.SetLocked(true);
+    cross.Font().SetName("Times New Roman");
+    // One write: formulas above the diagonal, the kept values below it and on it.
+    square.SetFormulas(marks);
+
+    // Row labels and symbols, counted from the anchor cell.
+    const std::string anchor = ws.Cells(l.SecondLabelRow(), Layout::kRowSymbolColumn).Address();
+    for (long k = 1; k <= H; ++k) {
+        qelxl::Range label = ws.Cells(l.BlockRow(k), Layout::kRowLabelColumn);
+        label.SetFormula(ShowFormula(OffsetTerm(anchor, -1, k), sep));
+        label.SetHorizontalAlignment(qelxl::xlLeft);
+        qelxl::Range symbol = ws.Cells(l.BlockRow(k), Layout::kRowSymbolColumn);
+        symbol.SetFormula(ShowFormula(OffsetTerm(anchor, 0, k), sep));
+        qelxl::RangeFont font = symbol.Font();
+        font.SetSize(12);
+        font.SetBold(false);
+        font.SetName("Wingdings");
+        if (progress.step) progress.step(false);
+    }
+    qelxl::Range labels =
+        Cells(ws, l.FirstBlockRow(), Layout::kRowLabelColumn, l.LastBlockRow(), Layout::kRowSymbolColumn);
+    labels.Interior().SetColorIndex(36);
+    labels.SetWrapText(false);
+    labels.SetShrinkToFit(true);
+    MatrixBorders(labels, false);
+
+    ws.Cells(l.HowLabelRow(), Layout::kBandColumn).SetValue("Hows");
+    qelcommon::m_Interface::QuietAlerts quiet(app);
+    qelxl::Range band = Cells(ws, l.FirstBlockRow(), Layout::kBandColumn, l.LastBlockRow(), Layout::kBandColumn);
+    band.Merge();
+    band.Interior().SetColorIndex(36);
+    band.Font().SetBold(true);
+    band.SetOrientation(90);
+    band.Borders().SetLineStyle(qelxl::xlContinuous);
+
+    // A block folded away by the options stays folded, its new rows too.
+    if (ws.Rows(l.HowsHeadingRow()).Hidden())
+        Cells(ws, l.HowsHeadingRow(), 1, l.LastBlockRow(), 1).EntireRow().SetHidden(true);
+}
+
+} // namespace detail
+
+void FormatHowvsHowMatrix() {
+    qelxl::Application* app = nullptr;
+    bool events = true, updating = true, opened = false;
+    long calculation = qelxl::xlCalculationAutomatic;
+    try {
+        app = &App();
+        events = app->EnableEvents();
+        updating = app->ScreenUpdating();
+        calculation = app->Calculation();
+        const std::string sep = m_Interface::GetListSeparator();
+        app->SetEnableEvents(false);
+        const Layout l = ReadLayout();
+
+        const QString message = "Formatting How vs. How matrix...";
+        if (!qelcommon::ProgressForm) {
+            // Shown beside a modal dialog or not at all: the work goes on.
+            IgnoringErrors([&] { qelcommon::ProgressOpen(message, HostWindow()); });
+            opened = qelcommon::ProgressForm != nullptr;
+        } else {
+            qelcommon::ProgressForm->lb_Message->setText(message);
+            qelcommon::ProgressForm->repaint();
+        }
+        app->SetScreenUpdating(false);
+        app->SetCalculation(qelxl::xlCalculationManual);
+
+        // The bar and its window are drawn again only when the percentage shown
+        // changes: thousands of identical redraws cost seconds and show nothing.
+        long steps = 0, done = 0;
+        QString shown;
+        BlockProgress progress;
+        progress.start = [&](long n) {
+            steps = n;
+            if (!qelcommon::ProgressBar) return;
+            qelcommon::ProgressBar->Min(0);
+            qelcommon::ProgressBar->Max(n);
+            done = qelcommon::ProgressBar->Value();
+            shown = qelcommon::ProgressBar->Text();
+        };
+        progress.step = [&](bool repaint) {
+            if (!qelcommon::ProgressBar) return;
+            ++done;
+            const long percent = static_cast<long>(
+                qel::RoundHalfEven(static_cast<double>(done) / static_cast<double>(steps) * 100.0));
+            const QString text = QString::number(percent) + "%";
+            if (text == shown) return;
+            shown = text;
+            qelcommon::ProgressBar->Value(done);
+            qelcommon::ProgressBar->Text(text);
+            qelcommon::ProgressBar->Draw();
+            if (repaint && qelcommon::ProgressForm) qelcommon::ProgressForm->repaint();
+        };
+        LayOutBlock(Sheet(), l, sep, progress);
+
+        if (qelcommon::ProgressForm) qelcommon::ProgressClose();
+        app->SetDisplayAlerts(true);
+        app->SetEnableEvents(true);
+        app->SetCalculation(qelxl::xlCalculationAutomatic);
+        app->SetScreenUpdating(true);
+    } catch (...) {
+        HandOver("m_QFD.FormatHowvsHowMatrix");
+        // What this procedure switched goes back, and the window it opened closes.
+        if (opened && qelcommon::ProgressForm) qelcommon::ProgressClose();
+        if (app) {
+            app->SetEnableEvents(events);
+            app->SetScreenUpdating(updating);
+            IgnoringErrors([&] { app->SetCalculation(calculation); });
+        }
+    }
+}
+
+} // namespace qelTavrin3::m_QFD

@@ -1,0 +1,380 @@
+#include "qelTavrin3/frm_QFDCheck.h"
+
+#include "qelTavrin3/Forms.h"
+#include "qelTavrin3/QFDCheck.h"
+#include "qelTavrin3/Settings.h"
+
+#include "qfd_gui.h"
+#include "qfd_internal.h"
+
+#include "qel/gui/frame_control.h"
+#include "qel/gui/grid.h"
+#include "qel/gui/image_list.h"
+#include "qel/index.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace qelTavrin3 {
+
+using m_QFD::Layout;
+using m_QFD::detail::App;
+using m_QFD::detail::IgnoringErrors;
+using m_QFD::detail::Sheet;
+using namespace qel::gui;
+
+namespace {
+
+constexpr long kRed = 255; // RGB(255, 0, 0)
+constexpr int kOK = 0, kProblem = 1, kWarning = 2;
+
+struct Advice {
+    const char* title;
+    const char* problem;
+    const char* solution;
+    const char* items; // "Whats" or "Hows"; nullptr for How pairs
+};
+
+const std::array<Advice, m_QFD::kChecks> kAdvice = {{
+    {"Problem:", "Whats with no relating Hows mean that there is no way to assure that the What will be achieved.",
+     "Define a new How.", "Whats"},
+    {"Problem:", "Hows with no related Whats indicate that the empty Hows may be unnecessary.",
+     "Remove empty Hows from the House of Quality.", "Hows"},
+    {"Problem:", "A What is difficult to achieve without at least one strong How.",
+     "Brainstorm additional Hows, although it may not be possible to come up with a How that will have a strong "
+     "relationship for the What in question.",
+     "Whats"},
+    {"Warning:",
+     "What may be a cost, reliability, or safety item.  What may also be a first or second level item that is mixed "
+     "in lower levels.",
+     "Remove from House of Quality if above is true.", "Whats"},
+    {"Warning:",
+     "How may be a cost, reliability, or safety item. How may also be a first or second level item that is mixed in "
+     "lower levels.",
+     "Remove from House of Quality if above is true.", "Hows"},
+    {"Warning:", "A negative or strong negative correlation between Hows represents a trade-off.",
+     "Use TRIZ to generate new Hows that can eliminate the trade-offs.", nullptr},
+}};
+
+QFont Tahoma(double points, bool bold = false) {
+    QFont f("Tahoma");
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+QString Text(const qel::Variant& v) {
+    return v.IsError() ? QString() : QString::fromStdString(qel::CStr(v));
+}
+
+} // namespace
+
+frm_QFDCheck::frm_QFDCheck(QWidget* parent) : QDialog(parent) {
+    Build();
+    Form_Load();
+}
+
+frm_QFDCheck::~frm_QFDCheck() = default;
+
+void frm_QFDCheck::Build() {
+    setObjectName("frm_QFDCheck");
+    setWindowTitle("Check QFD Worksheet");
+    qelFrame_Checks = m_QFD::gui::Named(new qelFrameControl(" QFD Checks "), "qelFrame_Checks");
+    vbalGrid1 = m_QFD::gui::Named(new vbalGrid, "vbalGrid1");
+    (new QVBoxLayout(qelFrame_Checks))->addWidget(vbalGrid1);
+    qelFrame_Details = m_QFD::gui::Named(new qelFrameControl(" Details "), "qelFrame_Details");
+    lb_ProbTitle = m_QFD::gui::Named(new QLabel("Problem:"), "lb_ProbTitle");
+    lb_Problem = m_QFD::gui::Named(new QLabel, "lb_Problem");
+    lb_ActionTitle = m_QFD::gui::Named(new QLabel("Action:"), "lb_ActionTitle");
+    lb_Solution = m_QFD::gui::Named(new QLabel, "lb_Solution");
+    for (QLabel* l : {lb_Problem, lb_Solution}) {
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    for (QLabel* l : {lb_ProbTitle, lb_ActionTitle})
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    vbalGrid2 = m_QFD::gui::Named(new vbalGrid, "vbalGrid2");
+    auto* details = new QVBoxLayout(qelFrame_Details);
+    auto* advice = new QGridLayout;
+    advice->addWidget(lb_ProbTitle, 0, 0);
+    advice->addWidget(lb_Problem, 0, 1);
+    advice->addWidget(lb_ActionTitle, 1, 0);
+    advice->addWidget(lb_Solution, 1, 1);
+    advice->setColumnStretch(1, 1);
+    advice->setColumnMinimumWidth(0, 56);
+    details->addLayout(advice);
+    details->addWidget(vbalGrid2, 1);
+    but_SaveasCellNote = m_QFD::gui::Named(new QPushButton("Save as Cell Note"), "but_SaveasCellNote");
+    but_Cancel = m_QFD::gui::Named(new QPushButton("Close"), "but_Cancel");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(but_SaveasCellNote);
+    buttons->addWidget(but_Cancel);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(qelFrame_Checks);
+    all->addWidget(qelFrame_Details, 1);
+    all->addLayout(buttons);
+    vbalGrid1->setFixedHeight(150);
+    vbalGrid2->setMinimumHeight(130);
+    resize(440, 480);
+
+    ImageList1 = new qelImgList(this);
+    ImageList1->Add(m_QFD::gui::EmptyBoxIcon());
+    ImageList1->Add(m_QFD::gui::TickBoxIcon());
+    ImageList1->Add(m_QFD::gui::CrossBoxIcon());
+    m_QFD::gui::UseTahoma(*this);
+
+    connect(vbalGrid1, &vbalGrid::SelectionChange, this, &frm_QFDCheck::vbalGrid1_SelectionChange);
+    connect(vbalGrid2, &vbalGrid::SelectionChange, this, &frm_QFDCheck::vbalGrid2_SelectionChange);
+    connect(vbalGrid2, &vbalGrid::DblClick, this, &frm_QFDCheck::vbalGrid2_DblClick);
+    connect(but_SaveasCellNote, &QPushButton::clicked, this, &frm_QFDCheck::but_SaveasCellNote_Click);
+    connect(but_Cancel, &QPushButton::clicked, this, &frm_QFDCheck::but_Cancel_Click);
+    // Column widths are the dialog's: no dragging, no fitting.
+    for (vbalGrid* g : {vbalGrid1, vbalGrid2}) {
+        connect(g, &vbalGrid::ColumnWidthChanging, this, [](int, int, bool& cancel) { cancel = true; });
+        connect(g, &vbalGrid::ColumnWidthStartChange, this, [](int, int, bool& cancel) { cancel = true; });
+        connect(g, &vbalGrid::ColumnDividerDblClick, this, [](int, bool& cancel) { cancel = true; });
+    }
+    connect(vbalGrid1, &vbalGrid::GotFocus, this, &frm_QFDCheck::vbalGrid1_GotFocus);
+    connect(vbalGrid2, &vbalGrid::GotFocus, this, &frm_QFDCheck::vbalGrid2_GotFocus);
+    auto* focus = new m_QFD::gui::FocusWatch(this, [this](QWidget* w) {
+        if (w == but_Cancel) but_Cancel_GotFocus();
+        if (w == but_SaveasCellNote) but_SaveasCellNote_GotFocus();
+    });
+    focus->Watch(but_Cancel);
+    focus->Watch(but_SaveasCellNote);
+}
+
+void frm_QFDCheck::Form_Load() {
+    try {
+        vbalGrid1->Redraw(false);
+        vbalGrid1->ImageList(ImageList1);
+        vbalGrid1->AddColumn("Icon", "", ecgHdrAlignLeft, -1, 18);
+        vbalGrid1->AddColumn("Problem", "Problem", ecgHdrAlignLeft, -1, 300);
+        vbalGrid1->AddColumn("Status", "Status", ecgHdrAlignLeft, -1, 50);
+        for (int check = 1; check <= m_QFD::kChecks; ++check) {
+            int row = vbalGrid1->AddRow();
+            vbalGrid1->CellDetails(row, "Icon", QString(), DT_CENTER, 0);
+            vbalGrid1->CellDetails(row, "Problem", QString::fromUtf8(m_QFD::Rule(check).text),
+                                   DT_SINGLELINE | DT_WORD_ELLIPSIS, -1, std::nullopt, std::nullopt, Tahoma(8));
+            vbalGrid1->CellDetails(row, "Status", QString(), DT_CENTER, -1, std::nullopt, std::nullopt, Tahoma(8));
+        }
+        vbalGrid1->Redraw(true);
+        lb_ProbTitle->setText("");
+        lb_ActionTitle->setText("");
+        but_SaveasCellNote->setEnabled(false);
+        Check();
+        vbalGrid1->SelectedRow(1);
+        vbalGrid1->SelectedCol(1);
+    } catch (...) {
+        HandOver("frm_QFDCheck.Form_Load");
+    }
+}
+
+void frm_QFDCheck::Mark(int row, int verdict) {
+    if (verdict == kOK) {
+        vbalGrid1->CellDetails(row, "Status", "OK", DT_CENTER, -1, std::nullopt, std::nullopt, Tahoma(8));
+        vbalGrid1->CellIcon(row, "Icon", 1);
+        return;
+    }
+    vbalGrid1->CellDetails(row, "Status", verdict == kProblem ? "Problem" : "Warning", DT_CENTER, -1, std::nullopt,
+                           kRed, Tahoma(8));
+    vbalGrid1->CellForeColor(row, "Problem", kRed);
+    vbalGrid1->CellIcon(row, "Icon", 2);
+}
+
+void frm_QFDCheck::Check() {
+    qelxl::Application* app = nullptr;
+    bool updating = true;
+    long calculation = qelxl::xlCalculationAutomatic;
+    bool switched = false;
+    try {
+        const Layout l = m_QFD::ReadLayout();
+        app = &App();
+        updating = app->ScreenUpdating();
+        calculation = app->Calculation();
+        app->SetScreenUpdating(false);
+        app->SetCalculation(qelxl::xlCalculationManual);
+        switched = true;
+        qelxl::Worksheet& ws = Sheet();
+        m_QFD::LabelUnnamedItems(ws, l);
+        app->SetScreenUpdating(true);
+        app->SetCalculation(qelxl::xlCalculationAutomatic);
+        switched = false;
+        for (int check = 1; check <= m_QFD::kChecks; ++check) {
+            Mark(check, kOK);
+            if (m_QFD::Finds(check, ws, l))
+                Mark(check, m_QFD::Rule(check).whenFound == m_QFD::Verdict::Problem ? kProblem : kWarning);
+        }
+    } catch (...) {
+        HandOver("frm_QFDCheck.Check");
+        if (app && switched) {
+            app->SetScreenUpdating(updating);
+            IgnoringErrors([&] { app->SetCalculation(calculation); });
+        }
+    }
+}
+
+std::string frm_QFDCheck::Status(long row) const {
+    return vbalGrid1->CellText(static_cast<int>(row), "Status").toStdString();
+}
+
+void frm_QFDCheck::Show() {
+    ShowModal(*this);
+}
+
+void frm_QFDCheck::SetWhatHowGridFormat() {
+    try {
+        vbalGrid2->Clear(true);
+        vbalGrid2->AddColumn("Row", "", ecgHdrAlignLeft, -1, 20, false);
+        vbalGrid2->AddColumn("Number", "Number", ecgHdrAlignLeft, -1, 60);
+        vbalGrid2->AddColumn("Problem", "", ecgHdrAlignLeft, -1, 200);
+    } catch (...) {
+        HandOver("frm_QFDCheck.SetWhatHowGridFormat");
+    }
+}
+
+void frm_QFDCheck::SetHowHowGridFormat() {
+    try {
+        vbalGrid2->Clear(true);
+        vbalGrid2->AddColumn("Row", "", ecgHdrAlignLeft, -1, 20, false);
+        vbalGrid2->AddColumn("How1", "How 1", ecgHdrAlignLeft, -1, 145);
+        vbalGrid2->AddColumn("How2", "How 2", ecgHdrAlignLeft, -1, 145);
+        vbalGrid2->AddColumn("Relationship", "Relationship", ecgHdrAlignLeft, -1, 50);
+    } catch (...) {
+        HandOver("frm_QFDCheck.SetHowHowGridFormat");
+    }
+}
+
+void frm_QFDCheck::vbalGrid1_SelectionChange(int row, int) {
+    try {
+        const Layout l = m_QFD::ReadLayout();
+        vbalGrid2->Clear(false);
+        if (row < 1 || row > m_QFD::kChecks) return;
+        const Advice& a = qel::At(kAdvice, row - 1);
+        if (a.items)
+            SetWhatHowGridFormat();
+        else
+            SetHowHowGridFormat();
+        lb_ProbTitle->setText(a.title);
+        lb_Problem->setText(QString::fromUtf8(a.problem));
+        lb_ActionTitle->setText("Action:");
+        lb_Solution->setText(QString::fromUtf8(a.solution));
+        if (a.items) vbalGrid2->ColumnHeader("Problem", a.items);
+        for (const m_QFD::Finding& f : m_QFD::Findings(row, Sheet(), l)) {
+            const int r = vbalGrid2->AddRow();
+            vbalGrid2->CellText(r, "Row", QString::fromStdString(f.address));
+            if (a.items) {
+                const QString number = Text(f.number);
+                QString text = Text(f.text);
+                if (text.isEmpty()) text = QString(a.items).chopped(1) + " " + number;
+                vbalGrid2->CellDetails(r, "Number", number, DT_CENTER | DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt,
+                                       Tahoma(8));
+                vbalGrid2->CellDetails(r, "Problem", text, DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt, Tahoma(8));
+            } else {
+                QString first = Text(f.label1), second = Text(f.label2);
+                if (first.isEmpty()) first = "How " + Text(f.number);
+                if (second.isEmpty()) second = "How " + Text(f.number2);
+                vbalGrid2->CellDetails(r, "How1", first, DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt, Tahoma(8));
+                vbalGrid2->CellDetails(r, "How2", second, DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt, Tahoma(8));
+                vbalGrid2->CellDetails(r, "Relationship", QString::fromStdString(f.mark), DT_CENTER, -1, std::nullopt,
+                                       std::nullopt, Tahoma(12, true));
+            }
+        }
+    } catch (...) {
+        HandOver("frm_QFDCheck.vbalGrid1_SelectionChange");
+    }
+}
+
+void frm_QFDCheck::vbalGrid2_SelectionChange(int row, int) {
+    try {
+        if (row < 1 || row > vbalGrid2->Rows()) return;
+        const QString address = vbalGrid2->CellText(row, "Row");
+        if (address.isEmpty()) return;
+        Sheet().Range(address.toStdString()).Select();
+        SelectedDetailRow = row;
+        but_SaveasCellNote->setEnabled(true);
+    } catch (...) {
+        HandOver("frm_QFDCheck.vbalGrid2_SelectionChange");
+    }
+}
+
+void frm_QFDCheck::vbalGrid2_DblClick(int row, int) {
+    try {
+        if (row < 1 || row > vbalGrid2->Rows()) return;
+        const QString address = vbalGrid2->CellText(row, "Row");
+        if (address.isEmpty()) return;
+        Sheet().Range(address.toStdString()).Select();
+        accept();
+    } catch (...) {
+        HandOver("frm_QFDCheck.vbalGrid2_DblClick");
+    }
+}
+
+void frm_QFDCheck::but_SaveasCellNote_Click() {
+    qelxl::Worksheet* sheet = nullptr;
+    try {
+        if (SelectedDetailRow <= 0) return;
+        qelxl::Worksheet& ws = Sheet();
+        qelxl::Range cell = ws.Range(vbalGrid2->CellText(static_cast<int>(SelectedDetailRow), "Row").toStdString());
+        const std::string previous = cell.NoteText();
+        const std::string note = lb_ProbTitle->text().toStdString() + " " + lb_Problem->text().toStdString() + "\n" +
+                                 lb_ActionTitle->text().toStdString() + " " + lb_Solution->text().toStdString() + "\n" +
+                                 previous;
+        ws.Unprotect(WorksheetPassword());
+        sheet = &ws;
+        m_QFD::detail::FaultPoint("frm_QFDCheck: note written");
+        cell.SetNoteText(note);
+        qelxl::Shape& shape = cell.Comment()->Shape();
+        shape.TextFrame.SetAutoSize(true);
+        if (shape.Width > 300) {
+            const double area = static_cast<double>(shape.Width) * static_cast<double>(shape.Height);
+            shape.Width = 200;
+            shape.Height = static_cast<float>(area / 200 * 1.2);
+        }
+        ws.Protect(WorksheetPassword(), true, true, true, true);
+        sheet = nullptr;
+        but_SaveasCellNote->setEnabled(false);
+    } catch (...) {
+        HandOver("frm_QFDCheck.but_SaveasCellNote_Click");
+        // The note failed; the worksheet is protected again all the same.
+        if (sheet) IgnoringErrors([&] { sheet->Protect(WorksheetPassword(), true, true, true, true); });
+    }
+}
+
+void frm_QFDCheck::but_Cancel_Click() {
+    try {
+        reject();
+    } catch (...) {
+        HandOver("frm_QFDCheck.but_Cancel_Click");
+    }
+}
+
+void frm_QFDCheck::vbalGrid1_GotFocus() {
+    qelFrame_Checks->Focus(true);
+    qelFrame_Details->Focus(false);
+    but_SaveasCellNote->setEnabled(false);
+}
+
+void frm_QFDCheck::vbalGrid2_GotFocus() {
+    qelFrame_Checks->Focus(false);
+    qelFrame_Details->Focus(true);
+}
+
+void frm_QFDCheck::but_Cancel_GotFocus() {
+    qelFrame_Checks->Focus(false);
+    qelFrame_Details->Focus(false);
+}
+
+void frm_QFDCheck::but_SaveasCellNote_GotFocus() {
+    but_Cancel_GotFocus();
+}
+
+} // namespace qelTavrin3

@@ -1,0 +1,441 @@
+#include "qelTavrin3/frm_QFDOptions.h"
+
+#include "qelTavrin3/Bracket.h"
+#include "qelTavrin3/Settings.h"
+#include "qelTavrin3/m_QFD.h"
+
+#include "qfd_gui.h"
+#include "qfd_internal.h"
+
+#include "qel/gui/frame_control.h"
+#include "qel/gui/picture_box.h"
+#include "qel/gui/tab_control.h"
+#include "qel/index.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace qelTavrin3 {
+
+using m_QFD::Layout;
+using m_QFD::detail::Cells;
+using m_QFD::detail::IgnoringErrors;
+using m_QFD::detail::Sheet;
+
+namespace {
+
+frm_QFDOptions* g_current = nullptr;
+
+// The What view boxes' targets, in the dialog's order.
+long WhatTarget(const Layout& l, size_t i) {
+    const long targets[] = {Layout::kImportanceColumn,        l.CompletenessColumn(),
+                            l.CurrentImportanceColumn(),      l.PlannedImportanceColumn(),
+                            l.ImprovementRatioColumn(),       l.AbsoluteAdjustedColumn(),
+                            l.RelativeAdjustedColumn(),       l.CompetitorImportanceColumn(1),
+                            l.CompetitorImportanceColumn(2), l.CompetitorImportanceColumn(3)};
+    return qel::At(targets, i);
+}
+long HowTarget(const Layout& l, size_t i) {
+    const long targets[] = {l.AbsoluteTechnicalWeightRow(), l.RelativeTechnicalWeightRow(), l.TechnicalImportanceRow(),
+                            l.USLRow(),
+                            l.TargetRow(),
+                            l.LSLRow(),
+                            l.UnitsRow(),
+                            l.DirectionRow(),
+                            l.CompetitorBenchmarkRow(1),
+                            l.CompetitorBenchmarkRow(2),
+                            l.CompetitorBenchmarkRow(3)};
+    return qel::At(targets, i);
+}
+// The shapes that follow the competitor columns and rows (index 7 to 9 of the
+// What boxes, 8 to 10 of the How boxes).
+constexpr std::array<const char*, 3> kWhatShapes = {"sh_WhatCompetitor1", "sh_WhatCompetitor2", "sh_WhatCompetitor3"};
+constexpr std::array<const char*, 3> kHowShapes = {"sh_HowCompetitor1", "sh_HowCompetitor2", "sh_HowCompetitor3"};
+const char* WhatShape(size_t i) {
+    return i >= 7 ? qel::At(kWhatShapes, i - 7) : nullptr;
+}
+const char* HowShape(size_t i) {
+    return i >= 8 ? qel::At(kHowShapes, i - 8) : nullptr;
+}
+
+enum class Icon { None, Bars, Markers };
+
+// A check box with the icon that decorates it.
+QWidget* IconRow(QCheckBox* box, Icon icon) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* picture = new QLabel;
+    picture->setFixedSize(16, 16);
+    if (icon == Icon::Bars) picture->setPixmap(m_QFD::gui::BarChartIcon());
+    if (icon == Icon::Markers) picture->setPixmap(m_QFD::gui::MarkerIcon());
+    layout->addWidget(picture);
+    layout->addWidget(box, 1);
+    return row;
+}
+
+} // namespace
+
+frm_QFDOptions::frm_QFDOptions(QWidget* parent) : QDialog(parent) {
+    g_current = this;
+    Build();
+    Form_Initialize();
+    Form_Load();
+}
+
+frm_QFDOptions::~frm_QFDOptions() {
+    if (g_current == this) g_current = nullptr;
+}
+
+frm_QFDOptions* frm_QFDOptions::Current() {
+    return g_current;
+}
+
+void frm_QFDOptions::Build() {
+    setObjectName("frm_QFDOptions");
+    setWindowTitle("Options");
+    qelTabControl1 = m_QFD::gui::Named(new qel::gui::qelTabControl(this), "qelTabControl1");
+    pb_General = m_QFD::gui::Named(new qel::gui::PictureBox(qelTabControl1), "pb_General");
+    pb_Whats = m_QFD::gui::Named(new qel::gui::PictureBox(qelTabControl1), "pb_Whats");
+    pb_Hows = m_QFD::gui::Named(new qel::gui::PictureBox(qelTabControl1), "pb_Hows");
+
+    // General.
+    qelFrame_AutoNumbering = m_QFD::gui::Named(new qel::gui::qelFrameControl(" Auto-Numbering ", pb_General), "qelFrame_AutoNumbering");
+    ob_AutoNumberYes = m_QFD::gui::Named(new QRadioButton("On"), "ob_AutoNumberYes");
+    ob_AutoNumberNo = m_QFD::gui::Named(new QRadioButton("Off"), "ob_AutoNumberNo");
+    auto* numbering = new QHBoxLayout(qelFrame_AutoNumbering);
+    numbering->addWidget(ob_AutoNumberYes);
+    numbering->addWidget(ob_AutoNumberNo);
+    numbering->addStretch(1);
+    qelFrame_GeneralView = m_QFD::gui::Named(new qel::gui::qelFrameControl(" View ", pb_General), "qelFrame_GeneralView");
+    cb_HowvsHowMatrix = m_QFD::gui::Named(new QCheckBox("How vs. How Matrix"), "cb_HowvsHowMatrix");
+    (new QVBoxLayout(qelFrame_GeneralView))->addWidget(cb_HowvsHowMatrix);
+    auto* general = new QVBoxLayout(pb_General);
+    general->addWidget(qelFrame_AutoNumbering);
+    general->addWidget(qelFrame_GeneralView);
+    general->addStretch(1);
+
+    // Whats.
+    qelFrame_WhatView = m_QFD::gui::Named(new qel::gui::qelFrameControl(" View ", pb_Whats), "qelFrame_WhatView");
+    struct Box {
+        QCheckBox** box;
+        const char* name;
+        const char* caption;
+        Icon icon;
+    };
+    const Box whats[] = {
+        {&cb_Importance, "cb_Importance", "Importance", Icon::Markers},
+        {&cb_Completeness, "cb_Completeness", "Completeness", Icon::Bars},
+        {&cb_CurrentImportance, "cb_CurrentImportance", "Current Internal Importance", Icon::Bars},
+        {&cb_PlannedImportance, "cb_PlannedImportance", "Planned Internal Importance", Icon::Bars},
+        {&cb_ImprovementRatio, "cb_ImprovementRatio", "Improvement Ratio", Icon::Bars},
+        {&cb_AbsoluteAdjustedCompleteness, "cb_AbsoluteAdjustedCompleteness", "Absolute Adjusted Completeness", Icon::Bars},
+        {&cb_RelativeAdjustedCompletenesss, "cb_RelativeAdjustedCompletenesss", "Relative Adjusted Completeness",
+         Icon::Bars},
+        {&cb_Competitor1Importance, "cb_Competitor1Importance", "Importance to Competitor 1", Icon::Markers},
+        {&cb_Competitor2Importance, "cb_Competitor2Importance", "Importance to Competitor 2", Icon::Markers},
+        {&cb_Competitor3Importance, "cb_Competitor3Importance", "Importance to Competitor 3", Icon::Markers},
+    };
+    auto* whatView = new QVBoxLayout(qelFrame_WhatView);
+    whatView->setSpacing(1);
+    for (size_t i = 0; i < std::size(whats); ++i) {
+        const Box& b = qel::At(whats, i);
+        *b.box = m_QFD::gui::Named(new QCheckBox(b.caption), b.name);
+        qel::At(whatBoxes_, i) = *b.box;
+        whatView->addWidget(IconRow(*b.box, b.icon));
+    }
+    lb_Columns3 = m_QFD::gui::Named(new QListWidget, "lb_Columns3");
+    lb_Columns3->setSelectionMode(QAbstractItemView::MultiSelection);
+    lb_Columns3->setFixedHeight(76);
+    whatView->addWidget(lb_Columns3);
+    qelFrame_ImportanceNumber =
+        m_QFD::gui::Named(new qel::gui::qelFrameControl(" Importance Number Format ", pb_Whats), "qelFrame_ImportanceNumber");
+    ob_Integer = m_QFD::gui::Named(new QRadioButton("Integer"), "ob_Integer");
+    ob_Decimal = m_QFD::gui::Named(new QRadioButton("Decimal"), "ob_Decimal");
+    lb_DecimalPlaces = m_QFD::gui::Named(new QLabel("Decimal Places:"), "lb_DecimalPlaces");
+    dd_DecPlaces = m_QFD::gui::Named(new QComboBox, "dd_DecPlaces");
+    // Only the seven entries: typed text would leave no valid number of places.
+    dd_DecPlaces->setEditable(false);
+    auto* number = new QGridLayout(qelFrame_ImportanceNumber);
+    number->addWidget(ob_Integer, 0, 0);
+    number->addWidget(ob_Decimal, 1, 0);
+    number->addWidget(lb_DecimalPlaces, 1, 1);
+    number->addWidget(dd_DecPlaces, 1, 2);
+    number->setColumnStretch(3, 1);
+    auto* whatsPage = new QVBoxLayout(pb_Whats);
+    whatsPage->addWidget(qelFrame_WhatView);
+    whatsPage->addWidget(qelFrame_ImportanceNumber);
+
+    // Hows.
+    qelFrame_HowFormatting = m_QFD::gui::Named(new qel::gui::qelFrameControl(" Formatting ", pb_Hows), "qelFrame_HowFormatting");
+    cb_HowTextHorizontal = m_QFD::gui::Named(new QCheckBox("Orient description text horizontally"), "cb_HowTextHorizontal");
+    (new QVBoxLayout(qelFrame_HowFormatting))->addWidget(cb_HowTextHorizontal);
+    qelFrame_HowView = m_QFD::gui::Named(new qel::gui::qelFrameControl(" View ", pb_Hows), "qelFrame_HowView");
+    const Box hows[] = {
+        {&cb_AbsoluteTechnicalWeight, "cb_AbsoluteTechnicalWeight", "Absolute Technical Weight", Icon::None},
+        {&cb_RelativeTechnicalWeight, "cb_RelativeTechnicalWeight", "Relative Technical Weight", Icon::None},
+        {&cb_TechnicalImportance, "cb_TechnicalImportance", "Technical Importance", Icon::Bars},
+        {&cb_USL, "cb_USL", "USL", Icon::Markers},
+        {&cb_Target, "cb_Target", "Target", Icon::Markers},
+        {&cb_LSL, "cb_LSL", "LSL", Icon::Markers},
+        {&cb_Units, "cb_Units", "Units", Icon::None},
+        {&cb_Direction, "cb_Direction", "Direction", Icon::None},
+        {&cb_Competitor1Benchmark, "cb_Competitor1Benchmark", "Competitor Benchmark 1", Icon::Markers},
+        {&cb_Competitor2Benchmark, "cb_Competitor2Benchmark", "Competitor Benchmark 2", Icon::Markers},
+        {&cb_Competitor3Benchmark, "cb_Competitor3Benchmark", "Competitor Benchmark 3", Icon::Markers},
+    };
+    auto* howView = new QVBoxLayout(qelFrame_HowView);
+    howView->setSpacing(1);
+    for (size_t i = 0; i < std::size(hows); ++i) {
+        const Box& b = qel::At(hows, i);
+        *b.box = m_QFD::gui::Named(new QCheckBox(b.caption), b.name);
+        qel::At(howBoxes_, i) = *b.box;
+        howView->addWidget(IconRow(*b.box, b.icon));
+    }
+    auto* howsPage = new QVBoxLayout(pb_Hows);
+    howsPage->addWidget(qelFrame_HowFormatting);
+    howsPage->addWidget(qelFrame_HowView);
+    howsPage->addStretch(1);
+
+    but_Apply = m_QFD::gui::Named(new QPushButton("Apply"), "but_Apply");
+    but_OK = m_QFD::gui::Named(new QPushButton("OK"), "but_OK");
+    but_Cancel = m_QFD::gui::Named(new QPushButton("Close"), "but_Cancel");
+    auto* buttons = new QVBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {but_Apply, but_OK, but_Cancel}) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(89);
+        buttons->addWidget(b);
+    }
+    qelTabControl1->setFixedSize(330, 470);
+    auto* all = new QHBoxLayout(this);
+    all->addWidget(qelTabControl1);
+    all->addLayout(buttons);
+    setFixedSize(sizeHint());
+
+    connect(qelTabControl1, &qel::gui::qelTabControl::TabSelected, this, &frm_QFDOptions::qelTabControl1_TabSelected);
+    connect(qelTabControl1, &qel::gui::qelTabControl::Ready, this, &frm_QFDOptions::qelTabControl1_Ready);
+    connect(but_Apply, &QPushButton::clicked, this, &frm_QFDOptions::but_Apply_Click);
+    connect(but_OK, &QPushButton::clicked, this, &frm_QFDOptions::but_OK_Click);
+    connect(but_Cancel, &QPushButton::clicked, this, &frm_QFDOptions::but_Cancel_Click);
+    // Every change of a choice enables Apply, changes made while loading too.
+    auto changed = [this] { but_Apply->setEnabled(true); };
+    for (QCheckBox* b : findChildren<QCheckBox*>())
+        connect(b, &QCheckBox::toggled, this, changed);
+    for (QRadioButton* b : {ob_AutoNumberYes, ob_AutoNumberNo, ob_Integer, ob_Decimal})
+        connect(b, &QRadioButton::toggled, this, changed);
+    connect(ob_Decimal, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) dd_DecPlaces->setEnabled(true);
+    });
+    connect(ob_Integer, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) dd_DecPlaces->setEnabled(false);
+    });
+    connect(lb_Columns3, &QListWidget::itemSelectionChanged, this, changed);
+    connect(dd_DecPlaces, &QComboBox::currentIndexChanged, this, changed);
+
+    auto* focus = new m_QFD::gui::FocusWatch(this, [this](QWidget* w) { MarkFrame(w); });
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus) focus->Watch(w);
+}
+
+void frm_QFDOptions::MarkFrame(QWidget* focused) {
+    qel::gui::qelFrameControl* active = nullptr;
+    for (QWidget* w = focused; w && !active; w = w->parentWidget())
+        active = qobject_cast<qel::gui::qelFrameControl*>(w);
+    for (qel::gui::qelFrameControl* frame : {qelFrame_GeneralView, qelFrame_AutoNumbering, qelFrame_WhatView,
+                                             qelFrame_ImportanceNumber, qelFrame_HowView, qelFrame_HowFormatting})
+        frame->Focus(frame == active);
+}
+
+void frm_QFDOptions::Form_Initialize() {
+    try {
+        const long h = m_Interface::GetNumberofColumns();
+        for (const char* key : {"General", "Whats", "Hows"})
+            qelTabControl1->Add(key, std::nullopt, key);
+        qelxl::Worksheet& ws = Sheet();
+        Layout l;
+        l.H = h;
+        cb_Importance->setText(QString::fromStdString(ws.Cells(Layout::kWhatHeadingRow, Layout::kImportanceColumn).Text()));
+        for (long k = 1; k <= 6; ++k)
+            qel::At(whatBoxes_, k)->setText(
+                QString::fromStdString(ws.Cells(Layout::kRatingHeadingRow, l.RatingColumn(k)).Text()));
+        for (long n = 1; n <= 3; ++n)
+            qel::At(whatBoxes_, 6 + n)->setText(
+                QString::fromStdString(ws.Cells(Layout::kWhatHeadingRow, l.CompetitorImportanceColumn(n)).Text()));
+        qelTabControl1->Item("General").Selected(true);
+        m_QFD::gui::UseTahoma(*this);
+    } catch (...) {
+        HandOver("frm_QFDOptions.Form_Initialize");
+    }
+}
+
+void frm_QFDOptions::Form_Load() {
+    try {
+        Layout l;
+        l.H = m_Interface::GetNumberofColumns();
+        l.W = m_Interface::GetNumberofRows();
+        qelxl::Worksheet& ws = Sheet();
+        (m_Interface::GetAutoNumber() ? ob_AutoNumberYes : ob_AutoNumberNo)->setChecked(true);
+        for (size_t i = 0; i < whatBoxes_.size(); ++i)
+            qel::At(whatBoxes_, i)->setChecked(!ws.Columns(WhatTarget(l, i)).Hidden());
+        for (size_t i = 0; i < howBoxes_.size(); ++i)
+            qel::At(howBoxes_, i)->setChecked(!ws.Rows(HowTarget(l, i)).Hidden());
+        cb_HowvsHowMatrix->setChecked(!ws.Rows(l.HowsHeadingRow()).Hidden());
+        ob_Integer->setChecked(true);
+        dd_DecPlaces->clear();
+        for (int d = 0; d <= 6; ++d)
+            dd_DecPlaces->addItem(QString::number(d));
+        // The places the worksheet holds: "2" (the default) would rewrite a
+        // sheet of other places when the user only looked.
+        const long places = m_Interface::GetDecPlaces();
+        dd_DecPlaces->setCurrentIndex(places >= 0 && places <= 6 ? static_cast<int>(places) : 2);
+        if (ws.Cells(Layout::kFirstWhatRow, Layout::kImportanceColumn).Validation().Type() == qelxl::xlValidateDecimal)
+            ob_Decimal->setChecked(true);
+        else
+            ob_Integer->setChecked(true);
+        dd_DecPlaces->setEnabled(ob_Decimal->isChecked());
+        // Each entry remembers its column, so headings may be filled in any of the five.
+        lb_Columns3->clear();
+        listColumns_.clear();
+        for (long n = 1; n <= 5; ++n) {
+            qel::Variant heading = ws.Cells(Layout::kWhatHeadingRow, l.UserColumn(n)).Value();
+            if (heading.IsEmpty() || (heading.IsString() && heading.AsString().empty())) continue;
+            lb_Columns3->addItem(QString::fromStdString(qel::CStr(heading)));
+            listColumns_.push_back(n);
+            lb_Columns3->item(lb_Columns3->count() - 1)->setSelected(!ws.Columns(l.UserColumn(n)).Hidden());
+        }
+        cb_HowTextHorizontal->setChecked(ws.Cells(Layout::kHowTextRow, Layout::kFirstHowColumn).Orientation() ==
+                                         qelxl::xlHorizontal);
+        but_Apply->setEnabled(false);
+    } catch (...) {
+        HandOver("frm_QFDOptions.Form_Load");
+    }
+}
+
+void frm_QFDOptions::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
+    try {
+        const QString key = tab->Key();
+        if (key != "General" && key != "Whats" && key != "Hows") return;
+        for (QWidget* page : {pb_General, pb_Whats, pb_Hows})
+            page->setGeometry(qelTabControl1->ClientRect().adjusted(4, 4, -4, -4));
+        pb_General->setVisible(key == "General");
+        pb_Whats->setVisible(key == "Whats");
+        pb_Hows->setVisible(key == "Hows");
+    } catch (...) {
+        HandOver("frm_QFDOptions.qelTabControl1_TabSelected");
+    }
+}
+
+void frm_QFDOptions::qelTabControl1_Ready() {
+    IgnoringErrors([&] {
+        for (QWidget* page : {pb_General, pb_Whats, pb_Hows})
+            page->setGeometry(qelTabControl1->ClientRect().adjusted(4, 4, -4, -4));
+        pb_General->setVisible(true);
+        pb_Whats->setVisible(false);
+        pb_Hows->setVisible(false);
+    });
+}
+
+void frm_QFDOptions::but_Apply_Click() {
+    std::optional<m_Interface::EditBracket> bracket;
+    try {
+        const Layout l = m_QFD::ReadLayout();
+        bracket.emplace();
+        qelxl::Worksheet& ws = Sheet();
+        for (size_t i = 0; i < whatBoxes_.size(); ++i) {
+            const bool shown = qel::At(whatBoxes_, i)->isChecked();
+            ws.Columns(WhatTarget(l, i)).SetHidden(!shown);
+            if (const char* shape = WhatShape(i)) ws.Shapes().Item(shape).Visible = shown;
+        }
+        for (size_t i = 0; i < howBoxes_.size(); ++i) {
+            const bool shown = qel::At(howBoxes_, i)->isChecked();
+            ws.Rows(HowTarget(l, i)).SetHidden(!shown);
+            if (const char* shape = HowShape(i)) ws.Shapes().Item(shape).Visible = shown;
+        }
+        // Exactly the columns the list offered; columns without a heading stay as they are.
+        for (int e = 0; e < lb_Columns3->count(); ++e)
+            ws.Columns(l.UserColumn(qel::At(listColumns_, e))).SetHidden(!lb_Columns3->item(e)->isSelected());
+        Cells(ws, l.HowsHeadingRow(), 1, l.LastBlockRow(), 1).EntireRow().SetHidden(!cb_HowvsHowMatrix->isChecked());
+        m_Interface::SetAutoNumber(ob_AutoNumberYes->isChecked());
+        if (ob_Integer->isChecked()) {
+            m_QFD::SetQFDImportanceNumberFormat(0, 2);
+        } else if (ob_Decimal->isChecked()) {
+            const long d = dd_DecPlaces->currentIndex();
+            m_QFD::SetQFDImportanceNumberFormat(1, d);
+            m_Interface::SetDecPlaces(d);
+        }
+        for (long j = 1; j <= l.H; ++j)
+            ws.Cells(Layout::kHowTextRow, l.HowColumn(j))
+                .SetOrientation(cb_HowTextHorizontal->isChecked() ? qelxl::xlHorizontal : qelxl::xlUpward);
+        m_QFD::detail::DeleteRoof(ws);
+        m_QFD::detail::DrawRoof(ws, l);
+        bracket->finish();
+        but_Apply->setEnabled(false);
+    } catch (...) {
+        HandOver("frm_QFDOptions.but_Apply_Click");
+    }
+}
+
+void frm_QFDOptions::but_OK_Click() {
+    try {
+        but_Apply_Click();
+        accept();
+    } catch (...) {
+        HandOver("frm_QFDOptions.but_OK_Click");
+    }
+}
+
+void frm_QFDOptions::but_Cancel_Click() {
+    try {
+        reject();
+    } catch (...) {
+        HandOver("frm_QFDOptions.but_Cancel_Click");
+    }
+}
+
+frm_QFDOptions::Model frm_QFDOptions::model() const {
+    Model m;
+    m.autoNumber = ob_AutoNumberYes->isChecked();
+    m.howvsHowMatrix = cb_HowvsHowMatrix->isChecked();
+    for (size_t i = 0; i < whatBoxes_.size(); ++i)
+        qel::At(m.whats, i) = qel::At(whatBoxes_, i)->isChecked();
+    for (size_t i = 0; i < howBoxes_.size(); ++i)
+        qel::At(m.hows, i) = qel::At(howBoxes_, i)->isChecked();
+    m.decimal = ob_Decimal->isChecked();
+    m.decPlaces = dd_DecPlaces->currentIndex();
+    m.howTextHorizontal = cb_HowTextHorizontal->isChecked();
+    for (int e = 0; e < lb_Columns3->count(); ++e)
+        m.userColumns.push_back({lb_Columns3->item(e)->text().toStdString(), qel::At(listColumns_, e),
+                                 lb_Columns3->item(e)->isSelected()});
+    return m;
+}
+
+void frm_QFDOptions::setModel(const Model& m) {
+    (m.autoNumber ? ob_AutoNumberYes : ob_AutoNumberNo)->setChecked(true);
+    cb_HowvsHowMatrix->setChecked(m.howvsHowMatrix);
+    for (size_t i = 0; i < whatBoxes_.size(); ++i)
+        qel::At(whatBoxes_, i)->setChecked(qel::At(m.whats, i));
+    for (size_t i = 0; i < howBoxes_.size(); ++i)
+        qel::At(howBoxes_, i)->setChecked(qel::At(m.hows, i));
+    (m.decimal ? ob_Decimal : ob_Integer)->setChecked(true);
+    dd_DecPlaces->setCurrentIndex(m.decPlaces);
+    cb_HowTextHorizontal->setChecked(m.howTextHorizontal);
+    for (int e = 0; e < lb_Columns3->count() && static_cast<size_t>(e) < m.userColumns.size(); ++e)
+        lb_Columns3->item(e)->setSelected(qel::At(m.userColumns, e).shown);
+    but_Apply->setEnabled(true);
+}
+
+} // namespace qelTavrin3

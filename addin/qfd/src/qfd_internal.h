@@ -1,0 +1,67 @@
+// Plumbing the house of quality's sources share.
+#pragma once
+
+#include "qelTavrin3/QFDLayout.h"
+
+#include "internal.h"
+
+#include "qel/sheet/sheet.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qelTavrin3::m_QFD::detail {
+
+using qelTavrin3::detail::App;
+using qelTavrin3::detail::IgnoringErrors;
+using qelTavrin3::detail::Sheet;
+
+inline constexpr long kMaxItems = 200; // Whats or Hows a worksheet takes through the insert commands
+
+// The cells (r1, c1) to (r2, c2).
+inline qelxl::Range Cells(qelxl::Worksheet& ws, long r1, long c1, long r2, long c2) {
+    return ws.Range(ws.Cells(r1, c1), ws.Cells(r2, c2));
+}
+
+// Merges with the spreadsheet's prompts off.
+void MergeQuietly(const qelxl::Range& range);
+// The first area of the application's selection, taken on the current
+// worksheet by its address (the selection may be of another sheet).
+qelxl::Range SelectedArea();
+// Inserts `count` copies of the whole row (column) `model` at the whole rows
+// (columns) from `at` on.
+void InsertCopies(qelxl::Worksheet& ws, bool rows, long model, long at, long count);
+// Contents and notes cleared and the look of a freshly entered cell.
+void ClearToDefault(const qelxl::Range& cells);
+// The symbol font of the Direction cells.
+void DirectionFont(const qelxl::Range& cells);
+// "Whats" merged over the What rows with its frame, and the What numbers 1 to
+// W when automatic numbering is on.
+void RemergeWhats(qelxl::Worksheet& ws, const Layout& l);
+void RenumberWhats(qelxl::Worksheet& ws, const Layout& l);
+// The roof over the How columns, and its removal (a missing roof is no error).
+void DrawRoof(qelxl::Worksheet& ws, const Layout& l);
+void DeleteRoof(qelxl::Worksheet& ws);
+
+// Lays out the How-versus-How block of `ws` for the counts of `l`: everything
+// FormatHowvsHowMatrix does to the sheet, with the list separator `sep`.
+// `step` is called after each correlation cell (repaint true) and each row
+// label (repaint false); `cells` receives the number of steps first.
+struct BlockProgress {
+    std::function<void(long steps)> start;
+    std::function<void(bool repaint)> step;
+};
+void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, const BlockProgress& progress);
+
+// The validation and number formats of the rating columns (see
+// SetQFDImportanceNumberFormat) on `ws` laid out as `l`.
+void FormatRatings(qelxl::Worksheet& ws, const Layout& l, long mode, long decimalPlaces, const std::string& sep);
+
+// Where tests make a procedure fail as a spreadsheet call would; does nothing
+// unless a test has set the hook.
+void FaultPoint(std::string_view step);
+using FaultHook = std::function<void(std::string_view step)>;
+void SetFaultHook(FaultHook hook);
+
+} // namespace qelTavrin3::m_QFD::detail

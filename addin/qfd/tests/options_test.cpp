@@ -1,0 +1,329 @@
+// The options dialog offscreen: what it reads from the worksheet when it
+// loads, what Apply writes, and that looking changes nothing.
+#include "qfd_fixture.h"
+
+#include "qelTavrin3/Settings.h"
+#include "qelTavrin3/frm_QFDOptions.h"
+#include "qelTavrin3/m_QFD.h"
+
+#include "qfd_internal.h"
+
+#include "qel/gui/frame_control.h"
+#include "qel/gui/tab_control.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <functional>
+
+namespace qfdtest {
+namespace {
+
+using namespace qelTavrin3;
+using Model = frm_QFDOptions::Model;
+
+struct LoadCase {
+    const char* name;
+    std::function<void(qelxl::Worksheet&, const Layout&)> setup;
+    std::function<void(const frm_QFDOptions&, const Model&)> check;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OptionsLoad : public QfdTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(OptionsLoad, ReadsTheWorksheet) {
+    qelxl::Worksheet& ws = NewQFD(3, 2);
+    Edit(ws, GetParam().setup);
+    frm_QFDOptions dialog;
+    EXPECT_FALSE(dialog.but_Apply->isEnabled());
+    GetParam().check(dialog, dialog.model());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+const LoadCase kLoadCases[] = {
+    {"EverythingShownTicksEveryBox", [](qelxl::Worksheet&, const Layout&) {},
+     [](const frm_QFDOptions&, const Model& m) {
+         for (bool b : m.whats)
+             EXPECT_TRUE(b);
+         for (bool b : m.hows)
+             EXPECT_TRUE(b);
+         EXPECT_TRUE(m.howvsHowMatrix);
+         EXPECT_TRUE(m.autoNumber);
+         EXPECT_FALSE(m.decimal);
+         EXPECT_FALSE(m.howTextHorizontal);
+         EXPECT_TRUE(m.userColumns.empty());
+     }},
+    {"AHiddenImprovementRatioUnticksItsBox",
+     [](qelxl::Worksheet& ws, const Layout& l) { ws.Columns(l.ImprovementRatioColumn()).SetHidden(true); },
+     [](const frm_QFDOptions& d, const Model& m) {
+         EXPECT_FALSE(d.cb_ImprovementRatio->isChecked());
+         EXPECT_EQ(std::count(m.whats.begin(), m.whats.end(), false), 1);
+     }},
+    {"ARenamedHeadingNamesItsBox",
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         ws.Cells(Layout::kRatingHeadingRow, l.CompletenessColumn()).SetValue("Coverage");
+     },
+     [](const frm_QFDOptions& d, const Model&) { EXPECT_EQ(d.cb_Completeness->text(), "Coverage"); }},
+    {"DecimalRatingsShowTheStoredPlaces",
+     [](qelxl::Worksheet&, const Layout&) {
+         m_QFD::SetQFDImportanceNumberFormat(1, 4);
+         m_Interface::SetDecPlaces(4);
+     },
+     [](const frm_QFDOptions& d, const Model& m) {
+         EXPECT_TRUE(m.decimal);
+         EXPECT_EQ(d.dd_DecPlaces->currentText(), "4");
+         EXPECT_TRUE(d.dd_DecPlaces->isEnabled());
+     }},
+    {"StoredPlacesOutsideTheListShowTwo",
+     [](qelxl::Worksheet&, const Layout&) {
+         m_QFD::SetQFDImportanceNumberFormat(1, 3);
+         m_Interface::SetDecPlaces(9);
+     },
+     [](const frm_QFDOptions& d, const Model&) { EXPECT_EQ(d.dd_DecPlaces->currentText(), "2"); }},
+    {"ListRatingsChooseInteger", [](qelxl::Worksheet&, const Layout&) { m_Interface::SetDecPlaces(5); },
+     [](const frm_QFDOptions& d, const Model& m) {
+         EXPECT_FALSE(m.decimal);
+         EXPECT_FALSE(d.dd_DecPlaces->isEnabled());
+         EXPECT_FALSE(d.dd_DecPlaces->isEditable());
+     }},
+    {"AllFiveUserHeadingsListedHiddenOnesUnselected",
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         for (long n = 1; n <= 5; ++n)
+             ws.Cells(Layout::kWhatHeadingRow, l.UserColumn(n)).SetValue("User " + std::to_string(n));
+         ws.Columns(l.UserColumn(2)).SetHidden(true);
+     },
+     [](const frm_QFDOptions&, const Model& m) {
+         ASSERT_EQ(m.userColumns.size(), 5u);
+         for (long n = 1; n <= 5; ++n) {
+             EXPECT_EQ(m.userColumns[static_cast<size_t>(n - 1)].n, n);
+             EXPECT_EQ(m.userColumns[static_cast<size_t>(n - 1)].shown, n != 2);
+         }
+     }},
+    {"PartlyFilledUserHeadingsRememberTheirColumns",
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         ws.Cells(Layout::kWhatHeadingRow, l.UserColumn(2)).SetValue("Cost");
+         ws.Cells(Layout::kWhatHeadingRow, l.UserColumn(4)).SetValue("Risk");
+     },
+     [](const frm_QFDOptions&, const Model& m) {
+         EXPECT_EQ(m.userColumns, (std::vector<frm_QFDOptions::UserColumn>{{"Cost", 2, true}, {"Risk", 4, true}}));
+     }},
+    {"OnlyTheFirstHowTextGivesTheOrientation",
+     [](qelxl::Worksheet& ws, const Layout&) { ws.Cells(Layout::kHowTextRow, 11).SetOrientation(qelxl::xlHorizontal); },
+     [](const frm_QFDOptions&, const Model& m) { EXPECT_FALSE(m.howTextHorizontal); }},
+    {"HorizontalHowTexts",
+     [](qelxl::Worksheet& ws, const Layout&) { ws.Cells(Layout::kHowTextRow, 10).SetOrientation(qelxl::xlHorizontal); },
+     [](const frm_QFDOptions&, const Model& m) { EXPECT_TRUE(m.howTextHorizontal); }},
+    {"AFoldedBlockUnticksItsBox",
+     [](qelxl::Worksheet& ws, const Layout& l) { ws.Rows(l.HowsHeadingRow()).SetHidden(true); },
+     [](const frm_QFDOptions&, const Model& m) { EXPECT_FALSE(m.howvsHowMatrix); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionsLoad, ::testing::ValuesIn(kLoadCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct ApplyCase {
+    const char* name;
+    long whats, hows;
+    std::function<void(qelxl::Worksheet&, const Layout&)> setup;
+    std::function<void(Model&)> choose;
+    std::function<void(qelxl::Worksheet&, const Layout&)> check;
+};
+
+void PrintTo(const ApplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OptionsApply : public QfdTest, public ::testing::WithParamInterface<ApplyCase> {};
+
+TEST_P(OptionsApply, WritesTheChoices) {
+    const ApplyCase& c = GetParam();
+    qelxl::Worksheet& ws = NewQFD(c.whats, c.hows);
+    if (c.setup) Edit(ws, c.setup);
+    frm_QFDOptions dialog;
+    Model m = dialog.model();
+    c.choose(m);
+    dialog.setModel(m);
+    EXPECT_TRUE(dialog.but_Apply->isEnabled());
+    dialog.but_Apply_Click();
+    EXPECT_FALSE(dialog.but_Apply->isEnabled());
+    EXPECT_TRUE(ws.ProtectionMode());
+    EXPECT_TRUE(Boxes().empty());
+    c.check(ws, Counts());
+}
+
+const ApplyCase kApplyCases[] = {
+    {"CompetitorColumnAndItsShapeHide", 3, 2, {}, [](Model& m) { m.whats[8] = false; },
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         EXPECT_TRUE(ws.Columns(l.CompetitorImportanceColumn(2)).Hidden());
+         EXPECT_FALSE(ws.Shapes().Item("sh_WhatCompetitor2").Visible);
+         EXPECT_TRUE(ws.Shapes().Item("sh_WhatCompetitor1").Visible);
+     }},
+    {"CompetitorColumnAndItsShapeShowAgain", 3, 2,
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         ws.Columns(l.CompetitorImportanceColumn(2)).SetHidden(true);
+         ws.Shapes().Item("sh_WhatCompetitor2").Visible = false;
+     },
+     [](Model& m) { m.whats[8] = true; },
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         EXPECT_FALSE(ws.Columns(l.CompetitorImportanceColumn(2)).Hidden());
+         EXPECT_TRUE(ws.Shapes().Item("sh_WhatCompetitor2").Visible);
+     }},
+    {"ImportanceHidesWithoutItsShape", 3, 2, {}, [](Model& m) { m.whats[0] = false; },
+     [](qelxl::Worksheet& ws, const Layout&) {
+         EXPECT_TRUE(ws.Columns(Layout::kImportanceColumn).Hidden());
+         EXPECT_TRUE(ws.Shapes().Item("sh_Importance").Visible);
+     }},
+    {"TheBlockFoldsAndUnfolds", 6, 4, {}, [](Model& m) { m.howvsHowMatrix = false; },
+     [](qelxl::Worksheet& ws, const Layout&) {
+         for (long r = 30; r <= 36; ++r)
+             EXPECT_TRUE(ws.Rows(r).Hidden()) << r;
+         EXPECT_FALSE(ws.Rows(29).Hidden());
+         EXPECT_FALSE(ws.Rows(37).Hidden());
+     }},
+    {"USLHidesNotTheChartLanes", 3, 2, {}, [](Model& m) { m.hows[3] = false; },
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         EXPECT_TRUE(ws.Rows(l.USLRow()).Hidden());
+         EXPECT_TRUE(ws.Rows(l.ImportanceParetoRow()).Hidden()); // as the template left it
+         EXPECT_TRUE(ws.Columns(l.CompletenessParetoColumn()).Hidden());
+         EXPECT_TRUE(ws.Shapes().Item("sh_HowCompetitor1").Visible);
+     }},
+    {"DecimalStoresItsPlaces", 3, 2, {},
+     [](Model& m) {
+         m.decimal = true;
+         m.decPlaces = 3;
+     },
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         EXPECT_EQ(m_Interface::GetDecPlaces(), 3);
+         EXPECT_EQ(ws.Cells(9, Layout::kImportanceColumn).Validation().Type(), qelxl::xlValidateDecimal);
+         EXPECT_EQ(ws.Cells(10, l.CompetitorImportanceColumn(1)).NumberFormat(), std::optional<std::string>("0.000"));
+     }},
+    {"IntegerLeavesThePlaces", 3, 2,
+     [](qelxl::Worksheet&, const Layout&) {
+         m_QFD::SetQFDImportanceNumberFormat(1, 5);
+         m_Interface::SetDecPlaces(5);
+     },
+     [](Model& m) { m.decimal = false; },
+     [](qelxl::Worksheet& ws, const Layout&) {
+         EXPECT_EQ(m_Interface::GetDecPlaces(), 5);
+         EXPECT_EQ(ws.Cells(9, Layout::kImportanceColumn).Validation().Type(), qelxl::xlValidateList);
+         EXPECT_EQ(ws.Cells(9, Layout::kImportanceColumn).NumberFormat(), std::optional<std::string>("0"));
+     }},
+    {"NumberingOffKeepsTheNumbers", 3, 2, {}, [](Model& m) { m.autoNumber = false; },
+     [](qelxl::Worksheet& ws, const Layout&) {
+         EXPECT_FALSE(m_Interface::GetAutoNumber());
+         EXPECT_EQ(ws.Cells(11, Layout::kWhatNumberColumn).Value(), qel::Variant(3.0));
+     }},
+    {"EveryHowTextTurns", 3, 3, {}, [](Model& m) { m.howTextHorizontal = true; },
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         for (long j = 1; j <= l.H; ++j)
+             EXPECT_EQ(ws.Cells(Layout::kHowTextRow, l.HowColumn(j)).Orientation(),
+                       std::optional<long>(qelxl::xlHorizontal))
+                 << j;
+     }},
+    {"TheRoofFollowsWiderHows", 3, 3,
+     [](qelxl::Worksheet& ws, const Layout&) {
+         ws.Columns(11).SetColumnWidth(12);
+         ws.Shapes().Item("Roof").Delete();
+     },
+     [](Model&) {},
+     [](qelxl::Worksheet& ws, const Layout&) {
+         const qelxl::Shape& roof = ws.Shapes().Item("Roof");
+         EXPECT_NEAR(roof.Width, ws.Columns(13).Left() - ws.Columns(10).Left(), 1e-3);
+         EXPECT_EQ(roof.AutoShapeType(), qelxl::msoShapeIsoscelesTriangle);
+     }},
+    {"OnlyListedUserColumnsFollowTheList", 3, 2,
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         ws.Cells(Layout::kWhatHeadingRow, l.UserColumn(2)).SetValue("Cost");
+         ws.Cells(Layout::kWhatHeadingRow, l.UserColumn(4)).SetValue("Risk");
+         ws.Columns(l.UserColumn(5)).SetHidden(true);
+     },
+     [](Model& m) { m.userColumns[1].shown = false; },
+     [](qelxl::Worksheet& ws, const Layout& l) {
+         EXPECT_FALSE(ws.Columns(l.UserColumn(2)).Hidden());
+         EXPECT_TRUE(ws.Columns(l.UserColumn(4)).Hidden());
+         EXPECT_FALSE(ws.Columns(l.UserColumn(1)).Hidden());
+         EXPECT_TRUE(ws.Columns(l.UserColumn(5)).Hidden()); // no heading: left as it was
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionsApply, ::testing::ValuesIn(kApplyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(QfdTest, OptionsClosedRightAwayChangeNothing) {
+    qelxl::Worksheet& ws = NewQFD(3, 2);
+    const Snapshot before = Take(ws);
+    {
+        frm_QFDOptions dialog;
+        dialog.but_Cancel_Click();
+    }
+    for (const std::string& d : Differences(before, Take(ws))) ADD_FAILURE() << d;
+}
+
+// OK right after opening applies every choice as read: the sheet stays as it
+// was, its decimal places included.
+TEST_F(QfdTest, OptionsConfirmedRightAwayLeaveTheSheetAsItWas) {
+    qelxl::Worksheet& ws = NewQFD(3, 2);
+    Edit(ws, [](qelxl::Worksheet& sheet, const Layout& l) {
+        m_QFD::SetQFDImportanceNumberFormat(1, 4);
+        m_Interface::SetDecPlaces(4);
+        sheet.Columns(l.CompetitorImportanceColumn(3)).SetHidden(true);
+        sheet.Shapes().Item("sh_WhatCompetitor3").Visible = false;
+        sheet.Rows(l.UnitsRow()).SetHidden(true);
+    });
+    const Snapshot before = Take(ws);
+    {
+        frm_QFDOptions dialog;
+        dialog.but_OK_Click();
+    }
+    for (const std::string& d : Differences(before, Take(ws))) ADD_FAILURE() << d;
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(QfdTest, OptionsMarkTheFrameOfTheFocusedControl) {
+    NewQFD();
+    frm_QFDOptions dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.qelTabControl1->Item("Whats").Selected(true);
+    dialog.cb_Completeness->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.qelFrame_WhatView->Focus());
+    dialog.ob_Decimal->setChecked(true);
+    dialog.dd_DecPlaces->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.qelFrame_WhatView->Focus());
+    EXPECT_TRUE(dialog.qelFrame_ImportanceNumber->Focus());
+    dialog.but_OK->setFocus();
+    QApplication::processEvents();
+    for (const qel::gui::qelFrameControl* f : {dialog.qelFrame_GeneralView, dialog.qelFrame_AutoNumbering,
+                                               dialog.qelFrame_WhatView, dialog.qelFrame_ImportanceNumber,
+                                               dialog.qelFrame_HowView, dialog.qelFrame_HowFormatting})
+        EXPECT_FALSE(f->Focus()) << f->objectName().toStdString();
+    EXPECT_TRUE(dialog.pb_Whats->isVisible());
+    EXPECT_FALSE(dialog.pb_General->isVisible());
+}
+
+TEST_F(QfdTest, OptionsIntegerDisablesThePlaces) {
+    NewQFD();
+    frm_QFDOptions dialog;
+    dialog.ob_Decimal->setChecked(true);
+    EXPECT_TRUE(dialog.dd_DecPlaces->isEnabled());
+    EXPECT_TRUE(dialog.but_Apply->isEnabled());
+    dialog.but_Apply_Click();
+    dialog.ob_Integer->setChecked(true);
+    EXPECT_FALSE(dialog.dd_DecPlaces->isEnabled());
+    EXPECT_TRUE(dialog.but_Apply->isEnabled());
+}
+
+} // namespace
+} // namespace qfdtest

@@ -1,0 +1,80 @@
+#include "qelTavrin3/Bracket.h"
+
+#include "qelTavrin3/Settings.h"
+
+#include "internal.h"
+
+#include "qel/sheet/chart.h"
+
+namespace qelTavrin3::m_Interface {
+
+using detail::App;
+using detail::Call;
+using detail::IgnoringErrors;
+using detail::Sheet;
+
+void PrepareWorksheet() {
+    try {
+        long rows = GetNumberofRows();
+        qelxl::Worksheet& ws = Sheet();
+        ws.Unprotect(WorksheetPassword());
+        qelxl::Application& app = App();
+        app.SetCalculation(qelxl::xlCalculationManual);
+        app.SetScreenUpdating(false);
+        app.SetEnableEvents(false);
+        State().ParetoChartShown = GetPareto();
+        IgnoringErrors([&] { ws.ChartObjects().Delete(); });
+        // The Qel matrix's chart row is the selection matrices' to judge.
+        if (GetWorksheetType() == qelQELMatrix) Call(Services().QelChartRow, rows);
+    } catch (...) {
+        HandOver("m_Interface.PrepareWorksheet");
+    }
+}
+
+void FinishWorksheet() {
+    try {
+        if (State().ParetoChartShown) Call(Services().AddParetoCharttoWorksheet);
+        Sheet().Protect(WorksheetPassword(), true, true, true, true);
+        qelxl::Application& app = App();
+        app.SetScreenUpdating(true);
+        app.SetCalculation(qelxl::xlCalculationAutomatic);
+        app.SetEnableEvents(true);
+    } catch (...) {
+        HandOver("m_Interface.FinishWorksheet");
+    }
+}
+
+bool UnprotectWorksheet(qelxl::Worksheet* sheet) {
+    try {
+        if (!sheet) return false;
+        sheet->Unprotect(WorksheetPassword());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+EditBracket::EditBracket() : sheet_(State().ExcelWorksheet) {
+    PrepareWorksheet();
+}
+
+EditBracket::~EditBracket() {
+    if (!open_) return;
+    // Each step on its own: one that fails must not keep the others from
+    // giving the user back a working spreadsheet.
+    IgnoringErrors([&] {
+        if (sheet_ && !sheet_->Deleted()) sheet_->Protect(WorksheetPassword(), true, true, true, true);
+    });
+    if (qelxl::Application* app = State().ExcelInstance) {
+        app->SetScreenUpdating(true);
+        IgnoringErrors([&] { app->SetCalculation(qelxl::xlCalculationAutomatic); });
+        app->SetEnableEvents(true);
+    }
+}
+
+void EditBracket::finish() {
+    open_ = false;
+    FinishWorksheet();
+}
+
+} // namespace qelTavrin3::m_Interface

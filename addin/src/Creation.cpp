@@ -1,0 +1,255 @@
+#include "qelTavrin3/Creation.h"
+
+#include "qelTavrin3/Services.h"
+#include "qelTavrin3/Settings.h"
+
+#include "internal.h"
+
+#include "common/TemplateCopy.h"
+#include "common/WorksheetNames.h"
+#include "common/gui/frm_Progress.h"
+
+#include "qel/addinbook.h"
+#include "qel/msgbox.h"
+#include "qel/sheet/datetime.h"
+#include "qel/sheet/shapes.h"
+
+namespace qelTavrin3::m_Interface {
+
+using detail::App;
+using detail::Call;
+using detail::IgnoringErrors;
+using detail::Sheet;
+
+namespace {
+
+// A date as the runtime turns a date value into text: the short date of the
+// spreadsheet's US locale, m/d/yyyy.
+std::string ShortDate(double serial) {
+    std::optional<qelxl::DateTimeParts> d = qelxl::SplitSerial(serial);
+    if (!d) qel::RaiseRuntime(qel::vb::Overflow);
+    return std::to_string(d->month) + "/" + std::to_string(d->day) + "/" + std::to_string(d->year);
+}
+
+void Margins(qelxl::TextFrame& frame, float left) {
+    frame.MarginLeft = left;
+    frame.MarginRight = frame.MarginTop = frame.MarginBottom = 0;
+}
+
+// One text box of the title block: its margins, alignment and font. A box the
+// template lacks is left out.
+void FormatBox(qelxl::Worksheet& ws, const char* name, float left, long horizontal, long vertical) {
+    IgnoringErrors([&] {
+        qelxl::TextFrame& frame = ws.Shapes().TextBoxes(name).TextFrame;
+        Margins(frame, left);
+        frame.HorizontalAlignment = horizontal;
+        frame.VerticalAlignment = vertical;
+        qelxl::FontFormat& font = frame.Characters();
+        font.Name = "Arial";
+        font.Size = 8;
+    });
+}
+
+// Deletes a sheet without asking; false when it could not be deleted.
+bool RemoveSheet(qelxl::Worksheet* ws) {
+    if (!ws || ws->Deleted()) return true;
+    try {
+        qelcommon::m_Interface::QuietAlerts quiet(ws->Parent().Parent());
+        return ws->Delete();
+    } catch (...) {
+        return false;
+    }
+}
+
+// The menu word of each kind as GetWorksheetType reports it.
+const char* MenuWord(WorksheetType kind) {
+    switch (kind) {
+    case qelQFD: return "QFD";
+    case qelWhatImportance: return "WhatImportance";
+    case qelAHP: return "AHP";
+    case qelQELMatrix: return "QEL";
+    case qelCriterionImportance: return "CriterionImportance";
+    case qelPugh: return "Pugh";
+    case qelTOPSIS: return "TOPSIS";
+    case qelTRIZSession: return "TRIZ";
+    case qelAffin: return "Affinity";
+    case qelFMEAWS: return "FMEA";
+    default: return "All";
+    }
+}
+
+} // namespace
+
+std::string TemplateName(WorksheetType kind) {
+    switch (kind) {
+    case qelPugh: return "template_Pugh";
+    case qelTOPSIS: return "template_TOPSIS";
+    case qelQELMatrix: return "template_QEL";
+    case qelWhatImportance: return "template_WhatImportance";
+    case qelQFD: return "template_QFD";
+    case qelCriterionImportance: return "template_CriterionImportance";
+    case qelTRIZSession: return "template_TRIZ";
+    case qelAffin: return "template_Affinity";
+    case qelMorph: return "template_Morphological";
+    case qelMorphReport: return "template_MorphReport";
+    case qelAHP: return "template_AHP";
+    case qelFMEAWS: return "template_FMEA";
+    default: return {};
+    }
+}
+
+bool CopyTemplate(std::string_view newName, std::string_view templateName, bool newWorkbook, bool overwrite) {
+    qelxl::Worksheet* copy = nullptr;
+    try {
+        copy = qelcommon::m_Interface::CopyTemplate(App(), newName, templateName, newWorkbook, overwrite, "qelTavrin3");
+    } catch (...) {
+        HandOver("m_Interface.CopyTemplate");
+    }
+    if (copy) State().ExcelWorksheet = copy;
+    return copy != nullptr;
+}
+
+Creation CreateTavrinWorksheet(WorksheetType kind, std::string_view name, bool newWorkbook, bool overwrite) {
+    qelxl::Worksheet* previous = State().ExcelWorksheet;
+    qelxl::Worksheet* scratch = nullptr;
+    bool scratchBook = false; // the scratch copy made a workbook of its own
+    // Everything a failed FMEA creation leaves behind goes again.
+    auto dropScratch = [&] {
+        if (!scratch) return;
+        if (scratchBook)
+            IgnoringErrors([&] { scratch->Parent().Close(false); });
+        else
+            RemoveSheet(scratch);
+        scratch = nullptr;
+    };
+    try {
+        if (!newWorkbook && overwrite &&
+            qel::MsgBox("The worksheet " + std::string(name) + " will be overwritten. Continue?",
+                        qel::vbYesNo | qel::vbQuestion, "Tavrin Warning") == qel::vbNo)
+            return Creation::NotCreated;
+
+        const std::string templ = TemplateName(kind);
+        if (kind == qelFMEAWS) {
+            if (!CopyTemplate(kScratchSheet, templ, newWorkbook, false)) return Creation::NotCreated;
+            scratch = State().ExcelWorksheet;
+            scratchBook = newWorkbook;
+            if (!CopyTemplate(name, templ, false, overwrite && !newWorkbook)) {
+                dropScratch();
+                State().ExcelWorksheet = previous;
+                return Creation::NotCreated;
+            }
+        } else if (!CopyTemplate(name, templ, newWorkbook, overwrite)) {
+            return Creation::NotCreated;
+        }
+        scratchBook = false; // from here the scratch sheet shares the new worksheet's workbook
+
+        AddTavrinNamestoWorksheet(kind);
+        qelxl::Worksheet& ws = Sheet();
+        ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(ShortDate(qelxl::TodaySerial()));
+
+        // The template decides which of these objects it has.
+        FormatBox(ws, "TB_Date", 0, qelxl::xlCenter, qelxl::xlCenter);
+        FormatBox(ws, "TB_Name", 4, qelxl::xlLeft, qelxl::xlCenter);
+        WorksheetType type = GetWorksheetType();
+        if (type != qelFMEAWS && type != qelTRIZSession)
+            FormatBox(ws, "TB_Title", 4, qelxl::xlLeft, qelxl::xlCenter);
+        else
+            FormatBox(ws, "TB_Contradiction", 4, qelxl::xlLeft, qelxl::xlTop);
+        FormatBox(ws, "TB_Project", 4, qelxl::xlLeft, qelxl::xlCenter);
+        if (type != qelQFD)
+            IgnoringErrors([&] {
+                if (qelxl::Name* n = ws.Names().Find("qelQFDPareto")) n->Delete();
+            });
+        if (type == qelCriterionImportance || type == qelWhatImportance)
+            IgnoringErrors([&] { ws.Cells(9, 10).SetValue(1.0); });
+        SetToolbarandMenus();
+
+        if (type == qelFMEAWS) {
+            qelcommon::m_Interface::QuietAlerts quiet(App());
+            if (qelxl::Worksheet* s = App().ActiveWorkbook().Worksheets().Find(kScratchSheet)) s->Delete();
+            scratch = nullptr;
+        } else {
+            ws.Protect(WorksheetPassword(), true, true, true, true);
+        }
+        return Creation::Created;
+    } catch (...) {
+        dropScratch();
+        HandOver("m_Interface.CreateTavrinWorksheet");
+        // The copy exists and is the current worksheet, only unfinished.
+        return State().ExcelWorksheet != previous ? Creation::Created : Creation::NotCreated;
+    }
+}
+
+bool IsGoodWorksheetName(std::string_view name) {
+    return qelcommon::m_Interface::IsGoodWorksheetName(name);
+}
+
+bool IsUniqueWorksheetName(std::string_view name) {
+    return qelcommon::m_Interface::IsUniqueWorksheetName(State().ExcelInstance, name);
+}
+
+std::string GetUniqueWorksheetName(std::string_view base) {
+    try {
+        return qelcommon::m_Interface::GetUniqueWorksheetName(State().ExcelInstance, base);
+    } catch (...) {
+        HandOver("m_Interface.GetUniqueWorksheetName");
+        return {};
+    }
+}
+
+void AddRowToWorksheet(long count) {
+    try {
+        bool openBracket = true;
+        switch (GetWorksheetType()) {
+        case qelPugh:
+        case qelTOPSIS:
+        case qelQELMatrix: Call(Services().AddCriterion, count, openBracket); break;
+        case qelQFD: Call(Services().AddWhat, count, openBracket); break;
+        case qelWhatImportance:
+        case qelCriterionImportance:
+        case qelAHP:
+            // One item per selected row; no rows to add selects none.
+            if (count >= 1) {
+                qelxl::Worksheet& ws = Sheet();
+                long r = GetNumberofRows();
+                ws.Range(ws.Cells(r + 9, 4), ws.Cells(r + 8 + count, 4)).Select();
+                Call(Services().InsertImportanceRow);
+            }
+            break;
+        default: break;
+        }
+        if (qelcommon::ProgressForm) qelcommon::ProgressClose();
+    } catch (...) {
+        HandOver("m_Interface.AddRowToWorksheet");
+    }
+}
+
+void AddColumnToWorksheet(long count) {
+    try {
+        bool openBracket = true;
+        switch (GetWorksheetType()) {
+        case qelPugh:
+        case qelTOPSIS:
+        case qelQELMatrix: Call(Services().AddOption, count, openBracket); break;
+        case qelQFD: Call(Services().AddHow, count, openBracket); break;
+        default: break;
+        }
+    } catch (...) {
+        HandOver("m_Interface.AddColumnToWorksheet");
+    }
+}
+
+void SetActiveCellOnWorksheet(long row, long column) {
+    SetActiveRow(row);
+    SetActiveColumn(column);
+}
+
+void SetToolbarandMenus() {
+    try {
+        App().Run(qel::addinbook::MenuMacroName(MenuWord(GetWorksheetType())));
+    } catch (...) {
+        HandOver("m_Interface.SetToolbarandMenus");
+    }
+}
+
+} // namespace qelTavrin3::m_Interface

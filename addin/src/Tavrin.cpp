@@ -1,0 +1,217 @@
+// The entry class: its life, the preconditions of the typed commands and the
+// dispatch of each command by the worksheet's kind.
+#include "qelTavrin3/Tavrin.h"
+
+#include "qelTavrin3/NextWorksheet.h"
+#include "qelTavrin3/Settings.h"
+
+#include "internal.h"
+#include "tavrin_internal.h"
+
+#include "common/ErrorReporting.h"
+#include "common/MExceptionHandler.h"
+#include "common/gui/frm_Progress.h"
+
+namespace qelTavrin3 {
+
+using detail::Call;
+using detail::IgnoringErrors;
+
+namespace {
+
+int g_liveObjects = 0;
+
+// A command without preconditions: its service entry, errors handed over.
+void Plain(std::string_view method, const Action& entry) {
+    try {
+        Call(entry);
+    } catch (...) {
+        HandOver("Tavrin." + std::string(method));
+    }
+}
+
+bool Among(WorksheetType t, std::initializer_list<WorksheetType> kinds) {
+    for (WorksheetType k : kinds)
+        if (k == t) return true;
+    return false;
+}
+
+} // namespace
+
+namespace detail {
+
+std::optional<WorksheetType> Preconditions() {
+    if (!Call(Services().CheckForOlderVerion, true)) return std::nullopt;
+    if (!m_Interface::IsTavrinWorksheet()) return std::nullopt;
+    return m_Interface::GetWorksheetType();
+}
+
+void Command(std::string_view method, const std::function<void(WorksheetType)>& serve) {
+    try {
+        if (std::optional<WorksheetType> type = Preconditions()) serve(*type);
+    } catch (...) {
+        HandOver("Tavrin." + std::string(method));
+    }
+}
+
+} // namespace detail
+
+using detail::Command;
+
+Tavrin::Tavrin() {
+    ++g_liveObjects;
+    try {
+        qelcommon::MExceptionHandler::InstallExceptionFilter(qelcommon::MExceptionHandler::Naming::Library);
+        qel::AppIdentity identity = Identity();
+        qelcommon::m_Interface::SetupErrorHandling(identity);
+        qelcommon::m_Interface::Reporter().OwnerWindow(State().ExcelHwnd);
+        State().HelpFile = identity.Folder + "/Tavrin.chm";
+    } catch (...) {
+        HandOver("Tavrin.Class_Initialize");
+    }
+}
+
+Tavrin::~Tavrin() {
+    // The references are shared: only the last object takes them away.
+    if (--g_liveObjects > 0) return;
+    IgnoringErrors([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
+    State().ExcelInstance = nullptr;
+    State().ExcelWorksheet = nullptr;
+}
+
+int Tavrin::LiveObjects() {
+    return g_liveObjects;
+}
+
+void Tavrin::About() {
+    Plain("About", Services().frm_About);
+}
+
+void Tavrin::NewWorksheet() {
+    Plain("NewWorksheet", Services().frm_New);
+}
+
+void Tavrin::FormatCell() {
+    Command("FormatCell", [](WorksheetType) { Call(Services().frm_Formatting); });
+}
+
+void Tavrin::SetExcelInstance(qelxl::Application* obj, qel::WindowHandle hwnd) {
+    State().ExcelInstance = obj;
+    State().ExcelHwnd = hwnd;
+    qelcommon::m_Interface::Reporter().OwnerWindow(hwnd);
+}
+
+void Tavrin::SetExcelWorksheet(qelxl::Worksheet* obj) {
+    State().ExcelWorksheet = obj;
+}
+
+void Tavrin::InsertColumn() {
+    Command("InsertColumn", [](WorksheetType t) {
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().InsertOption);
+        if (t == qelQFD) Call(Services().InsertHow);
+    });
+}
+
+void Tavrin::InsertRow() {
+    Command("InsertRow", [](WorksheetType t) {
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().InsertCriterion);
+        if (t == qelQFD) Call(Services().InsertWhat);
+        if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP})) Call(Services().InsertImportanceRow);
+    });
+}
+
+void Tavrin::CellComment() {
+    Plain("CellComment", Services().frm_CommentHyperlink);
+}
+
+void Tavrin::DeleteColumn() {
+    Command("DeleteColumn", [](WorksheetType t) {
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().DeleteOption);
+        if (t == qelQFD) Call(Services().DeleteHow);
+    });
+}
+
+void Tavrin::DeleteRow() {
+    Command("DeleteRow", [](WorksheetType t) {
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().DeleteCriterion);
+        if (t == qelQFD) Call(Services().DeleteWhat);
+        if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP})) Call(Services().DeleteImportanceRow);
+    });
+}
+
+void Tavrin::Calculate() {
+    Command("Calculate", [](WorksheetType t) {
+        if (t == qelQELMatrix) Call(Services().CalculateQELScores);
+        if (t == qelTOPSIS) Call(Services().CalculateTOPSISScores);
+    });
+}
+
+void Tavrin::Splash() {
+    Plain("Splash", Services().frm_Splash);
+}
+
+void Tavrin::Expand() {
+    Command("Expand", [](WorksheetType t) {
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
+            Call(Services().frm_Expand);
+        // A long operation of the dialog may have left its progress window open.
+        if (qelcommon::ProgressForm) qelcommon::ProgressClose();
+    });
+}
+
+void Tavrin::AddGraphs() {
+    Command("AddGraphs", [](WorksheetType t) {
+        if (t == qelQFD)
+            Call(Services().frm_QFDGraphs);
+        else
+            Call(Services().AddParetoCharttoWorksheet);
+    });
+}
+
+void Tavrin::DeleteGraphs() {
+    Command("DeleteGraphs", [](WorksheetType t) {
+        if (!Among(t, {qelTRIZSession, qelAffin})) Call(Services().DeleteParetoChart);
+    });
+}
+
+void Tavrin::NextWorksheet() {
+    Command("NextWorksheet", [](WorksheetType) { m_Interface::ShowNextWorksheetForm(); });
+}
+
+void Tavrin::Sort() {
+    Command("Sort", [](WorksheetType t) {
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
+            Call(Services().frm_MultiSort);
+    });
+}
+
+void Tavrin::Options() {
+    Command("Options", [](WorksheetType t) {
+        ServiceTable& s = Services();
+        switch (t) {
+        case qelPugh: Call(s.frm_PughOptions); break;
+        case qelTOPSIS: Call(s.frm_TOPSISOptions); break;
+        case qelQELMatrix: Call(s.frm_QELOptions); break;
+        case qelQFD: Call(s.frm_QFDOptions); break;
+        case qelCriterionImportance:
+        case qelAHP: Call(s.frm_CriterionImportanceOptions); break;
+        default: break; // What importance has no options dialog
+        }
+    });
+}
+
+std::string Tavrin::VERSION() {
+    return VersionText();
+}
+
+void Tavrin::Toolbar() {
+    Plain("Toolbar", Services().frm_Toolbar);
+}
+
+void Tavrin::Toolbox() {
+    Command("Toolbox", [](WorksheetType t) {
+        if (t == qelQFD) Call(Services().frm_QFDToolbox);
+    });
+}
+
+} // namespace qelTavrin3

@@ -1,0 +1,20 @@
+// The entry class's command plumbing, shared by its two source files.
+#pragma once
+
+#include "qelTavrin3/WorksheetType.h"
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace qelTavrin3::detail {
+
+// The version check, then the method-worksheet test: the kind of the worksheet
+// that is current after them, or nothing when the command must not go on.
+std::optional<WorksheetType> Preconditions();
+
+// A typed command: the preconditions, then `serve` with the kind; an error is
+// handed over as "qelTavrin3.Tavrin." + method.
+void Command(std::string_view method, const std::function<void(WorksheetType)>& serve);
+
+} // namespace qelTavrin3::detail

@@ -1,0 +1,34 @@
+// Where the engine touches the spreadsheet application itself: one
+// recalculation of the user's model between the user's before- and
+// after-macros, the status message through which an optimisation shows its
+// progress and notices the user's Cancel, and the workbook and sheet lookups
+// of the data extraction.
+#pragma once
+
+#include "qelopt3/host.h"
+
+#include <string>
+
+namespace qelopt3::alg_m_XLinterface {
+
+inline constexpr long ERR_USER_INTERRUPT = 18;
+
+// Runs the library's before-macro, recalculates and runs its after-macro (an
+// empty name: no macro). A missing or failing macro, or a failed
+// recalculation, reaches the caller with this procedure's trail line: a model
+// that did not run must never be read as one that did.
+void RecalcWithMacros(Application& app);
+
+// Writes text & " " & text2 to the status bar; then, unless the status form's
+// Cancel was clicked, to the form's status line, and yields once to the
+// message loop. After a Cancel it raises 18 (no source, no description of its
+// own) instead, leaving the form's line as Cancel set it.
+void StatusMsg(Application& app, const std::string& dbg, const std::string& text, const std::string& text2);
+
+bool WorkbookIsOpen(Application& app, const std::string& wbName);
+bool NoActiveWorkbook(Application& app);
+// An empty wbName becomes the active workbook's name (a new workbook when none
+// is open; errors of that step reach the caller).
+bool SheetExists(Application& app, const std::string& sheetName, std::string& wbName);
+
+} // namespace qelopt3::alg_m_XLinterface

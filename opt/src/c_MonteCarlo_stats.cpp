@@ -1,0 +1,169 @@
+// The Monte Carlo class: the trial arrays, the statistics of a run and the
+// bounds on the probability of non-conformance.
+#include "qelopt3/c_MonteCarlo.h"
+
+#include "qelopt3/c_Statistics.h"
+
+#include "qel/error.h"
+#include "qel/trail.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qelopt3 {
+
+namespace {
+constexpr std::string_view CLASS = "qelopt3.c_MonteCarlo.";
+} // namespace
+
+void c_MonteCarlo::AddToArrays(const std::vector<double>& xVals, const std::vector<double>& yVals, long trial,
+                               long k) {
+    qel::Trail trail(CLASS, "AddToArrays");
+    try {
+        trail.Step(1);
+        const std::size_t nx = xVals.size(), ny = yVals.size();
+        if (trial == 1) {
+            // A new run starts the arrays afresh; they grow by capacity.
+            const std::size_t room = static_cast<std::size_t>(numTrials > 0 ? numTrials : 1);
+            for (auto* rows : {&xUnsorted_, &yUnsorted_, &ySortedValues_, &yPassMarks_}) {
+                rows->resize(rows == &xUnsorted_ ? nx : ny);
+                for (auto& r : *rows) {
+                    r.clear();
+                    r.reserve(room);
+                }
+            }
+        }
+        if (xUnsorted_.size() != nx || yUnsorted_.size() != ny ||
+            (nx > 0 && xUnsorted_[0].size() != static_cast<std::size_t>(trial - 1)))
+            qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+        trail.Step(2);
+        for (std::size_t i = 0; i < nx; ++i) {
+            xUnsorted_[i].push_back(xVals[i]);
+            batchData_(static_cast<long>(i) + 1, k) = xVals[i];
+        }
+        trail.Step(3);
+        for (std::size_t j = 0; j < ny; ++j) {
+            yUnsorted_[j].push_back(yVals[j]);
+            ySortedValues_[j].push_back(yVals[j]);
+            yPassMarks_[j].push_back(0.0); // the run loop marks it
+            batchData_(static_cast<long>(nx + j) + 1, k) = yVals[j];
+        }
+    } catch (...) {
+        trail.PassOn();
+    }
+}
+
+void c_MonteCarlo::CalcStatistics() {
+    qel::Trail trail(CLASS, "CalcStatistics");
+    try {
+        trail.Step(1);
+        const long ny = CountY();
+        yStats_.Resize(ny, 7);
+        const long n = lastTrialDone_;
+        if (n < 2) return;
+        trail.Step(2);
+        const double dn = static_cast<double>(n);
+        for (long j = 1; j <= ny; ++j) {
+            ShowProgress("Calculating response statistics...", n, ny);
+            const double S1 = ySums_(j, 1), S2 = ySums_(j, 2), S3 = ySums_(j, 3), S4 = ySums_(j, 4);
+            const double a1 = S1 / dn, a2 = S2 / dn, a3 = S3 / dn, a4 = S4 / dn;
+            const double v = (dn * S2 - S1 * S1) / dn / (dn - 1);
+            const double m3 = 2 * a1 * a1 * a1 + (a3 - 3 * a2 * a1);
+            const double m4 = 6 * a1 * a1 * a2 + (a4 - 4 * a3 * a1) - 3 * a1 * a1 * a1 * a1;
+            yStats_(j, 1) = a1;
+            if (v > 0) {
+                const double sd = std::sqrt(v);
+                yStats_(j, 2) = sd;
+                yStats_(j, 3) = m3 / (sd * sd * sd);
+                yStats_(j, 4) = m4 / (sd * sd * sd * sd);
+            }
+            const long f = qel::CheckedLong(ySums_(j, 5) + ySums_(j, 6));
+            yStats_(j, 6) = static_cast<double>(f) / dn;
+            yStats_(j, 5) = minPNC(n, f, alphaLevel_);
+            yStats_(j, 7) = maxPNC(n, f, alphaLevel_);
+        }
+        trail.Step(3);
+        const long k = n % sampleSize == 0 ? sampleSize : n % sampleSize;
+        if (k != sampleSize) CalcRankCorrelation(k, n);
+        trail.Step(4);
+        for (long j = 1; j <= VarContribs_.Cols(); ++j) {
+            double s = 0;
+            for (long i = 1; i <= VarContribs_.Rows(); ++i)
+                s += VarContribs_(i, j);
+            if (s == 0) s = 1;
+            for (long i = 1; i <= VarContribs_.Rows(); ++i)
+                VarContribs_(i, j) /= s;
+        }
+    } catch (...) {
+        trail.PassOn();
+    }
+}
+
+namespace {
+
+// The half-width of the PNC's confidence interval: normal when at least five
+// trials fall on each side, Chebyshev's inequality otherwise.
+double HalfWidth(long n, long f, double alphaValue) {
+    const double dn = static_cast<double>(n);
+    const double p = static_cast<double>(f) / dn;
+    if (f >= 5 && n - f >= 5) {
+        const c_Statistics stats;
+        short digits = 4;
+        const double z = stats.findZ(alphaValue / 2, digits);
+        return z * std::sqrt(p * (1 - p) / dn);
+    }
+    return std::sqrt(qel::CheckedDivide(p * (1 - p), dn * alphaValue));
+}
+
+} // namespace
+
+double c_MonteCarlo::minPNC(long n, long f, double alphaValue) const {
+    qel::Trail trail(CLASS, "minPNC");
+    try {
+        if (f == 0) return 0;
+        const double p = static_cast<double>(f) / static_cast<double>(n);
+        return std::max(0.0, p - HalfWidth(n, f, alphaValue));
+    } catch (...) {
+        trail.PassOn();
+    }
+}
+
+double c_MonteCarlo::maxPNC(long n, long f, double alphaValue) const {
+    qel::Trail trail(CLASS, "maxPNC");
+    try {
+        const double dn = static_cast<double>(n);
+        // No failure: the exact one-sided bound 1 - alpha^(1/n).
+        if (f == 0) {
+            if (!(alphaValue > 0)) qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
+            return 1 - std::exp(std::log(alphaValue) / dn);
+        }
+        const double p = static_cast<double>(f) / dn;
+        return std::min(1.0, p + HalfWidth(n, f, alphaValue));
+    } catch (...) {
+        trail.PassOn();
+    }
+}
+
+void c_MonteCarlo::SortYs() {
+    qel::Trail trail(CLASS, "SortYs");
+    try {
+        const long n = lastTrialDone_;
+        for (std::size_t j = 0; j < ySortedValues_.size() && static_cast<long>(j) < CountY(); ++j) {
+            auto& values = ySortedValues_[j];
+            auto& marks = yPassMarks_[j];
+            const std::size_t m = std::min(static_cast<std::size_t>(n), values.size());
+            std::vector<std::pair<double, double>> pairs(m);
+            for (std::size_t t = 0; t < m; ++t)
+                pairs[t] = {values[t], marks[t]};
+            std::sort(pairs.begin(), pairs.end());
+            for (std::size_t t = 0; t < m; ++t) {
+                values[t] = pairs[t].first;
+                marks[t] = pairs[t].second;
+            }
+        }
+    } catch (...) {
+        trail.PassOn();
+    }
+}
+
+} // namespace qelopt3

@@ -1,0 +1,38 @@
+#include "qel/addinbook.h"
+
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
+
+namespace qel::addinbook {
+
+void AddTitleBlock(qelxl::Worksheet& sheet, TitleKind kind) {
+    struct Line {
+        const char* label;
+        const char* box;
+    };
+    const Line lines[] = {
+        {kind == TitleKind::Title ? "Title:" : "Contradiction:",
+         kind == TitleKind::Title ? "TB_Title" : "TB_Contradiction"},
+        {"Project:", "TB_Project"},
+        {"Owner:", "TB_Name"},
+        {"Date:", "TB_Date"},
+    };
+    sheet.Columns(2).SetColumnWidth(12);
+    long row = 1;
+    for (const Line& line : lines) {
+        qelxl::Range label = sheet.Cells(row, 2);
+        label.SetValue(line.label);
+        label.Font().SetBold(true);
+        label.Font().SetSize(8);
+        label.SetHorizontalAlignment(qelxl::xlRight);
+        qelxl::Range place = sheet.Range(sheet.Cells(row, 3), sheet.Cells(row, 8));
+        qelxl::Shape& box = sheet.Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, static_cast<float>(place.Left()),
+                                                      static_cast<float>(place.Top()), static_cast<float>(place.Width()),
+                                                      static_cast<float>(place.Height()));
+        box.SetName(line.box);
+        box.TextFrame.Font.Size = 8;
+        ++row;
+    }
+}
+
+} // namespace qel::addinbook

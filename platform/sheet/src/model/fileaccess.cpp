@@ -1,0 +1,206 @@
+// What file readers and writers need beyond the object model: cells in row
+// order, formulas with their values, line attributes, the selection, loading,
+// and the members of the sheet, its shapes and its protection that exist for
+// files (views, kept objects, protection known by hashes).
+#include "qel/sheet/fileaccess.h"
+
+#include "engine.h"
+
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qelxl {
+
+using namespace detail;
+
+void ForEachStoredCell(Worksheet& ws, const std::function<void(const StoredCell&)>& f) {
+    const SheetStore& st = ws.Store();
+    StoredCell out;
+    st.ForEachByRows([&](long row, long col, const Cell& cell) {
+        if (cell.type == VT::Empty && !(cell.flags & (kUnlocked | kLocked))) return;
+        out.row = row;
+        out.col = col;
+        out.number = cell.num;
+        out.text = {};
+        out.lock = cell.flags & kUnlocked ? 0 : cell.flags & kLocked ? 1 : -1;
+        switch (cell.type) {
+        case VT::Empty: out.kind = StoredCell::Empty; break;
+        case VT::Number: out.kind = StoredCell::Number; break;
+        case VT::Bool: out.kind = StoredCell::Boolean; break;
+        case VT::Error: out.kind = StoredCell::Error; break;
+        case VT::Formula: out.kind = StoredCell::Formula; break;
+        case VT::Text:
+            out.kind = StoredCell::Text;
+            out.text = st.texts[cell.aux];
+            break;
+        }
+        f(out);
+    });
+}
+
+StoredFormula FormulaAt(Worksheet& ws, long row, long col) {
+    Engine& e = ws.Parent().GetEngine();
+    StoredFormula out;
+    const Cell* cell = ws.Store().Find(row, col);
+    if (!cell || cell->type != VT::Formula) return out;
+    const FormulaRec& rec = e.f[cell->aux];
+    out.text = e.GetFormula(ws, row, col);
+    out.array = rec.arows > 0;
+    if (out.array) {
+        const Place at = Where(rec);
+        out.block = Area{at.orow, at.ocol, at.orow + rec.arows - 1, at.ocol + rec.acols - 1};
+    }
+    out.value = e.GetValue(ws, row, col);
+    return out;
+}
+
+std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows) {
+    std::vector<LineAttributes> out;
+    ws.Store().ForEachLine(rows, [&](long index, const LineInfo& info) {
+        if (info.size >= 0 || info.hidden || info.locked >= 0)
+            out.push_back(LineAttributes{index, info.size, info.hidden, info.locked});
+    });
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+    return out;
+}
+
+SheetSelection SelectionOf(Worksheet& ws) {
+    const SheetStore& st = ws.Store();
+    return SheetSelection{st.selection, st.activeRow, st.activeCol};
+}
+
+void SetSelectionOf(Worksheet& ws, const SheetSelection& s) {
+    SheetStore& st = ws.Store();
+    if (s.areas.empty()) return;
+    st.selection = s.areas;
+    st.activeRow = s.activeRow;
+    st.activeCol = s.activeCol;
+}
+
+bool IsCellLocked(Worksheet& ws, long row, long col) {
+    return ws.Store().IsLocked(row, col);
+}
+
+void LoadConstant(Worksheet& ws, long row, long col, const Variant& v) {
+    if (v.IsEmpty()) return;
+    SheetStore& st = ws.Store();
+    Cell& cell = st.At(row, col);
+    if (cell.type == VT::Formula) {
+        ws.Parent().GetEngine().SetConstant(ws, row, col, v);
+        return;
+    }
+    st.ClearValue(cell);
+    st.PutConstant(cell, v);
+}
+
+namespace {
+
+void KeepValue(Engine& e, Worksheet& ws, long row, long col, const Variant& v) {
+    const Cell* cell = ws.Store().Find(row, col);
+    if (!cell || cell->type != VT::Formula || v.IsEmpty()) return;
+    FormulaRec& rec = e.f[cell->aux];
+    rec.vtext.clear();
+    if (v.IsDouble())
+        rec.vtype = VT::Number, rec.vnum = v.AsDouble();
+    else if (v.IsBool())
+        rec.vtype = VT::Bool, rec.vnum = v.AsBool() ? 1 : 0;
+    else if (v.IsError())
+        rec.vtype = VT::Error, rec.vnum = v.AsError().code;
+    else if (v.IsString())
+        rec.vtype = VT::Text, rec.vtext = v.AsString();
+}
+
+} // namespace
+
+void LoadFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached) {
+    Engine& e = ws.Parent().GetEngine();
+    e.SetFormula(ws, row, col, formula);
+    KeepValue(e, ws, row, col, cached);
+}
+
+void LoadArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached) {
+    Engine& e = ws.Parent().GetEngine();
+    e.SetArrayFormula(ws, block, formula);
+    for (long r = block.row1; r <= block.row2; ++r)
+        for (long c = block.col1; c <= block.col2; ++c) {
+            size_t i = static_cast<size_t>(r - block.row1), j = static_cast<size_t>(c - block.col1);
+            if (i < cached.size() && j < cached[i].size()) KeepValue(e, ws, r, c, cached[i][j]);
+        }
+}
+
+void FinishLoading(Workbook& book) {
+    Engine& e = book.GetEngine();
+    // The cells came in without telling their dependents one by one: every
+    // formula is due instead.
+    e.pending.clear();
+    e.pendingAreas.clear();
+    e.MarkAllDirty();
+}
+
+// ---------------------------------------------------------------- members for files
+
+Window& Worksheet::View() {
+    if (!view_) view_ = std::make_unique<Window>();
+    return *view_;
+}
+
+void Worksheet::ProtectWithVerifier(std::shared_ptr<const PasswordVerifier> check, bool drawingObjects) {
+    protected_ = true;
+    uiOnly_ = false;
+    drawings_ = drawingObjects;
+    password_.clear();
+    check_ = std::move(check);
+    book_->MarkChanged();
+}
+
+std::string Worksheet::PasswordHash() const {
+    if (!protected_) return {};
+    if (check_) return check_->LegacyHash();
+    return LegacyPasswordHash(password_);
+}
+
+std::string LegacyPasswordHash(std::string_view password) {
+    if (password.empty()) return {};
+    // The characters as code points, last first; each step rotates the
+    // 15-bit value left by one and adds the character.
+    std::vector<unsigned> chars;
+    for (size_t i = 0; i < password.size();) {
+        unsigned char c = static_cast<unsigned char>(password[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        unsigned cp = n == 1 ? c : c & (0x3Fu >> (n - 1));
+        for (size_t k = 1; k < n && i + k < password.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(password[i + k]) & 0x3Fu);
+        chars.push_back(cp);
+        i += n;
+    }
+    unsigned hash = 0;
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
+        hash = ((hash >> 14) & 1u) | ((hash << 1) & 0x7FFFu);
+        hash ^= *it;
+    }
+    hash = ((hash >> 14) & 1u) | ((hash << 1) & 0x7FFFu);
+    hash ^= static_cast<unsigned>(chars.size());
+    hash ^= 0xCE4Bu;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", hash & 0xFFFFu);
+    return buf;
+}
+
+Shape& Shapes::AddForeign(long type, std::shared_ptr<const ForeignObject> what, float left, float top, float width,
+                          float height) {
+    auto s = std::make_unique<Shape>();
+    s->type_ = type;
+    s->autoType_ = msoShapeTypeMixed;
+    s->Left = left, s->Top = top, s->Width = width, s->Height = height;
+    s->Fill.Visible = false;
+    s->Line.Visible = false;
+    s->foreign_ = std::move(what);
+    const char* base = type == msoGroup ? "Group" : type == msoChart ? "Chart" : type == msoSmartArt ? "Diagram"
+                                                                                                    : "Object";
+    return Append(std::move(s), base);
+}
+
+} // namespace qelxl

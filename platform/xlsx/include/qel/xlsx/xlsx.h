@@ -1,0 +1,75 @@
+// Workbook files: saving and opening Office Open XML workbooks (.xlsx).
+//
+// saveWorkbook writes everything the engine keeps: cells, formulas with their
+// values, names with their scope and hidden flag, formats, merged areas,
+// validation, notes, hyperlinks, protection, code names and code-module keys,
+// the palette, the sheets' views, shapes, pictures and charts, and what an
+// opened file brought that the engine does not model. openWorkbook reads such
+// a file into a new open workbook. Nothing in a file is ever run: macro parts
+// are dropped with a warning and links to other files are not followed.
+//
+// Failures are qel::Error with one of the numbers below, source "Workbook
+// file", and a description that names the file and, for damaged content, the
+// part. A failed open leaves no workbook behind and changes none that is
+// open; a failed save leaves the previous file as it was and the workbook
+// unsaved.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::xlsx {
+
+inline constexpr const char* kErrorSource = "Workbook file";
+
+// Error numbers.
+inline constexpr long kFileNotFound = 53;     // no file at the path
+inline constexpr long kCannotWrite = 75;      // the file (or its folder) cannot be written
+inline constexpr long kNotAPackage = 31001;   // not a zip package at all
+inline constexpr long kDamaged = 31002;       // a truncated or damaged package or part
+inline constexpr long kBadXml = 31003;        // a part that is not well-formed XML
+inline constexpr long kTooLarge = 31004;      // beyond the reader's limits (zip bombs)
+inline constexpr long kBeyondSheet = 31005;   // cells outside the engine's sheet size
+inline constexpr long kMissingPart = 31006;   // a part the package must have is missing
+inline constexpr long kNoFileName = 31007;    // Save of a workbook that has no file yet
+
+// What a reader accepts before it inflates anything.
+struct Limits {
+    std::size_t maxEntries = 10000;                   // entries in the package
+    std::uint64_t maxPartBytes = 1024ull << 20;       // one part, decompressed
+    std::uint64_t maxTotalBytes = 2048ull << 20;      // all parts read, decompressed
+};
+
+struct OpenReport {
+    // Things the user should know: macro parts dropped, objects kept without
+    // being understood (by name), names or shapes that had to change.
+    std::vector<std::string> warnings;
+};
+
+// Writes `book` to `path` through a temporary file in the same folder, then
+// sets the workbook's FullName to `path` and marks it saved.
+void saveWorkbook(qelxl::Workbook& book, const std::string& path);
+
+// Opens the file at `path` as a new workbook of `app`: Saved is true and
+// FullName the path afterwards, formulas have been recalculated (in automatic
+// calculation; otherwise they show the values the file kept), and WorkbookOpen
+// has been raised. When the file brought something worth a warning, the
+// report receives it and, with alerts on, one message box lists it.
+qelxl::Workbook& openWorkbook(qelxl::Application& app, const std::string& path, OpenReport* report = nullptr,
+                              const Limits& limits = {});
+
+// The same from a file's bytes; `fileName` becomes the workbook's name (no
+// folder).
+qelxl::Workbook& openWorkbookFromBytes(qelxl::Application& app, std::string bytes, const std::string& fileName,
+                                       OpenReport* report = nullptr, const Limits& limits = {});
+
+// Makes Workbook::Save write .xlsx files: to FullName, refused with
+// kNoFileName while the workbook has no folder yet.
+void installWorkbookWriter(qelxl::Application& app);
+
+} // namespace qel::xlsx

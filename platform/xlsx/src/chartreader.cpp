@@ -1,0 +1,235 @@
+// A chart part into a chart object, for the kinds the engine models: one
+// group of clustered or stacked columns, clustered bars, lines or scatter
+// points. Anything else (another kind, two groups, a series without a
+// reference) is left to the caller, which keeps the chart as it is.
+#include "chartmaps.h"
+#include "reader.h"
+
+#include "qel/error.h"
+#include "qel/sheet/sheetobjects.h"
+
+#include <cstring>
+
+namespace qel::xlsx::detail {
+
+using namespace qelxl;
+
+namespace {
+
+std::string ValOf(const pugi::xml_node& parent, std::string_view child) {
+    return Child(parent, child).attribute("val").value();
+}
+
+std::string RichText(const pugi::xml_node& title) {
+    std::string out;
+    bool first = true;
+    for (pugi::xml_node p : Child(Child(title, "tx"), "rich").children()) {
+        if (Local(p) != "p") continue;
+        if (!first) out += "\n";
+        first = false;
+        for (pugi::xml_node r : p.children())
+            if (Local(r) == "r") out += Child(r, "t").text().get();
+    }
+    return out;
+}
+
+struct Fill {
+    std::optional<InteriorFormat> interior;
+    std::optional<BorderFormat> border;
+};
+
+Fill ReadSpPr(const pugi::xml_node& spPr, const Theme& theme) {
+    Fill f;
+    if (!spPr) return f;
+    if (Child(spPr, "noFill")) f.interior = InteriorFormat{0, xlNone};
+    if (pugi::xml_node s = Child(spPr, "solidFill"))
+        if (auto c = DrawingColor(s, theme)) f.interior = InteriorFormat{*c, xlSolid};
+    if (pugi::xml_node ln = Child(spPr, "ln")) {
+        BorderFormat b{xlContinuous, xlThin, 0, true};
+        if (Child(ln, "noFill")) {
+            b.LineStyle = xlLineStyleNone;
+        } else {
+            if (auto w = ln.attribute("w")) b.Weight = WeightOfEmu(w.as_llong());
+            if (pugi::xml_node s = Child(ln, "solidFill"))
+                if (auto c = DrawingColor(s, theme)) {
+                    b.Color = *c;
+                    b.AutomaticColor = false;
+                }
+            std::string dash = ValOf(ln, "prstDash");
+            if (dash == "dash" || dash == "sysDash" || dash == "lgDash") b.LineStyle = xlDash;
+            if (dash == "sysDot" || dash == "dot") b.LineStyle = xlDot;
+        }
+        f.border = b;
+    }
+    return f;
+}
+
+void ApplyFrame(ChartFrame& frame, const Fill& f) {
+    if (f.interior) frame.Interior = *f.interior;
+    if (f.border) frame.Border = *f.border;
+}
+
+// A SERIES argument from a text, as a quoted literal.
+std::string Quoted(const std::string& text) {
+    std::string q = "\"";
+    for (char c : text) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+} // namespace
+
+bool ReadChart(ReadContext& ctx, Worksheet& ws, const std::string& part, const std::string& name, double left,
+               double top, double width, double height, bool visible, bool locked) {
+    auto doc = ctx.Parse(part);
+    pugi::xml_node space = doc->document_element();
+    pugi::xml_node chart = Child(space, "chart");
+    pugi::xml_node plot = Child(chart, "plotArea");
+    std::vector<pugi::xml_node> groups, axes;
+    for (pugi::xml_node n : plot.children()) {
+        std::string_view l = Local(n);
+        if (l.size() > 5 && l.substr(l.size() - 5) == "Chart") groups.push_back(n);
+        if (l == "catAx" || l == "valAx" || l == "dateAx" || l == "serAx") axes.push_back(n);
+    }
+    if (groups.size() != 1 || axes.size() != 2) return false;
+    pugi::xml_node g = groups.front();
+    std::string_view kind = Local(g);
+    long type = 0;
+    if (kind == "barChart") {
+        std::string dir = ValOf(g, "barDir"), grouping = ValOf(g, "grouping");
+        if (grouping.empty()) grouping = "clustered";
+        if (dir == "col" && grouping == "clustered") type = xlColumnClustered;
+        if (dir == "col" && grouping == "stacked") type = xlColumnStacked;
+        if (dir == "bar" && grouping == "clustered") type = xlBarClustered;
+    } else if (kind == "lineChart") {
+        std::string grouping = ValOf(g, "grouping");
+        if (grouping.empty() || grouping == "standard") type = xlLineMarkers;
+    } else if (kind == "scatterChart") {
+        type = xlXYScatterLines;
+    }
+    if (!type) return false;
+    std::vector<pugi::xml_node> series;
+    for (pugi::xml_node s : g.children())
+        if (Local(s) == "ser") series.push_back(s);
+    // Every series must read from cells.
+    for (pugi::xml_node s : series) {
+        pugi::xml_node values = Child(s, kind == "scatterChart" ? "yVal" : "val");
+        if (!Child(Child(values, "numRef"), "f")) return false;
+    }
+
+    ChartObject& object = ws.ChartObjects().Add(left, top, width, height);
+    try {
+        Chart& c = object.Chart();
+        c.ChartType = type;
+        bool anyMarker = false, anyLine = false;
+        for (pugi::xml_node s : series) {
+            SeriesParts p;
+            pugi::xml_node tx = Child(s, "tx");
+            if (pugi::xml_node f = Child(Child(tx, "strRef"), "f"))
+                p.name = f.text().get();
+            else if (pugi::xml_node v = Child(tx, "v"))
+                p.name = Quoted(v.text().get());
+            pugi::xml_node cat = Child(s, kind == "scatterChart" ? "xVal" : "cat");
+            for (const char* ref : {"numRef", "strRef", "multiLvlStrRef"})
+                if (pugi::xml_node f = Child(Child(cat, ref), "f")) p.categories = f.text().get();
+            p.values = Child(Child(Child(s, kind == "scatterChart" ? "yVal" : "val"), "numRef"), "f").text().get();
+            p.order = std::to_string(Child(s, "order").attribute("val").as_int() + 1);
+            Series& out = c.NewSeries();
+            out.SetFormula(JoinSeries(p));
+            Fill f = ReadSpPr(Child(s, "spPr"), ctx.theme);
+            if (f.interior) out.Interior = *f.interior;
+            if (f.border) out.Border = *f.border;
+            anyLine = anyLine || !f.border || f.border->LineStyle != xlLineStyleNone;
+            if (pugi::xml_node m = Child(s, "marker")) {
+                std::string symbol = ValOf(m, "symbol");
+                out.MarkerStyle = symbol.empty() ? xlMarkerStyleAutomatic
+                                                 : CodeOfName(kMarkers, symbol).value_or(xlMarkerStyleAutomatic);
+                out.MarkerSize = Child(m, "size").attribute("val").as_int(5);
+                Fill mf = ReadSpPr(Child(m, "spPr"), ctx.theme);
+                const Palette& pal = ctx.book.Palette();
+                if (mf.interior)
+                    out.MarkerBackgroundColorIndex =
+                        mf.interior->Pattern == xlNone ? xlColorIndexNone : pal.NearestIndex(mf.interior->Color);
+                if (mf.border)
+                    out.MarkerForegroundColorIndex = mf.border->LineStyle == xlLineStyleNone ? xlColorIndexNone
+                                                     : mf.border->AutomaticColor ? xlColorIndexAutomatic
+                                                                                 : pal.NearestIndex(mf.border->Color);
+            }
+            anyMarker = anyMarker || out.MarkerStyle != xlMarkerStyleNone;
+            out.Smooth = Child(s, "smooth").attribute("val").as_bool();
+        }
+        if (kind == "lineChart" && !anyMarker && !series.empty()) c.ChartType = xlLine;
+        if (kind == "scatterChart" && !anyLine && !series.empty()) c.ChartType = xlXYScatter;
+        ChartGroup& group = c.ChartGroups(1);
+        if (auto gw = Child(g, "gapWidth")) group.GapWidth = gw.attribute("val").as_int(150);
+        if (auto ov = Child(g, "overlap")) group.Overlap = ov.attribute("val").as_int(0);
+        group.HasSeriesLines = static_cast<bool>(Child(g, "serLines"));
+        // The first axis of the group is the category (or x) axis.
+        for (size_t i = 0; i < axes.size(); ++i) {
+            pugi::xml_node a = axes[i];
+            Axis& axis = c.Axes(i == 0 ? xlCategory : xlValue);
+            axis.Deleted = Child(a, "delete").attribute("val").as_bool();
+            axis.HasMajorGridlines = static_cast<bool>(Child(a, "majorGridlines"));
+            axis.HasMinorGridlines = static_cast<bool>(Child(a, "minorGridlines"));
+            pugi::xml_node scaling = Child(a, "scaling");
+            if (auto mx = Child(scaling, "max")) axis.SetMaximumScale(mx.attribute("val").as_double());
+            if (auto mn = Child(scaling, "min")) axis.SetMinimumScale(mn.attribute("val").as_double());
+            if (auto mu = Child(a, "majorUnit")) {
+                axis.MajorUnit = mu.attribute("val").as_double();
+                axis.MajorUnitIsAuto = false;
+            }
+            if (pugi::xml_node t = Child(a, "title")) {
+                axis.HasTitle = true;
+                axis.AxisTitle = RichText(t);
+            }
+        }
+        c.HasLegend = static_cast<bool>(Child(chart, "legend"));
+        if (pugi::xml_node t = Child(chart, "title")) {
+            c.HasTitle = true;
+            c.ChartTitle = RichText(t);
+        }
+        ApplyFrame(c.ChartArea, ReadSpPr(Child(space, "spPr"), ctx.theme));
+        ApplyFrame(c.PlotArea, ReadSpPr(Child(plot, "spPr"), ctx.theme));
+        if (pugi::xml_node m = Child(Child(plot, "layout"), "manualLayout")) {
+            double x = Child(m, "x").attribute("val").as_double(), y = Child(m, "y").attribute("val").as_double();
+            double w = Child(m, "w").attribute("val").as_double(), h = Child(m, "h").attribute("val").as_double();
+            double cw = c.ChartArea.Width, chh = c.ChartArea.Height;
+            if (ValOf(m, "layoutTarget") == "inner") {
+                // The plot area around the inner one, so that InsideLeft and
+                // InsideTop come back where the file puts them.
+                double padLeft = c.Axes(xlValue).Deleted ? 3 : 34, padBottom = c.Axes(xlCategory).Deleted ? 3 : 16;
+                c.PlotArea.Width = 0;
+                c.PlotArea.Height = 0;
+                c.PlotArea.SetLeft(x * cw - padLeft);
+                c.PlotArea.SetTop(y * chh - 3);
+                c.PlotArea.SetWidth(w * cw + padLeft + 3);
+                c.PlotArea.SetHeight(h * chh + 3 + padBottom);
+            } else {
+                c.PlotArea.Width = 0;
+                c.PlotArea.Height = 0;
+                c.PlotArea.SetLeft(x * cw);
+                c.PlotArea.SetTop(y * chh);
+                c.PlotArea.SetWidth(w * cw);
+                c.PlotArea.SetHeight(h * chh);
+            }
+        }
+        if (pugi::xml_node pr = Child(space, "protection")) {
+            object.ProtectChartObject = Child(pr, "chartObject").attribute("val").as_bool(static_cast<bool>(Child(pr, "chartObject")));
+            c.ProtectData = Child(pr, "data").attribute("val").as_bool(static_cast<bool>(Child(pr, "data")));
+            c.ProtectFormatting = Child(pr, "formatting").attribute("val").as_bool(static_cast<bool>(Child(pr, "formatting")));
+            c.ProtectSelection = Child(pr, "selection").attribute("val").as_bool(static_cast<bool>(Child(pr, "selection")));
+        }
+        object.Name = name.empty() ? object.Name : name;
+        object.Visible = visible;
+        object.Locked = locked;
+    } catch (const qel::Error&) {
+        // A series the engine cannot hold: the chart is kept as it is instead.
+        ws.ChartObjects().Delete(object);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qel::xlsx::detail

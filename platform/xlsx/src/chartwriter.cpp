@@ -1,0 +1,323 @@
+// A chart part: the chart types the engine models (clustered and stacked
+// columns, clustered bars, lines with and without markers, scatter with and
+// without lines) with their series (references from the SERIES formulas and
+// the values as cached numbers), formats, axes, legend, title, the plot area
+// as a manual inner layout and the chart's protection.
+#include "chartmaps.h"
+#include "colors.h"
+#include "writer.h"
+
+#include <cmath>
+
+namespace qel::xlsx::detail {
+
+using namespace qelxl;
+
+long WeightOfEmu(long long emu) {
+    long best = xlThin;
+    long long bestD = -1;
+    for (const CodeName& w : kWeights) {
+        long long d = std::llabs(std::atoll(w.name) - emu);
+        if (bestD < 0 || d < bestD) best = w.code, bestD = d;
+    }
+    return best;
+}
+
+namespace {
+
+void Val(XmlWriter& w, const char* element, const std::string& v) {
+    w.Start(element);
+    w.Attr("val", v);
+    w.End();
+}
+void Val(XmlWriter& w, const char* element, long v) {
+    Val(w, element, std::to_string(v));
+}
+
+void Line(XmlWriter& w, const BorderFormat& b) {
+    w.Start("a:ln");
+    if (b.LineStyle == xlLineStyleNone) {
+        w.Start("a:noFill");
+        w.End();
+    } else {
+        w.Attr("w", NameOfCode(kWeights, b.Weight) ? NameOfCode(kWeights, b.Weight) : "9525");
+        if (!b.AutomaticColor) WriteSolidFill(w, b.Color);
+        if (b.LineStyle == xlDash) Val(w, "a:prstDash", std::string("dash"));
+        if (b.LineStyle == xlDot) Val(w, "a:prstDash", std::string("sysDot"));
+    }
+    w.End();
+}
+
+void Frame(XmlWriter& w, const ChartFrame& f) {
+    w.Start("c:spPr");
+    if (f.Interior.Pattern == xlNone)
+        w.Start("a:noFill"), w.End();
+    else
+        WriteSolidFill(w, f.Interior.Color);
+    Line(w, f.Border);
+    w.End();
+}
+
+void Title(XmlWriter& w, const std::string& text) {
+    w.Start("c:title");
+    w.Start("c:tx");
+    w.Start("c:rich");
+    w.Raw("<a:bodyPr/><a:lstStyle/>");
+    w.Start("a:p");
+    w.Start("a:r");
+    w.TextElement("a:t", text);
+    w.End();
+    w.End();
+    w.End();
+    w.End();
+    Val(w, "c:overlay", 0L);
+    w.End();
+}
+
+bool AllNumbers(const std::vector<std::string>& v) {
+    for (const std::string& s : v) {
+        char* end = nullptr;
+        std::strtod(s.c_str(), &end);
+        if (s.empty() || *end) return false;
+    }
+    return !v.empty();
+}
+
+void NumCache(XmlWriter& w, const std::vector<double>& values) {
+    w.Start("c:numCache");
+    w.Leaf("c:formatCode", "General");
+    Val(w, "c:ptCount", static_cast<long>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        w.Start("c:pt");
+        w.Attr("idx", i);
+        w.Leaf("c:v", NumberText(values[i]));
+        w.End();
+    }
+    w.End();
+}
+
+void StrCache(XmlWriter& w, const std::vector<std::string>& values) {
+    w.Start("c:strCache");
+    Val(w, "c:ptCount", static_cast<long>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        w.Start("c:pt");
+        w.Attr("idx", i);
+        w.Leaf("c:v", values[i]);
+        w.End();
+    }
+    w.End();
+}
+
+// A SERIES argument: a reference, or a literal (quoted text, {array}).
+bool IsLiteral(const std::string& arg) {
+    return !arg.empty() && (arg[0] == '"' || arg[0] == '{');
+}
+
+void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool line, const Palette& palette) {
+    auto parts = SplitSeries(s.Formula());
+    SeriesParts p = parts.value_or(SeriesParts{});
+    w.Start("c:ser");
+    Val(w, "c:idx", index);
+    Val(w, "c:order", s.PlotOrder() > 0 ? s.PlotOrder() - 1 : index);
+    if (!p.name.empty()) {
+        w.Start("c:tx");
+        if (p.name[0] == '"') {
+            w.Leaf("c:v", s.Name());
+        } else {
+            w.Start("c:strRef");
+            w.Leaf("c:f", p.name);
+            StrCache(w, {s.Name()});
+            w.End();
+        }
+        w.End();
+    }
+    w.Start("c:spPr");
+    if (s.Interior.Pattern == xlNone)
+        w.Start("a:noFill"), w.End();
+    else if (s.Interior.Pattern != xlAutomatic)
+        WriteSolidFill(w, s.Interior.Color);
+    // An automatic thin line is the chart's own: written, it would read as no
+    // line elsewhere.
+    if (!(s.Border.LineStyle == xlContinuous && s.Border.Weight == xlThin && s.Border.AutomaticColor))
+        Line(w, s.Border);
+    w.End();
+    if (line || scatter) {
+        w.Start("c:marker");
+        if (s.MarkerStyle != xlMarkerStyleAutomatic) {
+            const char* m = NameOfCode(kMarkers, s.MarkerStyle);
+            Val(w, "c:symbol", std::string(m ? m : "none"));
+        }
+        Val(w, "c:size", std::clamp(s.MarkerSize, 2L, 72L));
+        bool fill = s.MarkerBackgroundColorIndex != xlColorIndexAutomatic;
+        bool edge = s.MarkerForegroundColorIndex != xlColorIndexAutomatic;
+        if (fill || edge) {
+            w.Start("c:spPr");
+            if (s.MarkerBackgroundColorIndex == xlColorIndexNone)
+                w.Start("a:noFill"), w.End();
+            else if (fill)
+                WriteSolidFill(w, palette.Colors(std::clamp(s.MarkerBackgroundColorIndex, 1L, 56L)));
+            if (edge) {
+                w.Start("a:ln");
+                if (s.MarkerForegroundColorIndex == xlColorIndexNone)
+                    w.Start("a:noFill"), w.End();
+                else
+                    WriteSolidFill(w, palette.Colors(std::clamp(s.MarkerForegroundColorIndex, 1L, 56L)));
+                w.End();
+            }
+            w.End();
+        }
+        w.End();
+    }
+    std::vector<std::string> cats = s.XValues();
+    if (!p.categories.empty() && !IsLiteral(p.categories)) {
+        w.Start(scatter ? "c:xVal" : "c:cat");
+        if (AllNumbers(cats)) {
+            std::vector<double> nums;
+            for (const std::string& c : cats)
+                nums.push_back(std::strtod(c.c_str(), nullptr));
+            w.Start("c:numRef");
+            w.Leaf("c:f", p.categories);
+            NumCache(w, nums);
+        } else {
+            w.Start("c:strRef");
+            w.Leaf("c:f", p.categories);
+            StrCache(w, cats);
+        }
+        w.End();
+        w.End();
+    }
+    w.Start(scatter ? "c:yVal" : "c:val");
+    w.Start("c:numRef");
+    w.Leaf("c:f", p.values);
+    NumCache(w, s.Values());
+    w.End();
+    w.End();
+    if (line || scatter) Val(w, "c:smooth", s.Smooth ? 1L : 0L);
+    w.End();
+}
+
+void AxisXml(XmlWriter& w, const char* element, long id, long cross, const Axis& a, const char* pos, bool value) {
+    w.Start(element);
+    Val(w, "c:axId", id);
+    w.Start("c:scaling");
+    Val(w, "c:orientation", std::string("minMax"));
+    if (!a.MaximumScaleIsAuto) Val(w, "c:max", NumberText(a.MaximumScale));
+    if (!a.MinimumScaleIsAuto) Val(w, "c:min", NumberText(a.MinimumScale));
+    w.End();
+    Val(w, "c:delete", a.Deleted ? 1L : 0L);
+    Val(w, "c:axPos", std::string(pos));
+    if (a.HasMajorGridlines) w.Start("c:majorGridlines"), w.End();
+    if (a.HasMinorGridlines) w.Start("c:minorGridlines"), w.End();
+    if (a.HasTitle) Title(w, a.AxisTitle);
+    if (value) {
+        w.Start("c:numFmt");
+        w.Attr("formatCode", "General");
+        w.Attr("sourceLinked", "1");
+        w.End();
+    }
+    Val(w, "c:majorTickMark", std::string("out"));
+    Val(w, "c:minorTickMark", std::string("none"));
+    Val(w, "c:tickLblPos", std::string("nextTo"));
+    Val(w, "c:crossAx", cross);
+    Val(w, "c:crosses", std::string("autoZero"));
+    if (value) {
+        Val(w, "c:crossBetween", std::string("between"));
+        if (!a.MajorUnitIsAuto) Val(w, "c:majorUnit", NumberText(a.MajorUnit));
+    } else {
+        Val(w, "c:auto", 1L);
+        Val(w, "c:lblAlgn", std::string("ctr"));
+        Val(w, "c:lblOffset", 100L);
+    }
+    w.End();
+}
+
+} // namespace
+
+std::string WriteChart(WriteContext& ctx, Worksheet& ws, ChartObject& object) {
+    (void)ws;
+    Chart& c = object.Chart();
+    std::string part = ctx.Name("xl/charts/chart" + std::to_string(++ctx.charts) + ".xml");
+    StringSink sink;
+    XmlWriter w(sink);
+    w.SetDrawingText(true);
+    w.Declaration();
+    w.Start("c:chartSpace");
+    w.Attr("xmlns:c", ns::kChart);
+    w.Attr("xmlns:a", ns::kA);
+    w.Attr("xmlns:r", ns::kRel);
+    Val(w, "c:roundedCorners", 0L);
+    if (object.ProtectChartObject || c.ProtectData || c.ProtectFormatting || c.ProtectSelection) {
+        w.Start("c:protection");
+        if (object.ProtectChartObject) Val(w, "c:chartObject", 1L);
+        if (c.ProtectData) Val(w, "c:data", 1L);
+        if (c.ProtectFormatting) Val(w, "c:formatting", 1L);
+        if (c.ProtectSelection) Val(w, "c:selection", 1L);
+        w.End();
+    }
+    w.Start("c:chart");
+    if (c.HasTitle) Title(w, c.ChartTitle);
+    Val(w, "c:autoTitleDeleted", c.HasTitle ? 0L : 1L);
+    w.Start("c:plotArea");
+    double cw = c.ChartArea.Width > 0 ? c.ChartArea.Width : 1, chh = c.ChartArea.Height > 0 ? c.ChartArea.Height : 1;
+    w.Start("c:layout");
+    w.Start("c:manualLayout");
+    Val(w, "c:layoutTarget", std::string("inner"));
+    Val(w, "c:xMode", std::string("edge"));
+    Val(w, "c:yMode", std::string("edge"));
+    Val(w, "c:x", NumberText(c.PlotArea.InsideLeft() / cw));
+    Val(w, "c:y", NumberText(c.PlotArea.InsideTop() / chh));
+    Val(w, "c:w", NumberText(c.PlotArea.InsideWidth() / cw));
+    Val(w, "c:h", NumberText(c.PlotArea.InsideHeight() / chh));
+    w.End();
+    w.End();
+    long type = c.ChartType;
+    bool scatter = type == xlXYScatterLines || type == xlXYScatter;
+    bool line = type == xlLineMarkers || type == xlLine;
+    bool bar = !scatter && !line;
+    const char* group = scatter ? "c:scatterChart" : line ? "c:lineChart" : "c:barChart";
+    w.Start(group);
+    if (bar) {
+        Val(w, "c:barDir", std::string(type == xlBarClustered ? "bar" : "col"));
+        Val(w, "c:grouping", std::string(type == xlColumnStacked ? "stacked" : "clustered"));
+    } else if (line) {
+        Val(w, "c:grouping", std::string("standard"));
+    } else {
+        Val(w, "c:scatterStyle", std::string("lineMarker"));
+    }
+    Val(w, "c:varyColors", 0L);
+    for (long i = 1; i <= c.SeriesCount(); ++i)
+        Series(w, c.SeriesCollection(i), i - 1, scatter, line, ctx.book.Palette());
+    const ChartGroup& g = c.ChartGroups(1);
+    if (bar) {
+        Val(w, "c:gapWidth", g.GapWidth);
+        if (g.Overlap) Val(w, "c:overlap", g.Overlap);
+        if (g.HasSeriesLines) w.Start("c:serLines"), w.End();
+    }
+    if (line) Val(w, "c:marker", 1L);
+    Val(w, "c:axId", 1001L);
+    Val(w, "c:axId", 1002L);
+    w.End();
+    const Axis& cat = c.Axes(xlCategory);
+    const Axis& val = c.Axes(xlValue);
+    bool horizontal = type == xlBarClustered;
+    AxisXml(w, scatter ? "c:valAx" : "c:catAx", 1001, 1002, cat, horizontal ? "l" : "b", scatter);
+    AxisXml(w, "c:valAx", 1002, 1001, val, horizontal ? "b" : "l", true);
+    Frame(w, c.PlotArea);
+    w.End();
+    if (c.HasLegend) {
+        w.Start("c:legend");
+        Val(w, "c:legendPos", std::string("r"));
+        Val(w, "c:overlay", 0L);
+        w.End();
+    }
+    Val(w, "c:plotVisOnly", 1L);
+    Val(w, "c:dispBlanksAs", std::string("gap"));
+    w.End();
+    Frame(w, c.ChartArea);
+    w.End();
+    w.Flush();
+    ctx.Part(part, sink.text, ct::kChart);
+    return part;
+}
+
+} // namespace qel::xlsx::detail

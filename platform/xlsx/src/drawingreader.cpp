@@ -1,0 +1,359 @@
+// A drawing part into the sheet's shapes and charts: two-cell, one-cell and
+// absolute anchors back to points; rectangles, rounded rectangles,
+// triangles, text boxes, lines and PNG pictures into the engine's shapes,
+// charts of the modelled kinds into chart objects, everything else kept as
+// it is behind a shape that carries its name and place.
+#include "anchors.h"
+#include "reader.h"
+#include "textruns.h"
+
+#include "qel/error.h"
+#include "qel/sheet/sheetobjects.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace qel::xlsx::detail {
+
+using namespace qelxl;
+
+namespace {
+
+struct Place {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+CellAnchor ReadAnchor(const pugi::xml_node& n) {
+    CellAnchor a;
+    a.col = static_cast<long>(Child(n, "col").text().as_llong());
+    a.row = static_cast<long>(Child(n, "row").text().as_llong());
+    a.colOff = Child(n, "colOff").text().as_llong();
+    a.rowOff = Child(n, "rowOff").text().as_llong();
+    return a;
+}
+
+Place PlaceOf(Worksheet& ws, const pugi::xml_node& anchor) {
+    Place p;
+    std::string_view kind = Local(anchor);
+    double x2 = 0, y2 = 0;
+    if (kind == "twoCellAnchor") {
+        PointOf(ws, ReadAnchor(Child(anchor, "from")), p.left, p.top);
+        PointOf(ws, ReadAnchor(Child(anchor, "to")), x2, y2);
+    } else {
+        if (kind == "oneCellAnchor") {
+            PointOf(ws, ReadAnchor(Child(anchor, "from")), p.left, p.top);
+        } else {
+            pugi::xml_node pos = Child(anchor, "pos");
+            p.left = pos.attribute("x").as_double() / kEmuPerPoint;
+            p.top = pos.attribute("y").as_double() / kEmuPerPoint;
+        }
+        pugi::xml_node ext = Child(anchor, "ext");
+        x2 = p.left + ext.attribute("cx").as_double() / kEmuPerPoint;
+        y2 = p.top + ext.attribute("cy").as_double() / kEmuPerPoint;
+    }
+    p.width = std::max(0.0, x2 - p.left);
+    p.height = std::max(0.0, y2 - p.top);
+    return p;
+}
+
+constexpr std::pair<const char*, long> kDash[] = {{"sysDot", 2}, {"dot", 3}, {"dash", 4}, {"sysDash", 4},
+                                                  {"dashDot", 5}, {"lgDashDotDot", 6}, {"sysDashDotDot", 6},
+                                                  {"lgDash", 7}, {"lgDashDot", 8}};
+constexpr std::pair<const char*, long> kHAlign[] = {
+    {"l", xlLeft}, {"ctr", xlCenter}, {"r", xlRight}, {"just", xlJustify}, {"dist", xlDistributed}};
+constexpr std::pair<const char*, long> kVAlign[] = {
+    {"t", xlTop}, {"ctr", xlCenter}, {"b", xlBottom}, {"just", xlJustify}, {"dist", xlDistributed}};
+
+template <size_t N> std::optional<long> Lookup(const std::pair<const char*, long> (&t)[N], std::string_view name) {
+    for (auto [n, code] : t)
+        if (name == n) return code;
+    return std::nullopt;
+}
+
+// The object's own name and hidden flag, from its non-visual properties.
+pugi::xml_node NonVisual(const pugi::xml_node& object) {
+    for (pugi::xml_node c : object.children()) {
+        std::string_view l = Local(c);
+        if (l.size() > 2 && l.substr(0, 2) == "nv") return Child(c, "cNvPr");
+    }
+    return {};
+}
+
+class DrawingReader {
+public:
+    DrawingReader(ReadContext& ctx, Worksheet& ws, long index, const std::string& part)
+        : ctx_(ctx), ws_(ws), index_(index), part_(part) {}
+
+    void Run() {
+        auto doc = ctx_.Parse(part_);
+        rels_ = ctx_.Rels(part_);
+        for (pugi::xml_node anchor : doc->document_element().children()) {
+            std::string_view kind = Local(anchor);
+            if (kind != "twoCellAnchor" && kind != "oneCellAnchor" && kind != "absoluteAnchor") {
+                if (kind == "AlternateContent") Keep(anchor, Place{}, "object");
+                continue;
+            }
+            Object(anchor);
+        }
+    }
+
+private:
+    const Relationship* Rel(const std::string& id) const {
+        for (const Relationship& r : rels_)
+            if (r.id == id) return &r;
+        return nullptr;
+    }
+
+    void Object(const pugi::xml_node& anchor) {
+        Place p = PlaceOf(ws_, anchor);
+        pugi::xml_node object;
+        for (pugi::xml_node c : anchor.children()) {
+            std::string_view l = Local(c);
+            if (l != "from" && l != "to" && l != "pos" && l != "ext" && l != "clientData") object = c;
+        }
+        if (!object) return;
+        pugi::xml_node nv = NonVisual(object);
+        std::string name = nv.attribute("name").value();
+        bool visible = !nv.attribute("hidden").as_bool();
+        bool locked = Child(anchor, "clientData").attribute("fLocksWithSheet").as_bool(true);
+        std::string_view kind = Local(object);
+        if (auto exact = ctx_.places.find({index_, name}); exact != ctx_.places.end()) {
+            // The exact single-precision place, when the anchors still say it.
+            const ExactPlaceIn& e = exact->second;
+            double tol = 2 / kEmuPerPoint;
+            if (std::fabs(e.left - p.left) <= tol && std::fabs(e.top - p.top) <= tol &&
+                std::fabs(e.width - p.width) <= 2 * tol && std::fabs(e.height - p.height) <= 2 * tol)
+                p = Place{e.left, e.top, e.width, e.height};
+        }
+        if (kind == "sp" || kind == "cxnSp") {
+            if (Shape* s = AutoShape(object, p)) Finish(*s, object, name, visible, locked);
+            else Keep(anchor, p, "shape", name, visible);
+        } else if (kind == "pic") {
+            if (Shape* s = Picture(object, p)) Finish(*s, object, name, visible, locked);
+            else Keep(anchor, p, "picture", name, visible);
+        } else if (kind == "graphicFrame") {
+            pugi::xml_node data = Child(Child(object, "graphic"), "graphicData");
+            pugi::xml_node chart = Child(data, "chart");
+            const Relationship* r = chart ? Rel(AttrLocal(chart, "id").value()) : nullptr;
+            if (r && ctx_.zip.Has(r->target) &&
+                ReadChart(ctx_, ws_, r->target, name, p.left, p.top, p.width, p.height, visible, locked))
+                return;
+            Keep(anchor, p, chart ? "chart" : "diagram", name, visible);
+        } else {
+            Keep(anchor, p, kind == "grpSp" ? "group" : "object", name, visible);
+        }
+    }
+
+    void Keep(const pugi::xml_node& anchor, const Place& p, const char* what, const std::string& name = "",
+              bool visible = true) {
+        auto kept = std::make_shared<OpaqueDrawingObject>();
+        kept->anchor = ctx_.opaque->Capture(anchor, part_, rels_);
+        kept->description = what;
+        kept->left = static_cast<float>(p.left);
+        kept->top = static_cast<float>(p.top);
+        kept->width = static_cast<float>(p.width);
+        kept->height = static_cast<float>(p.height);
+        long type = std::strcmp(what, "group") == 0 ? msoGroup
+                    : std::strcmp(what, "chart") == 0 ? msoChart
+                    : std::strcmp(what, "diagram") == 0 ? msoSmartArt
+                                                        : msoShapeTypeMixed;
+        Shape& s = ws_.Shapes().AddForeign(type, kept, static_cast<float>(p.left), static_cast<float>(p.top),
+                                           static_cast<float>(p.width), static_cast<float>(p.height));
+        if (!name.empty()) Rename(s, name);
+        s.Visible = visible;
+        ctx_.Warn("The " + std::string(what) + " \"" + s.Name() + "\" on the sheet \"" + ws_.GetName() +
+                  "\" is kept as it is and written back unchanged, but cannot be shown or edited here.");
+    }
+
+    void Rename(Shape& s, const std::string& name) {
+        try {
+            s.SetName(name);
+        } catch (const qel::Error&) {
+            ctx_.Warn("Two drawing objects on the sheet \"" + ws_.GetName() + "\" are named \"" + name +
+                      "\"; the second is called \"" + s.Name() + "\".");
+        }
+    }
+
+    Shape* AutoShape(const pugi::xml_node& object, const Place& p) {
+        pugi::xml_node spPr = Child(object, "spPr");
+        pugi::xml_node geom = Child(spPr, "prstGeom");
+        std::string_view preset = geom.attribute("prst").as_string(Local(object) == "cxnSp" ? "line" : "");
+        if (Child(spPr, "custGeom")) return nullptr;
+        pugi::xml_node xfrm = Child(spPr, "xfrm");
+        bool flipH = xfrm.attribute("flipH").as_bool(), flipV = xfrm.attribute("flipV").as_bool();
+        auto l = static_cast<float>(p.left), t = static_cast<float>(p.top), w = static_cast<float>(p.width),
+             h = static_cast<float>(p.height);
+        Shape* s = nullptr;
+        if (preset == "line" || preset == "straightConnector1") {
+            s = &ws_.Shapes().AddLine(flipH ? l + w : l, flipV ? t + h : t, flipH ? l : l + w, flipV ? t : t + h);
+            s->Left = l, s->Top = t, s->Width = w, s->Height = h;
+        } else if (preset == "rect" && Child(Child(object, "nvSpPr"), "cNvSpPr").attribute("txBox").as_bool()) {
+            s = &ws_.Shapes().AddTextbox(msoTextOrientationHorizontal, l, t, w, h);
+        } else if (preset == "rect" || preset == "roundRect" || preset == "triangle") {
+            long type = preset == "roundRect" ? msoShapeRoundedRectangle
+                        : preset == "triangle" ? msoShapeIsoscelesTriangle
+                                               : msoShapeRectangle;
+            s = &ws_.Shapes().AddShape(type, l, t, w, h);
+            s->HorizontalFlip = flipH;
+            s->VerticalFlip = flipV;
+        } else {
+            return nullptr;
+        }
+        for (pugi::xml_node gd : Child(geom, "avLst").children()) {
+            std::string_view f = gd.attribute("fmla").value();
+            if (f.substr(0, 4) == "val ")
+                s->Adjustments.push_back(static_cast<float>(std::strtod(std::string(f.substr(4)).c_str(), nullptr) / 100000));
+        }
+        Fill(*s, spPr, Local(object) == "cxnSp" || preset == "line");
+        Line(s->Line, Child(spPr, "ln"));
+        s->Shadow.Visible = static_cast<bool>(Child(Child(spPr, "effectLst"), "outerShdw"));
+        if (pugi::xml_node body = Child(object, "txBody")) Text(*s, body);
+        s->LockText = object.attribute("fLocksText").as_bool(true);
+        return s;
+    }
+
+    void Fill(Shape& s, const pugi::xml_node& spPr, bool line) {
+        if (Child(spPr, "noFill") || line) {
+            s.Fill.Visible = false;
+            return;
+        }
+        if (pugi::xml_node solid = Child(spPr, "solidFill")) {
+            s.Fill.Visible = true;
+            if (auto c = DrawingColor(solid, ctx_.theme)) s.Fill.ForeColor.SetRGB(*c);
+            for (pugi::xml_node clr : solid.children())
+                if (pugi::xml_node alpha = Child(clr, "alpha"))
+                    s.Fill.Transparency = 1 - static_cast<float>(alpha.attribute("val").as_double(100000) / 100000);
+        }
+    }
+
+    void Line(LineFormat& l, const pugi::xml_node& ln) {
+        if (!ln) return;
+        if (Child(ln, "noFill")) {
+            l.Visible = false;
+            return;
+        }
+        l.Visible = true;
+        if (auto w = ln.attribute("w")) l.Weight = static_cast<float>(w.as_double() / kEmuPerPoint);
+        if (pugi::xml_node solid = Child(ln, "solidFill"))
+            if (auto c = DrawingColor(solid, ctx_.theme)) l.ForeColor.SetRGB(*c);
+        if (pugi::xml_node d = Child(ln, "prstDash")) l.DashStyle = Lookup(kDash, d.attribute("val").value()).value_or(1);
+    }
+
+    FontFormat RunFont(const pugi::xml_node& rPr, const FontFormat& base) {
+        FontFormat f = base;
+        if (!rPr) return f;
+        if (auto sz = rPr.attribute("sz")) f.Size = sz.as_double() / 100;
+        if (auto b = rPr.attribute("b")) f.Bold = b.as_bool();
+        if (auto i = rPr.attribute("i")) f.Italic = i.as_bool();
+        if (auto u = rPr.attribute("u"))
+            f.Underline = std::strcmp(u.value(), "none") == 0  ? xlUnderlineStyleNone
+                          : std::strcmp(u.value(), "dbl") == 0 ? xlUnderlineStyleDouble
+                                                               : xlUnderlineStyleSingle;
+        if (auto st = rPr.attribute("strike")) f.Strikethrough = std::strcmp(st.value(), "noStrike") != 0;
+        if (auto bl = rPr.attribute("baseline")) {
+            f.Superscript = bl.as_int() > 0;
+            f.Subscript = bl.as_int() < 0;
+        }
+        if (pugi::xml_node latin = Child(rPr, "latin")) f.Name = latin.attribute("typeface").value();
+        if (pugi::xml_node solid = Child(rPr, "solidFill"))
+            if (auto c = DrawingColor(solid, ctx_.theme)) {
+                f.Color = *c;
+                f.AutomaticColor = false;
+            }
+        return f;
+    }
+
+    void Text(Shape& s, const pugi::xml_node& body) {
+        TextFrame& t = s.TextFrame;
+        pugi::xml_node pr = Child(body, "bodyPr");
+        auto inset = [&](const char* name, float fallback) {
+            auto a = pr.attribute(name);
+            return a ? static_cast<float>(a.as_double() / kEmuPerPoint) : fallback;
+        };
+        t.MarginLeft = inset("lIns", 7.2f);
+        t.MarginTop = inset("tIns", 3.6f);
+        t.MarginRight = inset("rIns", 7.2f);
+        t.MarginBottom = inset("bIns", 3.6f);
+        t.VerticalAlignment = Lookup(kVAlign, pr.attribute("anchor").as_string("t")).value_or(xlTop);
+        std::string_view vert = pr.attribute("vert").value();
+        t.Orientation = vert == "vert270" ? xlUpward : vert == "vert" ? xlDownward : vert == "wordArtVert" ? xlVertical
+                                                                                                         : xlHorizontal;
+        // Fonts a run does not name come from the body's list style, or the
+        // office default.
+        FontFormat base{"Calibri", 11};
+        if (pugi::xml_node def = Child(Child(Child(body, "lstStyle"), "lvl1pPr"), "defRPr")) base = RunFont(def, base);
+        std::vector<TextRun> runs;
+        bool first = true;
+        FontFormat lineEnd = base; // the font of the last paragraph's end
+        for (pugi::xml_node p : body.children()) {
+            if (Local(p) != "p") continue;
+            if (first)
+                t.HorizontalAlignment = Lookup(kHAlign, Child(p, "pPr").attribute("algn").as_string("l")).value_or(xlLeft);
+            else
+                runs.push_back(TextRun{"\n", lineEnd});
+            for (pugi::xml_node r : p.children()) {
+                std::string_view l = Local(r);
+                if (l == "r" || l == "fld")
+                    runs.push_back(TextRun{Child(r, "t").text().get(), RunFont(Child(r, "rPr"), base)});
+                else if (l == "br")
+                    runs.push_back(TextRun{"\n", RunFont(Child(r, "rPr"), base)});
+            }
+            FontFormat before = runs.empty() ? base : runs.back().font;
+            lineEnd = Child(p, "endParaRPr") ? RunFont(Child(p, "endParaRPr"), base) : before;
+            if (first && runs.empty()) base = lineEnd;
+            first = false;
+        }
+        if (runs.empty()) {
+            t.Font = base;
+            return;
+        }
+        std::vector<TextRun> merged;
+        for (TextRun& r : runs) {
+            if (!merged.empty() && merged.back().font == r.font)
+                merged.back().text += r.text;
+            else
+                merged.push_back(std::move(r));
+        }
+        ApplyRuns(t, merged);
+    }
+
+    Shape* Picture(const pugi::xml_node& object, const Place& p) {
+        pugi::xml_node blip = Child(Child(object, "blipFill"), "blip");
+        const Relationship* r = Rel(AttrLocal(blip, "embed").value());
+        if (!r || r->external || !ctx_.zip.Has(r->target)) return nullptr;
+        std::string bytes = ctx_.zip.Read(r->target);
+        static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
+        if (bytes.size() < 8 || bytes.compare(0, 8, kPng, 8) != 0) return nullptr;
+        Shape& s = ws_.Shapes().AddPicture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                           static_cast<float>(p.left), static_cast<float>(p.top),
+                                           static_cast<float>(p.width), static_cast<float>(p.height));
+        if (pugi::xml_node ln = Child(Child(object, "spPr"), "ln")) Line(s.Line, ln);
+        return &s;
+    }
+
+    void Finish(Shape& s, const pugi::xml_node& object, const std::string& name, bool visible, bool locked) {
+        if (!name.empty()) Rename(s, name);
+        s.Visible = visible;
+        s.Locked = locked;
+        s.OnAction = object.attribute("macro").value();
+        if (auto exact = ctx_.places.find({index_, name}); exact != ctx_.places.end()) {
+            if (exact->second.fillScheme >= 0) s.Fill.ForeColor.SchemeColor = exact->second.fillScheme;
+            if (exact->second.lineScheme >= 0) s.Line.ForeColor.SchemeColor = exact->second.lineScheme;
+        }
+    }
+
+    ReadContext& ctx_;
+    Worksheet& ws_;
+    long index_;
+    std::string part_;
+    std::vector<Relationship> rels_;
+};
+
+} // namespace
+
+void ReadDrawing(ReadContext& ctx, Worksheet& ws, long index, const std::string& part) {
+    if (!ctx.zip.Has(part)) return;
+    DrawingReader(ctx, ws, index, part).Run();
+}
+
+} // namespace qel::xlsx::detail

@@ -1,0 +1,122 @@
+// Notes: their texts with runs in the comments part, and the legacy drawing
+// that gives each note its box (size, place, visibility, fill).
+#include "anchors.h"
+#include "colors.h"
+#include "refs.h"
+#include "styles.h"
+#include "textruns.h"
+#include "writer.h"
+
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+
+#include <cmath>
+#include <map>
+
+namespace qel::xlsx::detail {
+
+using namespace qelxl;
+
+NoteParts WriteNotes(WriteContext& ctx, Worksheet& ws, long index) {
+    (void)index;
+    Comments& notes = ws.Comments();
+    if (notes.Count() == 0) return {};
+    NoteParts parts;
+    int n = ++ctx.comments;
+    parts.comments = ctx.Name("xl/comments" + std::to_string(n) + ".xml");
+    parts.vml = ctx.Name("xl/drawings/vmlDrawing" + std::to_string(++ctx.vml) + ".vml");
+
+    std::vector<std::string> authors;
+    std::map<std::string, long> authorIndex;
+    for (long i = 1; i <= notes.Count(); ++i) {
+        const std::string& a = notes.Item(i).Author;
+        if (authorIndex.emplace(a, static_cast<long>(authors.size())).second) authors.push_back(a);
+    }
+    StringSink sink;
+    XmlWriter w(sink);
+    w.Declaration();
+    w.Start("comments");
+    w.Attr("xmlns", ns::kMain);
+    w.Start("authors");
+    for (const std::string& a : authors)
+        w.Leaf("author", a);
+    w.End();
+    w.Start("commentList");
+    for (long i = 1; i <= notes.Count(); ++i) {
+        Comment& note = notes.Item(i);
+        auto [row, col] = notes.Cell(i);
+        w.Start("comment");
+        w.Attr("ref", CellRef(row, col));
+        w.Attr("authorId", authorIndex[note.Author]);
+        w.Start("text");
+        for (const TextRun& r : RunsOf(note.Shape().TextFrame)) {
+            w.Start("r");
+            WriteFont(w, r.font, "rPr", true);
+            w.TextElement("t", r.text);
+            w.End();
+        }
+        w.End();
+        w.End();
+    }
+    w.End();
+    w.End();
+    w.Flush();
+    ctx.Part(parts.comments, sink.text, ct::kComments);
+
+    StringSink vsink;
+    XmlWriter v(vsink);
+    v.SetDrawingText(true);
+    v.Start("xml");
+    v.Attr("xmlns:v", "urn:schemas-microsoft-com:vml");
+    v.Attr("xmlns:o", "urn:schemas-microsoft-com:office:office");
+    v.Attr("xmlns:x", "urn:schemas-microsoft-com:office:excel");
+    v.Raw("<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"" + std::to_string(ctx.vml) +
+          "\"/></o:shapelayout>"
+          "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
+          "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/>"
+          "<v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>");
+    for (long i = 1; i <= notes.Count(); ++i) {
+        Comment& note = notes.Item(i);
+        const Shape& box = note.Shape();
+        auto [row, col] = notes.Cell(i);
+        double left = box.Left, top = box.Top;
+        if (left <= 0 && top <= 0) DefaultNoteBox(ws, row, col, left, top);
+        std::string style = "position:absolute;margin-left:" + NumberText(left) + "pt;margin-top:" + NumberText(top) +
+                            "pt;width:" + NumberText(box.Width) + "pt;height:" + NumberText(box.Height) +
+                            "pt;z-index:" + std::to_string(i) + (box.Visible ? "" : ";visibility:hidden");
+        v.Start("v:shape");
+        v.Attr("id", "_x0000_s" + std::to_string(ctx.vml * 1024L + i));
+        v.Attr("type", "#_x0000_t202");
+        v.Attr("style", style);
+        v.Attr("fillcolor", "#" + RgbText(box.Fill.ForeColor.RGB));
+        v.Attr("o:insetmode", "auto");
+        v.Start("v:fill");
+        v.Attr("color2", "#" + RgbText(box.Fill.ForeColor.RGB));
+        v.End();
+        v.Raw("<v:shadow on=\"t\" color=\"black\" obscured=\"t\"/><v:path o:connecttype=\"none\"/>"
+              "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>");
+        v.Start("x:ClientData");
+        v.Attr("ObjectType", "Note");
+        v.Raw("<x:MoveWithCells/><x:SizeWithCells/>");
+        // Columns, rows and offsets in pixels at 96 dots per inch.
+        CellAnchor a = AnchorOf(ws, left, top), b = AnchorOf(ws, left + box.Width, top + box.Height);
+        auto px = [](long long emu) { return std::llround(static_cast<double>(emu) / kEmuPerPoint * 4 / 3); };
+        v.Leaf("x:Anchor", std::to_string(a.col) + ", " + std::to_string(px(a.colOff)) + ", " + std::to_string(a.row) +
+                               ", " + std::to_string(px(a.rowOff)) + ", " + std::to_string(b.col) + ", " +
+                               std::to_string(px(b.colOff)) + ", " + std::to_string(b.row) + ", " +
+                               std::to_string(px(b.rowOff)));
+        v.Leaf("x:AutoFill", "False");
+        v.Leaf("x:Row", std::to_string(row - 1));
+        v.Leaf("x:Column", std::to_string(col - 1));
+        if (box.Visible) v.Start("x:Visible"), v.End();
+        v.End();
+        v.End();
+    }
+    v.End();
+    v.Flush();
+    ctx.Part(parts.vml, vsink.text, "");
+    ctx.types.Default("vml", ct::kVml);
+    return parts;
+}
+
+} // namespace qel::xlsx::detail

@@ -1,0 +1,92 @@
+// What a file brings that the engine does not model (conditional formats,
+// group shapes, diagrams, charts of other kinds, sheet settings, parts of
+// other programs) is kept as XML fragments with the parts they point to, and
+// written back unchanged: the parts under fresh names, the fragments'
+// relationship ids rewritten to the new ones.
+#pragma once
+
+#include "package.h"
+
+#include "qel/sheet/shapes.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qel::xlsx::detail {
+
+class ZipReader;
+class ZipWriter;
+
+struct OpaquePart;
+
+struct OpaqueRel {
+    std::string id;
+    std::string type;
+    std::string externalTarget; // set for an external target
+    std::shared_ptr<const OpaquePart> part;
+};
+
+struct OpaquePart {
+    std::string name; // where it was; the writer keeps the folder and the name when free
+    std::string contentType;
+    std::string data;
+    std::vector<OpaqueRel> rels;
+};
+
+// An element kept as written, its namespaces declared on itself, with the
+// parts its relationship attributes (r:id, r:embed, ...) point to.
+struct OpaqueXml {
+    std::string xml;
+    std::vector<OpaqueRel> rels;
+};
+
+// A drawing object of this kind travels inside the engine's shape list.
+struct OpaqueDrawingObject : qelxl::ForeignObject {
+    OpaqueXml anchor; // the whole anchor element
+    std::string description;
+    // Where the object stood when it was read; moved since, its anchor is
+    // written for its new place.
+    float left = 0, top = 0, width = 0, height = 0;
+};
+
+// Loads parts from a package as the fragments need them.
+class OpaqueLoader {
+public:
+    OpaqueLoader(ZipReader& zip, const std::map<std::string, std::string>& contentTypes);
+    // `node` from the part `sourcePart`, whose relationships are `rels`.
+    OpaqueXml Capture(const pugi::xml_node& node, const std::string& sourcePart,
+                      const std::vector<Relationship>& rels);
+    std::shared_ptr<const OpaquePart> Part(const std::string& name, int depth = 0);
+    std::string ContentType(const std::string& part) const;
+
+private:
+    ZipReader& zip_;
+    const std::map<std::string, std::string>& types_;
+    std::map<std::string, std::shared_ptr<const OpaquePart>> loaded_;
+};
+
+// Writes kept parts once each and rewrites fragments for the part they go
+// into.
+class OpaqueWriter {
+public:
+    OpaqueWriter(ZipWriter& zip, ContentTypes& types, std::set<std::string>& usedNames);
+    // The fragment's XML with its relationships added to `rels` of `sourcePart`.
+    std::string Place(const OpaqueXml& x, const std::string& sourcePart, RelsBuilder& rels);
+    // Writes a part (and what it points to) unless written; its new name.
+    std::string Write(const std::shared_ptr<const OpaquePart>& part);
+
+private:
+    ZipWriter& zip_;
+    ContentTypes& types_;
+    std::set<std::string>& used_;
+    std::map<const OpaquePart*, std::string> written_;
+};
+
+// A free part name like `wanted` ("xl/charts/chart3.xml"): itself when free,
+// else with a number before the extension.
+std::string FreeName(const std::string& wanted, std::set<std::string>& used);
+
+} // namespace qel::xlsx::detail

@@ -1,0 +1,59 @@
+// What the parts of one open share: the package, the string table, the
+// styles, the theme, the parts kept for writing back, the warnings.
+#pragma once
+
+#include "colors.h"
+#include "kept.h"
+#include "opaque.h"
+#include "package.h"
+#include "styles.h"
+#include "zipio.h"
+
+#include "qel/sheet/sheet.h"
+#include "qel/xlsx/xlsx.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qel::xlsx::detail {
+
+struct ExactPlaceIn {
+    double left, top, width, height;
+    long fillScheme = -1, lineScheme = -1;
+};
+
+struct ReadContext {
+    ZipReader& zip;
+    qelxl::Workbook& book;
+    OpenReport& report;
+    std::map<std::string, std::string> contentTypes; // "/part" and extensions
+    Theme theme;
+    std::unique_ptr<StyleReader> styles;
+    std::vector<std::string> strings;
+    std::unique_ptr<OpaqueLoader> opaque;
+    // From the project's part: exact places by sheet position and name.
+    std::map<std::pair<long, std::string>, ExactPlaceIn> places;
+    ReadContext(ZipReader& z, qelxl::Workbook& b, OpenReport& r) : zip(z), book(b), report(r) {}
+
+    std::unique_ptr<pugi::xml_document> Parse(const std::string& part);
+    std::vector<Relationship> Rels(const std::string& part);
+    void Warn(std::string text) { report.warnings.push_back(std::move(text)); }
+};
+
+// One worksheet from its part; `index` counts from 0 in workbook order.
+void ReadSheet(ReadContext& ctx, qelxl::Worksheet& ws, long index, const std::string& part);
+void ReadDrawing(ReadContext& ctx, qelxl::Worksheet& ws, long index, const std::string& part);
+// A chart part into a new chart object of `ws`; false when its kind is not
+// one the engine models (the caller keeps it as it is).
+bool ReadChart(ReadContext& ctx, qelxl::Worksheet& ws, const std::string& part, const std::string& name,
+               double left, double top, double width, double height, bool visible, bool locked);
+void ReadNotes(ReadContext& ctx, qelxl::Worksheet& ws, const std::string& commentsPart, const std::string& vmlPart);
+
+// Rich text (<r><rPr/><t/></r> or <t>) as runs.
+struct TextRun;
+std::vector<TextRun> ReadRichText(ReadContext& ctx, const pugi::xml_node& node, const qelxl::FontFormat& base);
+std::string PlainText(const pugi::xml_node& node);
+
+} // namespace qel::xlsx::detail

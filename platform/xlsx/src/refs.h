@@ -1,0 +1,29 @@
+// Cell references as the file writes them: "A1", "B2:C3", space-separated
+// lists of areas.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::xlsx::detail {
+
+// Appends "AB12" to `out` (fast: used for every cell).
+void AppendCellRef(std::string& out, long row, long col);
+std::string CellRef(long row, long col);
+std::string AreaRef(const qelxl::Area& a);
+std::string AreasRef(const std::vector<qelxl::Area>& areas);
+// Reads "A1", "$A$1", "A1:B2"; nullopt for anything else or outside the
+// sheet.
+std::optional<qelxl::Area> ParseRef(std::string_view ref);
+// Reads a space-separated list; areas that do not read are skipped.
+std::vector<qelxl::Area> ParseRefs(std::string_view refs);
+// The position of a "r" attribute, fast and strict; false when it does not
+// read. Positions past the sheet's end read: InSheet tells them.
+bool ParseCellRef(std::string_view ref, long& row, long& col);
+bool InSheet(long row, long col);
+
+} // namespace qel::xlsx::detail

@@ -1,0 +1,514 @@
+// A worksheet part: properties, view, column and row attributes, the cells
+// (streamed row by row), protection, merged areas, kept conditional formats,
+// validation, hyperlinks and the links to its drawing and notes.
+#include "anchors.h"
+#include "kept.h"
+#include "refs.h"
+#include "writer.h"
+
+#include "qel/sheet/fileaccess.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace qel::xlsx::detail {
+
+using namespace qelxl;
+
+namespace {
+
+// Style indexes by the format object the engine hands out (one object per
+// distinct own format, row format, column format or the default) and the
+// Locked flag, so that a million cells cost a million lookups, not a million
+// comparisons of whole formats.
+class CellStyles {
+public:
+    CellStyles(StyleWriter& styles) : styles_(styles) {}
+    long Of(const CellFormat& f, bool locked) {
+        auto key = std::make_pair(&f, locked);
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        long index = styles_.Index(XfRecord{f, locked});
+        cache_.emplace(key, index);
+        return index;
+    }
+
+private:
+    StyleWriter& styles_;
+    std::map<std::pair<const CellFormat*, bool>, long> cache_;
+};
+
+const char* ValidationType(long t) {
+    switch (t) {
+    case xlValidateWholeNumber: return "whole";
+    case xlValidateDecimal: return "decimal";
+    case xlValidateList: return "list";
+    case xlValidateDate: return "date";
+    case xlValidateTime: return "time";
+    case xlValidateTextLength: return "textLength";
+    case xlValidateCustom: return "custom";
+    default: return nullptr;
+    }
+}
+
+const char* ValidationOperator(long op) {
+    switch (op) {
+    case xlNotBetween: return "notBetween";
+    case xlEqual: return "equal";
+    case xlNotEqual: return "notEqual";
+    case xlGreater: return "greaterThan";
+    case xlLess: return "lessThan";
+    case xlGreaterEqual: return "greaterThanOrEqual";
+    case xlLessEqual: return "lessThanOrEqual";
+    default: return nullptr;
+    }
+}
+
+// A validation formula as the file keeps it: formulas without their "=", a
+// literal list as one quoted text, numbers as they are.
+std::string ValidationFormula(const std::string& text, bool list) {
+    if (!text.empty() && text[0] == '=') return text.substr(1);
+    if (!list) return text;
+    std::string q = "\"";
+    for (char c : text) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+void WriteView(XmlWriter& w, Worksheet& ws, bool selected) {
+    Window& v = ws.View();
+    w.Start("sheetViews");
+    w.Start("sheetView");
+    if (selected) w.Attr("tabSelected", "1");
+    if (!v.DisplayGridlines) w.Attr("showGridLines", "0");
+    if (!v.DisplayHeadings) w.Attr("showRowColHeaders", "0");
+    if (v.ScrollRow != 1 || v.ScrollColumn != 1) w.Attr("topLeftCell", CellRef(v.ScrollRow, v.ScrollColumn));
+    if (v.Zoom() != 100) {
+        w.Attr("zoomScale", static_cast<long>(std::lround(v.Zoom())));
+        w.Attr("zoomScaleNormal", static_cast<long>(std::lround(v.Zoom())));
+    }
+    w.Attr("workbookViewId", 0L);
+    long rows = v.SplitRow(), cols = v.SplitColumn();
+    const char* pane = nullptr;
+    if (rows || cols) {
+        pane = rows && cols ? "bottomRight" : rows ? "bottomLeft" : "topRight";
+        w.Start("pane");
+        if (v.FreezePanes()) {
+            if (cols) w.Attr("xSplit", cols);
+            if (rows) w.Attr("ySplit", rows);
+        } else {
+            // A split that is not frozen is kept in twentieths of a point.
+            if (cols) w.Attr("xSplit", std::round(ColumnsWidth(ws, 1, cols) * 20));
+            if (rows) w.Attr("ySplit", std::round(RowsHeight(ws, 1, rows) * 20));
+        }
+        w.Attr("topLeftCell", CellRef(rows + 1, cols + 1));
+        w.Attr("activePane", pane);
+        w.Attr("state", v.FreezePanes() ? "frozen" : "split");
+        w.End();
+    }
+    SheetSelection sel = SelectionOf(ws);
+    if (!(sel.areas.size() == 1 && sel.areas[0] == Area{1, 1, 1, 1} && sel.activeRow == 1 && sel.activeCol == 1) ||
+        pane) {
+        w.Start("selection");
+        if (pane) w.Attr("pane", pane);
+        w.Attr("activeCell", CellRef(sel.activeRow, sel.activeCol));
+        w.Attr("sqref", AreasRef(sel.areas));
+        w.End();
+    }
+    w.End();
+    w.End();
+}
+
+void WriteColumns(XmlWriter& w, Worksheet& ws, CellStyles& styles) {
+    std::vector<LineAttributes> cols = LinesWithAttributes(ws, false);
+    const FormatGrid& fg = ws.Objects().Formats;
+    // Columns with a format of their own but no other attribute.
+    for (const auto& entry : fg.ColumnFormats()) {
+        long col = entry.first;
+        if (std::none_of(cols.begin(), cols.end(), [&](const LineAttributes& l) { return l.index == col; }))
+            cols.push_back(LineAttributes{col, -1, false, -1});
+    }
+    std::sort(cols.begin(), cols.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+    if (cols.empty()) return;
+    struct Run {
+        long min, max, style;
+        double width;
+        bool hidden, custom;
+    };
+    std::vector<Run> runs;
+    for (const LineAttributes& l : cols) {
+        bool custom = l.size >= 0;
+        double width = custom ? l.size : 8.43;
+        auto own = fg.ColumnFormats().find(l.index);
+        long style = 0;
+        if (own != fg.ColumnFormats().end() || l.lock >= 0) {
+            static const CellFormat plain;
+            bool locked = l.lock >= 0 ? l.lock == 1 : IsCellLocked(ws, kMaxRows, l.index);
+            style = styles.Of(own != fg.ColumnFormats().end() ? own->second : plain, locked);
+        }
+        if (!runs.empty() && runs.back().max == l.index - 1 && runs.back().width == width &&
+            runs.back().hidden == l.hidden && runs.back().custom == custom && runs.back().style == style) {
+            runs.back().max = l.index;
+            continue;
+        }
+        runs.push_back(Run{l.index, l.index, style, width, l.hidden, custom});
+    }
+    w.Start("cols");
+    for (const Run& r : runs) {
+        w.Start("col");
+        w.Attr("min", r.min);
+        w.Attr("max", r.max);
+        // The file counts the padding of five pixels into the width; see
+        // ColumnWidthFromFile for the way back.
+        w.Attr("width", FileColumnWidth(r.width));
+        if (r.style) w.Attr("style", r.style);
+        if (r.hidden) w.Attr("hidden", "1");
+        if (r.custom) w.Attr("customWidth", "1");
+        w.End();
+    }
+    w.End();
+}
+
+// The cells, row by row: stored cells and cells that carry only a format of
+// their own are merged in order, and rows with attributes of their own are
+// written even when they hold no cell.
+class CellStream {
+public:
+    CellStream(XmlWriter& w, WriteContext& ctx, Worksheet& ws, CellStyles& styles)
+        : w_(w), ctx_(ctx), ws_(ws), fg_(ws.Objects().Formats), styles_(styles), kept_(KeptSheet::Of(ws)) {
+        for (const LineAttributes& l : LinesWithAttributes(ws, true))
+            rowAttrs_[l.index] = l;
+        for (const auto& [row, f] : fg_.RowFormats()) {
+            (void)f;
+            rowAttrs_.emplace(row, LineAttributes{row, -1, false, -1});
+        }
+        // Cells with a format of their own, and the cells where a formatted
+        // row meets a formatted column, which take the row's or the
+        // column's format as the engine decides and must say which.
+        for (const auto& [rc, f] : fg_.OwnCells())
+            formatOnly_.insert(rc);
+        for (const auto& [row, rf] : fg_.RowFormats())
+            for (const auto& [col, cf] : fg_.ColumnFormats())
+                formatOnly_.emplace(row, col);
+        nextRowAttr_ = rowAttrs_.begin();
+        nextOwn_ = formatOnly_.begin();
+    }
+
+    void Run() {
+        w_.Start("sheetData");
+        ForEachStoredCell(ws_, [&](const StoredCell& c) {
+            FlushBefore(c.row, c.col);
+            Cell(c);
+        });
+        FlushBefore(kMaxRows + 1, 1);
+        if (row_) w_.End();
+        w_.End();
+    }
+
+private:
+    // Everything before (row, col) in row order: rows with attributes of
+    // their own (at their start) and cells with only a format of their own.
+    void FlushBefore(long row, long col) {
+        auto before = [&](long r1, long c1) { return r1 < row || (r1 == row && c1 < col); };
+        const auto ownEnd = formatOnly_.end();
+        for (;;) {
+            bool haveAttr = nextRowAttr_ != rowAttrs_.end() && before(nextRowAttr_->first, 0);
+            bool haveOwn = nextOwn_ != ownEnd && before(nextOwn_->first, nextOwn_->second);
+            if (haveAttr && (!haveOwn || nextRowAttr_->first <= nextOwn_->first)) {
+                if (nextRowAttr_->first > row_) OpenRow(nextRowAttr_->first);
+                ++nextRowAttr_;
+            } else if (haveOwn) {
+                StoredCell only;
+                only.row = nextOwn_->first;
+                only.col = nextOwn_->second;
+                ++nextOwn_;
+                Cell(only);
+            } else {
+                break;
+            }
+        }
+        // A stored cell writes its own format.
+        if (nextOwn_ != ownEnd && *nextOwn_ == std::make_pair(row, col)) ++nextOwn_;
+    }
+
+    void OpenRow(long row) {
+        if (row == row_) return;
+        if (row_) w_.End();
+        row_ = row;
+        w_.Start("row");
+        w_.Attr("r", row);
+        auto it = rowAttrs_.find(row);
+        if (it != rowAttrs_.end()) {
+            const LineAttributes& a = it->second;
+            auto own = fg_.RowFormats().find(row);
+            if (own != fg_.RowFormats().end() || a.lock >= 0) {
+                const CellFormat& f = own != fg_.RowFormats().end() ? own->second : defaultFormat_;
+                bool locked = a.lock >= 0 ? a.lock == 1 : IsCellLocked(ws_, row, kMaxColumns);
+                w_.Attr("s", styles_.Of(f, locked));
+                w_.Attr("customFormat", "1");
+            }
+            if (a.size >= 0) {
+                w_.Attr("ht", a.size);
+                w_.Attr("customHeight", "1");
+            }
+            if (a.hidden) w_.Attr("hidden", "1");
+        }
+    }
+
+    void Cell(const StoredCell& c) {
+        OpenRow(c.row);
+        ref_.clear();
+        AppendCellRef(ref_, c.row, c.col);
+        w_.Start("c");
+        w_.Attr("r", ref_);
+        bool locked = c.lock >= 0 ? c.lock == 1 : IsCellLocked(ws_, c.row, c.col);
+        long s = styles_.Of(fg_.At(c.row, c.col), locked);
+        if (s) w_.Attr("s", s);
+        switch (c.kind) {
+        case StoredCell::Empty: break;
+        case StoredCell::Number:
+            if (KeptFormula(c, Variant(c.number))) break;
+            w_.Leaf("v", NumberText(c.number));
+            break;
+        case StoredCell::Text:
+            if (KeptFormula(c, Variant(std::string(c.text)))) break;
+            w_.Attr("t", "s");
+            w_.Leaf("v", std::to_string(ctx_.strings.Index(c.text)));
+            break;
+        case StoredCell::Boolean:
+            w_.Attr("t", "b");
+            w_.Leaf("v", c.number != 0 ? "1" : "0");
+            break;
+        case StoredCell::Error:
+            w_.Attr("t", "e");
+            w_.Leaf("v", qel::CellErrorText(qel::CellError{static_cast<int>(c.number)}));
+            break;
+        case StoredCell::Formula: Formula(c); break;
+        }
+        w_.End();
+    }
+
+    // A formula the engine could not read, written back while its cell still
+    // holds the value the file gave it.
+    bool KeptFormula(const StoredCell& c, const Variant& value) {
+        if (!kept_ || kept_->formulas.empty()) return false;
+        for (const KeptSheet::Formula& f : kept_->formulas)
+            if (f.row == c.row && f.col == c.col && f.value == value) {
+                WriteFormula(f.text, false, Area{}, c.row, c.col, value);
+                return true;
+            }
+        return false;
+    }
+
+    void Formula(const StoredCell& c) {
+        StoredFormula f = FormulaAt(ws_, c.row, c.col);
+        std::string_view text = f.text;
+        if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+        WriteFormula(text, f.array, f.block, c.row, c.col, f.value);
+    }
+
+    void WriteFormula(std::string_view text, bool array, const Area& block, long row, long col, const Variant& v) {
+        if (v.IsString())
+            w_.Attr("t", "str");
+        else if (v.IsBool())
+            w_.Attr("t", "b");
+        else if (v.IsError())
+            w_.Attr("t", "e");
+        bool origin = !array || (block.row1 == row && block.col1 == col);
+        if (origin) {
+            w_.Start("f");
+            if (array) {
+                w_.Attr("t", "array");
+                w_.Attr("ref", AreaRef(block));
+            }
+            w_.Text(text);
+            w_.End();
+        }
+        if (v.IsDouble())
+            w_.Leaf("v", NumberText(v.AsDouble()));
+        else if (v.IsString())
+            w_.Leaf("v", v.AsString());
+        else if (v.IsBool())
+            w_.Leaf("v", v.AsBool() ? "1" : "0");
+        else if (v.IsError())
+            w_.Leaf("v", qel::CellErrorText(v.AsError()));
+    }
+
+    XmlWriter& w_;
+    WriteContext& ctx_;
+    Worksheet& ws_;
+    const FormatGrid& fg_;
+    CellStyles& styles_;
+    const KeptSheet* kept_;
+    std::map<long, LineAttributes> rowAttrs_;
+    std::map<long, LineAttributes>::const_iterator nextRowAttr_;
+    std::set<std::pair<long, long>> formatOnly_;
+    std::set<std::pair<long, long>>::const_iterator nextOwn_;
+    long row_ = 0;
+    std::string ref_;
+    CellFormat defaultFormat_;
+};
+
+void WriteProtection(XmlWriter& w, Worksheet& ws) {
+    if (!ws.ProtectContents()) return;
+    w.Start("sheetProtection");
+    std::shared_ptr<const PasswordVerifier> kept = ws.PasswordCheck();
+    if (auto* file = dynamic_cast<const FilePassword*>(kept.get())) {
+        for (const auto& [name, value] : file->attributes)
+            w.Attr(name, value);
+    } else if (std::string hash = ws.PasswordHash(); !hash.empty()) {
+        w.Attr("password", hash);
+    }
+    w.Attr("sheet", "1");
+    if (ws.ProtectDrawingObjects()) w.Attr("objects", "1");
+    w.Attr("scenarios", "1");
+    w.End();
+}
+
+void WriteValidation(XmlWriter& w, Worksheet& ws) {
+    auto& rules = ws.Objects().Validation.RuleList();
+    if (rules.empty()) return;
+    w.Start("dataValidations");
+    w.Attr("count", rules.size());
+    for (const Validations::Rule& r : rules) {
+        const Validation& v = r.v;
+        w.Start("dataValidation");
+        if (const char* t = ValidationType(v.Type)) w.Attr("type", t);
+        if (v.AlertStyle == xlValidAlertWarning) w.Attr("errorStyle", "warning");
+        if (v.AlertStyle == xlValidAlertInformation) w.Attr("errorStyle", "information");
+        if (const char* op = ValidationOperator(v.Operator)) w.Attr("operator", op);
+        if (v.IgnoreBlank) w.Attr("allowBlank", "1");
+        // The attribute says the list is hidden: the other way round.
+        if (!v.InCellDropdown) w.Attr("showDropDown", "1");
+        if (v.ShowInput) w.Attr("showInputMessage", "1");
+        if (v.ShowError) w.Attr("showErrorMessage", "1");
+        if (!v.ErrorTitle.empty()) w.Attr("errorTitle", v.ErrorTitle);
+        if (!v.ErrorMessage.empty()) w.Attr("error", v.ErrorMessage);
+        if (!v.InputTitle.empty()) w.Attr("promptTitle", v.InputTitle);
+        if (!v.InputMessage.empty()) w.Attr("prompt", v.InputMessage);
+        w.Attr("sqref", AreasRef(r.areas));
+        bool list = v.Type == xlValidateList;
+        if (!v.Formula1.empty()) w.Leaf("formula1", ValidationFormula(v.Formula1, list));
+        if (!v.Formula2.empty()) w.Leaf("formula2", ValidationFormula(v.Formula2, false));
+        w.End();
+    }
+    w.End();
+}
+
+void WriteHyperlinks(XmlWriter& w, Worksheet& ws, RelsBuilder& rels) {
+    auto& links = ws.Objects().Hyperlinks.List();
+    if (links.empty()) return;
+    w.Start("hyperlinks");
+    for (const Hyperlink& h : links) {
+        w.Start("hyperlink");
+        w.Attr("ref", AreaRef(h.Anchor));
+        if (!h.Address.empty()) w.Attr("r:id", rels.Add("hyperlink", h.Address, true));
+        if (!h.SubAddress.empty()) w.Attr("location", h.SubAddress);
+        if (!h.TextToDisplay.empty()) w.Attr("display", h.TextToDisplay);
+        if (!h.ScreenTip.empty()) w.Attr("tooltip", h.ScreenTip);
+        w.End();
+    }
+    w.End();
+}
+
+} // namespace
+
+void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string& part) {
+    RelsBuilder rels;
+    // Parts the sheet points to are written first: the package takes one part
+    // at a time, and their ids must be known.
+    std::string drawing = WriteDrawing(ctx, ws, index);
+    NoteParts notes = WriteNotes(ctx, ws, index);
+    const KeptSheet* kept = KeptSheet::Of(ws);
+    std::map<std::string, std::string, std::less<>> keptSlots;
+    std::string conditions;
+    if (kept) {
+        for (const auto& [name, x] : kept->elements)
+            keptSlots[name] += ctx.opaque.Place(x, part, rels);
+        // Kept conditional formats whose cells have not been cleared of them.
+        for (const KeptSheet::Condition& c : kept->conditions) {
+            bool alive = std::any_of(c.areas.begin(), c.areas.end(), [&](const Area& a) {
+                return ws.Objects().Formats.FormatConditionCount(a) > 0;
+            });
+            if (alive) conditions += ctx.opaque.Place(c.xml, part, rels);
+        }
+    }
+    auto keptElements = [&](std::string_view slot) {
+        auto it = keptSlots.find(slot);
+        return it == keptSlots.end() ? std::string() : it->second;
+    };
+
+    ctx.zip.BeginPart(part);
+    XmlWriter w(ctx.zip);
+    CellStyles styles(ctx.styles);
+    w.Declaration();
+    w.Start("worksheet");
+    w.Attr("xmlns", ns::kMain);
+    w.Attr("xmlns:r", ns::kRel);
+    w.Start("sheetPr");
+    if (!ws.CodeName().empty()) w.Attr("codeName", ws.CodeName());
+    w.End();
+    Area used = ws.UsedRange().AreaList().front();
+    w.Start("dimension");
+    w.Attr("ref", AreaRef(used));
+    w.End();
+    WriteView(w, ws, &ws.Parent().ActiveSheet() == &ws);
+    w.Start("sheetFormatPr");
+    w.Attr("defaultRowHeight", 12.75);
+    w.End();
+    WriteColumns(w, ws, styles);
+    CellStream(w, ctx, ws, styles).Run();
+    WriteProtection(w, ws);
+    w.Raw(keptElements("protectedRanges"));
+    w.Raw(keptElements("autoFilter"));
+    const auto& merges = ws.Objects().Formats.MergedAreas();
+    if (!merges.empty()) {
+        w.Start("mergeCells");
+        w.Attr("count", merges.size());
+        for (const Area& a : merges) {
+            w.Start("mergeCell");
+            w.Attr("ref", AreaRef(a));
+            w.End();
+        }
+        w.End();
+    }
+    w.Raw(conditions);
+    WriteValidation(w, ws);
+    WriteHyperlinks(w, ws, rels);
+    w.Raw(keptElements("printOptions"));
+    std::string margins = keptElements("pageMargins");
+    if (margins.empty())
+        w.Raw("<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>");
+    else
+        w.Raw(margins);
+    w.Raw(keptElements("pageSetup"));
+    w.Raw(keptElements("headerFooter"));
+    w.Raw(keptElements("rowBreaks"));
+    w.Raw(keptElements("colBreaks"));
+    if (!drawing.empty()) {
+        w.Start("drawing");
+        w.Attr("r:id", rels.Add("drawing", RelativeTarget(part, drawing)));
+        w.End();
+    }
+    if (!notes.vml.empty()) {
+        rels.Add("comments", RelativeTarget(part, notes.comments));
+        w.Start("legacyDrawing");
+        w.Attr("r:id", rels.Add("vmlDrawing", RelativeTarget(part, notes.vml)));
+        w.End();
+    }
+    w.Raw(keptElements("tableParts"));
+    w.Raw(keptElements("extLst"));
+    w.End();
+    w.Flush();
+    ctx.zip.EndPart();
+    ctx.types.Override(part, ct::kSheet);
+    if (!rels.Empty()) ctx.Part(RelsPartOf(part), rels.Xml(), "");
+}
+
+} // namespace qel::xlsx::detail

@@ -1,0 +1,74 @@
+// The style table of a workbook file: cell formats (number format, font,
+// fill, borders, alignment, protection) as deduplicated records. The writer
+// collects one record per distinct format while the sheets stream out and
+// writes styles.xml last; the reader turns styles.xml back into formats.
+#pragma once
+
+#include "colors.h"
+#include "xmlwriter.h"
+
+#include "qel/sheet/cellformat.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qel::xlsx::detail {
+
+// A cell's format as the file keeps it: the engine's format and the Locked
+// flag, which the engine keeps with the cells.
+struct XfRecord {
+    qelxl::CellFormat format;
+    bool locked = true;
+    bool operator==(const XfRecord&) const = default;
+};
+
+// The text of a built-in number format id, empty for an id without one.
+std::string BuiltinNumberFormat(long id);
+// The built-in id of a format text, -1 when it has none.
+long BuiltinNumberFormatId(const std::string& format);
+
+// Font records are shared with the rich text of comments and shared strings.
+void WriteFont(XmlWriter& w, const qelxl::FontFormat& f, const char* element, bool runProperties);
+qelxl::FontFormat ReadFont(const pugi::xml_node& font, const Theme& theme, const IndexedColors& indexed,
+                           const qelxl::FontFormat& base);
+
+class StyleWriter {
+public:
+    StyleWriter();
+    // The index of a record (0 is the default format, locked).
+    long Index(const XfRecord& r);
+    // styles.xml with the palette as indexed colours; `dxfs` is a kept
+    // <dxfs> element (for kept conditional formats) or empty.
+    void Write(XmlWriter& w, const qelxl::Palette& palette, const std::string& dxfs) const;
+
+private:
+    std::vector<XfRecord> xfs_;
+    std::unordered_map<std::string, long> index_;
+};
+
+class StyleReader {
+public:
+    // Reads styles.xml; unknown or missing pieces fall back to the defaults.
+    StyleReader(const pugi::xml_node& styleSheet, const Theme& theme);
+    StyleReader(); // no styles part
+    const XfRecord& Xf(long index) const;
+    // The palette the file keeps as indexed colours, if it keeps one.
+    bool HasPalette() const { return hasPalette_; }
+    const IndexedColors& Indexed() const { return indexed_; }
+    // The <dxfs> element as written, to keep for conditional formats.
+    const std::string& Dxfs() const { return dxfs_; }
+    // Number formats the engine refused, kept as General.
+    const std::vector<std::string>& RefusedFormats() const { return refused_; }
+
+private:
+    std::vector<XfRecord> xfs_;
+    IndexedColors indexed_;
+    bool hasPalette_ = false;
+    std::string dxfs_;
+    std::vector<std::string> refused_;
+};
+
+} // namespace qel::xlsx::detail

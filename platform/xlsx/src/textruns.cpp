@@ -1,0 +1,81 @@
+#include "textruns.h"
+
+namespace qel::xlsx::detail {
+
+namespace {
+
+size_t CharLength(unsigned char c) {
+    return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+std::vector<TextRun> RunsOf(const qelxl::TextFrame& frame) {
+    std::vector<TextRun> runs;
+    const std::string& t = frame.Text;
+    for (size_t i = 0; i < t.size();) {
+        size_t n = std::min(CharLength(static_cast<unsigned char>(t[i])), t.size() - i);
+        qelxl::FontFormat f = frame.FontAt(static_cast<long>(i + 1));
+        if (runs.empty() || !(runs.back().font == f))
+            runs.push_back(TextRun{t.substr(i, n), f});
+        else
+            runs.back().text.append(t, i, n);
+        i += n;
+    }
+    if (runs.empty()) runs.push_back(TextRun{"", frame.Font});
+    return runs;
+}
+
+void ApplyRuns(qelxl::TextFrame& frame, const std::vector<TextRun>& runs) {
+    std::string text;
+    for (const TextRun& r : runs)
+        text += r.text;
+    frame.Text = text;
+    if (runs.empty()) return;
+    frame.Characters() = runs.front().font;
+    long pos = 1;
+    for (const TextRun& r : runs) {
+        long len = static_cast<long>(r.text.size());
+        if (len > 0 && !(r.font == runs.front().font)) frame.Characters(pos, len) = r.font;
+        pos += len;
+    }
+}
+
+std::string DecodeEscapes(std::string_view s) {
+    if (s.find("_x") == std::string_view::npos) return std::string(s);
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
+            int a = HexValue(s[i + 2]), b = HexValue(s[i + 3]), c = HexValue(s[i + 4]), d = HexValue(s[i + 5]);
+            if (a >= 0 && b >= 0 && c >= 0 && d >= 0) {
+                AppendUtf8(out, static_cast<unsigned>((a << 12) | (b << 8) | (c << 4) | d));
+                i += 7;
+                continue;
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
+} // namespace qel::xlsx::detail

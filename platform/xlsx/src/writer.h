@@ -1,0 +1,99 @@
+// What the parts of one save share: the package, the shared strings, the
+// styles, the content types and the names taken.
+#pragma once
+
+#include "opaque.h"
+#include "styles.h"
+#include "zipio.h"
+
+#include "qel/sheet/sheet.h"
+
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qel::xlsx::detail {
+
+class SharedStrings {
+public:
+    long Index(std::string_view text);
+    // A rich text (runs) gets an entry of its own.
+    long AddRich(std::string xml);
+    void Write(XmlWriter& w) const;
+    long Count() const { return count_; }
+
+private:
+    struct Entry {
+        std::string text;
+        bool rich = false;
+    };
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, long> index_;
+    long count_ = 0;
+};
+
+// Exact positions of drawing objects, kept beside their anchors so that
+// single-precision positions come back exactly; see the project part.
+struct ExactPlace {
+    long sheet;       // 0-based position of the sheet
+    std::string name; // the object's name
+    double left, top, width, height;
+};
+
+struct WriteContext {
+    qelxl::Workbook& book;
+    ZipWriter& zip;
+    ContentTypes types;
+    SharedStrings strings;
+    StyleWriter styles;
+    std::set<std::string> usedNames;
+    OpaqueWriter opaque;
+    int drawings = 0, charts = 0, comments = 0, images = 0, vml = 0;
+    std::vector<ExactPlace> places;
+    std::string dxfs; // kept conditional formats' styles
+    WriteContext(qelxl::Workbook& b, ZipWriter& z) : book(b), zip(z), opaque(z, types, usedNames) {}
+    // Writes a whole part held in memory.
+    void Part(const std::string& name, const std::string& text, const std::string& contentType);
+    std::string Name(const std::string& wanted) { return FreeName(wanted, usedNames); }
+};
+
+// One worksheet's part and the parts it owns (drawing, charts, pictures,
+// notes); `index` counts from 0 in workbook order.
+void WriteSheet(WriteContext& ctx, qelxl::Worksheet& ws, long index, const std::string& partName);
+
+// The drawing part of a sheet; returns its name, or "" when the sheet has no
+// drawing objects.
+std::string WriteDrawing(WriteContext& ctx, qelxl::Worksheet& ws, long index);
+// A chart part; returns its name.
+std::string WriteChart(WriteContext& ctx, qelxl::Worksheet& ws, qelxl::ChartObject& chart);
+// The notes of a sheet: comments part and the legacy drawing; both names, or
+// empty when the sheet has none.
+struct NoteParts {
+    std::string comments, vml;
+};
+NoteParts WriteNotes(WriteContext& ctx, qelxl::Worksheet& ws, long index);
+
+// DrawingML's solid fill of an RGB colour, less opaque by `transparency`.
+void WriteSolidFill(XmlWriter& w, long rgb, float transparency = 0);
+
+// Content types.
+namespace ct {
+inline constexpr const char* kSheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+inline constexpr const char* kWorkbook =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+inline constexpr const char* kStyles = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+inline constexpr const char* kStrings =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+inline constexpr const char* kDrawing = "application/vnd.openxmlformats-officedocument.drawing+xml";
+inline constexpr const char* kChart = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+inline constexpr const char* kComments = "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml";
+inline constexpr const char* kVml = "application/vnd.openxmlformats-officedocument.vmlDrawing";
+inline constexpr const char* kCore = "application/vnd.openxmlformats-package.core-properties+xml";
+inline constexpr const char* kApp = "application/vnd.openxmlformats-officedocument.extended-properties+xml";
+inline constexpr const char* kRels = "application/vnd.openxmlformats-package.relationships+xml";
+inline constexpr const char* kProject = "application/vnd.qeltools.workbook+xml";
+} // namespace ct
+
+
+} // namespace qel::xlsx::detail

@@ -1,0 +1,75 @@
+// The zip container of a workbook file. Parts are written one after the
+// other, each streamed through deflate as it is produced (minizip), into a
+// temporary file beside the target that takes the target's name only when it
+// is complete. Reading (libzip) works on the file's bytes in memory and checks
+// every entry against the reader's limits before it inflates anything.
+#pragma once
+
+#include "qel/xlsx/xlsx.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::xlsx::detail {
+
+// Where the XML writer sends its bytes.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void Write(const char* data, std::size_t size) = 0;
+};
+
+class ZipWriter : public ByteSink {
+public:
+    // Opens a temporary file in the folder of `target`; raises
+    // PathFileAccessError when it cannot be created.
+    explicit ZipWriter(std::string target);
+    // An unfinished package is removed, the target untouched.
+    ~ZipWriter() override;
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    void BeginPart(const std::string& name);
+    void Write(const char* data, std::size_t size) override;
+    void Write(std::string_view s) { Write(s.data(), s.size()); }
+    void EndPart();
+    // Closes the package and renames it onto the target.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const std::string& what);
+    std::string target_;
+    std::string temp_;
+    void* zip_ = nullptr;
+    bool inPart_ = false;
+    std::string part_;
+};
+
+class ZipReader {
+public:
+    // Raises NotAPackage or TooLarge (entry count) when the bytes are no zip
+    // package the limits allow.
+    ZipReader(std::string bytes, const Limits& limits);
+    ~ZipReader();
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+
+    bool Has(const std::string& name) const;
+    // The part's bytes; raises MissingPart, TooLarge or Damaged.
+    std::string Read(const std::string& name);
+    std::vector<std::string> Names() const { return names_; }
+
+private:
+    std::string bytes_;
+    Limits limits_;
+    void* zip_ = nullptr;
+    void* source_ = nullptr;
+    std::vector<std::string> names_;
+    std::uint64_t total_ = 0;
+};
+
+} // namespace qel::xlsx::detail

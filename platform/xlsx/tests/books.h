@@ -1,0 +1,42 @@
+// Workbooks the file tests save and open: one with every item the files
+// carry, an affinity diagram, a sheet of charts, a sheet using every function
+// of the engine; and a comparison of two workbooks, item by item.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <string>
+#include <vector>
+
+namespace xlsxtest {
+
+// The folder of the build's file artefacts (build/xlsx), made on first use.
+std::string ArtefactDir();
+
+// Sheet "Items": cells of every kind, formulas (plain, array, array constants,
+// union, intersection, an unknown function), hidden sheet-level and
+// workbook-level names, formats, merged areas, sizes, validation, notes with
+// runs, hyperlinks, shapes of every kind, a picture, protection with the
+// password "kqz4702"; sheet "Hidden" hidden, sheet "Deep" very hidden; code
+// names and a code module; a changed palette.
+void BuildEverything(qelxl::Workbook& book);
+
+// The shapes of an affinity diagram as the affinity library names and marks
+// them: problem statement, two groups with frames, five ideas.
+void BuildDiagram(qelxl::Worksheet& ws);
+
+// Data and one chart of each type the engine models, with their formats.
+void BuildCharts(qelxl::Worksheet& ws);
+
+// A formula for every function of the engine over a small data block.
+void BuildFunctions(qelxl::Worksheet& ws);
+
+// A sheet shaped like a QFD house of quality: title block, Whats and Hows,
+// a rotated header row, validation lists, the roof triangle.
+void BuildQfdShaped(qelxl::Worksheet& ws);
+
+// Differences between two workbooks in everything the files carry, one line
+// each; empty when they are equal.
+std::vector<std::string> Differences(qelxl::Workbook& a, qelxl::Workbook& b);
+
+} // namespace xlsxtest

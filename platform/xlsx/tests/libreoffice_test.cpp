@@ -1,0 +1,219 @@
+// Saved workbooks as LibreOffice and openpyxl read them: the same computed
+// values, names and scopes, merged areas, validation, notes, shapes and
+// charts. One LibreOffice process reads every file (the environment below
+// saves them all first); it also saves one of ours again, which we open,
+// and prints the diagram and the charts, kept as PNG beside our renderer's
+// pictures in build/xlsx for a person to compare.
+#include "books.h"
+#include "lo_check.h"
+
+#include "qel/sheet/chart.h"
+#include "qel/sheet/sheetobjects.h"
+#include "qel/sheetview/sheetview.h"
+#include "qel/xlsx/xlsx.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace qelxl;
+namespace xl = qel::xlsx;
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+// The workbooks, kept open for the comparisons.
+struct Saved {
+    std::unique_ptr<Application> app = std::make_unique<Application>();
+    Workbook* book = nullptr;
+    std::string path;
+};
+
+class Files : public ::testing::Environment {
+public:
+    void SetUp() override {
+        dir = xlsxtest::ArtefactDir();
+        auto make = [&](const std::string& name, auto build) {
+            Saved& s = saved[name];
+            s.book = &s.app->Workbooks().Add();
+            build(*s.book);
+            s.path = dir + "/" + name + ".xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        };
+        make("everything", [](Workbook& b) { xlsxtest::BuildEverything(b); });
+        make("functions", [](Workbook& b) {
+            b.Worksheets().Item(1).SetName("Funcs");
+            xlsxtest::BuildFunctions(b.Worksheets().Item(1));
+        });
+        make("diagram", [](Workbook& b) {
+            b.Worksheets().Item(1).SetName("Affinity");
+            xlsxtest::BuildDiagram(b.Worksheets().Item(1));
+        });
+        make("charts", [](Workbook& b) {
+            b.Worksheets().Item(1).SetName("Charts");
+            xlsxtest::BuildCharts(b.Worksheets().Item(1));
+        });
+        make("qfd", [](Workbook& b) { xlsxtest::BuildQfdShaped(b.Worksheets().Item(1)); });
+        // A file LibreOffice made, with a pie chart and a conditional format,
+        // through our open and save.
+        {
+            Saved& s = saved["pie_kept"];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_pie_conditional.xlsx");
+            s.path = dir + "/pie_kept.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        }
+        // Our renderer's pictures beside LibreOffice's.
+        qel::sheetview::ViewOptions options;
+        qel::sheetview::WritePng(saved["diagram"].book->Worksheets().Item(1), Area{1, 1, 30, 9},
+                                 dir + "/diagram-ours.png", options);
+        qel::sheetview::WritePng(saved["charts"].book->Worksheets().Item(1), Area{1, 1, 48, 12},
+                                 dir + "/charts-ours.png", options);
+        qel::sheetview::WritePng(saved["qfd"].book->Worksheets().Item(1), Area{1, 1, 14, 8}, dir + "/qfd-ours.png",
+                                 options);
+        qel::sheetview::WritePng(saved["pie_kept"].book->Worksheets().Item(1), Area{1, 1, 16, 8},
+                                 dir + "/pie-kept-ours.png", options);
+        resaved = dir + "/lo_resaved.xlsx";
+        std::vector<xlsxtest::ReadJob> jobs;
+        for (const char* name : {"everything", "functions", "diagram", "charts", "qfd", "pie_kept"}) {
+            xlsxtest::ReadJob j;
+            j.file = saved[name].path;
+            j.openpyxl = std::string(name) != "pie_kept";
+            if (std::string(name) == "everything") j.resaveAs = resaved;
+            if (std::string(name) == "diagram") j.pngSheet = "Affinity", j.pngPrefix = dir + "/diagram-libreoffice";
+            if (std::string(name) == "charts") j.pngSheet = "Charts", j.pngPrefix = dir + "/charts-libreoffice";
+            if (std::string(name) == "qfd") j.pngSheet = "QFD", j.pngPrefix = dir + "/qfd-libreoffice";
+            jobs.push_back(j);
+        }
+        readings = xlsxtest::ReadWithOtherPrograms(jobs);
+    }
+    void TearDown() override { saved.clear(); }
+
+    static const xlsxtest::Readings& Of(const std::string& name) { return readings.at(saved.at(name).path); }
+    static Workbook& Book(const std::string& name) { return *saved.at(name).book; }
+
+    std::string dir;
+    static std::map<std::string, Saved> saved;
+    static std::map<std::string, xlsxtest::Readings> readings;
+    static std::string resaved;
+};
+
+std::map<std::string, Saved> Files::saved;
+std::map<std::string, xlsxtest::Readings> Files::readings;
+std::string Files::resaved;
+
+TEST(LibreOffice, ComputesTheSameValuesForEveryBook) {
+    for (const char* name : {"everything", "functions", "diagram", "charts", "qfd", "pie_kept"})
+        EXPECT_EQ(Join(xlsxtest::CompareCells(Files::Book(name), Files::Of(name).libreoffice)), "") << name;
+}
+
+TEST(LibreOffice, FindsTheNamesWithTheirScopes) {
+    for (const char* name : {"everything", "diagram", "qfd"})
+        EXPECT_EQ(Join(xlsxtest::CompareNames(Files::Book(name), Files::Of(name).libreoffice)), "") << name;
+}
+
+TEST(LibreOffice, FindsMergedAreasValidationAndNotes) {
+    for (const char* name : {"everything", "qfd"})
+        EXPECT_EQ(Join(xlsxtest::CompareMergesValidationNotes(Files::Book(name), Files::Of(name).libreoffice)), "")
+            << name;
+}
+
+// LibreOffice makes a default column 48.16 points wide where the format's
+// seven pixels a character give 48: places agree to a pixel (0.75 points),
+// plus 0.16 points for every default column to their left.
+constexpr double kPixel = 0.75, kColumnDrift = 0.17;
+
+TEST(LibreOffice, FindsTheDiagramsShapesInTheirPlaces) {
+    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("diagram"), Files::Of("diagram").libreoffice, kPixel,
+                                           kColumnDrift)),
+              "");
+    // Custom widths: LibreOffice measures the font's digits unhinted (5.56
+    // points where the format counts 7 pixels), so only names, kinds and
+    // texts are compared.
+    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("everything"), Files::Of("everything").libreoffice, -1)), "");
+    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("qfd"), Files::Of("qfd").libreoffice, -1)), "");
+}
+
+TEST(LibreOffice, FindsTheChartsWithTheirSeriesRanges) {
+    EXPECT_EQ(Join(xlsxtest::CompareCharts(Files::Book("charts"), Files::Of("charts").libreoffice)), "");
+    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("charts"), Files::Of("charts").libreoffice, kPixel,
+                                           kColumnDrift)),
+              "");
+}
+
+TEST(LibreOffice, StillFindsThePieChartAndTheConditionalFormatAfterOurSave) {
+    const xlsxtest::Reading& r = Files::Of("pie_kept").libreoffice;
+    auto charts = r.Records("chart");
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(charts[0][2], "PieChartType");
+    EXPECT_NE(charts[0][3].find("$Shares.$B$2:$B$5"), std::string::npos) << charts[0][3];
+    auto conditions = r.Records("condformats");
+    ASSERT_FALSE(conditions.empty());
+    EXPECT_EQ(conditions[0][1], "1");
+}
+
+TEST(Openpyxl, ReadsTheSameConstantsFormulasNamesAndAreas) {
+    for (const char* name : {"everything", "functions", "diagram", "qfd"}) {
+        const xlsxtest::Reading& r = Files::Of(name).openpyxl;
+        EXPECT_FALSE(r.Empty()) << name;
+        EXPECT_EQ(Join(xlsxtest::CompareNames(Files::Book(name), r)), "") << name;
+        EXPECT_EQ(Join(xlsxtest::CompareMergesValidationNotes(Files::Book(name), r)), "") << name;
+        // openpyxl keeps formulas as text: every formula of ours is there as written.
+        std::map<std::string, std::string> formulas;
+        for (const auto& f : r.Records("formula"))
+            formulas[f[0] + "!" + f[1]] = f[2];
+        Workbook& book = Files::Book(name);
+        for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+            Worksheet& ws = book.Worksheets().Item(i);
+            Range used = ws.UsedRange();
+            for (const Range& cell : used.EachCell()) {
+                if (cell.HasFormula() != Variant(true) || cell.HasArray()) continue;
+                std::string at = ws.GetName() + "!" + cell.Address(false, false);
+                EXPECT_EQ(formulas[at], cell.Formula()) << name << " " << at;
+            }
+        }
+    }
+}
+
+TEST(LibreOffice, AFileItSavedAgainOpensWithTheSameValuesAndNames) {
+    Application app;
+    Workbook& back = xl::openWorkbook(app, Files::resaved);
+    Workbook& ours = Files::Book("everything");
+    // Values, cell by cell, of every sheet of ours.
+    for (long i = 1; i <= ours.Worksheets().Count(); ++i) {
+        Worksheet& a = ours.Worksheets().Item(i);
+        Worksheet& b = back.Worksheets().Item(a.GetName());
+        for (const Range& cell : a.UsedRange().EachCell()) {
+            Variant mine = cell.Value();
+            Variant theirs = b.Range(cell.Address(false, false)).Value();
+            std::string at = a.GetName() + "!" + cell.Address(false, false);
+            if (mine.IsString() && theirs.IsEmpty() && mine.AsString().empty()) continue;
+            if (mine.IsBool() && theirs.IsDouble()) mine = Variant(mine.AsBool() ? 1.0 : 0.0);
+            // LibreOffice writes numbers with 15 significant digits.
+            if (mine.IsDouble() && theirs.IsDouble())
+                EXPECT_NEAR(mine.AsDouble(), theirs.AsDouble(), 1e-12 * std::fabs(mine.AsDouble())) << at;
+            else
+                EXPECT_EQ(mine, theirs) << at;
+        }
+    }
+    std::set<std::string> names;
+    for (long i = 1; i <= back.Names().Count(); ++i)
+        names.insert(back.Names().Item(i).GetName());
+    for (long i = 1; i <= ours.Names().Count(); ++i)
+        EXPECT_TRUE(names.count(ours.Names().Item(i).GetName())) << ours.Names().Item(i).GetName();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new Files);
+    return RUN_ALL_TESTS();
+}

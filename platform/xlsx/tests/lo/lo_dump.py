@@ -1,0 +1,284 @@
+#!/usr/bin/python3
+"""Reads workbook files the way other programs do, for the tests: one
+headless LibreOffice process (python3-uno) opens each file, recalculates it
+and writes what it finds; openpyxl reads each file a second time,
+independently. Optionally LibreOffice also saves a file again as .xlsx, or
+prints one sheet of it to PDF, which pdftoppm turns into PNG.
+
+Usage: lo_dump.py JOBFILE
+JOBFILE holds one job per line, tab-separated: the file, then options
+  lo=OUT.tsv        LibreOffice's reading
+  openpyxl=OUT.tsv  openpyxl's reading
+  resave=OUT.xlsx   LibreOffice saves the file again as .xlsx
+  png=SHEET:PREFIX  PDF of one sheet, pages as PREFIX-1.png, ...
+
+Output lines, tab-separated (tabs, line ends and backslashes escaped):
+  value SHEET CELL KIND VALUE   (KIND n number, s text, e error)
+  formula SHEET CELL TEXT
+  name SCOPE NAME               (SCOPE empty for the workbook)
+  merge SHEET RANGE
+  validation SHEET CELL TYPE
+  comment SHEET CELL TEXT
+  shape SHEET NAME KIND LEFT TOP WIDTH HEIGHT TEXT   (points)
+  chart SHEET NAME TYPE RANGES  (RANGES joined by ";")
+  condformats SHEET COUNT
+  state SHEET STATE
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+
+def esc(v):
+    return str(v).replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+
+
+def line(out, *fields):
+    out.write("\t".join(esc(f) for f in fields) + "\n")
+
+
+def col_letters(c):
+    s = ""
+    c += 1
+    while c:
+        c, r = divmod(c - 1, 26)
+        s = chr(65 + r) + s
+    return s
+
+
+# ---------------------------------------------------------------- LibreOffice
+
+class Office:
+    def __init__(self):
+        import uno  # python3-uno
+        self.uno = uno
+        self.profile = tempfile.mkdtemp(prefix="qel-lo-profile-")
+        self.pipe = "qelxlsx%d" % os.getpid()
+        self.proc = subprocess.Popen(
+            ["soffice", "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
+             "-env:UserInstallation=file://" + self.profile,
+             "--accept=pipe,name=%s;urp;" % self.pipe],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        ctx = None
+        for _ in range(240):
+            try:
+                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
+                break
+            except Exception:
+                if self.proc.poll() is not None:
+                    raise RuntimeError("LibreOffice ended before answering")
+                time.sleep(0.25)
+        if ctx is None:
+            raise RuntimeError("LibreOffice did not answer")
+        self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+
+    def prop(self, name, value):
+        from com.sun.star.beans import PropertyValue
+        p = PropertyValue()
+        p.Name, p.Value = name, value
+        return p
+
+    def load(self, path):
+        url = self.uno.systemPathToFileUrl(os.path.abspath(path))
+        return self.desktop.loadComponentFromURL(url, "_blank", 0, (self.prop("Hidden", True),))
+
+    def close(self):
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass  # the office ends while answering
+        try:
+            self.proc.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        subprocess.run(["rm", "-rf", self.profile])
+
+
+def dump_lo(office, doc, out):
+    from com.sun.star.table.CellContentType import EMPTY, FORMULA, TEXT
+    doc.calculateAll()
+    for name in doc.NamedRanges.ElementNames:
+        line(out, "name", "", name)
+    sheets = doc.Sheets
+    for i in range(sheets.Count):
+        sh = sheets.getByIndex(i)
+        sname = sh.Name
+        try:
+            for name in sh.NamedRanges.ElementNames:
+                line(out, "name", sname, name)
+        except Exception:
+            pass
+        cur = sh.createCursor()
+        cur.gotoEndOfUsedArea(False)
+        last_col, last_row = cur.RangeAddress.EndColumn, cur.RangeAddress.EndRow
+        seen_merges = set()
+        for r in range(last_row + 1):
+            for c in range(last_col + 1):
+                cell = sh.getCellByPosition(c, r)
+                ref = col_letters(c) + str(r + 1)
+                kind = cell.Type
+                if kind != EMPTY:
+                    if kind == FORMULA:
+                        line(out, "formula", sname, ref, cell.Formula)
+                        if cell.getError():
+                            line(out, "value", sname, ref, "e", cell.String)
+                        elif cell.FormulaResultType2 == 2:
+                            line(out, "value", sname, ref, "s", cell.String)
+                        else:
+                            line(out, "value", sname, ref, "n", repr(cell.Value))
+                    elif kind == TEXT:
+                        line(out, "value", sname, ref, "s", cell.String)
+                    else:
+                        line(out, "value", sname, ref, "n", repr(cell.Value))
+                rng = sh.getCellRangeByPosition(c, r, c, r)
+                if rng.getIsMerged():
+                    mc = sh.createCursorByRange(rng)
+                    mc.collapseToMergedArea()
+                    a = mc.RangeAddress
+                    text = "%s%d:%s%d" % (col_letters(a.StartColumn), a.StartRow + 1, col_letters(a.EndColumn), a.EndRow + 1)
+                    if text not in seen_merges:
+                        seen_merges.add(text)
+                        line(out, "merge", sname, text)
+                vtype = cell.Validation.Type.value
+                if vtype != "ANY":
+                    line(out, "validation", sname, ref, vtype)
+        for k in range(sh.Annotations.Count):
+            a = sh.Annotations.getByIndex(k)
+            p = a.Position
+            line(out, "comment", sname, col_letters(p.Column) + str(p.Row + 1), a.String)
+        page = sh.DrawPage
+        for k in range(page.Count):
+            s = page.getByIndex(k)
+            if s.ShapeType == "com.sun.star.drawing.CaptionShape":
+                continue  # a note's box
+            text = ""
+            try:
+                text = s.String
+            except Exception:
+                pass
+            pt = 72.0 / 2540.0
+            line(out, "shape", sname, s.Name, s.ShapeType.split(".")[-1], "%.3f" % (s.Position.X * pt),
+                 "%.3f" % (s.Position.Y * pt), "%.3f" % (s.Size.Width * pt), "%.3f" % (s.Size.Height * pt), text)
+        for k in range(page.Count):
+            s = page.getByIndex(k)
+            if s.ShapeType != "com.sun.star.drawing.OLE2Shape":
+                continue
+            chart = s.Model
+            if chart is None or not hasattr(chart, "FirstDiagram"):
+                continue
+            types, ranges = [], []
+            for cs in chart.FirstDiagram.CoordinateSystems:
+                for ct in cs.ChartTypes:
+                    types.append(ct.ChartType.split(".")[-1])
+                    for series in ct.DataSeries:
+                        for seq in series.DataSequences:
+                            ranges.append(seq.Values.SourceRangeRepresentation)
+            line(out, "chart", sname, s.Name, ",".join(types), ";".join(ranges))
+        try:
+            line(out, "condformats", sname, len(sh.ConditionalFormats.ConditionalFormats))
+        except Exception:
+            line(out, "condformats", sname, 0)
+
+
+def resave(office, doc, path):
+    url = office.uno.systemPathToFileUrl(os.path.abspath(path))
+    doc.storeToURL(url, (office.prop("FilterName", "Calc MS Excel 2007 XML"),))
+
+
+def sheet_png(office, doc, sheet, prefix):
+    sheets = doc.Sheets
+    for name in list(sheets.ElementNames):
+        if name != sheet:
+            sheets.removeByName(name)
+    pdf = prefix + ".pdf"
+    doc.storeToURL(office.uno.systemPathToFileUrl(os.path.abspath(pdf)),
+                   (office.prop("FilterName", "calc_pdf_Export"),))
+    subprocess.run(["pdftoppm", "-png", "-r", "96", pdf, prefix], check=True)
+
+
+# ---------------------------------------------------------------- openpyxl
+
+def dump_openpyxl(path, out):
+    import openpyxl
+    wb = openpyxl.load_workbook(path)
+    for dn in wb.defined_names.definedName:
+        scope = "" if dn.localSheetId is None else wb.sheetnames[int(dn.localSheetId)]
+        line(out, "name", scope, dn.name)
+    for ws in wb.worksheets:
+        line(out, "state", ws.title, ws.sheet_state)
+        for row in ws.iter_rows():
+            for cell in row:
+                v = cell.value
+                if v is None:
+                    continue
+                if cell.data_type == "f":
+                    line(out, "formula", ws.title, cell.coordinate, v)
+                elif cell.data_type == "e":
+                    line(out, "value", ws.title, cell.coordinate, "e", v)
+                elif isinstance(v, bool):
+                    line(out, "value", ws.title, cell.coordinate, "n", repr(float(v)))
+                elif isinstance(v, (int, float)):
+                    line(out, "value", ws.title, cell.coordinate, "n", repr(float(v)))
+                elif isinstance(v, str):
+                    line(out, "value", ws.title, cell.coordinate, "s", v)
+                else:
+                    line(out, "value", ws.title, cell.coordinate, "s", str(v))
+                if cell.comment is not None:
+                    line(out, "comment", ws.title, cell.coordinate, cell.comment.text)
+        for m in ws.merged_cells.ranges:
+            line(out, "merge", ws.title, str(m))
+        from openpyxl.utils import get_column_letter, range_boundaries
+        for dv in ws.data_validations.dataValidation:
+            for r in str(dv.sqref).split():
+                c1, r1, c2, r2 = range_boundaries(r)
+                for row in range(r1, r2 + 1):
+                    for col in range(c1, c2 + 1):
+                        line(out, "validation", ws.title, get_column_letter(col) + str(row),
+                             (dv.type or "none").upper())
+
+
+def main():
+    jobs = []
+    with open(sys.argv[1], encoding="utf-8") as f:
+        for raw in f:
+            parts = raw.rstrip("\n").split("\t")
+            if parts and parts[0]:
+                jobs.append((parts[0], dict(p.split("=", 1) for p in parts[1:])))
+    failures = 0
+    office = Office() if any(set(o) & {"lo", "resave", "png"} for _, o in jobs) else None
+    try:
+        for path, opts in jobs:
+            try:
+                if office and "lo" in opts:
+                    doc = office.load(path)
+                    with open(opts["lo"], "w", encoding="utf-8") as out:
+                        dump_lo(office, doc, out)
+                    doc.close(True)
+                if office and "resave" in opts:
+                    doc = office.load(path)
+                    resave(office, doc, opts["resave"])
+                    doc.close(True)
+                if office and "png" in opts:
+                    sheet, prefix = opts["png"].split(":", 1)
+                    doc = office.load(path)
+                    sheet_png(office, doc, sheet, prefix)
+                    doc.close(True)
+                if "openpyxl" in opts:
+                    with open(opts["openpyxl"], "w", encoding="utf-8") as out:
+                        dump_openpyxl(path, out)
+            except Exception:
+                failures += 1
+                sys.stderr.write("%s: %s\n" % (path, traceback.format_exc()))
+    finally:
+        if office:
+            office.close()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
