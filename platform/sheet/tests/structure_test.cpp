@@ -237,6 +237,38 @@ TEST(SheetStructure, ShiftingPartOfAColumn) {
     EXPECT_EQ(b.ws.Range("A2").Value(), Variant(2.0));
 }
 
+// Cells shifted within a band change what a range across the band's edge
+// holds without changing the range: every reader of it is calculated again,
+// on the sheet or elsewhere, directly or through names.
+TEST(SheetStructure, ShiftedCellsReachTheReadersOfTheirOldAndNewPlaces) {
+    Book b;
+    for (int j = 1; j <= 4; ++j)
+        b.ws.Cells(2, j).SetValue(10.0 * j); // A2:D2 = 10, 20, 30, 40
+    b.book.GetNames().Add("Pair", "=Sheet1!$A$2:$B$3");
+    b.book.GetNames().Add("PairTwice", "=SUM(Pair)*2");
+    struct Reader {
+        qelxl::Worksheet* sheet;
+        const char* cell;
+        const char* formula;
+        double before, after; // after A2 is deleted and the row's cells shift left
+    };
+    const Reader readers[] = {
+        {&b.ws, "F5", "=SUM(A2:B3)", 30, 50},
+        {&b.other, "F5", "=SUM(Sheet1!A2:B3)", 30, 50},
+        {&b.ws, "F6", "=SUM(Pair)", 30, 50},
+        {&b.other, "F6", "=SUM(Pair)", 30, 50},
+        {&b.other, "F7", "=PairTwice+1", 61, 101},
+    };
+    for (const Reader& r : readers) {
+        r.sheet->Range(r.cell).SetFormula(r.formula);
+        EXPECT_EQ(r.sheet->Range(r.cell).Value(), Variant(r.before)) << r.sheet->GetName() << "!" << r.formula;
+    }
+    b.ws.Range("A2").Delete(qelxl::xlShiftToLeft);
+    EXPECT_EQ(b.ws.Range("A2").Value(), Variant(20.0));
+    for (const Reader& r : readers)
+        EXPECT_EQ(r.sheet->Range(r.cell).Value(), Variant(r.after)) << r.sheet->GetName() << "!" << r.formula;
+}
+
 class Recorder : public qelxl::EditFollower {
 public:
     std::vector<qelxl::StructuralEdit> edits;

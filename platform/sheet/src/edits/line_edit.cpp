@@ -144,8 +144,10 @@ void LineEdit::Collect() {
         st_.ForEachOnLines(rows_, std::max(1L, first_ - kReach[axis_]), last_ + kReach[axis_], considerCell);
         refs.movers.Visit(f, consider);
     } else {
-        // A band moves cells under formulas anywhere on the sheet.
+        // A band moves cells under formulas anywhere on the sheet, and under
+        // names that formulas on any sheet use.
         st_.ForEach(considerCell);
+        engine_.graph.nameUsers.Visit(f, consider);
     }
     refs.far[axis_].Visit(f, consider); // also other sheets' formulas reading whole lines here
     const LineMap& map = rows_ ? st_.rows : st_.cols;
