@@ -129,7 +129,18 @@ struct Engine {
     // Structure (edits/).
     // The sheets' objects and the workbook's edit followers follow `e`.
     void FollowEdit(const StructuralEdit& e);
-    void CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col);
+    // Copies `from` with the top-left at (row, col), `down` times one under the
+    // other and `right` times side by side; the source is read once.
+    void CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down = 1,
+                   long right = 1);
+    struct CopiedCell {
+        long r, c;
+        Cell cell;
+        std::string text;
+        CodePtr code;
+    };
+    // One paste of copied cells, moved by (dr, dc), over `from` moved alike.
+    void PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from);
     void SheetDeleted(Worksheet& ws);
 };
 

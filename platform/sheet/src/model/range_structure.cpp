@@ -62,9 +62,10 @@ void Range::Insert(long shift) const {
         // The shift moved drawing objects by default-sized lines; the copied
         // sizes may differ.
         double assumed = LineStart(ws, rows, ed.first + ed.count);
+        e.CopyCells(*srcSheet, src, ws, rows ? ed.first : 1, rows ? 1 : ed.first, rows ? copies : 1,
+                    rows ? 1 : copies);
         for (long copy = 0; copy < copies; ++copy) {
             const long at = ed.first + copy * size;
-            e.CopyCells(*srcSheet, src, ws, rows ? at : 1, rows ? 1 : at);
             for (long k = 0; k < size; ++k) {
                 const long from = (rows ? src.row1 : src.col1) + k;
                 if (const LineInfo* li = ss.Line(rows, from)) {

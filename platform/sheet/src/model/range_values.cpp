@@ -256,16 +256,17 @@ void Range::FillDown() const {
     CheckWritable();
     Engine& e = sheet_->Parent().GetEngine();
     for (const Area& a : areas_)
-        for (long r = a.row1 + 1; r <= a.row2; ++r)
-            e.CopyCells(*sheet_, Area{a.row1, a.col1, a.row1, a.col2}, *sheet_, r, a.col1);
+        if (a.row2 > a.row1)
+            e.CopyCells(*sheet_, Area{a.row1, a.col1, a.row1, a.col2}, *sheet_, a.row1 + 1, a.col1, a.row2 - a.row1);
 }
 
 void Range::FillRight() const {
     CheckWritable();
     Engine& e = sheet_->Parent().GetEngine();
     for (const Area& a : areas_)
-        for (long c = a.col1 + 1; c <= a.col2; ++c)
-            e.CopyCells(*sheet_, Area{a.row1, a.col1, a.row2, a.col1}, *sheet_, a.row1, c);
+        if (a.col2 > a.col1)
+            e.CopyCells(*sheet_, Area{a.row1, a.col1, a.row2, a.col1}, *sheet_, a.row1, a.col1 + 1, 1,
+                        a.col2 - a.col1);
 }
 
 void Range::Calculate() const {
