@@ -119,7 +119,7 @@ void Engine::SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, lon
     cell.type = VT::Formula;
     cell.aux = static_cast<uint32_t>(fid);
     Hook(fid);
-    if (rec.isVolatile) graph.volatiles.push_back(fid);
+    if (rec.isVolatile) graph.volatiles.Add(fid);
     dirty.push_back(fid);
     Changed(ws.Id(), r, c);
     if (!AutoCalc()) Evaluate(fid, false);
@@ -152,9 +152,7 @@ void Engine::RemoveFormula(int fid) {
     FormulaRec& rec = f[fid];
     if (!rec.alive) return;
     Unhook(fid);
-    if (rec.isVolatile)
-        graph.volatiles.erase(std::remove(graph.volatiles.begin(), graph.volatiles.end(), fid),
-                              graph.volatiles.end());
+    graph.volatiles.Remove(fid);
     rec.alive = false;
     rec.code.reset();
     rec.vtext.clear();

@@ -79,7 +79,7 @@ void CopySheet(Worksheet& src, Worksheet& dst) {
     });
     for (int fid : created) {
         de.Hook(fid);
-        if (de.f[fid].isVolatile) de.graph.volatiles.push_back(fid);
+        if (de.f[fid].isVolatile) de.graph.volatiles.Add(fid);
         de.f[fid].state = 1;
         de.dirty.push_back(fid);
     }

@@ -28,6 +28,11 @@ void Engine::AuditGraph() const {
             std::fprintf(stderr, "graph audit: formula %d is not in its cell\n", fid);
             ok = false;
         }
+        if (rec.isVolatile != graph.volatiles.Has(fid)) {
+            std::fprintf(stderr, "graph audit: formula %d %s the volatile set\n", fid,
+                         rec.isVolatile ? "is missing from" : "is wrongly in");
+            ok = false;
+        }
         ForEachDep(*this, rec, [&](int sheet, const Area& a) {
             if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > kExpandLimit) {
                 expectedAreas.insert({sheet, a.row1, a.col1, a.row2, a.col2, fid});
@@ -62,6 +67,11 @@ void Engine::AuditGraph() const {
         if (!expectedCells.count({key, fid})) {
             std::fprintf(stderr, "graph audit: %s stale at %s\n",
                          f[fid].alive ? describe(fid).c_str() : "dead", where(key).c_str());
+            ok = false;
+        }
+    for (int fid : graph.volatiles)
+        if (!f[fid].alive) {
+            std::fprintf(stderr, "graph audit: dead formula %d in the volatile set\n", fid);
             ok = false;
         }
     if (areas != expectedAreas) {

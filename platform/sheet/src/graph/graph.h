@@ -106,10 +106,39 @@ struct SheetRefs {
     RefList arrays;          // array formula blocks on this sheet, by their top-left record
 };
 
+// A set of formulas (by id) in no particular order: adding, removing and
+// asking cost the same however many it holds.
+class FormulaSet {
+public:
+    void Add(int fid) {
+        if (Has(fid)) return;
+        if (static_cast<size_t>(fid) >= at_.size()) at_.resize(static_cast<size_t>(fid) + 1, -1);
+        at_[fid] = static_cast<int>(list_.size());
+        list_.push_back(fid);
+    }
+    void Remove(int fid) {
+        if (!Has(fid)) return;
+        const int pos = at_[fid], last = list_.back();
+        list_[static_cast<size_t>(pos)] = last;
+        at_[last] = pos;
+        list_.pop_back();
+        at_[fid] = -1;
+    }
+    bool Has(int fid) const { return static_cast<size_t>(fid) < at_.size() && at_[fid] >= 0; }
+    bool empty() const { return list_.empty(); }
+    size_t size() const { return list_.size(); }
+    std::vector<int>::const_iterator begin() const { return list_.begin(); }
+    std::vector<int>::const_iterator end() const { return list_.end(); }
+
+private:
+    std::vector<int> list_;
+    IdVector<int> at_; // position in list_ by formula id, -1 when absent
+};
+
 struct DepGraph {
     CellReaders cellDeps;
     std::deque<SheetRefs> sheets; // by sheet id; growing keeps references to the others
-    std::vector<int> volatiles;
+    FormulaSet volatiles;
     RefList nameUsers; // formulas using defined names
     uint64_t generation = 1;
     uint32_t stamps = 0;
