@@ -58,6 +58,34 @@ const ms = (t) => Number(process.hrtime.bigint() - t) / 1e6;
   console.log(`montecarlo_check ${sum / trials}`);
 }
 
+// A row inserted near the top and deleted again, 100 times, each edit timed
+// with the recalculation it causes; the median edit.
+function structuralEdits(file, lastRow) {
+  const hf = HyperFormula.buildFromArray(load(file), config);
+  const sheet = 0;
+  const before = hf.getCellValue({ sheet, row: lastRow - 1, col: 4 });
+  const times = [];
+  for (let rep = 0; rep < 100; ++rep) {
+    let s = process.hrtime.bigint();
+    hf.addRows(sheet, [4, 1]);
+    times.push(ms(s));
+    s = process.hrtime.bigint();
+    hf.removeRows(sheet, [4, 1]);
+    times.push(ms(s));
+  }
+  const check = hf.getCellValue({ sheet, row: lastRow - 1, col: 4 }) - before;
+  times.sort((a, b) => a - b);
+  return [times[Math.floor(times.length / 2)], check];
+}
+
+{
+  const [full, check] = structuralEdits('full.tsv', 25000);
+  const [small, checkSmall] = structuralEdits('full2500.tsv', 2500);
+  console.log(`structural_edit_ms ${full}`);
+  console.log(`structural_edit_2500_ms ${small}`);
+  console.log(`structural_edit_check ${check + checkSmall}`);
+}
+
 {
   global.gc && global.gc();
   const before = process.memoryUsage();

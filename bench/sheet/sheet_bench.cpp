@@ -1,9 +1,10 @@
 // Times the engine on the shared benchmark models and writes the models out so
 // that the other engine's script builds exactly the same cells.
 //
-//   sheet_bench <model dir>    writes full.tsv and montecarlo.tsv there, then times them
+//   sheet_bench <model dir>    writes full.tsv, full2500.tsv and montecarlo.tsv there, then times them
 //
-// Prints "key value" lines: full_recalc_ms, montecarlo_ms, bytes_per_numeric_cell.
+// Prints "key value" lines: build_and_first_calc_ms, full_recalc_ms, montecarlo_ms,
+// structural_edit_ms (and at 2,500 rows), bytes_per_numeric_cell, and checks.
 #include "qel/sheet/sheet.h"
 
 #include <malloc.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -41,10 +43,10 @@ template <class... T> std::string Cat(const T&... parts) {
     return out.str();
 }
 
-// 25,000 rows of one input and four formulas: a running chain, a fan-out of it,
-// a ten-cell SUM window and an IF, 100,000 formulas that all depend on A1.
-std::vector<CellText> FullModel() {
-    const long rows = 25000;
+// Rows of one input and four formulas: a running chain, a fan-out of it, a
+// ten-cell SUM window and an IF. At 25,000 rows, 100,000 formulas that all
+// depend on A1.
+std::vector<CellText> FullModel(long rows = 25000) {
     std::vector<CellText> cells;
     for (long r = 1; r <= rows; ++r) {
         cells.push_back({r, 1, std::to_string((r * 37) % 101 + 1)});
@@ -111,6 +113,30 @@ void Load(qelxl::Worksheet& ws, const std::vector<CellText>& cells) {
         ws.Cells(c.row, c.col).SetValue(qel::Variant(c.text));
 }
 
+// Inserts a row near the top and deletes it again, `reps` times, each edit
+// timed with the recalculation it causes; returns the median edit in ms and
+// checks that the model computes what it did before.
+double TimeStructuralEdits(const std::vector<CellText>& model, long lastRow, int reps, double& check) {
+    qelxl::Application app;
+    app.SetSheetsInNewWorkbook(1);
+    qelxl::Workbook& book = app.GetWorkbooks().Add();
+    qelxl::Worksheet& ws = book.GetWorksheets().Item(1);
+    Load(ws, model);
+    app.Calculate();
+    const double before = ws.Cells(lastRow, 5).Value().AsDouble();
+    std::vector<double> times;
+    for (int rep = 0; rep < reps; ++rep)
+        for (bool insert : {true, false}) {
+            auto s = Clock::now();
+            insert ? ws.Rows(5).Insert() : ws.Rows(5).Delete();
+            app.Calculate();
+            times.push_back(Ms(Clock::now() - s));
+        }
+    check = ws.Cells(lastRow, 5).Value().AsDouble() - before;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // Bytes handed out by the allocator.
 long HeapBytes() {
     return static_cast<long>(mallinfo2().uordblks);
@@ -130,8 +156,10 @@ struct Lcg {
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : ".";
     auto full = FullModel();
+    auto small = FullModel(2500);
     auto mc = MonteCarloModel();
     Write(dir + "/full.tsv", full);
+    Write(dir + "/full2500.tsv", small);
     Write(dir + "/montecarlo.tsv", mc);
 
     // 1. Full recalculation: a change in A1 reaches all 100,000 formulas.
@@ -144,6 +172,8 @@ int main(int argc, char** argv) {
         Load(ws, full);
         app.Calculate();
         auto t1 = Clock::now();
+        std::cout << "first_calc_check " << std::setprecision(15) << ws.Cells(25000, 5).Value().AsDouble()
+                  << std::setprecision(6) << "\n";
         app.SetCalculation(qelxl::xlCalculationManual);
         std::vector<double> times;
         double check = 0;
@@ -188,7 +218,18 @@ int main(int argc, char** argv) {
         std::cout << "montecarlo_check " << sum / trials << "\n";
     }
 
-    // 3. Memory: one million numbers.
+    // 3. Structural edits: a row inserted near the top and deleted again, 100
+    // times, on 25,000 rows and on 2,500; the edit should cost the same.
+    {
+        double check = 0, checkSmall = 0;
+        double ms = TimeStructuralEdits(full, 25000, 100, check);
+        double msSmall = TimeStructuralEdits(small, 2500, 100, checkSmall);
+        std::cout << "structural_edit_ms " << ms << "\n";
+        std::cout << "structural_edit_2500_ms " << msSmall << "\n";
+        std::cout << "structural_edit_check " << check + checkSmall << "\n";
+    }
+
+    // 4. Memory: one million numbers.
     {
         qelxl::Application app;
         app.SetSheetsInNewWorkbook(1);

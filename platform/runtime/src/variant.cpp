@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 
 namespace qel {
 
@@ -102,6 +103,17 @@ std::string CellErrorText(CellError e) {
     default:
         return "#N/A";
     }
+}
+
+std::ostream& operator<<(std::ostream& os, const Variant& v) {
+    if (v.IsEmpty()) return os << "(empty)";
+    if (v.IsBool()) return os << (v.AsBool() ? "TRUE" : "FALSE");
+    if (v.IsError()) return os << CellErrorText(v.AsError());
+    if (v.IsString()) return os << '"' << v.AsString() << '"';
+    const std::streamsize old = os.precision(17);
+    os << v.AsDouble();
+    os.precision(old);
+    return os;
 }
 
 } // namespace qel

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 TEST(Variant, ParseNumberAcceptsOnlyPlainNumbers) {
@@ -52,6 +54,26 @@ TEST(Variant, NumbersPrintWithFifteenDigits) {
         EXPECT_EQ(qel::NumberToString(c.d), c.text) << c.d;
     EXPECT_EQ(qel::CStr(qel::Variant(true)), "True");
     EXPECT_EQ(qel::CellErrorText(qel::CellError{2007}), "#DIV/0!");
+}
+
+// Failed checks on values show the value, not its bytes.
+TEST(Variant, ShowsItsKindAndValueInFailedChecks) {
+    struct Case {
+        qel::Variant value;
+        const char* shown;
+    };
+    const Case cases[] = {{qel::Variant(), "(empty)"},
+                          {qel::Variant(0.1), "0.10000000000000001"},
+                          {qel::Variant(-3.0), "-3"},
+                          {qel::Variant("3"), "\"3\""},
+                          {qel::Variant(true), "TRUE"},
+                          {qel::Variant(qel::CellError{2007}), "#DIV/0!"}};
+    for (const Case& c : cases) {
+        std::ostringstream os;
+        os << c.value;
+        EXPECT_EQ(os.str(), c.shown);
+        EXPECT_EQ(testing::PrintToString(c.value), c.shown);
+    }
 }
 
 } // namespace

@@ -8,11 +8,6 @@
 
 namespace qelxl::detail {
 
-SheetStore* Engine::StoreOf(int id) const {
-    Worksheet* ws = SheetOf(id);
-    return ws ? &ws->Store() : nullptr;
-}
-
 bool Engine::AutoCalc() const {
     return book.Parent().Calculation() != xlCalculationManual;
 }
@@ -64,7 +59,7 @@ namespace {
 }
 } // namespace
 
-void Engine::SetConstant(Worksheet& ws, long r, long c, const Variant& v) {
+void Engine::SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify) {
     SheetStore& st = ws.Store();
     const Cell* existing = st.Find(r, c);
     if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
@@ -75,7 +70,7 @@ void Engine::SetConstant(Worksheet& ws, long r, long c, const Variant& v) {
     else
         st.ClearValue(cell);
     st.PutConstant(cell, v);
-    Changed(ws.Id(), r, c);
+    if (notify) Changed(ws.Id(), r, c);
 }
 
 void Engine::ClearCell(Worksheet& ws, long r, long c) {
@@ -114,14 +109,17 @@ void Engine::SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, lon
     FormulaRec& rec = f[fid];
     rec.code = std::move(code);
     rec.sheet = &ws;
-    rec.row = r, rec.col = c, rec.orow = orow, rec.ocol = ocol, rec.arows = arows, rec.acols = acols;
+    rec.prow = static_cast<int32_t>(st.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st.cols.Phys(c));
+    rec.porow = static_cast<int32_t>(st.rows.Phys(orow)),
+    rec.pocol = static_cast<int32_t>(st.cols.Phys(ocol));
+    rec.arows = static_cast<int32_t>(arows), rec.acols = static_cast<int32_t>(acols);
     rec.alive = true;
     rec.state = 1;
     rec.isVolatile = rec.code->isVolatile;
     cell.type = VT::Formula;
     cell.aux = static_cast<uint32_t>(fid);
-    AddDeps(fid);
-    if (rec.isVolatile) graph.volatiles.push_back(fid);
+    Hook(fid);
+    if (rec.isVolatile) graph.volatiles.Add(fid);
     dirty.push_back(fid);
     Changed(ws.Id(), r, c);
     if (!AutoCalc()) Evaluate(fid, false);
@@ -135,12 +133,13 @@ std::string Engine::GetFormula(Worksheet& ws, long r, long c) {
         return {};
     case VT::Formula: {
         const FormulaRec& rec = f[cell->aux];
-        return Unparse(*rec.code, rec.orow, rec.ocol, pctx);
+        const Place at = Where(rec);
+        return Unparse(*rec.code, at.orow, at.ocol, pctx);
     }
     case VT::Number:
         return FormatNumber(cell->num);
     case VT::Bool:
-        return cell->num ? "TRUE" : "FALSE";
+        return cell->num != 0 ? "TRUE" : "FALSE";
     case VT::Error:
         return ErrorText(static_cast<int>(cell->num));
     case VT::Text:
@@ -152,15 +151,13 @@ std::string Engine::GetFormula(Worksheet& ws, long r, long c) {
 void Engine::RemoveFormula(int fid) {
     FormulaRec& rec = f[fid];
     if (!rec.alive) return;
-    RemoveDeps(fid);
-    if (rec.isVolatile)
-        graph.volatiles.erase(std::remove(graph.volatiles.begin(), graph.volatiles.end(), fid),
-                              graph.volatiles.end());
+    Unhook(fid);
+    graph.volatiles.Remove(fid);
     rec.alive = false;
     rec.code.reset();
     rec.vtext.clear();
     rec.state = 0;
-    Cell* cell = const_cast<Cell*>(rec.sheet->Store().Find(rec.row, rec.col));
+    Cell* cell = rec.sheet->Store().FindPhys(rec.prow, rec.pcol);
     if (cell && cell->type == VT::Formula && cell->aux == static_cast<uint32_t>(fid)) {
         cell->type = VT::Empty;
         cell->aux = 0;
@@ -170,14 +167,15 @@ void Engine::RemoveFormula(int fid) {
 }
 
 void Engine::Changed(int sheet, long r, long c) {
-    pending.push_back(CellKey(sheet, r, c));
+    const SheetStore* st = StoreOf(sheet);
+    pending.push_back(CellKey(sheet, st ? st->rows.Phys(r) : r, st ? st->cols.Phys(c) : c));
     book.MarkChanged();
 }
 
 namespace {
 // A written block up to this many cells queues its cells one by one; a larger
-// one is queued as an area, which marks every formula dirty at the next
-// recalculation (cheaper than looking up dependants cell by cell).
+// one is queued as an area, whose readers the next recalculation looks up at
+// once (through the graph's keys when that is cheaper than cell by cell).
 constexpr double kCellByCellChangeLimit = 256;
 } // namespace
 

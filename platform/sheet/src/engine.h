@@ -19,6 +19,7 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,18 +49,30 @@ struct Engine {
     std::vector<int> workStack;
     std::vector<int> circularRecs;
     std::unordered_map<std::string, std::vector<int>> nameIndex;
+    uint32_t editMarks = 0;        // FormulaRec::mark values handed out to structural edits
+    IdVector<uint32_t> visitMarks; // AffectedOrder's marks, by formula
+    uint32_t visitMark = 0;
+    // The formulas structural edits examined, counted since the caller last
+    // cleared it; what calculation costs is in `counters`.
+    struct Costs {
+        uint64_t examined = 0;
+    } costs;
     Workbook::RecalcCounters counters;
 
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;
     }
-    SheetStore* StoreOf(int id) const;
+    SheetStore* StoreOf(int id) const {
+        Worksheet* ws = SheetOf(id);
+        return ws ? &ws->Store() : nullptr;
+    }
     bool AutoCalc() const;
 
     // Cells (engine.cpp).
     Variant GetValue(Worksheet& ws, long r, long c);
     Variant CachedValue(Worksheet& ws, long r, long c) const;
-    void SetConstant(Worksheet& ws, long r, long c, const Variant& v);
+    // Without `notify` the caller reports the change itself (ChangedArea).
+    void SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify = true);
     void SetFormula(Worksheet& ws, long r, long c, std::string_view text);
     void SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text);
     void SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows, long acols);
@@ -69,15 +82,29 @@ struct Engine {
     void Changed(int sheet, long r, long c);
     void ChangedArea(int sheet, const Area& a);
 
-    // Graph (graph/graph.cpp).
+    // Graph (graph/graph.cpp) and reference index (graph/index.cpp).
     void AddDeps(int fid);
     void RemoveDeps(int fid);
-    void RebuildDeps();
+    void Register(int fid);
+    void Unregister(int fid) { f[fid].stamp = 0; } // its entries go stale
+    // A formula enters or leaves both.
+    void Hook(int fid) {
+        AddDeps(fid);
+        Register(fid);
+    }
+    void Unhook(int fid) {
+        RemoveDeps(fid);
+        Unregister(fid);
+    }
+    // Aborts, saying why, when the graph differs from one built afresh (graph/audit.cpp).
+    void AuditGraph() const;
     std::vector<int> AffectedOrder(const std::vector<uint64_t>& sources,
                                    const std::vector<std::pair<int, Area>>& areas);
 
     // Calculation (recalc/recalc.cpp).
     void MarkAllDirty();
+    // The formula is to be calculated again, and so is what depends on it.
+    void MarkDirty(int fid);
     void Recalc(Worksheet* only = nullptr);
     void EnsureCalculated() {
         if (AutoCalc() && !calculating && (!pending.empty() || !pendingAreas.empty() || !dirty.empty()))
@@ -95,11 +122,25 @@ struct Engine {
     int PutName(std::string_view name, int scope, CodePtr code);
     void DeleteName(int id);
     std::string NameText(int id);
-    void NamesChanged();
+    // Runs `change` (to names) with the formulas that use names taken out of
+    // the graph before and put back, to be calculated again, after.
+    void ChangeNames(const std::function<void()>& change);
 
     // Structure (edits/).
-    void ShiftCells(Worksheet& ws, const StructuralEdit& e);
-    void CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col);
+    // The sheets' objects and the workbook's edit followers follow `e`.
+    void FollowEdit(const StructuralEdit& e);
+    // Copies `from` with the top-left at (row, col), `down` times one under the
+    // other and `right` times side by side; the source is read once.
+    void CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down = 1,
+                   long right = 1);
+    struct CopiedCell {
+        long r, c;
+        Cell cell;
+        std::string text;
+        CodePtr code;
+    };
+    // One paste of copied cells, moved by (dr, dc), over `from` moved alike.
+    void PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from);
     void SheetDeleted(Worksheet& ws);
 };
 

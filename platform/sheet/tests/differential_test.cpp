@@ -44,7 +44,7 @@ public:
 
     // One random edit; returns what it did, for the failure message.
     std::string Step() {
-        long kind = Pick(0, 8);
+        long kind = Pick(0, 9);
         switch (kind) {
         case 0: {
             qelxl::Worksheet& ws = RandomSheet();
@@ -89,6 +89,20 @@ public:
                 ws.Columns(c).Delete();
             return "insert or delete column " + std::to_string(c) + " of " + ws.GetName();
         }
+        case 8: {
+            // Part of a row or column: only the band's cells move.
+            qelxl::Worksheet& ws = RandomSheet();
+            long r = Pick(1, kRows), c = Pick(1, kLastCol), span = Pick(0, 2);
+            bool down = Chance(0.5), insert = Chance(0.5);
+            qelxl::Range band = down ? ws.Range(ws.Cells(r, c), ws.Cells(r, c + span))
+                                     : ws.Range(ws.Cells(r, c), ws.Cells(r + span, c));
+            if (insert)
+                band.Insert(down ? qelxl::xlShiftDown : qelxl::xlShiftToRight);
+            else
+                band.Delete(down ? qelxl::xlShiftUp : qelxl::xlShiftToLeft);
+            return std::string(insert ? "insert " : "delete ") + band.Address(false, false) + " of " +
+                   ws.GetName() + (down ? ", cells shifted down or up" : ", cells shifted right or left");
+        }
         case 6: {
             qelxl::Worksheets& sheets = book_->GetWorksheets();
             if (sheets.Count() >= 5) return "no copy (enough sheets)";
@@ -129,8 +143,10 @@ public:
         for (long k = 1; k <= names.Count(); ++k) {
             qelxl::Name& n = names.Item(k);
             if (n.Scope())
-                nb.GetWorksheets().Item(n.Scope()->GetName()).GetNames().Add(
-                    n.GetName().substr(n.GetName().find('!') + 1), n.RefersTo());
+                nb.GetWorksheets()
+                    .Item(n.Scope()->GetName())
+                    .GetNames()
+                    .Add(n.GetName().substr(n.GetName().find('!') + 1), n.RefersTo());
             else
                 nb.GetNames().Add(n.GetName(), n.RefersTo());
         }
@@ -150,7 +166,8 @@ public:
         for (long s = 1; s <= sheets.Count(); ++s) {
             qelxl::Worksheet& from = sheets.Item(s);
             for (const qelxl::Range& cell : from.UsedRange().EachCell()) {
-                Variant a = cell.Value(), b = nb.GetWorksheets().Item(s).Cells(cell.Row(), cell.Column()).Value();
+                Variant a = cell.Value(),
+                        b = nb.GetWorksheets().Item(s).Cells(cell.Row(), cell.Column()).Value();
                 if (!(a == b))
                     return from.GetName() + "!" + cell.Address(false, false) + " " + cell.Formula() +
                            ": kept " + Text(a) + ", from scratch " + Text(b);
@@ -297,11 +314,13 @@ TEST(SheetDifferential, IncrementalResultsEqualAFullRecalculationAfterEveryEdit)
             }
             if (std::getenv("QEL_SHEET_DIFF_VERBOSE")) std::printf("  step %d: %s\n", step, what.c_str());
             diff = run.Compare();
-            ASSERT_EQ(diff, "") << "step " << step << " (" << what << "); repro: QEL_SHEET_DIFF_SEED=" << seed;
+            ASSERT_EQ(diff, "") << "step " << step << " (" << what
+                                << "); repro: QEL_SHEET_DIFF_SEED=" << seed;
         }
     }
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    std::printf("%zu seeds x %d steps in %lld ms\n", Seeds().size(), kSteps, static_cast<long long>(ms.count()));
+    std::printf("%zu seeds x %d steps in %lld ms\n", Seeds().size(), kSteps,
+                static_cast<long long>(ms.count()));
 }
 
 } // namespace

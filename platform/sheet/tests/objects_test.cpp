@@ -219,10 +219,39 @@ TEST_F(Book, CopiedCellsCarryFormatsNotesAndValidation) {
     EXPECT_EQ(so.Validation.At(20, 11)->Formula1, "=ISNUMBER(J20)");
     EXPECT_EQ(so.Validation.At(9, 11)->Formula1, "=ISNUMBER(J9)");
     EXPECT_EQ(so.Hyperlinks.Find(20, 5)->Address, "http://example.org/");
-    // Part of a rule pasted over another keeps only its copied cells.
+    // Part of a rule pasted over another keeps only its copied cells. L9
+    // checked itself (the rule's formula is written at J9); the copy's formula
+    // is written at its own first cell, L30, and checks L30.
     so.CopyCells(so, Area{9, 12, 9, 12}, 30, 12, MoverThrough(spare));
-    EXPECT_EQ(so.Validation.At(30, 12)->Formula1, "=ISNUMBER(J30)");
+    EXPECT_EQ(so.Validation.At(30, 12)->Formula1, "=ISNUMBER(L30)");
     EXPECT_EQ(so.Validation.At(30, 11), nullptr);
+}
+
+// A row filled down thousands of times: its list rule is one more rule over
+// one area, not a rule per row (every later lookup and edit would visit
+// them all); a rule with relative references keeps its offsets in each row.
+TEST_F(Book, FilledDownRowsShareTheirListRuleAndKeepRelativeOffsets) {
+    SheetObjects& so = ws.Objects();
+    so.Validation.Add(Area{1, 3, 1, 3}, xlValidateList, xlValidAlertStop, xlBetween, "a,b,c");
+    so.Validation.Add(Area{1, 4, 1, 4}, xlValidateCustom, xlValidAlertStop, xlBetween, "=ISNUMBER(B1)");
+    so.Hyperlinks.Add(Area{1, 5, 1, 5}, "http://example.org/");
+    so.Comments.Add(1, 1, "note");
+    const long rows = 5000;
+    ws.Range("A1:E" + std::to_string(rows)).FillDown();
+    size_t listRules = 0, listAreas = 0;
+    for (const auto& rule : so.Validation.RuleList())
+        if (rule.v.Type == xlValidateList) ++listRules, listAreas += rule.areas.size();
+    EXPECT_EQ(listRules, 2u);
+    EXPECT_EQ(listAreas, 2u);
+    for (long r : {2L, 2500L, rows}) {
+        ASSERT_NE(so.Validation.At(r, 3), nullptr) << r;
+        EXPECT_EQ(so.Validation.At(r, 3)->Formula1, "a,b,c");
+        EXPECT_EQ(so.Validation.At(r, 4)->Formula1, "=ISNUMBER(B" + std::to_string(r) + ")");
+        EXPECT_EQ(so.Hyperlinks.Find(r, 5)->Address, "http://example.org/");
+        EXPECT_EQ(so.Comments.Find(r, 1)->Text(), "note");
+    }
+    EXPECT_EQ(so.Validation.At(rows + 1, 3), nullptr);
+    EXPECT_EQ(so.Hyperlinks.Count(), rows);
 }
 
 TEST_F(Book, SheetCopyCarriesShapesAndChartsReadingTheCopy) {

@@ -237,6 +237,38 @@ TEST(SheetStructure, ShiftingPartOfAColumn) {
     EXPECT_EQ(b.ws.Range("A2").Value(), Variant(2.0));
 }
 
+// Cells shifted within a band change what a range across the band's edge
+// holds without changing the range: every reader of it is calculated again,
+// on the sheet or elsewhere, directly or through names.
+TEST(SheetStructure, ShiftedCellsReachTheReadersOfTheirOldAndNewPlaces) {
+    Book b;
+    for (int j = 1; j <= 4; ++j)
+        b.ws.Cells(2, j).SetValue(10.0 * j); // A2:D2 = 10, 20, 30, 40
+    b.book.GetNames().Add("Pair", "=Sheet1!$A$2:$B$3");
+    b.book.GetNames().Add("PairTwice", "=SUM(Pair)*2");
+    struct Reader {
+        qelxl::Worksheet* sheet;
+        const char* cell;
+        const char* formula;
+        double before, after; // after A2 is deleted and the row's cells shift left
+    };
+    const Reader readers[] = {
+        {&b.ws, "F5", "=SUM(A2:B3)", 30, 50},
+        {&b.other, "F5", "=SUM(Sheet1!A2:B3)", 30, 50},
+        {&b.ws, "F6", "=SUM(Pair)", 30, 50},
+        {&b.other, "F6", "=SUM(Pair)", 30, 50},
+        {&b.other, "F7", "=PairTwice+1", 61, 101},
+    };
+    for (const Reader& r : readers) {
+        r.sheet->Range(r.cell).SetFormula(r.formula);
+        EXPECT_EQ(r.sheet->Range(r.cell).Value(), Variant(r.before)) << r.sheet->GetName() << "!" << r.formula;
+    }
+    b.ws.Range("A2").Delete(qelxl::xlShiftToLeft);
+    EXPECT_EQ(b.ws.Range("A2").Value(), Variant(20.0));
+    for (const Reader& r : readers)
+        EXPECT_EQ(r.sheet->Range(r.cell).Value(), Variant(r.after)) << r.sheet->GetName() << "!" << r.formula;
+}
+
 class Recorder : public qelxl::EditFollower {
 public:
     std::vector<qelxl::StructuralEdit> edits;
@@ -298,3 +330,40 @@ TEST(SheetStructure, ProtectedSheetRefusesCodeUnlessUserInterfaceOnly) {
 }
 
 } // namespace
+
+TEST(SheetStructure, AnEditCuttingAnArrayFormulaIsRefusedAndOneMovingItWholeKeepsIt) {
+    struct Case {
+        const char* what;
+        void (*edit)(qelxl::Worksheet&);
+        bool refused;
+        const char* top; // where the block's top-left cell is afterwards
+    };
+    const Case cases[] = {
+        {"row inserted inside", [](qelxl::Worksheet& ws) { ws.Rows(3).Insert(); }, true, "B2"},
+        {"row inside deleted", [](qelxl::Worksheet& ws) { ws.Rows(3).Delete(); }, true, "B2"},
+        {"column inserted inside", [](qelxl::Worksheet& ws) { ws.Columns(3).Insert(); }, true, "B2"},
+        {"cells of part of it shifted",
+         [](qelxl::Worksheet& ws) { ws.Range("B1").Insert(qelxl::xlShiftDown); }, true, "B2"},
+        {"row inserted above", [](qelxl::Worksheet& ws) { ws.Rows(1).Insert(); }, false, "B3"},
+        {"column inserted before", [](qelxl::Worksheet& ws) { ws.Columns(1).Insert(); }, false, "C2"},
+        {"row deleted above", [](qelxl::Worksheet& ws) { ws.Rows(1).Delete(); }, false, "B1"},
+        {"cells under all of it shifted",
+         [](qelxl::Worksheet& ws) { ws.Range("B1:C1").Insert(qelxl::xlShiftDown); }, false, "B3"},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        b.ws.Range("A2:A4").SetValues({{1.0}, {2.0}, {3.0}});
+        b.ws.Range("B2:C4").SetFormulaArray("=A2:A4*10");
+        bool refused = false;
+        try {
+            c.edit(b.ws);
+        } catch (const qel::Error& e) {
+            refused = e.Number() == 1004;
+        }
+        EXPECT_EQ(refused, c.refused) << c.what;
+        qelxl::Range top = b.ws.Range(c.top);
+        EXPECT_TRUE(top.HasArray()) << c.what;
+        EXPECT_EQ(top.Value(), Variant(10.0)) << c.what;
+        EXPECT_EQ(top.Offset(2, 1).Value(), Variant(30.0)) << c.what;
+    }
+}

@@ -236,6 +236,63 @@ TEST(RoundTrip, ChartsComeBackAndTheirSeriesFollowAnInsertedRow) {
               "=SERIES(Charts!$B$2,Charts!$A$3:$A$7,Charts!$B$3:$B$7,1)");
 }
 
+// Whole-line edits move lines through the engine's line maps, not its cells:
+// the file still lists rows in order and every cell, row height and lock at
+// the place the sheet shows.
+TEST(RoundTrip, CellsMovedByInsertedAndDeletedLinesAreWrittenWhereTheSheetShowsThem) {
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1);
+    for (long r = 1; r <= 300; ++r) {
+        ws.Cells(r, 1).SetValue(static_cast<double>(r));
+        ws.Cells(r, 2).SetValue("t" + std::to_string(r));
+        ws.Cells(r, 3).SetFormula("=A" + std::to_string(r) + "*2");
+    }
+    ws.Range("D10:D11").SetFormulaArray("=A10:A11*10");
+    ws.Rows(4).SetRowHeight(30);
+    ws.Range("B5").SetLocked(false);
+    ws.Rows(2).Insert();
+    ws.Columns(1).Insert();
+    ws.Rows(200).Delete();
+    ws.Range("A2").SetValue("new");
+    ws.Rows(260).Insert();
+    ws.Cells(260, 2).SetValue(-1.0);
+    const Area shown{1, 1, 302, 6};
+    auto snapshot = [&](Worksheet& sheet) {
+        std::vector<std::string> out;
+        for (long r = shown.row1; r <= shown.row2; ++r) {
+            out.push_back("row " + std::to_string(r) + " height " + std::to_string(sheet.Rows(r).RowHeight()));
+            for (long c = shown.col1; c <= shown.col2; ++c) {
+                Range cell = sheet.Cells(r, c);
+                out.push_back(cell.Address() + " " + cell.Formula() + " " + cell.Text() +
+                              (cell.HasArray() ? " array" : "") + (cell.Locked() == Variant(false) ? " unlocked" : ""));
+            }
+        }
+        return out;
+    };
+    const std::vector<std::string> before = snapshot(ws);
+    // The edits landed where the sheet says (the snapshot compares the rest).
+    EXPECT_EQ(ws.Range("B1").Value(), Variant(1.0));
+    EXPECT_EQ(ws.Range("D301").Formula(), "=B301*2");
+    EXPECT_EQ(ws.Range("E11").FormulaArray(), "=B11:B12*10");
+    EXPECT_EQ(ws.Rows(5).RowHeight(), 30.0);
+    EXPECT_EQ(ws.Range("C6").Locked(), Variant(false));
+    std::string path = Saved("moved-lines.xlsx");
+    saveWorkbook(book, path);
+    // Rows in ascending order, each once.
+    std::string sheet = Part(path, "xl/worksheets/sheet1.xml");
+    long last = 0, rows = 0;
+    for (size_t at = sheet.find("<row r=\""); at != std::string::npos; at = sheet.find("<row r=\"", at + 1)) {
+        long r = std::stol(sheet.substr(at + 8));
+        EXPECT_GT(r, last) << "row " << r << " after row " << last;
+        last = r, ++rows;
+    }
+    EXPECT_EQ(rows, 301);
+    Application other;
+    Worksheet& back = openWorkbook(other, path).Worksheets().Item(1);
+    EXPECT_EQ(Join(snapshot(back)), Join(before));
+}
+
 TEST(RoundTrip, FormulasShowTheFilesValuesUntilTheWorkbookRecalculates) {
     std::string path = Saved("manual.xlsx");
     {

@@ -3,6 +3,7 @@
 // errors the original raised (13 for a text that is not a number).
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,5 +72,9 @@ std::string NumberToString(double d);
 
 // The spreadsheet's display text of an error value ("#DIV/0!").
 std::string CellErrorText(CellError e);
+
+// The value as a reader of a failed check wants it: (empty), 2.5, "text",
+// TRUE, #N/A.
+std::ostream& operator<<(std::ostream& os, const Variant& v);
 
 } // namespace qel

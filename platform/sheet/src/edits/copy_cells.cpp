@@ -9,64 +9,20 @@
 
 namespace qelxl::detail {
 
-namespace {
-
-// Calls f(row, column, cell) for every cell the store holds in rows row1..row2
-// of columns col1..colLast: the cost follows the stored blocks, not the area,
-// so whole lines cost what they hold.
-template <class F> void VisitStored(SheetStore& st, long row1, long row2, long col1, long colLast, F&& f) {
-    colLast = std::min<long>(colLast, static_cast<long>(st.cols.size()));
-    for (long c = std::max(col1, 1L); c <= colLast; ++c) {
-        auto& bl = st.cols[c - 1].blocks;
-        if (bl.empty() || row2 < 1) continue;
-        const long b2 = std::min<long>((row2 - 1) >> kBlockBits, static_cast<long>(bl.size()) - 1);
-        for (long b = (std::max(row1, 1L) - 1) >> kBlockBits; b <= b2; ++b) {
-            if (!bl[b]) continue;
-            const long lo = std::max<long>(row1, b * kBlockRows + 1), hi = std::min<long>(row2, (b + 1) * kBlockRows);
-            for (long r = lo; r <= hi; ++r)
-                f(r, c, bl[b]->AtRow(r));
-        }
-    }
-}
-
-} // namespace
-
-void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) {
-    struct Item {
-        long r, c;
-        Cell cell;
-        std::string text;
-        CodePtr code;
-        long orow, ocol;
-    };
-    std::vector<Item> items;
-    SheetStore& ss = src.Store();
-    const long lastColumn = std::min<long>(from.col2, static_cast<long>(ss.cols.size()));
-    VisitStored(ss, from.row1, from.row2, from.col1, lastColumn, [&](long r, long c, const Cell& cell) {
-        if (cell.type == VT::Empty && !cell.flags && !cell.style) return;
-        Item it{r, c, cell, {}, nullptr, 0, 0};
-        if (cell.type == VT::Text) it.text = ss.texts[cell.aux];
-        if (cell.type == VT::Formula) {
-            const FormulaRec& rec = f[cell.aux];
-            it.code = rec.code;
-            it.orow = rec.orow;
-            it.ocol = rec.ocol;
-        }
-        items.push_back(std::move(it));
-    });
-    long dr = row - from.row1, dc = col - from.col1;
+void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from) {
     SheetStore& ds = dst.Store();
     // Clear the destination first: cells the source leaves empty become
     // empty, and lose their flags unless their source cell has some.
     std::vector<std::pair<long, long>> filled;
-    VisitStored(ds, from.row1 + dr, from.row2 + dr, from.col1 + dc, lastColumn + dc, [&](long r, long c, Cell& cell) {
-        cell.flags = 0;
-        cell.style = 0;
-        if (cell.type != VT::Empty) filled.push_back({r, c});
-    });
+    ds.ForEachStoredIn(Area{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc},
+                       [&](long r, long c, Cell& cell) {
+                           cell.flags = 0;
+                           cell.style = 0;
+                           if (cell.type != VT::Empty) filled.push_back({r, c});
+                       });
     for (auto [r, c] : filled)
         if (r <= kMaxRows && c <= kMaxColumns) SetConstant(dst, r, c, Variant());
-    for (auto& it : items) {
+    for (const CopiedCell& it : items) {
         long tr = it.r + dr, tc = it.c + dc;
         if (tr < 1 || tc < 1 || tr > kMaxRows || tc > kMaxColumns) continue;
         if (it.code) {
@@ -87,8 +43,26 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
             d.style = it.cell.style;
         }
     }
+}
+
+void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down,
+                       long right) {
+    std::vector<CopiedCell> items;
+    SheetStore& ss = src.Store();
+    const long lastColumn = std::min<long>(from.col2, ss.UsedCols());
+    ss.ForEachStoredIn(Area{from.row1, from.col1, from.row2, lastColumn}, [&](long r, long c, const Cell& cell) {
+        if (!cell.Used()) return;
+        CopiedCell it{r, c, cell, {}, nullptr};
+        if (cell.type == VT::Text) it.text = ss.texts[cell.aux];
+        if (cell.type == VT::Formula) it.code = f[cell.aux].code;
+        items.push_back(std::move(it));
+    });
+    for (long i = 0; i < down; ++i)
+        for (long j = 0; j < right; ++j)
+            PasteCells(dst, items, row + i * from.Rows() - from.row1, col + j * from.Columns() - from.col1,
+                       Area{from.row1, from.col1, from.row2, lastColumn});
     // Formats, merged areas, notes, validation and hyperlinks go with the cells.
-    dst.Objects().CopyCells(src.Objects(), from, row, col, FormulaMoverFor(dst.Parent()));
+    dst.Objects().CopyCells(src.Objects(), from, row, col, FormulaMoverFor(dst.Parent()), down, right);
 }
 
 } // namespace qelxl::detail

@@ -46,20 +46,9 @@ void CopySheet(Worksheet& src, Worksheet& dst) {
     const int sid = src.Id(), did = dst.Id();
     SheetStore& ss = src.Store();
     SheetStore& ds = dst.Store();
-    ds.texts = ss.texts;
-    ds.freeTexts = ss.freeTexts;
-    ds.rowInfo = ss.rowInfo;
-    ds.colInfo = ss.colInfo;
-    ds.lockedDefault = ss.lockedDefault;
-    ds.selection = ss.selection;
-    ds.activeRow = ss.activeRow;
-    ds.activeCol = ss.activeCol;
-    ds.cols.resize(ss.cols.size());
-    for (size_t c = 0; c < ss.cols.size(); ++c) {
-        ds.cols[c].blocks.resize(ss.cols[c].blocks.size());
-        for (size_t b = 0; b < ss.cols[c].blocks.size(); ++b)
-            if (ss.cols[c].blocks[b]) ds.cols[c].blocks[b] = std::make_unique<Block>(*ss.cols[c].blocks[b]);
-    }
+    // Cells, line maps and attributes as they lie, so that the records keep
+    // their physical places.
+    ds.CopyFrom(ss);
 
     // The sheet's own names first, so that the copied formulas find them. A new
     // sheet's names can concern no formula elsewhere, so nothing else is told.
@@ -76,25 +65,21 @@ void CopySheet(Worksheet& src, Worksheet& dst) {
 
     // Formulas: the source's records, found through its own cells.
     std::vector<int> created;
-    for (size_t c = 0; c < ss.cols.size(); ++c)
-        for (size_t b = 0; b < ss.cols[c].blocks.size(); ++b) {
-            const auto& block = ss.cols[c].blocks[b];
-            if (!block) continue;
-            for (const Cell& cell : block->cells) {
-                if (cell.type != VT::Formula) continue;
-                FormulaRec copy = se.f[cell.aux];
-                copy.code = Repoint(copy.code, sid, did, sameBook);
-                copy.sheet = &dst;
-                copy.onStack = false;
-                int fid = de.f.Allocate();
-                de.f[fid] = std::move(copy);
-                ds.At(de.f[fid].row, de.f[fid].col).aux = static_cast<uint32_t>(fid);
-                created.push_back(fid);
-            }
-        }
+    ss.ForEach([&](long, long, const Cell& cell) {
+        if (cell.type != VT::Formula) return;
+        FormulaRec copy = se.f[cell.aux];
+        copy.code = Repoint(copy.code, sid, did, sameBook);
+        copy.sheet = &dst;
+        copy.onStack = false;
+        copy.stamp = 0;
+        int fid = de.f.Allocate();
+        de.f[fid] = std::move(copy);
+        ds.AtPhys(de.f[fid].prow, de.f[fid].pcol).aux = static_cast<uint32_t>(fid);
+        created.push_back(fid);
+    });
     for (int fid : created) {
-        de.AddDeps(fid);
-        if (de.f[fid].isVolatile) de.graph.volatiles.push_back(fid);
+        de.Hook(fid);
+        if (de.f[fid].isVolatile) de.graph.volatiles.Add(fid);
         de.f[fid].state = 1;
         de.dirty.push_back(fid);
     }

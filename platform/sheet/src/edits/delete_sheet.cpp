@@ -1,8 +1,10 @@
 // Deleting a worksheet: its formulas and names go, references to it elsewhere
-// become #REF!.
+// become #REF!. The cost follows the sheet and what refers to it.
 #include "engine.h"
 
 #include "qel/sheet/sheetobjects.h"
+
+#include <algorithm>
 
 namespace qelxl::detail {
 
@@ -12,40 +14,71 @@ void Engine::SheetDeleted(Worksheet& ws) {
         fo->OnSheetDeleted(ws);
     for (auto& sh : book.sheets_)
         if (sh.get() != &ws) sh->Objects().OnSheetDeleted(ws);
-    for (size_t i = 0; i < f.size(); ++i) {
-        FormulaRec& rec = f[i];
-        if (!rec.alive) continue;
-        if (rec.sheet == &ws) {
-            rec.alive = false;
-            rec.code.reset();
-            f.Free(static_cast<int>(i));
-            continue;
-        }
-        rec.code = MapRefs(rec.code, rec.orow, rec.ocol, rec.orow, rec.ocol, [&](const AbsRef& a) {
-            AbsRef b = a;
-            if (a.sheet == sid) b.kind = RefSpec::Bad, b.sheet = 0;
-            return b;
-        });
-    }
+    // The sheet's own formulas go.
+    std::vector<int> own;
+    ws.Store().ForEach([&](long, long, const Cell& cell) {
+        if (cell.type == VT::Formula) own.push_back(static_cast<int>(cell.aux));
+    });
+    for (int fid : own)
+        RemoveFormula(fid);
+    // Formulas elsewhere reading it are all in its index, and their references
+    // to it become #REF!; names as well. Nothing else is visited.
+    editMarks += 2;
+    const uint32_t seen = editMarks;
+    std::vector<int> readers;
+    SheetRefs& refs = graph.Of(sid);
+    for (auto* fixed : {&refs.fixed.rows, &refs.fixed.cols})
+        for (auto& [line, list] : *fixed)
+            list.Visit(f, [&](int fid) {
+                if (f[fid].mark == seen) return;
+                f[fid].mark = seen;
+                readers.push_back(fid);
+            });
+    auto cut = [&](const AbsRef& a) {
+        AbsRef b = a;
+        if (a.sheet == sid) b.kind = RefSpec::Bad, b.sheet = 0;
+        return b;
+    };
+    std::vector<std::pair<int, CodePtr>> renamed;
+    std::vector<int> dropped;
     for (size_t id = 0; id < names.size(); ++id) {
         NameRec& nr = names[id];
         if (!nr.alive) continue;
-        if (nr.scope == sid) {
+        if (nr.scope == sid)
+            dropped.push_back(static_cast<int>(id));
+        else if (nr.code)
+            if (CodePtr code = MapRefs(nr.code, 1, 1, 1, 1, cut); code != nr.code)
+                renamed.push_back({static_cast<int>(id), code});
+    }
+    for (int fid : readers)
+        Unhook(fid);
+    auto changeNames = [&] {
+        for (auto& [id, code] : renamed)
+            names[id].code = code;
+        for (int id : dropped) {
+            NameRec& nr = names[id];
             nr.alive = false;
             nr.code.reset();
             auto& v = nameIndex[nr.upper];
-            v.erase(std::remove(v.begin(), v.end(), static_cast<int>(id)), v.end());
-            continue;
+            v.erase(std::remove(v.begin(), v.end(), id), v.end());
         }
-        if (nr.code)
-            nr.code = MapRefs(nr.code, 1, 1, 1, 1, [&](const AbsRef& a) {
-                AbsRef b = a;
-                if (a.sheet == sid) b.kind = RefSpec::Bad, b.sheet = 0;
-                return b;
-            });
+    };
+    if (renamed.empty() && dropped.empty())
+        changeNames();
+    else
+        ChangeNames(changeNames);
+    for (int fid : readers) {
+        FormulaRec& rec = f[fid];
+        const Place at = Where(rec);
+        rec.code = MapRefs(rec.code, at.orow, at.ocol, at.orow, at.ocol, cut);
+        Hook(fid);
+        MarkDirty(fid);
     }
-    RebuildDeps();
-    MarkAllDirty();
+    refs = SheetRefs{};
+    ++graph.generation;
+#ifndef NDEBUG
+    AuditGraph();
+#endif
 }
 
 } // namespace qelxl::detail

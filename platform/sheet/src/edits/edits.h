@@ -1,5 +1,5 @@
 // Structural edits: inserting and deleting rows and columns (one transformer
-// each), copying cells and sheets, deleting a sheet. Every edit that creates
+// per direction, line_edit.h), copying cells and sheets, deleting a sheet. Every edit that creates
 // formula records takes them from the workbook's one allocator (FormulaTable).
 #pragma once
 
@@ -18,15 +18,15 @@ AbsRef AdjustRef(const AbsRef& in, const StructuralEdit& e);
 // Where a cell goes through `e`; false when it is deleted.
 bool MovePoint(long& r, long& c, const StructuralEdit& e);
 
-// Carries out a row or column insert or delete on its worksheet: picks the
-// transformer for the edit's kind and direction.
+// Carries out a row or column insert or delete on its worksheet through the
+// transformer for its direction.
 void ApplyStructuralEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e);
 
-// The transformers, one per edit.
-void InsertRows(Engine& engine, Worksheet& ws, const StructuralEdit& e);
-void DeleteRows(Engine& engine, Worksheet& ws, const StructuralEdit& e);
-void InsertColumns(Engine& engine, Worksheet& ws, const StructuralEdit& e);
-void DeleteColumns(Engine& engine, Worksheet& ws, const StructuralEdit& e);
+// The transformers (the edit says rows or columns, whole or in a band). Their
+// cost follows the cells moved and the formulas, names and objects whose
+// references the edit changes, not the size of the sheet or the workbook.
+void InsertLines(Engine& engine, Worksheet& ws, const StructuralEdit& e);
+void DeleteLines(Engine& engine, Worksheet& ws, const StructuralEdit& e);
 
 // Copies the cells, formulas, sheet-level names, row and column attributes of
 // `src` into the empty sheet `dst` of the same or another workbook, visiting

@@ -60,6 +60,33 @@ struct ArrVal {
 
 struct Engine;
 
+// The evaluator's operand stack: it stays allocated from formula to formula,
+// and a push is a store the compiler keeps inline.
+class ValStack {
+public:
+    [[gnu::always_inline]] void push_back(const Val& v) {
+        if (size_ == data_.size()) [[unlikely]]
+            Grow();
+        data_[size_++] = v;
+    }
+    void pop_back() { --size_; }
+    Val& back() { return data_[size_ - 1]; }
+    Val* data() { return data_.data(); }
+    size_t size() const { return size_; }
+    void resize(size_t n) {
+        while (n > data_.size())
+            Grow();
+        size_ = n;
+    }
+    void clear() { size_ = 0; }
+    Val& operator[](size_t i) { return data_[i]; }
+
+private:
+    [[gnu::noinline]] void Grow() { data_.resize(data_.empty() ? 64 : 2 * data_.size()); }
+    std::vector<Val> data_;
+    size_t size_ = 0;
+};
+
 struct Ctx {
     Engine& e;
     int sheet = 0; // the formula's sheet id
@@ -72,7 +99,7 @@ struct Ctx {
     IdVector<std::string> strs;
     IdVector<ArrVal> arrs;
     IdVector<std::vector<Val>> unions;
-    std::vector<Val> stack;
+    ValStack stack;
 
     explicit Ctx(Engine& eng) : e(eng) {}
     // A text value; longer than the worksheet's 32,767 characters it is #VALUE!.

@@ -21,9 +21,9 @@ ArrVal ArrayConstantValue(Ctx& c, const Code& code, int index) {
     ArrVal v;
     v.rows = a.rows;
     v.cols = a.cols;
-    v.v.reserve(static_cast<size_t>(a.rows * a.cols));
+    v.v.reserve(static_cast<size_t>(a.rows) * static_cast<size_t>(a.cols));
     for (int k = 0; k < a.rows * a.cols; ++k) {
-        const Instr& in = code.arrayElems[static_cast<size_t>(a.first + k)];
+        const Instr& in = code.arrayElems[a.first + k];
         switch (in.op) {
         case OpNum:
             v.v.push_back(Val::Num(code.nums[static_cast<size_t>(in.a)]));
@@ -202,14 +202,11 @@ int Compare(Ctx& c, const Val& a, const Val& b) {
 
 namespace {
 
-// The rows and columns of a sheet beyond which no cell is stored.
+// The rows and columns of a sheet beyond which no cell is stored, counted in
+// whole blocks of rows.
 void StoredExtent(const SheetStore& st, long& maxRow, long& maxCol) {
-    maxCol = static_cast<long>(st.cols.size());
-    maxRow = 0;
-    for (const Column& col : st.cols)
-        maxRow = std::max(maxRow, static_cast<long>(col.blocks.size()) * kBlockRows);
-    maxRow = std::max(maxRow, 1L);
-    maxCol = std::max(maxCol, 1L);
+    maxCol = std::max(st.UsedCols(), 1L);
+    maxRow = std::max((st.UsedRows() + kBlockRows - 1) / kBlockRows * kBlockRows, 1L);
 }
 
 } // namespace

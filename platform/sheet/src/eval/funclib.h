@@ -13,24 +13,27 @@ inline Val Finite(double d) {
 }
 
 // Argument conversions; each returns from the function on an error.
+// `v` as a number into `out`; the conversion's error comes back.
+inline Val NumArgument(Ctx& c, const Val& v, double& out) {
+    Val x = ToNumber(c, v);
+    if (!x.IsErr()) out = x.n;
+    return x;
+}
 #define NUM_ARG(var, idx)                                                                                    \
-    Val var##_v = ToNumber(c, a[idx]);                                                                       \
-    if (var##_v.IsErr()) return var##_v;                                                                     \
-    double var = var##_v.n;
+    double var = 0;                                                                                          \
+    if (Val e_ = NumArgument(c, a[(idx)], (var)); e_.IsErr()) return e_;
 
 #define NUM_ARG_OPT(var, idx, dflt)                                                                          \
-    double var = dflt;                                                                                       \
-    if (n > idx && a[idx].k != K::Missing) {                                                                 \
-        Val var##_v = ToNumber(c, a[idx]);                                                                   \
-        if (var##_v.IsErr()) return var##_v;                                                                 \
-        var = var##_v.n;                                                                                     \
+    double var = (dflt);                                                                                     \
+    if (n > (idx) && a[(idx)].k != K::Missing) {                                                             \
+        if (Val e_ = NumArgument(c, a[(idx)], (var)); e_.IsErr()) return e_;                                 \
     }
 
 Val TextArg(Ctx& c, const Val& v, std::string& out);
 #define TEXT_ARG(var, idx)                                                                                   \
     std::string var;                                                                                         \
     {                                                                                                        \
-        Val e_ = TextArg(c, a[idx], var);                                                                    \
+        Val e_ = TextArg(c, a[(idx)], (var));                                                                \
         if (e_.IsErr()) return e_;                                                                           \
     }
 

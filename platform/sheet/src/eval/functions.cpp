@@ -5,8 +5,9 @@
 
 #include "qel/sheet/numfmt.h"
 
+#include <qeldist/m_Normal.h>
+
 #include <algorithm>
-#include <boost/math/distributions/normal.hpp>
 #include <cctype>
 #include <cmath>
 #include <unordered_map>
@@ -313,6 +314,7 @@ Val FnSumProduct(Ctx& c, Val* a, int n) {
         if (shape(a[i]) != shape(a[0])) return Val::Err(xlErrValue);
     }
     ClipWholeLines(c, a, n);
+    arrs.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         arrs.push_back(c.ToArray(a[i]));
     double s = 0;
@@ -640,7 +642,7 @@ Val FnText(Ctx& c, Val* a, int) {
         if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt));
         v = Val::Num(conv.AsDouble());
     }
-    if (v.k == K::Bool) return c.Str(v.n ? "TRUE" : "FALSE");
+    if (v.k == K::Bool) return c.Str(v.n != 0 ? "TRUE" : "FALSE");
     if (v.k == K::Empty) v = Val::Num(0);
     if (fmt.empty()) return c.Str("");
     if (EqualsNoCase(fmt, "General")) return c.Str(FormatNumber(v.n));
@@ -654,15 +656,16 @@ Val FnHyperlink(Ctx& c, Val* a, int n) {
     return ToText(c, a[0]);
 }
 
-// Normal distribution.
+// Normal distribution, from the distribution library: Cody's integral and
+// Wichura's AS 241 inverse.
 Val FnNormsDist(Ctx& c, Val* a, int) {
     NUM_ARG(z, 0);
-    return Val::Num(boost::math::cdf(boost::math::normal(), z));
+    return Val::Num(qeldist::m_Normal::NormalCDF(z, false));
 }
 Val FnNormsInv(Ctx& c, Val* a, int) {
     NUM_ARG(p, 0);
     if (!(p > 0 && p < 1)) return Val::Err(xlErrNum);
-    return Val::Num(boost::math::quantile(boost::math::normal(), p));
+    return Val::Num(qeldist::m_Normal::NormINV16(p));
 }
 Val FnNormDist(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
@@ -671,15 +674,16 @@ Val FnNormDist(Ctx& c, Val* a, int) {
     Val cum = ToBool(c, a[3]);
     if (cum.IsErr()) return cum;
     if (s <= 0) return Val::Err(xlErrNum);
-    boost::math::normal d(m, s);
-    return Val::Num(cum.n ? boost::math::cdf(d, x) : boost::math::pdf(d, x));
+    if (cum.n != 0) return Val::Num(qeldist::m_Normal::NormalCDF((x - m) / s, false));
+    static const qel::Variant none("none"); // no truncation limits
+    return Val::Num(qeldist::m_Normal::NormalPDF(x, m, s, none, none));
 }
 Val FnNormInv(Ctx& c, Val* a, int) {
     NUM_ARG(p, 0);
     NUM_ARG(m, 1);
     NUM_ARG(s, 2);
     if (!(p > 0 && p < 1) || s <= 0) return Val::Err(xlErrNum);
-    return Val::Num(boost::math::quantile(boost::math::normal(m, s), p));
+    return Finite(m + s * qeldist::m_Normal::NormINV16(p));
 }
 
 constexpr uint32_t kAll = 0xffffffffu;

@@ -77,7 +77,7 @@ std::string ArrayConstantText(const Code& code, int index) {
     for (int r = 0; r < a.rows; ++r)
         for (int k = 0; k < a.cols; ++k) {
             if (r || k) t += k ? "," : ";";
-            const Instr& in = code.arrayElems[static_cast<size_t>(a.first + r * a.cols + k)];
+            const Instr& in = code.arrayElems[a.first + r * a.cols + k];
             switch (in.op) {
             case OpNum:
                 t += FormatNumber(code.nums[static_cast<size_t>(in.a)]);

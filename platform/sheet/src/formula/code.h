@@ -92,7 +92,22 @@ struct Code {
     IdVector<int> nameSheets; // for OpName: sheet id qualifying the name, 0 for none
     bool isVolatile = false;
     bool usesNames = false;
-    std::string key; // identity for sharing
+    // How the references move with structural edits, which lets an edit find
+    // the formulas it concerns without visiting the others (graph.h). By axis:
+    // 0 rows, 1 columns.
+    int32_t minOff[2] = {0, 0}, maxOff[2] = {0, 0}; // relative offsets of references without a sheet name
+    uint8_t absAxes = 0;                            // bit 1 << axis: some coordinate on the axis is absolute
+    uint8_t mixedAxes = 0;  // bit 1 << axis: some area has one corner absolute and one relative on the axis
+    uint8_t wholeAxes = 0;  // bit 1 << axis: some reference takes every line of the axis (A:B for rows)
+    bool sheetRefs = false; // some reference is written with a sheet name
+    bool readsPosition = false; // calls ROW or COLUMN, whose results follow the cells' places
+    std::string key;            // identity for sharing
+    // True when an edit on the axis of the formula's own sheet can only change
+    // its references through relative ones within `reach` lines: nothing
+    // absolute on the axis, no sheet names.
+    bool Local(int axis, int32_t reach) const {
+        return !(absAxes & (1 << axis)) && !sheetRefs && minOff[axis] >= -reach && maxOff[axis] <= reach;
+    }
 };
 using CodePtr = std::shared_ptr<const Code>;
 

@@ -3,12 +3,14 @@
 // and encoded back, and moving a formula's references.
 #include "formula/code.h"
 
+#include "eval/functions.h"
 #include "formula/parse_error.h"
 #include "formula/parser.h"
 #include "values/textutil.h"
 
 #include "qel/error.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -31,7 +33,8 @@ void AppendRaw(std::string& k, const void* p, size_t n) {
 }
 
 void BuildKey(Code& c) {
-    std::string k;
+    std::string& k = c.key;
+    k.clear();
     for (const auto& in : c.ins) {
         AppendRaw(k, &in.op, 1);
         AppendRaw(k, &in.arr, 1);
@@ -72,7 +75,19 @@ void BuildKey(Code& c) {
         AppendRaw(k, &in.op, 1);
         AppendRaw(k, &in.a, 4);
     }
-    c.key = std::move(k);
+}
+
+// Empties a code, keeping what its tables have allocated.
+void Reset(Code& c) {
+    c.ins.clear();
+    c.arrays.clear();
+    c.arrayElems.clear();
+    c.nums.clear();
+    c.strs.clear();
+    c.refs.clear();
+    c.nameSheets.clear();
+    c.isVolatile = c.usesNames = false;
+    c.key.clear();
 }
 
 } // namespace
@@ -123,31 +138,95 @@ RefSpec Encode(const AbsRef& a, long row, long col, uint8_t noDep, uint8_t quote
     return r;
 }
 
+namespace {
+
+// The code's references as edits see them (Code::minOff and the flags after it).
+void Classify(Code& c) {
+    for (const RefSpec& r : c.refs) {
+        if (r.kind == RefSpec::Bad) continue;
+        if (r.kind == RefSpec::Cols) c.wholeAxes |= 1;
+        if (r.kind == RefSpec::Rows) c.wholeAxes |= 2;
+        if (r.sheet) {
+            c.sheetRefs = true;
+            continue;
+        }
+        // Row coordinates exist except on whole columns, column coordinates except on whole rows.
+        auto take = [&](int axis, uint8_t absBit, int32_t off) {
+            if (r.abs & absBit) {
+                c.absAxes = static_cast<uint8_t>(c.absAxes | (1 << axis));
+            } else {
+                c.minOff[axis] = std::min(c.minOff[axis], off);
+                c.maxOff[axis] = std::max(c.maxOff[axis], off);
+            }
+        };
+        // An area with one corner absolute and one relative spans from a fixed
+        // line to one that moves with the formula, however far apart.
+        auto mixed = [&](int axis, uint8_t b1, uint8_t b2) {
+            if (((r.abs & b1) != 0) != ((r.abs & b2) != 0))
+                c.mixedAxes = static_cast<uint8_t>(c.mixedAxes | (1 << axis));
+        };
+        if (r.kind != RefSpec::Cols) take(0, 1, r.r1), take(0, 4, r.r2), mixed(0, 1, 4);
+        if (r.kind != RefSpec::Rows) take(1, 2, r.c1), take(1, 8, r.c2), mixed(1, 2, 8);
+    }
+    for (const Instr& in : c.ins)
+        if (in.op == OpCall && in.a >= 0) {
+            std::string_view name = Function(in.a).name;
+            if (name == "ROW" || name == "COLUMN") c.readsPosition = true;
+        }
+}
+
+} // namespace
+
+namespace {
+
+std::mutex internMutex;
+std::unordered_map<std::string, std::weak_ptr<const Code>> internTable;
+
+// The shared code with `code`'s key, if one lives. Under internMutex.
+CodePtr Interned(const Code& code) {
+    auto it = internTable.find(code.key);
+    if (it == internTable.end()) return nullptr;
+    return it->second.lock();
+}
+
+// Enters `code` (keyed) as the shared one. Under internMutex.
+CodePtr Enter(Code&& code) {
+    if (internTable.size() > kInternSweepEvery && internTable.size() % kInternSweepEvery == 0) {
+        for (auto j = internTable.begin(); j != internTable.end();)
+            j = j->second.expired() ? internTable.erase(j) : std::next(j);
+    }
+    Classify(code);
+    auto p = std::make_shared<const Code>(std::move(code));
+    internTable[p->key] = p;
+    return p;
+}
+
+} // namespace
+
 CodePtr Intern(Code&& code) {
     BuildKey(code);
-    static std::mutex mu;
-    static std::unordered_map<std::string, std::weak_ptr<const Code>> cache;
-    std::lock_guard<std::mutex> lock(mu);
-    auto it = cache.find(code.key);
-    if (it != cache.end())
-        if (auto p = it->second.lock()) return p;
-    if (cache.size() > kInternSweepEvery && cache.size() % kInternSweepEvery == 0) {
-        for (auto j = cache.begin(); j != cache.end();)
-            j = j->second.expired() ? cache.erase(j) : std::next(j);
-    }
-    auto p = std::make_shared<const Code>(std::move(code));
-    cache[p->key] = p;
-    return p;
+    std::lock_guard<std::mutex> lock(internMutex);
+    if (CodePtr p = Interned(code)) return p;
+    return Enter(std::move(code));
 }
 
 CodePtr Compile(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula) {
     if (!text.empty() && text[0] == '=') text.remove_prefix(1);
     if (text.size() > kMaxFormulaChars && CharCount(text) > kMaxFormulaChars) Refuse();
+    // Most formulas are copies of one another and compile to a code already
+    // shared: they are read into one scratch code per thread, and only a new
+    // form is copied out of it.
+    thread_local Code scratch;
+    Reset(scratch);
     try {
-        return Intern(Parse(text, row, col, ctx, arrayFormula));
+        Parse(text, row, col, ctx, arrayFormula, scratch);
     } catch (const ParseError&) {
         Refuse();
     }
+    BuildKey(scratch);
+    std::lock_guard<std::mutex> lock(internMutex);
+    if (CodePtr p = Interned(scratch)) return p;
+    return Enter(Code(scratch));
 }
 
 CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,

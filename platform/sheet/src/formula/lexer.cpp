@@ -4,30 +4,19 @@
 #include "qel/sheet/sheet.h"
 #include "values/values.h"
 
-#include <cctype>
-
 namespace qelxl::detail {
-
-bool IsIdentStart(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '\\' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool IsIdentChar(char c) {
-    return IsIdentStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '?';
-}
 
 std::string Upper(std::string_view s) {
     std::string u(s);
     for (auto& ch : u)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        ch = UpperChar(ch);
     return u;
 }
 
 bool StartsNoCase(std::string_view s, size_t i, std::string_view word) {
     if (s.size() - i < word.size()) return false;
     for (size_t k = 0; k < word.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(s[i + k])) != word[k]) return false;
+        if (UpperChar(s[i + k]) != word[k]) return false;
     return true;
 }
 
@@ -35,8 +24,8 @@ long ColumnNumber(std::string_view s) {
     if (s.empty() || s.size() > 3) return 0;
     long n = 0;
     for (char ch : s) {
-        if (!std::isalpha(static_cast<unsigned char>(ch))) return 0;
-        n = n * 26 + (std::toupper(static_cast<unsigned char>(ch)) - 'A' + 1);
+        if (!IsLetter(ch)) return 0;
+        n = n * 26 + (UpperChar(ch) - 'A' + 1);
     }
     return n <= kMaxColumns ? n : 0;
 }
@@ -46,7 +35,7 @@ size_t ReadPart(std::string_view s, size_t i, bool wantCol, bool wantRow, RefPar
     if (wantCol) {
         if (j < s.size() && s[j] == '$') p.colAbs = true, ++j;
         size_t k = j;
-        while (k < s.size() && std::isalpha(static_cast<unsigned char>(s[k])))
+        while (k < s.size() && IsLetter(s[k]))
             ++k;
         p.col = ColumnNumber(s.substr(j, k - j));
         if (!p.col) return 0;
@@ -56,10 +45,10 @@ size_t ReadPart(std::string_view s, size_t i, bool wantCol, bool wantRow, RefPar
         if (j < s.size() && s[j] == '$') p.rowAbs = true, ++j;
         size_t k = j;
         long r = 0;
-        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])) && k - j < 8)
+        while (k < s.size() && IsDigit(s[k]) && k - j < 8)
             r = r * 10 + (s[k] - '0'), ++k;
         if (k == j || r < 1 || r > kMaxRows) return 0;
-        if (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) return 0;
+        if (k < s.size() && IsDigit(s[k])) return 0;
         p.row = r;
         j = k;
     }

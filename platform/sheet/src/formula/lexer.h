@@ -19,8 +19,23 @@ inline void SkipBlanks(std::string_view s, size_t& i) {
         ++i;
 }
 
-bool IsIdentStart(char c);
-bool IsIdentChar(char c);
+// Formula text is read byte by byte as ASCII, whatever the locale; bytes from
+// 0x80 on belong to names.
+inline bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline char UpperChar(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline bool IsIdentStart(char c) {
+    return IsLetter(c) || c == '_' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+}
+inline bool IsIdentChar(char c) {
+    return IsIdentStart(c) || IsDigit(c) || c == '.' || c == '?';
+}
 std::string Upper(std::string_view s);
 // True when s[i..] starts with `word` (upper case) without regard to case.
 bool StartsNoCase(std::string_view s, size_t i, std::string_view word);

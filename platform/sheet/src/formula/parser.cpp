@@ -38,11 +38,11 @@ struct Parser {
     bool rangeOperand = false; // the next Primary is the right operand of ":"
     long row, col;
     const ParseContext& ctx;
-    Code code;
+    Code& code;
     int arrayDepth = 0;
 
-    Parser(std::string_view text, long r, long c, const ParseContext& cx)
-        : s(text), row(r), col(c), ctx(cx) {}
+    Parser(std::string_view text, long r, long c, const ParseContext& cx, Code& out)
+        : s(text), row(r), col(c), ctx(cx), code(out) {}
 
     void Blank() { SkipBlanks(s, i); }
     [[noreturn]] void Refuse() const { FailAt(i); }
@@ -174,7 +174,7 @@ struct Parser {
             char ch = s[i];
             bool constant = IsConstant(code.ins.back().op) || code.ins.back().op == OpErr;
             size_t k = i;
-            while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])))
+            while (k < s.size() && IsDigit(s[k]))
                 ++k;
             bool rows = k > i && k < s.size() && s[k] == ':'; // "3:5"
             if (constant || !(IsIdentStart(ch) || ch == '$' || ch == '\'' || ch == '(' || rows)) {
@@ -335,7 +335,7 @@ struct Parser {
             Emit(OpErr, *err);
             return;
         }
-        if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '.' || ch == '$') {
+        if (IsDigit(ch) || ch == '.' || ch == '$') {
             if (TryRef(0, false, single)) return;
             if (ch == '$') Refuse();
             size_t j = ScanNumber(s, i);
@@ -452,15 +452,14 @@ struct Parser {
 
 } // namespace
 
-Code Parse(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula) {
-    Parser p(text, row, col, ctx);
+void Parse(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula, Code& out) {
+    Parser p(text, row, col, ctx, out);
     if (arrayFormula) p.arrayDepth = 1;
     p.Blank();
     if (p.i >= text.size()) p.Refuse();
     p.Comparison();
     p.Blank();
     if (p.i != text.size()) p.Refuse();
-    return std::move(p.code);
 }
 
 } // namespace qelxl::detail

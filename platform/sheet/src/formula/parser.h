@@ -7,8 +7,8 @@
 
 namespace qelxl::detail {
 
-// Parses formula text (without the leading "=") at (row, col); throws
-// ParseError where it stops making sense.
-Code Parse(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula);
+// Parses formula text (without the leading "=") at (row, col) into `out`,
+// which must be empty; throws ParseError where it stops making sense.
+void Parse(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula, Code& out);
 
 } // namespace qelxl::detail

@@ -13,9 +13,10 @@ namespace qelxl::detail {
 template <class F> void ForEachDep(const Engine& e, const FormulaRec& rec, F&& fn) {
     int own = rec.sheet->Id();
     const Code& code = *rec.code;
+    const Place at = Where(rec);
     for (const RefSpec& r : code.refs) {
         if (r.noDep || r.kind == RefSpec::Bad) continue;
-        AbsRef a = Resolve(r, rec.orow, rec.ocol);
+        AbsRef a = Resolve(r, at.orow, at.ocol);
         if (a.kind == RefSpec::Bad) continue;
         fn(r.sheet ? r.sheet : own, Area{a.r1, a.c1, a.r2, a.c2});
     }

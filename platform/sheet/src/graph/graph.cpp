@@ -6,109 +6,156 @@
 
 namespace qelxl::detail {
 
-uint64_t CellKey(int sheet, long row, long col) {
-    return (static_cast<uint64_t>(sheet) << 36) | (static_cast<uint64_t>(row) << 15) |
-           static_cast<uint64_t>(col);
+uint64_t CellKey(int sheet, long prow, long pcol) {
+    return (static_cast<uint64_t>(sheet) << 36) | (static_cast<uint64_t>(prow) << 15) |
+           static_cast<uint64_t>(pcol);
 }
+
+namespace {
+
+int KeySheet(uint64_t key) {
+    return static_cast<int>(key >> 36);
+}
+long KeyRow(uint64_t key) {
+    return static_cast<long>((key >> 15) & ((1u << 21) - 1));
+}
+long KeyCol(uint64_t key) {
+    return static_cast<long>(key & 0x7fff);
+}
+
+bool Small(const Area& a) {
+    return static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= kExpandLimit;
+}
+
+} // namespace
 
 void Engine::AddDeps(int fid) {
     ForEachDep(*this, f[fid], [&](int sheet, const Area& a) {
-        if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= kExpandLimit) {
-            for (long r = a.row1; r <= a.row2; ++r)
-                for (long c = a.col1; c <= a.col2; ++c) {
-                    auto& v = graph.cellDeps[CellKey(sheet, r, c)];
-                    if (v.empty() || v.back() != fid) v.push_back(fid);
-                }
-        } else {
-            graph.rangeDeps.push_back({sheet, a, fid});
+        if (!Small(a)) {
+            graph.Of(sheet).rangeDeps.push_back({a, fid});
+            return;
+        }
+        SheetStore* st = StoreOf(sheet);
+        if (st) st->NoteRead(a.row2, a.col2);
+        for (long r = a.row1; r <= a.row2; ++r) {
+            long pr = st ? st->rows.Phys(r) : r;
+            for (long c = a.col1; c <= a.col2; ++c) {
+                graph.cellDeps.Add(CellKey(sheet, pr, st ? st->cols.Phys(c) : c), fid);
+            }
         }
     });
     ++graph.generation;
 }
 
 void Engine::RemoveDeps(int fid) {
-    bool anyRange = false;
     ForEachDep(*this, f[fid], [&](int sheet, const Area& a) {
-        if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= kExpandLimit) {
-            for (long r = a.row1; r <= a.row2; ++r)
-                for (long c = a.col1; c <= a.col2; ++c) {
-                    auto it = graph.cellDeps.find(CellKey(sheet, r, c));
-                    if (it == graph.cellDeps.end()) continue;
-                    auto& v = it->second;
-                    v.erase(std::remove(v.begin(), v.end(), fid), v.end());
-                    if (v.empty()) graph.cellDeps.erase(it);
-                }
-        } else {
-            anyRange = true;
+        if (!Small(a)) {
+            auto& list = graph.Of(sheet).rangeDeps;
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [&](const RangeDep& d) { return d.fid == fid; }),
+                list.end());
+            return;
+        }
+        const SheetStore* st = StoreOf(sheet);
+        for (long r = a.row1; r <= a.row2; ++r) {
+            long pr = st ? st->rows.Phys(r) : r;
+            for (long c = a.col1; c <= a.col2; ++c) {
+                graph.cellDeps.Remove(CellKey(sheet, pr, st ? st->cols.Phys(c) : c), fid);
+            }
         }
     });
-    if (anyRange)
-        graph.rangeDeps.erase(std::remove_if(graph.rangeDeps.begin(), graph.rangeDeps.end(),
-                                             [&](const DepGraph::RangeDep& d) { return d.fid == fid; }),
-                              graph.rangeDeps.end());
     ++graph.generation;
-}
-
-void Engine::RebuildDeps() {
-    graph.cellDeps.clear();
-    graph.rangeDeps.clear();
-    graph.volatiles.clear();
-    for (size_t i = 0; i < f.size(); ++i)
-        if (f[i].alive) {
-            AddDeps(static_cast<int>(i));
-            if (f[i].isVolatile) graph.volatiles.push_back(static_cast<int>(i));
-        }
-    ++graph.generation;
-    graph.orderCache.clear();
 }
 
 std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
-                                       const std::vector<std::pair<int, Area>>&) {
+                                       const std::vector<std::pair<int, Area>>& areas) {
     // Depth-first over dependents; the reverse post-order is a calculation order.
-    IdVector<uint32_t> mark(f.size(), 0);
+    // Marks are kept between calls and told apart by a new value per call, so
+    // that a small recalculation does not clear one per formula of the workbook.
+    IdVector<uint32_t>& mark = visitMarks;
+    if (mark.size() < f.size()) mark.resize(f.size(), 0);
+    if (++visitMark == 0) {
+        std::fill(mark.begin(), mark.end(), 0);
+        visitMark = 1;
+    }
+    const uint32_t seen = visitMark;
     std::vector<int> post;
+    // The readers of the cell at physical (pr, pc) of `sheet`, appended to `out`.
+    auto dependents = [&](int sheet, long pr, long pc, std::vector<int>& out) {
+        graph.cellDeps.ForEach(CellKey(sheet, pr, pc), [&](int fid) { out.push_back(fid); });
+        const SheetRefs* sr = graph.Find(sheet);
+        if (!sr || sr->rangeDeps.empty()) return;
+        const SheetStore* st = StoreOf(sheet);
+        long r = st ? st->rows.Logical(pr) : pr, c = st ? st->cols.Logical(pc) : pc;
+        for (const RangeDep& d : sr->rangeDeps)
+            if (r >= d.a.row1 && r <= d.a.row2 && c >= d.a.col1 && c <= d.a.col2) out.push_back(d.fid);
+    };
+    // The frames of the walk share one list of pending readers: a frame's
+    // readers are those from its `begin` to the next frame's.
     struct Frame {
         int fid;
-        std::vector<int> kids;
-        size_t next = 0;
-    };
-    auto dependents = [&](int sheet, long r, long c, std::vector<int>& out) {
-        auto it = graph.cellDeps.find(CellKey(sheet, r, c));
-        if (it != graph.cellDeps.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-        for (const DepGraph::RangeDep& d : graph.rangeDeps)
-            if (d.sheet == sheet && r >= d.a.row1 && r <= d.a.row2 && c >= d.a.col1 && c <= d.a.col2)
-                out.push_back(d.fid);
+        size_t begin, next;
     };
     std::vector<Frame> stack;
+    std::vector<int> kids;
+    auto push = [&](int fid) {
+        mark[fid] = seen;
+        size_t begin = kids.size();
+        dependents(f[fid].sheet->Id(), f[fid].prow, f[fid].pcol, kids);
+        stack.push_back(Frame{fid, begin, begin});
+    };
     auto visit = [&](int root) {
-        if (mark[root]) return;
-        mark[root] = 1;
-        stack.push_back(Frame{root, {}, 0});
-        const FormulaRec& rr = f[root];
-        dependents(rr.sheet->Id(), rr.row, rr.col, stack.back().kids);
+        if (mark[root] == seen) return;
+        push(root);
         while (!stack.empty()) {
             Frame& fr = stack.back();
-            if (fr.next < fr.kids.size()) {
-                int k = fr.kids[fr.next++];
-                if (!f[k].alive || mark[k]) continue;
-                mark[k] = 1;
-                Frame nf{k, {}, 0};
-                dependents(f[k].sheet->Id(), f[k].row, f[k].col, nf.kids);
-                stack.push_back(std::move(nf));
+            size_t end = kids.size();
+            if (fr.next < end) {
+                int k = kids[fr.next++];
+                if (f[k].alive && mark[k] != seen) push(k);
             } else {
                 post.push_back(fr.fid);
+                kids.resize(fr.begin);
                 stack.pop_back();
             }
         }
     };
     std::vector<int> roots;
-    for (uint64_t key : sources) {
-        int sheet = static_cast<int>(key >> 36);
-        long r = static_cast<long>((key >> 15) & ((1u << 21) - 1)), c = static_cast<long>(key & 0x7fff);
-        roots.clear();
-        dependents(sheet, r, c, roots);
+    auto visitAll = [&] {
         for (int k : roots)
             if (f[k].alive) visit(k);
+        roots.clear();
+    };
+    for (uint64_t key : sources) {
+        dependents(KeySheet(key), KeyRow(key), KeyCol(key), roots);
+        visitAll();
+    }
+    // Changed blocks: the readers of their cells (looked up cell by cell, or
+    // through every key when the block has more cells than the graph has
+    // keys) and the large areas that meet them.
+    for (const auto& changed : areas) {
+        const int sheet = changed.first;
+        const Area& a = changed.second;
+        const SheetStore* st = StoreOf(sheet);
+        if (!st) continue;
+        if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <=
+            static_cast<double>(graph.cellDeps.Keys())) {
+            for (long r = a.row1; r <= a.row2; ++r)
+                for (long c = a.col1; c <= a.col2; ++c)
+                    graph.cellDeps.ForEach(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)),
+                                           [&](int fid) { roots.push_back(fid); });
+        } else {
+            graph.cellDeps.ForEachEntry([&](uint64_t key, int fid) {
+                if (KeySheet(key) != sheet) return;
+                long r = st->rows.Logical(KeyRow(key)), c = st->cols.Logical(KeyCol(key));
+                if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) roots.push_back(fid);
+            });
+        }
+        if (const SheetRefs* sr = graph.Find(sheet))
+            for (const RangeDep& d : sr->rangeDeps)
+                if (d.a.row1 <= a.row2 && a.row1 <= d.a.row2 && d.a.col1 <= a.col2 && a.col1 <= d.a.col2)
+                    roots.push_back(d.fid);
+        visitAll();
     }
     for (int v : graph.volatiles)
         if (f[v].alive) visit(v);

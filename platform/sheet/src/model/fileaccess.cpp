@@ -17,41 +17,28 @@ namespace qelxl {
 using namespace detail;
 
 void ForEachStoredCell(Worksheet& ws, const std::function<void(const StoredCell&)>& f) {
-    SheetStore& st = ws.Store();
-    size_t blocks = 0;
-    for (const Column& c : st.cols)
-        blocks = std::max(blocks, c.blocks.size());
-    std::vector<size_t> columns;
+    const SheetStore& st = ws.Store();
     StoredCell out;
-    for (size_t b = 0; b < blocks; ++b) {
-        columns.clear();
-        for (size_t c = 0; c < st.cols.size(); ++c)
-            if (b < st.cols[c].blocks.size() && st.cols[c].blocks[b]) columns.push_back(c);
-        if (columns.empty()) continue;
-        for (size_t i = 0; i < static_cast<size_t>(kBlockRows); ++i) {
-            for (size_t c : columns) {
-                const Cell& cell = st.cols[c].blocks[b]->cells[i];
-                if (cell.type == VT::Empty && !(cell.flags & (kUnlocked | kLocked))) continue;
-                out.row = static_cast<long>(b * kBlockRows + i + 1);
-                out.col = static_cast<long>(c + 1);
-                out.number = cell.num;
-                out.text = {};
-                out.lock = cell.flags & kUnlocked ? 0 : cell.flags & kLocked ? 1 : -1;
-                switch (cell.type) {
-                case VT::Empty: out.kind = StoredCell::Empty; break;
-                case VT::Number: out.kind = StoredCell::Number; break;
-                case VT::Bool: out.kind = StoredCell::Boolean; break;
-                case VT::Error: out.kind = StoredCell::Error; break;
-                case VT::Formula: out.kind = StoredCell::Formula; break;
-                case VT::Text:
-                    out.kind = StoredCell::Text;
-                    out.text = st.texts[cell.aux];
-                    break;
-                }
-                f(out);
-            }
+    st.ForEachByRows([&](long row, long col, const Cell& cell) {
+        if (cell.type == VT::Empty && !(cell.flags & (kUnlocked | kLocked))) return;
+        out.row = row;
+        out.col = col;
+        out.number = cell.num;
+        out.text = {};
+        out.lock = cell.flags & kUnlocked ? 0 : cell.flags & kLocked ? 1 : -1;
+        switch (cell.type) {
+        case VT::Empty: out.kind = StoredCell::Empty; break;
+        case VT::Number: out.kind = StoredCell::Number; break;
+        case VT::Bool: out.kind = StoredCell::Boolean; break;
+        case VT::Error: out.kind = StoredCell::Error; break;
+        case VT::Formula: out.kind = StoredCell::Formula; break;
+        case VT::Text:
+            out.kind = StoredCell::Text;
+            out.text = st.texts[cell.aux];
+            break;
         }
-    }
+        f(out);
+    });
 }
 
 StoredFormula FormulaAt(Worksheet& ws, long row, long col) {
@@ -62,16 +49,20 @@ StoredFormula FormulaAt(Worksheet& ws, long row, long col) {
     const FormulaRec& rec = e.f[cell->aux];
     out.text = e.GetFormula(ws, row, col);
     out.array = rec.arows > 0;
-    if (out.array) out.block = Area{rec.orow, rec.ocol, rec.orow + rec.arows - 1, rec.ocol + rec.acols - 1};
+    if (out.array) {
+        const Place at = Where(rec);
+        out.block = Area{at.orow, at.ocol, at.orow + rec.arows - 1, at.ocol + rec.acols - 1};
+    }
     out.value = e.GetValue(ws, row, col);
     return out;
 }
 
 std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows) {
     std::vector<LineAttributes> out;
-    for (const auto& [index, info] : rows ? ws.Store().rowInfo : ws.Store().colInfo)
+    ws.Store().ForEachLine(rows, [&](long index, const LineInfo& info) {
         if (info.size >= 0 || info.hidden || info.locked >= 0)
             out.push_back(LineAttributes{index, info.size, info.hidden, info.locked});
+    });
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
     return out;
 }

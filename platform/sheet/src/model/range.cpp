@@ -175,7 +175,7 @@ std::string Range::Address(bool rowAbsolute, bool columnAbsolute, long reference
                 }
                 sheet = q + "'";
             }
-            t = sheet + "!" + t;
+            t.insert(0, sheet + "!");
         }
         out += t;
     }

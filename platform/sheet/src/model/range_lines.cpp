@@ -9,9 +9,9 @@ namespace qelxl {
 using namespace detail;
 
 namespace {
-double LineSize(const std::unordered_map<long, LineInfo>& info, long line, double standard) {
-    auto it = info.find(line);
-    return it == info.end() || it->second.size < 0 ? standard : it->second.size;
+double LineSize(const SheetStore& st, bool rows, long line, double standard) {
+    const LineInfo* li = st.Line(rows, line);
+    return !li || li->size < 0 ? standard : li->size;
 }
 // Drawing objects and charts over lines first..last follow the new sizes that
 // `change` gives those lines. Only lines up to the farthest object matter.
@@ -40,14 +40,14 @@ void FollowResize(Worksheet& ws, bool rows, long first, long last, const std::fu
     }
 }
 
-void SetLineSize(std::unordered_map<long, LineInfo>& info, long first, long last, double size) {
+void SetLineSize(SheetStore& st, bool rows, long first, long last, double size) {
     for (long line = first; line <= last; ++line)
-        info[line].size = size;
+        st.LineAt(rows, line).size = size;
 }
 } // namespace
 
 double Range::RowHeight() const {
-    return LineSize(sheet_->Store().rowInfo, First().row1, 12.75);
+    return LineSize(sheet_->Store(), true, First().row1, 12.75);
 }
 
 void Range::SetRowHeight(double points) const {
@@ -57,11 +57,11 @@ void Range::SetRowHeight(double points) const {
     ws.Parent().MarkChanged();
     for (const Area& a : areas_)
         FollowResize(ws, true, a.row1, a.row2,
-                     [&] { SetLineSize(sheet_->Store().rowInfo, a.row1, a.row2, points); });
+                     [&] { SetLineSize(sheet_->Store(), true, a.row1, a.row2, points); });
 }
 
 double Range::ColumnWidth() const {
-    return LineSize(sheet_->Store().colInfo, First().col1, 8.43);
+    return LineSize(sheet_->Store(), false, First().col1, 8.43);
 }
 
 void Range::SetColumnWidth(double width) const {
@@ -71,19 +71,19 @@ void Range::SetColumnWidth(double width) const {
     ws.Parent().MarkChanged();
     for (const Area& a : areas_)
         FollowResize(ws, false, a.col1, a.col2,
-                     [&] { SetLineSize(sheet_->Store().colInfo, a.col1, a.col2, width); });
+                     [&] { SetLineSize(sheet_->Store(), false, a.col1, a.col2, width); });
 }
 
 bool Range::Hidden() const {
     const Area& a = First();
     SheetStore& st = sheet_->Store();
     if (WholeColumns(a) && !WholeRows(a)) {
-        auto it = st.colInfo.find(a.col1);
-        return it != st.colInfo.end() && it->second.hidden;
+        const LineInfo* li = st.Line(false, a.col1);
+        return li && li->hidden;
     }
     if (WholeRows(a)) {
-        auto it = st.rowInfo.find(a.row1);
-        return it != st.rowInfo.end() && it->second.hidden;
+        const LineInfo* li = st.Line(true, a.row1);
+        return li && li->hidden;
     }
     qel::Raise(1004, "Range", "Unable to get the Hidden property of the Range class");
 }
@@ -98,12 +98,12 @@ void Range::SetHidden(bool hidden) const {
         if (WholeColumns(a) && !WholeRows(a)) {
             FollowResize(ws, false, a.col1, a.col2, [&] {
                 for (long c = a.col1; c <= a.col2; ++c)
-                    st.colInfo[c].hidden = hidden;
+                    st.LineAt(false, c).hidden = hidden;
             });
         } else if (WholeRows(a)) {
             FollowResize(ws, true, a.row1, a.row2, [&] {
                 for (long r = a.row1; r <= a.row2; ++r)
-                    st.rowInfo[r].hidden = hidden;
+                    st.LineAt(true, r).hidden = hidden;
             });
         } else {
             qel::Raise(1004, "Range", "Unable to set the Hidden property of the Range class");
@@ -141,21 +141,19 @@ void Range::SetLocked(bool locked) const {
             // Whole lines keep the setting on the line; cells inside give up their own.
             if (rows && cols) {
                 st.lockedDefault = locked;
-                for (auto& [k, li] : st.rowInfo)
-                    li.locked = -1;
-                for (auto& [k, li] : st.colInfo)
-                    li.locked = -1;
+                st.ForEachLine(true, [](long, LineInfo& li) { li.locked = -1; });
+                st.ForEachLine(false, [](long, LineInfo& li) { li.locked = -1; });
             } else if (rows) {
                 for (long r = a.row1; r <= a.row2; ++r)
-                    st.rowInfo[r].locked = locked;
+                    st.LineAt(true, r).locked = locked;
             } else {
                 for (long c = a.col1; c <= a.col2; ++c)
-                    st.colInfo[c].locked = locked;
+                    st.LineAt(false, c).locked = locked;
             }
-            st.ForEach([&](long r, long c, Cell& cell) {
-                if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2)
-                    cell.flags &= static_cast<uint8_t>(~(kUnlocked | kLocked));
-            });
+            for (long r = a.row1; r <= std::min(a.row2, st.UsedRows()); ++r)
+                for (long c = a.col1; c <= std::min(a.col2, st.UsedCols()); ++c)
+                    if (Cell* cell = st.Find(r, c))
+                        cell->flags &= static_cast<uint8_t>(~(kUnlocked | kLocked));
             continue;
         }
         for (long r = a.row1; r <= a.row2; ++r)

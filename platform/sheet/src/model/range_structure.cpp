@@ -62,18 +62,17 @@ void Range::Insert(long shift) const {
         // The shift moved drawing objects by default-sized lines; the copied
         // sizes may differ.
         double assumed = LineStart(ws, rows, ed.first + ed.count);
+        e.CopyCells(*srcSheet, src, ws, rows ? ed.first : 1, rows ? 1 : ed.first, rows ? copies : 1,
+                    rows ? 1 : copies);
         for (long copy = 0; copy < copies; ++copy) {
             const long at = ed.first + copy * size;
-            e.CopyCells(*srcSheet, src, ws, rows ? at : 1, rows ? 1 : at);
-            auto& from = rows ? ss.rowInfo : ss.colInfo;
-            auto& to = rows ? ds.rowInfo : ds.colInfo;
             for (long k = 0; k < size; ++k) {
-                auto it = from.find((rows ? src.row1 : src.col1) + k);
-                if (it != from.end()) {
-                    const auto info = it->second; // the same map may grow under it
-                    to[at + k] = info;
+                const long from = (rows ? src.row1 : src.col1) + k;
+                if (const LineInfo* li = ss.Line(rows, from)) {
+                    const LineInfo info = *li; // the same table may grow under it
+                    ds.LineAt(rows, at + k) = info;
                 } else {
-                    to.erase(at + k);
+                    ds.EraseLine(rows, at + k);
                 }
             }
         }
@@ -147,17 +146,11 @@ void Range::Copy(const Range& destination) const {
     } else {
         ws.Parent().GetEngine().CopyCells(ws, a, dst, d.row1, d.col1);
     }
-    if (WholeRows(a)) {
-        for (long k = 0; k < a.Rows(); ++k) {
-            auto it = ws.Store().rowInfo.find(a.row1 + k);
-            if (it != ws.Store().rowInfo.end()) dst.Store().rowInfo[d.row1 + k] = it->second;
-        }
-    }
-    if (WholeColumns(a)) {
-        for (long k = 0; k < a.Columns(); ++k) {
-            auto it = ws.Store().colInfo.find(a.col1 + k);
-            if (it != ws.Store().colInfo.end()) dst.Store().colInfo[d.col1 + k] = it->second;
-        }
+    for (bool rows : {true, false}) {
+        if (!(rows ? WholeRows(a) : WholeColumns(a))) continue;
+        for (long k = 0; k < (rows ? a.Rows() : a.Columns()); ++k)
+            if (const LineInfo* li = ws.Store().Line(rows, (rows ? a.row1 : a.col1) + k))
+                dst.Store().LineAt(rows, (rows ? d.row1 : d.col1) + k) = *li;
     }
 }
 

@@ -21,25 +21,40 @@ void CheckTextLength(const Variant& v) {
         qel::Raise(1004, "Range", "Application-defined or object-defined error");
 }
 
-// Writes one value into one cell as the Value property does.
+// Writes one value into one cell as the Value property does. Constants are
+// written without telling the engine: the caller reports the whole block.
 void WriteValue(Engine& e, Worksheet& ws, long r, long c, const Variant& v) {
     CheckTextLength(v);
     if (v.IsString()) {
         const std::string& s = v.AsString();
         // A cell formatted as text keeps what is written as text, formula signs included.
         if (!s.empty() && ws.Objects().Formats.At(r, c).NumberFormat == "@") {
-            e.SetConstant(ws, r, c, v);
+            e.SetConstant(ws, r, c, v, false);
             return;
         }
         if (!s.empty() && s[0] == '=' && s.size() > 1) {
             e.SetFormula(ws, r, c, s);
             return;
         }
-        e.SetConstant(ws, r, c, ConvertInput(s));
+        e.SetConstant(ws, r, c, ConvertInput(s), false);
         ShowTypedDate(ws, r, c, s);
         return;
     }
-    e.SetConstant(ws, r, c, v);
+    e.SetConstant(ws, r, c, v, false);
+}
+
+// Writes every cell of `a` through `write(r, c)` and reports the block as
+// changed, also when a write refuses part way.
+template <class F> void WriteBlock(Engine& e, Worksheet& ws, const Area& a, F write) {
+    try {
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                write(r, c);
+    } catch (...) {
+        e.ChangedArea(ws.Id(), a);
+        throw;
+    }
+    e.ChangedArea(ws.Id(), a);
 }
 } // namespace
 
@@ -58,9 +73,7 @@ void Range::SetValue(const Variant& value) const {
             continue;
         }
         if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > 4e6) Fail1004();
-        for (long r = a.row1; r <= a.row2; ++r)
-            for (long c = a.col1; c <= a.col2; ++c)
-                WriteValue(e, *sheet_, r, c, value);
+        WriteBlock(e, *sheet_, a, [&](long r, long c) { WriteValue(e, *sheet_, r, c, value); });
     }
 }
 
@@ -87,14 +100,13 @@ void Range::SetValues(const Grid& values) const {
         for (const Variant& v : row)
             CheckTextLength(v);
     }
-    for (long r = a.row1; r <= a.row2; ++r)
-        for (long c = a.col1; c <= a.col2; ++c) {
-            // A single row or column repeats across the block; beyond the data is #N/A.
-            size_t i = rows == 1 ? 0 : static_cast<size_t>(r - a.row1);
-            size_t j = cols == 1 ? 0 : static_cast<size_t>(c - a.col1);
-            Variant v = i < rows && j < values[i].size() ? values[i][j] : Variant(qel::CellError{xlErrNA});
-            WriteValue(e, *sheet_, r, c, v);
-        }
+    WriteBlock(e, *sheet_, a, [&](long r, long c) {
+        // A single row or column repeats across the block; beyond the data is #N/A.
+        size_t i = rows == 1 ? 0 : static_cast<size_t>(r - a.row1);
+        size_t j = cols == 1 ? 0 : static_cast<size_t>(c - a.col1);
+        Variant v = i < rows && j < values[i].size() ? values[i][j] : Variant(qel::CellError{xlErrNA});
+        WriteValue(e, *sheet_, r, c, v);
+    });
 }
 
 std::string Range::Formula() const {
@@ -166,8 +178,8 @@ std::string Range::FormulaArray() const {
     Engine& e = sheet_->Parent().GetEngine();
     const Cell* cell = sheet_->Store().Find(a.row1, a.col1);
     if (cell && cell->type == VT::Formula) {
-        const FormulaRec& rec = e.f[cell->aux];
-        return Unparse(*rec.code, rec.orow, rec.ocol, e.pctx);
+        const Place at = Where(e.f[cell->aux]);
+        return Unparse(*e.f[cell->aux].code, at.orow, at.ocol, e.pctx);
     }
     return e.GetFormula(*sheet_, a.row1, a.col1);
 }
@@ -211,21 +223,22 @@ void Range::ClearContents() const {
         st.ForEachIn(a, [&](long r, long c, const Cell& cell) {
             if (cell.type == VT::Formula) {
                 const FormulaRec& rec = e.f[cell.aux];
-                if (rec.arows && (rec.orow < a.row1 || rec.ocol < a.col1 ||
-                                  rec.orow + rec.arows - 1 > a.row2 || rec.ocol + rec.acols - 1 > a.col2))
+                const Place at = Where(rec);
+                if (rec.arows && (at.orow < a.row1 || at.ocol < a.col1 || at.orow + rec.arows - 1 > a.row2 ||
+                                  at.ocol + rec.acols - 1 > a.col2))
                     qel::Raise(1004, "Range", "You cannot change part of an array.");
             }
             cells.push_back({r, c});
         });
         for (auto [r, c] : cells) {
-            Cell& cell = st.At(r, c);
+            Cell& cell = *st.Find(r, c);
             if (cell.type == VT::Formula) {
                 e.RemoveFormula(static_cast<int>(cell.aux));
             } else {
                 st.ClearValue(cell);
             }
-            e.Changed(sheet_->Id(), r, c);
         }
+        if (!cells.empty()) e.ChangedArea(sheet_->Id(), a);
     }
 }
 
@@ -233,9 +246,9 @@ void Range::Clear() const {
     ClearContents();
     SheetStore& st = sheet_->Store();
     for (const Area& a : areas_)
-        st.ForEach([&](long r, long c, Cell& cell) {
-            if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) cell.style = 0;
-        });
+        for (long r = a.row1; r <= std::min(a.row2, st.UsedRows()); ++r)
+            for (long c = a.col1; c <= std::min(a.col2, st.UsedCols()); ++c)
+                if (Cell* cell = st.Find(r, c)) cell->style = 0;
     ClearFormats();
 }
 
@@ -243,27 +256,27 @@ void Range::FillDown() const {
     CheckWritable();
     Engine& e = sheet_->Parent().GetEngine();
     for (const Area& a : areas_)
-        for (long r = a.row1 + 1; r <= a.row2; ++r)
-            e.CopyCells(*sheet_, Area{a.row1, a.col1, a.row1, a.col2}, *sheet_, r, a.col1);
+        if (a.row2 > a.row1)
+            e.CopyCells(*sheet_, Area{a.row1, a.col1, a.row1, a.col2}, *sheet_, a.row1 + 1, a.col1, a.row2 - a.row1);
 }
 
 void Range::FillRight() const {
     CheckWritable();
     Engine& e = sheet_->Parent().GetEngine();
     for (const Area& a : areas_)
-        for (long c = a.col1 + 1; c <= a.col2; ++c)
-            e.CopyCells(*sheet_, Area{a.row1, a.col1, a.row2, a.col1}, *sheet_, a.row1, c);
+        if (a.col2 > a.col1)
+            e.CopyCells(*sheet_, Area{a.row1, a.col1, a.row2, a.col1}, *sheet_, a.row1, a.col1 + 1, 1,
+                        a.col2 - a.col1);
 }
 
 void Range::Calculate() const {
     Engine& e = sheet_->Parent().GetEngine();
     Parent();
     for (const Area& a : areas_)
-        sheet_->Store().ForEach([&](long r, long c, Cell& cell) {
-            if (cell.type == VT::Formula && r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) {
-                e.f[cell.aux].state = 1;
-                e.dirty.push_back(static_cast<int>(cell.aux));
-            }
+        sheet_->Store().ForEachIn(a, [&](long, long, const Cell& cell) {
+            if (cell.type != VT::Formula) return;
+            e.f[cell.aux].state = 1;
+            e.dirty.push_back(static_cast<int>(cell.aux));
         });
     e.Recalc(sheet_);
 }

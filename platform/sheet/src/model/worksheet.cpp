@@ -140,9 +140,10 @@ qelxl::Range Worksheet::CircularReference() {
                     for (size_t i = 0; i < st.size(); ++i) {
                         if (st[i].fid != k) continue;
                         for (size_t j = i; j < st.size(); ++j)
-                            if (e.f[st[j].fid].sheet == this)
-                                return qelxl::Range(*this, Area{e.f[st[j].fid].row, e.f[st[j].fid].col,
-                                                                e.f[st[j].fid].row, e.f[st[j].fid].col});
+                            if (e.f[st[j].fid].sheet == this) {
+                                const Place at = Where(e.f[st[j].fid]);
+                                return qelxl::Range(*this, Area{at.row, at.col, at.row, at.col});
+                            }
                     }
                     continue;
                 }

@@ -65,8 +65,9 @@ int Engine::DefineName(std::string_view name, int scope, std::string_view refers
         }
         text = q + "\"";
     }
-    int id = PutName(name, scope, Compile(text, 1, 1, pctx, false));
-    NamesChanged();
+    CodePtr code = Compile(text, 1, 1, pctx, false);
+    int id = -1;
+    ChangeNames([&] { id = PutName(name, scope, std::move(code)); });
     return id;
 }
 
@@ -92,14 +93,15 @@ int Engine::PutName(std::string_view name, int scope, CodePtr code) {
 }
 
 void Engine::DeleteName(int id) {
-    NameRec& nr = names[id];
-    if (!nr.alive) return;
-    nr.alive = false;
-    nr.code.reset();
-    auto& v = nameIndex[nr.upper];
-    v.erase(std::remove(v.begin(), v.end(), id), v.end());
+    if (!names[id].alive) return;
+    ChangeNames([&] {
+        NameRec& nr = names[id];
+        nr.alive = false;
+        nr.code.reset();
+        auto& v = nameIndex[nr.upper];
+        v.erase(std::remove(v.begin(), v.end(), id), v.end());
+    });
     book.MarkChanged();
-    NamesChanged();
 }
 
 std::string Engine::NameText(int id) {
@@ -108,16 +110,19 @@ std::string Engine::NameText(int id) {
     return Unparse(*nr.code, 1, 1, pctx);
 }
 
-void Engine::NamesChanged() {
-    RebuildDeps();
-    for (size_t i = 0; i < f.size(); ++i)
-        if (f[i].alive && f[i].code->usesNames) {
-            if (!f[i].state) {
-                f[i].state = 1;
-                dirty.push_back(static_cast<int>(i));
-            }
-            Changed(f[i].sheet->Id(), f[i].row, f[i].col);
-        }
+void Engine::ChangeNames(const std::function<void()>& change) {
+    // The formulas using names leave the graph under the old definitions and
+    // come back under the new ones: only they are visited.
+    std::vector<int> users;
+    graph.nameUsers.Visit(f, [&](int fid) { users.push_back(fid); });
+    for (int fid : users)
+        RemoveDeps(fid);
+    change();
+    for (int fid : users) {
+        AddDeps(fid);
+        MarkDirty(fid);
+    }
+    book.MarkChanged();
 }
 
 } // namespace qelxl::detail

@@ -30,7 +30,7 @@ std::vector<std::string> SplitList(const std::string& s, const std::string& sep)
 
 // ------------------------------------------------------------ comments
 
-Comment::Comment(std::string text) {
+Comment::Comment(const std::string& text) {
     // A new note: hidden, pale yellow, in small Tahoma.
     shape_.Visible = false;
     shape_.Width = 96;
@@ -74,7 +74,7 @@ void Comments::Delete(long row, long col) {
 }
 
 void Comments::Clear(const Area& a) {
-    for (auto it = notes_.begin(); it != notes_.end();)
+    for (auto it = notes_.lower_bound({a.row1, a.col1}); it != notes_.end() && it->first.first <= a.row2;)
         it = Holds(a, it->first.first, it->first.second) ? notes_.erase(it) : std::next(it);
 }
 
@@ -113,18 +113,31 @@ long Comments::LastLine(bool rows) const {
 }
 
 void Comments::OnStructuralEdit(const StructuralEdit& e) {
-    std::map<std::pair<long, long>, std::unique_ptr<Comment>> next;
-    for (auto& [k, v] : notes_) {
-        Area a{k.first, k.second, k.first, k.second};
-        if (AdjustArea(a, e)) next[{a.row1, a.col1}] = std::move(v);
+    // Notes before the edit's first row stay where they are, unvisited.
+    bool rows = e.kind == StructuralEdit::Rows;
+    std::vector<decltype(notes_)::node_type> moved;
+    for (auto it = rows ? notes_.lower_bound({e.first, 0}) : notes_.begin(); it != notes_.end();) {
+        Area a{it->first.first, it->first.second, it->first.first, it->first.second};
+        if (!AdjustArea(a, e)) {
+            it = notes_.erase(it);
+        } else if (a.row1 != it->first.first || a.col1 != it->first.second) {
+            auto node = notes_.extract(it++);
+            node.key() = {a.row1, a.col1};
+            moved.push_back(std::move(node));
+        } else {
+            ++it;
+        }
     }
-    notes_.swap(next);
+    for (auto& node : moved)
+        notes_.insert(std::move(node));
 }
 
 void Comments::CopyArea(const Comments& src, const Area& from, long dr, long dc) {
     std::vector<std::pair<std::pair<long, long>, Comment>> copies;
-    for (const auto& [k, v] : src.notes_)
-        if (Holds(from, k.first, k.second)) copies.push_back({{k.first + dr, k.second + dc}, *v});
+    for (auto it = src.notes_.lower_bound({from.row1, from.col1});
+         it != src.notes_.end() && it->first.first <= from.row2; ++it)
+        if (Holds(from, it->first.first, it->first.second))
+            copies.push_back({{it->first.first + dr, it->first.second + dc}, *it->second});
     Clear(Area{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc});
     for (auto& [k, v] : copies)
         notes_[k] = std::make_unique<Comment>(std::move(v));

@@ -348,19 +348,11 @@ std::optional<BorderFormat> FormatGrid::Border(const Area& a, long index) const 
 }
 
 void FormatGrid::ClearFormats(const Area& a) {
-    for (auto it = cells_.begin(); it != cells_.end();) {
-        const Key& k = it->first;
-        if (k.first >= a.row1 && k.first <= a.row2 && k.second >= a.col1 && k.second <= a.col2)
-            it = cells_.erase(it);
-        else
-            ++it;
-    }
-    if (WholeRows(a))
-        for (long r = a.row1; r <= a.row2; ++r)
-            rows_.erase(r);
-    if (WholeCols(a))
-        for (long c = a.col1; c <= a.col2; ++c)
-            cols_.erase(c);
+    // Only the rows of `a` are visited.
+    for (auto it = cells_.lower_bound({a.row1, a.col1}); it != cells_.end() && it->first.first <= a.row2;)
+        it = it->first.second >= a.col1 && it->first.second <= a.col2 ? cells_.erase(it) : std::next(it);
+    if (WholeRows(a)) rows_.erase(rows_.lower_bound(a.row1), rows_.upper_bound(a.row2));
+    if (WholeCols(a)) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
 }
 
 void FormatGrid::Merge(const Area& a, bool across) {
@@ -389,15 +381,15 @@ void FormatGrid::Merge(const Area& a, bool across) {
 }
 
 void FormatGrid::UnMerge(const Area& a) {
+    if (merges_.Meeting(a).empty()) return; // keeps the index
     merges_.erase(
         std::remove_if(merges_.begin(), merges_.end(), [&](const Area& m) { return Overlaps(m, a); }),
         merges_.end());
 }
 
 Area FormatGrid::MergeArea(long row, long col) const {
-    for (const Area& m : merges_)
-        if (row >= m.row1 && row <= m.row2 && col >= m.col1 && col <= m.col2) return m;
-    return Area{row, col, row, col};
+    std::vector<Area> found = merges_.Meeting(Area{row, col, row, col});
+    return found.empty() ? Area{row, col, row, col} : found.front();
 }
 
 bool FormatGrid::MergeCells(long row, long col) const {
@@ -408,15 +400,15 @@ bool FormatGrid::MergeCells(long row, long col) const {
 bool FormatGrid::EditSplitsMerge(const StructuralEdit& e) const {
     bool rows = e.kind == StructuralEdit::Rows;
     long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
-    for (const Area& m : merges_) {
+    if (e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows))
+        return false; // whole lines cut nothing
+    // Partly in the band and reaching the edit's first line or further: the
+    // edit moves part of it. Such areas meet the part of the band from there on.
+    Area from = rows ? Area{e.first, e.bandFirst, kMaxRows, bandLast}
+                     : Area{e.bandFirst, e.first, bandLast, kMaxColumns};
+    for (const Area& m : merges_.Meeting(from)) {
         long lo = rows ? m.col1 : m.row1, hi = rows ? m.col2 : m.row2;
-        long s = rows ? m.row1 : m.col1, t = rows ? m.row2 : m.col2;
-        bool inside = lo >= e.bandFirst && hi <= bandLast;
-        bool outside = hi < e.bandFirst || lo > bandLast;
-        if (inside || outside) continue;
-        // Partly in the band: any edit at or above its last line moves part of it.
-        (void)s;
-        if (e.first <= t) return true;
+        if (lo < e.bandFirst || hi > bandLast) return true;
     }
     return false;
 }
@@ -429,6 +421,16 @@ long FormatGrid::LastLine(bool rows) const {
     if (!lines.empty()) last = std::max(last, lines.rbegin()->first);
     for (const Area& m : merges_)
         last = std::max(last, rows ? m.row2 : m.col2);
+    return last;
+}
+
+long FormatGrid::LastColumnIn(long row) const {
+    long last = cols_.empty() ? 0 : cols_.rbegin()->first;
+    auto it = cells_.lower_bound({row + 1, 0});
+    if (it != cells_.begin() && std::prev(it)->first.first == row)
+        last = std::max(last, std::prev(it)->first.second);
+    for (const Area& m : merges_.Meeting(Area{row, 1, row, kMaxColumns}))
+        last = std::max(last, m.col2);
     return last;
 }
 
@@ -453,32 +455,43 @@ void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
     bool rows = e.kind == StructuralEdit::Rows;
     long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
     long limit = rows ? kMaxRows : kMaxColumns;
-    std::map<Key, CellFormat> next;
-    for (auto& [k, v] : cells_) {
+    // Cells on lines before the edit stay; for a row edit they are all those
+    // ordered before the edit's first row, which are not visited.
+    auto it = rows ? cells_.lower_bound({e.first, 0}) : cells_.begin();
+    std::vector<decltype(cells_)::node_type> moved;
+    while (it != cells_.end()) {
+        const Key& k = it->first;
         long line = rows ? k.first : k.second, cross = rows ? k.second : k.first;
-        if (cross < e.bandFirst || cross > bandLast) {
-            next.emplace(k, std::move(v));
+        if (line < e.first || cross < e.bandFirst || cross > bandLast) {
+            ++it;
             continue;
         }
+        auto node = cells_.extract(it++);
         long s = line, t = line;
         if (!AdjustSpan(s, t, e.first, e.count, false) || s > limit) continue;
-        next.emplace(rows ? Key{s, k.second} : Key{k.first, s}, std::move(v));
+        (rows ? node.key().first : node.key().second) = s;
+        moved.push_back(std::move(node));
     }
-    cells_.swap(next);
+    for (auto& node : moved)
+        cells_.insert(std::move(node));
     bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
     if (whole) {
         auto& lines = rows ? rows_ : cols_;
-        std::map<long, CellFormat> moved;
-        for (auto& [line, v] : lines) {
-            long s = line, t = line;
-            if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit) moved.emplace(s, std::move(v));
+        std::vector<std::map<long, CellFormat>::node_type> shifted;
+        for (auto j = lines.lower_bound(e.first); j != lines.end();) {
+            auto node = lines.extract(j++);
+            long s = node.key(), t = s;
+            if (!AdjustSpan(s, t, e.first, e.count, false) || s > limit) continue;
+            node.key() = s;
+            shifted.push_back(std::move(node));
         }
-        lines.swap(moved);
+        for (auto& node : shifted)
+            lines.insert(std::move(node));
     }
     std::vector<Area> kept;
-    for (Area m : merges_)
+    for (Area m : merges_.List())
         if (AdjustArea(m, e) && (m.row1 != m.row2 || m.col1 != m.col2)) kept.push_back(m);
-    merges_.swap(kept);
+    if (kept != merges_.List()) merges_.swap(kept);
     std::vector<Area> conds;
     for (Area c : conditions_)
         if (AdjustArea(c, e)) conds.push_back(c);
@@ -490,21 +503,25 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     Area to{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc};
     if (to.row2 > kMaxRows || to.col2 > kMaxColumns)
         qel::Raise(1004, "Range", "Copy method of Range class failed");
-    // Read everything first: src may be this grid.
+    // Read everything first: src may be this grid. Only the source's rows are
+    // visited, so a copy costs what it copies.
     std::vector<std::pair<Key, CellFormat>> cells;
-    for (const auto& [k, v] : src.cells_)
-        if (k.first >= from.row1 && k.first <= from.row2 && k.second >= from.col1 && k.second <= from.col2)
-            cells.push_back({{k.first + dr, k.second + dc}, v});
+    for (auto it = src.cells_.lower_bound({from.row1, from.col1});
+         it != src.cells_.end() && it->first.first <= from.row2; ++it)
+        if (it->first.second >= from.col1 && it->first.second <= from.col2)
+            cells.push_back({{it->first.first + dr, it->first.second + dc}, it->second});
     std::vector<std::pair<long, CellFormat>> lines;
     bool wr = WholeRows(from), wc = WholeCols(from);
     if (wr && !wc)
-        for (const auto& [r, v] : src.rows_)
-            if (r >= from.row1 && r <= from.row2) lines.push_back({r + dr, v});
+        for (auto it = src.rows_.lower_bound(from.row1); it != src.rows_.end() && it->first <= from.row2;
+             ++it)
+            lines.push_back({it->first + dr, it->second});
     if (wc && !wr)
-        for (const auto& [c, v] : src.cols_)
-            if (c >= from.col1 && c <= from.col2) lines.push_back({c + dc, v});
+        for (auto it = src.cols_.lower_bound(from.col1); it != src.cols_.end() && it->first <= from.col2;
+             ++it)
+            lines.push_back({it->first + dc, it->second});
     std::vector<Area> merges;
-    for (const Area& m : src.merges_)
+    for (const Area& m : src.merges_.Meeting(from))
         if (m.row1 >= from.row1 && m.row2 <= from.row2 && m.col1 >= from.col1 && m.col2 <= from.col2)
             merges.push_back({m.row1 + dr, m.col1 + dc, m.row2 + dr, m.col2 + dc});
     // Cells of a small block without formats of their own take the source's line

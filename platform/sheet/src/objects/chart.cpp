@@ -38,7 +38,7 @@ std::vector<std::string> SplitArgs(std::string_view s) {
     return out;
 }
 
-std::string Trim(std::string s) {
+std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }

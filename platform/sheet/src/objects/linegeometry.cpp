@@ -2,8 +2,6 @@
 
 #include "engine.h"
 
-#include <unordered_map>
-
 namespace qelxl {
 
 namespace {
@@ -11,35 +9,35 @@ namespace {
 // Default size plus the differences of the lines that have their own entry;
 // a short span is simply summed line by line.
 template <class ToPoints>
-double Extent(const std::unordered_map<long, detail::LineInfo>& info, long first, long last, double standard,
-              ToPoints toPoints) {
+double Extent(detail::SheetStore& st, bool rows, long first, long last, double standard, ToPoints toPoints) {
     if (last < first) return 0;
     auto size = [&](const detail::LineInfo& li) {
         return li.hidden ? 0.0 : li.size < 0 ? standard : toPoints(li.size);
     };
     double span = static_cast<double>(last - first + 1);
-    if (span <= static_cast<double>(info.size())) {
+    if (span <= static_cast<double>(st.LineCount(rows))) {
         double total = 0;
         for (long line = first; line <= last; ++line) {
-            auto it = info.find(line);
-            total += it == info.end() ? standard : size(it->second);
+            const detail::LineInfo* li = st.Line(rows, line);
+            total += li ? size(*li) : standard;
         }
         return total;
     }
     double total = span * standard;
-    for (const auto& [line, li] : info)
+    st.ForEachLine(rows, [&](long line, const detail::LineInfo& li) {
         if (line >= first && line <= last) total += size(li) - standard;
+    });
     return total;
 }
 
 } // namespace
 
 double RowsHeight(Worksheet& ws, long first, long last) {
-    return Extent(ws.Store().rowInfo, first, last, 12.75, [](double points) { return points; });
+    return Extent(ws.Store(), true, first, last, 12.75, [](double points) { return points; });
 }
 
 double ColumnsWidth(Worksheet& ws, long first, long last) {
-    return Extent(ws.Store().colInfo, first, last, ColumnWidthPoints(8.43),
+    return Extent(ws.Store(), false, first, last, ColumnWidthPoints(8.43),
                   [](double characters) { return ColumnWidthPoints(characters); });
 }
 

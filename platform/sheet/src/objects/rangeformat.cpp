@@ -1,10 +1,13 @@
 #include "qel/sheet/rangeformat.h"
 
+#include "store/store.h"
+
 #include "qel/error.h"
 #include "qel/sheet/numfmt.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qelxl {
 
@@ -475,14 +478,15 @@ double Height(const Range& r) {
 
 void AutoFit(SheetObjects& so, const Range& r) {
     Worksheet& ws = r.Parent();
-    Area used = ws.UsedRange().AreaList().front();
+    std::optional<Area> usedArea;
     for (const Area& a : r.AreaList()) {
-        long r1 = std::max(a.row1, used.row1), r2 = std::min(a.row2, used.row2);
-        long c1 = std::max(a.col1, used.col1), c2 = std::min(a.col2, used.col2);
         if (WholeRows(a) && !WholeCols(a)) {
+            // A row looks at its own cells only, up to the last column holding
+            // a cell or a format of its own, not at the whole sheet.
             for (long row = a.row1; row <= a.row2; ++row) {
                 double h = 12.75;
-                for (long c = used.col1; c <= used.col2; ++c) {
+                long lastCol = std::max(ws.Store().UsedCols(), so.Formats.LastColumnIn(row));
+                for (long c = 1; c <= lastCol; ++c) {
                     const CellFormat& f = so.Formats.At(row, c);
                     std::string t = FormatText(ws.Cells(row, c).Value(), f.NumberFormat);
                     double lines = 1 + static_cast<double>(std::count(t.begin(), t.end(), '\n'));
@@ -492,6 +496,10 @@ void AutoFit(SheetObjects& so, const Range& r) {
             }
             continue;
         }
+        if (!usedArea) usedArea = ws.UsedRange().AreaList().front();
+        const Area& used = *usedArea;
+        long r1 = std::max(a.row1, used.row1), r2 = std::min(a.row2, used.row2);
+        long c1 = std::max(a.col1, used.col1), c2 = std::min(a.col2, used.col2);
         for (long c = a.col1; c <= std::min(a.col2, std::max(c2, a.col1)); ++c) {
             double chars = 0;
             for (long row = r1; row <= r2 && c >= c1; ++row) {

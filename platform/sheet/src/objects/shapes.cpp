@@ -18,6 +18,7 @@ void ColorFormat::SetSchemeColor(long index, const Palette& p) {
 }
 
 TextFrame& TextFrame::operator=(const TextFrame& o) {
+    if (this == &o) return *this;
     Text = o.Text;
     MarginLeft = o.MarginLeft, MarginRight = o.MarginRight, MarginTop = o.MarginTop,
     MarginBottom = o.MarginBottom;

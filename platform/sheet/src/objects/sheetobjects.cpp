@@ -28,7 +28,10 @@ std::string SheetObjects::Adjust(const std::string& formula, long row, long col,
 
 void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     // Formula texts first, while their anchors still say where they were written.
+    // On another sheet only a text naming a sheet can concern the edit.
+    auto namesSheet = [](const std::string& f) { return f.find('!') != std::string::npos; };
     for (auto& r : Validation.RuleList()) {
+        if (e.sheet != sheet_ && !namesSheet(r.v.Formula1) && !namesSheet(r.v.Formula2)) continue;
         const Area& o = r.areas.front();
         r.v.Formula1 = Adjust(r.v.Formula1, o.row1, o.col1, e);
         r.v.Formula2 = Adjust(r.v.Formula2, o.row1, o.col1, e);
@@ -51,47 +54,99 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     Hyperlinks.List().swap(kept);
 }
 
+namespace {
+
+// Adds `a` to the rule's areas, joined to the last one where the two make one
+// rectangle below or to the right of it (the rule's first cell stays).
+void AppendArea(Validations::Rule& rule, const Area& a) {
+    Area& last = rule.areas.back();
+    if (last.col1 == a.col1 && last.col2 == a.col2 && a.row1 == last.row2 + 1)
+        last.row2 = a.row2;
+    else if (last.row1 == a.row1 && last.row2 == a.row2 && a.col1 == last.col2 + 1)
+        last.col2 = a.col2;
+    else
+        rule.areas.push_back(a);
+}
+
+bool SameRule(const Validation& a, const Validation& b) {
+    return a.Type == b.Type && a.AlertStyle == b.AlertStyle && a.Operator == b.Operator &&
+           a.Formula1 == b.Formula1 && a.Formula2 == b.Formula2 && a.IgnoreBlank == b.IgnoreBlank &&
+           a.InCellDropdown == b.InCellDropdown && a.ShowInput == b.ShowInput && a.ShowError == b.ShowError &&
+           a.InputTitle == b.InputTitle && a.InputMessage == b.InputMessage && a.ErrorTitle == b.ErrorTitle &&
+           a.ErrorMessage == b.ErrorMessage;
+}
+
+} // namespace
+
 void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row, long col,
-                             const FormulaMover& move) {
-    long dr = row - from.row1, dc = col - from.col1;
-    Area to{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc};
-    // Gather from the source first: it may be this sheet.
-    std::vector<Validations::Rule> rules;
+                             const FormulaMover& move, long down, long right) {
+    const long height = from.Rows(), width = from.Columns();
+    const Area to{row, col, row + down * height - 1, col + right * width - 1};
+    // Gather from the source first: it may be this sheet. Each rule's cells in
+    // `from` and the cell its formulas are written at.
+    struct Pieces {
+        qelxl::Validation v;
+        long originRow, originCol;
+        std::vector<Area> areas;
+    };
+    std::vector<Pieces> pieces;
     for (const auto& r : const_cast<SheetObjects&>(src).Validation.RuleList()) {
-        Validations::Rule copy;
-        copy.v = r.v;
+        Pieces p{r.v, r.areas.front().row1, r.areas.front().col1, {}};
         for (const Area& a : r.areas)
-            if (Overlaps(a, from)) {
-                Area x{std::max(a.row1, from.row1), std::max(a.col1, from.col1), std::min(a.row2, from.row2),
-                       std::min(a.col2, from.col2)};
-                copy.areas.push_back({x.row1 + dr, x.col1 + dc, x.row2 + dr, x.col2 + dc});
-            }
-        if (copy.areas.empty()) continue;
-        // Formulas were written at the rule's first cell; the copy's first cell is
-        // the moved one.
-        const Area& o = r.areas.front();
-        long fromRow = o.row1, fromCol = o.col1, toRow = fromRow + dr, toCol = fromCol + dc;
-        for (std::string* f : {&copy.v.Formula1, &copy.v.Formula2})
-            if (!f->empty() && (*f)[0] == '=' && move) *f = move(*f, fromRow, fromCol, toRow, toCol);
-        rules.push_back(std::move(copy));
+            if (Overlaps(a, from))
+                p.areas.push_back({std::max(a.row1, from.row1), std::max(a.col1, from.col1),
+                                   std::min(a.row2, from.row2), std::min(a.col2, from.col2)});
+        if (!p.areas.empty()) pieces.push_back(std::move(p));
     }
     std::vector<Hyperlink> links;
     for (const Hyperlink& h : const_cast<SheetObjects&>(src).Hyperlinks.List())
         if (h.Anchor.row1 >= from.row1 && h.Anchor.row2 <= from.row2 && h.Anchor.col1 >= from.col1 &&
-            h.Anchor.col2 <= from.col2) {
-            Hyperlink c = h;
-            c.Anchor = {h.Anchor.row1 + dr, h.Anchor.col1 + dc, h.Anchor.row2 + dr, h.Anchor.col2 + dc};
-            links.push_back(std::move(c));
-        }
+            h.Anchor.col2 <= from.col2)
+            links.push_back(h);
 
-    Formats.CopyArea(src.Formats, from, row, col);
-    Comments.CopyArea(src.Comments, from, dr, dc);
+    for (long i = 0; i < down; ++i)
+        for (long j = 0; j < right; ++j) {
+            Formats.CopyArea(src.Formats, from, row + i * height, col + j * width);
+            Comments.CopyArea(src.Comments, from, row + i * height - from.row1, col + j * width - from.col1);
+        }
     Validation.Delete(to);
-    for (auto& r : rules)
-        Validation.RuleList().push_back(std::move(r));
     Hyperlinks.Delete(to);
-    for (auto& h : links)
-        Hyperlinks.List().push_back(std::move(h));
+    auto& rules = Validation.RuleList();
+    for (const Pieces& p : pieces) {
+        // A paste whose rule reads as the rule of the paste before it (the
+        // same settings and formula texts, as lists and absolute references
+        // do) joins that rule; otherwise it is a rule of its own, its formulas
+        // moved to its own first cell so that relative references keep their
+        // offsets from each cell.
+        Validations::Rule* last = nullptr;
+        for (long i = 0; i < down; ++i)
+            for (long j = 0; j < right; ++j) {
+                const long dr = row + i * height - from.row1, dc = col + j * width - from.col1;
+                Validations::Rule copy;
+                copy.v = p.v;
+                const Area& first = p.areas.front();
+                for (std::string* f : {&copy.v.Formula1, &copy.v.Formula2})
+                    if (!f->empty() && (*f)[0] == '=' && move)
+                        *f = move(*f, p.originRow, p.originCol, first.row1 + dr, first.col1 + dc);
+                if (last && SameRule(last->v, copy.v)) {
+                    for (const Area& a : p.areas)
+                        AppendArea(*last, {a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
+                    continue;
+                }
+                for (const Area& a : p.areas)
+                    copy.areas.push_back({a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
+                rules.push_back(std::move(copy));
+                last = &rules.back();
+            }
+    }
+    for (long i = 0; i < down; ++i)
+        for (long j = 0; j < right; ++j)
+            for (const Hyperlink& h : links) {
+                Hyperlink c = h;
+                const long dr = row + i * height - from.row1, dc = col + j * width - from.col1;
+                c.Anchor = {h.Anchor.row1 + dr, h.Anchor.col1 + dc, h.Anchor.row2 + dr, h.Anchor.col2 + dc};
+                Hyperlinks.List().push_back(std::move(c));
+            }
 }
 
 void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {

@@ -102,6 +102,7 @@ void SortRange(const Range& range, const std::vector<SortKey>& keys, long header
     std::vector<std::vector<qel::Variant>> kv;
     for (long line = first; line <= last; ++line) {
         std::vector<qel::Variant> row;
+        row.reserve(used.size());
         for (const SortKey& k : used)
             row.push_back(byRows ? ws.Cells(line, k.line).Value() : ws.Cells(k.line, line).Value());
         kv.push_back(std::move(row));

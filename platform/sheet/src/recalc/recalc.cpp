@@ -19,6 +19,16 @@ void Engine::MarkAllDirty() {
     pendingAreas.clear();
 }
 
+void Engine::MarkDirty(int fid) {
+    FormulaRec& r = f[fid];
+    if (!r.alive) return;
+    if (!r.state) {
+        r.state = 1;
+        dirty.push_back(fid);
+    }
+    pending.push_back(CellKey(r.sheet->Id(), r.prow, r.pcol));
+}
+
 void Engine::Evaluate(int fid, bool pull) {
     ++counters.evaluations;
     if (!evalCtx) evalCtx = std::make_unique<Ctx>(*this);
@@ -33,12 +43,13 @@ void Engine::Evaluate(int fid, bool pull) {
     c.blockedOn = -1;
     c.staleOk = r.circular;
     c.depth = 0;
-    c.row = r.orow;
-    c.col = r.ocol;
+    const Place at = Where(r);
+    c.row = at.orow;
+    c.col = at.ocol;
     // The code stays alive: nothing during evaluation replaces formulas.
-    Val v = c.Run(*r.code, r.orow, r.ocol);
+    Val v = c.Run(*r.code, at.orow, at.ocol);
     if (r.arows) {
-        long di = r.row - r.orow, dj = r.col - r.ocol;
+        long di = at.row - at.orow, dj = at.col - at.ocol;
         if (v.k == K::Ref) {
             long rows = v.r2 - v.r1 + 1, cols = v.c2 - v.c1 + 1;
             if ((rows == 1 || di < rows) && (cols == 1 || dj < cols))
@@ -51,8 +62,8 @@ void Engine::Evaluate(int fid, bool pull) {
             v = ii < a.rows && jj < a.cols ? a.v[static_cast<size_t>(ii * a.cols + jj)] : Val::Err(xlErrNA);
         }
     } else {
-        c.row = r.row;
-        c.col = r.col;
+        c.row = at.row;
+        c.col = at.col;
         v = c.Scalar(v);
     }
     if (pull && c.blockedOn >= 0) {
@@ -99,7 +110,8 @@ void Engine::RunOne(int fid) {
             work.pop_back();
         } else if (f[blocked].onStack) {
             // A circle: with iteration off every cell on it shows 0; the circle is reported.
-            circles.push_back({f[g].sheet->Id(), {f[g].row, f[g].col}});
+            const Place at = Where(f[g]);
+            circles.push_back({f[g].sheet->Id(), {at.row, at.col}});
             for (;;) {
                 int h = work.back();
                 work.pop_back();
@@ -135,15 +147,14 @@ void Engine::Recalc(Worksheet* only) {
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
     circles.clear();
-    if (!pendingAreas.empty()) MarkAllDirty();
-    if (!pending.empty() || !graph.volatiles.empty()) {
+    if (!pending.empty() || !pendingAreas.empty() || !graph.volatiles.empty()) {
         std::sort(pending.begin(), pending.end());
         pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
         // The order for a set of changed cells is kept while the graph stands: a model
         // whose inputs are written again and again finds it at once.
         std::vector<int> scratch;
         const std::vector<int>* order = &scratch;
-        if (pending.size() <= kOrderCacheMaxSources) {
+        if (pending.size() <= kOrderCacheMaxSources && pendingAreas.empty()) {
             std::string key(reinterpret_cast<const char*>(pending.data()), pending.size() * sizeof(uint64_t));
             auto it = graph.orderCache.find(key);
             if (it == graph.orderCache.end() || it->second.first != graph.generation) {
@@ -159,14 +170,13 @@ void Engine::Recalc(Worksheet* only) {
         }
         for (int fid : *order) {
             FormulaRec& r = f[fid];
-            if (r.alive && !r.state) {
+            if (r.alive) {
                 r.state = 1;
-                dirty.push_back(fid);
-            } else if (r.alive && r.state) {
                 dirty.push_back(fid);
             }
         }
         pending.clear();
+        pendingAreas.clear();
     }
     std::vector<int> left;
     for (size_t k = 0; k < dirty.size(); ++k) {

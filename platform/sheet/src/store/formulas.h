@@ -13,20 +13,35 @@
 namespace qelxl::detail {
 
 struct FormulaRec {
-    CodePtr code;
-    Worksheet* sheet = nullptr;
-    long row = 0, col = 0;
-    long orow = 0, ocol = 0;   // array formula origin (the block's top-left cell)
-    long arows = 0, acols = 0; // array formula block size; 0 for a plain formula
+    // What reading the formula's cell touches comes first, in one place.
     VT vtype = VT::Number;
-    double vnum = 0;
-    std::string vtext;
     uint8_t state = 0; // 0 clean, 1 dirty
     bool alive = false;
     bool onStack = false;
     bool circular = false;
     bool isVolatile = false;
+    double vnum = 0;
+    std::string vtext;
+    CodePtr code;
+    Worksheet* sheet = nullptr;
+    // Where the formula sits, as physical lines of its sheet's store (see
+    // store.h); Where() gives the logical cell.
+    int32_t prow = 0, pcol = 0;
+    int32_t porow = 0, pocol = 0; // array formula origin (the block's top-left cell)
+    int32_t arows = 0, acols = 0; // array formula block size; 0 for a plain formula
+    uint32_t stamp = 0;           // the record's entries in the reference index (graph.h)
+    uint32_t mark = 0;            // scratch of one structural edit
 };
+
+// A formula's cell and its array origin as logical positions.
+struct Place {
+    long row, col, orow, ocol;
+};
+inline Place Where(const FormulaRec& r) {
+    const SheetStore& st = r.sheet->Store();
+    return Place{st.rows.Logical(r.prow), st.cols.Logical(r.pcol), st.rows.Logical(r.porow),
+                 st.cols.Logical(r.pocol)};
+}
 
 // The records of one workbook. Ids are stable while a record lives; a freed
 // id is handed out again.

@@ -1,15 +1,159 @@
 // The cell store.
 #include "store/store.h"
 
+#include <algorithm>
+
 namespace qelxl::detail {
 
-Cell& SheetStore::At(long row, long col) {
-    if (static_cast<size_t>(col) > cols.size()) cols.resize(static_cast<size_t>(col));
-    auto& bl = cols[col - 1].blocks;
-    size_t b = static_cast<size_t>(row - 1) >> kBlockBits;
+// ---------------------------------------------------------------- line maps
+
+namespace {
+// Lookups by search after an edit before the flat tables are built: enough
+// that building them costs no more than the searches did.
+long FlattenAfter(long mapped) {
+    return mapped / 8 + 64;
+}
+} // namespace
+
+long LineMap::Search(long x, bool fromPhys) const {
+    const std::vector<Piece>& list = fromPhys ? byPhys_ : pieces_;
+    auto it = std::upper_bound(list.begin(), list.end(), x,
+                               [&](long v, const Piece& p) { return v < (fromPhys ? p.phys : p.log); });
+    --it;
+    long result = fromPhys ? it->log + (x - it->phys) : it->phys + (x - it->log);
+    if (++searches_ > FlattenAfter(mapped_)) {
+        toPhys_.resize(static_cast<size_t>(mapped_));
+        toLog_.resize(static_cast<size_t>(mapped_));
+        for (const Piece& p : pieces_)
+            for (long k = 0; k < p.len; ++k) {
+                toPhys_[p.log + k - 1] = static_cast<int32_t>(p.phys + k);
+                toLog_[p.phys + k - 1] = static_cast<int32_t>(p.log + k);
+            }
+        flat_ = true;
+    }
+    return result;
+}
+
+void LineMap::Split(long at) {
+    if (at < 2 || at > mapped_) return;
+    auto it = std::upper_bound(pieces_.begin(), pieces_.end(), at,
+                               [](long v, const Piece& p) { return v < p.log; });
+    --it;
+    if (it->log == at) return;
+    Piece tail{at, it->phys + (at - it->log), it->len - (at - it->log)};
+    it->len = at - it->log;
+    pieces_.insert(it + 1, tail);
+}
+
+void LineMap::Settle() {
+    std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) { return a.log < b.log; });
+    std::vector<Piece> joined;
+    for (const Piece& p : pieces_) {
+        if (!joined.empty() && joined.back().log + joined.back().len == p.log &&
+            joined.back().phys + joined.back().len == p.phys)
+            joined.back().len += p.len;
+        else
+            joined.push_back(p);
+    }
+    // Lines at the end that map to themselves leave the mapped part; a map
+    // that is all such lines is none.
+    while (!joined.empty() && joined.back().log == joined.back().phys) {
+        mapped_ = joined.back().log - 1;
+        joined.pop_back();
+    }
+    if (joined.empty()) mapped_ = 0;
+    pieces_.swap(joined);
+    byPhys_ = pieces_;
+    std::sort(byPhys_.begin(), byPhys_.end(), [](const Piece& a, const Piece& b) { return a.phys < b.phys; });
+    flat_ = false;
+    searches_ = 0;
+}
+
+void LineMap::Insert(long first, long count, long used) {
+    if (first > used || count <= 0) return; // only empty lines move: nothing changes
+    const long n = used + count, tail = n - count + 1;
+    if (n > mapped_) {
+        pieces_.push_back({mapped_ + 1, mapped_ + 1, n - mapped_});
+        mapped_ = n;
+    }
+    Split(first), Split(tail), Split(n + 1);
+    // The empty physical lines after `used` come in at `first`; the lines
+    // from `first` on move down.
+    for (Piece& p : pieces_) {
+        if (p.log >= tail && p.log <= n)
+            p.log += first - tail;
+        else if (p.log >= first && p.log < tail)
+            p.log += count;
+    }
+    Settle();
+}
+
+std::vector<long> LineMap::Delete(long first, long last, long used) {
+    if (used > mapped_) {
+        pieces_.push_back({mapped_ + 1, mapped_ + 1, used - mapped_});
+        mapped_ = used;
+    }
+    Split(first), Split(last + 1), Split(used + 1);
+    const long d = last - first + 1;
+    std::vector<long> removed;
+    for (Piece& p : pieces_) {
+        if (p.log >= first && p.log <= last) {
+            for (long k = 0; k < p.len; ++k)
+                removed.push_back(p.phys + k);
+            p.log += used - d + 1 - first;
+        } else if (p.log > last && p.log <= used) {
+            p.log -= d;
+        }
+    }
+    Settle();
+    return removed;
+}
+
+// ---------------------------------------------------------------- store
+
+void SheetStore::CopyFrom(const SheetStore& src) {
+    rows = src.rows;
+    cols = src.cols;
+    texts = src.texts;
+    freeTexts = src.freeTexts;
+    lockedDefault = src.lockedDefault;
+    selection = src.selection;
+    activeRow = src.activeRow;
+    activeCol = src.activeCol;
+    rowInfo_ = src.rowInfo_;
+    colInfo_ = src.colInfo_;
+    usedRows_ = src.usedRows_;
+    usedCols_ = src.usedCols_;
+    readRows_ = src.readRows_;
+    readCols_ = src.readCols_;
+    columns_.clear();
+    columns_.resize(src.columns_.size());
+    for (size_t c = 0; c < src.columns_.size(); ++c) {
+        const auto& from = src.columns_[c].blocks;
+        auto& to = columns_[c].blocks;
+        to.resize(from.size());
+        for (size_t b = 0; b < from.size(); ++b)
+            if (from[b]) to[b] = std::make_unique<Block>(*from[b]);
+    }
+}
+
+Cell& SheetStore::AtPhys(long prow, long pcol) {
+    if (static_cast<size_t>(pcol) > columns_.size()) columns_.resize(static_cast<size_t>(pcol));
+    auto& bl = columns_[pcol - 1].blocks;
+    size_t b = static_cast<size_t>(prow - 1) >> kBlockBits;
     if (b >= bl.size()) bl.resize(b + 1);
     if (!bl[b]) bl[b] = std::make_unique<Block>();
-    return bl[b]->AtRow(row);
+    return bl[b]->AtRow(prow);
+}
+
+LineInfo& SheetStore::LineAt(bool rowLines, long line) {
+    long& used = rowLines ? usedRows_ : usedCols_;
+    if (line > used) used = line;
+    return (rowLines ? rowInfo_ : colInfo_)[(rowLines ? rows : cols).Phys(line)];
+}
+
+void SheetStore::EraseLine(bool rowLines, long line) {
+    (rowLines ? rowInfo_ : colInfo_).erase((rowLines ? rows : cols).Phys(line));
 }
 
 uint32_t SheetStore::AddText(std::string s) {
@@ -50,14 +194,14 @@ void SheetStore::PutConstant(Cell& cell, const Variant& v) {
 Area SheetStore::Used() const {
     Area a{0, 0, 0, 0};
     bool any = false;
-    for (size_t c = 0; c < cols.size(); ++c) {
-        const auto& bl = cols[c].blocks;
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        const auto& bl = columns_[c].blocks;
+        long col = cols.Logical(static_cast<long>(c + 1));
         for (size_t b = 0; b < bl.size(); ++b) {
             if (!bl[b]) continue;
             for (size_t i = 0; i < kBlockRows; ++i) {
-                const Cell& cell = bl[b]->cells[i];
-                if (cell.type == VT::Empty && !cell.flags && !cell.style) continue;
-                long r = static_cast<long>(b * kBlockRows + i + 1), col = static_cast<long>(c + 1);
+                if (!bl[b]->cells[i].Used()) continue;
+                long r = rows.Logical(static_cast<long>(b * kBlockRows + i + 1));
                 if (!any) a = Area{r, col, r, col}, any = true;
                 a.row1 = std::min(a.row1, r), a.row2 = std::max(a.row2, r);
                 a.col1 = std::min(a.col1, col), a.col2 = std::max(a.col2, col);
@@ -66,6 +210,49 @@ Area SheetStore::Used() const {
     }
     if (!any) return Area{1, 1, 1, 1};
     return a;
+}
+
+void SheetStore::InsertLines(bool rowLines, long first, long count) {
+    long& used = rowLines ? usedRows_ : usedCols_;
+    long& read = rowLines ? readRows_ : readCols_;
+    // Lines pushed past the end hold nothing (the caller made sure), and what
+    // read them is being re-entered in the graph.
+    const long span = std::min(std::max(used, read), (rowLines ? kMaxRows : kMaxColumns) - count);
+    if (first > span) return;
+    (rowLines ? rows : cols).Insert(first, count, span);
+    if (first <= used) used += count;
+    if (first <= read) read = std::min(read + count, rowLines ? kMaxRows : kMaxColumns);
+}
+
+std::vector<long> SheetStore::DeleteLines(bool rowLines, long first, long last) {
+    long& used = rowLines ? usedRows_ : usedCols_;
+    long& read = rowLines ? readRows_ : readCols_;
+    const long span = std::max(used, read);
+    if (first > span) return {};
+    last = std::min(last, span);
+    std::vector<long> removed = (rowLines ? rows : cols).Delete(first, last, span);
+    auto& info = rowLines ? rowInfo_ : colInfo_;
+    for (long p : removed) {
+        info.erase(p);
+        // Whatever is left on the line (texts, attributes) goes with it.
+        if (rowLines) {
+            for (size_t c = 0; c < columns_.size(); ++c)
+                if (Cell* cell = FindPhys(p, static_cast<long>(c + 1))) {
+                    if (cell->type == VT::Text) FreeText(cell->aux);
+                    *cell = Cell{};
+                }
+        } else if (static_cast<size_t>(p) <= columns_.size()) {
+            for (auto& b : columns_[p - 1].blocks)
+                if (b)
+                    for (Cell& cell : b->cells)
+                        if (cell.type == VT::Text) FreeText(cell.aux);
+            columns_[p - 1].blocks.clear();
+        }
+    }
+    const long d = last - first + 1;
+    if (first <= used) used = std::max(first - 1, used - d);
+    if (first <= read) read = std::max(first - 1, read - d);
+    return removed;
 }
 
 } // namespace qelxl::detail

@@ -1,5 +1,12 @@
 // The cell store: a worksheet's cells in columns of fixed-size blocks of rows,
 // its texts and its row and column attributes.
+//
+// Cells are kept at physical lines. Two line maps (rows, columns) say which
+// physical line holds each logical line, the line that formulas and the
+// object model name. A whole-row (or whole-column) insert or delete permutes
+// the map instead of moving cells, so its cost does not grow with the cells
+// below; everything keyed by physical lines (cells, formula records, the
+// dependency graph's cell keys, line attributes) stays where it is.
 #pragma once
 
 #include "qel/sheet/sheet.h"
@@ -39,6 +46,8 @@ struct Cell {
     VT type = VT::Empty;
     uint8_t flags = 0;  // kUnlocked
     uint16_t style = 0; // reserved for cell formats
+    // Holds a value, a formula or an attribute.
+    bool Used() const { return type != VT::Empty || flags || style; }
 };
 inline constexpr uint8_t kUnlocked = 1; // set on the cell itself
 inline constexpr uint8_t kLocked = 2;   // set on the cell itself
@@ -48,7 +57,7 @@ inline constexpr int kBlockRows = 1 << kBlockBits;
 
 struct Block {
     std::array<Cell, kBlockRows> cells{};
-    // The cell of worksheet row `row` (any row that falls in this block).
+    // The cell of physical row `row` (any row that falls in this block).
     Cell& AtRow(long row) { return cells[static_cast<std::size_t>((row - 1) & (kBlockRows - 1))]; }
     const Cell& AtRow(long row) const {
         return cells[static_cast<std::size_t>((row - 1) & (kBlockRows - 1))];
@@ -66,36 +75,145 @@ struct LineInfo {
     bool operator==(const LineInfo&) const = default;
 };
 
+// Logical lines to physical lines and back. Lines past the mapped part map to
+// themselves; the mapped part is a permutation of 1..Mapped(), kept as runs
+// of consecutive lines (pieces). An edit changes a few pieces; lookups search
+// them until there have been enough to pay for flat tables, which answer at
+// once. A sheet never edited maps nothing, and lookups cost one comparison.
+class LineMap {
+public:
+    long Phys(long line) const {
+        if (line > mapped_) return line;
+        return flat_ ? toPhys_[line - 1] : Search(line, false);
+    }
+    long Logical(long phys) const {
+        if (phys > mapped_) return phys;
+        return flat_ ? toLog_[phys - 1] : Search(phys, true);
+    }
+    bool Identity() const { return mapped_ == 0; }
+    long Mapped() const { return mapped_; }
+    // `count` empty lines go in before `first`; lines first..used move down by
+    // count. Lines past `used` must be empty; used + count must stay on the sheet.
+    void Insert(long first, long count, long used);
+    // Lines first..last (within 1..used) go; the lines after them move up. The
+    // physical lines of the deleted ones now sit at the end of the used part,
+    // at logical used - (last - first)..used; they are returned and must be
+    // emptied by the caller.
+    std::vector<long> Delete(long first, long last, long used);
+    // Calls f(logical, physical, count) for runs of consecutive lines that
+    // together make up logical lines from..to, in order.
+    template <class F> void ForEachRun(long from, long to, F&& f) const {
+        if (from > to) return;
+        if (from <= mapped_) {
+            auto it = std::upper_bound(pieces_.begin(), pieces_.end(), from,
+                                       [](long x, const Piece& p) { return x < p.log; });
+            for (--it; it != pieces_.end() && it->log <= to; ++it) {
+                long a = std::max(from, it->log), b = std::min(to, it->log + it->len - 1);
+                f(a, it->phys + (a - it->log), b - a + 1);
+            }
+            from = mapped_ + 1;
+        }
+        if (from <= to) f(from, from, to - from + 1);
+    }
+
+private:
+    struct Piece {
+        long log, phys, len;
+    };
+    long Search(long x, bool fromPhys) const;
+    void Split(long at);                // a piece starts at logical `at`
+    void Settle();                      // pieces joined and sorted again, flat tables dropped
+    std::vector<Piece> pieces_;         // by logical start, covering 1..mapped_
+    mutable std::vector<Piece> byPhys_; // the same pieces by physical start
+    mutable IdVector<int32_t> toPhys_, toLog_;
+    mutable bool flat_ = false;
+    mutable long searches_ = 0;
+    long mapped_ = 0;
+};
+
 struct SheetStore {
-    IdVector<Column> cols; // index column - 1
+    LineMap rows, cols;
     std::vector<std::string> texts;
     std::vector<uint32_t> freeTexts;
-    std::unordered_map<long, LineInfo> rowInfo;
-    std::unordered_map<long, LineInfo> colInfo;
     bool lockedDefault = true;
     std::vector<Area> selection{Area{1, 1, 1, 1}};
     long activeRow = 1, activeCol = 1;
     std::string selectedObject; // a drawing object selected instead of cells
+
+    SheetStore() = default;
+    SheetStore(const SheetStore&) = delete;
+    SheetStore& operator=(const SheetStore&) = delete;
+    // This store becomes a copy of `src` (cells, texts, maps, line attributes,
+    // selection), physical layout included.
+    void CopyFrom(const SheetStore& src);
+
+    // Cells by logical position.
+    const Cell* Find(long row, long col) const { return FindPhys(rows.Phys(row), cols.Phys(col)); }
+    Cell* Find(long row, long col) { return FindPhys(rows.Phys(row), cols.Phys(col)); }
+    Cell& At(long row, long col) {
+        if (row > usedRows_) usedRows_ = row;
+        if (col > usedCols_) usedCols_ = col;
+        return AtPhys(rows.Phys(row), cols.Phys(col));
+    }
+    // Cells by physical position.
+    const Cell* FindPhys(long prow, long pcol) const {
+        if (pcol < 1 || static_cast<size_t>(pcol) > columns_.size()) return nullptr;
+        const auto& bl = columns_[pcol - 1].blocks;
+        size_t b = static_cast<size_t>(prow - 1) >> kBlockBits;
+        if (prow < 1 || b >= bl.size() || !bl[b]) return nullptr;
+        return &bl[b]->AtRow(prow);
+    }
+    Cell* FindPhys(long prow, long pcol) {
+        return const_cast<Cell*>(static_cast<const SheetStore*>(this)->FindPhys(prow, pcol));
+    }
+    Cell& AtPhys(long prow, long pcol);
+
+    // Upper bounds of the last logical row and column holding a cell or a line attribute.
+    long UsedRows() const { return usedRows_; }
+    long UsedCols() const { return usedCols_; }
+    long Used(bool rowLines) const { return rowLines ? usedRows_ : usedCols_; }
+    // The graph keeps cells by physical position, also empty ones that formulas
+    // read: the line maps must keep the lines up to the last such cell in step
+    // with the cells, so the graph notes how far it reads.
+    void NoteRead(long row, long col) {
+        if (row > readRows_) readRows_ = row;
+        if (col > readCols_) readCols_ = col;
+    }
+    // Lowers the bound to `last` once the lines after it are known to be empty.
+    void TrimUsed(bool rowLines, long last) {
+        long& used = rowLines ? usedRows_ : usedCols_;
+        used = std::min(used, last);
+    }
+    // Physical columns allocated (the columns a whole-row walk visits).
+    long PhysColumns() const { return static_cast<long>(columns_.size()); }
+
     bool IsLocked(long row, long col) const {
         if (const Cell* c = Find(row, col)) {
             if (c->flags & kUnlocked) return false;
             if (c->flags & kLocked) return true;
         }
-        if (auto it = rowInfo.find(row); it != rowInfo.end() && it->second.locked >= 0)
-            return it->second.locked;
-        if (auto it = colInfo.find(col); it != colInfo.end() && it->second.locked >= 0)
-            return it->second.locked;
+        if (const LineInfo* li = Line(true, row); li && li->locked >= 0) return li->locked;
+        if (const LineInfo* li = Line(false, col); li && li->locked >= 0) return li->locked;
         return lockedDefault;
     }
 
-    const Cell* Find(long row, long col) const {
-        if (col < 1 || static_cast<size_t>(col) > cols.size()) return nullptr;
-        const auto& bl = cols[col - 1].blocks;
-        size_t b = static_cast<size_t>(row - 1) >> kBlockBits;
-        if (row < 1 || b >= bl.size() || !bl[b]) return nullptr;
-        return &bl[b]->AtRow(row);
+    // Row (rowLines) or column attributes by logical line.
+    const LineInfo* Line(bool rowLines, long line) const {
+        const auto& info = rowLines ? rowInfo_ : colInfo_;
+        if (info.empty()) return nullptr;
+        auto it = info.find((rowLines ? rows : cols).Phys(line));
+        return it == info.end() ? nullptr : &it->second;
     }
-    Cell& At(long row, long col);
+    LineInfo& LineAt(bool rowLines, long line);
+    void EraseLine(bool rowLines, long line);
+    size_t LineCount(bool rowLines) const { return (rowLines ? rowInfo_ : colInfo_).size(); }
+    // Calls f(logical line, info) for every line with attributes, in no order.
+    template <class F> void ForEachLine(bool rowLines, F&& f) {
+        const LineMap& m = rowLines ? rows : cols;
+        for (auto& [phys, li] : rowLines ? rowInfo_ : colInfo_)
+            f(m.Logical(phys), li);
+    }
+
     uint32_t AddText(std::string s);
     void FreeText(uint32_t slot);
     // Clears a cell's value slot (text freed); formulas must be removed by the engine first.
@@ -103,38 +221,123 @@ struct SheetStore {
     // Puts a constant into a cell whose value slot is clear (an empty value
     // leaves it empty).
     void PutConstant(Cell& c, const Variant& v);
-    // Calls f(row, col, cell) for every non-empty cell or cell with attributes, column by column.
+
+    // Calls f(row, col, cell) for every cell holding something, with logical positions, in no order.
     template <class F> void ForEach(F&& f) {
-        for (size_t c = 0; c < cols.size(); ++c) {
-            auto& bl = cols[c].blocks;
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            auto& bl = columns_[c].blocks;
+            long col = cols.Logical(static_cast<long>(c + 1));
             for (size_t b = 0; b < bl.size(); ++b) {
                 if (!bl[b]) continue;
                 for (size_t i = 0; i < kBlockRows; ++i) {
                     Cell& cell = bl[b]->cells[i];
-                    if (cell.type != VT::Empty || cell.flags || cell.style)
-                        f(static_cast<long>(b * kBlockRows + i + 1), static_cast<long>(c + 1), cell);
+                    if (cell.Used()) f(rows.Logical(static_cast<long>(b * kBlockRows + i + 1)), col, cell);
                 }
             }
         }
     }
     Area Used() const;
-    // Calls f(row, col, cell) for every stored non-empty cell inside `a`, column by column.
+    // Calls f(row, col, cell) for every stored non-empty cell inside `a`
+    // (logical), column by column, each column from the top.
     template <class F> void ForEachIn(const Area& a, F&& f) const {
-        long cmax = std::min<long>(a.col2, static_cast<long>(cols.size()));
-        for (long c = a.col1; c <= cmax; ++c) {
-            const auto& bl = cols[c - 1].blocks;
-            long b2 = std::min<long>((a.row2 - 1) >> kBlockBits, static_cast<long>(bl.size()) - 1);
-            for (long b = (a.row1 - 1) >> kBlockBits; b <= b2; ++b) {
-                if (!bl[b]) continue;
-                long lo = std::max<long>(a.row1, b * kBlockRows + 1),
-                     hi = std::min<long>(a.row2, (b + 1) * kBlockRows);
-                for (long r = lo; r <= hi; ++r) {
-                    const Cell& cell = bl[b]->AtRow(r);
-                    if (cell.type != VT::Empty) f(r, c, cell);
-                }
+        VisitIn(*this, a, [&](long r, long c, const Cell& cell) {
+            if (cell.type != VT::Empty) f(r, c, cell);
+        });
+    }
+    // The same over every cell the store holds inside `a`, empty ones
+    // included, to be changed in place: the cost follows the stored blocks,
+    // not the area, so whole lines cost what they hold.
+    template <class F> void ForEachStoredIn(const Area& a, F&& f) { VisitIn(*this, a, f); }
+    // Calls f(row, col, cell) for every cell slot the store holds, empty ones
+    // included, in logical row order, each row from the left (as files list
+    // cells).
+    template <class F> void ForEachByRows(F&& f) const {
+        // Logical lines past a map's mapped part are their own physical lines,
+        // so these bounds cover every stored cell.
+        const long ncols = PhysColumns();
+        size_t blocks = 0;
+        std::vector<std::pair<long, const Column*>> byCol; // logical column, its cells
+        for (long c = 1; c <= std::max(ncols, cols.Mapped()); ++c)
+            if (const long pc = cols.Phys(c); pc <= ncols) {
+                byCol.push_back({c, &columns_[pc - 1]});
+                blocks = std::max(blocks, columns_[pc - 1].blocks.size());
             }
+        const long stored = static_cast<long>(blocks) * kBlockRows;
+        std::vector<std::pair<long, const Block*>> present;
+        rows.ForEachRun(1, std::max(stored, rows.Mapped()), [&](long r0, long p0, long n) {
+            const long p1 = std::min(p0 + n - 1, stored);
+            for (long b = (p0 - 1) >> kBlockBits; p0 <= p1 && b <= ((p1 - 1) >> kBlockBits); ++b) {
+                present.clear();
+                for (const auto& [c, column] : byCol)
+                    if (static_cast<size_t>(b) < column->blocks.size() && column->blocks[b])
+                        present.push_back({c, column->blocks[b].get()});
+                if (present.empty()) continue;
+                const long lo = std::max<long>(p0, b * kBlockRows + 1), hi = std::min<long>(p1, (b + 1) * kBlockRows);
+                for (long p = lo; p <= hi; ++p)
+                    for (const auto& [c, block] : present)
+                        f(r0 + (p - p0), c, block->AtRow(p));
+            }
+        });
+    }
+
+    // Whole lines (rows when rowLines) inserted or deleted: the map changes,
+    // the line attributes of deleted lines go and the extents follow. Deleted
+    // lines must be emptied of cells first (ClearPhysLines). Returns the
+    // physical lines of deleted ones.
+    void InsertLines(bool rowLines, long first, long count);
+    std::vector<long> DeleteLines(bool rowLines, long first, long last);
+    // Calls f(prow, pcol, cell) for every cell holding something on the
+    // logical lines first..last.
+    template <class F> void ForEachOnLines(bool rowLines, long first, long last, F&& f) {
+        last = std::min(last, Used(rowLines));
+        if (rowLines) {
+            for (size_t c = 0; c < columns_.size(); ++c)
+                for (long r = first; r <= last; ++r)
+                    if (Cell* cell = FindPhys(rows.Phys(r), static_cast<long>(c + 1)); cell && cell->Used())
+                        f(rows.Phys(r), static_cast<long>(c + 1), *cell);
+            return;
+        }
+        for (long c = first; c <= last; ++c) {
+            long pc = cols.Phys(c);
+            if (static_cast<size_t>(pc) > columns_.size()) continue;
+            auto& bl = columns_[pc - 1].blocks;
+            for (size_t b = 0; b < bl.size(); ++b)
+                if (bl[b])
+                    for (size_t i = 0; i < kBlockRows; ++i)
+                        if (bl[b]->cells[i].Used())
+                            f(static_cast<long>(b * kBlockRows + i + 1), pc, bl[b]->cells[i]);
         }
     }
+
+private:
+    template <class Self, class F> static void VisitIn(Self& self, const Area& a, F&& f) {
+        const long ncols = static_cast<long>(self.columns_.size());
+        const long cmax = std::min<long>(a.col2, self.cols.Identity() ? ncols : self.usedCols_);
+        for (long c = std::max(a.col1, 1L); c <= cmax; ++c) {
+            const long pc = self.cols.Phys(c);
+            if (pc > ncols) continue;
+            auto& bl = self.columns_[pc - 1].blocks;
+            const long stored = static_cast<long>(bl.size()) * kBlockRows;
+            self.rows.ForEachRun(std::max(a.row1, 1L), a.row2, [&](long r0, long p0, long n) {
+                // Physical rows p0..p0+n-1, block by block.
+                const long p1 = std::min(p0 + n - 1, stored);
+                for (long b = (p0 - 1) >> kBlockBits; p0 <= p1 && b <= ((p1 - 1) >> kBlockBits); ++b) {
+                    if (!bl[b]) continue;
+                    const long lo = std::max<long>(p0, b * kBlockRows + 1),
+                               hi = std::min<long>(p1, (b + 1) * kBlockRows);
+                    for (long p = lo; p <= hi; ++p)
+                        f(r0 + (p - p0), c, bl[b]->AtRow(p));
+                }
+            });
+        }
+    }
+
+    IdVector<Column> columns_; // by physical column - 1
+    // By physical line.
+    std::unordered_map<long, LineInfo> rowInfo_;
+    std::unordered_map<long, LineInfo> colInfo_;
+    long usedRows_ = 0, usedCols_ = 0;
+    long readRows_ = 0, readCols_ = 0;
 };
 
 } // namespace qelxl::detail

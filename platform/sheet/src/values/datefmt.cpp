@@ -23,7 +23,8 @@ const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursd
 bool StartsNoCase(std::string_view s, size_t i, std::string_view w) {
     if (s.size() - i < w.size()) return false;
     for (size_t k = 0; k < w.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(s[i + k])) != std::toupper(static_cast<unsigned char>(w[k])))
+        if (std::toupper(static_cast<unsigned char>(s[i + k])) !=
+            std::toupper(static_cast<unsigned char>(w[k])))
             return false;
     return true;
 }
@@ -56,7 +57,8 @@ std::vector<Code> Tokenize(std::string_view s, bool& any) {
             size_t j = s.find(']', i);
             if (j == std::string_view::npos) j = s.size();
             std::string_view inner = s.substr(i + 1, j - i - 1);
-            char u = inner.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(inner[0])));
+            char u =
+                inner.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(inner[0])));
             if ((u == 'H' || u == 'M' || u == 'S') &&
                 inner.find_first_not_of(inner[0]) == std::string_view::npos) {
                 out.push_back({Code::Elapsed, std::string(1, u), static_cast<int>(inner.size())});
@@ -75,27 +77,25 @@ std::vector<Code> Tokenize(std::string_view s, bool& any) {
             size_t j = i;
             while (j < s.size() && std::toupper(static_cast<unsigned char>(s[j])) == up)
                 ++j;
-            Code::Kind k = up == 'Y' ? Code::Year
-                         : up == 'M' ? Code::Month
-                         : up == 'D' ? Code::Day
-                         : up == 'H' ? Code::Hour
-                                     : Code::Second;
+            Code::Kind k = up == 'Y'   ? Code::Year
+                           : up == 'M' ? Code::Month
+                           : up == 'D' ? Code::Day
+                           : up == 'H' ? Code::Hour
+                                       : Code::Second;
             out.push_back({k, {}, static_cast<int>(j - i)});
             i = j - 1;
             any = true;
-        } else if (ch == '.' && !out.empty() && (out.back().kind == Code::Second || out.back().kind == Code::Elapsed) &&
+        } else if (ch == '.' && !out.empty() &&
+                   (out.back().kind == Code::Second || out.back().kind == Code::Elapsed) &&
                    i + 1 < s.size() && s[i + 1] == '0') {
             size_t j = i + 1;
             while (j < s.size() && s[j] == '0' && j - i <= 3)
                 ++j;
             out.push_back({Code::Fraction, {}, static_cast<int>(j - i - 1)});
             i = j - 1;
-        } else if (StartsNoCase(s, i, "GENERAL")) {
+        } else if (StartsNoCase(s, i, "GENERAL") || ch == '0' || ch == '#' || ch == '?') {
             any = false;
             return out; // a number section
-        } else if (ch == '0' || ch == '#' || ch == '?') {
-            any = false;
-            return out;
         } else {
             lit(std::string(1, ch));
         }
@@ -166,7 +166,8 @@ std::optional<std::string> FormatDateSection(double x, std::string_view section)
             if (c.len <= 2)
                 out += Pad(parts->day, c.len);
             else
-                out += c.len == 3 ? std::string(kDays[parts->weekday - 1]).substr(0, 3) : kDays[parts->weekday - 1];
+                out += c.len == 3 ? std::string(kDays[parts->weekday - 1]).substr(0, 3)
+                                  : kDays[parts->weekday - 1];
             break;
         case Code::Hour: {
             int h = parts->hour;

@@ -56,12 +56,8 @@ void FixedDigits(double x, int places, std::string& intPart, std::string& fracPa
         padded = std::string(static_cast<size_t>(-d.exp10), '0') + d.digits;
     else
         padded = d.digits;
-    size_t want = static_cast<size_t>(intLen + places + 1);
-    if (d.exp10 > 0) {
-        all = padded;
-    } else {
-        all = padded; // all fraction digits
-    }
+    size_t want = static_cast<size_t>(intLen) + static_cast<size_t>(places) + 1;
+    all = padded; // integer digits, then the fraction's
     if (all.size() < want) all.append(want - all.size(), '0');
     bool roundUp = all[want - 1] >= '5';
     all.resize(want - 1);
@@ -207,7 +203,7 @@ std::string RenderInteger(const std::vector<Tok>& toks, const std::vector<size_t
             cell = "0";
         else if (tk.ch == '?')
             cell = " ";
-        if (k == 0 && di >= 0) cell = digits.substr(0, static_cast<size_t>(di + 1)) + cell;
+        if (k == 0 && di >= 0) cell.insert(0, digits, 0, static_cast<size_t>(di) + 1);
         out[slots[k]] = cell;
     }
     return {};

@@ -83,6 +83,7 @@ struct Collator {
         if (!col) return;
         ucol_setStrength(col, UCOL_SECONDARY);
         std::vector<char> chars;
+        chars.reserve(128);
         for (int c = 0; c < 128; ++c)
             chars.push_back(static_cast<char>(c));
         auto cmp = [&](char a, char b) {

@@ -21,7 +21,7 @@ namespace qelxl {
 // runs, AutoSize), as the object model's Comment.Shape shows it.
 class Comment {
 public:
-    explicit Comment(std::string text);
+    explicit Comment(const std::string& text);
     std::string Text() const { return shape_.TextFrame.Text; }
     // Start (1-based) with overwrite replaces from there; without overwrite
     // inserts.

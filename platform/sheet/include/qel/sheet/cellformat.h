@@ -238,6 +238,9 @@ public:
     const std::map<long, CellFormat>& ColumnFormats() const { return cols_; }
     // The last row (or column) that holds a format of its own or a merged area; 0 when none.
     long LastLine(bool rows) const;
+    // The last column whose cell in `row` has a format: its own, its column's,
+    // or a merged area's; 0 when none. Visits that row only.
+    long LastColumnIn(long row) const;
     // The smallest area holding every cell with a format of its own and every
     // merged area; nullopt when there is none.
     std::optional<Area> Extent() const;

@@ -1,0 +1,291 @@
+// The shared steps of row and column inserts and deletes (line_edit.h).
+#include "edits/line_edit.h"
+
+#include "qel/error.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
+
+#include <algorithm>
+
+namespace qelxl::detail {
+
+namespace {
+
+bool CoversAllCross(const StructuralEdit& e) {
+    return e.bandFirst <= 1 && e.bandLast >= (e.kind == StructuralEdit::Rows ? kMaxColumns : kMaxRows);
+}
+
+// An area as a reference of the kind that keeps whole columns (rows) whole.
+AbsRef AsRef(int sheet, const Area& a) {
+    RefSpec::Kind kind = a.row1 == 1 && a.row2 == kMaxRows      ? RefSpec::Cols
+                         : a.col1 == 1 && a.col2 == kMaxColumns ? RefSpec::Rows
+                                                                : RefSpec::Area;
+    return AbsRef{kind, 0, sheet, a.row1, a.col1, a.row2, a.col2};
+}
+
+} // namespace
+
+LineEdit::LineEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e)
+    : engine_(engine), ws_(ws), st_(ws.Store()), e_(e), sheet_(ws.Id()),
+      rows_(e.kind == StructuralEdit::Rows), axis_(rows_ ? 0 : 1), whole_(CoversAllCross(e)), first_(e.first),
+      last_(e.count < 0 ? e.first - e.count - 1 : e.first - 1) {}
+
+void LineEdit::RefuseSplits() const {
+    if (ws_.Objects().Formats.EditSplitsMerge(e_))
+        qel::Raise(1004, "Range", "Cannot change part of a merged cell.");
+    bool cut = false;
+    engine_.graph.Of(sheet_).arrays.Visit(engine_.f, [&](int fid) {
+        const FormulaRec& r = engine_.f[fid];
+        const Place p = Where(r);
+        long s = rows_ ? p.orow : p.ocol, t = s + (rows_ ? r.arows : r.acols) - 1;
+        long lo = rows_ ? p.ocol : p.orow, hi = lo + (rows_ ? r.acols : r.arows) - 1;
+        if (hi < e_.bandFirst || lo > e_.bandLast) return; // beside the band
+        if (lo < e_.bandFirst || hi > e_.bandLast) {
+            cut = cut || t >= first_; // partly in the band: any move cuts it
+            return;
+        }
+        bool inside = s >= first_ && t <= last_;
+        cut = cut || (e_.count > 0 ? s < first_ && first_ <= t : !inside && s <= last_ && t >= first_);
+    });
+    if (cut) qel::Raise(1004, "Range", "You cannot change part of an array.");
+}
+
+void LineEdit::RefusePushOff() {
+    const long limit = (rows_ ? kMaxRows : kMaxColumns) - e_.count;
+    const long used = st_.Used(rows_);
+    if (used <= limit) return;
+    bool lost = false;
+    auto inBand = [&](long cross) { return cross >= e_.bandFirst && cross <= e_.bandLast; };
+    st_.ForEachOnLines(rows_, limit + 1, used, [&](long pr, long pc, const Cell& cell) {
+        long cross = rows_ ? st_.cols.Logical(pc) : st_.rows.Logical(pr);
+        if (cell.type != VT::Empty && inBand(cross)) lost = true;
+    });
+    if (lost)
+        qel::Raise(1004, "Range",
+                   "To prevent possible loss of data, the spreadsheet cannot shift nonblank cells off of "
+                   "the worksheet.");
+    if (!whole_) return;
+    // Only attributes are pushed off: they go, and the lines count as unused.
+    st_.ForEachOnLines(rows_, limit + 1, used, [](long, long, Cell& cell) { cell = Cell{}; });
+    for (long line = limit + 1; line <= used; ++line)
+        st_.EraseLine(rows_, line);
+    st_.TrimUsed(rows_, limit);
+}
+
+void LineEdit::Consider(int fid) {
+    FormulaRec& r = engine_.f[fid];
+    if (!r.alive || r.mark == seen_) return;
+    r.mark = seen_;
+    candidates_.push_back(fid);
+}
+
+bool LineEdit::ReadsMovedBand(int fid) const {
+    const Area band = rows_ ? Area{first_, e_.bandFirst, kMaxRows, e_.bandLast}
+                            : Area{e_.bandFirst, first_, e_.bandLast, kMaxColumns};
+    bool hit = false;
+    ForEachDep(engine_, engine_.f[fid], [&](int sheet, const Area& a) {
+        hit = hit || (sheet == sheet_ && a.row1 <= band.row2 && band.row1 <= a.row2 && a.col1 <= band.col2 &&
+                      band.col1 <= a.col2);
+    });
+    return hit;
+}
+
+void LineEdit::Examine(int fid) {
+    ++engine_.costs.examined;
+    FormulaRec& r = engine_.f[fid];
+    const int own = r.sheet->Id();
+    const Place at = Where(r);
+    const Code& code0 = *r.code;
+    if (whole_ && own == sheet_ && code0.Local(axis_, kReach[axis_]) && !(code0.wholeAxes & (1 << axis_))) {
+        // Its own line and every line it reads on one side of the edit: all
+        // of them move alike, or none does.
+        long o = rows_ ? at.row : at.col, lo = o + code0.minOff[axis_], hi = o + code0.maxOff[axis_];
+        if (std::max(o, hi) < first_ || std::min(o, lo) > last_) return;
+    }
+    long nr = at.row, nc = at.col, nor = at.orow, noc = at.ocol;
+    if (own == sheet_) {
+        if (!MovePoint(nr, nc, e_)) {
+            dying_.push_back(fid);
+            return;
+        }
+        if (!MovePoint(nor, noc, e_)) nor = nr, noc = nc;
+    }
+    bool inputs = false;
+    CodePtr code = MapRefs(r.code, at.orow, at.ocol, nor, noc, [&](const AbsRef& a) {
+        if ((a.sheet ? a.sheet : own) != sheet_) return a;
+        AbsRef b = AdjustRef(a, e_);
+        if (b.kind == RefSpec::Bad || b.r2 - b.r1 != a.r2 - a.r1 || b.c2 - b.c1 != a.c2 - a.c1) inputs = true;
+        // Every line of the edit's axis: lines go or come inside it.
+        long lo = rows_ ? a.c1 : a.r1, hi = rows_ ? a.c2 : a.r2;
+        if (a.kind == (rows_ ? RefSpec::Cols : RefSpec::Rows) && lo <= e_.bandLast && hi >= e_.bandFirst)
+            inputs = true;
+        return b;
+    });
+    // An area that grew or shrank reads other cells even when the compiled form
+    // stays (one corner absolute, one moving with the formula). Cells of a band
+    // move one by one: they change their keys in the graph, and what reads
+    // them may now read other contents (an area across the band's edge).
+    // Such readers re-enter the graph.
+    if (!whole_ && ReadsMovedBand(fid)) inputs = true;
+    if (code != r.code || inputs) changes_.push_back({fid, std::move(code), inputs});
+}
+
+void LineEdit::Collect() {
+    engine_.editMarks += 2;
+    seen_ = engine_.editMarks;
+    FormulaTable& f = engine_.f;
+    auto consider = [this](int fid) { Consider(fid); };
+    auto considerCell = [this](long, long, const Cell& cell) {
+        if (cell.type == VT::Formula) Consider(static_cast<int>(cell.aux));
+    };
+    SheetRefs& refs = engine_.graph.Of(sheet_);
+    if (whole_) {
+        // Formulas near the edit; those reaching further are in the index.
+        st_.ForEachOnLines(rows_, std::max(1L, first_ - kReach[axis_]), last_ + kReach[axis_], considerCell);
+        refs.movers.Visit(f, consider);
+    } else {
+        // A band moves cells under formulas anywhere on the sheet, and under
+        // names that formulas on any sheet use.
+        st_.ForEach(considerCell);
+        engine_.graph.nameUsers.Visit(f, consider);
+    }
+    refs.far[axis_].Visit(f, consider); // also other sheets' formulas reading whole lines here
+    const LineMap& map = rows_ ? st_.rows : st_.cols;
+    for (auto it = refs.fixed[axis_].begin(); it != refs.fixed[axis_].end();) {
+        if (map.Logical(it->first) >= first_) it->second.Visit(f, consider);
+        it = it->second.Empty() ? refs.fixed[axis_].erase(it) : std::next(it);
+    }
+    for (int fid : candidates_)
+        Examine(fid);
+    for (size_t id = 0; id < engine_.names.size(); ++id) {
+        const NameRec& nr = engine_.names[id];
+        if (!nr.alive || !nr.code) continue;
+        CodePtr code = MapRefs(nr.code, 1, 1, 1, 1, [&](const AbsRef& a) {
+            return (a.sheet ? a.sheet : nr.scope) == sheet_ ? AdjustRef(a, e_) : a;
+        });
+        if (code != nr.code) names_.push_back({static_cast<int>(id), std::move(code)});
+    }
+    refs.positionReaders.Visit(f, [&](int fid) { positionReaders_.push_back(fid); });
+    if (whole_) {
+        lineStart_ = LineStart(ws_, rows_, first_);
+        if (e_.count < 0) lineSpan_ = LineStart(ws_, rows_, last_ + 1) - lineStart_;
+    }
+}
+
+void LineEdit::Unhook() {
+    // The formulas using names, listed before their index entries go stale below.
+    if (!names_.empty())
+        engine_.graph.nameUsers.Visit(engine_.f, [&](int fid) { nameUsers_.push_back(fid); });
+    for (int fid : dying_)
+        engine_.RemoveFormula(fid);
+    const uint32_t unhooked = seen_ + 1;
+    for (const Change& c : changes_) {
+        engine_.Unhook(c.fid);
+        engine_.f[c.fid].mark = unhooked;
+    }
+    // Under the old definitions, the formulas using names leave the graph (those
+    // changing their own references already have).
+    for (int fid : nameUsers_)
+        if (engine_.f[fid].alive && engine_.f[fid].mark != unhooked) engine_.RemoveDeps(fid);
+}
+
+Cell* LineEdit::CellAt(long line, long cross) {
+    return rows_ ? st_.Find(line, cross) : st_.Find(cross, line);
+}
+
+void LineEdit::DropCell(long line, long cross) {
+    if (Cell* cell = CellAt(line, cross)) {
+        if (cell->type == VT::Text) st_.FreeText(cell->aux);
+        *cell = Cell{};
+    }
+}
+
+void LineEdit::MoveCell(long line, long cross, long to) {
+    Cell* src = CellAt(line, cross);
+    if (!src || !src->Used()) return;
+    Cell cell = *src;
+    *src = Cell{};
+    long r = rows_ ? to : cross, c = rows_ ? cross : to;
+    st_.At(r, c) = cell;
+    if (cell.type != VT::Formula) return;
+    FormulaRec& rec = engine_.f[cell.aux];
+    Place p = Where(rec);
+    // The whole block of an array formula moves (a cut one was refused).
+    long orow = p.orow, ocol = p.ocol;
+    MovePoint(orow, ocol, e_);
+    rec.prow = static_cast<int32_t>(st_.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st_.cols.Phys(c));
+    rec.porow = static_cast<int32_t>(st_.rows.Phys(orow)),
+    rec.pocol = static_cast<int32_t>(st_.cols.Phys(ocol));
+}
+
+void LineEdit::AdjustAreas() {
+    // Large areas read by formulas that keep their compiled form move with the
+    // lines; those of the formulas being re-entered were taken out.
+    auto& deps = engine_.graph.Of(sheet_).rangeDeps;
+    std::erase_if(deps, [&](RangeDep& d) {
+        AbsRef a = AdjustRef(AsRef(sheet_, d.a), e_);
+        if (a.kind == RefSpec::Bad) return true;
+        d.a = Area{a.r1, a.c1, a.r2, a.c2};
+        return false;
+    });
+    std::erase_if(engine_.pendingAreas, [&](std::pair<int, Area>& p) {
+        if (p.first != sheet_) return false;
+        AbsRef a = AdjustRef(AsRef(sheet_, p.second), e_);
+        if (a.kind == RefSpec::Bad) return true;
+        p.second = Area{a.r1, a.c1, a.r2, a.c2};
+        return false;
+    });
+}
+
+void LineEdit::Rehook() {
+    AdjustAreas();
+    for (auto& [id, code] : names_)
+        engine_.names[id].code = std::move(code);
+    const uint32_t unhooked = seen_ + 1;
+    for (Change& c : changes_) {
+        engine_.f[c.fid].code = std::move(c.code);
+        engine_.Hook(c.fid);
+        if (c.inputs) engine_.MarkDirty(c.fid);
+    }
+    for (int fid : nameUsers_) {
+        if (!engine_.f[fid].alive) continue;
+        if (engine_.f[fid].mark != unhooked) engine_.AddDeps(fid);
+        engine_.MarkDirty(fid);
+    }
+    // Results that follow places, and the volatile formulas, are worked out again.
+    for (int fid : positionReaders_)
+        engine_.MarkDirty(fid);
+    for (int fid : engine_.graph.volatiles)
+        engine_.MarkDirty(fid);
+    ++engine_.graph.generation;
+#ifndef NDEBUG
+    engine_.AuditGraph();
+#endif
+}
+
+void LineEdit::Follow() {
+    if (whole_) {
+        double delta = e_.count > 0 ? LineStart(ws_, rows_, first_ + e_.count) - lineStart_ : -lineSpan_;
+        ws_.Objects().FollowLines(rows_, lineStart_, delta);
+    }
+    engine_.FollowEdit(e_);
+}
+
+void Engine::FollowEdit(const StructuralEdit& e) {
+    for (auto& sh : book.sheets_)
+        sh->Objects().OnStructuralEdit(e);
+    for (EditFollower* fo : book.followers_)
+        fo->OnStructuralEdit(e);
+    book.MarkChanged();
+}
+
+// ---------------------------------------------------------------- the transformers
+
+void ApplyStructuralEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e) {
+    if (e.count > 0)
+        InsertLines(engine, ws, e);
+    else if (e.count < 0)
+        DeleteLines(engine, ws, e);
+}
+
+} // namespace qelxl::detail

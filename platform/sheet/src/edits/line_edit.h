@@ -1,0 +1,99 @@
+// What every row and column insert or delete shares. A transformer
+// (insert_rows.cpp and its three siblings) runs these steps around its own
+// change of the store:
+//   1. refusals: a merged area or an array block cut apart, data pushed off
+//      the sheet; nothing has changed when one raises;
+//   2. Collect: the formulas and names the edit concerns, with their
+//      references as they will read afterwards. For whole lines these are
+//      the formulas on the lines near the edit and those in the sheet's
+//      reference index (graph.h); the rest keep their compiled form, since
+//      their references move exactly as far as they do;
+//   3. Unhook: those leave the graph while the old layout holds, and the
+//      formulas on deleted lines go;
+//   4. the transformer changes the store: the line map for whole lines, the
+//      cells of a band of lines moved one by one;
+//   5. Rehook: new references, back into the graph; what reads changed inputs
+//      (areas grown, shrunk or deleted), the position readers, the volatile
+//      formulas and what depends on them are to be calculated again;
+//   6. Follow: drawing objects, formats, notes, validation, hyperlinks and
+//      charts, and the workbook's edit followers.
+#pragma once
+
+#include "engine.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qelxl::detail {
+
+class LineEdit {
+public:
+    LineEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e);
+
+    // The steps in order, `change` (step 4) in the middle.
+    template <class F> void Run(F&& change) {
+        RefuseSplits();
+        Collect();
+        Unhook();
+        change();
+        Rehook();
+        Follow();
+    }
+
+    void RefuseSplits() const;
+    // For an insert: lines pushed past the sheet's last line must hold no
+    // values; attributes there are dropped.
+    void RefusePushOff();
+    void Collect();
+    void Unhook();
+    // Step 4 for a band of lines, cell by cell (lines along the edit's axis,
+    // `cross` on the other): a cell moves to line `to`, or goes. The band's
+    // lines that hold cells are BandFirst()..BandLast() across and up to
+    // UsedLines() along.
+    void MoveCell(long line, long cross, long to);
+    void DropCell(long line, long cross);
+    long BandFirst() const { return e_.bandFirst; }
+    long BandLast() const { return std::min(e_.bandLast, st_.Used(!rows_)); }
+    long UsedLines() const { return st_.Used(rows_); }
+    void Rehook();
+    void Follow();
+
+    bool Whole() const { return whole_; }
+    bool Rows() const { return rows_; }
+    long First() const { return first_; }
+    long Last() const { return last_; }
+    long Count() const { return e_.count; }
+
+private:
+    struct Change {
+        int fid;
+        CodePtr code;
+        bool inputs; // what it reads changed (an area grew, shrank or went)
+    };
+    Cell* CellAt(long line, long cross);
+    void Consider(int fid);
+    void Examine(int fid);
+    bool ReadsMovedBand(int fid) const;
+    void AdjustAreas();
+
+    Engine& engine_;
+    Worksheet& ws_;
+    SheetStore& st_;
+    const StructuralEdit& e_;
+    const int sheet_;
+    const bool rows_;
+    const int axis_;
+    const bool whole_;
+    const long first_;
+    const long last_; // the last deleted line; first - 1 for an insert
+    uint32_t seen_ = 0;
+    std::vector<int> candidates_;
+    std::vector<int> dying_;
+    std::vector<Change> changes_;
+    std::vector<std::pair<int, CodePtr>> names_;
+    std::vector<int> nameUsers_;
+    std::vector<int> positionReaders_;
+    double lineStart_ = 0, lineSpan_ = 0; // points before the first line, and of the deleted lines
+};
+
+} // namespace qelxl::detail

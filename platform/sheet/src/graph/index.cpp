@@ -1,0 +1,59 @@
+// The reference index (graph.h): a formula's entries, made when it enters the
+// graph. A formula whose references all lie within kReach lines of it on its
+// own sheet needs none, and most formulas are such.
+#include "engine.h"
+
+namespace qelxl::detail {
+
+void Engine::Register(int fid) {
+    FormulaRec& rec = f[fid];
+    const Code& c = *rec.code;
+    bool local = c.Local(0, kReach[0]) && c.Local(1, kReach[1]) && !c.wholeAxes;
+    bool origin = rec.arows && rec.prow == rec.porow && rec.pcol == rec.pocol;
+    if (local && !c.readsPosition && !c.usesNames && !origin) return;
+    rec.stamp = ++graph.stamps;
+    const RefEntry e{fid, rec.stamp};
+    const int own = rec.sheet->Id();
+    SheetRefs& mine = graph.Of(own);
+    for (int axis = 0; axis < 2; ++axis)
+        if (c.minOff[axis] < -kReach[axis] || c.maxOff[axis] > kReach[axis] ||
+            ((c.mixedAxes | c.wholeAxes) & (1 << axis)))
+            mine.far[axis].Push(f, e);
+    if (c.readsPosition) mine.positionReaders.Push(f, e);
+    if (c.usesNames) graph.nameUsers.Push(f, e);
+    if (origin) mine.arrays.Push(f, e);
+    if (!c.absAxes && !c.sheetRefs) return;
+    // Absolute coordinates and references to other sheets, by the physical
+    // line they name on their sheet.
+    const Place p = Where(rec);
+    bool mover = false, namedOwn = false;
+    for (const RefSpec& r : c.refs) {
+        if (r.kind == RefSpec::Bad) continue;
+        const int target = r.sheet ? r.sheet : own;
+        const bool foreign = target != own;
+        const AbsRef a = Resolve(r, p.orow, p.ocol);
+        const SheetStore* ts = StoreOf(target);
+        if (a.kind == RefSpec::Bad || !ts) continue;
+        SheetRefs& theirs = graph.Of(target);
+        for (int axis = 0; axis < 2; ++axis) {
+            if (r.kind == (axis == 0 ? RefSpec::Cols : RefSpec::Rows)) {
+                // Every line of the axis: each edit on it changes what is read.
+                if (foreign) theirs.far[axis].Push(f, e);
+                continue;
+            }
+            const LineMap& m = axis == 0 ? ts->rows : ts->cols;
+            const bool abs1 = r.abs & (axis == 0 ? 1 : 2), abs2 = r.abs & (axis == 0 ? 4 : 8);
+            const long l1 = axis == 0 ? a.r1 : a.c1, l2 = axis == 0 ? a.r2 : a.c2;
+            if (abs1 || foreign) theirs.fixed[axis][m.Phys(l1)].Push(f, e);
+            if ((abs2 || foreign) && l2 != l1) theirs.fixed[axis][m.Phys(l2)].Push(f, e);
+            if (foreign && !(abs1 && abs2)) mover = true;
+            if (!foreign && r.sheet && !(abs1 && abs2)) namedOwn = true;
+        }
+    }
+    if (mover) mine.movers.Push(f, e);
+    // Relative references to the own sheet written with its name are rare:
+    // looked at on every edit of the sheet.
+    if (namedOwn) mine.far[0].Push(f, e), mine.far[1].Push(f, e);
+}
+
+} // namespace qelxl::detail

@@ -1,0 +1,60 @@
+// The readers of single cells: for each cell key (graph.h) the formulas that
+// read the cell, in the order they started to. An open-addressing table of
+// keys holds the ends of each key's list; the lists live in one pool of nodes,
+// so entering a formula allocates nothing per cell and a key costs 16 bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qelxl::detail {
+
+class CellReaders {
+public:
+    // Adds `fid` to the readers of `key` unless it is already the last one.
+    void Add(uint64_t key, int fid);
+    // Removes every entry of `fid` from the readers of `key`.
+    void Remove(uint64_t key, int fid);
+    // Calls f(fid) for the readers of `key`, oldest first.
+    template <class F> void ForEach(uint64_t key, F&& f) const {
+        const Slot* s = Find(key);
+        for (uint32_t n = s ? s->head : kNone; n != kNone; n = nodes_[n].next)
+            f(nodes_[n].fid);
+    }
+    // Calls f(key, fid) for every reader of every key.
+    template <class F> void ForEachEntry(F&& f) const {
+        for (const Slot& s : slots_)
+            if (s.key != kEmpty && s.key != kGone)
+                for (uint32_t n = s.head; n != kNone; n = nodes_[n].next)
+                    f(s.key, nodes_[n].fid);
+    }
+    size_t Keys() const { return keys_; }
+    void Clear();
+
+private:
+    static constexpr uint64_t kEmpty = 0;           // no cell has key 0: sheet ids start at 1
+    static constexpr uint64_t kGone = ~uint64_t{0}; // a removed key; probing goes on past it
+    static constexpr uint32_t kNone = ~uint32_t{0};
+    struct Slot {
+        uint64_t key = kEmpty;
+        uint32_t head = kNone, tail = kNone;
+    };
+    struct Node {
+        int fid;
+        uint32_t next;
+    };
+    static size_t Hash(uint64_t key) {
+        uint64_t h = key * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    const Slot* Find(uint64_t key) const;
+    void Grow();
+    uint32_t NewNode(int fid);
+    std::vector<Slot> slots_; // a power of two, at most half full (removed keys counted)
+    std::vector<Node> nodes_;
+    uint32_t freeNodes_ = kNone;
+    size_t keys_ = 0, used_ = 0; // live keys; live and removed slots
+};
+
+} // namespace qelxl::detail

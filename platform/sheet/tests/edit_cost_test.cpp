@@ -1,0 +1,131 @@
+// What structural edits cost, counted by the engine: the formulas an edit
+// examines must not grow with the rows after it or with other sheets, and
+// only the formulas whose inputs changed are calculated again.
+#include "book.h"
+#include "engine.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+using qelxl::Variant;
+using qelxl::Worksheet;
+
+// Rows of a number, a three-row running sum and its double: B10 is
+// =SUM(A8:A10), C10 is =B10*2.
+void Fill(Worksheet& ws, long rows) {
+    for (long r = 1; r <= rows; ++r) {
+        std::string row = std::to_string(r);
+        ws.Cells(r, 1).SetValue(static_cast<double>(r));
+        if (r < 3) continue;
+        ws.Cells(r, 2).SetFormula("=SUM(A" + std::to_string(r - 2) + ":A" + row + ")");
+        ws.Cells(r, 3).SetFormula("=B" + row + "*2");
+    }
+}
+
+struct Cost {
+    uint64_t examined, evaluated;
+};
+
+// Runs `edit` and the recalculation it causes, and counts.
+template <class F> Cost Measure(sheettest::Book& b, F edit) {
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    b.app.Calculate();
+    e.costs = {};
+    b.book.ResetRecalculations();
+    edit();
+    b.app.Calculate();
+    return {e.costs.examined, b.book.Recalculations().evaluations};
+}
+
+struct EditCase {
+    const char* name;
+    void (*edit)(Worksheet&);
+    uint64_t evaluated; // the running sums whose three rows the edit cuts, and their doubles
+};
+
+void InsertRow10(Worksheet& ws) {
+    ws.Rows(10).Insert();
+}
+void DeleteRow10(Worksheet& ws) {
+    ws.Rows(10).Delete();
+}
+void InsertAndDeleteRow10(Worksheet& ws) {
+    ws.Rows(10).Insert();
+    ws.Rows(10).Delete();
+}
+void DeleteRows10To11(Worksheet& ws) {
+    ws.Range("10:11").Delete();
+}
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const EditCase kEdits[] = {
+    {"InsertRow", InsertRow10, 4},                   // B10 and B11 grow (and their doubles)
+    {"DeleteRow", DeleteRow10, 4},                   // B10 goes, B11 and B12 shrink
+    {"InsertAndDeleteRow", InsertAndDeleteRow10, 4}, // the same two grow, then shrink back: once each
+    {"DeleteTwoRows", DeleteRows10To11, 4},          // B10 and B11 go, B12 and B13 shrink
+};
+
+class SheetEditCost : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(SheetEditCost, DoesNotGrowWithTheRowsBelowOrTheOtherSheets) {
+    Cost small, large;
+    Variant smallC, largeC;
+    for (long rows : {1000L, 10000L}) {
+        sheettest::Book b;
+        Fill(b.ws, rows);
+        Fill(b.other, rows); // another sheet as large, reading nothing of the first
+        Cost c = Measure(b, [&] { GetParam().edit(b.ws); });
+        (rows == 1000 ? small : large) = c;
+        (rows == 1000 ? smallC : largeC) = b.ws.Range("C20").Value();
+        EXPECT_EQ(b.other.Range("C20").Value(), Variant(2.0 * (18 + 19 + 20)));
+    }
+    EXPECT_EQ(small.examined, large.examined);
+    EXPECT_LE(large.examined, 200u); // the formulas on the rows near the edit
+    EXPECT_EQ(large.evaluated, GetParam().evaluated);
+    EXPECT_EQ(smallC, largeC);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SheetEditCost, ::testing::ValuesIn(kEdits),
+                         [](const ::testing::TestParamInfo<EditCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(SheetEditCostIndex, FarAndAbsoluteReferencesAreFoundWithoutVisitingTheRest) {
+    sheettest::Book b;
+    Fill(b.ws, 5000);
+    // Readers the rows near the edit do not show: an absolute reference far
+    // below, one from another sheet, and a running total from the top.
+    b.ws.Range("E1").SetFormula("=$A$4000*10");
+    b.other.Range("E1").SetFormula("=Sheet1!A3000+1");
+    b.ws.Range("F4000").SetFormula("=SUM($A$1:A4000)");
+    Cost c = Measure(b, [&] { b.ws.Rows(10).Insert(); });
+    EXPECT_EQ(b.ws.Range("E1").Formula(), "=$A$4001*10");
+    EXPECT_EQ(b.other.Range("E1").Formula(), "=Sheet1!A3001+1");
+    EXPECT_EQ(b.ws.Range("F4001").Formula(), "=SUM($A$1:A4001)");
+    EXPECT_EQ(b.ws.Range("E1").Value(), Variant(40000.0));
+    EXPECT_EQ(b.other.Range("E1").Value(), Variant(3001.0));
+    EXPECT_EQ(b.ws.Range("F4001").Value(), Variant(4000.0 * 4001 / 2));
+    EXPECT_LE(c.examined, 200u);
+    // The running total's area grew by the new row: it and the sums cut are calculated again.
+    EXPECT_EQ(c.evaluated, 5u);
+}
+
+TEST(SheetEditCostColumns, AColumnInsertMovesReferencesWithoutCalculating) {
+    sheettest::Book b;
+    Fill(b.ws, 2000);
+    Cost c = Measure(b, [&] { b.ws.Columns(2).Insert(); });
+    // Every formula's references moved (they read column A from B and C), none of its inputs changed.
+    EXPECT_EQ(b.ws.Range("C20").Formula(), "=SUM(A18:A20)");
+    EXPECT_EQ(b.ws.Range("D20").Formula(), "=C20*2");
+    EXPECT_EQ(c.evaluated, 0u);
+    EXPECT_EQ(b.ws.Range("D20").Value(), Variant(2.0 * (18 + 19 + 20)));
+}
+
+} // namespace
