@@ -121,7 +121,8 @@ TEST_F(Book, ValidationRulesLoseOnlyTheCellsDeletedRowsAndClearsTake) {
     so.Validation.Add(Area{10, 3, 11, 4}, xlValidateCustom, xlValidAlertStop, xlBetween, "=ISNUMBER(C10)");
     auto areas = [&](size_t i) { return so.Validation.RuleList()[i].areas; };
     auto same = [](const std::vector<Area>& a, const std::vector<Area>& b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Area& x, const Area& y) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](const Area& x, const Area& y) {
                    return x.row1 == y.row1 && x.col1 == y.col1 && x.row2 == y.row2 && x.col2 == y.col2;
                });
     };

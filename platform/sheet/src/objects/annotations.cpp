@@ -228,7 +228,8 @@ Validation& Validations::Add(const Area& a, long type, long alertStyle, long op,
 void Validations::Delete(const Area& a) {
     // In place: most rules lie outside `a`, and a sheet may hold thousands.
     for (Rule& r : rules_) {
-        if (std::none_of(r.areas.begin(), r.areas.end(), [&](const Area& x) { return Overlaps(x, a); })) continue;
+        if (std::none_of(r.areas.begin(), r.areas.end(), [&](const Area& x) { return Overlaps(x, a); }))
+            continue;
         std::vector<Area> left;
         for (const Area& x : r.areas)
             for (const Area& y : Subtract(x, a))
@@ -318,7 +319,8 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
 void Validations::OnStructuralEdit(const StructuralEdit& e) {
     // In place, as Delete: an area that goes drops out, a rule left without one goes.
     for (Rule& r : rules_) {
-        auto gone = std::remove_if(r.areas.begin(), r.areas.end(), [&](Area& a) { return !AdjustArea(a, e); });
+        auto gone =
+            std::remove_if(r.areas.begin(), r.areas.end(), [&](Area& a) { return !AdjustArea(a, e); });
         r.areas.erase(gone, r.areas.end());
     }
     rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [](const Rule& r) { return r.areas.empty(); }),

@@ -97,7 +97,8 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row
             if (Overlaps(a, from))
                 areas.push_back({std::max(a.row1, from.row1), std::max(a.col1, from.col1),
                                  std::min(a.row2, from.row2), std::min(a.col2, from.col2)});
-        if (!areas.empty()) pieces.push_back({r.v, r.areas.front().row1, r.areas.front().col1, std::move(areas)});
+        if (!areas.empty())
+            pieces.push_back({r.v, r.areas.front().row1, r.areas.front().col1, std::move(areas)});
     }
     std::vector<Hyperlink> links;
     for (const Hyperlink& h : const_cast<SheetObjects&>(src).Hyperlinks.List())
