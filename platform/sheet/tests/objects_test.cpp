@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace qelxl;
@@ -107,6 +109,43 @@ TEST_F(Book, ValidationSeriesAndHyperlinksFollowAnInsertedRow) {
     // A deleted row inside the series range shrinks it.
     ws.Rows(12).Delete();
     EXPECT_EQ(co.Chart().SeriesCollection(1).Formula(), "=SERIES(,,Sheet1!$I$11:$I$13,1)");
+}
+
+// Rules are edited where they stand: one whose cells all go is dropped, the
+// others keep their order, their remaining areas and their settings.
+TEST_F(Book, ValidationRulesLoseOnlyTheCellsDeletedRowsAndClearsTake) {
+    SheetObjects& so = ws.Objects();
+    so.Validation.Add(Area{5, 1, 6, 1}, xlValidateList, xlValidAlertStop, xlBetween, "a,b");
+    so.Validation.Add(Area{3, 2, 3, 2}, xlValidateList, xlValidAlertStop, xlBetween, "c,d");
+    so.Validation.RuleList().back().areas.push_back(Area{8, 2, 8, 2});
+    so.Validation.Add(Area{10, 3, 11, 4}, xlValidateCustom, xlValidAlertStop, xlBetween, "=ISNUMBER(C10)");
+    auto areas = [&](size_t i) { return so.Validation.RuleList()[i].areas; };
+    auto same = [](const std::vector<Area>& a, const std::vector<Area>& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](const Area& x, const Area& y) {
+                   return x.row1 == y.row1 && x.col1 == y.col1 && x.row2 == y.row2 && x.col2 == y.col2;
+               });
+    };
+
+    ws.Rows(3).Delete();
+    ASSERT_EQ(so.Validation.RuleList().size(), 3u);
+    EXPECT_TRUE(same(areas(0), {Area{4, 1, 5, 1}}));
+    EXPECT_TRUE(same(areas(1), {Area{7, 2, 7, 2}}));
+    EXPECT_EQ(so.Validation.RuleList()[1].v.Formula1, "c,d");
+    EXPECT_TRUE(same(areas(2), {Area{9, 3, 10, 4}}));
+    EXPECT_EQ(so.Validation.At(9, 3)->Formula1, "=ISNUMBER(C9)");
+
+    ws.Range("A4:A5").EntireRow().Delete();
+    ASSERT_EQ(so.Validation.RuleList().size(), 2u);
+    EXPECT_EQ(so.Validation.RuleList()[0].v.Formula1, "c,d");
+    EXPECT_TRUE(same(areas(0), {Area{5, 2, 5, 2}}));
+
+    so.Validation.Delete(Area{7, 4, 8, 4});
+    ASSERT_EQ(so.Validation.RuleList().size(), 2u);
+    EXPECT_TRUE(same(areas(0), {Area{5, 2, 5, 2}}));
+    EXPECT_TRUE(same(areas(1), {Area{7, 3, 8, 3}}));
+    so.Validation.Delete(Area{1, 1, 20, 3});
+    ASSERT_EQ(so.Validation.RuleList().size(), 0u);
 }
 
 TEST_F(Book, ValidationChecksValuesAsTheRatingModesNeed) {

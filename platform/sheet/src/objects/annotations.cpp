@@ -226,17 +226,18 @@ Validation& Validations::Add(const Area& a, long type, long alertStyle, long op,
 }
 
 void Validations::Delete(const Area& a) {
-    std::vector<Rule> next;
+    // In place: most rules lie outside `a`, and a sheet may hold thousands.
     for (Rule& r : rules_) {
+        if (std::none_of(r.areas.begin(), r.areas.end(), [&](const Area& x) { return Overlaps(x, a); }))
+            continue;
         std::vector<Area> left;
         for (const Area& x : r.areas)
             for (const Area& y : Subtract(x, a))
                 left.push_back(y);
-        if (left.empty()) continue;
         r.areas = std::move(left);
-        next.push_back(std::move(r));
     }
-    rules_.swap(next);
+    rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [](const Rule& r) { return r.areas.empty(); }),
+                 rules_.end());
 }
 
 bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHost& host,
@@ -316,16 +317,14 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
 }
 
 void Validations::OnStructuralEdit(const StructuralEdit& e) {
-    std::vector<Rule> next;
+    // In place, as Delete: an area that goes drops out, a rule left without one goes.
     for (Rule& r : rules_) {
-        std::vector<Area> kept;
-        for (Area a : r.areas)
-            if (AdjustArea(a, e)) kept.push_back(a);
-        if (kept.empty()) continue;
-        r.areas = std::move(kept);
-        next.push_back(std::move(r));
+        auto gone =
+            std::remove_if(r.areas.begin(), r.areas.end(), [&](Area& a) { return !AdjustArea(a, e); });
+        r.areas.erase(gone, r.areas.end());
     }
-    rules_.swap(next);
+    rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [](const Rule& r) { return r.areas.empty(); }),
+                 rules_.end());
 }
 
 } // namespace qelxl

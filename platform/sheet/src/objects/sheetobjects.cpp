@@ -33,8 +33,8 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     for (auto& r : Validation.RuleList()) {
         if (e.sheet != sheet_ && !namesSheet(r.v.Formula1) && !namesSheet(r.v.Formula2)) continue;
         const Area& o = r.areas.front();
-        r.v.Formula1 = Adjust(r.v.Formula1, o.row1, o.col1, e);
-        r.v.Formula2 = Adjust(r.v.Formula2, o.row1, o.col1, e);
+        for (std::string* f : {&r.v.Formula1, &r.v.Formula2})
+            if (!f->empty() && (*f)[0] == '=') *f = Adjust(*f, o.row1, o.col1, e);
     }
     for (Hyperlink& h : Hyperlinks.List()) {
         if (h.SubAddress.empty() || h.SubAddress.find('!') == std::string::npos) continue;
@@ -91,12 +91,14 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row
     };
     std::vector<Pieces> pieces;
     for (const auto& r : const_cast<SheetObjects&>(src).Validation.RuleList()) {
-        Pieces p{r.v, r.areas.front().row1, r.areas.front().col1, {}};
+        // The rule's settings are copied only for a rule that has cells in `from`.
+        std::vector<Area> areas;
         for (const Area& a : r.areas)
             if (Overlaps(a, from))
-                p.areas.push_back({std::max(a.row1, from.row1), std::max(a.col1, from.col1),
-                                   std::min(a.row2, from.row2), std::min(a.col2, from.col2)});
-        if (!p.areas.empty()) pieces.push_back(std::move(p));
+                areas.push_back({std::max(a.row1, from.row1), std::max(a.col1, from.col1),
+                                 std::min(a.row2, from.row2), std::min(a.col2, from.col2)});
+        if (!areas.empty())
+            pieces.push_back({r.v, r.areas.front().row1, r.areas.front().col1, std::move(areas)});
     }
     std::vector<Hyperlink> links;
     for (const Hyperlink& h : const_cast<SheetObjects&>(src).Hyperlinks.List())
