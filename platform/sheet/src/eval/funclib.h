@@ -48,6 +48,20 @@ void ClipWholeLines(Ctx& c, Val* args, int n);
 Val FnCountIf(Ctx& c, Val* a, int n);
 Val FnSumIf(Ctx& c, Val* a, int n);
 
+// References and lookup.
+Val FnOffset(Ctx& c, Val* a, int n);
+Val FnRow(Ctx& c, Val* a, int n);
+Val FnColumn(Ctx& c, Val* a, int n);
+Val FnAreas(Ctx& c, Val* a, int n);
+Val FnRows(Ctx& c, Val* a, int n);
+Val FnColumns(Ctx& c, Val* a, int n);
+Val FnIndex(Ctx& c, Val* a, int n);
+Val FnMatch(Ctx& c, Val* a, int n);
+// HLOOKUP (false) and VLOOKUP (true).
+template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n);
+extern template Val FnXLookup<true>(Ctx& c, Val* a, int n);
+extern template Val FnXLookup<false>(Ctx& c, Val* a, int n);
+
 // Texts counted in characters.
 Val FnLen(Ctx& c, Val* a, int n);
 Val FnLeft(Ctx& c, Val* a, int n);
