@@ -4,7 +4,8 @@
 // each it times, per row, appending 100 rows, deleting 100 and inserting 100
 // in the middle (automatic colouring off, so the commands are timed alone),
 // grouping and ungrouping the whole sheet, and one colouring pass in modes 1
-// and 3. The largest sheet reaches 9,999 rows with its appended rows.
+// and 3: the median of five rounds. The largest sheet reaches 9,999 rows
+// with its appended rows.
 #include "qelFMEA/FMEA.h"
 #include "qelFMEA/State.h"
 #include "qelFMEA/Template.h"
@@ -87,6 +88,7 @@ qelxl::Worksheet& Build(Session& s, long rows) {
             row[0] = static_cast<double>(1 + next() % 10);
         ws.Range(ws.Cells(12, c), ws.Cells(11 + rows, c)).SetValues(ratings);
     }
+    s.app.Calculate(); // the RPN of the new ratings, before anything is timed
     return ws;
 }
 
@@ -95,45 +97,97 @@ struct Figure {
     double commandSeconds;
 };
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+constexpr int kRepeats = 5;
+
+// The timed commands, each a function of its own, so that a profiler can
+// count the instructions of each apart (run --instructions).
+#define QEL_TIMED __attribute__((noinline))
+QEL_TIMED void AppendRows(FMEA& f) {
+    f.InsertRow();
+}
+QEL_TIMED void DeleteRows(FMEA& f) {
+    f.DeleteRow();
+}
+QEL_TIMED void InsertRows(FMEA& f) {
+    f.InsertRow();
+}
+QEL_TIMED void Group(FMEA& f) {
+    f.GroupFMEA();
+}
+QEL_TIMED void Ungroup(FMEA& f) {
+    f.UnGroupFMEA();
+}
+QEL_TIMED void ColourMode1(FMEA& f) {
+    f.AddRPNColor();
+}
+QEL_TIMED void ColourMode3(FMEA& f) {
+    f.AddRPNColor();
+}
+
 std::map<std::string, Figure> Measure(long rows) {
     Session s;
     qelxl::Worksheet& ws = Build(s, rows);
-    std::map<std::string, Figure> out;
-    auto take = [&](const char* name, long perRows, const std::function<void()>& f) {
-        double t = Seconds(f);
-        out[name] = {t / static_cast<double>(perRows) * 1e6, t};
+    FMEA& f = *s.fmea;
+    std::map<std::string, std::vector<double>> times;
+    auto take = [&](const char* name, void (*command)(FMEA&)) {
+        times[name].push_back(Seconds([&] { command(f); }));
     };
-    long n = m_Interface::GetNumberofRows(ws);
-    s.SelectRows(n + 12, n + 111);
-    take("append 100 rows", 100, [&] { s.fmea->InsertRow(); });
-    n = m_Interface::GetNumberofRows(ws);
-    const long middle = 12 + n / 2;
-    s.boxes.Answer(qel::vbYes);
-    s.SelectRows(middle, middle + 99);
-    take("delete 100 rows", 100, [&] { s.fmea->DeleteRow(); });
-    s.SelectRows(middle, middle + 99);
-    take("insert 100 rows", 100, [&] { s.fmea->InsertRow(); });
-    n = m_Interface::GetNumberofRows(ws);
-    take("group", n, [&] { s.fmea->GroupFMEA(); });
-    take("ungroup", n, [&] { s.fmea->UnGroupFMEA(); });
-    m_Interface::SetRPNColorMode(ws, 1);
-    take("colour, mode 1", n, [&] { s.fmea->AddRPNColor(); });
-    m_Interface::SetRPNColorMode(ws, 3);
-    take("colour, mode 3", n, [&] { s.fmea->AddRPNColor(); });
-    if (m_Interface::GetNumberofRows(ws) != n || s.boxes.Count() != 1)
+    const long n = m_Interface::GetNumberofRows(ws), middle = 12 + n / 2;
+    // Each round leaves the sheet at its size: the appended rows go again, untimed.
+    for (int round = 0; round < kRepeats; ++round) {
+        s.SelectRows(n + 12, n + 111);
+        take("append 100 rows", AppendRows);
+        s.boxes.Answer(qel::vbYes);
+        s.SelectRows(middle, middle + 99);
+        take("delete 100 rows", DeleteRows);
+        s.SelectRows(middle, middle + 99);
+        take("insert 100 rows", InsertRows);
+        s.boxes.Answer(qel::vbYes);
+        s.SelectRows(n + 12, n + 111);
+        f.DeleteRow();
+        take("group", Group);
+        take("ungroup", Ungroup);
+        m_Interface::SetRPNColorMode(ws, 1);
+        take("colour, mode 1", ColourMode1);
+        m_Interface::SetRPNColorMode(ws, 3);
+        take("colour, mode 3", ColourMode3);
+    }
+    if (m_Interface::GetNumberofRows(ws) != n || s.boxes.Count() != 2 * kRepeats)
         std::fprintf(stderr, "unexpected: %ld rows, %zu boxes\n", m_Interface::GetNumberofRows(ws),
                      s.boxes.Count());
+    std::map<std::string, Figure> out;
+    for (const auto& [name, t] : times) {
+        const double perRows = name.find("100") != std::string::npos ? 100.0 : static_cast<double>(n);
+        const double median = Median(t);
+        out[name] = {median / perRows * 1e6, median};
+    }
     return out;
 }
 
 } // namespace
 
-int main() {
-    const long sizes[] = {1000, 5000, 9899};
+// Without arguments: the three sizes and the table. With sizes: those sizes
+// only, one line per operation (for the instruction counts of run --instructions).
+int main(int argc, char** argv) {
+    std::vector<long> sizes = {1000, 5000, 9899};
+    if (argc > 1) {
+        sizes.clear();
+        for (int i = 1; i < argc; ++i)
+            sizes.push_back(std::stol(argv[i]));
+        for (long rows : sizes)
+            for (const auto& [name, figure] : Measure(rows))
+                std::printf("%ld rows, %s: %.2f us per row\n", rows, name.c_str(), figure.perRowUs);
+        return 0;
+    }
     std::vector<std::map<std::string, Figure>> results;
     for (long rows : sizes)
         results.push_back(Measure(rows));
-    std::printf("time per row (us)          1,000 rows  5,000 rows  9,899 rows  largest/1,000  command at "
+    std::printf("time per row (us, median)  1,000 rows  5,000 rows  9,899 rows  largest/1,000  command at "
                 "9,899 (s)\n");
     for (const auto& [name, figure] : results.front()) {
         const Figure& largest = results.back().at(name);

@@ -10,6 +10,9 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qelFMEA::detail {
 
 namespace {
@@ -82,7 +85,13 @@ void Group(qelxl::Worksheet& ws) {
     ScreenFrozen frozen(AppOf(ws));
     Ungroup(ws);
     const long first = g.headerRow + 1;
-    qelcommon::m_Interface::QuietAlerts quiet(AppOf(ws));
+    // The runs of every column, found on the plain cells: each merge keeps
+    // its top cell, so nothing a later column reads changes.
+    struct Run {
+        long column, r1, r2;
+    };
+    std::vector<Run> runs;
+    std::vector<bool> inRun(static_cast<size_t>(n), false);
     for (long c = g.first; c <= g.last; ++c) {
         const qelxl::Grid values = Cells(ws, first, c, first + n - 1, c).Values();
         std::vector<std::string> texts(static_cast<size_t>(n));
@@ -99,16 +108,31 @@ void Group(qelxl::Worksheet& ws) {
             while (j < n && same(i, j))
                 ++j;
             if (j - i >= 2) {
-                const long r1 = first + i, r2 = first + j - 1;
-                ws.Range(ws.Rows(r1), ws.Rows(r2)).AutoFit();
-                qelxl::Range run = Cells(ws, r1, c, r2, c);
-                run.Borders().SetLineStyle(qelxl::xlContinuous);
-                IgnoringErrors([&] { run.Merge(); });
+                runs.push_back({c, first + i, first + j - 1});
+                std::fill(inRun.begin() + i, inRun.begin() + j, true);
             }
             i = j;
         }
-        FaultPoint("Group");
     }
+    // The rows of the runs take the heights their texts need, once each.
+    for (long i = 0; i < n;) {
+        if (!inRun[static_cast<size_t>(i)]) {
+            ++i;
+            continue;
+        }
+        long j = i;
+        while (j < n && inRun[static_cast<size_t>(j)])
+            ++j;
+        ws.Range(ws.Rows(first + i), ws.Rows(first + j - 1)).AutoFit();
+        i = j;
+    }
+    qelcommon::m_Interface::QuietAlerts quiet(AppOf(ws));
+    for (const Run& r : runs) {
+        qelxl::Range run = Cells(ws, r.r1, r.column, r.r2, r.column);
+        run.Borders().SetLineStyle(qelxl::xlContinuous);
+        IgnoringErrors([&] { run.Merge(); });
+    }
+    FaultPoint("Group");
     m_Interface::SetIsGrouped(ws, 1);
 }
 

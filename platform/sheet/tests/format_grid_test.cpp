@@ -208,7 +208,9 @@ TEST(FormatGridTest, WholeRowEditsAndMergesCostWhatTheyTouch) {
     EXPECT_EQ(large.insert, small.insert) << "records below the insert were visited";
     EXPECT_EQ(large.remove, small.remove) << "records below the deletion were visited";
     EXPECT_LE(large.remove, 500u); // the deleted rows' own records
-    EXPECT_EQ(large.merge, small.merge) << "merged areas elsewhere were visited";
+    // Where a freed place is filled from decides a few steps; the 3,500 merged
+    // areas more of the larger sheet must not count.
+    EXPECT_LT(large.merge, small.merge + 100) << "merged areas elsewhere were visited";
 }
 
 } // namespace

@@ -186,6 +186,100 @@ bool AdjustArea(Area& a, const StructuralEdit& e) {
     return true;
 }
 
+// ------------------------------------------------------------ records
+
+CellRecords& CellRecords::operator=(const CellRecords& other) {
+    if (this == &other) return *this;
+    blocks_.clear();
+    blocks_.reserve(other.blocks_.size());
+    for (const auto& b : other.blocks_)
+        blocks_.push_back(b ? std::make_unique<Block>(*b) : nullptr);
+    count_ = other.count_;
+    return *this;
+}
+
+CellRecords::Row* CellRecords::RowAt(long row, bool make) {
+    if (row < 1) return nullptr;
+    const size_t b = static_cast<size_t>(row - 1) >> kBits;
+    if (b >= blocks_.size()) {
+        if (!make) return nullptr;
+        blocks_.resize(b + 1);
+    }
+    if (!blocks_[b]) {
+        if (!make) return nullptr;
+        blocks_[b] = std::make_unique<Block>();
+    }
+    return &blocks_[b]->rows[static_cast<size_t>(row - 1) & ((size_t{1} << kBits) - 1)];
+}
+
+const CellRecords::Row* CellRecords::RowOf(long row) const {
+    const Row* r = const_cast<CellRecords*>(this)->RowAt(row, false);
+    return r && !r->empty() ? r : nullptr;
+}
+
+namespace {
+template <class R> auto ColumnIn(R& row, long col) {
+    return std::lower_bound(row.begin(), row.end(), col,
+                            [](const auto& entry, long c) { return entry.first < c; });
+}
+} // namespace
+
+CellFormat* CellRecords::Find(long row, long col) {
+    Row* r = RowAt(row, false);
+    if (!r) return nullptr;
+    auto it = ColumnIn(*r, col);
+    return it != r->end() && it->first == col ? &it->second : nullptr;
+}
+
+const CellFormat* CellRecords::Find(long row, long col) const {
+    return const_cast<CellRecords*>(this)->Find(row, col);
+}
+
+CellFormat& CellRecords::Insert(long row, long col, CellFormat made) {
+    Row& r = *RowAt(row, true);
+    auto it = ColumnIn(r, col);
+    if (it != r.end() && it->first == col) return it->second;
+    ++count_;
+    return r.insert(it, {col, std::move(made)})->second;
+}
+
+void CellRecords::Set(long row, long col, CellFormat f) {
+    Row& r = *RowAt(row, true);
+    auto it = ColumnIn(r, col);
+    if (it != r.end() && it->first == col) {
+        it->second = std::move(f);
+        return;
+    }
+    ++count_;
+    r.insert(it, {col, std::move(f)});
+}
+
+size_t CellRecords::Erase(long row, long c1, long c2) {
+    Row* r = RowAt(row, false);
+    if (!r) return 0;
+    auto from = ColumnIn(*r, c1), to = ColumnIn(*r, c2 + 1);
+    const size_t n = static_cast<size_t>(to - from);
+    r->erase(from, to);
+    count_ -= n;
+    return n;
+}
+
+void CellRecords::EraseIn(long r1, long r2, long c1, long c2) {
+    const long first = std::max(r1, 1L);
+    for (size_t b = static_cast<size_t>(first - 1) >> kBits; b < blocks_.size(); ++b) {
+        if (!blocks_[b]) continue;
+        const long base = static_cast<long>(b << kBits) + 1;
+        if (base > r2) return;
+        for (long i = std::max(first, base); i <= std::min(r2, base + (1L << kBits) - 1); ++i)
+            Erase(i, c1, c2);
+    }
+}
+
+void CellRecords::Clear() {
+    blocks_.clear();
+    count_ = 0;
+}
+
 FormatGrid::FormatGrid() : rowMap_(std::make_unique<detail::LineMap>()) {}
 FormatGrid::~FormatGrid() = default;
 FormatGrid::FormatGrid(const FormatGrid& other)
@@ -219,7 +313,7 @@ void FormatGrid::ForEachRun(long first, long last, const std::function<void(long
 
 const CellFormat& FormatGrid::At(long row, long col) const {
     const long p = Phys(row);
-    if (auto it = cells_.find({p, col}); it != cells_.end()) return it->second;
+    if (const CellFormat* own = cells_.Find(p, col)) return *own;
     if (auto it = rows_.find(p); it != rows_.end()) return it->second;
     if (auto it = cols_.find(col); it != cols_.end()) return it->second;
     return default_;
@@ -234,11 +328,9 @@ const CellFormat& FormatGrid::LineAt(long row, long col) const {
 CellFormat& FormatGrid::Own(long row, long col) {
     Changed();
     const long p = Phys(row);
-    auto it = cells_.find({p, col});
-    if (it != cells_.end()) return it->second;
-    CellFormat f = At(row, col);
+    if (CellFormat* own = cells_.Find(p, col)) return *own;
     usedRows_ = std::max(usedRows_, row);
-    return cells_.emplace(Key{p, col}, std::move(f)).first->second;
+    return cells_.Insert(p, col, At(row, col));
 }
 CellFormat& FormatGrid::RowOwn(long row) {
     Changed();
@@ -264,8 +356,7 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
             f(v);
         for (auto& [k, v] : cols_)
             f(v);
-        for (auto& [k, v] : cells_)
-            f(v);
+        cells_.ForEach([&](long, long, CellFormat& v) { f(v); });
         return;
     }
     if (wr) {
@@ -277,16 +368,16 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
         for (long r = a.row1; r <= a.row2; ++r)
             f(RowOwn(r));
         ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
-            for (auto it = cells_.lower_bound({p1, 0}); it != cells_.end() && it->first.first <= p2; ++it)
-                f(it->second);
+            cells_.ForEach([&](long, long, CellFormat& v) { f(v); }, p1, p2);
         });
         return;
     }
     if (wc) {
         for (long c = a.col1; c <= a.col2; ++c)
             f(ColOwn(c));
-        for (auto& [k, v] : cells_)
-            if (k.second >= a.col1 && k.second <= a.col2) f(v);
+        cells_.ForEach([&](long, long c, CellFormat& v) {
+            if (c >= a.col1 && c <= a.col2) f(v);
+        });
         return;
     }
     for (long r = a.row1; r <= a.row2; ++r)
@@ -403,8 +494,7 @@ void FormatGrid::ClearFormats(const Area& a) {
     Changed();
     // Only the rows of `a` are visited.
     ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
-        for (auto it = cells_.lower_bound({p1, a.col1}); it != cells_.end() && it->first.first <= p2;)
-            it = it->first.second >= a.col1 && it->first.second <= a.col2 ? cells_.erase(it) : std::next(it);
+        cells_.EraseIn(p1, p2, a.col1, a.col2);
         if (WholeRows(a)) rows_.erase(rows_.lower_bound(p1), rows_.upper_bound(p2));
     });
     if (WholeCols(a)) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
@@ -458,8 +548,7 @@ bool FormatGrid::EditSplitsMerge(const StructuralEdit& e) const {
 
 long FormatGrid::LastLine(bool rows) const {
     long last = 0;
-    for (const auto& [k, v] : cells_)
-        last = std::max(last, rows ? Logical(k.first) : k.second);
+    cells_.ForEach([&](long p, long c, const CellFormat&) { last = std::max(last, rows ? Logical(p) : c); });
     if (rows) {
         for (const auto& [p, v] : rows_)
             last = std::max(last, Logical(p));
@@ -474,9 +563,7 @@ long FormatGrid::LastLine(bool rows) const {
 long FormatGrid::LastColumnIn(long row) const {
     long last = cols_.empty() ? 0 : cols_.rbegin()->first;
     const long p = Phys(row);
-    auto it = cells_.lower_bound({p + 1, 0});
-    if (it != cells_.begin() && std::prev(it)->first.first == p)
-        last = std::max(last, std::prev(it)->first.second);
+    if (const CellRecords::Row* own = cells_.RowOf(p)) last = std::max(last, own->back().first);
     for (const Area& m : merges_.Meeting(Area{row, 1, row, kMaxColumns}))
         last = std::max(last, m.col2);
     return last;
@@ -492,10 +579,10 @@ std::optional<Area> FormatGrid::Extent() const {
         out->row1 = std::min(out->row1, a.row1), out->col1 = std::min(out->col1, a.col1);
         out->row2 = std::max(out->row2, a.row2), out->col2 = std::max(out->col2, a.col2);
     };
-    for (const auto& [k, v] : cells_) {
-        long r = Logical(k.first);
-        add(Area{r, k.second, r, k.second});
-    }
+    cells_.ForEach([&](long p, long c, const CellFormat&) {
+        const long r = Logical(p);
+        add(Area{r, c, r, c});
+    });
     for (const Area& m : merges_)
         add(m);
     return out;
@@ -505,8 +592,7 @@ const std::map<std::pair<long, long>, CellFormat>& FormatGrid::OwnCells() const 
     if (viewsStale_) {
         ownView_.clear();
         rowView_.clear();
-        for (const auto& [k, v] : cells_)
-            ownView_.emplace(Key{Logical(k.first), k.second}, v);
+        cells_.ForEach([&](long p, long c, const CellFormat& v) { ownView_.emplace(Key{Logical(p), c}, v); });
         for (const auto& [p, v] : rows_)
             rowView_.emplace(Logical(p), v);
         viewsStale_ = false;
@@ -536,9 +622,7 @@ void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
         const long last = std::min(e.first - e.count - 1, usedRows_);
         if (e.first <= last) {
             for (long p : rowMap_->Delete(e.first, last, usedRows_)) {
-                auto from = cells_.lower_bound({p, 0}), to = cells_.lower_bound({p + 1, 0});
-                visits_ += static_cast<uint64_t>(std::distance(from, to));
-                cells_.erase(from, to);
+                visits_ += cells_.Erase(p);
                 rows_.erase(p);
             }
             usedRows_ -= last - e.first + 1;
@@ -563,23 +647,24 @@ void FormatGrid::MoveRecords(const StructuralEdit& e) {
     const long limit = rows ? kMaxRows : kMaxColumns;
     // Every record is looked at: a band of the sheet moves, or rows are pushed
     // off its end.
-    std::vector<std::pair<Key, CellFormat>> moved; // by logical row
-    for (auto it = cells_.begin(); it != cells_.end();) {
+    std::vector<std::pair<Key, CellFormat>> kept; // by logical row
+    kept.reserve(cells_.Count());
+    cells_.ForEach([&](long p, long col, CellFormat& f) {
         ++visits_;
-        const long row = Logical(it->first.first), col = it->first.second;
+        const long row = Logical(p);
         const long line = rows ? row : col, cross = rows ? col : row;
         if (line < e.first || cross < e.bandFirst || cross > bandLast) {
-            ++it;
-            continue;
+            kept.push_back({Key{row, col}, std::move(f)});
+            return;
         }
         long s = line, t = line;
         if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit)
-            moved.push_back({rows ? Key{s, col} : Key{row, s}, std::move(it->second)});
-        it = cells_.erase(it);
-    }
-    for (auto& [k, v] : moved) {
+            kept.push_back({rows ? Key{s, col} : Key{row, s}, std::move(f)});
+    });
+    cells_.Clear();
+    for (auto& [k, v] : kept) {
         usedRows_ = std::max(usedRows_, k.first);
-        cells_[Key{Phys(k.first), k.second}] = std::move(v);
+        cells_.Set(Phys(k.first), k.second, std::move(v));
     }
     const bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
     if (!whole) return;
@@ -623,11 +708,12 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     // source's rows are visited, so a copy costs what it copies.
     std::vector<std::pair<Key, CellFormat>> cells;
     src.rowMap_->ForEachRun(from.row1, from.row2, [&](long logical, long phys, long count) {
-        for (auto it = src.cells_.lower_bound({phys, from.col1});
-             it != src.cells_.end() && it->first.first < phys + count; ++it)
-            if (it->first.second >= from.col1 && it->first.second <= from.col2)
-                cells.push_back(
-                    {{logical + (it->first.first - phys) + dr, it->first.second + dc}, it->second});
+        src.cells_.ForEach(
+            [&](long p, long c, const CellFormat& f) {
+                if (c >= from.col1 && c <= from.col2)
+                    cells.push_back({{logical + (p - phys) + dr, c + dc}, f});
+            },
+            phys, phys + count - 1);
     });
     std::vector<std::pair<long, CellFormat>> lines;
     bool wr = WholeRows(from), wc = WholeCols(from);
@@ -650,7 +736,7 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     if (!wr && !wc && static_cast<double>(from.Rows()) * static_cast<double>(from.Columns()) <= 1e6)
         for (long r = from.row1; r <= from.row2; ++r)
             for (long c = from.col1; c <= from.col2; ++c)
-                if (!src.cells_.count({src.Phys(r), c}) && !(src.At(r, c) == LineAt(r + dr, c + dc)))
+                if (!src.cells_.Find(src.Phys(r), c) && !(src.At(r, c) == LineAt(r + dr, c + dc)))
                     cells.push_back({{r + dr, c + dc}, src.At(r, c)});
 
     ClearFormats(to);
@@ -658,7 +744,7 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     Changed();
     for (auto& [k, v] : cells) {
         usedRows_ = std::max(usedRows_, k.first);
-        cells_[Key{Phys(k.first), k.second}] = std::move(v);
+        cells_.Set(Phys(k.first), k.second, std::move(v));
     }
     for (auto& [line, v] : lines) {
         if (wr) {

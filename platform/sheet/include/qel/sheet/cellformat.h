@@ -7,6 +7,7 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -204,6 +205,67 @@ namespace detail {
 class LineMap;
 }
 
+// Cell format records by row: rows in blocks of 256, each row's records
+// sorted by column, so that finding a record costs the same far down a long
+// sheet as near its top.
+class CellRecords {
+public:
+    using Row = std::vector<std::pair<long, CellFormat>>;
+    CellRecords() = default;
+    CellRecords(const CellRecords& other) { *this = other; }
+    CellRecords& operator=(const CellRecords& other);
+    CellRecords(CellRecords&&) noexcept = default;
+    CellRecords& operator=(CellRecords&&) noexcept = default;
+
+    const CellFormat* Find(long row, long col) const;
+    CellFormat* Find(long row, long col);
+    // The record at (row, col); `made` becomes it when there is none.
+    CellFormat& Insert(long row, long col, CellFormat made);
+    // Replaces (or makes) the record at (row, col).
+    void Set(long row, long col, CellFormat f);
+    // The records of a row, by column; nullptr when it has none.
+    const Row* RowOf(long row) const;
+    // Removes the records of a row (of columns c1..c2); returns how many.
+    size_t Erase(long row, long c1 = 1, long c2 = kMaxColumns);
+    // The same for rows r1..r2, visiting only rows that hold records.
+    void EraseIn(long r1, long r2, long c1, long c2);
+    void Clear();
+    size_t Count() const { return count_; }
+    // Calls f(row, column, format) for the records of rows r1..r2 (all rows
+    // by default), by row, then column.
+    template <class F> void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows);
+    template <class F> void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows) const;
+
+private:
+    static constexpr int kBits = 8;
+    struct Block {
+        std::array<Row, size_t{1} << kBits> rows;
+    };
+    Row* RowAt(long row, bool make);
+    std::vector<std::unique_ptr<Block>> blocks_;
+    size_t count_ = 0;
+};
+
+template <class F> void CellRecords::ForEach(F&& f, long r1, long r2) {
+    const long first = std::max(r1, 1L);
+    for (size_t b = static_cast<size_t>(first - 1) >> kBits; b < blocks_.size(); ++b) {
+        if (!blocks_[b]) continue;
+        const long base = static_cast<long>(b << kBits) + 1;
+        if (base > r2) return;
+        for (size_t i = 0; i < blocks_[b]->rows.size(); ++i) {
+            const long row = base + static_cast<long>(i);
+            if (row < first || row > r2) continue;
+            for (auto& [col, format] : blocks_[b]->rows[i])
+                f(row, col, format);
+        }
+    }
+}
+
+template <class F> void CellRecords::ForEach(F&& f, long r1, long r2) const {
+    const_cast<CellRecords*>(this)->ForEach(
+        [&](long row, long col, const CellFormat& format) { f(row, col, format); }, r1, r2);
+}
+
 // Formats are kept at physical rows: a row map says which physical row holds
 // each row the object model names, so that whole-row inserts and deletes move
 // no format records (their cost follows the edit, not the rows below it).
@@ -249,7 +311,7 @@ public:
     // (row, col).
     void CopyArea(const FormatGrid& src, const Area& from, long row, long col);
 
-    size_t OwnCount() const { return cells_.size(); }
+    size_t OwnCount() const { return cells_.Count(); }
     // The formats of their own, by (row, column), by row and by column, for
     // whoever writes them out (the row views are made when asked after a change).
     const std::map<std::pair<long, long>, CellFormat>& OwnCells() const;
@@ -290,7 +352,7 @@ private:
     void MoveRecords(const StructuralEdit& e);
     void Changed() { viewsStale_ = true; }
     CellFormat default_;
-    std::map<Key, CellFormat> cells_;
+    CellRecords cells_;               // by physical row
     std::map<long, CellFormat> rows_; // by physical row
     std::map<long, CellFormat> cols_;
     MergedAreaList merges_;
