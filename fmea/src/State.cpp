@@ -3,9 +3,10 @@
 
 #include "internal.h"
 
+#include "common/FaultPoints.h"
+#include "common/LibraryIdentity.h"
+
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 namespace qelFMEA {
 
@@ -15,15 +16,11 @@ LibraryState& State() {
 }
 
 std::string VersionText() {
-    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
-           std::to_string(kVersionRevision);
+    return qelcommon::VersionText(kVersionMajor, kVersionMinor, kVersionRevision);
 }
 
 qel::AppIdentity Identity() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return {"qelFMEA",     "qelFMEA",     ec ? std::string() : self.parent_path().string(),
-            kVersionMajor, kVersionMinor, kVersionRevision};
+    return qelcommon::LibraryIdentity("qelFMEA", kVersionMajor, kVersionMinor, kVersionRevision);
 }
 
 qelcommon::ErrorReporter& Reporter() {
@@ -50,18 +47,18 @@ DialogOpeners& Dialogs() {
 namespace detail {
 
 namespace {
-FaultHook& Hook() {
-    static FaultHook hook;
-    return hook;
+qelcommon::FaultPoints& Faults() {
+    static qelcommon::FaultPoints faults;
+    return faults;
 }
 } // namespace
 
 void FaultPoint(std::string_view step) {
-    if (Hook()) Hook()(step);
+    Faults().At(step);
 }
 
 void SetFaultHook(FaultHook hook) {
-    Hook() = std::move(hook);
+    Faults().SetHook(std::move(hook));
 }
 
 } // namespace detail

@@ -6,6 +6,7 @@
 
 #include "internal.h"
 
+#include "common/CellLook.h"
 #include "common/ShortDate.h"
 #include "common/TemplateCopy.h"
 #include "common/WorksheetNames.h"
@@ -274,14 +275,7 @@ long GetRowNumber(std::string_view name) {
 // ---- helpers ------------------------------------------------------------------------
 
 void SetDefaultFonts(const qelxl::Range& range) {
-    range.Interior().SetColorIndex(2);
-    qelxl::RangeFont font = range.Font();
-    font.SetName("Arial");
-    font.SetSize(9);
-    font.SetColor(0);
-    font.SetUnderline(qelxl::xlUnderlineStyleNone);
-    font.SetFontStyle("Regular");
-    font.SetStrikethrough(false);
+    qelcommon::m_Interface::ApplyDefaultCellLook(range);
 }
 
 void SetFocustoExcel() {

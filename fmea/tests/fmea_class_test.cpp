@@ -175,6 +175,20 @@ TEST_F(FmeaTest, ImportSourcesAreTheMethodKindsButFMEAAndTRIZ) {
     EXPECT_FALSE(qelFMEA::m_Interface::IsTavrinWorksheet(nullptr));
 }
 
+TEST_F(FmeaTest, FocusGoesToTheSpreadsheetWindowThroughTheDialogsTable) {
+    std::vector<qel::WindowHandle> focused;
+    qelFMEA::m_Interface::SetFocustoExcel(); // no entry: nothing, no report
+    qelFMEA::Dialogs().FocusWindow = [&](qel::WindowHandle h) { focused.push_back(h); };
+    fmea->SetExcelInstance(&app, 42);
+    qelFMEA::m_Interface::SetFocustoExcel();
+    qelFMEA::Dialogs().FocusWindow = [](qel::WindowHandle) {
+        qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
+    };
+    qelFMEA::m_Interface::SetFocustoExcel(); // a failure is ignored
+    EXPECT_EQ(focused, std::vector<qel::WindowHandle>{42});
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(FmeaTest, SplashAboutAndVersion) {
     fmea->Splash();
     fmea->About();
