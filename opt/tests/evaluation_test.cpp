@@ -58,6 +58,10 @@ struct LimitCase {
     double pnc;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Deterministic : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(Deterministic, LimitTestGivesThePnc) {
@@ -130,6 +134,10 @@ struct TaylorCase {
     const char* derivs;
 };
 
+void PrintTo(const TaylorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Taylor : public ::testing::TestWithParam<TaylorCase> {};
 
 // y = 3a + 4b with sd(a) = 1 and sd(b) = 2: the cell's value and sqrt(9 + 64).
@@ -173,6 +181,10 @@ struct PncCase {
     Field lsl, usl;
     double pnc;
 };
+
+void PrintTo(const PncCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TaylorPnc : public ::testing::TestWithParam<PncCase> {};
 

@@ -59,6 +59,10 @@ struct ConstantsCase {
     long numKids, numSmallOne, numSmallAll, numMinMax, numRandom, runSize;
 };
 
+void PrintTo(const ConstantsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RunConstants : public ::testing::TestWithParam<ConstantsCase> {};
 
 TEST_P(RunConstants, FollowTheGenerationSize) {
@@ -148,6 +152,10 @@ struct DeviationCase {
     double deviation;
 };
 
+void PrintTo(const DeviationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Deviation : public ::testing::TestWithParam<DeviationCase> {};
 
 TEST_P(Deviation, IsRelativeUnlessTheRequirementIsZero) {
@@ -206,6 +214,10 @@ struct SettingCase {
     int which; // 0 requirement, 1 target, 2 weight
     long number;
 };
+
+void PrintTo(const SettingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadSetting : public ::testing::TestWithParam<SettingCase> {};
 
@@ -306,6 +318,10 @@ struct MutationCase {
     std::deque<double> draws;
     double expected;
 };
+
+void PrintTo(const MutationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Mutation : public ::testing::TestWithParam<MutationCase> {};
 
