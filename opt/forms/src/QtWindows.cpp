@@ -61,6 +61,9 @@ template <class F> F* QtWindows::Owned(F* form) const {
     if (owner_) {
         form->setParent(owner_.data(), Qt::Tool);
         form->setFixedSize(form->size());
+        // Over the middle of the owner until the user moves it.
+        const QRect frame = owner_->frameGeometry();
+        form->move(frame.center() - QPoint(form->width() / 2, form->height() / 2));
     }
     return form;
 }
