@@ -14,7 +14,7 @@
 //   qelopt3_ga_bench
 //
 // Prints "key value" lines: the generations per second of each run over
-// generations 1 to 50 and 251 to 300. When the two runs end with different
+// generations 1 to 50, 251 to 300 and all 300, the fastest of five rounds. When the two runs end with different
 // best members (inputs or levels beyond 1e-12 relative) it prints the
 // differences instead and ends with exit code 1.
 #include "fake_host.h"
@@ -248,34 +248,49 @@ int main(int argc, char** argv) {
     desktop.onYield = [] { QCoreApplication::processEvents(); };
     qel::msgbox::Script boxes;    // "Optimization run is complete." and the notices
 
-    const Run limit = LimitRun(desktop);
-    const Run engine = EngineRun(desktop);
-    bool same = engine.best.size() == limit.best.size() && engine.levels.size() == limit.levels.size() &&
-                engine.reports.size() == static_cast<std::size_t>(kGenerations + 1) &&
-                limit.reports.size() == static_cast<std::size_t>(kGenerations + 1);
-    for (std::size_t i = 0; same && i < engine.best.size(); ++i)
-        same = Same(engine.best[i], limit.best[i]);
-    for (std::size_t k = 0; same && k < engine.levels.size(); ++k)
-        same = Same(engine.levels[k], limit.levels[k]);
-    if (!same) {
-        std::printf("The engine's and the limit's runs end differently (reports %zu and %zu):\n",
-                    engine.reports.size(), limit.reports.size());
-        for (std::size_t i = 0; i < std::max(engine.best.size(), limit.best.size()); ++i)
-            std::printf("x%zu engine %.17g limit %.17g\n", i + 1, i < engine.best.size() ? engine.best[i] : NAN,
-                        i < limit.best.size() ? limit.best[i] : NAN);
-        for (std::size_t k = 0; k < std::max(engine.levels.size(), limit.levels.size()); ++k)
-            std::printf("level%zu engine %.17g limit %.17g\n", k + 1,
-                        k < engine.levels.size() ? engine.levels[k] : NAN,
-                        k < limit.levels.size() ? limit.levels[k] : NAN);
-        return 1;
+    // The fastest of five pairs of runs for each figure: the machine is shared.
+    constexpr int kRounds = 5;
+    double figures[6] = {0, 0, 0, 0, 0, 0};
+    double bestY = 0;
+    long calls[2] = {0, 0};
+    for (int round = 0; round < kRounds; ++round) {
+        const Run limit = LimitRun(desktop);
+        const Run engine = EngineRun(desktop);
+        bool same = engine.best.size() == limit.best.size() && engine.levels.size() == limit.levels.size() &&
+                    engine.reports.size() == static_cast<std::size_t>(kGenerations + 1) &&
+                    limit.reports.size() == static_cast<std::size_t>(kGenerations + 1);
+        for (std::size_t i = 0; same && i < engine.best.size(); ++i)
+            same = Same(engine.best[i], limit.best[i]);
+        for (std::size_t k = 0; same && k < engine.levels.size(); ++k)
+            same = Same(engine.levels[k], limit.levels[k]);
+        if (!same) {
+            std::printf("The engine's and the limit's runs end differently (reports %zu and %zu):\n",
+                        engine.reports.size(), limit.reports.size());
+            for (std::size_t i = 0; i < std::max(engine.best.size(), limit.best.size()); ++i)
+                std::printf("x%zu engine %.17g limit %.17g\n", i + 1, i < engine.best.size() ? engine.best[i] : NAN,
+                            i < limit.best.size() ? limit.best[i] : NAN);
+            for (std::size_t k = 0; k < std::max(engine.levels.size(), limit.levels.size()); ++k)
+                std::printf("level%zu engine %.17g limit %.17g\n", k + 1,
+                            k < engine.levels.size() ? engine.levels[k] : NAN,
+                            k < limit.levels.size() ? limit.levels[k] : NAN);
+            return 1;
+        }
+        const double now[6] = {engine.PerSecond(1, 50), engine.PerSecond(251, 300),
+                               limit.PerSecond(1, 50),  limit.PerSecond(251, 300),
+                               engine.PerSecond(1, kGenerations), limit.PerSecond(1, kGenerations)};
+        for (int k = 0; k < 6; ++k)
+            figures[k] = std::max(figures[k], now[k]);
+        bestY = engine.levels[1];
+        calls[0] = engine.reportCalls;
+        calls[1] = limit.reportCalls;
     }
-    std::printf("engine_first50_per_s %.3f\n", engine.PerSecond(1, 50));
-    std::printf("engine_last50_per_s %.3f\n", engine.PerSecond(251, 300));
-    std::printf("limit_first50_per_s %.3f\n", limit.PerSecond(1, 50));
-    std::printf("limit_last50_per_s %.3f\n", limit.PerSecond(251, 300));
-    std::printf("engine_all_per_s %.3f\n", engine.PerSecond(1, kGenerations));
-    std::printf("limit_all_per_s %.3f\n", limit.PerSecond(1, kGenerations));
-    std::printf("best_y %.6f\n", engine.levels[1]);
-    std::printf("report_calls %ld %ld\n", engine.reportCalls, limit.reportCalls);
+    std::printf("engine_first50_per_s %.3f\n", figures[0]);
+    std::printf("engine_last50_per_s %.3f\n", figures[1]);
+    std::printf("limit_first50_per_s %.3f\n", figures[2]);
+    std::printf("limit_last50_per_s %.3f\n", figures[3]);
+    std::printf("engine_all_per_s %.3f\n", figures[4]);
+    std::printf("limit_all_per_s %.3f\n", figures[5]);
+    std::printf("best_y %.6f\n", bestY);
+    std::printf("report_calls %ld %ld\n", calls[0], calls[1]);
     return 0;
 }

@@ -373,6 +373,23 @@ TEST_P(Derivs, ErrorValuesRuleOutOnlyTheDifferencesThatNeedThem) {
     }
 }
 
+TEST(Evaluation, QuickStepIsNegativeForANegativeValue) {
+    OptModel m;
+    Seen seen;
+    m.AddInput("x", "Continuous", -2, -5, 5, 1.0);
+    m.AddResponse("y", seen.Square("$A$1"));
+    seen.xs.clear();
+    GAData d = Record(m);
+    Matrix first(1, 1), second(1, 1);
+    Array1<double> s(1);
+    s(1) = 1;
+    ev::CalcAllDerivsQuick(d, first, second, s, 2);
+    ASSERT_EQ(seen.xs.size(), 3u);
+    EXPECT_DOUBLE_EQ(seen.xs[0], -2 + -2 * 0.0001) << "x0 + h with h = x0 / 10000";
+    EXPECT_NEAR(first(1, 1), -4.0, 1e-9);
+    EXPECT_NEAR(second(1, 1), 2.0, 1e-4);
+}
+
 TEST_P(Derivs, OrderOneLeavesSecondDerivativesZero) {
     OptModel m;
     Seen seen;

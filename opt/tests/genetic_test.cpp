@@ -16,6 +16,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <tuple>
 
 using namespace qelopt3;
 using namespace qelopt3::testing;
@@ -274,6 +275,57 @@ TEST(Genetic, ChooseParentNeverReturnsItsExclusionAndFavoursTheBest) {
     }
     EXPECT_GT(counts[1], 3 * counts[19]);
 }
+
+// A rank is accepted only when its fitness exceeds the draw: rank 20 of 20
+// (fitness 0.01) against a draw of 0.01 is drawn again.
+TEST(Genetic, ChooseParentAcceptsOnlyAFitnessAboveTheDraw) {
+    OptModel m;
+    GAData d;
+    d.f = m.f.get();
+    d.minFit = 0.01;
+    ScriptedDraws draws({0.01, 0.96, 0.0, 0.96});
+    EXPECT_EQ(ga::ChooseParent(0, 20, d), 20);
+    EXPECT_EQ(draws.Left(), 0u);
+}
+
+struct AlternativesCase {
+    const char* name;
+    std::vector<std::tuple<const char*, double, double>> inputs; // type, SearchMin, SearchMax
+    double alternatives;
+};
+
+void PrintTo(const AlternativesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Alternatives : public ::testing::TestWithParam<AlternativesCase> {};
+
+TEST_P(Alternatives, CountTheSearchSpace) {
+    OptModel m;
+    int n = 0;
+    for (const auto& [type, lo, hi] : GetParam().inputs) {
+        const std::string id = "x" + std::to_string(++n);
+        if (std::string(type) == "Discrete")
+            m.AddDiscrete(id, lo, {lo, hi, hi + 1});
+        else
+            m.AddInput(id, type, lo, lo, hi);
+    }
+    GAData d;
+    d.f = m.f.get();
+    EXPECT_EQ(ga::numAlternatives(d), GetParam().alternatives);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Genetic, Alternatives,
+    ::testing::Values(
+        AlternativesCase{"TwoIntegers", {{"Integer", 1, 3}, {"Integer", 1, 4}}, 12},
+        AlternativesCase{"ContinuousByPrecision", {{"Continuous", 0, 1}}, 20 / 0.01 + 1},
+        // An empty range holds one value, whatever the precision.
+        AlternativesCase{"ContinuousWithAnEmptyRange", {{"Continuous", 2, 2}, {"Integer", 0, 4}}, 5},
+        AlternativesCase{"DiscreteAndNoise", {{"Discrete", 1, 2}, {"Noise", 0, 0}, {"Constant", 0, 0}}, 3},
+        AlternativesCase{"OverflowCountsAsTenToThe308",
+                         std::vector<std::tuple<const char*, double, double>>(100, {"Continuous", 0, 1}), 1e308}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Genetic, DrawsOfExactlyOneStayInRange) {
     OptModel m;

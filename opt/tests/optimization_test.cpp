@@ -239,7 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   m.f->ItemX("n")->dist = {bad};
                               },
                               "Error 519:  "},
-                      BadCase{"GoalOnNoResponsesCell",
+                      BadCase{"ConstraintOnNoResponsesCell",
+                [](Parabola& m) { m.AddConstraint("c", m.x, "Mean", ">=", 0.0); },
+                "Error 1004:  Constraint 1 (Name c) is on Sheet1!$A$1, which is the cell of no response\r\nInitVars\r\n"},
+        BadCase{"GoalOnNoResponsesCell",
                               [](Parabola& m) { m.AddGoal("g2", m.x, "Mean", "<=", 0.0); },
                               "Error 1004:  Goal 2 (Name g2) is on Sheet1!$A$1, which is the cell of no "
                               "response\r\nInitVars\r\n"},
@@ -269,6 +272,25 @@ TEST(Optimization, AfterClearTheRunStopsForWantOfTheApplication) {
     EXPECT_NE(errors.Text().find("in qelopt3.alg_m_GeneticAlgorithm.EvaluateGen"), std::string::npos);
     m.opt.XLApplication(m.book);
     EXPECT_TRUE(m.Optimize());
+}
+
+// The report macros' names are the library's: the last object to set them wins.
+TEST(Optimization, TheNamesSetLastOnAnyObjectAreTheReports) {
+    TestDesktop desktop;
+    Parabola m;
+    m.Options().MaxGens = 1;
+    c_Optimization other;
+    other.PrintGenMacro("m_Other.PrintGen");
+    int calls = 0;
+    m.book->macrosWithArgs["qelTavrin.xla!m_Other.PrintGen"] = [&calls](const qel::MacroArgs&) {
+        ++calls;
+        return qel::Variant();
+    };
+    qel::msgbox::Script script;
+    ASSERT_TRUE(m.Optimize());
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(m.reports.empty());
+    m.opt.PrintGenMacro("m_Ombrel.PrintGen");
 }
 
 TEST(Optimization, NoiseInputsAreBackAfterANormalRun) {

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,7 +341,12 @@ struct ScenarioRunner::State {
     }
 
     void Screenshot(const std::string& file) {
-        QCoreApplication::processEvents();
+        // Windows that repaint at most so often (a running optimisation's
+        // status line) have caught up after a few hundredths of a second.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 60)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QPixmap shot = window->grab();
         QPainter p(&shot);
         // Tool windows and dialogs of the window, where they stand over it.

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -98,6 +99,15 @@ alg_f_Status::alg_f_Status(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     statusLabel_ = place(new QLabel(this), 120, 240, 6255, 255);
     statusLabel_->setObjectName("statusLabel");
+    // A fixed size and plain text: a new status asks for no layout.
+    statusLabel_->setFixedSize(statusLabel_->size());
+    statusLabel_->setTextFormat(Qt::PlainText);
+    repaintTimer_.setSingleShot(true);
+    repaintTimer_.setInterval(kRepaintMs);
+    QObject::connect(&repaintTimer_, &QTimer::timeout, this, [this] {
+        statusLabel_->setUpdatesEnabled(true);
+        sinceRepaint_.start();
+    });
     StatusChart_ = place(new StatusChart(this), 120, 600, 6135, 2895);
     Label6 = place(new QLabel("Generation", this), 2880, 3480, 1200, 255);
     Label6->setFont(SansSerif(true));
@@ -186,6 +196,16 @@ std::string alg_f_Status::statusLabel() const {
 }
 
 void alg_f_Status::statusLabel(const std::string& text) {
+    // A run writes a status for every member; the line repaints at most every
+    // kRepaintMs, the text is the newest at once.
+    if (!repaintTimer_.isActive()) {
+        if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= kRepaintMs) {
+            sinceRepaint_.start();
+        } else {
+            statusLabel_->setUpdatesEnabled(false);
+            repaintTimer_.start();
+        }
+    }
     statusLabel_->setText(Q(text));
 }
 

@@ -94,6 +94,23 @@ TEST(StatusForm, TheChartKeepsTheLastTenGenerations) {
     EXPECT_EQ(Text(form.lblInitVals[0]), "");
 }
 
+// A run writes a status for every member: the line holds the newest text at
+// once and repaints at most every 40 ms.
+TEST(StatusForm, TheStatusLineRepaintsAtABoundedRate) {
+    QtWindows windows;
+    auto& form = *static_cast<alg_f_Status*>(&windows.alg_f_Status());
+    form.Initialize();
+    form.statusLabel("Evaluating generation 4, member 5 ");
+    EXPECT_TRUE(form.statusLabel_->updatesEnabled()) << "the first one paints";
+    form.statusLabel("Evaluating generation 4, member 6 ");
+    EXPECT_EQ(form.statusLabel(), "Evaluating generation 4, member 6 ");
+    EXPECT_FALSE(form.statusLabel_->updatesEnabled());
+    QTest::qWait(80);
+    EXPECT_TRUE(form.statusLabel_->updatesEnabled());
+    EXPECT_EQ(form.statusLabel_->text().toStdString(), "Evaluating generation 4, member 6 ");
+    form.Hide();
+}
+
 TEST(StatusForm, CancelSetsTheFlagAndTheLine) {
     QtWindows windows;
     auto& form = *static_cast<alg_f_Status*>(&windows.alg_f_Status());
