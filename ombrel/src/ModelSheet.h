@@ -8,7 +8,8 @@
 // their header, so a user may insert rows anywhere in a table. Cells are A1
 // references ("B4", or "'Sheet name'!B4" on another sheet of the workbook).
 // A noise parameter's further mixture components follow in rows whose id is
-// "+".
+// "+". An empty DefName or Name takes the item's id; an empty goal weight is
+// 1 and an empty priority 1.
 #pragma once
 
 #include "qelopt3/arrays.h"

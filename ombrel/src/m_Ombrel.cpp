@@ -241,9 +241,11 @@ void Session::CheckModel(qelxl::Worksheet& sheet) {
     long item = 0;
     if (!m->f->formulationOK(source, item, cause, true)) return;
     const c_Formulation& f = *m->f;
-    Note("The model is complete: " + std::to_string(f.CountX()) + " parameters, " +
-         std::to_string(f.CountY()) + " responses, " + std::to_string(f.CountC()) + " constraints and " +
-         std::to_string(f.CountG()) + " goals.");
+    auto count = [](long n, const std::string& what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    Note("The model is complete: " + count(f.CountX(), "parameter") + ", " + count(f.CountY(), "response") +
+         ", " + count(f.CountC(), "constraint") + " and " + count(f.CountG(), "goal") + ".");
 }
 
 namespace {

@@ -196,7 +196,7 @@ TEST(Front, CheckModelNamesWhatIsThere) {
     qel::msgbox::Script script;
     f.session->CheckModel(*f.model);
     EXPECT_EQ(script.Last().request.prompt,
-              "The model is complete: 1 parameters, 1 responses, 0 constraints and 1 goals.");
+              "The model is complete: 1 parameter, 1 response, 0 constraints and 1 goal.");
     EXPECT_EQ(qelopt3::Headless().about.versionText.rfind("Version 3.1.", 0), 0u)
         << "the splash of the first command";
 }

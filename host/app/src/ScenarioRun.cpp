@@ -347,6 +347,7 @@ struct ScenarioRunner::State {
         settling.start();
         while (settling.elapsed() < 60)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(); // the timers due by now
         QPixmap shot = window->grab();
         QPainter p(&shot);
         // Tool windows and dialogs of the window, where they stand over it.
