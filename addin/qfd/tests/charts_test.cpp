@@ -13,9 +13,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -431,6 +434,44 @@ TEST_F(QfdTest, ChartsFollowAnEdit) {
     EXPECT_NEAR(ws.ChartObjects().Item(5).Top, ws.Rows(l.TargetTrendRow()).Top(), 1e-9);
     EXPECT_TRUE(ws.ProtectionMode());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// Ratings typed after the trend chart is drawn: each rating places its
+// What's point at its value on the 1 to 5 scale, level with the What; an
+// empty rating leaves no point.
+TEST_F(QfdTest, TypedCompetitorRatingsPlaceTheirPointsAndEmptyOnesLeaveNone) {
+    qelxl::Worksheet& ws = NewQFD(4, 1);
+    Choose(Only(false, false, true, false));
+    const Layout l = Counts();
+    ASSERT_EQ(Type(9, l.CompetitorImportanceColumn(1), "4"), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(Type(10, l.CompetitorImportanceColumn(1), "2"), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(ws.ChartObjects().Count(), 1);
+    qelxl::Chart& chart = ws.ChartObjects().Item(1).Chart();
+    QImage img(static_cast<int>(chart.ChartArea.Width), static_cast<int>(chart.ChartArea.Height) + 8,
+               QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    chart.Paint(painter);
+    painter.end();
+    const QRectF plot(chart.PlotArea.InsideLeft(), chart.PlotArea.InsideTop(), chart.PlotArea.InsideWidth(),
+                      chart.PlotArea.InsideHeight());
+    // Competitor 1 draws red rings of 8 points: red within 5 pixels of the point.
+    auto redNear = [&](double rating, long what) {
+        const double x = plot.left() + (rating - 1) / 4 * plot.width();
+        const double y = plot.top() + static_cast<double>(what - 1) / 3 * plot.height();
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int dx = -5; dx <= 5; ++dx) {
+                const QColor p = img.pixelColor(
+                    QPoint(static_cast<int>(std::lround(x)) + dx, static_cast<int>(std::lround(y)) + dy));
+                if (p.red() > 200 && p.green() < 80 && p.blue() < 80) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(redNear(4, 1));
+    EXPECT_TRUE(redNear(2, 2));
+    for (long what : {3L, 4L})
+        for (double rating : {1.0, 2.0, 3.0, 4.0, 5.0})
+            EXPECT_FALSE(redNear(rating, what)) << "What " << what << " has no rating and no point";
 }
 
 } // namespace

@@ -46,6 +46,13 @@ protected:
     qelxl::Worksheet& NewMethodSheet(const std::string& kind, const std::string& name, int rows, int columns);
     // Selects `cell`, types `text` with the keys and presses Enter.
     void TypeInto(const std::string& cell, const std::string& text);
+    // Keys as a person presses them: each to the widget with the keyboard
+    // focus at that moment, Shift held for capitals and symbols.
+    void PressKeys(const QString& text);
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    QWidget* KeyTarget() const;
+    // Shows the window as the active one, so that shortcuts work.
+    void Activate();
     // "title: prompt" of every box shown so far.
     std::vector<std::string> Boxes() const;
     QImage Picture();

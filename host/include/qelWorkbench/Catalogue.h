@@ -38,6 +38,9 @@ struct CommandEntry {
     std::string icon;         // the key of its toolbar picture
     std::string tip;          // the toolbar tooltip
     std::function<void(CommandContext&)> call;
+    // Disabled, and refused, while no workbook is open: every library command
+    // works on a worksheet.
+    bool needsWorkbook = true;
 
     bool EnabledOn(long kind) const;
     const std::string& CaptionOn(long kind) const;

@@ -4,10 +4,12 @@
 #include "qel/error.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -205,6 +207,32 @@ TEST(SpellingTest, SuggestionsAndScriptedReplacement) {
     EXPECT_TRUE(CheckSpelling(ws.Range("D10"), checker, nullptr).empty());
 }
 
+TEST(SpellingTest, ACancelEndsTheCheckAndKeepsTheCorrectionsMadeSoFar) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("D9").SetValue(std::string("Qiuet desgin and a lihgt motor"));
+    ws.Range("D10").SetValue(std::string("Chaep"));
+    SpellChecker checker;
+    std::vector<std::string> asked;
+    auto issues = CheckSpelling(ws.Range("D9:D10"), checker,
+                                [&](const SpellingIssue& is) -> std::optional<std::string> {
+                                    asked.push_back(is.word);
+                                    if (is.word == "Qiuet") return std::string("Quiet");
+                                    if (is.word == "desgin") return std::nullopt; // ignored
+                                    qel::RaiseRuntime(qel::vb::UserInterrupt, "Spelling");
+                                });
+    EXPECT_EQ(asked, (std::vector<std::string>{"Qiuet", "desgin", "lihgt"}));
+    EXPECT_EQ(issues.size(), 3u);
+    EXPECT_EQ(ws.Range("D9").Value(), Variant(std::string("Quiet desgin and a lihgt motor")));
+    EXPECT_EQ(ws.Range("D10").Value(), Variant(std::string("Chaep"))) << "nothing after the cancel is asked";
+    // Any other error of the chooser goes to the caller.
+    EXPECT_THROW(CheckSpelling(ws.Range("D10"), checker,
+                               [](const SpellingIssue&) -> std::optional<std::string> {
+                                   qel::RaiseRuntime(qel::vb::TypeMismatch, "Spelling");
+                               }),
+                 qel::Error);
+}
+
 // Members the QFD charts set: marker colours as RGB or palette index, shadow,
 // axis units and order, the chart area's font scaling.
 TEST(ChartTest, MarkerColoursReadBackInBothForms) {
@@ -289,6 +317,91 @@ TEST(ChartTest, ReversedAxesPutTheFirstValueOnTop) {
     EXPECT_GE(top, 0);
     EXPECT_LT(top, 40);
 }
+
+// A point of a scatter chart's plot area, as fractions of its inner width
+// (from the left) and height (from the top).
+struct PlotPoint {
+    double across, down;
+};
+
+struct ScatterCase {
+    const char* name;
+    std::vector<Variant> x; // the x cells A1:A4; the y cells hold 1 to 4
+    std::vector<PlotPoint> drawn, absent;
+};
+
+void PrintTo(const ScatterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScatterPoints : public ::testing::TestWithParam<ScatterCase> {};
+
+// X from 1 to 5 across, y from 1 at the top to 4 at the bottom: the QFD's
+// importance trend. Where each x cell puts its red marker.
+TEST_P(ScatterPoints, StandAtTheirXAndAnEmptyXLeavesThePointOut) {
+    const ScatterCase& c = GetParam();
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    for (long r = 1; r <= 4; ++r) {
+        ws.Cells(r, 1).SetValue(c.x[static_cast<size_t>(r - 1)]);
+        ws.Cells(r, 2).SetValue(static_cast<double>(r));
+    }
+    ChartObjects cos(wb);
+    Chart& chart = cos.Add(0, 0, 200, 160).Chart();
+    chart.ChartType = xlXYScatterLines;
+    chart.HasLegend = false;
+    chart.NewSeries().SetFormula("=SERIES(,Sheet1!$A$1:$A$4,Sheet1!$B$1:$B$4,1)");
+    Series& s = chart.SeriesCollection(1);
+    s.Border.LineStyle = xlLineStyleNone;
+    s.MarkerStyle = 1;
+    s.MarkerSize = 6;
+    s.SetMarkerForegroundColor(RGB(255, 0, 0));
+    s.SetMarkerBackgroundColor(RGB(255, 0, 0));
+    chart.Axes(xlCategory).SetMinimumScale(1);
+    chart.Axes(xlCategory).SetMaximumScale(5);
+    chart.Axes(xlValue).SetMinimumScale(1);
+    chart.Axes(xlValue).SetMaximumScale(4);
+    chart.Axes(xlValue).ReversePlotOrder = true;
+    QImage img(200, 160, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    chart.Paint(painter);
+    painter.end();
+    const QRectF plot(chart.PlotArea.InsideLeft(), chart.PlotArea.InsideTop(), chart.PlotArea.InsideWidth(),
+                      chart.PlotArea.InsideHeight());
+    auto redNear = [&](const PlotPoint& at) {
+        const QPoint centre(static_cast<int>(std::lround(plot.left() + at.across * plot.width())),
+                            static_cast<int>(std::lround(plot.top() + at.down * plot.height())));
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const QColor p = img.pixelColor(centre + QPoint(dx, dy));
+                if (p.red() > 200 && p.green() < 60 && p.blue() < 60) return true;
+            }
+        return false;
+    };
+    for (const PlotPoint& at : c.drawn)
+        EXPECT_TRUE(redNear(at)) << "a marker at " << at.across << ", " << at.down;
+    for (const PlotPoint& at : c.absent)
+        EXPECT_FALSE(redNear(at)) << "no marker at " << at.across << ", " << at.down;
+}
+
+// Where points counted 1 to 4 along the axis would stand.
+const std::vector<PlotPoint> kCounted = {{0.125, 0}, {0.375, 1.0 / 3}, {0.625, 2.0 / 3}, {0.875, 1}};
+
+INSTANTIATE_TEST_SUITE_P(
+    XCells, ScatterPoints,
+    ::testing::Values(
+        ScatterCase{"EveryXANumber",
+                    {Variant(4.0), Variant(3.0), Variant(2.0), Variant(1.0)},
+                    {{0.75, 0}, {0.5, 1.0 / 3}, {0.25, 2.0 / 3}, {0, 1}},
+                    kCounted},
+        ScatterCase{"EmptyXCellsLeaveTheirPointsOut",
+                    {Variant(4.0), Variant(), Variant(2.0), Variant()},
+                    {{0.75, 0}, {0.25, 2.0 / 3}},
+                    {kCounted[0], kCounted[1], kCounted[2], kCounted[3], {0.75, 1.0 / 3}, {0.25, 1}}},
+        ScatterCase{"EveryXEmptyDrawsNoPoint", {Variant(), Variant(), Variant(), Variant()}, {}, kCounted}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // One What: equal limits and a plot area without height are drawn, not refused.
 TEST(ChartTest, EqualScaleLimitsAndAFlatPlotAreaAreAccepted) {

@@ -1,0 +1,277 @@
+// Typing into the sheet with real key presses: each key goes to the widget
+// with the keyboard focus, Shift held for capitals and symbols, as a person
+// types.
+#include "window_fixture.h"
+
+#include "qelWorkbench/app/Scenario.h"
+#include "qelWorkbench/app/SheetLayout.h"
+
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace windowtest {
+namespace {
+
+const char* kProtectedText =
+    "The cell or chart you are trying to change is protected and therefore read-only.";
+const QString kTyped = "Motor Power (kW)";
+
+TEST(KeyForCharacter, HoldsShiftForCapitalsAndShiftedSymbols) {
+    using qelWorkbench::app::KeyForCharacter;
+    struct Case {
+        QChar c;
+        int key;
+        bool shift;
+    };
+    const Case cases[] = {{'a', Qt::Key_A, false},       {'M', Qt::Key_M, true},
+                          {'7', Qt::Key_7, false},       {'(', Qt::Key_ParenLeft, true},
+                          {'*', Qt::Key_Asterisk, true}, {':', Qt::Key_Colon, true},
+                          {'"', Qt::Key_QuoteDbl, true}, {'=', Qt::Key_Equal, false},
+                          {'/', Qt::Key_Slash, false},   {' ', Qt::Key_Space, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyForCharacter(c.c).key, c.key) << QString(c.c).toStdString();
+        EXPECT_EQ(bool(KeyForCharacter(c.c).modifiers & Qt::ShiftModifier), c.shift)
+            << QString(c.c).toStdString();
+    }
+    EXPECT_EQ(KeyForCharacter(QChar(0x2013)).key, Qt::Key_unknown) << "an en dash has no key of its own";
+}
+
+TEST_F(WindowTest, CapitalsAndSymbolsTypedWithShiftGoInAsTyped) {
+    Start();
+    Activate();
+    TypeInto("A1", kTyped.toStdString());
+    Active().Range("C1:C2").SetValues({{1.0}, {2.0}});
+    TypeInto("B1", "=SUM(C1:C2)*(2+1)");
+    TypeInto("B2", "=B1/9&\" kW\"");
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(kTyped.toStdString()));
+    EXPECT_EQ(Active().Range("B1").Formula(), "=SUM(C1:C2)*(2+1)");
+    EXPECT_EQ(Active().Range("B1").Value(), qel::Variant(9.0));
+    EXPECT_EQ(Active().Range("B2").Value(), qel::Variant("1 kW"));
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A key pressed while the cell's editor holds the typed text.
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool stillEditing;                 // the editor stays open with the text
+    bool entered;                      // the text went into the cell
+    Qt::Key thenKey = Qt::Key_unknown; // pressed before Enter ends a still open edit
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyWhileEditing : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyWhileEditing, ReachesOneHandlerAndLosesNothing) {
+    const KeyCase& c = GetParam();
+    Start();
+    Activate();
+    // Ctrl+S asks where to save the new workbook.
+    if (c.modifiers & Qt::ControlModifier)
+        dialogs->Choose({QString::fromStdString((home->Path() / "typed.xlsx").string())});
+    Area().SelectAddress("B2");
+    PressKeys(kTyped);
+    ASSERT_TRUE(Area().Editing());
+    ASSERT_EQ(QApplication::focusWidget(), Area().Editor());
+    Press(c.key, c.modifiers);
+    EXPECT_EQ(Area().Editing(), c.stillEditing);
+    if (c.stillEditing) {
+        EXPECT_EQ(Area().Editor()->text(), kTyped);
+        if (c.thenKey != Qt::Key_unknown) Press(c.thenKey);
+        EXPECT_EQ(QApplication::focusWidget(), Area().Editor());
+        Press(Qt::Key_Return);
+    }
+    EXPECT_EQ(Active().Range("B2").Value(), c.entered ? qel::Variant(kTyped.toStdString()) : qel::Variant());
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyWhileEditing,
+                         ::testing::Values(KeyCase{"Shift", Qt::Key_Shift, Qt::NoModifier, true, true},
+                                           KeyCase{"Ctrl", Qt::Key_Control, Qt::NoModifier, true, true},
+                                           // Alt alone puts the keys on the menu bar; Escape gives them back.
+                                           KeyCase{"Alt", Qt::Key_Alt, Qt::NoModifier, true, true,
+                                                   Qt::Key_Escape},
+                                           KeyCase{"F9", Qt::Key_F9, Qt::NoModifier, true, true},
+                                           KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, false, true},
+                                           KeyCase{"CtrlS", Qt::Key_S, Qt::ControlModifier, false, true},
+                                           KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, false, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(WindowTest, PageDownAndCtrlSWhileEditingCommitFirst) {
+    Start();
+    Activate();
+    const QString path = QString::fromStdString((home->Path() / "saved.xlsx").string());
+    dialogs->Choose({path});
+    Area().SelectAddress("B2");
+    PressKeys("Kept");
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(book->Saved()) << "the save took the committed entry";
+    EXPECT_EQ(book->FullName(), path.toStdString());
+    Area().SelectAddress("B3");
+    PressKeys("Paged");
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(Active().Range("B3").Value(), qel::Variant("Paged"));
+    EXPECT_GT(app.ActiveCell().Row(), 10) << "a page further down";
+}
+
+TEST_F(WindowTest, TypingStartsInTheSheet) {
+    Start();
+    Activate();
+    EXPECT_EQ(QApplication::focusWidget(), &Area());
+    PressKeys("42");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(42.0));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "A2");
+}
+
+TEST_F(WindowTest, GoToScrollsTheCellIntoViewAndTheEditorOpensOverIt) {
+    Start();
+    Activate();
+    window->NameBox()->setFocus();
+    window->NameBox()->selectAll(); // the address shown is typed over
+    QTest::keyClicks(window->NameBox(), "T200");
+    QTest::keyClick(window->NameBox(), Qt::Key_Return);
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "T200");
+    const qelWorkbench::app::SheetLayout layout = Area().Layout();
+    ASSERT_TRUE(layout.RowSpan(200).has_value());
+    ASSERT_TRUE(layout.ColumnSpan(20).has_value());
+    EXPECT_EQ(QApplication::focusWidget(), &Area());
+    PressKeys("7");
+    ASSERT_TRUE(Area().Editing());
+    const QRect cell = Area().Layout().AreaRect({200, 20, 200, 20});
+    EXPECT_TRUE(cell.contains(Area().Editor()->geometry().topLeft() - QPoint(1, 1)))
+        << "the editor stands on its cell, not over the headings";
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Active().Range("T200").Value(), qel::Variant(7.0));
+}
+
+// The editor shows the text as the cell does: its font at the zoom shown.
+struct FontCase {
+    const char* name;
+    double zoom;
+    const char* font;
+    double size;
+    const char* family;
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EditorFont : public WindowTest, public ::testing::WithParamInterface<FontCase> {};
+
+TEST_P(EditorFont, IsTheCellsAtTheZoom) {
+    const FontCase& c = GetParam();
+    Start();
+    Active().Range("B2").Font().SetName(c.font);
+    Active().Range("B2").Font().SetSize(c.size);
+    Active().Range("B2").Font().SetBold(true);
+    app.ActiveWindow().SetZoom(c.zoom);
+    Area().Refresh();
+    Area().SelectAddress("B2");
+    Area().setFocus();
+    Press(Qt::Key_F2);
+    ASSERT_TRUE(Area().Editing());
+    const QFont font = Area().Editor()->font();
+    EXPECT_EQ(font.family(), c.family);
+    EXPECT_EQ(font.pixelSize(), static_cast<int>(std::lround(c.size * 4.0 / 3.0 * c.zoom / 100)));
+    EXPECT_TRUE(font.bold());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, EditorFont,
+    ::testing::Values(FontCase{"Arial8AtFullSize", 100, "Arial", 8, "Liberation Sans"},
+                      FontCase{"Arial10AtFullSize", 100, "Arial", 10, "Liberation Sans"},
+                      FontCase{"Times12AtHalfSize", 50, "Times New Roman", 12, "Liberation Serif"},
+                      FontCase{"Arial9AtDoubleSize", 200, "Arial", 9, "Liberation Sans"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A house of quality of 2 Whats and 2 Hows, protected for the user interface.
+class HouseTest : public WindowTest {
+protected:
+    qelxl::Worksheet& House() {
+        Start();
+        return NewMethodSheet("QFD", "House", 2, 2);
+    }
+};
+
+TEST_F(HouseTest, ALockedCellRefusesAsTypingBegins) {
+    qelxl::Worksheet& house = House();
+    const std::string formula = house.Range("J11").Formula();
+    const size_t shown = boxes->Count();
+    Area().SelectAddress("J11");
+    Area().setFocus();
+    PressKeys("5");
+    EXPECT_FALSE(Area().Editing());
+    ASSERT_EQ(boxes->Count(), shown + 1);
+    EXPECT_EQ(boxes->Last().request.prompt, kProtectedText);
+    Press(Qt::Key_F2);
+    EXPECT_FALSE(Area().Editing()) << "F2 is refused the same way";
+    EXPECT_EQ(boxes->Count(), shown + 2);
+    EXPECT_EQ(house.Range("J11").Formula(), formula);
+    // An entry cell opens as before.
+    Area().SelectAddress("J9");
+    PressKeys("H");
+    EXPECT_TRUE(Area().Editing());
+}
+
+struct ButtonCase {
+    const char* name;
+    double zoom;
+};
+
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListButton : public HouseTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ListButton, StandsAgainstTheCellsRightEdgeWithinItsRow) {
+    House();
+    app.ActiveWindow().SetZoom(GetParam().zoom);
+    Area().Refresh();
+    for (const char* address : {"I9", "J10"}) {
+        Area().SelectAddress(address);
+        const qelxl::Range cell = Active().Range(address);
+        const QRect box = Area().Layout().AreaRect({cell.Row(), cell.Column(), cell.Row(), cell.Column()});
+        const QRect button = Area().DropDownButton();
+        ASSERT_FALSE(button.isEmpty()) << address;
+        EXPECT_EQ(button.left(), box.right() + 1) << address;
+        EXPECT_GE(button.top(), box.top()) << address;
+        EXPECT_EQ(button.bottom(), box.bottom()) << address;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ListButton,
+                         ::testing::Values(ButtonCase{"HalfSize", 50}, ButtonCase{"FullSize", 100},
+                                           ButtonCase{"DoubleSize", 200}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(HouseTest, TheRoofOffersItsMarksAndSaysWhatItTakes) {
+    qelxl::Worksheet& house = House();
+    // Block rows W + 27 on; How 2's row, How 1's column is an entry cell.
+    Area().SelectAddress("J30");
+    const std::vector<std::string> marks = {"+ +", "+", "\u2013", "\u2013 \u2013"};
+    EXPECT_EQ(Area().ListEntries(), marks);
+    EXPECT_FALSE(Area().DropDownButton().isEmpty());
+    boxes->Answer(qel::vbCancel);
+    TypeInto("J30", "-");
+    EXPECT_TRUE(house.Range("J30").Value().IsEmpty());
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Last().request.title, "Correlation Error");
+    EXPECT_EQ(boxes->Last().request.prompt, "Correlation must be + +, +, \u2013, or \u2013 \u2013 (en "
+                                            "dashes).  Select from in-cell drop-down list.");
+    TypeInto("J30", "+");
+    EXPECT_EQ(house.Range("J30").Value(), qel::Variant("+"));
+}
+
+} // namespace
+} // namespace windowtest
