@@ -403,6 +403,54 @@ INSTANTIATE_TEST_SUITE_P(
         ScatterCase{"EveryXEmptyDrawsNoPoint", {Variant(), Variant(), Variant(), Variant()}, {}, kCounted}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The line of a scatter chart joins neighbouring points and leaves a gap
+// where a point is left out.
+TEST(ChartTest, AScatterLineBreaksWhereAPointIsLeftOut) {
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    const Variant xs[] = {Variant(4.0), Variant(), Variant(2.0), Variant(1.0)};
+    for (long r = 1; r <= 4; ++r) {
+        ws.Cells(r, 1).SetValue(xs[r - 1]);
+        ws.Cells(r, 2).SetValue(static_cast<double>(r));
+    }
+    ChartObjects cos(wb);
+    Chart& chart = cos.Add(0, 0, 200, 160).Chart();
+    chart.ChartType = xlXYScatterLines;
+    chart.HasLegend = false;
+    chart.NewSeries().SetFormula("=SERIES(,Sheet1!$A$1:$A$4,Sheet1!$B$1:$B$4,1)");
+    Series& s = chart.SeriesCollection(1);
+    s.MarkerStyle = xlMarkerStyleNone;
+    s.Border.Color = RGB(255, 0, 0);
+    s.Border.AutomaticColor = false;
+    s.Border.Weight = xlMedium;
+    chart.Axes(xlCategory).SetMinimumScale(1);
+    chart.Axes(xlCategory).SetMaximumScale(5);
+    chart.Axes(xlValue).SetMinimumScale(1);
+    chart.Axes(xlValue).SetMaximumScale(4);
+    chart.Axes(xlValue).ReversePlotOrder = true;
+    QImage img(200, 160, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    chart.Paint(painter);
+    painter.end();
+    const QRectF plot(chart.PlotArea.InsideLeft(), chart.PlotArea.InsideTop(), chart.PlotArea.InsideWidth(),
+                      chart.PlotArea.InsideHeight());
+    // Red at the plot point (x, y) of the axes' scales, give or take a pixel.
+    auto redAt = [&](double x, double y) {
+        const QPoint at(static_cast<int>(std::lround(plot.left() + (x - 1) / 4 * plot.width())),
+                        static_cast<int>(std::lround(plot.top() + (y - 1) / 3 * plot.height())));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor p = img.pixelColor(at + QPoint(dx, dy));
+                if (p.red() > 200 && p.green() < 100 && p.blue() < 100) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(redAt(1.5, 3.5)) << "the points 3 and 4 are joined";
+    EXPECT_FALSE(redAt(3, 2)) << "no line across the point left out";
+}
+
 // One What: equal limits and a plot area without height are drawn, not refused.
 TEST(ChartTest, EqualScaleLimitsAndAFlatPlotAreaAreAccepted) {
     Application app;

@@ -263,21 +263,26 @@ void Chart::Paint(QPainter& p) const {
             const Series& s = *series_[k];
             QPainterPath path;
             std::vector<QPointF> marks;
+            bool apart = true; // the next point starts a line of its own
             for (size_t i = 0; i < data[k].size(); ++i) {
                 double v = data[k][i];
                 double catStart = static_cast<double>(slot(i)) * catLen;
                 if (lines) {
                     double x = plot.left() + catStart + catLen / 2;
                     if (!xs[k].empty()) {
-                        // The line joins the points that are there.
-                        if (i >= xs[k].size() || !xs[k][i]) continue;
+                        // A point left out leaves a gap in the line.
+                        if (i >= xs[k].size() || !xs[k][i]) {
+                            apart = true;
+                            continue;
+                        }
                         x = xpos(*xs[k][i]);
                     }
                     QPointF pt(x, vpos(v));
-                    if (marks.empty())
+                    if (apart)
                         path.moveTo(pt);
                     else
                         path.lineTo(pt);
+                    apart = false;
                     marks.push_back(pt);
                     continue;
                 }
