@@ -111,38 +111,30 @@ TEST_F(QfdTest, TheFormulasWorkTheExampleOutAlsoWithAppendedWhats) {
 }
 
 // Every mark the relationship list accepts counts with its weight, in either
-// case, in the What's Completeness and the How's Absolute Technical Weight.
-struct MarkCase {
-    const char* name;
-    const char* typed;
-    double weight;
-};
-
-void PrintTo(const MarkCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class Marks : public QfdTest, public ::testing::WithParamInterface<MarkCase> {};
-
-TEST_P(Marks, CountWithTheirWeightInEitherCase) {
-    const MarkCase& c = GetParam();
-    qelxl::Worksheet& ws = NewQFD(2, 2);
+// case: one How for each, in the How's Absolute Technical Weight and the
+// What's Completeness.
+TEST_F(QfdTest, EveryMarkCountsWithItsWeightInEitherCase) {
+    struct Mark {
+        const char* typed;
+        double weight;
+    };
+    const Mark marks[] = {{"H", 9}, {"h", 9}, {"M", 3}, {"m", 3}, {"L", 1}, {"l", 1}};
+    qelxl::Worksheet& ws = NewQFD(2, 6);
     const Layout l = Counts();
     Type(9, Layout::kImportanceColumn, "3");
-    ASSERT_EQ(Type(9, 11, c.typed), qelxl::EntryResult::Accepted) << "the list takes it";
-    EXPECT_EQ(ws.Cells(9, 11).Value(), qel::Variant(c.typed));
-    EXPECT_EQ(Number(ws, 9, l.CompletenessColumn()), c.weight);
-    EXPECT_EQ(Number(ws, l.AbsoluteTechnicalWeightRow(), 11), 3 * c.weight);
+    double completeness = 0;
+    for (long j = 1; j <= 6; ++j) {
+        const Mark& m = marks[j - 1];
+        ASSERT_EQ(Type(9, l.HowColumn(j), m.typed), qelxl::EntryResult::Accepted)
+            << m.typed << ": the list takes it";
+        EXPECT_EQ(ws.Cells(9, l.HowColumn(j)).Value(), qel::Variant(m.typed));
+        EXPECT_EQ(Number(ws, l.AbsoluteTechnicalWeightRow(), l.HowColumn(j)), 3 * m.weight) << m.typed;
+        completeness += m.weight;
+    }
+    EXPECT_EQ(Number(ws, 9, l.CompletenessColumn()), completeness);
     EXPECT_EQ(Number(ws, 10, l.CompletenessColumn()), 0);
-    EXPECT_EQ(Number(ws, l.AbsoluteTechnicalWeightRow(), 10), 0);
     EXPECT_TRUE(Boxes().empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(Relationships, Marks,
-                         ::testing::Values(MarkCase{"HighCapital", "H", 9}, MarkCase{"HighSmall", "h", 9},
-                                           MarkCase{"MediumCapital", "M", 3}, MarkCase{"MediumSmall", "m", 3},
-                                           MarkCase{"LowCapital", "L", 1}, MarkCase{"LowSmall", "l", 1}),
-                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(QfdTest, EmptyItemsReadZero) {
     qelxl::Worksheet& ws = NewQFD(2, 3);

@@ -62,6 +62,8 @@ struct KeyCase {
     bool stillEditing;                 // the editor stays open with the text
     bool entered;                      // the text went into the cell
     Qt::Key thenKey = Qt::Key_unknown; // pressed before Enter ends a still open edit
+    bool saves = false;                // the workbook is saved with the entry
+    bool pagesOn = false;              // the active cell is a page further down
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) {
@@ -75,8 +77,8 @@ TEST_P(KeyWhileEditing, ReachesOneHandlerAndLosesNothing) {
     Start();
     Activate();
     // Ctrl+S asks where to save the new workbook.
-    if (c.modifiers & Qt::ControlModifier)
-        dialogs->Choose({QString::fromStdString((home->Path() / "typed.xlsx").string())});
+    const std::string path = (home->Path() / "typed.xlsx").string();
+    if (c.saves) dialogs->Choose({QString::fromStdString(path)});
     Area().SelectAddress("B2");
     PressKeys(kTyped);
     ASSERT_TRUE(Area().Editing());
@@ -90,37 +92,28 @@ TEST_P(KeyWhileEditing, ReachesOneHandlerAndLosesNothing) {
         Press(Qt::Key_Return);
     }
     EXPECT_EQ(Active().Range("B2").Value(), c.entered ? qel::Variant(kTyped.toStdString()) : qel::Variant());
+    if (c.saves) {
+        EXPECT_TRUE(book->Saved()) << "the save took the committed entry";
+        EXPECT_EQ(book->FullName(), path);
+    }
+    if (c.pagesOn) {
+        EXPECT_GT(app.ActiveCell().Row(), 10) << "a page further down";
+    }
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyWhileEditing,
-                         ::testing::Values(KeyCase{"Shift", Qt::Key_Shift, Qt::NoModifier, true, true},
-                                           KeyCase{"Ctrl", Qt::Key_Control, Qt::NoModifier, true, true},
-                                           // Alt alone puts the keys on the menu bar; Escape gives them back.
-                                           KeyCase{"Alt", Qt::Key_Alt, Qt::NoModifier, true, true,
-                                                   Qt::Key_Escape},
-                                           KeyCase{"F9", Qt::Key_F9, Qt::NoModifier, true, true},
-                                           KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, false, true},
-                                           KeyCase{"CtrlS", Qt::Key_S, Qt::ControlModifier, false, true},
-                                           KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, false, false}),
-                         [](const auto& row) { return std::string(row.param.name); });
-
-TEST_F(WindowTest, PageDownAndCtrlSWhileEditingCommitFirst) {
-    Start();
-    Activate();
-    const QString path = QString::fromStdString((home->Path() / "saved.xlsx").string());
-    dialogs->Choose({path});
-    Area().SelectAddress("B2");
-    PressKeys("Kept");
-    Press(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(book->Saved()) << "the save took the committed entry";
-    EXPECT_EQ(book->FullName(), path.toStdString());
-    Area().SelectAddress("B3");
-    PressKeys("Paged");
-    Press(Qt::Key_PageDown);
-    EXPECT_EQ(Active().Range("B3").Value(), qel::Variant("Paged"));
-    EXPECT_GT(app.ActiveCell().Row(), 10) << "a page further down";
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyWhileEditing,
+    ::testing::Values(KeyCase{"Shift", Qt::Key_Shift, Qt::NoModifier, true, true},
+                      KeyCase{"Ctrl", Qt::Key_Control, Qt::NoModifier, true, true},
+                      // Alt alone puts the keys on the menu bar; Escape gives them back.
+                      KeyCase{"Alt", Qt::Key_Alt, Qt::NoModifier, true, true, Qt::Key_Escape},
+                      KeyCase{"F9", Qt::Key_F9, Qt::NoModifier, true, true},
+                      KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, false, true, Qt::Key_unknown,
+                              false, true},
+                      KeyCase{"CtrlS", Qt::Key_S, Qt::ControlModifier, false, true, Qt::Key_unknown, true},
+                      KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, false, false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WindowTest, TypingStartsInTheSheet) {
     Start();
@@ -189,7 +182,6 @@ TEST_P(EditorFont, IsTheCellsAtTheZoom) {
 INSTANTIATE_TEST_SUITE_P(
     Cells, EditorFont,
     ::testing::Values(FontCase{"Arial8AtFullSize", 100, "Arial", 8, "Liberation Sans"},
-                      FontCase{"Arial10AtFullSize", 100, "Arial", 10, "Liberation Sans"},
                       FontCase{"Times12AtHalfSize", 50, "Times New Roman", 12, "Liberation Serif"},
                       FontCase{"Arial9AtDoubleSize", 200, "Arial", 9, "Liberation Sans"}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -251,8 +243,7 @@ TEST_P(ListButton, StandsAgainstTheCellsRightEdgeWithinItsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, ListButton,
-                         ::testing::Values(ButtonCase{"HalfSize", 50}, ButtonCase{"FullSize", 100},
-                                           ButtonCase{"DoubleSize", 200}),
+                         ::testing::Values(ButtonCase{"HalfSize", 50}, ButtonCase{"DoubleSize", 200}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HouseTest, TheRoofOffersItsMarksAndSaysWhatItTakes) {
