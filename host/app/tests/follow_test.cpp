@@ -48,10 +48,20 @@ struct DialogCloser {
     std::vector<std::string> closed;
 };
 
+QWidget* TopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name) return w;
+    return nullptr;
+}
+
 TEST_F(WindowTest, WithNoWorkbookOnlyCommandsThatNeedNoneAreOfferedAndNoneFails) {
     Start();
+    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+    QWidget* triz = TopLevel("frm_TRIZ");
+    ASSERT_NE(triz, nullptr);
     ASSERT_TRUE(window->CloseWorkbook());
     ASSERT_EQ(app.Workbooks().Count(), 0);
+    EXPECT_FALSE(triz->isEnabled()) << "its New Session has no workbook to work in";
     DialogCloser closer;
     std::vector<std::string> offered;
     for (const qelWorkbench::CommandEntry& e : window->GetAddin().GetCatalogue().Entries()) {
@@ -71,24 +81,7 @@ TEST_F(WindowTest, WithNoWorkbookOnlyCommandsThatNeedNoneAreOfferedAndNoneFails)
     window->NewWorkbook();
     EXPECT_TRUE(window->CommandAction("Tavrin.CellComment")->isEnabled());
     EXPECT_TRUE(window->CommandAction("TRIZ.ShowTRIZ")->isEnabled());
-}
-
-QWidget* TopLevel(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name) return w;
-    return nullptr;
-}
-
-TEST_F(WindowTest, AToolWindowWaitsWhileNoWorkbookIsOpen) {
-    Start();
-    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
-    QWidget* triz = TopLevel("frm_TRIZ");
-    ASSERT_NE(triz, nullptr);
-    ASSERT_TRUE(window->CloseWorkbook());
-    EXPECT_FALSE(triz->isEnabled()) << "its New Session has no workbook to work in";
-    window->NewWorkbook();
     EXPECT_TRUE(triz->isEnabled());
-    EXPECT_FALSE(ErrorReported(*boxes));
 }
 
 TEST_F(WindowTest, TheViewFollowsASheetThatAToolWindowMakesActive) {

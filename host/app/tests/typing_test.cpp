@@ -54,66 +54,61 @@ TEST_F(WindowTest, CapitalsAndSymbolsTypedWithShiftGoInAsTyped) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
-// A key pressed while the cell's editor holds the typed text.
-struct KeyCase {
-    const char* name;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-    bool stillEditing;                 // the editor stays open with the text
-    bool entered;                      // the text went into the cell
-    Qt::Key thenKey = Qt::Key_unknown; // pressed before Enter ends a still open edit
-    bool saves = false;                // the workbook is saved with the entry
-    bool pagesOn = false;              // the active cell is a page further down
-};
-
-void PrintTo(const KeyCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class KeyWhileEditing : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
-
-TEST_P(KeyWhileEditing, ReachesOneHandlerAndLosesNothing) {
-    const KeyCase& c = GetParam();
+// Each key pressed while the cell's editor holds the typed text, one cell
+// of the sheet each: the key reaches one handler and nothing typed is lost.
+TEST_F(WindowTest, KeysWhileEditingReachOneHandlerAndLoseNothing) {
+    struct KeyCase {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool stillEditing;                 // the editor stays open with the text
+        bool entered;                      // the text went into the cell
+        Qt::Key thenKey = Qt::Key_unknown; // pressed before Enter ends a still open edit
+        bool saves = false;                // the workbook is saved with the entry
+        bool pagesOn = false;              // the active cell is a page further down
+    };
+    const KeyCase cases[] = {
+        {"Shift", Qt::Key_Shift, Qt::NoModifier, true, true},
+        {"Ctrl", Qt::Key_Control, Qt::NoModifier, true, true},
+        // Alt alone puts the keys on the menu bar; Escape gives them back.
+        {"Alt", Qt::Key_Alt, Qt::NoModifier, true, true, Qt::Key_Escape},
+        {"F9", Qt::Key_F9, Qt::NoModifier, true, true},
+        {"PageDown", Qt::Key_PageDown, Qt::NoModifier, false, true, Qt::Key_unknown, false, true},
+        {"CtrlS", Qt::Key_S, Qt::ControlModifier, false, true, Qt::Key_unknown, true},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, false, false},
+    };
     Start();
     Activate();
     // Ctrl+S asks where to save the new workbook.
     const std::string path = (home->Path() / "typed.xlsx").string();
-    if (c.saves) dialogs->Choose({QString::fromStdString(path)});
-    Area().SelectAddress("B2");
-    PressKeys(kTyped);
-    ASSERT_TRUE(Area().Editing());
-    ASSERT_EQ(QApplication::focusWidget(), Area().Editor());
-    Press(c.key, c.modifiers);
-    EXPECT_EQ(Area().Editing(), c.stillEditing);
-    if (c.stillEditing) {
-        EXPECT_EQ(Area().Editor()->text(), kTyped);
-        if (c.thenKey != Qt::Key_unknown) Press(c.thenKey);
-        EXPECT_EQ(QApplication::focusWidget(), Area().Editor());
-        Press(Qt::Key_Return);
-    }
-    EXPECT_EQ(Active().Range("B2").Value(), c.entered ? qel::Variant(kTyped.toStdString()) : qel::Variant());
-    if (c.saves) {
-        EXPECT_TRUE(book->Saved()) << "the save took the committed entry";
-        EXPECT_EQ(book->FullName(), path);
-    }
-    if (c.pagesOn) {
-        EXPECT_GT(app.ActiveCell().Row(), 10) << "a page further down";
+    dialogs->Choose({QString::fromStdString(path)});
+    long column = 2;
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qelxl::Range cell = Active().Cells(2, column++);
+        Area().SelectAddress(cell.Address(false, false));
+        PressKeys(kTyped);
+        ASSERT_TRUE(Area().Editing());
+        ASSERT_EQ(QApplication::focusWidget(), Area().Editor());
+        Press(c.key, c.modifiers);
+        EXPECT_EQ(Area().Editing(), c.stillEditing);
+        if (c.stillEditing) {
+            EXPECT_EQ(Area().Editor()->text(), kTyped);
+            if (c.thenKey != Qt::Key_unknown) Press(c.thenKey);
+            EXPECT_EQ(QApplication::focusWidget(), Area().Editor());
+            Press(Qt::Key_Return);
+        }
+        EXPECT_EQ(cell.Value(), c.entered ? qel::Variant(kTyped.toStdString()) : qel::Variant());
+        if (c.saves) {
+            EXPECT_TRUE(book->Saved()) << "the save took the committed entry";
+            EXPECT_EQ(book->FullName(), path);
+        }
+        if (c.pagesOn) {
+            EXPECT_GT(app.ActiveCell().Row(), 10) << "a page further down";
+        }
     }
     EXPECT_TRUE(boxes->Shown().empty());
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyWhileEditing,
-    ::testing::Values(KeyCase{"Shift", Qt::Key_Shift, Qt::NoModifier, true, true},
-                      KeyCase{"Ctrl", Qt::Key_Control, Qt::NoModifier, true, true},
-                      // Alt alone puts the keys on the menu bar; Escape gives them back.
-                      KeyCase{"Alt", Qt::Key_Alt, Qt::NoModifier, true, true, Qt::Key_Escape},
-                      KeyCase{"F9", Qt::Key_F9, Qt::NoModifier, true, true},
-                      KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, false, true, Qt::Key_unknown,
-                              false, true},
-                      KeyCase{"CtrlS", Qt::Key_S, Qt::ControlModifier, false, true, Qt::Key_unknown, true},
-                      KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, false, false}),
-    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WindowTest, TypingStartsInTheSheet) {
     Start();
@@ -147,44 +142,36 @@ TEST_F(WindowTest, GoToScrollsTheCellIntoViewAndTheEditorOpensOverIt) {
 }
 
 // The editor shows the text as the cell does: its font at the zoom shown.
-struct FontCase {
-    const char* name;
-    double zoom;
-    const char* font;
-    double size;
-    const char* family;
-};
-
-void PrintTo(const FontCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class EditorFont : public WindowTest, public ::testing::WithParamInterface<FontCase> {};
-
-TEST_P(EditorFont, IsTheCellsAtTheZoom) {
-    const FontCase& c = GetParam();
+TEST_F(WindowTest, TheEditorTakesTheCellsFontAtTheZoom) {
+    struct FontCase {
+        const char* cell;
+        double zoom;
+        const char* font;
+        double size;
+        const char* family;
+    };
+    const FontCase cases[] = {{"B2", 100, "Arial", 8, "Liberation Sans"},
+                              {"B3", 50, "Times New Roman", 12, "Liberation Serif"},
+                              {"B4", 200, "Arial", 9, "Liberation Sans"}};
     Start();
-    Active().Range("B2").Font().SetName(c.font);
-    Active().Range("B2").Font().SetSize(c.size);
-    Active().Range("B2").Font().SetBold(true);
-    app.ActiveWindow().SetZoom(c.zoom);
-    Area().Refresh();
-    Area().SelectAddress("B2");
-    Area().setFocus();
-    Press(Qt::Key_F2);
-    ASSERT_TRUE(Area().Editing());
-    const QFont font = Area().Editor()->font();
-    EXPECT_EQ(font.family(), c.family);
-    EXPECT_EQ(font.pixelSize(), static_cast<int>(std::lround(c.size * 4.0 / 3.0 * c.zoom / 100)));
-    EXPECT_TRUE(font.bold());
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " at " + std::to_string(c.zoom));
+        Active().Range(c.cell).Font().SetName(c.font);
+        Active().Range(c.cell).Font().SetSize(c.size);
+        Active().Range(c.cell).Font().SetBold(true);
+        app.ActiveWindow().SetZoom(c.zoom);
+        Area().Refresh();
+        Area().SelectAddress(c.cell);
+        Area().setFocus();
+        Press(Qt::Key_F2);
+        ASSERT_TRUE(Area().Editing());
+        const QFont font = Area().Editor()->font();
+        EXPECT_EQ(font.family(), c.family);
+        EXPECT_EQ(font.pixelSize(), static_cast<int>(std::lround(c.size * 4.0 / 3.0 * c.zoom / 100)));
+        EXPECT_TRUE(font.bold());
+        Press(Qt::Key_Escape);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cells, EditorFont,
-    ::testing::Values(FontCase{"Arial8AtFullSize", 100, "Arial", 8, "Liberation Sans"},
-                      FontCase{"Times12AtHalfSize", 50, "Times New Roman", 12, "Liberation Serif"},
-                      FontCase{"Arial9AtDoubleSize", 200, "Arial", 9, "Liberation Sans"}),
-    [](const auto& row) { return std::string(row.param.name); });
 
 // A house of quality of 2 Whats and 2 Hows, protected for the user interface.
 class HouseTest : public WindowTest {
@@ -215,36 +202,25 @@ TEST_F(HouseTest, ALockedCellRefusesAsTypingBegins) {
     EXPECT_TRUE(Area().Editing());
 }
 
-struct ButtonCase {
-    const char* name;
-    double zoom;
-};
-
-void PrintTo(const ButtonCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ListButton : public HouseTest, public ::testing::WithParamInterface<ButtonCase> {};
-
-TEST_P(ListButton, StandsAgainstTheCellsRightEdgeWithinItsRow) {
+TEST_F(HouseTest, TheListButtonStandsAgainstTheCellsRightEdgeWithinItsRow) {
     House();
-    app.ActiveWindow().SetZoom(GetParam().zoom);
-    Area().Refresh();
-    for (const char* address : {"I9", "J10"}) {
-        Area().SelectAddress(address);
-        const qelxl::Range cell = Active().Range(address);
-        const QRect box = Area().Layout().AreaRect({cell.Row(), cell.Column(), cell.Row(), cell.Column()});
-        const QRect button = Area().DropDownButton();
-        ASSERT_FALSE(button.isEmpty()) << address;
-        EXPECT_EQ(button.left(), box.right() + 1) << address;
-        EXPECT_GE(button.top(), box.top()) << address;
-        EXPECT_EQ(button.bottom(), box.bottom()) << address;
+    for (double zoom : {50.0, 200.0}) {
+        app.ActiveWindow().SetZoom(zoom);
+        Area().Refresh();
+        for (const char* address : {"I9", "J10"}) {
+            SCOPED_TRACE(std::string(address) + " at " + std::to_string(zoom));
+            Area().SelectAddress(address);
+            const qelxl::Range cell = Active().Range(address);
+            const QRect box =
+                Area().Layout().AreaRect({cell.Row(), cell.Column(), cell.Row(), cell.Column()});
+            const QRect button = Area().DropDownButton();
+            ASSERT_FALSE(button.isEmpty());
+            EXPECT_EQ(button.left(), box.right() + 1);
+            EXPECT_GE(button.top(), box.top());
+            EXPECT_EQ(button.bottom(), box.bottom());
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Zooms, ListButton,
-                         ::testing::Values(ButtonCase{"HalfSize", 50}, ButtonCase{"DoubleSize", 200}),
-                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HouseTest, TheRoofOffersItsMarksAndSaysWhatItTakes) {
     qelxl::Worksheet& house = House();
