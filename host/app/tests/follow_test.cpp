@@ -67,16 +67,22 @@ TEST_F(WindowTest, WithNoWorkbookOnlyCommandsThatNeedNoneAreOfferedAndNoneFails)
     for (const qelWorkbench::CommandEntry& e : window->GetAddin().GetCatalogue().Entries()) {
         QAction* action = window->CommandAction(e.id);
         ASSERT_NE(action, nullptr) << e.id;
-        if (!action->isEnabled()) {
+        if (action->isEnabled())
+            offered.push_back(e.id);
+        else
             EXPECT_FALSE(window->RunCommand(e.id)) << e.id << " is refused as well";
-            continue;
-        }
-        offered.push_back(e.id);
-        EXPECT_TRUE(window->RunCommand(e.id)) << e.id;
-        EXPECT_FALSE(ErrorReported(*boxes))
-            << e.id << ": " << (boxes->Count() ? boxes->Last().request.prompt : "");
     }
-    EXPECT_EQ(offered, (std::vector<std::string>{"Tavrin.Toolbar", "Tavrin.About", "TRIZ.Options"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Tavrin.Toolbar", "Tavrin.About", "TRIZ.Options",
+                                                 "Ombrel.NewModelSheet", "Ombrel.AboutOmbrel"}));
+    for (const std::string& id : offered) {
+        EXPECT_TRUE(window->RunCommand(id)) << id;
+        EXPECT_FALSE(ErrorReported(*boxes)) << id << ": " << (boxes->Count() ? boxes->Last().request.prompt : "");
+        // A command that made a workbook leaves none open for the next.
+        while (app.Workbooks().Count() > 0) {
+            boxes->Answer(qel::vbNo);
+            ASSERT_TRUE(window->CloseWorkbook()) << id;
+        }
+    }
     // A new workbook offers them again.
     window->NewWorkbook();
     EXPECT_TRUE(window->CommandAction("Tavrin.CellComment")->isEnabled());
