@@ -9,16 +9,15 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/sheet/testing/chart_pixels.h"
 #include "qel/sheet/window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
-#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -446,26 +445,14 @@ TEST_F(QfdTest, TypedCompetitorRatingsPlaceTheirPointsAndEmptyOnesLeaveNone) {
     ASSERT_EQ(Type(9, l.CompetitorImportanceColumn(1), "4"), qelxl::EntryResult::Accepted);
     ASSERT_EQ(Type(10, l.CompetitorImportanceColumn(1), "2"), qelxl::EntryResult::Accepted);
     ASSERT_EQ(ws.ChartObjects().Count(), 1);
-    qelxl::Chart& chart = ws.ChartObjects().Item(1).Chart();
-    QImage img(static_cast<int>(chart.ChartArea.Width), static_cast<int>(chart.ChartArea.Height) + 8,
-               QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    QPainter painter(&img);
-    chart.Paint(painter);
-    painter.end();
-    const QRectF plot(chart.PlotArea.InsideLeft(), chart.PlotArea.InsideTop(), chart.PlotArea.InsideWidth(),
-                      chart.PlotArea.InsideHeight());
+    const qelxl::Chart& chart = ws.ChartObjects().Item(1).Chart();
+    const QImage img = qelxl::chartpixels::PaintedChart(chart, static_cast<int>(chart.ChartArea.Width),
+                                                        static_cast<int>(chart.ChartArea.Height) + 8);
     // Competitor 1 draws red rings of 8 points: red within 5 pixels of the point.
     auto redNear = [&](double rating, long what) {
-        const double x = plot.left() + (rating - 1) / 4 * plot.width();
-        const double y = plot.top() + static_cast<double>(what - 1) / 3 * plot.height();
-        for (int dy = -5; dy <= 5; ++dy)
-            for (int dx = -5; dx <= 5; ++dx) {
-                const QColor p = img.pixelColor(
-                    QPoint(static_cast<int>(std::lround(x)) + dx, static_cast<int>(std::lround(y)) + dy));
-                if (p.red() > 200 && p.green() < 80 && p.blue() < 80) return true;
-            }
-        return false;
+        const QPoint at =
+            qelxl::chartpixels::InPlot(chart, (rating - 1) / 4, static_cast<double>(what - 1) / 3);
+        return qelxl::chartpixels::RedNear(img, at, 5, 80);
     };
     EXPECT_TRUE(redNear(4, 1));
     EXPECT_TRUE(redNear(2, 2));

@@ -48,12 +48,6 @@ struct DialogCloser {
     std::vector<std::string> closed;
 };
 
-QWidget* TopLevel(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name) return w;
-    return nullptr;
-}
-
 TEST_F(WindowTest, WithNoWorkbookOnlyCommandsThatNeedNoneAreOfferedAndNoneFails) {
     Start();
     ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
@@ -76,7 +70,8 @@ TEST_F(WindowTest, WithNoWorkbookOnlyCommandsThatNeedNoneAreOfferedAndNoneFails)
                                                  "Ombrel.NewModelSheet", "Ombrel.AboutOmbrel"}));
     for (const std::string& id : offered) {
         EXPECT_TRUE(window->RunCommand(id)) << id;
-        EXPECT_FALSE(ErrorReported(*boxes)) << id << ": " << (boxes->Count() ? boxes->Last().request.prompt : "");
+        EXPECT_FALSE(ErrorReported(*boxes))
+            << id << ": " << (boxes->Count() ? boxes->Last().request.prompt : "");
         // A command that made a workbook leaves none open for the next.
         while (app.Workbooks().Count() > 0) {
             boxes->Answer(qel::vbNo);

@@ -16,8 +16,6 @@
 namespace windowtest {
 namespace {
 
-const char* kProtectedText =
-    "The cell or chart you are trying to change is protected and therefore read-only.";
 const QString kTyped = "Motor Power (kW)";
 
 TEST(KeyForCharacter, HoldsShiftForCapitalsAndShiftedSymbols) {

@@ -103,4 +103,10 @@ std::filesystem::path ArtefactDir() {
     return dir;
 }
 
+QWidget* TopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name) return w;
+    return nullptr;
+}
+
 } // namespace windowtest

@@ -26,6 +26,10 @@
 
 namespace windowtest {
 
+// What the sheet tells a person who edits a locked cell of a protected sheet.
+inline constexpr const char* kProtectedText =
+    "The cell or chart you are trying to change is protected and therefore read-only.";
+
 // Counts the application's SheetActivate events.
 struct ActivationCounter : qelxl::ApplicationEvents {
     int count = 0;
@@ -67,5 +71,8 @@ protected:
 
 // Where the tests keep pictures for a person to look at (workbench/ of the build).
 std::filesystem::path ArtefactDir();
+
+// The top-level window of that name, nullptr when none.
+QWidget* TopLevel(const char* name);
 
 } // namespace windowtest

@@ -1,5 +1,6 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/spelling.h"
+#include "qel/sheet/testing/chart_pixels.h"
 
 #include "qel/error.h"
 
@@ -324,9 +325,38 @@ struct PlotPoint {
     double across, down;
 };
 
+// A scatter chart with lines of y = 1 to 4 (B1:B4) over the x cells A1:A4,
+// x from 1 to 5 across and y from 1 at the top to 4 at the bottom: the QFD's
+// importance trend.
+struct TrendScatter {
+    explicit TrendScatter(const std::vector<Variant>& x) {
+        for (long r = 1; r <= 4; ++r) {
+            ws.Cells(r, 1).SetValue(x[static_cast<size_t>(r - 1)]);
+            ws.Cells(r, 2).SetValue(static_cast<double>(r));
+        }
+        chart.ChartType = xlXYScatterLines;
+        chart.HasLegend = false;
+        chart.NewSeries().SetFormula("=SERIES(,Sheet1!$A$1:$A$4,Sheet1!$B$1:$B$4,1)");
+        chart.Axes(xlCategory).SetMinimumScale(1);
+        chart.Axes(xlCategory).SetMaximumScale(5);
+        chart.Axes(xlValue).SetMinimumScale(1);
+        chart.Axes(xlValue).SetMaximumScale(4);
+        chart.Axes(xlValue).ReversePlotOrder = true;
+    }
+    Series& Line() { return chart.SeriesCollection(1); }
+    QImage Picture() const { return chartpixels::PaintedChart(chart, 200, 160); }
+    QPoint At(const PlotPoint& p) const { return chartpixels::InPlot(chart, p.across, p.down); }
+
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    ChartObjects cos{wb};
+    Chart& chart = cos.Add(0, 0, 200, 160).Chart();
+};
+
 struct ScatterCase {
     const char* name;
-    std::vector<Variant> x; // the x cells A1:A4; the y cells hold 1 to 4
+    std::vector<Variant> x; // the x cells A1:A4
     std::vector<PlotPoint> drawn, absent;
 };
 
@@ -336,54 +366,23 @@ void PrintTo(const ScatterCase& c, std::ostream* os) {
 
 class ScatterPoints : public ::testing::TestWithParam<ScatterCase> {};
 
-// X from 1 to 5 across, y from 1 at the top to 4 at the bottom: the QFD's
-// importance trend. Where each x cell puts its red marker.
+// Where each x cell puts its red marker.
 TEST_P(ScatterPoints, StandAtTheirXAndAnEmptyXLeavesThePointOut) {
     const ScatterCase& c = GetParam();
-    Application app;
-    Workbook& wb = app.Workbooks().Add();
-    Worksheet& ws = wb.Worksheets().Item(1L);
-    for (long r = 1; r <= 4; ++r) {
-        ws.Cells(r, 1).SetValue(c.x[static_cast<size_t>(r - 1)]);
-        ws.Cells(r, 2).SetValue(static_cast<double>(r));
-    }
-    ChartObjects cos(wb);
-    Chart& chart = cos.Add(0, 0, 200, 160).Chart();
-    chart.ChartType = xlXYScatterLines;
-    chart.HasLegend = false;
-    chart.NewSeries().SetFormula("=SERIES(,Sheet1!$A$1:$A$4,Sheet1!$B$1:$B$4,1)");
-    Series& s = chart.SeriesCollection(1);
+    TrendScatter trend(c.x);
+    Series& s = trend.Line();
     s.Border.LineStyle = xlLineStyleNone;
     s.MarkerStyle = 1;
     s.MarkerSize = 6;
     s.SetMarkerForegroundColor(RGB(255, 0, 0));
     s.SetMarkerBackgroundColor(RGB(255, 0, 0));
-    chart.Axes(xlCategory).SetMinimumScale(1);
-    chart.Axes(xlCategory).SetMaximumScale(5);
-    chart.Axes(xlValue).SetMinimumScale(1);
-    chart.Axes(xlValue).SetMaximumScale(4);
-    chart.Axes(xlValue).ReversePlotOrder = true;
-    QImage img(200, 160, QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    QPainter painter(&img);
-    chart.Paint(painter);
-    painter.end();
-    const QRectF plot(chart.PlotArea.InsideLeft(), chart.PlotArea.InsideTop(), chart.PlotArea.InsideWidth(),
-                      chart.PlotArea.InsideHeight());
-    auto redNear = [&](const PlotPoint& at) {
-        const QPoint centre(static_cast<int>(std::lround(plot.left() + at.across * plot.width())),
-                            static_cast<int>(std::lround(plot.top() + at.down * plot.height())));
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                const QColor p = img.pixelColor(centre + QPoint(dx, dy));
-                if (p.red() > 200 && p.green() < 60 && p.blue() < 60) return true;
-            }
-        return false;
-    };
+    const QImage img = trend.Picture();
     for (const PlotPoint& at : c.drawn)
-        EXPECT_TRUE(redNear(at)) << "a marker at " << at.across << ", " << at.down;
+        EXPECT_TRUE(chartpixels::RedNear(img, trend.At(at), 2, 60))
+            << "a marker at " << at.across << ", " << at.down;
     for (const PlotPoint& at : c.absent)
-        EXPECT_FALSE(redNear(at)) << "no marker at " << at.across << ", " << at.down;
+        EXPECT_FALSE(chartpixels::RedNear(img, trend.At(at), 2, 60))
+            << "no marker at " << at.across << ", " << at.down;
 }
 
 // Where points counted 1 to 4 along the axis would stand.
@@ -406,49 +405,19 @@ INSTANTIATE_TEST_SUITE_P(
 // The line of a scatter chart joins neighbouring points and leaves a gap
 // where a point is left out.
 TEST(ChartTest, AScatterLineBreaksWhereAPointIsLeftOut) {
-    Application app;
-    Workbook& wb = app.Workbooks().Add();
-    Worksheet& ws = wb.Worksheets().Item(1L);
-    const Variant xs[] = {Variant(4.0), Variant(), Variant(2.0), Variant(1.0)};
-    for (long r = 1; r <= 4; ++r) {
-        ws.Cells(r, 1).SetValue(xs[r - 1]);
-        ws.Cells(r, 2).SetValue(static_cast<double>(r));
-    }
-    ChartObjects cos(wb);
-    Chart& chart = cos.Add(0, 0, 200, 160).Chart();
-    chart.ChartType = xlXYScatterLines;
-    chart.HasLegend = false;
-    chart.NewSeries().SetFormula("=SERIES(,Sheet1!$A$1:$A$4,Sheet1!$B$1:$B$4,1)");
-    Series& s = chart.SeriesCollection(1);
+    TrendScatter trend({Variant(4.0), Variant(), Variant(2.0), Variant(1.0)});
+    Series& s = trend.Line();
     s.MarkerStyle = xlMarkerStyleNone;
     s.Border.Color = RGB(255, 0, 0);
     s.Border.AutomaticColor = false;
     s.Border.Weight = xlMedium;
-    chart.Axes(xlCategory).SetMinimumScale(1);
-    chart.Axes(xlCategory).SetMaximumScale(5);
-    chart.Axes(xlValue).SetMinimumScale(1);
-    chart.Axes(xlValue).SetMaximumScale(4);
-    chart.Axes(xlValue).ReversePlotOrder = true;
-    QImage img(200, 160, QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    QPainter painter(&img);
-    chart.Paint(painter);
-    painter.end();
-    const QRectF plot(chart.PlotArea.InsideLeft(), chart.PlotArea.InsideTop(), chart.PlotArea.InsideWidth(),
-                      chart.PlotArea.InsideHeight());
-    // Red at the plot point (x, y) of the axes' scales, give or take a pixel.
-    auto redAt = [&](double x, double y) {
-        const QPoint at(static_cast<int>(std::lround(plot.left() + (x - 1) / 4 * plot.width())),
-                        static_cast<int>(std::lround(plot.top() + (y - 1) / 3 * plot.height())));
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const QColor p = img.pixelColor(at + QPoint(dx, dy));
-                if (p.red() > 200 && p.green() < 100 && p.blue() < 100) return true;
-            }
-        return false;
-    };
-    EXPECT_TRUE(redAt(1.5, 3.5)) << "the points 3 and 4 are joined";
-    EXPECT_FALSE(redAt(3, 2)) << "no line across the point left out";
+    const QImage img = trend.Picture();
+    // x 1.5, y 3.5: between the points 3 and 4. x 3, y 2: where the line
+    // from point 1 to point 3 would pass.
+    EXPECT_TRUE(chartpixels::RedNear(img, trend.At({0.125, 2.5 / 3}), 1, 100))
+        << "the points 3 and 4 are joined";
+    EXPECT_FALSE(chartpixels::RedNear(img, trend.At({0.5, 1.0 / 3}), 1, 100))
+        << "no line across the point left out";
 }
 
 // One What: equal limits and a plot area without height are drawn, not refused.
