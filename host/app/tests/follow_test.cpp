@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 namespace windowtest {
@@ -150,6 +151,8 @@ struct SpellingAnswers {
     };
     std::deque<Answer> answers;
     std::vector<std::string> asked, offered;
+    // Where to keep a picture of the first dialog for a person to look at.
+    std::filesystem::path picture;
     QTimer timer;
     SpellingAnswers() {
         timer.setInterval(10);
@@ -157,6 +160,10 @@ struct SpellingAnswers {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || modal->objectName() != "spellingDialog") return;
             asked.push_back(modal->findChild<QLabel*>("notInDictionary")->text().toStdString());
+            if (!picture.empty()) {
+                modal->grab().save(QString::fromStdString(picture.string()));
+                picture.clear();
+            }
             if (answers.empty()) {
                 modal->close();
                 return;
@@ -193,6 +200,7 @@ TEST_F(SpellingTest, TheDialogChangesIgnoresAndAddsWords) {
     qelxl::Worksheet& ws = House();
     SpellingAnswers answers;
     answers.answers = {{"", "change", "Quiet"}, {"", "add", ""}};
+    answers.picture = ArtefactDir() / "spelling.png";
     ASSERT_TRUE(window->RunCommand("Tavrin.CheckSpelling"));
     EXPECT_EQ(answers.asked, (std::vector<std::string>{"Qiuet", "Lihgt"}));
     EXPECT_NE(std::find(answers.offered.begin(), answers.offered.end(), "Quiet"), answers.offered.end());
