@@ -21,16 +21,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include "QtStrings.h"
 
 namespace qelWorkbench::app {
-
-namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-} // namespace
 
 MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, WorkbookFiles files)
     : app_(&app), files_(std::move(files)), user_(app) {

@@ -27,12 +27,6 @@ void CheckIndex(long index) {
     if (index < 1 || index > 56) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
 }
 
-bool WholeRows(const Area& a) {
-    return a.col1 == 1 && a.col2 == kMaxColumns;
-}
-bool WholeCols(const Area& a) {
-    return a.row1 == 1 && a.row2 == kMaxRows;
-}
 
 } // namespace
 
@@ -209,7 +203,7 @@ CellFormat& FormatGrid::ColOwn(long col) {
 }
 
 void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f) {
-    bool wr = WholeRows(a), wc = WholeCols(a);
+    bool wr = a.WholeRows(), wc = a.WholeColumns();
     if (wr && wc) {
         f(default_);
         for (auto& [k, v] : rows_)
@@ -351,8 +345,8 @@ void FormatGrid::ClearFormats(const Area& a) {
     // Only the rows of `a` are visited.
     for (auto it = cells_.lower_bound({a.row1, a.col1}); it != cells_.end() && it->first.first <= a.row2;)
         it = it->first.second >= a.col1 && it->first.second <= a.col2 ? cells_.erase(it) : std::next(it);
-    if (WholeRows(a)) rows_.erase(rows_.lower_bound(a.row1), rows_.upper_bound(a.row2));
-    if (WholeCols(a)) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
+    if (a.WholeRows()) rows_.erase(rows_.lower_bound(a.row1), rows_.upper_bound(a.row2));
+    if (a.WholeColumns()) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
 }
 
 void FormatGrid::Merge(const Area& a, bool across) {
@@ -511,7 +505,7 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
         if (it->first.second >= from.col1 && it->first.second <= from.col2)
             cells.push_back({{it->first.first + dr, it->first.second + dc}, it->second});
     std::vector<std::pair<long, CellFormat>> lines;
-    bool wr = WholeRows(from), wc = WholeCols(from);
+    bool wr = from.WholeRows(), wc = from.WholeColumns();
     if (wr && !wc)
         for (auto it = src.rows_.lower_bound(from.row1); it != src.rows_.end() && it->first <= from.row2;
              ++it)
