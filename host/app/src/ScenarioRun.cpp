@@ -37,6 +37,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include "QtStrings.h"
 
 namespace qelWorkbench::app {
 
@@ -48,10 +49,6 @@ struct Failure {
 
 [[noreturn]] void Fail(const std::string& message) {
     throw Failure{message};
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 bool YesNo(const std::string& word) {

@@ -29,12 +29,6 @@ void CheckIndex(long index) {
     if (index < 1 || index > 56) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
 }
 
-bool WholeRows(const Area& a) {
-    return a.col1 == 1 && a.col2 == kMaxColumns;
-}
-bool WholeCols(const Area& a) {
-    return a.row1 == 1 && a.row2 == kMaxRows;
-}
 
 } // namespace
 
@@ -349,7 +343,7 @@ CellFormat& FormatGrid::ColOwn(long col) {
 
 void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f) {
     Changed();
-    bool wr = WholeRows(a), wc = WholeCols(a);
+    bool wr = a.WholeRows(), wc = a.WholeColumns();
     if (wr && wc) {
         f(default_);
         for (auto& [k, v] : rows_)
@@ -495,9 +489,9 @@ void FormatGrid::ClearFormats(const Area& a) {
     // Only the rows of `a` are visited.
     ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
         cells_.EraseIn(p1, p2, a.col1, a.col2);
-        if (WholeRows(a)) rows_.erase(rows_.lower_bound(p1), rows_.upper_bound(p2));
+        if (a.WholeRows()) rows_.erase(rows_.lower_bound(p1), rows_.upper_bound(p2));
     });
-    if (WholeCols(a)) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
+    if (a.WholeColumns()) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
 }
 
 void FormatGrid::Merge(const Area& a, bool across) {
@@ -716,7 +710,7 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
             phys, phys + count - 1);
     });
     std::vector<std::pair<long, CellFormat>> lines;
-    bool wr = WholeRows(from), wc = WholeCols(from);
+    bool wr = from.WholeRows(), wc = from.WholeColumns();
     if (wr && !wc)
         src.rowMap_->ForEachRun(from.row1, from.row2, [&](long logical, long phys, long count) {
             for (auto it = src.rows_.lower_bound(phys); it != src.rows_.end() && it->first < phys + count;
