@@ -165,7 +165,7 @@ TEST(FormatGridTest, RowsPushedOffTheSheetAreDropped) {
 
 // Formats on `rows` rows of five columns; with `merged`, merged pairs down
 // column 2 as well.
-FormatGrid Sheet(long rows, bool merged) {
+FormatGrid GridOf(long rows, bool merged) {
     FormatGrid g;
     Tag(g, Area{1, 1, rows, 5}, "0.00");
     if (merged)
@@ -180,7 +180,7 @@ struct Cost {
 
 Cost Measure(long rows) {
     Cost c{};
-    FormatGrid g = Sheet(rows, false);
+    FormatGrid g = GridOf(rows, false);
     uint64_t before = g.Visits();
     g.OnStructuralEdit(StructuralEdit{StructuralEdit::Rows, nullptr, 501, 100, 1, 0});
     c.insert = g.Visits() - before;
@@ -192,7 +192,7 @@ Cost Measure(long rows) {
     EXPECT_EQ(g.At(rows, 5).NumberFormat, "0.00");
     EXPECT_EQ(g.At(rows + 1, 5).NumberFormat, "General");
 
-    FormatGrid m = Sheet(rows, true);
+    FormatGrid m = GridOf(rows, true);
     before = m.Visits();
     m.UnMerge(Area{401, 1, 500, 5});
     for (long r = 401; r < 500; r += 4)
