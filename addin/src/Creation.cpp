@@ -6,6 +6,7 @@
 #include "internal.h"
 
 #include "common/TemplateCopy.h"
+#include "common/TitleBlock.h"
 #include "common/WorksheetNames.h"
 #include "common/gui/frm_Progress.h"
 
@@ -23,33 +24,6 @@ using detail::Sheet;
 
 namespace {
 
-// A date as the runtime turns a date value into text: the short date of the
-// spreadsheet's US locale, m/d/yyyy.
-std::string ShortDate(double serial) {
-    std::optional<qelxl::DateTimeParts> d = qelxl::SplitSerial(serial);
-    if (!d) qel::RaiseRuntime(qel::vb::Overflow);
-    return std::to_string(d->month) + "/" + std::to_string(d->day) + "/" + std::to_string(d->year);
-}
-
-void Margins(qelxl::TextFrame& frame, float left) {
-    frame.MarginLeft = left;
-    frame.MarginRight = frame.MarginTop = frame.MarginBottom = 0;
-}
-
-// One text box of the title block: its margins, alignment and font. A box the
-// template lacks is left out.
-void FormatBox(qelxl::Worksheet& ws, const char* name, float left, long horizontal, long vertical) {
-    IgnoringErrors([&] {
-        qelxl::TextFrame& frame = ws.Shapes().TextBoxes(name).TextFrame;
-        Margins(frame, left);
-        frame.HorizontalAlignment = horizontal;
-        frame.VerticalAlignment = vertical;
-        qelxl::FontFormat& font = frame.Characters();
-        font.Name = "Arial";
-        font.Size = 8;
-    });
-}
-
 // Deletes a sheet without asking; false when it could not be deleted.
 bool RemoveSheet(qelxl::Worksheet* ws) {
     if (!ws || ws->Deleted()) return true;
@@ -64,17 +38,28 @@ bool RemoveSheet(qelxl::Worksheet* ws) {
 // The menu word of each kind as GetWorksheetType reports it.
 const char* MenuWord(WorksheetType kind) {
     switch (kind) {
-    case qelQFD: return "QFD";
-    case qelWhatImportance: return "WhatImportance";
-    case qelAHP: return "AHP";
-    case qelQELMatrix: return "QEL";
-    case qelCriterionImportance: return "CriterionImportance";
-    case qelPugh: return "Pugh";
-    case qelTOPSIS: return "TOPSIS";
-    case qelTRIZSession: return "TRIZ";
-    case qelAffin: return "Affinity";
-    case qelFMEAWS: return "FMEA";
-    default: return "All";
+    case qelQFD:
+        return "QFD";
+    case qelWhatImportance:
+        return "WhatImportance";
+    case qelAHP:
+        return "AHP";
+    case qelQELMatrix:
+        return "QEL";
+    case qelCriterionImportance:
+        return "CriterionImportance";
+    case qelPugh:
+        return "Pugh";
+    case qelTOPSIS:
+        return "TOPSIS";
+    case qelTRIZSession:
+        return "TRIZ";
+    case qelAffin:
+        return "Affinity";
+    case qelFMEAWS:
+        return "FMEA";
+    default:
+        return "All";
     }
 }
 
@@ -82,26 +67,40 @@ const char* MenuWord(WorksheetType kind) {
 
 std::string TemplateName(WorksheetType kind) {
     switch (kind) {
-    case qelPugh: return "template_Pugh";
-    case qelTOPSIS: return "template_TOPSIS";
-    case qelQELMatrix: return "template_QEL";
-    case qelWhatImportance: return "template_WhatImportance";
-    case qelQFD: return "template_QFD";
-    case qelCriterionImportance: return "template_CriterionImportance";
-    case qelTRIZSession: return "template_TRIZ";
-    case qelAffin: return "template_Affinity";
-    case qelMorph: return "template_Morphological";
-    case qelMorphReport: return "template_MorphReport";
-    case qelAHP: return "template_AHP";
-    case qelFMEAWS: return "template_FMEA";
-    default: return {};
+    case qelPugh:
+        return "template_Pugh";
+    case qelTOPSIS:
+        return "template_TOPSIS";
+    case qelQELMatrix:
+        return "template_QEL";
+    case qelWhatImportance:
+        return "template_WhatImportance";
+    case qelQFD:
+        return "template_QFD";
+    case qelCriterionImportance:
+        return "template_CriterionImportance";
+    case qelTRIZSession:
+        return "template_TRIZ";
+    case qelAffin:
+        return "template_Affinity";
+    case qelMorph:
+        return "template_Morphological";
+    case qelMorphReport:
+        return "template_MorphReport";
+    case qelAHP:
+        return "template_AHP";
+    case qelFMEAWS:
+        return "template_FMEA";
+    default:
+        return {};
     }
 }
 
 bool CopyTemplate(std::string_view newName, std::string_view templateName, bool newWorkbook, bool overwrite) {
     qelxl::Worksheet* copy = nullptr;
     try {
-        copy = qelcommon::m_Interface::CopyTemplate(App(), newName, templateName, newWorkbook, overwrite, "qelTavrin3");
+        copy = qelcommon::m_Interface::CopyTemplate(App(), newName, templateName, newWorkbook, overwrite,
+                                                    "qelTavrin3");
     } catch (...) {
         HandOver("m_Interface.CopyTemplate");
     }
@@ -145,17 +144,18 @@ Creation CreateTavrinWorksheet(WorksheetType kind, std::string_view name, bool n
 
         AddTavrinNamestoWorksheet(kind);
         qelxl::Worksheet& ws = Sheet();
-        ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(ShortDate(qelxl::TodaySerial()));
+        ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(
+            qelcommon::m_Interface::ShortDate(qelxl::TodaySerial()));
 
         // The template decides which of these objects it has.
-        FormatBox(ws, "TB_Date", 0, qelxl::xlCenter, qelxl::xlCenter);
-        FormatBox(ws, "TB_Name", 4, qelxl::xlLeft, qelxl::xlCenter);
+        qelcommon::m_Interface::FormatTitleBox(ws, "TB_Date", 0, qelxl::xlCenter, qelxl::xlCenter);
+        qelcommon::m_Interface::FormatTitleBox(ws, "TB_Name", 4, qelxl::xlLeft, qelxl::xlCenter);
         WorksheetType type = GetWorksheetType();
         if (type != qelFMEAWS && type != qelTRIZSession)
-            FormatBox(ws, "TB_Title", 4, qelxl::xlLeft, qelxl::xlCenter);
+            qelcommon::m_Interface::FormatTitleBox(ws, "TB_Title", 4, qelxl::xlLeft, qelxl::xlCenter);
         else
-            FormatBox(ws, "TB_Contradiction", 4, qelxl::xlLeft, qelxl::xlTop);
-        FormatBox(ws, "TB_Project", 4, qelxl::xlLeft, qelxl::xlCenter);
+            qelcommon::m_Interface::FormatTitleBox(ws, "TB_Contradiction", 4, qelxl::xlLeft, qelxl::xlTop);
+        qelcommon::m_Interface::FormatTitleBox(ws, "TB_Project", 4, qelxl::xlLeft, qelxl::xlCenter);
         if (type != qelQFD)
             IgnoringErrors([&] {
                 if (qelxl::Name* n = ws.Names().Find("qelQFDPareto")) n->Delete();
@@ -203,8 +203,12 @@ void AddRowToWorksheet(long count) {
         switch (GetWorksheetType()) {
         case qelPugh:
         case qelTOPSIS:
-        case qelQELMatrix: Call(Services().AddCriterion, count, openBracket); break;
-        case qelQFD: Call(Services().AddWhat, count, openBracket); break;
+        case qelQELMatrix:
+            Call(Services().AddCriterion, count, openBracket);
+            break;
+        case qelQFD:
+            Call(Services().AddWhat, count, openBracket);
+            break;
         case qelWhatImportance:
         case qelCriterionImportance:
         case qelAHP:
@@ -216,7 +220,8 @@ void AddRowToWorksheet(long count) {
                 Call(Services().InsertImportanceRow);
             }
             break;
-        default: break;
+        default:
+            break;
         }
         if (qelcommon::ProgressForm) qelcommon::ProgressClose();
     } catch (...) {
@@ -230,9 +235,14 @@ void AddColumnToWorksheet(long count) {
         switch (GetWorksheetType()) {
         case qelPugh:
         case qelTOPSIS:
-        case qelQELMatrix: Call(Services().AddOption, count, openBracket); break;
-        case qelQFD: Call(Services().AddHow, count, openBracket); break;
-        default: break;
+        case qelQELMatrix:
+            Call(Services().AddOption, count, openBracket);
+            break;
+        case qelQFD:
+            Call(Services().AddHow, count, openBracket);
+            break;
+        default:
+            break;
         }
     } catch (...) {
         HandOver("m_Interface.AddColumnToWorksheet");

@@ -61,7 +61,10 @@ using detail::Command;
 Tavrin::Tavrin() {
     ++g_liveObjects;
     try {
-        qelcommon::MExceptionHandler::InstallExceptionFilter(qelcommon::MExceptionHandler::Naming::Library);
+        // One hold on the process's filter for all the objects: the last one releases it.
+        if (g_liveObjects == 1)
+            qelcommon::MExceptionHandler::InstallExceptionFilter(
+                qelcommon::MExceptionHandler::Naming::Library);
         qel::AppIdentity identity = Identity();
         qelcommon::m_Interface::SetupErrorHandling(identity);
         qelcommon::m_Interface::Reporter().OwnerWindow(State().ExcelHwnd);
@@ -116,7 +119,8 @@ void Tavrin::InsertRow() {
     Command("InsertRow", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().InsertCriterion);
         if (t == qelQFD) Call(Services().InsertWhat);
-        if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP})) Call(Services().InsertImportanceRow);
+        if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP}))
+            Call(Services().InsertImportanceRow);
     });
 }
 
@@ -135,7 +139,8 @@ void Tavrin::DeleteRow() {
     Command("DeleteRow", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().DeleteCriterion);
         if (t == qelQFD) Call(Services().DeleteWhat);
-        if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP})) Call(Services().DeleteImportanceRow);
+        if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP}))
+            Call(Services().DeleteImportanceRow);
     });
 }
 
@@ -152,7 +157,8 @@ void Tavrin::Splash() {
 
 void Tavrin::Expand() {
     Command("Expand", [](WorksheetType t) {
-        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance,
+                      qelAHP}))
             Call(Services().frm_Expand);
         // A long operation of the dialog may have left its progress window open.
         if (qelcommon::ProgressForm) qelcommon::ProgressClose();
@@ -180,7 +186,8 @@ void Tavrin::NextWorksheet() {
 
 void Tavrin::Sort() {
     Command("Sort", [](WorksheetType t) {
-        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance,
+                      qelAHP}))
             Call(Services().frm_MultiSort);
     });
 }
@@ -189,13 +196,24 @@ void Tavrin::Options() {
     Command("Options", [](WorksheetType t) {
         ServiceTable& s = Services();
         switch (t) {
-        case qelPugh: Call(s.frm_PughOptions); break;
-        case qelTOPSIS: Call(s.frm_TOPSISOptions); break;
-        case qelQELMatrix: Call(s.frm_QELOptions); break;
-        case qelQFD: Call(s.frm_QFDOptions); break;
+        case qelPugh:
+            Call(s.frm_PughOptions);
+            break;
+        case qelTOPSIS:
+            Call(s.frm_TOPSISOptions);
+            break;
+        case qelQELMatrix:
+            Call(s.frm_QELOptions);
+            break;
+        case qelQFD:
+            Call(s.frm_QFDOptions);
+            break;
         case qelCriterionImportance:
-        case qelAHP: Call(s.frm_CriterionImportanceOptions); break;
-        default: break; // What importance has no options dialog
+        case qelAHP:
+            Call(s.frm_CriterionImportanceOptions);
+            break;
+        default:
+            break; // What importance has no options dialog
         }
     });
 }

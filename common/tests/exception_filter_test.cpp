@@ -111,6 +111,17 @@ TEST_F(ExceptionFilter, IntegerDivisionByZeroComesBackAsError10000) {
     }
 }
 
+TEST_F(ExceptionFilter, ALibraryKeepsItsNamingWhileAnotherInstalledTheFilter) {
+    InstallExceptionFilter(Naming::Library);
+    InstallExceptionFilter(Naming::Program); // the second holder does not rename
+    EXPECT_EQ(errorOf([] { (void)IntegerDivide(1, 0); }).Description(), "Long Divide By Zero");
+    EXPECT_EQ(errorOf([] { (void)IntegerDivide(1, 0, Naming::Program); }).Description(),
+              "Integer Divide By Zero");
+    RemoveExceptionFilter();
+    RemoveExceptionFilter();
+    EXPECT_EQ(errorOf([] { (void)IntegerDivide(1, 0, Naming::Program); }).Number(), qel::vb::DivisionByZero);
+}
+
 TEST_F(ExceptionFilter, WithoutTheFilterDivisionRaisesTheRuntimeErrors) {
     EXPECT_EQ(IntegerDivide(7, 2), 3);
     EXPECT_EQ(IntegerDivide(-7, 2), -3);
@@ -139,10 +150,18 @@ TEST_F(ExceptionFilter, InstallOnceAndRemovalPutsThePreviousHandlersBack) {
         EXPECT_NE(first[i].sa_handler, previousHandler);
         EXPECT_TRUE(first[i].sa_flags & SA_SIGINFO);
     }
-    InstallExceptionFilter(); // twice: still the one installation
-    EXPECT_TRUE(IsInstalled());
+    InstallExceptionFilter(); // a second holder: still the one installation
+    EXPECT_EQ(Holders(), 2);
+    RemoveExceptionFilter();
+    EXPECT_TRUE(IsInstalled()) << "the other holder keeps it";
+    for (int i = 0; i < 4; ++i) {
+        struct sigaction now {};
+        ::sigaction(signals[i], nullptr, &now);
+        EXPECT_EQ(now.sa_handler, first[i].sa_handler) << signals[i];
+    }
     RemoveExceptionFilter();
     EXPECT_FALSE(IsInstalled());
+    EXPECT_EQ(Holders(), 0);
     for (int i = 0; i < 4; ++i) {
         struct sigaction now {};
         ::sigaction(signals[i], nullptr, &now);

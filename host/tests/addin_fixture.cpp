@@ -3,11 +3,12 @@
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Templates.h"
 
+#include "qelTRIZ3/TemplateSheet.h"
+
 #include "common/ErrorReporting.h"
 #include "common/WorksheetSettings.h"
 
 #include "qel/errorhandler.h"
-
 
 namespace hosttest {
 
@@ -23,13 +24,14 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
 
     qel::addinbook::TemplateRegistry templates;
     qelTavrin3::RegisterTemplates(templates);
+    qelTRIZ3::RegisterTemplates(templates);
     qelWorkbench::fakes::RegisterStandInTemplates(templates);
     qelWorkbench::AddinObjects objects;
-    objects.tavrin =
-        tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin() : qelWorkbench::fakes::MakeRecordingTavrin();
+    objects.tavrin = tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin()
+                                                  : qelWorkbench::fakes::MakeRecordingTavrin();
     objects.fmea = qelWorkbench::fakes::MakeStandInFMEA();
     objects.affinity = qelWorkbench::fakes::MakeStandInAffinity();
-    objects.triz = qelWorkbench::fakes::MakeStandInTRIZ();
+    objects.triz = qelWorkbench::fakes::MakeRecordingTRIZ();
     addin = std::make_unique<qelWorkbench::Addin>(app, 0, std::move(objects), std::move(templates),
                                                   qelWorkbench::Catalogue::Standard(),
                                                   qelWorkbench::AddinOptions{splash});
@@ -41,7 +43,8 @@ AddinFixture::~AddinFixture() {
 }
 
 qelxl::Worksheet& AddinFixture::Sheet(long kind, const std::string& name) {
-    qelxl::Worksheet& ws = book->Worksheets().Add(nullptr, &book->Worksheets().Item(book->Worksheets().Count()));
+    qelxl::Worksheet& ws =
+        book->Worksheets().Add(nullptr, &book->Worksheets().Item(book->Worksheets().Count()));
     ws.SetName(name);
     using namespace qelcommon::m_Interface;
     if (kind != qelWorkbench::kNoKind) AddSetting(ws, "qelWorksheetType", NumberSetting(kind));
@@ -59,7 +62,8 @@ std::vector<std::string> AddinFixture::Log(const std::string& prefix) const {
 }
 
 std::string AddinFixture::LastProcedure() const {
-    auto handler = std::dynamic_pointer_cast<qel::ErrorHandler>(qelcommon::m_Interface::Reporter().ErrHandler());
+    auto handler =
+        std::dynamic_pointer_cast<qel::ErrorHandler>(qelcommon::m_Interface::Reporter().ErrHandler());
     return handler && handler->Held() ? handler->Procedure() : std::string();
 }
 

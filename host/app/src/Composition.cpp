@@ -7,16 +7,21 @@
 #include "qelTavrin3/Templates.h"
 #include "qelTavrin3/m_QFD.h"
 
+#include "qelTRIZ3/TemplateSheet.h"
+
 #include "qel/xlsx/xlsx.h"
 
 namespace qelWorkbench::app {
 
-std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowHandle mainWindow, bool splash) {
+std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowHandle mainWindow,
+                                           bool splash) {
     qel::addinbook::TemplateRegistry templates;
     qelTavrin3::RegisterTemplates(templates);
     // The house of quality.
     qelTavrin3::m_QFD::RegisterTemplates(templates);
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
+    // TRIZ.
+    qelTRIZ3::RegisterTemplates(templates);
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     fakes::InstallStandInServices();
@@ -24,9 +29,9 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     objects.tavrin = MakeTavrin();
     objects.fmea = fakes::MakeStandInFMEA();
     objects.affinity = fakes::MakeStandInAffinity();
-    objects.triz = fakes::MakeStandInTRIZ();
-    return std::make_unique<Addin>(app, mainWindow, std::move(objects), std::move(templates), Catalogue::Standard(),
-                                   AddinOptions{splash});
+    objects.triz = MakeTRIZ();
+    return std::make_unique<Addin>(app, mainWindow, std::move(objects), std::move(templates),
+                                   Catalogue::Standard(), AddinOptions{splash});
 }
 
 WorkbookFiles StandardFiles() {

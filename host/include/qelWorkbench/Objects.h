@@ -40,9 +40,10 @@ public:
     virtual void Options() = 0;
     virtual std::string VERSION() = 0;
     virtual void Check() = 0;
-    virtual void CreateWorksheet(long qelType, const std::string& WorksheetName, bool NewWorkbook, bool Overwrite,
-                                 const std::string& ProjectTitle, const std::string& ProjectName,
-                                 const std::string& ProjectOwner, long numRows, long numColumns) = 0;
+    virtual void CreateWorksheet(long qelType, const std::string& WorksheetName, bool NewWorkbook,
+                                 bool Overwrite, const std::string& ProjectTitle,
+                                 const std::string& ProjectName, const std::string& ProjectOwner,
+                                 long numRows, long numColumns) = 0;
     virtual void Toolbar() = 0;
     virtual void Toolbox() = 0;
 };
@@ -113,5 +114,7 @@ struct AddinObjects {
 
 // A Tavrin object of the landed library qelTavrin3.
 std::unique_ptr<TavrinObject> MakeTavrin();
+// A TRIZ object of the landed library qelTRIZ3.
+std::unique_ptr<TRIZObject> MakeTRIZ();
 
 } // namespace qelWorkbench

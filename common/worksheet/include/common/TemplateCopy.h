@@ -3,6 +3,8 @@
 // removes what the copy added and hands the error over once.
 #pragma once
 
+#include "common/ErrorReporting.h"
+
 #include "qel/sheet/sheet.h"
 
 #include <string_view>
@@ -24,8 +26,13 @@ namespace qelcommon::m_Interface {
 // sheet cannot take) the copy is deleted, a workbook made for it is closed, the
 // error is handed over as "<library>.m_Interface.CopyTemplate" and the result is
 // nullptr.
-qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName, std::string_view templateName,
-                               bool newWorkbook, bool overwrite, std::string_view library);
+qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName,
+                               std::string_view templateName, bool newWorkbook, bool overwrite,
+                               std::string_view library);
+// The same, handing a failure to `reporter` (a library with an error handler of its own).
+qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName,
+                               std::string_view templateName, bool newWorkbook, bool overwrite,
+                               std::string_view library, ErrorReporter& reporter);
 
 // Prompts off for one scope, then as they were.
 class QuietAlerts {

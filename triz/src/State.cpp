@@ -1,0 +1,59 @@
+#include "qelTRIZ3/State.h"
+
+#include "common/MExceptionHandler.h"
+
+#include "qel/trail.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qelTRIZ3 {
+
+LibraryState& State() {
+    thread_local LibraryState state;
+    return state;
+}
+
+std::string VersionText() {
+    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+           std::to_string(kVersionRevision);
+}
+
+qel::AppIdentity Identity() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return {"qelTRIZ3",    "qelTRIZ3",    ec ? std::string() : self.parent_path().string(),
+            kVersionMajor, kVersionMinor, kVersionRevision};
+}
+
+void SetupErrorHandling() {
+    State().Reporter.SetupErrorHandling(Identity());
+    State().Reporter.OwnerWindow(State().ExcelHwnd);
+}
+
+void HandOver(std::string_view procedure) noexcept {
+    qel::ResumeNext([&] { State().Reporter.HandOver("qelTRIZ3." + std::string(procedure)); });
+}
+
+void HandOverBare(std::string_view procedure) noexcept {
+    State().Reporter.HandOver(procedure);
+}
+
+void InstallExceptionFilter() noexcept {
+    qel::ResumeNext([] {
+        if (State().ExceptionFilterHeld) return;
+        // This library names the integer faults as the programs do.
+        qelcommon::MExceptionHandler::InstallExceptionFilter(qelcommon::MExceptionHandler::Naming::Program);
+        State().ExceptionFilterHeld = true;
+    });
+}
+
+void RemoveExceptionFilter() noexcept {
+    qel::ResumeNext([] {
+        if (!State().ExceptionFilterHeld) return;
+        State().ExceptionFilterHeld = false;
+        qelcommon::MExceptionHandler::RemoveExceptionFilter();
+    });
+}
+
+} // namespace qelTRIZ3
