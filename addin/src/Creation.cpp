@@ -38,28 +38,17 @@ bool RemoveSheet(qelxl::Worksheet* ws) {
 // The menu word of each kind as GetWorksheetType reports it.
 const char* MenuWord(WorksheetType kind) {
     switch (kind) {
-    case qelQFD:
-        return "QFD";
-    case qelWhatImportance:
-        return "WhatImportance";
-    case qelAHP:
-        return "AHP";
-    case qelQELMatrix:
-        return "QEL";
-    case qelCriterionImportance:
-        return "CriterionImportance";
-    case qelPugh:
-        return "Pugh";
-    case qelTOPSIS:
-        return "TOPSIS";
-    case qelTRIZSession:
-        return "TRIZ";
-    case qelAffin:
-        return "Affinity";
-    case qelFMEAWS:
-        return "FMEA";
-    default:
-        return "All";
+    case qelQFD: return "QFD";
+    case qelWhatImportance: return "WhatImportance";
+    case qelAHP: return "AHP";
+    case qelQELMatrix: return "QEL";
+    case qelCriterionImportance: return "CriterionImportance";
+    case qelPugh: return "Pugh";
+    case qelTOPSIS: return "TOPSIS";
+    case qelTRIZSession: return "TRIZ";
+    case qelAffin: return "Affinity";
+    case qelFMEAWS: return "FMEA";
+    default: return "All";
     }
 }
 
@@ -67,40 +56,26 @@ const char* MenuWord(WorksheetType kind) {
 
 std::string TemplateName(WorksheetType kind) {
     switch (kind) {
-    case qelPugh:
-        return "template_Pugh";
-    case qelTOPSIS:
-        return "template_TOPSIS";
-    case qelQELMatrix:
-        return "template_QEL";
-    case qelWhatImportance:
-        return "template_WhatImportance";
-    case qelQFD:
-        return "template_QFD";
-    case qelCriterionImportance:
-        return "template_CriterionImportance";
-    case qelTRIZSession:
-        return "template_TRIZ";
-    case qelAffin:
-        return "template_Affinity";
-    case qelMorph:
-        return "template_Morphological";
-    case qelMorphReport:
-        return "template_MorphReport";
-    case qelAHP:
-        return "template_AHP";
-    case qelFMEAWS:
-        return "template_FMEA";
-    default:
-        return {};
+    case qelPugh: return "template_Pugh";
+    case qelTOPSIS: return "template_TOPSIS";
+    case qelQELMatrix: return "template_QEL";
+    case qelWhatImportance: return "template_WhatImportance";
+    case qelQFD: return "template_QFD";
+    case qelCriterionImportance: return "template_CriterionImportance";
+    case qelTRIZSession: return "template_TRIZ";
+    case qelAffin: return "template_Affinity";
+    case qelMorph: return "template_Morphological";
+    case qelMorphReport: return "template_MorphReport";
+    case qelAHP: return "template_AHP";
+    case qelFMEAWS: return "template_FMEA";
+    default: return {};
     }
 }
 
 bool CopyTemplate(std::string_view newName, std::string_view templateName, bool newWorkbook, bool overwrite) {
     qelxl::Worksheet* copy = nullptr;
     try {
-        copy = qelcommon::m_Interface::CopyTemplate(App(), newName, templateName, newWorkbook, overwrite,
-                                                    "qelTavrin3");
+        copy = qelcommon::m_Interface::CopyTemplate(App(), newName, templateName, newWorkbook, overwrite, "qelTavrin3");
     } catch (...) {
         HandOver("m_Interface.CopyTemplate");
     }
@@ -203,12 +178,8 @@ void AddRowToWorksheet(long count) {
         switch (GetWorksheetType()) {
         case qelPugh:
         case qelTOPSIS:
-        case qelQELMatrix:
-            Call(Services().AddCriterion, count, openBracket);
-            break;
-        case qelQFD:
-            Call(Services().AddWhat, count, openBracket);
-            break;
+        case qelQELMatrix: Call(Services().AddCriterion, count, openBracket); break;
+        case qelQFD: Call(Services().AddWhat, count, openBracket); break;
         case qelWhatImportance:
         case qelCriterionImportance:
         case qelAHP:
@@ -220,8 +191,7 @@ void AddRowToWorksheet(long count) {
                 Call(Services().InsertImportanceRow);
             }
             break;
-        default:
-            break;
+        default: break;
         }
         if (qelcommon::ProgressForm) qelcommon::ProgressClose();
     } catch (...) {
@@ -235,14 +205,9 @@ void AddColumnToWorksheet(long count) {
         switch (GetWorksheetType()) {
         case qelPugh:
         case qelTOPSIS:
-        case qelQELMatrix:
-            Call(Services().AddOption, count, openBracket);
-            break;
-        case qelQFD:
-            Call(Services().AddHow, count, openBracket);
-            break;
-        default:
-            break;
+        case qelQELMatrix: Call(Services().AddOption, count, openBracket); break;
+        case qelQFD: Call(Services().AddHow, count, openBracket); break;
+        default: break;
         }
     } catch (...) {
         HandOver("m_Interface.AddColumnToWorksheet");

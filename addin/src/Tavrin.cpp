@@ -119,8 +119,7 @@ void Tavrin::InsertRow() {
     Command("InsertRow", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().InsertCriterion);
         if (t == qelQFD) Call(Services().InsertWhat);
-        if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP}))
-            Call(Services().InsertImportanceRow);
+        if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP})) Call(Services().InsertImportanceRow);
     });
 }
 
@@ -139,8 +138,7 @@ void Tavrin::DeleteRow() {
     Command("DeleteRow", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().DeleteCriterion);
         if (t == qelQFD) Call(Services().DeleteWhat);
-        if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP}))
-            Call(Services().DeleteImportanceRow);
+        if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP})) Call(Services().DeleteImportanceRow);
     });
 }
 
@@ -157,8 +155,7 @@ void Tavrin::Splash() {
 
 void Tavrin::Expand() {
     Command("Expand", [](WorksheetType t) {
-        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance,
-                      qelAHP}))
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
             Call(Services().frm_Expand);
         // A long operation of the dialog may have left its progress window open.
         if (qelcommon::ProgressForm) qelcommon::ProgressClose();
@@ -186,8 +183,7 @@ void Tavrin::NextWorksheet() {
 
 void Tavrin::Sort() {
     Command("Sort", [](WorksheetType t) {
-        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance,
-                      qelAHP}))
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
             Call(Services().frm_MultiSort);
     });
 }
@@ -196,24 +192,13 @@ void Tavrin::Options() {
     Command("Options", [](WorksheetType t) {
         ServiceTable& s = Services();
         switch (t) {
-        case qelPugh:
-            Call(s.frm_PughOptions);
-            break;
-        case qelTOPSIS:
-            Call(s.frm_TOPSISOptions);
-            break;
-        case qelQELMatrix:
-            Call(s.frm_QELOptions);
-            break;
-        case qelQFD:
-            Call(s.frm_QFDOptions);
-            break;
+        case qelPugh: Call(s.frm_PughOptions); break;
+        case qelTOPSIS: Call(s.frm_TOPSISOptions); break;
+        case qelQELMatrix: Call(s.frm_QELOptions); break;
+        case qelQFD: Call(s.frm_QFDOptions); break;
         case qelCriterionImportance:
-        case qelAHP:
-            Call(s.frm_CriterionImportanceOptions);
-            break;
-        default:
-            break; // What importance has no options dialog
+        case qelAHP: Call(s.frm_CriterionImportanceOptions); break;
+        default: break; // What importance has no options dialog
         }
     });
 }

@@ -10,6 +10,7 @@
 
 #include "qel/errorhandler.h"
 
+
 namespace hosttest {
 
 AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
@@ -27,8 +28,8 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     qelTRIZ3::RegisterTemplates(templates);
     qelWorkbench::fakes::RegisterStandInTemplates(templates);
     qelWorkbench::AddinObjects objects;
-    objects.tavrin = tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin()
-                                                  : qelWorkbench::fakes::MakeRecordingTavrin();
+    objects.tavrin =
+        tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin() : qelWorkbench::fakes::MakeRecordingTavrin();
     objects.fmea = qelWorkbench::fakes::MakeStandInFMEA();
     objects.affinity = qelWorkbench::fakes::MakeStandInAffinity();
     objects.triz = qelWorkbench::fakes::MakeRecordingTRIZ();
@@ -43,8 +44,7 @@ AddinFixture::~AddinFixture() {
 }
 
 qelxl::Worksheet& AddinFixture::Sheet(long kind, const std::string& name) {
-    qelxl::Worksheet& ws =
-        book->Worksheets().Add(nullptr, &book->Worksheets().Item(book->Worksheets().Count()));
+    qelxl::Worksheet& ws = book->Worksheets().Add(nullptr, &book->Worksheets().Item(book->Worksheets().Count()));
     ws.SetName(name);
     using namespace qelcommon::m_Interface;
     if (kind != qelWorkbench::kNoKind) AddSetting(ws, "qelWorksheetType", NumberSetting(kind));
@@ -62,8 +62,7 @@ std::vector<std::string> AddinFixture::Log(const std::string& prefix) const {
 }
 
 std::string AddinFixture::LastProcedure() const {
-    auto handler =
-        std::dynamic_pointer_cast<qel::ErrorHandler>(qelcommon::m_Interface::Reporter().ErrHandler());
+    auto handler = std::dynamic_pointer_cast<qel::ErrorHandler>(qelcommon::m_Interface::Reporter().ErrHandler());
     return handler && handler->Held() ? handler->Procedure() : std::string();
 }
 

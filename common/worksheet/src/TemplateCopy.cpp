@@ -12,9 +12,8 @@ namespace {
 constexpr std::string_view kAddinName = "qelTavrin.xla";
 }
 
-qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName,
-                               std::string_view templateName, bool newWorkbook, bool overwrite,
-                               std::string_view library) {
+qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName, std::string_view templateName,
+                               bool newWorkbook, bool overwrite, std::string_view library) {
     return CopyTemplate(app, newName, templateName, newWorkbook, overwrite, library, Reporter());
 }
 

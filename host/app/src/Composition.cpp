@@ -13,8 +13,7 @@
 
 namespace qelWorkbench::app {
 
-std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowHandle mainWindow,
-                                           bool splash) {
+std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowHandle mainWindow, bool splash) {
     qel::addinbook::TemplateRegistry templates;
     qelTavrin3::RegisterTemplates(templates);
     // The house of quality.
@@ -30,8 +29,8 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     objects.fmea = fakes::MakeStandInFMEA();
     objects.affinity = fakes::MakeStandInAffinity();
     objects.triz = MakeTRIZ();
-    return std::make_unique<Addin>(app, mainWindow, std::move(objects), std::move(templates),
-                                   Catalogue::Standard(), AddinOptions{splash});
+    return std::make_unique<Addin>(app, mainWindow, std::move(objects), std::move(templates), Catalogue::Standard(),
+                                   AddinOptions{splash});
 }
 
 WorkbookFiles StandardFiles() {

@@ -59,9 +59,10 @@ bool YesNo(const std::string& word) {
 }
 
 int AnswerCode(const std::string& word) {
-    const std::map<std::string, int> answers = {
-        {"OK", qel::vbOK},       {"Cancel", qel::vbCancel}, {"Yes", qel::vbYes},      {"No", qel::vbNo},
-        {"Retry", qel::vbRetry}, {"Abort", qel::vbAbort},   {"Ignore", qel::vbIgnore}};
+    const std::map<std::string, int> answers = {{"OK", qel::vbOK},       {"Cancel", qel::vbCancel},
+                                                {"Yes", qel::vbYes},     {"No", qel::vbNo},
+                                                {"Retry", qel::vbRetry}, {"Abort", qel::vbAbort},
+                                                {"Ignore", qel::vbIgnore}};
     auto it = answers.find(word);
     if (it == answers.end()) Fail("no such answer '" + word + "'");
     return it->second;
@@ -110,8 +111,7 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
 std::string ControlValue(QWidget& owner, const std::string& child) {
     QWidget* w = owner.findChild<QWidget*>(Q(child));
     if (!w) Fail(owner.objectName().toStdString() + " has no control " + child);
-    if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable())
-        return box->isChecked() ? "yes" : "no";
+    if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable()) return box->isChecked() ? "yes" : "no";
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
     if (auto* text = qobject_cast<QPlainTextEdit*>(w)) return text->toPlainText().toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
@@ -259,8 +259,7 @@ struct ScenarioRunner::State {
         std::string address = ref;
         if (bang != std::string::npos) {
             std::string name = ref.substr(0, bang);
-            if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
-                name = name.substr(1, name.size() - 2);
+            if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
             ws = ws->Parent().Worksheets().Find(name);
             if (!ws) Fail("no sheet '" + name + "'");
             address = ref.substr(bang + 1);
@@ -297,12 +296,12 @@ struct ScenarioRunner::State {
 
     void PressKey(const std::string& name) {
         const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
-            {"Enter", {Qt::Key_Return, Qt::NoModifier}},  {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
-            {"Escape", {Qt::Key_Escape, Qt::NoModifier}}, {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
-            {"F2", {Qt::Key_F2, Qt::NoModifier}},         {"F9", {Qt::Key_F9, Qt::NoModifier}},
-            {"Up", {Qt::Key_Up, Qt::NoModifier}},         {"Down", {Qt::Key_Down, Qt::NoModifier}},
-            {"Left", {Qt::Key_Left, Qt::NoModifier}},     {"Right", {Qt::Key_Right, Qt::NoModifier}},
-            {"Ctrl+C", {Qt::Key_C, Qt::ControlModifier}}, {"Ctrl+X", {Qt::Key_X, Qt::ControlModifier}},
+            {"Enter", {Qt::Key_Return, Qt::NoModifier}},   {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
+            {"Escape", {Qt::Key_Escape, Qt::NoModifier}},  {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
+            {"F2", {Qt::Key_F2, Qt::NoModifier}},          {"F9", {Qt::Key_F9, Qt::NoModifier}},
+            {"Up", {Qt::Key_Up, Qt::NoModifier}},          {"Down", {Qt::Key_Down, Qt::NoModifier}},
+            {"Left", {Qt::Key_Left, Qt::NoModifier}},      {"Right", {Qt::Key_Right, Qt::NoModifier}},
+            {"Ctrl+C", {Qt::Key_C, Qt::ControlModifier}},  {"Ctrl+X", {Qt::Key_X, Qt::ControlModifier}},
             {"Ctrl+V", {Qt::Key_V, Qt::ControlModifier}},
         };
         auto it = keys.find(name);
@@ -447,9 +446,8 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         QRect button = s.Area().DropDownButton();
         if (button.isEmpty()) Fail(a[0] + " has no list");
         s.popupChoices.push_back(a[1]);
-        QMouseEvent press(QEvent::MouseButtonPress, button.center(),
-                          s.Area().viewport()->mapToGlobal(button.center()), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, button.center(), s.Area().viewport()->mapToGlobal(button.center()),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(s.Area().viewport(), &press);
     };
     auto mouse = [&](QPoint at, Qt::MouseButton button) {
@@ -545,13 +543,11 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         }
         if (!name) Fail("the sheet has no name " + a[0]);
         if (name->Visible()) Fail("the name " + a[0] + " is not hidden");
-        if (name->RefersTo() != a[1])
-            Fail(a[0] + " refers to '" + name->RefersTo() + "', expected '" + a[1] + "'");
+        if (name->RefersTo() != a[1]) Fail(a[0] + " refers to '" + name->RefersTo() + "', expected '" + a[1] + "'");
     };
     steps["expect-name-count"] = [&](const auto& a) {
         long have = s.ActiveSheet().Names().Count();
-        if (std::to_string(have) != a[0])
-            Fail("the sheet has " + std::to_string(have) + " names, expected " + a[0]);
+        if (std::to_string(have) != a[0]) Fail("the sheet has " + std::to_string(have) + " names, expected " + a[0]);
     };
     steps["expect-protected"] = [&](const auto& a) {
         qelxl::Worksheet* ws = &s.ActiveSheet();
@@ -563,8 +559,7 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         if (have != a[0]) Fail(ws->GetName() + " is protected '" + have + "', expected '" + a[0] + "'");
     };
     steps["expect-sheet"] = [&](const auto& a) {
-        if (s.ActiveSheet().GetName() != a[0])
-            Fail("the active sheet is '" + s.ActiveSheet().GetName() + "'");
+        if (s.ActiveSheet().GetName() != a[0]) Fail("the active sheet is '" + s.ActiveSheet().GetName() + "'");
     };
     steps["expect-sheets"] = [&](const auto& a) {
         qelxl::Workbook& book = s.ActiveSheet().Parent();
@@ -585,8 +580,7 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         if (have != a) Fail("other workbooks are open");
     };
     steps["expect-title"] = [&](const auto& a) {
-        if (w.windowTitle().toStdString() != a[0])
-            Fail("the title is '" + w.windowTitle().toStdString() + "'");
+        if (w.windowTitle().toStdString() != a[0]) Fail("the title is '" + w.windowTitle().toStdString() + "'");
     };
     steps["expect-box"] = [&](const auto& a) {
         const auto& shown = s.boxes.Shown();
@@ -623,8 +617,7 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         return action;
     };
     steps["expect-enabled"] = [&, entry](const auto& a) {
-        if (entry(a[0])->isEnabled() != YesNo(a[1]))
-            Fail(a[0] + (YesNo(a[1]) ? " is disabled" : " is enabled"));
+        if (entry(a[0])->isEnabled() != YesNo(a[1])) Fail(a[0] + (YesNo(a[1]) ? " is disabled" : " is enabled"));
     };
     steps["expect-caption"] = [&, entry](const auto& a) {
         std::string have = Plain(entry(a[0])->text()).toStdString();
@@ -640,22 +633,16 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
     steps["expect-shape"] = [&](const auto& a) {
         const qelxl::Shape* shape = s.ActiveSheet().Shapes().Find(a[0]);
         if (a[1] == "exists") {
-            if ((shape != nullptr) != YesNo(a[2]))
-                Fail("shape " + a[0] + (shape ? " exists" : " is missing"));
+            if ((shape != nullptr) != YesNo(a[2])) Fail("shape " + a[0] + (shape ? " exists" : " is missing"));
             return;
         }
         if (!shape) Fail("no shape " + a[0]);
         std::string have;
-        if (a[1] == "text")
-            have = shape->TextFrame.Text;
-        else if (a[1] == "outline")
-            have = shape->Line.ForeColor.RGB == 255 && shape->Line.Weight == 5.0f ? "red"
-                   : shape->Line.ForeColor.RGB == 0                               ? "black"
-                                                                                  : "other";
-        else if (a[1] == "visible")
-            have = shape->Visible ? "yes" : "no";
-        else
-            Fail("no shape property " + a[1]);
+        if (a[1] == "text") have = shape->TextFrame.Text;
+        else if (a[1] == "outline") have = shape->Line.ForeColor.RGB == 255 && shape->Line.Weight == 5.0f ? "red"
+                                           : shape->Line.ForeColor.RGB == 0 ? "black" : "other";
+        else if (a[1] == "visible") have = shape->Visible ? "yes" : "no";
+        else Fail("no shape property " + a[1]);
         if (have != a[2]) Fail(a[0] + "'s " + a[1] + " is '" + have + "', expected '" + a[2] + "'");
     };
     steps["expect-saved"] = [&](const auto& a) {
@@ -691,8 +678,7 @@ void ScenarioRunner::Run(const std::vector<ScenarioLine>& lines) {
     if (!s.dialogs.empty()) throw ScenarioError{last, "dialog '" + s.dialogs.front().name + "' never opened"};
 }
 
-int RunScenarioFile(MainWindow& window, const std::filesystem::path& file,
-                    const std::filesystem::path& workDir) {
+int RunScenarioFile(MainWindow& window, const std::filesystem::path& file, const std::filesystem::path& workDir) {
     std::ifstream in(file);
     if (!in) {
         std::cerr << file.string() << ": cannot be read\n";

@@ -29,8 +29,7 @@ void Inputs(qelxl::Worksheet& ws, std::initializer_list<const char*> cells) {
         ws.Range(cell).SetLocked(false);
 }
 
-void ListRule(qelxl::Worksheet& ws, const char* cell, const char* list, const char* title,
-              const char* message) {
+void ListRule(qelxl::Worksheet& ws, const char* cell, const char* list, const char* title, const char* message) {
     ws.Range(cell).Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween, list);
     qelxl::Validation& v = ws.Range(cell).Validation().Rule();
     v.ErrorTitle = title;
@@ -75,14 +74,8 @@ void Pugh(qelxl::Worksheet& ws) {
 
 void TOPSIS(qelxl::Worksheet& ws) {
     Matrix(ws);
-    Headings(ws, 8,
-             {{3, "No."},
-              {4, "Criteria"},
-              {9, "Importance"},
-              {10, "Option 1"},
-              {11, "Goal"},
-              {12, "Negative Ideal"},
-              {13, "Positive Ideal"}});
+    Headings(ws, 8, {{3, "No."}, {4, "Criteria"}, {9, "Importance"}, {10, "Option 1"}, {11, "Goal"},
+                     {12, "Negative Ideal"}, {13, "Positive Ideal"}});
     ws.Cells(9, 9).SetValue(1.0);
     ws.Cells(9, 11).SetValue("maximize");
     ws.Cells(9, 12).SetFormula("=IF(K9=\"maximize\",MIN(J9:J9),MAX(J9:J9))");
@@ -93,18 +86,8 @@ void TOPSIS(qelxl::Worksheet& ws) {
 
 void QEL(qelxl::Worksheet& ws) {
     Matrix(ws);
-    Headings(ws, 8,
-             {{3, "No."},
-              {4, "Criteria"},
-              {5, "LSL"},
-              {6, "Target"},
-              {7, "USL"},
-              {8, "Units"},
-              {9, "Importance"},
-              {10, "Option 1"},
-              {11, "Score Method"},
-              {12, "Max"},
-              {13, "Min"}});
+    Headings(ws, 8, {{3, "No."}, {4, "Criteria"}, {5, "LSL"}, {6, "Target"}, {7, "USL"}, {8, "Units"},
+                     {9, "Importance"}, {10, "Option 1"}, {11, "Score Method"}, {12, "Max"}, {13, "Min"}});
     ws.Cells(9, 9).SetValue(1.0);
     ws.Cells(9, 11).SetValue("linear inspec");
     Inputs(ws, {"D9", "E9", "F9", "G9", "H9", "I9", "J8", "J9", "K9"});
@@ -124,23 +107,13 @@ void Diagram(qelxl::Worksheet& ws) {
 
 void FMEA(qelxl::Worksheet& ws) {
     AddTitleBlock(ws, TitleKind::Contradiction);
-    Headings(ws, 8,
-             {{2, "Item"},
-              {3, "Function"},
-              {4, "Failure Mode"},
-              {5, "Effect"},
-              {6, "Severity"},
-              {7, "Cause"},
-              {8, "Occurrence"},
-              {9, "Controls"},
-              {10, "Detection"},
-              {11, "RPN"},
-              {12, "Action"},
-              {13, "Responsible"}});
+    Headings(ws, 8, {{2, "Item"}, {3, "Function"}, {4, "Failure Mode"}, {5, "Effect"}, {6, "Severity"},
+                     {7, "Cause"}, {8, "Occurrence"}, {9, "Controls"}, {10, "Detection"}, {11, "RPN"},
+                     {12, "Action"}, {13, "Responsible"}});
     ws.Cells(9, 11).SetFormula("=IF(COUNT(F9,H9,J9)=3,F9*H9*J9,\"\")");
     for (const char* cell : {"F9", "H9", "J9"}) {
-        ws.Range(cell).Validation().Add(qelxl::xlValidateWholeNumber, qelxl::xlValidAlertStop,
-                                        qelxl::xlBetween, "1", "10");
+        ws.Range(cell).Validation().Add(qelxl::xlValidateWholeNumber, qelxl::xlValidAlertStop, qelxl::xlBetween,
+                                         "1", "10");
         qelxl::Validation& v = ws.Range(cell).Validation().Rule();
         v.ErrorTitle = "FMEA Rating Error";
         v.ErrorMessage = "A rating is a whole number from 1 to 10.";

@@ -40,10 +40,9 @@ public:
     virtual void Options() = 0;
     virtual std::string VERSION() = 0;
     virtual void Check() = 0;
-    virtual void CreateWorksheet(long qelType, const std::string& WorksheetName, bool NewWorkbook,
-                                 bool Overwrite, const std::string& ProjectTitle,
-                                 const std::string& ProjectName, const std::string& ProjectOwner,
-                                 long numRows, long numColumns) = 0;
+    virtual void CreateWorksheet(long qelType, const std::string& WorksheetName, bool NewWorkbook, bool Overwrite,
+                                 const std::string& ProjectTitle, const std::string& ProjectName,
+                                 const std::string& ProjectOwner, long numRows, long numColumns) = 0;
     virtual void Toolbar() = 0;
     virtual void Toolbox() = 0;
 };

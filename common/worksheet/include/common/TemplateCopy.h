@@ -26,9 +26,8 @@ namespace qelcommon::m_Interface {
 // sheet cannot take) the copy is deleted, a workbook made for it is closed, the
 // error is handed over as "<library>.m_Interface.CopyTemplate" and the result is
 // nullptr.
-qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName,
-                               std::string_view templateName, bool newWorkbook, bool overwrite,
-                               std::string_view library);
+qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName, std::string_view templateName,
+                               bool newWorkbook, bool overwrite, std::string_view library);
 // The same, handing a failure to `reporter` (a library with an error handler of its own).
 qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName,
                                std::string_view templateName, bool newWorkbook, bool overwrite,
