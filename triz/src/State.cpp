@@ -4,8 +4,6 @@
 
 #include "qel/trail.h"
 
-#include <filesystem>
-#include <system_error>
 
 namespace qelTRIZ3 {
 
@@ -15,15 +13,11 @@ LibraryState& State() {
 }
 
 std::string VersionText() {
-    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
-           std::to_string(kVersionRevision);
+    return qelcommon::VersionText(Identity());
 }
 
 qel::AppIdentity Identity() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return {"qelTRIZ3",    "qelTRIZ3",    ec ? std::string() : self.parent_path().string(),
-            kVersionMajor, kVersionMinor, kVersionRevision};
+    return qelcommon::LibraryIdentity("qelTRIZ3", kVersionMajor, kVersionMinor, kVersionRevision);
 }
 
 void SetupErrorHandling() {

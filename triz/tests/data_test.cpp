@@ -88,8 +88,10 @@ TEST_P(TableLayoutTest, IsOneLineOfPropertyBagRecords) {
             static const std::set<std::string> texts = {"Definition", "Example", "Parameter", "Principle",
                                                         "Category"};
             if (!texts.count(c.name())) {
-                EXPECT_TRUE(std::regex_match(std::string(c.child_value()), std::regex("[1-9][0-9]*")))
-                    << c.child_value() << " is a plain number";
+                const std::string number = c.child_value();
+                const bool plain = !number.empty() && number[0] != '0' &&
+                                   number.find_first_not_of("0123456789") == std::string::npos;
+                if (!plain) ADD_FAILURE() << "'" << number << "' is no plain number";
             }
         }
         ASSERT_EQ(children, t.children) << "record " << records;

@@ -12,17 +12,13 @@
 namespace triztest {
 
 void TRIZTest::SetUp() {
-    home = std::make_unique<addintest::TestHome>("qel_triz_");
-    boxes = std::make_unique<qel::msgbox::Script>();
+    ReportsTest::SetUp();
     app->SetSheetsInNewWorkbook(1);
     book = &app->GetWorkbooks().Add();
     qel::addinbook::TemplateRegistry templates;
     qelTRIZ3::RegisterTemplates(templates);
     addin = std::make_unique<qel::addinbook::AddinWorkbook>(*app, templates, "3.10.395");
-    qelTRIZ3::State() = qelTRIZ3::LibraryState{};
     qelTRIZ3::TRIZ().SetExcelInstance(app.get(), 0);
-    handler = std::make_shared<RecordingHandler>();
-    qelTRIZ3::State().Reporter.SetupErrorHandling(handler, qelTRIZ3::Identity());
 }
 
 void TRIZTest::TearDown() {
@@ -33,8 +29,7 @@ void TRIZTest::TearDown() {
     qelTRIZ3::State() = qelTRIZ3::LibraryState{};
     addin.reset();
     app.reset();
-    boxes.reset();
-    home.reset();
+    ReportsTest::TearDown();
 }
 
 qelxl::Worksheet& TRIZTest::NewSession() {
@@ -51,10 +46,6 @@ qelxl::Worksheet& TRIZTest::PlainSheet(const std::string& name) {
         book->Worksheets().Add(nullptr, &book->Worksheets().Item(book->Worksheets().Count()));
     ws.SetName(name);
     return ws;
-}
-
-std::vector<std::string> TRIZTest::Reported() const {
-    return handler->procedures;
 }
 
 std::vector<std::string> TRIZTest::Boxes() const {

@@ -1,13 +1,12 @@
-// What the TRIZ library's tests share: an application with the user's
-// workbook "Book1" (one sheet, "Sheet1") and the add-in holding
-// template_TRIZ, the library state handed both, an error handler that notes
-// every procedure that reports, every box scripted, settings and logs in a
-// folder of the test's own.
+// What the TRIZ library's tests of sheets and windows share: besides
+// ReportsTest, an application with the user's workbook "Book1" (one sheet,
+// "Sheet1") and the add-in holding template_TRIZ, the library handed the
+// application.
 #pragma once
 
 #include "qelTRIZ3/Session.h"
 
-#include "test_home.h"
+#include "reports.h"
 
 #include "qel/addinbook.h"
 #include "qel/errorhandler.h"
@@ -23,17 +22,7 @@
 
 namespace triztest {
 
-// The error handler of the tests: notes the procedure of each error reported.
-class RecordingHandler : public qel::ErrorHandler {
-public:
-    std::string ReportProcedure(std::string_view procedure, long option = 42, long context = 0) override {
-        procedures.emplace_back(procedure);
-        return qel::ErrorHandler::ReportProcedure(procedure, option, context);
-    }
-    std::vector<std::string> procedures;
-};
-
-class TRIZTest : public ::testing::Test {
+class TRIZTest : public ReportsTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -42,8 +31,6 @@ protected:
     qelxl::Worksheet& NewSession();
     // A plain sheet of the user's workbook, added at the end.
     qelxl::Worksheet& PlainSheet(const std::string& name);
-    // The procedures of the errors reported, oldest first.
-    std::vector<std::string> Reported() const;
     // The boxes shown, as "title: prompt".
     std::vector<std::string> Boxes() const;
     // A row of the principles of (1, 3) as the window saves it.
@@ -53,12 +40,9 @@ protected:
                                         std::string explanation = "Definition",
                                         std::string example = "Example", std::string idea = "");
 
-    std::unique_ptr<addintest::TestHome> home;
     std::unique_ptr<qelxl::Application> app = std::make_unique<qelxl::Application>();
     qelxl::Workbook* book = nullptr;
     std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
-    std::unique_ptr<qel::msgbox::Script> boxes;
-    std::shared_ptr<RecordingHandler> handler;
 };
 
 // A folder of the build tree for pictures a person looks at: triz/<sub>.

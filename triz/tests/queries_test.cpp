@@ -1,12 +1,13 @@
 // The queries of the TRIZ window on the embedded tables, and what they answer
 // for tables that are damaged.
-#include "fixture.h"
+#include "reports.h"
 
 #include "qelTRIZ3/Queries.h"
 #include "qelTRIZ3/Tables.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 
 using qelTRIZ3::ItemTable;
 using namespace qelTRIZ3::m_Interface;
-using triztest::TRIZTest;
+using TRIZTest = triztest::ReportsTest;
 
 ItemTable Table(std::vector<std::string> row1, std::vector<std::string> row2) {
     return ItemTable{std::move(row1), std::move(row2)};
@@ -100,7 +101,7 @@ const QueryCase kQueries[] = {
      {""}},
 };
 
-class QueryTest : public triztest::TRIZTest, public ::testing::WithParamInterface<QueryCase> {};
+class QueryTest : public triztest::ReportsTest, public ::testing::WithParamInterface<QueryCase> {};
 
 TEST_P(QueryTest, Answers) {
     const QueryCase& c = GetParam();
@@ -167,7 +168,7 @@ const DuplicateCase kDuplicates[] = {
     {"Empty", {}, {}, 0},
 };
 
-class DuplicateTest : public triztest::TRIZTest, public ::testing::WithParamInterface<DuplicateCase> {};
+class DuplicateTest : public triztest::ReportsTest, public ::testing::WithParamInterface<DuplicateCase> {};
 
 TEST_P(DuplicateTest, FirstOccurrencesStayInOrder) {
     std::vector<std::string> list = GetParam().list;
@@ -199,7 +200,7 @@ const DamageCase kDamage[] = {
     {"NotXml", "\x01\x02 garbage <<<"},
 };
 
-class DamagedTableTest : public triztest::TRIZTest, public ::testing::WithParamInterface<DamageCase> {};
+class DamagedTableTest : public triztest::ReportsTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedTableTest, GivesEmptyAnswers) {
     const std::string bytes = GetParam().table106;
