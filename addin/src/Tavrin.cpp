@@ -61,7 +61,10 @@ using detail::Command;
 Tavrin::Tavrin() {
     ++g_liveObjects;
     try {
-        qelcommon::MExceptionHandler::InstallExceptionFilter(qelcommon::MExceptionHandler::Naming::Library);
+        // One hold on the process's filter for all the objects: the last one releases it.
+        if (g_liveObjects == 1)
+            qelcommon::MExceptionHandler::InstallExceptionFilter(
+                qelcommon::MExceptionHandler::Naming::Library);
         qel::AppIdentity identity = Identity();
         qelcommon::m_Interface::SetupErrorHandling(identity);
         qelcommon::m_Interface::Reporter().OwnerWindow(State().ExcelHwnd);

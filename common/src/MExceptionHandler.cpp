@@ -20,7 +20,8 @@ constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 struct Installed {
     std::mutex mutex;
-    int holders = 0; // one per install not yet removed
+    bool flag = false;
+    int holders = 0;
     struct sigaction previous[kSignalCount] {};
     bool ownAltStack = false;
     stack_t previousAltStack{};
@@ -223,8 +224,8 @@ void onFault(int sig, siginfo_t* info, void*) {
 void InstallExceptionFilter(Naming naming) {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
-    // Several libraries (and objects) hold the one filter; the first installs it.
-    if (s.holders++ > 0) return;
+    ++s.holders;
+    if (s.flag) return;
     g_naming = static_cast<int>(naming);
 
     stack_t current{};
@@ -246,8 +247,8 @@ void InstallExceptionFilter(Naming naming) {
 void RemoveExceptionFilter() {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
-    // Only the last holder's removal takes the filter away.
-    if (s.holders == 0 || --s.holders > 0) return;
+    if (s.holders > 0) --s.holders;
+    if (!s.flag || s.holders > 0) return;
     for (std::size_t i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &s.previous[i], nullptr);
     if (s.ownAltStack) {
@@ -262,6 +263,12 @@ bool IsInstalled() {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
     return s.holders > 0;
+}
+
+int Holders() {
+    auto& s = installed();
+    std::lock_guard lock(s.mutex);
+    return s.holders;
 }
 
 void SetFaultLog(const std::filesystem::path& file, std::string_view component) {
@@ -299,7 +306,7 @@ std::string GetExceptionName(const ExceptionRecord& record, Naming naming) {
     return GetExceptionName(record.ExceptionCode, naming);
 }
 
-std::int32_t IntegerDivide(std::int32_t a, std::int32_t b) {
+std::int32_t IntegerDivide(std::int32_t a, std::int32_t b, std::optional<Naming> naming) {
     // The two divisions that would fault are told apart before dividing: the
     // error is raised as the filter raises the processor's exception.
     const bool byZero = b == 0;
@@ -308,7 +315,7 @@ std::int32_t IntegerDivide(std::int32_t a, std::int32_t b) {
     if (!IsInstalled()) qel::RaiseRuntime(byZero ? qel::vb::DivisionByZero : qel::vb::Overflow);
     ExceptionRecord record;
     record.ExceptionCode = byZero ? kIntegerDivideByZero : kIntegerOverflow;
-    ExceptionFilterProc(&record, static_cast<Naming>(g_naming.load()));
+    ExceptionFilterProc(&record, naming.value_or(static_cast<Naming>(g_naming.load())));
 }
 
 } // namespace qelcommon::MExceptionHandler

@@ -300,12 +300,14 @@ TEST_F(ErrorReportingTest, ProgramStartLogsUnderItsOwnNameWithTheProgramsFaultNa
         lines[0].find("\tqelShapeview.frm_Shapeview.Plot\t10000\tExceptionHandler\tInteger Divide By Zero"),
         std::string::npos)
         << lines[0];
-    // A second start replaces the handler object and leaves one filter installed.
+    // A second start replaces the handler object and holds the one filter twice.
     const auto first = r.ErrHandler();
     m_Interface::StartProgramErrorHandling("qelProofwellErrorLog.txt",
                                            {"Proofwell", "qelProofwell", "", 3, 0, 0});
     EXPECT_NE(r.ErrHandler(), first);
     EXPECT_EQ(r.Style().logFile, "qelProofwellErrorLog.txt");
+    EXPECT_EQ(MExceptionHandler::Holders(), 2);
+    MExceptionHandler::RemoveExceptionFilter();
     MExceptionHandler::RemoveExceptionFilter();
     EXPECT_FALSE(MExceptionHandler::IsInstalled());
     r.Style(before);

@@ -9,6 +9,8 @@
 #include "qelTavrin3/Templates.h"
 #include "qelTavrin3/m_QFD.h"
 
+#include "qelTRIZ3/TemplateSheet.h"
+
 #include "ombrel/m_Ombrel.h"
 
 #include "qel/xlsx/xlsx.h"
@@ -47,6 +49,8 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
     // The FMEA worksheet engine.
     qelFMEA::RegisterTemplates(templates);
+    // TRIZ.
+    qelTRIZ3::RegisterTemplates(templates);
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     ombrel::RegisterTemplates(templates);
@@ -55,7 +59,7 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     objects.tavrin = MakeTavrin();
     objects.fmea = MakeFMEA();
     objects.affinity = fakes::MakeStandInAffinity();
-    objects.triz = fakes::MakeStandInTRIZ();
+    objects.triz = MakeTRIZ();
     Catalogue catalogue = Catalogue::Standard();
     AddOmbrel(catalogue, app, mainWindow);
     return std::make_unique<Addin>(app, mainWindow, std::move(objects), std::move(templates),

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -71,6 +72,20 @@ QString Plain(QString text) {
     return text.remove('&');
 }
 
+// A scenario's text with its line breaks: "\n" stands for one.
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // Sets a control of a dialog or window from a word.
 void SetControl(QWidget& owner, const std::string& child, const std::string& value) {
     QWidget* w = owner.findChild<QWidget*>(Q(child));
@@ -81,6 +96,8 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
         radio->setChecked(YesNo(value));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(Q(value));
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+        text->setPlainText(Q(Unescaped(value)));
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         int index = combo->findText(Q(value));
         if (index < 0) Fail(child + " offers no entry '" + value + "'");
@@ -96,6 +113,7 @@ std::string ControlValue(QWidget& owner, const std::string& child) {
     if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable())
         return box->isChecked() ? "yes" : "no";
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(w)) return text->toPlainText().toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
     Fail(child + " is no control a scenario can read");
 }
@@ -579,7 +597,11 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
             return;
         }
         std::string have = v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
-        if (have != a[1]) Fail(a[0] + " holds '" + have + "', expected '" + a[1] + "'");
+        if (have != Unescaped(a[1])) Fail(a[0] + " holds '" + have + "', expected '" + a[1] + "'");
+    };
+    steps["expect-merged"] = [&](const auto& a) {
+        std::string have = s.Cell(a[0]).MergeArea().Address(false, false);
+        if (have != a[1]) Fail(a[0] + " lies in the block " + have + ", expected " + a[1]);
     };
     steps["expect-near"] = [&](const auto& a) {
         qel::Variant v = s.Cell(a[0]).Value();

@@ -115,5 +115,7 @@ struct AddinObjects {
 std::unique_ptr<TavrinObject> MakeTavrin();
 // An FMEA object of the landed library qelFMEA.
 std::unique_ptr<FMEAObject> MakeFMEA();
+// A TRIZ object of the landed library qelTRIZ3.
+std::unique_ptr<TRIZObject> MakeTRIZ();
 
 } // namespace qelWorkbench
