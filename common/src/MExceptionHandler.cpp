@@ -21,6 +21,7 @@ constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct Installed {
     std::mutex mutex;
     bool flag = false;
+    int holders = 0;
     struct sigaction previous[kSignalCount] {};
     bool ownAltStack = false;
     stack_t previousAltStack{};
@@ -223,6 +224,7 @@ void onFault(int sig, siginfo_t* info, void*) {
 void InstallExceptionFilter(Naming naming) {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
+    ++s.holders;
     if (s.flag) return;
     g_naming = static_cast<int>(naming);
 
@@ -247,6 +249,7 @@ void RemoveExceptionFilter() {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
     if (!s.flag) return;
+    if (--s.holders > 0) return;
     for (std::size_t i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &s.previous[i], nullptr);
     if (s.ownAltStack) {
@@ -262,6 +265,12 @@ bool IsInstalled() {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
     return s.flag;
+}
+
+int Holders() {
+    auto& s = installed();
+    std::lock_guard lock(s.mutex);
+    return s.holders;
 }
 
 void SetFaultLog(const std::filesystem::path& file, std::string_view component) {

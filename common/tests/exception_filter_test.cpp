@@ -22,7 +22,10 @@ using qelcommon::testing::errorOf;
 // Leaves the filter removed whatever a test did.
 class ExceptionFilter : public ::testing::Test {
 protected:
-    void TearDown() override { RemoveExceptionFilter(); }
+    void TearDown() override {
+        while (IsInstalled())
+            RemoveExceptionFilter();
+    }
 };
 
 TEST(ExceptionNames, TableOfBothNamings) {
@@ -139,10 +142,18 @@ TEST_F(ExceptionFilter, InstallOnceAndRemovalPutsThePreviousHandlersBack) {
         EXPECT_NE(first[i].sa_handler, previousHandler);
         EXPECT_TRUE(first[i].sa_flags & SA_SIGINFO);
     }
-    InstallExceptionFilter(); // twice: still the one installation
+    InstallExceptionFilter(); // a second holder: still the one installation
+    EXPECT_EQ(Holders(), 2);
+    RemoveExceptionFilter(); // the first holder goes, the filter stays for the other
     EXPECT_TRUE(IsInstalled());
+    for (int i = 0; i < 4; ++i) {
+        struct sigaction now {};
+        ::sigaction(signals[i], nullptr, &now);
+        EXPECT_EQ(now.sa_handler, first[i].sa_handler) << signals[i];
+    }
     RemoveExceptionFilter();
     EXPECT_FALSE(IsInstalled());
+    EXPECT_EQ(Holders(), 0);
     for (int i = 0; i < 4; ++i) {
         struct sigaction now {};
         ::sigaction(signals[i], nullptr, &now);

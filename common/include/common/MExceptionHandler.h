@@ -50,11 +50,19 @@ struct ExceptionRecord {
     std::array<std::uintptr_t, 15> ExceptionInformation{};
 };
 
-// Installs the filter unless it is installed already.
+// The filter is process-wide and several objects hold it (every worksheet
+// library's public class, a program): each install adds a holder, each remove
+// takes one away, and the filter goes with the last holder, so that releasing
+// one library's object leaves the filter of the others in place. The naming is
+// that of the first holder.
+//
+// Installs the filter unless it is installed already; counts a holder either way.
 void InstallExceptionFilter(Naming naming = Naming::Library);
-// Puts the handlers from before the installation back; nothing when not installed.
+// Takes one holder away; with the last, puts the handlers from before the
+// installation back. Nothing when not installed.
 void RemoveExceptionFilter();
 bool IsInstalled();
+int Holders();
 
 // Where a fault that ends the process is logged (a full path), and the component
 // named in that line. Without it the line goes to standard error only.

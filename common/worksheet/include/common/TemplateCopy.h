@@ -5,6 +5,10 @@
 
 #include "qel/sheet/sheet.h"
 
+namespace qelcommon {
+class ErrorReporter;
+}
+
 #include <string_view>
 
 namespace qelcommon::m_Interface {
@@ -26,6 +30,9 @@ namespace qelcommon::m_Interface {
 // nullptr.
 qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName, std::string_view templateName,
                                bool newWorkbook, bool overwrite, std::string_view library);
+// The same for a library that reports through an error reporter of its own.
+qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName, std::string_view templateName,
+                               bool newWorkbook, bool overwrite, std::string_view library, ErrorReporter& reporter);
 
 // Prompts off for one scope, then as they were.
 class QuietAlerts {
