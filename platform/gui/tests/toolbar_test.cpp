@@ -47,7 +47,9 @@ TEST_P(ToolbarClick, RaisesButtonClickWithTheNumberAndFlipsToggles) {
 
     bar.Click(index);
     ASSERT_EQ(clicks.count(), c.clicksRaised);
-    if (c.clicksRaised) EXPECT_EQ(clicks.at(0).at(0).toInt(), 2);
+    if (c.clicksRaised) {
+        EXPECT_EQ(clicks.at(0).at(0).toInt(), 2);
+    }
     EXPECT_EQ(bar.Value(index), c.valueAfter);
 }
 
