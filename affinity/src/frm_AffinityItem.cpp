@@ -616,6 +616,11 @@ void frm_AffinityItem::resizeEvent(QResizeEvent* event) {
     if (isVisible()) Form_Resize();
 }
 
+void frm_AffinityItem::showEvent(QShowEvent* event) {
+    Form::showEvent(event);
+    Form_Resize(); // the display set-up of the first showing
+}
+
 void frm_AffinityItem::closeEvent(QCloseEvent* event) {
     Form::closeEvent(event);
     Unload();

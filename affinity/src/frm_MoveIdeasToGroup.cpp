@@ -100,7 +100,7 @@ void frm_MoveIdeasToGroup::Form_Load() {
         sgrid_Groups->AddColumn("GroupName", "Group", ecgHdrAlignCentre, -1, 250, true, false, {},
                                 ecgSrtText);
         // Counts sort as numbers, so that 10 comes after 9.
-        sgrid_Groups->AddColumn("IdeaCount", "Idea Count", ecgHdrAlignCentre, -1, -1, true, false, {},
+        sgrid_Groups->AddColumn("IdeaCount", "Idea Count", ecgHdrAlignCentre, -1, 90, true, false, {},
                                 ecgSrtNumeric);
         sgrid_Groups->AddColumn("GroupNumber", "No.", ecgHdrAlignCentre, -1, -1, false);
         sgrid_Groups->AddColumn("ID", "ID", ecgHdrAlignCentre, -1, -1, false);
