@@ -2,6 +2,8 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelAffinity3/Templates.h"
+
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
@@ -17,13 +19,15 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // The house of quality.
     qelTavrin3::m_QFD::RegisterTemplates(templates);
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
+    // Affinity diagrams and morphological charts.
+    qelAffinity3::RegisterTemplates(templates);
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     fakes::InstallStandInServices();
     AddinObjects objects;
     objects.tavrin = MakeTavrin();
     objects.fmea = fakes::MakeStandInFMEA();
-    objects.affinity = fakes::MakeStandInAffinity();
+    objects.affinity = MakeAffinity();
     objects.triz = fakes::MakeStandInTRIZ();
     return std::make_unique<Addin>(app, mainWindow, std::move(objects), std::move(templates), Catalogue::Standard(),
                                    AddinOptions{splash});

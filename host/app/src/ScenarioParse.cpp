@@ -43,7 +43,7 @@ const CommandInfo kCommands[] = {
     {"click", {1, 1}, "click SHAPE"},
     {"right-click", {2, 2}, "right-click SHAPE and choose ENTRY from its list (- for none offered)"},
     {"hover", {1, 1}, "rest the mouse on CELL"},
-    {"dialog", {2, kMany}, "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\""},
+    {"dialog", {2, kMany}, "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\" (\\n: a line break in a text box)"},
     {"window", {2, 4}, "in the open tool window NAME: set CHILD VALUE, click CHILD, close"},
     {"zoom", {1, 1}, "View > Zoom PERCENT"},
     {"freeze", {1, 1}, "freeze panes at CELL (or off)"},

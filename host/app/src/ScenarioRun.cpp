@@ -20,10 +20,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -72,6 +74,11 @@ QString Plain(QString text) {
     return text.remove('&');
 }
 
+// A multi-line box's text from a word: "\n" stands for a line break.
+QString Lines(const std::string& value) {
+    return Q(value).replace("\\n", "\n");
+}
+
 // Sets a control of a dialog or window from a word.
 void SetControl(QWidget& owner, const std::string& child, const std::string& value) {
     QWidget* w = owner.findChild<QWidget*>(Q(child));
@@ -82,6 +89,10 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
         radio->setChecked(YesNo(value));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(Q(value));
+    } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+        text->setPlainText(Lines(value));
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->setPlainText(Lines(value));
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         int index = combo->findText(Q(value));
         if (index < 0) Fail(child + " offers no entry '" + value + "'");
@@ -96,6 +107,9 @@ std::string ControlValue(QWidget& owner, const std::string& child) {
     if (!w) Fail(owner.objectName().toStdString() + " has no control " + child);
     if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable()) return box->isChecked() ? "yes" : "no";
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* text = qobject_cast<QTextEdit*>(w)) return text->toPlainText().replace('\n', "\\n").toStdString();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return plain->toPlainText().replace('\n', "\\n").toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
     Fail(child + " is no control a scenario can read");
 }

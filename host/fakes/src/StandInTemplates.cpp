@@ -2,8 +2,6 @@
 // title block, one row (9) and one column (10) with headings, inputs unlocked.
 #include "qelWorkbench/Fakes.h"
 
-#include "qelWorkbench/Addin.h"
-
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
@@ -108,11 +106,6 @@ void Session(qelxl::Worksheet& ws) {
         ws.Columns(c).SetColumnWidth(c <= 6 ? 24 : 30);
 }
 
-void Diagram(qelxl::Worksheet& ws) {
-    AddTitleBlock(ws, TitleKind::Title);
-    ws.SetCodeModule(kAffinitySheetModule);
-}
-
 void FMEA(qelxl::Worksheet& ws) {
     AddTitleBlock(ws, TitleKind::Contradiction);
     Headings(ws, 8, {{2, "Item"}, {3, "Function"}, {4, "Failure Mode"}, {5, "Effect"}, {6, "Severity"},
@@ -144,8 +137,6 @@ void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry) {
     registry.Add("template_CriterionImportance", Importance);
     registry.Add("template_AHP", Importance);
     registry.Add("template_TRIZ", Session);
-    registry.Add("template_Affinity", Diagram);
-    registry.Add("template_Morphological", Diagram);
     registry.Add("template_FMEA", FMEA);
 }
 

@@ -113,5 +113,7 @@ struct AddinObjects {
 
 // A Tavrin object of the landed library qelTavrin3.
 std::unique_ptr<TavrinObject> MakeTavrin();
+// An Affinity object of the landed library qelAffinity3.
+std::unique_ptr<AffinityObject> MakeAffinity();
 
 } // namespace qelWorkbench
