@@ -7,6 +7,7 @@
 #include "qelAffinity3/frm_Options.h"
 #include "qelAffinity3/m_Interface.h"
 
+#include "qelSwatchbox3/ColorPalette.h"
 #include "qelSwatchbox3/ColorPicker.h"
 
 #include "qel/gui/frame_control.h"
@@ -14,6 +15,7 @@
 #include "qel/gui/tab_control.h"
 #include "qel/gui/toolbar.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -489,6 +491,27 @@ const DefaultCase kDefaultCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ItemDefault, ::testing::ValuesIn(kDefaultCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ItemDialog, ThePickersOfferTheSpreadsheetsColoursWithoutMoreAndCustom) {
+    frm_AffinityItem& f = Add(qelAffin, AFGroup, "Add Group");
+    auto* palette = Child<qelSwatchbox3::ColorPalette>(f, "ColorPalette1");
+    EXPECT_TRUE(palette->isHidden());
+    const std::pair<const char*, const char*> pickers[] = {{"cp_Font", "Select Font Color"},
+                                                           {"cp_Back", "Select Background Color"},
+                                                           {"cp_Frame", "Select Frame Color"}};
+    for (const auto& [name, tip] : pickers) {
+        SCOPED_TRACE(name);
+        auto* p = Child<qelSwatchbox3::ColorPicker>(f, name);
+        EXPECT_FALSE(p->MoreEnabled());
+        EXPECT_FALSE(p->CustomEnabled());
+        EXPECT_EQ(p->toolTip().toStdString(), tip);
+        for (std::uint8_t row = 0; row <= 4; ++row)
+            for (std::uint8_t col = 0; col <= 7; ++col)
+                EXPECT_EQ(p->Colors(col, row), palette->Colors(static_cast<std::uint8_t>(row * 8 + col)));
+    }
+    EXPECT_EQ(palette->Colors(0), 0x000000) << "the spreadsheet's first colour";
+    EXPECT_GE(Child<QComboBox>(f, "dd_Font2")->findText("Arial"), 0);
+}
 
 TEST_F(ItemDialog, SolutionNeedsASegmentToBeDrawnByTheDialog) {
     // (the class refuses earlier; the dialog draws whatever the engine takes)

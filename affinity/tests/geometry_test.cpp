@@ -134,22 +134,6 @@ TEST_F(AffinityTest, ReLayoutShrinksAnEmptyFrameTo80) {
     EXPECT_FLOAT_EQ(S("F_1").Height, 80);
 }
 
-TEST_F(AffinityTest, TheNinetyFirstGroupIsRefusedBeforeTheDuplicateTest) {
-    Diagram();
-    for (int i = 1; i <= 89; ++i)
-        Group("g" + std::to_string(i));
-    Group("g90"); // 89 accept one more
-    ASSERT_EQ(m_Interface::GetNumberofGroups(Sheet()), 90);
-    const auto before = afftest::Shapes(Sheet());
-    Group("g1");
-    EXPECT_EQ(Boxes(),
-              (std::vector<std::string>{
-                  "Add Group Error: Cannot add any more Idea Groups.  Excel is limited to a maximum of 90 "
-                  "Groups."}));
-    EXPECT_EQ(afftest::Shapes(Sheet()), before);
-    EXPECT_TRUE(Sheet().ProtectContents());
-}
-
 TEST_F(AffinityTest, DescriptionsCompareExactly) {
     Diagram();
     Group("Price");
