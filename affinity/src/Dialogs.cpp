@@ -5,8 +5,6 @@
 #include "qelAffinity3/frm_MoveIdeasToGroup.h"
 #include "qelAffinity3/frm_Options.h"
 
-#include "dialogs_internal.h"
-
 #include <QPointer>
 #include <QWidget>
 

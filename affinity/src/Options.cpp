@@ -11,6 +11,10 @@
 #include "qel/trail.h"
 #include "qel/variant.h"
 
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
 namespace qelAffinity3::m_Interface {
 
 using detail::Has;
@@ -18,8 +22,42 @@ using detail::Pt;
 
 namespace {
 
+// An option's worksheet-level name, where it is kept in memory, and whether
+// the name shows in the workbook's list of names (the gaps do).
+struct Named {
+    const char* name;
+    double LayoutOptions::*value;
+    bool visible;
+};
+using Set = std::initializer_list<Named>;
+
+const Set kIdea = {{"qel_IDEA_WIDTH", &LayoutOptions::IdeaWidth, false},
+                   {"qel_IDEA_HEIGHT", &LayoutOptions::IdeaHeight, false},
+                   {"qel_IDEA_XOFFSET", &LayoutOptions::IdeaXOffset, true},
+                   {"qel_IDEA_YOFFSET", &LayoutOptions::IdeaYOffset, true}};
+const Set kGroup = {{"qel_GROUP_WIDTH", &LayoutOptions::GroupWidth, false},
+                    {"qel_GROUP_HEIGHT", &LayoutOptions::GroupHeight, false},
+                    {"qel_GROUP_XOFFSET", &LayoutOptions::GroupXOffset, true},
+                    {"qel_GROUP_YOFFSET", &LayoutOptions::GroupYOffset, true}};
+const Set kHeading = {{"qel_HEADING_WIDTH", &LayoutOptions::HeadingWidth, false},
+                      {"qel_HEADING_HEIGHT", &LayoutOptions::HeadingHeight, false}};
+constexpr const char* kColumns = "qel_IDEA_MAXCOLS";
+
 void Write(qelxl::Worksheet& ws, const char* name, double value, bool visible) {
     ws.Names().Add(name, "=" + qel::NumberToString(value), visible);
+}
+
+// Every value kept in memory first, then the names written one after another.
+void Store(qelxl::Worksheet& ws, const Set& set, std::initializer_list<double> values,
+           const std::function<void()>& alsoKeep = {}, const std::function<void()>& alsoWrite = {}) {
+    LayoutOptions& o = State().Options;
+    const double* v = values.begin();
+    for (const Named& n : set)
+        o.*n.value = *v++;
+    if (alsoKeep) alsoKeep();
+    for (const Named& n : set)
+        Write(ws, n.name, o.*n.value, n.visible);
+    if (alsoWrite) alsoWrite();
 }
 
 // The number a name holds, or nothing when the name is missing or holds no number.
@@ -33,8 +71,10 @@ std::optional<double> Read(qelxl::Worksheet* ws, const char* name) {
     return value;
 }
 
-void Get(qelxl::Worksheet* ws, const char* name, double& option, double fallback) {
-    option = Read(ws, name).value_or(fallback);
+void Load(qelxl::Worksheet* ws, const Set& set) {
+    const LayoutOptions defaults;
+    for (const Named& n : set)
+        State().Options.*n.value = Read(ws, n.name).value_or(defaults.*n.value);
 }
 
 } // namespace
@@ -42,17 +82,9 @@ void Get(qelxl::Worksheet* ws, const char* name, double& option, double fallback
 void SetIdeaOptions(qelxl::Worksheet& ws, double width, double height, double xOffset, double yOffset,
                     int columns) {
     try {
-        LayoutOptions& o = State().Options;
-        o.IdeaWidth = width;
-        o.IdeaHeight = height;
-        o.IdeaXOffset = xOffset;
-        o.IdeaYOffset = yOffset;
-        o.IdeaMaxCols = columns;
-        Write(ws, "qel_IDEA_WIDTH", width, false);
-        Write(ws, "qel_IDEA_HEIGHT", height, false);
-        Write(ws, "qel_IDEA_XOFFSET", xOffset, true);
-        Write(ws, "qel_IDEA_YOFFSET", yOffset, true);
-        Write(ws, "qel_IDEA_MAXCOLS", columns, false);
+        Store(
+            ws, kIdea, {width, height, xOffset, yOffset}, [&] { State().Options.IdeaMaxCols = columns; },
+            [&] { Write(ws, kColumns, columns, false); });
     } catch (...) {
         HandOver("m_Interface.SetIdeaOptions");
     }
@@ -60,15 +92,7 @@ void SetIdeaOptions(qelxl::Worksheet& ws, double width, double height, double xO
 
 void SetGroupOptions(qelxl::Worksheet& ws, double width, double height, double xOffset, double yOffset) {
     try {
-        LayoutOptions& o = State().Options;
-        o.GroupWidth = width;
-        o.GroupHeight = height;
-        o.GroupXOffset = xOffset;
-        o.GroupYOffset = yOffset;
-        Write(ws, "qel_GROUP_WIDTH", width, false);
-        Write(ws, "qel_GROUP_HEIGHT", height, false);
-        Write(ws, "qel_GROUP_XOFFSET", xOffset, true);
-        Write(ws, "qel_GROUP_YOFFSET", yOffset, true);
+        Store(ws, kGroup, {width, height, xOffset, yOffset});
     } catch (...) {
         HandOver("m_Interface.SetGroupOptions");
     }
@@ -76,43 +100,27 @@ void SetGroupOptions(qelxl::Worksheet& ws, double width, double height, double x
 
 void SetHeadingOptions(qelxl::Worksheet& ws, double width, double height) {
     try {
-        LayoutOptions& o = State().Options;
-        o.HeadingWidth = width;
-        o.HeadingHeight = height;
-        Write(ws, "qel_HEADING_WIDTH", width, false);
-        Write(ws, "qel_HEADING_HEIGHT", height, false);
+        Store(ws, kHeading, {width, height});
     } catch (...) {
         HandOver("m_Interface.SetHeadingOptions");
     }
 }
 
 void GetIdeaOptions(qelxl::Worksheet* ws) {
-    const LayoutOptions defaults;
-    LayoutOptions& o = State().Options;
-    Get(ws, "qel_IDEA_WIDTH", o.IdeaWidth, defaults.IdeaWidth);
-    Get(ws, "qel_IDEA_HEIGHT", o.IdeaHeight, defaults.IdeaHeight);
-    Get(ws, "qel_IDEA_XOFFSET", o.IdeaXOffset, defaults.IdeaXOffset);
-    Get(ws, "qel_IDEA_YOFFSET", o.IdeaYOffset, defaults.IdeaYOffset);
+    Load(ws, kIdea);
     // Columns round halves to even; a count beyond 16 bits counts as unreadable.
-    o.IdeaMaxCols = defaults.IdeaMaxCols;
-    if (std::optional<double> columns = Read(ws, "qel_IDEA_MAXCOLS"))
+    LayoutOptions& o = State().Options;
+    o.IdeaMaxCols = LayoutOptions{}.IdeaMaxCols;
+    if (std::optional<double> columns = Read(ws, kColumns))
         qel::ResumeNext([&] { o.IdeaMaxCols = qel::CheckedInt(*columns); });
 }
 
 void GetGroupOptions(qelxl::Worksheet* ws) {
-    const LayoutOptions defaults;
-    LayoutOptions& o = State().Options;
-    Get(ws, "qel_GROUP_WIDTH", o.GroupWidth, defaults.GroupWidth);
-    Get(ws, "qel_GROUP_HEIGHT", o.GroupHeight, defaults.GroupHeight);
-    Get(ws, "qel_GROUP_XOFFSET", o.GroupXOffset, defaults.GroupXOffset);
-    Get(ws, "qel_GROUP_YOFFSET", o.GroupYOffset, defaults.GroupYOffset);
+    Load(ws, kGroup);
 }
 
 void GetHeadingOptions(qelxl::Worksheet* ws) {
-    const LayoutOptions defaults;
-    LayoutOptions& o = State().Options;
-    Get(ws, "qel_HEADING_WIDTH", o.HeadingWidth, defaults.HeadingWidth);
-    Get(ws, "qel_HEADING_HEIGHT", o.HeadingHeight, defaults.HeadingHeight);
+    Load(ws, kHeading);
 }
 
 void ApplyOptions(qelxl::Worksheet& ws) {

@@ -4,7 +4,6 @@
 #include "qelAffinity3/State.h"
 #include "qelAffinity3/m_Interface.h"
 
-#include "dialogs_internal.h"
 #include "engine.h"
 
 #include "qelSwatchbox3/ColorPalette.h"
@@ -35,11 +34,6 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kHeight = 3600, kDeleteStepHeight = 4560;
 constexpr int kWidthPixels = 482;
-
-QPointer<frm_AffinityItem>& Instance() {
-    static QPointer<frm_AffinityItem> instance;
-    return instance;
-}
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -79,27 +73,7 @@ void Place(QWidget* w, int x, int y, int width, int height) {
 
 } // namespace
 
-frm_AffinityItem& frm_AffinityItem::Load() {
-    if (frm_AffinityItem* loaded = Loaded()) return *loaded;
-    DiscardRetired();
-    auto* form = new frm_AffinityItem();
-    Instance() = form;
-    form->Form_Load();
-    return *form;
-}
-
-frm_AffinityItem* frm_AffinityItem::Loaded() {
-    return Instance().data();
-}
-
-void frm_AffinityItem::Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
-    if (Instance() == this) Instance() = nullptr;
-    Retire(this);
-}
-
-frm_AffinityItem::frm_AffinityItem() : Form(HostWindow()) {
+frm_AffinityItem::frm_AffinityItem() : SharedForm(HostWindow()) {
     setObjectName("frm_AffinityItem");
     setWindowTitle("Add Item");
     Build();
@@ -447,25 +421,22 @@ void frm_AffinityItem::Toolbar1_ButtonClick(int button) {
 }
 
 bool frm_AffinityItem::SetFont(const std::string& name) {
-    try {
-        const int at = dd_Font2->findText(Q(name), Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (at < 0) return false;
-        dd_Font2->setCurrentIndex(at);
-        return true;
-    } catch (...) {
-        Trap("SetFont");
-        return false;
-    }
+    return Choose(dd_Font2, name, "SetFont");
 }
 
 bool frm_AffinityItem::SetFontSize(const std::string& size) {
+    return Choose(dd_Size, size, "SetFontSize");
+}
+
+bool frm_AffinityItem::Choose(QComboBox* list, const std::string& entry, const char* procedure) {
     try {
-        const int at = dd_Size->findText(Q(size), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        // Exactly the entry: "10.5" is no size of the list.
+        const int at = list->findText(Q(entry), Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (at < 0) return false;
-        dd_Size->setCurrentIndex(at);
+        list->setCurrentIndex(at);
         return true;
     } catch (...) {
-        Trap("SetFontSize");
+        Trap(procedure);
         return false;
     }
 }
@@ -619,11 +590,6 @@ void frm_AffinityItem::resizeEvent(QResizeEvent* event) {
 void frm_AffinityItem::showEvent(QShowEvent* event) {
     Form::showEvent(event);
     Form_Resize(); // the display set-up of the first showing
-}
-
-void frm_AffinityItem::closeEvent(QCloseEvent* event) {
-    Form::closeEvent(event);
-    Unload();
 }
 
 bool frm_AffinityItem::eventFilter(QObject* watched, QEvent* event) {

@@ -2,8 +2,6 @@
 
 #include "qelAffinity3/State.h"
 
-#include "dialogs_internal.h"
-
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
@@ -19,11 +17,6 @@ namespace qelAffinity3 {
 
 namespace {
 
-QPointer<frm_MoveIdeasToGroup>& Instance() {
-    static QPointer<frm_MoveIdeasToGroup> instance;
-    return instance;
-}
-
 qelxl::Worksheet& CurrentSheet() {
     qelxl::Worksheet* ws = State().ExcelWorksheet;
     if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
@@ -35,27 +28,7 @@ constexpr int kEllipsisFormat = 32768, kCountFormat = 1;
 
 } // namespace
 
-frm_MoveIdeasToGroup& frm_MoveIdeasToGroup::Load() {
-    if (frm_MoveIdeasToGroup* loaded = Loaded()) return *loaded;
-    DiscardRetired();
-    auto* form = new frm_MoveIdeasToGroup();
-    Instance() = form;
-    form->Form_Load();
-    return *form;
-}
-
-frm_MoveIdeasToGroup* frm_MoveIdeasToGroup::Loaded() {
-    return Instance().data();
-}
-
-void frm_MoveIdeasToGroup::Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
-    if (Instance() == this) Instance() = nullptr;
-    Retire(this);
-}
-
-frm_MoveIdeasToGroup::frm_MoveIdeasToGroup() : Form(HostWindow()) {
+frm_MoveIdeasToGroup::frm_MoveIdeasToGroup() : SharedForm(HostWindow()) {
     setObjectName("frm_MoveIdeasToGroup");
     setWindowTitle("Move Ideas to Group");
     Build();
@@ -214,11 +187,6 @@ void frm_MoveIdeasToGroup::but_Move_Click() {
 }
 
 void frm_MoveIdeasToGroup::but_Cancel_Click() {
-    Unload();
-}
-
-void frm_MoveIdeasToGroup::closeEvent(QCloseEvent* event) {
-    Form::closeEvent(event);
     Unload();
 }
 

@@ -3,8 +3,6 @@
 #include "qelAffinity3/State.h"
 #include "qelAffinity3/m_Interface.h"
 
-#include "dialogs_internal.h"
-
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
@@ -21,14 +19,11 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+
 namespace qelAffinity3 {
 
 namespace {
-
-QPointer<frm_Options>& Instance() {
-    static QPointer<frm_Options> instance;
-    return instance;
-}
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -42,27 +37,7 @@ qelxl::Worksheet& CurrentSheet() {
 
 } // namespace
 
-frm_Options& frm_Options::Load() {
-    if (frm_Options* loaded = Loaded()) return *loaded;
-    DiscardRetired();
-    auto* form = new frm_Options();
-    Instance() = form;
-    form->Form_Load();
-    return *form;
-}
-
-frm_Options* frm_Options::Loaded() {
-    return Instance().data();
-}
-
-void frm_Options::Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
-    if (Instance() == this) Instance() = nullptr;
-    Retire(this);
-}
-
-frm_Options::frm_Options() : Form(HostWindow()) {
+frm_Options::frm_Options() : SharedForm(HostWindow()) {
     setObjectName("frm_Options");
     setWindowTitle("Options");
     Build();
@@ -323,82 +298,68 @@ void frm_Options::but_Cancel_Click() {
     Unload();
 }
 
+namespace {
+
+// A field refilled from the options in memory.
+std::function<std::string()> Shown(double LayoutOptions::*option) {
+    return [option] { return qel::NumberToString(State().Options.*option); };
+}
+
+} // namespace
+
+void frm_Options::Reset(const char* procedure, QWidget* clicked,
+                        const std::function<void(qelxl::Worksheet&)>& store,
+                        std::initializer_list<std::pair<QLineEdit*, std::function<std::string()>>> refill) {
+    try {
+        if (clicked) Highlight(clicked);
+        if (store) store(CurrentSheet());
+        for (const auto& [field, text] : refill)
+            field->setText(Q(text()));
+        but_Apply->setEnabled(true);
+    } catch (...) {
+        Trap(procedure);
+    }
+}
+
 // The Resets as the dialog has always had them: four store the defaults of
 // their whole set at once without re-laying, two bring back what is in memory.
 void frm_Options::but_IdeaSizeReset_Click() {
-    try {
-        Highlight(but_IdeaSizeReset);
-        m_Interface::SetIdeaOptions(CurrentSheet(), 100, 50, 10, 10, 4);
-        const LayoutOptions& o = State().Options;
-        tb_IdeaHeight->setText(Q(qel::NumberToString(o.IdeaHeight)));
-        tb_IdeaWidth->setText(Q(qel::NumberToString(o.IdeaWidth)));
-        but_Apply->setEnabled(true);
-    } catch (...) {
-        Trap("but_IdeaSizeReset_Click");
-    }
+    Reset("but_IdeaSizeReset_Click", but_IdeaSizeReset,
+          [](qelxl::Worksheet& ws) { m_Interface::SetIdeaOptions(ws, 100, 50, 10, 10, 4); },
+          {{tb_IdeaHeight, Shown(&LayoutOptions::IdeaHeight)},
+           {tb_IdeaWidth, Shown(&LayoutOptions::IdeaWidth)}});
 }
 
 void frm_Options::but_IdeaOffsetReset_Click() {
-    try {
-        Highlight(but_IdeaOffsetReset);
-        const LayoutOptions& o = State().Options;
-        tb_IdeaXOffset->setText(Q(qel::NumberToString(o.IdeaXOffset)));
-        tb_IdeaYOffset->setText(Q(qel::NumberToString(o.IdeaYOffset)));
-        but_Apply->setEnabled(true);
-    } catch (...) {
-        Trap("but_IdeaOffsetReset_Click");
-    }
+    Reset("but_IdeaOffsetReset_Click", but_IdeaOffsetReset, {},
+          {{tb_IdeaXOffset, Shown(&LayoutOptions::IdeaXOffset)},
+           {tb_IdeaYOffset, Shown(&LayoutOptions::IdeaYOffset)}});
 }
 
 void frm_Options::but_IdeasColumnsReset_Click() {
-    try {
-        Highlight(but_IdeasColumnsReset);
-        tb_IdeaColumns->setText(Q(std::to_string(State().Options.IdeaMaxCols)));
-        but_Apply->setEnabled(true);
-    } catch (...) {
-        Trap("but_IdeasColumnsReset_Click");
-    }
+    Reset("but_IdeasColumnsReset_Click", but_IdeasColumnsReset, {},
+          {{tb_IdeaColumns, [] { return std::to_string(State().Options.IdeaMaxCols); }}});
 }
 
 void frm_Options::but_GroupSizeReset_Click() {
-    try {
-        m_Interface::SetGroupOptions(CurrentSheet(), 100, 50, 30, 10);
-        const LayoutOptions& o = State().Options;
-        tb_GroupHeight->setText(Q(qel::NumberToString(o.GroupHeight)));
-        tb_GroupWidth->setText(Q(qel::NumberToString(o.GroupWidth)));
-        but_Apply->setEnabled(true);
-    } catch (...) {
-        Trap("but_GroupSizeReset_Click");
-    }
+    Reset("but_GroupSizeReset_Click", nullptr,
+          [](qelxl::Worksheet& ws) { m_Interface::SetGroupOptions(ws, 100, 50, 30, 10); },
+          {{tb_GroupHeight, Shown(&LayoutOptions::GroupHeight)},
+           {tb_GroupWidth, Shown(&LayoutOptions::GroupWidth)}});
 }
 
 void frm_Options::but_GroupOffsetReset_Click() {
-    try {
-        m_Interface::SetGroupOptions(CurrentSheet(), 100, 50, 30, 10);
-        const LayoutOptions& o = State().Options;
-        tb_GroupXOffset->setText(Q(qel::NumberToString(o.GroupXOffset)));
-        tb_GroupYOffset->setText(Q(qel::NumberToString(o.GroupYOffset)));
-        but_Apply->setEnabled(true);
-    } catch (...) {
-        Trap("but_GroupOffsetReset_Click");
-    }
+    Reset("but_GroupOffsetReset_Click", nullptr,
+          [](qelxl::Worksheet& ws) { m_Interface::SetGroupOptions(ws, 100, 50, 30, 10); },
+          {{tb_GroupXOffset, Shown(&LayoutOptions::GroupXOffset)},
+           {tb_GroupYOffset, Shown(&LayoutOptions::GroupYOffset)}});
 }
 
 void frm_Options::but_HeadingReset_Click() {
-    try {
-        m_Interface::SetHeadingOptions(CurrentSheet(), 325, 36);
-        const LayoutOptions& o = State().Options;
-        tb_HeadingHeight->setText(Q(qel::NumberToString(o.HeadingHeight)));
-        tb_HeadingWidth->setText(Q(qel::NumberToString(o.HeadingWidth)));
-        but_Apply->setEnabled(true);
-    } catch (...) {
-        Trap("but_HeadingReset_Click");
-    }
-}
-
-void frm_Options::closeEvent(QCloseEvent* event) {
-    Form::closeEvent(event);
-    Unload();
+    Reset("but_HeadingReset_Click", nullptr,
+          [](qelxl::Worksheet& ws) { m_Interface::SetHeadingOptions(ws, 325, 36); },
+          {{tb_HeadingHeight, Shown(&LayoutOptions::HeadingHeight)},
+           {tb_HeadingWidth, Shown(&LayoutOptions::HeadingWidth)}});
 }
 
 bool frm_Options::eventFilter(QObject* watched, QEvent* event) {

@@ -4,37 +4,7 @@
 #include "qelAffinity3/Templates.h"
 #include "qelAffinity3/m_Interface.h"
 
-#include <unistd.h>
-
 namespace afftest {
-
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    ::setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (saved_)
-        ::setenv(name_, saved_->c_str(), 1);
-    else
-        ::unsetenv(name_);
-}
-
-TestHome::TestHome()
-    : path_(std::filesystem::temp_directory_path() /
-            ("qel_affinity_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(path_);
-    config_ = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (path_ / "config").string());
-    state_ = std::make_unique<ScopedEnv>("XDG_STATE_HOME", (path_ / "state").string());
-}
-
-TestHome::~TestHome() {
-    config_.reset();
-    state_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 std::filesystem::path ArtefactDir(const std::string& sub) {
     std::filesystem::path dir = std::filesystem::path(QEL_BUILD_DIR) / "affinity" / sub;
@@ -60,7 +30,7 @@ qel::addinbook::TemplateRegistry Templates(std::vector<std::string>& moduleRuns,
 }
 
 void AffinityTest::SetUp() {
-    home = std::make_unique<TestHome>();
+    home = std::make_unique<addintest::TestHome>("qel_affinity_");
     qelAffinity3::State() = {};
     app.SetSheetsInNewWorkbook(1);
     book = &app.GetWorkbooks().Add();

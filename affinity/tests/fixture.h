@@ -13,6 +13,8 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheet.h"
 
+#include "test_home.h" // the framework tests' settings folder
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,31 +26,6 @@
 #include <vector>
 
 namespace afftest {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
-
-// Settings store and logs in a folder named after the test, removed afterwards.
-class TestHome {
-public:
-    TestHome();
-    ~TestHome();
-    TestHome(const TestHome&) = delete;
-    TestHome& operator=(const TestHome&) = delete;
-
-private:
-    std::filesystem::path path_;
-    std::unique_ptr<ScopedEnv> config_, state_;
-};
 
 // The real handler, noting the procedure of every error reported to it.
 class RecordingHandler : public qel::ErrorHandler {
@@ -90,7 +67,7 @@ protected:
     void Idea(const std::string& text);
     void Activate(const std::string& name);
 
-    std::unique_ptr<TestHome> home;
+    std::unique_ptr<addintest::TestHome> home;
     qelxl::Application app;
     qelxl::Workbook* book = nullptr;
     std::unique_ptr<qel::addinbook::AddinWorkbook> addin;

@@ -30,16 +30,11 @@ class ColorPalette;
 
 namespace qelAffinity3 {
 
-class frm_AffinityItem : public Form {
+class frm_AffinityItem : public SharedForm<frm_AffinityItem> {
     Q_OBJECT
     Q_PROPERTY(long HelpContextID READ HelpContextID)
 public:
-    // The shared instance, loaded (Form_Load run) when it is not.
-    static frm_AffinityItem& Load();
-    // The loaded instance, nullptr when none.
-    static frm_AffinityItem* Loaded();
-    // Closes and discards the dialog.
-    void Unload() override;
+    // Load(), Loaded() and Unload() as every shared dialog.
 
     ItemModel model() const;
     long HelpContextID() const { return helpContextID_; }
@@ -86,10 +81,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class SharedForm<frm_AffinityItem>;
     frm_AffinityItem();
     void Build();
     void LoadFontList();
@@ -98,6 +93,8 @@ private:
     void SetHeightTwips(int twips);
     void SetText(const std::string& text); // as code sets the box: the change handler runs
     bool Pressed(int button) const;
+    // Selects exactly that entry of the list; False when it has none.
+    bool Choose(QComboBox* list, const std::string& entry, const char* procedure);
     void Trap(const char* procedure) const noexcept;
 
     long itemType_ = 0;
@@ -105,7 +102,6 @@ private:
     long helpContextID_ = 0;
     int heightTwips_ = 0;
     bool modifying_ = false;
-    bool unloaded_ = false;
 
     qel::gui::qelFrameControl *qelFrame_Item = nullptr, *qelFrame_DeleteMethod = nullptr;
     QTextEdit* tb_Text = nullptr;

@@ -15,12 +15,10 @@ class vbalGrid;
 
 namespace qelAffinity3 {
 
-class frm_MoveIdeasToGroup : public Form {
+class frm_MoveIdeasToGroup : public SharedForm<frm_MoveIdeasToGroup> {
     Q_OBJECT
 public:
-    static frm_MoveIdeasToGroup& Load();
-    static frm_MoveIdeasToGroup* Loaded();
-    void Unload() override;
+    // Load(), Loaded() and Unload() as every shared dialog.
 
     MoveModel model() const;
 
@@ -33,15 +31,14 @@ public:
     void but_Cancel_Click();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class SharedForm<frm_MoveIdeasToGroup>;
     frm_MoveIdeasToGroup();
     void Build();
     void Trap(const char* procedure) const noexcept;
 
-    bool unloaded_ = false;
     qel::gui::qelFrameControl* qelFrameControl1 = nullptr;
     qel::gui::vbalGrid* sgrid_Groups = nullptr;
     QPushButton *but_Move = nullptr, *but_Cancel = nullptr;

@@ -8,6 +8,10 @@
 #include "qelAffinity3/OptionsModel.h"
 
 #include <array>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 class QLineEdit;
 class QPushButton;
@@ -21,14 +25,11 @@ class PictureBox;
 
 namespace qelAffinity3 {
 
-class frm_Options : public Form {
+class frm_Options : public SharedForm<frm_Options> {
     Q_OBJECT
     Q_PROPERTY(long HelpContextID READ HelpContextID)
 public:
-    // The shared instance, loaded (Form_Load run) when it is not.
-    static frm_Options& Load();
-    static frm_Options* Loaded();
-    void Unload() override;
+    // Load(), Loaded() and Unload() as every shared dialog.
 
     OptionsModel model() const;
     // Sets the fields as typing would (their change handlers run).
@@ -50,10 +51,10 @@ public:
     void but_HeadingReset_Click();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class SharedForm<frm_Options>;
     frm_Options();
     void Build();
     void Fill(const OptionsModel& m);
@@ -61,10 +62,13 @@ private:
     // The frame holding `control` on, the page's other frames off; nullptr: all off.
     void Highlight(QWidget* control);
     void Changed(QLineEdit* field);
+    // A Reset button: its store (none for the two that store nothing), then
+    // its fields refilled from the options in memory, Apply enabled.
+    void Reset(const char* procedure, QWidget* clicked, const std::function<void(qelxl::Worksheet&)>& store,
+               std::initializer_list<std::pair<QLineEdit*, std::function<std::string()>>> refill);
     void Trap(const char* procedure) const noexcept;
 
     long helpContextID_ = 0;
-    bool unloaded_ = false;
 
     qel::gui::qelTabControl* qelTabControl1 = nullptr;
     qel::gui::PictureBox *pb_Ideas = nullptr, *pb_Groups = nullptr, *pb_ProblemStatement = nullptr;
