@@ -22,8 +22,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -109,7 +109,8 @@ std::string ControlValue(QWidget& owner, const std::string& child) {
     if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable())
         return box->isChecked() ? "yes" : "no";
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
-    if (auto* text = qobject_cast<QTextEdit*>(w)) return text->toPlainText().replace('\n', "\\n").toStdString();
+    if (auto* text = qobject_cast<QTextEdit*>(w))
+        return text->toPlainText().replace('\n', "\\n").toStdString();
     if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
         return plain->toPlainText().replace('\n', "\\n").toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
