@@ -22,13 +22,8 @@ namespace qelAffinity3 {
 
 namespace {
 
+using detail::CurrentSheet;
 using detail::Has;
-
-qelxl::Worksheet& Sheet() {
-    qelxl::Worksheet* ws = State().ExcelWorksheet;
-    if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-    return *ws;
-}
 
 // The version check, which may rebuild the sheet, then the kind of the sheet
 // the command works on.
@@ -132,16 +127,16 @@ void Affinity::AddIdea(const std::optional<std::string>& IdeaDescription, const 
                        long FontStyle, double FontSize, long TextAlignment, long FontColor, long BackColor) {
     const long kind = Begin();
     if (!Diagram(kind)) return;
-    if (kind == qelMorph && m_Interface::GetNumberofGroups(Sheet()) == 0) {
+    if (kind == qelMorph && m_Interface::GetNumberofGroups(CurrentSheet()) == 0) {
         qel::MsgBox("Please create an Atttribute first before adding an Alternative.",
                     qel::vbOKOnly | qel::vbExclamation, "Add Alternative Error");
         return;
     }
     std::optional<ShapesUnlocked> bracket;
-    if (kind == qelAffin) bracket.emplace(&Sheet());
+    if (kind == qelAffin) bracket.emplace(&CurrentSheet());
     if (IdeaDescription)
         m_Interface::AddIdeatoWorksheet(
-            Sheet(), *IdeaDescription,
+            CurrentSheet(), *IdeaDescription,
             Record(FontName, FontStyle, FontSize, TextAlignment, FontColor, BackColor), false);
     else if (kind == qelAffin)
         OpenForAdd(AFIdea, "Add Idea");
@@ -154,10 +149,10 @@ void Affinity::AddGroup(const std::optional<std::string>& GroupDescription, cons
     const long kind = Begin();
     if (!Diagram(kind)) return;
     std::optional<ShapesUnlocked> bracket;
-    if (kind == qelAffin) bracket.emplace(&Sheet());
+    if (kind == qelAffin) bracket.emplace(&CurrentSheet());
     if (GroupDescription)
         m_Interface::AddGrouptoWorksheet(
-            Sheet(), *GroupDescription,
+            CurrentSheet(), *GroupDescription,
             Record(FontName, FontStyle, FontSize, TextAlignment, FontColor, BackColor));
     else if (kind == qelAffin)
         OpenForAdd(AFGroup, "Add Group");
@@ -169,7 +164,7 @@ void Affinity::ProblemStatement(const std::optional<std::string>& ProbStatement,
                                 long FontStyle, double FontSize, long TextAlignment, long FontColor,
                                 long BackColor) {
     if (!Diagram(Begin())) return;
-    qelxl::Worksheet& ws = Sheet();
+    qelxl::Worksheet& ws = CurrentSheet();
     if (m_Interface::ProblemStatementExists(ws)) {
         // A given text does not replace the one there: the dialog opens on it.
         OpenForModify(AFProblemStatement, "Modify Problem Statement", *detail::Exactly(ws, "Heading"), {});
@@ -183,29 +178,29 @@ void Affinity::ProblemStatement(const std::optional<std::string>& ProbStatement,
 
 void Affinity::DeleteSelectedIdeas() {
     if (Begin() != qelAffin) return;
-    ShapesUnlocked bracket(&Sheet());
-    m_Interface::DeleteSelectedIdeasonWorksheet(Sheet());
+    ShapesUnlocked bracket(&CurrentSheet());
+    m_Interface::DeleteSelectedIdeasonWorksheet(CurrentSheet());
 }
 
 void Affinity::ExpandAllGroups() {
     if (!Diagram(Begin())) return;
-    ShapesUnlocked bracket(&Sheet());
+    ShapesUnlocked bracket(&CurrentSheet());
     detail::ScreenOff screen(State().ExcelInstance);
-    m_Interface::ExpandAllGroupsOnWorksheet(Sheet());
+    m_Interface::ExpandAllGroupsOnWorksheet(CurrentSheet());
 }
 
 void Affinity::CollapseAllGroups() {
     if (!Diagram(Begin())) return;
-    ShapesUnlocked bracket(&Sheet());
+    ShapesUnlocked bracket(&CurrentSheet());
     detail::ScreenOff screen(State().ExcelInstance);
-    m_Interface::CollapseAllGroupsOnWorksheet(Sheet());
+    m_Interface::CollapseAllGroupsOnWorksheet(CurrentSheet());
 }
 
 void Affinity::CopySelectedIdeas() {
     if (Begin() != qelAffin) return;
-    ShapesUnlocked bracket(&Sheet());
+    ShapesUnlocked bracket(&CurrentSheet());
     detail::ScreenOff screen(State().ExcelInstance);
-    m_Interface::CopySelectedIdeasonWorksheet(Sheet());
+    m_Interface::CopySelectedIdeasonWorksheet(CurrentSheet());
 }
 
 void Affinity::SetWorksheet(qelxl::Worksheet* obj) {
@@ -227,8 +222,8 @@ void Affinity::ModifyIdea(const std::string& ID, const std::optional<std::string
     const long kind = Begin();
     if (!Diagram(kind)) return;
     std::optional<ShapesUnlocked> bracket;
-    if (kind == qelAffin) bracket.emplace(&Sheet());
-    qelxl::Shape& shape = Sheet().Shapes().Item(ID);
+    if (kind == qelAffin) bracket.emplace(&CurrentSheet());
+    qelxl::Shape& shape = CurrentSheet().Shapes().Item(ID);
     if (!IdeaDescription) {
         // An inactive item shows the active mark while it is edited.
         ActiveIdea(ID);
@@ -247,20 +242,20 @@ void Affinity::ModifyIdea(const std::string& ID, const std::optional<std::string
             OpenForModify(AFSolution, "Modify Solution", shape, extra);
         }
     }
-    m_Interface::DeactiveIdea(Sheet(), ID);
+    m_Interface::DeactiveIdea(CurrentSheet(), ID);
 }
 
 void Affinity::ActiveIdea(const std::string& ID) {
     const long kind = Begin();
     if (kind == qelAffin) {
-        Toggle(Sheet().Shapes().Item(ID));
+        Toggle(CurrentSheet().Shapes().Item(ID));
     } else if (kind == qelMorph && !Has(ID, "#") && Has(ID, "G_")) {
         // The segment becomes the only active one: new solutions go there.
-        const long segments = m_Interface::GetNumberofGroups(Sheet());
+        const long segments = m_Interface::GetNumberofGroups(CurrentSheet());
         for (long n = 1; n <= segments; ++n)
-            if (qelxl::Shape* segment = Sheet().Shapes().Find(detail::GroupName(n)))
+            if (qelxl::Shape* segment = CurrentSheet().Shapes().Find(detail::GroupName(n)))
                 detail::SetMark(*segment, false);
-        Toggle(Sheet().Shapes().Item(ID));
+        Toggle(CurrentSheet().Shapes().Item(ID));
     } else if (kind == qelMorph && Has(ID, "I") && g_modifying == 0) {
         ModifyIdea(ID);
     }
@@ -268,32 +263,32 @@ void Affinity::ActiveIdea(const std::string& ID) {
 
 void Affinity::MoveIdeasToGroup(const std::optional<long>& GroupNumber) {
     if (Begin() != qelAffin) return;
-    ShapesUnlocked bracket(&Sheet());
+    ShapesUnlocked bracket(&CurrentSheet());
     if (GroupNumber) {
-        m_Interface::MoveIdeasonWorksheet(Sheet(), qel::CheckedInt(static_cast<double>(*GroupNumber)));
-        m_Interface::DeactiveGroup(Sheet(), "G_" + std::to_string(*GroupNumber));
-    } else if (m_Interface::GetNumberofGroups(Sheet()) > 0) {
+        m_Interface::MoveIdeasonWorksheet(CurrentSheet(), qel::CheckedInt(static_cast<double>(*GroupNumber)));
+        m_Interface::DeactiveGroup(CurrentSheet(), "G_" + std::to_string(*GroupNumber));
+    } else if (m_Interface::GetNumberofGroups(CurrentSheet()) > 0) {
         ShowModal(frm_MoveIdeasToGroup::Load());
     }
 }
 
 void Affinity::ExpandGroup(short GroupNumber) {
     if (!Diagram(Begin())) return;
-    ShapesUnlocked bracket(&Sheet());
-    m_Interface::ExpandGroupOnWorksheet(Sheet(), GroupNumber);
+    ShapesUnlocked bracket(&CurrentSheet());
+    m_Interface::ExpandGroupOnWorksheet(CurrentSheet(), GroupNumber);
 }
 
 void Affinity::CollapseGroup(short GroupNumber) {
     if (!Diagram(Begin())) return;
-    ShapesUnlocked bracket(&Sheet());
-    m_Interface::CollapseGroupOnWorksheet(Sheet(), GroupNumber);
+    ShapesUnlocked bracket(&CurrentSheet());
+    m_Interface::CollapseGroupOnWorksheet(CurrentSheet(), GroupNumber);
 }
 
 void Affinity::ModifyGroup(const std::string& ID, const std::optional<std::string>& GroupDescription,
                            const std::string&, long, double, long, long FontColor, long) {
     try {
         if (Begin() != qelAffin) return;
-        qelxl::Worksheet& ws = Sheet();
+        qelxl::Worksheet& ws = CurrentSheet();
         ShapesUnlocked bracket(&ws);
         qelxl::Shape& shape = ws.Shapes().Item(ID);
         m_Interface::ActiveGroup(ws, ID);
@@ -320,7 +315,7 @@ std::string Affinity::Version() {
 }
 
 void Affinity::ActivateAllUngroupedIdeas() {
-    for (qelxl::Shape* s : detail::Snapshot(Sheet()))
+    for (qelxl::Shape* s : detail::Snapshot(CurrentSheet()))
         if (Has(s->Name(), "I")) ActiveIdea(s->Name());
 }
 

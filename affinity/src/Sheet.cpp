@@ -78,6 +78,12 @@ std::string IdeaName(long row, long col) {
     return "I_" + std::to_string(row) + "_" + std::to_string(col);
 }
 
+qelxl::Worksheet& CurrentSheet() {
+    qelxl::Worksheet* ws = State().ExcelWorksheet;
+    if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
+    return *ws;
+}
+
 std::vector<qelxl::Shape*> Snapshot(qelxl::Worksheet& ws) {
     return ws.Shapes().InZOrder();
 }

@@ -35,6 +35,9 @@ std::string FrameName(long n);
 std::string GroupedIdeaName(long n, long m);
 std::string IdeaName(long row, long col);
 
+// The worksheet the library works on; error 91 while there is none.
+qelxl::Worksheet& CurrentSheet();
+
 // The shapes in drawing order when a walk begins: walks rename, add and
 // delete shapes, and handle the shapes that were there at the start.
 std::vector<qelxl::Shape*> Snapshot(qelxl::Worksheet& ws);

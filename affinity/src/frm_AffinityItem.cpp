@@ -5,6 +5,7 @@
 #include "qelAffinity3/m_Interface.h"
 
 #include "engine.h"
+#include "forms.h"
 
 #include "qelSwatchbox3/ColorPalette.h"
 #include "qelSwatchbox3/ColorPicker.h"
@@ -35,9 +36,7 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kHeight = 3600, kDeleteStepHeight = 4560;
 constexpr int kWidthPixels = 482;
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
+using detail::Q;
 
 // The toolbar's pictures: three alignments, bold and italic.
 QPixmap AlignPicture(int align) {

@@ -2,6 +2,8 @@
 
 #include "qelAffinity3/State.h"
 
+#include "engine.h"
+
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
@@ -17,11 +19,7 @@ namespace qelAffinity3 {
 
 namespace {
 
-qelxl::Worksheet& CurrentSheet() {
-    qelxl::Worksheet* ws = State().ExcelWorksheet;
-    if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-    return *ws;
-}
+using detail::CurrentSheet;
 
 constexpr int kNameColumn = 1, kCountColumn = 2, kNumberColumn = 3, kIdColumn = 4;
 constexpr int kEllipsisFormat = 32768, kCountFormat = 1;

@@ -3,6 +3,9 @@
 #include "qelAffinity3/State.h"
 #include "qelAffinity3/m_Interface.h"
 
+#include "engine.h"
+#include "forms.h"
+
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
@@ -25,15 +28,8 @@ namespace qelAffinity3 {
 
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-qelxl::Worksheet& CurrentSheet() {
-    qelxl::Worksheet* ws = State().ExcelWorksheet;
-    if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-    return *ws;
-}
+using detail::CurrentSheet;
+using detail::Q;
 
 } // namespace
 

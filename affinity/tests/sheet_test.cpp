@@ -14,7 +14,7 @@ namespace {
 using namespace qelAffinity3;
 using afftest::AffinityTest;
 
-struct KindCase {
+struct SheetKindCase {
     const char* name;
     const char* formula; // of qelWorksheetType; empty: no name
     long kind;
@@ -22,10 +22,10 @@ struct KindCase {
     std::vector<std::string> reported; // by GetWorksheetType, IsAffinity, IsMorph in turn
 };
 
-class SheetKind : public AffinityTest, public ::testing::WithParamInterface<KindCase> {};
+class SheetKind : public AffinityTest, public ::testing::WithParamInterface<SheetKindCase> {};
 
 TEST_P(SheetKind, IsReadFromItsHiddenName) {
-    const KindCase& c = GetParam();
+    const SheetKindCase& c = GetParam();
     qelxl::Worksheet& ws = Diagram(0);
     if (*c.formula) ws.Names().Add("qelWorksheetType", c.formula, false);
     EXPECT_EQ(m_Interface::GetWorksheetType(&ws), c.kind);
@@ -37,7 +37,7 @@ TEST_P(SheetKind, IsReadFromItsHiddenName) {
 const std::string kType = "qelAffinity3.m_Interface.GetWorksheetType",
                   kAff = "qelAffinity3.m_Interface.IsAffinity", kMorph = "qelAffinity3.m_Interface.IsMorph";
 
-const KindCase kKindCases[] = {
+const SheetKindCase kKindCases[] = {
     {"AffinityDiagram", "=8", 8, true, false, {}},
     {"MorphologicalChart", "=9", 9, false, true, {}},
     {"MorphologicalReport", "=10", 10, false, false, {}},
