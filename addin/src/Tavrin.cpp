@@ -75,7 +75,7 @@ Tavrin::Tavrin() {
 }
 
 Tavrin::~Tavrin() {
-    // Each object holds the filter once (other libraries may hold it too).
+    // Each object holds the filter once.
     IgnoringErrors([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
     // The references are shared: only the last object takes them away.
     if (--g_liveObjects > 0) return;

@@ -73,7 +73,8 @@ protected:
         env.Set("XDG_STATE_HOME", (root / "state").string());
     }
     void TearDown() override {
-        MExceptionHandler::RemoveExceptionFilter();
+        while (MExceptionHandler::IsInstalled())
+            MExceptionHandler::RemoveExceptionFilter();
         fs::remove_all(root);
     }
     std::vector<std::string> logLines(const char* file) const {

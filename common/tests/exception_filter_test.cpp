@@ -22,7 +22,10 @@ using qelcommon::testing::errorOf;
 // Leaves the filter removed whatever a test did.
 class ExceptionFilter : public ::testing::Test {
 protected:
-    void TearDown() override { RemoveExceptionFilter(); }
+    void TearDown() override {
+        while (IsInstalled())
+            RemoveExceptionFilter();
+    }
 };
 
 TEST(ExceptionNames, TableOfBothNamings) {

@@ -31,7 +31,7 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     objects.tavrin =
         tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin() : qelWorkbench::fakes::MakeRecordingTavrin();
     objects.fmea = qelWorkbench::fakes::MakeRecordingFMEA();
-    objects.affinity = qelWorkbench::fakes::MakeStandInAffinity();
+    objects.affinity = qelWorkbench::fakes::MakeRecordingAffinity();
     objects.triz = qelWorkbench::fakes::MakeRecordingTRIZ();
     addin = std::make_unique<qelWorkbench::Addin>(app, 0, std::move(objects), std::move(templates),
                                                   qelWorkbench::Catalogue::Standard(),

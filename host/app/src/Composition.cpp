@@ -3,6 +3,7 @@
 #include "qelWorkbench/Fakes.h"
 
 #include "qelFMEA/Template.h"
+#include "qelAffinity3/Templates.h"
 
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Services.h"
@@ -51,6 +52,8 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     qelFMEA::RegisterTemplates(templates);
     // TRIZ.
     qelTRIZ3::RegisterTemplates(templates);
+    // Affinity diagrams and morphological charts.
+    qelAffinity3::RegisterTemplates(templates);
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     ombrel::RegisterTemplates(templates);
@@ -58,7 +61,7 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     AddinObjects objects;
     objects.tavrin = MakeTavrin();
     objects.fmea = MakeFMEA();
-    objects.affinity = fakes::MakeStandInAffinity();
+    objects.affinity = MakeAffinity();
     objects.triz = MakeTRIZ();
     Catalogue catalogue = Catalogue::Standard();
     AddOmbrel(catalogue, app, mainWindow);

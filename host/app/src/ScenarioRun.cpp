@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -86,6 +87,11 @@ std::string Unescaped(const std::string& text) {
     return out;
 }
 
+// A multi-line box's text from a word: "\n" stands for a line break.
+QString Lines(const std::string& value) {
+    return Q(value).replace("\\n", "\n");
+}
+
 // Sets a control of a dialog or window from a word.
 void SetControl(QWidget& owner, const std::string& child, const std::string& value) {
     QWidget* w = owner.findChild<QWidget*>(Q(child));
@@ -96,8 +102,10 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
         radio->setChecked(YesNo(value));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(Q(value));
-    } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
-        text->setPlainText(Q(Unescaped(value)));
+    } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+        text->setPlainText(Lines(value));
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->setPlainText(Lines(value));
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         int index = combo->findText(Q(value));
         if (index < 0) Fail(child + " offers no entry '" + value + "'");
@@ -113,7 +121,10 @@ std::string ControlValue(QWidget& owner, const std::string& child) {
     if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable())
         return box->isChecked() ? "yes" : "no";
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
-    if (auto* text = qobject_cast<QPlainTextEdit*>(w)) return text->toPlainText().toStdString();
+    if (auto* text = qobject_cast<QTextEdit*>(w))
+        return text->toPlainText().replace('\n', "\\n").toStdString();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return plain->toPlainText().replace('\n', "\\n").toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
     Fail(child + " is no control a scenario can read");
 }

@@ -2,8 +2,6 @@
 // title block, one row (9) and one column (10) with headings, inputs unlocked.
 #include "qelWorkbench/Fakes.h"
 
-#include "qelWorkbench/Addin.h"
-
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
@@ -100,11 +98,6 @@ void Importance(qelxl::Worksheet& ws) {
     Inputs(ws, {"D9"});
 }
 
-void Diagram(qelxl::Worksheet& ws) {
-    AddTitleBlock(ws, TitleKind::Title);
-    ws.SetCodeModule(kAffinitySheetModule);
-}
-
 } // namespace
 
 void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry) {
@@ -114,8 +107,6 @@ void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry) {
     registry.Add("template_WhatImportance", Importance);
     registry.Add("template_CriterionImportance", Importance);
     registry.Add("template_AHP", Importance);
-    registry.Add("template_Affinity", Diagram);
-    registry.Add("template_Morphological", Diagram);
 }
 
 } // namespace qelWorkbench::fakes

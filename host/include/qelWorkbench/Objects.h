@@ -117,5 +117,7 @@ std::unique_ptr<TavrinObject> MakeTavrin();
 std::unique_ptr<FMEAObject> MakeFMEA();
 // A TRIZ object of the landed library qelTRIZ3.
 std::unique_ptr<TRIZObject> MakeTRIZ();
+// An Affinity object of the landed library qelAffinity3.
+std::unique_ptr<AffinityObject> MakeAffinity();
 
 } // namespace qelWorkbench
