@@ -61,12 +61,6 @@ std::string CompanyName() {
     return setting("CompanyName");
 }
 
-qel::AppIdentity LibraryIdentity(std::string name, int major, int minor, int revision) {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return {name, name, ec ? std::string() : self.parent_path().string(), major, minor, revision};
-}
-
 std::string VersionText(const qel::AppIdentity& identity) {
     return std::to_string(identity.Major) + "." + std::to_string(identity.Minor) + "." +
            std::to_string(identity.Revision);

@@ -172,8 +172,11 @@ TEST_F(ExceptionFilter, HoldersAreCountedAndTheLastRemovalPutsThePreviousHandler
         ::sigaction(signals[i], nullptr, &now);
         EXPECT_EQ(now.sa_handler, first[i].sa_handler) << signals[i];
     }
+    EXPECT_EQ(IntegerDivideError(), 10000) << "the remaining holder's filter still works";
     RemoveExceptionFilter();
     EXPECT_FALSE(IsInstalled());
+    EXPECT_EQ(Holders(), 0);
+    RemoveExceptionFilter(); // one remove too many changes nothing
     EXPECT_EQ(Holders(), 0);
     for (int i = 0; i < 4; ++i) {
         struct sigaction now {};

@@ -12,6 +12,7 @@
 
 #include "qel/error.h"
 #include "qel/errorhandler.h"
+#include "common/LibraryIdentity.h"
 
 #include <memory>
 #include <string>
@@ -39,9 +40,6 @@ ReportingStyle ProgramStyle(std::string logFile);
 std::string UserName();
 std::string CompanyName();
 
-// The identity of a library compiled into the running program: its name as
-// title and file name, the program's folder and its version.
-qel::AppIdentity LibraryIdentity(std::string name, int major, int minor, int revision);
 // Its version as the libraries show it: "3.10.8".
 std::string VersionText(const qel::AppIdentity& identity);
 

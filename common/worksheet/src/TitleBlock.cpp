@@ -7,12 +7,6 @@
 
 namespace qelcommon::m_Interface {
 
-std::string ShortDate(double serial) {
-    std::optional<qelxl::DateTimeParts> d = qelxl::SplitSerial(serial);
-    if (!d) qel::RaiseRuntime(qel::vb::Overflow);
-    return std::to_string(d->month) + "/" + std::to_string(d->day) + "/" + std::to_string(d->year);
-}
-
 void FormatTitleBox(qelxl::Worksheet& ws, std::string_view name, float left, long horizontal,
                     long vertical) noexcept {
     qel::ResumeNext([&] {

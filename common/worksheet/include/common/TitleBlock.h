@@ -3,16 +3,13 @@
 // day the sheet was made.
 #pragma once
 
+#include "common/ShortDate.h"
 #include "qel/sheet/sheet.h"
 
 #include <string>
 #include <string_view>
 
 namespace qelcommon::m_Interface {
-
-// A date as the runtime turns a date value into text: the short date of the
-// spreadsheet's US locale, m/d/yyyy. Raises 6 for a serial outside the calendar.
-std::string ShortDate(double serial);
 
 // Gives the text box `name` a left margin of `left` points and none elsewhere,
 // the alignments given and "Arial" 8 for its whole text. A sheet without the
