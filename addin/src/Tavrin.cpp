@@ -61,10 +61,7 @@ using detail::Command;
 Tavrin::Tavrin() {
     ++g_liveObjects;
     try {
-        // One hold on the process's filter for all the objects: the last one releases it.
-        if (g_liveObjects == 1)
-            qelcommon::MExceptionHandler::InstallExceptionFilter(
-                qelcommon::MExceptionHandler::Naming::Library);
+        qelcommon::MExceptionHandler::InstallExceptionFilter(qelcommon::MExceptionHandler::Naming::Library);
         qel::AppIdentity identity = Identity();
         qelcommon::m_Interface::SetupErrorHandling(identity);
         qelcommon::m_Interface::Reporter().OwnerWindow(State().ExcelHwnd);
@@ -75,7 +72,7 @@ Tavrin::Tavrin() {
 }
 
 Tavrin::~Tavrin() {
-    // Each object holds the filter once.
+    // Each object holds the filter once (other libraries may hold it too).
     IgnoringErrors([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
     // The references are shared: only the last object takes them away.
     if (--g_liveObjects > 0) return;

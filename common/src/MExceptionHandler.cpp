@@ -20,8 +20,7 @@ constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 struct Installed {
     std::mutex mutex;
-    bool flag = false;
-    int holders = 0;
+    int holders = 0; // one per install not yet removed
     struct sigaction previous[kSignalCount] {};
     bool ownAltStack = false;
     stack_t previousAltStack{};
@@ -224,8 +223,8 @@ void onFault(int sig, siginfo_t* info, void*) {
 void InstallExceptionFilter(Naming naming) {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
-    ++s.holders;
-    if (s.flag) return;
+    // Several libraries (and objects) hold the one filter; the first installs it.
+    if (s.holders++ > 0) return;
     g_naming = static_cast<int>(naming);
 
     stack_t current{};
@@ -247,8 +246,8 @@ void InstallExceptionFilter(Naming naming) {
 void RemoveExceptionFilter() {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
-    if (s.holders > 0) --s.holders;
-    if (!s.flag || s.holders > 0) return;
+    // Only the last holder's removal takes the filter away.
+    if (s.holders == 0 || --s.holders > 0) return;
     for (std::size_t i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &s.previous[i], nullptr);
     if (s.ownAltStack) {

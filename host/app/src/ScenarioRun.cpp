@@ -611,8 +611,13 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         if (have != Unescaped(a[1])) Fail(a[0] + " holds '" + have + "', expected '" + a[1] + "'");
     };
     steps["expect-merged"] = [&](const auto& a) {
-        std::string have = s.Cell(a[0]).MergeArea().Address(false, false);
-        if (have != a[1]) Fail(a[0] + " lies in the block " + have + ", expected " + a[1]);
+        qelxl::Range cells = s.Cell(a[0]);
+        std::string have = cells.MergeArea().Address(false, false);
+        if (a.size() == 2) {
+            if (have != a[1]) Fail(a[0] + " lies in the block " + have + ", expected " + a[1]);
+        } else if (have != cells.Address(false, false)) {
+            Fail(a[0] + " is not one merged cell (the first cell's is " + have + ")");
+        }
     };
     steps["expect-near"] = [&](const auto& a) {
         qel::Variant v = s.Cell(a[0]).Value();
@@ -659,12 +664,6 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         std::optional<long> have = s.Cell(a[0]).Interior().Color();
         std::string text = have ? std::to_string(*have) : "mixed";
         if (text != a[1]) Fail(a[0] + "'s fill is " + text + ", expected " + a[1]);
-    };
-    steps["expect-merged"] = [&](const auto& a) {
-        qelxl::Range cells = s.Cell(a[0]);
-        std::string have = cells.MergeArea().Address(false, false);
-        if (have != cells.Address(false, false))
-            Fail(a[0] + " is not one merged cell (the first cell's is " + have + ")");
     };
     steps["expect-protected"] = [&](const auto& a) {
         qelxl::Worksheet* ws = &s.ActiveSheet();
