@@ -9,6 +9,7 @@
 #include "common/WorksheetSettings.h"
 
 #include "qel/sheetview/sheetview.h"
+#include "qel/sheetview/testing/ink.h"
 
 #include <QImage>
 
@@ -17,16 +18,7 @@ namespace {
 using namespace qelAffinity3;
 using afftest::AffinityTest;
 
-// Pixels that are neither white nor gridline grey.
-long Ink(const QImage& image) {
-    long n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            if (c != qRgb(255, 255, 255) && c != qRgb(192, 192, 192)) ++n;
-        }
-    return n;
-}
+using qel::sheetview::testing::Ink;
 
 // The picture of the sheet down to the lowest item; its ink.
 long Picture(qelxl::Worksheet& ws, const std::string& file) {

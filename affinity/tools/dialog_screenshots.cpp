@@ -17,6 +17,7 @@
 #include "qelAffinity3/m_Interface.h"
 
 #include "qel/addinbook.h"
+#include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/tab_control.h"
 #include "qel/msgbox.h"
@@ -31,6 +32,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -75,21 +77,14 @@ private:
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
+    const std::optional<QDir> named = qel::addinbook::testing::PictureFolder(argc, argv);
+    if (!named) return 2;
+    const QDir& folder = *named;
     QTemporaryDir scratch;
-    qel::msgbox::Script boxes; // nothing may wait for a person
-
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    app.Workbooks().Add();
-    qel::addinbook::TemplateRegistry registry;
-    RegisterTemplates(registry);
-    qel::addinbook::AddinWorkbook addin(app, registry, "3.10.395");
+    qel::addinbook::testing::PictureBook pictures;
+    qelxl::Application& app = pictures.app;
+    RegisterTemplates(pictures.registry);
+    qel::addinbook::AddinWorkbook addin(app, pictures.registry, "3.10.395");
     Affinity affinity;
     SheetWindow window(scratch.path());
     affinity.SetExcelInstance(&app, State().ExcelHwnd);
@@ -153,8 +148,8 @@ int main(int argc, char** argv) {
         f.Unload();
         UnloadDialogs();
     }
-    if (!boxes.Shown().empty()) {
-        std::fprintf(stderr, "a box was shown: %s\n", boxes.Last().request.prompt.c_str());
+    if (!pictures.boxes.Shown().empty()) {
+        std::fprintf(stderr, "a box was shown: %s\n", pictures.boxes.Last().request.prompt.c_str());
         ok = false;
     }
     return ok ? 0 : 1;

@@ -10,6 +10,7 @@
 #include "qelTRIZ3/frm_TRIZOptions.h"
 
 #include "qel/addinbook.h"
+#include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/image_combo.h"
 #include "qel/gui/tab_control.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -71,20 +73,13 @@ bool Grab(const std::vector<QWidget*>& windows, const QString& file) {
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
-    qel::msgbox::Script boxes; // nothing may wait for a person
-
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    qelxl::Workbook& book = app.Workbooks().Add();
-    qel::addinbook::TemplateRegistry registry;
-    qelTRIZ3::RegisterTemplates(registry);
-    qel::addinbook::AddinWorkbook addin(app, registry, "3.10.395");
+    const std::optional<QDir> named = qel::addinbook::testing::PictureFolder(argc, argv);
+    if (!named) return 2;
+    const QDir& folder = *named;
+    qel::addinbook::testing::PictureBook pictures;
+    qelxl::Application& app = pictures.app;
+    qelTRIZ3::RegisterTemplates(pictures.registry);
+    qel::addinbook::AddinWorkbook addin(app, pictures.registry, "3.10.395");
 
     QWidget host;
     host.setWindowTitle("Qel Workbench");
@@ -92,7 +87,7 @@ int main(int argc, char** argv) {
     host.show();
     qelTRIZ3::TRIZ triz;
     triz.SetExcelInstance(&app, static_cast<qel::WindowHandle>(host.winId()));
-    triz.SetExcelWorksheet(&book.Worksheets().Item(1L));
+    triz.SetExcelWorksheet(&pictures.book->Worksheets().Item(1L));
     triz.ShowTRIZ();
     QWidget* window = qelTRIZ3::TRIZ::Window();
     if (!window) return 1;
