@@ -26,6 +26,7 @@ using m_Selection::TOPSISLayout;
 using m_Selection::detail::App;
 using m_Selection::detail::Cells;
 using m_Selection::detail::IgnoringErrors;
+using m_Selection::detail::OnCurrent;
 using m_Selection::detail::OnSheet;
 
 namespace {
@@ -205,7 +206,8 @@ bool DrawChart(qelxl::Worksheet& ws, WorksheetType kind) {
         const qelxl::Range source =
             Cells(ws, l.ChartDataRow(), Matrix::kFirstOptionColumn, l.ChartDataRow(), l.LastOptionColumn());
         bool anything = false;
-        for (const auto& v : source.Values()[0])
+        const qelxl::Grid values = source.Values();
+        for (const qel::Variant& v : values.front())
             anything = anything || v != qel::Variant("");
         if (!anything) {
             qel::MsgBox("Enter all the data for at least one Option in the TOPSIS matrix first.",
@@ -310,27 +312,16 @@ void QelChartRow(qelxl::Worksheet& ws, long rows) {
 }
 
 void AddParetoCharttoWorksheet() {
-    try {
-        AddParetoCharttoWorksheet(m_Selection::detail::Sheet());
-    } catch (...) {
-        HandOver("m_Interface.AddParetoCharttoWorksheet");
-    }
+    OnCurrent("m_Interface.AddParetoCharttoWorksheet",
+              [](qelxl::Worksheet& ws) { AddParetoCharttoWorksheet(ws); });
 }
 
 void AddParetoChart() {
-    try {
-        AddParetoChart(m_Selection::detail::Sheet());
-    } catch (...) {
-        HandOver("m_Interface.AddParetoChart");
-    }
+    OnCurrent("m_Interface.AddParetoChart", [](qelxl::Worksheet& ws) { AddParetoChart(ws); });
 }
 
 void DeleteParetoChart() {
-    try {
-        DeleteParetoChart(m_Selection::detail::Sheet());
-    } catch (...) {
-        HandOver("m_Interface.DeleteParetoChart");
-    }
+    OnCurrent("m_Interface.DeleteParetoChart", [](qelxl::Worksheet& ws) { DeleteParetoChart(ws); });
 }
 
 } // namespace qelTavrin3::m_Interface

@@ -100,12 +100,8 @@ bool CheckQELMatrix(qelxl::Worksheet& ws, bool autoCalculate) {
 }
 
 bool CheckQELMatrix(bool& autoCalculate) {
-    try {
-        return CheckQELMatrix(Sheet(), autoCalculate);
-    } catch (...) {
-        HandOver("m_Selection.CheckQELMatrix");
-        return true;
-    }
+    return OnCurrent("m_Selection.CheckQELMatrix", true,
+                     [&](qelxl::Worksheet& ws) { return CheckQELMatrix(ws, autoCalculate); });
 }
 
 void CalculateQELScores(qelxl::Worksheet& ws) {
@@ -159,11 +155,7 @@ void CalculateQELScores(qelxl::Worksheet& ws) {
 }
 
 void CalculateQELScores() {
-    try {
-        CalculateQELScores(Sheet());
-    } catch (...) {
-        HandOver("m_Selection.CalculateQELScores");
-    }
+    OnCurrent("m_Selection.CalculateQELScores", [](qelxl::Worksheet& ws) { CalculateQELScores(ws); });
 }
 
 void SetSelectionImportanceNumberFormat(qelxl::Worksheet& ws, long mode, long decimals) {
@@ -191,11 +183,8 @@ void SetSelectionImportanceNumberFormat(qelxl::Worksheet& ws, long mode, long de
 }
 
 void SetSelectionImportanceNumberFormat(long& mode, long& decimals) {
-    try {
-        SetSelectionImportanceNumberFormat(Sheet(), mode, decimals);
-    } catch (...) {
-        HandOver("m_Selection.SetSelectionImportanceNumberFormat");
-    }
+    OnCurrent("m_Selection.SetSelectionImportanceNumberFormat",
+              [&](qelxl::Worksheet& ws) { SetSelectionImportanceNumberFormat(ws, mode, decimals); });
 }
 
 } // namespace qelTavrin3::m_Selection

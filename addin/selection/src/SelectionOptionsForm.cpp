@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace qelTavrin3 {
@@ -89,7 +90,6 @@ void SelectionOptionsForm::Build() {
             buttons->addWidget(b);
     }
     outer->addLayout(buttons);
-    qelTabControl1->setMinimumSize(300, 300);
 
     for (QRadioButton* b : {ob_AutoNumberYes, ob_AutoNumberNo})
         Watch(b);
@@ -176,6 +176,12 @@ void SelectionOptionsForm::Form_Initialize() {
     try {
         for (const char* tab : {"General", "Criteria", "Scoring"})
             qelTabControl1->Add(tab, std::nullopt, tab);
+        // Room for the largest page under the tabs.
+        QSize page(0, 0);
+        for (QWidget* p : {pb_General, pb_Criteria, pb_Scoring})
+            page = page.expandedTo(p->sizeHint());
+        qelTabControl1->setMinimumSize(page.width() + 16,
+                                       page.height() + qelTabControl1->tabBar()->sizeHint().height() + 16);
         qelTabControl1->Item("General").Selected(true);
         m_QFD::gui::UseTahoma(*this);
     } catch (...) {
@@ -201,8 +207,10 @@ void SelectionOptionsForm::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
                         : text == "Scoring"  ? pb_Scoring
                                              : nullptr;
         if (!page) return;
-        for (QWidget* p : {pb_General, pb_Criteria, pb_Scoring})
+        for (QWidget* p : {pb_General, pb_Criteria, pb_Scoring}) {
+            p->setGeometry(qelTabControl1->ClientRect().adjusted(4, 4, -4, -4));
             p->setVisible(p == page);
+        }
         for (qel::gui::qelFrameControl* f : TabFrames(text))
             f->Focus(false);
     } catch (...) {
@@ -212,6 +220,8 @@ void SelectionOptionsForm::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
 
 void SelectionOptionsForm::qelTabControl1_Ready() {
     m_Selection::detail::IgnoringErrors([&] {
+        for (QWidget* p : {pb_General, pb_Criteria, pb_Scoring})
+            p->setGeometry(qelTabControl1->ClientRect().adjusted(4, 4, -4, -4));
         pb_General->setVisible(true);
         pb_Criteria->setVisible(false);
         pb_Scoring->setVisible(false);

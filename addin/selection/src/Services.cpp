@@ -42,11 +42,8 @@ void RegisterServices(ServiceTable& table) {
     table.AddParetoCharttoWorksheet = [] { m_Interface::AddParetoCharttoWorksheet(); };
     table.DeleteParetoChart = [] { m_Interface::DeleteParetoChart(); };
     table.QelChartRow = [](long rows) {
-        try {
-            m_Interface::QelChartRow(detail::Sheet(), rows);
-        } catch (...) {
-            HandOver("m_Interface.QelChartRow");
-        }
+        detail::OnCurrent("m_Interface.QelChartRow",
+                          [&](qelxl::Worksheet& ws) { m_Interface::QelChartRow(ws, rows); });
     };
     table.frm_Expand = [] { ShowForm<frm_Expand>("frm_Expand.Show"); };
     table.frm_PughOptions = [] { ShowForm<frm_PughOptions>("frm_PughOptions.Show"); };

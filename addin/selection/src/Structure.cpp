@@ -114,26 +114,84 @@ struct Progress {
     Progress& operator=(const Progress&) = delete;
 };
 
+// k new Options at column `at` (the Options from there on move right) or k
+// new Criteria at row `at` (the rows from there on move down), inside the
+// caller's bracket; `l` holds the counts afterwards.
+void PlaceOptions(qelxl::Worksheet& ws, WorksheetType kind, Matrix& l, long at, long k) {
+    UnmergeOptionsHeading(ws, l.m);
+    InsertCopies(ws, false, Matrix::kFirstOptionColumn, at, k);
+    l.m += k;
+    m_Interface::SetNumberofColumns(l.m);
+    ResetOptions(ws, kind, l, at, at + k - 1);
+}
+
+void PlaceCriteria(qelxl::Worksheet& ws, WorksheetType kind, Matrix& l, long at, long k) {
+    UnmergeCriteriaLabel(ws, l.n);
+    GrowBlock(ws, kind, l, k);
+    InsertCopies(ws, true, Matrix::kFirstCriterionRow, at, k);
+    l.n += k;
+    m_Interface::SetNumberofRows(l.n);
+    NewCriteria(ws, kind, l, at, k);
+}
+
+// Appending Options (`rows` false) or Criteria after the last one.
+void Append(qelxl::Worksheet& ws, bool rows, long count, bool openBracket) {
+    OnSheet current(ws);
+    const WorksheetType kind = MatrixKind(ws);
+    Matrix l = ReadMatrix(ws);
+    if (count < 1) return;
+    std::optional<m_Interface::EditBracket> bracket;
+    if (openBracket) bracket.emplace();
+    if (rows)
+        PlaceCriteria(ws, kind, l, l.n + 9, count);
+    else
+        PlaceOptions(ws, kind, l, l.m + 10, count);
+    if (!bracket) return;
+    if (rows)
+        CloseCriteria(ws, kind, l.n);
+    else
+        CloseOptions(ws, l.m);
+    bracket->finish();
+}
+
+// Inserting as many Options (Criteria) as the selection's first area spans,
+// where it starts: before a selected one, after the last one from just right
+// of (under) it or from the only one; elsewhere nothing happens.
+void Insert(qelxl::Worksheet& ws, bool rows) {
+    OnSheet current(ws);
+    const WorksheetType kind = MatrixKind(ws);
+    Matrix l = ReadMatrix(ws);
+    const qelxl::Range s = SelectedArea(ws);
+    const long k = rows ? s.RowsCount() : s.ColumnsCount(), at = rows ? s.Row() : s.Column();
+    const long count = rows ? l.n : l.m;
+    const long first = rows ? Matrix::kFirstCriterionRow : Matrix::kFirstOptionColumn;
+    if (count + k >= kMaxItems) {
+        Tell(rows ? "Maximum number of Criteria exceeded (" + std::to_string(kMaxItems) + ")"
+                  : "Maximum number of Options reached (" + std::to_string(kMaxItems) + ").");
+        return;
+    }
+    const bool append = (count == 1 && at == first) || at == first + count;
+    if (!append && (at < first || at >= first + count)) return;
+    m_Interface::EditBracket bracket;
+    if (append)
+        Append(ws, rows, k, false);
+    else if (rows)
+        PlaceCriteria(ws, kind, l, at, k);
+    else
+        PlaceOptions(ws, kind, l, at, k);
+    l = ReadMatrix(ws);
+    if (rows)
+        CloseCriteria(ws, kind, l.n);
+    else
+        CloseOptions(ws, l.m);
+    bracket.finish();
+}
+
 } // namespace
 
 void AddOption(qelxl::Worksheet& ws, long count, bool openBracket) {
     try {
-        OnSheet current(ws);
-        const WorksheetType kind = MatrixKind(ws);
-        Matrix l = ReadMatrix(ws);
-        if (count < 1) return;
-        std::optional<m_Interface::EditBracket> bracket;
-        if (openBracket) bracket.emplace();
-        UnmergeOptionsHeading(ws, l.m);
-        InsertCopies(ws, false, Matrix::kFirstOptionColumn, l.m + 10, count);
-        m_Interface::SetNumberofColumns(l.m + count);
-        const long first = l.m + 10;
-        l.m += count;
-        ResetOptions(ws, kind, l, first, l.LastOptionColumn());
-        if (bracket) {
-            CloseOptions(ws, l.m);
-            bracket->finish();
-        }
+        Append(ws, false, count, openBracket);
     } catch (...) {
         HandOver("m_Selection.AddOption");
     }
@@ -141,70 +199,23 @@ void AddOption(qelxl::Worksheet& ws, long count, bool openBracket) {
 
 void AddCriterion(qelxl::Worksheet& ws, long count, bool openBracket) {
     try {
-        OnSheet current(ws);
-        const WorksheetType kind = MatrixKind(ws);
-        Matrix l = ReadMatrix(ws);
-        if (count < 1) return;
-        std::optional<m_Interface::EditBracket> bracket;
-        if (openBracket) bracket.emplace();
-        UnmergeCriteriaLabel(ws, l.n);
-        GrowBlock(ws, kind, l, count);
-        const long first = l.n + 9;
-        InsertCopies(ws, true, Matrix::kFirstCriterionRow, first, count);
-        m_Interface::SetNumberofRows(l.n + count);
-        l.n += count;
-        NewCriteria(ws, kind, l, first, count);
-        if (bracket) {
-            CloseCriteria(ws, kind, l.n);
-            bracket->finish();
-        }
+        Append(ws, true, count, openBracket);
     } catch (...) {
         HandOver("m_Selection.AddCriterion");
     }
 }
 
 void AddOption(long N, bool& Prepare) {
-    try {
-        AddOption(Sheet(), N, Prepare);
-    } catch (...) {
-        HandOver("m_Selection.AddOption");
-    }
+    OnCurrent("m_Selection.AddOption", [&](qelxl::Worksheet& ws) { AddOption(ws, N, Prepare); });
 }
 
 void AddCriterion(long N, bool& Prepare) {
-    try {
-        AddCriterion(Sheet(), N, Prepare);
-    } catch (...) {
-        HandOver("m_Selection.AddCriterion");
-    }
+    OnCurrent("m_Selection.AddCriterion", [&](qelxl::Worksheet& ws) { AddCriterion(ws, N, Prepare); });
 }
 
 void InsertOption(qelxl::Worksheet& ws) {
     try {
-        OnSheet current(ws);
-        const WorksheetType kind = MatrixKind(ws);
-        Matrix l = ReadMatrix(ws);
-        const qelxl::Range s = SelectedArea(ws);
-        const long k = s.ColumnsCount(), c = s.Column();
-        if (l.m + k >= kMaxItems) {
-            Tell("Maximum number of Options reached (" + std::to_string(kMaxItems) + ").");
-            return;
-        }
-        const bool append = (l.m == 1 && c == Matrix::kFirstOptionColumn) || c == l.m + 10;
-        if (!append && (c < Matrix::kFirstOptionColumn || c > l.LastOptionColumn())) return;
-        m_Interface::EditBracket bracket;
-        if (append) {
-            AddOption(ws, k, false);
-            l = ReadMatrix(ws);
-        } else {
-            UnmergeOptionsHeading(ws, l.m);
-            InsertCopies(ws, false, Matrix::kFirstOptionColumn, c, k);
-            l.m += k;
-            m_Interface::SetNumberofColumns(l.m);
-            ResetOptions(ws, kind, l, c, c + k - 1);
-        }
-        CloseOptions(ws, l.m);
-        bracket.finish();
+        Insert(ws, false);
     } catch (...) {
         HandOver("m_Selection.InsertOption");
     }
@@ -212,50 +223,18 @@ void InsertOption(qelxl::Worksheet& ws) {
 
 void InsertCriterion(qelxl::Worksheet& ws) {
     try {
-        OnSheet current(ws);
-        const WorksheetType kind = MatrixKind(ws);
-        Matrix l = ReadMatrix(ws);
-        const qelxl::Range s = SelectedArea(ws);
-        const long k = s.RowsCount(), r = s.Row();
-        if (l.n + k >= kMaxItems) {
-            Tell("Maximum number of Criteria exceeded (" + std::to_string(kMaxItems) + ")");
-            return;
-        }
-        const bool append = (l.n == 1 && r == Matrix::kFirstCriterionRow) || r == l.n + 9;
-        if (!append && (r < Matrix::kFirstCriterionRow || r > l.LastCriterionRow())) return;
-        m_Interface::EditBracket bracket;
-        if (append) {
-            AddCriterion(ws, k, false);
-        } else {
-            UnmergeCriteriaLabel(ws, l.n);
-            GrowBlock(ws, kind, l, k);
-            InsertCopies(ws, true, Matrix::kFirstCriterionRow, r, k);
-            l.n += k;
-            m_Interface::SetNumberofRows(l.n);
-            NewCriteria(ws, kind, l, r, k);
-        }
-        l = ReadMatrix(ws);
-        CloseCriteria(ws, kind, l.n);
-        bracket.finish();
+        Insert(ws, true);
     } catch (...) {
         HandOver("m_Selection.InsertCriterion");
     }
 }
 
 void InsertOption() {
-    try {
-        InsertOption(Sheet());
-    } catch (...) {
-        HandOver("m_Selection.InsertOption");
-    }
+    OnCurrent("m_Selection.InsertOption", [](qelxl::Worksheet& ws) { InsertOption(ws); });
 }
 
 void InsertCriterion() {
-    try {
-        InsertCriterion(Sheet());
-    } catch (...) {
-        HandOver("m_Selection.InsertCriterion");
-    }
+    OnCurrent("m_Selection.InsertCriterion", [](qelxl::Worksheet& ws) { InsertCriterion(ws); });
 }
 
 void DeleteOption(qelxl::Worksheet& ws) {
@@ -335,19 +314,11 @@ void DeleteCriterion(qelxl::Worksheet& ws) {
 }
 
 void DeleteOption() {
-    try {
-        DeleteOption(Sheet());
-    } catch (...) {
-        HandOver("m_Selection.DeleteOption");
-    }
+    OnCurrent("m_Selection.DeleteOption", [](qelxl::Worksheet& ws) { DeleteOption(ws); });
 }
 
 void DeleteCriterion() {
-    try {
-        DeleteCriterion(Sheet());
-    } catch (...) {
-        HandOver("m_Selection.DeleteCriterion");
-    }
+    OnCurrent("m_Selection.DeleteCriterion", [](qelxl::Worksheet& ws) { DeleteCriterion(ws); });
 }
 
 } // namespace qelTavrin3::m_Selection

@@ -165,21 +165,13 @@ bool CheckTOPSIS2(qelxl::Worksheet& ws, bool quiet) {
 }
 
 bool CheckTOPSIS1(bool quiet) {
-    try {
-        return CheckTOPSIS1(Sheet(), quiet);
-    } catch (...) {
-        HandOver("m_Selection.CheckTOPSIS1");
-        return true;
-    }
+    return OnCurrent("m_Selection.CheckTOPSIS1", true,
+                     [&](qelxl::Worksheet& ws) { return CheckTOPSIS1(ws, quiet); });
 }
 
 bool CheckTOPSIS2(bool quiet) {
-    try {
-        return CheckTOPSIS2(Sheet(), quiet);
-    } catch (...) {
-        HandOver("m_Selection.CheckTOPSIS2");
-        return true;
-    }
+    return OnCurrent("m_Selection.CheckTOPSIS2", true,
+                     [&](qelxl::Worksheet& ws) { return CheckTOPSIS2(ws, quiet); });
 }
 
 void CalculateTOPSISScores(qelxl::Worksheet& ws) {
@@ -211,11 +203,7 @@ void CalculateTOPSISScores(qelxl::Worksheet& ws) {
 }
 
 void CalculateTOPSISScores() {
-    try {
-        CalculateTOPSISScores(Sheet());
-    } catch (...) {
-        HandOver("m_Selection.CalculateTOPSISScores");
-    }
+    OnCurrent("m_Selection.CalculateTOPSISScores", [](qelxl::Worksheet& ws) { CalculateTOPSISScores(ws); });
 }
 
 } // namespace qelTavrin3::m_Selection

@@ -58,8 +58,9 @@ void Framed(const qelxl::Range& cells) {
     cells.Borders().SetLineStyle(qelxl::xlContinuous);
 }
 
-// A caption of the heading rows or the result rows.
-void Caption(const qelxl::Range& cell, const char* text, bool centred = true) {
+// A caption of the heading rows or the result rows; `framed` false for one
+// whose lower edge would be copied with the row under it.
+void Caption(const qelxl::Range& cell, const char* text, bool centred = true, bool framed = true) {
     cell.SetValue(text);
     cell.Interior().SetColorIndex(kHeadingFill);
     qelxl::RangeFont font = cell.Font();
@@ -68,7 +69,7 @@ void Caption(const qelxl::Range& cell, const char* text, bool centred = true) {
     cell.SetWrapText(true);
     cell.SetHorizontalAlignment(centred ? qelxl::xlCenter : qelxl::xlLeft);
     cell.SetVerticalAlignment(qelxl::xlCenter);
-    Framed(cell);
+    if (framed) Framed(cell);
 }
 
 // Cells the user fills: unlocked, the look of a freshly entered cell, framed.
@@ -106,7 +107,10 @@ struct Width {
 
 // What the three templates share: the settings, the title block, the Options
 // heading with the one Option, the Criteria label with the one Criterion.
-void Frame(qelxl::Worksheet& ws, WorksheetType kind, std::initializer_list<Width> widths) {
+// Columns 5 to 7 hold the Qel matrix's limits; the other kinds leave them
+// hidden (`noLimits`).
+void Frame(qelxl::Worksheet& ws, WorksheetType kind, std::initializer_list<Width> widths,
+           bool noLimits = false) {
     // The settings a new worksheet of the kind receives, so that the formulas
     // evaluate here too.
     m_Interface::AddTavrinNames(ws, kind);
@@ -119,6 +123,8 @@ void Frame(qelxl::Worksheet& ws, WorksheetType kind, std::initializer_list<Width
     ws.Columns(Matrix::kCriteriaColumn).SetColumnWidth(7);
     for (const Width& w : widths)
         ws.Columns(w.column).SetColumnWidth(w.characters);
+    if (noLimits)
+        Cells(ws, 1, QELLayout::kLSLColumn, 1, QELLayout::kUSLColumn).EntireColumn().SetHidden(true);
     long row = 1;
     for (const char* name : {"TB_Title", "TB_Project", "TB_Name", "TB_Date"}) {
         qelxl::Range place = Cells(ws, row, 3, row, 8);
@@ -153,6 +159,12 @@ void Frame(qelxl::Worksheet& ws, WorksheetType kind, std::initializer_list<Width
     Entry(ws.Cells(Matrix::kFirstCriterionRow, Matrix::kFirstOptionColumn));
 }
 
+// A Criterion's units, kept as typed ("1-5" is no date).
+void Units(const qelxl::Range& cell) {
+    Entry(cell);
+    cell.SetNumberFormat("@");
+}
+
 // An Importance of 1 in `column` of the Criterion.
 void Importance(qelxl::Worksheet& ws, long column) {
     Caption(ws.Cells(Matrix::kOptionNameRow, column), "Importance");
@@ -165,6 +177,16 @@ void Importance(qelxl::Worksheet& ws, long column) {
 void ResultCaption(qelxl::Worksheet& ws, long row, const char* text) {
     Caption(Cells(ws, row, Matrix::kCriterionNumberColumn, row, Matrix::kCriterionTextColumn), "", false);
     ws.Cells(row, Matrix::kCriterionTextColumn).SetValue(text);
+}
+
+// The Option's total: 0 until calculated, two decimals.
+void Total(const qelxl::Range& total) {
+    total.SetValue("0.0");
+    total.SetNumberFormat(m_Interface::FormatDec(2));
+    total.Font().SetSize(9);
+    total.Interior().SetColorIndex(kComputedFill);
+    total.SetHorizontalAlignment(qelxl::xlCenter);
+    Framed(total);
 }
 
 void Calculator(qelxl::Worksheet& ws, long totalRow) {
@@ -199,7 +221,7 @@ std::string QELRangeFormula(bool maximum, long row, long methodColumn, std::stri
 
 void BuildPughTemplate(qelxl::Worksheet& ws) {
     const PughLayout l;
-    Frame(ws, qelPugh, {{3, 4.5}, {4, 30}, {5, 1}, {6, 1}, {7, 1}, {8, 9}, {9, 12}, {10, 10}});
+    Frame(ws, qelPugh, {{3, 4.5}, {4, 30}, {8, 9}, {9, 12}, {10, 10}}, true);
     Importance(ws, PughLayout::kImportanceColumn);
     // The datum: its name (a text or a hyperlink), its column grey.
     qelxl::Range datum = ws.Cells(Matrix::kOptionNameRow, PughLayout::kDatumColumn);
@@ -223,8 +245,9 @@ void BuildPughTemplate(qelxl::Worksheet& ws) {
     for (const Sum& s : {Sum{l.BetterRow(), "Sum of Better", "B"}, Sum{l.SameRow(), "Sum of Same", "S"},
                          Sum{l.WorseRow(), "Sum of Worse", "W"}}) {
         ResultCaption(ws, s.row, s.caption);
-        Computed(ws.Cells(s.row, Matrix::kFirstOptionColumn), "=COUNTIF(" + marks + ",\"" + s.mark + "\")",
-                 "General");
+        // Marks compared exactly: "b" is no Better.
+        Computed(ws.Cells(s.row, Matrix::kFirstOptionColumn),
+                 "=SUMPRODUCT(--EXACT(" + marks + ",\"" + s.mark + "\"))", "General");
     }
     ws.Rows(l.ChartRow()).SetRowHeight(66);
     ws.Rows(l.ChartRow()).SetHidden(true);
@@ -236,7 +259,7 @@ void BuildTOPSISTemplate(qelxl::Worksheet& ws) {
         ws, qelTOPSIS,
         {{3, 4.5}, {4, 30}, {5, 1}, {6, 1}, {7, 1}, {8, 8}, {9, 9}, {10, 10}, {11, 10}, {12, 10}, {13, 10}});
     Caption(ws.Cells(Matrix::kOptionNameRow, TOPSISLayout::kUnitsColumn), "Units");
-    Entry(ws.Cells(Matrix::kFirstCriterionRow, TOPSISLayout::kUnitsColumn));
+    Units(ws.Cells(Matrix::kFirstCriterionRow, TOPSISLayout::kUnitsColumn));
     Importance(ws, TOPSISLayout::kImportanceColumn);
 
     Caption(ws.Cells(Matrix::kOptionNameRow, l.GoalColumn()), "Goal");
@@ -259,12 +282,7 @@ void BuildTOPSISTemplate(qelxl::Worksheet& ws) {
     Computed(ws.Cells(Matrix::kFirstCriterionRow, l.PositiveIdealColumn()), ideal("MAX", "MIN"), "General");
 
     ResultCaption(ws, l.TotalRow(), "Score");
-    qelxl::Range total = ws.Cells(l.TotalRow(), Matrix::kFirstOptionColumn);
-    total.SetValue("0.0");
-    total.SetNumberFormat(m_Interface::FormatDec(2));
-    total.Interior().SetColorIndex(kComputedFill);
-    total.SetHorizontalAlignment(qelxl::xlCenter);
-    Framed(total);
+    Total(ws.Cells(l.TotalRow(), Matrix::kFirstOptionColumn));
     ws.Rows(l.ChartRow()).SetRowHeight(66);
     ws.Rows(l.ChartRow()).SetHidden(true);
     // The chart's data: the total, a blank one as a sliver. White on white.
@@ -284,10 +302,12 @@ void BuildQELTemplate(qelxl::Worksheet& ws) {
         const char* caption;
     };
     for (const Column& c : {Column{QELLayout::kLSLColumn, "LSL"}, Column{QELLayout::kTargetColumn, "Target"},
-                            Column{QELLayout::kUSLColumn, "USL"}, Column{QELLayout::kUnitsColumn, "Units"}}) {
+                            Column{QELLayout::kUSLColumn, "USL"}}) {
         Caption(ws.Cells(Matrix::kOptionNameRow, c.column), c.caption);
         Entry(ws.Cells(Matrix::kFirstCriterionRow, c.column));
     }
+    Caption(ws.Cells(Matrix::kOptionNameRow, QELLayout::kUnitsColumn), "Units");
+    Units(ws.Cells(Matrix::kFirstCriterionRow, QELLayout::kUnitsColumn));
     Importance(ws, QELLayout::kImportanceColumn);
 
     // The Option's value: kept as typed, a number unless the method is "1-PNC".
@@ -317,16 +337,11 @@ void BuildQELTemplate(qelxl::Worksheet& ws) {
     }
 
     ResultCaption(ws, l.TotalRow(), "Total Score");
-    qelxl::Range total = ws.Cells(l.TotalRow(), Matrix::kFirstOptionColumn);
-    total.SetValue("0.0");
-    total.SetNumberFormat(m_Interface::FormatDec(2));
-    total.Interior().SetColorIndex(kComputedFill);
-    total.SetHorizontalAlignment(qelxl::xlCenter);
-    Framed(total);
+    Total(ws.Cells(l.TotalRow(), Matrix::kFirstOptionColumn));
     // The detail block: one row of scores per Criterion, under its caption.
     Caption(Cells(ws, l.DetailCaptionRow(), Matrix::kCriterionNumberColumn, l.DetailCaptionRow(),
                   Matrix::kCriterionTextColumn),
-            "", false);
+            "", false, false);
     ws.Cells(l.DetailCaptionRow(), Matrix::kCriterionTextColumn).SetValue("Score Details");
     qelxl::Range detail = Cells(ws, l.FirstDetailRow(), QELLayout::kDetailFirstColumn, l.FirstDetailRow(),
                                 Matrix::kFirstOptionColumn);

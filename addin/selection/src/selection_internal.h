@@ -2,6 +2,7 @@
 #pragma once
 
 #include "qelTavrin3/SelectionLayout.h"
+#include "qelTavrin3/State.h"
 
 #include "internal.h"
 #include "qfd_internal.h"
@@ -45,6 +46,25 @@ public:
 private:
     qelxl::Worksheet* previous_;
 };
+
+// A public procedure on the current worksheet under the name the other
+// subsystems know; its errors (no current worksheet) handed over as `name`,
+// `otherwise` answered then.
+template <class F> void OnCurrent(const char* name, F&& procedure) {
+    try {
+        procedure(Sheet());
+    } catch (...) {
+        HandOver(name);
+    }
+}
+template <class R, class F> R OnCurrent(const char* name, R otherwise, F&& procedure) {
+    try {
+        return procedure(Sheet());
+    } catch (...) {
+        HandOver(name);
+        return otherwise;
+    }
+}
 
 // The kind of `ws` among the three matrices; raises 13 for any other kind.
 WorksheetType MatrixKind(qelxl::Worksheet& ws);

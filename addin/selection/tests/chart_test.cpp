@@ -58,6 +58,10 @@ struct ChartCase {
     const char* box;
 };
 
+void PrintTo(const ChartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void PughMarks(qelxl::Worksheet& ws) {
     const char* marks[2][3] = {{"B", "S", "W"}, {"B", "W", "W"}};
     for (long i = 0; i < 2; ++i)
@@ -129,6 +133,10 @@ struct PlaceCase {
     long m;
     long chartRow; // with one Criterion
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const PlaceCase kPlaces[] = {
     {"OneOptionNarrowerThanItsColumn", qelTOPSIS, 1, 11},
@@ -259,8 +267,11 @@ TEST_P(QFDChartsTest, ReachTheHouseOfQualityCharts) {
     std::vector<long> types;
     for (long k = 1; k <= ws.ChartObjects().Count(); ++k)
         types.push_back(ws.ChartObjects().Item(k).Chart().ChartType);
-    EXPECT_EQ(types, (std::vector<long>{qelxl::xlColumnStacked, qelxl::xlBarClustered,
-                                        qelxl::xlXYScatterLines, qelxl::xlLineMarkers}));
+    // The importance Pareto, the completeness Pareto, the importance trend,
+    // then the target trend: one chart per How.
+    EXPECT_EQ(types,
+              (std::vector<long>{qelxl::xlColumnStacked, qelxl::xlBarClustered, qelxl::xlXYScatterLines,
+                                 qelxl::xlLineMarkers, qelxl::xlLineMarkers, qelxl::xlLineMarkers}));
     EXPECT_EQ(app.ActiveWindow().Zoom(), 80);
     EXPECT_TRUE(ws.ProtectionMode());
     user->ActivateSheet(ws);

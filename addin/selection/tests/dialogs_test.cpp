@@ -229,6 +229,10 @@ struct ExpandCase {
     long help;
 };
 
+void PrintTo(const ExpandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const ExpandCase kExpands[] = {
     {"Pugh", 1, 4, 3, "Criteria:", true, "4 x 3", "12", 196, 197, 176},
     {"CriterionImportance", 6, 5, 5, "Criteria:", false, "5 x 5", "10", 195, 195, 174},
@@ -250,9 +254,9 @@ TEST_P(ExpandTest, OpensWithTheKindsLabelsSizeAndLimits) {
     AddSetting(ws, "qelNumberofColumns", NumberSetting(c.m));
     tavrin->SetExcelWorksheet(&ws);
     qelTavrin3::frm_Expand d;
-    d.resize(300, 200);
+    d.show(); // the help context comes with the first resize
     EXPECT_EQ(d.findChild<QLabel*>("lb_Rows")->text().toStdString(), c.rowsLabel);
-    EXPECT_EQ(d.findChild<QLineEdit*>("tb_Columns")->isVisibleTo(&d), c.columnsShown);
+    EXPECT_EQ(d.findChild<QLineEdit*>("tb_Columns")->isVisible(), c.columnsShown);
     EXPECT_EQ(d.findChild<QLabel*>("lb_Old")->text().toStdString(), c.size);
     EXPECT_EQ(d.findChild<QLabel*>("lb_Evaluations")->text().toStdString(), c.evaluations);
     EXPECT_EQ(d.findChild<qel::gui::UpDown*>("sp_Rows")->Max(), c.maxRows);
@@ -283,6 +287,10 @@ struct TypingCase {
     const char* box;
 };
 
+void PrintTo(const TypingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const TypingCase kTyping[] = {
     {"AboveTheMaximum", "250", false, "190", 190, ""},
     {"Cleared", "", false, "0", 0, "Tavrin Warning: Please enter a number."},
@@ -305,7 +313,9 @@ TEST_P(TypingTest, RowsBoxTakesNumbersInItsRange) {
     EXPECT_EQ(rows->text().toStdString(), c.text);
     EXPECT_EQ(d.findChild<qel::gui::UpDown*>("sp_Rows")->Value(), c.value);
     EXPECT_EQ(Boxes(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-    if (*c.box) EXPECT_EQ(rows->selectedText(), "0");
+    if (*c.box) {
+        EXPECT_EQ(rows->selectedText(), "0");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Expand, TypingTest, ::testing::ValuesIn(kTyping),
@@ -319,6 +329,10 @@ struct GrowCase {
     long rows, columns;
     long n, m; // afterwards, from 2 x 2
 };
+
+void PrintTo(const GrowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const GrowCase kGrows[] = {
     {"NothingToAdd", qelPugh, 0, 0, 2, 2},
@@ -342,7 +356,9 @@ TEST_P(GrowTest, OKAppendsRowsThenColumns) {
     EXPECT_EQ(d.model(), (qelTavrin3::frm_Expand::Model{0, 0})) << "both numbers back to 0";
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(ws.ProtectionMode());
-    if (c.kind != qelTavrin3::qelQFD) EXPECT_EQ(Invariants(ws), std::vector<std::string>{});
+    if (c.kind != qelTavrin3::qelQFD) {
+        EXPECT_EQ(Invariants(ws), std::vector<std::string>{});
+    }
     EXPECT_EQ(LastProcedure(), "");
 }
 

@@ -53,11 +53,12 @@ protected:
 TEST_F(ImagesTest, PughMatrixAndItsNextRound) {
     qelxl::ScopedClock clock(45355);
     qelxl::Worksheet& ws = Grow(qelTavrin3::qelPugh, "Pugh");
-    const char* marks = "BSW";
+    const char* marks[] = {"BSWBSB", "SSWBBW", "BWSSBS", "WSBBSS", "BSSWBW", "SBWSBS",
+                           "BWWBSB", "SSBWSW", "BSWSBB", "WBSBSS", "SSBWBW", "BWSBSB"};
     for (long i = 1; i <= 12; ++i) {
         Type(i + 8, 8, std::to_string(1 + (i * 7) % 5));
         for (long j = 1; j <= 6; ++j)
-            Type(i + 8, j + 9, std::string(1, marks[(i * 5 + j * 3 + i * j) % 3]));
+            Type(i + 8, j + 9, std::string(1, marks[i - 1][j - 1]));
     }
     Type(8, 9, "Halogen lamp");
     tavrin->AddGraphs();
@@ -72,7 +73,8 @@ TEST_F(ImagesTest, PughMatrixAndItsNextRound) {
 TEST_F(ImagesTest, TOPSISMatrix) {
     qelxl::ScopedClock clock(45355);
     qelxl::Worksheet& ws = Grow(qelTavrin3::qelTOPSIS, "TOPSIS");
-    const char* units[] = {"g", "$", "h", "lm", "deg", "IPX", "h", "N", "1-5", "1-5", "1-5", "1-5"};
+    const char* units[] = {"g", "$", "h",   "lm",  "deg", "IPX",
+                           "h", "N", "1-5", "1-5", "1-5", "1-5"}; // kept as text
     const bool minimize[] = {true, true, false, false, false, false, true, false, false, false, false, true};
     for (long i = 1; i <= 12; ++i) {
         Type(i + 8, 8, units[i - 1]);
@@ -83,7 +85,7 @@ TEST_F(ImagesTest, TOPSISMatrix) {
     }
     tavrin->AddGraphs();
     tavrin->Calculate();
-    Picture(ws, 36, 18, "topsis.png");
+    Picture(ws, 26, 18, "topsis.png");
 }
 
 TEST_F(ImagesTest, QelMatrix) {

@@ -41,6 +41,10 @@ struct CompletenessCase {
     long empty;
 };
 
+void PrintTo(const CompletenessCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const CompletenessCase kCompleteness[] = {
     {"AllJudged", {{"B", "S"}, {"W", "B"}}, 0},
     {"OneBlank", {{"B", qel::Variant()}, {"W", "B"}}, 1},
@@ -81,6 +85,10 @@ struct ProposalCase {
     std::vector<std::vector<qel::Variant>> marks; // 3 Criteria x 4 Options
     std::vector<long> order;                      // the listed columns after Sort
 };
+
+void PrintTo(const ProposalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ProposalCase kProposals[] = {
     {"MostBetterFirst", {{"W", "B", "S", "B"}, {"W", "B", "S", "S"}, {"W", "W", "S", "S"}}, {11, 13, 12, 10}},
@@ -126,12 +134,16 @@ TEST_F(SelectionTest, NextPughListSkipsGreyOptionsAndSortsOnHeaderClicks) {
     auto* grid = dialog.findChild<qel::gui::vbalGrid*>("lv_Options");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->CellText(1, 3).toStdString(), "1.00") << "sums with two decimals";
-    dialog.lv_Options_ColumnClick(5); // Worse: ascending, descending, ascending
+    // The numbers' header shows no order yet: ascending, descending, ascending.
+    dialog.lv_Options_ColumnClick(1);
     EXPECT_EQ(dialog.ListedColumns(), (std::vector<long>{10, 12}));
+    dialog.lv_Options_ColumnClick(1);
+    EXPECT_EQ(dialog.ListedColumns(), (std::vector<long>{12, 10}));
+    dialog.lv_Options_ColumnClick(1);
+    EXPECT_EQ(dialog.ListedColumns(), (std::vector<long>{10, 12}));
+    // The proposal's passes left Worse ascending: a click turns it round.
     dialog.lv_Options_ColumnClick(5);
     EXPECT_EQ(dialog.ListedColumns(), (std::vector<long>{12, 10}));
-    dialog.lv_Options_ColumnClick(5);
-    EXPECT_EQ(dialog.ListedColumns(), (std::vector<long>{10, 12}));
 }
 
 TEST_F(SelectionTest, ProposedNameCountsUpToTheFirstFreeOne) {
@@ -154,11 +166,13 @@ TEST_F(SelectionTest, NextRoundExchangesTheDatumOnACopy) {
         ws.Cells(9 + i, 8).SetValue(static_cast<double>(i + 2));
     ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
     Marks(ws, {{"S", "B", "W", "S"}, {"W", "W", "W", "B"}, {"B", "b", "S", "S"}, {"S", "X", "B", "W"}});
-    const qfdtest::Snapshot before = qfdtest::Take(ws, 20, 16);
     const long sheets = book->Worksheets().Count();
 
     qelTavrin3::frm_NextPugh dialog;
     dialog.setModel({11, "Pugh (1)", false});
+    // The selection names the chosen Option's cell in the old round's settings.
+    EXPECT_EQ(qelcommon::m_Interface::ReadNumberSetting(ws, "qelActiveColumn"), 11);
+    const qfdtest::Snapshot before = qfdtest::Take(ws, 20, 16);
     dialog.but_OK_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
@@ -216,6 +230,10 @@ struct NameCase {
     int answer; // to the overwrite question
     const char* box;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const NameCase kNames[] = {
     {"Empty", "", false, 0, "Tavrin Warning: Enter a name for the new worksheet."},

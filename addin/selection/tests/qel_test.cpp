@@ -37,6 +37,10 @@ struct LimitCase {
     const char* problem;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const LimitCase kLimits[] = {
     {"MaximizeIsNeverListed", "maximize", 9.0, 7.0, 3.0, ""},
     {"OnePNCIgnoresTheTarget", "1-PNC", 5.0, 9.0, 7.0, ""},
@@ -47,7 +51,7 @@ const LimitCase kLimits[] = {
      "LSL is greater than Target. LSL is greater than USL. Target is greater than USL."},
     {"USLEqualsTargetReplacesTheRest", "linear inspec", 9.0, 7.0, 7.0,
      "USL and Target cannot both be equal to 7."},
-    {"TextLimitIsMissing", "linear inspec", "5", 5.0, 10.0, ""},
+    {"TextLimitIsMissing", "linear inspec", "'5", 5.0, 10.0, ""},
     {"OneLimitIsNeverListed", "in/out spec", 5.0, qel::Variant(), qel::Variant(), ""},
     {"InOrder", "linear inspec", 1.0, 2.0, 3.0, ""},
 };
@@ -58,7 +62,11 @@ TEST_P(LimitTest, SpecificationCheckTexts) {
     const LimitCase& c = GetParam();
     qelxl::Worksheet& ws = NewMatrix(qelQELMatrix, 2, 1);
     Put(ws, 10, 11, c.method);
-    Put(ws, 10, 5, c.LSL);
+    // A text is typed, so that a leading apostrophe keeps a number as text.
+    if (c.LSL.IsString())
+        ASSERT_EQ(Type(10, 5, c.LSL.AsString()), qelxl::EntryResult::Accepted);
+    else
+        Put(ws, 10, 5, c.LSL);
     Put(ws, 10, 6, c.Target);
     Put(ws, 10, 7, c.USL);
     QELCheckResult r;
@@ -82,6 +90,10 @@ struct DataCase {
     qel::Variant value;
     const char* problem;
 };
+
+void PrintTo(const DataCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const DataCase kData[] = {
     {"OnePNCEmpty", "1-PNC", qel::Variant(), ""},
@@ -184,7 +196,7 @@ TEST_F(SelectionTest, CheckDialogListsFindingsAndKeepsThemAsNotes) {
     EXPECT_EQ(action->text().toStdString(), "Modify matrix data.");
     save->click();
     EXPECT_FALSE(save->isEnabled());
-    details->SelectedRow(1);
+    dialog.vbalGrid2_SelectionChange(1, 1); // the row selected again
     save->click();
     // Newest first, each block above the one before.
     const std::string block = "Problem: Cell must contain a number.\nAction: Modify matrix data.\n";
@@ -271,6 +283,10 @@ struct GateCase {
     const char* dialog; // the dialog shown
 };
 
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const GateCase kGates[] = {
     {"AutomaticRefusesQuietly", true, ""},
     {"ManualShowsTheCheck", false, "frm_QELCheck"},
@@ -305,6 +321,9 @@ INSTANTIATE_TEST_SUITE_P(Qel, GateTest, ::testing::ValuesIn(kGates),
 TEST_F(SelectionTest, QelImportanceThatIsNoNumberStopsBeforeWriting) {
     qelxl::Worksheet& ws = NewMatrix(qelQELMatrix, 3, 4);
     FillThreeByFour(*this, ws);
+    // The check names the Criteria and Options first; past that the gate changes nothing.
+    QELCheckResult named;
+    qelTavrin3::m_Selection::RunQELCheck(ws, named);
     Put(ws, 10, 9, "high");
     const qfdtest::Snapshot before = qfdtest::Take(ws, 20, 16);
     tavrin->Calculate();
@@ -327,6 +346,10 @@ struct FormatCase {
     const char* first;  // the first importance afterwards ("2.5" before)
     const char* second; // the second ("3.5" before)
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FormatCase kFormats[] = {
     {"WholeNumbersRoundHalfToEven", qelQELMatrix, 0, 2, "0", "2", "4"},

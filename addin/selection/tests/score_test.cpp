@@ -33,6 +33,10 @@ struct ScoreCase {
     double expect;
 };
 
+void PrintTo(const ScoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // A value is present when it holds a number; x is valid when it does.
 const ScoreCase kScores[] = {
     {"LinearBelowTarget", "linear inspec", 5.0, 0.0, 10.0, 20.0, kNone, kNone, 1, kNone, 0.5},

@@ -177,9 +177,9 @@ std::vector<std::string> Invariants(qelxl::Worksheet& ws) {
         const char* marks[] = {"\"B\"", "\"S\"", "\"W\""};
         for (long j = 1; j <= l.m; ++j)
             for (long k = 0; k < 3; ++k)
-                if (!FormulaHas(ws, p.BetterRow() + k, p.OptionColumn(j), "COUNTIF") ||
+                if (!FormulaHas(ws, p.BetterRow() + k, p.OptionColumn(j), "EXACT") ||
                     !FormulaHas(ws, p.BetterRow() + k, p.OptionColumn(j), marks[k]))
-                    fail("no count of " + std::string(marks[k]) + " in " +
+                    fail("no exact count of " + std::string(marks[k]) + " in " +
                          Where(p.BetterRow() + k, p.OptionColumn(j)));
         if (Text(ws, p.BetterRow(), 4) != "Sum of Better")
             fail("\"Sum of Better\" is not right under the Criteria");

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct Kind {
     WorksheetType type;
     const char* name;
 };
+inline void PrintTo(const Kind& k, std::ostream* os) {
+    *os << k.name;
+}
 inline const Kind kKinds[] = {
     {qelTavrin3::qelPugh, "Pugh"}, {qelTavrin3::qelTOPSIS, "TOPSIS"}, {qelTavrin3::qelQELMatrix, "Qel"}};
 

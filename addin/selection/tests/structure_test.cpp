@@ -26,7 +26,9 @@ void ExpectNewCriterion(qelxl::Worksheet& ws, WorksheetType kind, long row, long
     EXPECT_EQ(Text(ws, row, 4), "") << where;
     for (long c = 10; c <= m + 9; ++c)
         EXPECT_EQ(Text(ws, row, c), "") << where << " column " << c;
-    if (kind == qelPugh) EXPECT_EQ(Text(ws, row, 8), "1") << where;
+    if (kind == qelPugh) {
+        EXPECT_EQ(Text(ws, row, 8), "1") << where;
+    }
     if (kind == qelTOPSIS) {
         EXPECT_EQ(Text(ws, row, 9), "1") << where;
         EXPECT_EQ(Text(ws, row, m + 10), "maximize") << where;
@@ -47,7 +49,9 @@ TEST_P(StructureTest, GrowsAndShrinksKeepingItsLayout) {
         ASSERT_EQ(Type(8 + i, 4, "C" + std::to_string(i)), qelxl::EntryResult::Accepted);
     for (long j = 1; j <= 2; ++j)
         ASSERT_EQ(Type(8, 9 + j, "O" + std::to_string(j)), qelxl::EntryResult::Accepted);
-    if (kind == qelTOPSIS) ASSERT_EQ(Type(9, 12, "minimize"), qelxl::EntryResult::Accepted);
+    if (kind == qelTOPSIS) {
+        ASSERT_EQ(Type(9, 12, "minimize"), qelxl::EntryResult::Accepted);
+    }
 
     // Three Options appended: a selection of three columns right of the last.
     Select(7, 12, 7, 14);
@@ -58,7 +62,9 @@ TEST_P(StructureTest, GrowsAndShrinksKeepingItsLayout) {
     EXPECT_EQ(Text(ws, 8, 11), "O2");
     for (long c = 12; c <= 14; ++c) {
         EXPECT_EQ(Text(ws, 8, c), "") << "a new Option has no name";
-        if (kind != qelPugh) EXPECT_EQ(ws.Cells(12, c).Value(), qel::Variant(0.0)) << "a new total is 0";
+        if (kind != qelPugh) {
+            EXPECT_EQ(ws.Cells(12, c).Value(), qel::Variant(0.0)) << "a new total is 0";
+        }
     }
     if (kind == qelTOPSIS) {
         EXPECT_EQ(Text(ws, 9, 15), "minimize") << "the Goal moved from column m + 10 to m + 13";
@@ -162,6 +168,10 @@ struct SelectionCase {
     const char* nameText;
 };
 
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const SelectionCase kSelections[] = {
     {"TenCriteriaAt190Refused",
      qelPugh,
@@ -238,7 +248,9 @@ TEST_P(SelectionCaseTest, InsertsWhereTheSelectionSays) {
     EXPECT_EQ(Counts().n, c.expectN);
     EXPECT_EQ(Counts().m, c.expectM);
     EXPECT_EQ(Boxes(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-    if (c.nameCell[0]) EXPECT_EQ(Text(ws, c.nameCell[0], c.nameCell[1]), c.nameText);
+    if (c.nameCell[0]) {
+        EXPECT_EQ(Text(ws, c.nameCell[0], c.nameCell[1]), c.nameText);
+    }
     EXPECT_EQ(Invariants(ws), std::vector<std::string>{});
     EXPECT_EQ(LastProcedure(), "");
 }
@@ -261,6 +273,10 @@ struct DeleteCase {
     long cell[2]; // a cell checked afterwards
     const char* text;
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const DeleteCase kDeletes[] = {
     {"EveryOptionLeavesTheFirstEmptied", qelQELMatrix, 2, 4, "J8:M8", false, qel::vbYes, 2, 1, {8, 10}, ""},

@@ -32,6 +32,9 @@ TEST_F(SelectionTest, PughSumsCountTheMarksOfAppendedCriteriaAndOptions) {
         EXPECT_EQ(ws.Cells(14, 10 + j).Value(), qel::Variant(same[j])) << "Option " << j + 1;
         EXPECT_EQ(ws.Cells(15, 10 + j).Value(), qel::Variant(worse[j])) << "Option " << j + 1;
     }
+    // Marks count exactly as they are written: a "b" is no Better.
+    ws.Cells(12, 11).SetValue("b");
+    EXPECT_EQ(ws.Cells(13, 11).Value(), qel::Variant(1.0));
 }
 
 TEST_F(SelectionTest, PughMarkOutsideBSWIsRefusedByTheCell) {
@@ -52,6 +55,10 @@ struct IdealCase {
     const char* negative; // the Negative Ideal shown
     const char* positive;
 };
+
+void PrintTo(const IdealCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const IdealCase kIdeals[] = {
     {"Maximize", "maximize", "-4", "7"},
@@ -92,6 +99,10 @@ struct RangeCase {
     const char* maximum;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const RangeCase kRanges[] = {
     {"LinearInspec", "linear inspec", "4", "7"},
     {"OnePNCShowsNone", "1-PNC", "", ""},
@@ -107,7 +118,9 @@ TEST_P(RangeTest, MinimumAndMaximumOfTheNumericValues) {
     EXPECT_EQ(Text(ws, 10, 14), c.minimum);
     EXPECT_EQ(Text(ws, 10, 15), c.maximum);
     // The first Criterion reads its own Options, not the second's.
-    if (std::string(c.method) == "linear inspec") EXPECT_EQ(Text(ws, 9, 14), "9");
+    if (std::string(c.method) == "linear inspec") {
+        EXPECT_EQ(Text(ws, 9, 14), "9");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, RangeTest, ::testing::ValuesIn(kRanges),

@@ -35,6 +35,10 @@ struct TopsisCase {
     const char* box;
 };
 
+void PrintTo(const TopsisCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const TopsisCase kCases[] = {
     {"OneOptionRefused", {{"1"}, {"2"}}, {"1", "1"}, {"maximize", "maximize"}, false, std::nullopt, kFirst},
     {"OneCompleteOptionRefused",
@@ -205,7 +209,8 @@ TEST_F(SelectionTest, TopsisImportancesSummingToZeroReportDivisionByZero) {
     tavrin->Calculate();
     ASSERT_EQ(boxes->Count(), 1u);
     EXPECT_EQ(boxes->Last().request.title, "Exception");
-    EXPECT_NE(boxes->Last().request.prompt.find("11"), std::string::npos) << boxes->Last().request.prompt;
+    EXPECT_NE(boxes->Last().request.prompt.find("Division by zero"), std::string::npos)
+        << boxes->Last().request.prompt;
     EXPECT_EQ(LastProcedure(), "qelTavrin3.m_Selection.CalculateTOPSISScores");
     EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 16, 14)), std::vector<std::string>{});
     EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), false);

@@ -138,6 +138,9 @@ struct Engine {
         Cell cell;
         std::string text;
         CodePtr code;
+        // An array formula whose whole block is copied: its top-left cell and
+        // size (arows 0 otherwise; a cut block pastes as plain formulas).
+        long orow = 0, ocol = 0, arows = 0, acols = 0;
     };
     // One paste of copied cells, moved by (dr, dc), over `from` moved alike.
     void PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from);

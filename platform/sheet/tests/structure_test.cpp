@@ -367,3 +367,48 @@ TEST(SheetStructure, AnEditCuttingAnArrayFormulaIsRefusedAndOneMovingItWholeKeep
         EXPECT_EQ(top.Offset(2, 1).Value(), Variant(30.0)) << c.what;
     }
 }
+
+// Copied cells keep an array formula an array when its whole block is copied:
+// a row copied and inserted, a block copied elsewhere, a fill down. A block
+// cut by the copied area pastes as plain formulas.
+TEST(SheetStructure, CopiedArrayFormulasStayArrays) {
+    struct Case {
+        const char* what;
+        void (*copy)(qelxl::Worksheet& ws);
+        const char* cell; // where the copy lands
+        double value;     // -1: not looked at
+        bool array;
+    };
+    const Case cases[] = {
+        {"row copied and inserted below",
+         [](qelxl::Worksheet& ws) {
+             ws.Rows(1).Copy();
+             ws.Rows(2).EntireRow().Insert();
+         },
+         "D2", 3, true},
+        {"block copied elsewhere", [](qelxl::Worksheet& ws) { ws.Range("A1:D1").Copy(ws.Range("A3")); }, "D3",
+         3, true},
+        {"filled down", [](qelxl::Worksheet& ws) { ws.Range("D1:D2").FillDown(); }, "D2", 40, true},
+        {"part of a wider block", [](qelxl::Worksheet& ws) { ws.Range("F1").Copy(ws.Range("F3")); }, "F3", -1,
+         false},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        b.ws.Range("A1:C2").SetValues({{1.0, 2.0, 3.0}, {10.0, 20.0, 40.0}});
+        b.ws.Range("D1").SetFormulaArray("=MAX(IF(A1:C1<>\"\",A1:C1))");
+        b.ws.Range("F1:G1").SetFormulaArray("=A1:B1*2");
+        c.copy(b.ws);
+        qelxl::Range cell = b.ws.Range(c.cell);
+        EXPECT_EQ(cell.HasArray(), c.array) << c.what;
+        if (c.value >= 0) {
+            EXPECT_EQ(cell.Value(), Variant(c.value)) << c.what;
+        }
+    }
+    Book b;
+    b.ws.Range("A1:C1").SetValues({{1.0, 2.0, 3.0}});
+    b.ws.Range("D1").SetFormulaArray("=MAX(IF(A1:C1<>\"\",A1:C1))");
+    b.ws.Rows(1).Copy();
+    b.ws.Rows(2).EntireRow().Insert();
+    EXPECT_EQ(b.ws.Range("D2").FormulaArray(), "=MAX(IF(A2:C2<>\"\",A2:C2))")
+        << "its references moved with it";
+}
