@@ -135,15 +135,6 @@ void RenumberCriteria(qelxl::Worksheet& ws, long n) {
         ws.Cells(i + 8, Matrix::kCriterionNumberColumn).SetValue(static_cast<double>(i));
 }
 
-void PlaceCalculator(qelxl::Worksheet& ws, long totalRow) {
-    qelxl::Shape* picture = ws.Shapes().Find(kCalculator);
-    if (!picture) return;
-    // Right-aligned in the Importance cell of the total row.
-    qelxl::Range cell = ws.Cells(totalRow, QELLayout::kImportanceColumn);
-    picture->Left = static_cast<float>(cell.Left() + cell.Width() - picture->Width - 2);
-    picture->Top = static_cast<float>(cell.Top() + (cell.Height() - picture->Height) / 2);
-}
-
 std::string DecimalFormat(long places) {
     return m_Interface::FormatDec(places >= 0 && places <= 6 ? static_cast<int>(places) : -1);
 }

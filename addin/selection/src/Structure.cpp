@@ -86,10 +86,9 @@ void CloseOptions(qelxl::Worksheet& ws, long m) {
     RenumberOptions(ws, m);
 }
 
-void CloseCriteria(qelxl::Worksheet& ws, WorksheetType kind, long n) {
+void CloseCriteria(qelxl::Worksheet& ws, long n) {
     MergeCriteriaLabel(ws, n);
     RenumberCriteria(ws, n);
-    if (kind != qelPugh) PlaceCalculator(ws, n + 9);
 }
 
 void Tell(const std::string& text) {
@@ -148,7 +147,7 @@ void Append(qelxl::Worksheet& ws, bool rows, long count, bool openBracket) {
         PlaceOptions(ws, kind, l, l.m + 10, count);
     if (!bracket) return;
     if (rows)
-        CloseCriteria(ws, kind, l.n);
+        CloseCriteria(ws, l.n);
     else
         CloseOptions(ws, l.m);
     bracket->finish();
@@ -181,7 +180,7 @@ void Insert(qelxl::Worksheet& ws, bool rows) {
         PlaceOptions(ws, kind, l, at, k);
     l = ReadMatrix(ws);
     if (rows)
-        CloseCriteria(ws, kind, l.n);
+        CloseCriteria(ws, l.n);
     else
         CloseOptions(ws, l.m);
     bracket.finish();
@@ -306,7 +305,7 @@ void DeleteCriterion(qelxl::Worksheet& ws) {
         l.n -= d;
         m_Interface::SetNumberofRows(l.n);
         ws.Cells(Matrix::kFirstCriterionRow, Matrix::kCriteriaColumn).SetValue("Criteria");
-        CloseCriteria(ws, kind, l.n);
+        CloseCriteria(ws, l.n);
         bracket.finish();
     } catch (...) {
         HandOver("m_Selection.DeleteCriterion");

@@ -92,10 +92,9 @@ void UnmergeCriteriaLabel(qelxl::Worksheet& ws, long n);
 void RenumberOptions(qelxl::Worksheet& ws, long m);
 void RenumberCriteria(qelxl::Worksheet& ws, long n);
 
-// The picture that marks a TOPSIS or Qel matrix as not calculated, beside its
-// total row; moved there after the Criteria change.
+// The picture that marks a TOPSIS or Qel matrix as not calculated, placed
+// beside its total row (it moves with the rows as they come and go).
 inline constexpr const char* kCalculator = "qelCalculator";
-void PlaceCalculator(qelxl::Worksheet& ws, long totalRow);
 
 // FormatDec of a count of places that may be any number: the empty text
 // outside 0 to 6.

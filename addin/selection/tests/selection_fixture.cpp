@@ -12,6 +12,7 @@
 #include "qel/errorhandler.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <QApplication>

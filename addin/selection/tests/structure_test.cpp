@@ -6,6 +6,8 @@
 
 #include "qelTavrin3/Settings.h"
 
+#include "qfd_fixture.h"
+
 #include "common/gui/frm_Progress.h"
 
 #include "qel/sheet/rangeformat.h"
@@ -438,6 +440,28 @@ TEST_P(RowsBelowTest, AMarkerUnderTheMatrixSurvivesEveryEdit) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RowsBelowTest, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& p) { return std::string(p.param.name); });
+
+} // namespace
+} // namespace seltest
+
+namespace seltest {
+namespace {
+
+// A matrix whose count of Criteria is gone: every structure command reports
+// it and leaves the worksheet as it was, protected.
+TEST_F(SelectionTest, MissingCountChangesNothing) {
+    qelxl::Worksheet& ws = NewMatrix(qelTavrin3::qelTOPSIS, 2, 2);
+    ws.Names().Item("qelNumberofRows").Delete();
+    const qfdtest::Snapshot before = qfdtest::Take(ws, 16, 14);
+    Select(10, 4);
+    tavrin->InsertRow();
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.m_Selection.InsertCriterion");
+    tavrin->DeleteColumn(); // refused before its question
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.m_Selection.DeleteOption");
+    EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 16, 14)), std::vector<std::string>{});
+    EXPECT_TRUE(ws.ProtectionMode());
+    EXPECT_EQ(boxes->Count(), 2u) << "each error shown";
+}
 
 } // namespace
 } // namespace seltest

@@ -2,6 +2,9 @@
 #include "book.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/useractions.h"
 
 #include <gtest/gtest.h>
@@ -411,4 +414,33 @@ TEST(SheetStructure, CopiedArrayFormulasStayArrays) {
     b.ws.Rows(2).EntireRow().Insert();
     EXPECT_EQ(b.ws.Range("D2").FormulaArray(), "=MAX(IF(A2:C2<>\"\",A2:C2))")
         << "its references moved with it";
+}
+
+// A line with entry rules copied and inserted again and again joins the rules
+// it copies, so the sheet keeps one rule per rule copied instead of one per
+// copy, each still reading relative to its own cell.
+TEST(SheetStructure, CopiedLinesJoinTheRulesTheyCopy) {
+    Book b;
+    b.ws.Range("A1").Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween,
+                                      "B,S,W");
+    b.ws.Range("B1").Validation().Add(qelxl::xlValidateCustom, qelxl::xlValidAlertStop, qelxl::xlBetween,
+                                      "=ISNUMBER(B1)");
+    for (int k = 0; k < 5; ++k) {
+        b.ws.Rows(1).Copy();
+        b.ws.Rows(2).EntireRow().Insert();
+    }
+    for (int k = 0; k < 3; ++k) {
+        b.ws.Columns(1).Copy();
+        b.ws.Columns(3).EntireColumn().Insert();
+    }
+    EXPECT_EQ(b.ws.Objects().Validation.RuleList().size(), 2u);
+    qelxl::UserActions user(b.app);
+    qel::msgbox::Script boxes;
+    boxes.Answer(qel::vbCancel).Answer(qel::vbCancel);
+    EXPECT_EQ(user.Type(b.ws.Range("A6"), "S"), qelxl::EntryResult::Accepted);
+    EXPECT_NE(user.Type(b.ws.Range("C4"), "X"), qelxl::EntryResult::Accepted)
+        << "an inserted copy of column A";
+    EXPECT_EQ(user.Type(b.ws.Range("B5"), "7"), qelxl::EntryResult::Accepted);
+    EXPECT_NE(user.Type(b.ws.Range("B6"), "seven"), qelxl::EntryResult::Accepted)
+        << "ISNUMBER of its own cell";
 }

@@ -78,6 +78,25 @@ bool SameRule(const Validation& a, const Validation& b) {
 
 } // namespace
 
+// The rule of this sheet that a paste copied (settings `v`, formulas written
+// at originRow, originCol), when the paste at (row, col) reads as that rule
+// moved there (`copy`): then the pasted cells join it, so that a column or row
+// copied again and again keeps one rule instead of one per copy. Nullptr when
+// none does.
+Validations::Rule* SheetObjects::SourceRule(const qelxl::Validation& v, long originRow, long originCol,
+                                            const qelxl::Validation& copy, long row, long col,
+                                            const FormulaMover& move) {
+    qelxl::Validation back = copy;
+    for (std::string* f : {&back.Formula1, &back.Formula2})
+        if (!f->empty() && (*f)[0] == '=' && move) *f = move(*f, row, col, originRow, originCol);
+    if (!SameRule(back, v)) return nullptr;
+    for (auto& rule : Validation.RuleList())
+        if (rule.areas.front().row1 == originRow && rule.areas.front().col1 == originCol &&
+            SameRule(rule.v, v))
+            return &rule;
+    return nullptr;
+}
+
 void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row, long col,
                              const FormulaMover& move, long down, long right) {
     const long height = from.Rows(), width = from.Columns();
@@ -130,6 +149,16 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row
                 for (std::string* f : {&copy.v.Formula1, &copy.v.Formula2})
                     if (!f->empty() && (*f)[0] == '=' && move)
                         *f = move(*f, p.originRow, p.originCol, first.row1 + dr, first.col1 + dc);
+                Validations::Rule* source = nullptr;
+                if (!last && &src == this)
+                    source = SourceRule(p.v, p.originRow, p.originCol, copy.v, first.row1 + dr,
+                                        first.col1 + dc, move);
+                if (source) {
+                    for (const Area& a : p.areas)
+                        AppendArea(*source, {a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
+                    last = source;
+                    continue;
+                }
                 if (last && SameRule(last->v, copy.v)) {
                     for (const Area& a : p.areas)
                         AppendArea(*last, {a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
