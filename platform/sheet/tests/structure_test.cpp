@@ -444,3 +444,47 @@ TEST(SheetStructure, CopiedLinesJoinTheRulesTheyCopy) {
     EXPECT_NE(user.Type(b.ws.Range("B6"), "seven"), qelxl::EntryResult::Accepted)
         << "ISNUMBER of its own cell";
 }
+
+// A rule over many cells reads its formulas at its first cell: when that cell
+// goes (its row deleted, or its rule taken off it) while others stay, each
+// remaining cell still checks its own row.
+TEST(SheetStructure, ARuleLosingItsFirstCellKeepsEachCellsOffsets) {
+    struct Case {
+        const char* what;
+        std::function<void(qelxl::Worksheet&)> edit;
+        long textRow; // where the row holding text in column A ends up
+    };
+    const Case cases[] = {
+        {"first row deleted", [](qelxl::Worksheet& ws) { ws.Rows(1).Delete(); }, 1},
+        {"rule taken off the first cell", [](qelxl::Worksheet& ws) { ws.Range("B1").Validation().Delete(); },
+         2},
+        {"first cell pasted over", [](qelxl::Worksheet& ws) { ws.Range("F9").Copy(ws.Range("B1")); }, 2},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        // B1:B4 and, joined by a copy, C1:C4: numbers only where column A
+        // holds a number.
+        b.ws.Range("B1:B4").Validation().Add(qelxl::xlValidateCustom, qelxl::xlValidAlertStop,
+                                             qelxl::xlBetween, "=ISNUMBER($A1)");
+        b.ws.Columns(2).Copy();
+        b.ws.Columns(3).EntireColumn().Insert();
+        ASSERT_EQ(b.ws.Objects().Validation.RuleList().size(), 1u) << c.what;
+        b.ws.Range("A2").SetValue(std::string("text"));
+        b.ws.Range("A3").SetValue(5.0);
+        c.edit(b.ws);
+        const std::string textRow = std::to_string(c.textRow), numberRow = std::to_string(c.textRow + 1);
+        EXPECT_EQ(b.ws.Range("C" + textRow).Validation().Formula1(), "=ISNUMBER($A" + textRow + ")")
+            << c.what;
+        EXPECT_EQ(b.ws.Range("B" + numberRow).Validation().Formula1(), "=ISNUMBER($A" + numberRow + ")")
+            << c.what;
+        qelxl::UserActions user(b.app);
+        qel::msgbox::Script boxes;
+        boxes.Answer(qel::vbCancel).Answer(qel::vbCancel);
+        for (const char* column : {"B", "C"}) {
+            EXPECT_NE(user.Type(b.ws.Range(column + textRow), "1"), qelxl::EntryResult::Accepted)
+                << c.what << ": text in column A";
+            EXPECT_EQ(user.Type(b.ws.Range(column + numberRow), "1"), qelxl::EntryResult::Accepted)
+                << c.what << ": a number in column A";
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "store/store.h"
 
 #include "qel/error.h"
+#include "qel/sheet/formulahost.h"
 #include "qel/sheet/numfmt.h"
 
 #include <algorithm>
@@ -282,6 +283,25 @@ Validation& RangeValidation::Rule() const {
     Validation* v = so_->Validation.At(a.row1, a.col1);
     if (!v) Refuse("Application-defined or object-defined error");
     return *v;
+}
+
+namespace {
+std::string ReadAt(SheetObjects& so, const Range& r, std::string Validation::*which) {
+    const Area& a = r.AreaList().front();
+    Validations::Rule* rule = so.Validation.RuleAt(a.row1, a.col1);
+    if (!rule) Refuse("Application-defined or object-defined error");
+    const std::string& f = rule->v.*which;
+    const Area& o = rule->areas.front();
+    if (f.empty() || f[0] != '=' || (o.row1 == a.row1 && o.col1 == a.col1)) return f;
+    return MoveFormula(r.Parent().Parent(), f, o.row1, o.col1, a.row1, a.col1);
+}
+} // namespace
+
+std::string RangeValidation::Formula1() const {
+    return ReadAt(*so_, r_, &Validation::Formula1);
+}
+std::string RangeValidation::Formula2() const {
+    return ReadAt(*so_, r_, &Validation::Formula2);
 }
 
 // ------------------------------------------------------------ number format

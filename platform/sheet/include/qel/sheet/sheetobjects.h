@@ -74,9 +74,6 @@ private:
     Palette ownPalette_;
     Palette* palette_ = &ownPalette_;
     std::string Adjust(const std::string& formula, long row, long col, const StructuralEdit& e);
-    Validations::Rule* SourceRule(const qelxl::Validation& v, long originRow, long originCol,
-                                  const qelxl::Validation& copy, long row, long col,
-                                  const FormulaMover& move);
 };
 
 } // namespace qelxl
