@@ -1,6 +1,7 @@
 #include "selection_fixture.h"
 
 #include "qelTavrin3/QFDTemplateSheet.h"
+#include "qelTavrin3/SelectionTemplates.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/Templates.h"
 #include "qelTavrin3/m_QFD.h"
@@ -35,6 +36,15 @@ bool FormulaHas(qelxl::Worksheet& ws, long r, long c, const std::string& part) {
     std::transform(f.begin(), f.end(), f.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
     return !f.empty() && f[0] == '=' && f.find(part) != std::string::npos;
+}
+
+// A formula text as the engine writes it back once it has moved it: upper
+// case, no blanks.
+std::string Canonical(std::string f) {
+    f.erase(std::remove(f.begin(), f.end(), ' '), f.end());
+    std::transform(f.begin(), f.end(), f.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return f;
 }
 
 } // namespace
@@ -213,6 +223,12 @@ std::vector<std::string> Invariants(qelxl::Worksheet& ws) {
                 if (!rule || rule->ErrorTitle != "Qel Data Entry Error")
                     fail("the value cell " + Where(q.CriterionRow(i), q.OptionColumn(j)) +
                          " has no entry rule");
+                else if (Canonical(ws.Cells(q.CriterionRow(i), q.OptionColumn(j)).Validation().Formula1()) !=
+                         Canonical(qelTavrin3::m_Selection::QELEntryRule(q.CriterionRow(i), q.OptionColumn(j),
+                                                                         q.ScoreMethodColumn(), ",")))
+                    fail("the entry rule of " + Where(q.CriterionRow(i), q.OptionColumn(j)) +
+                         " reads another cell: " +
+                         ws.Cells(q.CriterionRow(i), q.OptionColumn(j)).Validation().Formula1());
             }
         }
         if (Text(ws, q.TotalRow(), 4) != "Total Score")
