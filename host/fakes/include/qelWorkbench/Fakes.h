@@ -1,6 +1,6 @@
-// Stand-ins for the libraries and dialogs that have not landed yet: the FMEA,
-// affinity and TRIZ libraries, the QFD templates and flow-down, the
-// new-worksheet dialog, the toolbar chooser, the about box and the splash
+// Stand-ins for the libraries and dialogs that have not landed yet: the FMEA
+// dialogs, the affinity and TRIZ libraries, the QFD templates and flow-down,
+// the new-worksheet dialog, the toolbar chooser, the about box and the splash
 // window. Each one notes every call in one log, with the sheet it
 // was handed, so that tests and scenarios check what the host called and
 // when; where a scenario needs something to work on, a stand-in does the
@@ -49,22 +49,23 @@ CallLog& Calls();
 // How a sheet reads in the log: its name, or "none".
 std::string SheetLabel(const qelxl::Worksheet* sheet);
 
-// Recording objects. The Tavrin one only records (tests use it to watch the
-// hand-over); the others also act as described above.
+// Recording objects. The Tavrin and FMEA ones only record (tests use them to
+// watch the hand-over); the others also act as described above.
 std::unique_ptr<TavrinObject> MakeRecordingTavrin();
-std::unique_ptr<FMEAObject> MakeStandInFMEA();
+std::unique_ptr<FMEAObject> MakeRecordingFMEA();
 std::unique_ptr<AffinityObject> MakeStandInAffinity();
 std::unique_ptr<TRIZObject> MakeStandInTRIZ();
 
 // The template sheets of the kinds whose libraries have not landed: the three
-// importance kinds, TRIZ session, affinity diagram, morphological chart (both
-// carrying the sheet module "AffinitySheet") and FMEA.
+// importance kinds, TRIZ session, affinity diagram and morphological chart
+// (both carrying the sheet module "AffinitySheet").
 void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry);
 
 // Fills the entries of qelTavrin3's service table that no landed library
 // fills: the importance routines, the QFD toolbox and flow-down, the
 // new-worksheet dialog, the toolbar chooser, the about box and the splash
-// window. Entries already filled are kept.
+// window; and the FMEA library's dialog table, whose entries note the dialog
+// ("frm_Import"). Entries already filled are kept.
 void InstallStandInServices();
 
 // The kinds the stand-in new-worksheet dialog knows, by the word a user types.
