@@ -13,6 +13,7 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace qelTavrin3::m_Selection {
@@ -96,21 +97,23 @@ qelxl::Range SelectedArea(qelxl::Worksheet& ws) {
     return ws.Range(address);
 }
 
-void MergeOptionsHeading(qelxl::Worksheet& ws, long m, bool continuous) {
-    qelxl::Range heading =
-        Cells(ws, Matrix::kOptionsHeadingRow, Matrix::kFirstOptionColumn, Matrix::kOptionsHeadingRow, m + 9);
-    MergeQuietly(heading);
+void MergeOptionsHeading(qelxl::Worksheet& ws, long m, long from, bool continuous) {
+    MergeQuietly(
+        Cells(ws, Matrix::kOptionsHeadingRow, Matrix::kFirstOptionColumn, Matrix::kOptionsHeadingRow, m + 9));
+    // Columns left of `from` kept their edges; edges inside a merged area are not drawn.
+    qelxl::Range moved = Cells(ws, Matrix::kOptionsHeadingRow, std::clamp(from, 10L, m + 9),
+                               Matrix::kOptionsHeadingRow, m + 9);
     if (continuous)
-        heading.Borders().SetLineStyle(qelxl::xlContinuous);
+        moved.Borders().SetLineStyle(qelxl::xlContinuous);
     else
-        heading.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
+        moved.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
 }
 
-void MergeCriteriaLabel(qelxl::Worksheet& ws, long n) {
-    qelxl::Range label =
-        Cells(ws, Matrix::kFirstCriterionRow, Matrix::kCriteriaColumn, n + 8, Matrix::kCriteriaColumn);
-    MergeQuietly(label);
-    label.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
+void MergeCriteriaLabel(qelxl::Worksheet& ws, long n, long from) {
+    MergeQuietly(
+        Cells(ws, Matrix::kFirstCriterionRow, Matrix::kCriteriaColumn, n + 8, Matrix::kCriteriaColumn));
+    Cells(ws, std::clamp(from, 9L, n + 8), Matrix::kCriteriaColumn, n + 8, Matrix::kCriteriaColumn)
+        .BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
 }
 
 void UnmergeOptionsHeading(qelxl::Worksheet& ws, long m) {
@@ -123,16 +126,35 @@ void UnmergeCriteriaLabel(qelxl::Worksheet& ws, long n) {
     ws.Cells(Matrix::kFirstCriterionRow, Matrix::kCriteriaColumn).SetValue("Criteria");
 }
 
-void RenumberOptions(qelxl::Worksheet& ws, long m) {
+namespace {
+
+// Numbers 1 .. count in `line`, read first: only the numbers an edit moved
+// (or a user changed) are written again.
+void Renumber(const qelxl::Range& line, long count) {
     if (!m_Interface::GetAutoNumber()) return;
-    for (long j = 1; j <= m; ++j)
-        ws.Cells(Matrix::kOptionNumberRow, j + 9).SetValue(static_cast<double>(j));
+    const qelxl::Grid values = line.Values(), formulas = line.Formulas();
+    const bool across = line.RowsCount() == 1;
+    auto at = [&](const qelxl::Grid& g, long k) -> const qel::Variant& {
+        const auto i = static_cast<size_t>(k - 1);
+        return across ? g[0][i] : g[i][0];
+    };
+    for (long k = 1; k <= count; ++k) {
+        const double want = static_cast<double>(k);
+        const qel::Variant& v = at(values, k);
+        const bool constant = !qel::CStr(at(formulas, k)).starts_with('=');
+        if (constant && v.IsDouble() && qel::CDbl(v) == want) continue;
+        line.Cells(across ? 1 : k, across ? k : 1).SetValue(want);
+    }
+}
+
+} // namespace
+
+void RenumberOptions(qelxl::Worksheet& ws, long m) {
+    Renumber(Cells(ws, Matrix::kOptionNumberRow, 10, Matrix::kOptionNumberRow, m + 9), m);
 }
 
 void RenumberCriteria(qelxl::Worksheet& ws, long n) {
-    if (!m_Interface::GetAutoNumber()) return;
-    for (long i = 1; i <= n; ++i)
-        ws.Cells(i + 8, Matrix::kCriterionNumberColumn).SetValue(static_cast<double>(i));
+    Renumber(Cells(ws, 9, Matrix::kCriterionNumberColumn, n + 8, Matrix::kCriterionNumberColumn), n);
 }
 
 std::string DecimalFormat(long places) {

@@ -13,18 +13,7 @@
 
 namespace qelTavrin3::m_Selection {
 
-namespace {
-
-template <class Form> void ShowForm(const char* procedure) {
-    try {
-        Form form(HostWindow());
-        ShowModal(form);
-    } catch (...) {
-        HandOver(procedure);
-    }
-}
-
-} // namespace
+using detail::ShowForm;
 
 void RegisterServices(ServiceTable& table) {
     table.InsertOption = [] { InsertOption(); };

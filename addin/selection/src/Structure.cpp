@@ -81,13 +81,15 @@ void NewCriteria(qelxl::Worksheet& ws, WorksheetType kind, const Matrix& l, long
     if (kind == qelQELMatrix) RebuildDetails(ws, QELLayout{l});
 }
 
-void CloseOptions(qelxl::Worksheet& ws, long m) {
-    MergeOptionsHeading(ws, m);
+// The heading (label) merged again over m Options (n Criteria) and framed
+// from `from`, the first column (row) the edit moved; the numbers.
+void CloseOptions(qelxl::Worksheet& ws, long m, long from) {
+    MergeOptionsHeading(ws, m, from);
     RenumberOptions(ws, m);
 }
 
-void CloseCriteria(qelxl::Worksheet& ws, long n) {
-    MergeCriteriaLabel(ws, n);
+void CloseCriteria(qelxl::Worksheet& ws, long n, long from) {
+    MergeCriteriaLabel(ws, n, from);
     RenumberCriteria(ws, n);
 }
 
@@ -147,9 +149,9 @@ void Append(qelxl::Worksheet& ws, bool rows, long count, bool openBracket) {
         PlaceOptions(ws, kind, l, l.m + 10, count);
     if (!bracket) return;
     if (rows)
-        CloseCriteria(ws, l.n);
+        CloseCriteria(ws, l.n, l.n - count + 9);
     else
-        CloseOptions(ws, l.m);
+        CloseOptions(ws, l.m, l.m - count + 10);
     bracket->finish();
 }
 
@@ -179,10 +181,11 @@ void Insert(qelxl::Worksheet& ws, bool rows) {
     else
         PlaceOptions(ws, kind, l, at, k);
     l = ReadMatrix(ws);
+    const long from = append ? first + count : at;
     if (rows)
-        CloseCriteria(ws, l.n);
+        CloseCriteria(ws, l.n, from);
     else
-        CloseOptions(ws, l.m);
+        CloseOptions(ws, l.m, from);
     bracket.finish();
 }
 
@@ -266,7 +269,7 @@ void DeleteOption(qelxl::Worksheet& ws) {
         l.m -= d;
         m_Interface::SetNumberofColumns(l.m);
         ws.Cells(Matrix::kOptionsHeadingRow, Matrix::kFirstOptionColumn).SetValue("Options");
-        MergeOptionsHeading(ws, l.m, true);
+        MergeOptionsHeading(ws, l.m, s.Column(), true);
         RenumberOptions(ws, l.m);
         bracket.finish();
     } catch (...) {
@@ -305,7 +308,7 @@ void DeleteCriterion(qelxl::Worksheet& ws) {
         l.n -= d;
         m_Interface::SetNumberofRows(l.n);
         ws.Cells(Matrix::kFirstCriterionRow, Matrix::kCriteriaColumn).SetValue("Criteria");
-        CloseCriteria(ws, l.n);
+        CloseCriteria(ws, l.n, s.Row());
         bracket.finish();
     } catch (...) {
         HandOver("m_Selection.DeleteCriterion");

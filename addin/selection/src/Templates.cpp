@@ -16,7 +16,6 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -47,15 +46,7 @@ std::vector<std::uint8_t> CalculatorPng() {
             p.drawRect(QRectF(9 + col * 5, 15 + row * 5, 3.5, 3.5));
         }
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {bytes.begin(), bytes.end()};
-}
-
-void Framed(const qelxl::Range& cells) {
-    cells.Borders().SetLineStyle(qelxl::xlContinuous);
+    return PngBytes(image);
 }
 
 // A caption of the heading rows or the result rows; `framed` false for one
@@ -78,26 +69,6 @@ void Entry(const qelxl::Range& cells, bool centred = true) {
     m_Interface::SetDefaultFonts(cells);
     Framed(cells);
     if (centred) cells.SetHorizontalAlignment(qelxl::xlCenter);
-}
-
-// Cells the template computes: locked, tinted, framed.
-void Computed(const qelxl::Range& cell, const std::string& formula, const char* format) {
-    cell.SetFormula(formula);
-    cell.SetNumberFormat(format);
-    cell.Interior().SetColorIndex(kComputedFill);
-    cell.Font().SetSize(9);
-    cell.SetHorizontalAlignment(qelxl::xlCenter);
-    Framed(cell);
-}
-
-void ListRule(const qelxl::Range& cells, const char* list, const char* title, const char* message) {
-    cells.Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween, list);
-    qelxl::Validation& rule = cells.Validation().Rule();
-    rule.IgnoreBlank = true;
-    rule.InCellDropdown = true;
-    rule.ErrorTitle = title;
-    rule.ErrorMessage = message;
-    rule.ShowError = true;
 }
 
 struct Width {

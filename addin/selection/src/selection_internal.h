@@ -21,14 +21,19 @@ using qelTavrin3::detail::Sheet;
 // The structure steps the house of quality uses too.
 using m_QFD::detail::Cells;
 using m_QFD::detail::ClearToDefault;
+using m_QFD::detail::Computed;
+using m_QFD::detail::Framed;
 using m_QFD::detail::InsertCopies;
+using m_QFD::detail::kComputedFill;
+using m_QFD::detail::kHeadingFill;
+using m_QFD::detail::ListRule;
 using m_QFD::detail::MergeQuietly;
+using m_QFD::detail::PngBytes;
+using m_QFD::detail::ShowForm;
 
 inline constexpr long kMaxItems = 200; // Criteria or Options; insertion stays below it
 
-inline constexpr long kDatumFill = 15;    // grey: the datum's cells and a former datum's name
-inline constexpr long kHeadingFill = 36;  // light yellow captions
-inline constexpr long kComputedFill = 34; // light turquoise: cells the template computes
+inline constexpr long kDatumFill = 15; // grey: the datum's cells and a former datum's name
 inline constexpr long kWhiteFont = 16777215;
 
 // The worksheet a public procedure is given becomes the framework's current
@@ -83,12 +88,14 @@ qelxl::Range SelectedArea(qelxl::Worksheet& ws);
 
 // "Options" merged over row 6 of the Options and framed (the line style alone
 // with `continuous`, as a deletion leaves it), "Criteria" merged down column 2
-// of the Criteria and framed; each with the spreadsheet's prompts off.
-void MergeOptionsHeading(qelxl::Worksheet& ws, long m, bool continuous = false);
-void MergeCriteriaLabel(qelxl::Worksheet& ws, long n);
+// of the Criteria and framed; each with the spreadsheet's prompts off. Only
+// the part from column (row) `from` on, which the edit moved, is framed anew.
+void MergeOptionsHeading(qelxl::Worksheet& ws, long m, long from = 10, bool continuous = false);
+void MergeCriteriaLabel(qelxl::Worksheet& ws, long n, long from = 9);
 void UnmergeOptionsHeading(qelxl::Worksheet& ws, long m);
 void UnmergeCriteriaLabel(qelxl::Worksheet& ws, long n);
-// Numbers 1 .. m in row 7 (1 .. n in column 3) when automatic numbering is on.
+// Numbers 1 .. m in row 7 (1 .. n in column 3) when automatic numbering is
+// on; a cell that already holds its number is left alone.
 void RenumberOptions(qelxl::Worksheet& ws, long m);
 void RenumberCriteria(qelxl::Worksheet& ws, long n);
 

@@ -49,36 +49,12 @@ std::string Canonical(std::string f) {
 
 } // namespace
 
-void SelectionTest::SetUp() {
-    home = std::make_unique<addintest::TestHome>("qel_selection_");
-    qelTavrin3::State() = {};
-    qelTavrin3::Services() = {};
-    app.SetSheetsInNewWorkbook(1);
-    book = &app.GetWorkbooks().Add();
-    book->Worksheets().Item(1L).SetName("Start");
-    qel::addinbook::TemplateRegistry registry;
-    qelTavrin3::RegisterTemplates(registry);
-    qelTavrin3::m_QFD::RegisterTemplates(registry);
+void SelectionTest::AddTemplates(qel::addinbook::TemplateRegistry& registry) {
     qelTavrin3::m_Selection::RegisterTemplates(registry);
-    addin = std::make_unique<qel::addinbook::AddinWorkbook>(app, registry, qelTavrin3::VersionText());
-    qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
-    qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
-    boxes = std::make_unique<qel::msgbox::Script>();
-    tavrin = std::make_unique<qelTavrin3::Tavrin>();
-    tavrin->SetExcelInstance(&app, 0);
-    tavrin->SetExcelWorksheet(&book->Worksheets().Item(1L));
-    user = std::make_unique<qelxl::UserActions>(app);
 }
 
-void SelectionTest::TearDown() {
-    user.reset();
-    tavrin.reset();
-    boxes.reset();
-    addin.reset();
-    qelTavrin3::Services() = {};
-    qelTavrin3::State() = {};
-    qelcommon::m_Interface::Reporter().SetupErrorHandling(nullptr, {});
-    home.reset();
+void SelectionTest::AddServices() {
+    qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
 }
 
 qelxl::Worksheet& SelectionTest::NewMatrix(WorksheetType kind, long n, long m, const std::string& name) {
@@ -91,18 +67,6 @@ qelxl::Worksheet& SelectionTest::NewMatrix(WorksheetType kind, long n, long m, c
 
 Matrix SelectionTest::Counts() const {
     return {qelTavrin3::m_Interface::GetNumberofRows(), qelTavrin3::m_Interface::GetNumberofColumns()};
-}
-
-void SelectionTest::Select(long r1, long c1, long r2, long c2) {
-    user->Select(Sheet().Range(Sheet().Cells(r1, c1), Sheet().Cells(r2, c2)));
-}
-
-void SelectionTest::Select(const std::string& address) {
-    user->Select(Sheet().Range(address));
-}
-
-qelxl::EntryResult SelectionTest::Type(long row, long column, const std::string& text) {
-    return user->Type(Sheet().Cells(row, column), text);
 }
 
 void SelectionTest::Fill(const std::vector<std::vector<std::string>>& values) {
@@ -133,19 +97,6 @@ std::string SelectionTest::WithModal(const std::function<void()>& command,
     return shown;
 }
 
-std::vector<std::string> SelectionTest::Boxes() const {
-    std::vector<std::string> out;
-    for (const qel::msgbox::Record& r : boxes->Shown())
-        out.push_back(r.request.title + ": " + r.request.prompt);
-    return out;
-}
-
-std::string SelectionTest::LastProcedure() const {
-    auto handler =
-        std::dynamic_pointer_cast<qel::ErrorHandler>(qelcommon::m_Interface::Reporter().ErrHandler());
-    return handler && handler->Held() ? handler->Procedure() : std::string();
-}
-
 std::string Text(qelxl::Worksheet& ws, long row, long column) {
     const qel::Variant v = ws.Cells(row, column).Value();
     return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
@@ -171,6 +122,20 @@ std::vector<std::string> Invariants(qelxl::Worksheet& ws) {
     const qelxl::Area label{9, 2, l.LastCriterionRow(), 2};
     if (!(so.Formats.MergeArea(9, 2) == label)) fail("\"Criteria\" is not merged over the Criteria");
     if (Text(ws, 9, 2) != "Criteria") fail("the Criteria label does not read \"Criteria\"");
+    // Both framed all round: the edges of their outer cells.
+    auto edge = [&](long row, long column, long which) {
+        return ws.Cells(row, column).Borders(which).LineStyle() == qelxl::xlContinuous;
+    };
+    for (long c = 10; c <= l.LastOptionColumn(); ++c)
+        if (!edge(6, c, qelxl::xlEdgeTop) || !edge(6, c, qelxl::xlEdgeBottom))
+            fail("the Options heading is not framed above and below " + Where(6, c));
+    if (!edge(6, 10, qelxl::xlEdgeLeft) || !edge(6, l.LastOptionColumn(), qelxl::xlEdgeRight))
+        fail("the Options heading is not framed at its ends");
+    for (long r = 9; r <= l.LastCriterionRow(); ++r)
+        if (!edge(r, 2, qelxl::xlEdgeLeft) || !edge(r, 2, qelxl::xlEdgeRight))
+            fail("the Criteria label is not framed left and right of " + Where(r, 2));
+    if (!edge(9, 2, qelxl::xlEdgeTop) || !edge(l.LastCriterionRow(), 2, qelxl::xlEdgeBottom))
+        fail("the Criteria label is not framed at its ends");
     if (ReadBooleanSetting(ws, "qelAutoNumber").value_or(true)) {
         for (long j = 1; j <= l.m; ++j)
             if (Text(ws, 7, l.OptionColumn(j)) != std::to_string(j))

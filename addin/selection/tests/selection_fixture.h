@@ -15,6 +15,7 @@
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
 
+#include "qfd_fixture.h"
 #include "test_home.h"
 
 #include <gtest/gtest.h>
@@ -47,23 +48,23 @@ inline void PrintTo(const Kind& k, std::ostream* os) {
 inline const Kind kKinds[] = {
     {qelTavrin3::qelPugh, "Pugh"}, {qelTavrin3::qelTOPSIS, "TOPSIS"}, {qelTavrin3::qelQELMatrix, "Qel"}};
 
-class SelectionTest : public ::testing::Test {
+// The house of quality's fixture with the selection matrices' templates and
+// services added.
+class SelectionTest : public qfdtest::QfdTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void AddTemplates(qel::addinbook::TemplateRegistry& registry) override;
+    void AddServices() override;
+    const char* HomePrefix() const override { return "qel_selection_"; }
 
     // A matrix created through Tavrin as the add-in does, grown to n Criteria
     // and m Options; it becomes the current worksheet and the active sheet.
     qelxl::Worksheet& NewMatrix(WorksheetType kind, long n = 1, long m = 1,
                                 const std::string& name = "Matrix");
-    qelxl::Worksheet& Sheet() const { return *qelTavrin3::State().ExcelWorksheet; }
     Matrix Counts() const;
 
     // A user's actions on the current worksheet.
-    void Select(long r1, long c1, long r2, long c2);
+    using QfdTest::Select;
     void Select(long r, long c) { Select(r, c, r, c); }
-    void Select(const std::string& address);
-    qelxl::EntryResult Type(long row, long column, const std::string& text);
     // Fills rows of the matrix: values[i][j] typed into Criterion i + 1, Option j + 1.
     void Fill(const std::vector<std::vector<std::string>>& values);
 
@@ -72,19 +73,6 @@ protected:
     // empty when none opened.
     std::string WithModal(const std::function<void()>& command,
                           const std::function<void(QDialog&)>& act = {});
-
-    // Boxes shown, as "title: prompt".
-    std::vector<std::string> Boxes() const;
-    // The procedure of the last error handed over, empty when none.
-    std::string LastProcedure() const;
-
-    std::unique_ptr<addintest::TestHome> home;
-    qelxl::Application app;
-    qelxl::Workbook* book = nullptr;
-    std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
-    std::unique_ptr<qel::msgbox::Script> boxes;
-    std::unique_ptr<qelTavrin3::Tavrin> tavrin;
-    std::unique_ptr<qelxl::UserActions> user;
 };
 
 // The layout rules of a selection matrix that must hold between two

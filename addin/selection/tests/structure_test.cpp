@@ -476,3 +476,83 @@ TEST_F(SelectionTest, MissingCountChangesNothing) {
 
 } // namespace
 } // namespace seltest
+
+namespace seltest {
+namespace {
+
+// What one added Option or Criterion writes, as the workbook counts it.
+struct Written {
+    uint64_t cells = 0, formats = 0;
+};
+bool operator==(const Written& a, const Written& b) {
+    return a.cells == b.cells && a.formats == b.formats;
+}
+void PrintTo(const Written& w, std::ostream* os) {
+    *os << w.cells << " cells and " << w.formats << " format records";
+}
+
+class EditCostTest : public SelectionTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    Written Since(const qelxl::Workbook::WriteCounters& before) {
+        const qelxl::Workbook::WriteCounters now = book->Writes();
+        return {now.cells - before.cells, now.formats - before.formats};
+    }
+    // One Option appended as a user does: the cell right of the last Option's number, Insert.
+    Written AddOption() {
+        const auto before = book->Writes();
+        Select(7, Counts().LastOptionColumn() + 1);
+        tavrin->InsertColumn();
+        return Since(before);
+    }
+    // One Criterion appended under the last; on a Qel matrix without the copy
+    // of its detail block's first row over the block, which grows with n times m.
+    Written AddCriterion(WorksheetType kind) {
+        const auto before = book->Writes();
+        Select(Counts().LastCriterionRow() + 1, 4);
+        tavrin->InsertRow();
+        Written w = Since(before);
+        if (kind == qelTavrin3::qelQELMatrix) {
+            const QELLayout q{Counts()};
+            qelxl::Worksheet& ws = Sheet();
+            ws.Unprotect(qelTavrin3::WorksheetPassword());
+            const auto copy = book->Writes();
+            ws.Range(ws.Cells(q.FirstDetailRow(), QELLayout::kDetailFirstColumn),
+                     ws.Cells(q.LastDetailRow(), q.LastOptionColumn()))
+                .FillDown();
+            const Written block = Since(copy);
+            ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
+            EXPECT_GT(block.cells, 0u);
+            w.cells -= block.cells;
+            w.formats -= std::min(w.formats, block.formats);
+        }
+        return w;
+    }
+};
+
+// An added Option writes the same whether the matrix has 5 Options or 20, and
+// an added Criterion the same whether it has 5 Criteria or 20: the numbers
+// before it, the heading or label over them and their frames are not written
+// again.
+TEST_P(EditCostTest, AnAddedItemWritesTheSameWhateverTheMatrixHolds) {
+    const WorksheetType kind = GetParam().type;
+    NewMatrix(kind, 5, 5, "Options");
+    const Written option5 = AddOption();
+    NewMatrix(kind, 5, 5, "Criteria");
+    const Written criterion5 = AddCriterion(kind);
+    NewMatrix(kind, 5, 20, "Wide");
+    const Written option20 = AddOption();
+    NewMatrix(kind, 20, 5, "Tall");
+    const Written criterion20 = AddCriterion(kind);
+    EXPECT_GT(option5.cells, 0u);
+    EXPECT_GT(criterion5.formats, 0u);
+    EXPECT_EQ(option20, option5);
+    EXPECT_EQ(criterion20, criterion5);
+    EXPECT_EQ(Invariants(Sheet()), std::vector<std::string>{});
+    EXPECT_EQ(LastProcedure(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EditCostTest, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<Kind>& p) { return std::string(p.param.name); });
+
+} // namespace
+} // namespace seltest

@@ -58,6 +58,7 @@ struct Engine {
         uint64_t examined = 0;
     } costs;
     Workbook::RecalcCounters counters;
+    uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
 
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;

@@ -342,14 +342,15 @@ void Merge(SheetObjects& so, const Range& r, bool across) {
     Changed(so);
     Worksheet& ws = r.Parent();
     for (const Area& a : r.AreaList()) {
-        // Only the top-left value of each merged area stays.
-        for (long row = a.row1; row <= a.row2; ++row)
-            for (long c = a.col1; c <= a.col2; ++c) {
-                bool keep = c == a.col1 && (across || row == a.row1);
-                if (keep) continue;
-                Range cell = ws.Cells(row, c);
-                if (!cell.Value().IsEmpty() || cell.HasFormula() == qel::Variant(true)) cell.ClearContents();
-            }
+        // Only the top-left value of each merged area stays. The store names
+        // the cells it holds there, so a long merge costs what it holds.
+        std::vector<std::pair<long, long>> dropped;
+        ws.Store().ForEachIn(a, [&](long row, long c, const detail::Cell&) {
+            if (c != a.col1 || (!across && row != a.row1)) dropped.push_back({row, c});
+        });
+        std::sort(dropped.begin(), dropped.end());
+        for (auto [row, c] : dropped)
+            ws.Cells(row, c).ClearContents();
         so.Formats.Merge(a, across);
     }
 }
