@@ -2,6 +2,7 @@
 
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/m_Selection.h"
 
 #include "qelTRIZ3/TemplateSheet.h"
 
@@ -14,6 +15,7 @@
 namespace hosttest {
 
 AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
+    qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
     qelWorkbench::fakes::InstallStandInServices();
     qelWorkbench::fakes::Calls().Clear();
     qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());
@@ -25,6 +27,7 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
 
     qel::addinbook::TemplateRegistry templates;
     qelTavrin3::RegisterTemplates(templates);
+    qelTavrin3::m_Selection::RegisterTemplates(templates);
     qelTRIZ3::RegisterTemplates(templates);
     qelWorkbench::fakes::RegisterStandInTemplates(templates);
     qelWorkbench::AddinObjects objects;

@@ -9,6 +9,7 @@
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
 #include "qelTavrin3/m_QFD.h"
+#include "qelTavrin3/m_Selection.h"
 
 #include "qelTRIZ3/TemplateSheet.h"
 
@@ -48,6 +49,9 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // The house of quality.
     qelTavrin3::m_QFD::RegisterTemplates(templates);
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
+    // The selection matrices: Pugh, TOPSIS, Qel scoring; the result charts.
+    qelTavrin3::m_Selection::RegisterTemplates(templates);
+    qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
     // The FMEA worksheet engine.
     qelFMEA::RegisterTemplates(templates);
     // TRIZ.

@@ -5,6 +5,10 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelTavrin3/Services.h"
+
+#include "common/WorksheetSettings.h"
+
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
@@ -345,12 +349,27 @@ TEST_F(WindowTest, F9OnAMatrixRunsItsCalculationOnce) {
     Start();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    NewMethodSheet("TOPSIS", "Ranking", 2, 2);
+    qelxl::Worksheet& ws = NewMethodSheet("TOPSIS", "Ranking", 2, 2);
+    qelcommon::m_Interface::AddSetting(ws, "qelAutoCalculate", "=FALSE");
+    TypeInto("J9", "4");
+    TypeInto("K9", "6");
+    TypeInto("J10", "2");
+    TypeInto("K10", "1");
     ASSERT_TRUE(window->CommandAction("Tavrin.Calculate")->isEnabled());
+    // The real calculation, counted through a wrapper of its entry.
+    qelTavrin3::Action& entry = qelTavrin3::Services().CalculateTOPSISScores;
+    const qelTavrin3::Action real = entry;
+    int calculations = 0;
+    entry = [&] {
+        ++calculations;
+        real();
+    };
     Area().setFocus();
-    qelWorkbench::fakes::Calls().Clear();
     QTest::keyClick(&Area(), Qt::Key_F9);
-    EXPECT_EQ(qelWorkbench::fakes::Calls().Of("CalculateTOPSISScores").size(), 1u);
+    entry = real;
+    EXPECT_EQ(calculations, 1);
+    EXPECT_TRUE(ws.Range("J11").Value().IsDouble()) << "the closeness of Option 1";
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), true);
     EXPECT_FALSE(Area().Editing());
 }
 

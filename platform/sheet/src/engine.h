@@ -58,6 +58,7 @@ struct Engine {
         uint64_t examined = 0;
     } costs;
     Workbook::RecalcCounters counters;
+    uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
 
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;
@@ -138,6 +139,9 @@ struct Engine {
         Cell cell;
         std::string text;
         CodePtr code;
+        // An array formula whose whole block is copied: its top-left cell and
+        // size (arows 0 otherwise; a cut block pastes as plain formulas).
+        long orow = 0, ocol = 0, arows = 0, acols = 0;
     };
     // One paste of copied cells, moved by (dr, dc), over `from` moved alike.
     void PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from);

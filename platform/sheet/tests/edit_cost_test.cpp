@@ -1,6 +1,7 @@
-// What structural edits cost, counted by the engine: the formulas an edit
-// examines must not grow with the rows after it or with other sheets, and
-// only the formulas whose inputs changed are calculated again.
+// What edits cost, counted by the engine: the formulas a structural edit
+// examines must not grow with the rows after it or with other sheets, only the
+// formulas whose inputs changed are calculated again, and the setters' writes
+// are counted cell by cell.
 #include "book.h"
 #include "engine.h"
 
@@ -126,6 +127,44 @@ TEST(SheetEditCostColumns, AColumnInsertMovesReferencesWithoutCalculating) {
     EXPECT_EQ(b.ws.Range("D20").Formula(), "=C20*2");
     EXPECT_EQ(c.evaluated, 0u);
     EXPECT_EQ(b.ws.Range("D20").Value(), Variant(2.0 * (18 + 19 + 20)));
+}
+
+// The workbook's write counters: a cell for every cell a setter wrote or
+// cleared, a format record for every cell formatted; a merge clears only the
+// cells of its area that hold something, however long the area.
+TEST(SheetWriteCounters, CountWhatTheSettersWrite) {
+    sheettest::Book b;
+    qelxl::Workbook::WriteCounters before = b.book.Writes();
+    auto cells = [&] { return b.book.Writes().cells - before.cells; };
+    auto formats = [&] { return b.book.Writes().formats - before.formats; };
+    b.ws.Range("A1:C4").SetValue(Variant(1.0));
+    b.other.Range("B2").SetFormula("=Sheet1!A1*2");
+    EXPECT_EQ(cells(), 13u);
+    EXPECT_EQ(formats(), 0u);
+
+    before = b.book.Writes();
+    b.ws.Range("A1:Z100").ClearContents(); // twelve of its cells hold something
+    b.ws.Range("E5").ClearContents();      // nothing to clear
+    EXPECT_EQ(cells(), 12u);
+
+    before = b.book.Writes();
+    b.ws.Range("A1:B3").SetNumberFormat("0.00");
+    b.other.Range("D4").SetNumberFormat("0%");
+    EXPECT_EQ(formats(), 7u);
+    EXPECT_EQ(cells(), 0u);
+
+    b.ws.Range("D1").SetValue(Variant("head"));
+    b.ws.Range("D5000").SetValue(Variant(2.0));
+    b.ws.Range("F1:H2").SetValue(Variant(3.0));
+    before = b.book.Writes();
+    b.ws.Range("D1:D10000").Merge();
+    b.ws.Range("F1:H2").Merge(true);
+    EXPECT_EQ(cells(), 5u); // D5000, G1, H1, G2 and H2
+    EXPECT_EQ(b.ws.Range("D1").Value(), Variant("head"));
+    EXPECT_TRUE(b.ws.Range("D5000").Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("F2").Value(), Variant(3.0));
+    EXPECT_TRUE(b.ws.Range("H2").Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("D4000").MergeArea().Address(), "$D$1:$D$10000");
 }
 
 } // namespace

@@ -9,6 +9,25 @@
 
 namespace qelxl::detail {
 
+namespace {
+
+// A formula as it is copied; an array formula stays one when its whole block
+// is in the copied area (a cut block pastes as plain formulas).
+void CopyFormula(const FormulaRec& rec, const Area& from, long lastColumn, Engine::CopiedCell& it) {
+    it.code = rec.code;
+    if (!rec.arows) return;
+    const Place at = Where(rec);
+    if (at.orow < from.row1 || at.ocol < from.col1 || at.orow + rec.arows - 1 > from.row2 ||
+        at.ocol + rec.acols - 1 > lastColumn)
+        return;
+    it.orow = at.orow;
+    it.ocol = at.ocol;
+    it.arows = rec.arows;
+    it.acols = rec.acols;
+}
+
+} // namespace
+
 void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from) {
     SheetStore& ds = dst.Store();
     // Clear the destination first: cells the source leaves empty become
@@ -28,7 +47,10 @@ void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, lo
         if (it.code) {
             // Same offsets at the new place; a reference pushed off the sheet becomes #REF!.
             CodePtr code = MapRefs(it.code, tr, tc, tr, tc, [](const AbsRef& a) { return a; });
-            SetCode(dst, tr, tc, code, tr, tc, 0, 0);
+            if (it.arows)
+                SetCode(dst, tr, tc, code, it.orow + dr, it.ocol + dc, it.arows, it.acols);
+            else
+                SetCode(dst, tr, tc, code, tr, tc, 0, 0);
         } else if (it.cell.type == VT::Text) {
             SetConstant(dst, tr, tc, Variant(it.text));
         } else if (it.cell.type != VT::Empty) {
@@ -54,7 +76,7 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
         if (!cell.Used()) return;
         CopiedCell it{r, c, cell, {}, nullptr};
         if (cell.type == VT::Text) it.text = ss.texts[cell.aux];
-        if (cell.type == VT::Formula) it.code = f[cell.aux].code;
+        if (cell.type == VT::Formula) CopyFormula(f[cell.aux], from, lastColumn, it);
         items.push_back(std::move(it));
     });
     for (long i = 0; i < down; ++i)

@@ -537,6 +537,7 @@ const FuncInfo kFunctions[] = {
     {"COUNTIF", 2, 2, FnCountIf, 0, 0, false, false},
     {"DEGREES", 1, 1, Math1<Degrees>, 0, 0, false, true},
     {"ERROR.TYPE", 1, 1, FnErrorType, 0, 0, false, true},
+    {"EXACT", 2, 2, FnExact, 0, 0, false, true},
     {"EXP", 1, 1, Math1<Exp>, 0, 0, false, true},
     {"FALSE", 0, 0, FnFalse, 0, 0, false, false},
     {"FIND", 2, 3, FnFind, 0, 0, false, true},

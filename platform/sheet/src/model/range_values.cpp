@@ -230,6 +230,7 @@ void Range::ClearContents() const {
             }
             cells.push_back({r, c});
         });
+        e.cellWrites += cells.size();
         for (auto [r, c] : cells) {
             Cell& cell = *st.Find(r, c);
             if (cell.type == VT::Formula) {

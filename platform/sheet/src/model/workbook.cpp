@@ -35,6 +35,14 @@ void Workbook::ResetRecalculations() {
     engine_->counters = {};
 }
 
+Workbook::WriteCounters Workbook::Writes() const {
+    WriteCounters w;
+    w.cells = engine_->cellWrites;
+    for (long i = 1; i <= worksheets_.Count(); ++i)
+        w.formats += worksheets_.Item(i).Objects().Formats.Writes();
+    return w;
+}
+
 void Workbook::AddEditFollower(EditFollower* follower) {
     followers_.push_back(follower);
 }

@@ -321,6 +321,7 @@ const CellFormat& FormatGrid::LineAt(long row, long col) const {
 
 CellFormat& FormatGrid::Own(long row, long col) {
     Changed();
+    ++writes_;
     const long p = Phys(row);
     if (CellFormat* own = cells_.Find(p, col)) return *own;
     usedRows_ = std::max(usedRows_, row);
@@ -328,6 +329,7 @@ CellFormat& FormatGrid::Own(long row, long col) {
 }
 CellFormat& FormatGrid::RowOwn(long row) {
     Changed();
+    ++writes_;
     const long p = Phys(row);
     auto it = rows_.find(p);
     if (it != rows_.end()) return it->second;
@@ -336,6 +338,7 @@ CellFormat& FormatGrid::RowOwn(long row) {
 }
 CellFormat& FormatGrid::ColOwn(long col) {
     Changed();
+    ++writes_;
     auto it = cols_.find(col);
     if (it != cols_.end()) return it->second;
     return cols_.emplace(col, default_).first->second;
@@ -350,7 +353,10 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
             f(v);
         for (auto& [k, v] : cols_)
             f(v);
-        cells_.ForEach([&](long, long, CellFormat& v) { f(v); });
+        cells_.ForEach([&](long, long, CellFormat& v) {
+            ++writes_;
+            f(v);
+        });
         return;
     }
     if (wr) {
@@ -362,7 +368,12 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
         for (long r = a.row1; r <= a.row2; ++r)
             f(RowOwn(r));
         ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
-            cells_.ForEach([&](long, long, CellFormat& v) { f(v); }, p1, p2);
+            cells_.ForEach(
+                [&](long, long, CellFormat& v) {
+                    ++writes_;
+                    f(v);
+                },
+                p1, p2);
         });
         return;
     }
@@ -370,7 +381,9 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
         for (long c = a.col1; c <= a.col2; ++c)
             f(ColOwn(c));
         cells_.ForEach([&](long, long c, CellFormat& v) {
-            if (c >= a.col1 && c <= a.col2) f(v);
+            if (c < a.col1 || c > a.col2) return;
+            ++writes_;
+            f(v);
         });
         return;
     }

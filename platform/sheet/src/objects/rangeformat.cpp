@@ -3,6 +3,7 @@
 #include "store/store.h"
 
 #include "qel/error.h"
+#include "qel/sheet/formulahost.h"
 #include "qel/sheet/numfmt.h"
 
 #include <algorithm>
@@ -278,6 +279,25 @@ Validation& RangeValidation::Rule() const {
     return *v;
 }
 
+namespace {
+std::string ReadAt(SheetObjects& so, const Range& r, std::string Validation::*which) {
+    const Area& a = r.AreaList().front();
+    Validations::Rule* rule = so.Validation.RuleAt(a.row1, a.col1);
+    if (!rule) Refuse("Application-defined or object-defined error");
+    const std::string& f = rule->v.*which;
+    const Area& o = rule->areas.front();
+    if (f.empty() || f[0] != '=' || (o.row1 == a.row1 && o.col1 == a.col1)) return f;
+    return MoveFormula(r.Parent().Parent(), f, o.row1, o.col1, a.row1, a.col1);
+}
+} // namespace
+
+std::string RangeValidation::Formula1() const {
+    return ReadAt(*so_, r_, &Validation::Formula1);
+}
+std::string RangeValidation::Formula2() const {
+    return ReadAt(*so_, r_, &Validation::Formula2);
+}
+
 // ------------------------------------------------------------ number format
 
 std::optional<std::string> NumberFormat(SheetObjects& so, const Range& r) {
@@ -322,14 +342,15 @@ void Merge(SheetObjects& so, const Range& r, bool across) {
     Changed(so);
     Worksheet& ws = r.Parent();
     for (const Area& a : r.AreaList()) {
-        // Only the top-left value of each merged area stays.
-        for (long row = a.row1; row <= a.row2; ++row)
-            for (long c = a.col1; c <= a.col2; ++c) {
-                bool keep = c == a.col1 && (across || row == a.row1);
-                if (keep) continue;
-                Range cell = ws.Cells(row, c);
-                if (!cell.Value().IsEmpty() || cell.HasFormula() == qel::Variant(true)) cell.ClearContents();
-            }
+        // Only the top-left value of each merged area stays. The store names
+        // the cells it holds there, so a long merge costs what it holds.
+        std::vector<std::pair<long, long>> dropped;
+        ws.Store().ForEachIn(a, [&](long row, long c, const detail::Cell&) {
+            if (c != a.col1 || (!across && row != a.row1)) dropped.push_back({row, c});
+        });
+        std::sort(dropped.begin(), dropped.end());
+        for (auto [row, c] : dropped)
+            ws.Cells(row, c).ClearContents();
         so.Formats.Merge(a, across);
     }
 }

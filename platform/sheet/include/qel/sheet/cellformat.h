@@ -335,6 +335,8 @@ public:
     // Format records and merged areas that structural edits and the merged
     // areas' index have looked at so far (what the cost tests count).
     uint64_t Visits() const { return visits_ + merges_.Visits(); }
+    // Records of cells, rows and columns made or changed by the setters so far.
+    uint64_t Writes() const { return writes_; }
 
 private:
     using Key = std::pair<long, long>; // (physical row, column)
@@ -360,6 +362,7 @@ private:
     std::unique_ptr<detail::LineMap> rowMap_;
     long usedRows_ = 0; // no row past it holds a format record
     uint64_t visits_ = 0;
+    uint64_t writes_ = 0;
     mutable std::map<Key, CellFormat> ownView_;
     mutable std::map<long, CellFormat> rowView_;
     mutable bool viewsStale_ = true;

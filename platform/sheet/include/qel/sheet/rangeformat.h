@@ -83,9 +83,12 @@ public:
              std::string_view formula1 = {}, std::string_view formula2 = {}) const;
     void Delete() const;
     // The rule of the first cell; 1004 when it has none (as the object model
-    // fails).
+    // fails). Its formulas are written at the rule's own first cell.
     Validation& Rule() const;
     long Type() const { return Rule().Type; }
+    // The rule's formulas as they read at this range's first cell.
+    std::string Formula1() const;
+    std::string Formula2() const;
 
 private:
     SheetObjects* so_;

@@ -530,6 +530,15 @@ public:
     };
     RecalcCounters Recalculations() const;
     void ResetRecalculations();
+    // What the cells' setters have written since the workbook was opened: the
+    // cells whose contents were written or cleared, and the format records
+    // made or changed on the worksheets it holds. Cost tests compare them
+    // before and after an edit.
+    struct WriteCounters {
+        uint64_t cells = 0;
+        uint64_t formats = 0;
+    };
+    WriteCounters Writes() const;
 
     // Following structural edits from outside the cells.
     void AddEditFollower(EditFollower* follower);
