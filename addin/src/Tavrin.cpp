@@ -72,9 +72,10 @@ Tavrin::Tavrin() {
 }
 
 Tavrin::~Tavrin() {
-    // The references are shared: only the last object takes them away.
-    if (--g_liveObjects > 0) return;
+    // Each object lets go of the filter it installed; the references are
+    // shared, so only the last object takes them away.
     IgnoringErrors([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
+    if (--g_liveObjects > 0) return;
     State().ExcelInstance = nullptr;
     State().ExcelWorksheet = nullptr;
 }

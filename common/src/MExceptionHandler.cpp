@@ -21,6 +21,7 @@ constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 struct Installed {
     std::mutex mutex;
     bool flag = false;
+    int holders = 0; // installs not yet matched by a remove
     struct sigaction previous[kSignalCount] {};
     bool ownAltStack = false;
     stack_t previousAltStack{};
@@ -223,7 +224,7 @@ void onFault(int sig, siginfo_t* info, void*) {
 void InstallExceptionFilter(Naming naming) {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
-    if (s.flag) return;
+    if (s.holders++ > 0) return;
     g_naming = static_cast<int>(naming);
 
     stack_t current{};
@@ -246,7 +247,8 @@ void InstallExceptionFilter(Naming naming) {
 void RemoveExceptionFilter() {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
-    if (!s.flag) return;
+    // Another holder's filter stays until its own remove.
+    if (s.holders == 0 || --s.holders > 0) return;
     for (std::size_t i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &s.previous[i], nullptr);
     if (s.ownAltStack) {

@@ -139,8 +139,19 @@ TEST_F(ExceptionFilter, InstallOnceAndRemovalPutsThePreviousHandlersBack) {
         EXPECT_NE(first[i].sa_handler, previousHandler);
         EXPECT_TRUE(first[i].sa_flags & SA_SIGINFO);
     }
-    InstallExceptionFilter(); // twice: still the one installation
+    InstallExceptionFilter(); // a second holder: still the one installation
+    for (int i = 0; i < 4; ++i) {
+        struct sigaction now {};
+        ::sigaction(signals[i], nullptr, &now);
+        EXPECT_EQ(now.sa_sigaction, first[i].sa_sigaction) << signals[i];
+    }
+    RemoveExceptionFilter(); // the first holder still holds it
     EXPECT_TRUE(IsInstalled());
+    for (int i = 0; i < 4; ++i) {
+        struct sigaction now {};
+        ::sigaction(signals[i], nullptr, &now);
+        EXPECT_TRUE(now.sa_flags & SA_SIGINFO) << signals[i];
+    }
     RemoveExceptionFilter();
     EXPECT_FALSE(IsInstalled());
     for (int i = 0; i < 4; ++i) {

@@ -1,7 +1,8 @@
 // The process-wide fault filter. On this platform the filter is a set of handlers
 // for the synchronous fault signals SIGFPE, SIGSEGV, SIGILL and SIGBUS:
 //
-// - Installing saves the handlers that were there; removing puts them back.
+// - Installing saves the handlers that were there; removing puts them back
+//   once every holder has removed it.
 // - An integer division by zero (or overflow) through IntegerDivide comes back
 //   as error 10000, source "ExceptionHandler", the exception's name as
 //   description. IntegerDivide finds these divisions before dividing and raises
@@ -50,9 +51,14 @@ struct ExceptionRecord {
     std::array<std::uintptr_t, 15> ExceptionInformation{};
 };
 
-// Installs the filter unless it is installed already.
+// The filter counts its holders: each install is matched by one remove, and
+// only the last remove puts the handlers from before the first install back.
+// So a library that releases its objects cannot take another one's filter.
+// Installs the filter unless it is installed already (the first holder's
+// naming stays).
 void InstallExceptionFilter(Naming naming = Naming::Library);
-// Puts the handlers from before the installation back; nothing when not installed.
+// Lets go of one holder; the last one puts the earlier handlers back. Nothing
+// when not installed.
 void RemoveExceptionFilter();
 bool IsInstalled();
 
