@@ -24,7 +24,6 @@ void frm_Splash::Build() {
     setObjectName("frm_Splash");
     setWindowTitle("Tavrin");
     setFixedSize(windows::Twips(0, 0, 6210, 2310).size());
-    setStyleSheet("frm_Splash { background: white; }");
     Picture1 = gui::Named(new QLabel(this), "Picture1");
     Picture1->setGeometry(windows::Twips(120, 20, 5940, 1890));
     Picture1->setAlignment(Qt::AlignCenter);

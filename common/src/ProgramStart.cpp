@@ -15,7 +15,11 @@ void StartProgramErrorHandling(const std::string& logFile, const qel::AppIdentit
         reporter.Style(ProgramStyle(logFile));
         reporter.SetupErrorHandling(identity);
     });
-    qel::ResumeNext([] { MExceptionHandler::InstallExceptionFilter(MExceptionHandler::Naming::Program); });
+    // The program holds the filter once, however often its handling is set up.
+    qel::ResumeNext([] {
+        if (!MExceptionHandler::IsInstalled())
+            MExceptionHandler::InstallExceptionFilter(MExceptionHandler::Naming::Program);
+    });
 }
 
 } // namespace qelcommon::m_Interface

@@ -13,6 +13,8 @@ namespace hosttest {
 
 AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     qelWorkbench::fakes::InstallStandInServices();
+    qelWorkbench::RegisterTavrinWindows({qelWorkbench::fakes::MakeStandInFMEA, qelWorkbench::fakes::MakeStandInAffinity,
+                                         qelWorkbench::fakes::MakeStandInTRIZ});
     qelWorkbench::fakes::Calls().Clear();
     qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());
     boxes = std::make_unique<qel::msgbox::Script>();

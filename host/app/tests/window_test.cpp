@@ -5,12 +5,15 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelTavrin3/frm_About.h"
+
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -304,6 +307,51 @@ TEST_F(WindowTest, ToolWindowsStandAboveTheMainWindowAndDialogsAreOwnedByIt) {
     ASSERT_TRUE(window->close());
     for (const QPointer<QWidget>& w : tools)
         EXPECT_TRUE(!w || !w->isVisible()) << "a tool window closes with the main window";
+}
+
+TEST_F(WindowTest, AboutTavrinListsTheVersionsOfTheHostsObjects) {
+    Start();
+    std::vector<std::pair<std::string, std::string>> rows;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* about = qobject_cast<qelTavrin3::frm_About*>(QApplication::activeModalWidget())) {
+            rows = about->model().rows;
+            owner = about->parentWidget();
+            about->but_OK->click();
+        }
+    });
+    ASSERT_TRUE(window->RunCommand("Tavrin.About"));
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"qelTavrin3.dll", "3.10.395"}));
+    EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"qelAffinity3.dll", "3.10.92"}));
+    EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"qelTRIZ3.dll", "3.10.8"}));
+    EXPECT_EQ(rows[3], (std::pair<std::string, std::string>{"qelFMEA.dll", "3.10.59"}));
+    EXPECT_EQ(rows[5], (std::pair<std::string, std::string>{"qelTavrin.xla", "3.10.395"}));
+    EXPECT_EQ(owner, window.get());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(WindowTest, TheSplashShowsOverTheMainWindowHidesItselfAndCommandsThenRun) {
+    bool splashShown = false;
+    QString ownerName;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* splash = QApplication::activeModalWidget();
+            splash && splash->objectName() == "frm_Splash") {
+            splashShown = splash->isVisible();
+            ownerName = splash->parentWidget() ? splash->parentWidget()->objectName() : QString();
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Start(true);
+    EXPECT_GE(clock.elapsed(), 900) << "about a second of splash";
+    EXPECT_TRUE(splashShown);
+    EXPECT_EQ(ownerName.toStdString(), "qelWorkbench") << "owned by the main window";
+    QWidget* splash = TopLevel("frm_Splash");
+    EXPECT_TRUE(!splash || !splash->isVisible()) << "it hid itself";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(Boxes().empty());
+    NewMethodSheet("QFD", "House", 2, 2);
 }
 
 TEST_F(WindowTest, ScreenUpdatingOffHoldsThePicture) {
