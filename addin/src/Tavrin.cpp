@@ -72,9 +72,9 @@ Tavrin::Tavrin() {
 }
 
 Tavrin::~Tavrin() {
-    // Each object lets go of the filter it installed; the references are
-    // shared, so only the last object takes them away.
+    // Each object holds the filter once (other libraries may hold it too).
     IgnoringErrors([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
+    // The references are shared: only the last object takes them away.
     if (--g_liveObjects > 0) return;
     State().ExcelInstance = nullptr;
     State().ExcelWorksheet = nullptr;

@@ -248,8 +248,8 @@ namespace {
 using qelTavrin3::frm_About;
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
-// Every component answering: this library, the host's objects as their
-// stand-ins answer, the add-in workbook, and the linked components.
+// Every component answering: this library, the other libraries as the host
+// makes them, the add-in workbook, and the linked components.
 const Rows kAllAnswer{
     {"qelTavrin3.dll", "3.10.395"},    {"qelAffinity3.dll", "3.10.92"},   {"qelTRIZ3.dll", "3.10.8"},
     {"qelFMEA.dll", "3.10.59"},        {"qelErrorHandler3.dll", "3.0.0"}, {"qelTavrin.xla", "3.10.395"},
@@ -386,6 +386,7 @@ TEST_F(AboutBox, TheLibrarysFilterOutlivesTheComponentObjectsTheBoxReleased) {
     qelTavrin3::Services().FMEAVersion = objectOfAnotherLibrary("3.10.59");
     qelTavrin3::Services().AffinityVersion = objectOfAnotherLibrary("3.10.92");
     ASSERT_TRUE(IsInstalled());
+    const int held = Holders();
     Rows shown;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<frm_About*>(QApplication::activeModalWidget());
@@ -397,6 +398,7 @@ TEST_F(AboutBox, TheLibrarysFilterOutlivesTheComponentObjectsTheBoxReleased) {
     EXPECT_EQ(shown, kAllAnswer);
     EXPECT_EQ(released, 2);
     EXPECT_TRUE(IsInstalled());
+    EXPECT_EQ(Holders(), held) << "each object removed what it installed, no more";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -413,8 +415,9 @@ TEST_F(AddinTest, EachTavrinObjectHoldsTheFilterUntilItIsReleased) {
     ASSERT_EQ(::sigaction(SIGFPE, &mine, &original), 0);
     auto first = std::make_unique<qelTavrin3::Tavrin>();
     auto second = std::make_unique<qelTavrin3::Tavrin>();
+    EXPECT_EQ(Holders(), 2);
     first.reset();
-    EXPECT_TRUE(IsInstalled());
+    EXPECT_EQ(Holders(), 1);
     ::sigaction(SIGFPE, nullptr, &now);
     EXPECT_NE(now.sa_handler, MarkerHandler);
     second.reset();

@@ -11,48 +11,29 @@
 #include "qelTavrin3/frm_Splash.h"
 #include "qelTavrin3/frm_Toolbar.h"
 
+#include "window_picture.h"
+
 #include "qel/addinbook.h"
-#include "qel/msgbox.h"
+#include "qel/addinbook/testing/picture_tool.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/window.h"
 
 #include <QApplication>
 #include <QDir>
 
-#include <cstdio>
-
-namespace {
-
-using namespace qelTavrin3;
-
-bool Save(QWidget& w, const QString& file) {
-    w.show();
-    w.raise();
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-    const bool ok = w.grab().save(file);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    return ok;
-}
-
-} // namespace
+#include <optional>
 
 int main(int argc, char** argv) {
+    using namespace qelTavrin3;
+    using tools::SaveWindowPicture;
     QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
-    qel::msgbox::Script boxes; // nothing may wait for a person
-
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    app.Workbooks().Add();
-    qel::addinbook::TemplateRegistry registry;
-    RegisterTemplates(registry);
-    qel::addinbook::AddinWorkbook addin(app, registry, VersionText());
+    const std::optional<QDir> named = qel::addinbook::testing::PictureFolder(argc, argv);
+    if (!named) return 2;
+    const QDir& folder = *named;
+    qel::addinbook::testing::PictureBook pictures;
+    qelxl::Application& app = pictures.app;
+    RegisterTemplates(pictures.registry);
+    qel::addinbook::AddinWorkbook addin(app, pictures.registry, VersionText());
     Tavrin tavrin;
     tavrin.SetExcelInstance(&app, 0);
     app.CommandBars().Add("Tavrin").Visible = true;
@@ -65,15 +46,15 @@ int main(int argc, char** argv) {
     bool ok = true;
     {
         frm_Toolbar toolbar;
-        ok = Save(toolbar, folder.filePath("toolbar.png")) && ok;
+        ok = SaveWindowPicture(toolbar, folder.filePath("toolbar.png")) && ok;
     }
     {
         frm_About about;
-        ok = Save(about, folder.filePath("about.png")) && ok;
+        ok = SaveWindowPicture(about, folder.filePath("about.png")) && ok;
     }
     {
         frm_Splash splash; // its second of ticks outlasts the picture
-        ok = Save(splash, folder.filePath("splash.png")) && ok;
+        ok = SaveWindowPicture(splash, folder.filePath("splash.png")) && ok;
     }
     return ok ? 0 : 1;
 }

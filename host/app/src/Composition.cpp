@@ -2,10 +2,15 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelFMEA/Template.h"
+#include "qelAffinity3/Templates.h"
+
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
 #include "qelTavrin3/m_QFD.h"
+
+#include "qelTRIZ3/TemplateSheet.h"
 
 #include "ombrel/m_Ombrel.h"
 
@@ -43,16 +48,22 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // The house of quality.
     qelTavrin3::m_QFD::RegisterTemplates(templates);
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
-    RegisterTavrinWindows({fakes::MakeStandInFMEA, fakes::MakeStandInAffinity, fakes::MakeStandInTRIZ});
+    // The FMEA worksheet engine.
+    qelFMEA::RegisterTemplates(templates);
+    // TRIZ.
+    qelTRIZ3::RegisterTemplates(templates);
+    // Affinity diagrams and morphological charts.
+    qelAffinity3::RegisterTemplates(templates);
+    RegisterTavrinWindows({MakeFMEA, MakeAffinity, MakeTRIZ});
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     ombrel::RegisterTemplates(templates);
     fakes::InstallStandInServices();
     AddinObjects objects;
     objects.tavrin = MakeTavrin();
-    objects.fmea = fakes::MakeStandInFMEA();
-    objects.affinity = fakes::MakeStandInAffinity();
-    objects.triz = fakes::MakeStandInTRIZ();
+    objects.fmea = MakeFMEA();
+    objects.affinity = MakeAffinity();
+    objects.triz = MakeTRIZ();
     Catalogue catalogue = Catalogue::Standard();
     AddOmbrel(catalogue, app, mainWindow);
     return std::make_unique<Addin>(app, mainWindow, std::move(objects), std::move(templates),

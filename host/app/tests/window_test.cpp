@@ -7,6 +7,8 @@
 
 #include "qelTavrin3/frm_About.h"
 
+#include "common/MExceptionHandler.h"
+
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
@@ -292,14 +294,17 @@ TEST_F(WindowTest, ToolWindowsStandAboveTheMainWindowAndDialogsAreOwnedByIt) {
 
     QWidget* owner = nullptr;
     QPoint centre;
+    QString shown;
     QTimer::singleShot(0, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->objectName();
             owner = modal->parentWidget();
             centre = modal->frameGeometry().center();
             modal->close();
         }
     });
     ASSERT_TRUE(window->RunCommand("Tavrin.Toolbar"));
+    EXPECT_EQ(shown.toStdString(), "frm_Toolbar");
     EXPECT_EQ(owner, window.get()) << "a command's dialog is owned by the main window";
     EXPECT_LE((centre - window->frameGeometry().center()).manhattanLength(), 40) << "and centred on it";
 
@@ -311,6 +316,11 @@ TEST_F(WindowTest, ToolWindowsStandAboveTheMainWindowAndDialogsAreOwnedByIt) {
 
 TEST_F(WindowTest, AboutTavrinListsTheVersionsOfTheHostsObjects) {
     Start();
+    // The box makes and releases an object of each other library: each takes
+    // back only its own hold on the fault filter.
+    namespace filter = qelcommon::MExceptionHandler;
+    ASSERT_TRUE(filter::IsInstalled());
+    const int held = filter::Holders();
     std::vector<std::pair<std::string, std::string>> rows;
     QWidget* owner = nullptr;
     QTimer::singleShot(0, [&] {
@@ -329,6 +339,7 @@ TEST_F(WindowTest, AboutTavrinListsTheVersionsOfTheHostsObjects) {
     EXPECT_EQ(rows[5], (std::pair<std::string, std::string>{"qelTavrin.xla", "3.10.395"}));
     EXPECT_EQ(owner, window.get());
     EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(filter::Holders(), held);
 }
 
 TEST_F(WindowTest, TheSplashShowsOverTheMainWindowHidesItselfAndCommandsThenRun) {
