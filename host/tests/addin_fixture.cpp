@@ -17,6 +17,9 @@ namespace hosttest {
 AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
     qelWorkbench::fakes::InstallStandInServices();
+    qelWorkbench::RegisterTavrinWindows({qelWorkbench::fakes::MakeRecordingFMEA,
+                                         qelWorkbench::fakes::MakeRecordingAffinity,
+                                         qelWorkbench::fakes::MakeRecordingTRIZ});
     qelWorkbench::fakes::Calls().Clear();
     qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());
     boxes = std::make_unique<qel::msgbox::Script>();

@@ -15,6 +15,8 @@
 #include "qelTavrin3/frm_QFDOptions.h"
 #include "qelTavrin3/m_QFD.h"
 
+#include "window_picture.h"
+
 #include "qel/addinbook.h"
 #include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
@@ -33,15 +35,7 @@ namespace {
 
 using namespace qelTavrin3;
 
-bool Save(QWidget& w, const QString& file) {
-    w.show();
-    w.raise();
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-    const bool ok = w.grab().save(file);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    return ok;
-}
+constexpr auto Save = &tools::SaveWindowPicture;
 
 } // namespace
 

@@ -58,6 +58,7 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     qelTRIZ3::RegisterTemplates(templates);
     // Affinity diagrams and morphological charts.
     qelAffinity3::RegisterTemplates(templates);
+    RegisterTavrinWindows({MakeFMEA, MakeAffinity, MakeTRIZ});
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     ombrel::RegisterTemplates(templates);

@@ -6,7 +6,9 @@
 #include "qelWorkbench/Fakes.h"
 
 #include "qelTavrin3/Services.h"
+#include "qelTavrin3/frm_About.h"
 
+#include "common/MExceptionHandler.h"
 #include "common/WorksheetSettings.h"
 
 #include "qel/sheet/annotations.h"
@@ -15,6 +17,7 @@
 #include "qel/sheet/window.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -293,14 +296,17 @@ TEST_F(WindowTest, ToolWindowsStandAboveTheMainWindowAndDialogsAreOwnedByIt) {
 
     QWidget* owner = nullptr;
     QPoint centre;
+    QString shown;
     QTimer::singleShot(0, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->objectName();
             owner = modal->parentWidget();
             centre = modal->frameGeometry().center();
             modal->close();
         }
     });
     ASSERT_TRUE(window->RunCommand("Tavrin.Toolbar"));
+    EXPECT_EQ(shown.toStdString(), "frm_Toolbar");
     EXPECT_EQ(owner, window.get()) << "a command's dialog is owned by the main window";
     EXPECT_LE((centre - window->frameGeometry().center()).manhattanLength(), 40) << "and centred on it";
 
@@ -308,6 +314,57 @@ TEST_F(WindowTest, ToolWindowsStandAboveTheMainWindowAndDialogsAreOwnedByIt) {
     ASSERT_TRUE(window->close());
     for (const QPointer<QWidget>& w : tools)
         EXPECT_TRUE(!w || !w->isVisible()) << "a tool window closes with the main window";
+}
+
+TEST_F(WindowTest, AboutTavrinListsTheVersionsOfTheHostsObjects) {
+    Start();
+    // The box makes and releases an object of each other library: each takes
+    // back only its own hold on the fault filter.
+    namespace filter = qelcommon::MExceptionHandler;
+    ASSERT_TRUE(filter::IsInstalled());
+    const int held = filter::Holders();
+    std::vector<std::pair<std::string, std::string>> rows;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* about = qobject_cast<qelTavrin3::frm_About*>(QApplication::activeModalWidget())) {
+            rows = about->model().rows;
+            owner = about->parentWidget();
+            about->but_OK->click();
+        }
+    });
+    ASSERT_TRUE(window->RunCommand("Tavrin.About"));
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"qelTavrin3.dll", "3.10.395"}));
+    EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"qelAffinity3.dll", "3.10.92"}));
+    EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"qelTRIZ3.dll", "3.10.8"}));
+    EXPECT_EQ(rows[3], (std::pair<std::string, std::string>{"qelFMEA.dll", "3.10.59"}));
+    EXPECT_EQ(rows[5], (std::pair<std::string, std::string>{"qelTavrin.xla", "3.10.395"}));
+    EXPECT_EQ(owner, window.get());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(filter::Holders(), held);
+}
+
+TEST_F(WindowTest, TheSplashShowsOverTheMainWindowHidesItselfAndCommandsThenRun) {
+    bool splashShown = false;
+    QString ownerName;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* splash = QApplication::activeModalWidget();
+            splash && splash->objectName() == "frm_Splash") {
+            splashShown = splash->isVisible();
+            ownerName = splash->parentWidget() ? splash->parentWidget()->objectName() : QString();
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Start(true);
+    EXPECT_GE(clock.elapsed(), 900) << "about a second of splash";
+    EXPECT_TRUE(splashShown);
+    EXPECT_EQ(ownerName.toStdString(), "qelWorkbench") << "owned by the main window";
+    QWidget* splash = TopLevel("frm_Splash");
+    EXPECT_TRUE(!splash || !splash->isVisible()) << "it hid itself";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(Boxes().empty());
+    NewMethodSheet("QFD", "House", 2, 2);
 }
 
 TEST_F(WindowTest, ScreenUpdatingOffHoldsThePicture) {

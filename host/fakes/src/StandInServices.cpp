@@ -23,9 +23,7 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/window.h"
 
-#include <QCheckBox>
 #include <QDialog>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -139,64 +137,6 @@ void CommentDialog() {
     if (wasProtected) ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
 }
 
-// The toolbar chooser: a box per command bar, Apply and Close.
-class ToolbarChooser : public QDialog {
-public:
-    ToolbarChooser() {
-        setObjectName("frm_Toolbar");
-        setWindowTitle("Toolbars");
-        auto* layout = new QVBoxLayout(this);
-        auto* frame = new QGroupBox(" Select Toolbars to Display ", this);
-        auto* boxes = new QVBoxLayout(frame);
-        for (const char* bar : {"Tavrin", "Affinity", "FMEA"}) {
-            auto* box = new QCheckBox(bar, frame);
-            box->setObjectName(QString("cb_") + bar);
-            boxes->addWidget(box);
-        }
-        layout->addWidget(frame);
-        auto* apply = new QPushButton("Apply", this);
-        apply->setObjectName("but_OK");
-        auto* close = new QPushButton("Close", this);
-        close->setObjectName("but_Cancel");
-        layout->addWidget(apply);
-        layout->addWidget(close);
-        connect(apply, &QPushButton::clicked, this, [this] { but_OK_Click(); });
-        connect(close, &QPushButton::clicked, this, &QDialog::reject);
-        Form_Load();
-    }
-
-private:
-    qelxl::CommandBars& Bars() {
-        if (!State().ExcelInstance) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        return State().ExcelInstance->CommandBars();
-    }
-    QCheckBox* Box(const char* bar) { return findChild<QCheckBox*>(QString("cb_") + bar); }
-    void Form_Load() {
-        Note("frm_Toolbar.Form_Load");
-        try {
-            for (const char* bar : {"Affinity", "Tavrin", "FMEA"})
-                if (Bars().Item(bar).Visible) Box(bar)->setChecked(true);
-        } catch (...) {
-            qelcommon::m_Interface::HandOver("qelTavrin3.frm_Toolbar.Form_Load");
-        }
-    }
-    void but_OK_Click() {
-        Note("frm_Toolbar.but_OK_Click");
-        try {
-            for (const char* bar : {"Affinity", "Tavrin", "FMEA"})
-                Bars().Item(bar).Visible = Box(bar)->isChecked();
-        } catch (...) {
-            qelcommon::m_Interface::HandOver("qelTavrin3.frm_Toolbar.but_OK_Click");
-        }
-    }
-};
-
-void ShowToolbarChooser() {
-    Note("frm_Toolbar");
-    ToolbarChooser chooser;
-    qelTavrin3::ShowModal(chooser);
-}
-
 // The QFD toolbox: a modeless window beside the spreadsheet.
 void ShowToolbox() {
     Note("frm_QFDToolbox");
@@ -242,14 +182,11 @@ void InstallStandInServices() {
              {&s.frm_AffinityFlowDown, "frm_AffinityFlowDown"},
              {&s.frm_Formatting, "frm_Formatting"},
              {&s.frm_MultiSort, "frm_MultiSort"},
-             {&s.frm_About, "frm_About"},
-             {&s.frm_Splash, "frm_Splash"},
          })
         Fill(*entry, Recorder(name));
     Fill(s.frm_New, Action(NewWorksheet));
     Fill(s.frm_CommentHyperlink, Action(CommentDialog));
     Fill(s.frm_NextQFD, Action(NextQFD));
-    Fill(s.frm_Toolbar, Action(ShowToolbarChooser));
     Fill(s.frm_QFDToolbox, Action(ShowToolbox));
     // The FMEA dialogs.
     qelFMEA::DialogOpeners& fmea = qelFMEA::Dialogs();
