@@ -1,0 +1,88 @@
+// What the importance tests share: an application with the user's workbook and
+// the add-in workbook holding the real importance and QFD templates (and small
+// selection-matrix templates with an append routine standing in for that
+// library), the service table filled by the importance and QFD code, a Tavrin
+// object, and helpers that act as a user does (select, type, run a command)
+// and look at the result.
+#pragma once
+
+#include "qelTavrin3/ImportanceLayout.h"
+#include "qelTavrin3/State.h"
+#include "qelTavrin3/Tavrin.h"
+
+#include "qel/addinbook.h"
+#include "qel/msgbox.h"
+#include "qel/sheet/sheet.h"
+#include "qel/sheet/useractions.h"
+
+#include "test_home.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ahptest {
+
+using qelTavrin3::m_Importance::Layout;
+
+class ImportanceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A worksheet of `kind` created through Tavrin as the add-in does, grown
+    // to `items` items; it becomes the current and active worksheet.
+    qelxl::Worksheet& NewSheet(long items, qelTavrin3::WorksheetType kind = qelTavrin3::qelAHP,
+                               const std::string& name = "AHP");
+    qelxl::Worksheet& Sheet() const { return *qelTavrin3::State().ExcelWorksheet; }
+    Layout Counts() const;
+
+    // A user's actions on the current worksheet.
+    void Select(long r1, long c1, long r2, long c2);
+    void Select(const std::string& address);
+    qelxl::EntryResult Type(long row, long column, const std::string& text);
+    // Picks or types the judgement of item i against item j.
+    qelxl::EntryResult Judge(long i, long j, const std::string& text);
+    // Items 1 to n named "Item 1" ... through the user's entry path.
+    void NameItems();
+
+    // The value of the judgement a(i, j) as the worksheet holds it.
+    qel::Variant A(long i, long j) const;
+    qel::Variant Cell(long row, long column) const;
+
+    // Boxes shown, as "title: prompt".
+    std::vector<std::string> Boxes() const;
+    // The procedure of the last error handed over, empty when none.
+    std::string LastProcedure() const;
+
+    std::unique_ptr<addintest::TestHome> home;
+    qelxl::Application app;
+    qelxl::Workbook* book = nullptr;
+    std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
+    std::unique_ptr<qel::msgbox::Script> boxes;
+    std::unique_ptr<qelTavrin3::Tavrin> tavrin;
+    std::unique_ptr<qelxl::UserActions> user;
+};
+
+// The layout rules every importance worksheet keeps between two operations,
+// each broken one as a sentence: counts, numbers, the diagonal, reciprocal
+// formulas pointing at their mirror, input cells with the list, the result
+// formulas on exactly the item rows, the caption bands, protection.
+std::vector<std::string> Invariants(qelxl::Worksheet& ws);
+
+// The small selection-matrix templates and their append routine that stand in
+// for the selection-matrix library: one Criterion in row 9 (text in column 4,
+// importance in column 8 on a Pugh matrix and 9 on the others), one Option in
+// column 10; appended Criteria are copies of row 9.
+void RegisterSelectionStandIns(qel::addinbook::TemplateRegistry& registry);
+void AddCriterionStandIn(long count, bool& openBracket);
+
+// Where the tests keep pictures for a person to look at: addin/importance/.
+inline std::filesystem::path ArtefactDir() {
+    return addintest::ArtefactDir("importance");
+}
+
+} // namespace ahptest
