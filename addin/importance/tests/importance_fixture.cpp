@@ -1,5 +1,6 @@
 #include "importance_fixture.h"
 
+#include "qelTavrin3/Bracket.h"
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/Templates.h"
@@ -145,6 +146,21 @@ qelxl::EntryResult ImportanceTest::Judge(long i, long j, const std::string& text
 void ImportanceTest::NameItems() {
     for (long i = 1; i <= Counts().n; ++i)
         Type(8 + i, Layout::kTextColumn, "Item " + std::to_string(i));
+}
+
+void ImportanceTest::SetScale(const std::string& scale) {
+    qelTavrin3::m_Interface::EditBracket bracket;
+    qelcommon::m_Interface::AddSetting(Sheet(), "qelImportanceScale",
+                                       qelcommon::m_Interface::TextSetting(scale));
+    qelTavrin3::m_Importance::FormatWhatImportanceMatrix();
+    bracket.finish();
+}
+
+void ImportanceTest::JudgeAll(const std::vector<std::string>& below) {
+    size_t k = 0;
+    for (long i = 1; i <= Counts().n; ++i)
+        for (long j = 1; j < i && k < below.size(); ++j)
+            EXPECT_EQ(Judge(i, j, below[k++]), qelxl::EntryResult::Accepted) << i << "," << j;
 }
 
 qel::Variant ImportanceTest::A(long i, long j) const {

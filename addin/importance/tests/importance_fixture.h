@@ -19,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +57,11 @@ protected:
     qel::Variant A(long i, long j) const;
     qel::Variant Cell(long row, long column) const;
 
+    // Writes the scale on the current worksheet and lays the matrix out again.
+    void SetScale(const std::string& scale);
+    // Fills a(i, j) for i > j from `below`, row by row, through the user's entry path.
+    void JudgeAll(const std::vector<std::string>& below);
+
     // Boxes shown, as "title: prompt".
     std::vector<std::string> Boxes() const;
     // The procedure of the last error handed over, empty when none.
@@ -66,6 +75,24 @@ protected:
     std::unique_ptr<qelTavrin3::Tavrin> tavrin;
     std::unique_ptr<qelxl::UserActions> user;
 };
+
+// Runs `command`; once a dialog of type T is the application's modal window,
+// `act` works it (and closes it). False when no such dialog came up.
+template <class T> bool OnModal(const std::function<void()>& command, const std::function<void(T&)>& act) {
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && !seen) {
+            seen = true;
+            act(*dialog);
+            if (dialog->isVisible()) dialog->reject();
+        }
+    });
+    poll.start(5);
+    command();
+    poll.stop();
+    return seen;
+}
 
 // The layout rules every importance worksheet keeps between two operations,
 // each broken one as a sentence: counts, numbers, the diagonal, reciprocal

@@ -29,6 +29,10 @@ struct LimitCase {
     std::string message;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LimitTest : public ItemsTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(LimitTest, TooManyItemsAreRefusedWithTheKindsWord) {

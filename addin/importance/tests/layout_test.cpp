@@ -21,6 +21,10 @@ struct ListCase {
     std::string scale, sep, list, message;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ScaleListTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ScaleListTest, EveryValueThenAllButTheLastAsAReciprocal) {

@@ -194,6 +194,10 @@ struct ScaleCase {
     std::string after; // the text afterwards
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CheckScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(CheckScaleTest, ReportsEveryProblemOrNormalisesTheScale) {
