@@ -78,6 +78,7 @@ void ApplyImportanceOptions(ImportanceOptions& o, bool& remembered) {
     {
         m_Interface::EditBracket bracket;
         qelxl::Worksheet& ws = Sheet();
+        m_Importance::detail::FaultPoint("options");
         ws.Columns(l.RowTotalColumn()).SetHidden(!o.rowTotal);
         ws.Columns(l.RelativeImportanceColumn()).SetHidden(!o.relativeImportance);
         Cells(ws, 1, l.ScaledImportanceColumn(), 1, l.QFDImportanceColumn())

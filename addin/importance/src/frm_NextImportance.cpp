@@ -309,6 +309,7 @@ frm_NextImportance::Model frm_NextImportance::model() const {
 }
 
 void frm_NextImportance::setModel(const Model& m) {
+    const QString shown = tb_Name->text();
     QRadioButton* filter = m.selectedRows ? ob_Selected : ob_All;
     filter->setChecked(true);
     ob_Click();
@@ -316,7 +317,9 @@ void frm_NextImportance::setModel(const Model& m) {
         if (dd_Destination->Item(i).Text.toStdString() == m.destination &&
             i != dd_Destination->currentIndex() + 1)
             dd_Destination->SelectedItem(i);
-    tb_Name->setText(QString::fromStdString(m.name));
+    // Typed only when it differs from what the box showed: an untouched box
+    // keeps what the destination proposes.
+    if (QString::fromStdString(m.name) != shown) tb_Name->setText(QString::fromStdString(m.name));
     cb_Overwrite->setChecked(m.overwrite);
     cb_CopyCellComments->setChecked(m.copyComments);
     if (dd_ScoreSource->isEnabled()) dd_ScoreSource->setCurrentIndex(m.scoreSource);

@@ -12,12 +12,16 @@
 #include "common/ErrorReporting.h"
 #include "common/WorksheetSettings.h"
 
+#include "qelTavrinObjects3/Catalogue.h"
+
 #include "qel/errorhandler.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/xml.h"
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 namespace ahptest {
 
@@ -70,6 +74,62 @@ void AddCriterionStandIn(long count, bool& openBracket) {
     }
     qelTavrin3::m_Interface::SetNumberofRows(n + count);
     if (openBracket) ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
+}
+
+UserTemplatesStandIn::UserTemplatesStandIn(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+    catalogue_ = std::make_shared<qelTavrinObjects3::cTavrinTemplates>();
+}
+
+UserTemplatesStandIn::~UserTemplatesStandIn() = default;
+
+void UserTemplatesStandIn::Install(qelTavrin3::ServiceTable& table) {
+    table.LoadUserTemplateCatalogue = [this]() -> const qelTavrinObjects3::cTavrinTemplates* {
+        qelXML3::XMLDocument doc;
+        bool ok = false;
+        doc.Load((folder_ / "userTemplates.xml").string(), ok);
+        if (ok) {
+            auto fresh = std::make_shared<qelTavrinObjects3::cTavrinTemplates>();
+            doc.ReadObject(*fresh, "myTemplates");
+            catalogue_ = fresh;
+        }
+        return catalogue_.get();
+    };
+    table.FormatUserQFD = [this](const std::string& key) {
+        const long n = std::stol(key.substr(key.find('_') + 1));
+        auto entry = catalogue_->Item(static_cast<double>(n));
+        if (!std::filesystem::exists(std::filesystem::path(entry->FileLocation()) / entry->FileName())) {
+            qel::MsgBox("Error loading user QFD Template.", qel::vbExclamation, "Tavrin Warning");
+            return;
+        }
+        qelxl::Worksheet& ws = *qelTavrin3::State().ExcelWorksheet;
+        ws.Unprotect(qelTavrin3::WorksheetPassword());
+        ws.Cells(8, 9).SetValue(entry->Name());
+        ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
+        applied.push_back({key, qelTavrin3::m_Interface::GetNumberofRows()});
+    };
+}
+
+void UserTemplatesStandIn::WriteCatalogue(const std::vector<Entry>& entries) {
+    qelTavrinObjects3::cTavrinTemplates catalogue;
+    for (const Entry& e : entries) {
+        auto t = catalogue.Add(std::make_shared<qelTavrinObjects3::cTavrinTemplate>());
+        t->Name(e.name);
+        t->TemplateType(e.type);
+        t->Available(e.available);
+        t->FileLocation(folder_.string() + "/");
+        t->FileName(e.file);
+        if (e.fileExists) std::ofstream(folder_ / e.file) << "<PropertyBag/>";
+    }
+    qelXML3::XMLDocument doc;
+    doc.WriteObject(catalogue, "myTemplates");
+    bool ok = false;
+    doc.Save((folder_ / "userTemplates.xml").string(), ok);
+    ASSERT_TRUE(ok);
+}
+
+void UserTemplatesStandIn::RemoveCatalogue() {
+    std::filesystem::remove(folder_ / "userTemplates.xml");
 }
 
 void ImportanceTest::SetUp() {

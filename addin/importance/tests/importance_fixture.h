@@ -7,8 +7,11 @@
 #pragma once
 
 #include "qelTavrin3/ImportanceLayout.h"
+#include "qelTavrin3/Services.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Tavrin.h"
+
+#include "qelTavrinObjects3/Catalogue.h"
 
 #include "qel/addinbook.h"
 #include "qel/msgbox.h"
@@ -33,7 +36,7 @@ namespace ahptest {
 using qelTavrin3::m_Importance::Layout;
 
 class ImportanceTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
@@ -106,6 +109,40 @@ std::vector<std::string> Invariants(qelxl::Worksheet& ws);
 // column 10; appended Criteria are copies of row 9.
 void RegisterSelectionStandIns(qel::addinbook::TemplateRegistry& registry);
 void AddCriterionStandIn(long count, bool& openBracket);
+
+// Stands in for the QFD templates library's catalogue loader and template
+// application: loads "userTemplates.xml" of its folder into a catalogue it
+// keeps (emptied and refilled only when the file loads), and applies an entry
+// by writing the template's name into the Importance heading (row 8, column
+// 9), noting the key and the number of Whats at that moment; an entry whose
+// file is missing gives the library's message and changes nothing.
+class UserTemplatesStandIn {
+public:
+    explicit UserTemplatesStandIn(std::filesystem::path folder);
+    ~UserTemplatesStandIn();
+    void Install(qelTavrin3::ServiceTable& table);
+
+    struct Entry {
+        std::string name;
+        long type = 5;
+        bool available = true;
+        std::string file; // a template file of that name is written beside the catalogue
+        bool fileExists = true;
+    };
+    void WriteCatalogue(const std::vector<Entry>& entries);
+    void RemoveCatalogue();
+
+    struct Applied {
+        std::string key;
+        long whats = 0;
+        friend bool operator==(const Applied&, const Applied&) = default;
+    };
+    std::vector<Applied> applied;
+
+private:
+    std::filesystem::path folder_;
+    std::shared_ptr<qelTavrinObjects3::cTavrinTemplates> catalogue_;
+};
 
 // Where the tests keep pictures for a person to look at: addin/importance/.
 inline std::filesystem::path ArtefactDir() {

@@ -85,7 +85,8 @@ public:
 
     Model model() const;
     // Sets the controls as a user's clicks and typing would, in the order
-    // filter, destination, name, boxes, score source, places.
+    // filter, destination, name, boxes, score source, places. The name is
+    // typed only when it differs from what the box showed before.
     void setModel(const Model& m);
     // The request the controls make.
     FlowDownRequest Request() const;
