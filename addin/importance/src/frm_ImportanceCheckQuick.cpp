@@ -159,6 +159,7 @@ void frm_ImportanceCheckQuick::Build() {
     pb_Good->SetImage(m_Importance::gui::GoodPicture().toImage());
     pb_Bad->SetImage(m_Importance::gui::BadPicture().toImage());
     lb_Result = Named(new QLabel, "lb_Result");
+    lb_Result->setWordWrap(true);
     auto* result = new QHBoxLayout;
     auto* pictures = new QGridLayout; // the two pictures at the same place
     pictures->addWidget(pb_Good, 0, 0);
@@ -219,7 +220,7 @@ void frm_ImportanceCheckQuick::Build() {
     all->addWidget(StatusBar1);
     all->setContentsMargins(8, 8, 8, 0);
     m_QFD::gui::UseTahoma(*this);
-    setFixedSize(480, 330);
+    setFixedSize(500, 340);
 
     connect(but_Calculate, &QPushButton::clicked, this, &frm_ImportanceCheckQuick::but_Calculate_Click);
     connect(but_More, &QPushButton::clicked, this, &frm_ImportanceCheckQuick::but_More_Click);
