@@ -2,6 +2,7 @@
 
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/m_Importance.h"
 
 #include "common/ErrorReporting.h"
 #include "common/WorksheetSettings.h"
@@ -13,6 +14,7 @@ namespace hosttest {
 
 AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     qelWorkbench::fakes::InstallStandInServices();
+    qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
     qelWorkbench::fakes::Calls().Clear();
     qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());
     boxes = std::make_unique<qel::msgbox::Script>();
@@ -23,6 +25,7 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
 
     qel::addinbook::TemplateRegistry templates;
     qelTavrin3::RegisterTemplates(templates);
+    qelTavrin3::m_Importance::RegisterTemplates(templates);
     qelWorkbench::fakes::RegisterStandInTemplates(templates);
     qelWorkbench::AddinObjects objects;
     objects.tavrin =

@@ -19,6 +19,7 @@
 
 #include <QLabel>
 
+#include <chrono>
 #include <vector>
 
 namespace qelTavrin3::m_Importance {
@@ -92,6 +93,24 @@ QString ProgressMessage(WorksheetType kind) {
     }
 }
 
+PassCounters& Counters() {
+    static PassCounters c;
+    return c;
+}
+
+// Adds the pass's time to the counters however it ends.
+class PassClock {
+public:
+    ~PassClock() {
+        ++Counters().passes;
+        Counters().seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 bool IsBlank(const qel::Variant& v) {
     return v.IsEmpty() || (v.IsString() && v.AsString().empty());
 }
@@ -115,7 +134,16 @@ ScaleLists BuildScaleLists(std::string_view scale, std::string_view sep) {
     return out;
 }
 
+PassCounters FormattingPasses() {
+    return Counters();
+}
+
+void ResetFormattingPasses() {
+    Counters() = {};
+}
+
 void FormatWhatImportanceMatrix() {
+    PassClock clock;
     bool opened = false;
     try {
         std::string scale = m_Interface::GetImportanceScale();

@@ -114,8 +114,11 @@ void frm_NextImportance::Build() {
     m_QFD::gui::UseTahoma(*this);
     setFixedWidth(400);
 
-    connect(ob_All, &QRadioButton::clicked, this, &frm_NextImportance::ob_Click);
-    connect(ob_Selected, &QRadioButton::clicked, this, &frm_NextImportance::ob_Click);
+    // A filter chosen, by a click or from code.
+    for (QRadioButton* b : {ob_All, ob_Selected})
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) ob_Click();
+        });
     connect(dd_Destination, &qel::gui::ImageCombo::Click, this, &frm_NextImportance::dd_Destination_Click);
     connect(tb_Name, &QLineEdit::textChanged, this, &frm_NextImportance::tb_Name_Change);
     connect(but_Create, &QPushButton::clicked, this, &frm_NextImportance::but_Create_Click);

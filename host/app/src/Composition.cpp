@@ -5,6 +5,7 @@
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_QFD.h"
 
 #include "qel/xlsx/xlsx.h"
@@ -17,6 +18,9 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // The house of quality.
     qelTavrin3::m_QFD::RegisterTemplates(templates);
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
+    // Criterion importance.
+    qelTavrin3::m_Importance::RegisterTemplates(templates);
+    qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     fakes::InstallStandInServices();

@@ -1,5 +1,5 @@
 // Stand-ins for the entries of qelTavrin3's service table that no landed
-// library fills: the selection matrices' routines, the importance routines,
+// library fills: the selection matrices' routines,
 // the template and flow-down dialogs, the worksheet dialogs and the
 // framework's own windows. Every call is noted; the few that scenarios build
 // on do the least the real routine leaves behind.
@@ -319,11 +319,6 @@ void InstallStandInServices() {
              {&s.frm_QELOptions, "frm_QELOptions"},
              {&s.frm_QELCheck, "frm_QELCheck"},
              {&s.frm_NextPugh, "frm_NextPugh"},
-             {&s.InsertImportanceRow, "InsertImportanceRow"},
-             {&s.DeleteImportanceRow, "DeleteImportanceRow"},
-             {&s.frm_CriterionImportanceOptions, "frm_CriterionImportanceOptions"},
-             {&s.frm_ImportanceCheckQuick, "frm_ImportanceCheckQuick"},
-             {&s.frm_NextImportance, "frm_NextImportance"},
              {&s.frm_AffinityFlowDown, "frm_AffinityFlowDown"},
              {&s.frm_Formatting, "frm_Formatting"},
              {&s.frm_MultiSort, "frm_MultiSort"},

@@ -94,12 +94,6 @@ void QEL(qelxl::Worksheet& ws) {
     Calculator(ws);
 }
 
-void Importance(qelxl::Worksheet& ws) {
-    Matrix(ws);
-    Headings(ws, 8, {{3, "No."}, {4, "Item"}, {10, "1"}});
-    Inputs(ws, {"D9"});
-}
-
 void Session(qelxl::Worksheet& ws) {
     AddTitleBlock(ws, TitleKind::Contradiction);
     Headings(ws, 11, {{4, "Improving Feature"}, {5, "Degraded Feature"}, {6, "Principle"}, {7, "Explanation"},
@@ -140,9 +134,6 @@ void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry) {
     registry.Add("template_Pugh", Pugh);
     registry.Add("template_TOPSIS", TOPSIS);
     registry.Add("template_QEL", QEL);
-    registry.Add("template_WhatImportance", Importance);
-    registry.Add("template_CriterionImportance", Importance);
-    registry.Add("template_AHP", Importance);
     registry.Add("template_TRIZ", Session);
     registry.Add("template_Affinity", Diagram);
     registry.Add("template_Morphological", Diagram);

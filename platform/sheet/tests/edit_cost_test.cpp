@@ -4,6 +4,9 @@
 #include "book.h"
 #include "engine.h"
 
+#include "qel/sheet/cellformat.h"
+#include "qel/sheet/rangeformat.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -126,6 +129,36 @@ TEST(SheetEditCostColumns, AColumnInsertMovesReferencesWithoutCalculating) {
     EXPECT_EQ(b.ws.Range("D20").Formula(), "=C20*2");
     EXPECT_EQ(c.evaluated, 0u);
     EXPECT_EQ(b.ws.Range("D20").Value(), Variant(2.0 * (18 + 19 + 20)));
+}
+
+// Formats are kept by row, then column: a column edit, a whole column's copy
+// and a clear of it meet the cells they touch and one more per row, not the
+// formatted cells left of them (40,000 here).
+TEST(SheetEditCostFormats, ColumnEditsVisitTheCellsTheyTouchAndOneMorePerRow) {
+    sheettest::Book b;
+    b.ws.Range("A1:CV400").Interior().SetColorIndex(6); // 40,000 cells with formats of their own
+    b.ws.Range("DA1:DA400").Font().SetBold(true);
+    const qelxl::FormatGrid& grid = b.ws.Objects().Formats;
+    auto cost = [&](auto edit) {
+        const uint64_t before = grid.CellsVisited();
+        edit();
+        return grid.CellsVisited() - before;
+    };
+    EXPECT_LE(cost([&] { b.ws.Columns(104).Insert(); }), 2 * 400u);
+    EXPECT_EQ(b.ws.Range("DB400").Font().Bold(), true);
+    EXPECT_EQ(b.ws.Range("DA400").Font().Bold(), false);
+    EXPECT_EQ(b.ws.Range("CV400").Interior().ColorIndex(), 6L);
+    EXPECT_LE(cost([&] {
+                  b.ws.Columns(106).Copy();
+                  b.ws.Columns(110).Insert();
+              }),
+              5 * 400u); // the insert, the copy's read, the clear and the paste of the column
+    EXPECT_EQ(b.ws.Range("DF1").Font().Bold(), true);
+    EXPECT_LE(cost([&] { b.ws.Columns(110).ClearFormats(); }), 2 * 400u);
+    EXPECT_EQ(b.ws.Range("DF1").Font().Bold(), false);
+    EXPECT_LE(cost([&] { b.ws.Columns(104).Delete(); }), 2 * 400u);
+    EXPECT_EQ(b.ws.Range("DA400").Font().Bold(), true);
+    EXPECT_EQ(b.ws.Range("A1").Interior().ColorIndex(), 6L);
 }
 
 } // namespace

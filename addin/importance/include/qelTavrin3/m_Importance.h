@@ -26,6 +26,16 @@ inline constexpr long kMaxItems = 200;
 // headings. Runs inside its caller's open bracket; never closes it.
 void FormatWhatImportanceMatrix();
 
+// How often the formatting pass ran and how long it took, since the last
+// reset: the pass lays out all n² cells after every edit, so the cost of an
+// edit is best read without it.
+struct PassCounters {
+    long passes = 0;
+    double seconds = 0;
+};
+PassCounters FormattingPasses();
+void ResetFormattingPasses();
+
 // The in-cell list and its message of a scale with the list separator `sep`:
 // every value, then "0 1/" and every value but the last, back to the first.
 struct ScaleLists {

@@ -34,6 +34,25 @@ bool WholeCols(const Area& a) {
     return a.row1 == 1 && a.row2 == kMaxRows;
 }
 
+// Walks the cells of `a` in a map keyed by (row, column): each row that holds
+// cells is entered once, at the area's first column, and left after its last,
+// so a column-shaped area costs its own cells and one lookup per row rather
+// than every cell of the sheet. `fn` returns the iterator to go on from (it
+// may erase or extract the cell it is given); `visits` counts the cells met.
+template <class Map, class F> void WalkArea(Map& cells, const Area& a, uint64_t& visits, F&& fn) {
+    auto it = cells.lower_bound({a.row1, a.col1});
+    while (it != cells.end() && it->first.first <= a.row2) {
+        ++visits;
+        const long row = it->first.first, col = it->first.second;
+        if (col < a.col1)
+            it = cells.lower_bound({row, a.col1});
+        else if (col > a.col2)
+            it = row == a.row2 ? cells.end() : cells.lower_bound({row + 1, a.col1});
+        else
+            it = fn(it);
+    }
+}
+
 } // namespace
 
 Palette::Palette() {
@@ -233,8 +252,10 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
             for (long c = a.col1; c <= a.col2; ++c)
                 f(ColOwn(c));
         }
-        for (auto& [k, v] : cells_)
-            if (k.first >= a.row1 && k.first <= a.row2 && k.second >= a.col1 && k.second <= a.col2) f(v);
+        WalkArea(cells_, a, visits_, [&](auto it) {
+            f(it->second);
+            return std::next(it);
+        });
         return;
     }
     for (long r = a.row1; r <= a.row2; ++r)
@@ -348,9 +369,7 @@ std::optional<BorderFormat> FormatGrid::Border(const Area& a, long index) const 
 }
 
 void FormatGrid::ClearFormats(const Area& a) {
-    // Only the rows of `a` are visited.
-    for (auto it = cells_.lower_bound({a.row1, a.col1}); it != cells_.end() && it->first.first <= a.row2;)
-        it = it->first.second >= a.col1 && it->first.second <= a.col2 ? cells_.erase(it) : std::next(it);
+    WalkArea(cells_, a, visits_, [&](auto it) { return cells_.erase(it); });
     if (WholeRows(a)) rows_.erase(rows_.lower_bound(a.row1), rows_.upper_bound(a.row2));
     if (WholeCols(a)) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
 }
@@ -455,23 +474,21 @@ void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
     bool rows = e.kind == StructuralEdit::Rows;
     long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
     long limit = rows ? kMaxRows : kMaxColumns;
-    // Cells on lines before the edit stay; for a row edit they are all those
-    // ordered before the edit's first row, which are not visited.
-    auto it = rows ? cells_.lower_bound({e.first, 0}) : cells_.begin();
+    // Only the cells on the edit's lines and after, within its band, are visited.
+    const Area after = rows ? Area{e.first, e.bandFirst, kMaxRows, bandLast}
+                            : Area{e.bandFirst, e.first, bandLast, kMaxColumns};
     std::vector<decltype(cells_)::node_type> moved;
-    while (it != cells_.end()) {
-        const Key& k = it->first;
-        long line = rows ? k.first : k.second, cross = rows ? k.second : k.first;
-        if (line < e.first || cross < e.bandFirst || cross > bandLast) {
-            ++it;
-            continue;
-        }
-        auto node = cells_.extract(it++);
+    WalkArea(cells_, after, visits_, [&](auto it) {
+        const long line = rows ? it->first.first : it->first.second;
+        auto next = std::next(it);
+        auto node = cells_.extract(it);
         long s = line, t = line;
-        if (!AdjustSpan(s, t, e.first, e.count, false) || s > limit) continue;
-        (rows ? node.key().first : node.key().second) = s;
-        moved.push_back(std::move(node));
-    }
+        if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit) {
+            (rows ? node.key().first : node.key().second) = s;
+            moved.push_back(std::move(node));
+        }
+        return next;
+    });
     for (auto& node : moved)
         cells_.insert(std::move(node));
     bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
@@ -506,10 +523,10 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     // Read everything first: src may be this grid. Only the source's rows are
     // visited, so a copy costs what it copies.
     std::vector<std::pair<Key, CellFormat>> cells;
-    for (auto it = src.cells_.lower_bound({from.row1, from.col1});
-         it != src.cells_.end() && it->first.first <= from.row2; ++it)
-        if (it->first.second >= from.col1 && it->first.second <= from.col2)
-            cells.push_back({{it->first.first + dr, it->first.second + dc}, it->second});
+    WalkArea(src.cells_, from, visits_, [&](auto it) {
+        cells.push_back({{it->first.first + dr, it->first.second + dc}, it->second});
+        return std::next(it);
+    });
     std::vector<std::pair<long, CellFormat>> lines;
     bool wr = WholeRows(from), wc = WholeCols(from);
     if (wr && !wc)

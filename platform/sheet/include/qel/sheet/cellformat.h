@@ -8,6 +8,7 @@
 #include "qel/sheet/sheet.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -231,6 +232,9 @@ public:
     void CopyArea(const FormatGrid& src, const Area& from, long row, long col);
 
     size_t OwnCount() const { return cells_.size(); }
+    // The cells of their own met by the area walks of edits, copies, clears
+    // and line formats since the grid was made: what those cost.
+    uint64_t CellsVisited() const { return visits_; }
     // The formats of their own, by (row, column), by row and by column, for
     // whoever writes them out.
     const std::map<std::pair<long, long>, CellFormat>& OwnCells() const { return cells_; }
@@ -262,6 +266,7 @@ private:
     std::map<long, CellFormat> cols_;
     MergedAreaList merges_;
     std::vector<Area> conditions_;
+    uint64_t visits_ = 0;
 };
 
 } // namespace qelxl
