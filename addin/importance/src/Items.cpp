@@ -7,6 +7,7 @@
 #include "qelTavrin3/m_Importance.h"
 
 #include "importance_internal.h"
+#include "qfd_internal.h"
 
 #include "common/CSortShell.h"
 
@@ -20,35 +21,11 @@ namespace qelTavrin3::m_Importance {
 
 using namespace detail;
 using m_Interface::EditBracket;
+using m_QFD::detail::ClearToDefault;
+using m_QFD::detail::InsertCopies;
+using m_QFD::detail::SelectedArea;
 
 namespace {
-
-// The first area of the application's selection, taken on the current
-// worksheet by its address (the selection may be of another sheet).
-qelxl::Range SelectedArea() {
-    std::string address = App().Selection().Address();
-    if (size_t comma = address.find(','); comma != std::string::npos) address.resize(comma);
-    return Sheet().Range(address);
-}
-
-// Inserts `count` copies of the whole row (column) `model` at the whole rows
-// (columns) from `at` on.
-void InsertCopies(qelxl::Worksheet& ws, bool rows, long model, long at, long count) {
-    if (count < 1) return;
-    if (rows) {
-        ws.Rows(model).Copy();
-        Cells(ws, at, 1, at + count - 1, 1).EntireRow().Insert();
-    } else {
-        ws.Columns(model).Copy();
-        Cells(ws, 1, at, 1, at + count - 1).EntireColumn().Insert();
-    }
-}
-
-void ClearToDefault(const qelxl::Range& cells) {
-    cells.ClearContents();
-    cells.ClearComments();
-    m_Interface::SetDefaultFonts(cells);
-}
 
 void TellLimit(WorksheetType kind) {
     const char* lead = nullptr;
@@ -145,8 +122,8 @@ void InsertImportanceRow() {
         qelxl::Worksheet& ws = Sheet();
         const long R = target.Row();
         bool inCallersBracket = false;
-        if (R == Layout::kFirstItemRow && l.n == 1) {
-            // Before the only item.
+        if ((R == Layout::kFirstItemRow && l.n == 1) || R == l.LastItemRow() + 1) {
+            // Before the only item, or after the last: the items the append routines add.
             bracket.emplace();
             AddImportanceRow(m, inCallersBracket);
             AddImportanceColumn(m, inCallersBracket);
@@ -169,14 +146,6 @@ void InsertImportanceRow() {
             c += m;
             m_Interface::SetNumberofColumns(c);
             FormatWhatImportanceMatrix();
-            MergeMatrixBand(ws, l);
-        } else if (R == l.LastItemRow() + 1) {
-            // After the last item.
-            bracket.emplace();
-            AddImportanceRow(m, inCallersBracket);
-            AddImportanceColumn(m, inCallersBracket);
-            FormatWhatImportanceMatrix();
-            l = ReadLayout();
             MergeMatrixBand(ws, l);
         } else {
             return;

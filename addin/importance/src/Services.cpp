@@ -9,19 +9,6 @@
 
 namespace qelTavrin3::m_Importance {
 
-namespace {
-
-template <class Form> void ShowForm(const char* procedure) {
-    try {
-        Form form(HostWindow());
-        ShowModal(form);
-    } catch (...) {
-        HandOver(procedure);
-    }
-}
-
-} // namespace
-
 void RegisterServices(ServiceTable& table) {
     table.InsertImportanceRow = InsertImportanceRow;
     table.DeleteImportanceRow = DeleteImportanceRow;

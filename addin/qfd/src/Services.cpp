@@ -10,19 +10,6 @@
 
 namespace qelTavrin3::m_QFD {
 
-namespace {
-
-template <class Form> void ShowForm(const char* procedure) {
-    try {
-        Form form(HostWindow());
-        ShowModal(form);
-    } catch (...) {
-        HandOver(procedure);
-    }
-}
-
-} // namespace
-
 void RegisterServices(ServiceTable& table) {
     table.InsertWhat = InsertWhat;
     table.InsertHow = InsertHow;
