@@ -162,3 +162,60 @@ TEST(SheetEditCostFormats, ColumnEditsVisitTheCellsTheyTouchAndOneMorePerRow) {
 }
 
 } // namespace
+
+namespace {
+
+// B1:B300 read a defined name through =A<r>*Count.
+struct NameUsers : ::testing::Test {
+    sheettest::Book b;
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    void SetUp() override {
+        b.book.GetNames().Add("Count", "=2");
+        for (long r = 1; r <= 300; ++r) {
+            b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+            b.ws.Cells(r, 2).SetFormula("=A" + std::to_string(r) + "*Count");
+        }
+        b.ws.Range("D1").SetValue(4.0);
+    }
+    // The formulas re-entered in the graph by `change`, and each user's result checked.
+    template <class F> uint64_t Reentered(F change, double factor) {
+        e.costs = {};
+        change();
+        for (long r : {1L, 150L, 300L})
+            EXPECT_EQ(b.ws.Cells(r, 2).Value(), Variant(factor * static_cast<double>(r))) << "row " << r;
+        return e.costs.reentered;
+    }
+    // The users calculated again after D1 changes.
+    uint64_t EvaluatedAfterD1Changes(double value) {
+        b.app.Calculate();
+        b.book.ResetRecalculations();
+        b.ws.Range("D1").SetValue(value);
+        b.app.Calculate();
+        return b.book.Recalculations().evaluations;
+    }
+};
+
+} // namespace
+
+// A count kept in a name (as the add-in keeps its item counts) changes at every
+// edit: its users are calculated again without leaving the graph.
+TEST_F(NameUsers, AConstantRedefinedAsAConstantRecalculatesWithoutReentering) {
+    EXPECT_EQ(Reentered([&] { b.book.GetNames().Add("Count", "=3"); }, 3), 0u);
+    EXPECT_EQ(EvaluatedAfterD1Changes(6), 0u);
+}
+
+TEST_F(NameUsers, ANameThatComesToReadACellOrStopsReadingItReentersItsUsers) {
+    EXPECT_EQ(Reentered([&] { b.book.GetNames().Add("Count", "=Sheet1!$D$1"); }, 4), 300u);
+    EXPECT_EQ(EvaluatedAfterD1Changes(5), 300u);
+    EXPECT_EQ(b.ws.Range("B300").Value(), Variant(1500.0));
+    EXPECT_EQ(Reentered([&] { b.book.GetNames().Add("Count", "=7"); }, 7), 300u);
+    EXPECT_EQ(EvaluatedAfterD1Changes(9), 0u);
+}
+
+// A new sheet-level name hides the workbook's: the users' lookups change.
+TEST_F(NameUsers, ASheetLevelNameHidingTheWorkbooksIsFollowed) {
+    b.book.GetNames().Add("Count", "=Sheet1!$D$1");
+    EXPECT_EQ(Reentered([&] { b.ws.GetNames().Add("Count", "=10"); }, 10), 300u);
+    EXPECT_EQ(EvaluatedAfterD1Changes(5), 0u);
+    EXPECT_EQ(b.ws.Range("B2").Value(), Variant(20.0));
+}
