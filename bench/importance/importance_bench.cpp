@@ -1,7 +1,7 @@
 // An importance worksheet grown as a user grows it, through Tavrin: the cell
 // under the last item selected, then InsertRow, from 1 to 100 items.
 //
-// For one added item at n = 20 and n = 100 it prints the whole time and two
+// For one added item at n = 20, 50 and 100 it prints the whole time and two
 // costs apart: the formatting pass, which lays out all n² matrix cells after
 // every edit (from the pass's own counters), and the engine's recalculation
 // (from the workbook's recalculation counters). The rest is what the edit
@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
     std::printf("%-24s %10s %10s %10s %10s\n", "one added item (ms)", "whole", "pass", "recalc", "rest");
     const Cost at20 = OneAdd(s);
     Print("item at n = 20", at20);
+    while (s.Items() < 50)
+        s.AddItem();
+    Print("item at n = 50", OneAdd(s));
     while (s.Items() < 100)
         s.AddItem();
     const Cost at100 = OneAdd(s);
