@@ -24,7 +24,7 @@
 
 namespace qelTavrin3 {
 
-using m_Importance::Layout;
+using ImportanceLayout = m_Importance::Layout;
 using m_Importance::detail::App;
 using m_Importance::detail::FaultPoint;
 using m_Importance::detail::IgnoringErrors;
@@ -48,10 +48,10 @@ void Tell(const std::string& text, const char* title = "Tavrin Warning") {
 // it ends.
 class Remap {
 public:
-    Remap(qelxl::Worksheet& source, const Layout& l)
-        : upper_(source.Cells(Layout::kUpperRow, l.ScaledImportanceColumn())),
-          lower_(source.Cells(Layout::kLowerRow, l.ScaledImportanceColumn())), upperWas_(upper_.Value()),
-          lowerWas_(lower_.Value()) {
+    Remap(qelxl::Worksheet& source, const ImportanceLayout& l)
+        : upper_(source.Cells(ImportanceLayout::kUpperRow, l.ScaledImportanceColumn())),
+          lower_(source.Cells(ImportanceLayout::kLowerRow, l.ScaledImportanceColumn())),
+          upperWas_(upper_.Value()), lowerWas_(lower_.Value()) {
         upper_.SetValue(5.0);
         lower_.SetValue(1.0);
     }
@@ -68,7 +68,7 @@ private:
 };
 
 // The source rows whose items flow, in worksheet order.
-std::vector<long> FlowingRows(qelxl::Worksheet& source, const Layout& l, bool selectedRows) {
+std::vector<long> FlowingRows(qelxl::Worksheet& source, const ImportanceLayout& l, bool selectedRows) {
     std::vector<long> rows;
     std::optional<qelxl::Range> selection;
     if (selectedRows) selection = App().Selection();
@@ -134,14 +134,14 @@ bool Build(const char* procedure, WorksheetType kind, const FlowDownRequest& req
 // The item's text and, when asked, its note, into row `k` of the new worksheet.
 void FlowText(qelxl::Worksheet& source, long r, qelxl::Worksheet& created, long k, bool comments) {
     qelxl::Range to = created.Cells(k + 8, 4);
-    to.SetValue(source.Cells(r, Layout::kTextColumn).Text());
-    if (comments) m_Interface::CopyCellComment(source.Cells(r, Layout::kTextColumn), to);
+    to.SetValue(source.Cells(r, ImportanceLayout::kTextColumn).Text());
+    if (comments) m_Interface::CopyCellComment(source.Cells(r, ImportanceLayout::kTextColumn), to);
 }
 
 } // namespace
 
 long GetNumberFlow(long flow) {
-    const Layout l = m_Importance::detail::ReadLayout();
+    const ImportanceLayout l = m_Importance::detail::ReadLayout();
     if (flow == 0) return l.n;
     if (flow != 1) return 0;
     return static_cast<long>(FlowingRows(Sheet(), l, true).size());
@@ -171,7 +171,7 @@ bool AcceptFlowDownName(const FlowDownRequest& request, const std::string& sourc
 }
 
 bool CreateNextQFD(const FlowDownRequest& request, long count) {
-    const Layout l = m_Importance::detail::ReadLayout();
+    const ImportanceLayout l = m_Importance::detail::ReadLayout();
     qelxl::Worksheet& source = Sheet();
     const std::vector<long> rows = FlowingRows(source, l, request.selectedRows);
     const long d = request.decPlaces;
@@ -206,7 +206,7 @@ bool CreateNextQFD(const FlowDownRequest& request, long count) {
 }
 
 bool CreateNextSelection(const FlowDownRequest& request, long count, WorksheetType kind) {
-    const Layout l = m_Importance::detail::ReadLayout();
+    const ImportanceLayout l = m_Importance::detail::ReadLayout();
     qelxl::Worksheet& source = Sheet();
     const std::vector<long> rows = FlowingRows(source, l, request.selectedRows);
     const long importance = kind == qelPugh ? 8 : 9;

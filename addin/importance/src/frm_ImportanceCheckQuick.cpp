@@ -42,7 +42,7 @@ constexpr const char* kAdvice1 = "Press More... to view ranked list of compariso
 constexpr const char* kAdvice2 =
     "inconsistency.  Use suggested direction to increase or decrease the pairwise ";
 constexpr const char* kAdvice3 = "judgments.";
-constexpr const char* kSaaty = " If consistency ratio does not improve, try changing to Saaty scale.";
+constexpr const char* kSaatyHint = " If consistency ratio does not improve, try changing to Saaty scale.";
 constexpr int kTwipsPerPixel = 15;
 
 QString Four(double value) {
@@ -273,7 +273,7 @@ void frm_ImportanceCheckQuick::ShowVerdict(Verdict v) {
     case Verdict::NotVeryConsistent:
         lb_Result->setText("AHP Matrix is not very consistent (CI/RCI>0.1).");
         lb_Action->setText(QString(kAdvice1) + kAdvice2 + kAdvice3);
-        lb_Action->setText(lb_Action->text() + kSaaty);
+        lb_Action->setText(lb_Action->text() + kSaatyHint);
         break;
     case Verdict::PerfectlyConsistent:
         lb_Result->setText("AHP Matrix is perfectly consistent (CI=0).");

@@ -6,6 +6,8 @@
 
 #include "qelTavrin3/Settings.h"
 
+#include "qel/sheet/sheetobjects.h"
+
 #include <cmath>
 
 namespace ahptest {
@@ -196,6 +198,29 @@ TEST_F(ItemsTest, AllEqualItemsScaleToTheUpperEnd) {
         EXPECT_DOUBLE_EQ(Number(8 + i, l.ScaledImportanceColumn()), 5) << i;
     EXPECT_EQ(Cell(6, l.ScaledImportanceColumn()), qel::Variant(5.0));
     EXPECT_EQ(Cell(7, l.ScaledImportanceColumn()), qel::Variant(1.0));
+}
+
+// An item added after the last and deleted again moves the formats of its own
+// row and column and of the result columns beside them, not the whole matrix:
+// six times the items may cost about six times the format records met, never
+// the forty-odd times of the matrix's cells.
+TEST_F(ItemsTest, AnAddedItemMeetsTheFormatsOfItsOwnLinesNotTheWholeMatrix) {
+    auto visitsOfOneItem = [&](long n) {
+        qelxl::Worksheet& ws = NewSheet(n, qelTavrin3::qelAHP, "AHP " + std::to_string(n));
+        const qelxl::FormatGrid& grid = ws.Objects().Formats;
+        const uint64_t before = grid.Visits();
+        Select(n + 9, 4, n + 9, 4);
+        tavrin->InsertRow();
+        EXPECT_EQ(Counts().n, n + 1);
+        Select(n + 9, 4, n + 9, 4);
+        tavrin->DeleteRow();
+        EXPECT_EQ(Counts().n, n);
+        EXPECT_TRUE(Invariants(ws).empty()) << ::testing::PrintToString(Invariants(ws));
+        return grid.Visits() - before;
+    };
+    const uint64_t small = visitsOfOneItem(10), large = visitsOfOneItem(60);
+    EXPECT_GT(small, 0u);
+    EXPECT_LT(large, 8 * small) << small << " records met at 10 items, " << large << " at 60";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelFMEA/Template.h"
+
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
@@ -47,13 +49,15 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // Criterion importance.
     qelTavrin3::m_Importance::RegisterTemplates(templates);
     qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
+    // The FMEA worksheet engine.
+    qelFMEA::RegisterTemplates(templates);
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     ombrel::RegisterTemplates(templates);
     fakes::InstallStandInServices();
     AddinObjects objects;
     objects.tavrin = MakeTavrin();
-    objects.fmea = fakes::MakeStandInFMEA();
+    objects.fmea = MakeFMEA();
     objects.affinity = fakes::MakeStandInAffinity();
     objects.triz = fakes::MakeStandInTRIZ();
     Catalogue catalogue = Catalogue::Standard();

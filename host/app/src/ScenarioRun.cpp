@@ -8,6 +8,7 @@
 #include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
@@ -36,6 +37,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include "QtStrings.h"
 
 namespace qelWorkbench::app {
 
@@ -47,10 +49,6 @@ struct Failure {
 
 [[noreturn]] void Fail(const std::string& message) {
     throw Failure{message};
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 bool YesNo(const std::string& word) {
@@ -617,9 +615,23 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
             Fail(a[0] + " refers to '" + name->RefersTo() + "', expected '" + a[1] + "'");
     };
     steps["expect-name-count"] = [&](const auto& a) {
-        long have = s.ActiveSheet().Names().Count();
+        qelxl::Names& names = s.ActiveSheet().Names();
+        long have = 0;
+        for (long i = 1; i <= names.Count(); ++i)
+            have += names.Item(i).Visible() ? 0 : 1;
         if (std::to_string(have) != a[0])
-            Fail("the sheet has " + std::to_string(have) + " names, expected " + a[0]);
+            Fail("the sheet has " + std::to_string(have) + " hidden names, expected " + a[0]);
+    };
+    steps["expect-fill"] = [&](const auto& a) {
+        std::optional<long> have = s.Cell(a[0]).Interior().Color();
+        std::string text = have ? std::to_string(*have) : "mixed";
+        if (text != a[1]) Fail(a[0] + "'s fill is " + text + ", expected " + a[1]);
+    };
+    steps["expect-merged"] = [&](const auto& a) {
+        qelxl::Range cells = s.Cell(a[0]);
+        std::string have = cells.MergeArea().Address(false, false);
+        if (have != cells.Address(false, false))
+            Fail(a[0] + " is not one merged cell (the first cell's is " + have + ")");
     };
     steps["expect-protected"] = [&](const auto& a) {
         qelxl::Worksheet* ws = &s.ActiveSheet();

@@ -140,9 +140,9 @@ TEST(SheetEditCostFormats, ColumnEditsVisitTheCellsTheyTouchAndOneMorePerRow) {
     b.ws.Range("DA1:DA400").Font().SetBold(true);
     const qelxl::FormatGrid& grid = b.ws.Objects().Formats;
     auto cost = [&](auto edit) {
-        const uint64_t before = grid.CellsVisited();
+        const uint64_t before = grid.Visits();
         edit();
-        return grid.CellsVisited() - before;
+        return grid.Visits() - before;
     };
     EXPECT_LE(cost([&] { b.ws.Columns(104).Insert(); }), 2 * 400u);
     EXPECT_EQ(b.ws.Range("DB400").Font().Bold(), true);
