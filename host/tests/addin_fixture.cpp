@@ -2,6 +2,7 @@
 
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_Selection.h"
 
 #include "qelTRIZ3/TemplateSheet.h"
@@ -20,6 +21,7 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     qelWorkbench::RegisterTavrinWindows({qelWorkbench::fakes::MakeRecordingFMEA,
                                          qelWorkbench::fakes::MakeRecordingAffinity,
                                          qelWorkbench::fakes::MakeRecordingTRIZ});
+    qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
     qelWorkbench::fakes::Calls().Clear();
     qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());
     boxes = std::make_unique<qel::msgbox::Script>();
@@ -32,7 +34,7 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     qelTavrin3::RegisterTemplates(templates);
     qelTavrin3::m_Selection::RegisterTemplates(templates);
     qelTRIZ3::RegisterTemplates(templates);
-    qelWorkbench::fakes::RegisterStandInTemplates(templates);
+    qelTavrin3::m_Importance::RegisterTemplates(templates);
     qelWorkbench::AddinObjects objects;
     objects.tavrin =
         tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin() : qelWorkbench::fakes::MakeRecordingTavrin();

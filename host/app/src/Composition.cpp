@@ -8,6 +8,7 @@
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_QFD.h"
 #include "qelTavrin3/m_Selection.h"
 
@@ -52,6 +53,9 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // The selection matrices: Pugh, TOPSIS, Qel scoring; the result charts.
     qelTavrin3::m_Selection::RegisterTemplates(templates);
     qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
+    // Criterion importance.
+    qelTavrin3::m_Importance::RegisterTemplates(templates);
+    qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
     // The FMEA worksheet engine.
     qelFMEA::RegisterTemplates(templates);
     // TRIZ.
@@ -59,9 +63,8 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // Affinity diagrams and morphological charts.
     qelAffinity3::RegisterTemplates(templates);
     RegisterTavrinWindows({MakeFMEA, MakeAffinity, MakeTRIZ});
-    // Libraries not landed yet: their templates, objects and service entries.
-    fakes::RegisterStandInTemplates(templates);
     ombrel::RegisterTemplates(templates);
+    // Libraries not landed yet: their service entries.
     fakes::InstallStandInServices();
     AddinObjects objects;
     objects.tavrin = MakeTavrin();

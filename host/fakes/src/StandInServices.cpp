@@ -1,7 +1,6 @@
 // Stand-ins for the entries of qelTavrin3's service table that no landed
-// library fills: the importance routines,
-// the template and flow-down dialogs, the worksheet dialogs and the
-// framework's own windows; and the FMEA dialogs. Every call is noted; the few that scenarios build
+// library fills: the template and flow-down dialogs and the worksheet dialogs;
+// and the FMEA dialogs. Every call is noted; the few that scenarios build
 // on do the least the real routine leaves behind.
 #include "qelWorkbench/Fakes.h"
 
@@ -172,13 +171,8 @@ long KindFromWord(std::string_view word) {
 
 void InstallStandInServices() {
     qelTavrin3::ServiceTable& s = Services();
-    // The importance routines and the framework's windows.
+    // The flow-down and worksheet dialogs.
     for (auto& [entry, name] : std::initializer_list<std::pair<Action*, const char*>>{
-             {&s.InsertImportanceRow, "InsertImportanceRow"},
-             {&s.DeleteImportanceRow, "DeleteImportanceRow"},
-             {&s.frm_CriterionImportanceOptions, "frm_CriterionImportanceOptions"},
-             {&s.frm_ImportanceCheckQuick, "frm_ImportanceCheckQuick"},
-             {&s.frm_NextImportance, "frm_NextImportance"},
              {&s.frm_AffinityFlowDown, "frm_AffinityFlowDown"},
              {&s.frm_Formatting, "frm_Formatting"},
              {&s.frm_MultiSort, "frm_MultiSort"},

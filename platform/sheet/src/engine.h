@@ -56,6 +56,7 @@ struct Engine {
     // cleared it; what calculation costs is in `counters`.
     struct Costs {
         uint64_t examined = 0;
+        uint64_t reentered = 0; // formulas taken out of the graph and entered again for a name's change
     } costs;
     Workbook::RecalcCounters counters;
     uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared

@@ -55,10 +55,6 @@ std::unique_ptr<FMEAObject> MakeRecordingFMEA();
 std::unique_ptr<AffinityObject> MakeRecordingAffinity();
 std::unique_ptr<TRIZObject> MakeRecordingTRIZ();
 
-// The template sheets of the kinds whose libraries have not landed: the three
-// importance kinds.
-void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry);
-
 // Fills the entries of qelTavrin3's service table that no landed library
 // fills: the importance routines, the QFD toolbox and flow-down, the
 // new-worksheet dialog, the toolbar chooser, the about box and the splash

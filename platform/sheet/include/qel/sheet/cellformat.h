@@ -232,9 +232,17 @@ public:
     void Clear();
     size_t Count() const { return count_; }
     // Calls f(row, column, format) for the records of rows r1..r2 (all rows
-    // by default), by row, then column.
-    template <class F> void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows);
-    template <class F> void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows) const;
+    // by default) in columns c1..c2, by row, then column. Each row is entered
+    // at c1, so a narrow band costs its own records, not its rows' others.
+    template <class F>
+    void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows, long c1 = 1, long c2 = kMaxColumns);
+    template <class F>
+    void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows, long c1 = 1, long c2 = kMaxColumns) const;
+    // Moves the records of rows r1..r2 in columns from `first` on by `count`
+    // (a column insert, or a deletion of -count columns, which takes their
+    // records); records pushed past `limit` go. Returns the records moved or
+    // taken and one per row entered.
+    size_t ShiftColumns(long r1, long r2, long first, long count, long limit);
 
 private:
     static constexpr int kBits = 8;
@@ -246,8 +254,9 @@ private:
     size_t count_ = 0;
 };
 
-template <class F> void CellRecords::ForEach(F&& f, long r1, long r2) {
+template <class F> void CellRecords::ForEach(F&& f, long r1, long r2, long c1, long c2) {
     const long first = std::max(r1, 1L);
+    const bool allColumns = c1 <= 1 && c2 >= kMaxColumns;
     for (size_t b = static_cast<size_t>(first - 1) >> kBits; b < blocks_.size(); ++b) {
         if (!blocks_[b]) continue;
         const long base = static_cast<long>(b << kBits) + 1;
@@ -255,15 +264,20 @@ template <class F> void CellRecords::ForEach(F&& f, long r1, long r2) {
         for (size_t i = 0; i < blocks_[b]->rows.size(); ++i) {
             const long row = base + static_cast<long>(i);
             if (row < first || row > r2) continue;
-            for (auto& [col, format] : blocks_[b]->rows[i])
-                f(row, col, format);
+            Row& cells = blocks_[b]->rows[i];
+            auto it = allColumns
+                          ? cells.begin()
+                          : std::lower_bound(cells.begin(), cells.end(), c1,
+                                             [](const auto& entry, long c) { return entry.first < c; });
+            for (; it != cells.end() && it->first <= c2; ++it)
+                f(row, it->first, it->second);
         }
     }
 }
 
-template <class F> void CellRecords::ForEach(F&& f, long r1, long r2) const {
+template <class F> void CellRecords::ForEach(F&& f, long r1, long r2, long c1, long c2) const {
     const_cast<CellRecords*>(this)->ForEach(
-        [&](long row, long col, const CellFormat& format) { f(row, col, format); }, r1, r2);
+        [&](long row, long col, const CellFormat& format) { f(row, col, format); }, r1, r2, c1, c2);
 }
 
 // Formats are kept at physical rows: a row map says which physical row holds
@@ -352,6 +366,8 @@ private:
     void ForEachRun(long first, long last, const std::function<void(long, long)>& f) const;
     // A structural edit by moving the records it reaches, one by one.
     void MoveRecords(const StructuralEdit& e);
+    // The column formats of a whole-column edit.
+    void ShiftColumnFormats(const StructuralEdit& e, long limit);
     void Changed() { viewsStale_ = true; }
     CellFormat default_;
     CellRecords cells_;               // by physical row
