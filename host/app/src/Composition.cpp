@@ -2,6 +2,7 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelFMEA/Forms.h"
 #include "qelFMEA/Template.h"
 
 #include "qelTavrin3/QFDTemplateSheet.h"
@@ -47,6 +48,7 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
     // The FMEA worksheet engine.
     qelFMEA::RegisterTemplates(templates);
+    qelFMEA::RegisterDialogs();
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     ombrel::RegisterTemplates(templates);

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "QtStrings.h"
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -37,7 +39,6 @@
 #include <iostream>
 #include <map>
 #include <sstream>
-#include "QtStrings.h"
 
 namespace qelWorkbench::app {
 
@@ -85,6 +86,10 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
         int index = combo->findText(Q(value));
         if (index < 0) Fail(child + " offers no entry '" + value + "'");
         combo->setCurrentIndex(index);
+    } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
+        const QDate d = QDate::fromString(Q(value), Qt::ISODate);
+        if (!d.isValid()) Fail(child + " takes a date as YYYY-MM-DD, not '" + value + "'");
+        date->setDate(d);
     } else {
         Fail(child + " is no control a scenario can set");
     }
@@ -97,6 +102,7 @@ std::string ControlValue(QWidget& owner, const std::string& child) {
         return box->isChecked() ? "yes" : "no";
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
+    if (auto* date = qobject_cast<QDateEdit*>(w)) return date->date().toString(Qt::ISODate).toStdString();
     Fail(child + " is no control a scenario can read");
 }
 
