@@ -52,8 +52,8 @@ const CommandInfo kCommands[] = {
     {"hover", {1, 1}, "rest the mouse on CELL"},
     {"dialog",
      {2, kMany},
-     "the next dialog NAME: actions \"set CHILD VALUE\" (a date as YYYY-MM-DD), \"click CHILD\", \"expect "
-     "CHILD VALUE\""},
+     "the next dialog NAME: actions \"set CHILD VALUE\" (a date as YYYY-MM-DD), \"click CHILD\", "
+     "\"expect CHILD VALUE\""},
     {"window", {2, 4}, "in the open tool window NAME: set CHILD VALUE, click CHILD, close"},
     {"zoom", {1, 1}, "View > Zoom PERCENT"},
     {"freeze", {1, 1}, "freeze panes at CELL (or off)"},

@@ -31,7 +31,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "QtStrings.h"
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -39,6 +38,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include "QtStrings.h"
 
 namespace qelWorkbench::app {
 

@@ -50,10 +50,8 @@ struct KindWord {
     long kind;
 };
 constexpr KindWord kKinds[] = {
-    {"Pugh", 1},           {"TOPSIS", 2},   {"QEL", 3},
-    {"WhatImportance", 4}, {"QFD", 5},      {"CriterionImportance", 6},
-    {"TRIZ", 7},           {"Affinity", 8}, {"Morphological", 9},
-    {"AHP", 11},           {"FMEA", 20},
+    {"Pugh", 1},        {"TOPSIS", 2},   {"QEL", 3},          {"WhatImportance", 4}, {"QFD", 5},
+    {"CriterionImportance", 6}, {"TRIZ", 7}, {"Affinity", 8}, {"Morphological", 9}, {"AHP", 11}, {"FMEA", 20},
 };
 
 void Note(const std::string& entry) {
@@ -142,9 +140,8 @@ void ResultChart() {
     c.HasTitle = true;
     c.ChartTitle = "Pugh Scores";
     qelxl::Series& scores = c.NewSeries();
-    scores.SetFormula(
-        "=SERIES(\"Score\"," + qelxl::ExternalAddress(ws.Range(ws.Cells(8, 10), ws.Cells(8, k + 9))) + "," +
-        qelxl::ExternalAddress(ws.Range(ws.Cells(totals, 10), ws.Cells(totals, k + 9))) + ",1)");
+    scores.SetFormula("=SERIES(\"Score\"," + qelxl::ExternalAddress(ws.Range(ws.Cells(8, 10), ws.Cells(8, k + 9))) + "," +
+                      qelxl::ExternalAddress(ws.Range(ws.Cells(totals, 10), ws.Cells(totals, k + 9))) + ",1)");
     mi::SetPareto(true);
     bracket.finish();
 }
@@ -164,9 +161,8 @@ void NewWorksheet() {
                                      "New Worksheet", "QFD");
     long kind = KindFromWord(word);
     if (kind == 0) return;
-    std::string name =
-        qel::InputBox("Worksheet name:", "New Worksheet",
-                      qelcommon::m_Interface::GetUniqueWorksheetName(State().ExcelInstance, word));
+    std::string name = qel::InputBox("Worksheet name:", "New Worksheet",
+                                     qelcommon::m_Interface::GetUniqueWorksheetName(State().ExcelInstance, word));
     if (name.empty() || !mi::IsGoodWorksheetName(name)) return;
     long rows = ReadCount(qel::InputBox("Number of rows:", "New Worksheet", "1"), 1);
     long columns = ReadCount(qel::InputBox("Number of columns:", "New Worksheet", "1"), 1);
@@ -184,17 +180,15 @@ void NextQFD() {
     qelxl::Worksheet& qfd = Current();
     long whats = mi::GetNumberofRows(), hows = mi::GetNumberofColumns();
     if (whats < 1 || hows < 1) return;
-    std::string name =
-        qel::InputBox("Name of the new Pugh matrix:", "Next Worksheet",
-                      qelcommon::m_Interface::GetUniqueWorksheetName(State().ExcelInstance, "Pugh"));
+    std::string name = qel::InputBox("Name of the new Pugh matrix:", "Next Worksheet",
+                                     qelcommon::m_Interface::GetUniqueWorksheetName(State().ExcelInstance, "Pugh"));
     if (name.empty() || !mi::IsGoodWorksheetName(name)) return;
     std::vector<qel::Variant> texts, weights;
     for (long j = 1; j <= hows; ++j) {
         texts.push_back(qfd.Cells(8, j + 9).Value());
         weights.push_back(qfd.Cells(whats + 10, j + 9).Value());
     }
-    if (mi::CreateTavrinWorksheet(qelTavrin3::qelPugh, name, false, false) == mi::Creation::NotCreated)
-        return;
+    if (mi::CreateTavrinWorksheet(qelTavrin3::qelPugh, name, false, false) == mi::Creation::NotCreated) return;
     mi::AddRowToWorksheet(hows - 1);
     mi::EditBracket bracket;
     qelxl::Worksheet& pugh = Current();
@@ -304,8 +298,7 @@ void ShowToolbox() {
 long KindFromWord(std::string_view word) {
     auto same = [](std::string_view a, std::string_view b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) ==
-                          std::tolower(static_cast<unsigned char>(y));
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
                });
     };
     for (const KindWord& k : kKinds)
@@ -369,7 +362,6 @@ void InstallStandInServices() {
     qelFMEA::DialogOpeners& fmea = qelFMEA::Dialogs();
     for (auto& [entry, name] : std::initializer_list<std::pair<std::function<void()>*, const char*>>{
              {&fmea.frm_Import, "frm_Import"},
-             {&fmea.frm_Options2, "frm_Options2"},
          })
         Fill(*entry, std::function<void()>(Recorder(name)));
 }
