@@ -2,6 +2,8 @@
 
 #include "qelFMEA/m_Interface.h"
 
+#include "forms_internal.h"
+
 #include "qel/sheet/datetime.h"
 #include "qel/variant.h"
 
@@ -65,32 +67,9 @@ std::vector<std::string> SortKeyNames(qelxl::Worksheet& ws) {
     return names;
 }
 
-namespace {
-
-// Screen updating on and calculation automatic when the sort ends, however
-// it ends.
-class SwitchedOff {
-public:
-    explicit SwitchedOff(qelxl::Application& app) : app_(app) {
-        app_.SetScreenUpdating(false);
-        app_.SetCalculation(qelxl::xlCalculationManual);
-    }
-    ~SwitchedOff() {
-        app_.SetScreenUpdating(true);
-        app_.SetCalculation(qelxl::xlCalculationAutomatic);
-    }
-    SwitchedOff(const SwitchedOff&) = delete;
-    SwitchedOff& operator=(const SwitchedOff&) = delete;
-
-private:
-    qelxl::Application& app_;
-};
-
-} // namespace
-
 bool SortFMEARows(qelxl::Worksheet& ws, const SortKeys& keys) {
     const long n = mi::GetNumberofRows(ws);
-    SwitchedOff off(ws.Parent().Parent());
+    const SwitchedOff off(ws.Parent().Parent());
     if (mi::GetWorksheetType(&ws) != mi::qelFMEAWS) return false;
     const long header = mi::GetRowNumber(ws, mi::names::HeaderRow);
     const long first = mi::GetColumnNumber(ws, mi::names::FirstCol);

@@ -4,6 +4,7 @@
 #include "qelFMEA/State.h"
 #include "qelFMEA/frm_Calendar.h"
 #include "qelFMEA/frm_Definitions.h"
+#include "qelFMEA/frm_Import.h"
 #include "qelFMEA/frm_Options2.h"
 #include "qelFMEA/frm_Sort.h"
 
@@ -25,6 +26,7 @@ void RegisterDialogs() {
     DialogOpeners& d = Dialogs();
     d.frm_Calendar = Opener<frm_Calendar>();
     d.frm_Definitions = Opener<frm_Definitions>();
+    d.frm_Import = Opener<frm_Import>();
     d.frm_Options2 = Opener<frm_Options2>();
     d.frm_Sort = Opener<frm_Sort>();
 }

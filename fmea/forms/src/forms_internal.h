@@ -34,6 +34,36 @@ inline qelxl::Application& App() {
     return *State().ExcelInstance;
 }
 
+// A control placed at (x, y) with its size, its name and its resize tag.
+template <class W>
+W* Place(W* w, const char* name, QWidget* parent, int x, int y, int width, int height,
+         const char* tag = nullptr) {
+    w->setParent(parent);
+    w->setObjectName(name);
+    w->setGeometry(x, y, width, height);
+    if (tag) Tag(w, tag);
+    return w;
+}
+
+// Screen updating off and the calculation manual while a sort or an import
+// works; both are on and automatic again when it ends, however it ends.
+class SwitchedOff {
+public:
+    explicit SwitchedOff(qelxl::Application& app) : app_(app) {
+        app_.SetScreenUpdating(false);
+        app_.SetCalculation(qelxl::xlCalculationManual);
+    }
+    ~SwitchedOff() {
+        app_.SetScreenUpdating(true);
+        app_.SetCalculation(qelxl::xlCalculationAutomatic);
+    }
+    SwitchedOff(const SwitchedOff&) = delete;
+    SwitchedOff& operator=(const SwitchedOff&) = delete;
+
+private:
+    qelxl::Application& app_;
+};
+
 // Tahoma, 8 point (the system draws its own stand-in where Tahoma is missing).
 inline QFont DialogFont(bool bold = false) {
     QFont f("Tahoma");

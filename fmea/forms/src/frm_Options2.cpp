@@ -29,6 +29,7 @@
 namespace qelFMEA {
 
 using forms::Named;
+using forms::Place;
 using forms::Sheet;
 using forms::Tag;
 namespace mi = m_Interface;
@@ -38,16 +39,6 @@ namespace {
 
 constexpr int kShown = 6, kHidden = 5;
 constexpr long kPaint[3] = {255, 65535, 65280}; // paint buttons 1 to 3
-
-template <class W>
-W* Place(W* w, const char* name, QWidget* parent, int x, int y, int width, int height,
-         const char* tag = nullptr) {
-    w->setParent(parent);
-    w->setObjectName(name);
-    w->setGeometry(x, y, width, height);
-    if (tag) Tag(w, tag);
-    return w;
-}
 
 QPixmap Swatch(long colour) {
     QPixmap p(16, 16);
