@@ -1,13 +1,11 @@
 // Stand-ins for the entries of qelTavrin3's service table that no landed
 // library fills: the selection matrices' routines, the importance routines,
 // the template and flow-down dialogs, the worksheet dialogs and the
-// framework's own windows; and the FMEA dialogs. Every call is noted; the few that scenarios build
+// framework's own windows. Every call is noted; the few that scenarios build
 // on do the least the real routine leaves behind.
 #include "qelWorkbench/Fakes.h"
 
 #include "standin_internal.h"
-
-#include "qelFMEA/Dialogs.h"
 
 #include "qelTavrin3/Bracket.h"
 #include "qelTavrin3/Creation.h"
@@ -358,12 +356,6 @@ void InstallStandInServices() {
     Fill(s.frm_NextQFD, Action(NextQFD));
     Fill(s.frm_Toolbar, Action(ShowToolbarChooser));
     Fill(s.frm_QFDToolbox, Action(ShowToolbox));
-    // The FMEA dialogs.
-    qelFMEA::DialogOpeners& fmea = qelFMEA::Dialogs();
-    for (auto& [entry, name] : std::initializer_list<std::pair<std::function<void()>*, const char*>>{
-             {&fmea.frm_Import, "frm_Import"},
-         })
-        Fill(*entry, std::function<void()>(Recorder(name)));
 }
 
 } // namespace qelWorkbench::fakes

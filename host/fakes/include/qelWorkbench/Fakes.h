@@ -1,5 +1,5 @@
-// Stand-ins for the libraries and dialogs that have not landed yet: the FMEA
-// dialogs, the affinity and TRIZ libraries, the selection matrices, the QFD templates and
+// Stand-ins for the libraries and dialogs that have not landed yet: the
+// affinity and TRIZ libraries, the selection matrices, the QFD templates and
 // flow-down, the new-worksheet dialog, the toolbar chooser, the about box and
 // the splash window. Each one notes every call in one log, with the sheet it
 // was handed, so that tests and scenarios check what the host called and
@@ -65,8 +65,7 @@ void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry);
 // Fills the entries of qelTavrin3's service table that no landed library
 // fills: the selection matrices, the QFD toolbox and flow-down, the
 // new-worksheet dialog, the toolbar chooser, the about box and the splash
-// window; and the FMEA library's dialog table, whose entries note the dialog
-// ("frm_Import"). Entries already filled are kept; the result chart of Pugh
+// window. Entries already filled are kept; the result chart of Pugh
 // matrices joins a chart routine a landed library filled in.
 void InstallStandInServices();
 
