@@ -175,7 +175,7 @@ void frm_Import::Build() {
     but_All = Place(new QPushButton("Select All"), "but_All", f, 12, 350, 84, 24, "T");
     but_None = Place(new QPushButton("Select None"), "but_None", f, 102, 350, 84, 24, "T");
     cb_Append =
-        Place(new QCheckBox("Append with relationship values"), "cb_Append", f, 226, 352, 210, 20, "TL");
+        Place(new QCheckBox("Append with relationship values"), "cb_Append", f, 196, 352, 240, 20, "TL");
     cb_Append->hide();
 
     QelImportTo = Place(new g::qelFrameControl(" Destination on FMEA Worksheet "), "QelImportTo", this, 8,

@@ -114,12 +114,9 @@ void frm_Options2::Build() {
     ImageList1->Add(Box(true));  // 6: a shown column
     qelTabControl1 = Place(new g::qelTabControl, "qelTabControl1", this, 8, 8, 484, 566, "HW");
     qelTabControl1->AllowReorder(false);
-    const int bar = qelTabControl1->tabBar()->sizeHint().height();
-    const QRect page(4, bar + 4, 476, 566 - bar - 8);
-    pb_View = Place(new g::PictureBox, "pb_View", qelTabControl1, page.x(), page.y(), page.width(),
-                    page.height(), "HW");
-    pb_RPNColorMode = Place(new g::PictureBox, "pb_RPNColorMode", qelTabControl1, page.x(), page.y(),
-                            page.width(), page.height(), "HW");
+    // The pages fill the area under the tabs (placed again once the tabs exist).
+    pb_View = Place(new g::PictureBox, "pb_View", qelTabControl1, 4, 30, 476, 528, "HW");
+    pb_RPNColorMode = Place(new g::PictureBox, "pb_RPNColorMode", qelTabControl1, 4, 30, 476, 528, "HW");
     pb_View->hide();
     pb_RPNColorMode->hide();
     BuildView();
@@ -190,20 +187,20 @@ void frm_Options2::BuildColourMode() {
     };
     lb_Action_1 = Place(new QLabel("1"), "lb_Action_1", f, 30, 118, 12, 16);
     cp_Action_High = Place(new qelSwatchbox3::ColorPicker, "cp_Action_High", f, 46, 114, 50, 22);
-    lb_Action_S = Place(new QLabel("Severity >="), "lb_Action_S", f, 104, 118, 86, 16);
-    dd_Action_S_High = list("dd_Action_S_High", 194, 114);
+    lb_Action_S = Place(new QLabel("Severity >="), "lb_Action_S", f, 104, 118, 100, 16);
+    dd_Action_S_High = list("dd_Action_S_High", 208, 114);
     but_Default_Action = Place(new QPushButton("Default"), "but_Default_Action", f, 380, 113, 75, 24);
     lb_Action_2 = Place(new QLabel("2"), "lb_Action_2", f, 30, 146, 12, 16);
     cp_Action_Medium = Place(new qelSwatchbox3::ColorPicker, "cp_Action_Medium", f, 46, 142, 50, 22);
-    lb_Action_O = Place(new QLabel("Occurrence >="), "lb_Action_O", f, 104, 146, 86, 16);
-    dd_Action_O_Medium = list("dd_Action_O_Medium", 194, 142);
-    lb_Action_And_S = Place(new QLabel("& Severity >="), "lb_Action_And_S", f, 252, 146, 84, 16);
+    lb_Action_O = Place(new QLabel("Occurrence >="), "lb_Action_O", f, 104, 146, 100, 16);
+    dd_Action_O_Medium = list("dd_Action_O_Medium", 208, 142);
+    lb_Action_And_S = Place(new QLabel("& Severity >="), "lb_Action_And_S", f, 266, 146, 88, 16);
     lb_Action_And_S->setTextFormat(Qt::PlainText);
-    dd_Action_S_Medium = list("dd_Action_S_Medium", 338, 142);
+    dd_Action_S_Medium = list("dd_Action_S_Medium", 356, 142);
     lb_Action_3 = Place(new QLabel("3"), "lb_Action_3", f, 30, 174, 12, 16);
     cp_Action_Low = Place(new qelSwatchbox3::ColorPicker, "cp_Action_Low", f, 46, 170, 50, 22);
-    lb_Action_D = Place(new QLabel("Detectability >="), "lb_Action_D", f, 104, 174, 86, 16);
-    dd_Action_D_Low = list("dd_Action_D_Low", 194, 170);
+    lb_Action_D = Place(new QLabel("Detectability >="), "lb_Action_D", f, 104, 174, 100, 16);
+    dd_Action_D_Low = list("dd_Action_D_Low", 208, 170);
 
     ob_SxO = Place(new QRadioButton("Severity x Occurrence"), "ob_SxO", f, 10, 204, 180, 20);
     but_Default_SXO = Place(new QPushButton("Default"), "but_Default_SXO", f, 30, 232, 75, 24);
@@ -263,6 +260,9 @@ void frm_Options2::Form_Initialize() {
         Resizer.Form(this);
         qelTabControl1->Add("View", {}, "View");
         qelTabControl1->Add("RPNColorMode", {}, "RPN Color Mode");
+        const int bar = qelTabControl1->tabBar()->sizeHint().height();
+        for (QWidget* page : {static_cast<QWidget*>(pb_View), static_cast<QWidget*>(pb_RPNColorMode)})
+            page->setGeometry(4, bar + 4, qelTabControl1->width() - 8, qelTabControl1->height() - bar - 8);
         qelTabControl1->Item("View").Selected(true);
         pb_View->show();
         mi::SetFocustoExcel();

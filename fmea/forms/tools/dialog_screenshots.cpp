@@ -1,19 +1,31 @@
 // Pictures of the FMEA dialogs over a small FMEA worksheet, taken on a real
 // display (the test runs it under Xvfb):
 //   qelFMEA_screenshots <folder>
-// writes dialog-definitions.png, dialog-calendar.png, dialog-options-view.png,
-// dialog-options-colour.png (the matrix after Default), dialog-sort.png and
-// sheet-after-sort.png (the worksheet after an RPN sort).
+// writes dialog-import.png (the grouped list of a house of quality),
+// sheet-after-import.png, dialog-definitions.png, dialog-calendar.png,
+// dialog-options-view.png, dialog-options-colour.png (the matrix after
+// Default), dialog-sort.png and sheet-after-sort.png (after an RPN sort).
 #include "qelFMEA/FMEA.h"
 #include "qelFMEA/State.h"
 #include "qelFMEA/Template.h"
 #include "qelFMEA/frm_Calendar.h"
 #include "qelFMEA/frm_Definitions.h"
+#include "qelFMEA/frm_Import.h"
 #include "qelFMEA/frm_Options2.h"
 #include "qelFMEA/frm_Sort.h"
 
+#include "qelTavrin3/QFDTemplateSheet.h"
+#include "qelTavrin3/Services.h"
+#include "qelTavrin3/State.h"
+#include "qelTavrin3/Tavrin.h"
+#include "qelTavrin3/Templates.h"
+#include "qelTavrin3/m_QFD.h"
+
 #include "qel/addinbook.h"
+#include "qel/gui/grid.h"
+#include "qel/gui/image_combo.h"
 #include "qel/gui/tab_control.h"
+#include "qel/gui/toolbar.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/sheet.h"
@@ -21,6 +33,7 @@
 #include "qel/sheetview/sheetview.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -60,7 +73,10 @@ int main(int argc, char** argv) {
     qelxl::Workbook& book = app.Workbooks().Add();
     qel::addinbook::TemplateRegistry registry;
     qelFMEA::RegisterTemplates(registry);
+    qelTavrin3::RegisterTemplates(registry);
+    qelTavrin3::m_QFD::RegisterTemplates(registry);
     qel::addinbook::AddinWorkbook addin(app, registry, "3.10.395");
+    qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
     qelFMEA::FMEA fmea;
     fmea.SetExcelInstance(&app, 0);
     fmea.SetExcelWorksheet(&book.Worksheets().Item(1L));
@@ -89,7 +105,42 @@ int main(int argc, char** argv) {
         user.Type(ws.Cells(r, 13), l.d);
     }
 
+    // A house of quality to import from.
+    qelTavrin3::Tavrin tavrin;
+    tavrin.SetExcelInstance(&app, 0);
+    tavrin.SetExcelWorksheet(&ws);
+    tavrin.CreateWorksheet(qelTavrin3::qelQFD, "Pump House", false, false, "", "", "", 3, 2);
+    qelxl::Worksheet& house = *qelTavrin3::State().ExcelWorksheet;
+    const char* whats[] = {"Quiet running", "No leaks", "Easy service"};
+    const char* hows[] = {"Noise level", "Seal life"};
+    const char* marks[3][2] = {{"H", ""}, {"", "H"}, {"M", "L"}};
+    for (long i = 0; i < 3; ++i) {
+        user.Type(house.Cells(9 + i, 4), whats[i]);
+        for (long k = 0; k < 2; ++k)
+            if (*marks[i][k]) user.Type(house.Cells(9 + i, 10 + k), marks[i][k]);
+    }
+    for (long k = 0; k < 2; ++k)
+        user.Type(house.Cells(8, 10 + k), hows[k]);
+    user.ActivateSheet(ws);
+
     bool ok = true;
+    {
+        qelFMEA::frm_Import import;
+        for (int i = 1; i <= import.dd_WorksheetNames->Count(); ++i)
+            if (import.dd_WorksheetNames->Item(i).Text == "Pump House") {
+                import.dd_WorksheetNames->SelectedItem(i);
+                import.dd_WorksheetNames_Click();
+            }
+        import.tb_ItemsIndent->Click(2);
+        import.cb_Append->setChecked(true);
+        for (int r = 1; r <= import.sGrid1->Rows(); ++r)
+            if (import.sGrid1->CellIcon(r, "Description") == 6) import.sGrid1->CellIcon(r, "Check", 3);
+        ok = Save(import, folder.filePath("dialog-import.png")) && ok;
+        import.but_Import->click();
+    }
+    const std::string imported = folder.filePath("sheet-after-import.png").toStdString();
+    for (const std::string& warning : qel::sheetview::WritePng(ws, qelxl::Area{1, 1, 20, 24}, imported))
+        std::printf("sheet-after-import.png: %s\n", warning.c_str());
     {
         user.Select(ws.Range("K13"));
         qelFMEA::frm_Definitions definitions;
@@ -117,7 +168,7 @@ int main(int argc, char** argv) {
         sort.but_Close->click();
     }
     const std::string sheet = folder.filePath("sheet-after-sort.png").toStdString();
-    for (const std::string& warning : qel::sheetview::WritePng(ws, qelxl::Area{1, 1, 18, 24}, sheet))
+    for (const std::string& warning : qel::sheetview::WritePng(ws, qelxl::Area{1, 1, 20, 24}, sheet))
         std::printf("sheet-after-sort.png: %s\n", warning.c_str());
     return ok && QFileInfo::exists(QString::fromStdString(sheet)) ? 0 : 1;
 }
