@@ -22,6 +22,7 @@
 #include "qelTavrin3/m_QFD.h"
 
 #include "qel/addinbook.h"
+#include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/image_combo.h"
 #include "qel/gui/tab_control.h"
@@ -59,19 +60,13 @@ bool Save(QWidget& w, const QString& file) {
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
-    qel::msgbox::Script boxes;       // nothing may wait for a person
+    const std::optional<QDir> folder = qel::addinbook::testing::PictureFolder(argc, argv);
+    if (!folder) return 2;
+    qel::addinbook::testing::PictureBook pictures;
     qelxl::ScopedClock clock(46096); // 14 March 2026
-
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    qelxl::Workbook& book = app.Workbooks().Add();
-    qel::addinbook::TemplateRegistry registry;
+    qelxl::Application& app = pictures.app;
+    qelxl::Workbook& book = *pictures.book;
+    qel::addinbook::TemplateRegistry& registry = pictures.registry;
     qelFMEA::RegisterTemplates(registry);
     qelTavrin3::RegisterTemplates(registry);
     qelTavrin3::m_QFD::RegisterTemplates(registry);
@@ -135,39 +130,39 @@ int main(int argc, char** argv) {
         import.cb_Append->setChecked(true);
         for (int r = 1; r <= import.sGrid1->Rows(); ++r)
             if (import.sGrid1->CellIcon(r, "Description") == 6) import.sGrid1->CellIcon(r, "Check", 3);
-        ok = Save(import, folder.filePath("dialog-import.png")) && ok;
+        ok = Save(import, folder->filePath("dialog-import.png")) && ok;
         import.but_Import->click();
     }
-    const std::string imported = folder.filePath("sheet-after-import.png").toStdString();
+    const std::string imported = folder->filePath("sheet-after-import.png").toStdString();
     for (const std::string& warning : qel::sheetview::WritePng(ws, qelxl::Area{1, 1, 20, 24}, imported))
         std::printf("sheet-after-import.png: %s\n", warning.c_str());
     {
         user.Select(ws.Range("K13"));
         qelFMEA::frm_Definitions definitions;
-        ok = Save(definitions, folder.filePath("dialog-definitions.png")) && ok;
+        ok = Save(definitions, folder->filePath("dialog-definitions.png")) && ok;
     }
     {
         user.Select(ws.Range("R12"));
         qelFMEA::frm_Calendar calendar;
-        ok = Save(calendar, folder.filePath("dialog-calendar.png")) && ok;
+        ok = Save(calendar, folder->filePath("dialog-calendar.png")) && ok;
     }
     {
         qelFMEA::frm_Options2 options;
-        ok = Save(options, folder.filePath("dialog-options-view.png")) && ok;
+        ok = Save(options, folder->filePath("dialog-options-view.png")) && ok;
         options.qelTabControl1->Item("RPNColorMode").Selected(true);
         options.ob_SxO->click();
         options.but_Default_SXO->click();
-        ok = Save(options, folder.filePath("dialog-options-colour.png")) && ok;
+        ok = Save(options, folder->filePath("dialog-options-colour.png")) && ok;
     }
     {
         qelFMEA::frm_Sort sort;
         sort.ob_Row_Ascending[1]->setChecked(true);
         sort.dd_Rows[1]->setCurrentIndex(1);
-        ok = Save(sort, folder.filePath("dialog-sort.png")) && ok;
+        ok = Save(sort, folder->filePath("dialog-sort.png")) && ok;
         sort.but_Row_Sort->click();
         sort.but_Close->click();
     }
-    const std::string sheet = folder.filePath("sheet-after-sort.png").toStdString();
+    const std::string sheet = folder->filePath("sheet-after-sort.png").toStdString();
     for (const std::string& warning : qel::sheetview::WritePng(ws, qelxl::Area{1, 1, 20, 24}, sheet))
         std::printf("sheet-after-sort.png: %s\n", warning.c_str());
     return ok && QFileInfo::exists(QString::fromStdString(sheet)) ? 0 : 1;
