@@ -2,6 +2,7 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelFMEA/Forms.h"
 #include "qelFMEA/Template.h"
 #include "qelAffinity3/Templates.h"
 
@@ -58,6 +59,7 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
     // The FMEA worksheet engine.
     qelFMEA::RegisterTemplates(templates);
+    qelFMEA::RegisterDialogs();
     // TRIZ.
     qelTRIZ3::RegisterTemplates(templates);
     // Affinity diagrams and morphological charts.
