@@ -20,19 +20,9 @@
 namespace qelTavrin3 {
 
 using m_QFD::gui::Named;
+using m_QFD::gui::Tahoma8;
 using m_Selection::detail::Sheet;
 using namespace qel::gui;
-
-namespace {
-
-QFont Tahoma8() {
-    QFont f("Tahoma");
-    f.setPointSizeF(8);
-    f.setBold(false);
-    return f;
-}
-
-} // namespace
 
 frm_NextPugh::frm_NextPugh(QWidget* parent) : QDialog(parent) {
     Build();

@@ -15,19 +15,13 @@
 namespace qelTavrin3 {
 
 using m_QFD::gui::Named;
+using m_QFD::gui::Tahoma8;
 using m_Selection::detail::Sheet;
 using namespace qel::gui;
 
 namespace {
 
 constexpr long kRed = 255; // RGB(255, 0, 0)
-
-QFont Tahoma8() {
-    QFont f("Tahoma");
-    f.setPointSizeF(8);
-    f.setBold(false);
-    return f;
-}
 
 // A rectangle given in twips, as the dialog's layout is drawn.
 QRect Twips(int left, int top, int width, int height) {
