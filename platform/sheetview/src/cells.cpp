@@ -58,8 +58,8 @@ void Fill(QPainter& p, const QRect& cell, const InteriorFormat& f) {
     if (hatch != Qt::SolidPattern) p.fillRect(r, QBrush(Qt::black, hatch));
 }
 
-std::string DisplayedText(const CellFormat& f, const qel::Variant& value) {
-    return value.IsEmpty() ? std::string() : FormatText(value, f.NumberFormat);
+std::string DisplayedText(const CellFormat& f, const qel::Variant& value, bool date1904) {
+    return value.IsEmpty() ? std::string() : FormatText(value, f.NumberFormat, date1904);
 }
 
 bool IsGeneral(const std::string& format) {
@@ -128,7 +128,8 @@ private:
         std::reverse(band.begin(), band.end());
         for (int j = 0; j < grid_.Cols(); ++j) {
             const Line& c = v_.cols[static_cast<size_t>(j)];
-            band.push_back({c.index, c.start, c.size, grid_.Format(i, j), grid_.Value(i, j), grid_.Merge(i, j) >= 0});
+            band.push_back(
+                {c.index, c.start, c.size, grid_.Format(i, j), grid_.Value(i, j), grid_.Merge(i, j) >= 0});
         }
         x = v_.cols.back().End();
         for (long c = v_.cols.back().index + 1; c <= kMaxColumns && x - v_.cols.back().End() < reach; ++c) {
@@ -148,7 +149,7 @@ private:
         for (size_t k = 0; k < band.size(); ++k) {
             const BandCell& b = band[k];
             if (b.merged || b.value.IsEmpty()) continue;
-            std::string shown = DisplayedText(*b.fmt, b.value);
+            std::string shown = DisplayedText(*b.fmt, b.value, v_.sheet->Parent().Date1904());
             if (shown.empty()) continue;
             CellText t;
             t.fmt = b.fmt;
@@ -197,7 +198,7 @@ private:
             // The inner gridlines of a merged area are not drawn.
             erase_.push_back(QRect(box.left(), box.top(), box.width() - 1, box.height() - 1));
             qel::Variant value = v_.sheet->Cells(m.row1, m.col1).Value();
-            std::string shown = DisplayedText(f, value);
+            std::string shown = DisplayedText(f, value, v_.sheet->Parent().Date1904());
             if (shown.empty()) continue;
             CellText t;
             t.box = box;
@@ -225,8 +226,10 @@ private:
         const int size = std::max(4, static_cast<int>(std::lround(4.5 * v_.ppp)));
         for (const Comments::Placed& note : v_.objects->Comments.InArea(v_.Drawn())) {
             if (v_.RowSlot(note.row) < 0 || v_.ColSlot(note.col) < 0) continue;
-            std::vector<Area> merged = v_.objects->Formats.MergesIn(Area{note.row, note.col, note.row, note.col});
-            QRect cell = v_.AreaRect(merged.empty() ? Area{note.row, note.col, note.row, note.col} : merged.front());
+            std::vector<Area> merged =
+                v_.objects->Formats.MergesIn(Area{note.row, note.col, note.row, note.col});
+            QRect cell =
+                v_.AreaRect(merged.empty() ? Area{note.row, note.col, note.row, note.col} : merged.front());
             int right = cell.right() - 1, top = cell.top();
             for (int k = 0; k < size; ++k)
                 p_.fillRect(QRect(right - size + 1 + k, top, size - k, 1).translated(0, k), Qt::red);
@@ -274,7 +277,8 @@ CellGrid::CellGrid(const View& v) : v_(&v) {
             s.fmt = &formats.At(r, c);
             while (next < onRow.size() && merges_[static_cast<size_t>(onRow[next])].col2 < c)
                 ++next;
-            if (next < onRow.size() && merges_[static_cast<size_t>(onRow[next])].col1 <= c) s.merge = onRow[next];
+            if (next < onRow.size() && merges_[static_cast<size_t>(onRow[next])].col1 <= c)
+                s.merge = onRow[next];
             bool inside = i >= 0 && i < rows && j >= 0 && j < cols;
             if (inside && s.merge < 0) s.value = v.sheet->Cells(r, c).Value();
         }

@@ -59,6 +59,10 @@ public:
     // `node` from the part `sourcePart`, whose relationships are `rels`.
     OpaqueXml Capture(const pugi::xml_node& node, const std::string& sourcePart,
                       const std::vector<Relationship>& rels);
+    // An element already written out (with its namespace declarations) whose
+    // relationship attributes name `relIds` of `rels`.
+    OpaqueXml Keep(std::string xml, const std::vector<std::string>& relIds, const std::string& sourcePart,
+                   const std::vector<Relationship>& rels);
     std::shared_ptr<const OpaquePart> Part(const std::string& name, int depth = 0);
     std::string ContentType(const std::string& part) const;
 

@@ -69,7 +69,11 @@ TEST(RoundTrip, EverythingTheFilesCarryComesBackEqual) {
     EXPECT_EQ(Join(xlsxtest::Differences(book, back)), "");
     EXPECT_TRUE(back.Saved());
     EXPECT_EQ(back.FullName(), path);
-    EXPECT_TRUE(report.warnings.empty()) << Join(report.warnings);
+    // The one warning: the unknown function keeps the value the file gave it.
+    EXPECT_EQ(
+        Join(report.warnings),
+        "The functions MYSTERY are not known here: the formulas in Items!B9 keep the values the file gave "
+        "them, and are written back with them.\n");
     // The values are computed again, not only kept.
     Worksheet& items = back.Worksheets().Item("Items");
     EXPECT_EQ(items.Range("B9").Value(), Variant(qel::CellError{xlErrName}));
@@ -103,8 +107,8 @@ TEST(RoundTrip, TheFileSaysWhatOtherProgramsExpect) {
         {"an unknown function is written as it was", &sheet, "<f>MYSTERY(1,A1)</f>"},
         {"the code name", &sheet, "codeName=\"Sheet3\""},
         {"frozen panes", &sheet, "state=\"frozen\""},
-        {"a sheet-level hidden name counts its sheet from 0",
-         &workbook, "<definedName name=\"qelWorksheetType\" localSheetId=\"0\" hidden=\"1\">5</definedName>"},
+        {"a sheet-level hidden name counts its sheet from 0", &workbook,
+         "<definedName name=\"qelWorksheetType\" localSheetId=\"0\" hidden=\"1\">5</definedName>"},
         {"the hidden sheet's name of the same name", &workbook,
          "<definedName name=\"qelWorksheetType\" localSheetId=\"2\" hidden=\"1\">8</definedName>"},
         {"a quoted text keeps its quotes", &workbook,
@@ -261,11 +265,13 @@ TEST(RoundTrip, CellsMovedByInsertedAndDeletedLinesAreWrittenWhereTheSheetShowsT
     auto snapshot = [&](Worksheet& sheet) {
         std::vector<std::string> out;
         for (long r = shown.row1; r <= shown.row2; ++r) {
-            out.push_back("row " + std::to_string(r) + " height " + std::to_string(sheet.Rows(r).RowHeight()));
+            out.push_back("row " + std::to_string(r) + " height " +
+                          std::to_string(sheet.Rows(r).RowHeight()));
             for (long c = shown.col1; c <= shown.col2; ++c) {
                 Range cell = sheet.Cells(r, c);
                 out.push_back(cell.Address() + " " + cell.Formula() + " " + cell.Text() +
-                              (cell.HasArray() ? " array" : "") + (cell.Locked() == Variant(false) ? " unlocked" : ""));
+                              (cell.HasArray() ? " array" : "") +
+                              (cell.Locked() == Variant(false) ? " unlocked" : ""));
             }
         }
         return out;
@@ -399,7 +405,8 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     size_t named = moved.find("name=\"Group 1\"");
     ASSERT_NE(named, std::string::npos);
     std::string anchor = moved.substr(moved.rfind("<xdr:twoCellAnchor", named));
-    EXPECT_EQ(anchor.substr(0, anchor.find("</xdr:from>")).find("<xdr:row>9</xdr:row>") != std::string::npos, true)
+    EXPECT_EQ(anchor.substr(0, anchor.find("</xdr:from>")).find("<xdr:row>9</xdr:row>") != std::string::npos,
+              true)
         << anchor.substr(0, 300);
     std::string sheet = Part(path, "xl/worksheets/sheet1.xml");
     std::string drawing = Part(path, "xl/drawings/drawing1.xml");
@@ -416,8 +423,12 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     size_t dm = drawing.find("r:dm=\"");
     ASSERT_NE(dm, std::string::npos);
     std::string id = drawing.substr(dm + 6, drawing.find('"', dm + 6) - dm - 6);
-    EXPECT_NE(rels.find("Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData\""),
-              std::string::npos) << rels;
+    EXPECT_NE(
+        rels.find(
+            "Id=\"" + id +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData\""),
+        std::string::npos)
+        << rels;
     // The macros stay out.
     EXPECT_THROW(Part(path, "xl/vbaProject.bin"), qel::Error);
     EXPECT_EQ(Part(path, "xl/_rels/workbook.xml.rels").find("vbaProject"), std::string::npos);

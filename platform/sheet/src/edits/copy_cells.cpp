@@ -9,7 +9,8 @@
 
 namespace qelxl::detail {
 
-void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from) {
+void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc,
+                        const Area& from) {
     SheetStore& ds = dst.Store();
     // Clear the destination first: cells the source leaves empty become
     // empty, and lose their flags unless their source cell has some.
@@ -29,8 +30,15 @@ void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, lo
             // Same offsets at the new place; a reference pushed off the sheet becomes #REF!.
             CodePtr code = MapRefs(it.code, tr, tc, tr, tc, [](const AbsRef& a) { return a; });
             SetCode(dst, tr, tc, code, tr, tc, 0, 0);
+            // A formula the engine cannot read takes its value along.
+            const FormulaRec& source = f[it.cell.aux];
+            if (code->held && source.alive && source.code == it.code) {
+                FormulaRec& to = f[ds.Find(tr, tc)->aux];
+                to.vtype = source.vtype, to.vnum = source.vnum, to.vtext = source.vtext;
+            }
         } else if (it.cell.type == VT::Text) {
             SetConstant(dst, tr, tc, Variant(it.text));
+            if (it.runs) ds.runs[ds.Find(tr, tc)->aux] = it.runs;
         } else if (it.cell.type != VT::Empty) {
             Variant v = it.cell.type == VT::Number ? Variant(it.cell.num)
                         : it.cell.type == VT::Bool ? Variant(it.cell.num != 0)
@@ -50,13 +58,19 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
     std::vector<CopiedCell> items;
     SheetStore& ss = src.Store();
     const long lastColumn = std::min<long>(from.col2, ss.UsedCols());
-    ss.ForEachStoredIn(Area{from.row1, from.col1, from.row2, lastColumn}, [&](long r, long c, const Cell& cell) {
-        if (!cell.Used()) return;
-        CopiedCell it{r, c, cell, {}, nullptr};
-        if (cell.type == VT::Text) it.text = ss.texts[cell.aux];
-        if (cell.type == VT::Formula) it.code = f[cell.aux].code;
-        items.push_back(std::move(it));
-    });
+    ss.ForEachStoredIn(Area{from.row1, from.col1, from.row2, lastColumn},
+                       [&](long r, long c, const Cell& cell) {
+                           if (!cell.Used()) return;
+                           CopiedCell it{r, c, cell, {}, nullptr, nullptr};
+                           if (cell.type == VT::Text) {
+                               it.text = ss.texts[cell.aux];
+                               if (!ss.runs.empty())
+                                   if (auto found = ss.runs.find(cell.aux); found != ss.runs.end())
+                                       it.runs = found->second;
+                           }
+                           if (cell.type == VT::Formula) it.code = f[cell.aux].code;
+                           items.push_back(std::move(it));
+                       });
     for (long i = 0; i < down; ++i)
         for (long j = 0; j < right; ++j)
             PasteCells(dst, items, row + i * from.Rows() - from.row1, col + j * from.Columns() - from.col1,

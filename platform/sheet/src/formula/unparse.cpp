@@ -80,6 +80,7 @@ std::string QuoteSheet(const std::string& name) {
 }
 
 std::string Unparse(const Code& code, long row, long col, const ParseContext& ctx) {
+    if (code.held) return "=" + code.heldText;
     std::vector<std::string> st;
     auto pop = [&] {
         std::string v = std::move(st.back());

@@ -47,7 +47,7 @@ void SetLineSize(SheetStore& st, bool rows, long first, long last, double size) 
 } // namespace
 
 double Range::RowHeight() const {
-    return LineSize(sheet_->Store(), true, First().row1, 12.75);
+    return LineSize(sheet_->Store(), true, First().row1, sheet_->Store().standardHeight);
 }
 
 void Range::SetRowHeight(double points) const {
@@ -61,7 +61,7 @@ void Range::SetRowHeight(double points) const {
 }
 
 double Range::ColumnWidth() const {
-    return LineSize(sheet_->Store(), false, First().col1, 8.43);
+    return LineSize(sheet_->Store(), false, First().col1, sheet_->Store().standardWidth);
 }
 
 void Range::SetColumnWidth(double width) const {

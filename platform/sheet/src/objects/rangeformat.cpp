@@ -298,7 +298,8 @@ void SetNumberFormat(SheetObjects& so, const Range& r, std::string_view format) 
 std::string Text(SheetObjects& so, const Range& r) {
     const Area& a = r.AreaList().front();
     Range cell = r.Parent().Cells(a.row1, a.col1);
-    return FormatText(cell.Value(), so.Formats.At(a.row1, a.col1).NumberFormat);
+    return FormatText(cell.Value(), so.Formats.At(a.row1, a.col1).NumberFormat,
+                      r.Parent().Parent().Date1904());
 }
 
 void SetHorizontalAlignment(SheetObjects& so, const Range& r, long v) {
@@ -484,11 +485,12 @@ void AutoFit(SheetObjects& so, const Range& r) {
             // A row looks at its own cells only, up to the last column holding
             // a cell or a format of its own, not at the whole sheet.
             for (long row = a.row1; row <= a.row2; ++row) {
-                double h = 12.75;
+                double h = ws.Store().standardHeight;
                 long lastCol = std::max(ws.Store().UsedCols(), so.Formats.LastColumnIn(row));
                 for (long c = 1; c <= lastCol; ++c) {
                     const CellFormat& f = so.Formats.At(row, c);
-                    std::string t = FormatText(ws.Cells(row, c).Value(), f.NumberFormat);
+                    std::string t =
+                        FormatText(ws.Cells(row, c).Value(), f.NumberFormat, ws.Parent().Date1904());
                     double lines = 1 + static_cast<double>(std::count(t.begin(), t.end(), '\n'));
                     h = std::max(h, lines * 12.75 * f.Font.Size / 10);
                 }
@@ -504,7 +506,7 @@ void AutoFit(SheetObjects& so, const Range& r) {
             double chars = 0;
             for (long row = r1; row <= r2 && c >= c1; ++row) {
                 const CellFormat& f = so.Formats.At(row, c);
-                std::string t = FormatText(ws.Cells(row, c).Value(), f.NumberFormat);
+                std::string t = FormatText(ws.Cells(row, c).Value(), f.NumberFormat, ws.Parent().Date1904());
                 size_t longest = 0, start = 0;
                 while (start <= t.size()) {
                     size_t nl = t.find('\n', start);
@@ -515,7 +517,8 @@ void AutoFit(SheetObjects& so, const Range& r) {
                 }
                 chars = std::max(chars, static_cast<double>(longest) * f.Font.Size / 10);
             }
-            ws.Columns(c).SetColumnWidth(chars > 0 ? std::min(255.0, chars + 0.71) : 8.43);
+            ws.Columns(c).SetColumnWidth(chars > 0 ? std::min(255.0, chars + 0.71)
+                                                   : ws.Store().standardWidth);
         }
     }
 }

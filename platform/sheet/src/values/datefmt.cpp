@@ -126,7 +126,7 @@ std::string Pad(long v, int width) {
 
 } // namespace
 
-std::optional<std::string> FormatDateSection(double x, std::string_view section) {
+std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904) {
     bool any = false;
     std::vector<Code> codes = Tokenize(section, any);
     if (!any) return std::nullopt;
@@ -136,7 +136,9 @@ std::optional<std::string> FormatDateSection(double x, std::string_view section)
         if (c.kind == Code::Fraction) decimals = c.len;
         if (c.kind == Code::AmPm) twelve = true;
     }
-    auto parts = SplitSerial(x, decimals);
+    // Negative serials are no dates in either system.
+    std::optional<DateTimeParts> parts;
+    if (x >= 0) parts = SplitSerial(date1904 ? x + kDate1904Offset : x, decimals);
     if (!parts) return std::string(8, '#');
     double unit = std::pow(10.0, decimals);
     double totalSeconds = std::round(x * 86400 * unit) / unit;

@@ -9,7 +9,8 @@
 namespace qelxl::detail {
 
 // The serial `x` shown under one format section, or nullopt when the section
-// holds no date or time code.
-std::optional<std::string> FormatDateSection(double x, std::string_view section);
+// holds no date or time code. Elapsed times ([h]) do not depend on the date
+// system; calendar parts do.
+std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904 = false);
 
 } // namespace qelxl::detail

@@ -578,7 +578,7 @@ bool IsValidNumberFormat(std::string_view format) {
     return true;
 }
 
-std::string FormatText(const Variant& value, std::string_view format) {
+std::string FormatText(const Variant& value, std::string_view format, bool date1904) {
     if (value.IsEmpty()) return {};
     if (value.IsBool()) return value.AsBool() ? "TRUE" : "FALSE";
     if (value.IsError()) return qel::CellErrorText(value.AsError());
@@ -605,7 +605,7 @@ std::string FormatText(const Variant& value, std::string_view format) {
     if (sections.size() == 1 && HasAt(Tokenize(sections[0])) && !HasDigits(Tokenize(sections[0])))
         return FormatGeneral(x);
     auto render = [&](double v, const std::string& sec, bool signed_) {
-        if (auto d = detail::FormatDateSection(v, sec)) return *d;
+        if (auto d = detail::FormatDateSection(v, sec, date1904)) return *d;
         return NumberInSection(v, Tokenize(sec), signed_);
     };
     // Sections with conditions ("[<=9999999]###-####;(###) ###-####") go by them.

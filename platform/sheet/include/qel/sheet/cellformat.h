@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -98,16 +99,48 @@ struct FontFormat {
     bool operator==(const FontFormat&) const = default;
 };
 
+// A part of a cell's text in a font of its own: from byte `start` (at a
+// character's start) to the next run's start or the text's end.
+struct TextRun {
+    size_t start = 0;
+    FontFormat font;
+    bool operator==(const TextRun&) const = default;
+};
+
+inline constexpr long xlPatternLinearGradient = 4000;
+inline constexpr long xlPatternRectangularGradient = 4001;
+
+// A gradient fill (Interior.Gradient): colours at positions 0..1 along a
+// line at `Degree` (linear), or from the rectangle Left..Right, Top..Bottom
+// (fractions of the cell) outwards (rectangular).
+struct GradientFormat {
+    struct Stop {
+        double Position = 0;
+        long Color = 0;
+        bool operator==(const Stop&) const = default;
+    };
+    double Degree = 0;
+    double RectangleLeft = 0, RectangleRight = 0, RectangleTop = 0, RectangleBottom = 0;
+    std::vector<Stop> ColorStops;
+    bool operator==(const GradientFormat&) const = default;
+};
+
 struct InteriorFormat {
     long Color = RGB(255, 255, 255);
     long Pattern = xlNone;
+    // With Pattern xlPatternLinearGradient or xlPatternRectangularGradient;
+    // shared between formats, compared by value.
+    std::shared_ptr<const GradientFormat> Gradient = nullptr;
     long ColorIndex(const Palette& p) const; // xlColorIndexNone without a pattern
     void SetColorIndex(long index, const Palette& p);
     void SetColor(long color) {
         Color = color;
         if (Pattern == xlNone || Pattern == xlAutomatic) Pattern = xlSolid;
     }
-    bool operator==(const InteriorFormat&) const = default;
+    bool operator==(const InteriorFormat& o) const {
+        return Color == o.Color && Pattern == o.Pattern &&
+               (Gradient == o.Gradient || (Gradient && o.Gradient && *Gradient == *o.Gradient));
+    }
 };
 
 struct BorderFormat {
@@ -197,6 +230,9 @@ class FormatGrid {
 public:
     // The format in force at a cell.
     const CellFormat& At(long row, long col) const;
+    // The format of cells, rows and columns without one of their own.
+    const CellFormat& Default() const { return default_; }
+    void SetDefault(const CellFormat& f) { default_ = f; }
     // Changes the format of every cell of `a` through `f`. Whole rows and
     // columns change their line format and the cells that have their own.
     void Apply(const Area& a, const std::function<void(CellFormat&)>& f);

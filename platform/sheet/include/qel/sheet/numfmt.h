@@ -12,8 +12,8 @@
 namespace qelxl {
 
 // The displayed text of `value` under `format`. An empty format counts as
-// "General".
-std::string FormatText(const qel::Variant& value, std::string_view format);
+// "General". In the 1904 date system serial 0 is 1 January 1904.
+std::string FormatText(const qel::Variant& value, std::string_view format, bool date1904 = false);
 
 // A number in the General format as a standard-width cell shows it: ten digits
 // (counting a leading 0 before the point), switching to
