@@ -250,7 +250,9 @@ std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
         if (s->Foreign()) {
             if (auto* kept = dynamic_cast<const OpaqueDrawingObject*>(s->Foreign().get())) {
                 ctx.places.push_back(ExactPlace{index, s->Name(), s->Left, s->Top, s->Width, s->Height});
-                std::string xml = ctx.opaque.Place(kept->anchor, part, rels);
+                std::string xml = ctx.opaque.Place(
+                    kept->anchor, part, rels,
+                    {{"xdr", ns::kDrawing}, {"a", ns::kA}, {"r", ns::kRel}, {"c", ns::kChart}});
                 bool moved = s->Left != kept->left || s->Top != kept->top || s->Width != kept->width ||
                              s->Height != kept->height;
                 w.Raw(moved ? MovedAnchor(ws, xml, *s) : xml);

@@ -178,19 +178,44 @@ std::string OpaqueWriter::Write(const std::shared_ptr<const OpaquePart>& part) {
     return name;
 }
 
-std::string OpaqueWriter::Place(const OpaqueXml& x, const std::string& sourcePart, RelsBuilder& rels) {
-    if (x.rels.empty()) return x.xml;
+std::string WithoutRepeatedDeclarations(std::string xml, const OpaqueWriter::Scope& host) {
+    size_t end = 0;
+    char quote = 0;
+    for (; end < xml.size(); ++end) {
+        char c = xml[end];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    for (const auto& [prefix, uri] : host) {
+        std::string decl = (prefix.empty() ? " xmlns=\"" : " xmlns:" + prefix + "=\"") + uri + "\"";
+        size_t at = xml.find(decl);
+        if (at != std::string::npos && at < end) {
+            xml.erase(at, decl.size());
+            end -= decl.size();
+        }
+    }
+    return xml;
+}
+
+std::string OpaqueWriter::Place(const OpaqueXml& x, const std::string& sourcePart, RelsBuilder& rels,
+                                const Scope& host) {
+    if (x.rels.empty()) return WithoutRepeatedDeclarations(x.xml, host);
     std::map<std::string, std::string> ids;
     for (const OpaqueRel& r : x.rels)
         ids[r.id] = r.part ? rels.AddType(r.type, RelativeTarget(sourcePart, Write(r.part)))
                            : rels.AddType(r.type, r.externalTarget, true);
     pugi::xml_document doc;
     if (!doc.load_buffer(x.xml.data(), x.xml.size(), pugi::parse_default | pugi::parse_ws_pcdata))
-        return x.xml;
+        return WithoutRepeatedDeclarations(x.xml, host);
     ForEachRelAttribute(doc.document_element(), [&](pugi::xml_attribute a) {
         if (auto it = ids.find(a.value()); it != ids.end()) a.set_value(it->second.c_str());
     });
-    return NodeXml(doc.document_element());
+    return WithoutRepeatedDeclarations(NodeXml(doc.document_element()), host);
 }
 
 } // namespace qel::xlsx::detail

@@ -175,15 +175,11 @@ void WarnFormulas(ReadContext& ctx) {
         ctx.Warn("The formulas in " + CellList(ctx.unreadable) +
                  " cannot be read here; their cells keep the values the file gave them, and the formulas are "
                  "written back as they were.");
-    if (ctx.unknownFunctions.empty()) return;
+    if (ctx.keptValues.empty()) return;
     std::string names;
-    std::vector<std::string> cells;
-    for (const auto& [name, at] : ctx.unknownFunctions) {
+    for (const std::string& name : ctx.unknownFunctions)
         names += (names.empty() ? "" : ", ") + name;
-        for (const std::string& c : at)
-            if (std::find(cells.begin(), cells.end(), c) == cells.end()) cells.push_back(c);
-    }
-    ctx.Warn("The functions " + names + " are not known here: the formulas in " + CellList(cells) +
+    ctx.Warn("The functions " + names + " are not known here: the formulas in " + CellList(ctx.keptValues) +
              " keep the values the file gave them, and are written back with them.");
 }
 

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,8 @@ struct ReadContext {
     // Cells whose formulas could not be read (held as text), and the
     // functions the engine lacks with the cells whose formulas call them.
     std::vector<std::string> unreadable;
-    std::map<std::string, std::vector<std::string>> unknownFunctions;
+    std::set<std::string> unknownFunctions;
+    std::vector<std::string> keptValues; // cells, in the order read
     std::unique_ptr<OpaqueLoader> opaque;
     // From the project's part: exact places by sheet position and name.
     std::map<std::pair<long, std::string>, ExactPlaceIn> places;
@@ -61,9 +63,6 @@ bool ReadChart(ReadContext& ctx, qelxl::Worksheet& ws, long index, const std::st
                bool locked);
 void ReadNotes(ReadContext& ctx, qelxl::Worksheet& ws, const std::string& commentsPart,
                const std::string& vmlPart);
-
-// A formula as a message quotes it: a few hundred characters at most.
-std::string ShortFormula(std::string_view text);
 
 // Rich text (<r><rPr/><t/></r> or <t>) as runs.
 struct TextRun;

@@ -624,9 +624,11 @@ private:
             ctx_.unreadable.push_back(ws_.GetName() + "!" + CellRef(r, col));
             return;
         }
-        if (FormulaAt(ws_, r, col).keepsValue)
+        if (FormulaAt(ws_, r, col).keepsValue) {
             for (const std::string& f : UnknownFunctionsAt(ws_, r, col))
-                ctx_.unknownFunctions[f].push_back(ws_.GetName() + "!" + CellRef(r, col));
+                ctx_.unknownFunctions.insert(f);
+            ctx_.keptValues.push_back(ws_.GetName() + "!" + CellRef(r, col));
+        }
     }
 
     void Arrays() {
@@ -824,16 +826,6 @@ private:
 };
 
 } // namespace
-
-std::string ShortFormula(std::string_view text) {
-    // A formula quoted in a message: a few hundred characters at most.
-    constexpr size_t kShown = 200;
-    if (text.size() <= kShown) return std::string(text);
-    size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " characters)";
-}
 
 void ReadSheet(ReadContext& ctx, Worksheet& ws, long index, const std::string& part) {
     SheetReader(ctx, ws, index, part).Run();

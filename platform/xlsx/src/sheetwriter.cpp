@@ -23,6 +23,9 @@ using namespace qelxl;
 
 namespace {
 
+// What the sheet part declares on its root.
+const OpaqueWriter::Scope kSheetScope = {{"", ns::kMain}, {"r", ns::kRel}};
+
 // Style indexes by the format object the engine hands out (one object per
 // distinct own format, row format, column format or the default) and the
 // Locked flag, so that a million cells cost a million lookups, not a million
@@ -308,7 +311,7 @@ private:
                                 ? Variant(qel::CellError{static_cast<int>(c.number)})
                                 : Variant();
             ValueType(value);
-            w_.Raw(*table);
+            w_.Raw(WithoutRepeatedDeclarations(*table, kSheetScope));
             ValueElement(value);
             w_.End();
             return;
@@ -503,7 +506,7 @@ bool StillStands(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const 
             return !a->cut && a->area.row1 == cell.row1 && a->area.col1 == cell.col1;
         });
         if (why.empty() && (!anchored || !note || note->Text() != text))
-            why = "the notes of its cells were changed";
+            why = "the notes they belong to were changed";
     }
     if (why.empty()) return true;
     ctx.warnings.push_back("The save left out " + p.what + " of the sheet \"" + ws.GetName() + "\": " + why +
@@ -529,13 +532,13 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
     std::string conditions;
     if (kept) {
         for (const auto& [name, x] : kept->elements)
-            keptSlots[name] += ctx.opaque.Place(x, part, rels);
+            keptSlots[name] += ctx.opaque.Place(x, part, rels, kSheetScope);
         // Kept conditional formats whose cells have not been cleared of them.
         for (const KeptSheet::Condition& c : kept->conditions) {
             bool alive = std::any_of(c.areas.begin(), c.areas.end(), [&](const Area& a) {
                 return ws.Objects().Formats.FormatConditionCount(a) > 0;
             });
-            if (alive) conditions += ctx.opaque.Place(c.xml, part, rels);
+            if (alive) conditions += ctx.opaque.Place(c.xml, part, rels, kSheetScope);
         }
         for (const KeptSheet::Part& p : kept->parts) {
             if (!StillStands(ctx, ws, *kept, p)) continue;

@@ -86,8 +86,13 @@ std::string DecodeEscapes(std::string_view s) {
 std::vector<qelxl::TextRun> ItemText::RunsOver(const qelxl::FontFormat& cellFont) const {
     std::vector<qelxl::TextRun> out;
     if (!runs) return out;
+    // A run's properties say all its styles: what they leave out is off.
+    // Its size, name and colour, when left out, are the cell's.
+    qelxl::FontFormat plain = cellFont;
+    plain.Bold = plain.Italic = plain.Strikethrough = plain.Superscript = plain.Subscript = false;
+    plain.Underline = qelxl::xlUnderlineStyleNone;
     for (const RunProperties& r : *runs)
-        out.push_back(qelxl::TextRun{r.start, r.delta ? r.delta->Over(cellFont) : cellFont});
+        out.push_back(qelxl::TextRun{r.start, r.delta ? r.delta->Over(plain) : cellFont});
     return out;
 }
 

@@ -38,7 +38,8 @@ struct RunProperties {
 struct ItemText {
     std::string text;
     std::shared_ptr<const std::vector<RunProperties>> runs; // null for a plain text
-    // The runs over a cell's font; a text in that one font has none.
+    // The runs over a cell's font: a run without properties is in the
+    // cell's font, one with properties in those (styles left out are off).
     std::vector<qelxl::TextRun> RunsOver(const qelxl::FontFormat& cellFont) const;
 };
 

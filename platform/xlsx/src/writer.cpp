@@ -325,7 +325,8 @@ std::vector<std::string> Save(Workbook& book, const std::string& path) {
     std::map<std::string, std::string, std::less<>> slots;
     if (kept)
         for (const auto& [slot, x] : kept->elements)
-            slots[slot] += ctx.opaque.Place(x, "xl/workbook.xml", bookRels);
+            slots[slot] +=
+                ctx.opaque.Place(x, "xl/workbook.xml", bookRels, {{"", ns::kMain}, {"r", ns::kRel}});
     bookRels.Add("styles", "styles.xml");
     bookRels.Add("sharedStrings", "sharedStrings.xml");
     bookRels.AddType(kProjectRelType, "qeltools.xml");

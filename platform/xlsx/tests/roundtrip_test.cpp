@@ -2,6 +2,7 @@
 // file holds what other programs expect, protection keeps only hashes, and
 // the engine goes on working on what it opened.
 #include "books.h"
+#include "parts.h"
 
 #include "qel/error.h"
 #include "qel/sheet/chart.h"
@@ -10,8 +11,6 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/xlsx/xlsx.h"
-
-#include "zipio.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +30,12 @@ std::string Saved(const std::string& name) {
     return xlsxtest::ArtefactDir() + "/roundtrip-" + name;
 }
 
-// One part of a saved package as text.
 std::string Part(const std::string& file, const std::string& part) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    qel::xlsx::detail::ZipReader zip(s.str(), qel::xlsx::Limits{});
-    return zip.Read(part);
+    return xlsxtest::PackagePart(file, part);
 }
 
 std::string Bytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return xlsxtest::FileBytes(file);
 }
 
 std::string Join(const std::vector<std::string>& lines) {

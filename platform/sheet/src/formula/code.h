@@ -141,7 +141,7 @@ CodePtr Intern(Code&& code);
 // The code of a formula text the engine cannot read.
 CodePtr HeldCode(std::string_view text, int sheet, long row, long col, uint64_t edits);
 // The names of the functions a code calls that the engine does not know
-// (upper-case, as written); empty when it knows them all.
+// (upper-case, without a file's "_xlfn." prefix); empty when it knows them all.
 std::vector<std::string> UnknownFunctions(const Code& code);
 // A sheet name as formulas write it: quoted (quotes doubled) unless it is a plain word.
 std::string QuoteSheet(const std::string& name);

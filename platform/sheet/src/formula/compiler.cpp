@@ -226,8 +226,10 @@ std::vector<std::string> UnknownFunctions(const Code& code) {
     std::vector<std::string> names;
     for (const Instr& in : code.ins)
         if (in.op == OpCall && in.a < 0) {
-            const std::string& name = code.strs[-1 - in.a];
-            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+            std::string_view name = code.strs[-1 - in.a];
+            for (std::string_view prefix : {"_XLFN.", "_XLWS.", "_XLUDF."})
+                if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
         }
     return names;
 }

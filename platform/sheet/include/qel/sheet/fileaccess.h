@@ -92,7 +92,8 @@ void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view for
 void LoadRichText(Worksheet& ws, long row, long col, std::string text, std::vector<TextRun> runs);
 // The runs of a text cell, null when it is in one font.
 const std::vector<TextRun>* RichTextAt(Worksheet& ws, long row, long col);
-// The functions a formula cell calls that the engine does not know.
+// The functions a formula cell calls that the engine does not know, without
+// the prefixes files give newer functions ("BITAND" for "_xlfn.BITAND").
 std::vector<std::string> UnknownFunctionsAt(Worksheet& ws, long row, long col);
 void LoadArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached);
 // Every formula of the workbook is due for calculation (the values loaded
