@@ -66,7 +66,10 @@ Fill ReadSpPr(const pugi::xml_node& spPr, const Theme& theme) {
 }
 
 void ApplyFrame(ChartFrame& frame, const Fill& f) {
-    if (f.interior) frame.Interior = *f.interior;
+    // No fill keeps the colour the frame would take when filled.
+    if (f.interior)
+        frame.Interior =
+            f.interior->Pattern == xlNone ? InteriorFormat{frame.Interior.Color, xlNone} : *f.interior;
     if (f.border) frame.Border = *f.border;
 }
 
@@ -252,9 +255,15 @@ bool ReadChart(ReadContext& ctx, Worksheet& ws, long index, const std::string& p
                 size_t semi = list.find(';');
                 std::string item(list.substr(0, semi));
                 list = semi == std::string_view::npos ? std::string_view() : list.substr(semi + 1);
-                long back = 0, fore = 0;
-                if (std::sscanf(item.c_str(), "%ld:%ld", &back, &fore) != 2) break;
+                long back = 0, fore = 0, style = 0;
+                int got = std::sscanf(item.c_str(), "%ld:%ld:%ld", &back, &fore, &style);
+                if (got < 2) break;
                 Series& s = c.SeriesCollection(i);
+                if (got == 3 && s.MarkerStyle == xlMarkerStyleNone && back == xlColorIndexNone &&
+                    fore == xlColorIndexNone) {
+                    s.MarkerStyle = style;
+                    s.MarkerBackgroundColorIndex = s.MarkerForegroundColorIndex = xlColorIndexNone;
+                }
                 const Palette& pal = ctx.book.Palette();
                 auto same = [&](long entry, long rgb) {
                     return entry >= 1 && entry <= 56 && pal.Colors(entry) == rgb;

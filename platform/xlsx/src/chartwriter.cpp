@@ -155,7 +155,13 @@ void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool
     w.End();
     if (line || scatter) {
         w.Start("c:marker");
-        if (s.MarkerStyle != xlMarkerStyleAutomatic) {
+        // A marker with neither fill nor outline shows nothing: other programs
+        // draw some symbols in the line's colour regardless, so it is none.
+        const bool invisible = s.MarkerBackgroundColorIndex == xlColorIndexNone &&
+                               s.MarkerForegroundColorIndex == xlColorIndexNone;
+        if (invisible) {
+            Val(w, "c:symbol", std::string("none"));
+        } else if (s.MarkerStyle != xlMarkerStyleAutomatic) {
             const char* m = NameOfCode(kMarkers, s.MarkerStyle);
             Val(w, "c:symbol", std::string(m ? m : "none"));
         }

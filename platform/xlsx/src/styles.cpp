@@ -124,6 +124,8 @@ long TextRotation(long orientation) {
 long OrientationOf(long rotation) {
     if (rotation == 0) return xlHorizontal;
     if (rotation == 255) return xlVertical;
+    if (rotation == 90) return xlUpward;
+    if (rotation == 180) return xlDownward;
     if (rotation > 90 && rotation <= 180) return 90 - rotation;
     return rotation;
 }

@@ -281,15 +281,17 @@ std::string ProjectXml(WriteContext& ctx) {
             if (s->Fill.ForeColor.SchemeColor >= 0) w.Attr("fillScheme", s->Fill.ForeColor.SchemeColor);
             if (s->Line.ForeColor.SchemeColor >= 0) w.Attr("lineScheme", s->Line.ForeColor.SchemeColor);
         } else if (ChartObject* c = ws.ChartObjects().Find(p.name)) {
-            // What the chart part cannot say: the font scaling, and the
-            // palette entries of marker colours (palettes repeat colours).
+            // What the chart part cannot say: the font scaling, the palette
+            // entries of marker colours (palettes repeat colours), and the
+            // style of markers written as none for showing nothing.
             Chart& chart = c->Chart();
             if (!chart.ChartArea.AutoScaleFont) w.Attr("autoScaleFont", "0");
             std::string markers;
             for (long i = 1; i <= chart.SeriesCount(); ++i) {
                 const Series& series = chart.SeriesCollection(i);
                 markers += (i > 1 ? ";" : "") + std::to_string(series.MarkerBackgroundColorIndex) + ":" +
-                           std::to_string(series.MarkerForegroundColorIndex);
+                           std::to_string(series.MarkerForegroundColorIndex) + ":" +
+                           std::to_string(series.MarkerStyle);
             }
             if (!markers.empty()) w.Attr("markerColorIndexes", markers);
         }

@@ -683,11 +683,13 @@ void CompareChart(Diff& d, const std::string& at, ChartObject& a, ChartObject& b
         !near(x.PlotArea.InsideWidth(), y.PlotArea.InsideWidth()) ||
         !near(x.PlotArea.InsideHeight(), y.PlotArea.InsideHeight()))
         d.lines.push_back(at + " plot area inside differs");
-    d.Check(at + " plot area format",
-            std::vector<long>{x.PlotArea.Interior.Color, x.PlotArea.Interior.Pattern},
-            std::vector<long>{y.PlotArea.Interior.Color, y.PlotArea.Interior.Pattern});
+    // The colour of a frame without fill is nothing to see.
+    auto fill = [](const InteriorFormat& in) {
+        return std::vector<long>{in.Pattern, in.Pattern == xlNone ? 0 : in.Color};
+    };
+    d.Check(at + " plot area format", fill(x.PlotArea.Interior), fill(y.PlotArea.Interior));
     d.Check(at + " chart area border", x.ChartArea.Border, y.ChartArea.Border);
-    d.Check(at + " chart area fill", x.ChartArea.Interior, y.ChartArea.Interior);
+    d.Check(at + " chart area fill", fill(x.ChartArea.Interior), fill(y.ChartArea.Interior));
     d.Check(at + " plot area border", x.PlotArea.Border, y.PlotArea.Border);
     d.Check(at + " font scaling", x.ChartArea.AutoScaleFont, y.ChartArea.AutoScaleFont);
 }
@@ -705,10 +707,17 @@ void CompareSheet(Diff& d, Worksheet& a, Worksheet& b) {
             std::vector<double>{b.StandardWidth(), b.StandardHeight()});
     // Cells: values, formulas, formats, locks over both sheets' cells.
     std::map<std::pair<long, long>, std::string> cells[2];
+    std::set<std::pair<long, long>> lockedOnly;
     Worksheet* sheets[2] = {&a, &b};
     for (int k = 0; k < 2; ++k) {
         Worksheet& ws = *sheets[k];
         ForEachStoredCell(ws, [&](const StoredCell& c) {
+            // A cell holding only a Locked flag of its own is compared by the
+            // lock in force, as the file keeps it.
+            if (c.kind == StoredCell::Empty) {
+                lockedOnly.insert({c.row, c.col});
+                return;
+            }
             std::ostringstream s;
             s.precision(17);
             s << c.kind << "|";
@@ -742,11 +751,26 @@ void CompareSheet(Diff& d, Worksheet& a, Worksheet& b) {
     for (int k = 0; k < 2; ++k)
         for (const auto& [rc, f] : sheets[k]->Objects().Formats.OwnCells())
             formatted.insert(rc);
+    formatted.insert(lockedOnly.begin(), lockedOnly.end());
     for (const auto& rc : formatted) {
         std::string ref = at + "!" + ColumnLetters(rc.second) + std::to_string(rc.first);
-        d.Check(ref + " format",
-                a.Objects().Formats.At(rc.first, rc.second) == b.Objects().Formats.At(rc.first, rc.second),
-                true);
+        const CellFormat& fa = a.Objects().Formats.At(rc.first, rc.second);
+        const CellFormat& fb = b.Objects().Formats.At(rc.first, rc.second);
+        if (!(fa == fb)) {
+            std::string what;
+            if (fa.NumberFormat != fb.NumberFormat)
+                what += " number format \"" + fa.NumberFormat + "\"/\"" + fb.NumberFormat + "\"";
+            if (!(fa.Font == fb.Font)) what += " font";
+            if (!(fa.Interior == fb.Interior)) what += " fill";
+            if (fa.Borders != fb.Borders) what += " borders";
+            if (fa.HorizontalAlignment != fb.HorizontalAlignment ||
+                fa.VerticalAlignment != fb.VerticalAlignment || fa.Orientation != fb.Orientation ||
+                fa.IndentLevel != fb.IndentLevel || fa.WrapText != fb.WrapText ||
+                fa.ShrinkToFit != fb.ShrinkToFit)
+                what += " alignment";
+            if (fa.FormulaHidden != fb.FormulaHidden) what += " hidden formula";
+            d.lines.push_back(ref + " format:" + what);
+        }
         d.Check(ref + " locked", IsCellLocked(a, rc.first, rc.second), IsCellLocked(b, rc.first, rc.second));
     }
     for (bool rows : {true, false}) {

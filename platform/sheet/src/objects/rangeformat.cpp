@@ -320,7 +320,9 @@ void SetVerticalAlignment(SheetObjects& so, const Range& r, long v) {
 void SetOrientation(SheetObjects& so, const Range& r, long v) {
     bool code = v == xlHorizontal || v == xlVertical || v == xlUpward || v == xlDownward;
     if (!code && (v < -90 || v > 90)) Refuse("Unable to set the Orientation property of the Range class");
-    SetFormatMember(so, r, &CellFormat::Orientation, v == 0 ? xlHorizontal : v);
+    // A quarter turn is the named turn, as files know only the angle.
+    v = v == 0 ? xlHorizontal : v == 90 ? xlUpward : v == -90 ? xlDownward : v;
+    SetFormatMember(so, r, &CellFormat::Orientation, v);
 }
 
 // ------------------------------------------------------------ merging
