@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -176,6 +178,62 @@ TEST(RichTextCells, KeepTheirRunsUntilTheCellGetsAnotherValue) {
     EXPECT_EQ(RichTextAt(ws, 2, 1)->back().font, red);
     ws.Range("A2").SetValue("Größe gesamt");
     EXPECT_EQ(RichTextAt(ws, 2, 1), nullptr);
+}
+
+// ------------------------------------------------------------ conditional formats
+
+TEST(ConditionalFormats, ShowWhatTheirRulesSayWhereTheyHold) {
+    Book b;
+    Worksheet& ws = b.ws;
+    for (long r = 1; r <= 4; ++r)
+        ws.Cells(r, 1).SetValue(static_cast<double>(r * 10));
+    auto above = std::make_shared<FormatCondition>();
+    above->Type = FormatCondition::CellValue;
+    above->Operator = xlBetween;
+    above->Formula1 = "=15";
+    above->Formula2 = "=B1";
+    above->OriginRow = 1;
+    above->OriginCol = 1;
+    above->FontColor = RGB(156, 0, 6);
+    above->Bold = true;
+    above->StopIfTrue = true;
+    ws.Range("B1:B4").SetValue(35.0);
+    auto odd = std::make_shared<FormatCondition>();
+    odd->Type = FormatCondition::Expression;
+    odd->Formula1 = "=MOD(A1,20)=10";
+    odd->OriginRow = 1;
+    odd->OriginCol = 1;
+    odd->FillColor = RGB(255, 235, 156);
+    odd->FontColor = RGB(0, 0, 255);
+    odd->Priority = 2;
+    ws.Objects().Formats.AddFormatCondition(Area{1, 1, 4, 1}, above);
+    ws.Objects().Formats.AddFormatCondition(Area{1, 1, 4, 1}, odd);
+    ConditionalDisplay shown(ws);
+    const CellFormat base;
+    struct Expect {
+        long row;
+        std::optional<long> font, fill;
+        bool bold;
+    };
+    // 10: odd only; 20 and 30: between 15 and 35 (and 30 is odd, but the
+    // first rule stops there); 40: neither.
+    const Expect cells[] = {{1, RGB(0, 0, 255), RGB(255, 235, 156), false},
+                            {2, RGB(156, 0, 6), std::nullopt, true},
+                            {3, RGB(156, 0, 6), std::nullopt, true},
+                            {4, std::nullopt, std::nullopt, false}};
+    for (const Expect& e : cells) {
+        CellFormat f = shown.At(e.row, 1, base);
+        EXPECT_EQ(f.Font.AutomaticColor ? std::nullopt : std::optional<long>(f.Font.Color), e.font) << e.row;
+        EXPECT_EQ(f.Interior.Pattern == xlSolid ? std::optional<long>(f.Interior.Color) : std::nullopt,
+                  e.fill)
+            << e.row;
+        EXPECT_EQ(f.Font.Bold, e.bold) << e.row;
+    }
+    // A row inserted above moves the rules with their cells.
+    ws.Rows(1).Insert();
+    ConditionalDisplay moved(ws);
+    EXPECT_EQ(moved.At(3, 1, base).Font.Color, RGB(156, 0, 6));
+    EXPECT_TRUE(moved.At(1, 1, base) == base);
 }
 
 // ------------------------------------------------------------ lines and sheets

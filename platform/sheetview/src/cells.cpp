@@ -1,10 +1,16 @@
 #include "cells.h"
 
+#include "qel/sheet/fileaccess.h"
+
 #include "celltext.h"
+
+#include <QBrush>
 
 #include "qel/sheet/numfmt.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace qel::sheetview::detail {
 
@@ -53,6 +59,26 @@ Qt::BrushStyle Hatch(long pattern) {
 void Fill(QPainter& p, const QRect& cell, const InteriorFormat& f) {
     if (f.Pattern == xlNone) return;
     QRect r = cell.adjusted(-1, -1, 0, 0);
+    if (const GradientFormat* g = f.Gradient.get();
+        g && !g->ColorStops.empty() &&
+        (f.Pattern == xlPatternLinearGradient || f.Pattern == xlPatternRectangularGradient)) {
+        QGradient gradient;
+        if (f.Pattern == xlPatternLinearGradient) {
+            // The angle turns clockwise from left to right.
+            const double a = g->Degree * 3.14159265358979323846 / 180;
+            const QPointF c = QRectF(r).center();
+            const QPointF d(std::cos(a) * r.width() / 2, std::sin(a) * r.height() / 2);
+            gradient = QLinearGradient(c - d, c + d);
+        } else {
+            const QPointF from(r.left() + r.width() * (g->RectangleLeft + g->RectangleRight) / 2,
+                               r.top() + r.height() * (g->RectangleTop + g->RectangleBottom) / 2);
+            gradient = QRadialGradient(from, std::max(r.width(), r.height()));
+        }
+        for (const GradientFormat::Stop& s : g->ColorStops)
+            gradient.setColorAt(std::clamp(s.Position, 0.0, 1.0), ToColor(s.Color));
+        p.fillRect(r, QBrush(gradient));
+        return;
+    }
     p.fillRect(r, ToColor(f.Color));
     Qt::BrushStyle hatch = Hatch(f.Pattern);
     if (hatch != Qt::SolidPattern) p.fillRect(r, QBrush(Qt::black, hatch));
@@ -141,6 +167,12 @@ private:
         return band;
     }
 
+    // The number format's colour, and the runs of a text shown as it is.
+    void Decorate(CellText& t, long row, long col, const qel::Variant& value, const std::string& shown) {
+        t.color = FormatColor(value, t.fmt->NumberFormat);
+        if (value.IsString() && shown == value.AsString()) t.runs = RichTextAt(*v_.sheet, row, col);
+    }
+
     void LayoutRow(int i) {
         const Line& row = v_.rows[static_cast<size_t>(i)];
         const int y0 = v_.Y(row.start), y1 = v_.Y(row.End());
@@ -158,6 +190,7 @@ private:
             t.general = IsGeneral(b.fmt->NumberFormat);
             t.value = t.number ? b.value.AsDouble() : 0;
             t.align = EffectiveAlignment(*b.fmt, b.value);
+            Decorate(t, row.index, b.col, b.value, shown);
             int x0 = v_.X(b.start), x1 = v_.X(b.start + b.size);
             size_t first = k, last = k;
             if (t.align == xlCenterAcrossSelection)
@@ -209,6 +242,7 @@ private:
             t.general = IsGeneral(f.NumberFormat);
             t.value = t.number ? value.AsDouble() : 0;
             t.align = EffectiveAlignment(f, value);
+            Decorate(t, m.row1, m.col1, value, shown);
             texts_.push_back(std::move(t));
         }
     }
@@ -259,6 +293,10 @@ CellGrid::CellGrid(const View& v) : v_(&v) {
     };
     long rowBefore = v.rows.front().index - 1, rowAfter = v.rows.back().index + 1;
     long colBefore = v.cols.front().index - 1, colAfter = v.cols.back().index + 1;
+    // Conditional formats change what cells show: looked at only when some
+    // meet the view.
+    std::optional<ConditionalDisplay> conditions;
+    if (formats.FormatConditionCount(v.Drawn()) > 0) conditions.emplace(*v.sheet);
     for (int i = -1; i <= rows; ++i) {
         long r = line(v.rows, i, rowBefore, rowAfter);
         if (r < 1 || r > kMaxRows) continue;
@@ -281,6 +319,13 @@ CellGrid::CellGrid(const View& v) : v_(&v) {
                 s.merge = onRow[next];
             bool inside = i >= 0 && i < rows && j >= 0 && j < cols;
             if (inside && s.merge < 0) s.value = v.sheet->Cells(r, c).Value();
+            if (inside && conditions && !formats.FormatConditionsAt(r, c).empty()) {
+                CellFormat shown = conditions->At(r, c, *s.fmt);
+                if (!(shown == *s.fmt)) {
+                    shown_.push_back(std::move(shown));
+                    s.fmt = &shown_.back();
+                }
+            }
         }
     }
 }

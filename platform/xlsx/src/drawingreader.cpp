@@ -1,6 +1,6 @@
 // A drawing part into the sheet's shapes and charts: two-cell, one-cell and
 // absolute anchors back to points; rectangles, rounded rectangles,
-// triangles, text boxes, lines and PNG and JPEG pictures into the engine's shapes,
+// triangles, ellipses, text boxes, lines and PNG and JPEG pictures into the engine's shapes,
 // charts of the modelled kinds into chart objects, everything else kept as
 // it is behind a shape that carries its name and place.
 #include "anchors.h"
@@ -197,9 +197,10 @@ private:
         } else if (preset == "rect" &&
                    Child(Child(object, "nvSpPr"), "cNvSpPr").attribute("txBox").as_bool()) {
             s = &ws_.Shapes().AddTextbox(msoTextOrientationHorizontal, l, t, w, h);
-        } else if (preset == "rect" || preset == "roundRect" || preset == "triangle") {
+        } else if (preset == "rect" || preset == "roundRect" || preset == "triangle" || preset == "ellipse") {
             long type = preset == "roundRect"  ? msoShapeRoundedRectangle
                         : preset == "triangle" ? msoShapeIsoscelesTriangle
+                        : preset == "ellipse"  ? msoShapeOval
                                                : msoShapeRectangle;
             s = &ws_.Shapes().AddShape(type, l, t, w, h);
             s->HorizontalFlip = flipH;

@@ -302,6 +302,7 @@ std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
         const char* preset = line                                              ? "line"
                              : s->AutoShapeType() == msoShapeRoundedRectangle  ? "roundRect"
                              : s->AutoShapeType() == msoShapeIsoscelesTriangle ? "triangle"
+                             : s->AutoShapeType() == msoShapeOval              ? "ellipse"
                                                                                : "rect";
         Geometry(w, preset, s->Adjustments);
         if (!line) {

@@ -176,6 +176,7 @@ public:
         StreamPart(ctx_.zip, part_, *this);
         if (!sawRoot_) qel::Raise(kDamaged, kErrorSource, "The part \"" + part_ + "\" is no worksheet");
         Arrays();
+        FitWrappedRows();
         if (!drawing_.empty())
             if (const Relationship* r = Rel(drawing_)) ReadDrawing(ctx_, ws_, index_, r->target);
         std::string comments, vml;
@@ -345,9 +346,15 @@ private:
         } else if (captureSlot_ == "condition") {
             KeptSheet::Condition c;
             c.areas = condition_;
+            // The rules the sheet can draw; the element goes back as it came.
+            std::vector<std::shared_ptr<const FormatCondition>> rules;
+            ReadTree(xml, [&](const pugi::xml_node& n) { rules = Rules(n, c.areas); });
             c.xml = ctx_.opaque->Keep(std::move(xml), captureIds_, part_, rels_);
-            for (const Area& a : c.areas)
-                formats_.AddFormatCondition(a);
+            for (const Area& a : c.areas) {
+                if (rules.empty()) formats_.AddFormatCondition(a);
+                for (const auto& rule : rules)
+                    formats_.AddFormatCondition(a, rule);
+            }
             kept_->conditions.push_back(std::move(c));
         } else if (captureSlot_ == "dataTable") {
             cell_.formulaXml = std::move(xml);
@@ -510,8 +517,15 @@ private:
         rowNo_ = r;
         colNo_ = 0;
         Range line(ws_, Area{r, 1, r, kMaxColumns});
-        if (HasAttr(attrs, "ht") && Flag(Attr(attrs, "customHeight")))
-            line.SetRowHeight(std::clamp(Number(Attr(attrs, "ht")), 0.0, 409.0));
+        if (HasAttr(attrs, "ht")) {
+            // A height no one chose (it fits the row's contents) stays one.
+            const double ht = std::clamp(Number(Attr(attrs, "ht")), 0.0, 409.0);
+            if (Flag(Attr(attrs, "customHeight")))
+                line.SetRowHeight(ht);
+            else if (std::fabs(ht - ws_.StandardHeight()) > 0.01)
+                SetFittedRowHeight(ws_, r, ht);
+            heightGiven_.insert(r);
+        }
         if (Flag(Attr(attrs, "hidden"))) line.SetHidden(true);
         long outline = Integer(Attr(attrs, "outlineLevel"));
         bool collapsed = Flag(Attr(attrs, "collapsed"));
@@ -609,6 +623,7 @@ private:
             return;
         }
         if (value.IsEmpty()) return;
+        if (value.IsString() && formats_.At(r, col).WrapText) wrapped_[r].push_back(col);
         const ItemText* item = value.IsString() ? Item() : nullptr;
         if (item && item->runs)
             LoadRichText(ws_, r, col, value.AsString(), item->RunsOver(formats_.At(r, col).Font));
@@ -624,11 +639,12 @@ private:
             ctx_.unreadable.push_back(ws_.GetName() + "!" + CellRef(r, col));
             return;
         }
-        if (FormulaAt(ws_, r, col).keepsValue) {
-            for (const std::string& f : UnknownFunctionsAt(ws_, r, col))
-                ctx_.unknownFunctions.insert(f);
-            ctx_.keptValues.push_back(ws_.GetName() + "!" + CellRef(r, col));
-        }
+        // (Asking for the formula's value here would calculate while loading.)
+        if (value.IsEmpty()) return;
+        std::vector<std::string> unknown = UnknownFunctionsAt(ws_, r, col);
+        if (unknown.empty()) return;
+        ctx_.unknownFunctions.insert(unknown.begin(), unknown.end());
+        ctx_.keptValues.push_back(ws_.GetName() + "!" + CellRef(r, col));
     }
 
     void Arrays() {
@@ -637,7 +653,7 @@ private:
             for (long r = a.block.row1; r <= a.block.row2; ++r) {
                 cached.emplace_back();
                 for (long c = a.block.col1; c <= a.block.col2; ++c)
-                    cached.back().push_back(Range(ws_, Area{r, c, r, c}).Value());
+                    cached.back().push_back(HeldValue(ws_, r, c));
             }
             try {
                 LoadArrayFormula(ws_, a.block, "=" + a.text, cached);
@@ -645,6 +661,105 @@ private:
                 LoadHeldArrayFormula(ws_, a.block, "=" + a.text, cached);
                 ctx_.unreadable.push_back(ws_.GetName() + "!" + AreaRef(a.block));
             }
+        }
+    }
+
+    std::vector<std::shared_ptr<const FormatCondition>> Rules(const pugi::xml_node& formatting,
+                                                              const std::vector<Area>& areas) {
+        std::vector<std::shared_ptr<const FormatCondition>> out;
+        if (areas.empty()) return out;
+        static constexpr std::pair<const char*, long> kOps[] = {{"between", xlBetween},
+                                                                {"notBetween", xlNotBetween},
+                                                                {"equal", xlEqual},
+                                                                {"notEqual", xlNotEqual},
+                                                                {"greaterThan", xlGreater},
+                                                                {"lessThan", xlLess},
+                                                                {"greaterThanOrEqual", xlGreaterEqual},
+                                                                {"lessThanOrEqual", xlLessEqual}};
+        static constexpr std::pair<const char*, FormatCondition::ScalePoint::Kind> kPoints[] = {
+            {"min", FormatCondition::ScalePoint::Lowest},
+            {"max", FormatCondition::ScalePoint::Highest},
+            {"num", FormatCondition::ScalePoint::Number},
+            {"percent", FormatCondition::ScalePoint::Percent},
+            {"percentile", FormatCondition::ScalePoint::Percentile}};
+        for (pugi::xml_node r : Children(formatting, "cfRule")) {
+            auto rule = std::make_shared<FormatCondition>();
+            rule->OriginRow = areas.front().row1;
+            rule->OriginCol = areas.front().col1;
+            rule->Priority = r.attribute("priority").as_int();
+            rule->StopIfTrue = r.attribute("stopIfTrue").as_bool();
+            std::vector<pugi::xml_node> formulas = Children(r, "formula");
+            auto formula = [&](size_t k) {
+                return k < formulas.size() ? "=" + DecodeEscapes(formulas[k].text().get()) : std::string();
+            };
+            std::string_view type = r.attribute("type").value();
+            if (type == "cellIs") {
+                rule->Type = FormatCondition::CellValue;
+                for (auto [name, code] : kOps)
+                    if (std::strcmp(r.attribute("operator").value(), name) == 0) rule->Operator = code;
+                rule->Formula1 = formula(0);
+                rule->Formula2 = formula(1);
+            } else if (type == "expression") {
+                rule->Type = FormatCondition::Expression;
+                rule->Formula1 = formula(0);
+            } else if (type == "colorScale") {
+                rule->Type = FormatCondition::ColorScale;
+                pugi::xml_node scale = Child(r, "colorScale");
+                std::vector<pugi::xml_node> points = Children(scale, "cfvo"),
+                                            colors = Children(scale, "color");
+                for (size_t k = 0; k < points.size() && k < colors.size(); ++k) {
+                    FormatCondition::ScalePoint p;
+                    p.Type = FormatCondition::ScalePoint::Number;
+                    for (auto [name, kind] : kPoints)
+                        if (std::strcmp(points[k].attribute("type").value(), name) == 0) p.Type = kind;
+                    p.Value = points[k].attribute("val").as_double();
+                    p.Color = SheetColor(colors[k], ctx_.theme, ctx_.styles->Indexed()).value_or(0);
+                    rule->Scale.push_back(p);
+                }
+            } else {
+                continue;
+            }
+            if (auto dxf = r.attribute("dxfId"); dxf && dxf.as_uint() < ctx_.styles->Looks().size()) {
+                const StyleReader::Look& look = ctx_.styles->Looks()[dxf.as_uint()];
+                rule->FontColor = look.fontColor;
+                rule->FillColor = look.fillColor;
+                rule->Bold = look.bold;
+                rule->Italic = look.italic;
+            }
+            out.push_back(std::move(rule));
+        }
+        return out;
+    }
+
+    // Rows with wrapped text and no height in the file grow to show it, as
+    // other programs grow them on opening: lines counted at the width of a
+    // character of each cell's font.
+    void FitWrappedRows() {
+        for (const auto& [r, columns] : wrapped_) {
+            if (heightGiven_.count(r)) continue;
+            double height = ws_.StandardHeight();
+            for (long c : columns) {
+                const CellFormat& f = formats_.At(r, c);
+                Variant v = HeldValue(ws_, r, c);
+                if (!v.IsString() || formats_.MergeCells(r, c)) continue;
+                const double scale = std::max(f.Font.Size / 10, 0.1);
+                const double perLine = std::max(1.0, ws_.Columns(c).ColumnWidth() / scale);
+                double lines = 0;
+                std::string_view text = v.AsString();
+                for (size_t start = 0; start <= text.size();) {
+                    size_t nl = text.find('\n', start);
+                    std::string_view para = text.substr(
+                        start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+                    double chars = 0;
+                    for (char ch : para)
+                        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++chars;
+                    lines += std::max(1.0, std::ceil(chars / perLine));
+                    if (nl == std::string_view::npos) break;
+                    start = nl + 1;
+                }
+                height = std::max(height, lines * ws_.StandardHeight() * std::max(scale, 1.0));
+            }
+            if (height > ws_.StandardHeight() + 0.01) SetFittedRowHeight(ws_, r, std::min(height, 409.0));
         }
     }
 
@@ -817,6 +932,8 @@ private:
     std::vector<std::pair<std::string, std::string>> protectionValues_;
     std::vector<std::string> linkIds_;
     long rowNo_ = 0, colNo_ = 0;
+    std::set<long> heightGiven_;                // rows with a height in the file
+    std::map<long, std::vector<long>> wrapped_; // rows with wrapped texts: their columns
     CellInfo cell_;
     std::string* text_ = nullptr;
     bool inItem_ = false;

@@ -285,7 +285,7 @@ private:
             }
             if (a.size >= 0) {
                 w_.Attr("ht", a.size);
-                w_.Attr("customHeight", "1");
+                if (!a.fitted) w_.Attr("customHeight", "1");
             }
             if (a.hidden) w_.Attr("hidden", "1");
             if (a.outline) w_.Attr("outlineLevel", static_cast<long>(a.outline));

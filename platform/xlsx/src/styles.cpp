@@ -596,6 +596,23 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
         xfs_.push_back(r);
     }
     if (xfs_.empty()) xfs_.push_back(XfRecord{});
+    for (pugi::xml_node dxf : Children(Child(sheet, "dxfs"), "dxf")) {
+        Look look;
+        if (pugi::xml_node font = Child(dxf, "font")) {
+            FontDelta delta = ReadFontDelta(font, theme, indexed_);
+            look.bold = delta.bold;
+            look.italic = delta.italic;
+            if (delta.color && delta.color->has_value()) look.fontColor = **delta.color;
+        }
+        // A solid fill of a differential format names its colour as the background.
+        if (pugi::xml_node p = Child(Child(dxf, "fill"), "patternFill")) {
+            auto c = SheetColor(Child(p, "bgColor"), theme, indexed_);
+            if (!c) c = SheetColor(Child(p, "fgColor"), theme, indexed_);
+            if (c && std::string_view(p.attribute("patternType").as_string("solid")) != "none")
+                look.fillColor = c;
+        }
+        looks_.push_back(look);
+    }
     if (auto d = Child(sheet, "dxfs"); d && d.first_child()) {
         StringSink s;
         struct Writer : pugi::xml_writer {

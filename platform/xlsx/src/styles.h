@@ -74,6 +74,12 @@ public:
     const IndexedColors& Indexed() const { return indexed_; }
     // The <dxfs> element as written, to keep for conditional formats.
     const std::string& Dxfs() const { return dxfs_; }
+    // What each of its formats shows, for drawing conditional formats.
+    struct Look {
+        std::optional<long> fontColor, fillColor;
+        std::optional<bool> bold, italic;
+    };
+    const std::vector<Look>& Looks() const { return looks_; }
     // Number formats the engine refused, kept as General.
     const std::vector<std::string>& RefusedFormats() const { return refused_; }
 
@@ -82,6 +88,7 @@ private:
     IndexedColors indexed_;
     bool hasPalette_ = false;
     std::string dxfs_;
+    std::vector<Look> looks_;
     std::vector<std::string> refused_;
 };
 

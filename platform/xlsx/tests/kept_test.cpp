@@ -201,7 +201,7 @@ TEST(KeptNamespaces, APrefixedMainNamespaceReadsAsTheDefaultOne) {
     Application app;
     xl::OpenReport report;
     Workbook& book = xl::openWorkbook(app, Data("openpyxl_prefixed.xlsx"), &report);
-    ASSERT_EQ(book.Worksheets().Count(), 2);
+    ASSERT_EQ(book.Worksheets().Count(), 3);
     Worksheet& ws = book.Worksheets().Item("Data");
     EXPECT_EQ(ws.Range("B7").Value(), Variant(70.0));
     EXPECT_EQ(ws.TabColor(), RGB(0x10, 0x72, 0xBA));
@@ -318,7 +318,7 @@ const KeptThing kKeptThings[] = {
      [](const RoundTrip& t) {
          std::string book = t.Part("xl/workbook.xml");
          EXPECT_TRUE(Has(
-             book, "<sheet name=\"Notes\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"Chart\" sheetId=\"3\""))
+             book, "<sheet name=\"Shapes\" sheetId=\"3\" r:id=\"rId3\"/><sheet name=\"Chart\" sheetId=\"4\""))
              << book;
          EXPECT_TRUE(Has(t.Part("xl/_rels/workbook.xml.rels"),
                          "relationships/chartsheet\" Target=\"chartsheets/sheet1.xml\""));
@@ -389,12 +389,57 @@ const KeptThing kKeptThings[] = {
              Has(styles.substr(styles.find("<fonts")), "<font><sz val=\"12\"/><name val=\"Cambria\"/>"))
              << styles;
      }},
+    {"EllipseAndJpegPicture", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         for (Workbook* b : {t.book, t.back}) {
+             Worksheet& ws = b->Worksheets().Item("Shapes");
+             Shape& oval = ws.Shapes().Item("Oval 1");
+             EXPECT_EQ(oval.Type(), msoAutoShape);
+             EXPECT_EQ(oval.AutoShapeType(), msoShapeOval);
+             EXPECT_EQ(oval.Fill.ForeColor.RGB, RGB(0, 0xB0, 0x50));
+             Shape& picture = ws.Shapes().Item(1);
+             ASSERT_EQ(picture.Type(), msoPicture);
+             ASSERT_GE(picture.PictureData().size(), 3u);
+             EXPECT_EQ(picture.PictureData()[0], 0xFF) << "the JPEG's own bytes";
+         }
+         EXPECT_TRUE(Has(t.Part("xl/drawings/drawing3.xml"), "prst=\"ellipse\""));
+         std::vector<std::string> parts = xlsxtest::PackageParts(t.path);
+         EXPECT_EQ(
+             std::count_if(parts.begin(), parts.end(), [](const std::string& p) { return Has(p, ".jpeg"); }),
+             1)
+             << Join(parts);
+     }},
+    {"WrappedTextGrowsItsRow", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         for (Workbook* b : {t.book, t.back}) {
+             Worksheet& ws = b->Worksheets().Item("Notes");
+             EXPECT_GT(ws.Rows(3).RowHeight(), 2.5 * ws.StandardHeight());
+             EXPECT_EQ(ws.Rows(4).RowHeight(), ws.StandardHeight());
+         }
+         // The height fits the text: no one chose it.
+         std::string sheet = t.Part("xl/worksheets/sheet2.xml");
+         size_t row = sheet.find("<row r=\"3\"");
+         ASSERT_NE(row, std::string::npos);
+         EXPECT_FALSE(Has(sheet.substr(row, sheet.find('>', row) - row), "customHeight"))
+             << sheet.substr(row, 80);
+     }},
+    {"ConditionalFormatsShowTheirStyles", "lo_pie_conditional.xlsx",
+     [](const RoundTrip& t) {
+         for (Workbook* b : {t.book, t.back}) {
+             Worksheet& ws = b->Worksheets().Item("Shares");
+             ConditionalDisplay shown(ws);
+             const CellFormat& base = ws.Objects().Formats.At(2, 2);
+             EXPECT_FALSE(shown.At(2, 2, base) == base) << "40 is over 25";
+             EXPECT_TRUE(shown.At(5, 2, ws.Objects().Formats.At(5, 2)) == ws.Objects().Formats.At(5, 2))
+                 << "10 is not";
+         }
+     }},
     {"OnePicturePartForTwoDrawings", "openpyxl_kept.xlsx",
      [](const RoundTrip& t) {
          std::vector<std::string> parts = xlsxtest::PackageParts(t.path);
-         EXPECT_EQ(std::count_if(parts.begin(), parts.end(),
-                                 [](const std::string& p) { return Has(p, "xl/media/"); }),
-                   1)
+         EXPECT_EQ(
+             std::count_if(parts.begin(), parts.end(), [](const std::string& p) { return Has(p, ".png"); }),
+             1)
              << Join(parts);
          EXPECT_TRUE(Has(t.Part("xl/drawings/_rels/drawing1.xml.rels"), "../media/image1.png"));
          EXPECT_TRUE(Has(t.Part("xl/drawings/_rels/drawing2.xml.rels"), "../media/image1.png"));

@@ -83,8 +83,8 @@ std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows) {
     std::vector<LineAttributes> out;
     ws.Store().ForEachLine(rows, [&](long index, const LineInfo& info) {
         if (info.Set())
-            out.push_back(
-                LineAttributes{index, info.size, info.hidden, info.locked, info.outline, info.collapsed});
+            out.push_back(LineAttributes{index, info.size, info.hidden, info.locked, info.outline,
+                                         info.collapsed, info.fitted});
     });
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
     return out;
@@ -99,6 +99,12 @@ void SetLineOutline(Worksheet& ws, bool rows, long first, long last, int outline
         if (!li.Set()) st.EraseLine(rows, line);
     }
     ws.Parent().MarkChanged();
+}
+
+void SetFittedRowHeight(Worksheet& ws, long row, double points) {
+    LineInfo& li = ws.Store().LineAt(true, row);
+    li.size = std::clamp(points, 0.0, 409.0);
+    li.fitted = true;
 }
 
 SheetSelection SelectionOf(Worksheet& ws) {
@@ -225,6 +231,10 @@ void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view for
             if (v.IsEmpty()) e.f[ws.Store().Find(r, c)->aux].vtype = VT::Empty;
             KeepValue(e, ws, r, c, v);
         }
+}
+
+Variant HeldValue(Worksheet& ws, long row, long col) {
+    return ws.Parent().GetEngine().CachedValue(ws, row, col);
 }
 
 std::vector<std::string> UnknownFunctionsAt(Worksheet& ws, long row, long col) {

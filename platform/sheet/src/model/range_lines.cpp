@@ -41,8 +41,11 @@ void FollowResize(Worksheet& ws, bool rows, long first, long last, const std::fu
 }
 
 void SetLineSize(SheetStore& st, bool rows, long first, long last, double size) {
-    for (long line = first; line <= last; ++line)
-        st.LineAt(rows, line).size = size;
+    for (long line = first; line <= last; ++line) {
+        LineInfo& li = st.LineAt(rows, line);
+        li.size = size;
+        li.fitted = false;
+    }
 }
 } // namespace
 

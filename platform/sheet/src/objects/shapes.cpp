@@ -130,6 +130,7 @@ Shape& Shapes::AddShape(long type, float left, float top, float width, float hei
     s->Left = left, s->Top = top, s->Width = width, s->Height = height;
     const char* base = type == msoShapeRoundedRectangle    ? "Rounded Rectangle"
                        : type == msoShapeIsoscelesTriangle ? "Isosceles Triangle"
+                       : type == msoShapeOval              ? "Oval"
                                                            : "Rectangle";
     return Append(std::move(s), base);
 }

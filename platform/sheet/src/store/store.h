@@ -75,6 +75,7 @@ struct LineInfo {
     int8_t locked = -1;     // -1 not set on the whole line
     uint8_t outline = 0;    // grouping depth, 0 to 7
     bool collapsed = false; // the line that shows a collapsed group's button
+    bool fitted = false;    // the size fits the line's contents; no one chose it
     bool operator==(const LineInfo&) const = default;
     // Says something of its own.
     bool Set() const { return size >= 0 || hidden || locked >= 0 || outline || collapsed; }

@@ -63,6 +63,8 @@ std::vector<Code> Tokenize(std::string_view s, bool& any) {
                 inner.find_first_not_of(inner[0]) == std::string_view::npos) {
                 out.push_back({Code::Elapsed, std::string(1, u), static_cast<int>(inner.size())});
                 any = true;
+            } else if (std::string symbol = CurrencySymbol(inner); !symbol.empty()) {
+                lit(symbol);
             }
             i = j;
         } else if (StartsNoCase(s, i, "AM/PM")) {
@@ -125,6 +127,12 @@ std::string Pad(long v, int width) {
 }
 
 } // namespace
+
+std::string CurrencySymbol(std::string_view inner) {
+    if (inner.size() < 2 || inner[0] != '$') return {};
+    size_t dash = inner.find('-', 1);
+    return std::string(inner.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
+}
 
 std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904) {
     bool any = false;

@@ -13,4 +13,9 @@ namespace qelxl::detail {
 // system; calendar parts do.
 std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904 = false);
 
+// The symbol of a bracketed currency code ("$€-1" is "€", "$$-409" "$",
+// "$USD" "USD"); empty for a bracket that shows nothing (a colour, a locale,
+// a condition).
+std::string CurrencySymbol(std::string_view inner);
+
 } // namespace qelxl::detail

@@ -11,7 +11,9 @@ openpyxl_kept.xlsx      sheet "Data": rows and columns grouped (one group
                         workbook structure protection; sheet "Notes" with a
                         note answered in threaded comments (and the persons
                         part); a data table over B12:B14; two sheets showing
-                        one picture part.
+                        one picture part; a long wrapped text in a row
+                        without a height; sheet "Shapes" with a JPEG picture
+                        and an ellipse.
 openpyxl_prefixed.xlsx  the same workbook part and first sheet with the main
                         namespace under the prefix "x:".
 
@@ -29,7 +31,8 @@ from openpyxl import Workbook
 from openpyxl.chart import BarChart, Reference
 from openpyxl.comments import Comment
 from openpyxl.drawing.image import Image
-from openpyxl.styles import Font, GradientFill
+from openpyxl.styles import Alignment, Font, GradientFill
+from PIL import Image as PilImage
 from openpyxl.workbook.protection import WorkbookProtection
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -78,9 +81,16 @@ def build():
     notes["A1"] = "Fan"
     notes["A1"].comment = Comment("[Threaded comment]\nIs 40 dB reachable?\nReply:\n    Yes, with 7 blades.", "Ann")
     notes["A2"] = 40
+    notes["A3"] = "A long note on the fan's noise that wraps over several lines of its narrow column"
+    notes["A3"].alignment = Alignment(wrap_text=True)
     picture = png(16, 8, (200, 30, 30))
     for sheet in (ws, notes):
         sheet.add_image(Image(io.BytesIO(picture)), "H2")
+    shapes = wb.create_sheet("Shapes")
+    shapes["A1"] = "A picture and an ellipse"
+    jpeg = io.BytesIO()
+    PilImage.new("RGB", (24, 12), (30, 90, 200)).save(jpeg, "JPEG")
+    shapes.add_image(Image(io.BytesIO(jpeg.getvalue())), "B3")
     chart = wb.create_chartsheet("Chart")
     bars = BarChart()
     bars.add_data(Reference(ws, min_col=2, min_row=1, max_row=7))
@@ -136,6 +146,23 @@ def data_table(parts):
     parts["xl/worksheets/sheet1.xml"] = new
 
 
+def ellipse(parts):
+    """An ellipse beside the JPEG picture of sheet "Shapes", in the drawing's
+    own style (the drawing namespace the default one)."""
+    name = "xl/drawings/drawing3.xml"
+    oval = ('<twoCellAnchor><from><col>5</col><colOff>0</colOff><row>2</row><rowOff>0</rowOff></from>'
+            '<to><col>7</col><colOff>0</colOff><row>6</row><rowOff>0</rowOff></to><sp macro="" textlink="">'
+            '<nvSpPr><cNvPr id="9" name="Oval 1"/><cNvSpPr/></nvSpPr><spPr><a:xfrm><a:off x="0" y="0"/>'
+            '<a:ext cx="1219200" cy="762000"/></a:xfrm><a:prstGeom prst="ellipse"><a:avLst/></a:prstGeom>'
+            '<a:solidFill><a:srgbClr val="00B050"/></a:solidFill></spPr></sp><clientData/></twoCellAnchor>')
+    text = parts[name]
+    assert "<pic>" in text, name
+    root = text.split(">", 1)[0]
+    if "xmlns:a=" not in root:
+        text = text.replace("<wsDr ", '<wsDr xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" ', 1)
+    parts[name] = text.replace("</wsDr>", oval + "</wsDr>")
+
+
 def one_picture(parts):
     """Both drawings show the first picture part; the second goes."""
     rels = "xl/drawings/_rels/drawing2.xml.rels"
@@ -168,6 +195,7 @@ def main():
     binary = {n: d for n, d in parts.items() if n not in texts}
     threaded(texts)
     data_table(texts)
+    ellipse(texts)
     merged = {**texts, **binary}
     one_picture(merged)
     write(os.path.join(HERE, "openpyxl_kept.xlsx"), merged)

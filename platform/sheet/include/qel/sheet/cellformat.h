@@ -175,6 +175,30 @@ struct CellFormat {
     bool operator==(const CellFormat&) const = default;
 };
 
+// A conditional format's rule as the sheet draws it: a comparison of the
+// cell's value with one or two formulas, a formula that is true, or a
+// colour scale over the rule's cells. Formulas are written for the cell
+// `Origin`, relative references moving with the cell drawn.
+struct FormatCondition {
+    enum Kind { Other, CellValue, Expression, ColorScale };
+    Kind Type = Other;
+    long Operator = 1;                 // xlBetween ... xlLessEqual
+    std::string Formula1, Formula2;    // "=..." texts
+    long OriginRow = 1, OriginCol = 1; // where the rule was made
+    // What a rule that holds shows.
+    std::optional<long> FontColor, FillColor;
+    std::optional<bool> Bold, Italic;
+    struct ScalePoint {
+        enum Kind { Lowest, Highest, Number, Percent, Percentile };
+        Kind Type = Lowest;
+        double Value = 0;
+        long Color = 0;
+    };
+    std::vector<ScalePoint> Scale; // two or three points
+    long Priority = 0;             // lower first
+    bool StopIfTrue = false;
+};
+
 inline bool Overlaps(const Area& a, const Area& b) {
     return a.row1 <= b.row2 && b.row1 <= a.row2 && a.col1 <= b.col2 && b.col1 <= a.col2;
 }
@@ -281,11 +305,19 @@ public:
     // merged area; nullopt when there is none.
     std::optional<Area> Extent() const;
 
-    // Conditional formats: only their areas are kept (FormatConditions.Delete
-    // clears them).
-    void AddFormatCondition(const Area& a) { conditions_.push_back(a); }
+    // Conditional formats: their areas, with the rule drawn there when it is
+    // one the sheet draws (FormatConditions.Delete clears them).
+    void AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule = nullptr);
     long FormatConditionCount(const Area& a) const;
     void DeleteFormatConditions(const Area& a);
+    // The rules over a cell, lowest priority first, each with its area and
+    // the cell its formulas are written for, both where edits moved them.
+    struct PlacedCondition {
+        Area area;
+        const FormatCondition* rule;
+        long originRow, originCol;
+    };
+    std::vector<PlacedCondition> FormatConditionsAt(long row, long col) const;
 
 private:
     using Key = std::pair<long, long>;
@@ -297,7 +329,12 @@ private:
     std::map<long, CellFormat> rows_;
     std::map<long, CellFormat> cols_;
     MergedAreaList merges_;
-    std::vector<Area> conditions_;
+    struct Condition {
+        Area area;
+        std::shared_ptr<const FormatCondition> rule;
+        long dRow = 0, dCol = 0; // the rule's origin from the area's first cell
+    };
+    std::vector<Condition> conditions_;
 };
 
 } // namespace qelxl

@@ -57,8 +57,12 @@ struct LineAttributes {
     int lock = -1;
     int outline = 0;        // grouping depth 0..7
     bool collapsed = false; // shows a collapsed group's button
+    bool fitted = false;    // the size fits the contents; no one chose it
 };
 std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows);
+// A row's height as it fits its contents (a file's height the user did not
+// choose): it shows, and is saved as not chosen.
+void SetFittedRowHeight(Worksheet& ws, long row, double points);
 // Groups lines first..last at `outline` (0..7, clamped), marking them
 // collapsed or not.
 void SetLineOutline(Worksheet& ws, bool rows, long first, long last, int outline, bool collapsed);
@@ -92,6 +96,9 @@ void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view for
 void LoadRichText(Worksheet& ws, long row, long col, std::string text, std::vector<TextRun> runs);
 // The runs of a text cell, null when it is in one font.
 const std::vector<TextRun>* RichTextAt(Worksheet& ws, long row, long col);
+// The value a cell holds now, without calculating anything (a formula's last
+// or loaded value).
+Variant HeldValue(Worksheet& ws, long row, long col);
 // The functions a formula cell calls that the engine does not know, without
 // the prefixes files give newer functions ("BITAND" for "_xlfn.BITAND").
 std::vector<std::string> UnknownFunctionsAt(Worksheet& ws, long row, long col);

@@ -20,6 +20,7 @@ inline constexpr long msoTrue = -1;
 inline constexpr long msoFalse = 0;
 inline constexpr long msoShapeRectangle = 1;
 inline constexpr long msoShapeRoundedRectangle = 5;
+inline constexpr long msoShapeOval = 9;
 inline constexpr long msoShapeIsoscelesTriangle = 7;
 inline constexpr long msoAutoShape = 1;
 inline constexpr long msoLine = 9;
