@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -39,7 +40,13 @@ namespace {
 using namespace qelxl;
 namespace ss = orcus::spreadsheet;
 
-constexpr long kRows = 65535, kColumns = 20, kFormulaRows = 10000;
+constexpr long kColumns = 20, kFormulaRows = 10000;
+
+// Rows of the data sheet: 65,535, or QEL_XLSX_BENCH_ROWS of them.
+long DataRows() {
+    const char* rows = std::getenv("QEL_XLSX_BENCH_ROWS");
+    return rows && std::atol(rows) > 0 ? std::atol(rows) : 65535;
+}
 
 double PeakMb() {
     rusage u{};
@@ -65,7 +72,7 @@ void Build(Workbook& book) {
     std::mt19937_64 gen(4537);
     std::normal_distribution<double> normal(10, 2);
     Grid row(1, std::vector<Variant>(kColumns));
-    for (long r = 1; r <= kRows; ++r) {
+    for (long r = 1, rows = DataRows(); r <= rows; ++r) {
         for (long c = 0; c < kColumns; ++c)
             row[0][static_cast<size_t>(c)] = Variant(normal(gen));
         data.Range(data.Cells(r, 1), data.Cells(r, kColumns)).SetValues(row);
