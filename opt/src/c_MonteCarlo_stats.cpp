@@ -65,11 +65,26 @@ void c_MonteCarlo::CalcStatistics() {
         const double dn = static_cast<double>(n);
         for (long j = 1; j <= ny; ++j) {
             ShowProgress("Calculating response statistics...", n, ny);
-            const double S1 = ySums_(j, 1), S2 = ySums_(j, 2), S3 = ySums_(j, 3), S4 = ySums_(j, 4);
-            const double a1 = S1 / dn, a2 = S2 / dn, a3 = S3 / dn, a4 = S4 / dn;
-            const double v = (dn * S2 - S1 * S1) / dn / (dn - 1);
-            const double m3 = 2 * a1 * a1 * a1 + (a3 - 3 * a2 * a1);
-            const double m4 = 6 * a1 * a1 * a2 + (a4 - 4 * a3 * a1) - 3 * a1 * a1 * a1 * a1;
+            // The moments about the mean from the stored trials: the raw power
+            // sums lose every digit once the mean is large against the spread.
+            const double a1 = ySums_(j, 1) / dn;
+            if (yUnsorted_.size() < static_cast<std::size_t>(ny) ||
+                yUnsorted_[static_cast<std::size_t>(j - 1)].size() < static_cast<std::size_t>(n))
+                qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+            const std::vector<double>& ys = yUnsorted_[static_cast<std::size_t>(j - 1)];
+            double c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+            for (long t = 0; t < n; ++t) {
+                const double e = ys[static_cast<std::size_t>(t)] - a1;
+                const double e2 = e * e;
+                c1 += e;
+                c2 += e2;
+                c3 += e2 * e;
+                c4 += e2 * e2;
+            }
+            // c1 corrects for the rounding of the mean (a compensated second pass).
+            const double v = (c2 - c1 * c1 / dn) / (dn - 1);
+            const double m3 = c3 / dn;
+            const double m4 = c4 / dn;
             yStats_(j, 1) = a1;
             if (v > 0) {
                 const double sd = std::sqrt(v);

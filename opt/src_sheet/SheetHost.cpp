@@ -43,6 +43,7 @@ public:
         qelxl::Worksheets& sheets = Book().Worksheets();
         return std::make_shared<SheetWorksheet>(sheets.Add(nullptr, &sheets.Item(sheets.Count())));
     }
+    void Close() override { Book().Close(); }
 
 private:
     qelxl::Workbook& Book() {
@@ -56,10 +57,14 @@ class SheetApplication : public Application {
 public:
     explicit SheetApplication(qelxl::Application& app) : app_(app) {}
     void Calculate() override { app_.Calculate(); }
-    qel::Variant Run(const std::string& macro, const qel::MacroArgs& args) override { return app_.Run(macro, args); }
+    qel::Variant Run(const std::string& macro, const qel::MacroArgs& args) override {
+        return app_.Run(macro, args);
+    }
     std::string Version() override { return app_.Version(); }
     std::string OperatingSystem() override { return app_.OperatingSystem(); }
-    std::string DecimalSeparator() override { return qel::CStr(app_.International(qelxl::xlDecimalSeparator)); }
+    std::string DecimalSeparator() override {
+        return qel::CStr(app_.International(qelxl::xlDecimalSeparator));
+    }
 
     void SetStatusBar(const qel::Variant& value) override { app_.SetStatusBar(value); }
     bool ScreenUpdating() override { return app_.ScreenUpdating(); }

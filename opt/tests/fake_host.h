@@ -53,7 +53,8 @@ private:
 
 inline bool SameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -101,9 +102,11 @@ public:
         return sheets.back();
     }
     WorksheetPtr AddWorksheetAtEnd() override { return Add("Sheet" + std::to_string(++added_ + 3)); }
+    void Close() override;
 
     std::vector<std::shared_ptr<FakeSheet>> sheets;
     std::string active;
+    bool closed = false;
 
 private:
     FakeBook* app_;
@@ -235,6 +238,13 @@ inline void FakeCell::SetFormula(const std::string& f) {
     formula_.clear();
     auto d = qel::ParseNumber(f);
     value_ = d ? qel::Variant(*d) : qel::Variant(f);
+}
+
+inline void FakeWorkbook::Close() {
+    closed = true;
+    auto& v = app_->books;
+    v.erase(std::remove_if(v.begin(), v.end(), [this](const auto& b) { return b.get() == this; }), v.end());
+    if (app_->activeBook.get() == this) app_->activeBook = v.empty() ? nullptr : v.back();
 }
 
 inline void FakeSheet::Activate() {

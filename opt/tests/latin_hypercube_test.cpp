@@ -134,7 +134,7 @@ TEST(LatinHypercube, PermutationsGiveTheRowSortsBatchesBitForBit) {
         bool lhs;
         int seeds;
     } shapes[] = {{1000, Target(), true, 150}, {1000, Chain(), false, 150}, {10000, Target(), false, 25},
-                  {257, identity, true, 60},  {1, Target(), true, 5},        {2, Chain(), true, 5}};
+                  {257, identity, true, 60},   {1, Target(), true, 5},      {2, Chain(), true, 5}};
     long compared = 0;
     for (const Shape& sh : shapes) {
         for (int s = 1; s <= sh.seeds; ++s) {
@@ -187,7 +187,8 @@ TEST(LatinHypercube, TheIndexSortOrdersTiesAsTheRowSortDoes) {
             std::vector<double> keys(static_cast<size_t>(n));
             std::vector<long> index(static_cast<size_t>(n));
             for (long i = 1; i <= n; ++i) {
-                rows(i, 1) = keys[static_cast<size_t>(i - 1)] = static_cast<double>(RandomInteger(1, distinct));
+                rows(i, 1) = keys[static_cast<size_t>(i - 1)] =
+                    static_cast<double>(RandomInteger(1, distinct));
                 rows(i, 2) = static_cast<double>(i - 1);
                 index[static_cast<size_t>(i - 1)] = i - 1;
             }

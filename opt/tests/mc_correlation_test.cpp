@@ -103,7 +103,8 @@ struct ThreeNoiseAndAConstant : McModel {
         for (const char* id : {"A", "B", "C"})
             AddInput(id, Normal(0, 1));
         AddInput("K", Normal(0, 1), "Constant");
-        AddResponse("y", [](FakeBook& b) { return qel::Variant(b.Num("$A$1") + b.Num("$A$2") + b.Num("$A$3")); });
+        AddResponse("y",
+                    [](FakeBook& b) { return qel::Variant(b.Num("$A$1") + b.Num("$A$2") + b.Num("$A$3")); });
         Load(100, 100);
         mc.ClearCorrelations();
     }
@@ -120,7 +121,8 @@ TEST(CorrelationLists, AnInconsistentListIsRefusedAndDisablesCorrelations) {
     qel::msgbox::Script script;
     m.mc.AddCorrelations(abc);
     ASSERT_EQ(script.Count(), 2u);
-    EXPECT_EQ(script.Shown()[0].request.prompt, "Inconsistency found in correlations.  Attempting to correct.");
+    EXPECT_EQ(script.Shown()[0].request.prompt,
+              "Inconsistency found in correlations.  Attempting to correct.");
     EXPECT_EQ(script.Shown()[0].request.title, "Monte Carlo");
     EXPECT_EQ(script.Shown()[1].request.prompt, "Correlations could not be resolved and will be disabled.");
     EXPECT_EQ(script.Shown()[1].request.title, "Monte Carlo");

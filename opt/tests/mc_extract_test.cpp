@@ -111,7 +111,8 @@ TEST_P(ExtractLayouts, SpreadTrialsAndVariablesOverSheets) {
             expected = cell.variable <= c.inputs ? "Name x" + std::to_string(cell.variable)
                                                  : "Name y" + std::to_string(cell.variable - c.inputs);
         } else {
-            expected = cell.variable == 0 ? static_cast<double>(cell.trial) : e.Value(cell.variable, cell.trial);
+            expected =
+                cell.variable == 0 ? static_cast<double>(cell.trial) : e.Value(cell.variable, cell.trial);
         }
         EXPECT_EQ(sheet->Cell(cell.row, cell.column), expected)
             << "sheet " << cell.sheet << " row " << cell.row << " column " << cell.column;
@@ -120,36 +121,41 @@ TEST_P(ExtractLayouts, SpreadTrialsAndVariablesOverSheets) {
 
 // The spreadsheet's 65,535 rows and 255 columns shrunk to 65 and 25: 70
 // trials stand for 70,000 and 30 variables for 300.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExtractLayouts,
-    ::testing::Values(LayoutCase{"MoreTrialsThanRows",
-                                 10,
-                                 3,
-                                 70,
-                                 65,
-                                 255,
-                                 {{1, 2, 1, 1, 0}, {1, 66, 14, 65, 13}, {2, 1, 14, 0, 13}, {2, 2, 1, 66, 0},
-                                  {2, 6, 2, 70, 1}, {2, 6, 14, 70, 13}},
-                                 {66, 6}},
-                      LayoutCase{"MoreVariablesThanColumnsAndTrialsThanRows",
-                                 27,
-                                 3,
-                                 70,
-                                 65,
-                                 25,
-                                 {{1, 1, 26, 0, 25},
-                                  {2, 1, 2, 0, 26},
-                                  {2, 1, 6, 0, 30},
-                                  {1, 66, 26, 65, 25},
-                                  {2, 66, 1, 65, 0},
-                                  {2, 66, 6, 65, 30},
-                                  {3, 2, 1, 66, 0},
-                                  {3, 6, 26, 70, 25},
-                                  {4, 6, 1, 70, 0},
-                                  {4, 6, 2, 70, 26},
-                                  {4, 1, 6, 0, 30}},
-                                 {66, 66, 6, 6}}),
-    [](const ::testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ExtractLayouts,
+                         ::testing::Values(LayoutCase{"MoreTrialsThanRows",
+                                                      10,
+                                                      3,
+                                                      70,
+                                                      65,
+                                                      255,
+                                                      {{1, 2, 1, 1, 0},
+                                                       {1, 66, 14, 65, 13},
+                                                       {2, 1, 14, 0, 13},
+                                                       {2, 2, 1, 66, 0},
+                                                       {2, 6, 2, 70, 1},
+                                                       {2, 6, 14, 70, 13}},
+                                                      {66, 6}},
+                                           LayoutCase{"MoreVariablesThanColumnsAndTrialsThanRows",
+                                                      27,
+                                                      3,
+                                                      70,
+                                                      65,
+                                                      25,
+                                                      {{1, 1, 26, 0, 25},
+                                                       {2, 1, 2, 0, 26},
+                                                       {2, 1, 6, 0, 30},
+                                                       {1, 66, 26, 65, 25},
+                                                       {2, 66, 1, 65, 0},
+                                                       {2, 66, 6, 65, 30},
+                                                       {3, 2, 1, 66, 0},
+                                                       {3, 6, 26, 70, 25},
+                                                       {4, 6, 1, 70, 0},
+                                                       {4, 6, 2, 70, 26},
+                                                       {4, 1, 6, 0, 30}},
+                                                      {66, 66, 6, 6}}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(ExtractData, ReplacesOnlyItsOwnSheets) {
     Extraction e(2, 1, 60);
@@ -173,11 +179,12 @@ TEST(ExtractData, NeverWritesIntoAUsersSheetOfAnotherCase) {
     qel::msgbox::Script script;
     e.mc.ExtractData(name);
     ASSERT_EQ(errors.Count(), 1);
-    EXPECT_EQ(errors.Text().rfind("Error 1004:  The worksheet \"mc data2\" is in the way of the trial data "
-                                  "worksheet \"MC Data2\". Rename it, then extract the data again.\r\nqelopt3\r\n"
-                                  "in qelopt3.c_MonteCarlo.ExtractData at line 6",
-                                  0),
-              0u)
+    EXPECT_EQ(
+        errors.Text().rfind("Error 1004:  The worksheet \"mc data2\" is in the way of the trial data "
+                            "worksheet \"MC Data2\". Rename it, then extract the data again.\r\nqelopt3\r\n"
+                            "in qelopt3.c_MonteCarlo.ExtractData at line 6",
+                            0),
+        0u)
         << errors.Text();
     auto mine = e.Sheet("mc data2");
     EXPECT_EQ(mine->cells.size(), 1u);

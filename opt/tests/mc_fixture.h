@@ -70,9 +70,8 @@ private:
 // The values of a list, one per call, whatever the probability.
 inline std::shared_ptr<TestDist> Replay(std::vector<double> values) {
     auto next = std::make_shared<std::size_t>(0);
-    return std::make_shared<TestDist>([values = std::move(values), next](double) {
-        return values.at((*next)++ % values.size());
-    });
+    return std::make_shared<TestDist>(
+        [values = std::move(values), next](double) { return values.at((*next)++ % values.size()); });
 }
 
 // The distribution library's normal.
@@ -92,7 +91,8 @@ struct McModel {
     c_MonteCarlo mc;
 
     // Input n sits in A<n> with the formula "=C<n>" (C<n> holds 0).
-    std::shared_ptr<FakeCell> AddInput(const std::string& id, DistributionPtr dist, const std::string& type = "Noise") {
+    std::shared_ptr<FakeCell> AddInput(const std::string& id, DistributionPtr dist,
+                                       const std::string& type = "Noise") {
         const long n = f->CountX() + 1;
         const std::string c = "$C$" + std::to_string(n);
         book->Cell(c, 0.0);
@@ -109,7 +109,8 @@ struct McModel {
         f->CalcSequence(n, n);
         return cell;
     }
-    std::shared_ptr<FakeCell> AddResponse(const std::string& id, FakeBook::Fn fn, Field lsl = {}, Field usl = {}) {
+    std::shared_ptr<FakeCell> AddResponse(const std::string& id, FakeBook::Fn fn, Field lsl = {},
+                                          Field usl = {}) {
         const long n = f->CountY() + 1;
         auto cell = book->FormulaCell("$B$" + std::to_string(n), "=y" + std::to_string(n), std::move(fn));
         f->AddY(id);

@@ -37,7 +37,9 @@ struct ProgressLog {
             if (Headless().monteCarlo) texts.push_back(Headless().monteCarlo->statusLabel());
         };
     }
-    long Count(const std::string& text) const { return static_cast<long>(std::count(texts.begin(), texts.end(), text)); }
+    long Count(const std::string& text) const {
+        return static_cast<long>(std::count(texts.begin(), texts.end(), text));
+    }
 };
 
 TEST(MonteCarloRun, StatisticsFollowTheTrials) {
@@ -47,8 +49,9 @@ TEST(MonteCarloRun, StatisticsFollowTheTrials) {
     ASSERT_EQ(m.mc.LastTrial(), 10000);
     // Mean, standard deviation, skewness and kurtosis of x, of 2x + 1 and of
     // x^2 (a noncentral chi-square with 1 degree of freedom, lambda 100).
-    const double truth[2][4] = {{21, 2, 0, 3}, {101, std::sqrt(402.0), 2 * std::sqrt(2.0) * 301 / std::pow(201, 1.5),
-                                                3 + 12.0 * 401 / (201.0 * 201)}};
+    const double truth[2][4] = {{21, 2, 0, 3},
+                                {101, std::sqrt(402.0), 2 * std::sqrt(2.0) * 301 / std::pow(201, 1.5),
+                                 3 + 12.0 * 401 / (201.0 * 201)}};
     for (long j = 1; j <= 2; ++j) {
         SCOPED_TRACE(j);
         double S[5] = {0, 0, 0, 0, 0};
@@ -139,7 +142,8 @@ TEST_P(MonteCarloEdges, Hold) {
 // y3: a constant cell's value 5 with the given limits.
 void AddConstantResponse(McModel& m, Field lsl, Field usl) {
     m.book->Cell("$D$1", 5.0);
-    m.AddResponse("y3", [](FakeBook& b) { return qel::Variant(b.Num("$D$1")); }, std::move(lsl), std::move(usl));
+    m.AddResponse(
+        "y3", [](FakeBook& b) { return qel::Variant(b.Num("$D$1")); }, std::move(lsl), std::move(usl));
     m.mc.LoadFormulation(m.f);
 }
 
@@ -168,15 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(m.mc.sampleSize, 120);
                      EXPECT_EQ(log.Count("Creating batch of parameter values."), 1);
                  }},
-        EdgeCase{"BatchesStartAtTrialsOneFiftyOneAndHundredOne",
-                 [](McModel& m) { m.mc.numTrials = 120; },
+        EdgeCase{"BatchesStartAtTrialsOneFiftyOneAndHundredOne", [](McModel& m) { m.mc.numTrials = 120; },
                  [](McModel&, bool ran, const ProgressLog& log, const ErrorFormWatch&) {
                      EXPECT_TRUE(ran);
                      std::vector<std::string> before; // the trial text after each batch's creation
                      for (std::size_t i = 0; i + 1 < log.texts.size(); ++i)
-                         if (log.texts[i] == "Creating batch of parameter values.") before.push_back(log.texts[i + 1]);
-                     EXPECT_EQ(before, (std::vector<std::string>{"Running trial 1 of 120", "Running trial 51 of 120",
-                                                                 "Running trial 101 of 120"}));
+                         if (log.texts[i] == "Creating batch of parameter values.")
+                             before.push_back(log.texts[i + 1]);
+                     EXPECT_EQ(before,
+                               (std::vector<std::string>{"Running trial 1 of 120", "Running trial 51 of 120",
+                                                         "Running trial 101 of 120"}));
                  }},
         EdgeCase{"AValueEqualToItsLimitsPasses", [](McModel& m) { AddConstantResponse(m, 5.0, 5.0); },
                  [](McModel& m, bool ran, const ProgressLog&, const ErrorFormWatch&) {
@@ -187,32 +192,35 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(m.mc.yStats(3, 2), 0.0); // constant: no spread, skewness or kurtosis
                      EXPECT_EQ(m.mc.yStats(3, 4), 0.0);
                  }},
-        EdgeCase{"AnEmptyLimitCellIsNoLimit",
-                 [](McModel& m) { AddConstantResponse(m, Field(RangePtr(m.book->Cell("$E$1"))), Field(6.0)); },
-                 [](McModel& m, bool ran, const ProgressLog&, const ErrorFormWatch&) {
-                     EXPECT_TRUE(ran);
-                     EXPECT_EQ(m.mc.ySums(3, 5), 0.0);
-                 }},
-        EdgeCase{"ALimitBelowTheValueCountsIt",
-                 [](McModel& m) { AddConstantResponse(m, Field(RangePtr(m.book->Cell("$E$1", 6.0))), Field()); },
-                 [](McModel& m, bool ran, const ProgressLog&, const ErrorFormWatch&) {
-                     EXPECT_TRUE(ran);
-                     EXPECT_EQ(m.mc.ySums(3, 5), 100.0);
-                     EXPECT_EQ(m.mc.yPassFail(3, 7), 0.0);
-                     EXPECT_EQ(m.mc.yStats(3, 6), 1.0);
-                 }},
-        EdgeCase{"ALimitCellHoldingTextStopsTheRun",
-                 [](McModel& m) { AddConstantResponse(m, Field(RangePtr(m.book->Cell("$E$1", "low"))), Field()); },
-                 [](McModel& m, bool ran, const ProgressLog&, const ErrorFormWatch& errors) {
-                     EXPECT_FALSE(ran);
-                     ASSERT_EQ(errors.Count(), 1);
-                     EXPECT_EQ(errors.Text().rfind("Error 515:  Non-numeric cell value\r\nRunMC\r\n in "
-                                                   "qelopt3.c_MonteCarlo.RunMC at line 13\r\nExcel version: 9.0",
-                                                   0),
-                               0u)
-                         << errors.Text();
-                     EXPECT_EQ(m.f->ItemX(1)->mean->Formula(), "=C1");
-                 }},
+        EdgeCase{
+            "AnEmptyLimitCellIsNoLimit",
+            [](McModel& m) { AddConstantResponse(m, Field(RangePtr(m.book->Cell("$E$1"))), Field(6.0)); },
+            [](McModel& m, bool ran, const ProgressLog&, const ErrorFormWatch&) {
+                EXPECT_TRUE(ran);
+                EXPECT_EQ(m.mc.ySums(3, 5), 0.0);
+            }},
+        EdgeCase{
+            "ALimitBelowTheValueCountsIt",
+            [](McModel& m) { AddConstantResponse(m, Field(RangePtr(m.book->Cell("$E$1", 6.0))), Field()); },
+            [](McModel& m, bool ran, const ProgressLog&, const ErrorFormWatch&) {
+                EXPECT_TRUE(ran);
+                EXPECT_EQ(m.mc.ySums(3, 5), 100.0);
+                EXPECT_EQ(m.mc.yPassFail(3, 7), 0.0);
+                EXPECT_EQ(m.mc.yStats(3, 6), 1.0);
+            }},
+        EdgeCase{
+            "ALimitCellHoldingTextStopsTheRun",
+            [](McModel& m) { AddConstantResponse(m, Field(RangePtr(m.book->Cell("$E$1", "low"))), Field()); },
+            [](McModel& m, bool ran, const ProgressLog&, const ErrorFormWatch& errors) {
+                EXPECT_FALSE(ran);
+                ASSERT_EQ(errors.Count(), 1);
+                EXPECT_EQ(errors.Text().rfind("Error 515:  Non-numeric cell value\r\nRunMC\r\n in "
+                                              "qelopt3.c_MonteCarlo.RunMC at line 13\r\nExcel version: 9.0",
+                                              0),
+                          0u)
+                    << errors.Text();
+                EXPECT_EQ(m.f->ItemX(1)->mean->Formula(), "=C1");
+            }},
         EdgeCase{"GettersAnswerZeroOutsideTheirBounds",
                  [](McModel& m) {
                      m.mc.ClearCorrelations();
@@ -264,8 +272,9 @@ TEST_P(PncBounds, FollowTheFailures) {
     m.AddInput("x", Normal(0, 1));
     auto count = std::make_shared<long>(0);
     // The first f trials fall above the upper limit 0.5.
-    m.AddResponse("y", [count, f = c.f](FakeBook&) { return qel::Variant(++*count <= f ? 1.0 : 0.0); }, Field(),
-                  Field(0.5));
+    m.AddResponse(
+        "y", [count, f = c.f](FakeBook&) { return qel::Variant(++*count <= f ? 1.0 : 0.0); }, Field(),
+        Field(0.5));
     m.Load(c.n, c.n);
     *count = 0;
     ASSERT_TRUE(m.mc.RunMC(false, true));
@@ -280,7 +289,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PncBounds,
                                            PncCase{"TenInHundredNormal", 100, 10, 0.0412, 0.1, 0.1588},
                                            PncCase{"TwoInHundredChebyshev", 100, 2, 0, 0.02, 0.0826099034},
                                            PncCase{"EveryTrialFails", 100, 100, 1, 1, 1}),
-                         [](const ::testing::TestParamInfo<PncCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<PncCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(MonteCarloRun, CancelDuringTrial37EndsTheRunThere) {
     ProgressLog log;
@@ -348,7 +359,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LastBatch,
                                            BatchCase{"EightyLeftOverAreRanked", 180, 2},
                                            BatchCase{"FiftyLeftOverAreRanked", 150, 2},
                                            BatchCase{"FortyNineLeftOverAreSkipped", 149, 1}),
-                         [](const ::testing::TestParamInfo<BatchCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<BatchCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(MonteCarloRun, TheSpreadsheetIsRunAndGivenBack) {
     ProgressLog log;
@@ -427,7 +440,7 @@ TEST(MonteCarloRun, NothingToRunReturnsFalseAndTouchesNothing) {
     EXPECT_FALSE(m.mc.RunMC(false, false));
     EXPECT_EQ(m.book->statusBarWrites, writes);
     EXPECT_EQ(m.book->calculations, calculations);
-    EXPECT_EQ(m.mc.numTrials, 100);     // not even raised or lowered
+    EXPECT_EQ(m.mc.numTrials, 100); // not even raised or lowered
     EXPECT_EQ(errors.Count(), 0);
     EXPECT_FALSE(Headless().MonteCarloStatusLoaded());
 }
@@ -487,38 +500,46 @@ INSTANTIATE_TEST_SUITE_P(
                         m.f->ItemX(1)->dist = {d};
                     },
                     "", ""},
-        FailureCase{"AResponseHoldsAnErrorValue",
-                    [](McModel& m) {
-                        m.AddResponse("bad", [](FakeBook& b) {
-                            return b.Num("$A$1") > 11 ? qel::Variant(qel::CellError{2007}) : qel::Variant(1.0);
-                        });
-                        m.mc.LoadFormulation(m.f);
-                    },
-                    "Error 513:  Error in cell value\r\nRunMC\r\n in qelopt3.c_MonteCarlo.RunMC at line 13", ""},
-        FailureCase{"AResponseHoldsText",
-                    [](McModel& m) {
-                        m.AddResponse("text", [](FakeBook&) { return qel::Variant("n/a"); });
-                        m.mc.LoadFormulation(m.f);
-                    },
-                    "Error 515:  Non-numeric cell value\r\nRunMC\r\n in qelopt3.c_MonteCarlo.RunMC at line 13", ""},
+        FailureCase{
+            "AResponseHoldsAnErrorValue",
+            [](McModel& m) {
+                m.AddResponse("bad", [](FakeBook& b) {
+                    return b.Num("$A$1") > 11 ? qel::Variant(qel::CellError{2007}) : qel::Variant(1.0);
+                });
+                m.mc.LoadFormulation(m.f);
+            },
+            "Error 513:  Error in cell value\r\nRunMC\r\n in qelopt3.c_MonteCarlo.RunMC at line 13", ""},
+        FailureCase{
+            "AResponseHoldsText",
+            [](McModel& m) {
+                m.AddResponse("text", [](FakeBook&) { return qel::Variant("n/a"); });
+                m.mc.LoadFormulation(m.f);
+            },
+            "Error 515:  Non-numeric cell value\r\nRunMC\r\n in qelopt3.c_MonteCarlo.RunMC at line 13", ""},
         FailureCase{"TheBeforeMacroIsMissing", [](McModel& m) { SetMacros(m, "Before", ""); },
                     "Error 1004:  Macro not found: Before\r\nFakeBook\r\nin "
-                    "qelopt3.alg_m_XLinterface.RecalcWithMacros at line 2\r\n in qelopt3.c_MonteCarlo.RunMC at line 13",
+                    "qelopt3.alg_m_XLinterface.RecalcWithMacros at line 2\r\n in qelopt3.c_MonteCarlo.RunMC "
+                    "at line 13",
                     ""},
         FailureCase{"TheAfterMacroFails",
                     [](McModel& m) {
-                        m.book->macros["After"] = [] { qel::Raise(1004, "Book1", "The after-macro refused"); };
+                        m.book->macros["After"] = [] {
+                            qel::Raise(1004, "Book1", "The after-macro refused");
+                        };
                         SetMacros(m, "", "After");
                     },
                     "Error 1004:  The after-macro refused\r\nBook1\r\nin "
                     "qelopt3.alg_m_XLinterface.RecalcWithMacros at line 4",
                     ""},
-        FailureCase{"TheRecalculationFails", [](McModel& m) { m.book->failCalculationAfter = m.book->calculations + 5; },
-                    "Error 1004:  Calculation failed\r\nFakeBook\r\nin qelopt3.alg_m_XLinterface.RecalcWithMacros at "
-                    "line 3",
-                    ""},
+        FailureCase{
+            "TheRecalculationFails",
+            [](McModel& m) { m.book->failCalculationAfter = m.book->calculations + 5; },
+            "Error 1004:  Calculation failed\r\nFakeBook\r\nin qelopt3.alg_m_XLinterface.RecalcWithMacros at "
+            "line 3",
+            ""},
         FailureCase{"TheSetupMacroIsMissing", [](McModel& m) { m.mc.SetupMacroName = "Setup"; },
-                    "Error 1004:  Macro not found: qelTavrin.xla!Setup", " in qelopt3.c_MonteCarlo.RunMC at line 11"},
+                    "Error 1004:  Macro not found: qelTavrin.xla!Setup",
+                    " in qelopt3.c_MonteCarlo.RunMC at line 11"},
         FailureCase{"AnInputWithoutCalculationOrder", [](McModel& m) { m.f->CalcSequence(1, 0); },
                     "Error 9:  Subscript out of range", " in qelopt3.c_MonteCarlo.RunMC at line 12"}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
@@ -534,8 +555,8 @@ TEST(MonteCarloInputs, InputsOKNamesTheFirstProblem) {
     } rows[] = {
         {"NoParameter", [](McModel&) {}, "Please define at least one parameter.",
          "Please define at least one parameter.", "", 0},
-        {"NoResponse", [](McModel& m) { m.AddInput("x", Normal(0, 1)); }, "Please define at least one response.",
-         "Please define at least one response.", "", 0},
+        {"NoResponse", [](McModel& m) { m.AddInput("x", Normal(0, 1)); },
+         "Please define at least one response.", "Please define at least one response.", "", 0},
         {"AnInputWithoutName",
          [](McModel& m) {
              m.AddInput("x", Normal(0, 1));

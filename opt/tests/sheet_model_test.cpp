@@ -139,7 +139,9 @@ TEST(SheetHost, RunDeliversEveryArgumentKind) {
 TEST(SheetHost, AMacroOfValuesRefusesAnArray) {
     qelxl::Application app;
     app.Workbooks().Add();
-    app.RegisterMacro("Plain", [](const std::vector<qel::Variant>& args) { return qel::Variant(static_cast<double>(args.size())); });
+    app.RegisterMacro("Plain", [](const std::vector<qel::Variant>& args) {
+        return qel::Variant(static_cast<double>(args.size()));
+    });
     const auto host = SheetApp(app);
     EXPECT_EQ(host->Run("Plain", {1.0, qel::MacroArg::Int16(0)}), qel::Variant(2.0));
     try {

@@ -110,20 +110,22 @@ TEST_P(RecalcWithMacros, RunsTheMacrosAroundOneRecalculation) {
     EXPECT_EQ(book.calculations, c.calculations);
     EXPECT_EQ(e.Number(), c.error);
     if (c.error != 0) {
-        EXPECT_NE(e.Source().find(std::string("\r\nin qelopt3.alg_m_XLinterface.RecalcWithMacros at line ") + c.at),
-                  std::string::npos)
+        EXPECT_NE(
+            e.Source().find(std::string("\r\nin qelopt3.alg_m_XLinterface.RecalcWithMacros at line ") + c.at),
+            std::string::npos)
             << e.Source();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecalcWithMacros,
-    ::testing::Values(RecalcCase{"NoMacros", "", "", false, {}, 1, 0, ""},
-                      RecalcCase{"BothMacros", "Before", "After", false, {"Before", "After"}, 1, 0, ""},
-                      RecalcCase{"AMissingBeforeMacroRaises", "Missing", "After", false, {"Missing"}, 0, 1004, "2"},
-                      RecalcCase{"AFailingAfterMacroRaises", "Before", "Refuses", false, {"Before", "Refuses"}, 1,
-                                 1004, "4"},
-                      RecalcCase{"AFailedRecalculationRaises", "Before", "After", true, {"Before"}, 1, 1004, "3"}),
+    ::testing::Values(
+        RecalcCase{"NoMacros", "", "", false, {}, 1, 0, ""},
+        RecalcCase{"BothMacros", "Before", "After", false, {"Before", "After"}, 1, 0, ""},
+        RecalcCase{"AMissingBeforeMacroRaises", "Missing", "After", false, {"Missing"}, 0, 1004, "2"},
+        RecalcCase{
+            "AFailingAfterMacroRaises", "Before", "Refuses", false, {"Before", "Refuses"}, 1, 1004, "4"},
+        RecalcCase{"AFailedRecalculationRaises", "Before", "After", true, {"Before"}, 1, 1004, "3"}),
     [](const ::testing::TestParamInfo<RecalcCase>& p) { return std::string(p.param.name); });
 
 TEST(Lookups, AnswerWithoutRaising) {

@@ -7,11 +7,35 @@
 #include "qelTavrin3/Templates.h"
 #include "qelTavrin3/m_QFD.h"
 
+#include "ombrel/m_Ombrel.h"
+
 #include "qel/xlsx/xlsx.h"
+
+#include <QWidget>
 
 namespace qelWorkbench::app {
 
-std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowHandle mainWindow, bool splash) {
+namespace {
+
+// The optimiser's menu "Ombrel" (no bar): its session, with the engine's
+// windows as tool windows of the main window, lives as long as the entries.
+void AddOmbrel(Catalogue& catalogue, qelxl::Application& app, qel::WindowHandle mainWindow) {
+    QWidget* owner = mainWindow ? QWidget::find(static_cast<WId>(mainWindow)) : nullptr;
+    const auto session = std::make_shared<ombrel::Session>(app, owner);
+    for (ombrel::Command& c : ombrel::Session::Commands(session)) {
+        CommandEntry e;
+        e.id = e.member = c.id;
+        e.caption = c.caption;
+        e.menu = "Ombrel";
+        e.call = [run = std::move(c.run)](CommandContext& context) { run(context.app); };
+        catalogue.Add(std::move(e));
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowHandle mainWindow,
+                                           bool splash) {
     qel::addinbook::TemplateRegistry templates;
     qelTavrin3::RegisterTemplates(templates);
     // The house of quality.
@@ -19,14 +43,17 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
+    ombrel::RegisterTemplates(templates);
     fakes::InstallStandInServices();
     AddinObjects objects;
     objects.tavrin = MakeTavrin();
     objects.fmea = fakes::MakeStandInFMEA();
     objects.affinity = fakes::MakeStandInAffinity();
     objects.triz = fakes::MakeStandInTRIZ();
-    return std::make_unique<Addin>(app, mainWindow, std::move(objects), std::move(templates), Catalogue::Standard(),
-                                   AddinOptions{splash});
+    Catalogue catalogue = Catalogue::Standard();
+    AddOmbrel(catalogue, app, mainWindow);
+    return std::make_unique<Addin>(app, mainWindow, std::move(objects), std::move(templates),
+                                   std::move(catalogue), AddinOptions{splash});
 }
 
 WorkbookFiles StandardFiles() {

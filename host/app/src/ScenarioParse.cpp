@@ -31,24 +31,36 @@ const CommandInfo kCommands[] = {
     {"input-cancel", {0, 0}, "cancel the next input box"},
     {"menu", {2, 2}, "choose MENU > CAPTION as the menus show it"},
     {"menu-refused", {2, 2}, "choose MENU > CAPTION and expect the command refused"},
-    {"long-command", {1, kMany}, "run a command that yields to the event loop; the step after the word runs while it does"},
+    {"long-command",
+     {1, kMany},
+     "run a command that yields to the event loop; the step after the word runs while it does"},
+    {"during",
+     {4, kMany},
+     "while the commands that follow run: once the label LABEL of tool window WINDOW reads TEXT, run STEP"},
     {"tab", {1, 1}, "click the tab of sheet NAME"},
     {"rename-sheet", {1, 1}, "rename the active sheet to NAME through its tab"},
     {"select", {1, 1}, "select the cells of an address"},
     {"type", {2, 2}, "select CELL, type TEXT and press Enter"},
     {"keys", {1, 1}, "type TEXT into the sheet"},
-    {"key", {1, 1}, "press a key: Enter, Tab, Escape, Delete, F2, F9, Up, Down, Left, Right, Ctrl+C, Ctrl+X, Ctrl+V"},
+    {"key",
+     {1, 1},
+     "press a key: Enter, Tab, Escape, Delete, F2, F9, Up, Down, Left, Right, Ctrl+C, Ctrl+X, Ctrl+V"},
     {"formula-bar", {2, 2}, "select CELL, write TEXT into the formula bar and press Enter"},
     {"pick", {2, 2}, "open CELL's list and choose ENTRY"},
     {"click", {1, 1}, "click SHAPE"},
     {"right-click", {2, 2}, "right-click SHAPE and choose ENTRY from its list (- for none offered)"},
     {"hover", {1, 1}, "rest the mouse on CELL"},
-    {"dialog", {2, kMany}, "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\""},
+    {"dialog",
+     {2, kMany},
+     "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\""},
     {"window", {2, 4}, "in the open tool window NAME: set CHILD VALUE, click CHILD, close"},
     {"zoom", {1, 1}, "View > Zoom PERCENT"},
     {"freeze", {1, 1}, "freeze panes at CELL (or off)"},
     {"reset-calls", {0, 0}, "forget the stand-ins' calls so far"},
     {"expect-value", {2, 2}, "CELL holds VALUE"},
+    {"expect-near", {3, 3}, "CELL holds a number within TOLERANCE of VALUE"},
+    {"remember", {2, 2}, "keep the value of CELL under NAME"},
+    {"expect-remembered", {2, 2}, "CELL holds exactly the value kept under NAME"},
     {"expect-text", {2, 2}, "CELL shows TEXT"},
     {"expect-formula", {2, 2}, "CELL's formula is TEXT"},
     {"expect-name", {2, 2}, "the active sheet's hidden NAME refers to FORMULA (- for no such name)"},
@@ -123,14 +135,16 @@ void Check(const std::vector<std::string>& words, int number) {
         if (words[0] != c.name) continue;
         size_t args = words.size() - 1;
         if (args < c.arity.min || args > c.arity.max)
-            throw ScenarioError{number, "'" + words[0] + "' takes " +
-                                            (c.arity.min == c.arity.max ? std::to_string(c.arity.min)
-                                                                        : std::to_string(c.arity.min) + " or more") +
-                                            " argument(s), got " + std::to_string(args)};
+            throw ScenarioError{number,
+                                "'" + words[0] + "' takes " +
+                                    (c.arity.min == c.arity.max ? std::to_string(c.arity.min)
+                                                                : std::to_string(c.arity.min) + " or more") +
+                                    " argument(s), got " + std::to_string(args)};
         if (words[0] == "long-command") {
             // The step it runs meanwhile must be one the runner knows.
             Check(std::vector<std::string>(words.begin() + 1, words.end()), number);
         }
+        if (words[0] == "during") Check(std::vector<std::string>(words.begin() + 4, words.end()), number);
         return;
     }
     throw ScenarioError{number, "unknown command '" + words[0] + "'"};

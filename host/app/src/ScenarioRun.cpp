@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,10 +60,9 @@ bool YesNo(const std::string& word) {
 }
 
 int AnswerCode(const std::string& word) {
-    const std::map<std::string, int> answers = {{"OK", qel::vbOK},       {"Cancel", qel::vbCancel},
-                                                {"Yes", qel::vbYes},     {"No", qel::vbNo},
-                                                {"Retry", qel::vbRetry}, {"Abort", qel::vbAbort},
-                                                {"Ignore", qel::vbIgnore}};
+    const std::map<std::string, int> answers = {
+        {"OK", qel::vbOK},       {"Cancel", qel::vbCancel}, {"Yes", qel::vbYes},      {"No", qel::vbNo},
+        {"Retry", qel::vbRetry}, {"Abort", qel::vbAbort},   {"Ignore", qel::vbIgnore}};
     auto it = answers.find(word);
     if (it == answers.end()) Fail("no such answer '" + word + "'");
     return it->second;
@@ -94,7 +95,8 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
 std::string ControlValue(QWidget& owner, const std::string& child) {
     QWidget* w = owner.findChild<QWidget*>(Q(child));
     if (!w) Fail(owner.objectName().toStdString() + " has no control " + child);
-    if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable()) return box->isChecked() ? "yes" : "no";
+    if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable())
+        return box->isChecked() ? "yes" : "no";
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
     Fail(child + " is no control a scenario can read");
@@ -156,11 +158,48 @@ struct ScenarioRunner::State {
     QTimer watcher;
     std::map<std::string, std::function<void(const std::vector<std::string>&)>> steps;
     std::vector<std::string> pendingLong; // the step a long command runs meanwhile
+    // Steps waiting for a moment of a running command: a tool window's label
+    // reading a text. Looked at on every pass of the event loop, so also at
+    // each yield of a command that runs.
+    struct During {
+        std::string window, label, text;
+        std::vector<std::string> step;
+        bool done = false;
+    };
+    std::vector<During> during;
+    QTimer duringTimer;
+    bool inDuring = false;
+    std::map<std::string, qel::Variant> remembered;
 
     explicit State(MainWindow& w, std::filesystem::path dir) : window(&w), workDir(std::move(dir)) {
         watcher.setInterval(15);
         QObject::connect(&watcher, &QTimer::timeout, [this] { Watch(); });
         watcher.start();
+        duringTimer.setInterval(0);
+        QObject::connect(&duringTimer, &QTimer::timeout, [this] { WatchDuring(); });
+    }
+
+    void WatchDuring() {
+        if (inDuring) return;
+        bool waiting = false;
+        for (During& d : during) {
+            if (d.done) continue;
+            QWidget* tool = ToolWindow(d.window);
+            auto* label = tool && tool->isVisible() ? tool->findChild<QLabel*>(Q(d.label)) : nullptr;
+            if (!label || label->text().toStdString() != d.text) {
+                waiting = true;
+                continue;
+            }
+            d.done = true;
+            inDuring = true;
+            try {
+                steps.at(d.step[0])(std::vector<std::string>(d.step.begin() + 1, d.step.end()));
+            } catch (const Failure& f) {
+                asyncFailure = Failure{"during '" + d.text + "': " + f.message};
+            }
+            inDuring = false;
+        }
+        if (!waiting) duringTimer.stop();
     }
 
     SheetArea& Area() { return window->Area(); }
@@ -241,7 +280,8 @@ struct ScenarioRunner::State {
         std::string address = ref;
         if (bang != std::string::npos) {
             std::string name = ref.substr(0, bang);
-            if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+            if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
+                name = name.substr(1, name.size() - 2);
             ws = ws->Parent().Worksheets().Find(name);
             if (!ws) Fail("no sheet '" + name + "'");
             address = ref.substr(bang + 1);
@@ -278,12 +318,12 @@ struct ScenarioRunner::State {
 
     void PressKey(const std::string& name) {
         const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
-            {"Enter", {Qt::Key_Return, Qt::NoModifier}},   {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
-            {"Escape", {Qt::Key_Escape, Qt::NoModifier}},  {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
-            {"F2", {Qt::Key_F2, Qt::NoModifier}},          {"F9", {Qt::Key_F9, Qt::NoModifier}},
-            {"Up", {Qt::Key_Up, Qt::NoModifier}},          {"Down", {Qt::Key_Down, Qt::NoModifier}},
-            {"Left", {Qt::Key_Left, Qt::NoModifier}},      {"Right", {Qt::Key_Right, Qt::NoModifier}},
-            {"Ctrl+C", {Qt::Key_C, Qt::ControlModifier}},  {"Ctrl+X", {Qt::Key_X, Qt::ControlModifier}},
+            {"Enter", {Qt::Key_Return, Qt::NoModifier}},  {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
+            {"Escape", {Qt::Key_Escape, Qt::NoModifier}}, {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
+            {"F2", {Qt::Key_F2, Qt::NoModifier}},         {"F9", {Qt::Key_F9, Qt::NoModifier}},
+            {"Up", {Qt::Key_Up, Qt::NoModifier}},         {"Down", {Qt::Key_Down, Qt::NoModifier}},
+            {"Left", {Qt::Key_Left, Qt::NoModifier}},     {"Right", {Qt::Key_Right, Qt::NoModifier}},
+            {"Ctrl+C", {Qt::Key_C, Qt::ControlModifier}}, {"Ctrl+X", {Qt::Key_X, Qt::ControlModifier}},
             {"Ctrl+V", {Qt::Key_V, Qt::ControlModifier}},
         };
         auto it = keys.find(name);
@@ -301,7 +341,13 @@ struct ScenarioRunner::State {
     }
 
     void Screenshot(const std::string& file) {
-        QCoreApplication::processEvents();
+        // Windows that repaint at most so often (a running optimisation's
+        // status line) have caught up after a few hundredths of a second.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 60)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(); // the timers due by now
         QPixmap shot = window->grab();
         QPainter p(&shot);
         // Tool windows and dialogs of the window, where they stand over it.
@@ -394,6 +440,10 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         s.pendingLong = a;
         if (!w.RunCommand("Scenario.LongCommand")) Fail("the long command did not run");
     };
+    steps["during"] = [&](const auto& a) {
+        s.during.push_back({a[0], a[1], a[2], std::vector<std::string>(a.begin() + 3, a.end())});
+        s.duringTimer.start();
+    };
     steps["tab"] = [&](const auto& a) {
         for (int i = 0; i < w.Tabs()->count(); ++i)
             if (w.Tabs()->tabText(i).toStdString() == a[0]) {
@@ -428,8 +478,9 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         QRect button = s.Area().DropDownButton();
         if (button.isEmpty()) Fail(a[0] + " has no list");
         s.popupChoices.push_back(a[1]);
-        QMouseEvent press(QEvent::MouseButtonPress, button.center(), s.Area().viewport()->mapToGlobal(button.center()),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, button.center(),
+                          s.Area().viewport()->mapToGlobal(button.center()), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(s.Area().viewport(), &press);
     };
     auto mouse = [&](QPoint at, Qt::MouseButton button) {
@@ -505,6 +556,20 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         std::string have = v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
         if (have != a[1]) Fail(a[0] + " holds '" + have + "', expected '" + a[1] + "'");
     };
+    steps["expect-near"] = [&](const auto& a) {
+        qel::Variant v = s.Cell(a[0]).Value();
+        std::optional<double> want = qel::ParseNumber(a[1]), tolerance = qel::ParseNumber(a[2]);
+        if (!want || !tolerance) Fail("expect-near takes a number and a tolerance");
+        if (!v.IsDouble() || std::fabs(v.AsDouble() - *want) > *tolerance)
+            Fail(a[0] + " holds " + qel::CStr(v) + ", expected " + a[1] + " within " + a[2]);
+    };
+    steps["remember"] = [&](const auto& a) { s.remembered[a[0]] = s.Cell(a[1]).Value(); };
+    steps["expect-remembered"] = [&](const auto& a) {
+        auto it = s.remembered.find(a[0]);
+        if (it == s.remembered.end()) Fail("nothing remembered as " + a[0]);
+        qel::Variant v = s.Cell(a[1]).Value();
+        if (!(v == it->second)) Fail(a[1] + " holds " + qel::CStr(v) + ", not " + qel::CStr(it->second));
+    };
     steps["expect-text"] = [&](const auto& a) {
         std::string have = s.Cell(a[0]).Text();
         if (have != a[1]) Fail(a[0] + " shows '" + have + "', expected '" + a[1] + "'");
@@ -521,11 +586,13 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         }
         if (!name) Fail("the sheet has no name " + a[0]);
         if (name->Visible()) Fail("the name " + a[0] + " is not hidden");
-        if (name->RefersTo() != a[1]) Fail(a[0] + " refers to '" + name->RefersTo() + "', expected '" + a[1] + "'");
+        if (name->RefersTo() != a[1])
+            Fail(a[0] + " refers to '" + name->RefersTo() + "', expected '" + a[1] + "'");
     };
     steps["expect-name-count"] = [&](const auto& a) {
         long have = s.ActiveSheet().Names().Count();
-        if (std::to_string(have) != a[0]) Fail("the sheet has " + std::to_string(have) + " names, expected " + a[0]);
+        if (std::to_string(have) != a[0])
+            Fail("the sheet has " + std::to_string(have) + " names, expected " + a[0]);
     };
     steps["expect-protected"] = [&](const auto& a) {
         qelxl::Worksheet* ws = &s.ActiveSheet();
@@ -537,7 +604,8 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         if (have != a[0]) Fail(ws->GetName() + " is protected '" + have + "', expected '" + a[0] + "'");
     };
     steps["expect-sheet"] = [&](const auto& a) {
-        if (s.ActiveSheet().GetName() != a[0]) Fail("the active sheet is '" + s.ActiveSheet().GetName() + "'");
+        if (s.ActiveSheet().GetName() != a[0])
+            Fail("the active sheet is '" + s.ActiveSheet().GetName() + "'");
     };
     steps["expect-sheets"] = [&](const auto& a) {
         qelxl::Workbook& book = s.ActiveSheet().Parent();
@@ -558,7 +626,8 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         if (have != a) Fail("other workbooks are open");
     };
     steps["expect-title"] = [&](const auto& a) {
-        if (w.windowTitle().toStdString() != a[0]) Fail("the title is '" + w.windowTitle().toStdString() + "'");
+        if (w.windowTitle().toStdString() != a[0])
+            Fail("the title is '" + w.windowTitle().toStdString() + "'");
     };
     steps["expect-box"] = [&](const auto& a) {
         const auto& shown = s.boxes.Shown();
@@ -595,7 +664,8 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
         return action;
     };
     steps["expect-enabled"] = [&, entry](const auto& a) {
-        if (entry(a[0])->isEnabled() != YesNo(a[1])) Fail(a[0] + (YesNo(a[1]) ? " is disabled" : " is enabled"));
+        if (entry(a[0])->isEnabled() != YesNo(a[1]))
+            Fail(a[0] + (YesNo(a[1]) ? " is disabled" : " is enabled"));
     };
     steps["expect-caption"] = [&, entry](const auto& a) {
         std::string have = Plain(entry(a[0])->text()).toStdString();
@@ -611,16 +681,22 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
     steps["expect-shape"] = [&](const auto& a) {
         const qelxl::Shape* shape = s.ActiveSheet().Shapes().Find(a[0]);
         if (a[1] == "exists") {
-            if ((shape != nullptr) != YesNo(a[2])) Fail("shape " + a[0] + (shape ? " exists" : " is missing"));
+            if ((shape != nullptr) != YesNo(a[2]))
+                Fail("shape " + a[0] + (shape ? " exists" : " is missing"));
             return;
         }
         if (!shape) Fail("no shape " + a[0]);
         std::string have;
-        if (a[1] == "text") have = shape->TextFrame.Text;
-        else if (a[1] == "outline") have = shape->Line.ForeColor.RGB == 255 && shape->Line.Weight == 5.0f ? "red"
-                                           : shape->Line.ForeColor.RGB == 0 ? "black" : "other";
-        else if (a[1] == "visible") have = shape->Visible ? "yes" : "no";
-        else Fail("no shape property " + a[1]);
+        if (a[1] == "text")
+            have = shape->TextFrame.Text;
+        else if (a[1] == "outline")
+            have = shape->Line.ForeColor.RGB == 255 && shape->Line.Weight == 5.0f ? "red"
+                   : shape->Line.ForeColor.RGB == 0                               ? "black"
+                                                                                  : "other";
+        else if (a[1] == "visible")
+            have = shape->Visible ? "yes" : "no";
+        else
+            Fail("no shape property " + a[1]);
         if (have != a[2]) Fail(a[0] + "'s " + a[1] + " is '" + have + "', expected '" + a[2] + "'");
     };
     steps["expect-saved"] = [&](const auto& a) {
@@ -653,10 +729,13 @@ void ScenarioRunner::Run(const std::vector<ScenarioLine>& lines) {
         if (r.request.title == "Exception" || r.request.title == "User input error")
             throw ScenarioError{last, "an error was reported: " + r.request.prompt};
     if (s.boxes.Pending() > 0) throw ScenarioError{last, "queued box answers were not used"};
+    for (const State::During& d : s.during)
+        if (!d.done) throw ScenarioError{last, "window " + d.window + " never read '" + d.text + "'"};
     if (!s.dialogs.empty()) throw ScenarioError{last, "dialog '" + s.dialogs.front().name + "' never opened"};
 }
 
-int RunScenarioFile(MainWindow& window, const std::filesystem::path& file, const std::filesystem::path& workDir) {
+int RunScenarioFile(MainWindow& window, const std::filesystem::path& file,
+                    const std::filesystem::path& workDir) {
     std::ifstream in(file);
     if (!in) {
         std::cerr << file.string() << ": cannot be read\n";

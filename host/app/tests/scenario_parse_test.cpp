@@ -22,6 +22,10 @@ const BadLine kBadLines[] = {
     {"TooManyArguments", "new\nsave now please\n", 2, "'save' takes 0 argument(s), got 2"},
     {"UnclosedQuote", "new\ninput \"half\n", 2, "a quote is not closed"},
     {"UnknownStepOfALongCommand", "long-command jump\n", 1, "unknown command 'jump'"},
+    {"UnknownStepDuringACommand", "new\nduring alg_f_Status statusLabel Busy jump\n", 2,
+     "unknown command 'jump'"},
+    {"DuringWithoutAStep", "during alg_f_Status statusLabel Busy\n", 1,
+     "'during' takes 4 or more argument(s), got 3"},
 };
 
 class BadLineTest : public ::testing::TestWithParam<BadLine> {};
@@ -38,10 +42,13 @@ TEST_P(BadLineTest, StopsWithTheLineNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenario, BadLineTest, ::testing::ValuesIn(kBadLines),
-                         [](const ::testing::TestParamInfo<BadLine>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<BadLine>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(Scenario, WordsAndQuotes) {
-    auto lines = qelWorkbench::app::ParseScenario("  type J9 \"a \\\"quoted\\\" word\"\r\nmenu Tavrin \"New Worksheet\u2026\"");
+    auto lines = qelWorkbench::app::ParseScenario(
+        "  type J9 \"a \\\"quoted\\\" word\"\r\nmenu Tavrin \"New Worksheet\u2026\"");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].number, 1);
     EXPECT_EQ(lines[0].words, (std::vector<std::string>{"type", "J9", "a \"quoted\" word"}));

@@ -53,7 +53,20 @@ void QtDesktop::OpenLink(const std::string& url) {
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-QtWindows::QtWindows() : windowsBefore_(SetWindows(this)), desktopBefore_(SetDesktop(&desktop_)) {}
+QtWindows::QtWindows(QWidget* owner)
+    : owner_(owner), windowsBefore_(SetWindows(this)), desktopBefore_(SetDesktop(&desktop_)) {}
+
+// A form of an owner stays above it as a tool window and goes with it.
+template <class F> F* QtWindows::Owned(F* form) const {
+    if (owner_) {
+        form->setParent(owner_.data(), Qt::Tool);
+        form->setFixedSize(form->size());
+        // Over the middle of the owner until the user moves it.
+        const QRect frame = owner_->frameGeometry();
+        form->move(frame.center() - QPoint(form->width() / 2, form->height() / 2));
+    }
+    return form;
+}
 
 QtWindows::~QtWindows() {
     SetWindows(windowsBefore_);
@@ -79,12 +92,12 @@ forms::alg_f_Error* QtWindows::Error() const {
 }
 
 StatusWindow& QtWindows::alg_f_Status() {
-    if (status_.isNull()) status_ = new forms::alg_f_Status;
+    if (status_.isNull()) status_ = Owned(new forms::alg_f_Status);
     return *status_;
 }
 
 MonteCarloStatusWindow& QtWindows::alg_f_MonteCarloStatus() {
-    if (monteCarlo_.isNull()) monteCarlo_ = new forms::alg_f_MonteCarloStatus;
+    if (monteCarlo_.isNull()) monteCarlo_ = Owned(new forms::alg_f_MonteCarloStatus);
     return *monteCarlo_;
 }
 
@@ -93,12 +106,12 @@ void QtWindows::UnloadMonteCarloStatus() {
 }
 
 AboutWindow& QtWindows::alg_f_About() {
-    if (about_.isNull()) about_ = new forms::alg_f_About([this] { Unload(about_); });
+    if (about_.isNull()) about_ = Owned(new forms::alg_f_About([this] { Unload(about_); }));
     return *about_;
 }
 
 ErrorWindow& QtWindows::alg_f_Error() {
-    if (error_.isNull()) error_ = new forms::alg_f_Error([this] { Unload(error_); });
+    if (error_.isNull()) error_ = Owned(new forms::alg_f_Error([this] { Unload(error_); }));
     return *error_;
 }
 

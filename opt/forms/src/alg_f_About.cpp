@@ -36,10 +36,12 @@ alg_f_About::alg_f_About(std::function<void()> unload, QWidget* parent)
     lblVersion = place(new QLabel(this), 120, 3540, 2895, 1035);
     lblVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cmdOK = place(new QPushButton("OK", this), 4800, 3600, 1335, 375);
+    cmdOK->setObjectName("cmdOK");
     Label8 = place(new QLabel("Technical Support:", this), 3240, 4080, 1800, 240);
     Label4 = place(new QLabel(qelcommon::kSupportMailText, this), 3240, 4320, 2900, 240);
-    Label5 = place(new QLabel("Ombrel is part of Qel Tools by Corvane, LLC, protected by copyright law.", this), 120,
-                   4800, 6015, 240);
+    Label5 =
+        place(new QLabel("Ombrel is part of Qel Tools by Corvane, LLC, protected by copyright law.", this),
+              120, 4800, 6015, 240);
     Label3 = place(new QLabel(qelcommon::kSupportWebText, this), 2280, 5040, 2400, 240);
     QFont link = SansSerif();
     link.setUnderline(true);

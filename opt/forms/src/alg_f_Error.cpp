@@ -25,6 +25,8 @@ alg_f_Error::alg_f_Error(std::function<void()> unload, QWidget* parent)
     // Wider than drawn to the left, so that its caption fits the fonts here.
     CopyButton = place(new QPushButton("Copy Text to Clipboard", this), 1995, 2520, 2220, 495);
     OKButton = place(new QPushButton("OK", this), 4440, 2520, 1455, 495);
+    CopyButton->setObjectName("CopyButton");
+    OKButton->setObjectName("OKButton");
     setTabOrder(CopyButton, OKButton);
     CopyButton->setFocus();
     QObject::connect(CopyButton, &QPushButton::clicked, this, [this] { CopyButton_Click(); });

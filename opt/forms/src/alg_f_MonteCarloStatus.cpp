@@ -29,6 +29,7 @@ alg_f_MonteCarloStatus::alg_f_MonteCarloStatus(QWidget* parent) : QWidget(parent
     Picture1->setObjectName("Picture1");
     Picture1->setAutoFillBackground(true);
     CancelButton = place(new QPushButton("Cancel", this), 1800, 960, 1215, 420);
+    CancelButton->setObjectName("CancelButton");
     QObject::connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
     ClearBar();
 }
@@ -59,7 +60,8 @@ void alg_f_MonteCarloStatus::Initialize() {
 
 void alg_f_MonteCarloStatus::UpdateMe(const std::string& text, long position, long total) {
     text_ = text;
-    double fraction = total != 0 ? std::fabs(static_cast<double>(position) / static_cast<double>(total)) : 1.0;
+    double fraction =
+        total != 0 ? std::fabs(static_cast<double>(position) / static_cast<double>(total)) : 1.0;
     if (fraction > 1) fraction = 1;
     if (bar_.width() != Picture1->width() || bar_.height() != Picture1->height()) ClearBar();
     // The bar in navy from the left up to w (rounded to whole pixels), the box's

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -98,6 +99,15 @@ alg_f_Status::alg_f_Status(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     statusLabel_ = place(new QLabel(this), 120, 240, 6255, 255);
     statusLabel_->setObjectName("statusLabel");
+    // A fixed size and plain text: a new status asks for no layout.
+    statusLabel_->setFixedSize(statusLabel_->size());
+    statusLabel_->setTextFormat(Qt::PlainText);
+    repaintTimer_.setSingleShot(true);
+    repaintTimer_.setInterval(kRepaintMs);
+    QObject::connect(&repaintTimer_, &QTimer::timeout, this, [this] {
+        statusLabel_->setUpdatesEnabled(true);
+        sinceRepaint_.start();
+    });
     StatusChart_ = place(new StatusChart(this), 120, 600, 6135, 2895);
     Label6 = place(new QLabel("Generation", this), 2880, 3480, 1200, 255);
     Label6->setFont(SansSerif(true));
@@ -110,7 +120,8 @@ alg_f_Status::alg_f_Status(QWidget* parent) : QWidget(parent, Qt::Window) {
     Label10 = place(new QLabel("(zero is best)", this), 3360, 4200, 1200, 255);
     Label11 = place(new QLabel("(zero is best)", this), 5280, 4200, 1100, 255);
     for (int i = 0; i < 4; ++i) {
-        legendNames[static_cast<std::size_t>(i)] = place(new QLabel(kLevelNames[i], this), 600, kRowTop[i], 2000, 240);
+        legendNames[static_cast<std::size_t>(i)] =
+            place(new QLabel(kLevelNames[i], this), 600, kRowTop[i], 2000, 240);
         lblInitVals[static_cast<std::size_t>(i)] = place(new QLabel(this), 2640, kRowTop[i], 1900, 240);
         lblCurrVals[static_cast<std::size_t>(i)] = place(new QLabel(this), 4560, kRowTop[i], 1800, 240);
     }
@@ -118,6 +129,8 @@ alg_f_Status::alg_f_Status(QWidget* parent) : QWidget(parent, Qt::Window) {
     lblBestCount = place(new QLabel(this), 3360, 5880, 1000, 255);
     lblBestCount->setFont(SansSerif(true));
     CancelButton = place(new QPushButton("Cancel", this), 5160, 5760, 1215, 495);
+    CancelButton->setObjectName("CancelButton");
+    lblBestCount->setObjectName("lblBestCount");
     QObject::connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
 }
 
@@ -125,9 +138,9 @@ void alg_f_Status::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(Qt::black);
     p.drawRect(QRect(px(120) - 1, px(600) - 1, px(6135) + 1, px(2895) + 1)); // Shape2
-    p.drawRect(QRect(px(120), px(3960), px(6255), px(1575)));                 // Shape1
-    p.drawLine(px(120), px(4440), px(6360), px(4440));                         // Line5
-    for (int i = 0; i < 4; ++i) {                                              // Line1 to Line4
+    p.drawRect(QRect(px(120), px(3960), px(6255), px(1575)));                // Shape1
+    p.drawLine(px(120), px(4440), px(6360), px(4440));                       // Line5
+    for (int i = 0; i < 4; ++i) {                                            // Line1 to Line4
         p.setPen(QPen(StatusChart::Colours()[static_cast<std::size_t>(i)], 3));
         const int y = px(kRowTop[i] + 90);
         p.drawLine(px(240), y, px(480), y);
@@ -183,6 +196,16 @@ std::string alg_f_Status::statusLabel() const {
 }
 
 void alg_f_Status::statusLabel(const std::string& text) {
+    // A run writes a status for every member; the line repaints at most every
+    // kRepaintMs, the text is the newest at once.
+    if (!repaintTimer_.isActive()) {
+        if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= kRepaintMs) {
+            sinceRepaint_.start();
+        } else {
+            statusLabel_->setUpdatesEnabled(false);
+            repaintTimer_.start();
+        }
+    }
     statusLabel_->setText(Q(text));
 }
 

@@ -2,6 +2,7 @@
 // windows: the user's Cancel arrives through the button while the engine
 // yields to Qt's event loop.
 #include "mc_fixture.h"
+#include "opt_fixture.h"
 #include "qelopt3/alg_m_XLinterface.h"
 #include "qelopt3/forms/QtWindows.h"
 #include "qelopt3/forms/alg_f_MonteCarloStatus.h"
@@ -9,6 +10,7 @@
 #include "test_util.h"
 
 #include "qel/error.h"
+#include "qel/msgbox.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -57,6 +59,38 @@ TEST(FormsRun, StatusMessagesReachTheFormUntilCancel) {
     }
     EXPECT_EQ(book.statusBar, qel::Variant("Sorting generation 1 "));
     EXPECT_EQ(form.statusLabel(), "Canceling...");
+}
+
+// The host's window owns the windows: the status form is a tool window above
+// it, and its Cancel, clicked while the run yields, ends the run.
+TEST(FormsRun, AnOptimisationsStatusFormBelongsToTheHostWindowAndCancels) {
+    QWidget host;
+    host.show();
+    forms::QtWindows windows(&host);
+    TestDesktop desktop;
+    desktop.onYield = [] { QCoreApplication::processEvents(); };
+    OptModel m;
+    m.Options().MaxGens = 20;
+    m.AddInput("x", "Integer", 15, 0, 20);
+    m.AddInput("z", "Continuous", 1, 0, 2);
+    auto y = m.AddResponse("y", [](FakeBook& b) { return qel::Variant(b.Num("$A$1") + b.Num("$A$2") + 1); });
+    m.AddGoal("g", y, "Mean", "<=", 0.0);
+    auto& form = *static_cast<forms::alg_f_Status*>(&windows.alg_f_Status());
+    EXPECT_EQ(form.parentWidget(), &host);
+    EXPECT_TRUE(form.isWindow());
+    EXPECT_EQ(form.windowType(), Qt::Tool);
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (form.statusLabel() == "Creating Generation 3") form.CancelButton->click();
+    });
+    poll.start();
+    qel::msgbox::Script script;
+    script.Answer(qel::vbNo);
+    EXPECT_TRUE(m.Optimize());
+    EXPECT_EQ(m.Generations(), (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(m.Num("$A$1"), 15.0);
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace

@@ -80,11 +80,13 @@ TEST(StatusForm, TheChartKeepsTheLastTenGenerations) {
     EXPECT_EQ(Text(form.lblCurrVals[0]), "");
     for (long g = 1; g <= 9; ++g)
         form.UpdateStatusGraph(Levels(4.0 / static_cast<double>(g + 1), 3, 2, 1), g, g);
-    EXPECT_EQ(ChartLabels(form), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    EXPECT_EQ(ChartLabels(form),
+              (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
     EXPECT_EQ(Text(form.lblInitVals[0]), "4");
     EXPECT_EQ(Text(form.lblCurrVals[0]), "0.4");
     form.UpdateStatusGraph(Levels(0.25, 3, 2, 1), 10, 0);
-    EXPECT_EQ(ChartLabels(form), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(ChartLabels(form),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     EXPECT_EQ(form.StatusChart_->rows.back().levels, (std::array<double, 4>{0.25, 3, 2, 1}));
     EXPECT_EQ(form.StatusChart_->rows.front().levels[0], 2.0);
     EXPECT_EQ(Text(form.lblBestCount), "0");
@@ -92,6 +94,24 @@ TEST(StatusForm, TheChartKeepsTheLastTenGenerations) {
     form.Initialize();
     EXPECT_EQ(form.StatusChart_->rows.size(), 1u);
     EXPECT_EQ(Text(form.lblInitVals[0]), "");
+}
+
+// A run writes a status for every member: the line holds the newest text at
+// once and repaints at most every 40 ms.
+TEST(StatusForm, TheStatusLineRepaintsAtABoundedRate) {
+    QtWindows windows;
+    auto& form = *static_cast<alg_f_Status*>(&windows.alg_f_Status());
+    form.Initialize();
+    form.statusLabel("Evaluating generation 4, member 5 ");
+    EXPECT_TRUE(form.statusLabel_->updatesEnabled()) << "the first one paints";
+    form.statusLabel("Evaluating generation 4, member 6 ");
+    EXPECT_EQ(form.statusLabel(), "Evaluating generation 4, member 6 ");
+    EXPECT_FALSE(form.statusLabel_->updatesEnabled());
+    // 40 ms on, at the first pass of the event loop after them (the form's
+    // first paint may take longer than that).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.statusLabel_->updatesEnabled(); }, 5000));
+    EXPECT_EQ(form.statusLabel_->text().toStdString(), "Evaluating generation 4, member 6 ");
+    form.Hide();
 }
 
 TEST(StatusForm, CancelSetsTheFlagAndTheLine) {
@@ -143,12 +163,12 @@ TEST_P(ProgressBar, PaintsItsFraction) {
             ASSERT_EQ(bar.pixel(x, y), x < c.navyUpTo ? navy : back) << x;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgressBar,
-                         ::testing::Values(BarCase{"AQuarter", 250, 1000, 50}, BarCase{"PositionZeroLeavesIt", 0, 1000, -1},
-                                           BarCase{"TotalZeroFillsIt", 3, 0, 200},
-                                           BarCase{"PastTheTotalFillsIt", 1500, 1000, 200},
-                                           BarCase{"ANegativeShareCountsByItsSize", -250, 1000, 50}),
-                         [](const ::testing::TestParamInfo<BarCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressBar,
+    ::testing::Values(BarCase{"AQuarter", 250, 1000, 50}, BarCase{"PositionZeroLeavesIt", 0, 1000, -1},
+                      BarCase{"TotalZeroFillsIt", 3, 0, 200}, BarCase{"PastTheTotalFillsIt", 1500, 1000, 200},
+                      BarCase{"ANegativeShareCountsByItsSize", -250, 1000, 50}),
+    [](const ::testing::TestParamInfo<BarCase>& p) { return std::string(p.param.name); });
 
 TEST(ProgressWindow, CancelAndRedrawingAtABoundedRate) {
     QtWindows windows;
@@ -208,9 +228,10 @@ TEST(ErrorForm, ShowsTheErrorLineByLineAndCopiesExactlyThat) {
         EXPECT_EQ(form->windowTitle().toStdString(), "Ombrel Error");
         const std::string version = withApplication ? "9.0" : "Unknown";
         const std::string system = withApplication ? "Windows (32-bit) NT 5.01" : "Unknown";
-        const std::string expected = "Error 1004:  The model refused\r\nits input\r\nBook1\r\nin qelopt3.c_Test.Inner "
-                                     "at line 3\r\n in qelopt3.c_Test.Outer at line 7\r\nExcel version: " +
-                                     version + "\r\nWindows version: " + system;
+        const std::string expected =
+            "Error 1004:  The model refused\r\nits input\r\nBook1\r\nin qelopt3.c_Test.Inner "
+            "at line 3\r\n in qelopt3.c_Test.Outer at line 7\r\nExcel version: " +
+            version + "\r\nWindows version: " + system;
         EXPECT_EQ(form->Text(), expected);
         QString shown = QString::fromStdString(expected);
         shown.replace("\r\n", "\n");
@@ -262,7 +283,8 @@ TEST(AboutBox, TheAboutModeReturnsAtOnceAndOpensOnlyWebLinks) {
     EXPECT_EQ(Text(form->lblVersion), "Version 3.2." + std::to_string(LibraryRevision()));
     QTest::mouseClick(form->Label3, Qt::LeftButton);
     QTest::mouseClick(form->Picture2, Qt::LeftButton);
-    EXPECT_EQ(desktop.opened, (std::vector<std::string>{alg_f_About::SiteAddress(), alg_f_About::SiteAddress()}));
+    EXPECT_EQ(desktop.opened,
+              (std::vector<std::string>{alg_f_About::SiteAddress(), alg_f_About::SiteAddress()}));
     for (const char* refused : {"file:///etc/passwd", "mailto:x@corvane.example", "calc.exe", ""})
         alg_f_About::OpenLink(refused);
     alg_f_About::OpenLink("http://www.corvane.example/");

@@ -5,9 +5,14 @@
 // of the data extraction.
 #pragma once
 
+#include "qelopt3/GAData.h"
 #include "qelopt3/host.h"
 
 #include <string>
+
+namespace qelopt3 {
+class c_Formulation;
+}
 
 namespace qelopt3::alg_m_XLinterface {
 
@@ -30,5 +35,23 @@ bool NoActiveWorkbook(Application& app);
 // An empty wbName becomes the active workbook's name (a new workbook when none
 // is open; errors of that step reach the caller).
 bool SheetExists(Application& app, const std::string& sheetName, std::string& wbName);
+
+// The per-generation report: moves the best member into xBest (the one
+// before into xBestPrev from generation 1 on), updates the status form and
+// runs OmbrelFileName & "!" & PrintGenMacro with the best member's inputs,
+// responses, constraint values and deviations, goal values, levels and the
+// generation number (the 16-bit 0 where a formulation has no constraints or
+// no goals).
+void PrintGen(GAData& d);
+// The final report: OmbrelFileName & "!" & PrintFinalMacro with genX, genY,
+// genP and the generation number.
+void PrintFinalGen(GAData& d);
+
+// The formulation's inputs, responses, constraints and goals as four tables
+// under their header rows, one empty row between two tables.
+void WriteFormulation(const c_Formulation& f, Worksheet& sheet);
+// The listing on "Sheet1" of a new workbook, which is then closed (the
+// spreadsheet asks whether to save it).
+void PrintFormulation(GAData& d);
 
 } // namespace qelopt3::alg_m_XLinterface

@@ -40,6 +40,8 @@ public:
     virtual WorksheetPtr Sheet(const std::string& name) = 0;
     // A new worksheet after the last one.
     virtual WorksheetPtr AddWorksheetAtEnd() = 0;
+    // Closes the workbook; the spreadsheet asks whether to save a changed one.
+    virtual void Close() = 0;
 };
 using WorkbookPtr = std::shared_ptr<Workbook>;
 

@@ -1,13 +1,15 @@
 // The engine's windows and desktop on Qt. While a QtWindows lives, the engine
 // shows its real windows, yields to Qt's event loop, reads the time of day,
 // beeps, uses the clipboard and opens links through the desktop; it must be
-// made after the QApplication and go before it.
+// made after the QApplication and go before it. With an owner (the host's
+// main window) the windows are tool windows above it.
 #pragma once
 
 #include "qelopt3/desktop.h"
 #include "qelopt3/forms.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -30,7 +32,7 @@ public:
 
 class QtWindows : public Windows {
 public:
-    QtWindows();
+    explicit QtWindows(QWidget* owner = nullptr);
     ~QtWindows() override;
     QtWindows(const QtWindows&) = delete;
     QtWindows& operator=(const QtWindows&) = delete;
@@ -49,6 +51,9 @@ public:
     forms::alg_f_Error* Error() const;
 
 private:
+    template <class F> F* Owned(F* form) const;
+
+    QPointer<QWidget> owner_;
     QPointer<forms::alg_f_Status> status_;
     QPointer<forms::alg_f_MonteCarloStatus> monteCarlo_;
     QPointer<forms::alg_f_About> about_;

@@ -6,6 +6,8 @@
 
 #include "qelopt3/forms.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -68,7 +70,10 @@ protected:
 private:
     // A level as the value labels show it, in the spreadsheet's decimal separator.
     static std::string FormatValue(double v);
+    static constexpr int kRepaintMs = 40;
     bool userCancel_ = false;
+    QElapsedTimer sinceRepaint_;
+    QTimer repaintTimer_;
 };
 
 } // namespace qelopt3::forms

@@ -1,0 +1,483 @@
+#include "ombrel/m_Ombrel.h"
+
+#include "ModelSheet.h"
+#include "Results.h"
+
+#include "common/TemplateCopy.h"
+#include "common/WorksheetNames.h"
+
+#include "qelopt3/SheetHost.h"
+#include "qelopt3/alg_m_XLinterface.h"
+#include "qelopt3/c_MonteCarlo.h"
+#include "qelopt3/c_Optimization.h"
+#include "qelopt3/c_al_Allocation.h"
+#include "qelopt3/c_sa_Analysis.h"
+#include "qelopt3/forms/QtWindows.h"
+
+#include "qel/error.h"
+#include "qel/msgbox.h"
+#include "qel/trail.h"
+
+namespace ombrel {
+
+namespace {
+
+using qelopt3::c_Formulation;
+using qelopt3::c_Parameter;
+
+constexpr const char* kPrintGenMacro = "m_Ombrel.PrintGen";
+constexpr const char* kPrintFinalMacro = "m_Ombrel.PrintFinalGen";
+constexpr const char* kSetupMacro = "m_Ombrel.SetupMC";
+constexpr const char* kRelease = "1";
+constexpr const char* kLibrary = "qelTavrin.xla";
+
+std::string FullName(const char* macro) {
+    return std::string(qel::addinbook::kAddinName) + "!" + macro;
+}
+
+void Note(const std::string& text, int icon = qel::vbInformation) {
+    qel::MsgBox(text, qel::vbOKOnly | icon, "Ombrel");
+}
+
+// What the input cells held when a command started: a command puts back
+// what the engine did not.
+class InputCells {
+public:
+    explicit InputCells(const c_Formulation& f) {
+        for (long i = 1; i <= f.CountX(); ++i) {
+            const std::shared_ptr<c_Parameter> x = f.Xs.Item(i);
+            if (!x->mean) continue;
+            Cell c{x, x->mean->HasFormula(), {}, {}};
+            if (c.formula)
+                c.text = x->mean->Formula();
+            else
+                c.value = x->mean->Value();
+            cells_.push_back(std::move(c));
+        }
+    }
+    // Every input as it was.
+    bool PutBackAll() const {
+        bool wrote = false;
+        for (const Cell& c : cells_)
+            wrote = PutBack(c) || wrote;
+        return wrote;
+    }
+    // Noise and constant inputs as they were; the searched ones at the member.
+    bool ExpectMember(const std::vector<double>& member) const {
+        bool wrote = false;
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            const Cell& c = cells_[i];
+            if (!Searched(c) || i >= member.size()) {
+                wrote = PutBack(c) || wrote;
+            } else if (c.x->mean->HasFormula() || c.x->mean->Value() != qel::Variant(member[i])) {
+                c.x->mean->SetValue(member[i]);
+                wrote = true;
+            }
+        }
+        return wrote;
+    }
+    // After a Cancel the searched inputs hold what the user chose.
+    bool PutBackNotSearched() const {
+        bool wrote = false;
+        for (const Cell& c : cells_)
+            if (!Searched(c)) wrote = PutBack(c) || wrote;
+        return wrote;
+    }
+
+private:
+    struct Cell {
+        std::shared_ptr<c_Parameter> x;
+        bool formula;
+        std::string text;
+        qel::Variant value;
+    };
+    static bool Searched(const Cell& c) {
+        const std::string& t = c.x->xType;
+        return t == "Continuous" || t == "Integer" || t == "Discrete";
+    }
+    static bool PutBack(const Cell& c) {
+        qelopt3::Range& r = *c.x->mean;
+        if (c.formula) {
+            if (r.HasFormula() && r.Formula() == c.text) return false;
+            r.SetFormula(c.text);
+        } else {
+            if (!r.HasFormula() && r.Value() == c.value) return false;
+            r.SetValue(c.value);
+        }
+        return true;
+    }
+    std::vector<Cell> cells_;
+};
+
+// The inputs' spreads as the analyses use them: a noise input's from its
+// mixture, a constant's 0.
+std::vector<double> Spreads(c_Formulation& f) {
+    std::vector<double> sds;
+    for (long i = 1; i <= f.CountX(); ++i) {
+        c_Parameter& x = *f.Xs.Item(i);
+        if (x.xType == "Noise") {
+            long points = 200;
+            x.CalcMoments(points);
+        }
+        sds.push_back(x.xType == "Constant" ? 0.0 : x.GetStDev());
+    }
+    return sds;
+}
+
+// The first and second derivatives of a response with respect to the inputs
+// that spread; the others keep 0 and are not touched.
+void Derivatives(const c_Formulation& f, const qelopt3::RangePtr& y, const std::vector<double>& sds,
+                 std::vector<InputLine>& lines) {
+    std::vector<long> moved;
+    for (long i = 1; i <= f.CountX(); ++i)
+        if (sds[static_cast<std::size_t>(i - 1)] != 0) moved.push_back(i);
+    lines.clear();
+    for (long i = 1; i <= f.CountX(); ++i) {
+        const c_Parameter& x = *f.Xs.Item(i);
+        lines.push_back({x.id, x.Name, sds[static_cast<std::size_t>(i - 1)], 0, 0, {}, 0, 0});
+    }
+    if (moved.empty()) return;
+    qelopt3::Array1<qelopt3::RangePtr> xs(static_cast<long>(moved.size()));
+    for (std::size_t k = 0; k < moved.size(); ++k)
+        xs(static_cast<long>(k) + 1) = f.Xs.Item(moved[k])->mean;
+    qelopt3::Array1<double> d1, d2;
+    const qelopt3::c_Options& o = *f.Options;
+    qelopt3::c_sa_Analysis().CalcDerivatives(xs, y, d1, d2, o.beforeMacro, o.afterMacro, o.dbg);
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        InputLine& line = lines[static_cast<std::size_t>(moved[k] - 1)];
+        line.deriv1 = d1(static_cast<long>(k) + 1);
+        line.deriv2 = d2(static_cast<long>(k) + 1);
+    }
+}
+
+// The inputs and responses sound for a run of their own (no constraint or goal needed).
+bool InputsSound(const std::shared_ptr<c_Formulation>& f) {
+    qelopt3::c_MonteCarlo check;
+    check.LoadFormulation(f);
+    std::string source, cause;
+    long item = 0;
+    return check.InputsOK(source, item, cause, true);
+}
+
+} // namespace
+
+void RegisterTemplates(qel::addinbook::TemplateRegistry& registry) {
+    RegisterTemplate(registry);
+}
+
+Session::Session(qelxl::Application& app, QWidget* owner) : app_(app) {
+    if (owner) windows_ = std::make_unique<qelopt3::forms::QtWindows>(owner);
+    app.RegisterMacro(FullName(kPrintGenMacro), [this](const qel::MacroArgs& a) {
+        PrintGen(a);
+        return qel::Variant();
+    });
+    app.RegisterMacro(FullName(kPrintFinalMacro), [this](const qel::MacroArgs& a) {
+        PrintFinalGen(a);
+        return qel::Variant();
+    });
+    app.RegisterMacro(FullName(kSetupMacro), [this](const qel::MacroArgs& a) {
+        SetupMC(a);
+        return qel::Variant();
+    });
+}
+
+Session::~Session() {
+    for (const char* m : {kPrintGenMacro, kPrintFinalMacro, kSetupMacro})
+        app_.UnregisterMacro(FullName(m));
+}
+
+std::vector<Command> Session::Commands(const std::shared_ptr<Session>& s) {
+    // A command on the active sheet; without a workbook there is none.
+    auto onSheet = [s](void (Session::*member)(qelxl::Worksheet&)) {
+        return [s, member](qelxl::Application& app) {
+            if (app.Workbooks().Count() == 0) {
+                Note("Please open an Ombrel model sheet first.", qel::vbExclamation);
+                return;
+            }
+            ((*s).*member)(app.ActiveSheet());
+        };
+    };
+    return {
+        {"Ombrel.NewModelSheet", "New Model Sheet", [s](qelxl::Application&) { s->NewModelSheet(); }},
+        {"Ombrel.CheckModel", "Check Model", onSheet(&Session::CheckModel)},
+        {"Ombrel.Optimise", "Optimise", onSheet(&Session::Optimise)},
+        {"Ombrel.MonteCarlo", "Monte Carlo", onSheet(&Session::MonteCarlo)},
+        {"Ombrel.ExtractMonteCarloData", "Extract Monte Carlo Data",
+         onSheet(&Session::ExtractMonteCarloData)},
+        {"Ombrel.SensitivityAnalysis", "Sensitivity Analysis", onSheet(&Session::SensitivityAnalysis)},
+        {"Ombrel.ToleranceAllocation", "Tolerance Allocation", onSheet(&Session::ToleranceAllocation)},
+        {"Ombrel.FormulationListing", "Formulation Listing", onSheet(&Session::FormulationListing)},
+        {"Ombrel.AboutOmbrel", "About Ombrel", [s](qelxl::Application&) { s->AboutOmbrel(); }},
+    };
+}
+
+bool Session::Refused(qelxl::Worksheet& sheet) {
+    if (IsModelSheet(sheet)) return false;
+    Note("\"" + sheet.GetName() + "\" is no Ombrel model sheet. Choose Ombrel > New Model Sheet to make one.",
+         qel::vbExclamation);
+    return true;
+}
+
+void Session::Splash() {
+    if (started_) return;
+    started_ = true;
+    std::string patch;
+    qelopt3::c_Optimization().StartOmbrel(kRelease, patch);
+}
+
+void Session::NewModelSheet() {
+    const bool newBook = app_.Workbooks().Count() == 0;
+    const std::string name = newBook ? std::string("Ombrel Model")
+                                     : qelcommon::m_Interface::GetUniqueWorksheetName(&app_, "Ombrel Model");
+    qelcommon::m_Interface::CopyTemplate(app_, name, kTemplateName, newBook, false, kLibrary);
+}
+
+void Session::CheckModel(qelxl::Worksheet& sheet) {
+    if (Refused(sheet)) return;
+    Splash();
+    std::optional<Model> m = ReadModel(sheet);
+    if (!m) return;
+    std::string source, cause;
+    long item = 0;
+    if (!m->f->formulationOK(source, item, cause, true)) return;
+    const c_Formulation& f = *m->f;
+    auto count = [](long n, const std::string& what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    Note("The model is complete: " + count(f.CountX(), "parameter") + ", " + count(f.CountY(), "response") +
+         ", " + count(f.CountC(), "constraint") + " and " + count(f.CountG(), "goal") + ".");
+}
+
+namespace {
+
+std::unique_ptr<qelopt3::c_MonteCarlo> MakeMonteCarlo(qelxl::Application& app, const Model& m, long trials) {
+    auto mc = std::make_unique<qelopt3::c_MonteCarlo>();
+    mc->XLApplication(qelopt3::SheetApp(app));
+    mc->OmbrelFileName(std::string(qel::addinbook::kAddinName));
+    mc->LoadFormulation(m.f);
+    mc->ClearCorrelations();
+    if (m.correlations.Cols() > 0) {
+        mc->AddCorrelations(m.correlations);
+        mc->useCorrelations = true;
+    }
+    mc->numTrials = trials;
+    mc->sampleSize = m.sampleSize;
+    mc->randSeed = static_cast<std::int32_t>(m.randSeed);
+    mc->useLHS = m.useLHS;
+    mc->SetupMacroName = kSetupMacro;
+    mc->refreshRate(10);
+    mc->alpha(0.05);
+    return mc;
+}
+
+} // namespace
+
+void Session::Optimise(qelxl::Worksheet& sheet) {
+    if (Refused(sheet)) return;
+    Splash();
+    std::optional<Model> m = ReadModel(sheet);
+    if (!m) return;
+    std::string source, cause;
+    long item = 0;
+    if (!m->f->formulationOK(source, item, cause, true)) return;
+    const InputCells cells(*m->f);
+    std::unique_ptr<qelopt3::c_MonteCarlo> mc;
+    if (m->f->Options->Stats == "Monte Carlo Analysis")
+        mc = MakeMonteCarlo(app_, *m, static_cast<long>(qel::CDbl(qel::Variant(m->f->Options->OptTrials))));
+    bool ok = false;
+    try {
+        report_ = std::make_unique<Report>(sheet, m->f);
+        qelopt3::c_Optimization opt;
+        opt.XLApplication(qelopt3::SheetApp(app_));
+        opt.OmbrelFileName(std::string(qel::addinbook::kAddinName));
+        opt.PrintGenMacro(kPrintGenMacro);
+        opt.PrintFinalMacro(kPrintFinalMacro);
+        ok = opt.Optimize(*m->f, mc.get());
+    } catch (...) {
+        report_.reset();
+        cells.PutBackAll();
+        throw;
+    }
+    bool wrote;
+    if (!ok)
+        wrote = cells.PutBackAll();
+    else if (report_->finalMade)
+        wrote = cells.ExpectMember(report_->best);
+    else
+        wrote = cells.PutBackNotSearched();
+    report_.reset();
+    if (wrote) app_.Calculate();
+}
+
+void Session::PrintGen(const qel::MacroArgs& args) {
+    if (!report_) qel::Raise(qel::vb::ApplicationDefined, "m_Ombrel.PrintGen", "No optimisation is running.");
+    report_->Generation(args);
+}
+
+void Session::PrintFinalGen(const qel::MacroArgs& args) {
+    if (!report_)
+        qel::Raise(qel::vb::ApplicationDefined, "m_Ombrel.PrintFinalGen", "No optimisation is running.");
+    report_->Final(args);
+}
+
+void Session::SetupMC(const qel::MacroArgs&) {
+    if (!mcBook_)
+        qel::Raise(qel::vb::ApplicationDefined, "m_Ombrel.SetupMC", "No Monte Carlo run is starting.");
+    qelxl::Worksheet& results = ResultSheet(*mcBook_, kMcSheet);
+    ClearSheet(results);
+    WriteMcHeader(results);
+}
+
+void Session::MonteCarlo(qelxl::Worksheet& sheet) {
+    if (Refused(sheet)) return;
+    Splash();
+    std::optional<Model> m = ReadModel(sheet);
+    if (!m) return;
+    std::unique_ptr<qelopt3::c_MonteCarlo> mc = MakeMonteCarlo(app_, *m, m->numTrials);
+    std::string source, cause;
+    long item = 0;
+    if (!mc->InputsOK(source, item, cause, true)) return;
+    const InputCells cells(*m->f);
+    mcBook_ = &sheet.Parent();
+    bool ok = false;
+    try {
+        ok = mc->RunMC(false, false);
+    } catch (...) {
+        mcBook_ = nullptr;
+        cells.PutBackAll();
+        throw;
+    }
+    mcBook_ = nullptr;
+    if (cells.PutBackAll()) app_.Calculate();
+    if (!ok) return;
+    WriteMcStatistics(ResultSheet(sheet.Parent(), kMcSheet), *mc);
+    mc_ = std::move(mc);
+    mcFormulation_ = m->f;
+    mcSheet_ = &sheet;
+}
+
+void Session::ExtractMonteCarloData(qelxl::Worksheet& sheet) {
+    if (Refused(sheet)) return;
+    Splash();
+    if (!mc_ || mcSheet_ != &sheet) {
+        Note("Please run Monte Carlo on this model sheet first; its trials are what is extracted.",
+             qel::vbExclamation);
+        return;
+    }
+    const InputCells cells(*mcFormulation_);
+    ResultSheet(sheet.Parent(), kMcSheet);
+    std::string book = sheet.Parent().GetName();
+    mc_->ExtractData(book);
+    if (cells.PutBackAll()) app_.Calculate();
+}
+
+void Session::SensitivityAnalysis(qelxl::Worksheet& sheet) {
+    if (Refused(sheet)) return;
+    Splash();
+    std::optional<Model> m = ReadModel(sheet);
+    if (!m || !InputsSound(m->f)) return;
+    c_Formulation& f = *m->f;
+    const InputCells cells(f);
+    try {
+        const std::vector<double> sds = Spreads(f);
+        qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kSaSheet);
+        ClearSheet(results);
+        long row = 1;
+        std::vector<InputLine> lines;
+        for (long j = 1; j <= f.CountY(); ++j) {
+            const qelopt3::c_Response& y = *f.Ys.Item(j);
+            Derivatives(f, y.Formula, sds, lines);
+            qelopt3::c_sa_Input in;
+            in.y = y.Formula;
+            in.yName = y.Name;
+            in.lsl = y.lsl;
+            in.usl = y.usl;
+            in.dbg = f.Options->dbg;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const long k = static_cast<long>(i) + 1;
+                in.xMeans(k, f.Xs.Item(k)->mean);
+                in.xNames(k, lines[i].name);
+                in.xStDevs(k, lines[i].stdev);
+                in.Derivs1(k, lines[i].deriv1);
+                in.derivs2(k, lines[i].deriv2);
+            }
+            qelopt3::c_sa_Output out;
+            qelopt3::c_sa_Analysis().SensitivityAnalysis(in, out);
+            row = WriteSaBlock(results, row, y, out, lines);
+        }
+    } catch (...) {
+        cells.PutBackAll();
+        throw;
+    }
+    if (cells.PutBackAll()) app_.Calculate();
+}
+
+void Session::ToleranceAllocation(qelxl::Worksheet& sheet) {
+    if (Refused(sheet)) return;
+    Splash();
+    std::optional<Model> m = ReadModel(sheet);
+    if (!m || !InputsSound(m->f)) return;
+    c_Formulation& f = *m->f;
+    bool asked = false;
+    for (const std::optional<double>& d : m->desiredStDevs)
+        asked = asked || d.has_value();
+    if (!asked) {
+        Note("Please give the responses whose input tolerances are to be allocated a DesiredRespStDev.",
+             qel::vbExclamation);
+        return;
+    }
+    const InputCells cells(f);
+    try {
+        const std::vector<double> sds = Spreads(f);
+        qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kAllocationSheet);
+        ClearSheet(results);
+        long row = 1;
+        std::vector<InputLine> lines;
+        for (long j = 1; j <= f.CountY(); ++j) {
+            const std::optional<double>& desired = m->desiredStDevs[static_cast<std::size_t>(j - 1)];
+            if (!desired) continue;
+            const qelopt3::c_Response& y = *f.Ys.Item(j);
+            Derivatives(f, y.Formula, sds, lines);
+            qelopt3::c_al_Input in;
+            in.dbg = f.Options->dbg;
+            in.DesiredRespStDev = *desired;
+            in.Disparity = m->disparity;
+            in.useCostDrivers = m->useCostDrivers;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const long k = static_cast<long>(i) + 1;
+                lines[i].keep = m->keeps[i];
+                lines[i].driver = m->drivers[i];
+                in.xStDevs(k, lines[i].stdev);
+                in.xKeeps(k, lines[i].keep);
+                in.Derivs1(k, lines[i].deriv1);
+                in.Drivers(k, lines[i].driver);
+            }
+            qelopt3::c_al_Output out;
+            qelopt3::c_al_Allocation().Allocate(in, out);
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                lines[i].allocated = out.xStDevs(static_cast<long>(i) + 1);
+            row = WriteAllocationBlock(results, row, y, *desired, lines);
+        }
+    } catch (...) {
+        cells.PutBackAll();
+        throw;
+    }
+    if (cells.PutBackAll()) app_.Calculate();
+}
+
+void Session::FormulationListing(qelxl::Worksheet& sheet) {
+    if (Refused(sheet)) return;
+    Splash();
+    std::optional<Model> m = ReadModel(sheet);
+    if (!m) return;
+    const std::shared_ptr<qelopt3::Application> xl = qelopt3::SheetApp(app_);
+    xl->AddWorkbook();
+    qelopt3::alg_m_XLinterface::WriteFormulation(*m->f, *xl->ActiveWorkbook()->Sheet("Sheet1"));
+}
+
+void Session::AboutOmbrel() {
+    std::string patch;
+    qelopt3::c_Optimization().AboutOmbrel(kRelease, patch);
+}
+
+} // namespace ombrel

@@ -1,0 +1,74 @@
+// The front end on the spreadsheet engine: a user's workbook, the add-in
+// workbook with the model template, a session without windows, and a model
+// sheet made by New Model Sheet, filled table by table as a user types.
+#pragma once
+
+#include "ombrel/m_Ombrel.h"
+#include "test_util.h"
+
+#include "qel/addinbook.h"
+#include "qel/sheet/sheet.h"
+
+#include <memory>
+#include <string>
+
+namespace ombreltest {
+
+struct Front {
+    qelopt3::testing::TestDesktop desktop;
+    qelxl::Application app;
+    std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
+    std::shared_ptr<ombrel::Session> session;
+    qelxl::Worksheet* model = nullptr;
+
+    Front() {
+        desktop.step = 0.5; // the splash's two seconds pass in a few yields
+        qel::addinbook::TemplateRegistry registry;
+        ombrel::RegisterTemplates(registry);
+        app.Workbooks().Add().SetName("Design.xlsx");
+        addin = std::make_unique<qel::addinbook::AddinWorkbook>(app, registry, "3.0.0");
+        session = std::make_shared<ombrel::Session>(app, nullptr);
+        session->NewModelSheet();
+        model = &app.ActiveSheet();
+    }
+    ~Front() {
+        session.reset();
+        addin.reset();
+    }
+
+    long CaptionRow(const std::string& caption) {
+        for (long r = 1; r <= 200; ++r)
+            if (qel::CStr(model->Cells(r, 1).Value()) == caption) return r;
+        throw std::logic_error("no table " + caption);
+    }
+    // Item `item` (from 1) of a table, in the column of `header`.
+    qelxl::Range Cell(const std::string& caption, long item, const std::string& header) {
+        const long r = CaptionRow(caption);
+        for (long c = 1; c <= 30; ++c)
+            if (qel::CStr(model->Cells(r + 1, c).Value()) == header) return model->Cells(r + 1 + item, c);
+        throw std::logic_error("no column " + header + " in " + caption);
+    }
+    void Put(const std::string& caption, long item, const std::string& header, const qel::Variant& v) {
+        Cell(caption, item, header).SetValue(v);
+    }
+    void Option(const std::string& name, const qel::Variant& v) {
+        const long r = CaptionRow("Options");
+        for (long k = r + 2; k < r + 40; ++k)
+            if (qel::CStr(model->Cells(k, 1).Value()) == name) {
+                model->Cells(k, 2).SetValue(v);
+                return;
+            }
+        throw std::logic_error("no option " + name);
+    }
+    qelxl::Worksheet& Sheet(const std::string& name) {
+        qelxl::Worksheet* ws = model->Parent().Worksheets().Find(name);
+        if (!ws) throw std::logic_error("no sheet " + name);
+        return *ws;
+    }
+    double Num(qelxl::Worksheet& ws, const char* address) { return qel::CDbl(ws.Range(address).Value()); }
+    std::string Text(qelxl::Worksheet& ws, const char* address) {
+        return qel::CStr(ws.Range(address).Value());
+    }
+};
+
+} // namespace ombreltest

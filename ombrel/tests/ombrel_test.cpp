@@ -1,0 +1,427 @@
+// The optimiser's front end on models in the spreadsheet engine: the model
+// sheet and its reading, the commands with their result sheets, bad input
+// refused before the engine runs, and the input cells after every command.
+#include "ModelSheet.h"
+#include "ombrel_fixture.h"
+
+#include "qelopt3/forms.h"
+
+#include "qel/msgbox.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheetview/sheetview.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace ombreltest;
+
+namespace {
+
+// y = (x - 7)^2 in W2, x an integer from 0 to 20 in W1 starting at 15, a
+// goal on its mean <= 0 at priority 1.
+void Parabola(Front& f, double hi = 20) {
+    f.model->Range("W1").SetValue(15.0);
+    f.model->Range("W2").SetFormula("=(W1-7)^2");
+    f.Put("Parameters", 1, "id", "x");
+    f.Put("Parameters", 1, "xType", "Integer");
+    f.Put("Parameters", 1, "mean", "W1");
+    f.Put("Parameters", 1, "stdev", 0.0);
+    f.Put("Parameters", 1, "SearchMin", 0.0);
+    f.Put("Parameters", 1, "SearchMax", hi);
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W2");
+    f.Put("Goals", 1, "id", "g");
+    f.Put("Goals", 1, "y", "W2");
+    f.Put("Goals", 1, "Aspect", "Mean");
+    f.Put("Goals", 1, "Oper", "<=");
+    f.Put("Goals", 1, "Target", 0.0);
+    f.Put("Goals", 1, "Priority", 1.0);
+    f.app.Calculate();
+}
+
+bool Shown(const qel::msgbox::Script& s, const std::string& prompt) {
+    for (const auto& r : s.Shown())
+        if (r.request.prompt == prompt) return true;
+    return false;
+}
+
+TEST(ModelSheet, TemplateMakesARecognisedSheetWithItsTables) {
+    Front f;
+    EXPECT_EQ(f.model->GetName(), "Ombrel Model");
+    ASSERT_TRUE(ombrel::IsModelSheet(*f.model));
+    const qelxl::Name* name = f.model->Names().Find("qelOmbrelModel");
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->Visible());
+    EXPECT_EQ(name->RefersTo(), "=TRUE");
+    long last = 0;
+    for (const char* caption :
+         {"Parameters", "Responses", "Constraints", "Goals", "Options", "Correlations"}) {
+        const long r = f.CaptionRow(caption);
+        EXPECT_GT(r, last) << caption;
+        last = r;
+        EXPECT_EQ(f.Text(*f.model, ("A" + std::to_string(r + 1)).c_str()),
+                  caption == std::string("Options")        ? "Option"
+                  : caption == std::string("Correlations") ? "X1"
+                                                           : "id");
+    }
+    // The fixed words are offered as lists.
+    EXPECT_EQ(f.Cell("Parameters", 3, "xType").Validation().Rule().Formula1,
+              "Continuous,Integer,Discrete,Noise,Constant");
+    EXPECT_EQ(f.Cell("Goals", 1, "Oper").Validation().Rule().Formula1, "<=,>=,=");
+    EXPECT_EQ(f.Cell("Constraints", 2, "Aspect").Validation().Rule().Formula1, "Mean,StDev,pnc");
+    // A second model sheet takes the next free name.
+    f.session->NewModelSheet();
+    EXPECT_EQ(f.app.ActiveSheet().GetName(), "Ombrel Model (1)");
+}
+
+TEST(ModelSheet, ReadingBuildsTheFormulationInRowOrder) {
+    Front f;
+    f.model->Range("W1").SetValue(2.0);
+    f.model->Parent().Worksheets().Add(nullptr, f.model).SetName("Data Sheet");
+    f.Sheet("Data Sheet").Range("B3").SetValue(0.5);
+    f.Put("Parameters", 1, "id", "d");
+    f.Put("Parameters", 1, "xType", "Discrete");
+    f.Put("Parameters", 1, "mean", "W1");
+    f.Put("Parameters", 1, "FeasVals", "4; 1;2");
+    f.Put("Parameters", 1, "stdev", "'Data Sheet'!B3");
+    f.Put("Parameters", 1, "Recalc before", true);
+    f.Put("Parameters", 2, "id", "n");
+    f.Put("Parameters", 2, "xType", "Noise");
+    f.Put("Parameters", 2, "mean", "W3");
+    f.Put("Parameters", 2, "DistType", "Normal");
+    f.Put("Parameters", 2, "DistParam1", 5.0);
+    f.Put("Parameters", 2, "DistParam2", 1.0);
+    f.Put("Parameters", 3, "id", "+");
+    f.Put("Parameters", 3, "DistType", "Uniform");
+    f.Put("Parameters", 3, "DistParam1", 0.0);
+    f.Put("Parameters", 3, "DistParam2", 1.0);
+    f.Put("Parameters", 3, "Weight", 3.0);
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W2");
+    f.Put("Responses", 1, "usl", "W5");
+    f.Option("GenSize", 30.0);
+    f.Option("dbg", "SortGen");
+    qel::msgbox::Script script;
+    const std::optional<ombrel::Model> m = ombrel::ReadModel(*f.model);
+    ASSERT_TRUE(m) << script.Last().request.prompt;
+    const qelopt3::c_Formulation& fo = *m->f;
+    ASSERT_EQ(fo.CountX(), 2);
+    const qelopt3::c_Parameter& d = *fo.Xs.Item(1);
+    EXPECT_EQ(d.Name, "d") << "the id stands in for an empty name";
+    ASSERT_EQ(d.numFVs(), 3);
+    EXPECT_EQ(d.FeasVals(1), 4.0);
+    ASSERT_TRUE(d.stdev.AsRange());
+    EXPECT_EQ(d.stdev.AsRange()->WorksheetName(), "Data Sheet");
+    EXPECT_TRUE(fo.RecalcFlags(1));
+    EXPECT_EQ(fo.CalcSequence(2), 2);
+    const qelopt3::c_Parameter& n = *fo.Xs.Item(2);
+    ASSERT_EQ(n.dist.size(), 2u);
+    EXPECT_EQ(n.dist[1]->distType(), "Uniform");
+    EXPECT_EQ(n.dist[1]->ScaleFactor(), 3.0);
+    EXPECT_TRUE(n.needsRecalc);
+    EXPECT_EQ(fo.Ys.Item(1)->usl.AsRange()->Address(), "$W$5");
+    EXPECT_EQ(fo.Options->GenSize, 30);
+    EXPECT_EQ(fo.Options->dbg, "SortGen");
+    EXPECT_EQ(fo.Options->StopRule, "Stop after fixed #") << "the template's value";
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* table;
+    const char* header;
+    qel::Variant value;
+    std::string message; // after "<table>, row <sheet row>: " when the front end refuses
+    bool ownMessage = true;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// Nothing runs and nothing is written when the model cannot be read or the
+// engine refuses its formulation.
+TEST_P(Refusal, StopsBeforeTheEngineRuns) {
+    const RefusalCase& c = GetParam();
+    Front f;
+    Parabola(f);
+    f.Put(c.table, 1, c.header, c.value);
+    qel::msgbox::Script script;
+    f.session->Optimise(*f.model);
+    ASSERT_GE(script.Count(), 1u);
+    const std::string row = std::to_string(f.CaptionRow(c.table) + 2);
+    EXPECT_EQ(script.Shown()[0].request.prompt,
+              c.ownMessage ? std::string(c.table) + ", row " + row + ": " + c.message : c.message);
+    EXPECT_EQ(script.Shown()[0].request.title, "Ombrel");
+    EXPECT_EQ(f.model->Parent().Worksheets().Find("Ombrel Results"), nullptr);
+    EXPECT_EQ(f.Num(*f.model, "W1"), 15.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Front, Refusal,
+    ::testing::Values(RefusalCase{"ReferenceThatDoesNotResolve", "Responses", "Formula", "Nosheet!W2",
+                                  "the cell reference \"Nosheet!W2\" in Formula does not resolve."},
+                      RefusalCase{"LimitThatIsNoNumberOrCell", "Responses", "lsl", "low",
+                                  "\"low\" in lsl is neither a number nor a cell reference that resolves."},
+                      RefusalCase{"FeasibleValueThatIsNoNumber", "Parameters", "FeasVals", "1;two",
+                                  "the feasible value \"two\" is no number."},
+                      RefusalCase{"EngineRefusesTheFormulation", "Parameters", "xType", "Whole",
+                                  "Type is not recognized for X 1", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Front, CommandsRefuseASheetThatIsNoModelSheet) {
+    Front f;
+    qelxl::Worksheet& other = f.model->Parent().Worksheets().Item("Sheet1");
+    using Member = void (ombrel::Session::*)(qelxl::Worksheet&);
+    for (Member member :
+         {&ombrel::Session::CheckModel, &ombrel::Session::Optimise, &ombrel::Session::MonteCarlo,
+          &ombrel::Session::ExtractMonteCarloData, &ombrel::Session::SensitivityAnalysis,
+          &ombrel::Session::ToleranceAllocation, &ombrel::Session::FormulationListing}) {
+        qel::msgbox::Script script;
+        ((*f.session).*member)(other);
+        ASSERT_EQ(script.Count(), 1u);
+        EXPECT_EQ(script.Last().request.prompt,
+                  "\"Sheet1\" is no Ombrel model sheet. Choose Ombrel > New Model Sheet to make one.");
+    }
+    EXPECT_EQ(f.model->Parent().Worksheets().Count(), 4);
+}
+
+TEST(Front, CheckModelNamesWhatIsThere) {
+    Front f;
+    Parabola(f);
+    qel::msgbox::Script script;
+    f.session->CheckModel(*f.model);
+    EXPECT_EQ(script.Last().request.prompt,
+              "The model is complete: 1 parameter, 1 response, 0 constraints and 1 goal.");
+    EXPECT_EQ(qelopt3::Headless().about.versionText.rfind("Version 3.1.", 0), 0u)
+        << "the splash of the first command";
+}
+
+// With 21 values x is enumerated in one generation; x ends at 7.
+TEST(Front, OptimiseReportsEveryGenerationAndLeavesTheBestMember) {
+    Front f;
+    Parabola(f);
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->Optimise(*f.model);
+    EXPECT_EQ(errors.Count(), 0) << errors.Text();
+    EXPECT_TRUE(Shown(script, "Optimization run is complete."));
+    EXPECT_EQ(f.Num(*f.model, "W1"), 7.0);
+    EXPECT_EQ(f.Num(*f.model, "W2"), 0.0) << "the model recalculated at the best member";
+    qelxl::Worksheet& r = f.Sheet("Ombrel Results");
+    EXPECT_EQ(f.Text(r, "A1"), "Optimisation of Ombrel Model");
+    EXPECT_EQ(f.Text(r, "A2"), "Generation");
+    EXPECT_EQ(f.Text(r, "B2"), "x");
+    EXPECT_EQ(f.Text(r, "F2"), "g");
+    EXPECT_EQ(f.Text(r, "G2"), "Constraint Violation");
+    EXPECT_EQ(f.Num(r, "A3"), 0.0);
+    EXPECT_EQ(f.Num(r, "B3"), 15.0);
+    EXPECT_EQ(f.Num(r, "C3"), 64.0);
+    EXPECT_EQ(f.Num(r, "A4"), 1.0);
+    EXPECT_EQ(f.Num(r, "B4"), 7.0);
+    EXPECT_TRUE(r.Range("A5").Value().IsEmpty());
+    EXPECT_EQ(f.Text(r, "A6"), "Final population, generation 1");
+    EXPECT_EQ(f.Text(r, "A7"), "Member");
+    EXPECT_EQ(f.Num(r, "B8"), 7.0);
+    EXPECT_EQ(f.Num(r, "A28"), 21.0) << "every alternative";
+    EXPECT_EQ(&f.app.ActiveSheet(), f.model);
+
+    // A second run goes below the first.
+    f.Option("GenSize", 20.0);
+    f.model->Range("W1").SetValue(12.0);
+    f.session->Optimise(*f.model);
+    EXPECT_EQ(f.Text(r, "A30"), "Optimisation of Ombrel Model");
+    EXPECT_EQ(f.Num(r, "B32"), 12.0);
+
+    // The pictures of the model sheet and the results, kept in the build tree.
+    const std::filesystem::path dir = std::filesystem::path(QEL_BUILD_DIR) / "ombrel";
+    std::filesystem::create_directories(dir);
+    qel::sheetview::WritePng(*f.model, qelxl::Area{1, 1, 70, 20}, (dir / "model-sheet.png").string());
+    qel::sheetview::WritePng(r, qelxl::Area{1, 1, 30, 10}, (dir / "ombrel-results.png").string());
+    EXPECT_GT(std::filesystem::file_size(dir / "model-sheet.png"), 5000u);
+    EXPECT_GT(std::filesystem::file_size(dir / "ombrel-results.png"), 3000u);
+}
+
+struct CancelCase {
+    const char* name;
+    int answer;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Cancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(Cancel, AtGenerationThreeLeavesWhatTheUserChose) {
+    Front f;
+    Parabola(f, 100);
+    f.Put("Goals", 1, "Target", -1.0); // never met
+    f.Option("MaxGens", 30.0);
+    f.desktop.onYield = [] {
+        if (qelopt3::Headless().status.statusLabel() == "Creating Generation 3")
+            qelopt3::Headless().status.CancelButton_Click();
+    };
+    qel::msgbox::Script script;
+    script.Answer(GetParam().answer);
+    f.session->Optimise(*f.model);
+    EXPECT_EQ(script.Shown()[0].request.prompt, "Keep best solution found so far?");
+    qelxl::Worksheet& r = f.Sheet("Ombrel Results");
+    EXPECT_EQ(f.Num(r, "A5"), 2.0) << "generations 0 to 2 reported";
+    EXPECT_TRUE(r.Range("A6").Value().IsEmpty()) << "no final population";
+    EXPECT_EQ(f.Num(*f.model, "W1"), GetParam().answer == qel::vbYes ? f.Num(r, "B5") : 15.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Front, Cancel,
+                         ::testing::Values(CancelCase{"Yes", qel::vbYes}, CancelCase{"No", qel::vbNo}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Front, OptimiseStoppedByAnErrorPutsTheInputsBack) {
+    Front f;
+    Parabola(f);
+    // A weight the model computes: text for the members below 10.
+    f.model->Range("W9").SetFormula("=IF(W1<10,\"heavy\",1)");
+    f.Put("Goals", 1, "Weight", "W9");
+    f.app.Calculate();
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->Optimise(*f.model);
+    ASSERT_EQ(errors.Count(), 1);
+    EXPECT_EQ(errors.Text().rfind("Error 515:  ", 0), 0u) << errors.Text();
+    EXPECT_EQ(f.Num(*f.model, "W1"), 15.0);
+}
+
+// x normal (10, 1) in W1 (which holds a formula), y = 2x + 1: the trials'
+// statistics on "MC Results", the same seed the same figures, the trials on
+// "MC Data1".
+TEST(Front, MonteCarloStatisticsRepeatWithTheSeedAndExtract) {
+    Front f;
+    f.model->Range("W5").SetValue(3.0);
+    f.model->Range("W1").SetFormula("=W5");
+    f.model->Range("W2").SetFormula("=2*W1+1");
+    f.Put("Parameters", 1, "id", "x");
+    f.Put("Parameters", 1, "xType", "Noise");
+    f.Put("Parameters", 1, "mean", "W1");
+    f.Put("Parameters", 1, "DistType", "Normal");
+    f.Put("Parameters", 1, "DistParam1", 10.0);
+    f.Put("Parameters", 1, "DistParam2", 1.0);
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W2");
+    f.Option("numTrials", 1000.0);
+    f.Option("randSeed", 4537.0);
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->ExtractMonteCarloData(*f.model);
+    EXPECT_EQ(script.Last().request.prompt,
+              "Please run Monte Carlo on this model sheet first; its trials are what is extracted.");
+    f.session->MonteCarlo(*f.model);
+    ASSERT_EQ(errors.Count(), 0) << errors.Text();
+    qelxl::Worksheet& r = f.Sheet("MC Results");
+    EXPECT_EQ(f.Text(r, "C1"), "Mean");
+    EXPECT_EQ(f.Text(r, "A2"), "y");
+    const double mean = f.Num(r, "C2"), sd = f.Num(r, "D2");
+    EXPECT_NEAR(mean, 21, 3 * 2 / std::sqrt(1000.0));
+    EXPECT_NEAR(sd, 2, 0.15);
+    EXPECT_EQ(f.model->Range("W1").Formula(), "=W5");
+    f.session->MonteCarlo(*f.model);
+    EXPECT_EQ(f.Num(r, "C2"), mean);
+    EXPECT_EQ(f.Num(r, "D2"), sd);
+    f.session->ExtractMonteCarloData(*f.model);
+    qelxl::Worksheet& data = f.Sheet("MC Data1");
+    EXPECT_EQ(f.Text(data, "A1"), "Trial");
+    EXPECT_EQ(f.Num(data, "A1001"), 1000.0);
+    EXPECT_TRUE(data.Range("A1002").Value().IsEmpty());
+    const qelxl::Range used = data.UsedRange();
+    EXPECT_EQ(used.RowsCount(), 1001);
+    EXPECT_EQ(f.model->Range("W1").Formula(), "=W5");
+    EXPECT_EQ(errors.Count(), 0) << errors.Text();
+}
+
+// y = 3a - 2b with sd(a) = 0.5 and sd(b) = 1: mean 3 * 2 - 2 * 4, sd sqrt(2.25 + 4).
+TEST(Front, SensitivityAnalysisGivesTheExactMoments) {
+    Front f;
+    f.model->Range("W1").SetValue(2.0);
+    f.model->Range("W2").SetValue(4.0);
+    f.model->Range("W3").SetFormula("=3*W1-2*W2");
+    for (long i : {1L, 2L}) {
+        f.Put("Parameters", i, "id", i == 1 ? "a" : "b");
+        f.Put("Parameters", i, "xType", "Continuous");
+        f.Put("Parameters", i, "mean", i == 1 ? "W1" : "W2");
+        f.Put("Parameters", i, "stdev", i == 1 ? 0.5 : 1.0);
+        f.Put("Parameters", i, "SearchMin", 0.0);
+        f.Put("Parameters", i, "SearchMax", 10.0);
+    }
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W3");
+    f.Put("Responses", 1, "usl", 0.0);
+    f.app.Calculate();
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->SensitivityAnalysis(*f.model);
+    ASSERT_EQ(errors.Count(), 0) << errors.Text();
+    qelxl::Worksheet& r = f.Sheet("SA Results");
+    EXPECT_EQ(f.Text(r, "B1"), "y");
+    EXPECT_EQ(f.Num(r, "B2"), -2.0) << "equation value";
+    EXPECT_NEAR(f.Num(r, "B3"), -2.0, 1e-9) << "mean";
+    EXPECT_NEAR(f.Num(r, "B5"), std::sqrt(6.25), 1e-9) << "standard deviation";
+    EXPECT_NEAR(f.Num(r, "B7"), 0.5 * std::erfc(2 / 2.5 / std::sqrt(2.0)), 1e-9) << "PNC above the USL";
+    EXPECT_EQ(f.Text(r, "A10"), "Input");
+    EXPECT_NEAR(f.Num(r, "D11"), 3.0, 1e-9);
+    EXPECT_NEAR(f.Num(r, "D12"), -2.0, 1e-9);
+    EXPECT_NEAR(f.Num(r, "F11"), 2.25 / 6.25, 1e-9);
+    EXPECT_NEAR(f.Num(r, "F12"), 4 / 6.25, 1e-9);
+    EXPECT_EQ(f.Num(*f.model, "W1"), 2.0);
+    EXPECT_EQ(f.Num(*f.model, "W2"), 4.0);
+}
+
+// Two inputs not kept, derivatives 1 and 2, drivers 1 and 2 as costs,
+// disparity 0.5, desired 1: kappa = sqrt(1/17), the inputs kappa and 2 kappa.
+TEST(Front, ToleranceAllocationReproducesTheWorkedCase) {
+    Front f;
+    f.model->Range("W1").SetValue(1.0);
+    f.model->Range("W2").SetValue(1.0);
+    f.model->Range("W3").SetFormula("=W1+2*W2");
+    for (long i : {1L, 2L}) {
+        f.Put("Parameters", i, "id", i == 1 ? "a" : "b");
+        f.Put("Parameters", i, "xType", "Continuous");
+        f.Put("Parameters", i, "mean", i == 1 ? "W1" : "W2");
+        f.Put("Parameters", i, "stdev", 0.1);
+        f.Put("Parameters", i, "SearchMin", 0.0);
+        f.Put("Parameters", i, "SearchMax", 10.0);
+        f.Put("Parameters", i, "Drivers", static_cast<double>(i));
+    }
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W3");
+    f.Put("Responses", 1, "DesiredRespStDev", 1.0);
+    f.Option("useCostDrivers", true);
+    f.app.Calculate();
+    qel::msgbox::Script script;
+    f.session->ToleranceAllocation(*f.model);
+    qelxl::Worksheet& r = f.Sheet("Allocation Results");
+    EXPECT_EQ(f.Text(r, "A3"), "Input");
+    EXPECT_EQ(f.Text(r, "D4"), "Dont Keep");
+    const double kappa = std::sqrt(1.0 / 17);
+    EXPECT_NEAR(f.Num(r, "G4"), kappa, 1e-9);
+    EXPECT_NEAR(f.Num(r, "G5"), 2 * kappa, 1e-9);
+    EXPECT_EQ(f.Num(*f.model, "W1"), 1.0);
+}
+
+TEST(Front, FormulationListingOpensANewWorkbook) {
+    Front f;
+    Parabola(f);
+    f.session->FormulationListing(*f.model);
+    qelxl::Workbook& book = f.app.ActiveWorkbook();
+    EXPECT_NE(&book, &f.model->Parent());
+    qelxl::Worksheet& listing = book.Worksheets().Item("Sheet1");
+    EXPECT_EQ(f.Text(listing, "E2"), "Ombrel Model!$W$1");
+    EXPECT_EQ(f.Text(listing, "A4"), "id");
+    EXPECT_EQ(f.Text(listing, "A7"), "id");
+    EXPECT_EQ(f.Text(listing, "A9"), "id") << "goals below an empty constraint table";
+    EXPECT_EQ(f.Text(listing, "E10"), "Mean");
+}
+
+} // namespace
