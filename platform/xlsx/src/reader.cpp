@@ -3,6 +3,7 @@
 // half-opened workbook remains and the workbook that was active stays so.
 #include "reader.h"
 
+#include "refs.h"
 #include "textruns.h"
 #include "xmlstream.h"
 
@@ -138,25 +139,15 @@ bool ReadHere(std::string_view local) {
 // A defined name's formula with areas joined by "," (or LibreOffice's "~")
 // at its top level: a union, which the engine reads in parentheses.
 std::string UnionInParentheses(const std::string& text) {
-    int depth = 0;
-    bool quoted = false, apostrophe = false, top = false;
+    bool top = false;
     std::string out = text;
-    for (char& c : out) {
-        if (c == '"' && !apostrophe)
-            quoted = !quoted;
-        else if (c == '\'' && !quoted)
-            apostrophe = !apostrophe;
-        else if (quoted || apostrophe)
-            continue;
-        else if (c == '(' || c == '{')
-            ++depth;
-        else if (c == ')' || c == '}')
-            --depth;
-        else if ((c == ',' || c == '~') && depth == 0) {
-            c = ',';
+    ForEachUnquoted(text, [&](size_t i, int depth) {
+        if ((out[i] == ',' || out[i] == '~') && depth == 0) {
+            out[i] = ',';
             top = true;
         }
-    }
+        return true;
+    });
     return top ? "(" + out + ")" : text;
 }
 

@@ -124,23 +124,14 @@ std::vector<SheetSlot> SheetOrder(Workbook& book, const KeptWorkbook* kept) {
 std::string NameFormula(std::string text) {
     if (!text.empty() && text[0] == '=') text.erase(0, 1);
     if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
-    int depth = 0;
-    bool quoted = false, apostrophe = false, union_ = false;
-    for (size_t i = 0; i < text.size(); ++i) {
+    bool whole = true, union_ = false;
+    ForEachUnquoted(text, [&](size_t i, int depth) {
         char c = text[i];
-        if (c == '"' && !apostrophe)
-            quoted = !quoted;
-        else if (c == '\'' && !quoted)
-            apostrophe = !apostrophe;
-        else if (quoted || apostrophe)
-            continue;
-        else if (c == '(' || c == '{')
-            ++depth;
-        else if (c == ')' || c == '}') {
-            if (--depth == 0 && i + 1 < text.size()) return text; // "(a)+(b)"
-        } else if (c == ',' && depth == 1)
-            union_ = true;
-    }
+        if ((c == ')' || c == '}') && depth == 0 && i + 1 < text.size()) whole = false; // "(a)+(b)"
+        if (c == ',' && depth == 1) union_ = true;
+        return whole;
+    });
+    if (!whole) return text;
     return union_ ? text.substr(1, text.size() - 2) : text;
 }
 

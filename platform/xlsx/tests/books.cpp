@@ -662,18 +662,14 @@ void CompareChart(Diff& d, const std::string& at, ChartObject& a, ChartObject& b
         d.Check(as + " reversed", p.ReversePlotOrder, q.ReversePlotOrder);
         d.Check(as + " gridlines", std::vector<bool>{p.HasMajorGridlines, p.HasMinorGridlines},
                 std::vector<bool>{q.HasMajorGridlines, q.HasMinorGridlines});
-        d.Check(as + " minimum",
-                std::vector<double>{double(p.MinimumScaleIsAuto), p.MinimumScaleIsAuto ? 0 : p.MinimumScale},
-                std::vector<double>{double(q.MinimumScaleIsAuto), q.MinimumScaleIsAuto ? 0 : q.MinimumScale});
-        d.Check(as + " maximum",
-                std::vector<double>{double(p.MaximumScaleIsAuto), p.MaximumScaleIsAuto ? 0 : p.MaximumScale},
-                std::vector<double>{double(q.MaximumScaleIsAuto), q.MaximumScaleIsAuto ? 0 : q.MaximumScale});
-        d.Check(as + " major unit",
-                std::vector<double>{double(p.MajorUnitIsAuto), p.MajorUnitIsAuto ? 0 : p.MajorUnit},
-                std::vector<double>{double(q.MajorUnitIsAuto), q.MajorUnitIsAuto ? 0 : q.MajorUnit});
-        d.Check(as + " minor unit",
-                std::vector<double>{double(p.MinorUnitIsAuto), p.MinorUnitIsAuto ? 0 : p.MinorUnit},
-                std::vector<double>{double(q.MinorUnitIsAuto), q.MinorUnitIsAuto ? 0 : q.MinorUnit});
+        auto scale = [&](const char* what, bool pAuto, double pValue, bool qAuto, double qValue) {
+            d.Check(as + what, std::vector<double>{double(pAuto), pAuto ? 0 : pValue},
+                    std::vector<double>{double(qAuto), qAuto ? 0 : qValue});
+        };
+        scale(" minimum", p.MinimumScaleIsAuto, p.MinimumScale, q.MinimumScaleIsAuto, q.MinimumScale);
+        scale(" maximum", p.MaximumScaleIsAuto, p.MaximumScale, q.MaximumScaleIsAuto, q.MaximumScale);
+        scale(" major unit", p.MajorUnitIsAuto, p.MajorUnit, q.MajorUnitIsAuto, q.MajorUnit);
+        scale(" minor unit", p.MinorUnitIsAuto, p.MinorUnit, q.MinorUnitIsAuto, q.MinorUnit);
         d.Check(as + " title", std::vector<std::string>{p.HasTitle ? "1" : "0", p.AxisTitle},
                 std::vector<std::string>{q.HasTitle ? "1" : "0", q.AxisTitle});
     }
