@@ -5,6 +5,7 @@
 
 #include "internal.h"
 
+#include "common/ShortDate.h"
 #include "common/TemplateCopy.h"
 #include "common/WorksheetNames.h"
 #include "common/gui/frm_Progress.h"
@@ -22,14 +23,6 @@ using detail::IgnoringErrors;
 using detail::Sheet;
 
 namespace {
-
-// A date as the runtime turns a date value into text: the short date of the
-// spreadsheet's US locale, m/d/yyyy.
-std::string ShortDate(double serial) {
-    std::optional<qelxl::DateTimeParts> d = qelxl::SplitSerial(serial);
-    if (!d) qel::RaiseRuntime(qel::vb::Overflow);
-    return std::to_string(d->month) + "/" + std::to_string(d->day) + "/" + std::to_string(d->year);
-}
 
 void Margins(qelxl::TextFrame& frame, float left) {
     frame.MarginLeft = left;
@@ -145,7 +138,8 @@ Creation CreateTavrinWorksheet(WorksheetType kind, std::string_view name, bool n
 
         AddTavrinNamestoWorksheet(kind);
         qelxl::Worksheet& ws = Sheet();
-        ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(ShortDate(qelxl::TodaySerial()));
+        ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(
+            qelcommon::m_Interface::ShortDate(qelxl::TodaySerial()));
 
         // The template decides which of these objects it has.
         FormatBox(ws, "TB_Date", 0, qelxl::xlCenter, qelxl::xlCenter);

@@ -15,7 +15,12 @@ void StartProgramErrorHandling(const std::string& logFile, const qel::AppIdentit
         reporter.Style(ProgramStyle(logFile));
         reporter.SetupErrorHandling(identity);
     });
-    qel::ResumeNext([] { MExceptionHandler::InstallExceptionFilter(MExceptionHandler::Naming::Program); });
+    // The program holds the filter once, however often it starts its error
+    // handling; its exit lets go of that one hold.
+    qel::ResumeNext([] {
+        if (!MExceptionHandler::IsInstalled())
+            MExceptionHandler::InstallExceptionFilter(MExceptionHandler::Naming::Program);
+    });
 }
 
 } // namespace qelcommon::m_Interface

@@ -121,7 +121,17 @@ TEST_F(ExceptionFilter, WithoutTheFilterDivisionRaisesTheRuntimeErrors) {
 
 void previousHandler(int) {}
 
-TEST_F(ExceptionFilter, InstallOnceAndRemovalPutsThePreviousHandlersBack) {
+// The number of the error a division by zero raises now.
+long IntegerDivideError() {
+    try {
+        IntegerDivide(1, 0);
+    } catch (const qel::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+TEST_F(ExceptionFilter, HoldersAreCountedAndTheLastRemovalPutsThePreviousHandlersBack) {
     const int signals[] = {SIGFPE, SIGSEGV, SIGILL, SIGBUS};
     struct sigaction mine {
     }, original[4]{};
@@ -139,9 +149,18 @@ TEST_F(ExceptionFilter, InstallOnceAndRemovalPutsThePreviousHandlersBack) {
         EXPECT_NE(first[i].sa_handler, previousHandler);
         EXPECT_TRUE(first[i].sa_flags & SA_SIGINFO);
     }
-    InstallExceptionFilter(); // twice: still the one installation
+    InstallExceptionFilter(); // a second holder: still the one installation
+    struct sigaction second[4]{};
+    for (int i = 0; i < 4; ++i) {
+        ::sigaction(signals[i], nullptr, &second[i]);
+        EXPECT_EQ(second[i].sa_sigaction, first[i].sa_sigaction);
+    }
+    RemoveExceptionFilter(); // the first holder lets go: the second still holds it
     EXPECT_TRUE(IsInstalled());
+    EXPECT_EQ(IntegerDivideError(), 10000);
     RemoveExceptionFilter();
+    EXPECT_FALSE(IsInstalled());
+    RemoveExceptionFilter(); // one remove too many changes nothing
     EXPECT_FALSE(IsInstalled());
     for (int i = 0; i < 4; ++i) {
         struct sigaction now {};

@@ -27,7 +27,7 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     qelWorkbench::AddinObjects objects;
     objects.tavrin =
         tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin() : qelWorkbench::fakes::MakeRecordingTavrin();
-    objects.fmea = qelWorkbench::fakes::MakeStandInFMEA();
+    objects.fmea = qelWorkbench::fakes::MakeRecordingFMEA();
     objects.affinity = qelWorkbench::fakes::MakeStandInAffinity();
     objects.triz = qelWorkbench::fakes::MakeStandInTRIZ();
     addin = std::make_unique<qelWorkbench::Addin>(app, 0, std::move(objects), std::move(templates),

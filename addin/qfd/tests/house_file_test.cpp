@@ -17,13 +17,6 @@
 namespace qfdtest {
 namespace {
 
-std::string Join(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
-
 class HouseFile : public QfdTest {};
 
 TEST_F(HouseFile, ItsChartsComeBackAsTheyWereAndLibreOfficeFindsThem) {
@@ -64,7 +57,7 @@ TEST_F(HouseFile, ItsChartsComeBackAsTheyWereAndLibreOfficeFindsThem) {
     {
         qelxl::Application other;
         qelxl::Workbook& back = qel::xlsx::openWorkbook(other, path);
-        EXPECT_EQ(Join(xlsxtest::Differences(*book, back)), "");
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::Differences(*book, back)), "");
     }
 
     const qelxl::Area area = ws.UsedRange().AreaList().front();
@@ -76,8 +69,8 @@ TEST_F(HouseFile, ItsChartsComeBackAsTheyWereAndLibreOfficeFindsThem) {
     job.pngSheet = ws.GetName();
     job.pngPrefix = dir + "/qfd-house-libreoffice";
     const xlsxtest::Readings r = xlsxtest::ReadWithOtherPrograms({job}).at(path);
-    EXPECT_EQ(Join(xlsxtest::CompareCharts(*book, r.libreoffice)), "");
-    EXPECT_EQ(Join(xlsxtest::CompareCells(*book, r.libreoffice)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCharts(*book, r.libreoffice)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCells(*book, r.libreoffice)), "");
 }
 
 } // namespace

@@ -50,9 +50,12 @@ struct ExceptionRecord {
     std::array<std::uintptr_t, 15> ExceptionInformation{};
 };
 
-// Installs the filter unless it is installed already.
+// The filter counts its holders: every install is matched by one remove.
+// The first install puts the filter in place (with its naming); later ones
+// only count.
 void InstallExceptionFilter(Naming naming = Naming::Library);
-// Puts the handlers from before the installation back; nothing when not installed.
+// Ends one holder's hold; the last one's removal puts the handlers from before
+// the installation back. Nothing when nobody holds the filter.
 void RemoveExceptionFilter();
 bool IsInstalled();
 

@@ -2,6 +2,8 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelFMEA/Template.h"
+
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
@@ -27,6 +29,8 @@ void AddOmbrel(Catalogue& catalogue, qelxl::Application& app, qel::WindowHandle 
         e.id = e.member = c.id;
         e.caption = c.caption;
         e.menu = "Ombrel";
+        // New Model Sheet makes a workbook when none is open; the about box needs none.
+        e.needsWorkbook = c.id != "Ombrel.NewModelSheet" && c.id != "Ombrel.AboutOmbrel";
         e.call = [run = std::move(c.run)](CommandContext& context) { run(context.app); };
         catalogue.Add(std::move(e));
     }
@@ -41,13 +45,15 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // The house of quality.
     qelTavrin3::m_QFD::RegisterTemplates(templates);
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
+    // The FMEA worksheet engine.
+    qelFMEA::RegisterTemplates(templates);
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     ombrel::RegisterTemplates(templates);
     fakes::InstallStandInServices();
     AddinObjects objects;
     objects.tavrin = MakeTavrin();
-    objects.fmea = fakes::MakeStandInFMEA();
+    objects.fmea = MakeFMEA();
     objects.affinity = fakes::MakeStandInAffinity();
     objects.triz = fakes::MakeStandInTRIZ();
     Catalogue catalogue = Catalogue::Standard();

@@ -8,6 +8,7 @@
 #include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
@@ -36,6 +37,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include "QtStrings.h"
 
 namespace qelWorkbench::app {
 
@@ -47,10 +49,6 @@ struct Failure {
 
 [[noreturn]] void Fail(const std::string& message) {
     throw Failure{message};
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 bool YesNo(const std::string& word) {
@@ -141,6 +139,17 @@ std::vector<std::string> SplitAction(const std::string& text) {
 }
 
 } // namespace
+
+TypedKey KeyForCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= 'a' && u <= 'z') return {Qt::Key_A + (u - 'a'), Qt::NoModifier};
+    if (u >= 'A' && u <= 'Z') return {Qt::Key_A + (u - 'A'), Qt::ShiftModifier};
+    // Digits and the unshifted symbols are their own keys; Qt names each
+    // printable ASCII character's key by its code.
+    static const QString shifted = QStringLiteral("~!@#$%^&*()_+{}|:\"<>?");
+    if (u >= 0x20 && u < 0x7F) return {u, shifted.contains(c) ? Qt::ShiftModifier : Qt::NoModifier};
+    return {Qt::Key_unknown, Qt::NoModifier};
+}
 
 struct ScenarioRunner::State {
     MainWindow* window;
@@ -302,18 +311,34 @@ struct ScenarioRunner::State {
         Fail("menu '" + menuTitle + "' has no entry '" + caption + "'");
     }
 
-    void Key(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(target, &release);
+    // A key event goes where a person's would: to the widget with the
+    // keyboard focus at that moment.
+    QWidget* KeyTarget() {
+        if (QWidget* focus = QApplication::focusWidget()) return focus;
+        if (QWidget* focus = window->focusWidget()) return focus;
+        return &Area();
     }
 
-    QWidget* KeyTarget() { return Area().Editing() ? static_cast<QWidget*>(Area().Editor()) : &Area(); }
+    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+        QKeyEvent event(type, key, mods, text);
+        QApplication::sendEvent(KeyTarget(), &event);
+    }
 
+    void Key(int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+        Send(QEvent::KeyPress, key, mods, text);
+        Send(QEvent::KeyRelease, key, mods, text);
+    }
+
+    // The keys of the text, Shift pressed and let go around a capital or a
+    // shifted symbol, as a person types them.
     void Keys(const std::string& text) {
-        for (QChar c : Q(text))
-            Key(KeyTarget(), 0, Qt::NoModifier, QString(c));
+        for (QChar c : Q(text)) {
+            const TypedKey k = KeyForCharacter(c);
+            const bool shift = k.modifiers & Qt::ShiftModifier;
+            if (shift) Send(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            Key(k.key, k.modifiers, QString(c));
+            if (shift) Send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        }
     }
 
     void PressKey(const std::string& name) {
@@ -337,7 +362,7 @@ struct ScenarioRunner::State {
             if (QAction* calc = window->CommandAction("Tavrin.Calculate"); calc && calc->isEnabled())
                 return calc->trigger();
         }
-        Key(KeyTarget(), it->second.first, it->second.second);
+        Key(it->second.first, it->second.second);
     }
 
     void Screenshot(const std::string& file) {
@@ -590,9 +615,23 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
             Fail(a[0] + " refers to '" + name->RefersTo() + "', expected '" + a[1] + "'");
     };
     steps["expect-name-count"] = [&](const auto& a) {
-        long have = s.ActiveSheet().Names().Count();
+        qelxl::Names& names = s.ActiveSheet().Names();
+        long have = 0;
+        for (long i = 1; i <= names.Count(); ++i)
+            have += names.Item(i).Visible() ? 0 : 1;
         if (std::to_string(have) != a[0])
-            Fail("the sheet has " + std::to_string(have) + " names, expected " + a[0]);
+            Fail("the sheet has " + std::to_string(have) + " hidden names, expected " + a[0]);
+    };
+    steps["expect-fill"] = [&](const auto& a) {
+        std::optional<long> have = s.Cell(a[0]).Interior().Color();
+        std::string text = have ? std::to_string(*have) : "mixed";
+        if (text != a[1]) Fail(a[0] + "'s fill is " + text + ", expected " + a[1]);
+    };
+    steps["expect-merged"] = [&](const auto& a) {
+        qelxl::Range cells = s.Cell(a[0]);
+        std::string have = cells.MergeArea().Address(false, false);
+        if (have != cells.Address(false, false))
+            Fail(a[0] + " is not one merged cell (the first cell's is " + have + ")");
     };
     steps["expect-protected"] = [&](const auto& a) {
         qelxl::Worksheet* ws = &s.ActiveSheet();

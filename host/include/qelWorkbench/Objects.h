@@ -113,5 +113,7 @@ struct AddinObjects {
 
 // A Tavrin object of the landed library qelTavrin3.
 std::unique_ptr<TavrinObject> MakeTavrin();
+// An FMEA object of the landed library qelFMEA.
+std::unique_ptr<FMEAObject> MakeFMEA();
 
 } // namespace qelWorkbench

@@ -29,7 +29,7 @@ namespace {
 using namespace qelxl;
 using qel::Variant;
 
-struct Book {
+struct LoadedBook {
     Application app;
     Workbook& book = app.Workbooks().Add();
     Worksheet& ws = book.Worksheets().Item(1);
@@ -53,7 +53,7 @@ class DateSystems : public ::testing::TestWithParam<DateSystem> {};
 
 TEST_P(DateSystems, ShowReadAndTakeDatesFromTheirOwnDayZero) {
     const DateSystem& d = GetParam();
-    Book b;
+    LoadedBook b;
     b.book.SetDate1904(d.date1904);
     Worksheet& ws = b.ws;
     ws.Range("A1").SetFormula("2/29/2024"); // as typed
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Workbook, DateSystems, ::testing::ValuesIn(kDateSystems
                          });
 
 TEST(DateSystems, SwitchingRecalculatesWhatDependsOnIt) {
-    Book b;
+    LoadedBook b;
     b.ws.Range("A1").SetValue(0.0);
     b.ws.Range("B1").SetFormula("=TEXT(A1,\"yyyy\")");
     EXPECT_EQ(b.ws.Range("B1").Value(), Variant("1900"));
@@ -93,7 +93,7 @@ TEST(DateSystems, SwitchingRecalculatesWhatDependsOnIt) {
 // ------------------------------------------------------------ formulas
 
 TEST(FormulasFromFiles, ThoseTheEngineCannotReadKeepTheirTextAndValue) {
-    Book b;
+    LoadedBook b;
     Worksheet& ws = b.ws;
     LoadHeldFormula(ws, 1, 1, "=[1]Rates!A1*2", Variant(8.0));
     LoadHeldFormula(ws, 2, 1, "=Table1[[#This Row],[Qty]]", Variant());
@@ -123,7 +123,7 @@ TEST(FormulasFromFiles, ThoseTheEngineCannotReadKeepTheirTextAndValue) {
 }
 
 TEST(FormulasFromFiles, ThoseCallingUnknownFunctionsKeepTheFilesValue) {
-    Book b;
+    LoadedBook b;
     Worksheet& ws = b.ws;
     LoadFormula(ws, 1, 1, "=ROMAN(1999)", Variant("MCMXCIX"));
     LoadFormula(ws, 2, 1, "=_xlfn.BITAND(12,10)", Variant(8.0));
@@ -149,7 +149,7 @@ TEST(FormulasFromFiles, ThoseCallingUnknownFunctionsKeepTheFilesValue) {
 // ------------------------------------------------------------ rich text
 
 TEST(RichTextCells, KeepTheirRunsUntilTheCellGetsAnotherValue) {
-    Book b;
+    LoadedBook b;
     Worksheet& ws = b.ws;
     FontFormat bold;
     bold.Bold = true;
@@ -183,7 +183,7 @@ TEST(RichTextCells, KeepTheirRunsUntilTheCellGetsAnotherValue) {
 // ------------------------------------------------------------ conditional formats
 
 TEST(ConditionalFormats, ShowWhatTheirRulesSayWhereTheyHold) {
-    Book b;
+    LoadedBook b;
     Worksheet& ws = b.ws;
     for (long r = 1; r <= 4; ++r)
         ws.Cells(r, 1).SetValue(static_cast<double>(r * 10));
@@ -239,7 +239,7 @@ TEST(ConditionalFormats, ShowWhatTheirRulesSayWhereTheyHold) {
 // ------------------------------------------------------------ lines and sheets
 
 TEST(SheetsFromFiles, GroupedLinesKeepTheirOutlineThroughEdits) {
-    Book b;
+    LoadedBook b;
     Worksheet& ws = b.ws;
     SetLineOutline(ws, true, 3, 5, 1, false);
     SetLineOutline(ws, true, 6, 6, 0, true);
@@ -261,7 +261,7 @@ TEST(SheetsFromFiles, GroupedLinesKeepTheirOutlineThroughEdits) {
 }
 
 TEST(SheetsFromFiles, StandardSizesAndFormatReachLinesWithoutTheirOwn) {
-    Book b;
+    LoadedBook b;
     Worksheet& ws = b.ws;
     ws.Columns(2).SetColumnWidth(20);
     ws.Rows(2).SetRowHeight(30);
@@ -287,7 +287,7 @@ TEST(SheetsFromFiles, StandardSizesAndFormatReachLinesWithoutTheirOwn) {
 }
 
 TEST(SheetsFromFiles, TabColoursGoWithACopiedSheet) {
-    Book b;
+    LoadedBook b;
     EXPECT_EQ(b.ws.TabColor(), std::nullopt);
     b.ws.SetTabColor(RGB(16, 114, 186));
     b.ws.Copy(nullptr, &b.ws);
@@ -321,7 +321,7 @@ class SheetNames : public ::testing::TestWithParam<SheetName> {};
 
 TEST_P(SheetNames, AreCountedInCharacters) {
     const SheetName& n = GetParam();
-    Book b;
+    LoadedBook b;
     if (n.allowed) {
         EXPECT_NO_THROW(b.ws.SetName(n.text));
         EXPECT_EQ(b.ws.GetName(), n.text);

@@ -23,6 +23,13 @@ std::string ArtefactDir() {
     return dir;
 }
 
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
 namespace {
 
 // A 4 x 4 red PNG image.

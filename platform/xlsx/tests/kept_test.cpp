@@ -34,15 +34,8 @@ std::string Data(const std::string& name) {
     return std::string(QEL_TEST_DATA_DIR) + "/" + name;
 }
 
-std::string Saved(const std::string& name) {
+std::string KeptFile(const std::string& name) {
     return xlsxtest::ArtefactDir() + "/kept-" + name;
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
 }
 
 bool Has(const std::string& text, const std::string& part) {
@@ -54,7 +47,7 @@ bool Has(const std::string& text, const std::string& part) {
 struct RoundTrip {
     explicit RoundTrip(const std::string& file) {
         book = &xl::openWorkbook(app, Data(file), &opened);
-        path = Saved(file);
+        path = KeptFile(file);
         xl::saveWorkbook(*book, path, &saved);
         back = &xl::openWorkbook(other, path);
     }
@@ -91,10 +84,10 @@ TEST(KeptFormulas, ThoseTheEngineCannotReadComeBackWithTheirValues) {
     EXPECT_EQ(ws.Range("C5").Value(), Variant(9.0));
     EXPECT_TRUE(Has(t.Part("xl/workbook.xml"), "<externalReferences><externalReference r:id=\""));
     EXPECT_TRUE(Has(t.Part("xl/externalLinks/externalLink1.xml"), "<sheetName val=\"Rates\"/>"));
-    EXPECT_TRUE(Has(Join(t.opened.warnings),
+    EXPECT_TRUE(Has(xlsxtest::Lines(t.opened.warnings),
                     "The formulas in Data!C1, Data!C2, Data!C3, Data!C4 cannot be read here"))
-        << Join(t.opened.warnings);
-    EXPECT_EQ(Join(t.saved.warnings), "");
+        << xlsxtest::Lines(t.opened.warnings);
+    EXPECT_EQ(xlsxtest::Lines(t.saved.warnings), "");
 }
 
 // A sheet with nothing else to keep, each kind of value a file gives.
@@ -138,7 +131,7 @@ TEST_P(HeldCells, AreWrittenBackWithTheirValueWhateverItIs) {
         "held.xlsx");
     Worksheet& ws = book.Worksheets().Item(1);
     EXPECT_EQ(ws.Range("A1").Value(), c.value);
-    std::string path = Saved(std::string("held-") + c.name + ".xlsx");
+    std::string path = KeptFile(std::string("held-") + c.name + ".xlsx");
     xl::saveWorkbook(book, path);
     std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(Has(sheet, c.written)) << sheet;
@@ -160,10 +153,10 @@ TEST(KeptFormulas, UnknownFunctionsKeepTheFilesValuesAndAreWrittenBackWithThem) 
     EXPECT_EQ(ws.Range("B3").Value(), Variant(true));
     EXPECT_EQ(ws.Range("B4").Value(), Variant(qel::CellError{xlErrValue}));
     EXPECT_EQ(ws.Range("B5").Value(), Variant(16.0)) << "a dependant reads the kept value";
-    EXPECT_TRUE(Has(Join(t.opened.warnings),
+    EXPECT_TRUE(Has(xlsxtest::Lines(t.opened.warnings),
                     "The functions BITAND, ROMAN are not known here: the formulas in "
                     "Data!B1, Data!B2, Data!B3, Data!B4 keep the values"))
-        << Join(t.opened.warnings);
+        << xlsxtest::Lines(t.opened.warnings);
     std::string sheet = t.Part("xl/worksheets/sheet1.xml");
     EXPECT_TRUE(Has(sheet, "t=\"str\"><f>ROMAN(1999)</f><v>MCMXCIX</v>")) << sheet;
     EXPECT_TRUE(Has(sheet, "<f>_xlfn.BITAND(12,10)</f><v>8</v>"));
@@ -192,7 +185,7 @@ TEST(KeptFormulas, AVeryLongOneIsNamedByItsCellAndWrittenBackWhole) {
     ASSERT_FALSE(report.warnings.empty());
     for (const std::string& w : report.warnings)
         EXPECT_LT(w.size(), 400u) << w.substr(0, 400);
-    std::string path = Saved("long.xlsx");
+    std::string path = KeptFile("long.xlsx");
     xl::saveWorkbook(book, path);
     EXPECT_TRUE(Has(xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml"), "<f>" + formula + "</f>"));
 }
@@ -206,7 +199,8 @@ TEST(KeptNamespaces, APrefixedMainNamespaceReadsAsTheDefaultOne) {
     EXPECT_EQ(ws.Range("B7").Value(), Variant(70.0));
     EXPECT_EQ(ws.TabColor(), RGB(0x10, 0x72, 0xBA));
     EXPECT_EQ(LinesWithAttributes(ws, true).size(), 4u);
-    EXPECT_TRUE(Has(Join(report.warnings), "The chart sheet \"Chart\" is kept")) << Join(report.warnings);
+    EXPECT_TRUE(Has(xlsxtest::Lines(report.warnings), "The chart sheet \"Chart\" is kept"))
+        << xlsxtest::Lines(report.warnings);
 }
 
 // ------------------------------------------------------------ dates, names
@@ -240,7 +234,7 @@ TEST(KeptNames, ASheetNameOfTwentyOneCyrillicLettersStays) {
     EXPECT_EQ(t.book->Worksheets().Item(2).GetName(), kCyrillic);
     EXPECT_EQ(t.back->Worksheets().Item(2).GetName(), kCyrillic);
     EXPECT_EQ(t.book->Worksheets().Item("Data").Range("D2").Value(), Variant(15.0));
-    EXPECT_FALSE(Has(Join(t.opened.warnings), "sheet name")) << Join(t.opened.warnings);
+    EXPECT_FALSE(Has(xlsxtest::Lines(t.opened.warnings), "sheet name")) << xlsxtest::Lines(t.opened.warnings);
 }
 
 // ------------------------------------------------------------ what saves used to lose
@@ -290,7 +284,7 @@ const KeptThing kKeptThings[] = {
          EXPECT_EQ(std::count_if(parts.begin(), parts.end(),
                                  [](const std::string& p) { return Has(p, "pivotCacheDefinition"); }),
                    2) // the part and its relationships
-             << Join(parts);
+             << xlsxtest::Lines(parts);
          EXPECT_EQ(xlsxtest::PackagePart(Data("lo_kept.xlsx"), "xl/pivotTables/pivotTable1.xml"),
                    t.Part("xl/pivotTables/pivotTable1.xml"))
              << "byte for byte";
@@ -324,7 +318,8 @@ const KeptThing kKeptThings[] = {
                          "relationships/chartsheet\" Target=\"chartsheets/sheet1.xml\""));
          EXPECT_TRUE(Has(t.Part("xl/chartsheets/sheet1.xml"), "<drawing"));
          std::vector<std::string> parts = xlsxtest::PackageParts(t.path);
-         EXPECT_NE(std::find(parts.begin(), parts.end(), "xl/charts/chart1.xml"), parts.end()) << Join(parts);
+         EXPECT_NE(std::find(parts.begin(), parts.end(), "xl/charts/chart1.xml"), parts.end())
+             << xlsxtest::Lines(parts);
      }},
     {"WorkbookProtection", "openpyxl_kept.xlsx",
      [](const RoundTrip& t) {
@@ -407,7 +402,7 @@ const KeptThing kKeptThings[] = {
          EXPECT_EQ(
              std::count_if(parts.begin(), parts.end(), [](const std::string& p) { return Has(p, ".jpeg"); }),
              1)
-             << Join(parts);
+             << xlsxtest::Lines(parts);
      }},
     {"WrappedTextGrowsItsRow", "openpyxl_kept.xlsx",
      [](const RoundTrip& t) {
@@ -440,7 +435,7 @@ const KeptThing kKeptThings[] = {
          EXPECT_EQ(
              std::count_if(parts.begin(), parts.end(), [](const std::string& p) { return Has(p, ".png"); }),
              1)
-             << Join(parts);
+             << xlsxtest::Lines(parts);
          EXPECT_TRUE(Has(t.Part("xl/drawings/_rels/drawing1.xml.rels"), "../media/image1.png"));
          EXPECT_TRUE(Has(t.Part("xl/drawings/_rels/drawing2.xml.rels"), "../media/image1.png"));
      }},
@@ -451,7 +446,7 @@ class KeptThings : public ::testing::TestWithParam<KeptThing> {};
 TEST_P(KeptThings, ComeBackAfterASave) {
     const KeptThing& k = GetParam();
     RoundTrip t(k.file);
-    EXPECT_EQ(Join(t.saved.warnings), "") << "nothing is left out of an unedited workbook";
+    EXPECT_EQ(xlsxtest::Lines(t.saved.warnings), "") << "nothing is left out of an unedited workbook";
     k.check(t);
 }
 
@@ -514,9 +509,9 @@ TEST_P(Cuts, LeaveOutWhatTheyCutAndSaySo) {
     Workbook& book = xl::openWorkbook(app, Data(c.file));
     c.edit(book);
     xl::SaveReport report;
-    std::string path = Saved(std::string("cut-") + c.name + ".xlsx");
+    std::string path = KeptFile(std::string("cut-") + c.name + ".xlsx");
     xl::saveWorkbook(book, path, &report);
-    EXPECT_EQ(Join(report.warnings), Join(c.warnings));
+    EXPECT_EQ(xlsxtest::Lines(report.warnings), xlsxtest::Lines(c.warnings));
     std::string everything;
     for (const std::string& p : xlsxtest::PackageParts(path))
         everything += xlsxtest::PackagePart(path, p);

@@ -24,13 +24,6 @@ namespace {
 using namespace qelxl;
 namespace xl = qel::xlsx;
 
-std::string Join(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
-
 // The workbooks, kept open for the comparisons.
 struct Saved {
     std::unique_ptr<Application> app = std::make_unique<Application>();
@@ -147,18 +140,21 @@ std::string Files::resaved;
 
 TEST(LibreOffice, ComputesTheSameValuesForEveryBook) {
     for (const char* name : {"everything", "functions", "diagram", "charts", "qfd", "pie_kept"})
-        EXPECT_EQ(Join(xlsxtest::CompareCells(Files::Book(name), Files::Of(name).libreoffice)), "") << name;
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCells(Files::Book(name), Files::Of(name).libreoffice)), "")
+            << name;
 }
 
 TEST(LibreOffice, FindsTheNamesWithTheirScopes) {
     for (const char* name : {"everything", "diagram", "qfd"})
-        EXPECT_EQ(Join(xlsxtest::CompareNames(Files::Book(name), Files::Of(name).libreoffice)), "") << name;
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareNames(Files::Book(name), Files::Of(name).libreoffice)), "")
+            << name;
 }
 
 TEST(LibreOffice, FindsMergedAreasValidationAndNotes) {
     for (const char* name : {"everything", "qfd"})
-        EXPECT_EQ(
-            Join(xlsxtest::CompareMergesValidationNotes(Files::Book(name), Files::Of(name).libreoffice)), "")
+        EXPECT_EQ(xlsxtest::Lines(
+                      xlsxtest::CompareMergesValidationNotes(Files::Book(name), Files::Of(name).libreoffice)),
+                  "")
             << name;
 }
 
@@ -168,22 +164,24 @@ TEST(LibreOffice, FindsMergedAreasValidationAndNotes) {
 constexpr double kPixel = 0.75, kColumnDrift = 0.17;
 
 TEST(LibreOffice, FindsTheDiagramsShapesInTheirPlaces) {
-    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("diagram"), Files::Of("diagram").libreoffice, kPixel,
-                                           kColumnDrift)),
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareShapes(
+                  Files::Book("diagram"), Files::Of("diagram").libreoffice, kPixel, kColumnDrift)),
               "");
     // Custom widths: LibreOffice measures the font's digits unhinted (5.56
     // points where the format counts 7 pixels), so only names, kinds and
     // texts are compared.
-    EXPECT_EQ(
-        Join(xlsxtest::CompareShapes(Files::Book("everything"), Files::Of("everything").libreoffice, -1)),
-        "");
-    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("qfd"), Files::Of("qfd").libreoffice, -1)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareShapes(Files::Book("everything"),
+                                                      Files::Of("everything").libreoffice, -1)),
+              "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareShapes(Files::Book("qfd"), Files::Of("qfd").libreoffice, -1)),
+              "");
 }
 
 TEST(LibreOffice, FindsTheChartsWithTheirSeriesRanges) {
-    EXPECT_EQ(Join(xlsxtest::CompareCharts(Files::Book("charts"), Files::Of("charts").libreoffice)), "");
-    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("charts"), Files::Of("charts").libreoffice, kPixel,
-                                           kColumnDrift)),
+    EXPECT_EQ(
+        xlsxtest::Lines(xlsxtest::CompareCharts(Files::Book("charts"), Files::Of("charts").libreoffice)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareShapes(Files::Book("charts"), Files::Of("charts").libreoffice,
+                                                      kPixel, kColumnDrift)),
               "");
 }
 
@@ -206,8 +204,8 @@ TEST(LibreOffice, ReadsFilesOfOtherProgramsTheSameAfterOurSave) {
     const std::vector<std::string> kinds = {"value", "shown", "run",   "font",      "formula", "name",
                                             "pivot", "tab",   "epoch", "protected", "state"};
     for (const char* file : {"lo_kept.xlsx", "lo_1904.xlsx", "openpyxl_kept.xlsx", "openpyxl_prefixed.xlsx"})
-        EXPECT_EQ(Join(xlsxtest::CompareReadings(Files::Original(file).libreoffice,
-                                                 Files::Through(file).libreoffice, kinds)),
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareReadings(Files::Original(file).libreoffice,
+                                                            Files::Through(file).libreoffice, kinds)),
                   "")
             << file;
 }
@@ -216,8 +214,8 @@ TEST(Openpyxl, ReadsFilesOfOtherProgramsTheSameAfterOurSave) {
     const std::vector<std::string> kinds = {"value",     "formula", "name",       "pivot", "tab",  "epoch",
                                             "protected", "outline", "chartsheet", "fill",  "font", "state"};
     for (const char* file : {"lo_kept.xlsx", "lo_1904.xlsx", "openpyxl_kept.xlsx", "openpyxl_prefixed.xlsx"})
-        EXPECT_EQ(Join(xlsxtest::CompareReadings(Files::Original(file).openpyxl,
-                                                 Files::Through(file).openpyxl, kinds)),
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareReadings(Files::Original(file).openpyxl,
+                                                            Files::Through(file).openpyxl, kinds)),
                   "")
             << file;
 }
@@ -226,8 +224,8 @@ TEST(Openpyxl, ReadsTheSameConstantsFormulasNamesAndAreas) {
     for (const char* name : {"everything", "functions", "diagram", "qfd"}) {
         const xlsxtest::Reading& r = Files::Of(name).openpyxl;
         EXPECT_FALSE(r.Empty()) << name;
-        EXPECT_EQ(Join(xlsxtest::CompareNames(Files::Book(name), r)), "") << name;
-        EXPECT_EQ(Join(xlsxtest::CompareMergesValidationNotes(Files::Book(name), r)), "") << name;
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareNames(Files::Book(name), r)), "") << name;
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareMergesValidationNotes(Files::Book(name), r)), "") << name;
         // openpyxl keeps formulas as text: every formula of ours is there as written.
         std::map<std::string, std::string> formulas;
         for (const auto& f : r.Records("formula"))

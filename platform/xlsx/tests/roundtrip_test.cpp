@@ -38,13 +38,6 @@ std::string Bytes(const std::string& file) {
     return xlsxtest::FileBytes(file);
 }
 
-std::string Join(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
-
 TEST(RoundTrip, EverythingTheFilesCarryComesBackEqual) {
     Application app;
     Workbook& book = app.Workbooks().Add();
@@ -57,12 +50,12 @@ TEST(RoundTrip, EverythingTheFilesCarryComesBackEqual) {
     Application other;
     qel::xlsx::OpenReport report;
     Workbook& back = openWorkbook(other, path, &report);
-    EXPECT_EQ(Join(xlsxtest::Differences(book, back)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::Differences(book, back)), "");
     EXPECT_TRUE(back.Saved());
     EXPECT_EQ(back.FullName(), path);
     // The one warning: the unknown function keeps the value the file gave it.
     EXPECT_EQ(
-        Join(report.warnings),
+        xlsxtest::Lines(report.warnings),
         "The functions MYSTERY are not known here: the formulas in Items!B9 keep the values the file gave "
         "them, and are written back with them.\n");
     // The values are computed again, not only kept.
@@ -205,7 +198,7 @@ TEST(RoundTrip, TheDiagramKeepsNamesTextsMarksAndPlaces) {
     saveWorkbook(book, path);
     Application other;
     Workbook& back = openWorkbook(other, path);
-    EXPECT_EQ(Join(xlsxtest::Differences(book, back)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::Differences(book, back)), "");
     Worksheet& b = back.Worksheets().Item(1);
     EXPECT_EQ(b.Shapes().Item("G_1#2").Line.ForeColor.RGB, 255);
     EXPECT_EQ(b.Shapes().Item("G_1#2").Line.Weight, 5.0f);
@@ -224,7 +217,7 @@ TEST(RoundTrip, ChartsComeBackAndTheirSeriesFollowAnInsertedRow) {
     saveWorkbook(book, path);
     Application other;
     Workbook& back = openWorkbook(other, path);
-    EXPECT_EQ(Join(xlsxtest::Differences(book, back)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::Differences(book, back)), "");
     Worksheet& b = back.Worksheets().Item(1);
     b.Rows(1).Insert();
     EXPECT_EQ(b.ChartObjects().Item("Pareto").Chart().SeriesCollection(1).Formula(),
@@ -287,7 +280,7 @@ TEST(RoundTrip, CellsMovedByInsertedAndDeletedLinesAreWrittenWhereTheSheetShowsT
     EXPECT_EQ(rows, 301);
     Application other;
     Worksheet& back = openWorkbook(other, path).Worksheets().Item(1);
-    EXPECT_EQ(Join(snapshot(back)), Join(before));
+    EXPECT_EQ(xlsxtest::Lines(snapshot(back)), xlsxtest::Lines(before));
 }
 
 TEST(RoundTrip, FormulasShowTheFilesValuesUntilTheWorkbookRecalculates) {
@@ -376,7 +369,7 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     EXPECT_EQ(group.Type(), msoGroup);
     EXPECT_TRUE(group.Foreign());
     EXPECT_EQ(ws.Shapes().Item("Diagram 1").Type(), msoSmartArt);
-    std::string warnings = Join(report.warnings);
+    std::string warnings = xlsxtest::Lines(report.warnings);
     EXPECT_NE(warnings.find("\"Group 1\""), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("\"Diagram 1\""), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("macros (xl/vbaProject.bin) were left out"), std::string::npos) << warnings;

@@ -15,8 +15,6 @@ using namespace detail;
 
 namespace {
 
-const char* kProtectedText =
-    "The cell or chart you are trying to change is protected and therefore read-only.";
 const char* kArrayText = "You cannot change part of an array.";
 const char* kFormulaErrorText = "The formula you typed contains an error.";
 const char* kTooLongText = "A cell holds at most 32,767 characters.";
@@ -124,6 +122,17 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     book.MarkChanged();
     app_->FireSheetChange(ws, Range(ws, where));
     return EntryResult::Accepted;
+}
+
+bool UserActions::BeginEdit(const Range& cell) {
+    Worksheet& ws = cell.Parent();
+    const Area& first = cell.AreaList().front();
+    const Area where = ws.Objects().Formats.MergeArea(first.row1, first.col1);
+    if (ws.ProtectContents() && ws.Store().IsLocked(where.row1, where.col1)) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return false;
+    }
+    return true;
 }
 
 EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant& candidate) {

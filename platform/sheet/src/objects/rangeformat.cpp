@@ -46,12 +46,6 @@ void ApplyAll(SheetObjects& so, const Range& r, const std::function<void(CellFor
         so.Formats.Apply(a, f);
 }
 
-bool WholeRows(const Area& a) {
-    return a.col1 == 1 && a.col2 == kMaxColumns;
-}
-bool WholeCols(const Area& a) {
-    return a.row1 == 1 && a.row2 == kMaxRows;
-}
 
 double RowPoints(Worksheet& ws, long row) {
     Range line = ws.Rows(row);
@@ -486,7 +480,7 @@ void AutoFit(SheetObjects& so, const Range& r) {
     Worksheet& ws = r.Parent();
     std::optional<Area> usedArea;
     for (const Area& a : r.AreaList()) {
-        if (WholeRows(a) && !WholeCols(a)) {
+        if (a.WholeRows() && !a.WholeColumns()) {
             // A row looks at its own cells only, up to the last column holding
             // a cell or a format of its own, not at the whole sheet.
             for (long row = a.row1; row <= a.row2; ++row) {
