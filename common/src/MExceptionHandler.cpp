@@ -264,6 +264,12 @@ bool IsInstalled() {
     return s.holders > 0;
 }
 
+int Holders() {
+    auto& s = installed();
+    std::lock_guard lock(s.mutex);
+    return s.holders;
+}
+
 void SetFaultLog(const std::filesystem::path& file, std::string_view component) {
     std::lock_guard lock(g_faultLogMutex);
     const std::string path = file.string();
@@ -299,7 +305,7 @@ std::string GetExceptionName(const ExceptionRecord& record, Naming naming) {
     return GetExceptionName(record.ExceptionCode, naming);
 }
 
-std::int32_t IntegerDivide(std::int32_t a, std::int32_t b) {
+std::int32_t IntegerDivide(std::int32_t a, std::int32_t b, std::optional<Naming> naming) {
     // The two divisions that would fault are told apart before dividing: the
     // error is raised as the filter raises the processor's exception.
     const bool byZero = b == 0;
@@ -308,7 +314,7 @@ std::int32_t IntegerDivide(std::int32_t a, std::int32_t b) {
     if (!IsInstalled()) qel::RaiseRuntime(byZero ? qel::vb::DivisionByZero : qel::vb::Overflow);
     ExceptionRecord record;
     record.ExceptionCode = byZero ? kIntegerDivideByZero : kIntegerOverflow;
-    ExceptionFilterProc(&record, static_cast<Naming>(g_naming.load()));
+    ExceptionFilterProc(&record, naming.value_or(static_cast<Naming>(g_naming.load())));
 }
 
 } // namespace qelcommon::MExceptionHandler

@@ -15,11 +15,13 @@ void StartProgramErrorHandling(const std::string& logFile, const qel::AppIdentit
         reporter.Style(ProgramStyle(logFile));
         reporter.SetupErrorHandling(identity);
     });
-    // The program holds the filter once, however often it starts its error
-    // handling; its exit lets go of that one hold.
+    // The program holds the filter once, however often its start runs: it
+    // removes it once, when it ends.
+    static bool holding = false;
+    if (holding) return;
     qel::ResumeNext([] {
-        if (!MExceptionHandler::IsInstalled())
-            MExceptionHandler::InstallExceptionFilter(MExceptionHandler::Naming::Program);
+        MExceptionHandler::InstallExceptionFilter(MExceptionHandler::Naming::Program);
+        holding = true;
     });
 }
 

@@ -16,6 +16,7 @@
 #include "qelTavrin3/m_QFD.h"
 
 #include "qel/addinbook.h"
+#include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/tab_control.h"
 #include "qel/msgbox.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -45,25 +47,18 @@ bool Save(QWidget& w, const QString& file) {
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
-    qel::msgbox::Script boxes; // nothing may wait for a person
-
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    qelxl::Workbook& book = app.Workbooks().Add();
-    qel::addinbook::TemplateRegistry registry;
-    RegisterTemplates(registry);
-    m_QFD::RegisterTemplates(registry);
-    qel::addinbook::AddinWorkbook addin(app, registry, VersionText());
+    const std::optional<QDir> named = qel::addinbook::testing::PictureFolder(argc, argv);
+    if (!named) return 2;
+    const QDir& folder = *named;
+    qel::addinbook::testing::PictureBook pictures;
+    qelxl::Application& app = pictures.app;
+    RegisterTemplates(pictures.registry);
+    m_QFD::RegisterTemplates(pictures.registry);
+    qel::addinbook::AddinWorkbook addin(app, pictures.registry, VersionText());
     m_QFD::RegisterServices(Services());
     Tavrin tavrin;
     tavrin.SetExcelInstance(&app, 0);
-    tavrin.SetExcelWorksheet(&book.Worksheets().Item(1L));
+    tavrin.SetExcelWorksheet(&pictures.book->Worksheets().Item(1L));
     tavrin.CreateWorksheet(qelQFD, "Wallet", false, false, "Card wallet", "Pocket range", "Design team", 4, 3);
     qelxl::Worksheet& ws = *State().ExcelWorksheet;
     qelxl::UserActions user(app);

@@ -476,6 +476,17 @@ bool vbalGrid::CellFromPoint(int x, int y, int& row, int& col) const {
     return true;
 }
 
+void vbalGrid::CellBoundary(int row, const GridColumnRef& col, int& left, int& top, int& width,
+                            int& height) const {
+    // The cell's sections, the grid line they end in included.
+    const int r = row0(row), c = col0(col);
+    const QPoint at = viewport()->mapTo(this, QPoint(columnViewportPosition(c), rowViewportPosition(r)));
+    left = at.x();
+    top = at.y();
+    width = isColumnHidden(c) ? 0 : columnWidth(c);
+    height = isRowHidden(r) ? 0 : rowHeight(r);
+}
+
 // ---------------------------------------------------------------- internals
 
 int vbalGrid::col0(const GridColumnRef& col) const {

@@ -7,6 +7,10 @@
 
 #include "qel/sheet/sheet.h"
 
+namespace qelcommon {
+class ErrorReporter;
+}
+
 #include <string_view>
 
 namespace qelcommon::m_Interface {

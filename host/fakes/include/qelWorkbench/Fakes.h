@@ -1,11 +1,11 @@
 // Stand-ins for the libraries and dialogs that have not landed yet: the FMEA
-// dialogs, the affinity and TRIZ libraries, the selection matrices, the QFD templates and
+// dialogs, the selection matrices, the QFD templates and
 // flow-down, the new-worksheet dialog, the toolbar chooser, the about box and
 // the splash window. Each one notes every call in one log, with the sheet it
 // was handed, so that tests and scenarios check what the host called and
 // when; where a scenario needs something to work on, a stand-in does the
 // least that the real one would leave behind (a sheet of its kind from a small
-// template, an item shape with its name and mark, a row of a TRIZ session).
+// template).
 // Each library's own issue replaces its stand-in.
 #pragma once
 
@@ -49,17 +49,14 @@ CallLog& Calls();
 // How a sheet reads in the log: its name, or "none".
 std::string SheetLabel(const qelxl::Worksheet* sheet);
 
-// Recording objects. The Tavrin and FMEA ones only record (tests use them to
-// watch the hand-over); the others also act as described above.
+// Recording objects: they only record (tests use them to watch the hand-over).
 std::unique_ptr<TavrinObject> MakeRecordingTavrin();
 std::unique_ptr<FMEAObject> MakeRecordingFMEA();
-std::unique_ptr<AffinityObject> MakeStandInAffinity();
-std::unique_ptr<TRIZObject> MakeStandInTRIZ();
+std::unique_ptr<AffinityObject> MakeRecordingAffinity();
+std::unique_ptr<TRIZObject> MakeRecordingTRIZ();
 
 // The template sheets of the kinds whose libraries have not landed: Pugh,
-// TOPSIS, Qel matrix, the three importance kinds, TRIZ session, affinity
-// diagram and morphological chart (both carrying the sheet module
-// "AffinitySheet").
+// TOPSIS, Qel matrix and the three importance kinds.
 void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry);
 
 // Fills the entries of qelTavrin3's service table that no landed library
