@@ -51,8 +51,15 @@ void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, lo
                 SetCode(dst, tr, tc, code, it.orow + dr, it.ocol + dc, it.arows, it.acols);
             else
                 SetCode(dst, tr, tc, code, tr, tc, 0, 0);
+            // A formula the engine cannot read takes its value along.
+            const FormulaRec& source = f[it.cell.aux];
+            if (code->held && source.alive && source.code == it.code) {
+                FormulaRec& to = f[ds.Find(tr, tc)->aux];
+                to.vtype = source.vtype, to.vnum = source.vnum, to.vtext = source.vtext;
+            }
         } else if (it.cell.type == VT::Text) {
             SetConstant(dst, tr, tc, Variant(it.text));
+            if (it.runs) ds.runs[ds.Find(tr, tc)->aux] = it.runs;
         } else if (it.cell.type != VT::Empty) {
             Variant v = it.cell.type == VT::Number ? Variant(it.cell.num)
                         : it.cell.type == VT::Bool ? Variant(it.cell.num != 0)
@@ -74,8 +81,12 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
     const long lastColumn = std::min<long>(from.col2, ss.UsedCols());
     ss.ForEachStoredIn(Area{from.row1, from.col1, from.row2, lastColumn}, [&](long r, long c, const Cell& cell) {
         if (!cell.Used()) return;
-        CopiedCell it{r, c, cell, {}, nullptr};
-        if (cell.type == VT::Text) it.text = ss.texts[cell.aux];
+        CopiedCell it{r, c, cell, {}, nullptr, nullptr};
+        if (cell.type == VT::Text) {
+            it.text = ss.texts[cell.aux];
+            if (!ss.runs.empty())
+                if (auto found = ss.runs.find(cell.aux); found != ss.runs.end()) it.runs = found->second;
+        }
         if (cell.type == VT::Formula) CopyFormula(f[cell.aux], from, lastColumn, it);
         items.push_back(std::move(it));
     });

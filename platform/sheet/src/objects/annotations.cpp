@@ -274,7 +274,7 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
     auto operand = [&](const std::string& f) -> qel::Variant {
         if (!f.empty() && f[0] == '=') return host.Evaluate(f, orow, ocol, row, col, value);
         if (auto d = qel::ParseNumber(f)) return *d;
-        if (auto d = ParseDateTime(f)) return d->serial;
+        if (auto d = ParseDateTime(f)) return d->serial - (host.Date1904() ? kDate1904Offset : 0);
         return f;
     };
     switch (v.Type) {
@@ -294,7 +294,7 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
         else
             // Items written out read as typed entries do, so "0 1/5" is 0.2.
             for (const std::string& s : SplitList(v.Formula1, listSeparator))
-                items.push_back(detail::ConvertInput(s));
+                items.push_back(detail::ConvertInput(s, host.Date1904()));
         std::string text = qel::CStr(value);
         for (const qel::Variant& it : items) {
             if (it.IsDouble() && qel::IsNumeric(value) && qel::CDbl(value) == it.AsDouble()) return true;

@@ -427,18 +427,34 @@ void FormatGrid::SetBorder(const Area& a, long index, const BorderFormat& b) {
     ModifyBorder(a, index, [&](BorderFormat& x) { x = b; });
 }
 
+void FormatGrid::AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule) {
+    Condition c{a, std::move(rule), 0, 0};
+    if (c.rule) {
+        c.dRow = c.rule->OriginRow - a.row1;
+        c.dCol = c.rule->OriginCol - a.col1;
+    }
+    conditions_.push_back(std::move(c));
+}
+
 long FormatGrid::FormatConditionCount(const Area& a) const {
     long n = 0;
-    for (const Area& c : conditions_)
-        if (Overlaps(c, a)) ++n;
+    for (const Condition& c : conditions_)
+        if (Overlaps(c.area, a)) ++n;
     return n;
 }
 
 void FormatGrid::DeleteFormatConditions(const Area& a) {
-    std::vector<Area> kept;
-    for (const Area& c : conditions_)
-        if (!Overlaps(c, a)) kept.push_back(c);
-    conditions_.swap(kept);
+    std::erase_if(conditions_, [&](const Condition& c) { return Overlaps(c.area, a); });
+}
+
+std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditionsAt(long row, long col) const {
+    std::vector<PlacedCondition> out;
+    for (const Condition& c : conditions_)
+        if (c.rule && Holds(c.area, row, col))
+            out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.rule->Priority < b.rule->Priority; });
+    return out;
 }
 
 namespace {
@@ -673,10 +689,7 @@ void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
     for (Area m : merges_.List())
         if (AdjustArea(m, e) && (m.row1 != m.row2 || m.col1 != m.col2)) kept.push_back(m);
     if (kept != merges_.List()) merges_.Assign(std::move(kept));
-    std::vector<Area> conds;
-    for (Area c : conditions_)
-        if (AdjustArea(c, e)) conds.push_back(c);
-    conditions_.swap(conds);
+    std::erase_if(conditions_, [&](Condition& c) { return !AdjustArea(c.area, e); });
 }
 
 void FormatGrid::MoveRecords(const StructuralEdit& e) {

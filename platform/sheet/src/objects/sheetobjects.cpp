@@ -48,6 +48,29 @@ std::optional<std::pair<long, long>> FirstKeptCell(const Area& a, const Structur
     return rows ? std::pair{start, a.col1} : std::pair{a.row1, start};
 }
 
+void FollowAnchor(AnchorArea& anchor, const StructuralEdit& e) {
+    if (anchor.cut) return;
+    Area& a = anchor.area;
+    const bool rows = e.kind == StructuralEdit::Rows;
+    const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    const long lo = rows ? a.col1 : a.row1, hi = rows ? a.col2 : a.row2;
+    if (hi < e.bandFirst || lo > bandLast) return; // the edit's band misses it
+    long& s = rows ? a.row1 : a.col1;
+    long& t = rows ? a.row2 : a.col2;
+    if (e.first > t) return; // after it
+    const long lastTouched = e.count > 0 ? e.first : e.first - e.count - 1;
+    // Part of it in the band, or lines inserted or deleted inside it.
+    if (lo < e.bandFirst || hi > bandLast || (e.count > 0 ? e.first > s : lastTouched >= s)) {
+        anchor.cut = true;
+        return;
+    }
+    const long limit = rows ? kMaxRows : kMaxColumns;
+    s += e.count;
+    t += e.count;
+    anchor.moved = true;
+    if (t > limit) anchor.cut = true;
+}
+
 } // namespace
 
 void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
@@ -78,6 +101,8 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     }
     ChartObjects.OnStructuralEdit(e);
     if (e.sheet != sheet_) return;
+    for (const auto& anchor : Anchors)
+        FollowAnchor(*anchor, e);
     Formats.OnStructuralEdit(e);
     Comments.OnStructuralEdit(e);
     Validation.OnStructuralEdit(e);

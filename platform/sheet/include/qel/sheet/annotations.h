@@ -136,6 +136,8 @@ struct FormulaHost {
                                   long col, const qel::Variant& candidate) = 0;
     virtual std::vector<qel::Variant> ListValues(std::string_view formula, long originRow,
                                                  long originCol) = 0;
+    // Dates written in a rule count from 1904 (the workbook's date system).
+    virtual bool Date1904() const { return false; }
 };
 
 class Validations {

@@ -101,16 +101,48 @@ struct FontFormat {
     bool operator==(const FontFormat&) const = default;
 };
 
+// A part of a cell's text in a font of its own: from byte `start` (at a
+// character's start) to the next run's start or the text's end.
+struct TextRun {
+    size_t start = 0;
+    FontFormat font;
+    bool operator==(const TextRun&) const = default;
+};
+
+inline constexpr long xlPatternLinearGradient = 4000;
+inline constexpr long xlPatternRectangularGradient = 4001;
+
+// A gradient fill (Interior.Gradient): colours at positions 0..1 along a
+// line at `Degree` (linear), or from the rectangle Left..Right, Top..Bottom
+// (fractions of the cell) outwards (rectangular).
+struct GradientFormat {
+    struct Stop {
+        double Position = 0;
+        long Color = 0;
+        bool operator==(const Stop&) const = default;
+    };
+    double Degree = 0;
+    double RectangleLeft = 0, RectangleRight = 0, RectangleTop = 0, RectangleBottom = 0;
+    std::vector<Stop> ColorStops;
+    bool operator==(const GradientFormat&) const = default;
+};
+
 struct InteriorFormat {
     long Color = RGB(255, 255, 255);
     long Pattern = xlNone;
+    // With Pattern xlPatternLinearGradient or xlPatternRectangularGradient;
+    // shared between formats, compared by value.
+    std::shared_ptr<const GradientFormat> Gradient = nullptr;
     long ColorIndex(const Palette& p) const; // xlColorIndexNone without a pattern
     void SetColorIndex(long index, const Palette& p);
     void SetColor(long color) {
         Color = color;
         if (Pattern == xlNone || Pattern == xlAutomatic) Pattern = xlSolid;
     }
-    bool operator==(const InteriorFormat&) const = default;
+    bool operator==(const InteriorFormat& o) const {
+        return Color == o.Color && Pattern == o.Pattern &&
+               (Gradient == o.Gradient || (Gradient && o.Gradient && *Gradient == *o.Gradient));
+    }
 };
 
 struct BorderFormat {
@@ -143,6 +175,30 @@ struct CellFormat {
     BorderFormat& Border(long index);
     const BorderFormat& Border(long index) const;
     bool operator==(const CellFormat&) const = default;
+};
+
+// A conditional format's rule as the sheet draws it: a comparison of the
+// cell's value with one or two formulas, a formula that is true, or a
+// colour scale over the rule's cells. Formulas are written for the cell
+// `Origin`, relative references moving with the cell drawn.
+struct FormatCondition {
+    enum Kind { Other, CellValue, Expression, ColorScale };
+    Kind Type = Other;
+    long Operator = 1;                 // xlBetween ... xlLessEqual
+    std::string Formula1, Formula2;    // "=..." texts
+    long OriginRow = 1, OriginCol = 1; // where the rule was made
+    // What a rule that holds shows.
+    std::optional<long> FontColor, FillColor;
+    std::optional<bool> Bold, Italic;
+    struct ScalePoint {
+        enum Kind { Lowest, Highest, Number, Percent, Percentile };
+        Kind Type = Lowest;
+        double Value = 0;
+        long Color = 0;
+    };
+    std::vector<ScalePoint> Scale; // two or three points
+    long Priority = 0;             // lower first
+    bool StopIfTrue = false;
 };
 
 inline bool Overlaps(const Area& a, const Area& b) {
@@ -292,6 +348,9 @@ public:
 
     // The format in force at a cell.
     const CellFormat& At(long row, long col) const;
+    // The format of cells, rows and columns without one of their own.
+    const CellFormat& Default() const { return default_; }
+    void SetDefault(const CellFormat& f) { default_ = f; }
     // Changes the format of every cell of `a` through `f`. Whole rows and
     // columns change their line format and the cells that have their own.
     void Apply(const Area& a, const std::function<void(CellFormat&)>& f);
@@ -340,11 +399,19 @@ public:
     // merged area; nullopt when there is none.
     std::optional<Area> Extent() const;
 
-    // Conditional formats: only their areas are kept (FormatConditions.Delete
-    // clears them).
-    void AddFormatCondition(const Area& a) { conditions_.push_back(a); }
+    // Conditional formats: their areas, with the rule drawn there when it is
+    // one the sheet draws (FormatConditions.Delete clears them).
+    void AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule = nullptr);
     long FormatConditionCount(const Area& a) const;
     void DeleteFormatConditions(const Area& a);
+    // The rules over a cell, lowest priority first, each with its area and
+    // the cell its formulas are written for, both where edits moved them.
+    struct PlacedCondition {
+        Area area;
+        const FormatCondition* rule;
+        long originRow, originCol;
+    };
+    std::vector<PlacedCondition> FormatConditionsAt(long row, long col) const;
 
     // Format records and merged areas that structural edits and the merged
     // areas' index have looked at so far (what the cost tests count).
@@ -374,7 +441,12 @@ private:
     std::map<long, CellFormat> rows_; // by physical row
     std::map<long, CellFormat> cols_;
     MergedAreaList merges_;
-    std::vector<Area> conditions_;
+    struct Condition {
+        Area area;
+        std::shared_ptr<const FormatCondition> rule;
+        long dRow = 0, dCol = 0; // the rule's origin from the area's first cell
+    };
+    std::vector<Condition> conditions_;
     std::unique_ptr<detail::LineMap> rowMap_;
     long usedRows_ = 0; // no row past it holds a format record
     uint64_t visits_ = 0;

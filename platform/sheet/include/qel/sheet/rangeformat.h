@@ -165,6 +165,22 @@ long WrappedLines(std::string_view text, double widthPoints, double fontSize);
 // FormatConditions.Delete.
 void DeleteFormatConditions(SheetObjects& so, const Range& r);
 
+// The formats cells show with their conditional formats applied
+// (Range.DisplayFormat), for a painter: one object per paint keeps what the
+// colour scales found over their cells.
+class ConditionalDisplay {
+public:
+    explicit ConditionalDisplay(Worksheet& ws) : ws_(ws) {}
+    // The cell's format as it shows: `base` when no rule holds there.
+    CellFormat At(long row, long col, const CellFormat& base);
+
+private:
+    bool Holds(const FormatGrid::PlacedCondition& c, long row, long col, const qel::Variant& value);
+    std::optional<long> ScaleColor(const FormatGrid::PlacedCondition& c, double value);
+    Worksheet& ws_;
+    std::map<const FormatCondition*, std::vector<double>> values_; // a scale's numbers, sorted
+};
+
 // ------------------------------------------------------------ templates
 
 namespace detail {
