@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include "qel_test_paths.h"
 
 
 namespace windowtest {

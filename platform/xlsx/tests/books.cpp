@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <type_traits>
+#include "qel_test_paths.h"
 
 namespace xlsxtest {
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "qel_test_paths.h"
 
 namespace {
 

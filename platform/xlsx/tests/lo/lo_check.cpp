@@ -12,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include "qel_test_paths.h"
 
 namespace xlsxtest {
 
