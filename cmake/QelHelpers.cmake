@@ -38,6 +38,9 @@ function(qel_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   qel_test_paths(${name} DATA_DIR "${T_DATA_DIR}")
+  # The tests' own code is most of what the sanitized build compiles, and without optimisation
+  # it compiles in about 60% of the time; the code under test keeps its flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Sanitize>:-O0>)
   # One variable only: scripts/test exports the rest (settings and log folders inside the
   # build tree, sanitizer options). One CTest entry per suite (QelGTestSuites.cmake).
   qel_discover_suites(${name} TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
