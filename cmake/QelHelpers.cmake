@@ -41,6 +41,7 @@ function(qel_add_test name)
   # The tests' own code is most of what the sanitized build compiles, and without optimisation
   # it compiles in about 60% of the time; the code under test keeps its flags.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Sanitize>:-O0>)
+  set_target_properties(${name} PROPERTIES QEL_TEST_PROGRAM ON)
   # One variable only: scripts/test exports the rest (settings and log folders inside the
   # build tree, sanitizer options). One CTest entry per suite (QelGTestSuites.cmake).
   qel_discover_suites(${name} TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
