@@ -225,3 +225,25 @@ TEST_F(ItemsTest, AnAddedItemMeetsTheFormatsOfItsOwnLinesNotTheWholeMatrix) {
 
 } // namespace
 } // namespace ahptest
+
+// Every reciprocal reads its mirror through OFFSET, so each recalculation
+// calculates all n(n - 1)/2 of them. An added item is one command, calculated
+// once when it ends: opening it calculates nothing when nothing is left to
+// calculate.
+TEST_F(ItemsTest, AnAddedItemIsCalculatedOnceWhateverTheMatrixHolds) {
+    for (long n : {4L, 12L}) {
+        qelxl::Worksheet& ws = NewSheet(n, qelTavrin3::qelAHP, "AHP " + std::to_string(n));
+        Judge(2, 1, "5");
+        const Layout before = Counts();
+        EXPECT_DOUBLE_EQ(qel::CDbl(Cell(9, before.RowTotalColumn())), n - 1 + 0.2) << n;
+        qelxl::Workbook& book = ws.Parent();
+        book.ResetRecalculations();
+        Select(n + 9, 4, n + 9, 4);
+        tavrin->InsertRow();
+        ASSERT_EQ(Counts().n, n + 1);
+        const Layout l = Counts();
+        // The new item's judgements are 1: item 1's row total grows by one.
+        EXPECT_DOUBLE_EQ(qel::CDbl(Cell(9, l.RowTotalColumn())), n + 0.2) << n;
+        EXPECT_EQ(book.Recalculations().passes, 1u) << n;
+    }
+}
