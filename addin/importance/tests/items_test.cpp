@@ -223,9 +223,6 @@ TEST_F(ItemsTest, AnAddedItemMeetsTheFormatsOfItsOwnLinesNotTheWholeMatrix) {
     EXPECT_LT(large, 8 * small) << small << " records met at 10 items, " << large << " at 60";
 }
 
-} // namespace
-} // namespace ahptest
-
 // Every reciprocal reads its mirror through OFFSET, so each recalculation
 // calculates all n(n - 1)/2 of them. An added item is one command, calculated
 // once when it ends: opening it calculates nothing when nothing is left to
@@ -247,3 +244,6 @@ TEST_F(ItemsTest, AnAddedItemIsCalculatedOnceWhateverTheMatrixHolds) {
         EXPECT_EQ(book.Recalculations().passes, 1u) << n;
     }
 }
+
+} // namespace
+} // namespace ahptest
