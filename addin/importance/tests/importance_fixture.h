@@ -45,6 +45,17 @@ public:
     void AddTemplates(qel::addinbook::TemplateRegistry& registry) override;
     void AddServices() override;
     const char* HomePrefix() const override { return "qel_ahp_"; }
+    // The tests' helpers reach the house of quality's as theirs.
+    using QfdTest::Boxes;
+    using QfdTest::LastProcedure;
+    using QfdTest::Select;
+    using QfdTest::Sheet;
+    using QfdTest::Type;
+    using QfdTest::app;
+    using QfdTest::book;
+    using QfdTest::boxes;
+    using QfdTest::tavrin;
+    using QfdTest::user;
 
     // A worksheet of `kind` created through Tavrin as the add-in does, grown
     // to `items` items; it becomes the current and active worksheet.

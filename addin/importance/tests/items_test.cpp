@@ -232,16 +232,16 @@ TEST_F(ItemsTest, AnAddedItemIsCalculatedOnceWhateverTheMatrixHolds) {
         qelxl::Worksheet& ws = NewSheet(n, qelTavrin3::qelAHP, "AHP " + std::to_string(n));
         Judge(2, 1, "5");
         const Layout before = Counts();
-        EXPECT_DOUBLE_EQ(qel::CDbl(Cell(9, before.RowTotalColumn())), n - 1 + 0.2) << n;
-        qelxl::Workbook& book = ws.Parent();
-        book.ResetRecalculations();
+        EXPECT_DOUBLE_EQ(qel::CDbl(Cell(9, before.RowTotalColumn())), static_cast<double>(n) - 0.8) << n;
+        qelxl::Workbook& workbook = ws.Parent();
+        workbook.ResetRecalculations();
         Select(n + 9, 4, n + 9, 4);
         tavrin->InsertRow();
         ASSERT_EQ(Counts().n, n + 1);
         const Layout l = Counts();
         // The new item's judgements are 1: item 1's row total grows by one.
-        EXPECT_DOUBLE_EQ(qel::CDbl(Cell(9, l.RowTotalColumn())), n + 0.2) << n;
-        EXPECT_EQ(book.Recalculations().passes, 1u) << n;
+        EXPECT_DOUBLE_EQ(qel::CDbl(Cell(9, l.RowTotalColumn())), static_cast<double>(n) + 0.2) << n;
+        EXPECT_EQ(workbook.Recalculations().passes, 1u) << n;
     }
 }
 
