@@ -39,13 +39,7 @@ struct OldItem {
 namespace m_Update {
 
 bool NameExists(const std::string& text, qelxl::Worksheet* ws) {
-    try {
-        if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        return qelcommon::m_Update::NameExists(text, *ws);
-    } catch (...) {
-        HandOver("m_Update.NameExists");
-        return false;
-    }
+    return qelcommon::m_Update::NameExists(text, ws, HandOver);
 }
 
 VersionType GetVersion(qelxl::Worksheet* ws) {
@@ -59,12 +53,7 @@ VersionType GetVersion(qelxl::Worksheet* ws) {
 }
 
 VersionType VersionStringtoVersionType(const std::string& stamp) {
-    try {
-        return qelcommon::m_Update::VersionStringtoVersionType(stamp);
-    } catch (...) {
-        HandOver("m_Update.VersionStringtoVersionType");
-        return {};
-    }
+    return qelcommon::m_Update::VersionStringtoVersionType(stamp, HandOver);
 }
 
 bool CheckForOlderVerion() {

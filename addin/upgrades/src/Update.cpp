@@ -100,32 +100,15 @@ std::string Replaced(const char* kind) {
 } // namespace
 
 bool NameExists(const std::string& text, qelxl::Worksheet* ws) {
-    try {
-        if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        return qelcommon::m_Update::NameExists(text, *ws);
-    } catch (...) {
-        HandOver("m_Update.NameExists");
-        return false;
-    }
+    return qelcommon::m_Update::NameExists(text, ws, HandOver);
 }
 
 VersionType GetVersion(qelxl::Worksheet* ws) {
-    try {
-        if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        return qelcommon::m_Update::GetVersion(*ws);
-    } catch (...) {
-        HandOver("m_Update.GetVersion");
-        return {};
-    }
+    return qelcommon::m_Update::GetVersion(ws, HandOver);
 }
 
 VersionType VersionStringtoVersionType(const std::string& stamp) {
-    try {
-        return qelcommon::m_Update::VersionStringtoVersionType(stamp);
-    } catch (...) {
-        HandOver("m_Update.VersionStringtoVersionType");
-        return {};
-    }
+    return qelcommon::m_Update::VersionStringtoVersionType(stamp, HandOver);
 }
 
 bool CheckForOlderVerion() {

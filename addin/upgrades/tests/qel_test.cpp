@@ -237,6 +237,17 @@ TEST_F(Qel2, WithoutTheTemplateNothingIsWrittenAnywhere) {
         ADD_FAILURE() << d;
 }
 
+TEST_F(Qel2, AFailureWhileWritingSwitchesTheScreenBackOn) {
+    Current(OldMatrix());
+    // The new matrix lacks a text box the old texts go into.
+    addin->Book().Worksheets().Item("template_QEL").Shapes().TextBoxes("TB_Project").Delete();
+    qelTavrin3::m_Update::UpdateQELWorksheet();
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.m_Update.UpdateQELWorksheet");
+    EXPECT_EQ(Workbooks(), 2);
+    EXPECT_TRUE(app.ScreenUpdating());
+    EXPECT_TRUE(app.EnableEvents());
+}
+
 struct BadCell {
     const char* name;
     long row, column;

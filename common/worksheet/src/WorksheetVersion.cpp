@@ -95,4 +95,36 @@ VersionType GetVersion(qelxl::Worksheet& ws) {
     return {"0", "0", "0"};
 }
 
+namespace {
+
+template <class R, class F>
+R Reported(std::string_view procedure, HandOverFn handOver, R failed, F&& read) noexcept {
+    try {
+        return read();
+    } catch (...) {
+        handOver("m_Update." + std::string(procedure));
+        return failed;
+    }
+}
+
+qelxl::Worksheet& Given(qelxl::Worksheet* ws) {
+    if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
+    return *ws;
+}
+
+} // namespace
+
+bool NameExists(std::string_view text, qelxl::Worksheet* ws, HandOverFn handOver) noexcept {
+    return Reported("NameExists", handOver, false, [&] { return NameExists(text, Given(ws)); });
+}
+
+VersionType VersionStringtoVersionType(std::string_view stamp, HandOverFn handOver) noexcept {
+    return Reported("VersionStringtoVersionType", handOver, VersionType{},
+                    [&] { return VersionStringtoVersionType(stamp); });
+}
+
+VersionType GetVersion(qelxl::Worksheet* ws, HandOverFn handOver) noexcept {
+    return Reported("GetVersion", handOver, VersionType{}, [&] { return GetVersion(Given(ws)); });
+}
+
 } // namespace qelcommon::m_Update

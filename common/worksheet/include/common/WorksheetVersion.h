@@ -33,4 +33,12 @@ VersionType VersionStringtoVersionType(std::string_view stamp);
 // 2.6 with "USL" in column 5 of row A1 + 11 and 2.5 without; else 0.0.0.
 VersionType GetVersion(qelxl::Worksheet& ws);
 
+// The same as a library's m_Update offers them: a failure (no worksheet
+// among them) goes to the library's `handOver` as "m_Update." and the
+// procedure's name, and the result is False or the empty version.
+using HandOverFn = void (*)(std::string_view procedure) noexcept;
+bool NameExists(std::string_view text, qelxl::Worksheet* ws, HandOverFn handOver) noexcept;
+VersionType VersionStringtoVersionType(std::string_view stamp, HandOverFn handOver) noexcept;
+VersionType GetVersion(qelxl::Worksheet* ws, HandOverFn handOver) noexcept;
+
 } // namespace qelcommon::m_Update
