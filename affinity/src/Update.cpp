@@ -45,7 +45,7 @@ bool NameExists(const std::string& text, qelxl::Worksheet* ws) {
 VersionType GetVersion(qelxl::Worksheet* ws) {
     try {
         if (!NameExists("qelTavrinVersion", ws)) return {"0", "0", "0"};
-        return qelcommon::m_Update::GetVersion(*ws);
+        return VersionStringtoVersionType(qelcommon::m_Update::StampText(*ws));
     } catch (...) {
         HandOver("m_Update.GetVersion");
         return {};

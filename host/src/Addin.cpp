@@ -48,6 +48,12 @@ long OldWorksheetKind(qelxl::Worksheet& sheet) {
     }
 }
 
+// The kind whose menus a sheet gets.
+long KindOf(qelxl::Worksheet& sheet) {
+    const long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
+    return kind == qelTavrin3::qelNone ? OldWorksheetKind(sheet) : kind;
+}
+
 } // namespace
 
 std::string MenuWord(long kind) {
@@ -166,7 +172,7 @@ void Addin::RegisterMenuMacros() {
 }
 
 long Addin::MenuKindOf(qelxl::Worksheet& sheet) const {
-    long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
+    long kind = KindOf(sheet);
     // Kinds without a macro of their own get the menus of "All".
     if (MenuWord(kind) == "All") return kind == 9 ? 9 : kNoKind;
     return kind;
@@ -181,9 +187,7 @@ void Addin::SetMenus(long kind, bool showBars) {
 }
 
 void Addin::RunMenuMacro(qelxl::Worksheet& sheet) {
-    long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
-    if (kind == qelTavrin3::qelNone) kind = OldWorksheetKind(sheet);
-    app_->Run(qel::addinbook::MenuMacroName(MenuWord(kind)));
+    app_->Run(qel::addinbook::MenuMacroName(MenuWord(KindOf(sheet))));
 }
 
 // ---------------------------------------------------------------- commands

@@ -81,10 +81,16 @@ VersionType VersionStringtoVersionType(std::string_view stamp) {
     return v;
 }
 
+std::string StampText(qelxl::Worksheet& ws) {
+    return m_Interface::WorksheetNametoString(ws.Names().Item("qelTavrinVersion").RefersTo());
+}
+
 VersionType GetVersion(qelxl::Worksheet& ws) {
-    if (NameExists("qelTavrinVersion", ws))
-        return VersionStringtoVersionType(
-            m_Interface::WorksheetNametoString(ws.Names().Item("qelTavrinVersion").RefersTo()));
+    if (NameExists("qelTavrinVersion", ws)) return VersionStringtoVersionType(StampText(ws));
+    return ReleaseTwoMarks(ws);
+}
+
+VersionType ReleaseTwoMarks(qelxl::Worksheet& ws) {
     const qel::Variant kind = ws.Range("A3").Value();
     if (kind.IsString() &&
         (kind.AsString() == "QFD" || kind.AsString() == "Pugh" || kind.AsString() == "TO")) {
@@ -124,7 +130,13 @@ VersionType VersionStringtoVersionType(std::string_view stamp, HandOverFn handOv
 }
 
 VersionType GetVersion(qelxl::Worksheet* ws, HandOverFn handOver) noexcept {
-    return Reported("GetVersion", handOver, VersionType{}, [&] { return GetVersion(Given(ws)); });
+    // The stamp's parse reports under its own name, as a procedure of its own.
+    return Reported("GetVersion", handOver, VersionType{}, [&] {
+        qelxl::Worksheet& sheet = Given(ws);
+        if (NameExists("qelTavrinVersion", sheet))
+            return VersionStringtoVersionType(StampText(sheet), handOver);
+        return ReleaseTwoMarks(sheet);
+    });
 }
 
 } // namespace qelcommon::m_Update

@@ -32,6 +32,10 @@ VersionType VersionStringtoVersionType(std::string_view stamp);
 // The stamp's version; else, when A3 holds exactly "QFD", "Pugh" or "TO",
 // 2.6 with "USL" in column 5 of row A1 + 11 and 2.5 without; else 0.0.0.
 VersionType GetVersion(qelxl::Worksheet& ws);
+// The parts of that without the stamp: the formula text of qelTavrinVersion
+// after its "=" (1004 without the name), and the marks of a release-2.x sheet.
+std::string StampText(qelxl::Worksheet& ws);
+VersionType ReleaseTwoMarks(qelxl::Worksheet& ws);
 
 // The same as a library's m_Update offers them: a failure (no worksheet
 // among them) goes to the library's `handOver` as "m_Update." and the
