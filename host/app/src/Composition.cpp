@@ -12,6 +12,7 @@
 #include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_QFD.h"
 #include "qelTavrin3/m_Selection.h"
+#include "qelTavrin3/m_Update.h"
 
 #include "qelTRIZ3/TemplateSheet.h"
 
@@ -57,6 +58,8 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // Criterion importance.
     qelTavrin3::m_Importance::RegisterTemplates(templates);
     qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
+    // Worksheets of older releases, checked before every typed command.
+    qelTavrin3::m_Update::RegisterServices(qelTavrin3::Services());
     // The FMEA worksheet engine.
     qelFMEA::RegisterTemplates(templates);
     qelFMEA::RegisterDialogs();
