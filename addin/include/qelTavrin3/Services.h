@@ -17,6 +17,10 @@
 #include <memory>
 #include <string>
 
+namespace qelTavrinObjects3 {
+class cTavrinTemplates;
+}
+
 namespace qelTavrin3 {
 
 // The house-of-quality check dialog, loaded (its check has run and filled the
@@ -71,6 +75,14 @@ struct ServiceTable {
 
     // QFD templates and flow-down.
     Action frm_QFDToolbox, frm_NextQFD, frm_AffinityFlowDown;
+    // Reads the user-template catalogue file into the shared catalogue (kept
+    // as it was when the file does not load) and returns that catalogue.
+    // Empty entry (or nullptr): no user templates.
+    std::function<const qelTavrinObjects3::cTavrinTemplates*()> LoadUserTemplateCatalogue;
+    // Applies the catalogue entry a key "Template_" n names to the current
+    // worksheet, a QFD worksheet; shows its own message when the template
+    // cannot be read.
+    std::function<void(const std::string& key)> FormatUserQFD;
 
     // Worksheet dialogs.
     Action frm_New, frm_Formatting, frm_CommentHyperlink, frm_MultiSort;

@@ -1,0 +1,23 @@
+// The user templates' entries of the library's service table.
+#include "qelTavrin3/Services.h"
+#include "qelTavrin3/State.h"
+#include "qelTavrin3/frm_TemplateManager.h"
+#include "qelTavrin3/m_QFDTemplate.h"
+
+namespace qelTavrin3::m_QFDTemplate {
+
+void RegisterServices(ServiceTable& table) {
+    table.frm_QFDToolbox = [] {
+        try {
+            ShowQFDToolbox();
+        } catch (...) {
+            HandOver("frm_QFDToolbox.Show");
+        }
+    };
+    table.LoadUserTemplateCatalogue = []() -> const cTavrinTemplates* {
+        return &LoadUserTemplateCatalogue();
+    };
+    table.FormatUserQFD = [](const std::string& key) { FormatUserQFD(key); };
+}
+
+} // namespace qelTavrin3::m_QFDTemplate
