@@ -1,7 +1,9 @@
 #include "addin_fixture.h"
 
+#include "qelTavrin3/Services.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/m_QFDTemplate.h"
 
 #include "common/ErrorReporting.h"
 #include "common/WorksheetSettings.h"
@@ -12,6 +14,7 @@
 namespace hosttest {
 
 AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
+    qelTavrin3::m_QFDTemplate::RegisterServices(qelTavrin3::Services());
     qelWorkbench::fakes::InstallStandInServices();
     qelWorkbench::fakes::Calls().Clear();
     qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());

@@ -6,6 +6,7 @@
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
 #include "qelTavrin3/m_QFD.h"
+#include "qelTavrin3/m_QFDTemplate.h"
 
 #include "ombrel/m_Ombrel.h"
 
@@ -41,6 +42,8 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // The house of quality.
     qelTavrin3::m_QFD::RegisterTemplates(templates);
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
+    // User QFD templates: the toolbox, the catalogue and the template application.
+    qelTavrin3::m_QFDTemplate::RegisterServices(qelTavrin3::Services());
     // Libraries not landed yet: their templates, objects and service entries.
     fakes::RegisterStandInTemplates(templates);
     ombrel::RegisterTemplates(templates);

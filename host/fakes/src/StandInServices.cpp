@@ -271,26 +271,6 @@ void ShowToolbarChooser() {
     qelTavrin3::ShowModal(chooser);
 }
 
-// The QFD toolbox: a modeless window beside the spreadsheet.
-void ShowToolbox() {
-    Note("frm_QFDToolbox");
-    static QPointer<QDialog> toolbox;
-    if (!toolbox) {
-        toolbox = new QDialog;
-        toolbox->setObjectName("frm_QFDToolbox");
-        toolbox->setWindowTitle("QFD Toolbox");
-        toolbox->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(toolbox);
-        layout->addWidget(new QLabel("QFD templates", toolbox));
-        auto* close = new QPushButton("Close", toolbox);
-        close->setObjectName("but_Close");
-        layout->addWidget(close);
-        QObject::connect(close, &QPushButton::clicked, toolbox.data(), &QDialog::close);
-        toolbox->setWindowFlag(Qt::Tool);
-    }
-    qelTavrin3::ShowModeless(*toolbox);
-}
-
 } // namespace
 
 long KindFromWord(std::string_view word) {
@@ -355,7 +335,6 @@ void InstallStandInServices() {
     Fill(s.frm_CommentHyperlink, Action(CommentDialog));
     Fill(s.frm_NextQFD, Action(NextQFD));
     Fill(s.frm_Toolbar, Action(ShowToolbarChooser));
-    Fill(s.frm_QFDToolbox, Action(ShowToolbox));
 }
 
 } // namespace qelWorkbench::fakes
