@@ -4,6 +4,7 @@
 #include "templates_fixture.h"
 
 #include "qelTavrin3/Creation.h"
+#include "qelTavrin3/QFDLayout.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/State.h"
 
@@ -12,6 +13,9 @@
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/sheetview/sheetview.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +142,15 @@ TEST_F(ApplyTest, LaysOutTheWorksheetAndTheWhatsAddedLaterCopyIt) {
                                         "Planned Internal Importance", "Improvement Ratio",
                                         "Absolute Adjusted Completeness", "Relative Adjusted Completeness",
                                         "Score", "Budget", "Column 3", "Column 4", "Column 5"}));
+
+    // The picture a person looks at: the templated house of three Whats.
+    const std::filesystem::path file = addintest::ArtefactDir("user-templates") / "templated-sheet.png";
+    std::filesystem::remove(file);
+    qelTavrin3::m_QFD::Layout l;
+    l.W = 3;
+    l.H = 1;
+    qel::sheetview::WritePng(ws, qelxl::Area{1, 1, l.LastBlockRow() + 1, l.UserColumn(5) + 1}, file.string());
+    EXPECT_FALSE(QImage(QString::fromStdString(file.string())).isNull());
 }
 
 TEST_F(ApplyTest, RightColumnsOneToSixHideNoShape) {
