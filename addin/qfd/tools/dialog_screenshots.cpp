@@ -22,6 +22,8 @@
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
 
+#include "screenshot.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -31,26 +33,13 @@ namespace {
 
 using namespace qelTavrin3;
 
-bool Save(QWidget& w, const QString& file) {
-    w.show();
-    w.raise();
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-    const bool ok = w.grab().save(file);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
+    const std::optional<QDir> out = screenshots::OutputFolder(argc, argv);
+    if (!out) return 2;
+    const QDir& folder = *out;
     qel::msgbox::Script boxes; // nothing may wait for a person
 
     qelxl::Application app;
@@ -87,24 +76,24 @@ int main(int argc, char** argv) {
     bool ok = true;
     {
         frm_QFDOptions options;
-        ok = Save(options, folder.filePath("dialog-options-general.png")) && ok;
+        ok = screenshots::Save(options, folder.filePath("dialog-options-general.png")) && ok;
         options.qelTabControl1->Item("Whats").Selected(true);
-        ok = Save(options, folder.filePath("dialog-options-whats.png")) && ok;
+        ok = screenshots::Save(options, folder.filePath("dialog-options-whats.png")) && ok;
         options.qelTabControl1->Item("Hows").Selected(true);
-        ok = Save(options, folder.filePath("dialog-options-hows.png")) && ok;
+        ok = screenshots::Save(options, folder.filePath("dialog-options-hows.png")) && ok;
     }
     {
         frm_QFDCheck check;
-        ok = Save(check, folder.filePath("dialog-check.png")) && ok;
+        ok = screenshots::Save(check, folder.filePath("dialog-check.png")) && ok;
         check.vbalGrid1->SelectedRow(6);
-        ok = Save(check, folder.filePath("dialog-check-pairs.png")) && ok;
+        ok = screenshots::Save(check, folder.filePath("dialog-check-pairs.png")) && ok;
     }
     {
         m_Interface::SetWhatPareto(true);
         m_Interface::SetWhatTrend(true);
         m_Interface::SetWhatParetoIndex(6);
         frm_QFDGraphs graphs;
-        ok = Save(graphs, folder.filePath("dialog-graphs.png")) && ok;
+        ok = screenshots::Save(graphs, folder.filePath("dialog-graphs.png")) && ok;
     }
     return ok ? 0 : 1;
 }

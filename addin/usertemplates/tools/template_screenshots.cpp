@@ -11,6 +11,8 @@
 #include "qel/msgbox.h"
 #include "qel/xml.h"
 
+#include "screenshot.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -21,16 +23,6 @@ namespace {
 
 using namespace qelTavrin3;
 namespace fs = std::filesystem;
-
-bool Save(QWidget& w, const QString& file) {
-    w.show();
-    w.raise();
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-    const bool ok = w.grab().save(file);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    return ok;
-}
 
 bool WriteTemplate(const fs::path& file, const std::string& name, const std::string& description) {
     m_QFDTemplate::InitializeQFDTemplate();
@@ -48,12 +40,9 @@ bool WriteTemplate(const fs::path& file, const std::string& name, const std::str
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
+    const std::optional<QDir> out = screenshots::OutputFolder(argc, argv);
+    if (!out) return 2;
+    const QDir& folder = *out;
     qel::msgbox::Script boxes; // nothing may wait for a person
 
     const fs::path templates = fs::path(m_QFDTemplate::CatalogueFolder()) / "templates";
@@ -88,13 +77,13 @@ int main(int argc, char** argv) {
     {
         frm_QFDToolbox toolbox;
         toolbox.setAttribute(Qt::WA_DeleteOnClose, false);
-        ok = Save(toolbox, folder.filePath("toolbox.png")) && ok;
+        ok = screenshots::Save(toolbox, folder.filePath("toolbox.png")) && ok;
     }
     {
         frm_TemplateManager manager;
         manager.setAttribute(Qt::WA_DeleteOnClose, false);
         if (auto* grid = manager.findChild<qel::gui::vbalGrid*>("sgrid_TemplateList")) grid->SelectedRow(1);
-        ok = Save(manager, folder.filePath("template-manager.png")) && ok;
+        ok = screenshots::Save(manager, folder.filePath("template-manager.png")) && ok;
     }
     m_QFDTemplate::ReleaseTemplateObjects();
     return ok ? 0 : 1;
