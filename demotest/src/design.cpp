@@ -16,7 +16,13 @@ using namespace m_Interface;
 namespace {
 
 std::string Shown(double value, const PlannerForm& form) {
-    return qelcommon::FormatNumber(value, qelcommon::m_Interface::FormatDec(form.AppDecPlaces));
+    const std::string pattern = qelcommon::m_Interface::FormatDec(form.AppDecPlaces);
+    std::string shown = qelcommon::FormatNumber(value, pattern);
+    // A result that is not zero never shows as one: where the decimals set
+    // would round it to 0, it shows in scientific notation with as many.
+    const bool allZero = shown.find_first_of("123456789") == std::string::npos;
+    if (value != 0 && !pattern.empty() && allZero) shown = qelcommon::FormatNumber(value, pattern + "E+00");
+    return shown;
 }
 
 std::string DecimalText(double value) {

@@ -144,10 +144,10 @@ TEST(WeibullDesign, Results) {
     const ParamCase cases[] = {
         {Param("Exponential", Goal::MTBF, "", "1000", "", Find::TestUnits, "100", "0", "", "90"), 3, "0.001",
          "24"},
-        {Param("Exponential", Goal::MTBF, "", "1000", "", Find::Confidence, "100", "24", "0", ""), 2, "0.00",
-         "90.93"},
-        {Param("Exponential", Goal::MTBF, "", "1000", "", Find::Failures, "100", "40", "", "90"), 2, "0.00",
-         "1"},
+        {Param("Exponential", Goal::MTBF, "", "1000", "", Find::Confidence, "100", "24", "0", ""), 2,
+         "1.00E-03", "90.93"},
+        {Param("Exponential", Goal::MTBF, "", "1000", "", Find::Failures, "100", "40", "", "90"), 2,
+         "1.00E-03", "1"},
         {Param("Weibull", Goal::Reliability, "90", "1000", "2", Find::TestTime, "22", "0", "", "90"), 2,
          "3080.78", "996.68"},
         {Param("Weibull", Goal::Reliability, "90", "1000", "2", Find::TestUnits, "1000", "0", "", "90"), 2,
@@ -166,6 +166,30 @@ TEST(WeibullDesign, Results) {
         EXPECT_EQ(r.form.tb_CalcDistAssump, c.scale);
         EXPECT_EQ(r.form.tb_Result, c.result) << c.form.tb_Calculate1 << " " << c.form.tb_Calculate2;
         EXPECT_FALSE(r.fx.warning);
+        EXPECT_TRUE(r.fx.errors.empty());
+    }
+}
+
+// Lambda, 1 / MTBF, with the decimals set: a value the decimals would round
+// to 0 shows in scientific notation with as many decimals.
+struct LambdaCase {
+    const char* mtbf;
+    int decimals;
+    const char* shown;
+};
+
+TEST(ExponentialDesign, LambdaNeverShowsAsZero) {
+    const LambdaCase cases[] = {
+        {"10000000", 2, "1.00E-07"},     {"2", 2, "0.50"},      {"10000000", 0, "1E-07"},
+        {"10000000", 6, "1.000000E-07"}, {"1000", 4, "0.0010"}, {"3", 0, "3E-01"},
+    };
+    for (const LambdaCase& c : cases) {
+        PlannerForm f =
+            Param("Exponential", Goal::MTBF, "", c.mtbf, "", Find::Confidence, "100", "24", "0", "");
+        f.AppDecPlaces = static_cast<std::int16_t>(c.decimals);
+        Outcome r = Calc(f);
+        EXPECT_EQ(r.form.tb_CalcDistAssump, c.shown)
+            << "MTBF " << c.mtbf << ", " << c.decimals << " decimals";
         EXPECT_TRUE(r.fx.errors.empty());
     }
 }

@@ -66,6 +66,11 @@ Addin::~Addin() {
     addin_.reset();
 }
 
+bool Addin::Enabled(const CommandEntry& entry) const {
+    if (entry.needsWorkbook && app_->Workbooks().Count() == 0) return false;
+    return entry.EnabledOn(menuKind_);
+}
+
 bool Addin::BarVisible(std::string_view bar) const {
     const qelxl::CommandBar* b = app_->CommandBars().Find(bar);
     return b && b->Visible;
@@ -194,6 +199,8 @@ bool Addin::Guarded(std::string_view procedure, const std::function<void()>& bod
 bool Addin::Run(std::string_view id) {
     const CommandEntry* entry = catalogue_.Find(id);
     if (!entry || busy_) return false;
+    // The libraries' commands work on a worksheet; without a workbook there is none.
+    if (entry->needsWorkbook && app_->Workbooks().Count() == 0) return false;
     return Guarded("m_interface." + entry->id, [&] {
         HandOver(ActiveSheetOrNull());
         CommandContext context{*app_, objects_};

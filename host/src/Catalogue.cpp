@@ -180,6 +180,10 @@ Catalogue Catalogue::Standard() {
     AddFMEA(cat);
     AddAffinity(cat);
     AddTRIZ(cat);
+    // The toolbar chooser, the about box and the TRIZ options need no worksheet.
+    for (CommandEntry& e : cat.entries_)
+        if (e.id == "Tavrin.Toolbar" || e.id == "Tavrin.About" || e.id == "TRIZ.Options")
+            e.needsWorkbook = false;
     return cat;
 }
 

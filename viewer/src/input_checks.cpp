@@ -16,14 +16,14 @@ constexpr ViewerBox kLimitBoxes[3] = {ViewerBox::LSL, ViewerBox::Target, ViewerB
 constexpr const char* kLimitMessages[3] = {"LSL must be a number.", "Target must be a number.",
                                            "USL must be a number."};
 
+} // namespace
+
 std::optional<Refusal> CheckLimits(const LimitBoxes& limits) {
     for (std::size_t i = 0; i < 3; ++i)
         if (limits.ticked[i] && !IsNumber(limits.text[i]))
             return Refusal{kLimitBoxes[i], kLimitMessages[i], kWarningTitle};
     return std::nullopt;
 }
-
-} // namespace
 
 std::optional<Refusal> CheckNamedInputs(const std::string& dist, const std::array<ParamBox, 3>& params,
                                         const LimitBoxes& limits) {

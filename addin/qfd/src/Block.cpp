@@ -28,6 +28,9 @@ namespace {
 // The four correlation marks, in the order the in-cell list offers them; the
 // dashes are U+2013.
 constexpr const char* kMarks[] = {"+ +", "+", "\u2013", "\u2013 \u2013"};
+constexpr const char* kCorrelationErrorTitle = "Correlation Error";
+constexpr const char* kCorrelationErrorMessage =
+    "Correlation must be + +, +, \u2013, or \u2013 \u2013 (en dashes).  Select from in-cell drop-down list.";
 
 // "=if(isblank(R)=false<sep>R<sep>"")": shows the cell R names, or nothing.
 std::string ShowFormula(const std::string& reference, const std::string& sep) {
@@ -79,8 +82,14 @@ void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, 
     std::vector<qelxl::Area> entries;
     for (long m = 1; m < H; ++m)
         entries.push_back({l.BlockRow(m + 1), l.HowColumn(m), l.LastBlockRow(), l.HowColumn(m)});
-    if (!entries.empty())
+    if (!entries.empty()) {
         qelxl::Range(ws, entries).Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween, list);
+        // A refused entry is told what the roof takes (a typed hyphen is no en dash).
+        qelxl::Validation& rule = qelxl::Range(ws, entries).Validation().Rule();
+        rule.InCellDropdown = true;
+        rule.ErrorTitle = kCorrelationErrorTitle;
+        rule.ErrorMessage = kCorrelationErrorMessage;
+    }
     square.Interior().SetColor(0xFFFFFF);
     square.SetLocked(false);
     square.Font().SetName("Times New Roman");

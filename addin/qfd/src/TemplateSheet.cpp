@@ -165,12 +165,13 @@ void ListRule(const qelxl::Range& cells, const char* list, const char* title, co
 }
 
 // The weighted sum of the marks "H", "M" and "L" (weights B4, B5, B6) in the
-// cells `range` names; marks count only as exact, whole values.
+// cells `range` names. A mark counts as a whole value in either case, as the
+// cells' list accepts it ("l" is a low relationship too).
 std::string MarkWeights(const std::string& range) {
     auto mark = [&](const char* m, const char* weight) {
-        return "ISNUMBER(FIND(\"" + std::string(m) + "\"," + range + "))*" + weight;
+        return "(" + range + "=\"" + std::string(m) + "\")*" + weight;
     };
-    return "(LEN(" + range + ")=1)*(" + mark("H", "$B$4") + "+" + mark("M", "$B$5") + "+" + mark("L", "$B$6") + ")";
+    return "(" + mark("H", "$B$4") + "+" + mark("M", "$B$5") + "+" + mark("L", "$B$6") + ")";
 }
 
 void Names(qelxl::Worksheet& ws, const Layout& l) {

@@ -46,6 +46,12 @@ TEST_F(QfdTest, AMarkTypedBelowTheDiagonalShowsAboveIt) {
     EXPECT_EQ(Type(l.BlockRow(2), 10, "-"), qelxl::EntryResult::Retry);
     EXPECT_EQ(Type(l.BlockRow(2), 10, "=1"), qelxl::EntryResult::Retry);
     EXPECT_EQ(ws.Cells(l.BlockRow(2), 10).Value(), qel::Variant(kStrongNegative));
+    // The alert names the marks it takes, and the cell offers them in its list.
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes().front(),
+              "Correlation Error: Correlation must be + +, +, \u2013, or \u2013 \u2013 (en dashes).  "
+              "Select from in-cell drop-down list.");
+    EXPECT_TRUE(ws.Cells(l.BlockRow(2), 10).Validation().Rule().InCellDropdown);
     // The mirrored half and the diagonal are locked.
     EXPECT_EQ(Type(l.BlockRow(1), 11, "+"), qelxl::EntryResult::Refused);
     EXPECT_EQ(Type(l.BlockRow(1), 10, "+"), qelxl::EntryResult::Refused);

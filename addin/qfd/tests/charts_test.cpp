@@ -9,10 +9,12 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/sheet/testing/chart_pixels.h"
 #include "qel/sheet/window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -431,6 +433,32 @@ TEST_F(QfdTest, ChartsFollowAnEdit) {
     EXPECT_NEAR(ws.ChartObjects().Item(5).Top, ws.Rows(l.TargetTrendRow()).Top(), 1e-9);
     EXPECT_TRUE(ws.ProtectionMode());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// Ratings typed after the trend chart is drawn: each rating places its
+// What's point at its value on the 1 to 5 scale, level with the What; an
+// empty rating leaves no point.
+TEST_F(QfdTest, TypedCompetitorRatingsPlaceTheirPointsAndEmptyOnesLeaveNone) {
+    qelxl::Worksheet& ws = NewQFD(4, 1);
+    Choose(Only(false, false, true, false));
+    const Layout l = Counts();
+    ASSERT_EQ(Type(9, l.CompetitorImportanceColumn(1), "4"), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(Type(10, l.CompetitorImportanceColumn(1), "2"), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(ws.ChartObjects().Count(), 1);
+    const qelxl::Chart& chart = ws.ChartObjects().Item(1).Chart();
+    const QImage img = qelxl::chartpixels::PaintedChart(chart, static_cast<int>(chart.ChartArea.Width),
+                                                        static_cast<int>(chart.ChartArea.Height) + 8);
+    // Competitor 1 draws red rings of 8 points: red within 5 pixels of the point.
+    auto redNear = [&](double rating, long what) {
+        const QPoint at =
+            qelxl::chartpixels::InPlot(chart, (rating - 1) / 4, static_cast<double>(what - 1) / 3);
+        return qelxl::chartpixels::RedNear(img, at, 5, 80);
+    };
+    EXPECT_TRUE(redNear(4, 1));
+    EXPECT_TRUE(redNear(2, 2));
+    for (long what : {3L, 4L})
+        for (double rating : {1.0, 2.0, 3.0, 4.0, 5.0})
+            EXPECT_FALSE(redNear(rating, what)) << "What " << what << " has no rating and no point";
 }
 
 } // namespace

@@ -110,12 +110,36 @@ TEST_F(QfdTest, TheFormulasWorkTheExampleOutAlsoWithAppendedWhats) {
     EXPECT_EQ(Number(Sheet(), 13, Counts().AbsoluteAdjustedColumn()), 0);
 }
 
-TEST_F(QfdTest, EmptyItemsReadZeroAndOnlyExactMarksCount) {
+// Every mark the relationship list accepts counts with its weight, in either
+// case: one How for each, in the How's Absolute Technical Weight and the
+// What's Completeness.
+TEST_F(QfdTest, EveryMarkCountsWithItsWeightInEitherCase) {
+    struct Mark {
+        const char* typed;
+        double weight;
+    };
+    const Mark marks[] = {{"H", 9}, {"h", 9}, {"M", 3}, {"m", 3}, {"L", 1}, {"l", 1}};
+    qelxl::Worksheet& ws = NewQFD(2, 6);
+    const Layout l = Counts();
+    Type(9, Layout::kImportanceColumn, "3");
+    double completeness = 0;
+    for (long j = 1; j <= 6; ++j) {
+        const Mark& m = marks[j - 1];
+        ASSERT_EQ(Type(9, l.HowColumn(j), m.typed), qelxl::EntryResult::Accepted)
+            << m.typed << ": the list takes it";
+        EXPECT_EQ(ws.Cells(9, l.HowColumn(j)).Value(), qel::Variant(m.typed));
+        EXPECT_EQ(Number(ws, l.AbsoluteTechnicalWeightRow(), l.HowColumn(j)), 3 * m.weight) << m.typed;
+        completeness += m.weight;
+    }
+    EXPECT_EQ(Number(ws, 9, l.CompletenessColumn()), completeness);
+    EXPECT_EQ(Number(ws, 10, l.CompletenessColumn()), 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(QfdTest, EmptyItemsReadZero) {
     qelxl::Worksheet& ws = NewQFD(2, 3);
     const Layout l = Counts();
     Type(9, 10, "H");
-    // "h" passes the list (it compares without case) but is no mark.
-    Type(10, 11, "h");
     EXPECT_EQ(Number(ws, 9, l.CompletenessColumn()), 9);
     EXPECT_EQ(Number(ws, 10, l.CompletenessColumn()), 0);
     EXPECT_EQ(Number(ws, l.TechnicalImportanceRow(), 12), 0);

@@ -468,7 +468,7 @@ TEST_F(PlannerWindow, CountsBeyond32BitsAndFailureSearchesMetEverywhereNeedNoErr
     w->tb_Calculate2->setText("5");
     w->but_Calculate_Click();
     EXPECT_EQ(w->tb_Result->text(), "4");
-    EXPECT_EQ(w->tb_CalcDistAssump->text(), "0"); // 0.001 with no decimal places
+    EXPECT_EQ(w->tb_CalcDistAssump->text(), "1E-03"); // 0.001 with no decimal places is no 0
     EXPECT_EQ(script_.Count(), 1u);
     EXPECT_TRUE(handler_->procedures.empty());
 }

@@ -28,6 +28,8 @@ void AddOmbrel(Catalogue& catalogue, qelxl::Application& app, qel::WindowHandle 
         e.id = e.member = c.id;
         e.caption = c.caption;
         e.menu = "Ombrel";
+        // New Model Sheet makes a workbook when none is open; the about box needs none.
+        e.needsWorkbook = c.id != "Ombrel.NewModelSheet" && c.id != "Ombrel.AboutOmbrel";
         e.call = [run = std::move(c.run)](CommandContext& context) { run(context.app); };
         catalogue.Add(std::move(e));
     }

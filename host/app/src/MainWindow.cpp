@@ -5,7 +5,9 @@
 #include "Icons.h"
 
 #include "qelWorkbench/app/SheetArea.h"
+#include "qelWorkbench/app/SpellingDialog.h"
 
+#include "qel/sheet/events.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
 
@@ -31,6 +33,14 @@ QString Q(const std::string& s) {
 }
 
 } // namespace
+
+// The window follows a sheet made active by anyone: a command, a tool
+// window's button, a library's own code.
+struct MainWindow::Follower : qelxl::ApplicationEvents {
+    explicit Follower(MainWindow& w) : window(&w) {}
+    void SheetActivate(qelxl::Worksheet&) override { window->QueueFollow(); }
+    MainWindow* window;
+};
 
 MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, WorkbookFiles files)
     : app_(&app), files_(std::move(files)), user_(app) {
@@ -104,10 +114,21 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == this && !addin_->Busy()) Sync();
     });
+    // The spelling checker asks the person about each unknown word.
+    app_->SetSpellingChooser(DialogSpellingChooser(*app_, this));
+    follower_ = std::make_unique<Follower>(*this);
+    app_->AddEventHandler(follower_.get());
+    // Clicks and keys in the window's dialogs and tool windows.
+    qApp->installEventFilter(this);
+    // Typing starts in the sheet.
+    area_->setFocus();
     Sync();
 }
 
 MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    app_->SetSpellingChooser({});
+    app_->RemoveEventHandler(follower_.get());
     CloseToolWindows();
     // The add-in ends (and releases the libraries' objects) before the window goes.
     delete area_;
@@ -123,12 +144,11 @@ void MainWindow::BuildFormulaBar() {
     nameBox_->setFixedWidth(110);
     formula_ = new QLineEdit(this);
     formula_->setObjectName("formulaBar");
-    // The name box takes an address to go to.
+    // The name box takes an address to go to; the sheet scrolls to it.
     connect(nameBox_, &QLineEdit::returnPressed, this, [this] {
         if (addin_->Busy() || !area_->Sheet()) return;
         try {
-            qelxl::Range target = area_->Sheet()->Range(nameBox_->text().toStdString());
-            user_.Select(target);
+            area_->SelectAddress(nameBox_->text().toStdString());
         } catch (const qel::Error&) {
             // Not an address: the box shows the selection again.
         }
@@ -363,11 +383,43 @@ void MainWindow::Sync() {
     qelxl::Worksheet* sheet = nullptr;
     if (book && book->Worksheets().Count() > 0) sheet = &book->ActiveSheet();
     area_->SetSheet(sheet);
+    // Tool windows work on the active workbook's sheets: none without one.
+    EnableToolWindows(book != nullptr);
     addin_->FollowActiveSheet();
     RefreshTabs();
     RefreshFormulaBar();
     RefreshMenus();
     RefreshStatus();
+}
+
+void MainWindow::QueueFollow() {
+    if (followQueued_) return;
+    followQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        followQueued_ = false;
+        // While a command runs (a modal dialog's Apply) its sheet is painted
+        // again; the rest follows when the command ends.
+        if (addin_->Busy())
+            area_->Refresh();
+        else
+            Sync();
+    });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog or tool window of this window runs commands while it is open
+    // (Apply, a tool button): the window shows what each one did.
+    if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) &&
+        watched->isWidgetType()) {
+        QWidget* top = static_cast<QWidget*>(watched)->window();
+        if (top != this && top->parentWidget() == this) QueueFollow();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::EnableToolWindows(bool on) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->parentWidget() == this && w->windowType() == Qt::Tool) w->setEnabled(on);
 }
 
 void MainWindow::Edited() {

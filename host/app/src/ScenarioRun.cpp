@@ -142,6 +142,17 @@ std::vector<std::string> SplitAction(const std::string& text) {
 
 } // namespace
 
+TypedKey KeyForCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= 'a' && u <= 'z') return {Qt::Key_A + (u - 'a'), Qt::NoModifier};
+    if (u >= 'A' && u <= 'Z') return {Qt::Key_A + (u - 'A'), Qt::ShiftModifier};
+    // Digits and the unshifted symbols are their own keys; Qt names each
+    // printable ASCII character's key by its code.
+    static const QString shifted = QStringLiteral("~!@#$%^&*()_+{}|:\"<>?");
+    if (u >= 0x20 && u < 0x7F) return {u, shifted.contains(c) ? Qt::ShiftModifier : Qt::NoModifier};
+    return {Qt::Key_unknown, Qt::NoModifier};
+}
+
 struct ScenarioRunner::State {
     MainWindow* window;
     std::filesystem::path workDir;
@@ -302,18 +313,34 @@ struct ScenarioRunner::State {
         Fail("menu '" + menuTitle + "' has no entry '" + caption + "'");
     }
 
-    void Key(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, key, mods, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-        QApplication::sendEvent(target, &release);
+    // A key event goes where a person's would: to the widget with the
+    // keyboard focus at that moment.
+    QWidget* KeyTarget() {
+        if (QWidget* focus = QApplication::focusWidget()) return focus;
+        if (QWidget* focus = window->focusWidget()) return focus;
+        return &Area();
     }
 
-    QWidget* KeyTarget() { return Area().Editing() ? static_cast<QWidget*>(Area().Editor()) : &Area(); }
+    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+        QKeyEvent event(type, key, mods, text);
+        QApplication::sendEvent(KeyTarget(), &event);
+    }
 
+    void Key(int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+        Send(QEvent::KeyPress, key, mods, text);
+        Send(QEvent::KeyRelease, key, mods, text);
+    }
+
+    // The keys of the text, Shift pressed and let go around a capital or a
+    // shifted symbol, as a person types them.
     void Keys(const std::string& text) {
-        for (QChar c : Q(text))
-            Key(KeyTarget(), 0, Qt::NoModifier, QString(c));
+        for (QChar c : Q(text)) {
+            const TypedKey k = KeyForCharacter(c);
+            const bool shift = k.modifiers & Qt::ShiftModifier;
+            if (shift) Send(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+            Key(k.key, k.modifiers, QString(c));
+            if (shift) Send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        }
     }
 
     void PressKey(const std::string& name) {
@@ -337,7 +364,7 @@ struct ScenarioRunner::State {
             if (QAction* calc = window->CommandAction("Tavrin.Calculate"); calc && calc->isEnabled())
                 return calc->trigger();
         }
-        Key(KeyTarget(), it->second.first, it->second.second);
+        Key(it->second.first, it->second.second);
     }
 
     void Screenshot(const std::string& file) {

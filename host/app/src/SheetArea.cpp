@@ -16,6 +16,7 @@
 #include "qel/sheet/window.h"
 #include "qel/sheetview/sheetview.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -26,6 +27,20 @@
 namespace qelWorkbench::app {
 
 namespace {
+
+// The in-cell editor keeps every key it is given: a key it has no use for
+// (Shift alone, F9, Page Down) ends here instead of travelling back to the
+// sheet area, which would hand it to the editor again.
+class CellEditor : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        QLineEdit::keyPressEvent(e);
+        e->accept();
+    }
+};
 
 // Rows and columns the scroll bars reach past the used range.
 constexpr long kRowMargin = 50;
@@ -49,7 +64,7 @@ SheetArea::SheetArea(qelxl::Application& app, Addin& addin, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setSingleStep(1);
-    editor_ = new QLineEdit(viewport());
+    editor_ = new CellEditor(viewport());
     editor_->setObjectName("cellEditor");
     editor_->setFrame(false);
     editor_->hide();
@@ -361,8 +376,10 @@ QRect SheetArea::DropDownButton() const {
     const auto [row, col] = ActiveCell();
     QRect cell = layout.AreaRect(sheet_->Objects().Formats.MergeArea(row, col));
     if (cell.isEmpty()) return {};
-    const int side = std::max(12, std::min(cell.height(), 18));
-    return QRect(cell.right() + 2, cell.bottom() - side + 1, side, side);
+    // Against the cell's right edge, within its row(s): it covers a corner of
+    // the neighbour only while this cell is active.
+    const int side = std::min(cell.height(), 18);
+    return QRect(cell.right() + 1, cell.bottom() - side + 1, side, side);
 }
 
 const qelxl::Shape* SheetArea::ShapeAt(QPoint pixel) const {

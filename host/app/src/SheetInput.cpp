@@ -12,6 +12,7 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
+#include "qel/sheetview/fonts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -131,22 +132,35 @@ void SheetArea::PlaceEditor() {
     if (!Editing() || !sheet_) return;
     const auto [row, col] = ActiveCell();
     QRect cell = Layout().AreaRect(sheet_->Objects().Formats.MergeArea(row, col));
-    if (cell.isEmpty()) cell = QRect(0, 0, 80, 20);
+    // While its cell is scrolled away the edit goes on out of sight.
+    if (cell.isEmpty()) cell = QRect(-10000, -10000, 80, 20);
     editor_->setGeometry(cell.adjusted(1, 1, std::max(0, 120 - cell.width()), -1));
 }
 
 void SheetArea::StartEdit(const QString& text, bool typed) {
     if (Refusing() || sheet_ != &app_->ActiveSheet() || app_->SelectedShape()) return;
+    // A locked cell of a protected sheet refuses as the edit begins.
+    if (!user_.BeginEdit(app_->ActiveCell())) return;
+    const auto [row, col] = ActiveCell();
+    EnsureVisible(row, col);
     typedEdit_ = typed;
     editor_->setText(text);
-    QFont font("Liberation Sans");
-    font.setPixelSize(std::max(6, static_cast<int>(std::lround(10 * Layout().Ppp() * 4.0 / 3.0 * 0.9))));
-    editor_->setFont(font);
+    editor_->setFont(CellFont(row, col));
     editor_->show();
     PlaceEditor();
     editor_->setFocus();
     editor_->setCursorPosition(static_cast<int>(text.size()));
     emit EditTextChanged(text);
+}
+
+QFont SheetArea::CellFont(long row, long column) const {
+    // The font the painter draws the cell's text in, at the zoom shown.
+    const qelxl::FontFormat& f = sheet_->Objects().Formats.At(row, column).Font;
+    QFont font(qel::sheetview::ChooseFont(f.Name).family);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.Size * Layout().Ppp()))));
+    font.setBold(f.Bold);
+    font.setItalic(f.Italic);
+    return font;
 }
 
 qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
@@ -194,14 +208,14 @@ bool SheetArea::HandleEditorKey(QKeyEvent* e) {
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Left:
-    case Qt::Key_Right: {
-        // Arrows move the caret in an edit opened with F2.
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // An edit opened by typing is committed and the move made; in one
+        // opened with F2 the arrows move the caret.
         if (!typedEdit_) return false;
-        long dr = e->key() == Qt::Key_Up ? -1 : e->key() == Qt::Key_Down ? 1 : 0;
-        long dc = e->key() == Qt::Key_Left ? -1 : e->key() == Qt::Key_Right ? 1 : 0;
-        if (CommitEdit()) MoveActive(dr, dc);
+        if (CommitEdit()) HandleNavigationKey(e);
         return true;
-    }
     default:
         return false;
     }
@@ -257,9 +271,10 @@ bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
 
 void SheetArea::keyPressEvent(QKeyEvent* e) {
     if (Refusing()) return;
-    // Keys sent to the area while its editor is open belong to the editor.
+    // A key sent to the area while its editor is open belongs to the editor:
+    // it goes there once (its filter first), and the editor keeps it.
     if (Editing()) {
-        if (!HandleEditorKey(e)) QApplication::sendEvent(editor_, e);
+        QApplication::sendEvent(editor_, e);
         return;
     }
     if (HandleNavigationKey(e)) return;

@@ -2,6 +2,7 @@
 
 #include "qelWorkbench/Fakes.h"
 #include "qelWorkbench/app/Composition.h"
+#include "qelWorkbench/app/Scenario.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -52,9 +53,36 @@ qelxl::Worksheet& WindowTest::NewMethodSheet(const std::string& kind, const std:
 
 void WindowTest::TypeInto(const std::string& cell, const std::string& text) {
     Area().SelectAddress(cell);
-    QTest::keyClicks(&Area(), QString::fromStdString(text));
-    QWidget* target = Area().Editing() ? static_cast<QWidget*>(Area().Editor()) : &Area();
-    QTest::keyClick(target, Qt::Key_Return);
+    Area().setFocus();
+    PressKeys(QString::fromStdString(text));
+    Press(Qt::Key_Return);
+}
+
+QWidget* WindowTest::KeyTarget() const {
+    if (QWidget* focus = QApplication::focusWidget()) return focus;
+    // An inactive window still knows which of its widgets takes the keys.
+    if (QWidget* focus = window->focusWidget()) return focus;
+    return &window->Area();
+}
+
+void WindowTest::PressKeys(const QString& text) {
+    for (QChar c : text) {
+        const qelWorkbench::app::TypedKey k = qelWorkbench::app::KeyForCharacter(c);
+        // The press may open the cell's editor, which then takes the release.
+        QTest::sendKeyEvent(QTest::Press, KeyTarget(), static_cast<Qt::Key>(k.key), QString(c), k.modifiers);
+        QTest::sendKeyEvent(QTest::Release, KeyTarget(), static_cast<Qt::Key>(k.key), QString(c),
+                            k.modifiers);
+    }
+}
+
+void WindowTest::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyPress(KeyTarget(), key, modifiers);
+    QTest::keyRelease(KeyTarget(), key, modifiers);
+}
+
+void WindowTest::Activate() {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 }
 
 std::vector<std::string> WindowTest::Boxes() const {
@@ -73,6 +101,12 @@ std::filesystem::path ArtefactDir() {
     std::filesystem::path dir = std::filesystem::path(QEL_BUILD_DIR) / "workbench";
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+QWidget* TopLevel(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name) return w;
+    return nullptr;
 }
 
 } // namespace windowtest

@@ -26,6 +26,10 @@
 
 namespace windowtest {
 
+// What the sheet tells a person who edits a locked cell of a protected sheet.
+inline constexpr const char* kProtectedText =
+    "The cell or chart you are trying to change is protected and therefore read-only.";
+
 // Counts the application's SheetActivate events.
 struct ActivationCounter : qelxl::ApplicationEvents {
     int count = 0;
@@ -46,6 +50,13 @@ protected:
     qelxl::Worksheet& NewMethodSheet(const std::string& kind, const std::string& name, int rows, int columns);
     // Selects `cell`, types `text` with the keys and presses Enter.
     void TypeInto(const std::string& cell, const std::string& text);
+    // Keys as a person presses them: each to the widget with the keyboard
+    // focus at that moment, Shift held for capitals and symbols.
+    void PressKeys(const QString& text);
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    QWidget* KeyTarget() const;
+    // Shows the window as the active one, so that shortcuts work.
+    void Activate();
     // "title: prompt" of every box shown so far.
     std::vector<std::string> Boxes() const;
     QImage Picture();
@@ -60,5 +71,8 @@ protected:
 
 // Where the tests keep pictures for a person to look at (workbench/ of the build).
 std::filesystem::path ArtefactDir();
+
+// The top-level window of that name, nullptr when none.
+QWidget* TopLevel(const char* name);
 
 } // namespace windowtest

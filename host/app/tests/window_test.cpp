@@ -24,8 +24,6 @@
 namespace windowtest {
 namespace {
 
-const char* kProtectedText = "The cell or chart you are trying to change is protected and therefore read-only.";
-
 // Chooses `entry` in the next pop-up menu that opens.
 void ChooseInNextMenu(const QString& entry, QString* offered = nullptr) {
     QTimer::singleShot(0, [entry, offered] {
@@ -270,13 +268,6 @@ TEST_F(WindowTest, WhileACommandRunsTheWindowRefusesAnother) {
     EXPECT_TRUE(qelWorkbench::fakes::Calls().Of("frm_New").empty());
     EXPECT_TRUE(window->CommandAction("Tavrin.NewWorksheet")->isEnabled());
     EXPECT_NE(window->centralWidget()->cursor().shape(), Qt::BusyCursor);
-}
-
-// The top-level window of that name, nullptr when none.
-QWidget* TopLevel(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name) return w;
-    return nullptr;
 }
 
 TEST_F(WindowTest, ToolWindowsStandAboveTheMainWindowAndDialogsAreOwnedByIt) {

@@ -67,7 +67,8 @@ public:
 
     // The kind the last menu macro set the menus for.
     long MenuKind() const { return menuKind_; }
-    bool Enabled(const CommandEntry& entry) const { return entry.EnabledOn(menuKind_); }
+    // Whether an entry is offered: its kinds, and a workbook open when it needs one.
+    bool Enabled(const CommandEntry& entry) const;
     const std::string& Caption(const CommandEntry& entry) const { return entry.CaptionOn(menuKind_); }
     // Whether a command bar is shown (the engine's command bar of that name).
     bool BarVisible(std::string_view bar) const;
@@ -75,7 +76,8 @@ public:
     // Runs a catalogue command: hands every object the active sheet, calls
     // the member, then sets the menus for the sheet active afterwards. False,
     // and nothing done, while another command runs (also one that yields to
-    // the event loop) or for an unknown id. An error inside goes to the error
+    // the event loop), for an unknown id, or for a command that needs a
+    // workbook while none is open. An error inside goes to the error
     // hand-over, never to the caller.
     bool Run(std::string_view id);
     // The same for an entry of a pop-up list.

@@ -2,8 +2,9 @@
 // entry names the menu and bar it sits in, the member of a library object it
 // calls and the worksheet kinds on which it is enabled. Menus and toolbars are
 // built from this table and nothing else, so what a test drives is what a
-// user sees. A disabled entry is a courtesy only: the libraries themselves do
-// nothing on a kind they do not serve.
+// user sees. An entry disabled for the kind is a courtesy only: the libraries
+// themselves do nothing on a kind they do not serve. An entry that needs a
+// workbook is refused while none is open, as nothing would guard it there.
 #pragma once
 
 #include "qelWorkbench/Objects.h"
@@ -38,6 +39,9 @@ struct CommandEntry {
     std::string icon;         // the key of its toolbar picture
     std::string tip;          // the toolbar tooltip
     std::function<void(CommandContext&)> call;
+    // Disabled, and refused, while no workbook is open: every library command
+    // works on a worksheet.
+    bool needsWorkbook = true;
 
     bool EnabledOn(long kind) const;
     const std::string& CaptionOn(long kind) const;

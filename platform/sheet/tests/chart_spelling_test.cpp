@@ -1,13 +1,16 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/spelling.h"
+#include "qel/sheet/testing/chart_pixels.h"
 
 #include "qel/error.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -205,6 +208,32 @@ TEST(SpellingTest, SuggestionsAndScriptedReplacement) {
     EXPECT_TRUE(CheckSpelling(ws.Range("D10"), checker, nullptr).empty());
 }
 
+TEST(SpellingTest, ACancelEndsTheCheckAndKeepsTheCorrectionsMadeSoFar) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("D9").SetValue(std::string("Qiuet desgin and a lihgt motor"));
+    ws.Range("D10").SetValue(std::string("Chaep"));
+    SpellChecker checker;
+    std::vector<std::string> asked;
+    auto issues = CheckSpelling(ws.Range("D9:D10"), checker,
+                                [&](const SpellingIssue& is) -> std::optional<std::string> {
+                                    asked.push_back(is.word);
+                                    if (is.word == "Qiuet") return std::string("Quiet");
+                                    if (is.word == "desgin") return std::nullopt; // ignored
+                                    qel::RaiseRuntime(qel::vb::UserInterrupt, "Spelling");
+                                });
+    EXPECT_EQ(asked, (std::vector<std::string>{"Qiuet", "desgin", "lihgt"}));
+    EXPECT_EQ(issues.size(), 3u);
+    EXPECT_EQ(ws.Range("D9").Value(), Variant(std::string("Quiet desgin and a lihgt motor")));
+    EXPECT_EQ(ws.Range("D10").Value(), Variant(std::string("Chaep"))) << "nothing after the cancel is asked";
+    // Any other error of the chooser goes to the caller.
+    EXPECT_THROW(CheckSpelling(ws.Range("D10"), checker,
+                               [](const SpellingIssue&) -> std::optional<std::string> {
+                                   qel::RaiseRuntime(qel::vb::TypeMismatch, "Spelling");
+                               }),
+                 qel::Error);
+}
+
 // Members the QFD charts set: marker colours as RGB or palette index, shadow,
 // axis units and order, the chart area's font scaling.
 TEST(ChartTest, MarkerColoursReadBackInBothForms) {
@@ -288,6 +317,107 @@ TEST(ChartTest, ReversedAxesPutTheFirstValueOnTop) {
     const int top = FirstRow(img, QColor(255, 0, 0));
     EXPECT_GE(top, 0);
     EXPECT_LT(top, 40);
+}
+
+// A point of a scatter chart's plot area, as fractions of its inner width
+// (from the left) and height (from the top).
+struct PlotPoint {
+    double across, down;
+};
+
+// A scatter chart with lines of y = 1 to 4 (B1:B4) over the x cells A1:A4,
+// x from 1 to 5 across and y from 1 at the top to 4 at the bottom: the QFD's
+// importance trend.
+struct TrendScatter {
+    explicit TrendScatter(const std::vector<Variant>& x) {
+        for (long r = 1; r <= 4; ++r) {
+            ws.Cells(r, 1).SetValue(x[static_cast<size_t>(r - 1)]);
+            ws.Cells(r, 2).SetValue(static_cast<double>(r));
+        }
+        chart.ChartType = xlXYScatterLines;
+        chart.HasLegend = false;
+        chart.NewSeries().SetFormula("=SERIES(,Sheet1!$A$1:$A$4,Sheet1!$B$1:$B$4,1)");
+        chart.Axes(xlCategory).SetMinimumScale(1);
+        chart.Axes(xlCategory).SetMaximumScale(5);
+        chart.Axes(xlValue).SetMinimumScale(1);
+        chart.Axes(xlValue).SetMaximumScale(4);
+        chart.Axes(xlValue).ReversePlotOrder = true;
+    }
+    Series& Line() { return chart.SeriesCollection(1); }
+    QImage Picture() const { return chartpixels::PaintedChart(chart, 200, 160); }
+    QPoint At(const PlotPoint& p) const { return chartpixels::InPlot(chart, p.across, p.down); }
+
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    ChartObjects cos{wb};
+    Chart& chart = cos.Add(0, 0, 200, 160).Chart();
+};
+
+struct ScatterCase {
+    const char* name;
+    std::vector<Variant> x; // the x cells A1:A4
+    std::vector<PlotPoint> drawn, absent;
+};
+
+void PrintTo(const ScatterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScatterPoints : public ::testing::TestWithParam<ScatterCase> {};
+
+// Where each x cell puts its red marker.
+TEST_P(ScatterPoints, StandAtTheirXAndAnEmptyXLeavesThePointOut) {
+    const ScatterCase& c = GetParam();
+    TrendScatter trend(c.x);
+    Series& s = trend.Line();
+    s.Border.LineStyle = xlLineStyleNone;
+    s.MarkerStyle = 1;
+    s.MarkerSize = 6;
+    s.SetMarkerForegroundColor(RGB(255, 0, 0));
+    s.SetMarkerBackgroundColor(RGB(255, 0, 0));
+    const QImage img = trend.Picture();
+    for (const PlotPoint& at : c.drawn)
+        EXPECT_TRUE(chartpixels::RedNear(img, trend.At(at), 2, 60))
+            << "a marker at " << at.across << ", " << at.down;
+    for (const PlotPoint& at : c.absent)
+        EXPECT_FALSE(chartpixels::RedNear(img, trend.At(at), 2, 60))
+            << "no marker at " << at.across << ", " << at.down;
+}
+
+// Where points counted 1 to 4 along the axis would stand.
+const std::vector<PlotPoint> kCounted = {{0.125, 0}, {0.375, 1.0 / 3}, {0.625, 2.0 / 3}, {0.875, 1}};
+
+INSTANTIATE_TEST_SUITE_P(
+    XCells, ScatterPoints,
+    ::testing::Values(
+        ScatterCase{"EveryXANumber",
+                    {Variant(4.0), Variant(3.0), Variant(2.0), Variant(1.0)},
+                    {{0.75, 0}, {0.5, 1.0 / 3}, {0.25, 2.0 / 3}, {0, 1}},
+                    kCounted},
+        ScatterCase{"EmptyXCellsLeaveTheirPointsOut",
+                    {Variant(4.0), Variant(), Variant(2.0), Variant()},
+                    {{0.75, 0}, {0.25, 2.0 / 3}},
+                    {kCounted[0], kCounted[1], kCounted[2], kCounted[3], {0.75, 1.0 / 3}, {0.25, 1}}},
+        ScatterCase{"EveryXEmptyDrawsNoPoint", {Variant(), Variant(), Variant(), Variant()}, {}, kCounted}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The line of a scatter chart joins neighbouring points and leaves a gap
+// where a point is left out.
+TEST(ChartTest, AScatterLineBreaksWhereAPointIsLeftOut) {
+    TrendScatter trend({Variant(4.0), Variant(), Variant(2.0), Variant(1.0)});
+    Series& s = trend.Line();
+    s.MarkerStyle = xlMarkerStyleNone;
+    s.Border.Color = RGB(255, 0, 0);
+    s.Border.AutomaticColor = false;
+    s.Border.Weight = xlMedium;
+    const QImage img = trend.Picture();
+    // x 1.5, y 3.5: between the points 3 and 4. x 3, y 2: where the line
+    // from point 1 to point 3 would pass.
+    EXPECT_TRUE(chartpixels::RedNear(img, trend.At({0.125, 2.5 / 3}), 1, 100))
+        << "the points 3 and 4 are joined";
+    EXPECT_FALSE(chartpixels::RedNear(img, trend.At({0.5, 1.0 / 3}), 1, 100))
+        << "no line across the point left out";
 }
 
 // One What: equal limits and a plot area without height are drawn, not refused.

@@ -254,6 +254,23 @@ TEST(UserPath, ProgramCodeWritesWhereThePersonMayNot) {
     EXPECT_EQ(ws.Rows(4).RowHeight(), 20.0);
 }
 
+TEST(UserPath, EditingALockedCellOfAProtectedSheetIsRefusedAsItBegins) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("D4:E4").Merge();
+    ws.Range("D4:E4").SetLocked(false);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    EXPECT_TRUE(user.BeginEdit(ws.Range("A1"))) << "an unprotected sheet lets every cell be edited";
+    ProtectForUserInterface(ws);
+    EXPECT_TRUE(user.BeginEdit(ws.Range("B2")));
+    EXPECT_TRUE(user.BeginEdit(ws.Range("E4"))) << "a merged area goes by its top-left cell";
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_FALSE(user.BeginEdit(ws.Range("A1")));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().request.prompt, kProtected);
+}
+
 TEST(UserPath, TypedDatesTakeTheShortDateFormatInGeneralCellsOnly) {
     Application app;
     Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);

@@ -45,14 +45,15 @@ QString Hashes(const QFontMetricsF& m, double room) {
     return QString(std::max(1, static_cast<int>(room / w)), QLatin1Char('#'));
 }
 
-// Word-wrapped lines of a text within `width` pixels.
+// Word-wrapped lines of a text within `width` pixels. Lines break at spaces
+// only: a word longer than the line keeps its letters together.
 std::vector<QString> Wrap(QString text, const QFont& font, double width) {
     std::vector<QString> out;
     text.remove(QLatin1Char('\r'));
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, font);
     QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(opt);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {

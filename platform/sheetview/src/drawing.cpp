@@ -270,7 +270,8 @@ void PaintTextFrame(QPainter& p, const View& v, FontCache& fonts, const TextFram
     const DrawFont& base = fonts.Get(frame.Font, std::max(1.0, frame.Font.Size * v.ppp));
     QTextLayout layout(text, base.font);
     QTextOption option(FrameAlignment(frame.HorizontalAlignment));
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Lines break at spaces, as in cells: a turned heading keeps its words whole.
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.setFormats(ranges);
     layout.beginLayout();

@@ -313,6 +313,32 @@ const PixelCase kCases[] = {
          if (alone && ink.height() > 30) return AssertionSuccess();
          return AssertionFailure() << "ink " << ink.height() << " high; beyond the cell: " << !alone;
      }},
+    // A word longer than the line stands whole on its own line: the picture
+    // is the one of the text broken at its space by hand.
+    {"WrappedTextBreaksAtSpacesOnly",
+     [](Worksheet& ws) {
+         ws.Columns(2).SetColumnWidth(4);
+         ws.Rows(2).SetRowHeight(60);
+         ws.Range("B2").SetValue(Variant("Housing mass"));
+         ws.Range("B2").SetWrapText(true);
+     },
+     [](const QImage& img, Worksheet& ws) {
+         ws.Range("B2").SetValue(Variant("Housing\nmass"));
+         if (Shot(ws, img.size()) == img) return AssertionSuccess();
+         return AssertionFailure() << "the wrapped text is not broken at its space";
+     }},
+    {"TurnedTextBoxBreaksAtSpacesOnly",
+     [](Worksheet& ws) {
+         Shape& s = ws.Shapes().AddTextbox(msoTextOrientationHorizontal, 30, 30, 60, 36);
+         s.TextFrame.SetText("Housing mass");
+         s.TextFrame.Font.Size = 10;
+         s.TextFrame.Orientation = xlUpward;
+     },
+     [](const QImage& img, Worksheet& ws) {
+         ws.Shapes().Item(1).TextFrame.SetText("Housing\nmass");
+         if (Shot(ws, img.size()) == img) return AssertionSuccess();
+         return AssertionFailure() << "the turned text is not broken at its space";
+     }},
     {"ShrunkTextFitsItsCell",
      [](Worksheet& ws) {
          ws.Range("B2").SetValue(Variant(kLong));

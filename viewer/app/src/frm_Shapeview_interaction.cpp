@@ -16,6 +16,7 @@
 #include "qel/msgbox.h"
 #include "qel/variant.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,10 +245,21 @@ void frm_Shapeview::lockRefresh() {
 // ---------------------------------------------------------------------------
 // Specification limits
 
+// A tick enables its value's box. The value is checked when the user acts on
+// it (Plot, Enter, leaving the box), not here: a box ticked before its limit
+// is typed takes the typing, and the drawing waits for it.
+void frm_Shapeview::limitTicked(QCheckBox* box, QLineEdit* value) {
+    value->setEnabled(box->isChecked());
+    if (box->isChecked() && !isNumber(value)) {
+        value->setFocus();
+        return;
+    }
+    Plot();
+}
+
 void frm_Shapeview::cb_LSL_Click() {
     try {
-        tb_LSL->setEnabled(cb_LSL->isChecked());
-        Plot();
+        limitTicked(cb_LSL, tb_LSL);
     } catch (...) {
         reportError("cb_LSL_Click");
     }
@@ -255,8 +267,7 @@ void frm_Shapeview::cb_LSL_Click() {
 
 void frm_Shapeview::cb_Target_Click() {
     try {
-        tb_Target->setEnabled(cb_Target->isChecked());
-        Plot();
+        limitTicked(cb_Target, tb_Target);
     } catch (...) {
         reportError("cb_Target_Click");
     }
@@ -264,10 +275,56 @@ void frm_Shapeview::cb_Target_Click() {
 
 void frm_Shapeview::cb_USL_Click() {
     try {
-        tb_USL->setEnabled(cb_USL->isChecked());
-        Plot();
+        limitTicked(cb_USL, tb_USL);
     } catch (...) {
         reportError("cb_USL_Click");
+    }
+}
+
+// Leaving a ticked limit box that holds something other than a number is
+// refused as Plot would refuse it; an empty box waits for its value, and
+// going to the box's own tick (to untick it) is no leaving.
+void frm_Shapeview::leaveLimit(std::size_t index) {
+    QCheckBox* const ticks[3] = {cb_LSL, cb_Target, cb_USL};
+    QLineEdit* const values[3] = {tb_LSL, tb_Target, tb_USL};
+    QLineEdit* value = values[index];
+    if (!ticks[index]->isChecked() || value->text().trimmed().isEmpty() ||
+        QApplication::focusWidget() == ticks[index])
+        return;
+    LimitBoxes only;
+    only.ticked[index] = true;
+    only.text[index] = text(value);
+    if (std::optional<Refusal> refusal = CheckLimits(only)) {
+        inLimitCheck_ = true;
+        refuse(*refusal);
+        inLimitCheck_ = false;
+    }
+}
+
+void frm_Shapeview::tb_LSL_LostFocus() {
+    try {
+        leaveLimit(0);
+    } catch (...) {
+        inLimitCheck_ = false;
+        reportError("tb_LSL_LostFocus");
+    }
+}
+
+void frm_Shapeview::tb_Target_LostFocus() {
+    try {
+        leaveLimit(1);
+    } catch (...) {
+        inLimitCheck_ = false;
+        reportError("tb_Target_LostFocus");
+    }
+}
+
+void frm_Shapeview::tb_USL_LostFocus() {
+    try {
+        leaveLimit(2);
+    } catch (...) {
+        inLimitCheck_ = false;
+        reportError("tb_USL_LostFocus");
     }
 }
 

@@ -336,10 +336,16 @@ void frm_Shapeview::connectHandlers() {
 bool frm_Shapeview::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         if (auto it = focusIn_.find(watched); it != focusIn_.end()) it->second();
-    } else if (event->type() == QEvent::FocusOut && watched == tb_Param[0] && !inParamCheck_) {
+    } else if (event->type() == QEvent::FocusOut) {
         // Focus taken by a window of its own (a message box) is not the user leaving.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) tb_Param1_LostFocus();
+        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (left && watched == tb_Param[0] && !inParamCheck_) tb_Param1_LostFocus();
+        if (left && !inLimitCheck_) {
+            if (watched == tb_LSL) tb_LSL_LostFocus();
+            if (watched == tb_Target) tb_Target_LostFocus();
+            if (watched == tb_USL) tb_USL_LostFocus();
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

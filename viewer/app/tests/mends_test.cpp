@@ -153,4 +153,42 @@ TEST_F(ShapeviewWindow, EnterPressesPlotAndTheFocusStaysWhereItWas) {
     EXPECT_TRUE(Prompts().empty());
 }
 
+// Ticking a limit before typing it: the tick enables the box and hands it the
+// keys; the value is checked when the user acts on it.
+TEST_F(ShapeviewWindow, ALimitTickedBeforeItsValueTakesTheTypingAndIsCheckedOnUse) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    c.tb_LSL->clear();
+    c.tb_USL->clear();
+    QTest::mouseClick(c.cb_LSL, Qt::LeftButton);
+    ASSERT_TRUE(c.cb_LSL->isChecked());
+    EXPECT_TRUE(Prompts().empty()) << "no message while the box is still empty";
+    EXPECT_TRUE(c.tb_LSL->isEnabled());
+    ASSERT_EQ(QApplication::focusWidget(), c.tb_LSL);
+    QTest::keyClicks(QApplication::focusWidget(), "-1.5");
+    EXPECT_EQ(c.tb_LSL->text(), "-1.5") << "the keys went into the box";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(c.tb_LowerPNC->text(), "0.066807"); // scipy.stats.norm.cdf(-1.5)
+    EXPECT_TRUE(Prompts().empty());
+
+    // Leaving a ticked box that holds no number is refused once, and the box
+    // keeps the focus; leaving it empty is not.
+    QTest::mouseClick(c.cb_USL, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), c.tb_USL);
+    QTest::keyClicks(c.tb_USL, "1,5");
+    c.tb_Target->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"USL must be a number."});
+    EXPECT_EQ(QApplication::focusWidget(), c.tb_USL);
+    c.tb_USL->clear();
+    c.tb_Target->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Prompts().size(), 1u);
+    // Going to the box's own tick to untick it is no leaving.
+    c.tb_USL->setFocus();
+    c.tb_USL->setText("x");
+    c.cb_USL->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(Prompts().size(), 1u);
+}
+
 } // namespace

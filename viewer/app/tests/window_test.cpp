@@ -277,7 +277,10 @@ TEST_F(ShapeviewWindow, ParameterThatIsNotANumberIsNamedByItsCaptionAndNothingIs
     EXPECT_TRUE(c.but_Plot->isEnabled());
 
     c.tb_Param1->setText("2");
-    c.cb_Target->setChecked(true); // empty target text
+    const size_t shown = Prompts().size();
+    c.cb_Target->setChecked(true); // empty target text: the tick waits for it
+    EXPECT_EQ(Prompts().size(), shown);
+    v.but_Plot_Click();
     EXPECT_EQ(Prompts().back(), "Target must be a number.");
     EXPECT_EQ(script->Last().request.title, "Shapeview Warning");
 }

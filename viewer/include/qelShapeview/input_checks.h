@@ -36,6 +36,9 @@ struct LimitBoxes {
     std::array<std::string, 3> text;
 };
 
+// Each ticked limit is a number ("LSL must be a number." ...).
+std::optional<Refusal> CheckLimits(const LimitBoxes& limits);
+
 // Named mode: each shown parameter is a number ("<caption> must be a
 // number."), then the family's parameter checks, then each ticked limit is a
 // number ("LSL must be a number." ...).

@@ -126,6 +126,17 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     return EntryResult::Accepted;
 }
 
+bool UserActions::BeginEdit(const Range& cell) {
+    Worksheet& ws = cell.Parent();
+    const Area& first = cell.AreaList().front();
+    const Area where = ws.Objects().Formats.MergeArea(first.row1, first.col1);
+    if (ws.ProtectContents() && ws.Store().IsLocked(where.row1, where.col1)) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
 EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant& candidate) {
     Validations::Rule* rule = ws.Objects().Validation.RuleAt(row, col);
     if (!rule || !rule->v.ShowError) return EntryResult::Accepted;

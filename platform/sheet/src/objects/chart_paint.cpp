@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qelxl {
 
@@ -139,15 +140,20 @@ void Chart::Paint(QPainter& p) const {
     bool horizontal = ChartType == xlBarClustered;
     bool lines = ChartType == xlLine || ChartType == xlLineMarkers || ChartType == xlXYScatterLines ||
                  ChartType == xlXYScatter;
-    // A scatter chart places each series' points by its own numeric x values
-    // when every one of them is a number.
+    // A scatter chart places each series' points by its own x values: a
+    // number places its point, an empty x cell leaves the point out. A text
+    // among them makes the series count its points 1, 2, ... instead.
     bool scatter = ChartType == xlXYScatterLines || ChartType == xlXYScatter;
-    std::vector<std::vector<double>> xs(series_.size());
+    std::vector<std::vector<std::optional<double>>> xs(series_.size());
     double xlo = 0, xhi = 1;
     bool anyX = false;
     if (scatter)
         for (size_t k = 0; k < series_.size(); ++k) {
             for (const std::string& x : series_[k]->XValues()) {
+                if (x.empty()) {
+                    xs[k].push_back(std::nullopt);
+                    continue;
+                }
                 auto d = qel::ParseNumber(x);
                 if (!d) {
                     xs[k].clear();
@@ -155,9 +161,10 @@ void Chart::Paint(QPainter& p) const {
                 }
                 xs[k].push_back(*d);
             }
-            for (double x : xs[k]) {
-                xlo = anyX ? std::min(xlo, x) : x;
-                xhi = anyX ? std::max(xhi, x) : x;
+            for (const std::optional<double>& x : xs[k]) {
+                if (!x) continue;
+                xlo = anyX ? std::min(xlo, *x) : *x;
+                xhi = anyX ? std::max(xhi, *x) : *x;
                 anyX = true;
             }
         }
@@ -256,16 +263,26 @@ void Chart::Paint(QPainter& p) const {
             const Series& s = *series_[k];
             QPainterPath path;
             std::vector<QPointF> marks;
+            bool apart = true; // the next point starts a line of its own
             for (size_t i = 0; i < data[k].size(); ++i) {
                 double v = data[k][i];
                 double catStart = static_cast<double>(slot(i)) * catLen;
                 if (lines) {
-                    double x = i < xs[k].size() ? xpos(xs[k][i]) : plot.left() + catStart + catLen / 2;
+                    double x = plot.left() + catStart + catLen / 2;
+                    if (!xs[k].empty()) {
+                        // A point left out leaves a gap in the line.
+                        if (i >= xs[k].size() || !xs[k][i]) {
+                            apart = true;
+                            continue;
+                        }
+                        x = xpos(*xs[k][i]);
+                    }
                     QPointF pt(x, vpos(v));
-                    if (i == 0)
+                    if (apart)
                         path.moveTo(pt);
                     else
                         path.lineTo(pt);
+                    apart = false;
                     marks.push_back(pt);
                     continue;
                 }
@@ -312,13 +329,16 @@ void Chart::Paint(QPainter& p) const {
             for (size_t i = 0; i < points; ++i) {
                 QString label = i < cats.size() ? QString::fromStdString(cats[i]) : QString::number(i + 1);
                 double c = static_cast<double>(slot(i)) * catLen;
-                if (horizontal)
+                if (horizontal) {
                     p.drawText(QRectF(plot.left() - 44, plot.bottom() - c - catLen, 40, catLen),
                                Qt::AlignRight | Qt::AlignVCenter, label);
-                else if (i < xs.front().size())
-                    p.drawText(QRectF(xpos(xs.front()[i]) - 20, plot.bottom() + 2, 40, 12), Qt::AlignCenter, label);
-                else
+                } else if (!xs.front().empty()) {
+                    if (i < xs.front().size() && xs.front()[i])
+                        p.drawText(QRectF(xpos(*xs.front()[i]) - 20, plot.bottom() + 2, 40, 12),
+                                   Qt::AlignCenter, label);
+                } else {
                     p.drawText(QRectF(plot.left() + c, plot.bottom() + 2, catLen, 12), Qt::AlignCenter, label);
+                }
             }
         }
     }

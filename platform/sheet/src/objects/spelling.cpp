@@ -80,7 +80,16 @@ std::vector<SpellingIssue> CheckSpelling(const Range& range, SpellChecker& check
             }
             if (CheckWord(word) && !checker.Check(word)) {
                 SpellingIssue is{cell.Row(), cell.Column(), word, checker.Suggest(word)};
-                std::optional<std::string> r = choose ? choose(is) : std::nullopt;
+                std::optional<std::string> r;
+                try {
+                    r = choose ? choose(is) : std::nullopt;
+                } catch (const qel::Error& e) {
+                    if (e.Number() != qel::vb::UserInterrupt) throw;
+                    // Cancelled: the corrections made so far stay, this cell's too.
+                    issues.push_back(std::move(is));
+                    if (changed) cell.SetValue(out + text.substr(i));
+                    return issues;
+                }
                 issues.push_back(std::move(is));
                 if (r && *r != word) {
                     out += *r;

@@ -98,8 +98,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Follower;
     void BuildMenus();
     void BuildToolbars();
     void BuildFormulaBar();
@@ -113,6 +115,10 @@ private:
     void CloseToolWindows();
     void Busy(bool on);
     void Edited();
+    // Sync once control is back in the event loop; while a command runs, a
+    // repaint of the sheet.
+    void QueueFollow();
+    void EnableToolWindows(bool on);
 
     qelxl::Application* app_;
     WorkbookFiles files_;
@@ -134,6 +140,8 @@ private:
     bool cut_ = false;
     bool outOfDate_ = false;
     bool running_ = false; // a command of the window runs
+    bool followQueued_ = false;
+    std::unique_ptr<Follower> follower_;
     long lastBook_ = 1; // the number of the last new workbook "BookN"
 };
 

@@ -11,6 +11,9 @@
 // runs: a line the runner does not understand stops it with the line's number.
 #pragma once
 
+#include <QChar>
+#include <Qt>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +21,15 @@
 namespace qelWorkbench::app {
 
 class MainWindow;
+
+// The key a person presses for a character on a US keyboard: capitals and
+// the shifted symbols ( ) * + : " and the like with Shift held, a character
+// the keyboard has no key for as an unknown key with its text.
+struct TypedKey {
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+};
+TypedKey KeyForCharacter(QChar c);
 
 struct ScenarioLine {
     int number = 0;

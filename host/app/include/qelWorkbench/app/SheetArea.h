@@ -11,6 +11,7 @@
 #include "qel/sheet/useractions.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 
@@ -67,6 +68,9 @@ public:
     QLineEdit* Editor() const { return editor_; }
     // The text of the active cell as the editor starts with it.
     QString CellContent() const;
+    // The font the painter draws a cell's text in at the zoom shown; the
+    // editor takes it.
+    QFont CellFont(long row, long column) const;
     // Types `text` into the active cell as the editor would commit it.
     qelxl::EntryResult TypeIntoActiveCell(const QString& text);
 

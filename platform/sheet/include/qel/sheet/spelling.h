@@ -40,7 +40,8 @@ struct SpellingIssue {
 
 // Checks every constant text cell of `range` (formulas are skipped), asks
 // `choose` about each unknown word and writes replacements back. Returns the
-// issues met, in cell order.
+// issues met, in cell order. A chooser that raises error 18 (the person
+// cancelled) ends the check there; the replacements made so far stay.
 std::vector<SpellingIssue> CheckSpelling(const Range& range, SpellChecker& checker,
                                          const SpellingChooser& choose);
 

@@ -33,6 +33,10 @@ public:
     // a cell formatted "@" keeps the text; a leading apostrophe keeps the rest
     // as text; the empty text clears the cell.
     EntryResult Type(const Range& cell, std::string_view text);
+    // Beginning to edit a cell (its first typed key, F2, a double click):
+    // refused at once, with the same message as Type, on a locked cell of a
+    // protected sheet (a merged area by its top-left cell).
+    bool BeginEdit(const Range& cell);
     // The Delete key over a range: contents cleared, formats kept.
     EntryResult Clear(const Range& range);
     // Pasting the copied block `source` (values, formulas and formats) with its

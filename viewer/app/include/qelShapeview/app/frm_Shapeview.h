@@ -100,6 +100,9 @@ public:
     void cb_LSL_Click();
     void cb_Target_Click();
     void cb_USL_Click();
+    void tb_LSL_LostFocus();
+    void tb_Target_LostFocus();
+    void tb_USL_LostFocus();
     void pb_PDF_MouseDown(int Button, int X, int Y);
     void pb_PDF_MouseMove(int Button, int X, int Y);
     void pb_PDF_MouseUp(int Button, int X, int Y);
@@ -135,6 +138,8 @@ private:
     QLineEdit* boxOf(ViewerBox box) const;
 
     // Interaction (frm_Shapeview_interaction.cpp).
+    void limitTicked(QCheckBox* box, QLineEdit* value);
+    void leaveLimit(std::size_t index);
     void grab(int Button, int X);
     void dragTo(int X, bool lower);
     void release();
@@ -155,6 +160,7 @@ private:
     std::map<QObject*, std::function<void()>> focusIn_;
     bool unloaded_ = false;
     bool inParamCheck_ = false;
+    bool inLimitCheck_ = false;
     bool pickedByIndex_ = false;
 
     // Controls.

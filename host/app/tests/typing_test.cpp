@@ -1,0 +1,242 @@
+// Typing into the sheet with real key presses: each key goes to the widget
+// with the keyboard focus, Shift held for capitals and symbols, as a person
+// types.
+#include "window_fixture.h"
+
+#include "qelWorkbench/app/Scenario.h"
+#include "qelWorkbench/app/SheetLayout.h"
+
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace windowtest {
+namespace {
+
+const QString kTyped = "Motor Power (kW)";
+
+TEST(KeyForCharacter, HoldsShiftForCapitalsAndShiftedSymbols) {
+    using qelWorkbench::app::KeyForCharacter;
+    struct Case {
+        QChar c;
+        int key;
+        bool shift;
+    };
+    const Case cases[] = {{'a', Qt::Key_A, false},       {'M', Qt::Key_M, true},
+                          {'7', Qt::Key_7, false},       {'(', Qt::Key_ParenLeft, true},
+                          {'*', Qt::Key_Asterisk, true}, {':', Qt::Key_Colon, true},
+                          {'"', Qt::Key_QuoteDbl, true}, {'=', Qt::Key_Equal, false},
+                          {'/', Qt::Key_Slash, false},   {' ', Qt::Key_Space, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyForCharacter(c.c).key, c.key) << QString(c.c).toStdString();
+        EXPECT_EQ(bool(KeyForCharacter(c.c).modifiers & Qt::ShiftModifier), c.shift)
+            << QString(c.c).toStdString();
+    }
+    EXPECT_EQ(KeyForCharacter(QChar(0x2013)).key, Qt::Key_unknown) << "an en dash has no key of its own";
+}
+
+TEST_F(WindowTest, CapitalsAndSymbolsTypedWithShiftGoInAsTyped) {
+    Start();
+    Activate();
+    TypeInto("A1", kTyped.toStdString());
+    Active().Range("C1:C2").SetValues({{1.0}, {2.0}});
+    TypeInto("B1", "=SUM(C1:C2)*(2+1)");
+    TypeInto("B2", "=B1/9&\" kW\"");
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(kTyped.toStdString()));
+    EXPECT_EQ(Active().Range("B1").Formula(), "=SUM(C1:C2)*(2+1)");
+    EXPECT_EQ(Active().Range("B1").Value(), qel::Variant(9.0));
+    EXPECT_EQ(Active().Range("B2").Value(), qel::Variant("1 kW"));
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// Each key pressed while the cell's editor holds the typed text, one cell
+// of the sheet each: the key reaches one handler and nothing typed is lost.
+TEST_F(WindowTest, KeysWhileEditingReachOneHandlerAndLoseNothing) {
+    struct KeyCase {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool stillEditing;                 // the editor stays open with the text
+        bool entered;                      // the text went into the cell
+        Qt::Key thenKey = Qt::Key_unknown; // pressed before Enter ends a still open edit
+        bool saves = false;                // the workbook is saved with the entry
+        bool pagesOn = false;              // the active cell is a page further down
+    };
+    const KeyCase cases[] = {
+        {"Shift", Qt::Key_Shift, Qt::NoModifier, true, true},
+        {"Ctrl", Qt::Key_Control, Qt::NoModifier, true, true},
+        // Alt alone puts the keys on the menu bar; Escape gives them back.
+        {"Alt", Qt::Key_Alt, Qt::NoModifier, true, true, Qt::Key_Escape},
+        {"F9", Qt::Key_F9, Qt::NoModifier, true, true},
+        {"PageDown", Qt::Key_PageDown, Qt::NoModifier, false, true, Qt::Key_unknown, false, true},
+        {"CtrlS", Qt::Key_S, Qt::ControlModifier, false, true, Qt::Key_unknown, true},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, false, false},
+    };
+    Start();
+    Activate();
+    // Ctrl+S asks where to save the new workbook.
+    const std::string path = (home->Path() / "typed.xlsx").string();
+    dialogs->Choose({QString::fromStdString(path)});
+    long column = 2;
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qelxl::Range cell = Active().Cells(2, column++);
+        Area().SelectAddress(cell.Address(false, false));
+        PressKeys(kTyped);
+        ASSERT_TRUE(Area().Editing());
+        ASSERT_EQ(QApplication::focusWidget(), Area().Editor());
+        Press(c.key, c.modifiers);
+        EXPECT_EQ(Area().Editing(), c.stillEditing);
+        if (c.stillEditing) {
+            EXPECT_EQ(Area().Editor()->text(), kTyped);
+            if (c.thenKey != Qt::Key_unknown) Press(c.thenKey);
+            EXPECT_EQ(QApplication::focusWidget(), Area().Editor());
+            Press(Qt::Key_Return);
+        }
+        EXPECT_EQ(cell.Value(), c.entered ? qel::Variant(kTyped.toStdString()) : qel::Variant());
+        if (c.saves) {
+            EXPECT_TRUE(book->Saved()) << "the save took the committed entry";
+            EXPECT_EQ(book->FullName(), path);
+        }
+        if (c.pagesOn) {
+            EXPECT_GT(app.ActiveCell().Row(), 10) << "a page further down";
+        }
+    }
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST_F(WindowTest, TypingStartsInTheSheet) {
+    Start();
+    Activate();
+    EXPECT_EQ(QApplication::focusWidget(), &Area());
+    PressKeys("42");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(42.0));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "A2");
+}
+
+TEST_F(WindowTest, GoToScrollsTheCellIntoViewAndTheEditorOpensOverIt) {
+    Start();
+    Activate();
+    window->NameBox()->setFocus();
+    window->NameBox()->selectAll(); // the address shown is typed over
+    QTest::keyClicks(window->NameBox(), "T200");
+    QTest::keyClick(window->NameBox(), Qt::Key_Return);
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "T200");
+    const qelWorkbench::app::SheetLayout layout = Area().Layout();
+    ASSERT_TRUE(layout.RowSpan(200).has_value());
+    ASSERT_TRUE(layout.ColumnSpan(20).has_value());
+    EXPECT_EQ(QApplication::focusWidget(), &Area());
+    PressKeys("7");
+    ASSERT_TRUE(Area().Editing());
+    const QRect cell = Area().Layout().AreaRect({200, 20, 200, 20});
+    EXPECT_TRUE(cell.contains(Area().Editor()->geometry().topLeft() - QPoint(1, 1)))
+        << "the editor stands on its cell, not over the headings";
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Active().Range("T200").Value(), qel::Variant(7.0));
+}
+
+// The editor shows the text as the cell does: its font at the zoom shown.
+TEST_F(WindowTest, TheEditorTakesTheCellsFontAtTheZoom) {
+    struct FontCase {
+        const char* cell;
+        double zoom;
+        const char* font;
+        double size;
+        const char* family;
+    };
+    const FontCase cases[] = {{"B2", 100, "Arial", 8, "Liberation Sans"},
+                              {"B3", 50, "Times New Roman", 12, "Liberation Serif"},
+                              {"B4", 200, "Arial", 9, "Liberation Sans"}};
+    Start();
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " at " + std::to_string(c.zoom));
+        Active().Range(c.cell).Font().SetName(c.font);
+        Active().Range(c.cell).Font().SetSize(c.size);
+        Active().Range(c.cell).Font().SetBold(true);
+        app.ActiveWindow().SetZoom(c.zoom);
+        Area().Refresh();
+        Area().SelectAddress(c.cell);
+        Area().setFocus();
+        Press(Qt::Key_F2);
+        ASSERT_TRUE(Area().Editing());
+        const QFont font = Area().Editor()->font();
+        EXPECT_EQ(font.family(), c.family);
+        EXPECT_EQ(font.pixelSize(), static_cast<int>(std::lround(c.size * 4.0 / 3.0 * c.zoom / 100)));
+        EXPECT_TRUE(font.bold());
+        Press(Qt::Key_Escape);
+    }
+}
+
+// A house of quality of 2 Whats and 2 Hows, protected for the user interface.
+class HouseTest : public WindowTest {
+protected:
+    qelxl::Worksheet& House() {
+        Start();
+        return NewMethodSheet("QFD", "House", 2, 2);
+    }
+};
+
+TEST_F(HouseTest, ALockedCellRefusesAsTypingBegins) {
+    qelxl::Worksheet& house = House();
+    const std::string formula = house.Range("J11").Formula();
+    const size_t shown = boxes->Count();
+    Area().SelectAddress("J11");
+    Area().setFocus();
+    PressKeys("5");
+    EXPECT_FALSE(Area().Editing());
+    ASSERT_EQ(boxes->Count(), shown + 1);
+    EXPECT_EQ(boxes->Last().request.prompt, kProtectedText);
+    Press(Qt::Key_F2);
+    EXPECT_FALSE(Area().Editing()) << "F2 is refused the same way";
+    EXPECT_EQ(boxes->Count(), shown + 2);
+    EXPECT_EQ(house.Range("J11").Formula(), formula);
+    // An entry cell opens as before.
+    Area().SelectAddress("J9");
+    PressKeys("H");
+    EXPECT_TRUE(Area().Editing());
+}
+
+TEST_F(HouseTest, TheListButtonStandsAgainstTheCellsRightEdgeWithinItsRow) {
+    House();
+    for (double zoom : {50.0, 200.0}) {
+        app.ActiveWindow().SetZoom(zoom);
+        Area().Refresh();
+        for (const char* address : {"I9", "J10"}) {
+            SCOPED_TRACE(std::string(address) + " at " + std::to_string(zoom));
+            Area().SelectAddress(address);
+            const qelxl::Range cell = Active().Range(address);
+            const QRect box =
+                Area().Layout().AreaRect({cell.Row(), cell.Column(), cell.Row(), cell.Column()});
+            const QRect button = Area().DropDownButton();
+            ASSERT_FALSE(button.isEmpty());
+            EXPECT_EQ(button.left(), box.right() + 1);
+            EXPECT_GE(button.top(), box.top());
+            EXPECT_EQ(button.bottom(), box.bottom());
+        }
+    }
+}
+
+TEST_F(HouseTest, TheRoofOffersItsMarksAndSaysWhatItTakes) {
+    qelxl::Worksheet& house = House();
+    // Block rows W + 27 on; How 2's row, How 1's column is an entry cell.
+    Area().SelectAddress("J30");
+    const std::vector<std::string> marks = {"+ +", "+", "\u2013", "\u2013 \u2013"};
+    EXPECT_EQ(Area().ListEntries(), marks);
+    EXPECT_FALSE(Area().DropDownButton().isEmpty());
+    boxes->Answer(qel::vbCancel);
+    TypeInto("J30", "-");
+    EXPECT_TRUE(house.Range("J30").Value().IsEmpty());
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Last().request.title, "Correlation Error");
+    EXPECT_EQ(boxes->Last().request.prompt, "Correlation must be + +, +, \u2013, or \u2013 \u2013 (en "
+                                            "dashes).  Select from in-cell drop-down list.");
+    TypeInto("J30", "+");
+    EXPECT_EQ(house.Range("J30").Value(), qel::Variant("+"));
+}
+
+} // namespace
+} // namespace windowtest
