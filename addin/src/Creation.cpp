@@ -5,7 +5,9 @@
 
 #include "internal.h"
 
+#include "common/ShortDate.h"
 #include "common/TemplateCopy.h"
+#include "common/TitleBlock.h"
 #include "common/WorksheetNames.h"
 #include "common/gui/frm_Progress.h"
 
@@ -22,33 +24,6 @@ using detail::IgnoringErrors;
 using detail::Sheet;
 
 namespace {
-
-// A date as the runtime turns a date value into text: the short date of the
-// spreadsheet's US locale, m/d/yyyy.
-std::string ShortDate(double serial) {
-    std::optional<qelxl::DateTimeParts> d = qelxl::SplitSerial(serial);
-    if (!d) qel::RaiseRuntime(qel::vb::Overflow);
-    return std::to_string(d->month) + "/" + std::to_string(d->day) + "/" + std::to_string(d->year);
-}
-
-void Margins(qelxl::TextFrame& frame, float left) {
-    frame.MarginLeft = left;
-    frame.MarginRight = frame.MarginTop = frame.MarginBottom = 0;
-}
-
-// One text box of the title block: its margins, alignment and font. A box the
-// template lacks is left out.
-void FormatBox(qelxl::Worksheet& ws, const char* name, float left, long horizontal, long vertical) {
-    IgnoringErrors([&] {
-        qelxl::TextFrame& frame = ws.Shapes().TextBoxes(name).TextFrame;
-        Margins(frame, left);
-        frame.HorizontalAlignment = horizontal;
-        frame.VerticalAlignment = vertical;
-        qelxl::FontFormat& font = frame.Characters();
-        font.Name = "Arial";
-        font.Size = 8;
-    });
-}
 
 // Deletes a sheet without asking; false when it could not be deleted.
 bool RemoveSheet(qelxl::Worksheet* ws) {
@@ -145,17 +120,18 @@ Creation CreateTavrinWorksheet(WorksheetType kind, std::string_view name, bool n
 
         AddTavrinNamestoWorksheet(kind);
         qelxl::Worksheet& ws = Sheet();
-        ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(ShortDate(qelxl::TodaySerial()));
+        ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(
+            qelcommon::m_Interface::ShortDate(qelxl::TodaySerial()));
 
         // The template decides which of these objects it has.
-        FormatBox(ws, "TB_Date", 0, qelxl::xlCenter, qelxl::xlCenter);
-        FormatBox(ws, "TB_Name", 4, qelxl::xlLeft, qelxl::xlCenter);
+        qelcommon::m_Interface::FormatTitleBox(ws, "TB_Date", 0, qelxl::xlCenter, qelxl::xlCenter);
+        qelcommon::m_Interface::FormatTitleBox(ws, "TB_Name", 4, qelxl::xlLeft, qelxl::xlCenter);
         WorksheetType type = GetWorksheetType();
         if (type != qelFMEAWS && type != qelTRIZSession)
-            FormatBox(ws, "TB_Title", 4, qelxl::xlLeft, qelxl::xlCenter);
+            qelcommon::m_Interface::FormatTitleBox(ws, "TB_Title", 4, qelxl::xlLeft, qelxl::xlCenter);
         else
-            FormatBox(ws, "TB_Contradiction", 4, qelxl::xlLeft, qelxl::xlTop);
-        FormatBox(ws, "TB_Project", 4, qelxl::xlLeft, qelxl::xlCenter);
+            qelcommon::m_Interface::FormatTitleBox(ws, "TB_Contradiction", 4, qelxl::xlLeft, qelxl::xlTop);
+        qelcommon::m_Interface::FormatTitleBox(ws, "TB_Project", 4, qelxl::xlLeft, qelxl::xlCenter);
         if (type != qelQFD)
             IgnoringErrors([&] {
                 if (qelxl::Name* n = ws.Names().Find("qelQFDPareto")) n->Delete();

@@ -4,6 +4,8 @@
 
 #include "internal.h"
 
+#include "common/CellLook.h"
+
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
@@ -266,14 +268,7 @@ bool IsTavrinWorksheetWS(qelxl::Worksheet* sheet) {
 
 void SetDefaultFonts(const qelxl::Range& range) {
     try {
-        range.Interior().SetColorIndex(2);
-        qelxl::RangeFont font = range.Font();
-        font.SetName("Arial");
-        font.SetSize(9);
-        font.SetColor(0);
-        font.SetUnderline(qelxl::xlUnderlineStyleNone);
-        font.SetFontStyle("Regular");
-        font.SetStrikethrough(false);
+        qelcommon::m_Interface::ApplyDefaultCellLook(range);
     } catch (...) {
         HandOver("m_Interface.SetDefaultFonts");
     }

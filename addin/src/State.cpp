@@ -2,10 +2,8 @@
 #include "qelTavrin3/State.h"
 
 #include "common/ErrorReporting.h"
+#include "common/LibraryIdentity.h"
 #include "common/WorksheetSecurity.h"
-
-#include <filesystem>
-#include <system_error>
 
 namespace qelTavrin3 {
 
@@ -15,15 +13,11 @@ LibraryState& State() {
 }
 
 std::string VersionText() {
-    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
-           std::to_string(kVersionRevision);
+    return qelcommon::VersionText(kVersionMajor, kVersionMinor, kVersionRevision);
 }
 
 qel::AppIdentity Identity() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return {"qelTavrin3", "qelTavrin3", ec ? std::string() : self.parent_path().string(), kVersionMajor,
-            kVersionMinor, kVersionRevision};
+    return qelcommon::LibraryIdentity("qelTavrin3", kVersionMajor, kVersionMinor, kVersionRevision);
 }
 
 std::string WorksheetPassword() {

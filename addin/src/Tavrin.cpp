@@ -72,9 +72,10 @@ Tavrin::Tavrin() {
 }
 
 Tavrin::~Tavrin() {
+    // Each object holds the filter once (other libraries may hold it too).
+    IgnoringErrors([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
     // The references are shared: only the last object takes them away.
     if (--g_liveObjects > 0) return;
-    IgnoringErrors([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
     State().ExcelInstance = nullptr;
     State().ExcelWorksheet = nullptr;
 }

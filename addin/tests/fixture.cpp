@@ -223,4 +223,14 @@ void AddinTest::SetSecuritySetting(const char* name, const std::string& value) c
                                                 qel::settings::Value::Text(value)));
 }
 
+std::vector<std::pair<std::string, std::string>> NamesOf(qelxl::Worksheet& ws) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (long i = 1; i <= ws.Names().Count(); ++i) {
+        qelxl::Name& n = ws.Names().Item(i);
+        std::string name = n.GetName();
+        out.emplace_back(name.substr(name.find('!') + 1), n.RefersTo());
+    }
+    return out;
+}
+
 } // namespace addintest

@@ -83,4 +83,7 @@ protected:
     std::unique_ptr<qelTavrin3::Tavrin> tavrin;
 };
 
+// The sheet's names without the sheet prefix, with what they refer to, in order.
+std::vector<std::pair<std::string, std::string>> NamesOf(qelxl::Worksheet& ws);
+
 } // namespace addintest

@@ -7,6 +7,7 @@
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheetview/sheetview.h"
+#include "qel/sheetview/testing/ink.h"
 
 #include <QImage>
 
@@ -16,16 +17,7 @@ using namespace qelTavrin3;
 using addintest::AddinTest;
 using addintest::Kind;
 
-// Pixels that are neither white nor gridline grey.
-long Ink(const QImage& image) {
-    long n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            QRgb c = image.pixel(x, y);
-            if (c != qRgb(255, 255, 255) && c != qRgb(192, 192, 192)) ++n;
-        }
-    return n;
-}
+using qel::sheetview::testing::Ink;
 
 void Picture(qelxl::Worksheet& ws, const std::filesystem::path& file) {
     qel::sheetview::WritePng(ws, qelxl::Area{1, 1, 14, 12}, file.string());

@@ -6,19 +6,12 @@
 
 namespace {
 
+using addintest::NamesOf;
+
 using namespace qelTavrin3;
 using namespace qelTavrin3::m_Interface;
 using addintest::AddinTest;
 using Calls = std::vector<std::string>;
-
-std::vector<std::pair<std::string, std::string>> NamesOf(qelxl::Worksheet& ws) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (long i = 1; i <= ws.Names().Count(); ++i) {
-        std::string name = ws.Names().Item(i).GetName();
-        out.emplace_back(name.substr(name.find('!') + 1), ws.Names().Item(i).RefersTo());
-    }
-    return out;
-}
 
 TEST_F(AddinTest, ACompletePughMatrixGoesStraightToTheNextRound) {
     MethodSheet(qelPugh, "Pugh");

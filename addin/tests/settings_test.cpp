@@ -7,19 +7,11 @@
 
 namespace {
 
+using addintest::NamesOf;
+
 using namespace qelTavrin3;
 using namespace qelTavrin3::m_Interface;
 using addintest::AddinTest;
-
-std::vector<std::pair<std::string, std::string>> NamesOf(qelxl::Worksheet& ws) {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (long i = 1; i <= ws.Names().Count(); ++i) {
-        qelxl::Name& n = ws.Names().Item(i);
-        std::string name = n.GetName();
-        out.emplace_back(name.substr(name.find('!') + 1), n.RefersTo());
-    }
-    return out;
-}
 
 struct CreatedNames {
     WorksheetType type;

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -57,6 +59,11 @@ std::string UserName() {
 
 std::string CompanyName() {
     return setting("CompanyName");
+}
+
+std::string VersionText(const qel::AppIdentity& identity) {
+    return std::to_string(identity.Major) + "." + std::to_string(identity.Minor) + "." +
+           std::to_string(identity.Revision);
 }
 
 void ErrorReporter::SetupErrorHandling(const qel::AppIdentity& identity) {

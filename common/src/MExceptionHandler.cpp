@@ -20,7 +20,7 @@ constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 struct Installed {
     std::mutex mutex;
-    bool flag = false;
+    int holders = 0; // one per install not yet removed
     struct sigaction previous[kSignalCount] {};
     bool ownAltStack = false;
     stack_t previousAltStack{};
@@ -223,7 +223,8 @@ void onFault(int sig, siginfo_t* info, void*) {
 void InstallExceptionFilter(Naming naming) {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
-    if (s.flag) return;
+    // Several libraries (and objects) hold the one filter; the first installs it.
+    if (s.holders++ > 0) return;
     g_naming = static_cast<int>(naming);
 
     stack_t current{};
@@ -240,13 +241,13 @@ void InstallExceptionFilter(Naming naming) {
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &action, &s.previous[i]);
-    s.flag = true;
 }
 
 void RemoveExceptionFilter() {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
-    if (!s.flag) return;
+    // Only the last holder's removal takes the filter away.
+    if (s.holders == 0 || --s.holders > 0) return;
     for (std::size_t i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &s.previous[i], nullptr);
     if (s.ownAltStack) {
@@ -255,13 +256,18 @@ void RemoveExceptionFilter() {
         ::sigaltstack(&off, nullptr);
         s.ownAltStack = false;
     }
-    s.flag = false;
 }
 
 bool IsInstalled() {
     auto& s = installed();
     std::lock_guard lock(s.mutex);
-    return s.flag;
+    return s.holders > 0;
+}
+
+int Holders() {
+    auto& s = installed();
+    std::lock_guard lock(s.mutex);
+    return s.holders;
 }
 
 void SetFaultLog(const std::filesystem::path& file, std::string_view component) {
@@ -299,7 +305,7 @@ std::string GetExceptionName(const ExceptionRecord& record, Naming naming) {
     return GetExceptionName(record.ExceptionCode, naming);
 }
 
-std::int32_t IntegerDivide(std::int32_t a, std::int32_t b) {
+std::int32_t IntegerDivide(std::int32_t a, std::int32_t b, std::optional<Naming> naming) {
     // The two divisions that would fault are told apart before dividing: the
     // error is raised as the filter raises the processor's exception.
     const bool byZero = b == 0;
@@ -308,7 +314,7 @@ std::int32_t IntegerDivide(std::int32_t a, std::int32_t b) {
     if (!IsInstalled()) qel::RaiseRuntime(byZero ? qel::vb::DivisionByZero : qel::vb::Overflow);
     ExceptionRecord record;
     record.ExceptionCode = byZero ? kIntegerDivideByZero : kIntegerOverflow;
-    ExceptionFilterProc(&record, static_cast<Naming>(g_naming.load()));
+    ExceptionFilterProc(&record, naming.value_or(static_cast<Naming>(g_naming.load())));
 }
 
 } // namespace qelcommon::MExceptionHandler

@@ -15,7 +15,14 @@ void StartProgramErrorHandling(const std::string& logFile, const qel::AppIdentit
         reporter.Style(ProgramStyle(logFile));
         reporter.SetupErrorHandling(identity);
     });
-    qel::ResumeNext([] { MExceptionHandler::InstallExceptionFilter(MExceptionHandler::Naming::Program); });
+    // The program holds the filter once, however often its start runs: it
+    // removes it once, when it ends.
+    static bool holding = false;
+    if (holding) return;
+    qel::ResumeNext([] {
+        MExceptionHandler::InstallExceptionFilter(MExceptionHandler::Naming::Program);
+        holding = true;
+    });
 }
 
 } // namespace qelcommon::m_Interface

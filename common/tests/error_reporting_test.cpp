@@ -73,7 +73,8 @@ protected:
         env.Set("XDG_STATE_HOME", (root / "state").string());
     }
     void TearDown() override {
-        MExceptionHandler::RemoveExceptionFilter();
+        while (MExceptionHandler::IsInstalled())
+            MExceptionHandler::RemoveExceptionFilter();
         fs::remove_all(root);
     }
     std::vector<std::string> logLines(const char* file) const {
@@ -300,12 +301,14 @@ TEST_F(ErrorReportingTest, ProgramStartLogsUnderItsOwnNameWithTheProgramsFaultNa
         lines[0].find("\tqelShapeview.frm_Shapeview.Plot\t10000\tExceptionHandler\tInteger Divide By Zero"),
         std::string::npos)
         << lines[0];
-    // A second start replaces the handler object and leaves one filter installed.
+    // A second start replaces the handler object but the program still holds the
+    // filter once: its one remove when it ends takes the filter away.
     const auto first = r.ErrHandler();
     m_Interface::StartProgramErrorHandling("qelProofwellErrorLog.txt",
                                            {"Proofwell", "qelProofwell", "", 3, 0, 0});
     EXPECT_NE(r.ErrHandler(), first);
     EXPECT_EQ(r.Style().logFile, "qelProofwellErrorLog.txt");
+    EXPECT_EQ(MExceptionHandler::Holders(), 1);
     MExceptionHandler::RemoveExceptionFilter();
     EXPECT_FALSE(MExceptionHandler::IsInstalled());
     r.Style(before);

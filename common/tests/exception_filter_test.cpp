@@ -22,7 +22,10 @@ using qelcommon::testing::errorOf;
 // Leaves the filter removed whatever a test did.
 class ExceptionFilter : public ::testing::Test {
 protected:
-    void TearDown() override { RemoveExceptionFilter(); }
+    void TearDown() override {
+        while (IsInstalled())
+            RemoveExceptionFilter();
+    }
 };
 
 TEST(ExceptionNames, TableOfBothNamings) {
@@ -111,6 +114,17 @@ TEST_F(ExceptionFilter, IntegerDivisionByZeroComesBackAsError10000) {
     }
 }
 
+TEST_F(ExceptionFilter, ALibraryKeepsItsNamingWhileAnotherInstalledTheFilter) {
+    InstallExceptionFilter(Naming::Library);
+    InstallExceptionFilter(Naming::Program); // the second holder does not rename
+    EXPECT_EQ(errorOf([] { (void)IntegerDivide(1, 0); }).Description(), "Long Divide By Zero");
+    EXPECT_EQ(errorOf([] { (void)IntegerDivide(1, 0, Naming::Program); }).Description(),
+              "Integer Divide By Zero");
+    RemoveExceptionFilter();
+    RemoveExceptionFilter();
+    EXPECT_EQ(errorOf([] { (void)IntegerDivide(1, 0, Naming::Program); }).Number(), qel::vb::DivisionByZero);
+}
+
 TEST_F(ExceptionFilter, WithoutTheFilterDivisionRaisesTheRuntimeErrors) {
     EXPECT_EQ(IntegerDivide(7, 2), 3);
     EXPECT_EQ(IntegerDivide(-7, 2), -3);
@@ -121,7 +135,17 @@ TEST_F(ExceptionFilter, WithoutTheFilterDivisionRaisesTheRuntimeErrors) {
 
 void previousHandler(int) {}
 
-TEST_F(ExceptionFilter, InstallOnceAndRemovalPutsThePreviousHandlersBack) {
+// The number of the error a division by zero raises now.
+long IntegerDivideError() {
+    try {
+        IntegerDivide(1, 0);
+    } catch (const qel::Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+TEST_F(ExceptionFilter, HoldersAreCountedAndTheLastRemovalPutsThePreviousHandlersBack) {
     const int signals[] = {SIGFPE, SIGSEGV, SIGILL, SIGBUS};
     struct sigaction mine {
     }, original[4]{};
@@ -139,10 +163,21 @@ TEST_F(ExceptionFilter, InstallOnceAndRemovalPutsThePreviousHandlersBack) {
         EXPECT_NE(first[i].sa_handler, previousHandler);
         EXPECT_TRUE(first[i].sa_flags & SA_SIGINFO);
     }
-    InstallExceptionFilter(); // twice: still the one installation
-    EXPECT_TRUE(IsInstalled());
+    InstallExceptionFilter(); // a second holder: still the one installation
+    EXPECT_EQ(Holders(), 2);
+    RemoveExceptionFilter();
+    EXPECT_TRUE(IsInstalled()) << "the other holder keeps it";
+    for (int i = 0; i < 4; ++i) {
+        struct sigaction now {};
+        ::sigaction(signals[i], nullptr, &now);
+        EXPECT_EQ(now.sa_handler, first[i].sa_handler) << signals[i];
+    }
+    EXPECT_EQ(IntegerDivideError(), 10000) << "the remaining holder's filter still works";
     RemoveExceptionFilter();
     EXPECT_FALSE(IsInstalled());
+    EXPECT_EQ(Holders(), 0);
+    RemoveExceptionFilter(); // one remove too many changes nothing
+    EXPECT_EQ(Holders(), 0);
     for (int i = 0; i < 4; ++i) {
         struct sigaction now {};
         ::sigaction(signals[i], nullptr, &now);

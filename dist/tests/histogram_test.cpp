@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "NoLimit.h"
 
 using namespace qeldist;
 using namespace qeldist::m_Histogram;
@@ -45,7 +46,6 @@ const Table kRawDensity{{1, 1, 1, 2, 2, 2, 3, 3, 3}, {0, 0.25, 0, 0, 0.25, 0, 0,
 const Table kRawCumulative{{1, 1, 2, 2, 3, 3}, {0, 0.25, 0.25, 0.5, 0.5, 1}};
 const Table kBinDensity{{0, 0, 10, 10, 10, 10, 20, 20}, {0, 0.25, 0.25, 0, 0, 0.75, 0.75, 0}};
 const Table kBinCumulative{{0, 10, 10, 20}, {0, 0.25, 0.25, 1}};
-const Variant none("none");
 
 } // namespace
 

@@ -10,13 +10,13 @@
 #include <qeldist/m_Beta.h>
 
 #include "RefTable.h"
+#include "NoLimit.h"
 
 using namespace qeldist::m_Beta;
 using qeldist::testing::ErrorStats;
 using qeldist::testing::ReadTable;
 
 namespace {
-const qel::Variant none("none");
 } // namespace
 
 TEST(bratio, MatchesReferenceTable) {

@@ -5,12 +5,9 @@
 
 #include <qel/error.h>
 #include <qeldist/m_Exponential.h>
+#include "NoLimit.h"
 
 using namespace qeldist::m_Exponential;
-
-namespace {
-const qel::Variant none("none");
-}
 
 TEST(ExponentialPDF, Values) {
     EXPECT_EQ(ExponentialPDF(1, 2, 1, none, none), 2.0);

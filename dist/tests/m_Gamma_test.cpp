@@ -11,6 +11,7 @@
 #include <qeldist/m_Gamma.h>
 
 #include "RefTable.h"
+#include "NoLimit.h"
 
 using namespace qeldist::m_Gamma;
 namespace m_Gamma = qeldist::m_Gamma;
@@ -18,7 +19,6 @@ using qeldist::testing::ErrorStats;
 using qeldist::testing::ReadTable;
 
 namespace {
-const qel::Variant none("none");
 const double kMin = std::numeric_limits<double>::min();
 const double kMax = std::numeric_limits<double>::max();
 } // namespace

@@ -8,13 +8,13 @@
 #include <qeldist/m_Normal.h>
 
 #include "RefTable.h"
+#include "NoLimit.h"
 
 using namespace qeldist::m_Normal;
 using qeldist::testing::ErrorStats;
 using qeldist::testing::ReadTable;
 
 namespace {
-const qel::Variant none("none");
 const double kDbl_min = 2.2250738585072014e-308;
 } // namespace
 

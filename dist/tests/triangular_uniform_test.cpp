@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include "NoLimit.h"
 
 using namespace qeldist::m_Triangular;
 using namespace qeldist::m_Uniform;
@@ -24,7 +25,6 @@ struct Case {
     double expected;
 };
 
-const Variant none("none");
 
 void RunTable(const std::vector<Case>& cases) {
     for (const auto& c : cases) {

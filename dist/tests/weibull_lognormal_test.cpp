@@ -12,14 +12,14 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include "NoLimit.h"
 
 using namespace qeldist::m_Weibull;
 using namespace qeldist::m_Lognormal;
 using qel::Variant;
 
 namespace {
-const Variant none("none");
-struct Case {
+struct FamilyCase {
     const char* name;
     std::function<double()> f;
     double expected;
@@ -27,7 +27,7 @@ struct Case {
 } // namespace
 
 TEST(WeibullLognormalFamilies, StatedValues) {
-    const std::vector<Case> cases = {
+    const std::vector<FamilyCase> cases = {
         {"weibull pdf(1)", [] { return WeibullPDF(1, 2, 1, 0, none, none); }, 0.7357588823428847},
         {"weibull pdf at min", [] { return WeibullPDF(0, 2, 1, 0, none, none); }, 0},
         {"weibull cdf(0)", [] { return WeibullCDF(0, 2, 1, 0); }, 0},

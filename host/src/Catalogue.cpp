@@ -180,10 +180,10 @@ Catalogue Catalogue::Standard() {
     AddFMEA(cat);
     AddAffinity(cat);
     AddTRIZ(cat);
-    // The toolbar chooser, the about box and the TRIZ options need no worksheet.
+    // The toolbar chooser and the about box need no worksheet (the TRIZ options
+    // work on the session sheet the TRIZ window holds).
     for (CommandEntry& e : cat.entries_)
-        if (e.id == "Tavrin.Toolbar" || e.id == "Tavrin.About" || e.id == "TRIZ.Options")
-            e.needsWorkbook = false;
+        if (e.id == "Tavrin.Toolbar" || e.id == "Tavrin.About") e.needsWorkbook = false;
     return cat;
 }
 

@@ -17,7 +17,7 @@ namespace qelWorkbench {
 
 namespace {
 
-void HandOverError(std::string_view procedure) noexcept {
+void HandOverWorkbookError(std::string_view procedure) noexcept {
     qelcommon::m_Interface::HandOver("qelTavrin.xla.ThisWorkbook." + std::string(procedure));
 }
 
@@ -82,12 +82,12 @@ void Addin::WorkbookOpen(qelxl::Workbook& book) {
                 ws.Unprotect(password);
                 ws.Protect(password, true, true, true, true);
             } catch (...) {
-                HandOverError("Workbook_Open");
+                HandOverWorkbookError("Workbook_Open");
             }
         }
         book.SetSaved(saved);
     } catch (...) {
-        HandOverError("Workbook_Open");
+        HandOverWorkbookError("Workbook_Open");
     }
 }
 
@@ -96,7 +96,7 @@ void Addin::SheetActivate(qelxl::Worksheet& sheet) {
         HandOver(&sheet);
         RunMenuMacro(sheet);
     } catch (...) {
-        HandOverError("App_SheetActivate");
+        HandOverWorkbookError("App_SheetActivate");
     }
 }
 
@@ -118,7 +118,7 @@ void Addin::SheetChange(qelxl::Worksheet& sheet, const qelxl::Range& target) {
         if (qelxl::Shape* calculator = sheet.Shapes().Find("qelCalculator")) calculator->Visible = true;
         if (onRepaint) onRepaint();
     } catch (...) {
-        HandOverError("App_SheetChange");
+        HandOverWorkbookError("App_SheetChange");
     }
 }
 
@@ -133,7 +133,7 @@ void Addin::SheetBeforeRightClick(qelxl::Worksheet& sheet, const qelxl::Range&, 
         popup_ = ItemList(kind, shape->Name());
         if (!popup_.empty()) cancel = true;
     } catch (...) {
-        HandOverError("App_SheetBeforeRightClick");
+        HandOverWorkbookError("App_SheetBeforeRightClick");
     }
 }
 

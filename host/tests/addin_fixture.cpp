@@ -5,6 +5,8 @@
 #include "qelTavrin3/Templates.h"
 #include "qelTavrin3/m_QFDTemplate.h"
 
+#include "qelTRIZ3/TemplateSheet.h"
+
 #include "common/ErrorReporting.h"
 #include "common/WorksheetSettings.h"
 
@@ -26,13 +28,14 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
 
     qel::addinbook::TemplateRegistry templates;
     qelTavrin3::RegisterTemplates(templates);
+    qelTRIZ3::RegisterTemplates(templates);
     qelWorkbench::fakes::RegisterStandInTemplates(templates);
     qelWorkbench::AddinObjects objects;
     objects.tavrin =
         tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin() : qelWorkbench::fakes::MakeRecordingTavrin();
-    objects.fmea = qelWorkbench::fakes::MakeStandInFMEA();
-    objects.affinity = qelWorkbench::fakes::MakeStandInAffinity();
-    objects.triz = qelWorkbench::fakes::MakeStandInTRIZ();
+    objects.fmea = qelWorkbench::fakes::MakeRecordingFMEA();
+    objects.affinity = qelWorkbench::fakes::MakeRecordingAffinity();
+    objects.triz = qelWorkbench::fakes::MakeRecordingTRIZ();
     addin = std::make_unique<qelWorkbench::Addin>(app, 0, std::move(objects), std::move(templates),
                                                   qelWorkbench::Catalogue::Standard(),
                                                   qelWorkbench::AddinOptions{splash});

@@ -16,7 +16,7 @@ using testutil::Items;
 
 namespace {
 
-void Fill(CSuperCollection& c, std::initializer_list<const char*> keys) {
+void FillKeys(CSuperCollection& c, std::initializer_list<const char*> keys) {
     for (const char* k : keys)
         c.Add(Element(k), k);
 }
@@ -48,7 +48,7 @@ TEST(Enumerators, EachThreadHasItsOwnRegistry) {
     std::vector<std::string> seen;
     std::thread t([&] {
         CSuperCollection c;
-        Fill(c, {"A", "B"});
+        FillKeys(c, {"A", "B"});
         for (const Element& e : ForEach<>(c.NewEnum()))
             seen.push_back(qel::CStr(e.Value()));
         EXPECT_EQ(ErrorOf([&] { c.MoveItem(2, 1); }), 0);
@@ -72,7 +72,7 @@ TEST(Enumerators, EmptyCollectionVisitsNothing) {
 
 TEST(Enumerators, RemovalDuringForEach) {
     CSuperCollection c;
-    Fill(c, {"A", "B", "C", "D", "E"});
+    FillKeys(c, {"A", "B", "C", "D", "E"});
     std::vector<std::string> seen;
     for (const Element& e : ForEach<>(c.NewEnum())) {
         std::string v = qel::CStr(e.Value());
@@ -87,7 +87,7 @@ TEST(Enumerators, RemovalDuringForEach) {
 
 TEST(Enumerators, AppendedItemsAreVisitedWhileTheLoopIsBehindThem) {
     CSuperCollection c;
-    Fill(c, {"A", "B"});
+    FillKeys(c, {"A", "B"});
     std::vector<std::string> seen;
     for (const Element& e : ForEach<>(c.NewEnum())) {
         std::string v = qel::CStr(e.Value());
@@ -98,7 +98,7 @@ TEST(Enumerators, AppendedItemsAreVisitedWhileTheLoopIsBehindThem) {
 
     // Once the loop has fetched its last item, later appends are not seen.
     CSuperCollection d;
-    Fill(d, {"A", "B"});
+    FillKeys(d, {"A", "B"});
     seen.clear();
     for (const Element& e : ForEach<>(d.NewEnum())) {
         std::string v = qel::CStr(e.Value());
@@ -110,7 +110,7 @@ TEST(Enumerators, AppendedItemsAreVisitedWhileTheLoopIsBehindThem) {
 
 TEST(Enumerators, LiveEnumeratorBlocksMoveItemUntilReleased) {
     CSuperCollection c;
-    Fill(c, {"A", "B", "C"});
+    FillKeys(c, {"A", "B", "C"});
     auto e = c.NewEnum();
     auto clone = e->Clone();
     EXPECT_EQ(ErrorOf([&] { c.MoveItem(3, 1); }), kErrMoveInForEach);
@@ -127,7 +127,7 @@ TEST(Enumerators, LiveEnumeratorBlocksMoveItemUntilReleased) {
 
 TEST(Enumerators, AddBeforeDuringForEachStoresAtEndAndFails) {
     CSuperCollection c;
-    Fill(c, {"A", "B"});
+    FillKeys(c, {"A", "B"});
     long err = 0;
     for (const Element& e : ForEach<>(c.NewEnum())) {
         if (qel::CStr(e.Value()) == "A") err = ErrorOf([&] { c.Add(Element("X"), "X", InsertBefore, 1); });
@@ -139,7 +139,7 @@ TEST(Enumerators, AddBeforeDuringForEachStoresAtEndAndFails) {
 
 TEST(Enumerators, KeyListYieldsOnceUntilReset) {
     CSuperCollection c;
-    Fill(c, {"B", "A"});
+    FillKeys(c, {"B", "A"});
     auto keys = c.Keys();
     EXPECT_EQ(keys->Count(), 2);
     std::vector<std::string> first, second, third;
@@ -157,7 +157,7 @@ TEST(Enumerators, KeyListYieldsOnceUntilReset) {
 
 TEST(Enumerators, NextFetchesSeveralAndReportsShortfall) {
     CSuperCollection c;
-    Fill(c, {"A", "B"});
+    FillKeys(c, {"A", "B"});
     auto e = c.NewEnum();
     Element out[3];
     long got = -1;
@@ -174,7 +174,7 @@ TEST(Enumerators, NextFetchesSeveralAndReportsShortfall) {
 
 TEST(Enumerators, ClearDuringForEachFailsTheNextStepWithNine) {
     CSuperCollection c;
-    Fill(c, {"A", "B", "C"});
+    FillKeys(c, {"A", "B", "C"});
     auto e = c.NewEnum();
     EXPECT_EQ(Step(*e), "A");
     c.Clear();
@@ -185,20 +185,20 @@ TEST(Enumerators, ClearDuringForEachFailsTheNextStepWithNine) {
     EXPECT_TRUE(out[0] == Element("stale")) << "nothing fetched into the array";
     // A range-for raises the same error.
     auto f = c.NewEnum();
-    Fill(c, {"Z"});
+    FillKeys(c, {"Z"});
     EXPECT_EQ(Step(*f), std::nullopt) << "an enumerator made on the cleared collection sees nothing";
 }
 
 TEST(Enumerators, OutlivingTheCollectionReportsNothingLeft) {
     auto c = std::make_unique<CSuperCollection>();
-    Fill(*c, {"A", "B"});
+    FillKeys(*c, {"A", "B"});
     auto e = c->NewEnum();
     auto keys = c->Keys();
     EXPECT_EQ(Step(*e), "A");
     c.reset();
     // A new collection may take the old address; it must not be taken for the old one.
     auto d = std::make_unique<CSuperCollection>();
-    Fill(*d, {"X", "Y", "Z"});
+    FillKeys(*d, {"X", "Y", "Z"});
     EXPECT_EQ(Step(*e), std::nullopt);
     EXPECT_EQ(keys->Count(), 0);
     EXPECT_EQ(Step(*keys), std::nullopt);

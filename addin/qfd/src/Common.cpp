@@ -5,6 +5,7 @@
 
 #include "qfd_internal.h"
 
+#include "common/FaultPoints.h"
 #include "common/TemplateCopy.h"
 
 #include "qel/error.h"
@@ -33,18 +34,18 @@ Layout ReadLayout() {
 namespace detail {
 
 namespace {
-FaultHook& Hook() {
-    static FaultHook hook;
-    return hook;
+qelcommon::FaultPoints& Faults() {
+    static qelcommon::FaultPoints faults;
+    return faults;
 }
 } // namespace
 
 void FaultPoint(std::string_view step) {
-    if (Hook()) Hook()(step);
+    Faults().At(step);
 }
 
 void SetFaultHook(FaultHook hook) {
-    Hook() = std::move(hook);
+    Faults().SetHook(std::move(hook));
 }
 
 void MergeQuietly(const qelxl::Range& range) {

@@ -16,8 +16,6 @@ namespace {
 using namespace qelTavrin3;
 using m_QFD::detail::Cells;
 
-const std::string kStrongNegative = "\u2013 \u2013";
-
 TEST_F(QfdTest, MirrorFormulasCountFromTheirOwnCell) {
     qelxl::Worksheet& ws = NewQFD(3, 3);
     // How 1 against How 3, above the diagonal, shows How 3 against How 1.

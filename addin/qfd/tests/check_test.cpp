@@ -24,7 +24,6 @@ namespace {
 
 using namespace qelTavrin3;
 
-const std::string kStrongNegative = "\u2013 \u2013";
 const std::string kNegative = "\u2013";
 
 // Writes marks as a program would, on the unprotected sheet: (row, column, text).

@@ -56,12 +56,12 @@ TEST_F(QfdTest, AFailedNoteProtectsTheSheetAgain) {
     ExpectHandedBack(app, ws);
 }
 
-enum class Command { InsertRow, DeleteRow, InsertColumn, DeleteColumn };
+enum class EditCommand { InsertRow, DeleteRow, InsertColumn, DeleteColumn };
 
 struct BadCase {
     const char* name;
     std::function<void(QfdTest&, qelxl::Worksheet&)> setup;
-    Command command;
+    EditCommand command;
     const char* procedure;
 };
 
@@ -85,10 +85,10 @@ TEST_P(BadInput, IsReportedAndChangesNothing) {
     c.setup(*this, ws);
     const Snapshot before = Take(ws);
     switch (c.command) {
-    case Command::InsertRow: tavrin->InsertRow(); break;
-    case Command::DeleteRow: tavrin->DeleteRow(); break;
-    case Command::InsertColumn: tavrin->InsertColumn(); break;
-    case Command::DeleteColumn: tavrin->DeleteColumn(); break;
+    case EditCommand::InsertRow: tavrin->InsertRow(); break;
+    case EditCommand::DeleteRow: tavrin->DeleteRow(); break;
+    case EditCommand::InsertColumn: tavrin->InsertColumn(); break;
+    case EditCommand::DeleteColumn: tavrin->DeleteColumn(); break;
     }
     EXPECT_EQ(LastProcedure(), c.procedure);
     for (const std::string& d : Differences(before, Take(ws))) ADD_FAILURE() << d;
@@ -103,22 +103,22 @@ void NoHows(QfdTest&, qelxl::Worksheet& ws) {
 }
 
 const BadCase kBadCases[] = {
-    {"InsertRowWithoutAWhatCount", [](QfdTest& t, qelxl::Worksheet& ws) { MissingWhats(t, ws); }, Command::InsertRow,
+    {"InsertRowWithoutAWhatCount", [](QfdTest& t, qelxl::Worksheet& ws) { MissingWhats(t, ws); }, EditCommand::InsertRow,
      "qelTavrin3.m_QFD.InsertWhat"},
-    {"DeleteRowWithoutAWhatCount", [](QfdTest& t, qelxl::Worksheet& ws) { MissingWhats(t, ws); }, Command::DeleteRow,
+    {"DeleteRowWithoutAWhatCount", [](QfdTest& t, qelxl::Worksheet& ws) { MissingWhats(t, ws); }, EditCommand::DeleteRow,
      "qelTavrin3.m_QFD.DeleteWhat"},
-    {"InsertColumnWithNoHows", [](QfdTest& t, qelxl::Worksheet& ws) { NoHows(t, ws); }, Command::InsertColumn,
+    {"InsertColumnWithNoHows", [](QfdTest& t, qelxl::Worksheet& ws) { NoHows(t, ws); }, EditCommand::InsertColumn,
      "qelTavrin3.m_QFD.InsertHow"},
-    {"DeleteColumnWithNoHows", [](QfdTest& t, qelxl::Worksheet& ws) { NoHows(t, ws); }, Command::DeleteColumn,
+    {"DeleteColumnWithNoHows", [](QfdTest& t, qelxl::Worksheet& ws) { NoHows(t, ws); }, EditCommand::DeleteColumn,
      "qelTavrin3.m_QFD.DeleteHow"},
     {"InsertRowOnAShape", [](QfdTest& t, qelxl::Worksheet&) { static_cast<BadInput&>(t).SelectShape("Roof"); },
-     Command::InsertRow, "qelTavrin3.m_QFD.InsertWhat"},
+     EditCommand::InsertRow, "qelTavrin3.m_QFD.InsertWhat"},
     {"DeleteRowOnAShape", [](QfdTest& t, qelxl::Worksheet&) { static_cast<BadInput&>(t).SelectShape("Roof"); },
-     Command::DeleteRow, "qelTavrin3.m_QFD.DeleteWhat"},
+     EditCommand::DeleteRow, "qelTavrin3.m_QFD.DeleteWhat"},
     {"InsertColumnOnAShape", [](QfdTest& t, qelxl::Worksheet&) { static_cast<BadInput&>(t).SelectShape("Roof"); },
-     Command::InsertColumn, "qelTavrin3.m_QFD.InsertHow"},
+     EditCommand::InsertColumn, "qelTavrin3.m_QFD.InsertHow"},
     {"DeleteColumnOnAShape", [](QfdTest& t, qelxl::Worksheet&) { static_cast<BadInput&>(t).SelectShape("Roof"); },
-     Command::DeleteColumn, "qelTavrin3.m_QFD.DeleteHow"},
+     EditCommand::DeleteColumn, "qelTavrin3.m_QFD.DeleteHow"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(kBadCases),

@@ -14,10 +14,6 @@
 namespace qfdtest {
 namespace {
 
-const std::string kStrongNegative = "\u2013 \u2013";
-
-enum class Command { Insert, Delete };
-
 struct HowCase {
     const char* name;
     long hows;

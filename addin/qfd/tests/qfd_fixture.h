@@ -84,4 +84,9 @@ inline std::filesystem::path ArtefactDir() {
 // would make it, with the sheet's counts at hand; the sheet is protected again.
 void Edit(qelxl::Worksheet& ws, const std::function<void(qelxl::Worksheet&, const Layout&)>& change);
 
+// What a table row asks of the structure editor.
+enum class Command { Insert, Delete };
+// The roof's strong negative mark.
+inline const std::string kStrongNegative = "\u2013 \u2013";
+
 } // namespace qfdtest

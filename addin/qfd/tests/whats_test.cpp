@@ -12,8 +12,6 @@
 namespace qfdtest {
 namespace {
 
-enum class Command { Insert, Delete };
-
 struct WhatCase {
     const char* name;
     long whats;                   // before

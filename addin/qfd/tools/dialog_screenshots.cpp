@@ -16,6 +16,7 @@
 #include "qelTavrin3/m_QFD.h"
 
 #include "qel/addinbook.h"
+#include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/tab_control.h"
 #include "qel/msgbox.h"
@@ -24,10 +25,13 @@
 
 #include "screenshot.h"
 
+#include "screenshot.h"
+
 #include <QApplication>
 #include <QDir>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -37,23 +41,20 @@ using namespace qelTavrin3;
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    const std::optional<QDir> out = screenshots::OutputFolder(argc, argv);
-    if (!out) return 2;
-    const QDir& folder = *out;
-    qel::msgbox::Script boxes; // nothing may wait for a person
-
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    qelxl::Workbook& book = app.Workbooks().Add();
-    qel::addinbook::TemplateRegistry registry;
-    RegisterTemplates(registry);
-    m_QFD::RegisterTemplates(registry);
-    qel::addinbook::AddinWorkbook addin(app, registry, VersionText());
+    const std::optional<QDir> named = qel::addinbook::testing::PictureFolder(argc, argv);
+    if (!named) return 2;
+    const QDir& folder = *named;
+    qel::addinbook::testing::PictureBook pictures;
+    qelxl::Application& app = pictures.app;
+    RegisterTemplates(pictures.registry);
+    m_QFD::RegisterTemplates(pictures.registry);
+    qel::addinbook::AddinWorkbook addin(app, pictures.registry, VersionText());
     m_QFD::RegisterServices(Services());
     Tavrin tavrin;
     tavrin.SetExcelInstance(&app, 0);
-    tavrin.SetExcelWorksheet(&book.Worksheets().Item(1L));
-    tavrin.CreateWorksheet(qelQFD, "Wallet", false, false, "Card wallet", "Pocket range", "Design team", 4, 3);
+    tavrin.SetExcelWorksheet(&pictures.book->Worksheets().Item(1L));
+    tavrin.CreateWorksheet(qelQFD, "Wallet", false, false, "Card wallet", "Pocket range", "Design team", 4,
+                           3);
     qelxl::Worksheet& ws = *State().ExcelWorksheet;
     qelxl::UserActions user(app);
     const char* whats[] = {"Easy to open", "Stays closed", "Light", "", "Holds ten cards"};
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
         user.Type(ws.Cells(i + 8, 4), whats[i - 1]);
     for (long j = 1; j <= 4; ++j)
         user.Type(ws.Cells(8, j + 9), hows[j - 1]);
-    const char* marks[][4] = {{"H", "", "", "M"}, {"M", "H", "", ""}, {"", "H", "", "L"}, {"", "", "", ""}, {"L", "", "", "H"}};
+    const char* marks[][4] = {
+        {"H", "", "", "M"}, {"M", "H", "", ""}, {"", "H", "", "L"}, {"", "", "", ""}, {"L", "", "", "H"}};
     for (long i = 1; i <= 5; ++i)
         for (long j = 1; j <= 4; ++j)
             if (*marks[i - 1][j - 1]) user.Type(ws.Cells(i + 8, j + 9), marks[i - 1][j - 1]);

@@ -7,6 +7,7 @@
 #include "qelTavrin3/frm_TemplateManager.h"
 #include "qelTavrin3/m_QFDTemplate.h"
 
+#include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
 #include "qel/msgbox.h"
 #include "qel/xml.h"
@@ -40,9 +41,9 @@ bool WriteTemplate(const fs::path& file, const std::string& name, const std::str
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    const std::optional<QDir> out = screenshots::OutputFolder(argc, argv);
-    if (!out) return 2;
-    const QDir& folder = *out;
+    const std::optional<QDir> named = qel::addinbook::testing::PictureFolder(argc, argv);
+    if (!named) return 2;
+    const QDir& folder = *named;
     qel::msgbox::Script boxes; // nothing may wait for a person
 
     const fs::path templates = fs::path(m_QFDTemplate::CatalogueFolder()) / "templates";

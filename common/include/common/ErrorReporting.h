@@ -12,6 +12,7 @@
 
 #include "qel/error.h"
 #include "qel/errorhandler.h"
+#include "common/LibraryIdentity.h"
 
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ ReportingStyle ProgramStyle(std::string logFile);
 // LLC\QEL Tools 3\User Info, else the account's full name (or login) and no company.
 std::string UserName();
 std::string CompanyName();
+
+// Its version as the libraries show it: "3.10.8".
+std::string VersionText(const qel::AppIdentity& identity);
 
 class ErrorReporter {
 public:

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,11 +51,15 @@ struct ExceptionRecord {
     std::array<std::uintptr_t, 15> ExceptionInformation{};
 };
 
-// Installs the filter unless it is installed already.
+// The filter is process-wide but several libraries hold it: each install adds a
+// holder, each remove takes one away. The first install puts the filter in
+// place (with its naming), the remove of the last holder puts the handlers
+// from before it back; a remove without a holder does nothing.
 void InstallExceptionFilter(Naming naming = Naming::Library);
-// Puts the handlers from before the installation back; nothing when not installed.
 void RemoveExceptionFilter();
 bool IsInstalled();
+// How many installs have not been removed yet.
+int Holders();
 
 // Where a fault that ends the process is logged (a full path), and the component
 // named in that line. Without it the line goes to standard error only.
@@ -71,7 +76,8 @@ std::string GetExceptionName(const ExceptionRecord& record, Naming naming = Nami
 
 // a \ b as the processor divides 32-bit integers. With the filter installed a
 // division by zero (or the one overflowing division) raises error 10000 as the
-// filter names it; without it, error 11 (6 for the overflow).
-std::int32_t IntegerDivide(std::int32_t a, std::int32_t b);
+// filter names it (or as `naming` says: a library keeps its own naming while
+// another holds the filter too); without it, error 11 (6 for the overflow).
+std::int32_t IntegerDivide(std::int32_t a, std::int32_t b, std::optional<Naming> naming = {});
 
 } // namespace qelcommon::MExceptionHandler

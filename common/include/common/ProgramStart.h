@@ -9,8 +9,8 @@ namespace qelcommon::m_Interface {
 
 // Sets the program's reporter to log everything to logFile, gives it a new
 // error-handler object with the program's identity and installs the fault
-// filter with the programs' exception names. A step that fails is skipped and
-// the ones after it still run, so start-up always goes on.
+// filter with the programs' exception names (once: a second start adds no hold). A step that fails is skipped
+// and the ones after it still run, so start-up always goes on.
 void StartProgramErrorHandling(const std::string& logFile, const qel::AppIdentity& identity) noexcept;
 
 // Runs one step of a program's start-up that reports nothing when it fails (a

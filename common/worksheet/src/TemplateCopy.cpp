@@ -12,8 +12,9 @@ namespace {
 constexpr std::string_view kAddinName = "qelTavrin.xla";
 }
 
-qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName, std::string_view templateName,
-                               bool newWorkbook, bool overwrite, std::string_view library) {
+qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName,
+                               std::string_view templateName, bool newWorkbook, bool overwrite,
+                               std::string_view library, ErrorReporter& reporter) {
     qelxl::Workbook* created = nullptr;
     qelxl::Worksheet* copy = nullptr;
     try {
@@ -47,7 +48,7 @@ qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName
         } catch (...) {
             // The error being reported is the one that matters.
         }
-        Reporter().HandOver(std::string(library) + ".m_Interface.CopyTemplate", error);
+        reporter.HandOver(std::string(library) + ".m_Interface.CopyTemplate", error);
         return nullptr;
     }
 }

@@ -1,6 +1,8 @@
+#include "common/ShortDate.h"
 #include "common/WorksheetSecurity.h"
 #include "common/WorksheetSettings.h"
 
+#include "qel/error.h"
 #include "qel/settings.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +114,25 @@ TEST_F(Security, SettingsReplaceTheDefaultsOneByOne) {
 TEST_F(Security, AValueThatIsNoTextGivesTheDefault) {
     Set("WorksheetPassword", qel::settings::Value::Dword(7));
     EXPECT_EQ(qelcommon::ReadWorksheetSecurity().WorksheetPassword, "kqz4702");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShortDateText, MonthDayYearWithoutLeadingZeros) {
+    struct Case {
+        double serial;
+        const char* text;
+    } cases[] = {{45359, "3/8/2024"}, {45657, "12/31/2024"}, {45359.75, "3/8/2024"}, {1, "1/1/1900"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(qelcommon::m_Interface::ShortDate(c.serial), c.text) << c.serial;
+    try {
+        qelcommon::m_Interface::ShortDate(-1);
+        ADD_FAILURE() << "a serial before the worksheet's dates gave a text";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), qel::vb::Overflow);
+    }
 }
 
 } // namespace

@@ -23,16 +23,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include "QtStrings.h"
 
 namespace qelWorkbench::app {
-
-namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-} // namespace
 
 // The window follows a sheet made active by anyone: a command, a tool
 // window's button, a library's own code.

@@ -8,6 +8,7 @@
 #include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
@@ -23,9 +24,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -36,6 +39,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include "QtStrings.h"
 
 namespace qelWorkbench::app {
 
@@ -47,10 +51,6 @@ struct Failure {
 
 [[noreturn]] void Fail(const std::string& message) {
     throw Failure{message};
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 bool YesNo(const std::string& word) {
@@ -73,6 +73,25 @@ QString Plain(QString text) {
     return text.remove('&');
 }
 
+// A scenario's text with its line breaks: "\n" stands for one.
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A multi-line box's text from a word: "\n" stands for a line break.
+QString Lines(const std::string& value) {
+    return Q(value).replace("\\n", "\n");
+}
+
 // Sets a control of a dialog or window from a word.
 void SetControl(QWidget& owner, const std::string& child, const std::string& value) {
     QWidget* w = owner.findChild<QWidget*>(Q(child));
@@ -83,6 +102,10 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
         radio->setChecked(YesNo(value));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(Q(value));
+    } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
+        text->setPlainText(Lines(value));
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->setPlainText(Lines(value));
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         int index = combo->findText(Q(value));
         if (index < 0) Fail(child + " offers no entry '" + value + "'");
@@ -98,6 +121,10 @@ std::string ControlValue(QWidget& owner, const std::string& child) {
     if (auto* box = qobject_cast<QAbstractButton*>(w); box && box->isCheckable())
         return box->isChecked() ? "yes" : "no";
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* text = qobject_cast<QTextEdit*>(w))
+        return text->toPlainText().replace('\n', "\\n").toStdString();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return plain->toPlainText().replace('\n', "\\n").toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
     Fail(child + " is no control a scenario can read");
 }
@@ -581,7 +608,16 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
             return;
         }
         std::string have = v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
-        if (have != a[1]) Fail(a[0] + " holds '" + have + "', expected '" + a[1] + "'");
+        if (have != Unescaped(a[1])) Fail(a[0] + " holds '" + have + "', expected '" + a[1] + "'");
+    };
+    steps["expect-merged"] = [&](const auto& a) {
+        qelxl::Range cells = s.Cell(a[0]);
+        std::string have = cells.MergeArea().Address(false, false);
+        if (a.size() == 2) {
+            if (have != a[1]) Fail(a[0] + " lies in the block " + have + ", expected " + a[1]);
+        } else if (have != cells.Address(false, false)) {
+            Fail(a[0] + " is not one merged cell (the first cell's is " + have + ")");
+        }
     };
     steps["expect-near"] = [&](const auto& a) {
         qel::Variant v = s.Cell(a[0]).Value();
@@ -617,9 +653,17 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
             Fail(a[0] + " refers to '" + name->RefersTo() + "', expected '" + a[1] + "'");
     };
     steps["expect-name-count"] = [&](const auto& a) {
-        long have = s.ActiveSheet().Names().Count();
+        qelxl::Names& names = s.ActiveSheet().Names();
+        long have = 0;
+        for (long i = 1; i <= names.Count(); ++i)
+            have += names.Item(i).Visible() ? 0 : 1;
         if (std::to_string(have) != a[0])
-            Fail("the sheet has " + std::to_string(have) + " names, expected " + a[0]);
+            Fail("the sheet has " + std::to_string(have) + " hidden names, expected " + a[0]);
+    };
+    steps["expect-fill"] = [&](const auto& a) {
+        std::optional<long> have = s.Cell(a[0]).Interior().Color();
+        std::string text = have ? std::to_string(*have) : "mixed";
+        if (text != a[1]) Fail(a[0] + "'s fill is " + text + ", expected " + a[1]);
     };
     steps["expect-protected"] = [&](const auto& a) {
         qelxl::Worksheet* ws = &s.ActiveSheet();

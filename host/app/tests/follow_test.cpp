@@ -67,8 +67,8 @@ TEST_F(WindowTest, WithNoWorkbookOnlyCommandsThatNeedNoneAreOfferedAndNoneFails)
         else
             EXPECT_FALSE(window->RunCommand(e.id)) << e.id << " is refused as well";
     }
-    EXPECT_EQ(offered, (std::vector<std::string>{"Tavrin.Toolbar", "Tavrin.About", "TRIZ.Options",
-                                                 "Ombrel.NewModelSheet", "Ombrel.AboutOmbrel"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Tavrin.Toolbar", "Tavrin.About", "Ombrel.NewModelSheet",
+                                                 "Ombrel.AboutOmbrel"}));
     for (const std::string& id : offered) {
         EXPECT_TRUE(window->RunCommand(id)) << id;
         EXPECT_FALSE(ErrorReported(*boxes))
@@ -83,6 +83,7 @@ TEST_F(WindowTest, WithNoWorkbookOnlyCommandsThatNeedNoneAreOfferedAndNoneFails)
     window->NewWorkbook();
     EXPECT_TRUE(window->CommandAction("Tavrin.CellComment")->isEnabled());
     EXPECT_TRUE(window->CommandAction("TRIZ.ShowTRIZ")->isEnabled());
+    EXPECT_TRUE(window->CommandAction("TRIZ.Options")->isEnabled());
     EXPECT_TRUE(triz->isEnabled());
 }
 
@@ -91,7 +92,7 @@ TEST_F(WindowTest, TheViewFollowsASheetThatAToolWindowMakesActive) {
     ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
     QWidget* triz = TopLevel("frm_TRIZ");
     ASSERT_NE(triz, nullptr);
-    auto* session = triz->findChild<QPushButton*>("but_NewSession");
+    auto* session = triz->findChild<QPushButton*>("but_CreateTRIZSession");
     ASSERT_NE(session, nullptr);
     QTest::mouseClick(session, Qt::LeftButton); // the focus stays in the tool window
     QCoreApplication::processEvents();

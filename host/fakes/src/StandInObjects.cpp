@@ -1,20 +1,14 @@
-// The recording Tavrin object and the FMEA stand-in.
+// The recording Tavrin and FMEA objects.
 #include "qelWorkbench/Fakes.h"
 
 #include "standin_internal.h"
 
 #include "common/TemplateCopy.h"
 #include "common/WorksheetNames.h"
-#include "common/WorksheetSettings.h"
 
 #include "qel/error.h"
 
 namespace qelWorkbench::fakes {
-
-using qelcommon::m_Interface::AddSetting;
-using qelcommon::m_Interface::BooleanSetting;
-using qelcommon::m_Interface::NumberSetting;
-using qelcommon::m_Interface::TextSetting;
 
 void CallLog::Note(std::string entry) {
     entries_.push_back(std::move(entry));
@@ -86,43 +80,18 @@ private:
     static void Note(const std::string& member) { Calls().Note("Tavrin." + member); }
 };
 
-// The names an FMEA worksheet is created with, as the FMEA library writes them.
-void AddFMEANames(qelxl::Worksheet& ws) {
-    AddSetting(ws, "qelTavrinVersion", TextSetting("3.10.59"));
-    AddSetting(ws, "qelWorksheetType", NumberSetting(20));
-    const std::pair<const char*, std::string> shared[] = {
-        {"qelNumberofRows", NumberSetting(1)},      {"qelNumberofColumns", NumberSetting(1)},
-        {"qelActiveRow", NumberSetting(9)},         {"qelActiveColumn", NumberSetting(4)},
-        {"qelAutoNumber", BooleanSetting(true)},    {"qelPareto", BooleanSetting(false)},
-        {"qelNavigator", BooleanSetting(false)},    {"qelCalculated", BooleanSetting(false)},
-        {"qelDecPlaces", NumberSetting(2)},         {"qelFMEAGrouped", NumberSetting(0)},
-        {"qelFMEARPNColorMode", NumberSetting(1)},  {"qelFMEARPNColorLowValue", NumberSetting(100)},
-        {"qelFMEARPNColorHighValue", NumberSetting(600)}, {"qelFMEARPNColorLowColor", NumberSetting(65280)},
-        {"qelFMEARPNColorMediumColor", NumberSetting(65535)}, {"qelFMEARPNColorHighColor", NumberSetting(255)},
-        {"qelFMEARPNAutoColor", BooleanSetting(true)}, {"qelFMEARPNColored", BooleanSetting(false)},
-    };
-    for (const auto& [name, formula] : shared)
-        AddSetting(ws, name, formula);
-    for (int i = 1; i <= 10; ++i)
-        for (int j = 1; j <= 10; ++j)
-            AddSetting(ws, "qelFMEARPNColor_" + std::to_string(i) + "_" + std::to_string(j), NumberSetting(65280));
-}
-
-class StandInFMEA final : public FMEAObject, private StandIn {
+// Records the calls the host makes of an FMEA object, for the tests of the
+// host's call order.
+class RecordingFMEA final : public FMEAObject {
 public:
-    StandInFMEA() : StandIn("FMEA") {}
-    void SetExcelInstance(qelxl::Application* obj, qel::WindowHandle hwnd) override { KeepInstance(obj, hwnd); }
-    void SetExcelWorksheet(qelxl::Worksheet* obj) override { KeepSheet(obj, "SetExcelWorksheet"); }
+    ~RecordingFMEA() override { Note("Release"); }
+    void SetExcelInstance(qelxl::Application*, qel::WindowHandle) override { Note("SetExcelInstance"); }
+    void SetExcelWorksheet(qelxl::Worksheet* obj) override {
+        Note("SetExcelWorksheet(" + SheetLabel(obj) + ")");
+    }
     void Calendar() override { Note("Calendar"); }
     void Import() override { Note("Import"); }
-    void NewWorksheet() override {
-        Note("NewWorksheet");
-        if (!app_) return;
-        if (qelxl::Worksheet* ws = CopyStandInTemplate(*app_, "FMEA", "template_FMEA", "qelFMEA")) {
-            AddFMEANames(*ws);
-            sheet_ = ws; // the library goes on with the sheet it made
-        }
-    }
+    void NewWorksheet() override { Note("NewWorksheet"); }
     void InsertRow() override { Note("InsertRow"); }
     void DeleteRow() override { Note("DeleteRow"); }
     void AddRPNColor() override { Note("AddRPNColor"); }
@@ -133,6 +102,9 @@ public:
     void UnGroupFMEA() override { Note("UnGroupFMEA"); }
     void Sort() override { Note("Sort"); }
     std::string Version() override { return "3.10.59"; }
+
+private:
+    static void Note(const std::string& member) { Calls().Note("FMEA." + member); }
 };
 
 } // namespace
@@ -141,8 +113,8 @@ std::unique_ptr<TavrinObject> MakeRecordingTavrin() {
     return std::make_unique<RecordingTavrin>();
 }
 
-std::unique_ptr<FMEAObject> MakeStandInFMEA() {
-    return std::make_unique<StandInFMEA>();
+std::unique_ptr<FMEAObject> MakeRecordingFMEA() {
+    return std::make_unique<RecordingFMEA>();
 }
 
 } // namespace qelWorkbench::fakes

@@ -1,11 +1,13 @@
 // Stand-ins for the entries of qelTavrin3's service table that no landed
 // library fills: the selection matrices' routines, the importance routines,
 // the template and flow-down dialogs, the worksheet dialogs and the
-// framework's own windows. Every call is noted; the few that scenarios build
+// framework's own windows; and the FMEA dialogs. Every call is noted; the few that scenarios build
 // on do the least the real routine leaves behind.
 #include "qelWorkbench/Fakes.h"
 
 #include "standin_internal.h"
+
+#include "qelFMEA/Dialogs.h"
 
 #include "qelTavrin3/Bracket.h"
 #include "qelTavrin3/Creation.h"
@@ -335,6 +337,16 @@ void InstallStandInServices() {
     Fill(s.frm_CommentHyperlink, Action(CommentDialog));
     Fill(s.frm_NextQFD, Action(NextQFD));
     Fill(s.frm_Toolbar, Action(ShowToolbarChooser));
+    // The FMEA dialogs.
+    qelFMEA::DialogOpeners& fmea = qelFMEA::Dialogs();
+    for (auto& [entry, name] : std::initializer_list<std::pair<std::function<void()>*, const char*>>{
+             {&fmea.frm_Calendar, "frm_Calendar"},
+             {&fmea.frm_Import, "frm_Import"},
+             {&fmea.frm_Options2, "frm_Options2"},
+             {&fmea.frm_Definitions, "frm_Definitions"},
+             {&fmea.frm_Sort, "frm_Sort"},
+         })
+        Fill(*entry, std::function<void()>(Recorder(name)));
 }
 
 } // namespace qelWorkbench::fakes

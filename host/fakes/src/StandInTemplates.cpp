@@ -2,8 +2,6 @@
 // title block, one row (9) and one column (10) with headings, inputs unlocked.
 #include "qelWorkbench/Fakes.h"
 
-#include "qelWorkbench/Addin.h"
-
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
@@ -100,40 +98,6 @@ void Importance(qelxl::Worksheet& ws) {
     Inputs(ws, {"D9"});
 }
 
-void Session(qelxl::Worksheet& ws) {
-    AddTitleBlock(ws, TitleKind::Contradiction);
-    Headings(ws, 11, {{4, "Improving Feature"}, {5, "Degraded Feature"}, {6, "Principle"}, {7, "Explanation"},
-                      {8, "Example"}, {9, "Idea"}});
-    for (long c = 4; c <= 9; ++c)
-        ws.Columns(c).SetColumnWidth(c <= 6 ? 24 : 30);
-}
-
-void Diagram(qelxl::Worksheet& ws) {
-    AddTitleBlock(ws, TitleKind::Title);
-    ws.SetCodeModule(kAffinitySheetModule);
-}
-
-void FMEA(qelxl::Worksheet& ws) {
-    AddTitleBlock(ws, TitleKind::Contradiction);
-    Headings(ws, 8, {{2, "Item"}, {3, "Function"}, {4, "Failure Mode"}, {5, "Effect"}, {6, "Severity"},
-                     {7, "Cause"}, {8, "Occurrence"}, {9, "Controls"}, {10, "Detection"}, {11, "RPN"},
-                     {12, "Action"}, {13, "Responsible"}});
-    ws.Cells(9, 11).SetFormula("=IF(COUNT(F9,H9,J9)=3,F9*H9*J9,\"\")");
-    for (const char* cell : {"F9", "H9", "J9"}) {
-        ws.Range(cell).Validation().Add(qelxl::xlValidateWholeNumber, qelxl::xlValidAlertStop, qelxl::xlBetween,
-                                         "1", "10");
-        qelxl::Validation& v = ws.Range(cell).Validation().Rule();
-        v.ErrorTitle = "FMEA Rating Error";
-        v.ErrorMessage = "A rating is a whole number from 1 to 10.";
-    }
-    for (long c : {3, 4, 5, 7, 9, 12})
-        ws.Columns(c).SetColumnWidth(16);
-    for (long c : {6, 8, 10})
-        ws.Columns(c).SetColumnWidth(11);
-    ws.Columns(13).SetColumnWidth(14);
-    ws.Range("B9:M9").Borders().SetLineStyle(qelxl::xlContinuous);
-}
-
 } // namespace
 
 void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry) {
@@ -143,10 +107,6 @@ void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry) {
     registry.Add("template_WhatImportance", Importance);
     registry.Add("template_CriterionImportance", Importance);
     registry.Add("template_AHP", Importance);
-    registry.Add("template_TRIZ", Session);
-    registry.Add("template_Affinity", Diagram);
-    registry.Add("template_Morphological", Diagram);
-    registry.Add("template_FMEA", FMEA);
 }
 
 } // namespace qelWorkbench::fakes

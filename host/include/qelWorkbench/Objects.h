@@ -113,5 +113,11 @@ struct AddinObjects {
 
 // A Tavrin object of the landed library qelTavrin3.
 std::unique_ptr<TavrinObject> MakeTavrin();
+// An FMEA object of the landed library qelFMEA.
+std::unique_ptr<FMEAObject> MakeFMEA();
+// A TRIZ object of the landed library qelTRIZ3.
+std::unique_ptr<TRIZObject> MakeTRIZ();
+// An Affinity object of the landed library qelAffinity3.
+std::unique_ptr<AffinityObject> MakeAffinity();
 
 } // namespace qelWorkbench

@@ -28,6 +28,10 @@ void TemplateRegistry::Add(std::string name, TemplateBuilder build) {
     templates_.push_back({std::move(name), std::move(build)});
 }
 
+void TemplateRegistry::AddSettings(TemplateBuilder build) {
+    settings_.push_back(std::move(build));
+}
+
 void TemplateRegistry::AddSheetMacro(std::string module, std::string name, qelxl::SheetMacro macro) {
     macros_.push_back({std::move(module), std::move(name), std::move(macro)});
 }
@@ -56,7 +60,10 @@ AddinWorkbook::AddinWorkbook(qelxl::Application& app, const TemplateRegistry& te
     app.SetSheetsInNewWorkbook(sheets);
     book_ = &book;
     book.SetName(kAddinName);
-    book.Worksheets().Item(1).SetName(kSettingsSheet);
+    qelxl::Worksheet& settings = book.Worksheets().Item(1);
+    settings.SetName(kSettingsSheet);
+    for (const TemplateBuilder& part : templates.SettingsParts())
+        part(settings);
     for (const TemplateRegistry::Template& t : templates.Templates()) {
         qelxl::Worksheet& ws = book.Worksheets().Add(nullptr, &book.Worksheets().Item(book.Worksheets().Count()));
         ws.SetName(t.name);

@@ -50,6 +50,23 @@ TEST(AddinWorkbook, IsAnOpenAddinHoldingSettingsAndTheTemplatesInOrder) {
         EXPECT_EQ(found->Colors(i), qelxl::Palette::DefaultColor(i)) << "palette entry " << i;
 }
 
+TEST(AddinWorkbook, SettingsPartsWriteIntoTheSettingsSheetInOrder) {
+    qelxl::Application app;
+    app.GetWorkbooks().Add();
+    TemplateRegistry r = TwoTemplates();
+    r.AddSettings([](qelxl::Worksheet& ws) {
+        EXPECT_EQ(ws.GetName(), "Settings");
+        ws.Cells(8, 2).SetValue("first");
+    });
+    r.AddSettings(
+        [](qelxl::Worksheet& ws) { ws.Cells(8, 2).SetValue(ws.Cells(8, 2).Value().AsString() + " second"); });
+    AddinWorkbook addin(app, r, "3.10.395");
+    qelxl::Worksheets& sheets = addin.Book().Worksheets();
+    ASSERT_EQ(sheets.Count(), 3);
+    EXPECT_EQ(sheets.Item(1).Cells(8, 2).Value(), qel::Variant("first second"));
+    EXPECT_TRUE(sheets.Item(2).Cells(8, 2).Value().IsEmpty());
+}
+
 TEST(AddinWorkbook, MenuMacrosNoteTheirKindAndTheVersionMacroAnswers) {
     qelxl::Application app;
     app.GetWorkbooks().Add();

@@ -15,7 +15,7 @@ namespace qel::gui {
 namespace {
 
 constexpr int kDefaultColumnWidth = 64;
-const char* const kSource = "vbalGrid";
+const char* const kGridSource = "vbalGrid";
 
 // Draws a cell by its text format: ellipsis or clipping, word wrap, indent.
 class GridDelegate : public QStyledItemDelegate {
@@ -150,7 +150,7 @@ void vbalGrid::HeaderVisible(bool on) {
 
 int vbalGrid::AddColumn(const QString& key, const QString& header, int headerAlign, int headerIcon, int width,
                         bool visible, bool fixedWidth, const QString& keyBefore, int sortType) {
-    if (!key.isEmpty() && ColumnIndex(key) != 0) RaiseRuntime(vb::KeyAlreadyAssociated, kSource);
+    if (!key.isEmpty() && ColumnIndex(key) != 0) RaiseRuntime(vb::KeyAlreadyAssociated, kGridSource);
     GridColumn c{key,     header,     headerAlign, headerIcon, width < 0 ? kDefaultColumnWidth : width,
                  visible, fixedWidth, sortType,    ecgSortNone};
     int at = static_cast<int>(model_->columns.size());
@@ -405,7 +405,7 @@ void vbalGrid::SelectedCol(int col) {
 void vbalGrid::Sort() {
     std::vector<cGridSortObject::Key> keys;
     for (const auto& k : sort_.keys()) {
-        if (k.column < 1 || k.column > Columns()) RaiseRuntime(vb::SubscriptOutOfRange, kSource);
+        if (k.column < 1 || k.column > Columns()) RaiseRuntime(vb::SubscriptOutOfRange, kGridSource);
         keys.push_back({k.column - 1, k.order, k.type});
     }
     if (keys.empty() || model_->rows.empty()) return;
@@ -476,6 +476,17 @@ bool vbalGrid::CellFromPoint(int x, int y, int& row, int& col) const {
     return true;
 }
 
+void vbalGrid::CellBoundary(int row, const GridColumnRef& col, int& left, int& top, int& width,
+                            int& height) const {
+    // The cell's sections, the grid line they end in included.
+    const int r = row0(row), c = col0(col);
+    const QPoint at = viewport()->mapTo(this, QPoint(columnViewportPosition(c), rowViewportPosition(r)));
+    left = at.x();
+    top = at.y();
+    width = isColumnHidden(c) ? 0 : columnWidth(c);
+    height = isRowHidden(r) ? 0 : rowHeight(r);
+}
+
 // ---------------------------------------------------------------- internals
 
 int vbalGrid::col0(const GridColumnRef& col) const {
@@ -484,12 +495,12 @@ int vbalGrid::col0(const GridColumnRef& col) const {
         c = *i;
     else
         c = ColumnIndex(std::get<QString>(col.ref()));
-    if (c < 1 || c > Columns()) RaiseRuntime(vb::SubscriptOutOfRange, kSource);
+    if (c < 1 || c > Columns()) RaiseRuntime(vb::SubscriptOutOfRange, kGridSource);
     return c - 1;
 }
 
 int vbalGrid::row0(int row) const {
-    if (row < 1 || row > Rows()) RaiseRuntime(vb::SubscriptOutOfRange, kSource);
+    if (row < 1 || row > Rows()) RaiseRuntime(vb::SubscriptOutOfRange, kGridSource);
     return row - 1;
 }
 

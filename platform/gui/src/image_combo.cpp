@@ -6,7 +6,7 @@
 namespace qel::gui {
 
 namespace {
-const char* const kSource = "ImageCombo";
+const char* const kComboSource = "ImageCombo";
 constexpr int KeyRole = Qt::UserRole + 1;
 constexpr int TextRole = Qt::UserRole + 2;
 constexpr int ImageRole = Qt::UserRole + 3;
@@ -28,9 +28,9 @@ void ImageCombo::ImageList(qelImgList* images) {
 
 int ImageCombo::Add(std::optional<int> index, const QString& key, const QString& text, int image,
                     int selImage, int indentation) {
-    if (!key.isEmpty() && findData(key, KeyRole) >= 0) RaiseRuntime(vb::KeyAlreadyAssociated, kSource);
+    if (!key.isEmpty() && findData(key, KeyRole) >= 0) RaiseRuntime(vb::KeyAlreadyAssociated, kComboSource);
     int at = index ? *index - 1 : count();
-    if (at < 0 || at > count()) RaiseRuntime(vb::SubscriptOutOfRange, kSource);
+    if (at < 0 || at > count()) RaiseRuntime(vb::SubscriptOutOfRange, kComboSource);
     // Indentation is shown as leading room before the text; Text() stays as given.
     const QString shown = QString(static_cast<qsizetype>(indentation) * 4, QLatin1Char(' ')) + text;
     const QSignalBlocker block(this); // adding the first entry selects nothing
@@ -51,7 +51,7 @@ void ImageCombo::Clear() {
 }
 
 ImageCombo::ComboItem ImageCombo::Item(int index) const {
-    if (index < 1 || index > count()) RaiseRuntime(vb::SubscriptOutOfRange, kSource);
+    if (index < 1 || index > count()) RaiseRuntime(vb::SubscriptOutOfRange, kComboSource);
     const int i = index - 1;
     return ComboItem{index,
                      itemData(i, KeyRole).toString(),
@@ -63,12 +63,12 @@ ImageCombo::ComboItem ImageCombo::Item(int index) const {
 
 ImageCombo::ComboItem ImageCombo::Item(const QString& key) const {
     const int i = key.isEmpty() ? -1 : findData(key, KeyRole);
-    if (i < 0) Raise(35601, kSource, "Element not found");
+    if (i < 0) Raise(35601, kComboSource, "Element not found");
     return Item(i + 1);
 }
 
 void ImageCombo::Remove(int index) {
-    if (index < 1 || index > count()) RaiseRuntime(vb::SubscriptOutOfRange, kSource);
+    if (index < 1 || index > count()) RaiseRuntime(vb::SubscriptOutOfRange, kComboSource);
     removeItem(index - 1);
 }
 
@@ -78,7 +78,7 @@ std::optional<ImageCombo::ComboItem> ImageCombo::SelectedItem() const {
 }
 
 void ImageCombo::SelectedItem(int index) {
-    if (index < 0 || index > count()) RaiseRuntime(vb::SubscriptOutOfRange, kSource);
+    if (index < 0 || index > count()) RaiseRuntime(vb::SubscriptOutOfRange, kComboSource);
     setCurrentIndex(index - 1);
 }
 

@@ -241,6 +241,27 @@ TEST_F(GridTest, CellFromPointFindsTheCell) {
     EXPECT_EQ(row, 0);
 }
 
+TEST_F(GridTest, CellBoundaryIsTheRectangleCellFromPointFinds) {
+    fill({{"a", "1", "r1"}, {"b", "2", "r2"}, {"c", "3", "r3"}});
+    grid.RowHeight(2, 30);
+    showGrid();
+    int left = 0, top = 0, width = 0, height = 0;
+    grid.CellBoundary(2, "Score", left, top, width, height);
+    EXPECT_EQ(height, 30);
+    EXPECT_EQ(width, grid.ColumnWidth("Score"));
+    int row = 0, col = 0;
+    ASSERT_TRUE(grid.CellFromPoint(left + 1, top + 1, row, col));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(col, 2);
+    ASSERT_TRUE(grid.CellFromPoint(left + width - 2, top + height - 2, row, col));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(col, 2);
+    int nextTop = 0;
+    grid.CellBoundary(3, 1, left, nextTop, width, height);
+    EXPECT_EQ(nextTop, top + 30) << "rows stack below each other";
+    EXPECT_THROW(grid.CellBoundary(4, 1, left, top, width, height), qel::Error);
+}
+
 TEST_F(GridTest, MouseDownReportsAPointCellFromPointUnderstands) {
     fill({{"a", "1", "r1"}, {"b", "2", "r2"}});
     showGrid();

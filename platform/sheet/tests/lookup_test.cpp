@@ -14,7 +14,6 @@
 namespace {
 
 using namespace qelxl;
-using sheettest::Book;
 
 std::vector<Area> Sorted(std::vector<Area> v) {
     std::sort(v.begin(), v.end(), [](const Area& a, const Area& b) {
@@ -37,7 +36,7 @@ Area RandomArea(std::mt19937& rng, long rows, long cols, long maxSpan) {
 }
 
 TEST(MergeIndexTest, AgreesWithAScanThroughMergesAndEdits) {
-    Book b;
+    sheettest::Book b;
     std::mt19937 rng(7);
     SheetObjects& so = b.ws.Objects();
     so.Formats.Merge(Area{1, 8, kMaxRows, 8}); // a whole column
@@ -71,7 +70,7 @@ TEST(MergeIndexTest, AgreesWithAScanThroughMergesAndEdits) {
 }
 
 TEST(NoteIndexTest, FindsTheNotesOfAnAreaRowByRow) {
-    Book b;
+    sheettest::Book b;
     std::mt19937 rng(11);
     std::uniform_int_distribution<long> row(1, 500), col(1, 30);
     for (int k = 0; k < 400; ++k) {
@@ -97,7 +96,7 @@ TEST(NoteIndexTest, FindsTheNotesOfAnAreaRowByRow) {
 // Sums over lines agree with the cells' own geometry, over spans shorter
 // and longer than the list of lines with their own sizes.
 TEST(LineExtentTest, AgreesWithCellGeometry) {
-    Book b;
+    sheettest::Book b;
     b.ws.Rows(3).SetRowHeight(30);
     b.ws.Rows(5).SetHidden(true);
     b.ws.Range("8:10").EntireRow().SetRowHeight(0);
@@ -126,7 +125,7 @@ class LineDirectionTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(LineDirectionTest, KeepsWhichWayItRuns) {
     const LineCase& c = GetParam();
-    Book b;
+    sheettest::Book b;
     Shape& s = b.ws.Shapes().AddLine(c.x1, c.y1, c.x2, c.y2);
     EXPECT_FLOAT_EQ(s.Left, 10);
     EXPECT_FLOAT_EQ(s.Top, 20);

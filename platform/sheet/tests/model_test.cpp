@@ -60,6 +60,35 @@ TEST(SheetModel, RangeGeometryAndAddresses) {
     }
 }
 
+TEST(SheetModel, UnionJoinsAreasThatExtendEachOther) {
+    Book b;
+    struct Case {
+        const char* name;
+        std::vector<const char*> members;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"a cell below extends a column block", {"D14", "D12:D13"}, "$D$12:$D$14"},
+        {"cells above, one by one", {"D14", "D13", "D12"}, "$D$12:$D$14"},
+        {"a block inside one already there", {"D12:D14", "D13"}, "$D$12:$D$14"},
+        {"a gap keeps the areas apart", {"D14", "D12"}, "$D$14,$D$12"},
+        {"other columns keep the areas apart", {"D14", "C12:D13"}, "$D$14,$C$12:$D$13"},
+        {"a cell beside a row block", {"B2:C2", "D2"}, "$B$2:$D$2"},
+        {"a join that meets a third area takes it in", {"A1", "A3", "A2"}, "$A$1:$A$3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qelxl::Range> members;
+        for (const char* m : c.members)
+            members.push_back(b.ws.Range(m));
+        const qelxl::Range u = b.app.Union(members);
+        EXPECT_EQ(u.Address(), c.address);
+    }
+    EXPECT_EQ(b.app.Union({b.ws.Range("D14"), b.ws.Range("D12")}).RowsCount(), 1)
+        << "the rows of its first area";
+    EXPECT_EQ(b.app.Union({b.ws.Range("D14"), b.ws.Range("D12:D13")}).RowsCount(), 3);
+}
+
 TEST(SheetModel, UnionIntersectAndSelection) {
     Book b;
     qelxl::Range u = b.app.Union({b.ws.Range("A1:B2"), b.ws.Range("D4")});

@@ -144,6 +144,32 @@ TEST_F(Sheet, GeometryInPoints) {
     EXPECT_LT(ws.Columns(5).ColumnWidth(), 23);
 }
 
+TEST_F(Sheet, RowAutoFitCountsTheLinesOfWrappedText) {
+    // 108.75 points less 3 of padding: 24 characters of 8 points (4.4 points each).
+    ws.Columns(2).SetColumnWidth(20);
+    ws.Range("B1").SetValue(std::string("One line"));
+    ws.Range("B2").SetValue(std::string("aaaa bbbb cccc dddd eeee ffff gggg")); // 24 characters, then 9
+    ws.Range("B3").SetValue(ws.Range("B2").Value());
+    ws.Range("B4").SetValue(std::string("First\nsecond"));
+    ws.Range("B1:B4").Font().SetSize(8);
+    ws.Range("B1:B3").SetWrapText(true);
+    AutoFit(so, ws.Range("1:4"));
+    EXPECT_DOUBLE_EQ(ws.Rows(1).RowHeight(), 12.75) << "never below the standard height";
+    EXPECT_DOUBLE_EQ(ws.Rows(2).RowHeight(), 2 * 10.2);
+    EXPECT_DOUBLE_EQ(ws.Rows(4).RowHeight(), 2 * 10.2) << "its line feeds, not wrapped";
+    ws.Range("B2").SetValue(std::string("aaaa bbbb cccc dddd eeeee ffff"));
+    AutoFit(so, ws.Range("2:2"));
+    EXPECT_DOUBLE_EQ(ws.Rows(2).RowHeight(), 2 * 10.2) << "a word that does not fit goes to the next line";
+    ws.Range("B3:C3").Merge();
+    AutoFit(so, ws.Range("3:3"));
+    EXPECT_DOUBLE_EQ(ws.Rows(3).RowHeight(), 12.75) << "merged cells do not count";
+    ws.Columns(2).SetColumnWidth(60);
+    AutoFit(so, ws.Range("2:2"));
+    EXPECT_DOUBLE_EQ(ws.Rows(2).RowHeight(), 12.75) << "a wider column takes it on one line";
+    EXPECT_EQ(WrappedLines("abcdefghij", 3 + 4 * 0.55 * 10, 10), 3) << "a word longer than a line is broken";
+    EXPECT_EQ(WrappedLines("ab cd\nef", 0, 10), 2) << "without a width only the line feeds count";
+}
+
 TEST_F(Sheet, ValidationThroughTheRange) {
     RangeValidation v(so, ws.Range("I9:I12"));
     EXPECT_THROW(v.Type(), qel::Error);

@@ -123,7 +123,7 @@ TEST(SheetCode, CodeNamesAreUniqueIdentifiersWithinTheirWorkbook) {
 
 // ---------------------------------------------------------------- events
 
-struct Recorder : ApplicationEvents {
+struct EventRecorder : ApplicationEvents {
     std::vector<std::string> seen;
     bool cancelRightClick = false;
     bool fail = false;
@@ -150,7 +150,7 @@ TEST(Events, ComeFromThePersonAndFromActivateAndSelectOnly) {
     Workbook& book = app.Workbooks().Add();
     Worksheet& s1 = book.Worksheets().Item(1L);
     Worksheet& s2 = book.Worksheets().Item(2L);
-    Recorder rec;
+    EventRecorder rec;
     app.AddEventHandler(&rec);
     UserActions user(app);
     qel::msgbox::Script boxes;
@@ -198,7 +198,7 @@ TEST(Events, AHandlersErrorNeverBreaksTheAction) {
     Application app;
     Workbook& book = app.Workbooks().Add();
     Worksheet& ws = book.Worksheets().Item(1L);
-    Recorder broken, second;
+    EventRecorder broken, second;
     broken.fail = true;
     app.AddEventHandler(&broken);
     app.AddEventHandler(&second);
@@ -219,7 +219,7 @@ TEST(Events, ARightClickHandlerThatCancelsStopsTheDefault) {
     Shape& idea = ws.Shapes().AddShape(msoShapeRectangle, 60, 30, 40, 20); // over B3
     idea.SetName("I_1_1");
     ws.Protect("pw", true, true, true, true);
-    Recorder rec;
+    EventRecorder rec;
     app.AddEventHandler(&rec);
     UserActions user(app);
     EXPECT_TRUE(user.RightClick(ws.Range("D4")));

@@ -1,5 +1,7 @@
 #include "colors.h"
 
+#include "package.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -113,12 +115,6 @@ namespace {
 constexpr const char* kSchemeNames[] = {"dk1",     "lt1",     "dk2",     "lt2",     "accent1", "accent2",
                                         "accent3", "accent4", "accent5", "accent6", "hlink",   "folHlink"};
 
-// The local name of an element, without its prefix.
-std::string_view Local(const pugi::xml_node& n) {
-    std::string_view name = n.name();
-    size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
 } // namespace
 
 Theme ParseTheme(const pugi::xml_node& root) {

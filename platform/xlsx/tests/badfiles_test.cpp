@@ -24,7 +24,7 @@ namespace {
 using namespace qelxl;
 namespace xl = qel::xlsx;
 
-std::string Bytes(const std::string& file) {
+std::string FileBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -39,7 +39,7 @@ std::string GoodFile() {
         book.Worksheets().Item(1).Range("A1").SetValue(1.0);
         std::string path = xlsxtest::ArtefactDir() + "/good-" + std::to_string(::getpid()) + ".xlsx";
         xl::saveWorkbook(book, path);
-        std::string bytes = Bytes(path);
+        std::string bytes = FileBytes(path);
         std::filesystem::remove(path);
         return bytes;
     }();
@@ -63,7 +63,7 @@ std::string Package(const std::vector<MadePart>& parts, int level = 6) {
         zipCloseFileInZip(z);
     }
     zipClose(z, nullptr);
-    std::string bytes = Bytes(path);
+    std::string bytes = FileBytes(path);
     std::filesystem::remove(path);
     return bytes;
 }
@@ -194,7 +194,7 @@ protected:
         target = dir + "/book.xlsx";
         book.Worksheets().Item(1).Range("A1").SetValue("first version");
         xl::saveWorkbook(book, target);
-        before = Bytes(target);
+        before = FileBytes(target);
         // A change too big for what the failure leaves room for.
         for (long r = 1; r <= 20000; ++r)
             book.Worksheets().Item(1).Cells(r, 2).SetValue("row " + std::to_string(r) + " of a much longer text");
@@ -202,7 +202,7 @@ protected:
     }
     void ExpectNothingChanged(const qel::Error& e) {
         EXPECT_EQ(e.Number(), xl::kCannotWrite) << e.Description();
-        EXPECT_EQ(Bytes(target), before);
+        EXPECT_EQ(FileBytes(target), before);
         EXPECT_FALSE(book.Saved());
         size_t files = 0;
         for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(dir))

@@ -25,17 +25,17 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include "boxes.h"
 
 namespace qelShapeview {
 
 namespace {
 
+using boxes::text;
+
 constexpr const char* kTitle = "Shapeview";
 constexpr long kInvalidPropertyValue = 380;
 
-std::string text(const QLineEdit* box) {
-    return box->text().toStdString();
-}
 
 void handOver(const char* name) {
     qelcommon::m_Interface::HandOver(m_Interface::Procedure("frm_Options", name));

@@ -29,23 +29,14 @@
 #include <QPushButton>
 #include <algorithm>
 #include <functional>
+#include "boxes.h"
 
 namespace qelShapeview {
 
 namespace {
 
-constexpr long kButtonFace = static_cast<long>(0x8000000F);
+using namespace boxes;
 
-std::string text(const QLineEdit* box) {
-    return box->text().toStdString();
-}
-// The box's number; error 13 for a text that is not one.
-double number(const QLineEdit* box) {
-    return qel::CDbl(qel::Variant(text(box)));
-}
-void setText(QLineEdit* box, const std::string& s) {
-    box->setText(QString::fromStdString(s));
-}
 
 // The start-up's later steps report nothing: a step that fails is left out
 // and the next one runs.

@@ -22,29 +22,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
+#include "boxes.h"
 
 namespace qelShapeview {
 
 namespace {
 
-constexpr long kButtonFace = static_cast<long>(0x8000000F);
+using namespace boxes;
+
 constexpr long kWhite = 0xFFFFFF;
 
-std::string text(const QLineEdit* box) {
-    return box->text().toStdString();
-}
-bool isNumber(const QLineEdit* box) {
-    return qel::ParseNumber(text(box)).has_value();
-}
-double number(const QLineEdit* box) {
-    return qel::CDbl(qel::Variant(text(box)));
-}
-double number(const QLabel* label) {
-    return qel::CDbl(qel::Variant(label->text().toStdString()));
-}
-void setText(QLineEdit* box, const std::string& s) {
-    box->setText(QString::fromStdString(s));
-}
 
 void backColor(QWidget* w, long ole) {
     QPalette pal = w->palette();

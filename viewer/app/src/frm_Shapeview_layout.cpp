@@ -23,12 +23,11 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include "boxes.h"
 
 namespace qelShapeview {
 
-namespace {
-constexpr long kButtonFace = static_cast<long>(0x8000000F);
-} // namespace
+using boxes::kButtonFace;
 
 void frm_Shapeview::buildControls() {
     auto* central = new QWidget(this);

@@ -3,7 +3,13 @@
 // removes what the copy added and hands the error over once.
 #pragma once
 
+#include "common/ErrorReporting.h"
+
 #include "qel/sheet/sheet.h"
+
+namespace qelcommon {
+class ErrorReporter;
+}
 
 #include <string_view>
 
@@ -22,10 +28,11 @@ namespace qelcommon::m_Interface {
 //
 // On a failure (no add-in, no such template, no active workbook, a name the
 // sheet cannot take) the copy is deleted, a workbook made for it is closed, the
-// error is handed over as "<library>.m_Interface.CopyTemplate" and the result is
-// nullptr.
-qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName, std::string_view templateName,
-                               bool newWorkbook, bool overwrite, std::string_view library);
+// error is handed over as "<library>.m_Interface.CopyTemplate" to the library's
+// reporter and the result is nullptr.
+qelxl::Worksheet* CopyTemplate(qelxl::Application& app, std::string_view newName,
+                               std::string_view templateName, bool newWorkbook, bool overwrite,
+                               std::string_view library, ErrorReporter& reporter = Reporter());
 
 // Prompts off for one scope, then as they were.
 class QuietAlerts {

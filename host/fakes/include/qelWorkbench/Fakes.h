@@ -1,11 +1,11 @@
-// Stand-ins for the libraries and dialogs that have not landed yet: the FMEA,
-// affinity and TRIZ libraries, the selection matrices, the QFD templates and
+// Stand-ins for the libraries and dialogs that have not landed yet: the FMEA
+// dialogs, the selection matrices, the QFD templates and
 // flow-down, the new-worksheet dialog, the toolbar chooser, the about box and
 // the splash window. Each one notes every call in one log, with the sheet it
 // was handed, so that tests and scenarios check what the host called and
 // when; where a scenario needs something to work on, a stand-in does the
 // least that the real one would leave behind (a sheet of its kind from a small
-// template, an item shape with its name and mark, a row of a TRIZ session).
+// template).
 // Each library's own issue replaces its stand-in.
 #pragma once
 
@@ -49,24 +49,22 @@ CallLog& Calls();
 // How a sheet reads in the log: its name, or "none".
 std::string SheetLabel(const qelxl::Worksheet* sheet);
 
-// Recording objects. The Tavrin one only records (tests use it to watch the
-// hand-over); the others also act as described above.
+// Recording objects: they only record (tests use them to watch the hand-over).
 std::unique_ptr<TavrinObject> MakeRecordingTavrin();
-std::unique_ptr<FMEAObject> MakeStandInFMEA();
-std::unique_ptr<AffinityObject> MakeStandInAffinity();
-std::unique_ptr<TRIZObject> MakeStandInTRIZ();
+std::unique_ptr<FMEAObject> MakeRecordingFMEA();
+std::unique_ptr<AffinityObject> MakeRecordingAffinity();
+std::unique_ptr<TRIZObject> MakeRecordingTRIZ();
 
 // The template sheets of the kinds whose libraries have not landed: Pugh,
-// TOPSIS, Qel matrix, the three importance kinds, TRIZ session, affinity
-// diagram, morphological chart (both carrying the sheet module
-// "AffinitySheet") and FMEA.
+// TOPSIS, Qel matrix and the three importance kinds.
 void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry);
 
 // Fills the entries of qelTavrin3's service table that no landed library
 // fills: the selection matrices, the QFD toolbox and flow-down, the
 // new-worksheet dialog, the toolbar chooser, the about box and the splash
-// window. Entries already filled are kept; the result chart of Pugh matrices
-// joins a chart routine a landed library filled in.
+// window; and the FMEA library's dialog table, whose entries note the dialog
+// ("frm_Import"). Entries already filled are kept; the result chart of Pugh
+// matrices joins a chart routine a landed library filled in.
 void InstallStandInServices();
 
 // The kinds the stand-in new-worksheet dialog knows, by the word a user types.

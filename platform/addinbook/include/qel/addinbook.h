@@ -7,7 +7,8 @@
 // - template sheets: each library registers the builder of each of its template
 //   sheets under the sheet's name ("template_QFD", "template_FMEA", ...) in a
 //   TemplateRegistry, with the code modules those sheets carry;
-// - the sheet "Settings", empty until the FMEA engine writes its rating scales;
+// - the sheet "Settings", empty but for the parts libraries write into it (the
+//   FMEA engine's rating scales);
 // - the add-in's own macros: the menu-and-toolbar macro of each worksheet kind,
 //   run by its full name ("qelTavrin.xla!m_interface.SetQFDMenuandToolBar"),
 //   which here notes the kind it was run for, and "Tavrin_Version".
@@ -50,14 +51,19 @@ public:
     // A macro of the code module `module` that template sheets (and the copies
     // made of them) carry.
     void AddSheetMacro(std::string module, std::string name, qelxl::SheetMacro macro);
+    // Writes a library's part of the sheet "Settings" (the FMEA rating
+    // scales); the parts run in registration order before any template.
+    void AddSettings(TemplateBuilder build);
 
     const std::vector<Template>& Templates() const { return templates_; }
     const std::vector<SheetMacro>& SheetMacros() const { return macros_; }
+    const std::vector<TemplateBuilder>& SettingsParts() const { return settings_; }
     bool Has(std::string_view name) const;
 
 private:
     std::vector<Template> templates_;
     std::vector<SheetMacro> macros_;
+    std::vector<TemplateBuilder> settings_;
 };
 
 // The word in each menu macro's name, by kind: "QFD", "WhatImportance", "AHP",
@@ -71,7 +77,7 @@ std::string MenuMacroName(std::string_view kind);
 // (the destructor) unregisters its macros.
 class AddinWorkbook {
 public:
-    // Builds the workbook: "Settings" first, then every registered template in
+    // Builds the workbook: "Settings" first with its registered parts, then every registered template in
     // registration order; the default 56-colour palette; the macros, with
     // "Tavrin_Version" answering `version`. The workbook that was active stays
     // active.

@@ -83,6 +83,46 @@ void Application::SetSheetsInNewWorkbook(long n) {
     sheetsInNewWorkbook_ = n;
 }
 
+namespace {
+
+// The rectangle that a and b fill together, when they do: the same columns
+// with touching or overlapping rows, or the same rows with touching or
+// overlapping columns.
+std::optional<Area> Joined(const Area& a, const Area& b) {
+    if (a.col1 == b.col1 && a.col2 == b.col2 && b.row1 <= a.row2 + 1 && a.row1 <= b.row2 + 1)
+        return Area{std::min(a.row1, b.row1), a.col1, std::max(a.row2, b.row2), a.col2};
+    if (a.row1 == b.row1 && a.row2 == b.row2 && b.col1 <= a.col2 + 1 && a.col1 <= b.col2 + 1)
+        return Area{a.row1, std::min(a.col1, b.col1), a.row2, std::max(a.col2, b.col2)};
+    return std::nullopt;
+}
+
+// Adds an area as the spreadsheet's Union does: one that extends an area
+// already there into a larger rectangle is joined into it (where that area
+// stands in the order), and what the larger one now extends joins it in turn;
+// any other is appended.
+void AddArea(std::vector<Area>& areas, Area add) {
+    for (size_t i = 0; i < areas.size(); ++i) {
+        std::optional<Area> joined = Joined(areas[i], add);
+        if (!joined) continue;
+        areas[i] = *joined;
+        for (size_t k = 0; k < areas.size();) {
+            std::optional<Area> more = k == i ? std::nullopt : Joined(areas[i], areas[k]);
+            if (!more) {
+                ++k;
+                continue;
+            }
+            areas[i] = *more;
+            areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(k));
+            if (k < i) --i;
+            k = 0;
+        }
+        return;
+    }
+    areas.push_back(add);
+}
+
+} // namespace
+
 Range Application::Union(const std::vector<Range>& ranges) const {
     Worksheet* ws = nullptr;
     std::vector<Area> areas;
@@ -92,7 +132,7 @@ Range Application::Union(const std::vector<Range>& ranges) const {
             qel::Raise(1004, "Application", "Method 'Union' of object '_Application' failed");
         ws = &r.Parent();
         for (const Area& a : r.AreaList())
-            areas.push_back(a);
+            AddArea(areas, a);
     }
     if (!ws) qel::Raise(5, "Application", "Invalid procedure call or argument");
     return Range(*ws, std::move(areas));

@@ -15,8 +15,6 @@ using namespace detail;
 
 namespace {
 
-const char* kProtectedText =
-    "The cell or chart you are trying to change is protected and therefore read-only.";
 const char* kArrayText = "You cannot change part of an array.";
 const char* kFormulaErrorText = "The formula you typed contains an error.";
 const char* kTooLongText = "A cell holds at most 32,767 characters.";

@@ -2,6 +2,8 @@
 
 #include "qel/error.h"
 
+#include "store/store.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -27,12 +29,6 @@ void CheckIndex(long index) {
     if (index < 1 || index > 56) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
 }
 
-bool WholeRows(const Area& a) {
-    return a.col1 == 1 && a.col2 == kMaxColumns;
-}
-bool WholeCols(const Area& a) {
-    return a.row1 == 1 && a.row2 == kMaxRows;
-}
 
 } // namespace
 
@@ -184,57 +180,198 @@ bool AdjustArea(Area& a, const StructuralEdit& e) {
     return true;
 }
 
+// ------------------------------------------------------------ records
+
+CellRecords& CellRecords::operator=(const CellRecords& other) {
+    if (this == &other) return *this;
+    blocks_.clear();
+    blocks_.reserve(other.blocks_.size());
+    for (const auto& b : other.blocks_)
+        blocks_.push_back(b ? std::make_unique<Block>(*b) : nullptr);
+    count_ = other.count_;
+    return *this;
+}
+
+CellRecords::Row* CellRecords::RowAt(long row, bool make) {
+    if (row < 1) return nullptr;
+    const size_t b = static_cast<size_t>(row - 1) >> kBits;
+    if (b >= blocks_.size()) {
+        if (!make) return nullptr;
+        blocks_.resize(b + 1);
+    }
+    if (!blocks_[b]) {
+        if (!make) return nullptr;
+        blocks_[b] = std::make_unique<Block>();
+    }
+    return &blocks_[b]->rows[static_cast<size_t>(row - 1) & ((size_t{1} << kBits) - 1)];
+}
+
+const CellRecords::Row* CellRecords::RowOf(long row) const {
+    const Row* r = const_cast<CellRecords*>(this)->RowAt(row, false);
+    return r && !r->empty() ? r : nullptr;
+}
+
+namespace {
+template <class R> auto ColumnIn(R& row, long col) {
+    return std::lower_bound(row.begin(), row.end(), col,
+                            [](const auto& entry, long c) { return entry.first < c; });
+}
+} // namespace
+
+CellFormat* CellRecords::Find(long row, long col) {
+    Row* r = RowAt(row, false);
+    if (!r) return nullptr;
+    auto it = ColumnIn(*r, col);
+    return it != r->end() && it->first == col ? &it->second : nullptr;
+}
+
+const CellFormat* CellRecords::Find(long row, long col) const {
+    return const_cast<CellRecords*>(this)->Find(row, col);
+}
+
+CellFormat& CellRecords::Insert(long row, long col, CellFormat made) {
+    Row& r = *RowAt(row, true);
+    auto it = ColumnIn(r, col);
+    if (it != r.end() && it->first == col) return it->second;
+    ++count_;
+    return r.insert(it, {col, std::move(made)})->second;
+}
+
+void CellRecords::Set(long row, long col, CellFormat f) {
+    Row& r = *RowAt(row, true);
+    auto it = ColumnIn(r, col);
+    if (it != r.end() && it->first == col) {
+        it->second = std::move(f);
+        return;
+    }
+    ++count_;
+    r.insert(it, {col, std::move(f)});
+}
+
+size_t CellRecords::Erase(long row, long c1, long c2) {
+    Row* r = RowAt(row, false);
+    if (!r) return 0;
+    auto from = ColumnIn(*r, c1), to = ColumnIn(*r, c2 + 1);
+    const size_t n = static_cast<size_t>(to - from);
+    r->erase(from, to);
+    count_ -= n;
+    return n;
+}
+
+void CellRecords::EraseIn(long r1, long r2, long c1, long c2) {
+    const long first = std::max(r1, 1L);
+    for (size_t b = static_cast<size_t>(first - 1) >> kBits; b < blocks_.size(); ++b) {
+        if (!blocks_[b]) continue;
+        const long base = static_cast<long>(b << kBits) + 1;
+        if (base > r2) return;
+        for (long i = std::max(first, base); i <= std::min(r2, base + (1L << kBits) - 1); ++i)
+            Erase(i, c1, c2);
+    }
+}
+
+void CellRecords::Clear() {
+    blocks_.clear();
+    count_ = 0;
+}
+
+FormatGrid::FormatGrid() : rowMap_(std::make_unique<detail::LineMap>()) {}
+FormatGrid::~FormatGrid() = default;
+FormatGrid::FormatGrid(const FormatGrid& other)
+    : default_(other.default_), cells_(other.cells_), rows_(other.rows_), cols_(other.cols_),
+      merges_(other.merges_), conditions_(other.conditions_),
+      rowMap_(std::make_unique<detail::LineMap>(*other.rowMap_)), usedRows_(other.usedRows_) {}
+FormatGrid& FormatGrid::operator=(const FormatGrid& other) {
+    if (this == &other) return *this;
+    default_ = other.default_;
+    cells_ = other.cells_;
+    rows_ = other.rows_;
+    cols_ = other.cols_;
+    merges_ = other.merges_;
+    conditions_ = other.conditions_;
+    *rowMap_ = *other.rowMap_;
+    usedRows_ = other.usedRows_;
+    Changed();
+    return *this;
+}
+
+long FormatGrid::Phys(long row) const {
+    return rowMap_->Phys(row);
+}
+long FormatGrid::Logical(long phys) const {
+    return rowMap_->Logical(phys);
+}
+
+void FormatGrid::ForEachRun(long first, long last, const std::function<void(long, long)>& f) const {
+    rowMap_->ForEachRun(first, last, [&](long, long phys, long count) { f(phys, phys + count - 1); });
+}
+
 const CellFormat& FormatGrid::At(long row, long col) const {
-    if (auto it = cells_.find({row, col}); it != cells_.end()) return it->second;
-    if (auto it = rows_.find(row); it != rows_.end()) return it->second;
+    const long p = Phys(row);
+    if (const CellFormat* own = cells_.Find(p, col)) return *own;
+    if (auto it = rows_.find(p); it != rows_.end()) return it->second;
+    if (auto it = cols_.find(col); it != cols_.end()) return it->second;
+    return default_;
+}
+
+const CellFormat& FormatGrid::LineAt(long row, long col) const {
+    if (auto it = rows_.find(Phys(row)); it != rows_.end()) return it->second;
     if (auto it = cols_.find(col); it != cols_.end()) return it->second;
     return default_;
 }
 
 CellFormat& FormatGrid::Own(long row, long col) {
-    auto it = cells_.find({row, col});
-    if (it != cells_.end()) return it->second;
-    CellFormat f = At(row, col);
-    return cells_.emplace(Key{row, col}, std::move(f)).first->second;
+    Changed();
+    const long p = Phys(row);
+    if (CellFormat* own = cells_.Find(p, col)) return *own;
+    usedRows_ = std::max(usedRows_, row);
+    return cells_.Insert(p, col, At(row, col));
 }
 CellFormat& FormatGrid::RowOwn(long row) {
-    auto it = rows_.find(row);
+    Changed();
+    const long p = Phys(row);
+    auto it = rows_.find(p);
     if (it != rows_.end()) return it->second;
-    return rows_.emplace(row, default_).first->second;
+    usedRows_ = std::max(usedRows_, row);
+    return rows_.emplace(p, default_).first->second;
 }
 CellFormat& FormatGrid::ColOwn(long col) {
+    Changed();
     auto it = cols_.find(col);
     if (it != cols_.end()) return it->second;
     return cols_.emplace(col, default_).first->second;
 }
 
 void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f) {
-    bool wr = WholeRows(a), wc = WholeCols(a);
+    Changed();
+    bool wr = a.WholeRows(), wc = a.WholeColumns();
     if (wr && wc) {
         f(default_);
         for (auto& [k, v] : rows_)
             f(v);
         for (auto& [k, v] : cols_)
             f(v);
-        for (auto& [k, v] : cells_)
-            f(v);
+        cells_.ForEach([&](long, long, CellFormat& v) { f(v); });
         return;
     }
-    if (wr || wc) {
-        // Line formats first, then cells that override them (and, for rows,
-        // crossings with formatted columns, which would otherwise win).
-        if (wr) {
-            for (auto& [c, cf] : cols_)
-                for (long r = a.row1; r <= a.row2; ++r)
-                    Own(r, c);
+    if (wr) {
+        // Line formats first, then cells that override them (and crossings
+        // with formatted columns, which would otherwise win).
+        for (auto& [c, cf] : cols_)
             for (long r = a.row1; r <= a.row2; ++r)
-                f(RowOwn(r));
-        } else {
-            for (long c = a.col1; c <= a.col2; ++c)
-                f(ColOwn(c));
-        }
-        for (auto& [k, v] : cells_)
-            if (k.first >= a.row1 && k.first <= a.row2 && k.second >= a.col1 && k.second <= a.col2) f(v);
+                Own(r, c);
+        for (long r = a.row1; r <= a.row2; ++r)
+            f(RowOwn(r));
+        ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
+            cells_.ForEach([&](long, long, CellFormat& v) { f(v); }, p1, p2);
+        });
+        return;
+    }
+    if (wc) {
+        for (long c = a.col1; c <= a.col2; ++c)
+            f(ColOwn(c));
+        cells_.ForEach([&](long, long c, CellFormat& v) {
+            if (c >= a.col1 && c <= a.col2) f(v);
+        });
         return;
     }
     for (long r = a.row1; r <= a.row2; ++r)
@@ -348,11 +485,13 @@ std::optional<BorderFormat> FormatGrid::Border(const Area& a, long index) const 
 }
 
 void FormatGrid::ClearFormats(const Area& a) {
+    Changed();
     // Only the rows of `a` are visited.
-    for (auto it = cells_.lower_bound({a.row1, a.col1}); it != cells_.end() && it->first.first <= a.row2;)
-        it = it->first.second >= a.col1 && it->first.second <= a.col2 ? cells_.erase(it) : std::next(it);
-    if (WholeRows(a)) rows_.erase(rows_.lower_bound(a.row1), rows_.upper_bound(a.row2));
-    if (WholeCols(a)) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
+    ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
+        cells_.EraseIn(p1, p2, a.col1, a.col2);
+        if (a.WholeRows()) rows_.erase(rows_.lower_bound(p1), rows_.upper_bound(p2));
+    });
+    if (a.WholeColumns()) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
 }
 
 void FormatGrid::Merge(const Area& a, bool across) {
@@ -361,30 +500,18 @@ void FormatGrid::Merge(const Area& a, bool across) {
             Merge(Area{r, a.col1, r, a.col2}, false);
         return;
     }
-    Area m = a;
     // Overlapped merged areas join the new one.
-    bool grew = true;
-    while (grew) {
-        grew = false;
-        for (auto it = merges_.begin(); it != merges_.end();) {
-            if (Overlaps(*it, m)) {
-                m = Area{std::min(m.row1, it->row1), std::min(m.col1, it->col1), std::max(m.row2, it->row2),
-                         std::max(m.col2, it->col2)};
-                it = merges_.erase(it);
-                grew = true;
-            } else
-                ++it;
-        }
-    }
+    Area m = a;
+    for (std::vector<Area> met = merges_.Remove(m); !met.empty(); met = merges_.Remove(m))
+        for (const Area& x : met)
+            m = Area{std::min(m.row1, x.row1), std::min(m.col1, x.col1), std::max(m.row2, x.row2),
+                     std::max(m.col2, x.col2)};
     if (m.row1 == m.row2 && m.col1 == m.col2) return;
-    merges_.push_back(m);
+    merges_.Add(m);
 }
 
 void FormatGrid::UnMerge(const Area& a) {
-    if (merges_.Meeting(a).empty()) return; // keeps the index
-    merges_.erase(
-        std::remove_if(merges_.begin(), merges_.end(), [&](const Area& m) { return Overlaps(m, a); }),
-        merges_.end());
+    merges_.Remove(a);
 }
 
 Area FormatGrid::MergeArea(long row, long col) const {
@@ -415,10 +542,13 @@ bool FormatGrid::EditSplitsMerge(const StructuralEdit& e) const {
 
 long FormatGrid::LastLine(bool rows) const {
     long last = 0;
-    for (const auto& [k, v] : cells_)
-        last = std::max(last, rows ? k.first : k.second);
-    const auto& lines = rows ? rows_ : cols_;
-    if (!lines.empty()) last = std::max(last, lines.rbegin()->first);
+    cells_.ForEach([&](long p, long c, const CellFormat&) { last = std::max(last, rows ? Logical(p) : c); });
+    if (rows) {
+        for (const auto& [p, v] : rows_)
+            last = std::max(last, Logical(p));
+    } else if (!cols_.empty()) {
+        last = std::max(last, cols_.rbegin()->first);
+    }
     for (const Area& m : merges_)
         last = std::max(last, rows ? m.row2 : m.col2);
     return last;
@@ -426,9 +556,8 @@ long FormatGrid::LastLine(bool rows) const {
 
 long FormatGrid::LastColumnIn(long row) const {
     long last = cols_.empty() ? 0 : cols_.rbegin()->first;
-    auto it = cells_.lower_bound({row + 1, 0});
-    if (it != cells_.begin() && std::prev(it)->first.first == row)
-        last = std::max(last, std::prev(it)->first.second);
+    const long p = Phys(row);
+    if (const CellRecords::Row* own = cells_.RowOf(p)) last = std::max(last, own->back().first);
     for (const Area& m : merges_.Meeting(Area{row, 1, row, kMaxColumns}))
         last = std::max(last, m.col2);
     return last;
@@ -444,58 +573,124 @@ std::optional<Area> FormatGrid::Extent() const {
         out->row1 = std::min(out->row1, a.row1), out->col1 = std::min(out->col1, a.col1);
         out->row2 = std::max(out->row2, a.row2), out->col2 = std::max(out->col2, a.col2);
     };
-    for (const auto& [k, v] : cells_)
-        add(Area{k.first, k.second, k.first, k.second});
+    cells_.ForEach([&](long p, long c, const CellFormat&) {
+        const long r = Logical(p);
+        add(Area{r, c, r, c});
+    });
     for (const Area& m : merges_)
         add(m);
     return out;
 }
 
-void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
-    bool rows = e.kind == StructuralEdit::Rows;
-    long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
-    long limit = rows ? kMaxRows : kMaxColumns;
-    // Cells on lines before the edit stay; for a row edit they are all those
-    // ordered before the edit's first row, which are not visited.
-    auto it = rows ? cells_.lower_bound({e.first, 0}) : cells_.begin();
-    std::vector<decltype(cells_)::node_type> moved;
-    while (it != cells_.end()) {
-        const Key& k = it->first;
-        long line = rows ? k.first : k.second, cross = rows ? k.second : k.first;
-        if (line < e.first || cross < e.bandFirst || cross > bandLast) {
-            ++it;
-            continue;
-        }
-        auto node = cells_.extract(it++);
-        long s = line, t = line;
-        if (!AdjustSpan(s, t, e.first, e.count, false) || s > limit) continue;
-        (rows ? node.key().first : node.key().second) = s;
-        moved.push_back(std::move(node));
+const std::map<std::pair<long, long>, CellFormat>& FormatGrid::OwnCells() const {
+    if (viewsStale_) {
+        ownView_.clear();
+        rowView_.clear();
+        cells_.ForEach([&](long p, long c, const CellFormat& v) { ownView_.emplace(Key{Logical(p), c}, v); });
+        for (const auto& [p, v] : rows_)
+            rowView_.emplace(Logical(p), v);
+        viewsStale_ = false;
     }
-    for (auto& node : moved)
-        cells_.insert(std::move(node));
-    bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
-    if (whole) {
-        auto& lines = rows ? rows_ : cols_;
-        std::vector<std::map<long, CellFormat>::node_type> shifted;
-        for (auto j = lines.lower_bound(e.first); j != lines.end();) {
-            auto node = lines.extract(j++);
-            long s = node.key(), t = s;
-            if (!AdjustSpan(s, t, e.first, e.count, false) || s > limit) continue;
-            node.key() = s;
-            shifted.push_back(std::move(node));
+    return ownView_;
+}
+
+const std::map<long, CellFormat>& FormatGrid::RowFormats() const {
+    OwnCells();
+    return rowView_;
+}
+
+void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
+    Changed();
+    const bool rows = e.kind == StructuralEdit::Rows;
+    const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    const bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
+    if (rows && whole && e.count > 0 && usedRows_ + e.count <= kMaxRows) {
+        // Whole rows go in: the row map takes empty physical rows past the
+        // formatted ones; no record moves.
+        if (e.first <= usedRows_) {
+            rowMap_->Insert(e.first, e.count, usedRows_);
+            usedRows_ += e.count;
         }
-        for (auto& node : shifted)
-            lines.insert(std::move(node));
+    } else if (rows && whole && e.count < 0) {
+        // Whole rows go: the records of their physical rows go with them.
+        const long last = std::min(e.first - e.count - 1, usedRows_);
+        if (e.first <= last) {
+            for (long p : rowMap_->Delete(e.first, last, usedRows_)) {
+                visits_ += cells_.Erase(p);
+                rows_.erase(p);
+            }
+            usedRows_ -= last - e.first + 1;
+        }
+    } else {
+        MoveRecords(e);
     }
     std::vector<Area> kept;
+    kept.reserve(merges_.size());
     for (Area m : merges_.List())
         if (AdjustArea(m, e) && (m.row1 != m.row2 || m.col1 != m.col2)) kept.push_back(m);
-    if (kept != merges_.List()) merges_.swap(kept);
+    if (kept != merges_.List()) merges_.Assign(std::move(kept));
     std::vector<Area> conds;
     for (Area c : conditions_)
         if (AdjustArea(c, e)) conds.push_back(c);
     conditions_.swap(conds);
+}
+
+void FormatGrid::MoveRecords(const StructuralEdit& e) {
+    const bool rows = e.kind == StructuralEdit::Rows;
+    const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    const long limit = rows ? kMaxRows : kMaxColumns;
+    // Every record is looked at: a band of the sheet moves, or rows are pushed
+    // off its end.
+    std::vector<std::pair<Key, CellFormat>> kept; // by logical row
+    kept.reserve(cells_.Count());
+    cells_.ForEach([&](long p, long col, CellFormat& f) {
+        ++visits_;
+        const long row = Logical(p);
+        const long line = rows ? row : col, cross = rows ? col : row;
+        if (line < e.first || cross < e.bandFirst || cross > bandLast) {
+            kept.push_back({Key{row, col}, std::move(f)});
+            return;
+        }
+        long s = line, t = line;
+        if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit)
+            kept.push_back({rows ? Key{s, col} : Key{row, s}, std::move(f)});
+    });
+    cells_.Clear();
+    for (auto& [k, v] : kept) {
+        usedRows_ = std::max(usedRows_, k.first);
+        cells_.Set(Phys(k.first), k.second, std::move(v));
+    }
+    const bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
+    if (!whole) return;
+    if (rows) {
+        std::vector<std::pair<long, CellFormat>> lines;
+        for (auto it = rows_.begin(); it != rows_.end();) {
+            const long line = Logical(it->first);
+            long s = line, t = line;
+            if (line < e.first) {
+                ++it;
+                continue;
+            }
+            if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit)
+                lines.push_back({s, std::move(it->second)});
+            it = rows_.erase(it);
+        }
+        for (auto& [line, v] : lines) {
+            usedRows_ = std::max(usedRows_, line);
+            rows_[Phys(line)] = std::move(v);
+        }
+        return;
+    }
+    std::vector<std::map<long, CellFormat>::node_type> shifted;
+    for (auto j = cols_.lower_bound(e.first); j != cols_.end();) {
+        auto node = cols_.extract(j++);
+        long s = node.key(), t = s;
+        if (!AdjustSpan(s, t, e.first, e.count, false) || s > limit) continue;
+        node.key() = s;
+        shifted.push_back(std::move(node));
+    }
+    for (auto& node : shifted)
+        cols_.insert(std::move(node));
 }
 
 void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, long col) {
@@ -503,19 +698,25 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     Area to{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc};
     if (to.row2 > kMaxRows || to.col2 > kMaxColumns)
         qel::Raise(1004, "Range", "Copy method of Range class failed");
-    // Read everything first: src may be this grid. Only the source's rows are
-    // visited, so a copy costs what it copies.
+    // Read everything first (by logical rows): src may be this grid. Only the
+    // source's rows are visited, so a copy costs what it copies.
     std::vector<std::pair<Key, CellFormat>> cells;
-    for (auto it = src.cells_.lower_bound({from.row1, from.col1});
-         it != src.cells_.end() && it->first.first <= from.row2; ++it)
-        if (it->first.second >= from.col1 && it->first.second <= from.col2)
-            cells.push_back({{it->first.first + dr, it->first.second + dc}, it->second});
+    src.rowMap_->ForEachRun(from.row1, from.row2, [&](long logical, long phys, long count) {
+        src.cells_.ForEach(
+            [&](long p, long c, const CellFormat& f) {
+                if (c >= from.col1 && c <= from.col2)
+                    cells.push_back({{logical + (p - phys) + dr, c + dc}, f});
+            },
+            phys, phys + count - 1);
+    });
     std::vector<std::pair<long, CellFormat>> lines;
-    bool wr = WholeRows(from), wc = WholeCols(from);
+    bool wr = from.WholeRows(), wc = from.WholeColumns();
     if (wr && !wc)
-        for (auto it = src.rows_.lower_bound(from.row1); it != src.rows_.end() && it->first <= from.row2;
-             ++it)
-            lines.push_back({it->first + dr, it->second});
+        src.rowMap_->ForEachRun(from.row1, from.row2, [&](long logical, long phys, long count) {
+            for (auto it = src.rows_.lower_bound(phys); it != src.rows_.end() && it->first < phys + count;
+                 ++it)
+                lines.push_back({logical + (it->first - phys) + dr, it->second});
+        });
     if (wc && !wr)
         for (auto it = src.cols_.lower_bound(from.col1); it != src.cols_.end() && it->first <= from.col2;
              ++it)
@@ -525,49 +726,131 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
         if (m.row1 >= from.row1 && m.row2 <= from.row2 && m.col1 >= from.col1 && m.col2 <= from.col2)
             merges.push_back({m.row1 + dr, m.col1 + dc, m.row2 + dr, m.col2 + dc});
     // Cells of a small block without formats of their own take the source's line
-    // formats.
+    // formats where the target's lines would show another.
     if (!wr && !wc && static_cast<double>(from.Rows()) * static_cast<double>(from.Columns()) <= 1e6)
         for (long r = from.row1; r <= from.row2; ++r)
             for (long c = from.col1; c <= from.col2; ++c)
-                if (!src.cells_.count({r, c}) && !(src.At(r, c) == At(r + dr, c + dc)))
+                if (!src.cells_.Find(src.Phys(r), c) && !(src.At(r, c) == LineAt(r + dr, c + dc)))
                     cells.push_back({{r + dr, c + dc}, src.At(r, c)});
 
     ClearFormats(to);
     UnMerge(to);
-    for (auto& [k, v] : cells)
-        cells_[k] = std::move(v);
-    for (auto& [line, v] : lines)
-        (wr ? rows_ : cols_)[line] = std::move(v);
+    Changed();
+    for (auto& [k, v] : cells) {
+        usedRows_ = std::max(usedRows_, k.first);
+        cells_.Set(Phys(k.first), k.second, std::move(v));
+    }
+    for (auto& [line, v] : lines) {
+        if (wr) {
+            usedRows_ = std::max(usedRows_, line);
+            rows_[Phys(line)] = std::move(v);
+        } else {
+            cols_[line] = std::move(v);
+        }
+    }
     for (const Area& m : merges)
-        merges_.push_back(m);
+        merges_.Add(m);
 }
 
+// ------------------------------------------------------------ merged areas
+
 namespace {
-constexpr int kMergeBlockBits = 8;
+constexpr int kMergeBlockBits = 4;
+constexpr long kTallBlocks = 64; // areas over more blocks are kept apart
 long MergeBlock(long row) {
     return (row - 1) >> kMergeBlockBits;
 }
+bool Tall(const Area& a) {
+    return MergeBlock(a.row2) - MergeBlock(a.row1) + 1 > kTallBlocks;
+}
 } // namespace
 
-std::vector<Area> MergedAreaList::Meeting(const Area& a) const {
-    if (!indexed_) {
-        for (size_t i = 0; i < list_.size(); ++i)
-            for (long b = MergeBlock(list_[i].row1); b <= MergeBlock(list_[i].row2); ++b)
-                index_[b].push_back(i);
-        indexed_ = true;
+void MergedAreaList::Index(size_t position) {
+    const Area& a = list_[position];
+    if (Tall(a)) {
+        tall_.push_back(position);
+        return;
     }
-    std::vector<Area> found;
-    long first = MergeBlock(std::max(a.row1, 1L)), last = MergeBlock(std::max(a.row2, 1L));
-    for (long b = first; b <= last; ++b) {
-        auto it = index_.find(b);
-        if (it == index_.end()) continue;
+    for (long b = MergeBlock(a.row1); b <= MergeBlock(a.row2); ++b)
+        blocks_[b].push_back(position);
+}
+
+void MergedAreaList::Unindex(size_t position) {
+    auto drop = [&](std::vector<size_t>& v) {
+        auto it = std::find(v.begin(), v.end(), position);
+        visits_ += static_cast<uint64_t>(it - v.begin()) + 1;
+        if (it == v.end()) return;
+        *it = v.back();
+        v.pop_back();
+    };
+    const Area& a = list_[position];
+    if (Tall(a)) {
+        drop(tall_);
+        return;
+    }
+    for (long b = MergeBlock(a.row1); b <= MergeBlock(a.row2); ++b) {
+        auto it = blocks_.find(b);
+        if (it == blocks_.end()) continue;
+        drop(it->second);
+        if (it->second.empty()) blocks_.erase(it);
+    }
+}
+
+void MergedAreaList::Add(const Area& a) {
+    list_.push_back(a);
+    Index(list_.size() - 1);
+}
+
+void MergedAreaList::Assign(std::vector<Area> areas) {
+    list_.swap(areas);
+    blocks_.clear();
+    tall_.clear();
+    for (size_t i = 0; i < list_.size(); ++i)
+        Index(i);
+}
+
+std::vector<size_t> MergedAreaList::Positions(const Area& a) const {
+    std::vector<size_t> found;
+    const long first = MergeBlock(std::max(a.row1, 1L)), last = MergeBlock(std::max(a.row2, 1L));
+    for (auto it = blocks_.lower_bound(first); it != blocks_.end() && it->first <= last; ++it)
         for (size_t i : it->second) {
+            ++visits_;
             const Area& m = list_[i];
             // An area spanning several blocks is taken in the first block that both share.
-            if (Overlaps(m, a) && b == std::max(first, MergeBlock(m.row1))) found.push_back(m);
+            if (Overlaps(m, a) && it->first == std::max(first, MergeBlock(m.row1))) found.push_back(i);
         }
+    for (size_t i : tall_) {
+        ++visits_;
+        if (Overlaps(list_[i], a)) found.push_back(i);
     }
     return found;
+}
+
+std::vector<Area> MergedAreaList::Meeting(const Area& a) const {
+    std::vector<Area> found;
+    for (size_t i : Positions(a))
+        found.push_back(list_[i]);
+    return found;
+}
+
+std::vector<Area> MergedAreaList::Remove(const Area& a) {
+    std::vector<size_t> positions = Positions(a);
+    std::sort(positions.begin(), positions.end(), std::greater<>());
+    std::vector<Area> removed;
+    // From the back: the last area, moved into a freed place, is never one
+    // still to be removed.
+    for (size_t i : positions) {
+        removed.push_back(list_[i]);
+        Unindex(i);
+        const size_t last = list_.size() - 1;
+        if (i != last) {
+            Unindex(last);
+            list_[i] = list_[last];
+            Index(i);
+        }
+        list_.pop_back();
+    }
+    return removed;
 }
 
 } // namespace qelxl

@@ -43,12 +43,6 @@ void ApplyAll(SheetObjects& so, const Range& r, const std::function<void(CellFor
         so.Formats.Apply(a, f);
 }
 
-bool WholeRows(const Area& a) {
-    return a.col1 == 1 && a.col2 == kMaxColumns;
-}
-bool WholeCols(const Area& a) {
-    return a.row1 == 1 && a.row2 == kMaxRows;
-}
 
 double RowPoints(Worksheet& ws, long row) {
     Range line = ws.Rows(row);
@@ -476,21 +470,65 @@ double Height(const Range& r) {
     return h;
 }
 
+long WrappedLines(std::string_view text, double widthPoints, double fontSize) {
+    // The engine measures no glyphs: an average character of the proportional
+    // fonts is taken as a little over half the font size wide (as shapes fit
+    // their text), and the cell keeps a point and a half of padding each side.
+    const double charWidth = 0.55 * fontSize;
+    const long perLine =
+        widthPoints > 0 ? std::max(1L, static_cast<long>((widthPoints - 3) / std::max(charWidth, 0.1))) : 0;
+    long lines = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find('\n', start);
+        std::string_view paragraph =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        ++lines;
+        if (perLine > 0) {
+            // Greedy word wrap; a word longer than a line is broken.
+            long used = 0;
+            size_t i = 0;
+            while (i < paragraph.size()) {
+                size_t end = paragraph.find(' ', i);
+                if (end == std::string_view::npos) end = paragraph.size();
+                long word = static_cast<long>(end - i);
+                if (used > 0 && used + 1 + word > perLine) {
+                    ++lines;
+                    used = 0;
+                }
+                if (used > 0) ++used;
+                while (word > perLine) {
+                    ++lines;
+                    word -= perLine;
+                }
+                used += word;
+                i = end + 1;
+            }
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
 void AutoFit(SheetObjects& so, const Range& r) {
     Worksheet& ws = r.Parent();
     std::optional<Area> usedArea;
     for (const Area& a : r.AreaList()) {
-        if (WholeRows(a) && !WholeCols(a)) {
+        if (a.WholeRows() && !a.WholeColumns()) {
             // A row looks at its own cells only, up to the last column holding
-            // a cell or a format of its own, not at the whole sheet.
+            // a cell or a format of its own, not at the whole sheet. Merged
+            // cells do not count, as the spreadsheet leaves them out.
             for (long row = a.row1; row <= a.row2; ++row) {
                 double h = 12.75;
                 long lastCol = std::max(ws.Store().UsedCols(), so.Formats.LastColumnIn(row));
                 for (long c = 1; c <= lastCol; ++c) {
+                    if (so.Formats.MergeCells(row, c)) continue;
                     const CellFormat& f = so.Formats.At(row, c);
                     std::string t = FormatText(ws.Cells(row, c).Value(), f.NumberFormat);
-                    double lines = 1 + static_cast<double>(std::count(t.begin(), t.end(), '\n'));
-                    h = std::max(h, lines * 12.75 * f.Font.Size / 10);
+                    const double width = f.WrapText ? ColumnPoints(ws, c) : 0;
+                    h = std::max(h, static_cast<double>(WrappedLines(t, width, f.Font.Size)) * 12.75 *
+                                        f.Font.Size / 10);
                 }
                 ws.Rows(row).SetRowHeight(std::min(409.0, h));
             }

@@ -10,7 +10,7 @@ namespace qelxl::detail {
 
 namespace {
 
-struct Code {
+struct DateCode {
     enum Kind { Lit, Year, Month, Minute, Day, Hour, Second, AmPm, Fraction, Elapsed } kind = Lit;
     std::string text; // literal text, or the code as written (AM/PM case, elapsed unit)
     int len = 0;      // letters in the code; decimals for Fraction
@@ -29,13 +29,13 @@ bool StartsNoCase(std::string_view s, size_t i, std::string_view w) {
     return true;
 }
 
-std::vector<Code> Tokenize(std::string_view s, bool& any) {
-    std::vector<Code> out;
+std::vector<DateCode> Tokenize(std::string_view s, bool& any) {
+    std::vector<DateCode> out;
     auto lit = [&](std::string t) {
-        if (!out.empty() && out.back().kind == Code::Lit)
+        if (!out.empty() && out.back().kind == DateCode::Lit)
             out.back().text += t;
         else
-            out.push_back({Code::Lit, std::move(t), 0});
+            out.push_back({DateCode::Lit, std::move(t), 0});
     };
     any = false;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -61,37 +61,37 @@ std::vector<Code> Tokenize(std::string_view s, bool& any) {
                 inner.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(inner[0])));
             if ((u == 'H' || u == 'M' || u == 'S') &&
                 inner.find_first_not_of(inner[0]) == std::string_view::npos) {
-                out.push_back({Code::Elapsed, std::string(1, u), static_cast<int>(inner.size())});
+                out.push_back({DateCode::Elapsed, std::string(1, u), static_cast<int>(inner.size())});
                 any = true;
             }
             i = j;
         } else if (StartsNoCase(s, i, "AM/PM")) {
-            out.push_back({Code::AmPm, std::string(s.substr(i, 5)), 5});
+            out.push_back({DateCode::AmPm, std::string(s.substr(i, 5)), 5});
             i += 4;
             any = true;
         } else if (StartsNoCase(s, i, "A/P")) {
-            out.push_back({Code::AmPm, std::string(s.substr(i, 3)), 3});
+            out.push_back({DateCode::AmPm, std::string(s.substr(i, 3)), 3});
             i += 2;
             any = true;
         } else if (up == 'Y' || up == 'M' || up == 'D' || up == 'H' || up == 'S') {
             size_t j = i;
             while (j < s.size() && std::toupper(static_cast<unsigned char>(s[j])) == up)
                 ++j;
-            Code::Kind k = up == 'Y'   ? Code::Year
-                           : up == 'M' ? Code::Month
-                           : up == 'D' ? Code::Day
-                           : up == 'H' ? Code::Hour
-                                       : Code::Second;
+            DateCode::Kind k = up == 'Y'   ? DateCode::Year
+                           : up == 'M' ? DateCode::Month
+                           : up == 'D' ? DateCode::Day
+                           : up == 'H' ? DateCode::Hour
+                                       : DateCode::Second;
             out.push_back({k, {}, static_cast<int>(j - i)});
             i = j - 1;
             any = true;
         } else if (ch == '.' && !out.empty() &&
-                   (out.back().kind == Code::Second || out.back().kind == Code::Elapsed) &&
+                   (out.back().kind == DateCode::Second || out.back().kind == DateCode::Elapsed) &&
                    i + 1 < s.size() && s[i + 1] == '0') {
             size_t j = i + 1;
             while (j < s.size() && s[j] == '0' && j - i <= 3)
                 ++j;
-            out.push_back({Code::Fraction, {}, static_cast<int>(j - i - 1)});
+            out.push_back({DateCode::Fraction, {}, static_cast<int>(j - i - 1)});
             i = j - 1;
         } else if (StartsNoCase(s, i, "GENERAL") || ch == '0' || ch == '#' || ch == '?') {
             any = false;
@@ -102,17 +102,17 @@ std::vector<Code> Tokenize(std::string_view s, bool& any) {
     }
     // "m" right after hours or right before seconds is minutes.
     for (size_t k = 0; k < out.size(); ++k) {
-        if (out[k].kind != Code::Month || out[k].len > 2) continue;
+        if (out[k].kind != DateCode::Month || out[k].len > 2) continue;
         size_t p = k, q = k + 1;
-        while (p > 0 && out[p - 1].kind == Code::Lit)
+        while (p > 0 && out[p - 1].kind == DateCode::Lit)
             --p;
-        while (q < out.size() && out[q].kind == Code::Lit)
+        while (q < out.size() && out[q].kind == DateCode::Lit)
             ++q;
-        bool afterHour = p > 0 && (out[p - 1].kind == Code::Hour ||
-                                   (out[p - 1].kind == Code::Elapsed && out[p - 1].text == "H"));
-        bool beforeSecond = q < out.size() && (out[q].kind == Code::Second ||
-                                               (out[q].kind == Code::Elapsed && out[q].text == "S"));
-        if (afterHour || beforeSecond) out[k].kind = Code::Minute;
+        bool afterHour = p > 0 && (out[p - 1].kind == DateCode::Hour ||
+                                   (out[p - 1].kind == DateCode::Elapsed && out[p - 1].text == "H"));
+        bool beforeSecond = q < out.size() && (out[q].kind == DateCode::Second ||
+                                               (out[q].kind == DateCode::Elapsed && out[q].text == "S"));
+        if (afterHour || beforeSecond) out[k].kind = DateCode::Minute;
     }
     return out;
 }
@@ -128,28 +128,28 @@ std::string Pad(long v, int width) {
 
 std::optional<std::string> FormatDateSection(double x, std::string_view section) {
     bool any = false;
-    std::vector<Code> codes = Tokenize(section, any);
+    std::vector<DateCode> codes = Tokenize(section, any);
     if (!any) return std::nullopt;
     int decimals = 0;
     bool twelve = false;
-    for (const Code& c : codes) {
-        if (c.kind == Code::Fraction) decimals = c.len;
-        if (c.kind == Code::AmPm) twelve = true;
+    for (const DateCode& c : codes) {
+        if (c.kind == DateCode::Fraction) decimals = c.len;
+        if (c.kind == DateCode::AmPm) twelve = true;
     }
     auto parts = SplitSerial(x, decimals);
     if (!parts) return std::string(8, '#');
     double unit = std::pow(10.0, decimals);
     double totalSeconds = std::round(x * 86400 * unit) / unit;
     std::string out;
-    for (const Code& c : codes) {
+    for (const DateCode& c : codes) {
         switch (c.kind) {
-        case Code::Lit:
+        case DateCode::Lit:
             out += c.text;
             break;
-        case Code::Year:
+        case DateCode::Year:
             out += c.len <= 2 ? Pad(parts->year % 100, 2) : Pad(parts->year, 4);
             break;
-        case Code::Month:
+        case DateCode::Month:
             if (c.len <= 2)
                 out += Pad(parts->month, c.len);
             else if (c.len == 3)
@@ -159,29 +159,29 @@ std::optional<std::string> FormatDateSection(double x, std::string_view section)
             else
                 out += kMonths[parts->month - 1][0];
             break;
-        case Code::Minute:
+        case DateCode::Minute:
             out += Pad(parts->minute, c.len);
             break;
-        case Code::Day:
+        case DateCode::Day:
             if (c.len <= 2)
                 out += Pad(parts->day, c.len);
             else
                 out += c.len == 3 ? std::string(kDays[parts->weekday - 1]).substr(0, 3)
                                   : kDays[parts->weekday - 1];
             break;
-        case Code::Hour: {
+        case DateCode::Hour: {
             int h = parts->hour;
             if (twelve) h = h % 12 == 0 ? 12 : h % 12;
             out += Pad(h, std::min(c.len, 2));
             break;
         }
-        case Code::Second:
+        case DateCode::Second:
             out += Pad(parts->second, std::min(c.len, 2));
             break;
-        case Code::Fraction:
+        case DateCode::Fraction:
             out += "." + Pad(parts->subsecond, c.len);
             break;
-        case Code::AmPm: {
+        case DateCode::AmPm: {
             bool pm = parts->hour >= 12;
             if (c.len == 5) {
                 bool lower = std::islower(static_cast<unsigned char>(c.text[0]));
@@ -192,7 +192,7 @@ std::optional<std::string> FormatDateSection(double x, std::string_view section)
             }
             break;
         }
-        case Code::Elapsed: {
+        case DateCode::Elapsed: {
             double per = c.text == "H" ? 3600 : (c.text == "M" ? 60 : 1);
             out += Pad(static_cast<long>(std::floor(totalSeconds / per)), c.len);
             break;

@@ -191,6 +191,10 @@ public:
     // The cell under a point of the grid (pixels from its top left corner); false
     // above or below the rows or beside the columns.
     bool CellFromPoint(int x, int y, int& row, int& col) const;
+    // The cell's rectangle in pixels from the grid's top left corner (headers
+    // and frame included), as it is now scrolled; raises 9 for a cell that does
+    // not exist. A hidden row or column gives a width or height of 0.
+    void CellBoundary(int row, const GridColumnRef& col, int& left, int& top, int& width, int& height) const;
 
 signals:
     void ColumnClick(int col);

@@ -7,9 +7,12 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -163,38 +166,116 @@ void SteadyCell(const StructuralEdit& e, long& row, long& col);
 // Areas only partly inside the edited band stay as they are.
 bool AdjustArea(Area& a, const StructuralEdit& e);
 
-// The merged areas of a sheet. A query by area goes through an index by
-// blocks of rows, built on the first query after a change; every write goes
-// through the non-const members, which drop the index.
+// The merged areas of a sheet, which never overlap. Queries by area go through
+// an index by blocks of rows (areas taller than a few blocks are kept apart and
+// looked at by every query); adding and removing keep the index current, so
+// each costs what the areas it touches cost, not the areas of the sheet.
 class MergedAreaList {
 public:
-    using iterator = std::vector<Area>::iterator;
     using const_iterator = std::vector<Area>::const_iterator;
     const std::vector<Area>& List() const { return list_; }
     const_iterator begin() const { return list_.begin(); }
     const_iterator end() const { return list_.end(); }
-    iterator begin() { return Changed(), list_.begin(); }
-    iterator end() { return Changed(), list_.end(); }
-    iterator erase(const_iterator at) { return Changed(), list_.erase(at); }
-    iterator erase(const_iterator first, const_iterator last) { return Changed(), list_.erase(first, last); }
-    void push_back(const Area& a) { Changed(), list_.push_back(a); }
-    void swap(std::vector<Area>& other) { Changed(), list_.swap(other); }
+    size_t size() const { return list_.size(); }
+    bool empty() const { return list_.empty(); }
+    // Adds an area that meets none of the list's.
+    void Add(const Area& a);
+    // Takes out the areas that meet `a` and returns them.
+    std::vector<Area> Remove(const Area& a);
+    // Replaces the whole list.
+    void Assign(std::vector<Area> areas);
     // The merged areas that meet `a`; the cost follows the rows of `a` and the
     // areas found, not the areas of the sheet.
     std::vector<Area> Meeting(const Area& a) const;
+    // Entries the index has looked at so far (what the cost tests count).
+    uint64_t Visits() const { return visits_; }
 
 private:
-    void Changed() {
-        index_.clear();
-        indexed_ = false;
-    }
+    // Positions of the areas meeting `a`, each once.
+    std::vector<size_t> Positions(const Area& a) const;
+    void Index(size_t position);
+    void Unindex(size_t position);
     std::vector<Area> list_;
-    mutable std::unordered_map<long, std::vector<size_t>> index_; // row block -> positions in list_
-    mutable bool indexed_ = false;
+    std::map<long, std::vector<size_t>> blocks_; // row block -> positions in list_
+    std::vector<size_t> tall_;                   // positions of areas over many blocks
+    mutable uint64_t visits_ = 0;
 };
 
+namespace detail {
+class LineMap;
+}
+
+// Cell format records by row: rows in blocks of 256, each row's records
+// sorted by column, so that finding a record costs the same far down a long
+// sheet as near its top.
+class CellRecords {
+public:
+    using Row = std::vector<std::pair<long, CellFormat>>;
+    CellRecords() = default;
+    CellRecords(const CellRecords& other) { *this = other; }
+    CellRecords& operator=(const CellRecords& other);
+    CellRecords(CellRecords&&) noexcept = default;
+    CellRecords& operator=(CellRecords&&) noexcept = default;
+
+    const CellFormat* Find(long row, long col) const;
+    CellFormat* Find(long row, long col);
+    // The record at (row, col); `made` becomes it when there is none.
+    CellFormat& Insert(long row, long col, CellFormat made);
+    // Replaces (or makes) the record at (row, col).
+    void Set(long row, long col, CellFormat f);
+    // The records of a row, by column; nullptr when it has none.
+    const Row* RowOf(long row) const;
+    // Removes the records of a row (of columns c1..c2); returns how many.
+    size_t Erase(long row, long c1 = 1, long c2 = kMaxColumns);
+    // The same for rows r1..r2, visiting only rows that hold records.
+    void EraseIn(long r1, long r2, long c1, long c2);
+    void Clear();
+    size_t Count() const { return count_; }
+    // Calls f(row, column, format) for the records of rows r1..r2 (all rows
+    // by default), by row, then column.
+    template <class F> void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows);
+    template <class F> void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows) const;
+
+private:
+    static constexpr int kBits = 8;
+    struct Block {
+        std::array<Row, size_t{1} << kBits> rows;
+    };
+    Row* RowAt(long row, bool make);
+    std::vector<std::unique_ptr<Block>> blocks_;
+    size_t count_ = 0;
+};
+
+template <class F> void CellRecords::ForEach(F&& f, long r1, long r2) {
+    const long first = std::max(r1, 1L);
+    for (size_t b = static_cast<size_t>(first - 1) >> kBits; b < blocks_.size(); ++b) {
+        if (!blocks_[b]) continue;
+        const long base = static_cast<long>(b << kBits) + 1;
+        if (base > r2) return;
+        for (size_t i = 0; i < blocks_[b]->rows.size(); ++i) {
+            const long row = base + static_cast<long>(i);
+            if (row < first || row > r2) continue;
+            for (auto& [col, format] : blocks_[b]->rows[i])
+                f(row, col, format);
+        }
+    }
+}
+
+template <class F> void CellRecords::ForEach(F&& f, long r1, long r2) const {
+    const_cast<CellRecords*>(this)->ForEach(
+        [&](long row, long col, const CellFormat& format) { f(row, col, format); }, r1, r2);
+}
+
+// Formats are kept at physical rows: a row map says which physical row holds
+// each row the object model names, so that whole-row inserts and deletes move
+// no format records (their cost follows the edit, not the rows below it).
 class FormatGrid {
 public:
+    FormatGrid();
+    ~FormatGrid();
+    FormatGrid(const FormatGrid& other);
+    FormatGrid& operator=(const FormatGrid& other);
+
     // The format in force at a cell.
     const CellFormat& At(long row, long col) const;
     // Changes the format of every cell of `a` through `f`. Whole rows and
@@ -230,11 +311,11 @@ public:
     // (row, col).
     void CopyArea(const FormatGrid& src, const Area& from, long row, long col);
 
-    size_t OwnCount() const { return cells_.size(); }
+    size_t OwnCount() const { return cells_.Count(); }
     // The formats of their own, by (row, column), by row and by column, for
-    // whoever writes them out.
-    const std::map<std::pair<long, long>, CellFormat>& OwnCells() const { return cells_; }
-    const std::map<long, CellFormat>& RowFormats() const { return rows_; }
+    // whoever writes them out (the row views are made when asked after a change).
+    const std::map<std::pair<long, long>, CellFormat>& OwnCells() const;
+    const std::map<long, CellFormat>& RowFormats() const;
     const std::map<long, CellFormat>& ColumnFormats() const { return cols_; }
     // The last row (or column) that holds a format of its own or a merged area; 0 when none.
     long LastLine(bool rows) const;
@@ -251,17 +332,37 @@ public:
     long FormatConditionCount(const Area& a) const;
     void DeleteFormatConditions(const Area& a);
 
+    // Format records and merged areas that structural edits and the merged
+    // areas' index have looked at so far (what the cost tests count).
+    uint64_t Visits() const { return visits_ + merges_.Visits(); }
+
 private:
-    using Key = std::pair<long, long>;
+    using Key = std::pair<long, long>; // (physical row, column)
+    long Phys(long row) const;
+    long Logical(long phys) const;
+    // The format of a cell's row or column (or the default), its own left out.
+    const CellFormat& LineAt(long row, long col) const;
     CellFormat& Own(long row, long col);
     CellFormat& RowOwn(long row);
     CellFormat& ColOwn(long col);
+    // Calls f(physical first, physical last) for the runs of physical rows
+    // that make up rows first..last.
+    void ForEachRun(long first, long last, const std::function<void(long, long)>& f) const;
+    // A structural edit by moving the records it reaches, one by one.
+    void MoveRecords(const StructuralEdit& e);
+    void Changed() { viewsStale_ = true; }
     CellFormat default_;
-    std::map<Key, CellFormat> cells_;
-    std::map<long, CellFormat> rows_;
+    CellRecords cells_;               // by physical row
+    std::map<long, CellFormat> rows_; // by physical row
     std::map<long, CellFormat> cols_;
     MergedAreaList merges_;
     std::vector<Area> conditions_;
+    std::unique_ptr<detail::LineMap> rowMap_;
+    long usedRows_ = 0; // no row past it holds a format record
+    uint64_t visits_ = 0;
+    mutable std::map<Key, CellFormat> ownView_;
+    mutable std::map<long, CellFormat> rowView_;
+    mutable bool viewsStale_ = true;
 };
 
 } // namespace qelxl

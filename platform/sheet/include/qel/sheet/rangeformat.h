@@ -151,8 +151,13 @@ double ColumnWidthPoints(double characters);
 double RowsHeight(Worksheet& ws, long first, long last);
 double ColumnsWidth(Worksheet& ws, long first, long last);
 // AutoFit of whole columns (widths from the longest displayed text) or rows
-// (heights from wrapped lines).
+// (heights from the lines of each cell's text: its line feeds and, where the
+// cell wraps, the lines its words take at the column's width; merged cells do
+// not count).
 void AutoFit(SheetObjects& so, const Range& r);
+// The lines a text takes in a cell `widthPoints` wide at `fontSize` points
+// with word wrap; a width of 0 counts its line feeds only.
+long WrappedLines(std::string_view text, double widthPoints, double fontSize);
 
 // FormatConditions.Delete.
 void DeleteFormatConditions(SheetObjects& so, const Range& r);

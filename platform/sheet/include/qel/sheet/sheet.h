@@ -123,6 +123,8 @@ struct Area {
     long row1 = 1, col1 = 1, row2 = 1, col2 = 1;
     long Rows() const { return row2 - row1 + 1; }
     long Columns() const { return col2 - col1 + 1; }
+    bool WholeRows() const { return col1 == 1 && col2 == kMaxColumns; }
+    bool WholeColumns() const { return row1 == 1 && row2 == kMaxRows; }
     friend bool operator==(const Area&, const Area&) = default;
 };
 

@@ -1,0 +1,20 @@
+// The title block of a new method worksheet: the text boxes the template
+// carries get the suite's margins, alignment and font, and the date box the
+// day the sheet was made.
+#pragma once
+
+#include "common/ShortDate.h"
+#include "qel/sheet/sheet.h"
+
+#include <string>
+#include <string_view>
+
+namespace qelcommon::m_Interface {
+
+// Gives the text box `name` a left margin of `left` points and none elsewhere,
+// the alignments given and "Arial" 8 for its whole text. A sheet without the
+// box is left as it is.
+void FormatTitleBox(qelxl::Worksheet& ws, std::string_view name, float left, long horizontal,
+                    long vertical) noexcept;
+
+} // namespace qelcommon::m_Interface

@@ -1,0 +1,170 @@
+// The public class: its life, the type check of the commands that work on an
+// FMEA worksheet and the dispatch of each command.
+#include "qelFMEA/FMEA.h"
+
+#include "qelFMEA/Dialogs.h"
+#include "qelFMEA/State.h"
+#include "qelFMEA/m_Interface.h"
+
+#include "internal.h"
+
+#include "common/MExceptionHandler.h"
+
+#include "qel/msgbox.h"
+
+#include <functional>
+
+namespace qelFMEA {
+
+using detail::IgnoringErrors;
+
+namespace {
+
+int g_liveObjects = 0;
+
+void Report(std::string_view method) noexcept {
+    HandOver("FMEA." + std::string(method));
+}
+
+// A command without a precondition.
+void Plain(std::string_view method, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        Report(method);
+    }
+}
+
+// A command for FMEA worksheets: the type is read afresh at every call; on
+// any other sheet, or none, nothing happens and nothing is shown.
+void OnFMEASheet(std::string_view method, const std::function<void(qelxl::Worksheet&)>& work) {
+    try {
+        qelxl::Worksheet* ws = State().ExcelWorksheet;
+        if (m_Interface::GetWorksheetType(ws) != m_Interface::qelFMEAWS) return;
+        work(*ws);
+    } catch (...) {
+        Report(method);
+    }
+}
+
+void Open(const std::function<void()>& dialog) {
+    if (dialog) dialog();
+}
+
+} // namespace
+
+FMEA::FMEA() {
+    ++g_liveObjects;
+    try {
+        qelcommon::MExceptionHandler::InstallExceptionFilter(qelcommon::MExceptionHandler::Naming::Library);
+        m_Interface::SetupErrorHandling();
+        Reporter().OwnerWindow(State().ExcelHwnd);
+        State().HelpFile = Identity().Folder + "/Tavrin.chm";
+    } catch (...) {
+        Report("Class_Initialize");
+    }
+}
+
+FMEA::~FMEA() {
+    // Each object holds the filter once; Tavrin and the other libraries may
+    // hold it too.
+    IgnoringErrors([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
+    // The references are shared: only the last object takes them away.
+    if (--g_liveObjects > 0) return;
+    State().ExcelInstance = nullptr;
+    State().ExcelWorksheet = nullptr;
+}
+
+int FMEA::LiveObjects() {
+    return g_liveObjects;
+}
+
+void FMEA::SetExcelInstance(qelxl::Application* obj, qel::WindowHandle hWnd) {
+    State().ExcelInstance = obj;
+    State().ExcelHwnd = hWnd;
+    Reporter().OwnerWindow(hWnd);
+}
+
+void FMEA::SetExcelWorksheet(qelxl::Worksheet* obj) {
+    State().ExcelWorksheet = obj;
+}
+
+void FMEA::Calendar() {
+    Plain("Calendar", [] { Open(Dialogs().frm_Calendar); });
+}
+
+void FMEA::Import() {
+    OnFMEASheet("Import", [](qelxl::Worksheet&) {
+        qelxl::Workbooks& books = detail::App().Workbooks();
+        long n = 0;
+        for (long i = 1; i <= books.Count(); ++i)
+            if (m_Interface::GetTavrinWorksheetCount(books.Item(i)) > 0) ++n;
+        if (n > 0)
+            Open(Dialogs().frm_Import);
+        else
+            qel::MsgBox("Could not find any QEL Tavrin worksheets in any open workbooks.",
+                        qel::vbInformation | qel::vbOKOnly, "Tavrin Warning");
+    });
+}
+
+void FMEA::NewWorksheet() {
+    Plain("NewWorksheet", [] {
+        detail::App(); // no application: the failure is this command's
+        std::string name = m_Interface::GetUniqueWorksheetName("FMEA");
+        m_Interface::CreateTavrinWorksheet(m_Interface::qelFMEAWS, name, false, false);
+    });
+}
+
+void FMEA::InsertRow() {
+    OnFMEASheet("InsertRow", [](qelxl::Worksheet& ws) { m_Interface::InsertWhat(ws, false); });
+}
+
+void FMEA::DeleteRow() {
+    OnFMEASheet("DeleteRow", [](qelxl::Worksheet& ws) { m_Interface::DeleteFMEARow(ws); });
+}
+
+void FMEA::Splash() {}
+
+void FMEA::About() {}
+
+void FMEA::AddRPNColor() {
+    OnFMEASheet("AddRPNColor", [](qelxl::Worksheet& ws) { m_Interface::AddRPNColors(ws); });
+}
+
+void FMEA::RemoveRPNColor() {
+    OnFMEASheet("RemoveRPNColor", [](qelxl::Worksheet& ws) {
+        m_Interface::RemoveRPNColors(ws, 1);
+        m_Interface::RemoveRPNColors(ws, 2);
+    });
+}
+
+void FMEA::Options() {
+    OnFMEASheet("Options", [](qelxl::Worksheet&) { Open(Dialogs().frm_Options2); });
+}
+
+void FMEA::Definitions() {
+    OnFMEASheet("Definitions", [](qelxl::Worksheet&) { Open(Dialogs().frm_Definitions); });
+}
+
+void FMEA::GroupFMEA() {
+    OnFMEASheet("GroupFMEA", [](qelxl::Worksheet& ws) { m_Interface::GroupFMEAonWorksheet(ws); });
+}
+
+void FMEA::UnGroupFMEA() {
+    OnFMEASheet("UnGroupFMEA", [](qelxl::Worksheet& ws) { m_Interface::UnGroupFMEAonWorksheet(ws); });
+}
+
+void FMEA::Sort() {
+    OnFMEASheet("Sort", [](qelxl::Worksheet&) { Open(Dialogs().frm_Sort); });
+}
+
+std::string FMEA::Version() {
+    try {
+        return VersionText();
+    } catch (...) {
+        Reporter().HandOver("Version"); // its report bears the bare name
+    }
+    return {};
+}
+
+} // namespace qelFMEA

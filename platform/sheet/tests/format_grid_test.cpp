@@ -1,0 +1,216 @@
+// Formats through structural edits: the grid keeps its records at physical
+// rows behind a row map, so it must answer exactly as a plain map rekeyed on
+// every edit would, and a whole-row edit or a write of merged areas must cost
+// what it touches, not the records of the rest of the sheet.
+#include "qel/sheet/cellformat.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace qelxl;
+
+// What the grid must hold, as a plain map by (row, column): each record is
+// its number format only.
+struct Reference {
+    std::map<std::pair<long, long>, std::string> cells;
+    std::map<long, std::string> rows, cols;
+
+    std::string At(long r, long c) const {
+        if (auto it = cells.find({r, c}); it != cells.end()) return it->second;
+        if (auto it = rows.find(r); it != rows.end()) return it->second;
+        if (auto it = cols.find(c); it != cols.end()) return it->second;
+        return "General";
+    }
+    void Apply(const Area& a, const std::string& tag) {
+        const bool wr = a.col1 == 1 && a.col2 == kMaxColumns, wc = a.row1 == 1 && a.row2 == kMaxRows;
+        if (wr) {
+            for (const auto& [c, f] : cols)
+                for (long r = a.row1; r <= a.row2; ++r)
+                    cells.emplace(std::make_pair(r, c), At(r, c));
+            for (long r = a.row1; r <= a.row2; ++r)
+                rows[r] = tag;
+        } else if (wc) {
+            for (long c = a.col1; c <= a.col2; ++c)
+                cols[c] = tag;
+        } else {
+            for (long r = a.row1; r <= a.row2; ++r)
+                for (long c = a.col1; c <= a.col2; ++c)
+                    cells[{r, c}] = tag;
+            return;
+        }
+        for (auto& [k, v] : cells)
+            if (Holds(a, k.first, k.second)) v = tag;
+    }
+    void Clear(const Area& a) {
+        std::erase_if(cells, [&](const auto& kv) { return Holds(a, kv.first.first, kv.first.second); });
+        if (a.col1 == 1 && a.col2 == kMaxColumns)
+            std::erase_if(rows, [&](const auto& kv) { return kv.first >= a.row1 && kv.first <= a.row2; });
+    }
+    // Rows from `first` on move by `count` (negative: deleted) in columns band1..band2.
+    void RowEdit(long first, long count, long band1, long band2) {
+        auto moved = [&](long r) -> std::optional<long> {
+            if (r < first) return r;
+            if (count < 0 && r < first - count) return std::nullopt;
+            long to = r + count;
+            if (to > kMaxRows) return std::nullopt;
+            return to;
+        };
+        std::map<std::pair<long, long>, std::string> next;
+        for (const auto& [k, v] : cells) {
+            if (k.second < band1 || k.second > band2) {
+                next[k] = v;
+                continue;
+            }
+            if (auto r = moved(k.first)) next[{*r, k.second}] = v;
+        }
+        cells.swap(next);
+        if (band1 > 1 || band2 < kMaxColumns) return;
+        std::map<long, std::string> lines;
+        for (const auto& [r, v] : rows)
+            if (auto to = moved(r)) lines[*to] = v;
+        rows.swap(lines);
+    }
+};
+
+void Tag(FormatGrid& g, const Area& a, const std::string& tag) {
+    g.Apply(a, [&](CellFormat& f) { f.NumberFormat = tag; });
+}
+
+TEST(FormatGridTest, AnswersAsAPlainMapThroughRandomEdits) {
+    FormatGrid g;
+    Reference ref;
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<long> row(1, 400), col(1, 12), span(0, 5), pick(0, 99);
+    for (int step = 0; step < 1500; ++step) {
+        const std::string tag = "t" + std::to_string(step);
+        const long r = row(rng), c = col(rng), k = pick(rng);
+        if (k < 35) {
+            Area a{r, c, r + span(rng), c + span(rng)};
+            Tag(g, a, tag), ref.Apply(a, tag);
+        } else if (k < 42) {
+            Area a{r, 1, r + span(rng), kMaxColumns};
+            Tag(g, a, tag), ref.Apply(a, tag);
+        } else if (k < 45) {
+            Area a{1, c, kMaxRows, c};
+            Tag(g, a, tag), ref.Apply(a, tag);
+        } else if (k < 52) {
+            Area a{r, c, r + span(rng), c + span(rng)};
+            if (k % 2) a.col1 = 1, a.col2 = kMaxColumns;
+            g.ClearFormats(a), ref.Clear(a);
+        } else if (k < 70) {
+            const long n = 1 + span(rng);
+            g.OnStructuralEdit(StructuralEdit{StructuralEdit::Rows, nullptr, r, n, 1, 0});
+            ref.RowEdit(r, n, 1, kMaxColumns);
+        } else if (k < 88) {
+            const long n = 1 + span(rng);
+            g.OnStructuralEdit(StructuralEdit{StructuralEdit::Rows, nullptr, r, -n, 1, 0});
+            ref.RowEdit(r, -n, 1, kMaxColumns);
+        } else if (k < 94) {
+            const long n = (k % 2 ? 1 : -1) * (1 + span(rng)), c2 = c + span(rng);
+            g.OnStructuralEdit(StructuralEdit{StructuralEdit::Rows, nullptr, r, n, c, c2});
+            ref.RowEdit(r, n, c, c2);
+        } else {
+            // Pasted formats, within the grid and onto itself.
+            Area from{r, c, r + span(rng), c + span(rng)};
+            const long to = row(rng);
+            g.CopyArea(g, from, to, c);
+            const long dr = to - from.row1;
+            std::map<std::pair<long, long>, std::pair<std::string, bool>>
+                pasted; // format, a record of its own
+            for (long y = from.row1; y <= from.row2; ++y)
+                for (long x = from.col1; x <= from.col2; ++x)
+                    pasted[{y + dr, x}] = {ref.At(y, x), ref.cells.count({y, x}) > 0};
+            ref.Clear(Area{from.row1 + dr, from.col1, from.row2 + dr, from.col2});
+            for (const auto& [key, v] : pasted)
+                if (v.second || v.first != ref.At(key.first, key.second)) ref.cells[key] = v.first;
+        }
+        if (step % 25 == 0 || step > 1480) {
+            for (long y = 1; y <= 460; y += 3)
+                for (long x = 1; x <= 20; x += 2)
+                    ASSERT_EQ(g.At(y, x).NumberFormat, ref.At(y, x))
+                        << "step " << step << " at " << y << "," << x;
+            std::map<std::pair<long, long>, std::string> own;
+            for (const auto& [key, f] : g.OwnCells())
+                own[key] = f.NumberFormat;
+            ASSERT_EQ(own, ref.cells) << "step " << step;
+            std::map<long, std::string> lines;
+            for (const auto& [line, f] : g.RowFormats())
+                lines[line] = f.NumberFormat;
+            ASSERT_EQ(lines, ref.rows) << "step " << step;
+        }
+    }
+    long last = 0;
+    for (const auto& [key, v] : ref.cells)
+        last = std::max(last, key.first);
+    for (const auto& [line, v] : ref.rows)
+        last = std::max(last, line);
+    EXPECT_EQ(g.LastLine(true), last);
+}
+
+TEST(FormatGridTest, RowsPushedOffTheSheetAreDropped) {
+    FormatGrid g;
+    Tag(g, Area{kMaxRows - 1, 2, kMaxRows, 2}, "near the end");
+    Tag(g, Area{5, 2, 5, 2}, "top");
+    g.OnStructuralEdit(StructuralEdit{StructuralEdit::Rows, nullptr, 3, 1, 1, 0});
+    EXPECT_EQ(g.At(6, 2).NumberFormat, "top");
+    EXPECT_EQ(g.At(kMaxRows, 2).NumberFormat, "near the end");
+    EXPECT_EQ(g.OwnCount(), 2u);
+}
+
+// Formats on `rows` rows of five columns; with `merged`, merged pairs down
+// column 2 as well.
+FormatGrid GridOf(long rows, bool merged) {
+    FormatGrid g;
+    Tag(g, Area{1, 1, rows, 5}, "0.00");
+    if (merged)
+        for (long r = 1; r + 1 <= rows; r += 2)
+            g.Merge(Area{r, 2, r + 1, 2});
+    return g;
+}
+
+struct Cost {
+    uint64_t insert, remove, merge;
+};
+
+Cost Measure(long rows) {
+    Cost c{};
+    FormatGrid g = GridOf(rows, false);
+    uint64_t before = g.Visits();
+    g.OnStructuralEdit(StructuralEdit{StructuralEdit::Rows, nullptr, 501, 100, 1, 0});
+    c.insert = g.Visits() - before;
+    EXPECT_EQ(g.At(601, 3).NumberFormat, "0.00");
+    EXPECT_EQ(g.At(550, 3).NumberFormat, "General");
+    before = g.Visits();
+    g.OnStructuralEdit(StructuralEdit{StructuralEdit::Rows, nullptr, 501, -100, 1, 0});
+    c.remove = g.Visits() - before;
+    EXPECT_EQ(g.At(rows, 5).NumberFormat, "0.00");
+    EXPECT_EQ(g.At(rows + 1, 5).NumberFormat, "General");
+
+    FormatGrid m = GridOf(rows, true);
+    before = m.Visits();
+    m.UnMerge(Area{401, 1, 500, 5});
+    for (long r = 401; r < 500; r += 4)
+        m.Merge(Area{r, 2, r + 3, 2});
+    c.merge = m.Visits() - before;
+    EXPECT_EQ(m.MergeArea(401, 2), (Area{401, 2, 404, 2}));
+    EXPECT_EQ(m.MergeArea(rows - 1, 2), (Area{rows - 1, 2, rows, 2}));
+    return c;
+}
+
+TEST(FormatGridTest, WholeRowEditsAndMergesCostWhatTheyTouch) {
+    const Cost small = Measure(1'000), large = Measure(8'000);
+    EXPECT_EQ(large.insert, small.insert) << "records below the insert were visited";
+    EXPECT_EQ(large.remove, small.remove) << "records below the deletion were visited";
+    EXPECT_LE(large.remove, 500u); // the deleted rows' own records
+    // Where a freed place is filled from decides a few steps; the 3,500 merged
+    // areas more of the larger sheet must not count.
+    EXPECT_LT(large.merge, small.merge + 100) << "merged areas elsewhere were visited";
+}
+
+} // namespace

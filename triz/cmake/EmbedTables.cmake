@@ -1,0 +1,21 @@
+# Writes OUTPUT, a C++ source holding the bytes of the TRIZ tables in DIR
+# (101.xml ... 110.xml) as arrays, for qelTRIZ3::tables::detail::EmbeddedTable.
+# Run as: cmake -DDIR=... -DOUTPUT=... -P EmbedTables.cmake
+set(tables 101 102 105 106 107 108 109 110)
+set(body "// Generated from triz/data/tables by EmbedTables.cmake; do not edit.\n")
+string(APPEND body "#include <string_view>\n\nnamespace qelTRIZ3::tables::detail {\n\nnamespace {\n")
+foreach(t IN LISTS tables)
+  file(READ "${DIR}/${t}.xml" hex HEX)
+  string(LENGTH "${hex}" length)
+  math(EXPR size "${length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "constexpr char k${t}[${size}] = {${bytes}};\n")
+endforeach()
+string(APPEND body "\n} // namespace\n\nstd::string_view EmbeddedTable(int table) {\n    switch (table) {\n")
+foreach(t IN LISTS tables)
+  string(APPEND body "    case ${t}: return {k${t}, sizeof k${t}};\n")
+endforeach()
+string(APPEND body "    default: return {};\n    }\n}\n\n} // namespace qelTRIZ3::tables::detail\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
