@@ -1,5 +1,7 @@
+include(QelGTestSuites)
+
 # qel_add_test(<name> SOURCES <files...> LIBS <targets...> [DATA_DIR <dir>] [GUI])
-# Builds a GoogleTest executable and registers each test case with CTest.
+# Builds a GoogleTest executable and registers each of its suites with CTest.
 # DATA_DIR is passed to the code as the macro QEL_TEST_DATA_DIR (an absolute path).
 # GUI tests run with the offscreen Qt platform so they need no display.
 function(qel_add_test name)
@@ -13,14 +15,9 @@ function(qel_add_test name)
     get_filename_component(abs ${T_DATA_DIR} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${name} PRIVATE QEL_TEST_DATA_DIR="${abs}")
   endif()
-  # One variable only: the discovery step splits a list of them. scripts/test exports the rest
-  # (settings and log folders inside the build tree, sanitizer options).
-  # Parameterised tests are named by their name generators; NO_PRETTY_VALUES keeps
-  # the printed parameter out of the CTest name.
-  gtest_discover_tests(${name}
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # One variable only: scripts/test exports the rest (settings and log folders inside the
+  # build tree, sanitizer options). One CTest entry per suite (QelGTestSuites.cmake).
+  qel_discover_suites(${name} TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # qel_add_picture_test(<name> <tool target> <folder>)

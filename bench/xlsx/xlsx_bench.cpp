@@ -3,11 +3,17 @@
 // runs in a process of its own (the run script starts them) so that its peak
 // memory is its own; each prints "name seconds peak-MB".
 //
+//   xlsx_bench build        build the workbook in memory only (the engine's
+//                           own memory for it)
 //   xlsx_bench save FILE    build the workbook, then save it
 //   xlsx_bench open FILE    open with the project's reader (and recalculate)
 //   xlsx_bench orcus FILE   open with liborcus's import factory feeding the
 //                           same engine (cells, shared strings and formulas
 //                           only), to compare the two readers
+//   xlsx_bench sums ABOVE BELOW   save two files of 100,000 formula cells with
+//                           a SUM over them above them (ABOVE) or below (BELOW)
+//   xlsx_bench opensum FILE  open one of them; prints its first calculation's
+//                           evaluations
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/sheet.h"
@@ -21,6 +27,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -33,7 +40,13 @@ namespace {
 using namespace qelxl;
 namespace ss = orcus::spreadsheet;
 
-constexpr long kRows = 65535, kColumns = 20, kFormulaRows = 10000;
+constexpr long kColumns = 20, kFormulaRows = 10000;
+
+// Rows of the data sheet: 65,535, or QEL_XLSX_BENCH_ROWS of them.
+long DataRows() {
+    const char* rows = std::getenv("QEL_XLSX_BENCH_ROWS");
+    return rows && std::atol(rows) > 0 ? std::atol(rows) : 65535;
+}
 
 double PeakMb() {
     rusage u{};
@@ -59,7 +72,7 @@ void Build(Workbook& book) {
     std::mt19937_64 gen(4537);
     std::normal_distribution<double> normal(10, 2);
     Grid row(1, std::vector<Variant>(kColumns));
-    for (long r = 1; r <= kRows; ++r) {
+    for (long r = 1, rows = DataRows(); r <= rows; ++r) {
         for (long c = 0; c < kColumns; ++c)
             row[0][static_cast<size_t>(c)] = Variant(normal(gen));
         data.Range(data.Cells(r, 1), data.Cells(r, kColumns)).SetValues(row);
@@ -113,7 +126,8 @@ public:
             if (!text.empty())
                 masters_[shared_] = {row_, col_, text};
             else if (it != masters_.end())
-                text = MoveFormula(ws_.Parent(), "=" + it->second.text, it->second.row, it->second.col, row_, col_)
+                text = MoveFormula(ws_.Parent(), "=" + it->second.text, it->second.row, it->second.col, row_,
+                                   col_)
                            .substr(1);
         }
         if (!text.empty()) LoadFormula(ws_, row_, col_, "=" + text, result_);
@@ -147,7 +161,8 @@ public:
     void set_segment_italic(bool) override {}
     void set_segment_font_name(std::string_view) override {}
     void set_segment_font_size(double) override {}
-    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                                ss::color_elem_t) override {}
     void append_segment(std::string_view s) override { segments += s; }
     size_t commit_segments() override {
         size_t i = append(segments);
@@ -196,8 +211,9 @@ public:
         return nullptr;
     }
     ss::iface::import_sheet* get_sheet(ss::sheet_t index) override {
-        return index >= 0 && static_cast<size_t>(index) < sheets_.size() ? sheets_[static_cast<size_t>(index)].get()
-                                                                         : nullptr;
+        return index >= 0 && static_cast<size_t>(index) < sheets_.size()
+                   ? sheets_[static_cast<size_t>(index)].get()
+                   : nullptr;
     }
     void finalize() override { FinishLoading(book_); }
 
@@ -208,6 +224,22 @@ private:
     std::vector<std::unique_ptr<OrcusSheet>> sheets_;
 };
 
+constexpr long kSumCells = 100000;
+
+// A column of formula cells under (or over) their sum, as files of other
+// programs hold them.
+void BuildSums(Workbook& book, bool above) {
+    Worksheet& ws = book.Worksheets().Item(1);
+    ws.SetName("Sums");
+    const long first = above ? 2 : 1, last = first + kSumCells - 1;
+    for (long r = first; r <= last; ++r) {
+        ws.Cells(r, 2).SetValue(static_cast<double>(r % 97));
+        ws.Cells(r, 1).SetFormula("=B" + std::to_string(r) + "*2");
+    }
+    const long total = above ? 1 : last + 1;
+    ws.Cells(total, 1).SetFormula("=SUM(A" + std::to_string(first) + ":A" + std::to_string(last) + ")");
+}
+
 double Check(Workbook& book) {
     // One formula's value: the readers must have computed the same.
     return book.Worksheets().Item("Model").Cells(kFormulaRows, 2).Value().AsDouble();
@@ -216,14 +248,42 @@ double Check(Workbook& book) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: xlsx_bench save|open|orcus FILE\n");
+    if (argc < 2 || (argc != 3 && !(argc == 4 && std::string(argv[1]) == "sums") &&
+                     !(argc == 2 && std::string(argv[1]) == "build"))) {
+        std::fprintf(stderr, "usage: xlsx_bench build | save|open|orcus|opensum FILE | sums ABOVE BELOW\n");
         return 2;
     }
-    std::string mode = argv[1], file = argv[2];
+    std::string mode = argv[1], file = argc > 2 ? argv[2] : "";
     Application app;
     app.SetSheetsInNewWorkbook(2);
-    if (mode == "save") {
+    if (mode == "build") {
+        Workbook& book = app.Workbooks().Add();
+        Clock build;
+        Build(book);
+        book.Calculate();
+        Report("build", build.Seconds());
+    } else if (mode == "sums") {
+        if (argc != 4) return 2;
+        for (bool above : {true, false}) {
+            Application one;
+            one.SetSheetsInNewWorkbook(1);
+            Workbook& book = one.Workbooks().Add();
+            BuildSums(book, above);
+            book.Calculate();
+            qel::xlsx::saveWorkbook(book, above ? file : argv[3]);
+        }
+    } else if (mode == "opensum") {
+        Clock open;
+        Workbook& book = qel::xlsx::openWorkbook(app, file);
+        Report("open", open.Seconds());
+        Worksheet& ws = book.Worksheets().Item(1);
+        std::printf("check %.15g evaluations %llu\n",
+                    ws.Cells(1, 1).HasFormula() == Variant(true) &&
+                            ws.Cells(1, 1).Formula().rfind("=SUM", 0) == 0
+                        ? ws.Cells(1, 1).Value().AsDouble()
+                        : ws.Cells(kSumCells + 1, 1).Value().AsDouble(),
+                    static_cast<unsigned long long>(book.Recalculations().evaluations));
+    } else if (mode == "save") {
         Workbook& book = app.Workbooks().Add();
         Clock build;
         Build(book);

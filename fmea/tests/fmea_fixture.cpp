@@ -53,6 +53,7 @@ void FmeaTest::SetUp() {
     book->Worksheets().Item(1L).SetName("Start");
     qel::addinbook::TemplateRegistry registry;
     qelFMEA::RegisterTemplates(registry);
+    AddTemplates(registry);
     addin = std::make_unique<qel::addinbook::AddinWorkbook>(app, registry, "3.10.395");
     boxes = std::make_unique<qel::msgbox::Script>();
     fmea = std::make_unique<qelFMEA::FMEA>();

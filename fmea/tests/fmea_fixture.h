@@ -54,6 +54,8 @@ class FmeaTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // More template sheets for the add-in workbook, before it is made.
+    virtual void AddTemplates(qel::addinbook::TemplateRegistry&) {}
 
     // A new FMEA worksheet made by FMEA.NewWorksheet, active, grown to `rows`
     // FMEA rows by appending.

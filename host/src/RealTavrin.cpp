@@ -1,7 +1,9 @@
 // The landed qelTavrin3 behind the host's interface.
 #include "qelWorkbench/Objects.h"
 
+#include "qelTavrin3/Services.h"
 #include "qelTavrin3/Tavrin.h"
+#include "qelTavrin3/Windows.h"
 
 namespace qelWorkbench {
 
@@ -47,6 +49,29 @@ private:
 
 std::unique_ptr<TavrinObject> MakeTavrin() {
     return std::make_unique<RealTavrin>();
+}
+
+namespace {
+
+// Creates an object, reads its version and releases it; no factory is a
+// library that is not installed.
+template <class Object>
+qelTavrin3::ServiceTable::VersionEntry VersionOf(std::function<std::unique_ptr<Object>()> factory) {
+    if (!factory) return {};
+    return [factory = std::move(factory)] {
+        std::unique_ptr<Object> object = factory();
+        return object ? object->Version() : std::string();
+    };
+}
+
+} // namespace
+
+void RegisterTavrinWindows(const ObjectFactories& factories) {
+    qelTavrin3::ServiceTable& table = qelTavrin3::Services();
+    qelTavrin3::RegisterWindows(table);
+    table.FMEAVersion = VersionOf(factories.fmea);
+    table.AffinityVersion = VersionOf(factories.affinity);
+    table.TRIZVersion = VersionOf(factories.triz);
 }
 
 } // namespace qelWorkbench

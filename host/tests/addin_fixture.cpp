@@ -3,7 +3,9 @@
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_QFDTemplate.h"
+#include "qelTavrin3/m_Selection.h"
 
 #include "qelTRIZ3/TemplateSheet.h"
 
@@ -17,7 +19,12 @@ namespace hosttest {
 
 AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     qelTavrin3::m_QFDTemplate::RegisterServices(qelTavrin3::Services());
+    qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
     qelWorkbench::fakes::InstallStandInServices();
+    qelWorkbench::RegisterTavrinWindows({qelWorkbench::fakes::MakeRecordingFMEA,
+                                         qelWorkbench::fakes::MakeRecordingAffinity,
+                                         qelWorkbench::fakes::MakeRecordingTRIZ});
+    qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
     qelWorkbench::fakes::Calls().Clear();
     qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());
     boxes = std::make_unique<qel::msgbox::Script>();
@@ -28,8 +35,9 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
 
     qel::addinbook::TemplateRegistry templates;
     qelTavrin3::RegisterTemplates(templates);
+    qelTavrin3::m_Selection::RegisterTemplates(templates);
     qelTRIZ3::RegisterTemplates(templates);
-    qelWorkbench::fakes::RegisterStandInTemplates(templates);
+    qelTavrin3::m_Importance::RegisterTemplates(templates);
     qelWorkbench::AddinObjects objects;
     objects.tavrin =
         tavrin == TavrinKind::Landed ? qelWorkbench::MakeTavrin() : qelWorkbench::fakes::MakeRecordingTavrin();

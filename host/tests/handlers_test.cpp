@@ -2,6 +2,7 @@
 // after opening, and the affinity sheet's click macro and pop-up lists.
 #include "addin_fixture.h"
 
+#include "qelTavrin3/Services.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/State.h"
 
@@ -22,23 +23,24 @@ using qelcommon::m_Interface::AddSetting;
 using qelcommon::m_Interface::BooleanSetting;
 using qelcommon::m_Interface::ReadBooleanSetting;
 
-// A TOPSIS or Qel matrix made as the user makes one (the landed framework on
-// the stand-in template) and calculated, then a value typed into one of its
-// cells.
+// A TOPSIS or Qel matrix of one Criterion and two Options made as the user
+// makes one (the landed framework on the real templates), filled and
+// calculated, then a value typed into one of its cells. The real calculation
+// is counted through a wrapper of its entry.
 struct ChangeCase {
     const char* name;
     long kind;
     bool autoCalculate;
-    const char* cell;        // where the user types
-    int calculations;        // expected runs of the calculation
-    bool calculated;         // qelCalculated afterwards
+    const char* cell; // where the user types
+    int calculations; // expected runs of the calculation
+    bool calculated;  // qelCalculated afterwards
 };
 
 const ChangeCase kChanges[] = {
     {"QelAutomaticCriterionRowCalculatesOnce", 3, true, "J9", 1, true},
     {"QelManualCriterionRowMarksOutOfDate", 3, false, "J9", 0, false},
     {"QelOptionNameRowIsNoCriterion", 3, false, "J8", 0, true},
-    {"TOPSISAutomaticCriterionRowCalculatesOnce", 2, true, "D9", 1, true},
+    {"TOPSISAutomaticCriterionRowCalculatesOnce", 2, true, "J9", 1, true},
     {"TOPSISManualCriterionRowMarksOutOfDate", 2, false, "I9", 0, false},
 };
 
@@ -47,25 +49,42 @@ class ChangeTest : public ::testing::TestWithParam<ChangeCase> {};
 TEST_P(ChangeTest, TypedChangeOnAMatrix) {
     const ChangeCase& c = GetParam();
     AddinFixture f(TavrinKind::Landed);
-    f.addin->Objects().tavrin->CreateWorksheet(c.kind, "Matrix", false, false, "", "", "", 0, 0);
+    f.addin->Objects().tavrin->CreateWorksheet(c.kind, "Matrix", false, false, "", "", "", 0, 1);
     qelxl::Worksheet& ws = f.app.ActiveSheet();
     ASSERT_EQ(ws.GetName(), "Matrix");
+    ASSERT_EQ(f.user.Type(ws.Range("J9"), "3"), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(f.user.Type(ws.Range("K9"), "5"), qelxl::EntryResult::Accepted);
     AddSetting(ws, "qelAutoCalculate", BooleanSetting(c.autoCalculate));
+    qelTavrin3::Action& entry = c.kind == 3 ? qelTavrin3::Services().CalculateQELScores
+                                            : qelTavrin3::Services().CalculateTOPSISScores;
+    const qelTavrin3::Action real = entry;
+    int calculations = 0;
+    entry = [&] {
+        ++calculations;
+        real();
+    };
     // Up to date, as after a calculation: the mark hidden.
     ASSERT_TRUE(f.addin->Run("Tavrin.Calculate"));
     ASSERT_EQ(ReadBooleanSetting(ws, "qelCalculated"), true);
     ASSERT_FALSE(ws.Shapes().Item("qelCalculator").Visible);
-    const std::string calculation = c.kind == 3 ? "CalculateQELScores" : "CalculateTOPSISScores";
-    qelWorkbench::fakes::Calls().Clear();
+    calculations = 0;
 
     ASSERT_EQ(f.user.Type(ws.Range(c.cell), "7"), qelxl::EntryResult::Accepted);
 
-    EXPECT_EQ(static_cast<int>(f.Log(calculation).size()), c.calculations);
+    EXPECT_EQ(calculations, c.calculations);
     EXPECT_EQ(ReadBooleanSetting(ws, "qelCalculated"), c.calculated);
     EXPECT_EQ(ws.Shapes().Item("qelCalculator").Visible, !c.calculated);
+    if (c.calculations && c.kind == 2) {
+        EXPECT_EQ(ws.Range("J10").Value(), qel::Variant(1.0)) << "7 beats 5: the closeness of the ideal";
+        EXPECT_EQ(ws.Range("K10").Value(), qel::Variant(0.0));
+    }
+    if (c.calculations && c.kind == 3) {
+        EXPECT_EQ(ws.Range("J10").Value(), qel::Variant(0.0)) << "no limits, no score";
+    }
     EXPECT_TRUE(ws.ProtectContents()) << "the matrix stays protected";
     EXPECT_TRUE(f.app.EnableEvents());
     EXPECT_EQ(f.LastProcedure(), "");
+    entry = real;
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, ChangeTest, ::testing::ValuesIn(kChanges),

@@ -4,6 +4,8 @@
 // window.
 #pragma once
 
+#include "qelTavrin3/State.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -17,6 +19,17 @@ QWidget* HostWindow();
 int ShowModal(QDialog& dialog);
 // Shows `window` without waiting and parents it to the host window.
 void ShowModeless(QWidget& window);
+
+// A service entry's dialog: creates `Form` (which loads itself) over the host
+// window and shows it modally; a failure is handed over as `procedure`.
+template <class Form> void ShowForm(const char* procedure) {
+    try {
+        Form form(HostWindow());
+        ShowModal(form);
+    } catch (...) {
+        HandOver(procedure);
+    }
+}
 
 namespace m_Interface {
 // True when `form` is the application's active modal window, or when no other

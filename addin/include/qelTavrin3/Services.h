@@ -89,6 +89,13 @@ struct ServiceTable {
 
     // The framework's own windows: about box, splash window, toolbar chooser.
     Action frm_About, frm_Splash, frm_Toolbar;
+
+    // The versions of components in libraries this one does not link, for the
+    // about box: each creates its object, reads its version and releases it.
+    // An empty entry, or one that raises, stands for a component that is not
+    // installed (an empty version).
+    using VersionEntry = std::function<std::string()>;
+    VersionEntry AffinityVersion, TRIZVersion, FMEAVersion, MathParserVersion;
 };
 
 // The library's one table.

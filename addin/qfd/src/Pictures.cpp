@@ -119,6 +119,13 @@ QPixmap ProblemIcon() {
     return pixmap;
 }
 
+QFont Tahoma8() {
+    QFont f("Tahoma");
+    f.setPointSizeF(8);
+    f.setBold(false);
+    return f;
+}
+
 void UseTahoma(QWidget& dialog) {
     QFont font = dialog.font();
     font.setFamily("Tahoma");

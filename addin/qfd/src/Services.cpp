@@ -10,18 +10,7 @@
 
 namespace qelTavrin3::m_QFD {
 
-namespace {
-
-template <class Form> void ShowForm(const char* procedure) {
-    try {
-        Form form(HostWindow());
-        ShowModal(form);
-    } catch (...) {
-        HandOver(procedure);
-    }
-}
-
-} // namespace
+using detail::ShowForm;
 
 void RegisterServices(ServiceTable& table) {
     table.InsertWhat = InsertWhat;

@@ -28,12 +28,50 @@
 namespace qelTavrin3::m_QFD {
 
 using detail::Cells;
+using detail::Computed;
+using detail::Framed;
+using detail::kComputedFill;
+using detail::kHeadingFill;
+using detail::ListRule;
+
+namespace detail {
+
+void Framed(const qelxl::Range& cells) {
+    cells.Borders().SetLineStyle(qelxl::xlContinuous);
+}
+
+void Computed(const qelxl::Range& cell, const std::string& formula, const char* format) {
+    cell.SetFormula(formula);
+    cell.SetNumberFormat(format);
+    cell.Interior().SetColorIndex(kComputedFill);
+    cell.Font().SetSize(9);
+    cell.SetHorizontalAlignment(qelxl::xlCenter);
+    Framed(cell);
+}
+
+void ListRule(const qelxl::Range& cells, const char* list, const char* title, const char* message) {
+    cells.Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween, list);
+    qelxl::Validation& rule = cells.Validation().Rule();
+    rule.IgnoreBlank = true;
+    rule.InCellDropdown = true;
+    rule.ErrorTitle = title;
+    rule.ErrorMessage = message;
+    rule.ShowError = true;
+}
+
+std::vector<std::uint8_t> PngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {bytes.begin(), bytes.end()};
+}
+
+} // namespace detail
 
 namespace {
 
-constexpr long kHeadingFill = 36;  // light yellow, as the block's heading and labels
-constexpr long kComputedFill = 34; // light turquoise: cells the template computes
-constexpr long kLabelFill = 15;    // grey: the How rows' captions
+constexpr long kLabelFill = 15; // grey: the How rows' captions
 
 // A marker's picture, drawn in the colours the charts give its series.
 enum class Marker { Square, Circle, Triangle, Diamond, Dash, GreyDash };
@@ -79,11 +117,7 @@ std::vector<std::uint8_t> MarkerPng(Marker m, QColor colour) {
         break;
     }
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {bytes.begin(), bytes.end()};
+    return detail::PngBytes(image);
 }
 
 QColor PaletteColour(const qelxl::Palette& palette, long index) {
@@ -134,34 +168,11 @@ void Heading(const qelxl::Range& cells, const char* text, bool upward) {
     cells.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
 }
 
-void Framed(const qelxl::Range& cells) {
-    cells.Borders().SetLineStyle(qelxl::xlContinuous);
-}
-
 // Entry cells: unlocked, the look of a freshly entered cell, framed.
 void Entry(const qelxl::Range& cells, bool framed = true) {
     cells.SetLocked(false);
     m_Interface::SetDefaultFonts(cells);
     if (framed) Framed(cells);
-}
-
-void Computed(const qelxl::Range& cell, const std::string& formula, const char* format) {
-    cell.SetFormula(formula);
-    cell.SetNumberFormat(format);
-    cell.Interior().SetColorIndex(kComputedFill);
-    cell.Font().SetSize(9);
-    cell.SetHorizontalAlignment(qelxl::xlCenter);
-    Framed(cell);
-}
-
-void ListRule(const qelxl::Range& cells, const char* list, const char* title, const char* message) {
-    cells.Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween, list);
-    qelxl::Validation& rule = cells.Validation().Rule();
-    rule.IgnoreBlank = true;
-    rule.InCellDropdown = true;
-    rule.ErrorTitle = title;
-    rule.ErrorMessage = message;
-    rule.ShowError = true;
 }
 
 // The weighted sum of the marks "H", "M" and "L" (weights B4, B5, B6) in the

@@ -36,7 +36,7 @@ using m_QFD::detail::Sheet;
 
 namespace {
 
-frm_QFDOptions* g_current = nullptr;
+frm_QFDOptions* g_currentOptions = nullptr;
 
 // The What view boxes' targets, in the dialog's order.
 long WhatTarget(const Layout& l, size_t i) {
@@ -90,18 +90,18 @@ QWidget* IconRow(QCheckBox* box, Icon icon) {
 } // namespace
 
 frm_QFDOptions::frm_QFDOptions(QWidget* parent) : QDialog(parent) {
-    g_current = this;
+    g_currentOptions = this;
     Build();
     Form_Initialize();
     Form_Load();
 }
 
 frm_QFDOptions::~frm_QFDOptions() {
-    if (g_current == this) g_current = nullptr;
+    if (g_currentOptions == this) g_currentOptions = nullptr;
 }
 
 frm_QFDOptions* frm_QFDOptions::Current() {
-    return g_current;
+    return g_currentOptions;
 }
 
 void frm_QFDOptions::Build() {

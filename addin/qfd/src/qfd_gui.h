@@ -2,6 +2,7 @@
 // frame that marks where the focus is.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QPixmap>
 #include <QWidget>
@@ -34,6 +35,9 @@ template <class W> W* Named(W* widget, const char* name) {
 // Sets "Tahoma" on the dialog and every control in it (the system draws it with
 // its own stand-in where Tahoma is not installed).
 void UseTahoma(QWidget& dialog);
+
+// Tahoma at 8 points, not bold: the dialogs' default control font.
+QFont Tahoma8();
 
 // Calls `got` with the widget that receives the keyboard focus, for every
 // widget registered; the dialogs' GotFocus handlers.

@@ -1,15 +1,21 @@
 // Plumbing the house of quality's sources share.
 #pragma once
 
+#include "qelTavrin3/Forms.h"
 #include "qelTavrin3/QFDLayout.h"
+#include "qelTavrin3/State.h"
 
 #include "internal.h"
 
 #include "qel/sheet/sheet.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class QImage;
 
 namespace qelTavrin3::m_QFD::detail {
 
@@ -57,6 +63,26 @@ void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, 
 // The validation and number formats of the rating columns (see
 // SetQFDImportanceNumberFormat) on `ws` laid out as `l`.
 void FormatRatings(qelxl::Worksheet& ws, const Layout& l, long mode, long decimalPlaces, const std::string& sep);
+
+// What the template sheets share: the fills of captions and of computed cells;
+// a frame around every cell; a computed cell (its formula and number format,
+// tinted, framed); a list rule with a stop alert; a picture's PNG bytes.
+inline constexpr long kHeadingFill = 36;  // light yellow
+inline constexpr long kComputedFill = 34; // light turquoise
+void Framed(const qelxl::Range& cells);
+void Computed(const qelxl::Range& cell, const std::string& formula, const char* format);
+void ListRule(const qelxl::Range& cells, const char* list, const char* title, const char* message);
+std::vector<std::uint8_t> PngBytes(const QImage& image);
+
+// A dialog shown modal over the host window; its errors handed over as `procedure`.
+template <class Form> void ShowForm(const char* procedure) {
+    try {
+        Form form(HostWindow());
+        ShowModal(form);
+    } catch (...) {
+        HandOver(procedure);
+    }
+}
 
 // Where tests make a procedure fail as a spreadsheet call would; does nothing
 // unless a test has set the hook.

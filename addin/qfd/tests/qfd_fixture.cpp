@@ -46,7 +46,7 @@ std::string Where(long r, long c) {
 } // namespace
 
 void QfdTest::SetUp() {
-    home = std::make_unique<addintest::TestHome>("qel_qfd_");
+    home = std::make_unique<addintest::TestHome>(HomePrefix());
     qelTavrin3::State() = {};
     qelTavrin3::Services() = {};
     app.SetSheetsInNewWorkbook(1);
@@ -55,8 +55,10 @@ void QfdTest::SetUp() {
     qel::addinbook::TemplateRegistry registry;
     qelTavrin3::RegisterTemplates(registry);
     qelTavrin3::m_QFD::RegisterTemplates(registry);
+    AddTemplates(registry);
     addin = std::make_unique<qel::addinbook::AddinWorkbook>(app, registry, qelTavrin3::VersionText());
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
+    AddServices();
     boxes = std::make_unique<qel::msgbox::Script>();
     tavrin = std::make_unique<qelTavrin3::Tavrin>();
     tavrin->SetExcelInstance(&app, 0);

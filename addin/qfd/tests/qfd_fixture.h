@@ -34,6 +34,11 @@ class QfdTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // What a fixture built on this one adds: templates to the add-in workbook,
+    // entries to the service table; the prefix of its test home's folder.
+    virtual void AddTemplates(qel::addinbook::TemplateRegistry&) {}
+    virtual void AddServices() {}
+    virtual const char* HomePrefix() const { return "qel_qfd_"; }
 
     // A QFD worksheet created through Tavrin as the add-in does, grown to
     // `whats` Whats and `hows` Hows; it becomes the current worksheet.

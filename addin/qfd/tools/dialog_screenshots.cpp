@@ -15,6 +15,8 @@
 #include "qelTavrin3/frm_QFDOptions.h"
 #include "qelTavrin3/m_QFD.h"
 
+#include "window_picture.h"
+
 #include "qel/addinbook.h"
 #include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
@@ -22,10 +24,6 @@
 #include "qel/msgbox.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
-
-#include "screenshot.h"
-
-#include "screenshot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +34,8 @@
 namespace {
 
 using namespace qelTavrin3;
+
+constexpr auto Save = &tools::SaveWindowPicture;
 
 } // namespace
 
@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
     Tavrin tavrin;
     tavrin.SetExcelInstance(&app, 0);
     tavrin.SetExcelWorksheet(&pictures.book->Worksheets().Item(1L));
-    tavrin.CreateWorksheet(qelQFD, "Wallet", false, false, "Card wallet", "Pocket range", "Design team", 4,
-                           3);
+    tavrin.CreateWorksheet(qelQFD, "Wallet", false, false, "Card wallet", "Pocket range", "Design team", 4, 3);
     qelxl::Worksheet& ws = *State().ExcelWorksheet;
     qelxl::UserActions user(app);
     const char* whats[] = {"Easy to open", "Stays closed", "Light", "", "Holds ten cards"};
@@ -63,8 +62,7 @@ int main(int argc, char** argv) {
         user.Type(ws.Cells(i + 8, 4), whats[i - 1]);
     for (long j = 1; j <= 4; ++j)
         user.Type(ws.Cells(8, j + 9), hows[j - 1]);
-    const char* marks[][4] = {
-        {"H", "", "", "M"}, {"M", "H", "", ""}, {"", "H", "", "L"}, {"", "", "", ""}, {"L", "", "", "H"}};
+    const char* marks[][4] = {{"H", "", "", "M"}, {"M", "H", "", ""}, {"", "H", "", "L"}, {"", "", "", ""}, {"L", "", "", "H"}};
     for (long i = 1; i <= 5; ++i)
         for (long j = 1; j <= 4; ++j)
             if (*marks[i - 1][j - 1]) user.Type(ws.Cells(i + 8, j + 9), marks[i - 1][j - 1]);
@@ -78,24 +76,24 @@ int main(int argc, char** argv) {
     bool ok = true;
     {
         frm_QFDOptions options;
-        ok = screenshots::Save(options, folder.filePath("dialog-options-general.png")) && ok;
+        ok = Save(options, folder.filePath("dialog-options-general.png")) && ok;
         options.qelTabControl1->Item("Whats").Selected(true);
-        ok = screenshots::Save(options, folder.filePath("dialog-options-whats.png")) && ok;
+        ok = Save(options, folder.filePath("dialog-options-whats.png")) && ok;
         options.qelTabControl1->Item("Hows").Selected(true);
-        ok = screenshots::Save(options, folder.filePath("dialog-options-hows.png")) && ok;
+        ok = Save(options, folder.filePath("dialog-options-hows.png")) && ok;
     }
     {
         frm_QFDCheck check;
-        ok = screenshots::Save(check, folder.filePath("dialog-check.png")) && ok;
+        ok = Save(check, folder.filePath("dialog-check.png")) && ok;
         check.vbalGrid1->SelectedRow(6);
-        ok = screenshots::Save(check, folder.filePath("dialog-check-pairs.png")) && ok;
+        ok = Save(check, folder.filePath("dialog-check-pairs.png")) && ok;
     }
     {
         m_Interface::SetWhatPareto(true);
         m_Interface::SetWhatTrend(true);
         m_Interface::SetWhatParetoIndex(6);
         frm_QFDGraphs graphs;
-        ok = screenshots::Save(graphs, folder.filePath("dialog-graphs.png")) && ok;
+        ok = Save(graphs, folder.filePath("dialog-graphs.png")) && ok;
     }
     return ok ? 0 : 1;
 }

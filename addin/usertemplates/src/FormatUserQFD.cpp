@@ -223,7 +223,7 @@ void FormatUserQFD(const std::string& key) {
                 TemplateCellBorders(heading);
                 heading.SetVerticalAlignment(qelxl::xlBottom);
                 heading.SetHorizontalAlignment(qelxl::xlCenter);
-                heading.SetOrientation(90);
+                heading.SetOrientation(qelxl::xlUpward);
                 heading.SetLocked(true);
                 m_Interface::SetDefaultFonts(heading);
                 heading.Font().SetSize(10);

@@ -4,6 +4,8 @@
 #include "qelTavrin3/frm_TemplateManager.h"
 #include "qelTavrin3/m_QFDTemplate.h"
 
+#include "qel/mathparser.h"
+
 namespace qelTavrin3::m_QFDTemplate {
 
 void RegisterServices(ServiceTable& table) {
@@ -18,6 +20,8 @@ void RegisterServices(ServiceTable& table) {
         return &LoadUserTemplateCatalogue();
     };
     table.FormatUserQFD = [](const std::string& key) { FormatUserQFD(key); };
+    // The about box lists the formula parser this part of the library uses.
+    table.MathParserVersion = [] { return qelMathParser3::MathParser::Version(); };
 }
 
 } // namespace qelTavrin3::m_QFDTemplate

@@ -101,7 +101,7 @@ TEST_F(ApplyTest, LaysOutTheWorksheetAndTheWhatsAddedLaterCopyIt) {
     EXPECT_EQ(ws.Cells(8, 22).Value(), qel::Variant("Score"));
     EXPECT_EQ(ws.Cells(8, 23).Value(), qel::Variant("Budget"));
     EXPECT_EQ(ws.Cells(6, 23).Value(), qel::Variant("Total"));
-    EXPECT_EQ(ws.Cells(8, 22).Orientation(), 90);
+    EXPECT_EQ(ws.Cells(8, 22).Orientation(), qelxl::xlUpward) << "a quarter turn upwards";
 
     user->ActivateSheet(ws);
     for (auto [row, importance] : {std::pair{9L, "5"}, {10L, "3"}, {11L, "4"}})

@@ -12,7 +12,7 @@
 #include "qel/msgbox.h"
 #include "qel/xml.h"
 
-#include "screenshot.h"
+#include "window_picture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,13 +78,13 @@ int main(int argc, char** argv) {
     {
         frm_QFDToolbox toolbox;
         toolbox.setAttribute(Qt::WA_DeleteOnClose, false);
-        ok = screenshots::Save(toolbox, folder.filePath("toolbox.png")) && ok;
+        ok = tools::SaveWindowPicture(toolbox, folder.filePath("toolbox.png")) && ok;
     }
     {
         frm_TemplateManager manager;
         manager.setAttribute(Qt::WA_DeleteOnClose, false);
         if (auto* grid = manager.findChild<qel::gui::vbalGrid*>("sgrid_TemplateList")) grid->SelectedRow(1);
-        ok = screenshots::Save(manager, folder.filePath("template-manager.png")) && ok;
+        ok = tools::SaveWindowPicture(manager, folder.filePath("template-manager.png")) && ok;
     }
     m_QFDTemplate::ReleaseTemplateObjects();
     return ok ? 0 : 1;

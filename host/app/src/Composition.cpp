@@ -2,14 +2,17 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelFMEA/Forms.h"
 #include "qelFMEA/Template.h"
 #include "qelAffinity3/Templates.h"
 
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_QFD.h"
 #include "qelTavrin3/m_QFDTemplate.h"
+#include "qelTavrin3/m_Selection.h"
 
 #include "qelTRIZ3/TemplateSheet.h"
 
@@ -49,17 +52,24 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // The house of quality.
     qelTavrin3::m_QFD::RegisterTemplates(templates);
     qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
+    // The selection matrices: Pugh, TOPSIS, Qel scoring; the result charts.
+    qelTavrin3::m_Selection::RegisterTemplates(templates);
+    qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
+    // Criterion importance.
+    qelTavrin3::m_Importance::RegisterTemplates(templates);
+    qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
     // User QFD templates: the toolbox, the catalogue and the template application.
     qelTavrin3::m_QFDTemplate::RegisterServices(qelTavrin3::Services());
     // The FMEA worksheet engine.
     qelFMEA::RegisterTemplates(templates);
+    qelFMEA::RegisterDialogs();
     // TRIZ.
     qelTRIZ3::RegisterTemplates(templates);
     // Affinity diagrams and morphological charts.
     qelAffinity3::RegisterTemplates(templates);
-    // Libraries not landed yet: their templates, objects and service entries.
-    fakes::RegisterStandInTemplates(templates);
+    RegisterTavrinWindows({MakeFMEA, MakeAffinity, MakeTRIZ});
     ombrel::RegisterTemplates(templates);
+    // Libraries not landed yet: their service entries.
     fakes::InstallStandInServices();
     AddinObjects objects;
     objects.tavrin = MakeTavrin();

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -110,6 +111,10 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
         int index = combo->findText(Q(value));
         if (index < 0) Fail(child + " offers no entry '" + value + "'");
         combo->setCurrentIndex(index);
+    } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
+        const QDate d = QDate::fromString(Q(value), Qt::ISODate);
+        if (!d.isValid()) Fail(child + " takes a date as YYYY-MM-DD, not '" + value + "'");
+        date->setDate(d);
     } else {
         Fail(child + " is no control a scenario can set");
     }
@@ -126,6 +131,7 @@ std::string ControlValue(QWidget& owner, const std::string& child) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
         return plain->toPlainText().replace('\n', "\\n").toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
+    if (auto* date = qobject_cast<QDateEdit*>(w)) return date->date().toString(Qt::ISODate).toStdString();
     Fail(child + " is no control a scenario can read");
 }
 

@@ -23,11 +23,11 @@ qelWorkbench::app::WorkbookFiles WindowTest::Files() {
     return qelWorkbench::app::StandardFiles();
 }
 
-void WindowTest::Start() {
+void WindowTest::Start(bool splash) {
     window = std::make_unique<qelWorkbench::app::MainWindow>(
         app,
-        [](qelxl::Application& a, qel::WindowHandle hwnd) {
-            return qelWorkbench::app::StartWorkbenchAddin(a, hwnd, false);
+        [splash](qelxl::Application& a, qel::WindowHandle hwnd) {
+            return qelWorkbench::app::StartWorkbenchAddin(a, hwnd, splash);
         },
         Files());
     window->GetAddin().SheetShown();

@@ -42,7 +42,8 @@ protected:
     void TearDown() override;
     // The files the window reads and writes; tests replace them before Start.
     virtual qelWorkbench::app::WorkbookFiles Files();
-    void Start();
+    // With `splash` the add-in shows its splash window as it starts.
+    void Start(bool splash = false);
 
     qelWorkbench::app::SheetArea& Area() { return window->Area(); }
     qelxl::Worksheet& Active() { return app.ActiveSheet(); }

@@ -5,12 +5,20 @@
 
 #include "qelWorkbench/Fakes.h"
 
+#include "qelTavrin3/Services.h"
+#include "qelTavrin3/frm_About.h"
+
+#include "common/MExceptionHandler.h"
+#include "common/WorksheetSettings.h"
+
+#include "qel/mathparser.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -289,14 +297,17 @@ TEST_F(WindowTest, ToolWindowsStandAboveTheMainWindowAndDialogsAreOwnedByIt) {
 
     QWidget* owner = nullptr;
     QPoint centre;
+    QString shown;
     QTimer::singleShot(0, [&] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->objectName();
             owner = modal->parentWidget();
             centre = modal->frameGeometry().center();
             modal->close();
         }
     });
     ASSERT_TRUE(window->RunCommand("Tavrin.Toolbar"));
+    EXPECT_EQ(shown.toStdString(), "frm_Toolbar");
     EXPECT_EQ(owner, window.get()) << "a command's dialog is owned by the main window";
     EXPECT_LE((centre - window->frameGeometry().center()).manhattanLength(), 40) << "and centred on it";
 
@@ -304,6 +315,59 @@ TEST_F(WindowTest, ToolWindowsStandAboveTheMainWindowAndDialogsAreOwnedByIt) {
     ASSERT_TRUE(window->close());
     for (const QPointer<QWidget>& w : tools)
         EXPECT_TRUE(!w || !w->isVisible()) << "a tool window closes with the main window";
+}
+
+TEST_F(WindowTest, AboutTavrinListsTheVersionsOfTheHostsObjects) {
+    Start();
+    // The box makes and releases an object of each other library: each takes
+    // back only its own hold on the fault filter.
+    namespace filter = qelcommon::MExceptionHandler;
+    ASSERT_TRUE(filter::IsInstalled());
+    const int held = filter::Holders();
+    std::vector<std::pair<std::string, std::string>> rows;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* about = qobject_cast<qelTavrin3::frm_About*>(QApplication::activeModalWidget())) {
+            rows = about->model().rows;
+            owner = about->parentWidget();
+            about->but_OK->click();
+        }
+    });
+    ASSERT_TRUE(window->RunCommand("Tavrin.About"));
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"qelTavrin3.dll", "3.10.395"}));
+    EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"qelAffinity3.dll", "3.10.92"}));
+    EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"qelTRIZ3.dll", "3.10.8"}));
+    EXPECT_EQ(rows[3], (std::pair<std::string, std::string>{"qelFMEA.dll", "3.10.59"}));
+    EXPECT_EQ(rows[5], (std::pair<std::string, std::string>{"qelTavrin.xla", "3.10.395"}));
+    EXPECT_EQ(rows[6], (std::pair<std::string, std::string>{"qelMathParser3.dll", qelMathParser3::MathParser::Version()}));
+    EXPECT_FALSE(rows[6].second.empty());
+    EXPECT_EQ(owner, window.get());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(filter::Holders(), held);
+}
+
+TEST_F(WindowTest, TheSplashShowsOverTheMainWindowHidesItselfAndCommandsThenRun) {
+    bool splashShown = false;
+    QString ownerName;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* splash = QApplication::activeModalWidget();
+            splash && splash->objectName() == "frm_Splash") {
+            splashShown = splash->isVisible();
+            ownerName = splash->parentWidget() ? splash->parentWidget()->objectName() : QString();
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    Start(true);
+    EXPECT_GE(clock.elapsed(), 900) << "about a second of splash";
+    EXPECT_TRUE(splashShown);
+    EXPECT_EQ(ownerName.toStdString(), "qelWorkbench") << "owned by the main window";
+    QWidget* splash = TopLevel("frm_Splash");
+    EXPECT_TRUE(!splash || !splash->isVisible()) << "it hid itself";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(Boxes().empty());
+    NewMethodSheet("QFD", "House", 2, 2);
 }
 
 TEST_F(WindowTest, ScreenUpdatingOffHoldsThePicture) {
@@ -345,12 +409,27 @@ TEST_F(WindowTest, F9OnAMatrixRunsItsCalculationOnce) {
     Start();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    NewMethodSheet("TOPSIS", "Ranking", 2, 2);
+    qelxl::Worksheet& ws = NewMethodSheet("TOPSIS", "Ranking", 2, 2);
+    qelcommon::m_Interface::AddSetting(ws, "qelAutoCalculate", "=FALSE");
+    TypeInto("J9", "4");
+    TypeInto("K9", "6");
+    TypeInto("J10", "2");
+    TypeInto("K10", "1");
     ASSERT_TRUE(window->CommandAction("Tavrin.Calculate")->isEnabled());
+    // The real calculation, counted through a wrapper of its entry.
+    qelTavrin3::Action& entry = qelTavrin3::Services().CalculateTOPSISScores;
+    const qelTavrin3::Action real = entry;
+    int calculations = 0;
+    entry = [&] {
+        ++calculations;
+        real();
+    };
     Area().setFocus();
-    qelWorkbench::fakes::Calls().Clear();
     QTest::keyClick(&Area(), Qt::Key_F9);
-    EXPECT_EQ(qelWorkbench::fakes::Calls().Of("CalculateTOPSISScores").size(), 1u);
+    entry = real;
+    EXPECT_EQ(calculations, 1);
+    EXPECT_TRUE(ws.Range("J11").Value().IsDouble()) << "the closeness of Option 1";
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), true);
     EXPECT_FALSE(Area().Editing());
 }
 

@@ -10,6 +10,7 @@
 #include "qel/errorhandler.h"
 #include "qel/sheet/sheet.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,5 +120,17 @@ std::unique_ptr<FMEAObject> MakeFMEA();
 std::unique_ptr<TRIZObject> MakeTRIZ();
 // An Affinity object of the landed library qelAffinity3.
 std::unique_ptr<AffinityObject> MakeAffinity();
+
+// How the other libraries' objects are made: the composer's factories.
+struct ObjectFactories {
+    std::function<std::unique_ptr<FMEAObject>()> fmea;
+    std::function<std::unique_ptr<AffinityObject>()> affinity;
+    std::function<std::unique_ptr<TRIZObject>()> triz;
+};
+
+// The Tavrin library's own windows (toolbar chooser, about box, splash) in its
+// service table. The about box asks each other library for its version
+// through a new object of the same factory that makes the add-in's object.
+void RegisterTavrinWindows(const ObjectFactories& factories);
 
 } // namespace qelWorkbench

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <ostream>
+#include <vector>
 
 namespace qel {
 
@@ -85,24 +87,59 @@ std::string CStr(const Variant& v) {
     RaiseRuntime(vb::TypeMismatch);
 }
 
+namespace {
+
+struct ErrorName {
+    int code;
+    const char* text;
+};
+// The codes are the spreadsheet's own (xlErrDiv0, xlErrSpill, ...).
+constexpr ErrorName kErrorNames[] = {
+    {2000, "#NULL!"},    {2007, "#DIV/0!"},   {2015, "#VALUE!"},       {2023, "#REF!"},   {2029, "#NAME?"},
+    {2036, "#NUM!"},     {2042, "#N/A"},      {2043, "#GETTING_DATA"}, {2045, "#SPILL!"}, {2046, "#CONNECT!"},
+    {2047, "#BLOCKED!"}, {2048, "#UNKNOWN!"}, {2049, "#FIELD!"},       {2050, "#CALC!"},  {2051, "#BUSY!"},
+};
+
+// Error texts of no known program, numbered from here as they are met.
+constexpr int kFirstForeignError = 3000;
+
+struct ForeignErrors {
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+ForeignErrors& Foreign() {
+    static ForeignErrors f;
+    return f;
+}
+
+} // namespace
+
 std::string CellErrorText(CellError e) {
-    switch (e.code) {
-    case 2000:
-        return "#NULL!";
-    case 2007:
-        return "#DIV/0!";
-    case 2015:
-        return "#VALUE!";
-    case 2023:
-        return "#REF!";
-    case 2029:
-        return "#NAME?";
-    case 2036:
-        return "#NUM!";
-    case 2042:
-    default:
-        return "#N/A";
+    for (const ErrorName& n : kErrorNames)
+        if (n.code == e.code) return n.text;
+    if (e.code >= kFirstForeignError) {
+        ForeignErrors& f = Foreign();
+        std::lock_guard<std::mutex> guard(f.lock);
+        size_t i = static_cast<size_t>(e.code - kFirstForeignError);
+        if (i < f.texts.size()) return f.texts[i];
     }
+    return "#N/A";
+}
+
+std::optional<CellError> CellErrorFromText(std::string_view text) {
+    for (const ErrorName& n : kErrorNames)
+        if (text == n.text) return CellError{n.code};
+    if (text.size() < 2 || text.size() > 32 || text[0] != '#') return std::nullopt;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ') return std::nullopt;
+    ForeignErrors& f = Foreign();
+    std::lock_guard<std::mutex> guard(f.lock);
+    for (size_t i = 0; i < f.texts.size(); ++i)
+        if (f.texts[i] == text) return CellError{kFirstForeignError + static_cast<int>(i)};
+    // A hostile file could name a million errors: past this many they read as #N/A.
+    if (f.texts.size() >= 4096) return CellError{2042};
+    f.texts.emplace_back(text);
+    return CellError{kFirstForeignError + static_cast<int>(f.texts.size() - 1)};
 }
 
 std::ostream& operator<<(std::ostream& os, const Variant& v) {

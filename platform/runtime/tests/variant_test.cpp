@@ -56,18 +56,32 @@ TEST(Variant, NumbersPrintWithFifteenDigits) {
     EXPECT_EQ(qel::CellErrorText(qel::CellError{2007}), "#DIV/0!");
 }
 
+// Error texts of every program come back as they were written, the newer
+// ones and unknown ones included; texts that are no error are refused.
+TEST(Variant, ErrorTextsReadBackAsWritten) {
+    for (const char* text :
+         {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA", "#SPILL!",
+          "#CONNECT!", "#BLOCKED!", "#UNKNOWN!", "#FIELD!", "#CALC!", "#BUSY!", "#NOT_YET_INVENTED!"}) {
+        std::optional<qel::CellError> e = qel::CellErrorFromText(text);
+        ASSERT_TRUE(e.has_value()) << text;
+        EXPECT_EQ(qel::CellErrorText(*e), text);
+        EXPECT_EQ(qel::CellErrorFromText(text), e) << "one code per text";
+    }
+    EXPECT_EQ(qel::CellErrorFromText("#SPILL!")->code, 2045);
+    EXPECT_EQ(qel::CellErrorFromText("#CALC!")->code, 2050);
+    for (const char* text : {"", "#", "SPILL!", "# N/A", "#DIV/0!#DIV/0!#DIV/0!#DIV/0!#DIV/0!"})
+        EXPECT_FALSE(qel::CellErrorFromText(text).has_value()) << text;
+}
+
 // Failed checks on values show the value, not its bytes.
 TEST(Variant, ShowsItsKindAndValueInFailedChecks) {
     struct Case {
         qel::Variant value;
         const char* shown;
     };
-    const Case cases[] = {{qel::Variant(), "(empty)"},
-                          {qel::Variant(0.1), "0.10000000000000001"},
-                          {qel::Variant(-3.0), "-3"},
-                          {qel::Variant("3"), "\"3\""},
-                          {qel::Variant(true), "TRUE"},
-                          {qel::Variant(qel::CellError{2007}), "#DIV/0!"}};
+    const Case cases[] = {{qel::Variant(), "(empty)"},  {qel::Variant(0.1), "0.10000000000000001"},
+                          {qel::Variant(-3.0), "-3"},   {qel::Variant("3"), "\"3\""},
+                          {qel::Variant(true), "TRUE"}, {qel::Variant(qel::CellError{2007}), "#DIV/0!"}};
     for (const Case& c : cases) {
         std::ostringstream os;
         os << c.value;

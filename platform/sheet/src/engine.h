@@ -45,7 +45,7 @@ struct Engine {
     std::vector<std::pair<int, std::pair<long, long>>> circles;
     bool calculating = false;
     std::unique_ptr<Ctx> evalCtx;
-    int blocked = -1;
+    std::vector<int> blockers; // the dirty precedents the last pulled evaluation met
     std::vector<int> workStack;
     std::vector<int> circularRecs;
     std::unordered_map<std::string, std::vector<int>> nameIndex;
@@ -56,8 +56,11 @@ struct Engine {
     // cleared it; what calculation costs is in `counters`.
     struct Costs {
         uint64_t examined = 0;
+        uint64_t reentered = 0; // formulas taken out of the graph and entered again for a name's change
     } costs;
     Workbook::RecalcCounters counters;
+    uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
+    uint64_t structuralEdits = 0; // rows and columns inserted or deleted, counted edit by edit
 
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;
@@ -110,7 +113,9 @@ struct Engine {
         if (AutoCalc() && !calculating && (!pending.empty() || !pendingAreas.empty() || !dirty.empty()))
             Recalc();
     }
-    void Evaluate(int fid, bool pull);
+    // Calculates a formula; pulled, it stops short of a result when it meets
+    // dirty precedents (false, with them in `blockers`).
+    bool Evaluate(int fid, bool pull);
     void RunOne(int fid);
 
     // Names (names/names.cpp).
@@ -138,6 +143,10 @@ struct Engine {
         Cell cell;
         std::string text;
         CodePtr code;
+        std::shared_ptr<const TextRuns> runs; // a text's fonts
+        // An array formula whose whole block is copied: its top-left cell and
+        // size (arows 0 otherwise; a cut block pastes as plain formulas).
+        long orow = 0, ocol = 0, arows = 0, acols = 0;
     };
     // One paste of copied cells, moved by (dr, dc), over `from` moved alike.
     void PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from);

@@ -1,8 +1,12 @@
-// What structural edits cost, counted by the engine: the formulas an edit
-// examines must not grow with the rows after it or with other sheets, and
-// only the formulas whose inputs changed are calculated again.
+// What edits cost, counted by the engine: the formulas a structural edit
+// examines must not grow with the rows after it or with other sheets, only the
+// formulas whose inputs changed are calculated again, and the setters' writes
+// are counted cell by cell.
 #include "book.h"
 #include "engine.h"
+
+#include "qel/sheet/cellformat.h"
+#include "qel/sheet/rangeformat.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +132,129 @@ TEST(SheetEditCostColumns, AColumnInsertMovesReferencesWithoutCalculating) {
     EXPECT_EQ(b.ws.Range("D20").Value(), Variant(2.0 * (18 + 19 + 20)));
 }
 
+// The workbook's write counters: a cell for every cell a setter wrote or
+// cleared, a format record for every cell formatted; a merge clears only the
+// cells of its area that hold something, however long the area.
+TEST(SheetWriteCounters, CountWhatTheSettersWrite) {
+    sheettest::Book b;
+    qelxl::Workbook::WriteCounters before = b.book.Writes();
+    auto cells = [&] { return b.book.Writes().cells - before.cells; };
+    auto formats = [&] { return b.book.Writes().formats - before.formats; };
+    b.ws.Range("A1:C4").SetValue(Variant(1.0));
+    b.other.Range("B2").SetFormula("=Sheet1!A1*2");
+    EXPECT_EQ(cells(), 13u);
+    EXPECT_EQ(formats(), 0u);
+
+    before = b.book.Writes();
+    b.ws.Range("A1:Z100").ClearContents(); // twelve of its cells hold something
+    b.ws.Range("E5").ClearContents();      // nothing to clear
+    EXPECT_EQ(cells(), 12u);
+
+    before = b.book.Writes();
+    b.ws.Range("A1:B3").SetNumberFormat("0.00");
+    b.other.Range("D4").SetNumberFormat("0%");
+    EXPECT_EQ(formats(), 7u);
+    EXPECT_EQ(cells(), 0u);
+
+    b.ws.Range("D1").SetValue(Variant("head"));
+    b.ws.Range("D5000").SetValue(Variant(2.0));
+    b.ws.Range("F1:H2").SetValue(Variant(3.0));
+    before = b.book.Writes();
+    b.ws.Range("D1:D10000").Merge();
+    b.ws.Range("F1:H2").Merge(true);
+    EXPECT_EQ(cells(), 5u); // D5000, G1, H1, G2 and H2
+    EXPECT_EQ(b.ws.Range("D1").Value(), Variant("head"));
+    EXPECT_TRUE(b.ws.Range("D5000").Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("F2").Value(), Variant(3.0));
+    EXPECT_TRUE(b.ws.Range("H2").Value().IsEmpty());
+    EXPECT_EQ(b.ws.Range("D4000").MergeArea().Address(), "$D$1:$D$10000");
+}
+
+// Formats are kept by row, then column: a column edit, a whole column's copy
+// and a clear of it meet the cells they touch and one more per row, not the
+// formatted cells left of them (40,000 here).
+TEST(SheetEditCostFormats, ColumnEditsVisitTheCellsTheyTouchAndOneMorePerRow) {
+    sheettest::Book b;
+    b.ws.Range("A1:CV400").Interior().SetColorIndex(6); // 40,000 cells with formats of their own
+    b.ws.Range("DA1:DA400").Font().SetBold(true);
+    const qelxl::FormatGrid& grid = b.ws.Objects().Formats;
+    auto cost = [&](auto edit) {
+        const uint64_t before = grid.Visits();
+        edit();
+        return grid.Visits() - before;
+    };
+    EXPECT_LE(cost([&] { b.ws.Columns(104).Insert(); }), 2 * 400u);
+    EXPECT_EQ(b.ws.Range("DB400").Font().Bold(), true);
+    EXPECT_EQ(b.ws.Range("DA400").Font().Bold(), false);
+    EXPECT_EQ(b.ws.Range("CV400").Interior().ColorIndex(), 6L);
+    EXPECT_LE(cost([&] {
+                  b.ws.Columns(106).Copy();
+                  b.ws.Columns(110).Insert();
+              }),
+              5 * 400u); // the insert, the copy's read, the clear and the paste of the column
+    EXPECT_EQ(b.ws.Range("DF1").Font().Bold(), true);
+    EXPECT_LE(cost([&] { b.ws.Columns(110).ClearFormats(); }), 2 * 400u);
+    EXPECT_EQ(b.ws.Range("DF1").Font().Bold(), false);
+    EXPECT_LE(cost([&] { b.ws.Columns(104).Delete(); }), 2 * 400u);
+    EXPECT_EQ(b.ws.Range("DA400").Font().Bold(), true);
+    EXPECT_EQ(b.ws.Range("A1").Interior().ColorIndex(), 6L);
+}
+
 } // namespace
+
+namespace {
+
+// B1:B300 read a defined name through =A<r>*Count.
+struct NameUsers : ::testing::Test {
+    sheettest::Book b;
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    void SetUp() override {
+        b.book.GetNames().Add("Count", "=2");
+        for (long r = 1; r <= 300; ++r) {
+            b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+            b.ws.Cells(r, 2).SetFormula("=A" + std::to_string(r) + "*Count");
+        }
+        b.ws.Range("D1").SetValue(4.0);
+    }
+    // The formulas re-entered in the graph by `change`, and each user's result checked.
+    template <class F> uint64_t Reentered(F change, double factor) {
+        e.costs = {};
+        change();
+        for (long r : {1L, 150L, 300L})
+            EXPECT_EQ(b.ws.Cells(r, 2).Value(), Variant(factor * static_cast<double>(r))) << "row " << r;
+        return e.costs.reentered;
+    }
+    // The users calculated again after D1 changes.
+    uint64_t EvaluatedAfterD1Changes(double value) {
+        b.app.Calculate();
+        b.book.ResetRecalculations();
+        b.ws.Range("D1").SetValue(value);
+        b.app.Calculate();
+        return b.book.Recalculations().evaluations;
+    }
+};
+
+} // namespace
+
+// A count kept in a name (as the add-in keeps its item counts) changes at every
+// edit: its users are calculated again without leaving the graph.
+TEST_F(NameUsers, AConstantRedefinedAsAConstantRecalculatesWithoutReentering) {
+    EXPECT_EQ(Reentered([&] { b.book.GetNames().Add("Count", "=3"); }, 3), 0u);
+    EXPECT_EQ(EvaluatedAfterD1Changes(6), 0u);
+}
+
+TEST_F(NameUsers, ANameThatComesToReadACellOrStopsReadingItReentersItsUsers) {
+    EXPECT_EQ(Reentered([&] { b.book.GetNames().Add("Count", "=Sheet1!$D$1"); }, 4), 300u);
+    EXPECT_EQ(EvaluatedAfterD1Changes(5), 300u);
+    EXPECT_EQ(b.ws.Range("B300").Value(), Variant(1500.0));
+    EXPECT_EQ(Reentered([&] { b.book.GetNames().Add("Count", "=7"); }, 7), 300u);
+    EXPECT_EQ(EvaluatedAfterD1Changes(9), 0u);
+}
+
+// A new sheet-level name hides the workbook's: the users' lookups change.
+TEST_F(NameUsers, ASheetLevelNameHidingTheWorkbooksIsFollowed) {
+    b.book.GetNames().Add("Count", "=Sheet1!$D$1");
+    EXPECT_EQ(Reentered([&] { b.ws.GetNames().Add("Count", "=10"); }, 10), 300u);
+    EXPECT_EQ(EvaluatedAfterD1Changes(5), 0u);
+    EXPECT_EQ(b.ws.Range("B2").Value(), Variant(20.0));
+}

@@ -98,13 +98,13 @@ TEST_F(Model, CopiedRowsCarryFormatsValidationAndNotes) {
     ws.Rows(9).Copy();
     ws.Rows(12).Insert();
     EXPECT_EQ(ws.Range("A12").NumberFormat(), std::optional<std::string>("0.00"));
-    EXPECT_EQ(ws.Range("B12").Validation().Rule().Formula1, "=ISNUMBER(C12)");
+    EXPECT_EQ(ws.Range("B12").Validation().Formula1(), "=ISNUMBER(C12)");
     EXPECT_EQ(ws.Range("A12").NoteText(), "template");
     EXPECT_EQ(ws.Range("B12").Formula(), "=C12*2");
     EXPECT_EQ(ws.Range("B9").Validation().Rule().Formula1, "=ISNUMBER(C9)");
     ws.Range("A9:C9").Copy(ws.Range("A20"));
     EXPECT_EQ(ws.Range("C20").NumberFormat(), std::optional<std::string>("0.00"));
-    EXPECT_EQ(ws.Range("B20").Validation().Rule().Formula1, "=ISNUMBER(C20)");
+    EXPECT_EQ(ws.Range("B20").Validation().Formula1(), "=ISNUMBER(C20)");
 }
 
 TEST_F(Model, UserEntriesMeetTheValidation) {

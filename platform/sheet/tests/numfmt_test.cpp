@@ -1,8 +1,10 @@
+#include "qel/sheet/cellformat.h"
 #include "qel/sheet/numfmt.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -16,6 +18,28 @@ struct Case {
     const char* format;
     const char* text;
 };
+
+// The colour a format's sections give what they show.
+TEST(NumberFormat, ColourSectionsColourTheirValues) {
+    struct ColourCase {
+        Variant value;
+        const char* format;
+        std::optional<long> color;
+    };
+    const ColourCase cases[] = {
+        {5.0, "[Blue]0;[Red]-0", qelxl::RGB(0, 0, 255)},
+        {-5.0, "[Blue]0;[Red]-0", qelxl::RGB(255, 0, 0)},
+        {0.0, "[Blue]0;[Red]-0;[Green]0", qelxl::RGB(0, 255, 0)},
+        {std::string("x"), "0;0;0;[Magenta]@", qelxl::RGB(255, 0, 255)},
+        {5.0, "[Color10]0", qelxl::Palette::DefaultColor(10)},
+        {500.0, "[Red][<=100]0;[Blue][>100]0", qelxl::RGB(0, 0, 255)},
+        {5.0, "0.00", std::nullopt},
+        {5.0, "\"[Red]\"0", std::nullopt},
+        {true, "[Red]0", std::nullopt},
+    };
+    for (const ColourCase& c : cases)
+        EXPECT_EQ(qelxl::FormatColor(c.value, c.format), c.color) << c.format << " " << qel::CStr(c.value);
+}
 
 TEST(NumberFormat, DisplayedTextTable) {
     // Fractions were checked against Python's Fraction.limit_denominator(99).
@@ -64,6 +88,14 @@ TEST(NumberFormat, DisplayedTextTable) {
         {7.0, "\"Score: \"0.0", "Score: 7.0"},
         {7.25, "0.0#", "7.25"},
         {7.2, "0.0#", "7.2"},
+        // Currencies of other locales show their symbols; a locale alone shows nothing.
+        {1234.5, "[$\u20AC-1]#,##0.00", "\u20AC1,234.50"},
+        {1234.5, "[$$-409]#,##0.00", "$1,234.50"},
+        {-3.0, "#,##0.00 [$\u20AC-407];-#,##0.00 [$\u20AC-407]", "-3.00 \u20AC"},
+        {5.0, "[$USD] 0", "USD 5"},
+        {45351.0, "[$-409]yyyy-mm-dd", "2024-02-29"},
+        {45351.0, "[$\u00A3-809]d mmm yyyy", "\u00A329 Feb 2024"},
+        {-5.0, "[Blue]0;[Red]-0", "-5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(qelxl::FormatText(c.value, c.format), c.text)

@@ -1,4 +1,5 @@
 #include "qel/sheet/formulahost.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/sorting.h"
 #include "qel/sheet/window.h"
@@ -255,20 +256,20 @@ TEST_F(Book, CopiedCellsCarryFormatsNotesAndValidation) {
     EXPECT_EQ(so.Formats.At(20, 5).NumberFormat, "@");
     EXPECT_EQ(so.Formats.MergeArea(20, 3), (Area{20, 3, 20, 4}));
     EXPECT_EQ(so.Comments.Find(20, 2)->Text(), "note");
-    EXPECT_EQ(so.Validation.At(20, 11)->Formula1, "=ISNUMBER(J20)");
-    EXPECT_EQ(so.Validation.At(9, 11)->Formula1, "=ISNUMBER(J9)");
+    EXPECT_EQ(ws.Cells(20, 10).Validation().Formula1(), "=ISNUMBER(J20)");
+    EXPECT_EQ(ws.Cells(20, 11).Validation().Formula1(), "=ISNUMBER(K20)");
+    EXPECT_EQ(ws.Cells(9, 10).Validation().Formula1(), "=ISNUMBER(J9)");
     EXPECT_EQ(so.Hyperlinks.Find(20, 5)->Address, "http://example.org/");
-    // Part of a rule pasted over another keeps only its copied cells. L9
-    // checked itself (the rule's formula is written at J9); the copy's formula
-    // is written at its own first cell, L30, and checks L30.
+    // Part of a rule pasted keeps only its copied cells. L9 checked itself
+    // (the rule's formula is written at J9); so does its copy at L30.
     so.CopyCells(so, Area{9, 12, 9, 12}, 30, 12, MoverThrough(spare));
-    EXPECT_EQ(so.Validation.At(30, 12)->Formula1, "=ISNUMBER(L30)");
+    EXPECT_EQ(ws.Cells(30, 12).Validation().Formula1(), "=ISNUMBER(L30)");
     EXPECT_EQ(so.Validation.At(30, 11), nullptr);
 }
 
-// A row filled down thousands of times: its list rule is one more rule over
-// one area, not a rule per row (every later lookup and edit would visit
-// them all); a rule with relative references keeps its offsets in each row.
+// A row filled down thousands of times: its rules grow over one area each,
+// not a rule per row (every later lookup and edit would visit them all); a
+// rule with relative references keeps its offsets in each row.
 TEST_F(Book, FilledDownRowsShareTheirListRuleAndKeepRelativeOffsets) {
     SheetObjects& so = ws.Objects();
     so.Validation.Add(Area{1, 3, 1, 3}, xlValidateList, xlValidAlertStop, xlBetween, "a,b,c");
@@ -277,15 +278,13 @@ TEST_F(Book, FilledDownRowsShareTheirListRuleAndKeepRelativeOffsets) {
     so.Comments.Add(1, 1, "note");
     const long rows = 5000;
     ws.Range("A1:E" + std::to_string(rows)).FillDown();
-    size_t listRules = 0, listAreas = 0;
+    ASSERT_EQ(so.Validation.RuleList().size(), 2u);
     for (const auto& rule : so.Validation.RuleList())
-        if (rule.v.Type == xlValidateList) ++listRules, listAreas += rule.areas.size();
-    EXPECT_EQ(listRules, 2u);
-    EXPECT_EQ(listAreas, 2u);
+        EXPECT_EQ(rule.areas.size(), 1u) << rule.v.Formula1;
     for (long r : {2L, 2500L, rows}) {
         ASSERT_NE(so.Validation.At(r, 3), nullptr) << r;
         EXPECT_EQ(so.Validation.At(r, 3)->Formula1, "a,b,c");
-        EXPECT_EQ(so.Validation.At(r, 4)->Formula1, "=ISNUMBER(B" + std::to_string(r) + ")");
+        EXPECT_EQ(ws.Cells(r, 4).Validation().Formula1(), "=ISNUMBER(B" + std::to_string(r) + ")");
         EXPECT_EQ(so.Hyperlinks.Find(r, 5)->Address, "http://example.org/");
         EXPECT_EQ(so.Comments.Find(r, 1)->Text(), "note");
     }
@@ -338,7 +337,7 @@ TEST_F(Book, EngineMovesFormulasAndChecksCustomRules) {
     EXPECT_FALSE(so.Validation.Check(9, 9, std::string("Top"), host));
     // A copy through the engine's mover.
     so.CopyCells(so, Area{9, 10, 9, 10}, 30, 10, FormulaMoverFor(wb));
-    EXPECT_EQ(so.Validation.At(30, 10)->Formula1, "=OR(ISNUMBER(J30),$E30=\"1-PNC\")");
+    EXPECT_EQ(ws.Cells(30, 10).Validation().Formula1(), "=OR(ISNUMBER(J30),$E30=\"1-PNC\")");
 }
 
 TEST(SortOrder, MixedTypesAndBlanks) {

@@ -1,7 +1,12 @@
 // Recalculation: dependency order, calculation modes, circles, names and sheets.
 #include "book.h"
 
+#include "qel/sheet/fileaccess.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -46,6 +51,83 @@ TEST(SheetRecalc, CountersCountPassesAndEvaluatedFormulas) {
     EXPECT_EQ(c.evaluations, 2u);
     EXPECT_GE(c.seconds, 0.0);
 }
+
+// The first calculation after a file is loaded, every formula dirty: a
+// formula that meets dirty cells in its ranges waits for all of them at once
+// and runs again once, so the cost follows the cells, not their square.
+struct LoadedShape {
+    const char* name;
+    long cells;                                        // formula cells under the total
+    std::function<void(qelxl::Worksheet&, long)> load; // loads the sheet as a file would
+    const char* total;                                 // where the total is
+    double value;
+    uint64_t evaluations, interrupted;
+};
+
+std::string Row(long r) {
+    return std::to_string(r);
+}
+
+const LoadedShape kLoadedShapes[] = {
+    {"SumAboveItsCells", 20000,
+     [](qelxl::Worksheet& ws, long n) {
+         qelxl::LoadFormula(ws, 1, 1, "=SUM(A2:A" + Row(n + 1) + ")", {});
+         for (long r = 2; r <= n + 1; ++r) {
+             qelxl::LoadConstant(ws, r, 2, qel::Variant(1.0));
+             qelxl::LoadFormula(ws, r, 1, "=B" + Row(r) + "*2", {});
+         }
+     },
+     "A1", 40000, 20002, 1},
+    {"SumBelowItsCells", 20000,
+     [](qelxl::Worksheet& ws, long n) {
+         for (long r = 1; r <= n; ++r) {
+             qelxl::LoadConstant(ws, r, 2, qel::Variant(1.0));
+             qelxl::LoadFormula(ws, r, 1, "=B" + Row(r) + "*2", {});
+         }
+         qelxl::LoadFormula(ws, n + 1, 1, "=SUM(A1:A" + Row(n) + ")", {});
+     },
+     "A20001", 40000, 20001, 0},
+    // Each cell reads the one above: the first cell met waits for nothing.
+    {"SumAboveARunningCount", 20000,
+     [](qelxl::Worksheet& ws, long n) {
+         qelxl::LoadFormula(ws, 1, 1, "=SUM(A2:A" + Row(n + 1) + ")", {});
+         qelxl::LoadConstant(ws, 2, 1, qel::Variant(1.0));
+         for (long r = 3; r <= n + 2; ++r)
+             qelxl::LoadFormula(ws, r, 1, "=A" + Row(r - 1) + "+1", {});
+     },
+     "A1", 200010000, 20002, 1},
+    // A circle among the cells: its two cells show 0, the others count.
+    {"SumAboveACircle", 100,
+     [](qelxl::Worksheet& ws, long n) {
+         qelxl::LoadFormula(ws, 1, 1, "=SUM(A2:A" + Row(n + 1) + ")", {});
+         for (long r = 2; r <= n + 1; ++r) {
+             qelxl::LoadConstant(ws, r, 2, qel::Variant(1.0));
+             qelxl::LoadFormula(ws, r, 1, r == 50 ? "=A51+1" : r == 51 ? "=A50+1" : "=B" + Row(r), {});
+         }
+     },
+     "A1", 98, 102, 3},
+};
+
+class FirstCalculation : public ::testing::TestWithParam<LoadedShape> {};
+
+TEST_P(FirstCalculation, SearchesEachRangeForDirtyCellsOnce) {
+    const LoadedShape& shape = GetParam();
+    Book b;
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    shape.load(b.ws, shape.cells);
+    qelxl::FinishLoading(b.book);
+    b.book.ResetRecalculations();
+    b.book.Calculate();
+    const qelxl::Workbook::RecalcCounters c = b.book.Recalculations();
+    EXPECT_EQ(b.ws.Range(shape.total).Value(), Variant(shape.value));
+    EXPECT_EQ(c.evaluations, shape.evaluations);
+    EXPECT_EQ(c.interrupted, shape.interrupted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaded, FirstCalculation, ::testing::ValuesIn(kLoadedShapes),
+                         [](const ::testing::TestParamInfo<LoadedShape>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(SheetRecalc, ManualModeWaitsForCalculate) {
     Book b;

@@ -2,6 +2,9 @@
 #include "book.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/useractions.h"
 
 #include <gtest/gtest.h>
@@ -365,5 +368,123 @@ TEST(SheetStructure, AnEditCuttingAnArrayFormulaIsRefusedAndOneMovingItWholeKeep
         EXPECT_TRUE(top.HasArray()) << c.what;
         EXPECT_EQ(top.Value(), Variant(10.0)) << c.what;
         EXPECT_EQ(top.Offset(2, 1).Value(), Variant(30.0)) << c.what;
+    }
+}
+
+// Copied cells keep an array formula an array when its whole block is copied:
+// a row copied and inserted, a block copied elsewhere, a fill down. A block
+// cut by the copied area pastes as plain formulas.
+TEST(SheetStructure, CopiedArrayFormulasStayArrays) {
+    struct Case {
+        const char* what;
+        void (*copy)(qelxl::Worksheet& ws);
+        const char* cell; // where the copy lands
+        double value;     // -1: not looked at
+        bool array;
+    };
+    const Case cases[] = {
+        {"row copied and inserted below",
+         [](qelxl::Worksheet& ws) {
+             ws.Rows(1).Copy();
+             ws.Rows(2).EntireRow().Insert();
+         },
+         "D2", 3, true},
+        {"block copied elsewhere", [](qelxl::Worksheet& ws) { ws.Range("A1:D1").Copy(ws.Range("A3")); }, "D3",
+         3, true},
+        {"filled down", [](qelxl::Worksheet& ws) { ws.Range("D1:D2").FillDown(); }, "D2", 40, true},
+        {"part of a wider block", [](qelxl::Worksheet& ws) { ws.Range("F1").Copy(ws.Range("F3")); }, "F3", -1,
+         false},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        b.ws.Range("A1:C2").SetValues({{1.0, 2.0, 3.0}, {10.0, 20.0, 40.0}});
+        b.ws.Range("D1").SetFormulaArray("=MAX(IF(A1:C1<>\"\",A1:C1))");
+        b.ws.Range("F1:G1").SetFormulaArray("=A1:B1*2");
+        c.copy(b.ws);
+        qelxl::Range cell = b.ws.Range(c.cell);
+        EXPECT_EQ(cell.HasArray(), c.array) << c.what;
+        if (c.value >= 0) {
+            EXPECT_EQ(cell.Value(), Variant(c.value)) << c.what;
+        }
+    }
+    Book b;
+    b.ws.Range("A1:C1").SetValues({{1.0, 2.0, 3.0}});
+    b.ws.Range("D1").SetFormulaArray("=MAX(IF(A1:C1<>\"\",A1:C1))");
+    b.ws.Rows(1).Copy();
+    b.ws.Rows(2).EntireRow().Insert();
+    EXPECT_EQ(b.ws.Range("D2").FormulaArray(), "=MAX(IF(A2:C2<>\"\",A2:C2))")
+        << "its references moved with it";
+}
+
+// A line with entry rules copied and inserted again and again joins the rules
+// it copies, so the sheet keeps one rule per rule copied instead of one per
+// copy, each still reading relative to its own cell.
+TEST(SheetStructure, CopiedLinesJoinTheRulesTheyCopy) {
+    Book b;
+    b.ws.Range("A1").Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween,
+                                      "B,S,W");
+    b.ws.Range("B1").Validation().Add(qelxl::xlValidateCustom, qelxl::xlValidAlertStop, qelxl::xlBetween,
+                                      "=ISNUMBER(B1)");
+    for (int k = 0; k < 5; ++k) {
+        b.ws.Rows(1).Copy();
+        b.ws.Rows(2).EntireRow().Insert();
+    }
+    for (int k = 0; k < 3; ++k) {
+        b.ws.Columns(1).Copy();
+        b.ws.Columns(3).EntireColumn().Insert();
+    }
+    EXPECT_EQ(b.ws.Objects().Validation.RuleList().size(), 2u);
+    qelxl::UserActions user(b.app);
+    qel::msgbox::Script boxes;
+    boxes.Answer(qel::vbCancel).Answer(qel::vbCancel);
+    EXPECT_EQ(user.Type(b.ws.Range("A6"), "S"), qelxl::EntryResult::Accepted);
+    EXPECT_NE(user.Type(b.ws.Range("C4"), "X"), qelxl::EntryResult::Accepted)
+        << "an inserted copy of column A";
+    EXPECT_EQ(user.Type(b.ws.Range("B5"), "7"), qelxl::EntryResult::Accepted);
+    EXPECT_NE(user.Type(b.ws.Range("B6"), "seven"), qelxl::EntryResult::Accepted)
+        << "ISNUMBER of its own cell";
+}
+
+// A rule over many cells reads its formulas at its first cell: when that cell
+// goes (its row deleted, or its rule taken off it) while others stay, each
+// remaining cell still checks its own row.
+TEST(SheetStructure, ARuleLosingItsFirstCellKeepsEachCellsOffsets) {
+    struct Case {
+        const char* what;
+        std::function<void(qelxl::Worksheet&)> edit;
+        long textRow; // where the row holding text in column A ends up
+    };
+    const Case cases[] = {
+        {"first row deleted", [](qelxl::Worksheet& ws) { ws.Rows(1).Delete(); }, 1},
+        {"rule taken off the first cell", [](qelxl::Worksheet& ws) { ws.Range("B1").Validation().Delete(); },
+         2},
+        {"first cell pasted over", [](qelxl::Worksheet& ws) { ws.Range("F9").Copy(ws.Range("B1")); }, 2},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        // B1:B4 and, joined by a copy, C1:C4: numbers only where column A
+        // holds a number.
+        b.ws.Range("B1:B4").Validation().Add(qelxl::xlValidateCustom, qelxl::xlValidAlertStop,
+                                             qelxl::xlBetween, "=ISNUMBER($A1)");
+        b.ws.Columns(2).Copy();
+        b.ws.Columns(3).EntireColumn().Insert();
+        ASSERT_EQ(b.ws.Objects().Validation.RuleList().size(), 1u) << c.what;
+        b.ws.Range("A2").SetValue(std::string("text"));
+        b.ws.Range("A3").SetValue(5.0);
+        c.edit(b.ws);
+        const std::string textRow = std::to_string(c.textRow), numberRow = std::to_string(c.textRow + 1);
+        EXPECT_EQ(b.ws.Range("C" + textRow).Validation().Formula1(), "=ISNUMBER($A" + textRow + ")")
+            << c.what;
+        EXPECT_EQ(b.ws.Range("B" + numberRow).Validation().Formula1(), "=ISNUMBER($A" + numberRow + ")")
+            << c.what;
+        qelxl::UserActions user(b.app);
+        qel::msgbox::Script boxes;
+        boxes.Answer(qel::vbCancel).Answer(qel::vbCancel);
+        for (const char* column : {"B", "C"}) {
+            EXPECT_NE(user.Type(b.ws.Range(column + textRow), "1"), qelxl::EntryResult::Accepted)
+                << c.what << ": text in column A";
+            EXPECT_EQ(user.Type(b.ws.Range(column + numberRow), "1"), qelxl::EntryResult::Accepted)
+                << c.what << ": a number in column A";
+        }
     }
 }

@@ -1,10 +1,16 @@
 #include "cells.h"
 
+#include "qel/sheet/fileaccess.h"
+
 #include "celltext.h"
+
+#include <QBrush>
 
 #include "qel/sheet/numfmt.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace qel::sheetview::detail {
 
@@ -53,13 +59,33 @@ Qt::BrushStyle Hatch(long pattern) {
 void Fill(QPainter& p, const QRect& cell, const InteriorFormat& f) {
     if (f.Pattern == xlNone) return;
     QRect r = cell.adjusted(-1, -1, 0, 0);
+    if (const GradientFormat* g = f.Gradient.get();
+        g && !g->ColorStops.empty() &&
+        (f.Pattern == xlPatternLinearGradient || f.Pattern == xlPatternRectangularGradient)) {
+        QGradient gradient;
+        if (f.Pattern == xlPatternLinearGradient) {
+            // The angle turns clockwise from left to right.
+            const double a = g->Degree * 3.14159265358979323846 / 180;
+            const QPointF c = QRectF(r).center();
+            const QPointF d(std::cos(a) * r.width() / 2, std::sin(a) * r.height() / 2);
+            gradient = QLinearGradient(c - d, c + d);
+        } else {
+            const QPointF from(r.left() + r.width() * (g->RectangleLeft + g->RectangleRight) / 2,
+                               r.top() + r.height() * (g->RectangleTop + g->RectangleBottom) / 2);
+            gradient = QRadialGradient(from, std::max(r.width(), r.height()));
+        }
+        for (const GradientFormat::Stop& s : g->ColorStops)
+            gradient.setColorAt(std::clamp(s.Position, 0.0, 1.0), ToColor(s.Color));
+        p.fillRect(r, QBrush(gradient));
+        return;
+    }
     p.fillRect(r, ToColor(f.Color));
     Qt::BrushStyle hatch = Hatch(f.Pattern);
     if (hatch != Qt::SolidPattern) p.fillRect(r, QBrush(Qt::black, hatch));
 }
 
-std::string DisplayedText(const CellFormat& f, const qel::Variant& value) {
-    return value.IsEmpty() ? std::string() : FormatText(value, f.NumberFormat);
+std::string DisplayedText(const CellFormat& f, const qel::Variant& value, bool date1904) {
+    return value.IsEmpty() ? std::string() : FormatText(value, f.NumberFormat, date1904);
 }
 
 bool IsGeneral(const std::string& format) {
@@ -128,7 +154,8 @@ private:
         std::reverse(band.begin(), band.end());
         for (int j = 0; j < grid_.Cols(); ++j) {
             const Line& c = v_.cols[static_cast<size_t>(j)];
-            band.push_back({c.index, c.start, c.size, grid_.Format(i, j), grid_.Value(i, j), grid_.Merge(i, j) >= 0});
+            band.push_back(
+                {c.index, c.start, c.size, grid_.Format(i, j), grid_.Value(i, j), grid_.Merge(i, j) >= 0});
         }
         x = v_.cols.back().End();
         for (long c = v_.cols.back().index + 1; c <= kMaxColumns && x - v_.cols.back().End() < reach; ++c) {
@@ -140,6 +167,12 @@ private:
         return band;
     }
 
+    // The number format's colour, and the runs of a text shown as it is.
+    void Decorate(CellText& t, long row, long col, const qel::Variant& value, const std::string& shown) {
+        t.color = FormatColor(value, t.fmt->NumberFormat);
+        if (value.IsString() && shown == value.AsString()) t.runs = RichTextAt(*v_.sheet, row, col);
+    }
+
     void LayoutRow(int i) {
         const Line& row = v_.rows[static_cast<size_t>(i)];
         const int y0 = v_.Y(row.start), y1 = v_.Y(row.End());
@@ -148,7 +181,7 @@ private:
         for (size_t k = 0; k < band.size(); ++k) {
             const BandCell& b = band[k];
             if (b.merged || b.value.IsEmpty()) continue;
-            std::string shown = DisplayedText(*b.fmt, b.value);
+            std::string shown = DisplayedText(*b.fmt, b.value, v_.sheet->Parent().Date1904());
             if (shown.empty()) continue;
             CellText t;
             t.fmt = b.fmt;
@@ -157,6 +190,7 @@ private:
             t.general = IsGeneral(b.fmt->NumberFormat);
             t.value = t.number ? b.value.AsDouble() : 0;
             t.align = EffectiveAlignment(*b.fmt, b.value);
+            Decorate(t, row.index, b.col, b.value, shown);
             int x0 = v_.X(b.start), x1 = v_.X(b.start + b.size);
             size_t first = k, last = k;
             if (t.align == xlCenterAcrossSelection)
@@ -197,7 +231,7 @@ private:
             // The inner gridlines of a merged area are not drawn.
             erase_.push_back(QRect(box.left(), box.top(), box.width() - 1, box.height() - 1));
             qel::Variant value = v_.sheet->Cells(m.row1, m.col1).Value();
-            std::string shown = DisplayedText(f, value);
+            std::string shown = DisplayedText(f, value, v_.sheet->Parent().Date1904());
             if (shown.empty()) continue;
             CellText t;
             t.box = box;
@@ -208,6 +242,7 @@ private:
             t.general = IsGeneral(f.NumberFormat);
             t.value = t.number ? value.AsDouble() : 0;
             t.align = EffectiveAlignment(f, value);
+            Decorate(t, m.row1, m.col1, value, shown);
             texts_.push_back(std::move(t));
         }
     }
@@ -225,8 +260,10 @@ private:
         const int size = std::max(4, static_cast<int>(std::lround(4.5 * v_.ppp)));
         for (const Comments::Placed& note : v_.objects->Comments.InArea(v_.Drawn())) {
             if (v_.RowSlot(note.row) < 0 || v_.ColSlot(note.col) < 0) continue;
-            std::vector<Area> merged = v_.objects->Formats.MergesIn(Area{note.row, note.col, note.row, note.col});
-            QRect cell = v_.AreaRect(merged.empty() ? Area{note.row, note.col, note.row, note.col} : merged.front());
+            std::vector<Area> merged =
+                v_.objects->Formats.MergesIn(Area{note.row, note.col, note.row, note.col});
+            QRect cell =
+                v_.AreaRect(merged.empty() ? Area{note.row, note.col, note.row, note.col} : merged.front());
             int right = cell.right() - 1, top = cell.top();
             for (int k = 0; k < size; ++k)
                 p_.fillRect(QRect(right - size + 1 + k, top, size - k, 1).translated(0, k), Qt::red);
@@ -256,6 +293,10 @@ CellGrid::CellGrid(const View& v) : v_(&v) {
     };
     long rowBefore = v.rows.front().index - 1, rowAfter = v.rows.back().index + 1;
     long colBefore = v.cols.front().index - 1, colAfter = v.cols.back().index + 1;
+    // Conditional formats change what cells show: looked at only when some
+    // meet the view.
+    std::optional<ConditionalDisplay> conditions;
+    if (formats.FormatConditionCount(v.Drawn()) > 0) conditions.emplace(*v.sheet);
     for (int i = -1; i <= rows; ++i) {
         long r = line(v.rows, i, rowBefore, rowAfter);
         if (r < 1 || r > kMaxRows) continue;
@@ -274,9 +315,17 @@ CellGrid::CellGrid(const View& v) : v_(&v) {
             s.fmt = &formats.At(r, c);
             while (next < onRow.size() && merges_[static_cast<size_t>(onRow[next])].col2 < c)
                 ++next;
-            if (next < onRow.size() && merges_[static_cast<size_t>(onRow[next])].col1 <= c) s.merge = onRow[next];
+            if (next < onRow.size() && merges_[static_cast<size_t>(onRow[next])].col1 <= c)
+                s.merge = onRow[next];
             bool inside = i >= 0 && i < rows && j >= 0 && j < cols;
             if (inside && s.merge < 0) s.value = v.sheet->Cells(r, c).Value();
+            if (inside && conditions && !formats.FormatConditionsAt(r, c).empty()) {
+                CellFormat shown = conditions->At(r, c, *s.fmt);
+                if (!(shown == *s.fmt)) {
+                    shown_.push_back(std::move(shown));
+                    s.fmt = &shown_.back();
+                }
+            }
         }
     }
 }

@@ -8,6 +8,9 @@
 
 #include "qel/variant.h"
 
+#include <deque>
+#include <vector>
+
 namespace qel::sheetview::detail {
 
 class CellGrid {
@@ -38,6 +41,7 @@ private:
     const View* v_;
     std::vector<qelxl::Area> merges_;
     std::vector<Slot> slots_;
+    std::deque<qelxl::CellFormat> shown_; // formats with conditional formats applied
 };
 
 // Borders of the visible cells: edges by style, weight and colour, the

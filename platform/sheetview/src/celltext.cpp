@@ -122,6 +122,63 @@ private:
 
 } // namespace
 
+namespace {
+
+// A text in several fonts, laid out by Qt with a format for each run.
+void DrawRuns(QPainter& p, const View& v, FontCache& fonts, const CellText& t, const QRectF& inner,
+              const QRect& allowed, bool wrap, int pad, int indent) {
+    const CellFormat& f = *t.fmt;
+    const std::string utf8 = t.text.toStdString();
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    for (size_t i = 0; i < t.runs->size(); ++i) {
+        const TextRun& r = (*t.runs)[i];
+        size_t end = i + 1 < t.runs->size() ? (*t.runs)[i + 1].start : utf8.size();
+        if (r.start >= end || end > utf8.size()) continue;
+        QString part = QString::fromUtf8(utf8.data() + r.start, static_cast<qsizetype>(end - r.start));
+        if (!wrap) part.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QTextLayout::FormatRange range;
+        range.start = static_cast<int>(text.size());
+        range.length = static_cast<int>(part.size());
+        range.format.setFont(CellFont(v, fonts, r.font).font);
+        range.format.setForeground(t.color ? ToColor(*t.color) : FontColor(r.font));
+        formats.append(range);
+        text += part;
+    }
+    QTextLayout layout(text, CellFont(v, fonts, f.Font).font);
+    layout.setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    const double room = inner.width() - 2 * pad - indent;
+    double height = 0, widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wrap ? std::max(room, 1.0) : 1e6); // unwrapped: one line however long
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    const double top = f.VerticalAlignment == xlTop ? inner.top() + 1
+                       : f.VerticalAlignment == xlBottom || f.VerticalAlignment == xlGeneral
+                           ? inner.bottom() - 1 - height
+                           : inner.center().y() - height / 2;
+    for (int k = 0; k < layout.lineCount(); ++k) {
+        QTextLine line = layout.lineAt(k);
+        const double w = line.naturalTextWidth();
+        const double x = t.align == xlRight ? inner.right() - pad - indent - w
+                         : t.align == xlCenter || t.align == xlCenterAcrossSelection
+                             ? inner.center().x() - w / 2
+                             : inner.left() + pad + indent;
+        line.setPosition(QPointF(x, top + line.y()));
+    }
+    Clipping clip(p, allowed, QRectF(inner.left(), top, std::max(widest, inner.width()), height));
+    layout.draw(&p, QPointF(0, 0));
+}
+
+} // namespace
+
 void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& t) {
     const CellFormat& f = *t.fmt;
     const int pad = CellPadding(v);
@@ -134,10 +191,11 @@ void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& 
     QString text = font->symbols ? WingdingsText(t.text.toStdString()) : t.text;
     const std::optional<int> rotation = Rotation(f.Orientation);
     const bool horizontal = rotation && *rotation == 0;
-    const bool wrap =
-        horizontal && (f.WrapText || f.HorizontalAlignment == xlJustify || f.HorizontalAlignment == xlDistributed);
+    const bool wrap = horizontal && (f.WrapText || f.HorizontalAlignment == xlJustify ||
+                                     f.HorizontalAlignment == xlDistributed);
     if (!wrap) text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    p.setPen(FontColor(f.Font));
+    p.setPen(t.color ? ToColor(*t.color) : FontColor(f.Font));
+    if (t.runs && horizontal) return DrawRuns(p, v, fonts, t, inner, allowed, wrap, pad, indent);
 
     const double room = inner.width() - 2 * pad - indent;
     double width = fonts.Shape(*font, text).width;
@@ -166,7 +224,8 @@ void DrawCellText(QPainter& p, const View& v, FontCache& fonts, const CellText& 
                                                      : inner.center().y() - blockH / 2;
         for (QChar c : text) {
             const ShapedText& letter = fonts.Shape(*font, QString(c));
-            DrawShaped(p, *font, QString(c), letter, QPointF(inner.center().x() - letter.width / 2, y + ascent));
+            DrawShaped(p, *font, QString(c), letter,
+                       QPointF(inner.center().x() - letter.width / 2, y + ascent));
             y += lineH;
         }
         return;

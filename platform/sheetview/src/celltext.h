@@ -3,7 +3,11 @@
 
 #include "painting.h"
 
+#include "qel/sheet/cellformat.h"
 #include "qel/variant.h"
+
+#include <optional>
+#include <vector>
 
 namespace qel::sheetview::detail {
 
@@ -13,10 +17,12 @@ struct CellText {
     QRect clip; // where the text may show (wider than box when it overflows)
     const qelxl::CellFormat* fmt = nullptr;
     QString text;
-    bool number = false;   // a number: shortened or "####" rather than overflowing
-    bool general = false;  // in the General number format
-    double value = 0;      // the number, for shortening
-    long align = 0;        // horizontal alignment with General resolved
+    bool number = false;       // a number: shortened or "####" rather than overflowing
+    bool general = false;      // in the General number format
+    double value = 0;          // the number, for shortening
+    long align = 0;            // horizontal alignment with General resolved
+    std::optional<long> color; // the number format's colour ([Red]), over the font's
+    const std::vector<qelxl::TextRun>* runs = nullptr; // a text in several fonts, as shown
 };
 
 // Horizontal alignment of a value under a format, General resolved as the

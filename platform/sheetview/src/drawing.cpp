@@ -57,6 +57,8 @@ QPainterPath Outline(const Shape& s, const QRect& box) {
     if (s.Type() == msoAutoShape && s.AutoShapeType() == msoShapeRoundedRectangle) {
         double radius = std::min(r.width(), r.height()) / 6;
         path.addRoundedRect(r, radius, radius);
+    } else if (s.Type() == msoAutoShape && s.AutoShapeType() == msoShapeOval) {
+        path.addEllipse(r);
     } else if (s.Type() == msoAutoShape && s.AutoShapeType() == msoShapeIsoscelesTriangle) {
         path.moveTo(r.center().x(), r.top());
         path.lineTo(r.bottomRight());
@@ -99,7 +101,8 @@ const QImage* PictureOf(const Shape& s, const PictureSource& source, PictureCach
     if (e.hash != hash || e.size != bytes->size()) {
         e.hash = hash;
         e.size = bytes->size();
-        e.image = QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+        e.image =
+            QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
     }
     return e.image.isNull() ? nullptr : &e.image;
 }
@@ -146,7 +149,8 @@ void PaintShape(QPainter& p, const View& v, FontCache& fonts, const Shape& s, co
     }
     QPainterPath path = Outline(s, box);
     bool rectangular = !(s.Type() == msoAutoShape && (s.AutoShapeType() == msoShapeRoundedRectangle ||
-                                                     s.AutoShapeType() == msoShapeIsoscelesTriangle));
+                                                      s.AutoShapeType() == msoShapeIsoscelesTriangle ||
+                                                      s.AutoShapeType() == msoShapeOval));
     if (s.Shadow.Visible) {
         if (rectangular)
             p.fillRect(box.translated(shadow, shadow), QColor(128, 128, 128));
@@ -207,8 +211,10 @@ void PaintNotes(QPainter& p, const View& v, FontCache& fonts) {
         if (!Meets(v, std::min(left, cellRight), top, s.Width + 11.25, s.Height, 0)) continue;
         QRect box = BoxPixels(v, left, top, s.Width, s.Height);
         p.setPen(QPen(Qt::black, 1));
-        p.drawLine(QPointF(v.X(cellRight) - 0.5, v.Y(cellTop) + 0.5), QPointF(box.left() + 0.5, box.top() + 0.5));
-        if (s.Shadow.Visible) p.fillRect(box.translated(ShadowOffset(v), ShadowOffset(v)), QColor(128, 128, 128));
+        p.drawLine(QPointF(v.X(cellRight) - 0.5, v.Y(cellTop) + 0.5),
+                   QPointF(box.left() + 0.5, box.top() + 0.5));
+        if (s.Shadow.Visible)
+            p.fillRect(box.translated(ShadowOffset(v), ShadowOffset(v)), QColor(128, 128, 128));
         p.fillRect(box, ShapeColor(s.Fill.ForeColor, s.Fill.Transparency));
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::NoBrush);
@@ -302,7 +308,8 @@ void PaintTextFrame(QPainter& p, const View& v, FontCache& fonts, const TextFram
     p.restore();
 }
 
-void PaintDrawing(QPainter& p, const View& v, FontCache& fonts, const PictureSource& pictures, PictureCache& cache) {
+void PaintDrawing(QPainter& p, const View& v, FontCache& fonts, const PictureSource& pictures,
+                  PictureCache& cache) {
     p.save();
     p.setClipRect(v.cells, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing);
@@ -337,7 +344,8 @@ void PaintDrawing(QPainter& p, const View& v, FontCache& fonts, const PictureSou
 namespace qel::sheetview {
 
 bool DrawPicture(QPainter& painter, const QRectF& box, std::string_view bytes) {
-    QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+    QImage image =
+        QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
     if (image.isNull()) return false;
     detail::DrawImage(painter, box, image);
     return true;

@@ -6,10 +6,15 @@
 #include "shot.h"
 
 #include "qel/sheet/chart.h"
+#include "qel/sheet/fileaccess.h"
+#include "qel/sheet/sheetobjects.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -29,8 +34,8 @@ struct PixelCase {
 
 std::string At(int x, int y, const QImage& img) {
     QRgb c = img.pixel(x, y);
-    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is rgb(" + std::to_string(qRed(c)) + ", " +
-           std::to_string(qGreen(c)) + ", " + std::to_string(qBlue(c)) + ")";
+    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is rgb(" + std::to_string(qRed(c)) +
+           ", " + std::to_string(qGreen(c)) + ", " + std::to_string(qBlue(c)) + ")";
 }
 
 AssertionResult PixelIs(const QImage& img, int x, int y, int r, int g, int b, int tolerance = 0) {
@@ -164,8 +169,7 @@ const PixelCase kCases[] = {
      },
      {100, false, false},
      9000},
-    {"CommentedCellHasARedCornerMark",
-     [](Worksheet& ws) { ws.Range("B2").AddComment("Check this"); },
+    {"CommentedCellHasARedCornerMark", [](Worksheet& ws) { ws.Range("B2").AddComment("Check this"); },
      [](const QImage& img, Worksheet&) {
          if (auto r = PixelIs(img, 125, 18, 255, 0, 0); !r) return r;
          return PixelIs(img, 110, 30, 255, 255, 255);
@@ -284,8 +288,7 @@ const PixelCase kCases[] = {
          }
          return AssertionFailure() << "no run of hashes draws what the number draws";
      }},
-    {"LeftTextOverflowsIntoAnEmptyNeighbour",
-     [](Worksheet& ws) { ws.Range("A2").SetValue(Variant(kLong)); },
+    {"LeftTextOverflowsIntoAnEmptyNeighbour", [](Worksheet& ws) { ws.Range("A2").SetValue(Variant(kLong)); },
      [](const QImage& img, Worksheet&) {
          if (!Ink(img, QRect(66, 17, 60, 16)).isEmpty()) return AssertionSuccess();
          return AssertionFailure() << "no text in B2";
@@ -374,6 +377,113 @@ const PixelCase kCases[] = {
          return AssertionFailure() << "first red pixel at x " << firstRed << "; " << At(2, 2, img);
      },
      {100, true, true}},
+    // What files bring: formats' colours and symbols, conditional formats,
+    // gradient fills, ellipses, JPEG pictures, texts in several fonts.
+    {"ColourSectionPaintsTheNegativeNumberRed",
+     [](Worksheet& ws) {
+         ws.Range("B2").SetValue(-5.0);
+         ws.Range("B2").SetNumberFormat("[Blue]0;[Red]-0");
+     },
+     [](const QImage& img, Worksheet&) {
+         int red = Count(img, QRect(64, 17, 63, 16),
+                         [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90; });
+         if (red > 5) return AssertionSuccess();
+         return AssertionFailure() << red << " red pixels in B2";
+     }},
+    {"CurrencySymbolShows",
+     [](Worksheet& ws) {
+         ws.Range("B2").SetValue(12.5);
+         ws.Range("B2").SetNumberFormat("[$\u20AC-1] 0.00");
+     },
+     [](const QImage&, Worksheet& ws) {
+         if (ws.Range("B2").Text() == "\u20AC 12.50") return AssertionSuccess();
+         return AssertionFailure() << "B2 shows \"" << ws.Range("B2").Text() << "\"";
+     }},
+    {"ConditionalFillShowsWhereItsRuleHolds",
+     [](Worksheet& ws) {
+         ws.Range("B2").SetValue(7.0);
+         ws.Range("B3").SetValue(3.0);
+         auto rule = std::make_shared<FormatCondition>();
+         rule->Type = FormatCondition::CellValue;
+         rule->Operator = xlGreater;
+         rule->Formula1 = "=5";
+         rule->OriginRow = 2;
+         rule->OriginCol = 2;
+         rule->FillColor = RGB(255, 199, 206);
+         ws.Objects().Formats.AddFormatCondition(Area{2, 2, 3, 2}, rule);
+     },
+     [](const QImage& img, Worksheet&) {
+         if (auto r = PixelIs(img, 70, 20, 255, 199, 206); !r) return r;
+         return PixelIs(img, 70, 37, 255, 255, 255);
+     }},
+    {"ColourScaleRunsFromItsLowestToItsHighestColour",
+     [](Worksheet& ws) {
+         for (long r = 2; r <= 4; ++r)
+             ws.Cells(r, 2).SetValue(static_cast<double>(r));
+         auto rule = std::make_shared<FormatCondition>();
+         rule->Type = FormatCondition::ColorScale;
+         rule->OriginRow = 2;
+         rule->OriginCol = 2;
+         rule->Scale = {{FormatCondition::ScalePoint::Lowest, 0, RGB(255, 0, 0)},
+                        {FormatCondition::ScalePoint::Highest, 0, RGB(0, 0, 255)}};
+         ws.Objects().Formats.AddFormatCondition(Area{2, 2, 4, 2}, rule);
+     },
+     [](const QImage& img, Worksheet&) {
+         if (auto r = PixelIs(img, 70, 20, 255, 0, 0); !r) return r;
+         if (auto r = PixelIs(img, 70, 37, 128, 0, 128, 1); !r) return r;
+         return PixelIs(img, 70, 54, 0, 0, 255);
+     }},
+    {"GradientFillRunsAcrossTheCell",
+     [](Worksheet& ws) {
+         InteriorFormat in;
+         in.Pattern = xlPatternLinearGradient;
+         auto g = std::make_shared<GradientFormat>();
+         g->ColorStops = {{0, RGB(255, 0, 0)}, {1, RGB(0, 0, 255)}};
+         in.Gradient = g;
+         ws.Objects().Formats.Apply(Area{2, 2, 2, 2}, [&](CellFormat& f) { f.Interior = in; });
+     },
+     [](const QImage& img, Worksheet&) {
+         QRgb left = img.pixel(66, 25), right = img.pixel(125, 25);
+         if (qRed(left) > 200 && qBlue(left) < 60 && qBlue(right) > 200 && qRed(right) < 60)
+             return AssertionSuccess();
+         return AssertionFailure() << At(66, 25, img) << ", " << At(125, 25, img);
+     }},
+    {"EllipseLeavesItsCornersOut",
+     [](Worksheet& ws) {
+         Shape& s = ws.Shapes().AddShape(msoShapeOval, 60, 30, 90, 60);
+         s.Fill.ForeColor.SetRGB(RGB(0, 128, 0));
+     },
+     [](const QImage& img, Worksheet&) {
+         if (auto r = PixelIs(img, 140, 80, 0, 128, 0, 8); !r) return r;
+         return PixelIs(img, 83, 43, 255, 255, 255, 30);
+     }},
+    {"JpegPictureIsDrawn",
+     [](Worksheet& ws) {
+         QImage red(40, 20, QImage::Format_RGB32);
+         red.fill(QColor(220, 20, 20));
+         QByteArray bytes;
+         QBuffer buffer(&bytes);
+         buffer.open(QIODevice::WriteOnly);
+         red.save(&buffer, "JPG");
+         ws.Shapes().AddPicture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 60, 30, 60, 30);
+     },
+     [](const QImage& img, Worksheet&) { return PixelIs(img, 120, 60, 220, 20, 20, 12); }},
+    {"TextInSeveralFontsShowsEachRunsColour",
+     [](Worksheet& ws) {
+         FontFormat plain;
+         FontFormat red;
+         red.Color = RGB(255, 0, 0);
+         red.AutomaticColor = false;
+         red.Bold = true;
+         LoadRichText(ws, 2, 2, "Black RED", {{0, plain}, {6, red}});
+     },
+     [](const QImage& img, Worksheet&) {
+         int red = Count(img, QRect(64, 17, 80, 16),
+                         [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90; });
+         QRect black = Ink(img, QRect(64, 17, 30, 16));
+         if (red > 5 && !black.isEmpty()) return AssertionSuccess();
+         return AssertionFailure() << red << " red pixels";
+     }},
 };
 
 void PrintTo(const PixelCase& c, std::ostream* os) {
@@ -392,6 +502,8 @@ TEST_P(PixelTest, ShowsTheFeature) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderer, PixelTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PixelCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<PixelCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace

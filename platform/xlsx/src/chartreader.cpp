@@ -8,6 +8,7 @@
 #include "qel/error.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace qel::xlsx::detail {
@@ -65,7 +66,10 @@ Fill ReadSpPr(const pugi::xml_node& spPr, const Theme& theme) {
 }
 
 void ApplyFrame(ChartFrame& frame, const Fill& f) {
-    if (f.interior) frame.Interior = *f.interior;
+    // No fill keeps the colour the frame would take when filled.
+    if (f.interior)
+        frame.Interior =
+            f.interior->Pattern == xlNone ? InteriorFormat{frame.Interior.Color, xlNone} : *f.interior;
     if (f.border) frame.Border = *f.border;
 }
 
@@ -81,8 +85,8 @@ std::string Quoted(const std::string& text) {
 
 } // namespace
 
-bool ReadChart(ReadContext& ctx, Worksheet& ws, const std::string& part, const std::string& name, double left,
-               double top, double width, double height, bool visible, bool locked) {
+bool ReadChart(ReadContext& ctx, Worksheet& ws, long index, const std::string& part, const std::string& name,
+               double left, double top, double width, double height, bool visible, bool locked) {
     auto doc = ctx.Parse(part);
     pugi::xml_node space = doc->document_element();
     pugi::xml_node chart = Child(space, "chart");
@@ -134,7 +138,8 @@ bool ReadChart(ReadContext& ctx, Worksheet& ws, const std::string& part, const s
             pugi::xml_node cat = Child(s, kind == "scatterChart" ? "xVal" : "cat");
             for (const char* ref : {"numRef", "strRef", "multiLvlStrRef"})
                 if (pugi::xml_node f = Child(Child(cat, ref), "f")) p.categories = f.text().get();
-            p.values = Child(Child(Child(s, kind == "scatterChart" ? "yVal" : "val"), "numRef"), "f").text().get();
+            p.values =
+                Child(Child(Child(s, kind == "scatterChart" ? "yVal" : "val"), "numRef"), "f").text().get();
             p.order = std::to_string(Child(s, "order").attribute("val").as_int() + 1);
             Series& out = c.NewSeries();
             out.SetFormula(JoinSeries(p));
@@ -144,21 +149,29 @@ bool ReadChart(ReadContext& ctx, Worksheet& ws, const std::string& part, const s
             anyLine = anyLine || !f.border || f.border->LineStyle != xlLineStyleNone;
             if (pugi::xml_node m = Child(s, "marker")) {
                 std::string symbol = ValOf(m, "symbol");
-                out.MarkerStyle = symbol.empty() ? xlMarkerStyleAutomatic
-                                                 : CodeOfName(kMarkers, symbol).value_or(xlMarkerStyleAutomatic);
+                out.MarkerStyle = symbol.empty()
+                                      ? xlMarkerStyleAutomatic
+                                      : CodeOfName(kMarkers, symbol).value_or(xlMarkerStyleAutomatic);
                 out.MarkerSize = Child(m, "size").attribute("val").as_int(5);
                 Fill mf = ReadSpPr(Child(m, "spPr"), ctx.theme);
-                const Palette& pal = ctx.book.Palette();
-                if (mf.interior)
-                    out.MarkerBackgroundColorIndex =
-                        mf.interior->Pattern == xlNone ? xlColorIndexNone : pal.NearestIndex(mf.interior->Color);
-                if (mf.border)
-                    out.MarkerForegroundColorIndex = mf.border->LineStyle == xlLineStyleNone ? xlColorIndexNone
-                                                     : mf.border->AutomaticColor ? xlColorIndexAutomatic
-                                                                                 : pal.NearestIndex(mf.border->Color);
+                if (mf.interior) {
+                    if (mf.interior->Pattern == xlNone)
+                        out.MarkerBackgroundColorIndex = xlColorIndexNone;
+                    else
+                        out.SetMarkerBackgroundColor(mf.interior->Color);
+                }
+                if (mf.border) {
+                    if (mf.border->LineStyle == xlLineStyleNone)
+                        out.MarkerForegroundColorIndex = xlColorIndexNone;
+                    else if (mf.border->AutomaticColor)
+                        out.MarkerForegroundColorIndex = xlColorIndexAutomatic;
+                    else
+                        out.SetMarkerForegroundColor(mf.border->Color);
+                }
             }
             anyMarker = anyMarker || out.MarkerStyle != xlMarkerStyleNone;
             out.Smooth = Child(s, "smooth").attribute("val").as_bool();
+            out.Shadow = static_cast<bool>(Child(Child(Child(s, "spPr"), "effectLst"), "outerShdw"));
         }
         if (kind == "lineChart" && !anyMarker && !series.empty()) c.ChartType = xlLine;
         if (kind == "scatterChart" && !anyLine && !series.empty()) c.ChartType = xlXYScatter;
@@ -174,11 +187,16 @@ bool ReadChart(ReadContext& ctx, Worksheet& ws, const std::string& part, const s
             axis.HasMajorGridlines = static_cast<bool>(Child(a, "majorGridlines"));
             axis.HasMinorGridlines = static_cast<bool>(Child(a, "minorGridlines"));
             pugi::xml_node scaling = Child(a, "scaling");
+            axis.ReversePlotOrder = ValOf(scaling, "orientation") == "maxMin";
             if (auto mx = Child(scaling, "max")) axis.SetMaximumScale(mx.attribute("val").as_double());
             if (auto mn = Child(scaling, "min")) axis.SetMinimumScale(mn.attribute("val").as_double());
-            if (auto mu = Child(a, "majorUnit")) {
+            if (auto mu = Child(a, "majorUnit"); mu && mu.attribute("val").as_double() > 0) {
                 axis.MajorUnit = mu.attribute("val").as_double();
                 axis.MajorUnitIsAuto = false;
+            }
+            if (auto mu = Child(a, "minorUnit"); mu && mu.attribute("val").as_double() > 0) {
+                axis.MinorUnit = mu.attribute("val").as_double();
+                axis.MinorUnitIsAuto = false;
             }
             if (pugi::xml_node t = Child(a, "title")) {
                 axis.HasTitle = true;
@@ -193,13 +211,16 @@ bool ReadChart(ReadContext& ctx, Worksheet& ws, const std::string& part, const s
         ApplyFrame(c.ChartArea, ReadSpPr(Child(space, "spPr"), ctx.theme));
         ApplyFrame(c.PlotArea, ReadSpPr(Child(plot, "spPr"), ctx.theme));
         if (pugi::xml_node m = Child(Child(plot, "layout"), "manualLayout")) {
-            double x = Child(m, "x").attribute("val").as_double(), y = Child(m, "y").attribute("val").as_double();
-            double w = Child(m, "w").attribute("val").as_double(), h = Child(m, "h").attribute("val").as_double();
+            double x = Child(m, "x").attribute("val").as_double(),
+                   y = Child(m, "y").attribute("val").as_double();
+            double w = Child(m, "w").attribute("val").as_double(),
+                   h = Child(m, "h").attribute("val").as_double();
             double cw = c.ChartArea.Width, chh = c.ChartArea.Height;
             if (ValOf(m, "layoutTarget") == "inner") {
                 // The plot area around the inner one, so that InsideLeft and
                 // InsideTop come back where the file puts them.
-                double padLeft = c.Axes(xlValue).Deleted ? 3 : 34, padBottom = c.Axes(xlCategory).Deleted ? 3 : 16;
+                double padLeft = c.Axes(xlValue).Deleted ? 3 : 34,
+                       padBottom = c.Axes(xlCategory).Deleted ? 3 : 16;
                 c.PlotArea.Width = 0;
                 c.PlotArea.Height = 0;
                 c.PlotArea.SetLeft(x * cw - padLeft);
@@ -216,10 +237,40 @@ bool ReadChart(ReadContext& ctx, Worksheet& ws, const std::string& part, const s
             }
         }
         if (pugi::xml_node pr = Child(space, "protection")) {
-            object.ProtectChartObject = Child(pr, "chartObject").attribute("val").as_bool(static_cast<bool>(Child(pr, "chartObject")));
+            object.ProtectChartObject = Child(pr, "chartObject")
+                                            .attribute("val")
+                                            .as_bool(static_cast<bool>(Child(pr, "chartObject")));
             c.ProtectData = Child(pr, "data").attribute("val").as_bool(static_cast<bool>(Child(pr, "data")));
-            c.ProtectFormatting = Child(pr, "formatting").attribute("val").as_bool(static_cast<bool>(Child(pr, "formatting")));
-            c.ProtectSelection = Child(pr, "selection").attribute("val").as_bool(static_cast<bool>(Child(pr, "selection")));
+            c.ProtectFormatting =
+                Child(pr, "formatting").attribute("val").as_bool(static_cast<bool>(Child(pr, "formatting")));
+            c.ProtectSelection =
+                Child(pr, "selection").attribute("val").as_bool(static_cast<bool>(Child(pr, "selection")));
+        }
+        if (auto exact = ctx.places.find({index, name}); exact != ctx.places.end()) {
+            c.ChartArea.AutoScaleFont = exact->second.autoScaleFont;
+            // Marker colours of the file set by palette entry: the entry, its
+            // colour as read.
+            std::string_view list = exact->second.markerColorIndexes;
+            for (long i = 1; i <= c.SeriesCount() && !list.empty(); ++i) {
+                size_t semi = list.find(';');
+                std::string item(list.substr(0, semi));
+                list = semi == std::string_view::npos ? std::string_view() : list.substr(semi + 1);
+                long back = 0, fore = 0, style = 0;
+                int got = std::sscanf(item.c_str(), "%ld:%ld:%ld", &back, &fore, &style);
+                if (got < 2) break;
+                Series& s = c.SeriesCollection(i);
+                if (got == 3 && s.MarkerStyle == xlMarkerStyleNone && back == xlColorIndexNone &&
+                    fore == xlColorIndexNone) {
+                    s.MarkerStyle = style;
+                    s.MarkerBackgroundColorIndex = s.MarkerForegroundColorIndex = xlColorIndexNone;
+                }
+                const Palette& pal = ctx.book.Palette();
+                auto same = [&](long entry, long rgb) {
+                    return entry >= 1 && entry <= 56 && pal.Colors(entry) == rgb;
+                };
+                if (same(back, s.MarkerBackgroundColor)) s.MarkerBackgroundColorIndex = back;
+                if (same(fore, s.MarkerForegroundColor)) s.MarkerForegroundColorIndex = fore;
+            }
         }
         object.Name = name.empty() ? object.Name : name;
         object.Visible = visible;

@@ -113,7 +113,16 @@ bool IsLiteral(const std::string& arg) {
     return !arg.empty() && (arg[0] == '"' || arg[0] == '{');
 }
 
-void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool line, const Palette& palette) {
+// A marker colour in force: its RGB, unless the palette entry was set apart
+// from it.
+long MarkerColor(const Palette& palette, long index, long rgb) {
+    if (index < 1 || index > 56 || palette.Colors(index) == rgb || palette.NearestIndex(rgb) == index)
+        return rgb;
+    return palette.Colors(index);
+}
+
+void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool line,
+            const Palette& palette) {
     auto parts = SplitSeries(s.Formula());
     SeriesParts p = parts.value_or(SeriesParts{});
     w.Start("c:ser");
@@ -140,10 +149,19 @@ void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool
     // line elsewhere.
     if (!(s.Border.LineStyle == xlContinuous && s.Border.Weight == xlThin && s.Border.AutomaticColor))
         Line(w, s.Border);
+    if (s.Shadow)
+        w.Raw("<a:effectLst><a:outerShdw blurRad=\"40000\" dist=\"23000\" dir=\"5400000\" rotWithShape=\"0\">"
+              "<a:srgbClr val=\"000000\"><a:alpha val=\"35000\"/></a:srgbClr></a:outerShdw></a:effectLst>");
     w.End();
     if (line || scatter) {
         w.Start("c:marker");
-        if (s.MarkerStyle != xlMarkerStyleAutomatic) {
+        // A marker with neither fill nor outline shows nothing: other programs
+        // draw some symbols in the line's colour regardless, so it is none.
+        const bool invisible = s.MarkerBackgroundColorIndex == xlColorIndexNone &&
+                               s.MarkerForegroundColorIndex == xlColorIndexNone;
+        if (invisible) {
+            Val(w, "c:symbol", std::string("none"));
+        } else if (s.MarkerStyle != xlMarkerStyleAutomatic) {
             const char* m = NameOfCode(kMarkers, s.MarkerStyle);
             Val(w, "c:symbol", std::string(m ? m : "none"));
         }
@@ -152,16 +170,19 @@ void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool
         bool edge = s.MarkerForegroundColorIndex != xlColorIndexAutomatic;
         if (fill || edge) {
             w.Start("c:spPr");
+            // The colours in force (a colour set by index is the palette's).
             if (s.MarkerBackgroundColorIndex == xlColorIndexNone)
                 w.Start("a:noFill"), w.End();
             else if (fill)
-                WriteSolidFill(w, palette.Colors(std::clamp(s.MarkerBackgroundColorIndex, 1L, 56L)));
+                WriteSolidFill(w,
+                               MarkerColor(palette, s.MarkerBackgroundColorIndex, s.MarkerBackgroundColor));
             if (edge) {
                 w.Start("a:ln");
                 if (s.MarkerForegroundColorIndex == xlColorIndexNone)
                     w.Start("a:noFill"), w.End();
                 else
-                    WriteSolidFill(w, palette.Colors(std::clamp(s.MarkerForegroundColorIndex, 1L, 56L)));
+                    WriteSolidFill(
+                        w, MarkerColor(palette, s.MarkerForegroundColorIndex, s.MarkerForegroundColor));
                 w.End();
             }
             w.End();
@@ -196,11 +217,12 @@ void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool
     w.End();
 }
 
-void AxisXml(XmlWriter& w, const char* element, long id, long cross, const Axis& a, const char* pos, bool value) {
+void AxisXml(XmlWriter& w, const char* element, long id, long cross, const Axis& a, const char* pos,
+             bool value) {
     w.Start(element);
     Val(w, "c:axId", id);
     w.Start("c:scaling");
-    Val(w, "c:orientation", std::string("minMax"));
+    Val(w, "c:orientation", std::string(a.ReversePlotOrder ? "maxMin" : "minMax"));
     if (!a.MaximumScaleIsAuto) Val(w, "c:max", NumberText(a.MaximumScale));
     if (!a.MinimumScaleIsAuto) Val(w, "c:min", NumberText(a.MinimumScale));
     w.End();
@@ -223,6 +245,7 @@ void AxisXml(XmlWriter& w, const char* element, long id, long cross, const Axis&
     if (value) {
         Val(w, "c:crossBetween", std::string("between"));
         if (!a.MajorUnitIsAuto) Val(w, "c:majorUnit", NumberText(a.MajorUnit));
+        if (!a.MinorUnitIsAuto) Val(w, "c:minorUnit", NumberText(a.MinorUnit));
     } else {
         Val(w, "c:auto", 1L);
         Val(w, "c:lblAlgn", std::string("ctr"));
@@ -258,7 +281,8 @@ std::string WriteChart(WriteContext& ctx, Worksheet& ws, ChartObject& object) {
     if (c.HasTitle) Title(w, c.ChartTitle);
     Val(w, "c:autoTitleDeleted", c.HasTitle ? 0L : 1L);
     w.Start("c:plotArea");
-    double cw = c.ChartArea.Width > 0 ? c.ChartArea.Width : 1, chh = c.ChartArea.Height > 0 ? c.ChartArea.Height : 1;
+    double cw = c.ChartArea.Width > 0 ? c.ChartArea.Width : 1,
+           chh = c.ChartArea.Height > 0 ? c.ChartArea.Height : 1;
     w.Start("c:layout");
     w.Start("c:manualLayout");
     Val(w, "c:layoutTarget", std::string("inner"));

@@ -1,6 +1,6 @@
 // A drawing part into the sheet's shapes and charts: two-cell, one-cell and
 // absolute anchors back to points; rectangles, rounded rectangles,
-// triangles, text boxes, lines and PNG pictures into the engine's shapes,
+// triangles, ellipses, text boxes, lines and PNG and JPEG pictures into the engine's shapes,
 // charts of the modelled kinds into chart objects, everything else kept as
 // it is behind a shape that carries its name and place.
 #include "anchors.h"
@@ -56,15 +56,16 @@ Place PlaceOf(Worksheet& ws, const pugi::xml_node& anchor) {
     return p;
 }
 
-constexpr std::pair<const char*, long> kDash[] = {{"sysDot", 2}, {"dot", 3}, {"dash", 4}, {"sysDash", 4},
-                                                  {"dashDot", 5}, {"lgDashDotDot", 6}, {"sysDashDotDot", 6},
-                                                  {"lgDash", 7}, {"lgDashDot", 8}};
+constexpr std::pair<const char*, long> kDash[] = {{"sysDot", 2},        {"dot", 3},     {"dash", 4},
+                                                  {"sysDash", 4},       {"dashDot", 5}, {"lgDashDotDot", 6},
+                                                  {"sysDashDotDot", 6}, {"lgDash", 7},  {"lgDashDot", 8}};
 constexpr std::pair<const char*, long> kHAlign[] = {
     {"l", xlLeft}, {"ctr", xlCenter}, {"r", xlRight}, {"just", xlJustify}, {"dist", xlDistributed}};
 constexpr std::pair<const char*, long> kVAlign[] = {
     {"t", xlTop}, {"ctr", xlCenter}, {"b", xlBottom}, {"just", xlJustify}, {"dist", xlDistributed}};
 
-template <size_t N> std::optional<long> Lookup(const std::pair<const char*, long> (&t)[N], std::string_view name) {
+template <size_t N>
+std::optional<long> Lookup(const std::pair<const char*, long> (&t)[N], std::string_view name) {
     for (auto [n, code] : t)
         if (name == n) return code;
     return std::nullopt;
@@ -126,17 +127,22 @@ private:
                 p = Place{e.left, e.top, e.width, e.height};
         }
         if (kind == "sp" || kind == "cxnSp") {
-            if (Shape* s = AutoShape(object, p)) Finish(*s, object, name, visible, locked);
-            else Keep(anchor, p, "shape", name, visible);
+            if (Shape* s = AutoShape(object, p))
+                Finish(*s, object, name, visible, locked);
+            else
+                Keep(anchor, p, "shape", name, visible);
         } else if (kind == "pic") {
-            if (Shape* s = Picture(object, p)) Finish(*s, object, name, visible, locked);
-            else Keep(anchor, p, "picture", name, visible);
+            if (Shape* s = Picture(object, p))
+                Finish(*s, object, name, visible, locked);
+            else
+                Keep(anchor, p, "picture", name, visible);
         } else if (kind == "graphicFrame") {
             pugi::xml_node data = Child(Child(object, "graphic"), "graphicData");
             pugi::xml_node chart = Child(data, "chart");
             const Relationship* r = chart ? Rel(AttrLocal(chart, "id").value()) : nullptr;
             if (r && ctx_.zip.Has(r->target) &&
-                ReadChart(ctx_, ws_, r->target, name, p.left, p.top, p.width, p.height, visible, locked))
+                ReadChart(ctx_, ws_, index_, r->target, name, p.left, p.top, p.width, p.height, visible,
+                          locked))
                 return;
             Keep(anchor, p, chart ? "chart" : "diagram", name, visible);
         } else {
@@ -153,8 +159,8 @@ private:
         kept->top = static_cast<float>(p.top);
         kept->width = static_cast<float>(p.width);
         kept->height = static_cast<float>(p.height);
-        long type = std::strcmp(what, "group") == 0 ? msoGroup
-                    : std::strcmp(what, "chart") == 0 ? msoChart
+        long type = std::strcmp(what, "group") == 0     ? msoGroup
+                    : std::strcmp(what, "chart") == 0   ? msoChart
                     : std::strcmp(what, "diagram") == 0 ? msoSmartArt
                                                         : msoShapeTypeMixed;
         Shape& s = ws_.Shapes().AddForeign(type, kept, static_cast<float>(p.left), static_cast<float>(p.top),
@@ -185,13 +191,16 @@ private:
              h = static_cast<float>(p.height);
         Shape* s = nullptr;
         if (preset == "line" || preset == "straightConnector1") {
-            s = &ws_.Shapes().AddLine(flipH ? l + w : l, flipV ? t + h : t, flipH ? l : l + w, flipV ? t : t + h);
+            s = &ws_.Shapes().AddLine(flipH ? l + w : l, flipV ? t + h : t, flipH ? l : l + w,
+                                      flipV ? t : t + h);
             s->Left = l, s->Top = t, s->Width = w, s->Height = h;
-        } else if (preset == "rect" && Child(Child(object, "nvSpPr"), "cNvSpPr").attribute("txBox").as_bool()) {
+        } else if (preset == "rect" &&
+                   Child(Child(object, "nvSpPr"), "cNvSpPr").attribute("txBox").as_bool()) {
             s = &ws_.Shapes().AddTextbox(msoTextOrientationHorizontal, l, t, w, h);
-        } else if (preset == "rect" || preset == "roundRect" || preset == "triangle") {
-            long type = preset == "roundRect" ? msoShapeRoundedRectangle
+        } else if (preset == "rect" || preset == "roundRect" || preset == "triangle" || preset == "ellipse") {
+            long type = preset == "roundRect"  ? msoShapeRoundedRectangle
                         : preset == "triangle" ? msoShapeIsoscelesTriangle
+                        : preset == "ellipse"  ? msoShapeOval
                                                : msoShapeRectangle;
             s = &ws_.Shapes().AddShape(type, l, t, w, h);
             s->HorizontalFlip = flipH;
@@ -202,7 +211,8 @@ private:
         for (pugi::xml_node gd : Child(geom, "avLst").children()) {
             std::string_view f = gd.attribute("fmla").value();
             if (f.substr(0, 4) == "val ")
-                s->Adjustments.push_back(static_cast<float>(std::strtod(std::string(f.substr(4)).c_str(), nullptr) / 100000));
+                s->Adjustments.push_back(
+                    static_cast<float>(std::strtod(std::string(f.substr(4)).c_str(), nullptr) / 100000));
         }
         Fill(*s, spPr, Local(object) == "cxnSp" || preset == "line");
         Line(s->Line, Child(spPr, "ln"));
@@ -222,7 +232,8 @@ private:
             if (auto c = DrawingColor(solid, ctx_.theme)) s.Fill.ForeColor.SetRGB(*c);
             for (pugi::xml_node clr : solid.children())
                 if (pugi::xml_node alpha = Child(clr, "alpha"))
-                    s.Fill.Transparency = 1 - static_cast<float>(alpha.attribute("val").as_double(100000) / 100000);
+                    s.Fill.Transparency =
+                        1 - static_cast<float>(alpha.attribute("val").as_double(100000) / 100000);
         }
     }
 
@@ -236,7 +247,8 @@ private:
         if (auto w = ln.attribute("w")) l.Weight = static_cast<float>(w.as_double() / kEmuPerPoint);
         if (pugi::xml_node solid = Child(ln, "solidFill"))
             if (auto c = DrawingColor(solid, ctx_.theme)) l.ForeColor.SetRGB(*c);
-        if (pugi::xml_node d = Child(ln, "prstDash")) l.DashStyle = Lookup(kDash, d.attribute("val").value()).value_or(1);
+        if (pugi::xml_node d = Child(ln, "prstDash"))
+            l.DashStyle = Lookup(kDash, d.attribute("val").value()).value_or(1);
     }
 
     FontFormat RunFont(const pugi::xml_node& rPr, const FontFormat& base) {
@@ -276,19 +288,23 @@ private:
         t.MarginBottom = inset("bIns", 3.6f);
         t.VerticalAlignment = Lookup(kVAlign, pr.attribute("anchor").as_string("t")).value_or(xlTop);
         std::string_view vert = pr.attribute("vert").value();
-        t.Orientation = vert == "vert270" ? xlUpward : vert == "vert" ? xlDownward : vert == "wordArtVert" ? xlVertical
-                                                                                                         : xlHorizontal;
+        t.Orientation = vert == "vert270"       ? xlUpward
+                        : vert == "vert"        ? xlDownward
+                        : vert == "wordArtVert" ? xlVertical
+                                                : xlHorizontal;
         // Fonts a run does not name come from the body's list style, or the
         // office default.
         FontFormat base{"Calibri", 11};
-        if (pugi::xml_node def = Child(Child(Child(body, "lstStyle"), "lvl1pPr"), "defRPr")) base = RunFont(def, base);
+        if (pugi::xml_node def = Child(Child(Child(body, "lstStyle"), "lvl1pPr"), "defRPr"))
+            base = RunFont(def, base);
         std::vector<TextRun> runs;
         bool first = true;
         FontFormat lineEnd = base; // the font of the last paragraph's end
         for (pugi::xml_node p : body.children()) {
             if (Local(p) != "p") continue;
             if (first)
-                t.HorizontalAlignment = Lookup(kHAlign, Child(p, "pPr").attribute("algn").as_string("l")).value_or(xlLeft);
+                t.HorizontalAlignment =
+                    Lookup(kHAlign, Child(p, "pPr").attribute("algn").as_string("l")).value_or(xlLeft);
             else
                 runs.push_back(TextRun{"\n", lineEnd});
             for (pugi::xml_node r : p.children()) {
@@ -323,7 +339,9 @@ private:
         if (!r || r->external || !ctx_.zip.Has(r->target)) return nullptr;
         std::string bytes = ctx_.zip.Read(r->target);
         static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
-        if (bytes.size() < 8 || bytes.compare(0, 8, kPng, 8) != 0) return nullptr;
+        const bool png = bytes.size() >= 8 && bytes.compare(0, 8, kPng, 8) == 0;
+        const bool jpeg = bytes.size() >= 3 && bytes.compare(0, 3, "\xFF\xD8\xFF", 3) == 0;
+        if (!png && !jpeg) return nullptr;
         Shape& s = ws_.Shapes().AddPicture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                                            static_cast<float>(p.left), static_cast<float>(p.top),
                                            static_cast<float>(p.width), static_cast<float>(p.height));

@@ -21,12 +21,12 @@ struct Named {
     long code;
     const char* name;
 };
-constexpr Named kDash[] = {{2, "sysDot"}, {3, "dot"}, {4, "dash"}, {5, "dashDot"},
+constexpr Named kDash[] = {{2, "sysDot"},       {3, "dot"},    {4, "dash"},     {5, "dashDot"},
                            {6, "lgDashDotDot"}, {7, "lgDash"}, {8, "lgDashDot"}};
-constexpr Named kHAlign[] = {{xlLeft, "l"}, {xlCenter, "ctr"}, {xlRight, "r"}, {xlJustify, "just"},
-                             {xlDistributed, "dist"}};
-constexpr Named kVAlign[] = {{xlTop, "t"}, {xlCenter, "ctr"}, {xlBottom, "b"}, {xlJustify, "just"},
-                             {xlDistributed, "dist"}};
+constexpr Named kHAlign[] = {
+    {xlLeft, "l"}, {xlCenter, "ctr"}, {xlRight, "r"}, {xlJustify, "just"}, {xlDistributed, "dist"}};
+constexpr Named kVAlign[] = {
+    {xlTop, "t"}, {xlCenter, "ctr"}, {xlBottom, "b"}, {xlJustify, "just"}, {xlDistributed, "dist"}};
 
 template <size_t N> const char* NameOf(const Named (&t)[N], long code) {
     for (const Named& n : t)
@@ -47,7 +47,8 @@ void Anchor(XmlWriter& w, const char* element, const CellAnchor& a) {
     w.End();
 }
 
-void Xfrm(XmlWriter& w, const char* element, const Shape* s, double left, double top, double width, double height) {
+void Xfrm(XmlWriter& w, const char* element, const Shape* s, double left, double top, double width,
+          double height) {
     w.Start(element);
     if (s && s->HorizontalFlip) w.Attr("flipH", "1");
     if (s && s->VerticalFlip) w.Attr("flipV", "1");
@@ -112,7 +113,8 @@ std::string MovedAnchor(Worksheet& ws, const std::string& xml, const Shape& s) {
             if (pugi::xml_node c = Child(n, name)) c.text().set(std::to_string(value).c_str());
     };
     if (pugi::xml_node from = Child(anchor, "from")) setCell(from, AnchorOf(ws, s.Left, s.Top));
-    if (pugi::xml_node to = Child(anchor, "to")) setCell(to, AnchorOf(ws, s.Left + s.Width, s.Top + s.Height));
+    if (pugi::xml_node to = Child(anchor, "to"))
+        setCell(to, AnchorOf(ws, s.Left + s.Width, s.Top + s.Height));
     if (pugi::xml_node pos = Child(anchor, "pos")) {
         pos.attribute("x").set_value(std::to_string(Emu(s.Left)).c_str());
         pos.attribute("y").set_value(std::to_string(Emu(s.Top)).c_str());
@@ -141,7 +143,8 @@ void WriteRunProperties(XmlWriter& w, const FontFormat& f, const char* element) 
     w.Attr("sz", static_cast<long>(std::lround(f.Size * 100)));
     w.Attr("b", f.Bold ? "1" : "0");
     w.Attr("i", f.Italic ? "1" : "0");
-    if (f.Underline != xlUnderlineStyleNone) w.Attr("u", f.Underline == xlUnderlineStyleDouble ? "dbl" : "sng");
+    if (f.Underline != xlUnderlineStyleNone)
+        w.Attr("u", f.Underline == xlUnderlineStyleDouble ? "dbl" : "sng");
     if (f.Strikethrough) w.Attr("strike", "sngStrike");
     if (f.Superscript) w.Attr("baseline", "30000");
     if (f.Subscript) w.Attr("baseline", "-25000");
@@ -188,7 +191,8 @@ void WriteTextBody(XmlWriter& w, const TextFrame& t, const char* element) {
         size_t start = 0;
         for (;;) {
             size_t nl = r.text.find('\n', start);
-            std::string_view piece = std::string_view(r.text).substr(start, nl == std::string::npos ? nl : nl - start);
+            std::string_view piece =
+                std::string_view(r.text).substr(start, nl == std::string::npos ? nl : nl - start);
             if (!piece.empty()) {
                 w.Start("a:r");
                 WriteRunProperties(w, r.font, "a:rPr");
@@ -246,7 +250,9 @@ std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
         if (s->Foreign()) {
             if (auto* kept = dynamic_cast<const OpaqueDrawingObject*>(s->Foreign().get())) {
                 ctx.places.push_back(ExactPlace{index, s->Name(), s->Left, s->Top, s->Width, s->Height});
-                std::string xml = ctx.opaque.Place(kept->anchor, part, rels);
+                std::string xml = ctx.opaque.Place(
+                    kept->anchor, part, rels,
+                    {{"xdr", ns::kDrawing}, {"a", ns::kA}, {"r", ns::kRel}, {"c", ns::kChart}});
                 bool moved = s->Left != kept->left || s->Top != kept->top || s->Width != kept->width ||
                              s->Height != kept->height;
                 w.Raw(moved ? MovedAnchor(ws, xml, *s) : xml);
@@ -255,10 +261,7 @@ std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
         }
         place(s->Name(), s->Left, s->Top, s->Width, s->Height);
         if (s->Type() == msoPicture) {
-            std::string media = ctx.Name("xl/media/image" + std::to_string(++ctx.images) + ".png");
-            const auto& png = s->PictureData();
-            ctx.Part(media, std::string(png.begin(), png.end()), "");
-            ctx.types.Default("png", "image/png");
+            std::string media = ctx.Media(s->PictureData());
             w.Start("xdr:pic");
             w.Attr("macro", s->OnAction);
             w.Start("xdr:nvPicPr");
@@ -296,10 +299,11 @@ std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
         w.End();
         w.Start("xdr:spPr");
         Xfrm(w, "a:xfrm", s, s->Left, s->Top, s->Width, s->Height);
-        const char* preset = line                                               ? "line"
-                             : s->AutoShapeType() == msoShapeRoundedRectangle   ? "roundRect"
-                             : s->AutoShapeType() == msoShapeIsoscelesTriangle  ? "triangle"
-                                                                                : "rect";
+        const char* preset = line                                              ? "line"
+                             : s->AutoShapeType() == msoShapeRoundedRectangle  ? "roundRect"
+                             : s->AutoShapeType() == msoShapeIsoscelesTriangle ? "triangle"
+                             : s->AutoShapeType() == msoShapeOval              ? "ellipse"
+                                                                               : "rect";
         Geometry(w, preset, s->Adjustments);
         if (!line) {
             if (s->Fill.Visible)
@@ -323,7 +327,9 @@ std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
         w.Start("xdr:nvGraphicFramePr");
         cNvPr(c.Name, c.Visible);
         w.Start("xdr:cNvGraphicFramePr");
-        if (c.ProtectChartObject) w.Raw("<a:graphicFrameLocks noGrp=\"1\" noDrilldown=\"1\" noSelect=\"1\" noMove=\"1\" noResize=\"1\"/>");
+        if (c.ProtectChartObject)
+            w.Raw("<a:graphicFrameLocks noGrp=\"1\" noDrilldown=\"1\" noSelect=\"1\" noMove=\"1\" "
+                  "noResize=\"1\"/>");
         w.End();
         w.End();
         Xfrm(w, "xdr:xfrm", nullptr, 0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "opaque.h"
 
 #include "qel/sheet/sheet.h"
+#include "qel/sheet/sheetobjects.h"
 
 #include <memory>
 #include <string>
@@ -15,9 +16,15 @@
 namespace qel::xlsx::detail {
 
 struct KeptSheet : qelxl::ForeignObject {
+    // The sheet it was read for: a copy of the sheet carries it, but what
+    // stands on its cells is written for the sheet itself only.
+    const qelxl::Worksheet* sheet = nullptr;
     // Elements of the sheet part by their slot in the part's order
-    // ("autoFilter", "pageSetup", "extLst", ...).
+    // ("autoFilter", "pageSetup", "extLst", ...; "sheetPr" for what the sheet's
+    // properties hold besides the code name and tab colour).
     std::vector<std::pair<std::string, OpaqueXml>> elements;
+    // Attributes of <sheetPr> and <sheetFormatPr> the engine does not model.
+    std::vector<std::pair<std::string, std::string>> sheetPrAttributes, sheetFormatAttributes;
     // Conditional formats: written back while any of their cells still has
     // one (FormatConditions.Delete clears them).
     struct Condition {
@@ -25,24 +32,56 @@ struct KeptSheet : qelxl::ForeignObject {
         OpaqueXml xml;
     };
     std::vector<Condition> conditions;
-    // Formulas the engine cannot read, with the value the file kept: written
-    // back while the cell still holds that value.
-    struct Formula {
-        long row, col;
-        std::string text;
-        qel::Variant value;
+    // Data tables: the <f t="dataTable"> of the block's first cell, written
+    // back while the block stands where it was.
+    struct DataTable {
+        std::shared_ptr<qelxl::AnchorArea> block;
+        std::string xml;
     };
-    std::vector<Formula> formulas;
+    std::vector<DataTable> dataTables;
+    // Parts the sheet points to that no element names (pivot tables,
+    // threaded comments, parts of other programs), with the areas they stand
+    // on: written back while those stand where they were.
+    struct Part {
+        OpaqueRel rel;
+        std::string what; // as a warning names it: "the pivot table \"Costs\""
+        std::vector<std::shared_ptr<qelxl::AnchorArea>> anchors;
+        // Threaded comments: the notes of their cells, as they were read.
+        std::vector<std::pair<qelxl::Area, std::string>> notes;
+    };
+    std::vector<Part> parts;
     static const KeptSheet* Of(qelxl::Worksheet& ws);
 };
 
 struct KeptWorkbook : qelxl::ForeignObject {
     // Defined names the engine cannot hold (built-in print names, links to
-    // other files), as written.
-    std::vector<std::string> definedNames;
+    // other files), as written but for the sheet they belong to, which is
+    // counted again when they are written.
+    struct DefinedName {
+        std::vector<std::pair<std::string, std::string>> attributes; // localSheetId left out
+        std::string text;
+        bool local = false;                      // belongs to a sheet
+        const qelxl::Worksheet* scope = nullptr; // that sheet, when it is a worksheet
+        std::string sheetName;                   // that sheet's name, else
+    };
+    std::vector<DefinedName> definedNames;
     // Parts the workbook pointed to that nothing here reads (a theme, custom
-    // XML, links to other files), with their relationship types.
+    // XML, links to other files, pivot caches), with their relationship types.
     std::vector<OpaqueRel> parts;
+    // Elements of the workbook part by their slot ("fileVersion",
+    // "workbookProtection", "externalReferences", "pivotCaches", "extLst", ...)
+    // and the attributes of <workbookPr> other than the date system.
+    std::vector<std::pair<std::string, OpaqueXml>> elements;
+    std::vector<std::pair<std::string, std::string>> workbookPrAttributes;
+    // Sheets the engine does not show (chart sheets, dialog sheets), each
+    // after the worksheet it followed (null: first).
+    struct Sheet {
+        std::string name, state;
+        OpaqueRel rel;
+        const qelxl::Worksheet* after = nullptr;
+        long position = 0; // among all sheets of the file, from 0
+    };
+    std::vector<Sheet> sheets;
     // The styles of kept conditional formats.
     std::string dxfs;
     static const KeptWorkbook* Of(qelxl::Workbook& book);

@@ -87,11 +87,11 @@ void ReadNotes(ReadContext& ctx, Worksheet& ws, const std::string& commentsPart,
     auto doc = ctx.Parse(commentsPart);
     pugi::xml_node root = doc->document_element();
     std::vector<std::string> authors;
-    for (pugi::xml_node a : root.child("authors").children("author"))
+    for (pugi::xml_node a : Children(Child(root, "authors"), "author"))
         authors.push_back(a.text().get());
     auto boxes = ReadBoxes(ctx, vmlPart);
     Comments& notes = ws.Objects().Comments;
-    for (pugi::xml_node c : root.child("commentList").children("comment")) {
+    for (pugi::xml_node c : Children(Child(root, "commentList"), "comment")) {
         long row = 0, col = 0;
         if (!ParseCellRef(c.attribute("ref").value(), row, col) || !InSheet(row, col)) continue;
         if (notes.Find(row, col)) continue;
@@ -99,7 +99,7 @@ void ReadNotes(ReadContext& ctx, Worksheet& ws, const std::string& commentsPart,
         size_t author = c.attribute("authorId").as_uint();
         if (author < authors.size()) note.Author = authors[author];
         Shape& box = note.Shape();
-        ApplyRuns(box.TextFrame, ReadRichText(ctx, c.child("text"), box.TextFrame.Font));
+        ApplyRuns(box.TextFrame, ReadRichText(ctx, Child(c, "text"), box.TextFrame.Font));
         if (auto it = boxes.find({row, col}); it != boxes.end()) {
             const Box& b = it->second;
             if (b.width >= 0) box.Width = static_cast<float>(b.width);

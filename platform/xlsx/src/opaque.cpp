@@ -1,9 +1,9 @@
 #include "opaque.h"
 
+#include "xmlstream.h"
 #include "zipio.h"
 
 #include <cstring>
-#include <functional>
 
 namespace qel::xlsx::detail {
 
@@ -26,14 +26,30 @@ std::string NamespaceOf(pugi::xml_node node, std::string_view prefix) {
     return {};
 }
 
+// Calls f for every element under and including `root`, in document order,
+// without recursion (trees are limited in depth, not in breadth).
+template <class F> void ForEachElement(pugi::xml_node root, F&& f) {
+    for (pugi::xml_node n = root; n;) {
+        if (n.type() == pugi::node_element) f(n);
+        if (pugi::xml_node c = n.first_child()) {
+            n = c;
+            continue;
+        }
+        while (n && n != root && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == root) break;
+        n = n.next_sibling();
+    }
+}
+
 // Calls f for every attribute in the relationships namespace under `node`.
 template <class F> void ForEachRelAttribute(pugi::xml_node node, F&& f) {
-    for (pugi::xml_attribute a : node.attributes()) {
-        std::string_view p = Prefix(a.name());
-        if (!p.empty() && p != "xmlns" && NamespaceOf(node, p) == ns::kRel) f(a);
-    }
-    for (pugi::xml_node c : node.children())
-        if (c.type() == pugi::node_element) ForEachRelAttribute(c, f);
+    ForEachElement(node, [&](pugi::xml_node n) {
+        for (pugi::xml_attribute a : n.attributes()) {
+            std::string_view p = Prefix(a.name());
+            if (!p.empty() && p != "xmlns" && IsRelationshipNamespace(NamespaceOf(n, p))) f(a);
+        }
+    });
 }
 
 } // namespace
@@ -76,7 +92,7 @@ std::shared_ptr<const OpaquePart> OpaqueLoader::Part(const std::string& name, in
     loaded_[name] = part; // before its relationships: a circle ends here
     std::string relsName = RelsPartOf(name);
     if (zip_.Has(relsName)) {
-        auto doc = ParseXml(zip_.Read(relsName), relsName);
+        auto doc = ParsePart(zip_, relsName);
         for (const Relationship& r : ParseRels(*doc, name)) {
             OpaqueRel o{r.id, r.type, r.external ? r.target : std::string(), nullptr};
             if (!r.external) {
@@ -95,16 +111,13 @@ OpaqueXml OpaqueLoader::Capture(const pugi::xml_node& node, const std::string& s
     pugi::xml_node root = copy.append_copy(node);
     // Declarations in scope that the element uses move onto it.
     std::set<std::string> used;
-    std::function<void(const pugi::xml_node&)> collect = [&](const pugi::xml_node& n) {
+    ForEachElement(node, [&](pugi::xml_node n) {
         used.insert(std::string(Prefix(n.name())));
         for (pugi::xml_attribute a : n.attributes()) {
             std::string_view p = Prefix(a.name());
             if (!p.empty() && p != "xmlns") used.insert(std::string(p));
         }
-        for (pugi::xml_node c : n.children())
-            if (c.type() == pugi::node_element) collect(c);
-    };
-    collect(node);
+    });
     for (pugi::xml_node up = node.parent(); up; up = up.parent())
         for (pugi::xml_attribute a : up.attributes()) {
             std::string_view n = a.name();
@@ -113,20 +126,26 @@ OpaqueXml OpaqueLoader::Capture(const pugi::xml_node& node, const std::string& s
             if (declaration && used.count(prefix) && !root.attribute(a.name()))
                 root.append_attribute(a.name()) = a.value();
         }
+    std::vector<std::string> ids;
+    ForEachRelAttribute(root, [&](pugi::xml_attribute a) { ids.emplace_back(a.value()); });
+    return Keep(NodeXml(root), ids, sourcePart, rels);
+}
+
+OpaqueXml OpaqueLoader::Keep(std::string xml, const std::vector<std::string>& relIds,
+                             const std::string& sourcePart, const std::vector<Relationship>& rels) {
     OpaqueXml out;
     std::set<std::string> seen;
-    ForEachRelAttribute(root, [&](pugi::xml_attribute a) {
-        std::string id = a.value();
-        if (!seen.insert(id).second) return;
+    for (const std::string& id : relIds) {
+        if (!seen.insert(id).second) continue;
         for (const Relationship& r : rels)
             if (r.id == id) {
                 OpaqueRel o{r.id, r.type, r.external ? r.target : std::string(), nullptr};
                 if (!r.external) o.part = Part(r.target);
                 if (r.external || o.part) out.rels.push_back(std::move(o));
             }
-    });
+    }
     (void)sourcePart;
-    out.xml = NodeXml(root);
+    out.xml = std::move(xml);
     return out;
 }
 
@@ -137,54 +156,66 @@ std::string OpaqueWriter::Write(const std::shared_ptr<const OpaquePart>& part) {
     if (auto it = written_.find(part.get()); it != written_.end()) return it->second;
     std::string name = FreeName(part->name, used_);
     written_[part.get()] = name;
+    // The part keeps its relationship ids, so its bytes go out as they came.
     RelsBuilder rels;
-    std::map<std::string, std::string> ids;
     for (const OpaqueRel& r : part->rels) {
-        std::string id = r.part ? rels.AddType(r.type, RelativeTarget(name, Write(r.part)))
-                                : rels.AddType(r.type, r.externalTarget, true);
-        ids[r.id] = id;
+        if (r.part)
+            rels.AddType(r.type, RelativeTarget(name, Write(r.part)), false, r.id);
+        else
+            rels.AddType(r.type, r.externalTarget, true, r.id);
     }
-    std::string data = part->data;
     if (!rels.Empty()) {
-        // The part's own references follow its new relationship ids.
-        pugi::xml_document doc;
-        if (doc.load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_ws_pcdata)) {
-            ForEachRelAttribute(doc.document_element(), [&](pugi::xml_attribute a) {
-                if (auto it = ids.find(a.value()); it != ids.end()) a.set_value(it->second.c_str());
-            });
-            StringSink s;
-            struct W : pugi::xml_writer {
-                std::string* out;
-                void write(const void* d, size_t n) override { out->append(static_cast<const char*>(d), n); }
-            } w;
-            w.out = &s.text;
-            doc.save(w, "", pugi::format_raw);
-            data = s.text;
-        }
         std::string relsName = RelsPartOf(name);
+        used_.insert(relsName);
         zip_.BeginPart(relsName);
         zip_.Write(rels.Xml());
         zip_.EndPart();
     }
     zip_.BeginPart(name);
-    zip_.Write(data);
+    zip_.Write(part->data);
     zip_.EndPart();
     types_.Override(name, part->contentType);
     return name;
 }
 
-std::string OpaqueWriter::Place(const OpaqueXml& x, const std::string& sourcePart, RelsBuilder& rels) {
-    if (x.rels.empty()) return x.xml;
+std::string WithoutRepeatedDeclarations(std::string xml, const OpaqueWriter::Scope& host) {
+    size_t end = 0;
+    char quote = 0;
+    for (; end < xml.size(); ++end) {
+        char c = xml[end];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    for (const auto& [prefix, uri] : host) {
+        std::string decl = (prefix.empty() ? " xmlns=\"" : " xmlns:" + prefix + "=\"") + uri + "\"";
+        size_t at = xml.find(decl);
+        if (at != std::string::npos && at < end) {
+            xml.erase(at, decl.size());
+            end -= decl.size();
+        }
+    }
+    return xml;
+}
+
+std::string OpaqueWriter::Place(const OpaqueXml& x, const std::string& sourcePart, RelsBuilder& rels,
+                                const Scope& host) {
+    if (x.rels.empty()) return WithoutRepeatedDeclarations(x.xml, host);
     std::map<std::string, std::string> ids;
     for (const OpaqueRel& r : x.rels)
         ids[r.id] = r.part ? rels.AddType(r.type, RelativeTarget(sourcePart, Write(r.part)))
                            : rels.AddType(r.type, r.externalTarget, true);
     pugi::xml_document doc;
-    if (!doc.load_buffer(x.xml.data(), x.xml.size(), pugi::parse_default | pugi::parse_ws_pcdata)) return x.xml;
+    if (!doc.load_buffer(x.xml.data(), x.xml.size(), pugi::parse_default | pugi::parse_ws_pcdata))
+        return WithoutRepeatedDeclarations(x.xml, host);
     ForEachRelAttribute(doc.document_element(), [&](pugi::xml_attribute a) {
         if (auto it = ids.find(a.value()); it != ids.end()) a.set_value(it->second.c_str());
     });
-    return NodeXml(doc.document_element());
+    return WithoutRepeatedDeclarations(NodeXml(doc.document_element()), host);
 }
 
 } // namespace qel::xlsx::detail

@@ -59,6 +59,10 @@ public:
     // `node` from the part `sourcePart`, whose relationships are `rels`.
     OpaqueXml Capture(const pugi::xml_node& node, const std::string& sourcePart,
                       const std::vector<Relationship>& rels);
+    // An element already written out (with its namespace declarations) whose
+    // relationship attributes name `relIds` of `rels`.
+    OpaqueXml Keep(std::string xml, const std::vector<std::string>& relIds, const std::string& sourcePart,
+                   const std::vector<Relationship>& rels);
     std::shared_ptr<const OpaquePart> Part(const std::string& name, int depth = 0);
     std::string ContentType(const std::string& part) const;
 
@@ -73,8 +77,12 @@ private:
 class OpaqueWriter {
 public:
     OpaqueWriter(ZipWriter& zip, ContentTypes& types, std::set<std::string>& usedNames);
-    // The fragment's XML with its relationships added to `rels` of `sourcePart`.
-    std::string Place(const OpaqueXml& x, const std::string& sourcePart, RelsBuilder& rels);
+    // Namespace declarations of the part a fragment goes into, by prefix.
+    using Scope = std::vector<std::pair<std::string, std::string>>;
+    // The fragment's XML with its relationships added to `rels` of `sourcePart`,
+    // without the declarations its root repeats from `host`.
+    std::string Place(const OpaqueXml& x, const std::string& sourcePart, RelsBuilder& rels,
+                      const Scope& host = {});
     // Writes a part (and what it points to) unless written; its new name.
     std::string Write(const std::shared_ptr<const OpaquePart>& part);
 
@@ -84,6 +92,9 @@ private:
     std::set<std::string>& used_;
     std::map<const OpaquePart*, std::string> written_;
 };
+
+// The root start tag of `xml` without the declarations `host` already makes.
+std::string WithoutRepeatedDeclarations(std::string xml, const OpaqueWriter::Scope& host);
 
 // A free part name like `wanted` ("xl/charts/chart3.xml"): itself when free,
 // else with a number before the extension.

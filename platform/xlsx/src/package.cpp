@@ -1,8 +1,12 @@
 #include "package.h"
 
+#include "xmlstream.h"
+#include "zipio.h"
+
 #include "qel/error.h"
 #include "qel/xlsx/xlsx.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qel::xlsx::detail {
@@ -16,9 +20,18 @@ std::string RelsBuilder::Add(std::string_view kind, std::string target, bool ext
     return AddType(std::string(rel::kBase) + std::string(kind), std::move(target), external);
 }
 
-std::string RelsBuilder::AddType(std::string type, std::string target, bool external) {
+std::string RelsBuilder::AddType(std::string type, std::string target, bool external, std::string id) {
+    auto taken = [&](const std::string& candidate) {
+        return std::any_of(rels_.begin(), rels_.end(),
+                           [&](const Relationship& r) { return r.id == candidate; });
+    };
     Relationship r;
-    r.id = "rId" + std::to_string(rels_.size() + 1);
+    if (!id.empty() && !taken(id)) {
+        r.id = std::move(id);
+    } else {
+        for (size_t n = rels_.size() + 1; r.id.empty() || taken(r.id); ++n)
+            r.id = "rId" + std::to_string(n);
+    }
     r.type = std::move(type);
     r.target = std::move(target);
     r.external = external;
@@ -136,7 +149,9 @@ std::string ContentTypes::Xml() const {
 std::string NodeXml(const pugi::xml_node& node) {
     struct Writer : pugi::xml_writer {
         std::string out;
-        void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+        void write(const void* data, size_t size) override {
+            out.append(static_cast<const char*>(data), size);
+        }
     } w;
     node.print(w, "", pugi::format_raw);
     return w.out;
@@ -148,10 +163,27 @@ std::string_view Local(const pugi::xml_node& n) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+std::string NamespaceUri(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    size_t colon = name.find(':');
+    std::string attr =
+        colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(name.substr(0, colon));
+    for (pugi::xml_node n = node; n; n = n.parent())
+        if (pugi::xml_attribute a = n.attribute(attr.c_str())) return a.value();
+    return {};
+}
+
 pugi::xml_node Child(const pugi::xml_node& node, std::string_view local) {
     for (pugi::xml_node c : node.children())
         if (Local(c) == local) return c;
     return {};
+}
+
+std::vector<pugi::xml_node> Children(const pugi::xml_node& node, std::string_view local) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node c : node.children())
+        if (c.type() == pugi::node_element && Local(c) == local) out.push_back(c);
+    return out;
 }
 
 pugi::xml_attribute AttrLocal(const pugi::xml_node& node, std::string_view local) {
@@ -163,16 +195,31 @@ pugi::xml_attribute AttrLocal(const pugi::xml_node& node, std::string_view local
     return {};
 }
 
-std::unique_ptr<pugi::xml_document> ParseXml(std::string text, const std::string& partName) {
+namespace {
+
+// Refuses a tree that nests deeper than the stream reader allows, so that no
+// walk over it (ours or the library's) meets a file's nesting unbounded.
+void CheckDepth(const pugi::xml_document& doc, const std::string& partName) {
+    int depth = 0;
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        if (n.first_child()) {
+            n = n.first_child();
+            if (++depth > kMaxXmlDepth)
+                qel::Raise(kTooDeep, kErrorSource,
+                           "The part \"" + partName + "\" nests elements deeper than the reader allows (" +
+                               std::to_string(kMaxXmlDepth) + " levels)");
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (n) n = n.next_sibling();
+    }
+}
+
+std::unique_ptr<pugi::xml_document> ParseBuffer(char* buffer, size_t size, const std::string& partName) {
     auto doc = std::make_unique<pugi::xml_document>();
-    // The document takes the text over and parses it in place.
-    char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(text.size() + 1));
-    if (!buffer) qel::RaiseRuntime(qel::vb::OutOfMemory);
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-    size_t size = text.size();
-    text.clear();
-    text.shrink_to_fit();
     pugi::xml_parse_result r = doc->load_buffer_inplace_own(
         buffer, size, pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata,
         pugi::encoding_auto);
@@ -180,7 +227,53 @@ std::unique_ptr<pugi::xml_document> ParseXml(std::string text, const std::string
         qel::Raise(kBadXml, kErrorSource,
                    "The part \"" + partName + "\" is not well-formed XML (" + r.description() + " at byte " +
                        std::to_string(r.offset) + ")");
+    CheckDepth(*doc, partName);
     return doc;
+}
+
+char* Allocate(size_t size) {
+    char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size + 1));
+    if (!buffer) qel::RaiseRuntime(qel::vb::OutOfMemory);
+    return buffer;
+}
+
+} // namespace
+
+std::unique_ptr<pugi::xml_document> ParseXml(std::string text, const std::string& partName) {
+    // The document takes the text over and parses it in place.
+    char* buffer = Allocate(text.size());
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    size_t size = text.size();
+    text.clear();
+    text.shrink_to_fit();
+    return ParseBuffer(buffer, size, partName);
+}
+
+std::unique_ptr<pugi::xml_document> ParsePart(ZipReader& zip, const std::string& partName) {
+    const std::uint64_t declared = zip.DeclaredSize(partName);
+    const std::uint64_t limit = zip.TreeLimit();
+    if (declared > limit)
+        qel::Raise(kTooLarge, kErrorSource,
+                   "The part \"" + partName + "\" unpacks to " + std::to_string(declared) +
+                       " bytes, more than the reader allows");
+    size_t size = static_cast<size_t>(declared);
+    char* buffer = Allocate(size);
+    size_t got = 0;
+    try {
+        zip.Stream(
+            partName,
+            [&](const char* data, size_t n) {
+                std::memcpy(buffer + got, data, n);
+                got += n;
+            },
+            limit);
+    } catch (...) {
+        pugi::get_memory_deallocation_function()(buffer);
+        throw;
+    }
+    buffer[got] = '\0';
+    return ParseBuffer(buffer, got, partName);
 }
 
 std::vector<Relationship> ParseRels(const pugi::xml_document& doc, const std::string& source) {
@@ -191,7 +284,8 @@ std::vector<Relationship> ParseRels(const pugi::xml_document& doc, const std::st
         r.id = n.attribute("Id").value();
         r.type = n.attribute("Type").value();
         r.external = std::strcmp(n.attribute("TargetMode").value(), "External") == 0;
-        r.target = r.external ? n.attribute("Target").value() : ResolveTarget(source, n.attribute("Target").value());
+        r.target =
+            r.external ? n.attribute("Target").value() : ResolveTarget(source, n.attribute("Target").value());
         out.push_back(r);
     }
     return out;

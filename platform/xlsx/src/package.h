@@ -48,7 +48,9 @@ public:
     // Returns the new id ("rId1", ...). `target` is relative to the source
     // part's folder (or absolute for external ones).
     std::string Add(std::string_view kind, std::string target, bool external = false);
-    std::string AddType(std::string type, std::string target, bool external = false);
+    // With `id` the relationship keeps that id (a kept part's own); the
+    // numbered ids go around it.
+    std::string AddType(std::string type, std::string target, bool external = false, std::string id = {});
     bool Empty() const { return rels_.empty(); }
     std::string Xml() const;
 
@@ -78,14 +80,23 @@ private:
 std::string NodeXml(const pugi::xml_node& node);
 // The local name of a node, without prefix.
 std::string_view Local(const pugi::xml_node& node);
+// The namespace URI of an element, from the declarations in scope.
+std::string NamespaceUri(const pugi::xml_node& node);
 // The first child with this local name.
 pugi::xml_node Child(const pugi::xml_node& node, std::string_view local);
+// Every child with this local name, in order.
+std::vector<pugi::xml_node> Children(const pugi::xml_node& node, std::string_view local);
 // The value of an attribute by local name (r:id and id alike).
 pugi::xml_attribute AttrLocal(const pugi::xml_node& node, std::string_view local);
 
+class ZipReader;
+
 // Parses a part, raising kBadXml with the part's name when it is not
-// well-formed. The document owns the text.
+// well-formed, kTooDeep when it nests deeper than the readers allow. The
+// document owns the text.
 std::unique_ptr<pugi::xml_document> ParseXml(std::string text, const std::string& partName);
+// The same straight from the package, inflated into the tree's own buffer.
+std::unique_ptr<pugi::xml_document> ParsePart(ZipReader& zip, const std::string& partName);
 std::vector<Relationship> ParseRels(const pugi::xml_document& doc, const std::string& sourcePart);
 
 } // namespace qel::xlsx::detail

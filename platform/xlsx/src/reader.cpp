@@ -3,7 +3,9 @@
 // half-opened workbook remains and the workbook that was active stays so.
 #include "reader.h"
 
+#include "refs.h"
 #include "textruns.h"
+#include "xmlstream.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
@@ -11,8 +13,10 @@
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace qel::xlsx {
@@ -23,7 +27,7 @@ using namespace detail;
 namespace detail {
 
 std::unique_ptr<pugi::xml_document> ReadContext::Parse(const std::string& part) {
-    return ParseXml(zip.Read(part), part);
+    return ParsePart(zip, part);
 }
 
 std::vector<Relationship> ReadContext::Rels(const std::string& part) {
@@ -32,25 +36,16 @@ std::vector<Relationship> ReadContext::Rels(const std::string& part) {
     return ParseRels(*Parse(name), part);
 }
 
-std::string PlainText(const pugi::xml_node& node) {
-    // <t> directly, or the runs' <t>; phonetic runs (<rPh>) are not text.
-    if (pugi::xml_node t = node.child("t"); t && !node.child("r")) return DecodeEscapes(t.text().get());
-    std::string out;
-    for (pugi::xml_node r : node.children("r"))
-        out += DecodeEscapes(r.child("t").text().get());
-    return out;
-}
-
 std::vector<TextRun> ReadRichText(ReadContext& ctx, const pugi::xml_node& node, const FontFormat& base) {
     std::vector<TextRun> runs;
-    if (pugi::xml_node t = node.child("t"); t && !node.child("r")) {
+    if (pugi::xml_node t = Child(node, "t"); t && !Child(node, "r")) {
         runs.push_back(TextRun{DecodeEscapes(t.text().get()), base});
         return runs;
     }
-    for (pugi::xml_node r : node.children("r")) {
+    for (pugi::xml_node r : Children(node, "r")) {
         FontFormat f = base;
-        if (pugi::xml_node p = r.child("rPr")) f = ReadFont(p, ctx.theme, ctx.styles->Indexed(), base);
-        runs.push_back(TextRun{DecodeEscapes(r.child("t").text().get()), f});
+        if (pugi::xml_node p = Child(r, "rPr")) f = ReadFont(p, ctx.theme, ctx.styles->Indexed(), base);
+        runs.push_back(TextRun{DecodeEscapes(Child(r, "t").text().get()), f});
     }
     return runs;
 }
@@ -62,7 +57,7 @@ namespace {
 std::map<std::string, std::string> ReadContentTypes(ZipReader& zip) {
     std::map<std::string, std::string> out;
     if (!zip.Has("[Content_Types].xml")) return out;
-    auto doc = ParseXml(zip.Read("[Content_Types].xml"), "[Content_Types].xml");
+    auto doc = ParsePart(zip, "[Content_Types].xml");
     for (pugi::xml_node n : doc->document_element().children()) {
         if (Local(n) == "Default") {
             std::string ext = n.attribute("Extension").value();
@@ -76,25 +71,55 @@ std::map<std::string, std::string> ReadContentTypes(ZipReader& zip) {
     return out;
 }
 
+// The string table, read as it inflates: plain texts and texts in runs.
+class StringsReader : public XmlHandler {
+public:
+    explicit StringsReader(ReadContext& ctx) : ctx_(ctx), item_(ctx.theme, ctx.styles->Indexed()) {}
+    void Declare(std::string_view prefix, std::string_view uri) override { item_.Declare(prefix, uri); }
+    void Start(const XmlName& name, const std::vector<XmlAttr>& attrs, int depth) override {
+        if (depth == 1 && (name.local != "sst" || !(name.uri.empty() || IsMainNamespace(name.uri))))
+            qel::Raise(kDamaged, kErrorSource, "The string table of the package is no string table");
+        if (depth > 2) item_.Start(name, attrs, depth - 2);
+    }
+    void End(const XmlName& name, int depth) override {
+        if (depth == 2 && name.local == "si")
+            ctx_.strings.push_back(item_.Take());
+        else if (depth > 2)
+            item_.End(name, depth - 2);
+    }
+    void Text(std::string_view text, int depth) override {
+        if (depth > 2) item_.Text(text);
+    }
+
+private:
+    ReadContext& ctx_;
+    ItemCollector item_;
+};
+
 void ReadStrings(ReadContext& ctx, const std::string& part) {
-    auto doc = ctx.Parse(part);
-    for (pugi::xml_node si : doc->document_element().children("si"))
-        ctx.strings.push_back(PlainText(si));
+    StringsReader reader(ctx);
+    StreamPart(ctx.zip, part, reader);
 }
 
 void ReadProjectPart(ReadContext& ctx, const std::string& part) {
     auto doc = ctx.Parse(part);
     pugi::xml_node root = doc->document_element();
     long count = ctx.book.Worksheets().Count();
-    for (pugi::xml_node s : root.children("sheet")) {
+    for (pugi::xml_node s : Children(root, "sheet")) {
         long i = s.attribute("index").as_int(-1);
         if (i >= 0 && i < count)
-            if (auto m = s.attribute("codeModule")) ctx.book.Worksheets().Item(i + 1).SetCodeModule(m.value());
+            if (auto m = s.attribute("codeModule"))
+                ctx.book.Worksheets().Item(i + 1).SetCodeModule(m.value());
     }
-    for (pugi::xml_node o : root.children("object")) {
-        ExactPlaceIn p{o.attribute("left").as_double(), o.attribute("top").as_double(),
-                       o.attribute("width").as_double(), o.attribute("height").as_double(),
-                       o.attribute("fillScheme").as_int(-1), o.attribute("lineScheme").as_int(-1)};
+    for (pugi::xml_node o : Children(root, "object")) {
+        ExactPlaceIn p{o.attribute("left").as_double(),
+                       o.attribute("top").as_double(),
+                       o.attribute("width").as_double(),
+                       o.attribute("height").as_double(),
+                       o.attribute("fillScheme").as_int(-1),
+                       o.attribute("lineScheme").as_int(-1),
+                       o.attribute("autoScaleFont").as_bool(true),
+                       o.attribute("markerColorIndexes").value()};
         ctx.places[{o.attribute("sheet").as_int(), o.attribute("name").value()}] = p;
     }
 }
@@ -105,6 +130,50 @@ bool Understood(std::string_view kind) {
     return kind == "worksheet" || kind == "styles" || kind == "sharedStrings" || kind == "calcChain";
 }
 
+// Elements of the workbook part read here; every other one is kept.
+bool ReadHere(std::string_view local) {
+    return local == "workbookPr" || local == "bookViews" || local == "sheets" || local == "definedNames" ||
+           local == "calcPr";
+}
+
+// A defined name's formula with areas joined by "," (or LibreOffice's "~")
+// at its top level: a union, which the engine reads in parentheses.
+std::string UnionInParentheses(const std::string& text) {
+    bool top = false;
+    std::string out = text;
+    ForEachUnquoted(text, [&](size_t i, int depth) {
+        if ((out[i] == ',' || out[i] == '~') && depth == 0) {
+            out[i] = ',';
+            top = true;
+        }
+        return true;
+    });
+    return top ? "(" + out + ")" : text;
+}
+
+// "A1, B2, C3 and 4 more".
+std::string CellList(const std::vector<std::string>& cells) {
+    constexpr size_t kShown = 8;
+    std::string out;
+    for (size_t i = 0; i < cells.size() && i < kShown; ++i)
+        out += (i ? ", " : "") + cells[i];
+    if (cells.size() > kShown) out += " and " + std::to_string(cells.size() - kShown) + " more";
+    return out;
+}
+
+void WarnFormulas(ReadContext& ctx) {
+    if (!ctx.unreadable.empty())
+        ctx.Warn("The formulas in " + CellList(ctx.unreadable) +
+                 " cannot be read here; their cells keep the values the file gave them, and the formulas are "
+                 "written back as they were.");
+    if (ctx.keptValues.empty()) return;
+    std::string names;
+    for (const std::string& name : ctx.unknownFunctions)
+        names += (names.empty() ? "" : ", ") + name;
+    ctx.Warn("The functions " + names + " are not known here: the formulas in " + CellList(ctx.keptValues) +
+             " keep the values the file gave them, and are written back with them.");
+}
+
 void Load(ReadContext& ctx, Application& app) {
     ZipReader& zip = ctx.zip;
     Workbook& book = ctx.book;
@@ -112,12 +181,13 @@ void Load(ReadContext& ctx, Application& app) {
     ctx.opaque = std::make_unique<OpaqueLoader>(zip, ctx.contentTypes);
     std::string main = "xl/workbook.xml";
     if (zip.Has("_rels/.rels"))
-        for (const Relationship& r : ParseRels(*ParseXml(zip.Read("_rels/.rels"), "_rels/.rels"), ""))
+        for (const Relationship& r : ParseRels(*ParsePart(zip, "_rels/.rels"), ""))
             if (rel::Kind(r.type) == "officeDocument") main = r.target;
-    if (!zip.Has(main)) qel::Raise(kMissingPart, kErrorSource, "The workbook package has no workbook part (" + main + ")");
+    if (!zip.Has(main))
+        qel::Raise(kMissingPart, kErrorSource, "The workbook package has no workbook part (" + main + ")");
     auto wbDoc = ctx.Parse(main);
     pugi::xml_node wb = wbDoc->document_element();
-    if (Local(wb) != "workbook")
+    if (Local(wb) != "workbook" || !(NamespaceUri(wb).empty() || IsMainNamespace(NamespaceUri(wb))))
         qel::Raise(kDamaged, kErrorSource, "The part \"" + main + "\" is no workbook");
     std::vector<Relationship> rels = ctx.Rels(main);
     auto relById = [&](const std::string& id) -> const Relationship* {
@@ -126,14 +196,35 @@ void Load(ReadContext& ctx, Application& app) {
         return nullptr;
     };
     auto keep = std::make_shared<KeptWorkbook>();
+    // Elements kept as they are, and the relationships they name.
+    std::set<std::string> named;
+    for (pugi::xml_node n : wb.children()) {
+        const bool mainElement = IsMainNamespace(NamespaceUri(n)) || NamespaceUri(n).empty();
+        if (n.type() != pugi::node_element || (mainElement && ReadHere(Local(n)))) continue;
+        OpaqueXml x = ctx.opaque->Capture(n, main, rels);
+        for (const OpaqueRel& r : x.rels)
+            named.insert(r.id);
+        keep->elements.emplace_back(mainElement ? std::string(Local(n)) : "extLst", std::move(x));
+    }
+    pugi::xml_node properties = Child(wb, "workbookPr");
+    for (pugi::xml_attribute a : properties.attributes())
+        if (std::string_view(a.name()) != "date1904" && std::string_view(a.name()).substr(0, 5) != "xmlns")
+            keep->workbookPrAttributes.emplace_back(a.name(), a.value());
+    // The date system first: cells read as dates depend on it.
+    if (properties.attribute("date1904").as_bool()) book.SetDate1904(true);
+    std::set<std::string> sheetIds;
+    for (pugi::xml_node s : Children(Child(wb, "sheets"), "sheet"))
+        sheetIds.insert(AttrLocal(s, "id").value());
     for (const Relationship& r : rels) {
         std::string_view kind = rel::Kind(r.type);
-        if (kind == "theme" && zip.Has(r.target)) ctx.theme = ParseTheme(ctx.Parse(r.target)->document_element());
+        if (kind == "theme" && zip.Has(r.target))
+            ctx.theme = ParseTheme(ctx.Parse(r.target)->document_element());
         if (kind == "vbaProject") {
             ctx.Warn("The file's macros (" + r.target + ") were left out: nothing in a file is run.");
             continue;
         }
-        if (r.type == kProjectRelType || Understood(kind)) continue;
+        if (r.type == kProjectRelType || Understood(kind) || named.count(r.id) || sheetIds.count(r.id))
+            continue;
         OpaqueRel o{r.id, r.type, r.external ? r.target : std::string(), nullptr};
         if (!r.external) o.part = ctx.opaque->Part(r.target);
         if (r.external || o.part) keep->parts.push_back(std::move(o));
@@ -143,39 +234,57 @@ void Load(ReadContext& ctx, Application& app) {
         std::string_view kind = rel::Kind(r.type);
         if (kind == "styles" && zip.Has(r.target))
             ctx.styles = std::make_unique<StyleReader>(ctx.Parse(r.target)->document_element(), ctx.theme);
-        if (kind == "sharedStrings" && zip.Has(r.target)) ReadStrings(ctx, r.target);
     }
+    for (const Relationship& r : rels)
+        if (rel::Kind(r.type) == "sharedStrings" && zip.Has(r.target)) ReadStrings(ctx, r.target);
     for (const std::string& f : ctx.styles->RefusedFormats())
         ctx.Warn("The number format \"" + f + "\" cannot be shown here; its cells show General.");
     if (ctx.styles->HasPalette())
         for (long i = 1; i <= 56; ++i)
             book.Palette().SetColors(i, ctx.styles->Indexed().colors[static_cast<size_t>(i + 7)]);
     keep->dxfs = ctx.styles->Dxfs();
+    // Cells without a style of their own show the file's first cell format.
+    book.SetStandardFormat(ctx.styles->Xf(0).format);
 
     // The calculation mode of the first workbook opened becomes the
     // application's, before the formulas come in: in manual calculation they
     // keep the values the file gives them.
-    std::string_view mode = wb.child("calcPr").attribute("calcMode").value();
+    std::string_view mode = Child(wb, "calcPr").attribute("calcMode").value();
     if (app.Workbooks().Count() == 1)
-        app.SetCalculation(mode == "manual" ? xlCalculationManual
+        app.SetCalculation(mode == "manual"        ? xlCalculationManual
                            : mode == "autoNoTable" ? xlCalculationSemiautomatic
                                                    : xlCalculationAutomatic);
 
-    // Sheets: names, states, code names.
+    // Sheets: names, states, code names. Sheets of other kinds are kept in
+    // their places among the worksheets.
     struct SheetEntry {
         std::string name, part, state;
     };
     std::vector<SheetEntry> sheets;
-    for (pugi::xml_node s : wb.child("sheets").children("sheet")) {
+    std::vector<long> worksheetOf; // by position in the file: the worksheet's index, or -1
+    for (pugi::xml_node s : Children(Child(wb, "sheets"), "sheet")) {
         const Relationship* r = relById(AttrLocal(s, "id").value());
+        std::string name = s.attribute("name").value();
         if (!r || rel::Kind(r->type) != "worksheet") {
-            ctx.Warn("The sheet \"" + std::string(s.attribute("name").value()) +
-                     "\" is of a kind this program does not show (a chart sheet or a dialog sheet); it was left out.");
+            worksheetOf.push_back(-1);
+            OpaqueRel o{r ? r->id : std::string(), r ? r->type : std::string(), {}, nullptr};
+            if (r && !r->external) o.part = ctx.opaque->Part(r->target);
+            if (!o.part) {
+                ctx.Warn("The sheet \"" + name + "\" names no part of the package; it was left out.");
+                continue;
+            }
+            keep->sheets.push_back(KeptWorkbook::Sheet{name, s.attribute("state").value(), std::move(o),
+                                                       nullptr, static_cast<long>(worksheetOf.size() - 1)});
+            ctx.Warn("The " + std::string(rel::Kind(r->type) == "chartsheet" ? "chart sheet" : "sheet") +
+                     " \"" + name +
+                     "\" is kept and written back unchanged, but cannot be shown or edited here.");
             continue;
         }
-        sheets.push_back(SheetEntry{s.attribute("name").value(), r->target, s.attribute("state").value()});
+        worksheetOf.push_back(static_cast<long>(sheets.size()));
+        sheets.push_back(SheetEntry{name, r->target, s.attribute("state").value()});
     }
-    if (sheets.empty()) qel::Raise(kDamaged, kErrorSource, "The workbook part \"" + main + "\" lists no worksheet");
+    if (sheets.empty())
+        qel::Raise(kDamaged, kErrorSource, "The workbook part \"" + main + "\" lists no worksheet");
     while (book.Worksheets().Count() < static_cast<long>(sheets.size()))
         book.Worksheets().Add(nullptr, &book.Worksheets().Item(book.Worksheets().Count()));
     // Names and code names are freed first: the file's may be taken by the
@@ -194,24 +303,46 @@ void Load(ReadContext& ctx, Application& app) {
                      ws.GetName() + "\".");
         }
     }
+    // Kept sheets stand after the worksheet before them.
+    for (KeptWorkbook::Sheet& k : keep->sheets)
+        for (long p = k.position - 1; p >= 0; --p)
+            if (long w = worksheetOf[static_cast<size_t>(p)]; w >= 0) {
+                k.after = &book.Worksheets().Item(w + 1);
+                break;
+            }
     // Defined names: scopes need the sheets, formulas need the names.
-    for (pugi::xml_node n : wb.child("definedNames").children("definedName")) {
+    for (pugi::xml_node n : Children(Child(wb, "definedNames"), "definedName")) {
         std::string name = n.attribute("name").value();
         std::string text = n.text().get();
         Names* names = &book.Names();
+        KeptWorkbook::DefinedName raw;
+        for (pugi::xml_attribute a : n.attributes())
+            if (std::string_view(a.name()) != "localSheetId")
+                raw.attributes.emplace_back(a.name(), a.value());
+        raw.text = text;
         if (auto local = n.attribute("localSheetId")) {
             long i = local.as_int(-1);
-            if (i < 0 || i >= static_cast<long>(sheets.size())) {
-                keep->definedNames.push_back(NodeXml(n));
+            raw.local = true;
+            if (i < 0 || i >= static_cast<long>(worksheetOf.size())) {
+                ctx.Warn("The name \"" + name +
+                         "\" belongs to a sheet the file does not have; it was left out.");
                 continue;
             }
-            names = &book.Worksheets().Item(i + 1).Names();
+            long w = worksheetOf[static_cast<size_t>(i)];
+            if (w < 0) {
+                for (const KeptWorkbook::Sheet& k : keep->sheets)
+                    if (k.position == i) raw.sheetName = k.name;
+                keep->definedNames.push_back(std::move(raw));
+                continue;
+            }
+            raw.scope = &book.Worksheets().Item(w + 1);
+            names = &book.Worksheets().Item(w + 1).Names();
         }
         try {
-            names->Add(name, "=" + text, !n.attribute("hidden").as_bool());
+            names->Add(name, "=" + UnionInParentheses(text), !n.attribute("hidden").as_bool());
         } catch (const qel::Error&) {
             // Built-in print names and links to other files stay as written.
-            keep->definedNames.push_back(NodeXml(n));
+            keep->definedNames.push_back(std::move(raw));
         }
     }
     for (const Relationship& r : rels)
@@ -220,6 +351,7 @@ void Load(ReadContext& ctx, Application& app) {
         Worksheet& ws = book.Worksheets().Item(static_cast<long>(i) + 1);
         ReadSheet(ctx, ws, static_cast<long>(i), sheets[i].part);
     }
+    WarnFormulas(ctx);
     // Sheets whose part named no code name get the first free default.
     for (long i = 1; i <= book.Worksheets().Count(); ++i) {
         Worksheet& ws = book.Worksheets().Item(i);
@@ -236,8 +368,9 @@ void Load(ReadContext& ctx, Application& app) {
     // States last: the last visible sheet cannot be hidden.
     for (size_t i = 0; i < sheets.size(); ++i) {
         Worksheet& ws = book.Worksheets().Item(static_cast<long>(i) + 1);
-        long state = sheets[i].state == "hidden" ? xlSheetHidden : sheets[i].state == "veryHidden" ? xlSheetVeryHidden
-                                                                                                : xlSheetVisible;
+        long state = sheets[i].state == "hidden"       ? xlSheetHidden
+                     : sheets[i].state == "veryHidden" ? xlSheetVeryHidden
+                                                       : xlSheetVisible;
         if (state != xlSheetVisible) {
             try {
                 ws.SetVisible(state);
@@ -245,13 +378,13 @@ void Load(ReadContext& ctx, Application& app) {
             }
         }
     }
-    long active = wb.child("bookViews").child("workbookView").attribute("activeTab").as_int(0);
-    if (active >= 0 && active < static_cast<long>(sheets.size())) {
-        Worksheet& ws = book.Worksheets().Item(active + 1);
+    long active = Child(Child(wb, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+    if (active >= 0 && active < static_cast<long>(worksheetOf.size()) &&
+        worksheetOf[static_cast<size_t>(active)] >= 0) {
+        Worksheet& ws = book.Worksheets().Item(worksheetOf[static_cast<size_t>(active)] + 1);
         if (ws.Visible() == xlSheetVisible) ws.Activate();
     }
-    if (!keep->parts.empty() || !keep->definedNames.empty() || !keep->dxfs.empty())
-        book.Foreign().push_back(keep);
+    book.Foreign().push_back(keep);
 }
 
 // Restores what the open changed of the application, whatever happens.
@@ -291,7 +424,8 @@ Workbook& Open(Application& app, std::string bytes, const std::string& fileName,
     OpenReport& rep = report ? *report : local;
     if (Workbook* open = app.Workbooks().Find(fileName); open && !open->IsAddin())
         qel::Raise(qel::vb::FileAlreadyOpen, kErrorSource,
-                   "A workbook named \"" + fileName + "\" is already open; close it before opening another of that name");
+                   "A workbook named \"" + fileName +
+                       "\" is already open; close it before opening another of that name");
     ZipReader zip(std::move(bytes), limits);
     Workbook* book = nullptr;
     {

@@ -7,6 +7,7 @@
 #include "opaque.h"
 #include "package.h"
 #include "styles.h"
+#include "textruns.h"
 #include "zipio.h"
 
 #include "qel/sheet/sheet.h"
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ namespace qel::xlsx::detail {
 struct ExactPlaceIn {
     double left, top, width, height;
     long fillScheme = -1, lineScheme = -1;
+    // Charts: the font scaling and the marker colours' palette entries
+    // ("back:fore" by series, ";" between).
+    bool autoScaleFont = true;
+    std::string markerColorIndexes;
 };
 
 struct ReadContext {
@@ -31,7 +37,12 @@ struct ReadContext {
     std::map<std::string, std::string> contentTypes; // "/part" and extensions
     Theme theme;
     std::unique_ptr<StyleReader> styles;
-    std::vector<std::string> strings;
+    std::vector<ItemText> strings;
+    // Cells whose formulas could not be read (held as text), and the
+    // functions the engine lacks with the cells whose formulas call them.
+    std::vector<std::string> unreadable;
+    std::set<std::string> unknownFunctions;
+    std::vector<std::string> keptValues; // cells, in the order read
     std::unique_ptr<OpaqueLoader> opaque;
     // From the project's part: exact places by sheet position and name.
     std::map<std::pair<long, std::string>, ExactPlaceIn> places;
@@ -47,13 +58,15 @@ void ReadSheet(ReadContext& ctx, qelxl::Worksheet& ws, long index, const std::st
 void ReadDrawing(ReadContext& ctx, qelxl::Worksheet& ws, long index, const std::string& part);
 // A chart part into a new chart object of `ws`; false when its kind is not
 // one the engine models (the caller keeps it as it is).
-bool ReadChart(ReadContext& ctx, qelxl::Worksheet& ws, const std::string& part, const std::string& name,
-               double left, double top, double width, double height, bool visible, bool locked);
-void ReadNotes(ReadContext& ctx, qelxl::Worksheet& ws, const std::string& commentsPart, const std::string& vmlPart);
+bool ReadChart(ReadContext& ctx, qelxl::Worksheet& ws, long index, const std::string& part,
+               const std::string& name, double left, double top, double width, double height, bool visible,
+               bool locked);
+void ReadNotes(ReadContext& ctx, qelxl::Worksheet& ws, const std::string& commentsPart,
+               const std::string& vmlPart);
 
 // Rich text (<r><rPr/><t/></r> or <t>) as runs.
 struct TextRun;
-std::vector<TextRun> ReadRichText(ReadContext& ctx, const pugi::xml_node& node, const qelxl::FontFormat& base);
-std::string PlainText(const pugi::xml_node& node);
+std::vector<TextRun> ReadRichText(ReadContext& ctx, const pugi::xml_node& node,
+                                  const qelxl::FontFormat& base);
 
 } // namespace qel::xlsx::detail

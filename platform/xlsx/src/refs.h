@@ -26,4 +26,26 @@ std::vector<qelxl::Area> ParseRefs(std::string_view refs);
 bool ParseCellRef(std::string_view ref, long& row, long& col);
 bool InSheet(long row, long col);
 
+// Calls visit(i, depth) for each character of a formula outside its strings
+// and quoted sheet names, depth counting the brackets open after it; a false
+// from visit stops the walk.
+template <class Visit> void ForEachUnquoted(std::string_view text, Visit visit) {
+    int depth = 0;
+    bool quoted = false, apostrophe = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"' && !apostrophe)
+            quoted = !quoted;
+        else if (c == '\'' && !quoted)
+            apostrophe = !apostrophe;
+        else if (!quoted && !apostrophe) {
+            if (c == '(' || c == '{')
+                ++depth;
+            else if (c == ')' || c == '}')
+                --depth;
+            if (!visit(i, depth)) return;
+        }
+    }
+}
+
 } // namespace qel::xlsx::detail

@@ -2,12 +2,14 @@
 // (streamed row by row), protection, merged areas, kept conditional formats,
 // validation, hyperlinks and the links to its drawing and notes.
 #include "anchors.h"
+#include "colors.h"
 #include "kept.h"
 #include "refs.h"
 #include "writer.h"
 
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
 
 #include <algorithm>
@@ -20,6 +22,9 @@ namespace qel::xlsx::detail {
 using namespace qelxl;
 
 namespace {
+
+// What the sheet part declares on its root.
+const OpaqueWriter::Scope kSheetScope = {{"", ns::kMain}, {"r", ns::kRel}};
 
 // Style indexes by the format object the engine hands out (one object per
 // distinct own format, row format, column format or the default) and the
@@ -44,27 +49,43 @@ private:
 
 const char* ValidationType(long t) {
     switch (t) {
-    case xlValidateWholeNumber: return "whole";
-    case xlValidateDecimal: return "decimal";
-    case xlValidateList: return "list";
-    case xlValidateDate: return "date";
-    case xlValidateTime: return "time";
-    case xlValidateTextLength: return "textLength";
-    case xlValidateCustom: return "custom";
-    default: return nullptr;
+    case xlValidateWholeNumber:
+        return "whole";
+    case xlValidateDecimal:
+        return "decimal";
+    case xlValidateList:
+        return "list";
+    case xlValidateDate:
+        return "date";
+    case xlValidateTime:
+        return "time";
+    case xlValidateTextLength:
+        return "textLength";
+    case xlValidateCustom:
+        return "custom";
+    default:
+        return nullptr;
     }
 }
 
 const char* ValidationOperator(long op) {
     switch (op) {
-    case xlNotBetween: return "notBetween";
-    case xlEqual: return "equal";
-    case xlNotEqual: return "notEqual";
-    case xlGreater: return "greaterThan";
-    case xlLess: return "lessThan";
-    case xlGreaterEqual: return "greaterThanOrEqual";
-    case xlLessEqual: return "lessThanOrEqual";
-    default: return nullptr;
+    case xlNotBetween:
+        return "notBetween";
+    case xlEqual:
+        return "equal";
+    case xlNotEqual:
+        return "notEqual";
+    case xlGreater:
+        return "greaterThan";
+    case xlLess:
+        return "lessThan";
+    case xlGreaterEqual:
+        return "greaterThanOrEqual";
+    case xlLessEqual:
+        return "lessThanOrEqual";
+    default:
+        return nullptr;
     }
 }
 
@@ -113,7 +134,8 @@ void WriteView(XmlWriter& w, Worksheet& ws, bool selected) {
         w.End();
     }
     SheetSelection sel = SelectionOf(ws);
-    if (!(sel.areas.size() == 1 && sel.areas[0] == Area{1, 1, 1, 1} && sel.activeRow == 1 && sel.activeCol == 1) ||
+    if (!(sel.areas.size() == 1 && sel.areas[0] == Area{1, 1, 1, 1} && sel.activeRow == 1 &&
+          sel.activeCol == 1) ||
         pane) {
         w.Start("selection");
         if (pane) w.Attr("pane", pane);
@@ -140,24 +162,30 @@ void WriteColumns(XmlWriter& w, Worksheet& ws, CellStyles& styles) {
         long min, max, style;
         double width;
         bool hidden, custom;
+        int outline;
+        bool collapsed;
     };
     std::vector<Run> runs;
     for (const LineAttributes& l : cols) {
         bool custom = l.size >= 0;
-        double width = custom ? l.size : 8.43;
+        double width = custom ? l.size : ws.StandardWidth();
         auto own = fg.ColumnFormats().find(l.index);
         long style = 0;
         if (own != fg.ColumnFormats().end() || l.lock >= 0) {
-            static const CellFormat plain;
             bool locked = l.lock >= 0 ? l.lock == 1 : IsCellLocked(ws, kMaxRows, l.index);
-            style = styles.Of(own != fg.ColumnFormats().end() ? own->second : plain, locked);
+            style = styles.Of(own != fg.ColumnFormats().end() ? own->second : fg.Default(), locked);
         }
-        if (!runs.empty() && runs.back().max == l.index - 1 && runs.back().width == width &&
-            runs.back().hidden == l.hidden && runs.back().custom == custom && runs.back().style == style) {
-            runs.back().max = l.index;
-            continue;
+        Run run{l.index, l.index, style, width, l.hidden, custom, l.outline, l.collapsed};
+        if (!runs.empty()) {
+            Run& last = runs.back();
+            if (last.max == l.index - 1 && last.width == width && last.hidden == l.hidden &&
+                last.custom == custom && last.style == style && last.outline == l.outline &&
+                last.collapsed == l.collapsed) {
+                last.max = l.index;
+                continue;
+            }
         }
-        runs.push_back(Run{l.index, l.index, style, width, l.hidden, custom});
+        runs.push_back(run);
     }
     w.Start("cols");
     for (const Run& r : runs) {
@@ -170,6 +198,8 @@ void WriteColumns(XmlWriter& w, Worksheet& ws, CellStyles& styles) {
         if (r.style) w.Attr("style", r.style);
         if (r.hidden) w.Attr("hidden", "1");
         if (r.custom) w.Attr("customWidth", "1");
+        if (r.outline) w.Attr("outlineLevel", static_cast<long>(r.outline));
+        if (r.collapsed) w.Attr("collapsed", "1");
         w.End();
     }
     w.End();
@@ -255,9 +285,11 @@ private:
             }
             if (a.size >= 0) {
                 w_.Attr("ht", a.size);
-                w_.Attr("customHeight", "1");
+                if (!a.fitted) w_.Attr("customHeight", "1");
             }
             if (a.hidden) w_.Attr("hidden", "1");
+            if (a.outline) w_.Attr("outlineLevel", static_cast<long>(a.outline));
+            if (a.collapsed) w_.Attr("collapsed", "1");
         }
     }
 
@@ -270,16 +302,30 @@ private:
         bool locked = c.lock >= 0 ? c.lock == 1 : IsCellLocked(ws_, c.row, c.col);
         long s = styles_.Of(fg_.At(c.row, c.col), locked);
         if (s) w_.Attr("s", s);
+        if (const std::string* table = DataTableAt(c.row, c.col); table && c.kind != StoredCell::Formula) {
+            // A data table's formula with its first cell's value.
+            Variant value = c.kind == StoredCell::Number    ? Variant(c.number)
+                            : c.kind == StoredCell::Text    ? Variant(std::string(c.text))
+                            : c.kind == StoredCell::Boolean ? Variant(c.number != 0)
+                            : c.kind == StoredCell::Error
+                                ? Variant(qel::CellError{static_cast<int>(c.number)})
+                                : Variant();
+            ValueType(value);
+            w_.Raw(WithoutRepeatedDeclarations(*table, kSheetScope));
+            ValueElement(value);
+            w_.End();
+            return;
+        }
         switch (c.kind) {
-        case StoredCell::Empty: break;
+        case StoredCell::Empty:
+            break;
         case StoredCell::Number:
-            if (KeptFormula(c, Variant(c.number))) break;
             w_.Leaf("v", NumberText(c.number));
             break;
         case StoredCell::Text:
-            if (KeptFormula(c, Variant(std::string(c.text)))) break;
             w_.Attr("t", "s");
-            w_.Leaf("v", std::to_string(ctx_.strings.Index(c.text)));
+            w_.Leaf("v",
+                    std::to_string(c.runs ? ctx_.strings.AddRich(RichXml(c)) : ctx_.strings.Index(c.text)));
             break;
         case StoredCell::Boolean:
             w_.Attr("t", "b");
@@ -289,37 +335,69 @@ private:
             w_.Attr("t", "e");
             w_.Leaf("v", qel::CellErrorText(qel::CellError{static_cast<int>(c.number)}));
             break;
-        case StoredCell::Formula: Formula(c); break;
+        case StoredCell::Formula:
+            Formula(c);
+            break;
         }
         w_.End();
     }
 
-    // A formula the engine could not read, written back while its cell still
-    // holds the value the file gave it.
-    bool KeptFormula(const StoredCell& c, const Variant& value) {
-        if (!kept_ || kept_->formulas.empty()) return false;
-        for (const KeptSheet::Formula& f : kept_->formulas)
-            if (f.row == c.row && f.col == c.col && f.value == value) {
-                WriteFormula(f.text, false, Area{}, c.row, c.col, value);
-                return true;
-            }
-        return false;
+    // The runs of a text as a string item's runs.
+    std::string RichXml(const StoredCell& c) {
+        StringSink sink;
+        XmlWriter x(sink);
+        const std::vector<TextRun>& runs = *c.runs;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            size_t end = i + 1 < runs.size() ? runs[i + 1].start : c.text.size();
+            x.Start("r");
+            WriteFont(x, runs[i].font, "rPr", true);
+            x.TextElement("t", c.text.substr(runs[i].start, end - runs[i].start));
+            x.End();
+        }
+        x.Flush();
+        return sink.text;
+    }
+
+    const std::string* DataTableAt(long row, long col) const {
+        if (!kept_ || kept_->dataTables.empty() || kept_->sheet != &ws_) return nullptr;
+        for (const KeptSheet::DataTable& t : kept_->dataTables)
+            if (!t.block->cut && !t.block->moved && t.block->area.row1 == row && t.block->area.col1 == col)
+                return &t.xml;
+        return nullptr;
     }
 
     void Formula(const StoredCell& c) {
         StoredFormula f = FormulaAt(ws_, c.row, c.col);
         std::string_view text = f.text;
         if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+        if (f.held && f.moved && (!f.array || (f.block.row1 == c.row && f.block.col1 == c.col)))
+            ctx_.moved.push_back(ws_.GetName() + "!" + CellRef(c.row, c.col));
         WriteFormula(text, f.array, f.block, c.row, c.col, f.value);
     }
 
-    void WriteFormula(std::string_view text, bool array, const Area& block, long row, long col, const Variant& v) {
+    void ValueType(const Variant& v) {
         if (v.IsString())
             w_.Attr("t", "str");
         else if (v.IsBool())
             w_.Attr("t", "b");
         else if (v.IsError())
             w_.Attr("t", "e");
+    }
+
+    void ValueElement(const Variant& v) {
+        if (v.IsDouble())
+            w_.Leaf("v", NumberText(v.AsDouble()));
+        else if (v.IsString())
+            w_.Leaf("v", v.AsString());
+        else if (v.IsBool())
+            w_.Leaf("v", v.AsBool() ? "1" : "0");
+        else if (v.IsError())
+            w_.Leaf("v", qel::CellErrorText(v.AsError()));
+    }
+
+    void WriteFormula(std::string_view text, bool array, const Area& block, long row, long col,
+                      const Variant& v) {
+        ValueType(v);
         bool origin = !array || (block.row1 == row && block.col1 == col);
         if (origin) {
             w_.Start("f");
@@ -330,14 +408,7 @@ private:
             w_.Text(text);
             w_.End();
         }
-        if (v.IsDouble())
-            w_.Leaf("v", NumberText(v.AsDouble()));
-        else if (v.IsString())
-            w_.Leaf("v", v.AsString());
-        else if (v.IsBool())
-            w_.Leaf("v", v.AsBool() ? "1" : "0");
-        else if (v.IsError())
-            w_.Leaf("v", qel::CellErrorText(v.AsError()));
+        ValueElement(v);
     }
 
     XmlWriter& w_;
@@ -419,6 +490,37 @@ void WriteHyperlinks(XmlWriter& w, Worksheet& ws, RelsBuilder& rels) {
 
 } // namespace
 
+namespace {
+
+// A kept part that stands on cells goes back while they stand where they
+// were, on the sheet it was read for; else the save says it left it out.
+bool StillStands(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const KeptSheet::Part& p) {
+    std::string why;
+    if (kept.sheet != &ws) why = "it stays with the sheet it was read for, not with this copy";
+    for (const auto& a : p.anchors)
+        if (why.empty() && (a->cut || a->moved))
+            why = "rows or columns were inserted or deleted across or before it";
+    for (const auto& [cell, text] : p.notes) {
+        const Comment* note = ws.Objects().Comments.Find(cell.row1, cell.col1);
+        bool anchored = std::any_of(p.anchors.begin(), p.anchors.end(), [&](const auto& a) {
+            return !a->cut && a->area.row1 == cell.row1 && a->area.col1 == cell.col1;
+        });
+        if (why.empty() && (!anchored || !note || note->Text() != text))
+            why = "the notes they belong to were changed";
+    }
+    if (why.empty()) return true;
+    ctx.warnings.push_back("The save left out " + p.what + " of the sheet \"" + ws.GetName() + "\": " + why +
+                           ".");
+    return false;
+}
+
+void Attributes(XmlWriter& w, const std::vector<std::pair<std::string, std::string>>& attrs) {
+    for (const auto& [name, value] : attrs)
+        w.Attr(name, value);
+}
+
+} // namespace
+
 void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string& part) {
     RelsBuilder rels;
     // Parts the sheet points to are written first: the package takes one part
@@ -430,14 +532,30 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
     std::string conditions;
     if (kept) {
         for (const auto& [name, x] : kept->elements)
-            keptSlots[name] += ctx.opaque.Place(x, part, rels);
+            keptSlots[name] += ctx.opaque.Place(x, part, rels, kSheetScope);
         // Kept conditional formats whose cells have not been cleared of them.
         for (const KeptSheet::Condition& c : kept->conditions) {
             bool alive = std::any_of(c.areas.begin(), c.areas.end(), [&](const Area& a) {
                 return ws.Objects().Formats.FormatConditionCount(a) > 0;
             });
-            if (alive) conditions += ctx.opaque.Place(c.xml, part, rels);
+            if (alive) conditions += ctx.opaque.Place(c.xml, part, rels, kSheetScope);
         }
+        for (const KeptSheet::Part& p : kept->parts) {
+            if (!StillStands(ctx, ws, *kept, p)) continue;
+            if (p.rel.part)
+                rels.AddType(p.rel.type, RelativeTarget(part, ctx.opaque.Write(p.rel.part)));
+            else
+                rels.AddType(p.rel.type, p.rel.externalTarget, true);
+        }
+        for (const KeptSheet::DataTable& t : kept->dataTables)
+            if (t.block->cut || t.block->moved || kept->sheet != &ws)
+                ctx.warnings.push_back("The save left out the data table in " + ws.GetName() + "!" +
+                                       AreaRef(t.block->area) + " (its values stay): " +
+                                       (kept->sheet != &ws
+                                            ? std::string("it stays with the sheet it was read for")
+                                            : std::string("rows or columns were inserted or deleted "
+                                                          "across or before it")) +
+                                       ".");
     }
     auto keptElements = [&](std::string_view slot) {
         auto it = keptSlots.find(slot);
@@ -452,7 +570,14 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
     w.Attr("xmlns", ns::kMain);
     w.Attr("xmlns:r", ns::kRel);
     w.Start("sheetPr");
+    if (kept) Attributes(w, kept->sheetPrAttributes);
     if (!ws.CodeName().empty()) w.Attr("codeName", ws.CodeName());
+    if (std::optional<long> tab = ws.TabColor()) {
+        w.Start("tabColor");
+        w.Attr("rgb", ArgbText(*tab));
+        w.End();
+    }
+    w.Raw(keptElements("sheetPr"));
     w.End();
     Area used = ws.UsedRange().AreaList().front();
     w.Start("dimension");
@@ -460,13 +585,24 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
     w.End();
     WriteView(w, ws, &ws.Parent().ActiveSheet() == &ws);
     w.Start("sheetFormatPr");
-    w.Attr("defaultRowHeight", 12.75);
+    if (ws.StandardWidth() != 8.43) w.Attr("defaultColWidth", FileColumnWidth(ws.StandardWidth()));
+    w.Attr("defaultRowHeight", ws.StandardHeight());
+    if (kept) Attributes(w, kept->sheetFormatAttributes);
+    int outlineRows = 0, outlineCols = 0;
+    for (const LineAttributes& l : LinesWithAttributes(ws, true))
+        outlineRows = std::max(outlineRows, l.outline);
+    for (const LineAttributes& l : LinesWithAttributes(ws, false))
+        outlineCols = std::max(outlineCols, l.outline);
+    if (outlineRows) w.Attr("outlineLevelRow", static_cast<long>(outlineRows));
+    if (outlineCols) w.Attr("outlineLevelCol", static_cast<long>(outlineCols));
     w.End();
     WriteColumns(w, ws, styles);
     CellStream(w, ctx, ws, styles).Run();
+    w.Raw(keptElements("sheetCalcPr"));
     WriteProtection(w, ws);
-    w.Raw(keptElements("protectedRanges"));
-    w.Raw(keptElements("autoFilter"));
+    for (const char* slot :
+         {"protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews"})
+        w.Raw(keptElements(slot));
     const auto& merges = ws.Objects().Formats.MergedAreas();
     if (!merges.empty()) {
         w.Start("mergeCells");
@@ -478,19 +614,20 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
         }
         w.End();
     }
+    w.Raw(keptElements("phoneticPr"));
     w.Raw(conditions);
     WriteValidation(w, ws);
     WriteHyperlinks(w, ws, rels);
     w.Raw(keptElements("printOptions"));
     std::string margins = keptElements("pageMargins");
     if (margins.empty())
-        w.Raw("<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>");
+        w.Raw("<pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" "
+              "footer=\"0.5\"/>");
     else
         w.Raw(margins);
-    w.Raw(keptElements("pageSetup"));
-    w.Raw(keptElements("headerFooter"));
-    w.Raw(keptElements("rowBreaks"));
-    w.Raw(keptElements("colBreaks"));
+    for (const char* slot : {"pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties",
+                             "cellWatches", "ignoredErrors", "smartTags"})
+        w.Raw(keptElements(slot));
     if (!drawing.empty()) {
         w.Start("drawing");
         w.Attr("r:id", rels.Add("drawing", RelativeTarget(part, drawing)));
@@ -502,8 +639,9 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
         w.Attr("r:id", rels.Add("vmlDrawing", RelativeTarget(part, notes.vml)));
         w.End();
     }
-    w.Raw(keptElements("tableParts"));
-    w.Raw(keptElements("extLst"));
+    for (const char* slot : {"legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
+                             "webPublishItems", "tableParts", "extLst"})
+        w.Raw(keptElements(slot));
     w.End();
     w.Flush();
     ctx.zip.EndPart();

@@ -1,5 +1,7 @@
 #include "styles.h"
 
+#include "package.h"
+
 #include "qel/sheet/numfmt.h"
 
 #include <cstring>
@@ -28,7 +30,8 @@ const std::map<long, std::string>& Builtins() {
         {10, "0.00%"},
         {11, "0.00E+00"},
         {12, "# ?/?"},
-        {13, "# ?" "?/??"}, // split: "??/" would be a trigraph
+        {13, "# ?"
+             "?/??"}, // split: "??/" would be a trigraph
         {14, "m/d/yyyy"},
         {15, "d-mmm-yy"},
         {16, "d-mmm"},
@@ -62,12 +65,10 @@ struct BorderName {
 // The file's border styles against LineStyle and Weight; the first match of a
 // style and weight is the one written.
 constexpr BorderName kBorders[] = {
-    {xlContinuous, xlHairline, "hair"},       {xlContinuous, xlThin, "thin"},
-    {xlContinuous, xlMedium, "medium"},       {xlContinuous, xlThick, "thick"},
-    {xlDash, xlThin, "dashed"},               {xlDash, xlMedium, "mediumDashed"},
-    {xlDot, xlThin, "dotted"},                {xlDouble, xlThick, "double"},
-    {4, xlThin, "dashDot"},                   {4, xlMedium, "mediumDashDot"},
-    {5, xlThin, "dashDotDot"},                {5, xlMedium, "mediumDashDotDot"},
+    {xlContinuous, xlHairline, "hair"}, {xlContinuous, xlThin, "thin"}, {xlContinuous, xlMedium, "medium"},
+    {xlContinuous, xlThick, "thick"},   {xlDash, xlThin, "dashed"},     {xlDash, xlMedium, "mediumDashed"},
+    {xlDot, xlThin, "dotted"},          {xlDouble, xlThick, "double"},  {4, xlThin, "dashDot"},
+    {4, xlMedium, "mediumDashDot"},     {5, xlThin, "dashDotDot"},      {5, xlMedium, "mediumDashDotDot"},
     {13, xlMedium, "slantDashDot"},
 };
 
@@ -84,9 +85,12 @@ struct Named {
     long code;
     const char* name;
 };
-constexpr Named kHorizontal[] = {{xlLeft, "left"},       {xlCenter, "center"},
-                                 {xlRight, "right"},     {xlFill, "fill"},
-                                 {xlJustify, "justify"}, {xlCenterAcrossSelection, "centerContinuous"},
+constexpr Named kHorizontal[] = {{xlLeft, "left"},
+                                 {xlCenter, "center"},
+                                 {xlRight, "right"},
+                                 {xlFill, "fill"},
+                                 {xlJustify, "justify"},
+                                 {xlCenterAcrossSelection, "centerContinuous"},
                                  {xlDistributed, "distributed"}};
 constexpr Named kVertical[] = {
     {xlTop, "top"}, {xlCenter, "center"}, {xlJustify, "justify"}, {xlDistributed, "distributed"}};
@@ -94,8 +98,8 @@ constexpr Named kUnderline[] = {{xlUnderlineStyleSingle, "single"},
                                 {xlUnderlineStyleDouble, "double"},
                                 {4, "singleAccounting"},
                                 {5, "doubleAccounting"}};
-constexpr Named kPatterns[] = {{xlSolid, "solid"},     {-4126, "darkGray"}, {-4125, "mediumGray"},
-                               {-4124, "lightGray"},   {17, "gray125"},     {18, "gray0625"},
+constexpr Named kPatterns[] = {{xlSolid, "solid"},      {-4126, "darkGray"},      {-4125, "mediumGray"},
+                               {-4124, "lightGray"},    {17, "gray125"},          {18, "gray0625"},
                                {-4166, "darkVertical"}, {-4128, "darkHorizontal"}};
 
 template <size_t N> const char* NameOf(const Named (&table)[N], long code) {
@@ -120,8 +124,24 @@ long TextRotation(long orientation) {
 long OrientationOf(long rotation) {
     if (rotation == 0) return xlHorizontal;
     if (rotation == 255) return xlVertical;
+    if (rotation == 90) return xlUpward;
+    if (rotation == 180) return xlDownward;
     if (rotation > 90 && rotation <= 180) return 90 - rotation;
     return rotation;
+}
+
+// A fill's own key: its pattern and colour, or its gradient.
+std::string FillKey(const InteriorFormat& in) {
+    if (in.Pattern == xlNone) return "n";
+    std::string k =
+        NumberText(static_cast<double>(in.Pattern)) + "/" + NumberText(static_cast<double>(in.Color));
+    if (const GradientFormat* g = in.Gradient.get()) {
+        for (double v : {g->Degree, g->RectangleLeft, g->RectangleRight, g->RectangleTop, g->RectangleBottom})
+            k += "/" + NumberText(v);
+        for (const GradientFormat::Stop& s : g->ColorStops)
+            k += "/" + NumberText(s.Position) + ":" + NumberText(static_cast<double>(s.Color));
+    }
+    return k;
 }
 
 // A key that tells records apart, for the deduplication.
@@ -142,6 +162,7 @@ std::string Key(const XfRecord& r) {
     num(static_cast<double>(f.Font.Color));
     num(static_cast<double>(f.Interior.Color));
     num(static_cast<double>(f.Interior.Pattern));
+    k += FillKey(f.Interior);
     for (const BorderFormat& b : f.Borders) {
         num(static_cast<double>(b.LineStyle));
         num(static_cast<double>(b.Weight));
@@ -182,7 +203,8 @@ void WriteFont(XmlWriter& w, const FontFormat& f, const char* element, bool run)
     if (f.Strikethrough) w.Start("strike"), w.End();
     if (f.Underline != xlUnderlineStyleNone) {
         w.Start("u");
-        if (const char* u = NameOf(kUnderline, f.Underline); u && std::strcmp(u, "single") != 0) w.Attr("val", u);
+        if (const char* u = NameOf(kUnderline, f.Underline); u && std::strcmp(u, "single") != 0)
+            w.Attr("val", u);
         w.End();
     }
     if (f.Superscript || f.Subscript) {
@@ -203,37 +225,55 @@ void WriteFont(XmlWriter& w, const FontFormat& f, const char* element, bool run)
     w.End();
 }
 
-FontFormat ReadFont(const pugi::xml_node& font, const Theme& theme, const IndexedColors& indexed,
-                    const FontFormat& base) {
-    FontFormat f = base;
-    auto flag = [](const pugi::xml_node& n) { return n && n.attribute("val").as_bool(true); };
-    if (auto n = font.child("b")) f.Bold = flag(n);
-    if (auto n = font.child("i")) f.Italic = flag(n);
-    if (auto n = font.child("strike")) f.Strikethrough = flag(n);
-    if (auto n = font.child("u")) {
+FontDelta ReadFontDelta(const pugi::xml_node& font, const Theme& theme, const IndexedColors& indexed) {
+    FontDelta d;
+    auto flag = [](const pugi::xml_node& n) { return n.attribute("val").as_bool(true); };
+    if (auto n = Child(font, "b")) d.bold = flag(n);
+    if (auto n = Child(font, "i")) d.italic = flag(n);
+    if (auto n = Child(font, "strike")) d.strikethrough = flag(n);
+    if (auto n = Child(font, "u")) {
         std::string_view v = n.attribute("val").as_string("single");
-        f.Underline = v == "none" ? xlUnderlineStyleNone : CodeOf(kUnderline, v).value_or(xlUnderlineStyleSingle);
+        d.underline =
+            v == "none" ? xlUnderlineStyleNone : CodeOf(kUnderline, v).value_or(xlUnderlineStyleSingle);
     }
-    if (auto n = font.child("vertAlign")) {
+    if (auto n = Child(font, "vertAlign")) {
         std::string_view v = n.attribute("val").value();
-        f.Superscript = v == "superscript";
-        f.Subscript = v == "subscript";
+        d.superscript = v == "superscript";
+        d.subscript = v == "subscript";
     }
-    if (auto n = font.child("sz")) f.Size = n.attribute("val").as_double(f.Size);
-    if (auto n = font.child("name")) f.Name = n.attribute("val").value();
-    if (auto n = font.child("rFont")) f.Name = n.attribute("val").value();
-    if (auto n = font.child("color")) {
-        auto c = SheetColor(n, theme, indexed);
-        f.AutomaticColor = !c;
-        f.Color = c.value_or(0);
+    if (auto n = Child(font, "sz"); n && n.attribute("val")) d.size = n.attribute("val").as_double();
+    if (auto n = Child(font, "name")) d.name = n.attribute("val").value();
+    if (auto n = Child(font, "rFont")) d.name = n.attribute("val").value();
+    if (auto n = Child(font, "color")) d.color = SheetColor(n, theme, indexed);
+    return d;
+}
+
+FontFormat FontDelta::Over(const FontFormat& base) const {
+    FontFormat f = base;
+    if (bold) f.Bold = *bold;
+    if (italic) f.Italic = *italic;
+    if (strikethrough) f.Strikethrough = *strikethrough;
+    if (underline) f.Underline = *underline;
+    if (superscript) f.Superscript = *superscript;
+    if (subscript) f.Subscript = *subscript;
+    if (size) f.Size = *size;
+    if (name) f.Name = *name;
+    if (color) {
+        f.AutomaticColor = !color->has_value();
+        f.Color = color->value_or(0);
     }
     return f;
 }
 
+FontFormat ReadFont(const pugi::xml_node& font, const Theme& theme, const IndexedColors& indexed,
+                    const FontFormat& base) {
+    return ReadFontDelta(font, theme, indexed).Over(base);
+}
+
 // ---------------------------------------------------------------- writing
 
-StyleWriter::StyleWriter() {
-    Index(XfRecord{});
+StyleWriter::StyleWriter(const CellFormat& standard) {
+    Index(XfRecord{standard, true});
 }
 
 long StyleWriter::Index(const XfRecord& r) {
@@ -248,14 +288,14 @@ void StyleWriter::Write(XmlWriter& w, const Palette& palette, const std::string&
     std::vector<std::string> numFmts;     // custom formats from id 164
     std::vector<const FontFormat*> fonts; // by position
     std::map<std::string, long> fontIndex, fillIndex, borderIndex;
-    std::vector<std::pair<long, long>> fills; // pattern, colour
+    std::vector<InteriorFormat> fills;
     std::vector<const std::array<BorderFormat, 6>*> borders;
     struct Xf {
         long numFmt, font, fill, border;
     };
     std::vector<Xf> xfs;
-    fills.push_back({xlNone, 0});
-    fills.push_back({17, 0}); // the format's second fill is always gray125
+    fills.push_back(InteriorFormat{0, xlNone});
+    fills.push_back(InteriorFormat{0, 17}); // the format's second fill is always gray125
     fillIndex["n"] = 0;
     for (const XfRecord& r : xfs_) {
         const CellFormat& f = r.format;
@@ -272,12 +312,8 @@ void StyleWriter::Write(XmlWriter& w, const Palette& palette, const std::string&
         auto fi = fontIndex.emplace(fk, static_cast<long>(fonts.size()));
         if (fi.second) fonts.push_back(&f.Font);
         x.font = fi.first->second;
-        bool filled = f.Interior.Pattern != xlNone;
-        std::string lk = filled ? NumberText(static_cast<double>(f.Interior.Pattern)) + "/" +
-                                      NumberText(static_cast<double>(f.Interior.Color))
-                                : "n";
-        auto li = fillIndex.emplace(lk, static_cast<long>(fills.size()));
-        if (li.second) fills.push_back({f.Interior.Pattern, f.Interior.Color});
+        auto li = fillIndex.emplace(FillKey(f.Interior), static_cast<long>(fills.size()));
+        if (li.second) fills.push_back(f.Interior);
         x.fill = li.first->second;
         XfRecord bordersOnly;
         bordersOnly.format.Borders = f.Borders;
@@ -309,8 +345,31 @@ void StyleWriter::Write(XmlWriter& w, const Palette& palette, const std::string&
     w.End();
     w.Start("fills");
     w.Attr("count", fills.size());
-    for (auto [pattern, color] : fills) {
+    for (const InteriorFormat& in : fills) {
+        const long pattern = in.Pattern, color = in.Color;
         w.Start("fill");
+        if (const GradientFormat* g = in.Gradient.get();
+            g && (pattern == xlPatternLinearGradient || pattern == xlPatternRectangularGradient)) {
+            w.Start("gradientFill");
+            if (pattern == xlPatternRectangularGradient) {
+                w.Attr("type", "path");
+                w.Attr("left", g->RectangleLeft);
+                w.Attr("right", g->RectangleRight);
+                w.Attr("top", g->RectangleTop);
+                w.Attr("bottom", g->RectangleBottom);
+            } else if (g->Degree != 0) {
+                w.Attr("degree", g->Degree);
+            }
+            for (const GradientFormat::Stop& s : g->ColorStops) {
+                w.Start("stop");
+                w.Attr("position", s.Position);
+                WriteColorElement(w, "color", s.Color);
+                w.End();
+            }
+            w.End();
+            w.End();
+            continue;
+        }
         w.Start("patternFill");
         const char* name = pattern == xlNone ? "none" : NameOf(kPatterns, pattern);
         w.Attr("patternType", name ? name : "solid");
@@ -434,9 +493,9 @@ StyleReader::StyleReader() {
 }
 
 StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
-    if (auto ic = sheet.child("colors").child("indexedColors")) {
+    if (auto ic = Child(Child(sheet, "colors"), "indexedColors")) {
         size_t i = 0;
-        for (pugi::xml_node c : ic.children("rgbColor")) {
+        for (pugi::xml_node c : Children(ic, "rgbColor")) {
             if (i >= indexed_.colors.size()) break;
             if (auto rgb = ParseRgb(c.attribute("rgb").value())) indexed_.colors[i] = *rgb;
             ++i;
@@ -444,26 +503,44 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
         hasPalette_ = i >= 64;
     }
     std::map<long, std::string> numFmts;
-    for (pugi::xml_node n : sheet.child("numFmts").children("numFmt"))
+    for (pugi::xml_node n : Children(Child(sheet, "numFmts"), "numFmt"))
         numFmts[n.attribute("numFmtId").as_int()] = n.attribute("formatCode").value();
     std::vector<FontFormat> fonts;
-    for (pugi::xml_node n : sheet.child("fonts").children("font"))
+    for (pugi::xml_node n : Children(Child(sheet, "fonts"), "font"))
         fonts.push_back(ReadFont(n, theme, indexed_, FontFormat{}));
     std::vector<InteriorFormat> fills;
-    for (pugi::xml_node n : sheet.child("fills").children("fill")) {
+    for (pugi::xml_node n : Children(Child(sheet, "fills"), "fill")) {
         InteriorFormat in;
-        pugi::xml_node p = n.child("patternFill");
-        std::string_view type = p.attribute("patternType").as_string(p.child("fgColor") ? "solid" : "none");
+        if (pugi::xml_node g = Child(n, "gradientFill")) {
+            auto gradient = std::make_shared<GradientFormat>();
+            bool path = std::string_view(g.attribute("type").value()) == "path";
+            in.Pattern = path ? xlPatternRectangularGradient : xlPatternLinearGradient;
+            gradient->Degree = g.attribute("degree").as_double();
+            gradient->RectangleLeft = g.attribute("left").as_double();
+            gradient->RectangleRight = g.attribute("right").as_double();
+            gradient->RectangleTop = g.attribute("top").as_double();
+            gradient->RectangleBottom = g.attribute("bottom").as_double();
+            for (pugi::xml_node stop : Children(g, "stop"))
+                gradient->ColorStops.push_back(
+                    {std::clamp(stop.attribute("position").as_double(), 0.0, 1.0),
+                     SheetColor(Child(stop, "color"), theme, indexed_).value_or(0)});
+            if (!gradient->ColorStops.empty()) in.Color = gradient->ColorStops.front().Color;
+            in.Gradient = std::move(gradient);
+            fills.push_back(in);
+            continue;
+        }
+        pugi::xml_node p = Child(n, "patternFill");
+        std::string_view type = p.attribute("patternType").as_string(Child(p, "fgColor") ? "solid" : "none");
         if (type != "none") {
             in.Pattern = CodeOf(kPatterns, type).value_or(xlSolid);
-            auto c = SheetColor(p.child("fgColor"), theme, indexed_);
-            if (!c && in.Pattern == xlSolid) c = SheetColor(p.child("bgColor"), theme, indexed_);
+            auto c = SheetColor(Child(p, "fgColor"), theme, indexed_);
+            if (!c && in.Pattern == xlSolid) c = SheetColor(Child(p, "bgColor"), theme, indexed_);
             in.Color = c.value_or(0);
         }
         fills.push_back(in);
     }
     std::vector<std::array<BorderFormat, 6>> borders;
-    for (pugi::xml_node n : sheet.child("borders").children("border")) {
+    for (pugi::xml_node n : Children(Child(sheet, "borders"), "border")) {
         std::array<BorderFormat, 6> b{};
         auto edge = [&](const pugi::xml_node& e) {
             BorderFormat f;
@@ -471,22 +548,22 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
             std::string_view style = e.attribute("style").value();
             for (const BorderName& bn : kBorders)
                 if (style == bn.name) f.LineStyle = bn.style, f.Weight = bn.weight;
-            if (auto c = SheetColor(e.child("color"), theme, indexed_)) {
+            if (auto c = SheetColor(Child(e, "color"), theme, indexed_)) {
                 f.Color = *c;
                 f.AutomaticColor = false;
             }
             return f;
         };
-        b[xlEdgeLeft - 5] = edge(n.child("left") ? n.child("left") : n.child("start"));
-        b[xlEdgeRight - 5] = edge(n.child("right") ? n.child("right") : n.child("end"));
-        b[xlEdgeTop - 5] = edge(n.child("top"));
-        b[xlEdgeBottom - 5] = edge(n.child("bottom"));
-        BorderFormat diag = edge(n.child("diagonal"));
+        b[xlEdgeLeft - 5] = edge(Child(n, "left") ? Child(n, "left") : Child(n, "start"));
+        b[xlEdgeRight - 5] = edge(Child(n, "right") ? Child(n, "right") : Child(n, "end"));
+        b[xlEdgeTop - 5] = edge(Child(n, "top"));
+        b[xlEdgeBottom - 5] = edge(Child(n, "bottom"));
+        BorderFormat diag = edge(Child(n, "diagonal"));
         if (n.attribute("diagonalDown").as_bool()) b[0] = diag;
         if (n.attribute("diagonalUp").as_bool()) b[1] = diag;
         borders.push_back(b);
     }
-    for (pugi::xml_node x : sheet.child("cellXfs").children("xf")) {
+    for (pugi::xml_node x : Children(Child(sheet, "cellXfs"), "xf")) {
         XfRecord r;
         CellFormat& f = r.format;
         long id = x.attribute("numFmtId").as_int();
@@ -504,7 +581,7 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
         if (li < fills.size()) f.Interior = fills[li];
         size_t bi = x.attribute("borderId").as_uint();
         if (bi < borders.size()) f.Borders = borders[bi];
-        if (auto a = x.child("alignment")) {
+        if (auto a = Child(x, "alignment")) {
             if (auto h = CodeOf(kHorizontal, a.attribute("horizontal").value())) f.HorizontalAlignment = *h;
             if (auto v = CodeOf(kVertical, a.attribute("vertical").value())) f.VerticalAlignment = *v;
             f.Orientation = OrientationOf(a.attribute("textRotation").as_int());
@@ -512,14 +589,31 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
             f.ShrinkToFit = a.attribute("shrinkToFit").as_bool();
             f.IndentLevel = a.attribute("indent").as_int();
         }
-        if (auto p = x.child("protection")) {
+        if (auto p = Child(x, "protection")) {
             r.locked = p.attribute("locked").as_bool(true);
             f.FormulaHidden = p.attribute("hidden").as_bool();
         }
         xfs_.push_back(r);
     }
     if (xfs_.empty()) xfs_.push_back(XfRecord{});
-    if (auto d = sheet.child("dxfs"); d && d.first_child()) {
+    for (pugi::xml_node dxf : Children(Child(sheet, "dxfs"), "dxf")) {
+        Look look;
+        if (pugi::xml_node font = Child(dxf, "font")) {
+            FontDelta delta = ReadFontDelta(font, theme, indexed_);
+            look.bold = delta.bold;
+            look.italic = delta.italic;
+            if (delta.color && delta.color->has_value()) look.fontColor = **delta.color;
+        }
+        // A solid fill of a differential format names its colour as the background.
+        if (pugi::xml_node p = Child(Child(dxf, "fill"), "patternFill")) {
+            auto c = SheetColor(Child(p, "bgColor"), theme, indexed_);
+            if (!c) c = SheetColor(Child(p, "fgColor"), theme, indexed_);
+            if (c && std::string_view(p.attribute("patternType").as_string("solid")) != "none")
+                look.fillColor = c;
+        }
+        looks_.push_back(look);
+    }
+    if (auto d = Child(sheet, "dxfs"); d && d.first_child()) {
         StringSink s;
         struct Writer : pugi::xml_writer {
             std::string* out;

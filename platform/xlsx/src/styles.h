@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,10 +36,23 @@ void WriteFont(XmlWriter& w, const qelxl::FontFormat& f, const char* element, bo
 qelxl::FontFormat ReadFont(const pugi::xml_node& font, const Theme& theme, const IndexedColors& indexed,
                            const qelxl::FontFormat& base);
 
+// What a font element (or a text run's properties) says, each property only
+// when it is there, to lay over the font of the cell that shows it.
+struct FontDelta {
+    std::optional<bool> bold, italic, strikethrough, superscript, subscript;
+    std::optional<long> underline;
+    std::optional<double> size;
+    std::optional<std::string> name;
+    std::optional<std::optional<long>> color; // nullopt inside: the automatic colour
+    qelxl::FontFormat Over(const qelxl::FontFormat& base) const;
+};
+FontDelta ReadFontDelta(const pugi::xml_node& font, const Theme& theme, const IndexedColors& indexed);
+
 class StyleWriter {
 public:
-    StyleWriter();
-    // The index of a record (0 is the default format, locked).
+    // Record 0 is the workbook's standard format (the Normal style), locked.
+    explicit StyleWriter(const qelxl::CellFormat& standard);
+    // The index of a record (0 is the standard format, locked).
     long Index(const XfRecord& r);
     // styles.xml with the palette as indexed colours; `dxfs` is a kept
     // <dxfs> element (for kept conditional formats) or empty.
@@ -60,6 +74,12 @@ public:
     const IndexedColors& Indexed() const { return indexed_; }
     // The <dxfs> element as written, to keep for conditional formats.
     const std::string& Dxfs() const { return dxfs_; }
+    // What each of its formats shows, for drawing conditional formats.
+    struct Look {
+        std::optional<long> fontColor, fillColor;
+        std::optional<bool> bold, italic;
+    };
+    const std::vector<Look>& Looks() const { return looks_; }
     // Number formats the engine refused, kept as General.
     const std::vector<std::string>& RefusedFormats() const { return refused_; }
 
@@ -68,6 +88,7 @@ private:
     IndexedColors indexed_;
     bool hasPalette_ = false;
     std::string dxfs_;
+    std::vector<Look> looks_;
     std::vector<std::string> refused_;
 };
 

@@ -1,5 +1,9 @@
 #include "textruns.h"
 
+#include "package.h"
+
+#include <pugixml.hpp>
+
 namespace qel::xlsx::detail {
 
 namespace {
@@ -66,7 +70,8 @@ std::string DecodeEscapes(std::string_view s) {
     std::string out;
     for (size_t i = 0; i < s.size();) {
         if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
-            int a = HexValue(s[i + 2]), b = HexValue(s[i + 3]), c = HexValue(s[i + 4]), d = HexValue(s[i + 5]);
+            int a = HexValue(s[i + 2]), b = HexValue(s[i + 3]), c = HexValue(s[i + 4]),
+                d = HexValue(s[i + 5]);
             if (a >= 0 && b >= 0 && c >= 0 && d >= 0) {
                 AppendUtf8(out, static_cast<unsigned>((a << 12) | (b << 8) | (c << 4) | d));
                 i += 7;
@@ -75,6 +80,87 @@ std::string DecodeEscapes(std::string_view s) {
         }
         out += s[i++];
     }
+    return out;
+}
+
+std::vector<qelxl::TextRun> ItemText::RunsOver(const qelxl::FontFormat& cellFont) const {
+    std::vector<qelxl::TextRun> out;
+    if (!runs) return out;
+    // A run's properties say all its styles: what they leave out is off.
+    // Its size, name and colour, when left out, are the cell's.
+    qelxl::FontFormat plain = cellFont;
+    plain.Bold = plain.Italic = plain.Strikethrough = plain.Superscript = plain.Subscript = false;
+    plain.Underline = qelxl::xlUnderlineStyleNone;
+    for (const RunProperties& r : *runs)
+        out.push_back(qelxl::TextRun{r.start, r.delta ? r.delta->Over(plain) : cellFont});
+    return out;
+}
+
+void ItemCollector::Start(const XmlName& name, const std::vector<XmlAttr>& attrs, int depth) {
+    if (inProps_) {
+        props_.Start(name, attrs);
+        return;
+    }
+    std::string_view l = name.local;
+    if (depth == 1 && (l == "rPh" || l == "phoneticPr")) phonetic_ = true;
+    if (phonetic_) return;
+    if (depth == 1 && l == "t") {
+        inText_ = true;
+    } else if (depth == 1 && l == "r") {
+        inRun_ = true;
+        runs_.push_back(RunProperties{text_.size(), std::nullopt});
+    } else if (depth == 2 && inRun_ && l == "rPr") {
+        inProps_ = true;
+        props_.Start(name, attrs);
+    } else if (depth == 2 && inRun_ && l == "t") {
+        inText_ = true;
+    }
+}
+
+void ItemCollector::End(const XmlName& name, int depth) {
+    if (inProps_) {
+        props_.End(name);
+        if (!props_.Done()) return;
+        inProps_ = false;
+        pugi::xml_document doc;
+        std::string xml = props_.Take();
+        if (doc.load_buffer(xml.data(), xml.size()) && !runs_.empty())
+            runs_.back().delta = ReadFontDelta(doc.document_element(), theme_, indexed_);
+        return;
+    }
+    std::string_view l = name.local;
+    if (depth == 1 && (l == "rPh" || l == "phoneticPr")) {
+        phonetic_ = false;
+        return;
+    }
+    if (phonetic_) return;
+    if (l == "t" && inText_) {
+        text_ += DecodeEscapes(pending_);
+        pending_.clear();
+        inText_ = false;
+    } else if (depth == 1 && l == "r") {
+        inRun_ = false;
+    }
+}
+
+void ItemCollector::Text(std::string_view text) {
+    if (inText_ && !phonetic_) pending_ += text;
+}
+
+ItemText ItemCollector::Take() {
+    ItemText out;
+    out.text = std::move(text_);
+    // Runs that hold nothing go; a text of runs keeps them.
+    std::vector<RunProperties> kept;
+    for (size_t i = 0; i < runs_.size(); ++i) {
+        size_t end = i + 1 < runs_.size() ? runs_[i + 1].start : out.text.size();
+        if (end > runs_[i].start) kept.push_back(std::move(runs_[i]));
+    }
+    if (!kept.empty()) out.runs = std::make_shared<const std::vector<RunProperties>>(std::move(kept));
+    text_.clear();
+    runs_.clear();
+    pending_.clear();
+    inText_ = inRun_ = inProps_ = phonetic_ = false;
     return out;
 }
 

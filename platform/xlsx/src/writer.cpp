@@ -8,6 +8,7 @@
 #include "refs.h"
 
 #include "qel/error.h"
+#include "qel/msgbox.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/xlsx/xlsx.h"
@@ -54,6 +55,20 @@ void SharedStrings::Write(XmlWriter& w) const {
     w.Flush();
 }
 
+std::string WriteContext::Media(const std::vector<std::uint8_t>& bytes) {
+    std::string data(bytes.begin(), bytes.end());
+    if (auto it = media.find(data); it != media.end()) return it->second;
+    const bool jpeg = data.size() >= 3 && data.compare(0, 3, "\xFF\xD8\xFF", 3) == 0;
+    std::string name = Name("xl/media/image" + std::to_string(++images) + (jpeg ? ".jpeg" : ".png"));
+    Part(name, data, "");
+    if (jpeg)
+        types.Default("jpeg", "image/jpeg");
+    else
+        types.Default("png", "image/png");
+    media.emplace(std::move(data), name);
+    return name;
+}
+
 void WriteContext::Part(const std::string& name, const std::string& text, const std::string& contentType) {
     usedNames.insert(name);
     zip.BeginPart(name);
@@ -75,39 +90,112 @@ std::string Now() {
     return buf;
 }
 
-std::string WorkbookXml(WriteContext& ctx, const std::vector<std::string>& sheetIds, RelsBuilder& rels) {
+// One sheet of the workbook part, in the order written: a worksheet or a
+// kept sheet of another kind.
+struct SheetSlot {
+    Worksheet* worksheet = nullptr;
+    const KeptWorkbook::Sheet* kept = nullptr;
+    std::string id;
+};
+
+// The worksheets in order, each kept sheet after the worksheet it followed.
+std::vector<SheetSlot> SheetOrder(Workbook& book, const KeptWorkbook* kept) {
+    std::vector<SheetSlot> out;
+    auto keptAfter = [&](const Worksheet* after) {
+        if (!kept) return;
+        for (const KeptWorkbook::Sheet& k : kept->sheets)
+            if (k.after == after) out.push_back(SheetSlot{nullptr, &k, {}});
+    };
+    keptAfter(nullptr);
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        Worksheet& ws = book.Worksheets().Item(i);
+        out.push_back(SheetSlot{&ws, nullptr, {}});
+        keptAfter(&ws);
+    }
+    // Kept sheets whose worksheet was deleted go last.
+    if (kept)
+        for (const KeptWorkbook::Sheet& k : kept->sheets)
+            if (k.after && k.after->Deleted()) out.push_back(SheetSlot{nullptr, &k, {}});
+    return out;
+}
+
+// A union of areas is written as other programs write it: without the
+// parentheses the engine keeps around it.
+std::string NameFormula(std::string text) {
+    if (!text.empty() && text[0] == '=') text.erase(0, 1);
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
+    bool whole = true, union_ = false;
+    ForEachUnquoted(text, [&](size_t i, int depth) {
+        char c = text[i];
+        if ((c == ')' || c == '}') && depth == 0 && i + 1 < text.size()) whole = false; // "(a)+(b)"
+        if (c == ',' && depth == 1) union_ = true;
+        return whole;
+    });
+    if (!whole) return text;
+    return union_ ? text.substr(1, text.size() - 2) : text;
+}
+
+std::string WorkbookXml(WriteContext& ctx, const std::vector<SheetSlot>& order,
+                        const std::map<std::string, std::string, std::less<>>& slots) {
     Workbook& book = ctx.book;
+    const KeptWorkbook* kept = KeptWorkbook::Of(book);
+    auto raw = [&](std::string_view slot) {
+        if (auto it = slots.find(slot); it != slots.end()) return it->second;
+        return std::string();
+    };
     StringSink sink;
     XmlWriter w(sink);
     w.Declaration();
     w.Start("workbook");
     w.Attr("xmlns", ns::kMain);
     w.Attr("xmlns:r", ns::kRel);
+    w.Raw(raw("fileVersion"));
+    w.Raw(raw("fileSharing"));
     w.Start("workbookPr");
-    w.Attr("defaultThemeVersion", 124226L);
+    if (kept) {
+        for (const auto& [name, value] : kept->workbookPrAttributes)
+            w.Attr(name, value);
+    } else {
+        w.Attr("defaultThemeVersion", 124226L);
+    }
+    if (book.Date1904()) w.Attr("date1904", "1");
     w.End();
+    w.Raw(raw("workbookProtection"));
     long active = 0;
-    long count = book.Worksheets().Count();
-    for (long i = 1; i <= count; ++i)
-        if (&book.Worksheets().Item(i) == &book.ActiveSheet()) active = i - 1;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i].worksheet == &book.ActiveSheet()) active = static_cast<long>(i);
     w.Start("bookViews");
     w.Start("workbookView");
     if (active) w.Attr("activeTab", active);
     w.End();
     w.End();
     w.Start("sheets");
-    for (long i = 1; i <= count; ++i) {
-        Worksheet& ws = book.Worksheets().Item(i);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const SheetSlot& s = order[i];
         w.Start("sheet");
-        w.Attr("name", ws.GetName());
-        w.Attr("sheetId", i);
-        if (ws.Visible() == xlSheetHidden) w.Attr("state", "hidden");
-        if (ws.Visible() == xlSheetVeryHidden) w.Attr("state", "veryHidden");
-        w.Attr("r:id", sheetIds[static_cast<size_t>(i - 1)]);
+        if (s.worksheet) {
+            Worksheet& ws = *s.worksheet;
+            w.Attr("name", ws.GetName());
+            w.Attr("sheetId", static_cast<long>(i + 1));
+            if (ws.Visible() == xlSheetHidden) w.Attr("state", "hidden");
+            if (ws.Visible() == xlSheetVeryHidden) w.Attr("state", "veryHidden");
+        } else {
+            w.Attr("name", s.kept->name);
+            w.Attr("sheetId", static_cast<long>(i + 1));
+            if (!s.kept->state.empty() && s.kept->state != "visible") w.Attr("state", s.kept->state);
+        }
+        w.Attr("r:id", s.id);
         w.End();
     }
     w.End();
-    const KeptWorkbook* kept = KeptWorkbook::Of(book);
+    w.Raw(raw("functionGroups"));
+    w.Raw(raw("externalReferences"));
+    auto position = [&](const Worksheet* ws, const std::string& keptName) -> long {
+        for (size_t i = 0; i < order.size(); ++i)
+            if ((ws && order[i].worksheet == ws) || (!ws && order[i].kept && order[i].kept->name == keptName))
+                return static_cast<long>(i);
+        return -1;
+    };
     std::vector<Name*> names;
     for (long i = 1; i <= book.Names().Count(); ++i)
         names.push_back(&book.Names().Item(i));
@@ -118,15 +206,31 @@ std::string WorkbookXml(WriteContext& ctx, const std::vector<std::string>& sheet
             std::string full = n->GetName();
             size_t bang = full.rfind('!');
             w.Attr("name", bang == std::string::npos ? full : full.substr(bang + 1));
-            if (Worksheet* scope = n->Scope()) w.Attr("localSheetId", scope->Index() - 1);
+            if (Worksheet* scope = n->Scope()) w.Attr("localSheetId", position(scope, {}));
             if (!n->Visible()) w.Attr("hidden", "1");
-            std::string text = n->RefersTo();
-            w.Text(std::string_view(text).substr(!text.empty() && text[0] == '=' ? 1 : 0));
+            w.Text(NameFormula(n->RefersTo()));
             w.End();
         }
         if (kept)
-            for (const std::string& raw : kept->definedNames)
-                w.Raw(raw);
+            for (const KeptWorkbook::DefinedName& d : kept->definedNames) {
+                std::string name;
+                for (const auto& [a, v] : d.attributes)
+                    if (a == "name") name = v;
+                long at =
+                    d.local ? position(d.scope && !d.scope->Deleted() ? d.scope : nullptr, d.sheetName) : -1;
+                if (d.local && at < 0) {
+                    ctx.warnings.push_back("The save left out the name \"" + name +
+                                           "\" of a sheet that was deleted.");
+                    continue;
+                }
+                w.Start("definedName");
+                for (const auto& [a, v] : d.attributes) {
+                    w.Attr(a, v);
+                    if (a == "name" && d.local) w.Attr("localSheetId", at);
+                }
+                w.Text(d.text);
+                w.End();
+            }
         w.End();
     }
     w.Start("calcPr");
@@ -134,9 +238,11 @@ std::string WorkbookXml(WriteContext& ctx, const std::vector<std::string>& sheet
     if (book.Parent().Calculation() == xlCalculationManual) w.Attr("calcMode", "manual");
     if (book.Parent().Calculation() == xlCalculationSemiautomatic) w.Attr("calcMode", "autoNoTable");
     w.End();
+    for (const char* slot : {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes",
+                             "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"})
+        w.Raw(raw(slot));
     w.End();
     w.Flush();
-    (void)rels;
     return sink.text;
 }
 
@@ -165,6 +271,20 @@ std::string ProjectXml(WriteContext& ctx) {
         if (Shape* s = ws.Shapes().Find(p.name)) {
             if (s->Fill.ForeColor.SchemeColor >= 0) w.Attr("fillScheme", s->Fill.ForeColor.SchemeColor);
             if (s->Line.ForeColor.SchemeColor >= 0) w.Attr("lineScheme", s->Line.ForeColor.SchemeColor);
+        } else if (ChartObject* c = ws.ChartObjects().Find(p.name)) {
+            // What the chart part cannot say: the font scaling, the palette
+            // entries of marker colours (palettes repeat colours), and the
+            // style of markers written as none for showing nothing.
+            Chart& chart = c->Chart();
+            if (!chart.ChartArea.AutoScaleFont) w.Attr("autoScaleFont", "0");
+            std::string markers;
+            for (long i = 1; i <= chart.SeriesCount(); ++i) {
+                const Series& series = chart.SeriesCollection(i);
+                markers += (i > 1 ? ";" : "") + std::to_string(series.MarkerBackgroundColorIndex) + ":" +
+                           std::to_string(series.MarkerForegroundColorIndex) + ":" +
+                           std::to_string(series.MarkerStyle);
+            }
+            if (!markers.empty()) w.Attr("markerColorIndexes", markers);
         }
         w.End();
     }
@@ -173,22 +293,33 @@ std::string ProjectXml(WriteContext& ctx) {
     return sink.text;
 }
 
-void Save(Workbook& book, const std::string& path) {
+std::vector<std::string> Save(Workbook& book, const std::string& path) {
     ZipWriter zip(path);
     WriteContext ctx(book, zip);
-    for (const char* reserved : {"xl/workbook.xml", "xl/styles.xml", "xl/sharedStrings.xml", "xl/qeltools.xml",
-                                 "docProps/core.xml", "docProps/app.xml", "[Content_Types].xml", "_rels/.rels",
-                                 "xl/_rels/workbook.xml.rels"})
+    for (const char* reserved :
+         {"xl/workbook.xml", "xl/styles.xml", "xl/sharedStrings.xml", "xl/qeltools.xml", "docProps/core.xml",
+          "docProps/app.xml", "[Content_Types].xml", "_rels/.rels", "xl/_rels/workbook.xml.rels"})
         ctx.usedNames.insert(reserved);
     RelsBuilder bookRels;
-    std::vector<std::string> sheetIds;
-    long count = book.Worksheets().Count();
-    for (long i = 1; i <= count; ++i) {
-        std::string part = ctx.Name("xl/worksheets/sheet" + std::to_string(i) + ".xml");
-        WriteSheet(ctx, book.Worksheets().Item(i), i - 1, part);
-        sheetIds.push_back(bookRels.Add("worksheet", part.substr(3)));
-    }
     const KeptWorkbook* kept = KeptWorkbook::Of(book);
+    std::vector<SheetSlot> order = SheetOrder(book, kept);
+    long written = 0;
+    for (SheetSlot& s : order) {
+        if (s.kept) {
+            const OpaqueRel& r = s.kept->rel;
+            s.id = bookRels.AddType(r.type, RelativeTarget("xl/workbook.xml", ctx.opaque.Write(r.part)));
+            continue;
+        }
+        std::string part = ctx.Name("xl/worksheets/sheet" + std::to_string(++written) + ".xml");
+        WriteSheet(ctx, *s.worksheet, written - 1, part);
+        s.id = bookRels.Add("worksheet", part.substr(3));
+    }
+    // Kept workbook elements name their parts by ids of the workbook part.
+    std::map<std::string, std::string, std::less<>> slots;
+    if (kept)
+        for (const auto& [slot, x] : kept->elements)
+            slots[slot] +=
+                ctx.opaque.Place(x, "xl/workbook.xml", bookRels, {{"", ns::kMain}, {"r", ns::kRel}});
     bookRels.Add("styles", "styles.xml");
     bookRels.Add("sharedStrings", "sharedStrings.xml");
     bookRels.AddType(kProjectRelType, "qeltools.xml");
@@ -199,7 +330,7 @@ void Save(Workbook& book, const std::string& path) {
             else
                 bookRels.AddType(r.type, r.externalTarget, true);
         }
-    ctx.Part("xl/workbook.xml", WorkbookXml(ctx, sheetIds, bookRels), ct::kWorkbook);
+    ctx.Part("xl/workbook.xml", WorkbookXml(ctx, order, slots), ct::kWorkbook);
     ctx.Part("xl/_rels/workbook.xml.rels", bookRels.Xml(), "");
     {
         StringSink s;
@@ -217,18 +348,21 @@ void Save(Workbook& book, const std::string& path) {
     std::string now = Now();
     ctx.Part("docProps/core.xml",
              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-             "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+             "<cp:coreProperties "
+             "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
              "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
              "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" +
                  now + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now +
                  "</dcterms:modified></cp:coreProperties>",
              ct::kCore);
-    ctx.Part("docProps/app.xml",
-             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-             "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
-             "<Application>" + book.Parent().Name() + "</Application></Properties>",
-             ct::kApp);
+    ctx.Part(
+        "docProps/app.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+        "<Application>" +
+            book.Parent().Name() + "</Application></Properties>",
+        ct::kApp);
     RelsBuilder root;
     root.Add("officeDocument", "xl/workbook.xml");
     root.AddType("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
@@ -239,17 +373,37 @@ void Save(Workbook& book, const std::string& path) {
     ctx.types.Default("xml", "application/xml");
     ctx.Part("[Content_Types].xml", ctx.types.Xml(), "");
     zip.Commit();
+    std::vector<std::string> warnings = std::move(ctx.warnings);
+    if (!ctx.moved.empty()) {
+        std::string cells;
+        for (size_t i = 0; i < ctx.moved.size() && i < 8; ++i)
+            cells += (i ? ", " : "") + ctx.moved[i];
+        if (ctx.moved.size() > 8) cells += " and " + std::to_string(ctx.moved.size() - 8) + " more";
+        warnings.push_back(
+            "The formulas in " + cells +
+            " are written back as the file that brought them wrote them, but rows or columns were "
+            "inserted or deleted, or the formulas copied, since: they may now read other cells than "
+            "they meant.");
+    }
+    return warnings;
 }
 
 } // namespace
 
-void saveWorkbook(Workbook& book, const std::string& path) {
+void saveWorkbook(Workbook& book, const std::string& path, SaveReport* report) {
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(path, ec);
     std::string target = ec ? path : full.lexically_normal().string();
-    Save(book, target);
+    std::vector<std::string> warnings = Save(book, target);
     book.SetFullName(target);
     book.SetSaved(true);
+    if (report) report->warnings = warnings;
+    if (!warnings.empty() && book.Parent().DisplayAlerts()) {
+        std::string text = "The file was saved, but some of what it held could not be kept:";
+        for (const std::string& w : warnings)
+            text += "\n- " + w;
+        qel::MsgBox(text, qel::vbOKOnly | qel::vbExclamation, book.Parent().Name());
+    }
 }
 
 void installWorkbookWriter(Application& app) {

@@ -8,6 +8,8 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -52,9 +54,17 @@ struct WriteContext {
     int drawings = 0, charts = 0, comments = 0, images = 0, vml = 0;
     std::vector<ExactPlace> places;
     std::string dxfs; // kept conditional formats' styles
-    WriteContext(qelxl::Workbook& b, ZipWriter& z) : book(b), zip(z), opaque(z, types, usedNames) {}
+    WriteContext(qelxl::Workbook& b, ZipWriter& z)
+        : book(b), zip(z), styles(b.StandardFormat()), opaque(z, types, usedNames) {}
     // Writes a whole part held in memory.
     void Part(const std::string& name, const std::string& text, const std::string& contentType);
+    // The part of a picture's bytes, written once however many drawings show it.
+    std::string Media(const std::vector<std::uint8_t>& bytes);
+    std::map<std::string, std::string> media; // bytes -> part
+    // What the save had to leave out, for the user, and formulas held as
+    // text that stand elsewhere than they were read.
+    std::vector<std::string> warnings;
+    std::vector<std::string> moved;
     std::string Name(const std::string& wanted) { return FreeName(wanted, usedNames); }
 };
 
@@ -79,21 +89,23 @@ void WriteSolidFill(XmlWriter& w, long rgb, float transparency = 0);
 
 // Content types.
 namespace ct {
-inline constexpr const char* kSheet = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+inline constexpr const char* kSheet =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 inline constexpr const char* kWorkbook =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
-inline constexpr const char* kStyles = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+inline constexpr const char* kStyles =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
 inline constexpr const char* kStrings =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 inline constexpr const char* kDrawing = "application/vnd.openxmlformats-officedocument.drawing+xml";
 inline constexpr const char* kChart = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
-inline constexpr const char* kComments = "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml";
+inline constexpr const char* kComments =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml";
 inline constexpr const char* kVml = "application/vnd.openxmlformats-officedocument.vmlDrawing";
 inline constexpr const char* kCore = "application/vnd.openxmlformats-package.core-properties+xml";
 inline constexpr const char* kApp = "application/vnd.openxmlformats-officedocument.extended-properties+xml";
 inline constexpr const char* kRels = "application/vnd.openxmlformats-package.relationships+xml";
 inline constexpr const char* kProject = "application/vnd.qeltools.workbook+xml";
 } // namespace ct
-
 
 } // namespace qel::xlsx::detail

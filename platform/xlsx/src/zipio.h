@@ -7,8 +7,10 @@
 
 #include "qel/xlsx/xlsx.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,8 +61,17 @@ public:
     ZipReader& operator=(const ZipReader&) = delete;
 
     bool Has(const std::string& name) const;
-    // The part's bytes; raises MissingPart, TooLarge or Damaged.
-    std::string Read(const std::string& name);
+    // The part's bytes; raises MissingPart, TooLarge or Damaged. `limit`
+    // lowers the limit of one part.
+    std::string Read(const std::string& name, std::uint64_t limit = ~std::uint64_t{0});
+    // The part's bytes in pieces as they inflate, each piece handed to `sink`;
+    // the same refusals, the sizes checked as the bytes come.
+    void Stream(const std::string& name, const std::function<void(const char*, std::size_t)>& sink,
+                std::uint64_t limit = ~std::uint64_t{0});
+    // The size the package declares for a part (0 for none).
+    std::uint64_t DeclaredSize(const std::string& name) const;
+    // The most a part read as a tree may hold.
+    std::uint64_t TreeLimit() const { return std::min(limits_.maxTreeBytes, limits_.maxPartBytes); }
     std::vector<std::string> Names() const { return names_; }
 
 private:
@@ -70,6 +81,7 @@ private:
     void* source_ = nullptr;
     std::vector<std::string> names_;
     std::uint64_t total_ = 0;
+    long Index(const std::string& name) const;
 };
 
 } // namespace qel::xlsx::detail

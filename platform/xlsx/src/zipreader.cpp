@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace qel::xlsx::detail {
 
@@ -30,6 +33,27 @@ namespace {
 } // namespace
 
 ZipReader::ZipReader(std::string bytes, const Limits& limits) : bytes_(std::move(bytes)), limits_(limits) {
+    // A compound file (the container of older binary workbooks, and of a
+    // package encrypted with a password) says so in its first eight bytes;
+    // an encrypted package holds a stream named "EncryptedPackage".
+    static constexpr char kCompound[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (bytes_.size() >= 8 && bytes_.compare(0, 8, kCompound, 8) == 0) {
+        static const std::string kEncryptedName = [] {
+            std::string n;
+            for (char c : std::string_view("EncryptedPackage")) {
+                n += c;
+                n += '\0';
+            }
+            return n;
+        }();
+        if (bytes_.find(kEncryptedName) != std::string::npos)
+            Refuse(kEncrypted,
+                   "The workbook is encrypted with a password and cannot be opened here; open it in the "
+                   "program that encrypted it and save it without a password first");
+        Refuse(kNotAPackage,
+               "The file is an older binary workbook or another compound document, not a workbook "
+               "package");
+    }
     // Every zip archive starts with a "PK" header; anything else is no
     // package at all (libzip would take an empty buffer for an empty one).
     bool looksZip = bytes_.size() >= 4 && bytes_.compare(0, 2, "PK") == 0;
@@ -44,7 +68,8 @@ ZipReader::ZipReader(std::string bytes, const Limits& limits) : bytes_(std::move
         zip_source_free(src);
         zip_error_fini(&error);
         if (looksZip || code == ZIP_ER_INCONS)
-            Refuse(kDamaged, "The workbook package is truncated or damaged (its table of contents cannot be read)");
+            Refuse(kDamaged,
+                   "The workbook package is truncated or damaged (its table of contents cannot be read)");
         Refuse(kNotAPackage, "The file is not a workbook package (no zip archive)");
     }
     zip_error_fini(&error);
@@ -69,44 +94,70 @@ ZipReader::~ZipReader() {
 }
 
 bool ZipReader::Has(const std::string& name) const {
-    std::string key = Lower(name);
-    return std::any_of(names_.begin(), names_.end(), [&](const std::string& n) { return Lower(n) == key; });
+    return Index(name) >= 0;
 }
 
-std::string ZipReader::Read(const std::string& name) {
-    zip_t* z = static_cast<zip_t*>(zip_);
+long ZipReader::Index(const std::string& name) const {
     std::string key = Lower(name);
-    zip_int64_t index = -1;
     for (size_t i = 0; i < names_.size(); ++i)
-        if (Lower(names_[i]) == key) index = static_cast<zip_int64_t>(i);
+        if (Lower(names_[i]) == key) return static_cast<long>(i);
+    return -1;
+}
+
+std::uint64_t ZipReader::DeclaredSize(const std::string& name) const {
+    long index = Index(name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index < 0 ||
+        zip_stat_index(static_cast<zip_t*>(zip_), static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE))
+        return 0;
+    return st.size;
+}
+
+void ZipReader::Stream(const std::string& name, const std::function<void(const char*, std::size_t)>& sink,
+                       std::uint64_t limit) {
+    zip_t* z = static_cast<zip_t*>(zip_);
+    long index = Index(name);
     if (index < 0) Refuse(kMissingPart, "The workbook package has no part \"" + name + "\"");
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         Refuse(kDamaged, "The part \"" + name + "\" of the workbook package is damaged");
-    if (st.size > limits_.maxPartBytes || total_ + st.size > limits_.maxTotalBytes)
-        Refuse(kTooLarge, "The part \"" + name + "\" unpacks to " + std::to_string(st.size) +
+    const std::uint64_t partLimit = std::min(limit, limits_.maxPartBytes);
+    auto tooLarge = [&](std::uint64_t size) {
+        Refuse(kTooLarge, "The part \"" + name + "\" unpacks to " + std::to_string(size) +
                               " bytes, more than the reader allows");
+    };
+    if (st.size > partLimit || total_ + st.size > limits_.maxTotalBytes) tooLarge(st.size);
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
     if (!f) Refuse(kDamaged, "The part \"" + name + "\" of the workbook package cannot be unpacked");
-    std::string out;
-    out.resize(static_cast<size_t>(st.size));
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(f, &zip_fclose);
+    // The bytes are counted as they inflate: an entry holding more than it
+    // declares is damaged, and stops there.
+    std::vector<char> buffer(std::size_t{1} << 18);
     zip_uint64_t got = 0;
-    bool bad = false;
-    while (got < st.size) {
-        zip_int64_t r = zip_fread(f, out.data() + got, st.size - got);
-        if (r <= 0) {
-            bad = true;
-            break;
-        }
+    for (;;) {
+        zip_int64_t r = zip_fread(f, buffer.data(), buffer.size());
+        if (r < 0)
+            Refuse(kDamaged, "The part \"" + name + "\" of the workbook package is truncated or damaged");
+        if (r == 0) break;
         got += static_cast<zip_uint64_t>(r);
+        if (got > st.size)
+            Refuse(kDamaged, "The part \"" + name + "\" of the workbook package holds more than it declares");
+        sink(buffer.data(), static_cast<std::size_t>(r));
     }
-    // One byte more must be the end: the entry holds no more than it says.
-    char extra;
-    if (!bad && zip_fread(f, &extra, 1) != 0) bad = true;
-    zip_fclose(f);
-    if (bad) Refuse(kDamaged, "The part \"" + name + "\" of the workbook package is truncated or damaged");
+    if (got != st.size)
+        Refuse(kDamaged, "The part \"" + name + "\" of the workbook package is truncated or damaged");
     total_ += st.size;
+}
+
+std::string ZipReader::Read(const std::string& name, std::uint64_t limit) {
+    std::string out;
+    const std::uint64_t declared = DeclaredSize(name);
+    if (declared <= std::min(limit, limits_.maxPartBytes)) out.reserve(static_cast<size_t>(declared));
+    Stream(
+        name, [&](const char* data, std::size_t size) { out.append(data, size); }, limit);
     return out;
 }
 

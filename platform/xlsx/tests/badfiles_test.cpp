@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,7 +58,8 @@ std::string Package(const std::vector<MadePart>& parts, int level = 6) {
     std::string path = xlsxtest::ArtefactDir() + "/made-" + std::to_string(::getpid()) + ".zip";
     zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     for (const MadePart& p : parts) {
-        zipOpenNewFileInZip64(z, p.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level, 1);
+        zipOpenNewFileInZip64(z, p.name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level,
+                              1);
         for (size_t i = 0; i < p.repeat; ++i)
             zipWriteInFileInZip(z, p.data.data(), static_cast<unsigned>(p.data.size()));
         zipCloseFileInZip(z);
@@ -68,17 +70,20 @@ std::string Package(const std::vector<MadePart>& parts, int level = 6) {
     return bytes;
 }
 
-const char* kTypes = "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+const char* kTypes =
+    "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
 const char* kRootRels =
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+    "Id=\"rId1\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
     "Target=\"xl/workbook.xml\"/></Relationships>";
-const char* kBook =
-    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"S\" "
-    "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+const char* kBook = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                    "relationships\"><sheets><sheet name=\"S\" "
+                    "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 const char* kBookRels =
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+    "Id=\"rId1\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
     "Target=\"worksheets/sheet1.xml\"/></Relationships>";
 
@@ -91,8 +96,25 @@ std::string WithSheet(const std::string& sheetXml) {
 }
 
 std::string Sheet(const std::string& data) {
-    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + data +
-           "</sheetData></worksheet>";
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+           data + "</sheetData></worksheet>";
+}
+
+// The package with the size its table of contents declares for `part`
+// (unpacked) set to `size`.
+std::string Declared(std::string bytes, const std::string& part, std::uint32_t size) {
+    static constexpr char kCentral[] = "PK\x01\x02";
+    for (size_t at = bytes.find(kCentral, 0, 4); at != std::string::npos;
+         at = bytes.find(kCentral, at + 4, 4)) {
+        auto u16 = [&](size_t o) {
+            return static_cast<size_t>(static_cast<unsigned char>(bytes[at + o]) |
+                                       static_cast<unsigned char>(bytes[at + o + 1]) << 8);
+        };
+        if (bytes.compare(at + 46, u16(28), part) != 0) continue;
+        for (int k = 0; k < 4; ++k)
+            bytes[at + 24 + static_cast<size_t>(k)] = static_cast<char>((size >> (8 * k)) & 0xFF);
+    }
+    return bytes;
 }
 
 struct BadFile {
@@ -104,17 +126,22 @@ struct BadFile {
 };
 
 const BadFile kBadFiles[] = {
-    {"NotAZip", [] { return std::string("This is a text file, not a workbook.\n"); }, xl::kNotAPackage, "zip"},
+    {"NotAZip", [] { return std::string("This is a text file, not a workbook.\n"); }, xl::kNotAPackage,
+     "zip"},
     {"Empty", [] { return std::string(); }, xl::kNotAPackage, "package"},
     {"Truncated", [] { return GoodFile().substr(0, GoodFile().size() / 2); }, xl::kDamaged, "truncated"},
     {"BadXmlPart",
-     [] { return WithSheet("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"></row></worksheet>"); }, xl::kBadXml,
-     "xl/worksheets/sheet1.xml"},
-    {"CellBeyondTheLastColumn", [] { return WithSheet(Sheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")); },
-     xl::kBeyondSheet, "XFE1"},
+     [] { return WithSheet("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"></row></worksheet>"); },
+     xl::kBadXml, "xl/worksheets/sheet1.xml"},
+    {"CellBeyondTheLastColumn",
+     [] { return WithSheet(Sheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")); }, xl::kBeyondSheet,
+     "XFE1"},
     {"RowBeyondTheLastRow", [] { return WithSheet(Sheet("<row r=\"1048577\"><c><v>1</v></c></row>")); },
      xl::kBeyondSheet, "1048577"},
-    {"NoWorkbookPart", [] { return Package({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRootRels}}); },
+    {"NoWorkbookPart",
+     [] {
+         return Package({{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRootRels}});
+     },
      xl::kMissingPart, "workbook"},
     {"SizeBomb",
      [] {
@@ -128,6 +155,57 @@ const BadFile kBadFiles[] = {
                         9);
      },
      xl::kTooLarge, "xl/worksheets/sheet1.xml", xl::Limits{10000, 64u << 20, 128u << 20}},
+    {"DeepNesting",
+     [] {
+         // 30,000 elements inside one another in a kept element: a file of
+         // under 2 kB that a reader walking it recursively runs out of stack on.
+         std::string deep;
+         for (int i = 0; i < 30000; ++i)
+             deep += "<a>";
+         for (int i = 0; i < 30000; ++i)
+             deep += "</a>";
+         return WithSheet(
+             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
+             "<extLst><ext uri=\"x\">" +
+             deep + "</ext></extLst></worksheet>");
+     },
+     xl::kTooDeep, "deeper than the reader allows"},
+    {"EncryptedWithAPassword",
+     [] {
+         // A compound file holding an encrypted package, as programs write one.
+         std::string cfb("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+         cfb.resize(512, '\0');
+         for (char c : std::string("EncryptedPackage")) {
+             cfb += c;
+             cfb += '\0';
+         }
+         cfb.resize(1536, '\0');
+         return cfb;
+     },
+     xl::kEncrypted, "encrypted with a password"},
+    {"OlderBinaryWorkbook",
+     [] {
+         std::string cfb("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+         cfb.resize(1536, '\0');
+         return cfb;
+     },
+     xl::kNotAPackage, "older binary workbook"},
+    {"CellReferenceDigitsFirst",
+     [] { return WithSheet(Sheet("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>")); }, xl::kDamaged,
+     "malformed cell reference \"1A\""},
+    {"CellReferenceRowZero", [] { return WithSheet(Sheet("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>")); },
+     xl::kDamaged, "malformed cell reference \"A0\""},
+    {"CellReferenceEmpty", [] { return WithSheet(Sheet("<row r=\"1\"><c r=\"\"><v>1</v></c></row>")); },
+     xl::kDamaged, "malformed cell reference \"\""},
+    {"RowNumberNoNumber", [] { return WithSheet(Sheet("<row r=\"x1\"><c><v>1</v></c></row>")); },
+     xl::kDamaged, "malformed row number \"x1\""},
+    {"PartLongerThanItSays",
+     [] {
+         // The package says the sheet unpacks to 200 bytes; it holds 96 kB.
+         std::string bytes = WithSheet(Sheet(std::string(98304, ' ')));
+         return Declared(bytes, "xl/worksheets/sheet1.xml", 200);
+     },
+     xl::kDamaged, "holds more than it declares"},
     {"EntryBomb",
      [] {
          std::vector<MadePart> parts;
@@ -137,6 +215,10 @@ const BadFile kBadFiles[] = {
      },
      xl::kTooLarge, "entries"},
 };
+
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadFiles : public ::testing::TestWithParam<BadFile> {};
 
@@ -169,7 +251,9 @@ TEST_P(BadFiles, AreRefusedByNameAndLeaveTheOpenWorkbooksAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Open, BadFiles, ::testing::ValuesIn(kBadFiles),
-                         [](const ::testing::TestParamInfo<BadFile>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<BadFile>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(BadFiles, AMissingFileIsNamed) {
     Application app;
@@ -188,7 +272,8 @@ TEST(BadFiles, AMissingFileIsNamed) {
 class FailedSave : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = xlsxtest::ArtefactDir() + "/failed-save-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = xlsxtest::ArtefactDir() + "/failed-save-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         target = dir + "/book.xlsx";
@@ -197,7 +282,8 @@ protected:
         before = FileBytes(target);
         // A change too big for what the failure leaves room for.
         for (long r = 1; r <= 20000; ++r)
-            book.Worksheets().Item(1).Cells(r, 2).SetValue("row " + std::to_string(r) + " of a much longer text");
+            book.Worksheets().Item(1).Cells(r, 2).SetValue("row " + std::to_string(r) +
+                                                           " of a much longer text");
         ASSERT_FALSE(book.Saved());
     }
     void ExpectNothingChanged(const qel::Error& e) {
@@ -226,7 +312,8 @@ TEST_F(FailedSave, IntoAMissingFolder) {
 TEST_F(FailedSave, OnAFullDisk) {
     // The process may write no file larger than 20 kB: the disk is full
     // partway through the package.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
     rlimit saved{}, small{};

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <type_traits>
 #include <sstream>
+#include <type_traits>
 
 namespace xlsxtest {
 
@@ -23,14 +23,22 @@ std::string ArtefactDir() {
     return dir;
 }
 
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
 namespace {
 
 // A 4 x 4 red PNG image.
 const std::vector<std::uint8_t> kPng = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
-    0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x26, 0x93, 0x09, 0x29, 0x00, 0x00, 0x00, 0x10, 0x49,
-    0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x38, 0x21, 0x27, 0x07, 0x47, 0x0C, 0xC4, 0x71, 0x00, 0xB1, 0x63, 0x10, 0x41,
-    0x3B, 0x4B, 0x63, 0x82, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x26,
+    0x93, 0x09, 0x29, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x38,
+    0x21, 0x27, 0x07, 0x47, 0x0C, 0xC4, 0x71, 0x00, 0xB1, 0x63, 0x10, 0x41, 0x3B, 0x4B, 0x63,
+    0x82, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 void Cells(Worksheet& ws) {
     ws.Range("A1").SetValue(3.25);
@@ -38,7 +46,8 @@ void Cells(Worksheet& ws) {
     ws.Range("A3").SetValue(std::string());
     ws.Range("A4").SetValue(true);
     ws.Range("A5").SetValue(qel::CellError{xlErrNA});
-    ws.Range("A6").SetValue("a\x01" "b _x0041_ \r end");
+    ws.Range("A6").SetValue("a\x01"
+                            "b _x0041_ \r end");
     ws.Range("A7").SetValue("  padded  ");
     ws.Range("A8").SetValue("line one\nline two");
     ws.Range("A9").SetValue(-1.5e-300);
@@ -59,9 +68,10 @@ void Cells(Worksheet& ws) {
         double value;
         const char* format;
     };
-    for (const Dated& d : {Dated{"E1", 45355, "m/d/yyyy"}, Dated{"E2", 0.5, "h:mm"}, Dated{"E3", 0.25, "0.00%"},
-                           Dated{"E4", 1.5, "# ?/?"}, Dated{"E5", 1234.5, "#,##0.00"},
-                           Dated{"E6", 2, "0.000\" kg\""}, Dated{"E7", 0.75, "0.0E+00"}}) {
+    for (const Dated& d :
+         {Dated{"E1", 45355, "m/d/yyyy"}, Dated{"E2", 0.5, "h:mm"}, Dated{"E3", 0.25, "0.00%"},
+          Dated{"E4", 1.5, "# ?/?"}, Dated{"E5", 1234.5, "#,##0.00"}, Dated{"E6", 2, "0.000\" kg\""},
+          Dated{"E7", 0.75, "0.0E+00"}}) {
         ws.Range(d.cell).SetValue(d.value);
         ws.Range(d.cell).SetNumberFormat(d.format);
     }
@@ -272,8 +282,9 @@ void BuildDiagram(Worksheet& ws) {
     const char* ideas[] = {"Quick clamps", "Preset jigs", "Train the crew", "Checklist", "Colour codes"};
     for (int i = 0; i < 5; ++i) {
         bool grouped = i < 3;
-        std::string name = grouped ? "G_" + std::to_string(i < 2 ? 1 : 2) + "#" + std::to_string(i < 2 ? i + 1 : 1)
-                                   : "I_1_" + std::to_string(i - 2);
+        std::string name =
+            grouped ? "G_" + std::to_string(i < 2 ? 1 : 2) + "#" + std::to_string(i < 2 ? i + 1 : 1)
+                    : "I_1_" + std::to_string(i - 2);
         float l = grouped ? left + (i < 2 ? 0 : 180) : left + static_cast<float>(i - 3) * 160;
         float t = grouped ? 180 + static_cast<float>(i % 2) * 45 : 320;
         Shape& s = item(name, l, t, 150, 35, ideas[i], true);
@@ -303,9 +314,10 @@ void BuildCharts(Worksheet& ws) {
         const char* name;
         double left, top;
     };
-    for (const Kind& k : {Kind{xlColumnClustered, "Pareto", 200, 10}, Kind{xlColumnStacked, "Stacked", 480, 10},
-                          Kind{xlBarClustered, "Bars", 200, 220}, Kind{xlLineMarkers, "Trend", 480, 220},
-                          Kind{xlXYScatterLines, "Scatter", 200, 430}}) {
+    for (const Kind& k :
+         {Kind{xlColumnClustered, "Pareto", 200, 10}, Kind{xlColumnStacked, "Stacked", 480, 10},
+          Kind{xlBarClustered, "Bars", 200, 220}, Kind{xlLineMarkers, "Trend", 480, 220},
+          Kind{xlXYScatterLines, "Scatter", 200, 430}}) {
         ChartObject& o = ws.ChartObjects().Add(k.left, k.top, 260, 190);
         o.Name = k.name;
         Chart& c = o.Chart();
@@ -319,8 +331,8 @@ void BuildCharts(Worksheet& ws) {
         if (k.type == xlLineMarkers || k.type == xlXYScatterLines) {
             s1.MarkerStyle = 8; // circle
             s1.MarkerSize = 7;
-            s1.MarkerBackgroundColorIndex = 6;
-            s1.MarkerForegroundColorIndex = 1;
+            s1.SetMarkerBackgroundColorIndex(6);
+            s1.SetMarkerForegroundColorIndex(1);
             s2.MarkerStyle = xlMarkerStyleNone;
             s2.Smooth = true;
         }
@@ -362,25 +374,106 @@ void BuildFunctions(Worksheet& ws) {
     ws.Range("C1").SetValue("yes");
     ws.Range("C2").SetValue(12.0);
     ws.Range("C4").SetValue(-3.5);
-    const char* formulas[] = {
-        "=ABS(-2.5)", "=ACOS(0.5)", "=AND(A1>1,A2>1)", "=AREAS((A1:A2,B1:B2))", "=ASIN(0.5)", "=ATAN(1)",
-        "=ATAN2(1,2)", "=AVERAGE(A1:A6)", "=CEILING(2.5,1)", "=CHOOSE(2,\"a\",\"b\",\"c\")", "=COLUMN(C3)",
-        "=COLUMNS(A1:C1)", "=CONCATENATE(B1,\"-\",A1)", "=COS(1)", "=COSH(1)", "=COUNT(A1:C6)", "=COUNTA(A1:C6)",
-        "=COUNTBLANK(C1:C6)", "=COUNTIF(A1:A6,\">10\")", "=DEGREES(PI())", "=ERROR.TYPE(1/0)", "=EXP(1)",
-        "=FALSE()", "=FIND(\"an\",B2)", "=FLOOR(2.5,1)", "=HLOOKUP(8,A1:B2,1,FALSE)", "=HYPERLINK(\"#Funcs!A1\",\"x\")",
-        "=IF(A1>5,1,2)", "=IFERROR(1/0,\"none\")", "=INDEX(A1:B6,3,2)", "=INT(-2.5)", "=ISBLANK(C3)", "=ISERR(1/0)",
-        "=ISERROR(NA())", "=ISLOGICAL(A1>1)", "=ISNA(NA())", "=ISNONTEXT(A1)", "=ISNUMBER(C2)", "=ISTEXT(B1)",
-        "=LEFT(B2,3)", "=LEN(B3)", "=LN(10)", "=LOG(100,10)", "=LOG10(1000)", "=LOWER(B2)", "=MATCH(15,A1:A6,0)",
-        "=MAX(A1:A6)", "=MEDIAN(A1:A6)", "=MID(B3,2,3)", "=MIN(A1:A6)", "=MOD(-7,3)", "=NA()",
-        "=NORMDIST(1,0,1,TRUE)", "=NORMINV(0.9,10,2)", "=NORMSDIST(1.5)", "=NORMSINV(0.975)", "=NOT(A1>5)",
-        "=SUM(OFFSET(A1,1,0,2,1))", "=OR(A1>40,A6>40)", "=PI()", "=POWER(2,10)", "=PRODUCT(A1:A3)", "=PROPER(\"hello world\")",
-        "=RADIANS(180)", "=RANK(15,A1:A6)", "=REPLACE(B1,1,1,\"A\")", "=REPT(\"ab\",3)", "=RIGHT(B5,2)",
-        "=ROUND(2.675,2)", "=ROUNDDOWN(2.39,1)", "=ROUNDUP(2.31,1)", "=ROW(C5)", "=ROWS(A1:A6)", "=SEARCH(\"RR\",B3)",
-        "=SIGN(C4)", "=SIN(1)", "=SINH(1)", "=SQRT(2)", "=STDEV(A1:A6)", "=SUBSTITUTE(B2,\"a\",\"o\")", "=SUM(A1:A6)",
-        "=SUMIF(A1:A6,\">10\")", "=SUMPRODUCT(A1:A3,A4:A6)", "=SUMSQ(A1:A3)", "=TAN(1)", "=TANH(0.5)",
-        "=TEXT(1234.5,\"#,##0.00\")", "=TRIM(\"  a  b  \")", "=TRUE()", "=TRUNC(-2.7)", "=UPPER(B1)",
-        "=VALUE(\"3.5\")", "=VAR(A1:A6)", "=VLOOKUP(16,A1:B6,2,FALSE)", "=SUM({1,2;3,4})", "=SUM((A1,A3))",
-        "=SUM(A1:A4 A3:A6)", "=2^0.5+1E-3", "=\"x\"&A1", "=-A1%"};
+    const char* formulas[] = {"=ABS(-2.5)",
+                              "=ACOS(0.5)",
+                              "=AND(A1>1,A2>1)",
+                              "=AREAS((A1:A2,B1:B2))",
+                              "=ASIN(0.5)",
+                              "=ATAN(1)",
+                              "=ATAN2(1,2)",
+                              "=AVERAGE(A1:A6)",
+                              "=CEILING(2.5,1)",
+                              "=CHOOSE(2,\"a\",\"b\",\"c\")",
+                              "=COLUMN(C3)",
+                              "=COLUMNS(A1:C1)",
+                              "=CONCATENATE(B1,\"-\",A1)",
+                              "=COS(1)",
+                              "=COSH(1)",
+                              "=COUNT(A1:C6)",
+                              "=COUNTA(A1:C6)",
+                              "=COUNTBLANK(C1:C6)",
+                              "=COUNTIF(A1:A6,\">10\")",
+                              "=DEGREES(PI())",
+                              "=ERROR.TYPE(1/0)",
+                              "=EXP(1)",
+                              "=FALSE()",
+                              "=FIND(\"an\",B2)",
+                              "=FLOOR(2.5,1)",
+                              "=HLOOKUP(8,A1:B2,1,FALSE)",
+                              "=HYPERLINK(\"#Funcs!A1\",\"x\")",
+                              "=IF(A1>5,1,2)",
+                              "=IFERROR(1/0,\"none\")",
+                              "=INDEX(A1:B6,3,2)",
+                              "=INT(-2.5)",
+                              "=ISBLANK(C3)",
+                              "=ISERR(1/0)",
+                              "=ISERROR(NA())",
+                              "=ISLOGICAL(A1>1)",
+                              "=ISNA(NA())",
+                              "=ISNONTEXT(A1)",
+                              "=ISNUMBER(C2)",
+                              "=ISTEXT(B1)",
+                              "=LEFT(B2,3)",
+                              "=LEN(B3)",
+                              "=LN(10)",
+                              "=LOG(100,10)",
+                              "=LOG10(1000)",
+                              "=LOWER(B2)",
+                              "=MATCH(15,A1:A6,0)",
+                              "=MAX(A1:A6)",
+                              "=MEDIAN(A1:A6)",
+                              "=MID(B3,2,3)",
+                              "=MIN(A1:A6)",
+                              "=MOD(-7,3)",
+                              "=NA()",
+                              "=NORMDIST(1,0,1,TRUE)",
+                              "=NORMINV(0.9,10,2)",
+                              "=NORMSDIST(1.5)",
+                              "=NORMSINV(0.975)",
+                              "=NOT(A1>5)",
+                              "=SUM(OFFSET(A1,1,0,2,1))",
+                              "=OR(A1>40,A6>40)",
+                              "=PI()",
+                              "=POWER(2,10)",
+                              "=PRODUCT(A1:A3)",
+                              "=PROPER(\"hello world\")",
+                              "=RADIANS(180)",
+                              "=RANK(15,A1:A6)",
+                              "=REPLACE(B1,1,1,\"A\")",
+                              "=REPT(\"ab\",3)",
+                              "=RIGHT(B5,2)",
+                              "=ROUND(2.675,2)",
+                              "=ROUNDDOWN(2.39,1)",
+                              "=ROUNDUP(2.31,1)",
+                              "=ROW(C5)",
+                              "=ROWS(A1:A6)",
+                              "=SEARCH(\"RR\",B3)",
+                              "=SIGN(C4)",
+                              "=SIN(1)",
+                              "=SINH(1)",
+                              "=SQRT(2)",
+                              "=STDEV(A1:A6)",
+                              "=SUBSTITUTE(B2,\"a\",\"o\")",
+                              "=SUM(A1:A6)",
+                              "=SUMIF(A1:A6,\">10\")",
+                              "=SUMPRODUCT(A1:A3,A4:A6)",
+                              "=SUMSQ(A1:A3)",
+                              "=TAN(1)",
+                              "=TANH(0.5)",
+                              "=TEXT(1234.5,\"#,##0.00\")",
+                              "=TRIM(\"  a  b  \")",
+                              "=TRUE()",
+                              "=TRUNC(-2.7)",
+                              "=UPPER(B1)",
+                              "=VALUE(\"3.5\")",
+                              "=VAR(A1:A6)",
+                              "=VLOOKUP(16,A1:B6,2,FALSE)",
+                              "=SUM({1,2;3,4})",
+                              "=SUM((A1,A3))",
+                              "=SUM(A1:A4 A3:A6)",
+                              "=2^0.5+1E-3",
+                              "=\"x\"&A1",
+                              "=-A1%"};
     long row = 1;
     for (const char* f : formulas)
         ws.Cells(row++, 5).SetFormula(f);
@@ -396,8 +489,9 @@ void BuildQfdShaped(Worksheet& ws) {
     const char* boxes[] = {"TB_Title", "TB_Project", "TB_Name", "TB_Date"};
     for (int i = 0; i < 4; ++i) {
         ws.Cells(i + 1, 2).SetValue(labels[i]);
-        Shape& tb = ws.Shapes().AddTextbox(msoTextOrientationHorizontal, static_cast<float>(LineStart(ws, false, 3)),
-                                           static_cast<float>(LineStart(ws, true, i + 1)), 150, 12.75f);
+        Shape& tb =
+            ws.Shapes().AddTextbox(msoTextOrientationHorizontal, static_cast<float>(LineStart(ws, false, 3)),
+                                   static_cast<float>(LineStart(ws, true, i + 1)), 150, 12.75f);
         tb.SetName(boxes[i]);
         tb.TextFrame.Font = FontFormat{"Arial", 8};
         tb.TextFrame.MarginLeft = i == 3 ? 0 : 4;
@@ -417,7 +511,10 @@ void BuildQfdShaped(Worksheet& ws) {
         ws.Cells(9 + i, 3).SetValue(whats[i]);
         ws.Cells(9 + i, 4).SetValue(static_cast<double>(5 - i));
         for (int j = 0; j < 3; ++j)
-            ws.Cells(9 + i, 5 + j).SetValue(static_cast<double>((i + j) % 3 == 0 ? 9 : (i + j) % 3 == 1 ? 3 : 1));
+            ws.Cells(9 + i, 5 + j)
+                .SetValue(static_cast<double>((i + j) % 3 == 0   ? 9
+                                              : (i + j) % 3 == 1 ? 3
+                                                                 : 1));
     }
     ws.Range("E9:G12").Validation().Add(xlValidateList, xlValidAlertStop, xlBetween, "0,1,3,9");
     for (int j = 0; j < 3; ++j) {
@@ -428,8 +525,9 @@ void BuildQfdShaped(Worksheet& ws) {
     ws.Range("C8:G13").Borders().SetLineStyle(xlContinuous);
     ws.Range("E13:G13").SetNumberFormat("0.0");
     ws.Range("C1").EntireColumn().SetColumnWidth(18);
-    Shape& roof = ws.Shapes().AddShape(msoShapeIsoscelesTriangle, static_cast<float>(LineStart(ws, false, 5)), 30,
-                                       static_cast<float>(LineStart(ws, false, 8) - LineStart(ws, false, 5)), 60);
+    Shape& roof =
+        ws.Shapes().AddShape(msoShapeIsoscelesTriangle, static_cast<float>(LineStart(ws, false, 5)), 30,
+                             static_cast<float>(LineStart(ws, false, 8) - LineStart(ws, false, 5)), 60);
     roof.SetName("Roof");
     roof.Fill.Visible = false;
 }
@@ -464,7 +562,10 @@ public:
 private:
     static std::string Show(const std::string& s) { return "\"" + s + "\""; }
     static std::string Show(const Variant& v) { return Text(v); }
-    static std::string Show(const Area& a) { return ColumnLetters(a.col1) + std::to_string(a.row1) + ":" + ColumnLetters(a.col2) + std::to_string(a.row2); }
+    static std::string Show(const Area& a) {
+        return ColumnLetters(a.col1) + std::to_string(a.row1) + ":" + ColumnLetters(a.col2) +
+               std::to_string(a.row2);
+    }
     template <class T> static std::string Show(const std::vector<T>& v) {
         std::string s = "[";
         for (const T& x : v)
@@ -498,15 +599,23 @@ void CompareFrame(Diff& d, const std::string& at, const TextFrame& a, const Text
 
 void CompareShape(Diff& d, const std::string& at, const Shape& a, const Shape& b) {
     d.Check(at + " name", a.Name(), b.Name());
-    d.Check(at + " type", std::vector<long>{a.Type(), a.AutoShapeType()}, std::vector<long>{b.Type(), b.AutoShapeType()});
+    d.Check(at + " type", std::vector<long>{a.Type(), a.AutoShapeType()},
+            std::vector<long>{b.Type(), b.AutoShapeType()});
     d.Check(at + " place", std::vector<float>{a.Left, a.Top, a.Width, a.Height},
             std::vector<float>{b.Left, b.Top, b.Width, b.Height});
-    d.Check(at + " flips", std::vector<bool>{a.HorizontalFlip, a.VerticalFlip}, std::vector<bool>{b.HorizontalFlip, b.VerticalFlip});
+    d.Check(at + " flips", std::vector<bool>{a.HorizontalFlip, a.VerticalFlip},
+            std::vector<bool>{b.HorizontalFlip, b.VerticalFlip});
     d.Check(at + " visible", a.Visible, b.Visible);
-    d.Check(at + " fill", std::vector<double>{double(a.Fill.Visible), double(a.Fill.ForeColor.RGB), double(a.Fill.ForeColor.SchemeColor), a.Fill.Transparency},
-            std::vector<double>{double(b.Fill.Visible), double(b.Fill.ForeColor.RGB), double(b.Fill.ForeColor.SchemeColor), b.Fill.Transparency});
-    d.Check(at + " line", std::vector<double>{double(a.Line.Visible), a.Line.Weight, double(a.Line.ForeColor.RGB), double(a.Line.DashStyle)},
-            std::vector<double>{double(b.Line.Visible), b.Line.Weight, double(b.Line.ForeColor.RGB), double(b.Line.DashStyle)});
+    d.Check(at + " fill",
+            std::vector<double>{double(a.Fill.Visible), double(a.Fill.ForeColor.RGB),
+                                double(a.Fill.ForeColor.SchemeColor), a.Fill.Transparency},
+            std::vector<double>{double(b.Fill.Visible), double(b.Fill.ForeColor.RGB),
+                                double(b.Fill.ForeColor.SchemeColor), b.Fill.Transparency});
+    d.Check(at + " line",
+            std::vector<double>{double(a.Line.Visible), a.Line.Weight, double(a.Line.ForeColor.RGB),
+                                double(a.Line.DashStyle)},
+            std::vector<double>{double(b.Line.Visible), b.Line.Weight, double(b.Line.ForeColor.RGB),
+                                double(b.Line.DashStyle)});
     d.Check(at + " shadow", a.Shadow.Visible, b.Shadow.Visible);
     d.Check(at + " click macro", a.OnAction, b.OnAction);
     d.Check(at + " locks", std::vector<bool>{a.Locked, a.LockText}, std::vector<bool>{b.Locked, b.LockText});
@@ -517,12 +626,15 @@ void CompareShape(Diff& d, const std::string& at, const Shape& a, const Shape& b
 
 void CompareChart(Diff& d, const std::string& at, ChartObject& a, ChartObject& b) {
     d.Check(at + " name", a.Name, b.Name);
-    d.Check(at + " place", std::vector<double>{a.Left, a.Top, a.Width, a.Height}, std::vector<double>{b.Left, b.Top, b.Width, b.Height});
-    d.Check(at + " flags", std::vector<bool>{a.Visible, a.Locked, a.ProtectChartObject}, std::vector<bool>{b.Visible, b.Locked, b.ProtectChartObject});
+    d.Check(at + " place", std::vector<double>{a.Left, a.Top, a.Width, a.Height},
+            std::vector<double>{b.Left, b.Top, b.Width, b.Height});
+    d.Check(at + " flags", std::vector<bool>{a.Visible, a.Locked, a.ProtectChartObject},
+            std::vector<bool>{b.Visible, b.Locked, b.ProtectChartObject});
     Chart& x = a.Chart();
     Chart& y = b.Chart();
     d.Check(at + " type", x.ChartType, y.ChartType);
-    d.Check(at + " legend and title", std::vector<bool>{x.HasLegend, x.HasTitle}, std::vector<bool>{y.HasLegend, y.HasTitle});
+    d.Check(at + " legend and title", std::vector<bool>{x.HasLegend, x.HasTitle},
+            std::vector<bool>{y.HasLegend, y.HasTitle});
     d.Check(at + " title", x.ChartTitle, y.ChartTitle);
     d.Check(at + " protection", std::vector<bool>{x.ProtectData, x.ProtectFormatting, x.ProtectSelection},
             std::vector<bool>{y.ProtectData, y.ProtectFormatting, y.ProtectSelection});
@@ -534,26 +646,55 @@ void CompareChart(Diff& d, const std::string& at, ChartObject& a, ChartObject& b
         d.Check(ss + " formula", s.Formula(), t.Formula());
         d.Check(ss + " fill", s.Interior, t.Interior);
         d.Check(ss + " border", s.Border, t.Border);
-        d.Check(ss + " markers", std::vector<long>{s.MarkerStyle, s.MarkerSize, s.MarkerBackgroundColorIndex, s.MarkerForegroundColorIndex},
-                std::vector<long>{t.MarkerStyle, t.MarkerSize, t.MarkerBackgroundColorIndex, t.MarkerForegroundColorIndex});
+        d.Check(ss + " markers",
+                std::vector<long>{s.MarkerStyle, s.MarkerSize, s.MarkerBackgroundColorIndex,
+                                  s.MarkerForegroundColorIndex},
+                std::vector<long>{t.MarkerStyle, t.MarkerSize, t.MarkerBackgroundColorIndex,
+                                  t.MarkerForegroundColorIndex});
+        d.Check(ss + " marker colours", std::vector<long>{s.MarkerBackgroundColor, s.MarkerForegroundColor},
+                std::vector<long>{t.MarkerBackgroundColor, t.MarkerForegroundColor});
         d.Check(ss + " smooth", s.Smooth, t.Smooth);
+        d.Check(ss + " shadow", s.Shadow, t.Shadow);
+        d.Check(ss + " plot order", s.PlotOrder(), t.PlotOrder());
     }
     const ChartGroup& g = x.ChartGroups(1);
     const ChartGroup& h = y.ChartGroups(1);
-    d.Check(at + " group", std::vector<long>{g.GapWidth, g.Overlap, g.HasSeriesLines}, std::vector<long>{h.GapWidth, h.Overlap, h.HasSeriesLines});
+    d.Check(at + " group", std::vector<long>{g.GapWidth, g.Overlap, g.HasSeriesLines},
+            std::vector<long>{h.GapWidth, h.Overlap, h.HasSeriesLines});
     for (long type : {xlCategory, xlValue}) {
         const Axis& p = x.Axes(type);
         const Axis& q = y.Axes(type);
         std::string as = at + (type == xlCategory ? " category axis" : " value axis");
-        d.Check(as, std::vector<double>{double(p.Deleted), double(p.HasMajorGridlines), double(p.HasMinorGridlines), double(p.MinimumScaleIsAuto), p.MinimumScale, double(p.MaximumScaleIsAuto), p.MaximumScale, double(p.MajorUnitIsAuto), p.MajorUnit},
-                std::vector<double>{double(q.Deleted), double(q.HasMajorGridlines), double(q.HasMinorGridlines), double(q.MinimumScaleIsAuto), q.MinimumScale, double(q.MaximumScaleIsAuto), q.MaximumScale, double(q.MajorUnitIsAuto), q.MajorUnit});
+        d.Check(as + " deleted", p.Deleted, q.Deleted);
+        d.Check(as + " reversed", p.ReversePlotOrder, q.ReversePlotOrder);
+        d.Check(as + " gridlines", std::vector<bool>{p.HasMajorGridlines, p.HasMinorGridlines},
+                std::vector<bool>{q.HasMajorGridlines, q.HasMinorGridlines});
+        auto scale = [&](const char* what, bool pAuto, double pValue, bool qAuto, double qValue) {
+            d.Check(as + what, std::vector<double>{double(pAuto), pAuto ? 0 : pValue},
+                    std::vector<double>{double(qAuto), qAuto ? 0 : qValue});
+        };
+        scale(" minimum", p.MinimumScaleIsAuto, p.MinimumScale, q.MinimumScaleIsAuto, q.MinimumScale);
+        scale(" maximum", p.MaximumScaleIsAuto, p.MaximumScale, q.MaximumScaleIsAuto, q.MaximumScale);
+        scale(" major unit", p.MajorUnitIsAuto, p.MajorUnit, q.MajorUnitIsAuto, q.MajorUnit);
+        scale(" minor unit", p.MinorUnitIsAuto, p.MinorUnit, q.MinorUnitIsAuto, q.MinorUnit);
+        d.Check(as + " title", std::vector<std::string>{p.HasTitle ? "1" : "0", p.AxisTitle},
+                std::vector<std::string>{q.HasTitle ? "1" : "0", q.AxisTitle});
     }
     auto near = [](double u, double v) { return std::fabs(u - v) < 1e-9; };
-    if (!near(x.PlotArea.InsideLeft(), y.PlotArea.InsideLeft()) || !near(x.PlotArea.InsideTop(), y.PlotArea.InsideTop()) ||
-        !near(x.PlotArea.InsideWidth(), y.PlotArea.InsideWidth()) || !near(x.PlotArea.InsideHeight(), y.PlotArea.InsideHeight()))
+    if (!near(x.PlotArea.InsideLeft(), y.PlotArea.InsideLeft()) ||
+        !near(x.PlotArea.InsideTop(), y.PlotArea.InsideTop()) ||
+        !near(x.PlotArea.InsideWidth(), y.PlotArea.InsideWidth()) ||
+        !near(x.PlotArea.InsideHeight(), y.PlotArea.InsideHeight()))
         d.lines.push_back(at + " plot area inside differs");
-    d.Check(at + " plot area format", std::vector<long>{x.PlotArea.Interior.Color, x.PlotArea.Interior.Pattern}, std::vector<long>{y.PlotArea.Interior.Color, y.PlotArea.Interior.Pattern});
+    // The colour of a frame without fill is nothing to see.
+    auto fill = [](const InteriorFormat& in) {
+        return std::vector<long>{in.Pattern, in.Pattern == xlNone ? 0 : in.Color};
+    };
+    d.Check(at + " plot area format", fill(x.PlotArea.Interior), fill(y.PlotArea.Interior));
     d.Check(at + " chart area border", x.ChartArea.Border, y.ChartArea.Border);
+    d.Check(at + " chart area fill", fill(x.ChartArea.Interior), fill(y.ChartArea.Interior));
+    d.Check(at + " plot area border", x.PlotArea.Border, y.PlotArea.Border);
+    d.Check(at + " font scaling", x.ChartArea.AutoScaleFont, y.ChartArea.AutoScaleFont);
 }
 
 void CompareSheet(Diff& d, Worksheet& a, Worksheet& b) {
@@ -564,18 +705,32 @@ void CompareSheet(Diff& d, Worksheet& a, Worksheet& b) {
     d.Check(at + " code module", a.CodeModule(), b.CodeModule());
     d.Check(at + " protection", std::vector<bool>{a.ProtectContents(), a.ProtectDrawingObjects()},
             std::vector<bool>{b.ProtectContents(), b.ProtectDrawingObjects()});
+    d.Check(at + " tab colour", a.TabColor().value_or(-1), b.TabColor().value_or(-1));
+    d.Check(at + " standard sizes", std::vector<double>{a.StandardWidth(), a.StandardHeight()},
+            std::vector<double>{b.StandardWidth(), b.StandardHeight()});
     // Cells: values, formulas, formats, locks over both sheets' cells.
     std::map<std::pair<long, long>, std::string> cells[2];
+    std::set<std::pair<long, long>> lockedOnly;
     Worksheet* sheets[2] = {&a, &b};
     for (int k = 0; k < 2; ++k) {
         Worksheet& ws = *sheets[k];
         ForEachStoredCell(ws, [&](const StoredCell& c) {
+            // A cell holding only a Locked flag of its own is compared by the
+            // lock in force, as the file keeps it.
+            if (c.kind == StoredCell::Empty) {
+                lockedOnly.insert({c.row, c.col});
+                return;
+            }
             std::ostringstream s;
             s.precision(17);
             s << c.kind << "|";
-            if (c.kind == StoredCell::Text)
+            if (c.kind == StoredCell::Text) {
                 s << c.text;
-            else if (c.kind == StoredCell::Formula) {
+                if (c.runs)
+                    for (const TextRun& r : *c.runs)
+                        s << "|run " << r.start << " " << r.font.Name << " " << r.font.Size << " "
+                          << r.font.Bold << r.font.Italic << " " << r.font.Color << r.font.AutomaticColor;
+            } else if (c.kind == StoredCell::Formula) {
                 StoredFormula f = FormulaAt(ws, c.row, c.col);
                 s << f.text << "|" << f.array << "|" << Text(f.value);
             } else
@@ -591,15 +746,34 @@ void CompareSheet(Diff& d, Worksheet& a, Worksheet& b) {
             const auto& other = cells[1 - k];
             std::string ref = at + "!" + ColumnLetters(rc.second) + std::to_string(rc.first);
             auto it = other.find(rc);
-            if (k == 0) d.Check(ref, v, it == other.end() ? std::string("(none)") : it->second);
-            else if (it == other.end()) d.lines.push_back(ref + " only in the second");
+            if (k == 0)
+                d.Check(ref, v, it == other.end() ? std::string("(none)") : it->second);
+            else if (it == other.end())
+                d.lines.push_back(ref + " only in the second");
         }
     for (int k = 0; k < 2; ++k)
         for (const auto& [rc, f] : sheets[k]->Objects().Formats.OwnCells())
             formatted.insert(rc);
+    formatted.insert(lockedOnly.begin(), lockedOnly.end());
     for (const auto& rc : formatted) {
         std::string ref = at + "!" + ColumnLetters(rc.second) + std::to_string(rc.first);
-        d.Check(ref + " format", a.Objects().Formats.At(rc.first, rc.second) == b.Objects().Formats.At(rc.first, rc.second), true);
+        const CellFormat& fa = a.Objects().Formats.At(rc.first, rc.second);
+        const CellFormat& fb = b.Objects().Formats.At(rc.first, rc.second);
+        if (!(fa == fb)) {
+            std::string what;
+            if (fa.NumberFormat != fb.NumberFormat)
+                what += " number format \"" + fa.NumberFormat + "\"/\"" + fb.NumberFormat + "\"";
+            if (!(fa.Font == fb.Font)) what += " font";
+            if (!(fa.Interior == fb.Interior)) what += " fill";
+            if (fa.Borders != fb.Borders) what += " borders";
+            if (fa.HorizontalAlignment != fb.HorizontalAlignment ||
+                fa.VerticalAlignment != fb.VerticalAlignment || fa.Orientation != fb.Orientation ||
+                fa.IndentLevel != fb.IndentLevel || fa.WrapText != fb.WrapText ||
+                fa.ShrinkToFit != fb.ShrinkToFit)
+                what += " alignment";
+            if (fa.FormulaHidden != fb.FormulaHidden) what += " hidden formula";
+            d.lines.push_back(ref + " format:" + what);
+        }
         d.Check(ref + " locked", IsCellLocked(a, rc.first, rc.second), IsCellLocked(b, rc.first, rc.second));
     }
     for (bool rows : {true, false}) {
@@ -607,11 +781,14 @@ void CompareSheet(Diff& d, Worksheet& a, Worksheet& b) {
         d.Check(at + (rows ? " rows" : " columns") + " with attributes", la.size(), lb.size());
         for (size_t i = 0; i < std::min(la.size(), lb.size()); ++i)
             d.Check(at + (rows ? " row " : " column ") + std::to_string(la[i].index),
-                    std::vector<double>{double(la[i].index), la[i].size, double(la[i].hidden), double(la[i].lock)},
-                    std::vector<double>{double(lb[i].index), lb[i].size, double(lb[i].hidden), double(lb[i].lock)});
+                    std::vector<double>{double(la[i].index), la[i].size, double(la[i].hidden),
+                                        double(la[i].lock), double(la[i].outline), double(la[i].collapsed)},
+                    std::vector<double>{double(lb[i].index), lb[i].size, double(lb[i].hidden),
+                                        double(lb[i].lock), double(lb[i].outline), double(lb[i].collapsed)});
     }
     d.Check(at + " row formats", a.Objects().Formats.RowFormats() == b.Objects().Formats.RowFormats(), true);
-    d.Check(at + " column formats", a.Objects().Formats.ColumnFormats() == b.Objects().Formats.ColumnFormats(), true);
+    d.Check(at + " column formats",
+            a.Objects().Formats.ColumnFormats() == b.Objects().Formats.ColumnFormats(), true);
     d.Check(at + " merged areas", a.Objects().Formats.MergedAreas(), b.Objects().Formats.MergedAreas());
     auto& va = a.Objects().Validation.RuleList();
     auto& vb = b.Objects().Validation.RuleList();
@@ -621,11 +798,14 @@ void CompareSheet(Diff& d, Worksheet& a, Worksheet& b) {
         const Validation& y = vb[i].v;
         std::string vs = at + " validation " + std::to_string(i + 1);
         d.Check(vs + " areas", va[i].areas, vb[i].areas);
-        d.Check(vs + " codes", std::vector<long>{x.Type, x.AlertStyle, x.Operator}, std::vector<long>{y.Type, y.AlertStyle, y.Operator});
-        d.Check(vs + " formulas", std::vector<std::string>{x.Formula1, x.Formula2}, std::vector<std::string>{y.Formula1, y.Formula2});
+        d.Check(vs + " codes", std::vector<long>{x.Type, x.AlertStyle, x.Operator},
+                std::vector<long>{y.Type, y.AlertStyle, y.Operator});
+        d.Check(vs + " formulas", std::vector<std::string>{x.Formula1, x.Formula2},
+                std::vector<std::string>{y.Formula1, y.Formula2});
         d.Check(vs + " flags", std::vector<bool>{x.IgnoreBlank, x.InCellDropdown, x.ShowInput, x.ShowError},
                 std::vector<bool>{y.IgnoreBlank, y.InCellDropdown, y.ShowInput, y.ShowError});
-        d.Check(vs + " texts", std::vector<std::string>{x.InputTitle, x.InputMessage, x.ErrorTitle, x.ErrorMessage},
+        d.Check(vs + " texts",
+                std::vector<std::string>{x.InputTitle, x.InputMessage, x.ErrorTitle, x.ErrorMessage},
                 std::vector<std::string>{y.InputTitle, y.InputMessage, y.ErrorTitle, y.ErrorMessage});
     }
     Comments& ca = a.Comments();
@@ -633,11 +813,13 @@ void CompareSheet(Diff& d, Worksheet& a, Worksheet& b) {
     d.Check(at + " notes", ca.Count(), cb.Count());
     for (long i = 1; i <= std::min(ca.Count(), cb.Count()); ++i) {
         std::string ns = at + " note " + std::to_string(i);
-        d.Check(ns + " cell", std::vector<long>{ca.Cell(i).first, ca.Cell(i).second}, std::vector<long>{cb.Cell(i).first, cb.Cell(i).second});
+        d.Check(ns + " cell", std::vector<long>{ca.Cell(i).first, ca.Cell(i).second},
+                std::vector<long>{cb.Cell(i).first, cb.Cell(i).second});
         d.Check(ns + " author", ca.Item(i).Author, cb.Item(i).Author);
         const Shape& x = ca.Item(i).Shape();
         const Shape& y = cb.Item(i).Shape();
-        d.Check(ns + " box", std::vector<float>{x.Left, x.Top, x.Width, x.Height}, std::vector<float>{y.Left, y.Top, y.Width, y.Height});
+        d.Check(ns + " box", std::vector<float>{x.Left, x.Top, x.Width, x.Height},
+                std::vector<float>{y.Left, y.Top, y.Width, y.Height});
         d.Check(ns + " shown", x.Visible, y.Visible);
         d.Check(ns + " fill", x.Fill.ForeColor.RGB, y.Fill.ForeColor.RGB);
         CompareFrame(d, ns, x.TextFrame, y.TextFrame);
@@ -646,22 +828,30 @@ void CompareSheet(Diff& d, Worksheet& a, Worksheet& b) {
     auto& hb = b.Hyperlinks().List();
     d.Check(at + " hyperlinks", ha.size(), hb.size());
     for (size_t i = 0; i < std::min(ha.size(), hb.size()); ++i)
-        d.Check(at + " hyperlink " + std::to_string(i + 1),
-                std::vector<std::string>{ha[i].Address, ha[i].SubAddress, ha[i].TextToDisplay, ha[i].ScreenTip},
-                std::vector<std::string>{hb[i].Address, hb[i].SubAddress, hb[i].TextToDisplay, hb[i].ScreenTip});
+        d.Check(
+            at + " hyperlink " + std::to_string(i + 1),
+            std::vector<std::string>{ha[i].Address, ha[i].SubAddress, ha[i].TextToDisplay, ha[i].ScreenTip},
+            std::vector<std::string>{hb[i].Address, hb[i].SubAddress, hb[i].TextToDisplay, hb[i].ScreenTip});
     d.Check(at + " shapes", a.Shapes().Count(), b.Shapes().Count());
     for (long i = 1; i <= std::min(a.Shapes().Count(), b.Shapes().Count()); ++i)
         CompareShape(d, at + " shape " + std::to_string(i), a.Shapes().Item(i), b.Shapes().Item(i));
     d.Check(at + " charts", a.ChartObjects().Count(), b.ChartObjects().Count());
     for (long i = 1; i <= std::min(a.ChartObjects().Count(), b.ChartObjects().Count()); ++i)
-        CompareChart(d, at + " chart " + std::to_string(i), a.ChartObjects().Item(i), b.ChartObjects().Item(i));
+        CompareChart(d, at + " chart " + std::to_string(i), a.ChartObjects().Item(i),
+                     b.ChartObjects().Item(i));
     Window& wa = a.View();
     Window& wb = b.View();
-    d.Check(at + " view", std::vector<double>{wa.Zoom(), double(wa.SplitRow()), double(wa.SplitColumn()), double(wa.FreezePanes()), double(wa.DisplayGridlines), double(wa.DisplayHeadings)},
-            std::vector<double>{wb.Zoom(), double(wb.SplitRow()), double(wb.SplitColumn()), double(wb.FreezePanes()), double(wb.DisplayGridlines), double(wb.DisplayHeadings)});
+    d.Check(at + " view",
+            std::vector<double>{wa.Zoom(), double(wa.SplitRow()), double(wa.SplitColumn()),
+                                double(wa.FreezePanes()), double(wa.DisplayGridlines),
+                                double(wa.DisplayHeadings)},
+            std::vector<double>{wb.Zoom(), double(wb.SplitRow()), double(wb.SplitColumn()),
+                                double(wb.FreezePanes()), double(wb.DisplayGridlines),
+                                double(wb.DisplayHeadings)});
     SheetSelection sa = SelectionOf(a), sb = SelectionOf(b);
     d.Check(at + " selection", sa.areas, sb.areas);
-    d.Check(at + " active cell", std::vector<long>{sa.activeRow, sa.activeCol}, std::vector<long>{sb.activeRow, sb.activeCol});
+    d.Check(at + " active cell", std::vector<long>{sa.activeRow, sa.activeCol},
+            std::vector<long>{sb.activeRow, sb.activeCol});
 }
 
 } // namespace
@@ -687,6 +877,8 @@ std::vector<std::string> Differences(Workbook& a, Workbook& b) {
     }
     for (long i = 1; i <= 56; ++i)
         d.Check("palette colour " + std::to_string(i), a.Colors(i), b.Colors(i));
+    d.Check("date system", a.Date1904(), b.Date1904());
+    d.Check("standard format", a.StandardFormat() == b.StandardFormat(), true);
     return d.lines;
 }
 

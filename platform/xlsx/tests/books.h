@@ -13,6 +13,10 @@ namespace xlsxtest {
 // The folder of the build's file artefacts (build/xlsx), made on first use.
 std::string ArtefactDir();
 
+// Lines of a difference list as one text, each ending in a newline (a failed
+// check shows them one a line).
+std::string Lines(const std::vector<std::string>& lines);
+
 // Sheet "Items": cells of every kind, formulas (plain, array, array constants,
 // union, intersection, an unknown function), hidden sheet-level and
 // workbook-level names, formats, merged areas, sizes, validation, notes with

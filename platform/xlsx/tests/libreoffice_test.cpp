@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -22,13 +23,6 @@ namespace {
 
 using namespace qelxl;
 namespace xl = qel::xlsx;
-
-std::string Join(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
-}
 
 // The workbooks, kept open for the comparisons.
 struct Saved {
@@ -70,14 +64,23 @@ public:
             s.path = dir + "/pie_kept.xlsx";
             xl::saveWorkbook(*s.book, s.path);
         }
+        // Files other programs wrote, through our open and save: read before
+        // and after by both programs.
+        for (const char* file :
+             {"lo_kept.xlsx", "lo_1904.xlsx", "openpyxl_kept.xlsx", "openpyxl_prefixed.xlsx"}) {
+            Saved& s = saved[std::string("through-") + file];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/" + file);
+            s.path = dir + "/through-" + file;
+            xl::saveWorkbook(*s.book, s.path);
+        }
         // Our renderer's pictures beside LibreOffice's.
         qel::sheetview::ViewOptions options;
         qel::sheetview::WritePng(saved["diagram"].book->Worksheets().Item(1), Area{1, 1, 30, 9},
                                  dir + "/diagram-ours.png", options);
         qel::sheetview::WritePng(saved["charts"].book->Worksheets().Item(1), Area{1, 1, 48, 12},
                                  dir + "/charts-ours.png", options);
-        qel::sheetview::WritePng(saved["qfd"].book->Worksheets().Item(1), Area{1, 1, 14, 8}, dir + "/qfd-ours.png",
-                                 options);
+        qel::sheetview::WritePng(saved["qfd"].book->Worksheets().Item(1), Area{1, 1, 14, 8},
+                                 dir + "/qfd-ours.png", options);
         qel::sheetview::WritePng(saved["pie_kept"].book->Worksheets().Item(1), Area{1, 1, 16, 8},
                                  dir + "/pie-kept-ours.png", options);
         resaved = dir + "/lo_resaved.xlsx";
@@ -87,10 +90,23 @@ public:
             j.file = saved[name].path;
             j.openpyxl = std::string(name) != "pie_kept";
             if (std::string(name) == "everything") j.resaveAs = resaved;
-            if (std::string(name) == "diagram") j.pngSheet = "Affinity", j.pngPrefix = dir + "/diagram-libreoffice";
-            if (std::string(name) == "charts") j.pngSheet = "Charts", j.pngPrefix = dir + "/charts-libreoffice";
+            if (std::string(name) == "diagram")
+                j.pngSheet = "Affinity", j.pngPrefix = dir + "/diagram-libreoffice";
+            if (std::string(name) == "charts")
+                j.pngSheet = "Charts", j.pngPrefix = dir + "/charts-libreoffice";
             if (std::string(name) == "qfd") j.pngSheet = "QFD", j.pngPrefix = dir + "/qfd-libreoffice";
             jobs.push_back(j);
+        }
+        for (const char* file :
+             {"lo_kept.xlsx", "lo_1904.xlsx", "openpyxl_kept.xlsx", "openpyxl_prefixed.xlsx"}) {
+            xlsxtest::ReadJob before, after;
+            before.file = std::string(QEL_TEST_DATA_DIR) + "/" + file;
+            // The readings land beside the file read: the data folder stays as it is.
+            before.file = CopyToBuild(before.file, dir + "/original-" + file);
+            after.file = saved[std::string("through-") + file].path;
+            jobs.push_back(before);
+            jobs.push_back(after);
+            originals[file] = before.file;
         }
         readings = xlsxtest::ReadWithOtherPrograms(jobs);
     }
@@ -100,28 +116,45 @@ public:
     static Workbook& Book(const std::string& name) { return *saved.at(name).book; }
 
     std::string dir;
+    static std::string CopyToBuild(const std::string& from, const std::string& to) {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        return to;
+    }
+    static const xlsxtest::Readings& Original(const std::string& file) {
+        return readings.at(originals.at(file));
+    }
+    static const xlsxtest::Readings& Through(const std::string& file) {
+        return readings.at(saved.at("through-" + file).path);
+    }
+
     static std::map<std::string, Saved> saved;
     static std::map<std::string, xlsxtest::Readings> readings;
+    static std::map<std::string, std::string> originals;
     static std::string resaved;
 };
 
 std::map<std::string, Saved> Files::saved;
 std::map<std::string, xlsxtest::Readings> Files::readings;
+std::map<std::string, std::string> Files::originals;
 std::string Files::resaved;
 
 TEST(LibreOffice, ComputesTheSameValuesForEveryBook) {
     for (const char* name : {"everything", "functions", "diagram", "charts", "qfd", "pie_kept"})
-        EXPECT_EQ(Join(xlsxtest::CompareCells(Files::Book(name), Files::Of(name).libreoffice)), "") << name;
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCells(Files::Book(name), Files::Of(name).libreoffice)), "")
+            << name;
 }
 
 TEST(LibreOffice, FindsTheNamesWithTheirScopes) {
     for (const char* name : {"everything", "diagram", "qfd"})
-        EXPECT_EQ(Join(xlsxtest::CompareNames(Files::Book(name), Files::Of(name).libreoffice)), "") << name;
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareNames(Files::Book(name), Files::Of(name).libreoffice)), "")
+            << name;
 }
 
 TEST(LibreOffice, FindsMergedAreasValidationAndNotes) {
     for (const char* name : {"everything", "qfd"})
-        EXPECT_EQ(Join(xlsxtest::CompareMergesValidationNotes(Files::Book(name), Files::Of(name).libreoffice)), "")
+        EXPECT_EQ(xlsxtest::Lines(
+                      xlsxtest::CompareMergesValidationNotes(Files::Book(name), Files::Of(name).libreoffice)),
+                  "")
             << name;
 }
 
@@ -131,20 +164,24 @@ TEST(LibreOffice, FindsMergedAreasValidationAndNotes) {
 constexpr double kPixel = 0.75, kColumnDrift = 0.17;
 
 TEST(LibreOffice, FindsTheDiagramsShapesInTheirPlaces) {
-    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("diagram"), Files::Of("diagram").libreoffice, kPixel,
-                                           kColumnDrift)),
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareShapes(
+                  Files::Book("diagram"), Files::Of("diagram").libreoffice, kPixel, kColumnDrift)),
               "");
     // Custom widths: LibreOffice measures the font's digits unhinted (5.56
     // points where the format counts 7 pixels), so only names, kinds and
     // texts are compared.
-    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("everything"), Files::Of("everything").libreoffice, -1)), "");
-    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("qfd"), Files::Of("qfd").libreoffice, -1)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareShapes(Files::Book("everything"),
+                                                      Files::Of("everything").libreoffice, -1)),
+              "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareShapes(Files::Book("qfd"), Files::Of("qfd").libreoffice, -1)),
+              "");
 }
 
 TEST(LibreOffice, FindsTheChartsWithTheirSeriesRanges) {
-    EXPECT_EQ(Join(xlsxtest::CompareCharts(Files::Book("charts"), Files::Of("charts").libreoffice)), "");
-    EXPECT_EQ(Join(xlsxtest::CompareShapes(Files::Book("charts"), Files::Of("charts").libreoffice, kPixel,
-                                           kColumnDrift)),
+    EXPECT_EQ(
+        xlsxtest::Lines(xlsxtest::CompareCharts(Files::Book("charts"), Files::Of("charts").libreoffice)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareShapes(Files::Book("charts"), Files::Of("charts").libreoffice,
+                                                      kPixel, kColumnDrift)),
               "");
 }
 
@@ -159,12 +196,36 @@ TEST(LibreOffice, StillFindsThePieChartAndTheConditionalFormatAfterOurSave) {
     EXPECT_EQ(conditions[0][1], "1");
 }
 
+// A file another program wrote reads the same in LibreOffice and openpyxl
+// before and after our open and save: values, texts as shown and in their
+// fonts, formulas, names, pivot tables, tab colours, the date system, grouped
+// lines, chart sheets, gradient fills, workbook protection.
+TEST(LibreOffice, ReadsFilesOfOtherProgramsTheSameAfterOurSave) {
+    const std::vector<std::string> kinds = {"value", "shown", "run",   "font",      "formula", "name",
+                                            "pivot", "tab",   "epoch", "protected", "state"};
+    for (const char* file : {"lo_kept.xlsx", "lo_1904.xlsx", "openpyxl_kept.xlsx", "openpyxl_prefixed.xlsx"})
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareReadings(Files::Original(file).libreoffice,
+                                                            Files::Through(file).libreoffice, kinds)),
+                  "")
+            << file;
+}
+
+TEST(Openpyxl, ReadsFilesOfOtherProgramsTheSameAfterOurSave) {
+    const std::vector<std::string> kinds = {"value",     "formula", "name",       "pivot", "tab",  "epoch",
+                                            "protected", "outline", "chartsheet", "fill",  "font", "state"};
+    for (const char* file : {"lo_kept.xlsx", "lo_1904.xlsx", "openpyxl_kept.xlsx", "openpyxl_prefixed.xlsx"})
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareReadings(Files::Original(file).openpyxl,
+                                                            Files::Through(file).openpyxl, kinds)),
+                  "")
+            << file;
+}
+
 TEST(Openpyxl, ReadsTheSameConstantsFormulasNamesAndAreas) {
     for (const char* name : {"everything", "functions", "diagram", "qfd"}) {
         const xlsxtest::Reading& r = Files::Of(name).openpyxl;
         EXPECT_FALSE(r.Empty()) << name;
-        EXPECT_EQ(Join(xlsxtest::CompareNames(Files::Book(name), r)), "") << name;
-        EXPECT_EQ(Join(xlsxtest::CompareMergesValidationNotes(Files::Book(name), r)), "") << name;
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareNames(Files::Book(name), r)), "") << name;
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareMergesValidationNotes(Files::Book(name), r)), "") << name;
         // openpyxl keeps formulas as text: every formula of ours is there as written.
         std::map<std::string, std::string> formulas;
         for (const auto& f : r.Records("formula"))

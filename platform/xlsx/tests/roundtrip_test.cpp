@@ -2,6 +2,7 @@
 // file holds what other programs expect, protection keeps only hashes, and
 // the engine goes on working on what it opened.
 #include "books.h"
+#include "parts.h"
 
 #include "qel/error.h"
 #include "qel/sheet/chart.h"
@@ -10,8 +11,6 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/xlsx/xlsx.h"
-
-#include "zipio.h"
 
 #include <gtest/gtest.h>
 
@@ -31,27 +30,12 @@ std::string Saved(const std::string& name) {
     return xlsxtest::ArtefactDir() + "/roundtrip-" + name;
 }
 
-// One part of a saved package as text.
 std::string Part(const std::string& file, const std::string& part) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    qel::xlsx::detail::ZipReader zip(s.str(), qel::xlsx::Limits{});
-    return zip.Read(part);
+    return xlsxtest::PackagePart(file, part);
 }
 
 std::string Bytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines)
-        out += l + "\n";
-    return out;
+    return xlsxtest::FileBytes(file);
 }
 
 TEST(RoundTrip, EverythingTheFilesCarryComesBackEqual) {
@@ -66,10 +50,14 @@ TEST(RoundTrip, EverythingTheFilesCarryComesBackEqual) {
     Application other;
     qel::xlsx::OpenReport report;
     Workbook& back = openWorkbook(other, path, &report);
-    EXPECT_EQ(Join(xlsxtest::Differences(book, back)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::Differences(book, back)), "");
     EXPECT_TRUE(back.Saved());
     EXPECT_EQ(back.FullName(), path);
-    EXPECT_TRUE(report.warnings.empty()) << Join(report.warnings);
+    // The one warning: the unknown function keeps the value the file gave it.
+    EXPECT_EQ(
+        xlsxtest::Lines(report.warnings),
+        "The functions MYSTERY are not known here: the formulas in Items!B9 keep the values the file gave "
+        "them, and are written back with them.\n");
     // The values are computed again, not only kept.
     Worksheet& items = back.Worksheets().Item("Items");
     EXPECT_EQ(items.Range("B9").Value(), Variant(qel::CellError{xlErrName}));
@@ -103,8 +91,8 @@ TEST(RoundTrip, TheFileSaysWhatOtherProgramsExpect) {
         {"an unknown function is written as it was", &sheet, "<f>MYSTERY(1,A1)</f>"},
         {"the code name", &sheet, "codeName=\"Sheet3\""},
         {"frozen panes", &sheet, "state=\"frozen\""},
-        {"a sheet-level hidden name counts its sheet from 0",
-         &workbook, "<definedName name=\"qelWorksheetType\" localSheetId=\"0\" hidden=\"1\">5</definedName>"},
+        {"a sheet-level hidden name counts its sheet from 0", &workbook,
+         "<definedName name=\"qelWorksheetType\" localSheetId=\"0\" hidden=\"1\">5</definedName>"},
         {"the hidden sheet's name of the same name", &workbook,
          "<definedName name=\"qelWorksheetType\" localSheetId=\"2\" hidden=\"1\">8</definedName>"},
         {"a quoted text keeps its quotes", &workbook,
@@ -210,7 +198,7 @@ TEST(RoundTrip, TheDiagramKeepsNamesTextsMarksAndPlaces) {
     saveWorkbook(book, path);
     Application other;
     Workbook& back = openWorkbook(other, path);
-    EXPECT_EQ(Join(xlsxtest::Differences(book, back)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::Differences(book, back)), "");
     Worksheet& b = back.Worksheets().Item(1);
     EXPECT_EQ(b.Shapes().Item("G_1#2").Line.ForeColor.RGB, 255);
     EXPECT_EQ(b.Shapes().Item("G_1#2").Line.Weight, 5.0f);
@@ -229,7 +217,7 @@ TEST(RoundTrip, ChartsComeBackAndTheirSeriesFollowAnInsertedRow) {
     saveWorkbook(book, path);
     Application other;
     Workbook& back = openWorkbook(other, path);
-    EXPECT_EQ(Join(xlsxtest::Differences(book, back)), "");
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::Differences(book, back)), "");
     Worksheet& b = back.Worksheets().Item(1);
     b.Rows(1).Insert();
     EXPECT_EQ(b.ChartObjects().Item("Pareto").Chart().SeriesCollection(1).Formula(),
@@ -261,11 +249,13 @@ TEST(RoundTrip, CellsMovedByInsertedAndDeletedLinesAreWrittenWhereTheSheetShowsT
     auto snapshot = [&](Worksheet& sheet) {
         std::vector<std::string> out;
         for (long r = shown.row1; r <= shown.row2; ++r) {
-            out.push_back("row " + std::to_string(r) + " height " + std::to_string(sheet.Rows(r).RowHeight()));
+            out.push_back("row " + std::to_string(r) + " height " +
+                          std::to_string(sheet.Rows(r).RowHeight()));
             for (long c = shown.col1; c <= shown.col2; ++c) {
                 Range cell = sheet.Cells(r, c);
                 out.push_back(cell.Address() + " " + cell.Formula() + " " + cell.Text() +
-                              (cell.HasArray() ? " array" : "") + (cell.Locked() == Variant(false) ? " unlocked" : ""));
+                              (cell.HasArray() ? " array" : "") +
+                              (cell.Locked() == Variant(false) ? " unlocked" : ""));
             }
         }
         return out;
@@ -290,7 +280,7 @@ TEST(RoundTrip, CellsMovedByInsertedAndDeletedLinesAreWrittenWhereTheSheetShowsT
     EXPECT_EQ(rows, 301);
     Application other;
     Worksheet& back = openWorkbook(other, path).Worksheets().Item(1);
-    EXPECT_EQ(Join(snapshot(back)), Join(before));
+    EXPECT_EQ(xlsxtest::Lines(snapshot(back)), xlsxtest::Lines(before));
 }
 
 TEST(RoundTrip, FormulasShowTheFilesValuesUntilTheWorkbookRecalculates) {
@@ -379,7 +369,7 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     EXPECT_EQ(group.Type(), msoGroup);
     EXPECT_TRUE(group.Foreign());
     EXPECT_EQ(ws.Shapes().Item("Diagram 1").Type(), msoSmartArt);
-    std::string warnings = Join(report.warnings);
+    std::string warnings = xlsxtest::Lines(report.warnings);
     EXPECT_NE(warnings.find("\"Group 1\""), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("\"Diagram 1\""), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("macros (xl/vbaProject.bin) were left out"), std::string::npos) << warnings;
@@ -399,7 +389,8 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     size_t named = moved.find("name=\"Group 1\"");
     ASSERT_NE(named, std::string::npos);
     std::string anchor = moved.substr(moved.rfind("<xdr:twoCellAnchor", named));
-    EXPECT_EQ(anchor.substr(0, anchor.find("</xdr:from>")).find("<xdr:row>9</xdr:row>") != std::string::npos, true)
+    EXPECT_EQ(anchor.substr(0, anchor.find("</xdr:from>")).find("<xdr:row>9</xdr:row>") != std::string::npos,
+              true)
         << anchor.substr(0, 300);
     std::string sheet = Part(path, "xl/worksheets/sheet1.xml");
     std::string drawing = Part(path, "xl/drawings/drawing1.xml");
@@ -416,8 +407,12 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     size_t dm = drawing.find("r:dm=\"");
     ASSERT_NE(dm, std::string::npos);
     std::string id = drawing.substr(dm + 6, drawing.find('"', dm + 6) - dm - 6);
-    EXPECT_NE(rels.find("Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData\""),
-              std::string::npos) << rels;
+    EXPECT_NE(
+        rels.find(
+            "Id=\"" + id +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData\""),
+        std::string::npos)
+        << rels;
     // The macros stay out.
     EXPECT_THROW(Part(path, "xl/vbaProject.bin"), qel::Error);
     EXPECT_EQ(Part(path, "xl/_rels/workbook.xml.rels").find("vbaProject"), std::string::npos);

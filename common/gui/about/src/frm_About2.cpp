@@ -66,6 +66,10 @@ frm_About2::UrlOpener frm_About2::SetUrlOpener(UrlOpener opener) {
     return before;
 }
 
+void frm_About2::OpenLink(const QString& link) {
+    if (const QUrl url(link); isWebOrMail(url)) g_opener(link);
+}
+
 QString frm_About2::VersionText(int major, int minor, int revision) {
     return QString("version %1.%2.%3").arg(major).arg(minor).arg(revision);
 }
@@ -189,7 +193,7 @@ void frm_About2::UrlClick(QWidget* ctl) {
         const QString tag = ctl->property("tag").toString();
         if (tag.isEmpty()) return;
         // The outcome is not examined: a link nobody can open gives no message.
-        if (const QUrl url(tag); isWebOrMail(url)) g_opener(tag);
+        OpenLink(tag);
     } catch (...) {
         m_Interface::HandOver(procedure("UrlClick").toStdString());
     }

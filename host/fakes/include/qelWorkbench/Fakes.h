@@ -1,7 +1,6 @@
-// Stand-ins for the libraries and dialogs that have not landed yet: the FMEA
-// dialogs, the selection matrices, the QFD templates and
-// flow-down, the new-worksheet dialog, the toolbar chooser, the about box and
-// the splash window. Each one notes every call in one log, with the sheet it
+// Stand-ins for the libraries and dialogs that have not landed yet: the QFD
+// templates and flow-down and the new-worksheet dialog. Each one notes every
+// call in one log, with the sheet it
 // was handed, so that tests and scenarios check what the host called and
 // when; where a scenario needs something to work on, a stand-in does the
 // least that the real one would leave behind (a sheet of its kind from a small
@@ -55,16 +54,10 @@ std::unique_ptr<FMEAObject> MakeRecordingFMEA();
 std::unique_ptr<AffinityObject> MakeRecordingAffinity();
 std::unique_ptr<TRIZObject> MakeRecordingTRIZ();
 
-// The template sheets of the kinds whose libraries have not landed: Pugh,
-// TOPSIS, Qel matrix and the three importance kinds.
-void RegisterStandInTemplates(qel::addinbook::TemplateRegistry& registry);
-
 // Fills the entries of qelTavrin3's service table that no landed library
-// fills: the selection matrices, the QFD toolbox and flow-down, the
-// new-worksheet dialog, the toolbar chooser, the about box and the splash
-// window; and the FMEA library's dialog table, whose entries note the dialog
-// ("frm_Import"). Entries already filled are kept; the result chart of Pugh
-// matrices joins a chart routine a landed library filled in.
+// fills: the QFD toolbox and flow-down, the affinity flow-down, the
+// new-worksheet dialog and the worksheet dialogs. Entries already filled are
+// kept.
 void InstallStandInServices();
 
 // The kinds the stand-in new-worksheet dialog knows, by the word a user types.

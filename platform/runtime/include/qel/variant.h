@@ -73,6 +73,13 @@ std::string NumberToString(double d);
 // The spreadsheet's display text of an error value ("#DIV/0!").
 std::string CellErrorText(CellError e);
 
+// The error value a text names: the classic seven, the newer ones that
+// workbooks of later programs hold ("#SPILL!", "#CALC!", "#GETTING_DATA",
+// ...), and any other text of the error form (a "#" and no blank), which
+// gets a code of its own for the life of the process so that it shows and
+// is written back as it was read. Nullopt for a text that is no error.
+std::optional<CellError> CellErrorFromText(std::string_view text);
+
 // The value as a reader of a failed check wants it: (empty), 2.5, "text",
 // TRUE, #N/A.
 std::ostream& operator<<(std::ostream& os, const Variant& v);

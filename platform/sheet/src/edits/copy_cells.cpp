@@ -9,6 +9,25 @@
 
 namespace qelxl::detail {
 
+namespace {
+
+// A formula as it is copied; an array formula stays one when its whole block
+// is in the copied area (a cut block pastes as plain formulas).
+void CopyFormula(const FormulaRec& rec, const Area& from, long lastColumn, Engine::CopiedCell& it) {
+    it.code = rec.code;
+    if (!rec.arows) return;
+    const Place at = Where(rec);
+    if (at.orow < from.row1 || at.ocol < from.col1 || at.orow + rec.arows - 1 > from.row2 ||
+        at.ocol + rec.acols - 1 > lastColumn)
+        return;
+    it.orow = at.orow;
+    it.ocol = at.ocol;
+    it.arows = rec.arows;
+    it.acols = rec.acols;
+}
+
+} // namespace
+
 void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from) {
     SheetStore& ds = dst.Store();
     // Clear the destination first: cells the source leaves empty become
@@ -28,9 +47,19 @@ void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, lo
         if (it.code) {
             // Same offsets at the new place; a reference pushed off the sheet becomes #REF!.
             CodePtr code = MapRefs(it.code, tr, tc, tr, tc, [](const AbsRef& a) { return a; });
-            SetCode(dst, tr, tc, code, tr, tc, 0, 0);
+            if (it.arows)
+                SetCode(dst, tr, tc, code, it.orow + dr, it.ocol + dc, it.arows, it.acols);
+            else
+                SetCode(dst, tr, tc, code, tr, tc, 0, 0);
+            // A formula the engine cannot read takes its value along.
+            const FormulaRec& source = f[it.cell.aux];
+            if (code->held && source.alive && source.code == it.code) {
+                FormulaRec& to = f[ds.Find(tr, tc)->aux];
+                to.vtype = source.vtype, to.vnum = source.vnum, to.vtext = source.vtext;
+            }
         } else if (it.cell.type == VT::Text) {
             SetConstant(dst, tr, tc, Variant(it.text));
+            if (it.runs) ds.runs[ds.Find(tr, tc)->aux] = it.runs;
         } else if (it.cell.type != VT::Empty) {
             Variant v = it.cell.type == VT::Number ? Variant(it.cell.num)
                         : it.cell.type == VT::Bool ? Variant(it.cell.num != 0)
@@ -52,9 +81,13 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
     const long lastColumn = std::min<long>(from.col2, ss.UsedCols());
     ss.ForEachStoredIn(Area{from.row1, from.col1, from.row2, lastColumn}, [&](long r, long c, const Cell& cell) {
         if (!cell.Used()) return;
-        CopiedCell it{r, c, cell, {}, nullptr};
-        if (cell.type == VT::Text) it.text = ss.texts[cell.aux];
-        if (cell.type == VT::Formula) it.code = f[cell.aux].code;
+        CopiedCell it{r, c, cell, {}, nullptr, nullptr};
+        if (cell.type == VT::Text) {
+            it.text = ss.texts[cell.aux];
+            if (!ss.runs.empty())
+                if (auto found = ss.runs.find(cell.aux); found != ss.runs.end()) it.runs = found->second;
+        }
+        if (cell.type == VT::Formula) CopyFormula(f[cell.aux], from, lastColumn, it);
         items.push_back(std::move(it));
     });
     for (long i = 0; i < down; ++i)

@@ -49,6 +49,7 @@ void CopySheet(Worksheet& src, Worksheet& dst) {
     // Cells, line maps and attributes as they lie, so that the records keep
     // their physical places.
     ds.CopyFrom(ss);
+    dst.SetTabColor(src.TabColor());
 
     // The sheet's own names first, so that the copied formulas find them. A new
     // sheet's names can concern no formula elsewhere, so nothing else is told.

@@ -272,6 +272,7 @@ void LineEdit::Follow() {
 }
 
 void Engine::FollowEdit(const StructuralEdit& e) {
+    ++structuralEdits;
     for (auto& sh : book.sheets_)
         sh->Objects().OnStructuralEdit(e);
     for (EditFollower* fo : book.followers_)

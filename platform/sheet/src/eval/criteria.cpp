@@ -59,7 +59,7 @@ Criterion MakeCriterion(Ctx& c, const Val& in) {
         cr.emptyText = !cr.written;
         return cr;
     }
-    Variant conv = ConvertInput(s);
+    Variant conv = ConvertInput(s, c.e.book.Date1904());
     if (conv.IsDouble()) {
         cr.num = conv.AsDouble();
     } else if (conv.IsBool()) {
@@ -104,7 +104,7 @@ bool Matches(Ctx& c, const Criterion& cr, const Val& v) {
             x = v.n;
         } else if (v.k == K::Str && (cr.op == Eq || ne)) {
             // Numbers written as text count as the number for "=" and "<>".
-            Variant conv = ConvertInput(c.S(v));
+            Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
             if (!conv.IsDouble()) return ne;
             x = conv.AsDouble();
         } else {

@@ -92,8 +92,11 @@ struct Ctx {
     int sheet = 0; // the formula's sheet id
     long row = 1, col = 1;
     FormulaRec* rec = nullptr;
-    bool pull = false;    // a recalculation: a dirty precedent must be calculated first
-    int blockedOn = -1;   // the dirty precedent met
+    bool pull = false; // a recalculation: a dirty precedent must be calculated first
+    // The dirty precedents met, in the order met (a formula read twice is
+    // listed twice): all of them are calculated before the formula again, so
+    // that a range is searched for them once, not once for each.
+    std::vector<int> blockers;
     bool staleOk = false; // on a circle: read precedents on the work stack as they are
     int depth = 0;
     IdVector<std::string> strs;

@@ -60,9 +60,7 @@ Val Ctx::Cell(int sheetId, long r, long c) {
         return Str(st->texts[cell->aux]);
     case VT::Formula: {
         FormulaRec& fr = e.f[cell->aux];
-        if (pull && fr.state && !(staleOk && fr.onStack)) {
-            if (blockedOn < 0) blockedOn = static_cast<int>(cell->aux);
-        }
+        if (pull && fr.state && !(staleOk && fr.onStack)) blockers.push_back(static_cast<int>(cell->aux));
         switch (fr.vtype) {
         case VT::Number:
             return Val::Num(fr.vnum);
@@ -141,7 +139,7 @@ Val ToNumber(Ctx& c, const Val& in) {
     case K::Err:
         return v;
     case K::Str: {
-        Variant conv = ConvertInput(c.S(v));
+        Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
         if (conv.IsDouble()) return Val::Num(conv.AsDouble());
         return Val::Err(xlErrValue);
     }

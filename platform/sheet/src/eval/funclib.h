@@ -72,6 +72,7 @@ Val FnSearch(Ctx& c, Val* a, int n);
 Val FnReplace(Ctx& c, Val* a, int n);
 Val FnSubstitute(Ctx& c, Val* a, int n);
 Val FnUpper(Ctx& c, Val* a, int n);
+Val FnExact(Ctx& c, Val* a, int n);
 Val FnLower(Ctx& c, Val* a, int n);
 Val FnProper(Ctx& c, Val* a, int n);
 Val FnTrim(Ctx& c, Val* a, int n);

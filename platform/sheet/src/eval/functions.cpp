@@ -456,7 +456,7 @@ Val FnValue(Ctx& c, Val* a, int) {
     if (v.IsErr() || v.k == K::Num) return v;
     if (v.k == K::Empty) return Val::Num(0);
     if (v.k != K::Str) return Val::Err(xlErrValue);
-    Variant conv = ConvertInput(c.S(v));
+    Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
     return conv.IsDouble() ? Val::Num(conv.AsDouble()) : Val::Err(xlErrValue);
 }
 Val FnText(Ctx& c, Val* a, int) {
@@ -464,15 +464,15 @@ Val FnText(Ctx& c, Val* a, int) {
     if (v.IsErr()) return v;
     TEXT_ARG(fmt, 1);
     if (v.k == K::Str) {
-        Variant conv = ConvertInput(c.S(v));
-        if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt));
+        Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
+        if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt, c.e.book.Date1904()));
         v = Val::Num(conv.AsDouble());
     }
     if (v.k == K::Bool) return c.Str(v.n != 0 ? "TRUE" : "FALSE");
     if (v.k == K::Empty) v = Val::Num(0);
     if (fmt.empty()) return c.Str("");
     if (EqualsNoCase(fmt, "General")) return c.Str(FormatNumber(v.n));
-    return c.Str(FormatText(Variant(v.n), fmt));
+    return c.Str(FormatText(Variant(v.n), fmt, c.e.book.Date1904()));
 }
 Val FnHyperlink(Ctx& c, Val* a, int n) {
     if (n > 1 && a[1].k != K::Missing) {
@@ -537,6 +537,7 @@ const FuncInfo kFunctions[] = {
     {"COUNTIF", 2, 2, FnCountIf, 0, 0, false, false},
     {"DEGREES", 1, 1, Math1<Degrees>, 0, 0, false, true},
     {"ERROR.TYPE", 1, 1, FnErrorType, 0, 0, false, true},
+    {"EXACT", 2, 2, FnExact, 0, 0, false, true},
     {"EXP", 1, 1, Math1<Exp>, 0, 0, false, true},
     {"FALSE", 0, 0, FnFalse, 0, 0, false, false},
     {"FIND", 2, 3, FnFind, 0, 0, false, true},

@@ -117,6 +117,13 @@ Val FnUpper(Ctx& c, Val* a, int) {
     return c.Str(UpperText(s));
 }
 
+// Compared character for character: letter case counts.
+Val FnExact(Ctx& c, Val* a, int) {
+    TEXT_ARG(x, 0);
+    TEXT_ARG(y, 1);
+    return Val::Bool(x == y);
+}
+
 Val FnLower(Ctx& c, Val* a, int) {
     TEXT_ARG(s, 0);
     return c.Str(LowerText(s));

@@ -102,6 +102,17 @@ struct Code {
     bool sheetRefs = false; // some reference is written with a sheet name
     bool readsPosition = false; // calls ROW or COLUMN, whose results follow the cells' places
     std::string key;            // identity for sharing
+    // A formula a file holds that the engine cannot read: its text as the
+    // file wrote it (without "="), no instructions; its cell keeps the value
+    // the file gave it. Never shared.
+    bool held = false;
+    std::string heldText;
+    // Where it was read (sheet id, logical cell) and how many structural edits
+    // the workbook had seen then: moved, or with lines moved since, its text
+    // may no longer say what it meant.
+    int heldSheet = 0;
+    long heldRow = 0, heldCol = 0;
+    uint64_t heldEdits = 0;
     // True when an edit on the axis of the formula's own sheet can only change
     // its references through relative ones within `reach` lines: nothing
     // absolute on the axis, no sheet names.
@@ -127,6 +138,11 @@ bool InBounds(const AbsRef& a);
 CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,
                 const std::function<AbsRef(const AbsRef&)>& f);
 CodePtr Intern(Code&& code);
+// The code of a formula text the engine cannot read.
+CodePtr HeldCode(std::string_view text, int sheet, long row, long col, uint64_t edits);
+// The names of the functions a code calls that the engine does not know
+// (upper-case, without a file's "_xlfn." prefix); empty when it knows them all.
+std::vector<std::string> UnknownFunctions(const Code& code);
 // A sheet name as formulas write it: quoted (quotes doubled) unless it is a plain word.
 std::string QuoteSheet(const std::string& name);
 

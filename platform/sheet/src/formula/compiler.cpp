@@ -210,6 +210,30 @@ CodePtr Intern(Code&& code) {
     return Enter(std::move(code));
 }
 
+CodePtr HeldCode(std::string_view text, int sheet, long row, long col, uint64_t edits) {
+    if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+    Code code;
+    code.held = true;
+    code.heldText = std::string(text);
+    code.heldSheet = sheet;
+    code.heldRow = row;
+    code.heldCol = col;
+    code.heldEdits = edits;
+    return std::make_shared<const Code>(std::move(code));
+}
+
+std::vector<std::string> UnknownFunctions(const Code& code) {
+    std::vector<std::string> names;
+    for (const Instr& in : code.ins)
+        if (in.op == OpCall && in.a < 0) {
+            std::string_view name = code.strs[-1 - in.a];
+            for (std::string_view prefix : {"_XLFN.", "_XLWS.", "_XLUDF."})
+                if (name.substr(0, prefix.size()) == prefix) name.remove_prefix(prefix.size());
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+        }
+    return names;
+}
+
 CodePtr Compile(std::string_view text, long row, long col, const ParseContext& ctx, bool arrayFormula) {
     if (!text.empty() && text[0] == '=') text.remove_prefix(1);
     if (text.size() > kMaxFormulaChars && CharCount(text) > kMaxFormulaChars) Refuse();

@@ -80,6 +80,7 @@ std::string QuoteSheet(const std::string& name) {
 }
 
 std::string Unparse(const Code& code, long row, long col, const ParseContext& ctx) {
+    if (code.held) return "=" + code.heldText;
     std::vector<std::string> st;
     auto pop = [&] {
         std::string v = std::move(st.back());
@@ -192,6 +193,12 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
             break;
         case OpCall: {
             std::string name = in.a >= 0 ? Function(in.a).name : code.strs[-1 - in.a];
+            // The prefixes files give functions newer than the classic set
+            // are written as files spell them.
+            for (std::string_view prefix : {"_XLFN.", "_XLWS.", "_XLUDF."})
+                if (in.a < 0 && name.compare(0, prefix.size(), prefix) == 0)
+                    for (size_t k = 0; k + 1 < prefix.size(); ++k)
+                        name[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[k])));
             std::vector<std::string> args(in.n);
             for (size_t k = in.n; k-- > 0;)
                 args[k] = pop();

@@ -7,6 +7,7 @@
 #include "engine.h"
 
 #include "qel/sheet/shapes.h"
+#include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
 
 #include <algorithm>
@@ -25,16 +26,29 @@ void ForEachStoredCell(Worksheet& ws, const std::function<void(const StoredCell&
         out.col = col;
         out.number = cell.num;
         out.text = {};
+        out.runs = nullptr;
         out.lock = cell.flags & kUnlocked ? 0 : cell.flags & kLocked ? 1 : -1;
         switch (cell.type) {
-        case VT::Empty: out.kind = StoredCell::Empty; break;
-        case VT::Number: out.kind = StoredCell::Number; break;
-        case VT::Bool: out.kind = StoredCell::Boolean; break;
-        case VT::Error: out.kind = StoredCell::Error; break;
-        case VT::Formula: out.kind = StoredCell::Formula; break;
+        case VT::Empty:
+            out.kind = StoredCell::Empty;
+            break;
+        case VT::Number:
+            out.kind = StoredCell::Number;
+            break;
+        case VT::Bool:
+            out.kind = StoredCell::Boolean;
+            break;
+        case VT::Error:
+            out.kind = StoredCell::Error;
+            break;
+        case VT::Formula:
+            out.kind = StoredCell::Formula;
+            break;
         case VT::Text:
             out.kind = StoredCell::Text;
             out.text = st.texts[cell.aux];
+            if (!st.runs.empty())
+                if (auto it = st.runs.find(cell.aux); it != st.runs.end()) out.runs = it->second.get();
             break;
         }
         f(out);
@@ -54,17 +68,43 @@ StoredFormula FormulaAt(Worksheet& ws, long row, long col) {
         out.block = Area{at.orow, at.ocol, at.orow + rec.arows - 1, at.ocol + rec.acols - 1};
     }
     out.value = e.GetValue(ws, row, col);
+    out.keepsValue = rec.keepsValue;
+    if (rec.code->held) {
+        const Code& code = *rec.code;
+        const Place at = Where(rec);
+        out.held = true;
+        out.moved = code.heldSheet != ws.Id() || code.heldRow != at.orow || code.heldCol != at.ocol ||
+                    code.heldEdits != e.structuralEdits;
+    }
     return out;
 }
 
 std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows) {
     std::vector<LineAttributes> out;
     ws.Store().ForEachLine(rows, [&](long index, const LineInfo& info) {
-        if (info.size >= 0 || info.hidden || info.locked >= 0)
-            out.push_back(LineAttributes{index, info.size, info.hidden, info.locked});
+        if (info.Set())
+            out.push_back(LineAttributes{index, info.size, info.hidden, info.locked, info.outline,
+                                         info.collapsed, info.fitted});
     });
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
     return out;
+}
+
+void SetLineOutline(Worksheet& ws, bool rows, long first, long last, int outline, bool collapsed) {
+    SheetStore& st = ws.Store();
+    for (long line = first; line <= last; ++line) {
+        LineInfo& li = st.LineAt(rows, line);
+        li.outline = static_cast<uint8_t>(std::clamp(outline, 0, 7));
+        li.collapsed = collapsed;
+        if (!li.Set()) st.EraseLine(rows, line);
+    }
+    ws.Parent().MarkChanged();
+}
+
+void SetFittedRowHeight(Worksheet& ws, long row, double points) {
+    LineInfo& li = ws.Store().LineAt(true, row);
+    li.size = std::clamp(points, 0.0, 409.0);
+    li.fitted = true;
 }
 
 SheetSelection SelectionOf(Worksheet& ws) {
@@ -113,12 +153,94 @@ void KeepValue(Engine& e, Worksheet& ws, long row, long col, const Variant& v) {
         rec.vtype = VT::Text, rec.vtext = v.AsString();
 }
 
+// A loaded formula calling an unknown function shows the file's value.
+void KeepFileValue(Engine& e, Worksheet& ws, long row, long col, const Variant& v) {
+    const Cell* cell = ws.Store().Find(row, col);
+    if (!cell || cell->type != VT::Formula || v.IsEmpty()) return;
+    FormulaRec& rec = e.f[cell->aux];
+    if (!UnknownFunctions(*rec.code).empty()) rec.keepsValue = true;
+}
+
 } // namespace
 
 void LoadFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached) {
     Engine& e = ws.Parent().GetEngine();
     e.SetFormula(ws, row, col, formula);
     KeepValue(e, ws, row, col, cached);
+    KeepFileValue(e, ws, row, col, cached);
+}
+
+void LoadHeldFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached) {
+    Engine& e = ws.Parent().GetEngine();
+    const Cell* existing = ws.Store().Find(row, col);
+    if (existing && existing->type == VT::Formula && e.f[existing->aux].arows) e.ClearCell(ws, row, col);
+    e.SetCode(ws, row, col, HeldCode(formula, ws.Id(), row, col, e.structuralEdits), row, col, 0, 0);
+    // Without a value from the file it shows nothing rather than a made-up 0.
+    if (cached.IsEmpty()) e.f[ws.Store().Find(row, col)->aux].vtype = VT::Empty;
+    KeepValue(e, ws, row, col, cached);
+}
+
+void LoadRichText(Worksheet& ws, long row, long col, std::string text, std::vector<TextRun> runs) {
+    LoadConstant(ws, row, col, Variant(text));
+    SheetStore& st = ws.Store();
+    const Cell* cell = st.Find(row, col);
+    if (!cell || cell->type != VT::Text) return;
+    // In order, inside the text, each at a character's start, one per font.
+    const std::string& t = st.texts[cell->aux];
+    auto charStart = [&](size_t at) {
+        while (at < t.size() && (static_cast<unsigned char>(t[at]) & 0xC0) == 0x80)
+            ++at;
+        return std::min(at, t.size());
+    };
+    TextRuns clean;
+    for (TextRun& r : runs) {
+        r.start = charStart(r.start);
+        if (r.start >= t.size() && !clean.empty()) continue;
+        if (!clean.empty() && r.start < clean.back().start) continue;
+        if (!clean.empty() && r.start == clean.back().start) clean.pop_back();
+        if (!clean.empty() && clean.back().font == r.font) continue;
+        clean.push_back(std::move(r));
+    }
+    if (!clean.empty()) clean.front().start = 0;
+    const CellFormat& own = ws.Objects().Formats.At(row, col);
+    if (clean.empty() || (clean.size() == 1 && clean.front().font == own.Font)) return;
+    st.runs[cell->aux] = std::make_shared<const TextRuns>(std::move(clean));
+}
+
+const std::vector<TextRun>* RichTextAt(Worksheet& ws, long row, long col) {
+    const SheetStore& st = ws.Store();
+    const Cell* cell = st.Find(row, col);
+    if (!cell || cell->type != VT::Text || st.runs.empty()) return nullptr;
+    auto it = st.runs.find(cell->aux);
+    return it == st.runs.end() ? nullptr : it->second.get();
+}
+
+void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached) {
+    Engine& e = ws.Parent().GetEngine();
+    CodePtr code = HeldCode(formula, ws.Id(), block.row1, block.col1, e.structuralEdits);
+    for (long r = block.row1; r <= block.row2; ++r)
+        for (long c = block.col1; c <= block.col2; ++c) {
+            const Cell* existing = ws.Store().Find(r, c);
+            if (existing && existing->type == VT::Formula) e.f[existing->aux].arows = 0;
+        }
+    for (long r = block.row1; r <= block.row2; ++r)
+        for (long c = block.col1; c <= block.col2; ++c) {
+            e.SetCode(ws, r, c, code, block.row1, block.col1, block.Rows(), block.Columns());
+            size_t i = static_cast<size_t>(r - block.row1), j = static_cast<size_t>(c - block.col1);
+            Variant v = i < cached.size() && j < cached[i].size() ? cached[i][j] : Variant();
+            if (v.IsEmpty()) e.f[ws.Store().Find(r, c)->aux].vtype = VT::Empty;
+            KeepValue(e, ws, r, c, v);
+        }
+}
+
+Variant HeldValue(Worksheet& ws, long row, long col) {
+    return ws.Parent().GetEngine().CachedValue(ws, row, col);
+}
+
+std::vector<std::string> UnknownFunctionsAt(Worksheet& ws, long row, long col) {
+    const Cell* cell = ws.Store().Find(row, col);
+    if (!cell || cell->type != VT::Formula) return {};
+    return UnknownFunctions(*ws.Parent().GetEngine().f[cell->aux].code);
 }
 
 void LoadArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached) {
@@ -127,7 +249,10 @@ void LoadArrayFormula(Worksheet& ws, const Area& block, std::string_view formula
     for (long r = block.row1; r <= block.row2; ++r)
         for (long c = block.col1; c <= block.col2; ++c) {
             size_t i = static_cast<size_t>(r - block.row1), j = static_cast<size_t>(c - block.col1);
-            if (i < cached.size() && j < cached[i].size()) KeepValue(e, ws, r, c, cached[i][j]);
+            if (i < cached.size() && j < cached[i].size()) {
+                KeepValue(e, ws, r, c, cached[i][j]);
+                KeepFileValue(e, ws, r, c, cached[i][j]);
+            }
         }
 }
 
@@ -189,8 +314,8 @@ std::string LegacyPasswordHash(std::string_view password) {
     return buf;
 }
 
-Shape& Shapes::AddForeign(long type, std::shared_ptr<const ForeignObject> what, float left, float top, float width,
-                          float height) {
+Shape& Shapes::AddForeign(long type, std::shared_ptr<const ForeignObject> what, float left, float top,
+                          float width, float height) {
     auto s = std::make_unique<Shape>();
     s->type_ = type;
     s->autoType_ = msoShapeTypeMixed;
@@ -198,8 +323,10 @@ Shape& Shapes::AddForeign(long type, std::shared_ptr<const ForeignObject> what, 
     s->Fill.Visible = false;
     s->Line.Visible = false;
     s->foreign_ = std::move(what);
-    const char* base = type == msoGroup ? "Group" : type == msoChart ? "Chart" : type == msoSmartArt ? "Diagram"
-                                                                                                    : "Object";
+    const char* base = type == msoGroup      ? "Group"
+                       : type == msoChart    ? "Chart"
+                       : type == msoSmartArt ? "Diagram"
+                                             : "Object";
     return Append(std::move(s), base);
 }
 

@@ -23,6 +23,10 @@ SheetObjects::FormulaMover FormulaMoverFor(Workbook& book) {
     };
 }
 
+bool SheetFormulaHost::Date1904() const {
+    return sheet_->Parent().Date1904();
+}
+
 qel::Variant SheetFormulaHost::Evaluate(std::string_view formula, long originRow, long originCol, long row,
                                         long col, const qel::Variant& candidate) {
     Workbook& book = sheet_->Parent();

@@ -52,13 +52,16 @@ void FollowResize(Worksheet& ws, bool rows, long first, long last, const std::fu
 }
 
 void SetLineSize(SheetStore& st, bool rows, long first, long last, double size) {
-    for (long line = first; line <= last; ++line)
-        st.LineAt(rows, line).size = size;
+    for (long line = first; line <= last; ++line) {
+        LineInfo& li = st.LineAt(rows, line);
+        li.size = size;
+        li.fitted = false;
+    }
 }
 } // namespace
 
 double Range::RowHeight() const {
-    return LineSize(sheet_->Store(), true, First().row1, 12.75);
+    return LineSize(sheet_->Store(), true, First().row1, sheet_->Store().standardHeight);
 }
 
 void Range::SetRowHeight(double points) const {
@@ -72,7 +75,7 @@ void Range::SetRowHeight(double points) const {
 }
 
 double Range::ColumnWidth() const {
-    return LineSize(sheet_->Store(), false, First().col1, 8.43);
+    return LineSize(sheet_->Store(), false, First().col1, sheet_->Store().standardWidth);
 }
 
 void Range::SetColumnWidth(double width) const {

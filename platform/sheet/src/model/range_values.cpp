@@ -36,7 +36,7 @@ void WriteValue(Engine& e, Worksheet& ws, long r, long c, const Variant& v) {
             e.SetFormula(ws, r, c, s);
             return;
         }
-        e.SetConstant(ws, r, c, ConvertInput(s), false);
+        e.SetConstant(ws, r, c, ConvertInput(s, ws.Parent().Date1904()), false);
         ShowTypedDate(ws, r, c, s);
         return;
     }
@@ -230,6 +230,7 @@ void Range::ClearContents() const {
             }
             cells.push_back({r, c});
         });
+        e.cellWrites += cells.size();
         for (auto [r, c] : cells) {
             Cell& cell = *st.Find(r, c);
             if (cell.type == VT::Formula) {
@@ -257,7 +258,8 @@ void Range::FillDown() const {
     Engine& e = sheet_->Parent().GetEngine();
     for (const Area& a : areas_)
         if (a.row2 > a.row1)
-            e.CopyCells(*sheet_, Area{a.row1, a.col1, a.row1, a.col2}, *sheet_, a.row1 + 1, a.col1, a.row2 - a.row1);
+            e.CopyCells(*sheet_, Area{a.row1, a.col1, a.row1, a.col2}, *sheet_, a.row1 + 1, a.col1,
+                        a.row2 - a.row1);
 }
 
 void Range::FillRight() const {

@@ -97,7 +97,7 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     } else if (asText) {
         value = std::string(text);
     } else if (!text.empty()) {
-        value = ConvertInput(text);
+        value = ConvertInput(text, ws.Parent().Date1904());
         // A date or time typed into a General cell shows as typed.
         if (!value.IsString() && (format.empty() || EqualsNoCase(format, "General")))
             newFormat = TypedFormat(text);

@@ -8,7 +8,8 @@ using namespace detail;
 
 Workbook::Workbook(Application& app, std::string name)
     : app_(&app), name_(std::move(name)), worksheets_(*this), names_(*this, nullptr),
-      engine_(std::make_unique<Engine>(*this)), palette_(std::make_unique<qelxl::Palette>()) {
+      engine_(std::make_unique<Engine>(*this)), palette_(std::make_unique<qelxl::Palette>()),
+      standard_(std::make_unique<CellFormat>()) {
     engine_->sheetById.push_back(nullptr);
     engine_->pctx.sheetId = [this](std::string_view n) -> int {
         for (auto& s : sheets_)
@@ -27,12 +28,36 @@ void Workbook::Calculate() {
     engine_->Recalc();
 }
 
+void Workbook::SetStandardFormat(const CellFormat& format) {
+    // Sheets that still show the old standard take the new one.
+    for (auto& ws : sheets_)
+        if (ws->Objects().Formats.Default() == *standard_) ws->Objects().Formats.SetDefault(format);
+    *standard_ = format;
+    changed_ = true;
+}
+
+void Workbook::SetDate1904(bool date1904) {
+    if (date1904 == date1904_) return;
+    date1904_ = date1904;
+    changed_ = true;
+    engine_->MarkAllDirty();
+    engine_->EnsureCalculated();
+}
+
 Workbook::RecalcCounters Workbook::Recalculations() const {
     return engine_->counters;
 }
 
 void Workbook::ResetRecalculations() {
     engine_->counters = {};
+}
+
+Workbook::WriteCounters Workbook::Writes() const {
+    WriteCounters w;
+    w.cells = engine_->cellWrites;
+    for (long i = 1; i <= worksheets_.Count(); ++i)
+        w.formats += worksheets_.Item(i).Objects().Formats.Writes();
+    return w;
 }
 
 void Workbook::AddEditFollower(EditFollower* follower) {

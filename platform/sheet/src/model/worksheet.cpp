@@ -10,17 +10,61 @@ Worksheet::Worksheet(Workbook& book, std::string name, int id)
       names_(book, this), objects_(std::make_unique<SheetObjects>(*this, false)) {
     // The engine hands structural edits to the sheet's objects itself.
     objects_->UsePalette(book.Palette());
+    objects_->Formats.SetDefault(book.StandardFormat());
 }
 
 Worksheet::~Worksheet() = default;
 
+namespace {
+
+// A sheet name holds at most 31 characters as the file formats count them
+// (UTF-16 units: a character beyond the basic plane counts twice).
+size_t NameLength(std::string_view name) {
+    size_t units = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+} // namespace
+
 void Worksheet::SetName(std::string_view name) {
-    if (name.empty() || name.size() > 31 || name.find_first_of(":\\/?*[]") != std::string_view::npos ||
+    if (name.empty() || NameLength(name) > 31 || name.find_first_of(":\\/?*[]") != std::string_view::npos ||
         name.front() == '\'' || name.back() == '\'')
         qel::Raise(1004, "Worksheet", kSheetNameText);
     if (Worksheet* other = book_->worksheets_.Find(name); other && other != this)
         qel::Raise(1004, "Worksheet", kSheetNameTakenText);
     name_ = std::string(name);
+    book_->MarkChanged();
+}
+
+double Worksheet::StandardHeight() const {
+    return store_->standardHeight;
+}
+
+void Worksheet::SetStandardHeight(double points) {
+    if (!(points >= 0 && points <= 409))
+        qel::Raise(1004, "Worksheet", "Unable to set the StandardHeight property of the Worksheet class");
+    store_->standardHeight = points;
+    book_->MarkChanged();
+}
+
+double Worksheet::StandardWidth() const {
+    return store_->standardWidth;
+}
+
+void Worksheet::SetStandardWidth(double width) {
+    if (!(width >= 0 && width <= 255))
+        qel::Raise(1004, "Worksheet", "Unable to set the StandardWidth property of the Worksheet class");
+    store_->standardWidth = width;
+    book_->MarkChanged();
+}
+
+void Worksheet::SetTabColor(std::optional<long> color) {
+    tabColor_ = color;
     book_->MarkChanged();
 }
 
@@ -175,7 +219,8 @@ void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bo
 
 void Worksheet::Unprotect(std::string_view password) {
     if (!protected_) return;
-    if (check_ ? !check_->Matches(password) : password != password_) qel::Raise(1004, "Worksheet", kPasswordText);
+    if (check_ ? !check_->Matches(password) : password != password_)
+        qel::Raise(1004, "Worksheet", kPasswordText);
     protected_ = false;
     uiOnly_ = false;
     drawings_ = false;

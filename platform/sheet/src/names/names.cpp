@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace qelxl::detail {
 
@@ -66,7 +67,20 @@ int Engine::DefineName(std::string_view name, int scope, std::string_view refers
         text = q + "\"";
     }
     CodePtr code = Compile(text, 1, 1, pctx, false);
-    int id = -1;
+    int id = FindName(name, scope);
+    // A name that keeps reading no cells and no other names (a count the add-in
+    // keeps, say) changes no formula's dependencies: its users are only
+    // calculated again, however many they are.
+    auto readsNothing = [](const Code& c) { return c.refs.empty() && !c.usesNames; };
+    if (id >= 0 && names[id].code && readsNothing(*names[id].code) && readsNothing(*code)) {
+        names[id].code = std::move(code);
+        std::vector<int> users;
+        graph.nameUsers.Visit(f, [&](int fid) { users.push_back(fid); });
+        for (int fid : users)
+            MarkDirty(fid);
+        book.MarkChanged();
+        return id;
+    }
     ChangeNames([&] { id = PutName(name, scope, std::move(code)); });
     return id;
 }
@@ -115,6 +129,7 @@ void Engine::ChangeNames(const std::function<void()>& change) {
     // come back under the new ones: only they are visited.
     std::vector<int> users;
     graph.nameUsers.Visit(f, [&](int fid) { users.push_back(fid); });
+    costs.reentered += users.size();
     for (int fid : users)
         RemoveDeps(fid);
     change();

@@ -225,6 +225,19 @@ Validation& Validations::Add(const Area& a, long type, long alertStyle, long op,
     return rules_.back().v;
 }
 
+void Validations::Reanchor(Rule& rule, long row, long col) {
+    const Area& o = rule.areas.front();
+    if ((o.row1 == row && o.col1 == col) || !move_) return;
+    for (std::string* f : {&rule.v.Formula1, &rule.v.Formula2}) {
+        if (f->empty() || (*f)[0] != '=') continue;
+        try {
+            *f = move_(*f, o.row1, o.col1, row, col);
+        } catch (const qel::Error&) {
+            // A text the engine cannot read stays as written.
+        }
+    }
+}
+
 void Validations::Delete(const Area& a) {
     // In place: most rules lie outside `a`, and a sheet may hold thousands.
     for (Rule& r : rules_) {
@@ -234,6 +247,16 @@ void Validations::Delete(const Area& a) {
         for (const Area& x : r.areas)
             for (const Area& y : Subtract(x, a))
                 left.push_back(y);
+        // The cell that reads the formulas as written stays first while it
+        // stays at all; otherwise the formulas follow the new first cell.
+        const Area& o = r.areas.front();
+        auto origin =
+            std::find_if(left.begin(), left.end(), [&](const Area& y) { return Holds(y, o.row1, o.col1); });
+        // (A piece of the first area holding its top-left cell starts there.)
+        if (origin != left.end())
+            std::rotate(left.begin(), origin, origin + 1);
+        else if (!left.empty())
+            Reanchor(r, left.front().row1, left.front().col1);
         r.areas = std::move(left);
     }
     rules_.erase(std::remove_if(rules_.begin(), rules_.end(), [](const Rule& r) { return r.areas.empty(); }),
@@ -251,7 +274,7 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
     auto operand = [&](const std::string& f) -> qel::Variant {
         if (!f.empty() && f[0] == '=') return host.Evaluate(f, orow, ocol, row, col, value);
         if (auto d = qel::ParseNumber(f)) return *d;
-        if (auto d = ParseDateTime(f)) return d->serial;
+        if (auto d = ParseDateTime(f)) return d->serial - (host.Date1904() ? kDate1904Offset : 0);
         return f;
     };
     switch (v.Type) {
@@ -271,7 +294,7 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
         else
             // Items written out read as typed entries do, so "0 1/5" is 0.2.
             for (const std::string& s : SplitList(v.Formula1, listSeparator))
-                items.push_back(detail::ConvertInput(s));
+                items.push_back(detail::ConvertInput(s, host.Date1904()));
         std::string text = qel::CStr(value);
         for (const qel::Variant& it : items) {
             if (it.IsDouble() && qel::IsNumeric(value) && qel::CDbl(value) == it.AsDouble()) return true;

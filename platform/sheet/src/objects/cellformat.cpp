@@ -29,7 +29,6 @@ void CheckIndex(long index) {
     if (index < 1 || index > 56) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
 }
 
-
 } // namespace
 
 Palette::Palette() {
@@ -269,6 +268,36 @@ void CellRecords::EraseIn(long r1, long r2, long c1, long c2) {
     }
 }
 
+size_t CellRecords::ShiftColumns(long r1, long r2, long first, long count, long limit) {
+    size_t met = 0;
+    const long from = std::max(r1, 1L);
+    for (size_t b = static_cast<size_t>(from - 1) >> kBits; b < blocks_.size(); ++b) {
+        if (!blocks_[b]) continue;
+        const long base = static_cast<long>(b << kBits) + 1;
+        if (base > r2) break;
+        for (long i = std::max(from, base); i <= std::min(r2, base + (1L << kBits) - 1); ++i) {
+            Row& r = blocks_[b]->rows[static_cast<size_t>(i - base)];
+            if (r.empty() || r.back().first < first) continue;
+            ++met;
+            auto it = ColumnIn(r, first);
+            if (count < 0) {
+                auto gone = ColumnIn(r, first - count);
+                const auto taken = gone - it;
+                met += static_cast<size_t>(taken);
+                count_ -= static_cast<size_t>(taken);
+                it = r.erase(it, gone);
+            }
+            for (auto j = it; j != r.end(); ++j, ++met)
+                j->first += count;
+            // Sorted by column: whatever passed the last column is at the end.
+            auto past = ColumnIn(r, limit + 1);
+            count_ -= static_cast<size_t>(r.end() - past);
+            r.erase(past, r.end());
+        }
+    }
+    return met;
+}
+
 void CellRecords::Clear() {
     blocks_.clear();
     count_ = 0;
@@ -321,6 +350,7 @@ const CellFormat& FormatGrid::LineAt(long row, long col) const {
 
 CellFormat& FormatGrid::Own(long row, long col) {
     Changed();
+    ++writes_;
     const long p = Phys(row);
     if (CellFormat* own = cells_.Find(p, col)) return *own;
     usedRows_ = std::max(usedRows_, row);
@@ -328,6 +358,7 @@ CellFormat& FormatGrid::Own(long row, long col) {
 }
 CellFormat& FormatGrid::RowOwn(long row) {
     Changed();
+    ++writes_;
     const long p = Phys(row);
     auto it = rows_.find(p);
     if (it != rows_.end()) return it->second;
@@ -336,6 +367,7 @@ CellFormat& FormatGrid::RowOwn(long row) {
 }
 CellFormat& FormatGrid::ColOwn(long col) {
     Changed();
+    ++writes_;
     auto it = cols_.find(col);
     if (it != cols_.end()) return it->second;
     return cols_.emplace(col, default_).first->second;
@@ -350,7 +382,10 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
             f(v);
         for (auto& [k, v] : cols_)
             f(v);
-        cells_.ForEach([&](long, long, CellFormat& v) { f(v); });
+        cells_.ForEach([&](long, long, CellFormat& v) {
+            ++writes_;
+            f(v);
+        });
         return;
     }
     if (wr) {
@@ -362,16 +397,25 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
         for (long r = a.row1; r <= a.row2; ++r)
             f(RowOwn(r));
         ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
-            cells_.ForEach([&](long, long, CellFormat& v) { f(v); }, p1, p2);
+            cells_.ForEach(
+                [&](long, long, CellFormat& v) {
+                    ++writes_;
+                    f(v);
+                },
+                p1, p2);
         });
         return;
     }
     if (wc) {
         for (long c = a.col1; c <= a.col2; ++c)
             f(ColOwn(c));
-        cells_.ForEach([&](long, long c, CellFormat& v) {
-            if (c >= a.col1 && c <= a.col2) f(v);
-        });
+        cells_.ForEach(
+            [&](long, long, CellFormat& v) {
+                ++visits_;
+                ++writes_;
+                f(v);
+            },
+            1, kMaxRows, a.col1, a.col2);
         return;
     }
     for (long r = a.row1; r <= a.row2; ++r)
@@ -383,18 +427,34 @@ void FormatGrid::SetBorder(const Area& a, long index, const BorderFormat& b) {
     ModifyBorder(a, index, [&](BorderFormat& x) { x = b; });
 }
 
+void FormatGrid::AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule) {
+    Condition c{a, std::move(rule), 0, 0};
+    if (c.rule) {
+        c.dRow = c.rule->OriginRow - a.row1;
+        c.dCol = c.rule->OriginCol - a.col1;
+    }
+    conditions_.push_back(std::move(c));
+}
+
 long FormatGrid::FormatConditionCount(const Area& a) const {
     long n = 0;
-    for (const Area& c : conditions_)
-        if (Overlaps(c, a)) ++n;
+    for (const Condition& c : conditions_)
+        if (Overlaps(c.area, a)) ++n;
     return n;
 }
 
 void FormatGrid::DeleteFormatConditions(const Area& a) {
-    std::vector<Area> kept;
-    for (const Area& c : conditions_)
-        if (!Overlaps(c, a)) kept.push_back(c);
-    conditions_.swap(kept);
+    std::erase_if(conditions_, [&](const Condition& c) { return Overlaps(c.area, a); });
+}
+
+std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditionsAt(long row, long col) const {
+    std::vector<PlacedCondition> out;
+    for (const Condition& c : conditions_)
+        if (c.rule && Holds(c.area, row, col))
+            out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.rule->Priority < b.rule->Priority; });
+    return out;
 }
 
 namespace {
@@ -629,16 +689,22 @@ void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
     for (Area m : merges_.List())
         if (AdjustArea(m, e) && (m.row1 != m.row2 || m.col1 != m.col2)) kept.push_back(m);
     if (kept != merges_.List()) merges_.Assign(std::move(kept));
-    std::vector<Area> conds;
-    for (Area c : conditions_)
-        if (AdjustArea(c, e)) conds.push_back(c);
-    conditions_.swap(conds);
+    std::erase_if(conditions_, [&](Condition& c) { return !AdjustArea(c.area, e); });
 }
 
 void FormatGrid::MoveRecords(const StructuralEdit& e) {
     const bool rows = e.kind == StructuralEdit::Rows;
     const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
     const long limit = rows ? kMaxRows : kMaxColumns;
+    if (!rows) {
+        // Columns move within each row of the band: only the records right of
+        // the edit are met.
+        ForEachRun(e.bandFirst, bandLast, [&](long p1, long p2) {
+            visits_ += cells_.ShiftColumns(p1, p2, e.first, e.count, limit);
+        });
+        if (e.bandFirst <= 1 && bandLast >= kMaxRows) ShiftColumnFormats(e, limit);
+        return;
+    }
     // Every record is looked at: a band of the sheet moves, or rows are pushed
     // off its end.
     std::vector<std::pair<Key, CellFormat>> kept; // by logical row
@@ -646,41 +712,39 @@ void FormatGrid::MoveRecords(const StructuralEdit& e) {
     cells_.ForEach([&](long p, long col, CellFormat& f) {
         ++visits_;
         const long row = Logical(p);
-        const long line = rows ? row : col, cross = rows ? col : row;
-        if (line < e.first || cross < e.bandFirst || cross > bandLast) {
+        if (row < e.first || col < e.bandFirst || col > bandLast) {
             kept.push_back({Key{row, col}, std::move(f)});
             return;
         }
-        long s = line, t = line;
+        long s = row, t = row;
         if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit)
-            kept.push_back({rows ? Key{s, col} : Key{row, s}, std::move(f)});
+            kept.push_back({Key{s, col}, std::move(f)});
     });
     cells_.Clear();
     for (auto& [k, v] : kept) {
         usedRows_ = std::max(usedRows_, k.first);
         cells_.Set(Phys(k.first), k.second, std::move(v));
     }
-    const bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
-    if (!whole) return;
-    if (rows) {
-        std::vector<std::pair<long, CellFormat>> lines;
-        for (auto it = rows_.begin(); it != rows_.end();) {
-            const long line = Logical(it->first);
-            long s = line, t = line;
-            if (line < e.first) {
-                ++it;
-                continue;
-            }
-            if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit)
-                lines.push_back({s, std::move(it->second)});
-            it = rows_.erase(it);
+    if (e.bandFirst > 1 || bandLast < kMaxColumns) return;
+    std::vector<std::pair<long, CellFormat>> lines;
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        const long line = Logical(it->first);
+        long s = line, t = line;
+        if (line < e.first) {
+            ++it;
+            continue;
         }
-        for (auto& [line, v] : lines) {
-            usedRows_ = std::max(usedRows_, line);
-            rows_[Phys(line)] = std::move(v);
-        }
-        return;
+        if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit)
+            lines.push_back({s, std::move(it->second)});
+        it = rows_.erase(it);
     }
+    for (auto& [line, v] : lines) {
+        usedRows_ = std::max(usedRows_, line);
+        rows_[Phys(line)] = std::move(v);
+    }
+}
+
+void FormatGrid::ShiftColumnFormats(const StructuralEdit& e, long limit) {
     std::vector<std::map<long, CellFormat>::node_type> shifted;
     for (auto j = cols_.lower_bound(e.first); j != cols_.end();) {
         auto node = cols_.extract(j++);
@@ -704,10 +768,10 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     src.rowMap_->ForEachRun(from.row1, from.row2, [&](long logical, long phys, long count) {
         src.cells_.ForEach(
             [&](long p, long c, const CellFormat& f) {
-                if (c >= from.col1 && c <= from.col2)
-                    cells.push_back({{logical + (p - phys) + dr, c + dc}, f});
+                ++visits_;
+                cells.push_back({{logical + (p - phys) + dr, c + dc}, f});
             },
-            phys, phys + count - 1);
+            phys, phys + count - 1, from.col1, from.col2);
     });
     std::vector<std::pair<long, CellFormat>> lines;
     bool wr = from.WholeRows(), wc = from.WholeColumns();

@@ -33,11 +33,12 @@ double Extent(detail::SheetStore& st, bool rows, long first, long last, double s
 } // namespace
 
 double RowsHeight(Worksheet& ws, long first, long last) {
-    return Extent(ws.Store(), true, first, last, 12.75, [](double points) { return points; });
+    return Extent(ws.Store(), true, first, last, ws.Store().standardHeight,
+                  [](double points) { return points; });
 }
 
 double ColumnsWidth(Worksheet& ws, long first, long last) {
-    return Extent(ws.Store(), false, first, last, ColumnWidthPoints(8.43),
+    return Extent(ws.Store(), false, first, last, ColumnWidthPoints(ws.Store().standardWidth),
                   [](double characters) { return ColumnWidthPoints(characters); });
 }
 

@@ -1,8 +1,12 @@
 #include "qel/sheet/rangeformat.h"
 
+#include "qel/sheet/formulahost.h"
+
 #include "store/store.h"
+#include "values/textutil.h"
 
 #include "qel/error.h"
+#include "qel/sheet/formulahost.h"
 #include "qel/sheet/numfmt.h"
 
 #include <algorithm>
@@ -278,6 +282,25 @@ Validation& RangeValidation::Rule() const {
     return *v;
 }
 
+namespace {
+std::string ReadAt(SheetObjects& so, const Range& r, std::string Validation::*which) {
+    const Area& a = r.AreaList().front();
+    Validations::Rule* rule = so.Validation.RuleAt(a.row1, a.col1);
+    if (!rule) Refuse("Application-defined or object-defined error");
+    const std::string& f = rule->v.*which;
+    const Area& o = rule->areas.front();
+    if (f.empty() || f[0] != '=' || (o.row1 == a.row1 && o.col1 == a.col1)) return f;
+    return MoveFormula(r.Parent().Parent(), f, o.row1, o.col1, a.row1, a.col1);
+}
+} // namespace
+
+std::string RangeValidation::Formula1() const {
+    return ReadAt(*so_, r_, &Validation::Formula1);
+}
+std::string RangeValidation::Formula2() const {
+    return ReadAt(*so_, r_, &Validation::Formula2);
+}
+
 // ------------------------------------------------------------ number format
 
 std::optional<std::string> NumberFormat(SheetObjects& so, const Range& r) {
@@ -292,7 +315,8 @@ void SetNumberFormat(SheetObjects& so, const Range& r, std::string_view format) 
 std::string Text(SheetObjects& so, const Range& r) {
     const Area& a = r.AreaList().front();
     Range cell = r.Parent().Cells(a.row1, a.col1);
-    return FormatText(cell.Value(), so.Formats.At(a.row1, a.col1).NumberFormat);
+    return FormatText(cell.Value(), so.Formats.At(a.row1, a.col1).NumberFormat,
+                      r.Parent().Parent().Date1904());
 }
 
 void SetHorizontalAlignment(SheetObjects& so, const Range& r, long v) {
@@ -313,7 +337,9 @@ void SetVerticalAlignment(SheetObjects& so, const Range& r, long v) {
 void SetOrientation(SheetObjects& so, const Range& r, long v) {
     bool code = v == xlHorizontal || v == xlVertical || v == xlUpward || v == xlDownward;
     if (!code && (v < -90 || v > 90)) Refuse("Unable to set the Orientation property of the Range class");
-    SetFormatMember(so, r, &CellFormat::Orientation, v == 0 ? xlHorizontal : v);
+    // A quarter turn is the named turn, as files know only the angle.
+    v = v == 0 ? xlHorizontal : v == 90 ? xlUpward : v == -90 ? xlDownward : v;
+    SetFormatMember(so, r, &CellFormat::Orientation, v);
 }
 
 // ------------------------------------------------------------ merging
@@ -322,14 +348,15 @@ void Merge(SheetObjects& so, const Range& r, bool across) {
     Changed(so);
     Worksheet& ws = r.Parent();
     for (const Area& a : r.AreaList()) {
-        // Only the top-left value of each merged area stays.
-        for (long row = a.row1; row <= a.row2; ++row)
-            for (long c = a.col1; c <= a.col2; ++c) {
-                bool keep = c == a.col1 && (across || row == a.row1);
-                if (keep) continue;
-                Range cell = ws.Cells(row, c);
-                if (!cell.Value().IsEmpty() || cell.HasFormula() == qel::Variant(true)) cell.ClearContents();
-            }
+        // Only the top-left value of each merged area stays. The store names
+        // the cells it holds there, so a long merge costs what it holds.
+        std::vector<std::pair<long, long>> dropped;
+        ws.Store().ForEachIn(a, [&](long row, long c, const detail::Cell&) {
+            if (c != a.col1 || (!across && row != a.row1)) dropped.push_back({row, c});
+        });
+        std::sort(dropped.begin(), dropped.end());
+        for (auto [row, c] : dropped)
+            ws.Cells(row, c).ClearContents();
         so.Formats.Merge(a, across);
     }
 }
@@ -520,12 +547,13 @@ void AutoFit(SheetObjects& so, const Range& r) {
             // a cell or a format of its own, not at the whole sheet. Merged
             // cells do not count, as the spreadsheet leaves them out.
             for (long row = a.row1; row <= a.row2; ++row) {
-                double h = 12.75;
+                double h = ws.Store().standardHeight;
                 long lastCol = std::max(ws.Store().UsedCols(), so.Formats.LastColumnIn(row));
                 for (long c = 1; c <= lastCol; ++c) {
                     if (so.Formats.MergeCells(row, c)) continue;
                     const CellFormat& f = so.Formats.At(row, c);
-                    std::string t = FormatText(ws.Cells(row, c).Value(), f.NumberFormat);
+                    std::string t =
+                        FormatText(ws.Cells(row, c).Value(), f.NumberFormat, ws.Parent().Date1904());
                     const double width = f.WrapText ? ColumnPoints(ws, c) : 0;
                     h = std::max(h, static_cast<double>(WrappedLines(t, width, f.Font.Size)) * 12.75 *
                                         f.Font.Size / 10);
@@ -542,7 +570,7 @@ void AutoFit(SheetObjects& so, const Range& r) {
             double chars = 0;
             for (long row = r1; row <= r2 && c >= c1; ++row) {
                 const CellFormat& f = so.Formats.At(row, c);
-                std::string t = FormatText(ws.Cells(row, c).Value(), f.NumberFormat);
+                std::string t = FormatText(ws.Cells(row, c).Value(), f.NumberFormat, ws.Parent().Date1904());
                 size_t longest = 0, start = 0;
                 while (start <= t.size()) {
                     size_t nl = t.find('\n', start);
@@ -553,9 +581,171 @@ void AutoFit(SheetObjects& so, const Range& r) {
                 }
                 chars = std::max(chars, static_cast<double>(longest) * f.Font.Size / 10);
             }
-            ws.Columns(c).SetColumnWidth(chars > 0 ? std::min(255.0, chars + 0.71) : 8.43);
+            ws.Columns(c).SetColumnWidth(chars > 0 ? std::min(255.0, chars + 0.71)
+                                                   : ws.Store().standardWidth);
         }
     }
+}
+
+// ------------------------------------------------------------ conditional formats
+
+namespace {
+
+long Mix(long a, long b, double t) {
+    auto channel = [&](int shift) {
+        double x = static_cast<double>((a >> shift) & 0xFF), y = static_cast<double>((b >> shift) & 0xFF);
+        return static_cast<long>(std::lround(x + (y - x) * t)) << shift;
+    };
+    return channel(0) | channel(8) | channel(16);
+}
+
+} // namespace
+
+bool ConditionalDisplay::Holds(const FormatGrid::PlacedCondition& c, long row, long col,
+                               const qel::Variant& value) {
+    Workbook& book = ws_.Parent();
+    auto eval = [&](const std::string& formula) -> qel::Variant {
+        if (formula.empty()) return qel::Variant();
+        try {
+            std::string moved = MoveFormula(book, formula[0] == '=' ? formula : "=" + formula, c.originRow,
+                                            c.originCol, row, col);
+            return book.Evaluate(moved, ws_, row, col);
+        } catch (const qel::Error&) {
+            return qel::Variant(qel::CellError{xlErrValue});
+        }
+    };
+    const FormatCondition& rule = *c.rule;
+    if (rule.Type == FormatCondition::Expression) {
+        qel::Variant v = eval(rule.Formula1);
+        return (v.IsBool() && v.AsBool()) || (v.IsDouble() && v.AsDouble() != 0);
+    }
+    if (rule.Type != FormatCondition::CellValue || value.IsError()) return false;
+    // -1, 0, 1, or 2 when the two cannot be compared.
+    auto compare = [&](const qel::Variant& x) {
+        if (x.IsError()) return 2;
+        if (value.IsDouble() || value.IsEmpty()) {
+            double a = value.IsEmpty() ? 0 : value.AsDouble();
+            if (!x.IsDouble() && !x.IsEmpty()) return value.IsEmpty() ? 2 : -1; // numbers before texts
+            double b = x.IsEmpty() ? 0 : x.AsDouble();
+            return a < b ? -1 : a > b ? 1 : 0;
+        }
+        if (value.IsString()) {
+            if (!x.IsString()) return 1;
+            int k = detail::CollateNoCase(value.AsString(), x.AsString());
+            return k < 0 ? -1 : k > 0 ? 1 : 0;
+        }
+        return 2;
+    };
+    int a = compare(eval(rule.Formula1));
+    if (a == 2) return false;
+    switch (rule.Operator) {
+    case xlBetween:
+    case xlNotBetween: {
+        int b = compare(eval(rule.Formula2));
+        if (b == 2) return false;
+        bool inside = (a >= 0 && b <= 0) || (a <= 0 && b >= 0);
+        return rule.Operator == xlBetween ? inside : !inside;
+    }
+    case xlEqual:
+        return a == 0;
+    case xlNotEqual:
+        return a != 0;
+    case xlGreater:
+        return a > 0;
+    case xlLess:
+        return a < 0;
+    case xlGreaterEqual:
+        return a >= 0;
+    case xlLessEqual:
+        return a <= 0;
+    default:
+        return false;
+    }
+}
+
+std::optional<long> ConditionalDisplay::ScaleColor(const FormatGrid::PlacedCondition& c, double value) {
+    const FormatCondition& rule = *c.rule;
+    if (rule.Scale.size() < 2) return std::nullopt;
+    auto it = values_.find(c.rule);
+    if (it == values_.end()) {
+        std::vector<double> nums;
+        ws_.Store().ForEachIn(c.area, [&](long r, long col, const detail::Cell&) {
+            qel::Variant v = ws_.Cells(r, col).Value();
+            if (v.IsDouble()) nums.push_back(v.AsDouble());
+        });
+        std::sort(nums.begin(), nums.end());
+        it = values_.emplace(c.rule, std::move(nums)).first;
+    }
+    const std::vector<double>& nums = it->second;
+    if (nums.empty()) return std::nullopt;
+    auto threshold = [&](const FormatCondition::ScalePoint& p) {
+        const double lo = nums.front(), hi = nums.back();
+        switch (p.Type) {
+        case FormatCondition::ScalePoint::Lowest:
+            return lo;
+        case FormatCondition::ScalePoint::Highest:
+            return hi;
+        case FormatCondition::ScalePoint::Percent:
+            return lo + (hi - lo) * p.Value / 100;
+        case FormatCondition::ScalePoint::Percentile: {
+            double at = std::clamp(p.Value, 0.0, 100.0) / 100 * static_cast<double>(nums.size() - 1);
+            size_t k = static_cast<size_t>(at);
+            double f = at - static_cast<double>(k);
+            return k + 1 < nums.size() ? nums[k] + (nums[k + 1] - nums[k]) * f : nums[k];
+        }
+        default:
+            return p.Value;
+        }
+    };
+    std::vector<double> at;
+    for (const auto& p : rule.Scale)
+        at.push_back(threshold(p));
+    if (value <= at.front()) return rule.Scale.front().Color;
+    for (size_t k = 1; k < at.size(); ++k)
+        if (value <= at[k]) {
+            double span = at[k] - at[k - 1];
+            return Mix(rule.Scale[k - 1].Color, rule.Scale[k].Color,
+                       span > 0 ? (value - at[k - 1]) / span : 1);
+        }
+    return rule.Scale.back().Color;
+}
+
+CellFormat ConditionalDisplay::At(long row, long col, const CellFormat& base) {
+    CellFormat shown = base;
+    std::vector<FormatGrid::PlacedCondition> rules = ws_.Objects().Formats.FormatConditionsAt(row, col);
+    if (rules.empty()) return shown;
+    const qel::Variant value = ws_.Cells(row, col).Value();
+    // Rules earlier in priority win where two say the same thing.
+    bool font = false, bold = false, italic = false, fill = false;
+    for (const auto& c : rules) {
+        const FormatCondition& rule = *c.rule;
+        if (rule.Type == FormatCondition::ColorScale) {
+            if (!fill && value.IsDouble())
+                if (auto color = ScaleColor(c, value.AsDouble())) {
+                    shown.Interior.Color = *color;
+                    shown.Interior.Pattern = xlSolid;
+                    shown.Interior.Gradient = nullptr;
+                    fill = true;
+                }
+            continue;
+        }
+        if (!Holds(c, row, col, value)) continue;
+        if (rule.FontColor && !font) {
+            shown.Font.Color = *rule.FontColor;
+            shown.Font.AutomaticColor = false;
+            font = true;
+        }
+        if (rule.Bold && !bold) shown.Font.Bold = *rule.Bold, bold = true;
+        if (rule.Italic && !italic) shown.Font.Italic = *rule.Italic, italic = true;
+        if (rule.FillColor && !fill) {
+            shown.Interior.Color = *rule.FillColor;
+            shown.Interior.Pattern = xlSolid;
+            shown.Interior.Gradient = nullptr;
+            fill = true;
+        }
+        if (rule.StopIfTrue) break;
+    }
+    return shown;
 }
 
 void DeleteFormatConditions(SheetObjects& so, const Range& r) {

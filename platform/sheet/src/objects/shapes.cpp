@@ -130,6 +130,7 @@ Shape& Shapes::AddShape(long type, float left, float top, float width, float hei
     s->Left = left, s->Top = top, s->Width = width, s->Height = height;
     const char* base = type == msoShapeRoundedRectangle    ? "Rounded Rectangle"
                        : type == msoShapeIsoscelesTriangle ? "Isosceles Triangle"
+                       : type == msoShapeOval              ? "Oval"
                                                            : "Rectangle";
     return Append(std::move(s), base);
 }
@@ -158,9 +159,13 @@ Shape& Shapes::AddLine(float beginX, float beginY, float endX, float endY) {
 }
 
 Shape& Shapes::AddPicture(std::vector<std::uint8_t> png, float left, float top, float width, float height) {
-    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (png.size() < sizeof kSignature ||
-        !std::equal(std::begin(kSignature), std::end(kSignature), png.begin()) || width < 0 || height < 0)
+    static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr std::uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
+    auto starts = [&](const auto& signature) {
+        return png.size() >= std::size(signature) &&
+               std::equal(std::begin(signature), std::end(signature), png.begin());
+    };
+    if (!(starts(kPng) || starts(kJpeg)) || width < 0 || height < 0)
         qel::Raise(1004, "Shapes", "AddPicture method of Shapes class failed");
     auto s = std::make_unique<Shape>();
     s->type_ = msoPicture;

@@ -1,9 +1,13 @@
 #include "qel/sheet/sheetobjects.h"
 
 #include "qel/error.h"
+#include "qel/sheet/formulahost.h"
 #include "qel/sheet/sorting.h"
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace qelxl {
 
@@ -11,6 +15,7 @@ SheetObjects::SheetObjects(Worksheet& sheet, bool follow)
     : ChartObjects(sheet.Parent()), sheet_(&sheet), book_(&sheet.Parent()), following_(follow) {
     if (following_) book_->AddEditFollower(this);
     Shapes.SetWorkbook(book_);
+    Validation.SetFormulaMover(FormulaMoverFor(*book_));
 }
 
 SheetObjects::~SheetObjects() {
@@ -26,15 +31,66 @@ std::string SheetObjects::Adjust(const std::string& formula, long row, long col,
     }
 }
 
+namespace {
+
+// The top-left cell of what a deletion leaves of `a`, before the edit moves
+// it; nullopt when all of `a` goes.
+std::optional<std::pair<long, long>> FirstKeptCell(const Area& a, const StructuralEdit& e) {
+    const bool rows = e.kind == StructuralEdit::Rows;
+    const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    const long lo = rows ? a.col1 : a.row1, hi = rows ? a.col2 : a.row2;
+    long start = rows ? a.row1 : a.col1;
+    const long end = rows ? a.row2 : a.col2, last = e.first - e.count - 1;
+    if (e.count < 0 && lo >= e.bandFirst && hi <= bandLast && start >= e.first && start <= last) {
+        if (end <= last) return std::nullopt;
+        start = last + 1;
+    }
+    return rows ? std::pair{start, a.col1} : std::pair{a.row1, start};
+}
+
+void FollowAnchor(AnchorArea& anchor, const StructuralEdit& e) {
+    if (anchor.cut) return;
+    Area& a = anchor.area;
+    const bool rows = e.kind == StructuralEdit::Rows;
+    const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    const long lo = rows ? a.col1 : a.row1, hi = rows ? a.col2 : a.row2;
+    if (hi < e.bandFirst || lo > bandLast) return; // the edit's band misses it
+    long& s = rows ? a.row1 : a.col1;
+    long& t = rows ? a.row2 : a.col2;
+    if (e.first > t) return; // after it
+    const long lastTouched = e.count > 0 ? e.first : e.first - e.count - 1;
+    // Part of it in the band, or lines inserted or deleted inside it.
+    if (lo < e.bandFirst || hi > bandLast || (e.count > 0 ? e.first > s : lastTouched >= s)) {
+        anchor.cut = true;
+        return;
+    }
+    const long limit = rows ? kMaxRows : kMaxColumns;
+    s += e.count;
+    t += e.count;
+    anchor.moved = true;
+    if (t > limit) anchor.cut = true;
+}
+
+} // namespace
+
 void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     // Formula texts first, while their anchors still say where they were written.
     // On another sheet only a text naming a sheet can concern the edit.
     auto namesSheet = [](const std::string& f) { return f.find('!') != std::string::npos; };
     for (auto& r : Validation.RuleList()) {
+        long row = r.areas.front().row1, col = r.areas.front().col1;
+        if (e.sheet == sheet_ && e.count < 0)
+            // A deletion that takes the rule's first cell and leaves others:
+            // the formulas are read from the cell that becomes first.
+            for (const Area& a : r.areas)
+                if (auto kept = FirstKeptCell(a, e)) {
+                    std::tie(row, col) = *kept;
+                    Validation.Reanchor(r, row, col);
+                    break;
+                }
         if (e.sheet != sheet_ && !namesSheet(r.v.Formula1) && !namesSheet(r.v.Formula2)) continue;
-        const Area& o = r.areas.front();
         for (std::string* f : {&r.v.Formula1, &r.v.Formula2})
-            if (!f->empty() && (*f)[0] == '=') *f = Adjust(*f, o.row1, o.col1, e);
+            if (!f->empty() && (*f)[0] == '=') *f = Adjust(*f, row, col, e);
     }
     for (Hyperlink& h : Hyperlinks.List()) {
         if (h.SubAddress.empty() || h.SubAddress.find('!') == std::string::npos) continue;
@@ -45,6 +101,8 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     }
     ChartObjects.OnStructuralEdit(e);
     if (e.sheet != sheet_) return;
+    for (const auto& anchor : Anchors)
+        FollowAnchor(*anchor, e);
     Formats.OnStructuralEdit(e);
     Comments.OnStructuralEdit(e);
     Validation.OnStructuralEdit(e);
@@ -74,6 +132,17 @@ bool SameRule(const Validation& a, const Validation& b) {
            a.InCellDropdown == b.InCellDropdown && a.ShowInput == b.ShowInput && a.ShowError == b.ShowError &&
            a.InputTitle == b.InputTitle && a.InputMessage == b.InputMessage && a.ErrorTitle == b.ErrorTitle &&
            a.ErrorMessage == b.ErrorMessage;
+}
+
+// Whether a paste's rule (`copy`, formulas written at row, col) reads as the
+// rule `v` it copies (formulas written at originRow, originCol) moved there:
+// then its cells can join that rule.
+bool ReadsAsCopied(const qelxl::Validation& copy, long row, long col, const qelxl::Validation& v,
+                   long originRow, long originCol, const SheetObjects::FormulaMover& move) {
+    qelxl::Validation back = copy;
+    for (std::string* f : {&back.Formula1, &back.Formula2})
+        if (!f->empty() && (*f)[0] == '=' && move) *f = move(*f, row, col, originRow, originCol);
+    return SameRule(back, v);
 }
 
 } // namespace
@@ -115,12 +184,21 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row
     Hyperlinks.Delete(to);
     auto& rules = Validation.RuleList();
     for (const Pieces& p : pieces) {
-        // A paste whose rule reads as the rule of the paste before it (the
-        // same settings and formula texts, as lists and absolute references
-        // do) joins that rule; otherwise it is a rule of its own, its formulas
-        // moved to its own first cell so that relative references keep their
-        // offsets from each cell.
-        Validations::Rule* last = nullptr;
+        // A paste that reads as the rule it copies (on this sheet) joins that
+        // rule, so that a line copied again and again keeps one rule; one
+        // that reads as the rule of the paste before it (the same settings and
+        // formula texts, as lists and absolute references do) joins that one;
+        // otherwise it is a rule of its own, its formulas moved to its own
+        // first cell so that relative references keep their offsets from each
+        // cell. Indices, not pointers: new rules move the list.
+        std::optional<size_t> source, last;
+        if (&src == this)
+            for (size_t k = 0; k < rules.size(); ++k)
+                if (rules[k].areas.front().row1 == p.originRow &&
+                    rules[k].areas.front().col1 == p.originCol && SameRule(rules[k].v, p.v)) {
+                    source = k;
+                    break;
+                }
         for (long i = 0; i < down; ++i)
             for (long j = 0; j < right; ++j) {
                 const long dr = row + i * height - from.row1, dc = col + j * width - from.col1;
@@ -130,15 +208,22 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row
                 for (std::string* f : {&copy.v.Formula1, &copy.v.Formula2})
                     if (!f->empty() && (*f)[0] == '=' && move)
                         *f = move(*f, p.originRow, p.originCol, first.row1 + dr, first.col1 + dc);
-                if (last && SameRule(last->v, copy.v)) {
+                std::optional<size_t> join;
+                if (source && ReadsAsCopied(copy.v, first.row1 + dr, first.col1 + dc, p.v, p.originRow,
+                                            p.originCol, move))
+                    join = source;
+                else if (last && SameRule(rules[*last].v, copy.v))
+                    join = last;
+                if (join) {
                     for (const Area& a : p.areas)
-                        AppendArea(*last, {a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
+                        AppendArea(rules[*join], {a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
+                    last = join;
                     continue;
                 }
                 for (const Area& a : p.areas)
                     copy.areas.push_back({a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
                 rules.push_back(std::move(copy));
-                last = &rules.back();
+                last = rules.size() - 1;
             }
     }
     for (long i = 0; i < down; ++i)

@@ -29,18 +29,22 @@ void Engine::MarkDirty(int fid) {
     pending.push_back(CellKey(r.sheet->Id(), r.prow, r.pcol));
 }
 
-void Engine::Evaluate(int fid, bool pull) {
+bool Engine::Evaluate(int fid, bool pull) {
     ++counters.evaluations;
+    FormulaRec& r = f[fid];
+    if (r.keepsValue || r.code->held) {
+        r.state = 0;
+        return true;
+    }
     if (!evalCtx) evalCtx = std::make_unique<Ctx>(*this);
     Ctx& c = *evalCtx;
-    FormulaRec& r = f[fid];
     c.strs.clear();
     c.arrs.clear();
     c.stack.clear();
+    c.blockers.clear();
     c.sheet = r.sheet->Id();
     c.rec = &r;
     c.pull = pull;
-    c.blockedOn = -1;
     c.staleOk = r.circular;
     c.depth = 0;
     const Place at = Where(r);
@@ -66,11 +70,12 @@ void Engine::Evaluate(int fid, bool pull) {
         c.col = at.col;
         v = c.Scalar(v);
     }
-    if (pull && c.blockedOn >= 0) {
-        blocked = c.blockedOn;
-        return;
+    if (pull && !c.blockers.empty()) {
+        ++counters.interrupted;
+        blockers.swap(c.blockers);
+        return false;
     }
-    blocked = -1;
+    blockers.clear();
     switch (v.k) {
     case K::Num:
         r.vtype = VT::Number, r.vnum = v.n;
@@ -90,13 +95,18 @@ void Engine::Evaluate(int fid, bool pull) {
     }
     if (r.vtype != VT::Text && !r.vtext.empty()) r.vtext.clear();
     r.state = 0;
+    return true;
 }
 
 void Engine::RunOne(int fid) {
+    // A depth-first walk. A formula that meets dirty precedents waits for all
+    // of them (it is then on the chain, onStack) and runs again once they are
+    // calculated; the precedents it queued above it are not on the chain
+    // until they in turn wait. A precedent met that is on the chain closes a
+    // circle.
     std::vector<int>& work = workStack;
     work.clear();
     work.push_back(fid);
-    f[fid].onStack = true;
     while (!work.empty()) {
         int g = work.back();
         if (!f[g].alive || !f[g].state) {
@@ -104,29 +114,40 @@ void Engine::RunOne(int fid) {
             work.pop_back();
             continue;
         }
-        Evaluate(g, true);
-        if (blocked < 0) {
+        if (Evaluate(g, true)) {
             f[g].onStack = false;
             work.pop_back();
-        } else if (f[blocked].onStack) {
-            // A circle: with iteration off every cell on it shows 0; the circle is reported.
-            const Place at = Where(f[g]);
-            circles.push_back({f[g].sheet->Id(), {at.row, at.col}});
-            for (;;) {
-                int h = work.back();
-                work.pop_back();
-                FormulaRec& rh = f[h];
-                rh.vtype = VT::Number, rh.vnum = 0;
-                rh.vtext.clear();
-                rh.state = 0;
-                rh.onStack = false;
-                rh.circular = true;
-                circularRecs.push_back(h);
-                if (h == blocked) break;
-            }
-        } else {
-            work.push_back(blocked);
-            f[blocked].onStack = true;
+            continue;
+        }
+        f[g].onStack = true;
+        // The precedents before the first one on the chain are calculated
+        // first (the first met on top); when the first met is on the chain,
+        // the circle closes now.
+        size_t queued = 0;
+        while (queued < blockers.size() && !f[blockers[queued]].onStack)
+            ++queued;
+        if (queued > 0) {
+            for (size_t k = queued; k-- > 0;)
+                work.push_back(blockers[k]);
+            continue;
+        }
+        // A circle: with iteration off every cell on it shows 0; the circle is
+        // reported. Queued precedents popped on the way stay dirty.
+        const int closing = blockers.front();
+        const Place at = Where(f[g]);
+        circles.push_back({f[g].sheet->Id(), {at.row, at.col}});
+        for (;;) {
+            int h = work.back();
+            work.pop_back();
+            FormulaRec& rh = f[h];
+            if (!rh.onStack) continue;
+            rh.vtype = VT::Number, rh.vnum = 0;
+            rh.vtext.clear();
+            rh.state = 0;
+            rh.onStack = false;
+            rh.circular = true;
+            circularRecs.push_back(h);
+            if (h == closing) break;
         }
     }
 }

@@ -17,9 +17,12 @@ struct FormulaRec {
     VT vtype = VT::Number;
     uint8_t state = 0; // 0 clean, 1 dirty
     bool alive = false;
-    bool onStack = false;
+    bool onStack = false; // calculated once and waiting for its dirty precedents (on the calculation's chain)
     bool circular = false;
     bool isVolatile = false;
+    // Keeps the value it holds instead of being calculated: a formula loaded
+    // from a file with a value, calling a function the engine lacks.
+    bool keepsValue = false;
     double vnum = 0;
     std::string vtext;
     CodePtr code;

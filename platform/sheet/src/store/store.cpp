@@ -117,6 +117,9 @@ void SheetStore::CopyFrom(const SheetStore& src) {
     texts = src.texts;
     freeTexts = src.freeTexts;
     lockedDefault = src.lockedDefault;
+    standardHeight = src.standardHeight;
+    standardWidth = src.standardWidth;
+    runs = src.runs;
     selection = src.selection;
     activeRow = src.activeRow;
     activeCol = src.activeCol;
@@ -168,6 +171,7 @@ uint32_t SheetStore::AddText(std::string s) {
 }
 
 void SheetStore::FreeText(uint32_t slot) {
+    if (!runs.empty()) runs.erase(slot);
     texts[slot].clear();
     texts[slot].shrink_to_fit();
     freeTexts.push_back(slot);

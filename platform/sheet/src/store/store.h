@@ -9,6 +9,7 @@
 // dependency graph's cell keys, line attributes) stays where it is.
 #pragma once
 
+#include "qel/sheet/cellformat.h"
 #include "qel/sheet/sheet.h"
 
 #include <algorithm>
@@ -71,9 +72,16 @@ struct Column {
 struct LineInfo {
     double size = -1; // row height or column width; -1 is the default
     bool hidden = false;
-    int8_t locked = -1; // -1 not set on the whole line
+    int8_t locked = -1;     // -1 not set on the whole line
+    uint8_t outline = 0;    // grouping depth, 0 to 7
+    bool collapsed = false; // the line that shows a collapsed group's button
+    bool fitted = false;    // the size fits the line's contents; no one chose it
     bool operator==(const LineInfo&) const = default;
+    // Says something of its own.
+    bool Set() const { return size >= 0 || hidden || locked >= 0 || outline || collapsed; }
 };
+
+using TextRuns = std::vector<TextRun>;
 
 // Logical lines to physical lines and back. Lines past the mapped part map to
 // themselves; the mapped part is a permutation of 1..Mapped(), kept as runs
@@ -136,6 +144,13 @@ struct SheetStore {
     std::vector<std::string> texts;
     std::vector<uint32_t> freeTexts;
     bool lockedDefault = true;
+    // The size of a line without one of its own: points for rows, characters
+    // of the standard font for columns.
+    double standardHeight = 12.75;
+    double standardWidth = 8.43;
+    // Texts in several fonts, by text slot; a slot's runs go when the slot is
+    // freed, so a cell given another value loses them.
+    std::unordered_map<uint32_t, std::shared_ptr<const TextRuns>> runs;
     std::vector<Area> selection{Area{1, 1, 1, 1}};
     long activeRow = 1, activeCol = 1;
     std::string selectedObject; // a drawing object selected instead of cells
@@ -272,7 +287,8 @@ struct SheetStore {
                     if (static_cast<size_t>(b) < column->blocks.size() && column->blocks[b])
                         present.push_back({c, column->blocks[b].get()});
                 if (present.empty()) continue;
-                const long lo = std::max<long>(p0, b * kBlockRows + 1), hi = std::min<long>(p1, (b + 1) * kBlockRows);
+                const long lo = std::max<long>(p0, b * kBlockRows + 1),
+                           hi = std::min<long>(p1, (b + 1) * kBlockRows);
                 for (long p = lo; p <= hi; ++p)
                     for (const auto& [c, block] : present)
                         f(r0 + (p - p0), c, block->AtRow(p));

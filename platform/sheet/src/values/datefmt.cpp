@@ -63,6 +63,8 @@ std::vector<DateCode> Tokenize(std::string_view s, bool& any) {
                 inner.find_first_not_of(inner[0]) == std::string_view::npos) {
                 out.push_back({DateCode::Elapsed, std::string(1, u), static_cast<int>(inner.size())});
                 any = true;
+            } else if (std::string symbol = CurrencySymbol(inner); !symbol.empty()) {
+                lit(symbol);
             }
             i = j;
         } else if (StartsNoCase(s, i, "AM/PM")) {
@@ -126,7 +128,13 @@ std::string Pad(long v, int width) {
 
 } // namespace
 
-std::optional<std::string> FormatDateSection(double x, std::string_view section) {
+std::string CurrencySymbol(std::string_view inner) {
+    if (inner.size() < 2 || inner[0] != '$') return {};
+    size_t dash = inner.find('-', 1);
+    return std::string(inner.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
+}
+
+std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904) {
     bool any = false;
     std::vector<DateCode> codes = Tokenize(section, any);
     if (!any) return std::nullopt;
@@ -136,7 +144,9 @@ std::optional<std::string> FormatDateSection(double x, std::string_view section)
         if (c.kind == DateCode::Fraction) decimals = c.len;
         if (c.kind == DateCode::AmPm) twelve = true;
     }
-    auto parts = SplitSerial(x, decimals);
+    // Negative serials are no dates in either system.
+    std::optional<DateTimeParts> parts;
+    if (x >= 0) parts = SplitSerial(date1904 ? x + kDate1904Offset : x, decimals);
     if (!parts) return std::string(8, '#');
     double unit = std::pow(10.0, decimals);
     double totalSeconds = std::round(x * 86400 * unit) / unit;

@@ -9,7 +9,13 @@
 namespace qelxl::detail {
 
 // The serial `x` shown under one format section, or nullopt when the section
-// holds no date or time code.
-std::optional<std::string> FormatDateSection(double x, std::string_view section);
+// holds no date or time code. Elapsed times ([h]) do not depend on the date
+// system; calendar parts do.
+std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904 = false);
+
+// The symbol of a bracketed currency code ("$€-1" is "€", "$$-409" "$",
+// "$USD" "USD"); empty for a bracket that shows nothing (a colour, a locale,
+// a condition).
+std::string CurrencySymbol(std::string_view inner);
 
 } // namespace qelxl::detail

@@ -2,6 +2,8 @@
 
 #include "values/datefmt.h"
 
+#include "qel/sheet/cellformat.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -158,7 +160,11 @@ std::vector<Tok> Tokenize(std::string_view s) {
             ++i; // fill character: no width to fill here
         } else if (c == '[') {
             size_t j = s.find(']', i);
-            i = j == std::string_view::npos ? s.size() : j;
+            if (j == std::string_view::npos) j = s.size();
+            // A currency and locale, "[$€-1]": its symbol shows.
+            if (std::string symbol = detail::CurrencySymbol(s.substr(i + 1, j - i - 1)); !symbol.empty())
+                lit(symbol);
+            i = j;
         } else if ((c == 'G' || c == 'g') && Upper(s.substr(i, 7)) == "GENERAL") {
             t.push_back({Tok::General, 0, {}, 0});
             i += 6;
@@ -548,6 +554,57 @@ std::string FormatGeneral(double value) {
     return value < 0 ? "-" + s : s;
 }
 
+std::optional<long> FormatColor(const Variant& value, std::string_view format) {
+    if (value.IsEmpty() || value.IsBool() || value.IsError() || format.empty()) return std::nullopt;
+    std::vector<std::string> sections = SplitSections(format);
+    // The section that shows the value, as FormatText picks it.
+    const std::string* section = nullptr;
+    if (value.IsString()) {
+        if (sections.size() >= 4)
+            section = &sections[3];
+        else if (sections.size() == 1)
+            section = &sections[0];
+    } else {
+        double x = value.AsDouble();
+        auto c0 = SectionCondition(sections[0]);
+        auto c1 = sections.size() > 1 ? SectionCondition(sections[1]) : std::nullopt;
+        if (c0 || c1) {
+            if (c0 ? c0->Holds(x) : !c1->Holds(x))
+                section = &sections[0];
+            else if (sections.size() > 1 && (!c1 || c1->Holds(x)))
+                section = &sections[1];
+            else if (sections.size() > 2)
+                section = &sections[2];
+        } else {
+            size_t k = sections.size() >= 3 && x == 0 ? 2 : sections.size() >= 2 && x < 0 ? 1 : 0;
+            section = &sections[k];
+        }
+    }
+    if (!section) return std::nullopt;
+    static constexpr std::pair<const char*, long> kNamed[] = {
+        {"BLACK", RGB(0, 0, 0)},       {"BLUE", RGB(0, 0, 255)},      {"CYAN", RGB(0, 255, 255)},
+        {"GREEN", RGB(0, 255, 0)},     {"MAGENTA", RGB(255, 0, 255)}, {"RED", RGB(255, 0, 0)},
+        {"WHITE", RGB(255, 255, 255)}, {"YELLOW", RGB(255, 255, 0)}};
+    bool quoted = false;
+    const std::string& sec = *section;
+    for (size_t i = 0; i < sec.size(); ++i) {
+        if (sec[i] == '"') quoted = !quoted;
+        if (quoted || sec[i] != '[') continue;
+        size_t j = sec.find(']', i);
+        if (j == std::string::npos) break;
+        std::string inner = Upper(std::string_view(sec).substr(i + 1, j - i - 1));
+        for (auto [name, rgb] : kNamed)
+            if (inner == name) return rgb;
+        if (inner.rfind("COLOR", 0) == 0) {
+            char* end = nullptr;
+            long n = std::strtol(inner.c_str() + 5, &end, 10);
+            if (end && *end == '\0' && n >= 1 && n <= 56) return Palette::DefaultColor(n);
+        }
+        i = j;
+    }
+    return std::nullopt;
+}
+
 bool IsValidNumberFormat(std::string_view format) {
     if (format.empty()) return false;
     bool quoted = false;
@@ -578,7 +635,7 @@ bool IsValidNumberFormat(std::string_view format) {
     return true;
 }
 
-std::string FormatText(const Variant& value, std::string_view format) {
+std::string FormatText(const Variant& value, std::string_view format, bool date1904) {
     if (value.IsEmpty()) return {};
     if (value.IsBool()) return value.AsBool() ? "TRUE" : "FALSE";
     if (value.IsError()) return qel::CellErrorText(value.AsError());
@@ -605,7 +662,7 @@ std::string FormatText(const Variant& value, std::string_view format) {
     if (sections.size() == 1 && HasAt(Tokenize(sections[0])) && !HasDigits(Tokenize(sections[0])))
         return FormatGeneral(x);
     auto render = [&](double v, const std::string& sec, bool signed_) {
-        if (auto d = detail::FormatDateSection(v, sec)) return *d;
+        if (auto d = detail::FormatDateSection(v, sec, date1904)) return *d;
         return NumberInSection(v, Tokenize(sec), signed_);
     };
     // Sections with conditions ("[<=9999999]###-####;(###) ###-####") go by them.

@@ -189,7 +189,7 @@ std::optional<double> ReadNumber(std::string_view s) {
 
 } // namespace
 
-Variant ConvertInput(std::string_view text) {
+Variant ConvertInput(std::string_view text, bool date1904) {
     if (text.empty()) return Variant(std::string());
     if (text[0] == '\'') return Variant(std::string(text.substr(1)));
     std::string_view t = text;
@@ -207,7 +207,12 @@ Variant ConvertInput(std::string_view text) {
         if (up == "FALSE") return Variant(false);
     }
     if (auto v = ReadNumber(t)) return Variant(*v == 0 ? 0.0 : *v);
-    if (auto d = ParseDateTime(t)) return Variant(d->serial);
+    if (auto d = ParseDateTime(t)) {
+        // A time alone is a fraction of a day in either system; a date before
+        // 1904 has no serial in the 1904 system and stays text.
+        double serial = date1904 && d->hasDate ? d->serial - kDate1904Offset : d->serial;
+        if (serial >= 0) return Variant(serial);
+    }
     return Variant(std::string(text));
 }
 

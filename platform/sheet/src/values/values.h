@@ -11,7 +11,7 @@
 namespace qelxl::detail {
 
 // Text typed or written into a cell, converted the way the spreadsheet does.
-Variant ConvertInput(std::string_view text);
+Variant ConvertInput(std::string_view text, bool date1904 = false);
 // The number format a cell takes when `text` (a date or a time) is typed into it.
 std::optional<std::string> TypedFormat(std::string_view text);
 std::string ErrorText(int code);

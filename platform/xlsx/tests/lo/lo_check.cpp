@@ -5,6 +5,8 @@
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -83,7 +85,8 @@ std::map<std::string, Readings> ReadWithOtherPrograms(const std::vector<ReadJob>
         }
     }
     std::string log = jobFile + ".log";
-    std::string command = "/usr/bin/python3 '" + std::string(QEL_LO_DUMP) + "' '" + jobFile + "' > '" + log + "' 2>&1";
+    std::string command =
+        "/usr/bin/python3 '" + std::string(QEL_LO_DUMP) + "' '" + jobFile + "' > '" + log + "' 2>&1";
     int rc = std::system(command.c_str());
     std::ifstream l(log);
     std::stringstream messages;
@@ -118,13 +121,16 @@ std::vector<std::string> CompareCells(Workbook& book, const Reading& r, double r
             }
             const auto& [kind, text] = it->second;
             if (v.IsError()) {
-                if (kind != "e" || text != ErrorText(v)) diffs.push_back(where + ": " + ErrorText(v) + " / " + text);
+                if (kind != "e" || text != ErrorText(v))
+                    diffs.push_back(where + ": " + ErrorText(v) + " / " + text);
             } else if (v.IsString()) {
-                if (kind != "s" || text != v.AsString()) diffs.push_back(where + ": \"" + v.AsString() + "\" / " + text);
+                if (kind != "s" || text != v.AsString())
+                    diffs.push_back(where + ": \"" + v.AsString() + "\" / " + text);
             } else {
                 double mine = v.IsBool() ? (v.AsBool() ? 1 : 0) : v.AsDouble();
                 double other = kind == "n" ? std::strtod(text.c_str(), nullptr) : std::nan("");
-                if (!(std::fabs(mine - other) <= relative * std::max(std::fabs(mine), 1e-300)) && mine != other) {
+                if (!(std::fabs(mine - other) <= relative * std::max(std::fabs(mine), 1e-300)) &&
+                    mine != other) {
                     std::ostringstream s;
                     s.precision(17);
                     s << where << ": " << mine << " / " << kind << " " << text;
@@ -134,7 +140,9 @@ std::vector<std::string> CompareCells(Workbook& book, const Reading& r, double r
         });
     }
     for (const auto& [key, value] : theirs)
-        if (!ours.count(key)) diffs.push_back(key.first + "!" + key.second + ": only in the other program (" + value.second + ")");
+        if (!ours.count(key))
+            diffs.push_back(key.first + "!" + key.second + ": only in the other program (" + value.second +
+                            ")");
     return diffs;
 }
 
@@ -152,7 +160,8 @@ std::vector<std::string> CompareNames(Workbook& book, const Reading& r) {
     for (const auto& n : mine)
         if (!theirs.count(n)) diffs.push_back("name " + n.first + "!" + n.second + " missing");
     for (const auto& n : theirs)
-        if (!mine.count(n)) diffs.push_back("name " + n.first + "!" + n.second + " only in the other program");
+        if (!mine.count(n))
+            diffs.push_back("name " + n.first + "!" + n.second + " only in the other program");
     return diffs;
 }
 
@@ -208,8 +217,8 @@ std::vector<std::string> CompareShapes(Workbook& book, const Reading& r, double 
         if (f.size() >= 8) theirs[{f[0], f[1]}] = f;
     for (long i = 1; i <= book.Worksheets().Count(); ++i) {
         Worksheet& ws = book.Worksheets().Item(i);
-        auto check = [&](const std::string& name, const std::string& kind, const std::string& text, double l, double t,
-                         double w, double h) {
+        auto check = [&](const std::string& name, const std::string& kind, const std::string& text, double l,
+                         double t, double w, double h) {
             auto it = theirs.find({ws.GetName(), name});
             std::string where = ws.GetName() + " shape " + name;
             if (it == theirs.end()) {
@@ -225,7 +234,11 @@ std::vector<std::string> CompareShapes(Workbook& book, const Reading& r, double 
                     if (std::fabs(v[k] - std::strtod(f[3 + static_cast<size_t>(k)].c_str(), nullptr)) >
                         tolerance + drift * std::fabs(v[k]) / 48) {
                         std::ostringstream s;
-                        s << where << ": " << (k == 0 ? "left " : k == 1 ? "top " : k == 2 ? "width " : "height ")
+                        s << where << ": "
+                          << (k == 0   ? "left "
+                              : k == 1 ? "top "
+                              : k == 2 ? "width "
+                                       : "height ")
                           << v[k] << " / " << f[3 + static_cast<size_t>(k)];
                         diffs.push_back(s.str());
                     }
@@ -236,8 +249,8 @@ std::vector<std::string> CompareShapes(Workbook& book, const Reading& r, double 
                                : s->Type() == msoLine  ? "ConnectorShape"
                                : s->Foreign()          ? s->Type() == msoGroup ? "GroupShape" : "OLE2Shape"
                                                        : "CustomShape";
-            check(s->Name(), kind, s->Type() == msoLine || s->Type() == msoPicture ? "" : s->TextFrame.Text, s->Left,
-                  s->Top, s->Width, s->Height);
+            check(s->Name(), kind, s->Type() == msoLine || s->Type() == msoPicture ? "" : s->TextFrame.Text,
+                  s->Left, s->Top, s->Width, s->Height);
         }
         for (long c = 1; c <= ws.ChartObjects().Count(); ++c) {
             ChartObject& o = ws.ChartObjects().Item(c);
@@ -263,9 +276,9 @@ std::vector<std::string> CompareCharts(Workbook& book, const Reading& r) {
                 continue;
             }
             long type = o.Chart().ChartType;
-            std::string kind = type == xlLineMarkers || type == xlLine               ? "LineChartType"
-                               : type == xlXYScatterLines || type == xlXYScatter      ? "ScatterChartType"
-                                                                                      : "ColumnChartType";
+            std::string kind = type == xlLineMarkers || type == xlLine           ? "LineChartType"
+                               : type == xlXYScatterLines || type == xlXYScatter ? "ScatterChartType"
+                                                                                 : "ColumnChartType";
             if (it->second[2] != kind) diffs.push_back(where + ": " + kind + " / " + it->second[2]);
             std::string ranges = ";" + it->second[3] + ";";
             for (long s = 1; s <= o.Chart().SeriesCount(); ++s) {
@@ -274,12 +287,48 @@ std::vector<std::string> CompareCharts(Workbook& book, const Reading& r) {
                 // 'My Sheet'!$B$2:$B$6 reads $'My Sheet'.$B$2:$B$6 there.
                 std::string ref = parts->values;
                 size_t bang = ref.rfind('!');
-                std::string theirsRef = "$" + ref.substr(0, bang) + "." + ref.substr(bang + 1);
+                std::string sheet = ref.substr(0, bang);
+                // A plain name needs no quotes there.
+                if (sheet.size() > 2 && sheet.front() == '\'' && sheet.back() == '\'') {
+                    std::string inner = sheet.substr(1, sheet.size() - 2);
+                    bool plain = !inner.empty() && !std::isdigit(static_cast<unsigned char>(inner[0])) &&
+                                 std::all_of(inner.begin(), inner.end(), [](char ch) {
+                                     return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
+                                 });
+                    if (plain) sheet = inner;
+                }
+                std::string theirsRef = "$" + sheet + "." + ref.substr(bang + 1);
                 if (ranges.find(";" + theirsRef + ";") == std::string::npos)
-                    diffs.push_back(where + " series " + std::to_string(s) + ": " + theirsRef + " not in " + it->second[3]);
+                    diffs.push_back(where + " series " + std::to_string(s) + ": " + theirsRef + " not in " +
+                                    it->second[3]);
             }
         }
     }
+    return diffs;
+}
+
+std::vector<std::string> CompareReadings(const Reading& before, const Reading& after,
+                                         const std::vector<std::string>& kinds) {
+    std::vector<std::string> diffs;
+    auto show = [](const std::string& kind, const std::vector<std::string>& fields) {
+        std::string s = kind;
+        for (const std::string& f : fields)
+            s += " " + f;
+        return s;
+    };
+    for (const std::string& kind : kinds) {
+        std::multiset<std::vector<std::string>> a, b;
+        for (const auto& r : before.Records(kind))
+            a.insert(r);
+        for (const auto& r : after.Records(kind))
+            b.insert(r);
+        for (const auto& r : a)
+            if (a.count(r) > b.count(r)) diffs.push_back("lost: " + show(kind, r));
+        for (const auto& r : b)
+            if (b.count(r) > a.count(r)) diffs.push_back("new: " + show(kind, r));
+    }
+    std::sort(diffs.begin(), diffs.end());
+    diffs.erase(std::unique(diffs.begin(), diffs.end()), diffs.end());
     return diffs;
 }
 

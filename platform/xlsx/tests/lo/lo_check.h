@@ -17,9 +17,9 @@ struct ReadJob {
     std::string file;
     bool libreoffice = true;
     bool openpyxl = true;
-    std::string resaveAs;    // LibreOffice saves the file again as .xlsx here
-    std::string pngSheet;    // LibreOffice prints this sheet; pdftoppm makes PNGs
-    std::string pngPrefix;   // ...named PREFIX-1.png, PREFIX-2.png
+    std::string resaveAs;  // LibreOffice saves the file again as .xlsx here
+    std::string pngSheet;  // LibreOffice prints this sheet; pdftoppm makes PNGs
+    std::string pngPrefix; // ...named PREFIX-1.png, PREFIX-2.png
 };
 
 // What one program found in one file: records of the script's output.
@@ -49,8 +49,14 @@ std::vector<std::string> CompareMergesValidationNotes(qelxl::Workbook& book, con
 // Drawing objects by name: kinds, texts, and (when `tolerance` >= 0) places
 // and sizes in points, allowing `drift` more for every 48 points (a default
 // column) of the value.
-std::vector<std::string> CompareShapes(qelxl::Workbook& book, const Reading& r, double tolerance, double drift = 0);
+std::vector<std::string> CompareShapes(qelxl::Workbook& book, const Reading& r, double tolerance,
+                                       double drift = 0);
 // Charts by their series ranges and chart kinds.
 std::vector<std::string> CompareCharts(qelxl::Workbook& book, const Reading& r);
+// What one program found in two files (a file and our save of it), for the
+// records of `kinds`: each record found in one and not the other, one line
+// each.
+std::vector<std::string> CompareReadings(const Reading& before, const Reading& after,
+                                         const std::vector<std::string>& kinds);
 
 } // namespace xlsxtest

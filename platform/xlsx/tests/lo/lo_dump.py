@@ -23,7 +23,20 @@ Output lines, tab-separated (tabs, line ends and backslashes escaped):
   chart SHEET NAME TYPE RANGES  (RANGES joined by ";")
   condformats SHEET COUNT
   state SHEET STATE
+  shown SHEET CELL TEXT         (LibreOffice: the cell as shown)
+  run SHEET CELL TEXT FLAGS COLOR   (LibreOffice: a part of a text in a font of its
+                                its own; FLAGS b, i or -; COLOR RRGGBB or auto)
+  font SHEET CELL NAME SIZE
+  pivot SHEET NAME RANGE
+  tab SHEET RRGGBB
+  protected workbook
+  epoch YEAR                    (1899/1900 or 1904)
+  outline SHEET row|col INDEX LEVEL HIDDEN COLLAPSED   (openpyxl)
+  chartsheet NAME               (openpyxl)
+  fill SHEET CELL KIND          (openpyxl: gradient fills)
 """
+import datetime
+import glob
 import os
 import subprocess
 import sys
@@ -100,9 +113,29 @@ class Office:
         subprocess.run(["rm", "-rf", self.profile])
 
 
+def dump_runs(out, sname, ref, cell):
+    """The parts of a text cell in fonts of their own, when there are several."""
+    from com.sun.star.awt.FontSlant import ITALIC
+    portions = []
+    paragraphs = cell.getText().createEnumeration()
+    while paragraphs.hasMoreElements():
+        portion = paragraphs.nextElement().createEnumeration()
+        while portion.hasMoreElements():
+            p = portion.nextElement()
+            flags = ("b" if p.CharWeight > 100 else "") + ("i" if p.CharPosture == ITALIC else "")
+            color = "auto" if p.CharColor == -1 else "%06X" % p.CharColor
+            portions.append((p.String, flags or "-", color))
+    if len(portions) > 1:
+        for text, flags, color in portions:
+            line(out, "run", sname, ref, text, flags, color)
+
+
 def dump_lo(office, doc, out):
     from com.sun.star.table.CellContentType import EMPTY, FORMULA, TEXT
     doc.calculateAll()
+    if doc.isProtected():
+        line(out, "protected", "workbook")
+    line(out, "epoch", doc.NullDate.Year)
     for name in doc.NamedRanges.ElementNames:
         line(out, "name", "", name)
     sheets = doc.Sheets
@@ -134,8 +167,11 @@ def dump_lo(office, doc, out):
                             line(out, "value", sname, ref, "n", repr(cell.Value))
                     elif kind == TEXT:
                         line(out, "value", sname, ref, "s", cell.String)
+                        dump_runs(out, sname, ref, cell)
                     else:
                         line(out, "value", sname, ref, "n", repr(cell.Value))
+                    line(out, "shown", sname, ref, cell.String)
+                    line(out, "font", sname, ref, cell.CharFontName, "%g" % cell.CharHeight)
                 rng = sh.getCellRangeByPosition(c, r, c, r)
                 if rng.getIsMerged():
                     mc = sh.createCursorByRange(rng)
@@ -184,6 +220,13 @@ def dump_lo(office, doc, out):
             line(out, "condformats", sname, len(sh.ConditionalFormats.ConditionalFormats))
         except Exception:
             line(out, "condformats", sname, 0)
+        pilots = sh.getDataPilotTables()
+        for name in pilots.ElementNames:
+            a = pilots.getByName(name).getOutputRange()
+            line(out, "pivot", sname, name, "%s%d:%s%d" % (col_letters(a.StartColumn), a.StartRow + 1,
+                                                          col_letters(a.EndColumn), a.EndRow + 1))
+        if sh.TabColor != -1:
+            line(out, "tab", sname, "%06X" % sh.TabColor)
 
 
 def resave(office, doc, path):
@@ -196,22 +239,47 @@ def sheet_png(office, doc, sheet, prefix):
     for name in list(sheets.ElementNames):
         if name != sheet:
             sheets.removeByName(name)
+    # One page, to compare with our one picture.
+    page = doc.StyleFamilies.getByName("PageStyles").getByName(sheets.getByName(sheet).PageStyle)
+    page.ScaleToPagesX = 1
+    page.ScaleToPagesY = 1
+    for old in glob.glob(glob.escape(prefix) + "-*.png"):
+        os.remove(old)
     pdf = prefix + ".pdf"
     doc.storeToURL(office.uno.systemPathToFileUrl(os.path.abspath(pdf)),
                    (office.prop("FilterName", "calc_pdf_Export"),))
-    subprocess.run(["pdftoppm", "-png", "-r", "96", pdf, prefix], check=True)
+    subprocess.run(["pdftoppm", "-png", "-r", "192", pdf, prefix], check=True)
 
 
 # ---------------------------------------------------------------- openpyxl
 
 def dump_openpyxl(path, out):
     import openpyxl
+    from openpyxl.utils.datetime import CALENDAR_MAC_1904
     wb = openpyxl.load_workbook(path)
+    line(out, "epoch", 1904 if wb.epoch == CALENDAR_MAC_1904 else 1899)
+    if wb.security is not None and wb.security.lockStructure:
+        line(out, "protected", "workbook")
+    for cs in wb.chartsheets:
+        line(out, "chartsheet", cs.title)
     for dn in wb.defined_names.definedName:
         scope = "" if dn.localSheetId is None else wb.sheetnames[int(dn.localSheetId)]
         line(out, "name", scope, dn.name)
     for ws in wb.worksheets:
         line(out, "state", ws.title, ws.sheet_state)
+        tab = ws.sheet_properties.tabColor
+        if tab is not None and tab.rgb:
+            line(out, "tab", ws.title, str(tab.rgb)[-6:])
+        for r, d in sorted(ws.row_dimensions.items()):
+            if d.outline_level or d.hidden or d.collapsed:
+                line(out, "outline", ws.title, "row", r, d.outline_level or 0, int(bool(d.hidden)),
+                     int(bool(d.collapsed)))
+        for c, d in sorted(ws.column_dimensions.items()):
+            if d.outline_level or d.hidden or d.collapsed:
+                line(out, "outline", ws.title, "col", c, d.outline_level or 0, int(bool(d.hidden)),
+                     int(bool(d.collapsed)))
+        for p in getattr(ws, "_pivots", []):
+            line(out, "pivot", ws.title, p.name, p.location.ref)
         for row in ws.iter_rows():
             for cell in row:
                 v = cell.value
@@ -227,10 +295,17 @@ def dump_openpyxl(path, out):
                     line(out, "value", ws.title, cell.coordinate, "n", repr(float(v)))
                 elif isinstance(v, str):
                     line(out, "value", ws.title, cell.coordinate, "s", v)
+                elif isinstance(v, datetime.date) and not isinstance(v, datetime.datetime):
+                    # A date read from an ISO text and one read from a number
+                    # with a date format are the same value.
+                    line(out, "value", ws.title, cell.coordinate, "s", str(datetime.datetime.combine(v, datetime.time())))
                 else:
                     line(out, "value", ws.title, cell.coordinate, "s", str(v))
                 if cell.comment is not None:
                     line(out, "comment", ws.title, cell.coordinate, cell.comment.text)
+                line(out, "font", ws.title, cell.coordinate, cell.font.name, "%g" % (cell.font.sz or 0))
+                if cell.fill is not None and getattr(cell.fill, "type", None) in ("linear", "path"):
+                    line(out, "fill", ws.title, cell.coordinate, "gradient")
         for m in ws.merged_cells.ranges:
             line(out, "merge", ws.title, str(m))
         from openpyxl.utils import get_column_letter, range_boundaries

@@ -136,6 +136,8 @@ struct FormulaHost {
                                   long col, const qel::Variant& candidate) = 0;
     virtual std::vector<qel::Variant> ListValues(std::string_view formula, long originRow,
                                                  long originCol) = 0;
+    // Dates written in a rule count from 1904 (the workbook's date system).
+    virtual bool Date1904() const { return false; }
 };
 
 class Validations {
@@ -156,9 +158,18 @@ public:
                const std::string& listSeparator = ",");
     std::vector<Rule>& RuleList() { return rules_; }
     void OnStructuralEdit(const StructuralEdit& e);
+    // How a formula text written at one cell reads at another (relative
+    // references keep their offsets). A rule whose first cell goes while
+    // others stay has its formulas rewritten for the cell that becomes first.
+    using FormulaMover = std::function<std::string(const std::string& formula, long fromRow, long fromCol,
+                                                   long toRow, long toCol)>;
+    void SetFormulaMover(FormulaMover move) { move_ = std::move(move); }
+    // The rule's formulas written at (row, col) instead of its first cell.
+    void Reanchor(Rule& rule, long row, long col);
 
 private:
     std::vector<Rule> rules_;
+    FormulaMover move_;
 };
 
 // The parts of `a` outside `cut` (up to four rectangles).

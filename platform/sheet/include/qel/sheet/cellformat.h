@@ -101,16 +101,48 @@ struct FontFormat {
     bool operator==(const FontFormat&) const = default;
 };
 
+// A part of a cell's text in a font of its own: from byte `start` (at a
+// character's start) to the next run's start or the text's end.
+struct TextRun {
+    size_t start = 0;
+    FontFormat font;
+    bool operator==(const TextRun&) const = default;
+};
+
+inline constexpr long xlPatternLinearGradient = 4000;
+inline constexpr long xlPatternRectangularGradient = 4001;
+
+// A gradient fill (Interior.Gradient): colours at positions 0..1 along a
+// line at `Degree` (linear), or from the rectangle Left..Right, Top..Bottom
+// (fractions of the cell) outwards (rectangular).
+struct GradientFormat {
+    struct Stop {
+        double Position = 0;
+        long Color = 0;
+        bool operator==(const Stop&) const = default;
+    };
+    double Degree = 0;
+    double RectangleLeft = 0, RectangleRight = 0, RectangleTop = 0, RectangleBottom = 0;
+    std::vector<Stop> ColorStops;
+    bool operator==(const GradientFormat&) const = default;
+};
+
 struct InteriorFormat {
     long Color = RGB(255, 255, 255);
     long Pattern = xlNone;
+    // With Pattern xlPatternLinearGradient or xlPatternRectangularGradient;
+    // shared between formats, compared by value.
+    std::shared_ptr<const GradientFormat> Gradient = nullptr;
     long ColorIndex(const Palette& p) const; // xlColorIndexNone without a pattern
     void SetColorIndex(long index, const Palette& p);
     void SetColor(long color) {
         Color = color;
         if (Pattern == xlNone || Pattern == xlAutomatic) Pattern = xlSolid;
     }
-    bool operator==(const InteriorFormat&) const = default;
+    bool operator==(const InteriorFormat& o) const {
+        return Color == o.Color && Pattern == o.Pattern &&
+               (Gradient == o.Gradient || (Gradient && o.Gradient && *Gradient == *o.Gradient));
+    }
 };
 
 struct BorderFormat {
@@ -143,6 +175,30 @@ struct CellFormat {
     BorderFormat& Border(long index);
     const BorderFormat& Border(long index) const;
     bool operator==(const CellFormat&) const = default;
+};
+
+// A conditional format's rule as the sheet draws it: a comparison of the
+// cell's value with one or two formulas, a formula that is true, or a
+// colour scale over the rule's cells. Formulas are written for the cell
+// `Origin`, relative references moving with the cell drawn.
+struct FormatCondition {
+    enum Kind { Other, CellValue, Expression, ColorScale };
+    Kind Type = Other;
+    long Operator = 1;                 // xlBetween ... xlLessEqual
+    std::string Formula1, Formula2;    // "=..." texts
+    long OriginRow = 1, OriginCol = 1; // where the rule was made
+    // What a rule that holds shows.
+    std::optional<long> FontColor, FillColor;
+    std::optional<bool> Bold, Italic;
+    struct ScalePoint {
+        enum Kind { Lowest, Highest, Number, Percent, Percentile };
+        Kind Type = Lowest;
+        double Value = 0;
+        long Color = 0;
+    };
+    std::vector<ScalePoint> Scale; // two or three points
+    long Priority = 0;             // lower first
+    bool StopIfTrue = false;
 };
 
 inline bool Overlaps(const Area& a, const Area& b) {
@@ -232,9 +288,17 @@ public:
     void Clear();
     size_t Count() const { return count_; }
     // Calls f(row, column, format) for the records of rows r1..r2 (all rows
-    // by default), by row, then column.
-    template <class F> void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows);
-    template <class F> void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows) const;
+    // by default) in columns c1..c2, by row, then column. Each row is entered
+    // at c1, so a narrow band costs its own records, not its rows' others.
+    template <class F>
+    void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows, long c1 = 1, long c2 = kMaxColumns);
+    template <class F>
+    void ForEach(F&& f, long r1 = 1, long r2 = kMaxRows, long c1 = 1, long c2 = kMaxColumns) const;
+    // Moves the records of rows r1..r2 in columns from `first` on by `count`
+    // (a column insert, or a deletion of -count columns, which takes their
+    // records); records pushed past `limit` go. Returns the records moved or
+    // taken and one per row entered.
+    size_t ShiftColumns(long r1, long r2, long first, long count, long limit);
 
 private:
     static constexpr int kBits = 8;
@@ -246,8 +310,9 @@ private:
     size_t count_ = 0;
 };
 
-template <class F> void CellRecords::ForEach(F&& f, long r1, long r2) {
+template <class F> void CellRecords::ForEach(F&& f, long r1, long r2, long c1, long c2) {
     const long first = std::max(r1, 1L);
+    const bool allColumns = c1 <= 1 && c2 >= kMaxColumns;
     for (size_t b = static_cast<size_t>(first - 1) >> kBits; b < blocks_.size(); ++b) {
         if (!blocks_[b]) continue;
         const long base = static_cast<long>(b << kBits) + 1;
@@ -255,15 +320,20 @@ template <class F> void CellRecords::ForEach(F&& f, long r1, long r2) {
         for (size_t i = 0; i < blocks_[b]->rows.size(); ++i) {
             const long row = base + static_cast<long>(i);
             if (row < first || row > r2) continue;
-            for (auto& [col, format] : blocks_[b]->rows[i])
-                f(row, col, format);
+            Row& cells = blocks_[b]->rows[i];
+            auto it = allColumns
+                          ? cells.begin()
+                          : std::lower_bound(cells.begin(), cells.end(), c1,
+                                             [](const auto& entry, long c) { return entry.first < c; });
+            for (; it != cells.end() && it->first <= c2; ++it)
+                f(row, it->first, it->second);
         }
     }
 }
 
-template <class F> void CellRecords::ForEach(F&& f, long r1, long r2) const {
+template <class F> void CellRecords::ForEach(F&& f, long r1, long r2, long c1, long c2) const {
     const_cast<CellRecords*>(this)->ForEach(
-        [&](long row, long col, const CellFormat& format) { f(row, col, format); }, r1, r2);
+        [&](long row, long col, const CellFormat& format) { f(row, col, format); }, r1, r2, c1, c2);
 }
 
 // Formats are kept at physical rows: a row map says which physical row holds
@@ -278,6 +348,9 @@ public:
 
     // The format in force at a cell.
     const CellFormat& At(long row, long col) const;
+    // The format of cells, rows and columns without one of their own.
+    const CellFormat& Default() const { return default_; }
+    void SetDefault(const CellFormat& f) { default_ = f; }
     // Changes the format of every cell of `a` through `f`. Whole rows and
     // columns change their line format and the cells that have their own.
     void Apply(const Area& a, const std::function<void(CellFormat&)>& f);
@@ -326,15 +399,25 @@ public:
     // merged area; nullopt when there is none.
     std::optional<Area> Extent() const;
 
-    // Conditional formats: only their areas are kept (FormatConditions.Delete
-    // clears them).
-    void AddFormatCondition(const Area& a) { conditions_.push_back(a); }
+    // Conditional formats: their areas, with the rule drawn there when it is
+    // one the sheet draws (FormatConditions.Delete clears them).
+    void AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule = nullptr);
     long FormatConditionCount(const Area& a) const;
     void DeleteFormatConditions(const Area& a);
+    // The rules over a cell, lowest priority first, each with its area and
+    // the cell its formulas are written for, both where edits moved them.
+    struct PlacedCondition {
+        Area area;
+        const FormatCondition* rule;
+        long originRow, originCol;
+    };
+    std::vector<PlacedCondition> FormatConditionsAt(long row, long col) const;
 
     // Format records and merged areas that structural edits and the merged
     // areas' index have looked at so far (what the cost tests count).
     uint64_t Visits() const { return visits_ + merges_.Visits(); }
+    // Records of cells, rows and columns made or changed by the setters so far.
+    uint64_t Writes() const { return writes_; }
 
 private:
     using Key = std::pair<long, long>; // (physical row, column)
@@ -350,16 +433,24 @@ private:
     void ForEachRun(long first, long last, const std::function<void(long, long)>& f) const;
     // A structural edit by moving the records it reaches, one by one.
     void MoveRecords(const StructuralEdit& e);
+    // The column formats of a whole-column edit.
+    void ShiftColumnFormats(const StructuralEdit& e, long limit);
     void Changed() { viewsStale_ = true; }
     CellFormat default_;
     CellRecords cells_;               // by physical row
     std::map<long, CellFormat> rows_; // by physical row
     std::map<long, CellFormat> cols_;
     MergedAreaList merges_;
-    std::vector<Area> conditions_;
+    struct Condition {
+        Area area;
+        std::shared_ptr<const FormatCondition> rule;
+        long dRow = 0, dCol = 0; // the rule's origin from the area's first cell
+    };
+    std::vector<Condition> conditions_;
     std::unique_ptr<detail::LineMap> rowMap_;
     long usedRows_ = 0; // no row past it holds a format record
     uint64_t visits_ = 0;
+    uint64_t writes_ = 0;
     mutable std::map<Key, CellFormat> ownView_;
     mutable std::map<long, CellFormat> rowView_;
     mutable bool viewsStale_ = true;

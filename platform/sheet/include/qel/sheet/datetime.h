@@ -17,6 +17,10 @@ namespace qelxl {
 
 inline constexpr double kLastDateSerial = 2958465.0; // 31 December 9999
 
+// Workbooks of the 1904 date system count from 1 January 1904: their serial
+// plus this is the 1900 system's serial of the same moment.
+inline constexpr double kDate1904Offset = 1462.0;
+
 // The serial of a calendar day. Months outside 1-12 roll into neighbouring
 // years and days outside the month into neighbouring months (day 0 is the last
 // day of the month before), as the worksheet's DATE does; `year` is the full

@@ -19,9 +19,10 @@ struct StoredCell {
     enum Kind { Empty, Number, Text, Boolean, Error, Formula };
     long row = 0, col = 0;
     Kind kind = Empty;
-    double number = 0;     // a number, a Boolean as 0 or 1, an error's code
-    std::string_view text; // a text constant
-    int lock = -1;         // the cell's own Locked flag: 1, 0, or -1 for none
+    double number = 0;                          // a number, a Boolean as 0 or 1, an error's code
+    std::string_view text;                      // a text constant
+    const std::vector<TextRun>* runs = nullptr; // a text in several fonts, else null
+    int lock = -1;                              // the cell's own Locked flag: 1, 0, or -1 for none
 };
 
 // Calls f for every cell that holds a value or a formula or a Locked flag of
@@ -30,23 +31,41 @@ struct StoredCell {
 void ForEachStoredCell(Worksheet& ws, const std::function<void(const StoredCell&)>& f);
 
 struct StoredFormula {
-    std::string text;        // as Range.Formula shows it, with "="
-    bool array = false;      // part of an array formula
-    Area block;              // the array formula's cells
-    Variant value;           // the value as last calculated (or loaded)
+    std::string text;   // as Range.Formula shows it, with "="
+    bool array = false; // part of an array formula
+    Area block;         // the array formula's cells
+    Variant value;      // the value as last calculated (or loaded)
+    // A formula loaded as text the engine cannot read (LoadHeldFormula); it
+    // is `moved` when it stands elsewhere than it was loaded or lines were
+    // inserted or deleted in the workbook since, so that its text may read
+    // other cells than it meant.
+    bool held = false;
+    bool moved = false;
+    // Showing the value loaded with it instead of its own (it calls a
+    // function the engine lacks).
+    bool keepsValue = false;
 };
 // The formula of a formula cell (StoredCell::Formula).
 StoredFormula FormulaAt(Worksheet& ws, long row, long col);
 
-// Row heights and column widths with a size, a hidden flag or a Locked flag of
-// their own.
+// Row heights and column widths with a size, a hidden flag, a Locked flag or
+// an outline of their own.
 struct LineAttributes {
     long index = 0;
     double size = -1; // points for rows, characters for columns; -1 default
     bool hidden = false;
     int lock = -1;
+    int outline = 0;        // grouping depth 0..7
+    bool collapsed = false; // shows a collapsed group's button
+    bool fitted = false;    // the size fits the contents; no one chose it
 };
 std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows);
+// A row's height as it fits its contents (a file's height the user did not
+// choose): it shows, and is saved as not chosen.
+void SetFittedRowHeight(Worksheet& ws, long row, double points);
+// Groups lines first..last at `outline` (0..7, clamped), marking them
+// collapsed or not.
+void SetLineOutline(Worksheet& ws, bool rows, long first, long last, int outline, bool collapsed);
 
 // The selected areas and the active cell of a sheet.
 struct SheetSelection {
@@ -64,7 +83,25 @@ bool IsCellLocked(Worksheet& ws, long row, long col);
 // the file holds it; a formula that does not parse raises 1004; `cached` is
 // the cell's value until the workbook recalculates.
 void LoadConstant(Worksheet& ws, long row, long col, const Variant& v);
+// A formula calling a function the engine does not know keeps `cached` when
+// there is one (its dependants read it) until it is entered again.
 void LoadFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached);
+// A formula the engine cannot read: a formula cell showing `cached`, its text
+// kept as it is (Range.Formula shows it, files write it back).
+void LoadHeldFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached);
+void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached);
+// A text constant in several fonts; the runs go when the cell gets another
+// value. Runs that do not start at 0, do not rise or fall inside a
+// character are put right; a single run of the cell's own font is no run.
+void LoadRichText(Worksheet& ws, long row, long col, std::string text, std::vector<TextRun> runs);
+// The runs of a text cell, null when it is in one font.
+const std::vector<TextRun>* RichTextAt(Worksheet& ws, long row, long col);
+// The value a cell holds now, without calculating anything (a formula's last
+// or loaded value).
+Variant HeldValue(Worksheet& ws, long row, long col);
+// The functions a formula cell calls that the engine does not know, without
+// the prefixes files give newer functions ("BITAND" for "_xlfn.BITAND").
+std::vector<std::string> UnknownFunctionsAt(Worksheet& ws, long row, long col);
 void LoadArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached);
 // Every formula of the workbook is due for calculation (the values loaded
 // stay until then).

@@ -25,6 +25,7 @@ public:
     qel::Variant Evaluate(std::string_view formula, long originRow, long originCol, long row, long col,
                           const qel::Variant& candidate) override;
     std::vector<qel::Variant> ListValues(std::string_view formula, long originRow, long originCol) override;
+    bool Date1904() const override;
 
 private:
     Worksheet* sheet_;

@@ -6,14 +6,20 @@
 
 #include "qel/variant.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace qelxl {
 
 // The displayed text of `value` under `format`. An empty format counts as
-// "General".
-std::string FormatText(const qel::Variant& value, std::string_view format);
+// "General". In the 1904 date system serial 0 is 1 January 1904.
+std::string FormatText(const qel::Variant& value, std::string_view format, bool date1904 = false);
+
+// The colour the section of `format` that shows `value` names ([Red],
+// [Blue], [Color12] from the default palette, ...): RGB with red in the low
+// byte; nullopt when it names none.
+std::optional<long> FormatColor(const qel::Variant& value, std::string_view format);
 
 // A number in the General format as a standard-width cell shows it: ten digits
 // (counting a leading 0 before the point), switching to

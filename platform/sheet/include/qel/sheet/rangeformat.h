@@ -83,9 +83,12 @@ public:
              std::string_view formula1 = {}, std::string_view formula2 = {}) const;
     void Delete() const;
     // The rule of the first cell; 1004 when it has none (as the object model
-    // fails).
+    // fails). Its formulas are written at the rule's own first cell.
     Validation& Rule() const;
     long Type() const { return Rule().Type; }
+    // The rule's formulas as they read at this range's first cell.
+    std::string Formula1() const;
+    std::string Formula2() const;
 
 private:
     SheetObjects* so_;
@@ -161,6 +164,22 @@ long WrappedLines(std::string_view text, double widthPoints, double fontSize);
 
 // FormatConditions.Delete.
 void DeleteFormatConditions(SheetObjects& so, const Range& r);
+
+// The formats cells show with their conditional formats applied
+// (Range.DisplayFormat), for a painter: one object per paint keeps what the
+// colour scales found over their cells.
+class ConditionalDisplay {
+public:
+    explicit ConditionalDisplay(Worksheet& ws) : ws_(ws) {}
+    // The cell's format as it shows: `base` when no rule holds there.
+    CellFormat At(long row, long col, const CellFormat& base);
+
+private:
+    bool Holds(const FormatGrid::PlacedCondition& c, long row, long col, const qel::Variant& value);
+    std::optional<long> ScaleColor(const FormatGrid::PlacedCondition& c, double value);
+    Worksheet& ws_;
+    std::map<const FormatCondition*, std::vector<double>> values_; // a scale's numbers, sorted
+};
 
 // ------------------------------------------------------------ templates
 

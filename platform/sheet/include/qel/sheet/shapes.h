@@ -20,6 +20,7 @@ inline constexpr long msoTrue = -1;
 inline constexpr long msoFalse = 0;
 inline constexpr long msoShapeRectangle = 1;
 inline constexpr long msoShapeRoundedRectangle = 5;
+inline constexpr long msoShapeOval = 9;
 inline constexpr long msoShapeIsoscelesTriangle = 7;
 inline constexpr long msoAutoShape = 1;
 inline constexpr long msoLine = 9;
@@ -165,13 +166,13 @@ public:
     Shape& AddShape(long type, float left, float top, float width, float height);
     Shape& AddTextbox(long orientation, float left, float top, float width, float height);
     Shape& AddLine(float beginX, float beginY, float endX, float endY);
-    // A picture from PNG bytes ("Picture n"), without fill or outline; 1004 for
-    // bytes that are no PNG image.
+    // A picture from PNG or JPEG bytes ("Picture n"), without fill or outline;
+    // 1004 for bytes that are neither.
     Shape& AddPicture(std::vector<std::uint8_t> png, float left, float top, float width, float height);
     // An object of another kind (msoGroup, msoChart, msoSmartArt or
     // msoShapeTypeMixed) that a file brought, kept as `what`.
-    Shape& AddForeign(long type, std::shared_ptr<const ForeignObject> what, float left, float top, float width,
-                      float height);
+    Shape& AddForeign(long type, std::shared_ptr<const ForeignObject> what, float left, float top,
+                      float width, float height);
     long Count() const { return static_cast<long>(list_.size()); }
     Shape& Item(long index) const;            // in z-order, 1-based
     Shape& Item(std::string_view name) const; // 1004 when missing

@@ -82,6 +82,7 @@ class ChartObject;
 class ChartObjects;
 class ApplicationEvents;
 class Palette;
+struct CellFormat;
 class Window;
 class CommandBars;
 class SpellChecker;
@@ -371,6 +372,17 @@ public:
     qelxl::Names& Names() { return names_; }
 
     void Calculate();
+    // The size of rows and columns that have none of their own: points
+    // (StandardHeight) and characters of the standard font (StandardWidth).
+    // Setting one (a file does) resizes every such line; 1004 outside 0..409
+    // points or 0..255 characters.
+    double StandardHeight() const;
+    void SetStandardHeight(double points);
+    double StandardWidth() const;
+    void SetStandardWidth(double width);
+    // The colour of the sheet's tab (Tab.Color); nullopt for none.
+    std::optional<long> TabColor() const { return tabColor_; }
+    void SetTabColor(std::optional<long> color);
     // The first cell found on a circle of references, Nothing when none.
     qelxl::Range CircularReference();
 
@@ -455,6 +467,7 @@ private:
     std::string codeName_;
     std::string codeModule_;
     long visible_ = xlSheetVisible;
+    std::optional<long> tabColor_;
     std::unique_ptr<detail::SheetStore> store_;
     qelxl::Names names_;
     std::unique_ptr<SheetObjects> objects_;
@@ -519,17 +532,35 @@ public:
     // there is none) and marks it saved.
     void Save();
 
+    // The date system: serial 0 is 1 January 1904 instead of the 1900
+    // system's 0 January 1900. Dates shown, read from typed text and taken by
+    // TEXT follow it; changing it calculates every formula again.
+    bool Date1904() const { return date1904_; }
+    void SetDate1904(bool date1904);
+
     // Recalculates what is dirty in this workbook.
     void Calculate();
     // What the workbook's recalculations have cost since it was opened or the
-    // counters were reset: the passes run, the formulas evaluated, the time.
+    // counters were reset: the passes run, the formulas evaluated, of those
+    // the evaluations cut short because a precedent was not calculated yet
+    // (their result thrown away), the time.
     struct RecalcCounters {
         uint64_t passes = 0;
         uint64_t evaluations = 0;
+        uint64_t interrupted = 0;
         double seconds = 0;
     };
     RecalcCounters Recalculations() const;
     void ResetRecalculations();
+    // What the cells' setters have written since the workbook was opened: the
+    // cells whose contents were written or cleared, and the format records
+    // made or changed on the worksheets it holds. Cost tests compare them
+    // before and after an edit.
+    struct WriteCounters {
+        uint64_t cells = 0;
+        uint64_t formats = 0;
+    };
+    WriteCounters Writes() const;
 
     // Following structural edits from outside the cells.
     void AddEditFollower(EditFollower* follower);
@@ -545,6 +576,11 @@ public:
     // What a file brought that the engine does not model, kept for the next
     // save.
     std::vector<std::shared_ptr<const ForeignObject>>& Foreign() { return foreign_; }
+
+    // The format of cells that have none of their own (the Normal style's):
+    // every sheet of the workbook, new ones too, shows it by default.
+    const CellFormat& StandardFormat() const { return *standard_; }
+    void SetStandardFormat(const CellFormat& format);
 
     // The 56-colour palette.
     qelxl::Palette& Palette() { return *palette_; }
@@ -571,12 +607,14 @@ private:
     qelxl::Names names_;
     std::unique_ptr<detail::Engine> engine_;
     std::unique_ptr<qelxl::Palette> palette_;
+    std::unique_ptr<CellFormat> standard_;
     std::vector<std::shared_ptr<const ForeignObject>> foreign_;
     Worksheet* active_ = nullptr;
     int nextSheetId_ = 1;
     bool closed_ = false;
     bool changed_ = false;
     bool addin_ = false;
+    bool date1904_ = false;
     std::string path_;
     void CloseNow();
     void RemoveSheet(Worksheet& ws);

@@ -16,6 +16,16 @@
 
 namespace qelxl {
 
+// An area that something kept from a file stands on (a pivot table, a data
+// table, threaded comments), following the sheet's structural edits: `moved`
+// once lines before it were inserted or deleted (the area follows), `cut`
+// once an edit went through it or took it away.
+struct AnchorArea {
+    Area area;
+    bool moved = false;
+    bool cut = false;
+};
+
 class SheetObjects : public EditFollower {
 public:
     // With `follow`, registers with the workbook's edit hook (and must not
@@ -36,8 +46,10 @@ public:
     Validations Validation;
     qelxl::Shapes Shapes;
     qelxl::ChartObjects ChartObjects;
-    // What a file brought for this sheet that the engine does not model.
+    // What a file brought for this sheet that the engine does not model, and
+    // the areas it stands on (not carried to a copy of the sheet).
     std::vector<std::shared_ptr<const ForeignObject>> Foreign;
+    std::vector<std::shared_ptr<AnchorArea>> Anchors;
 
     // Range.Sort; formats, notes and validation move along with their lines.
     void Sort(const Range& range, const std::vector<SortKey>& keys, long header, long orientation,

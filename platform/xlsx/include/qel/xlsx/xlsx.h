@@ -28,21 +28,27 @@ namespace qel::xlsx {
 inline constexpr const char* kErrorSource = "Workbook file";
 
 // Error numbers.
-inline constexpr long kFileNotFound = 53;     // no file at the path
-inline constexpr long kCannotWrite = 75;      // the file (or its folder) cannot be written
-inline constexpr long kNotAPackage = 31001;   // not a zip package at all
-inline constexpr long kDamaged = 31002;       // a truncated or damaged package or part
-inline constexpr long kBadXml = 31003;        // a part that is not well-formed XML
-inline constexpr long kTooLarge = 31004;      // beyond the reader's limits (zip bombs)
-inline constexpr long kBeyondSheet = 31005;   // cells outside the engine's sheet size
-inline constexpr long kMissingPart = 31006;   // a part the package must have is missing
-inline constexpr long kNoFileName = 31007;    // Save of a workbook that has no file yet
+inline constexpr long kFileNotFound = 53;   // no file at the path
+inline constexpr long kCannotWrite = 75;    // the file (or its folder) cannot be written
+inline constexpr long kNotAPackage = 31001; // not a zip package at all
+inline constexpr long kDamaged = 31002;     // a truncated or damaged package or part
+inline constexpr long kBadXml = 31003;      // a part that is not well-formed XML
+inline constexpr long kTooLarge = 31004;    // beyond the reader's limits (zip bombs)
+inline constexpr long kBeyondSheet = 31005; // cells outside the engine's sheet size
+inline constexpr long kMissingPart = 31006; // a part the package must have is missing
+inline constexpr long kNoFileName = 31007;  // Save of a workbook that has no file yet
+inline constexpr long kTooDeep = 31008;     // elements nested deeper than the reader allows
+inline constexpr long kEncrypted = 31009;   // a workbook encrypted with a password
 
-// What a reader accepts before it inflates anything.
+// What a reader accepts: checked on the sizes a package declares before
+// anything is inflated, and again on the bytes inflated as they come.
 struct Limits {
-    std::size_t maxEntries = 10000;                   // entries in the package
-    std::uint64_t maxPartBytes = 1024ull << 20;       // one part, decompressed
-    std::uint64_t maxTotalBytes = 2048ull << 20;      // all parts read, decompressed
+    std::size_t maxEntries = 10000;              // entries in the package
+    std::uint64_t maxPartBytes = 1024ull << 20;  // one part, decompressed
+    std::uint64_t maxTotalBytes = 2048ull << 20; // all parts read, decompressed
+    // A part read whole into memory as a tree (everything but the worksheets
+    // and the string table, which are read as they inflate).
+    std::uint64_t maxTreeBytes = 256ull << 20;
 };
 
 struct OpenReport {
@@ -51,9 +57,17 @@ struct OpenReport {
     std::vector<std::string> warnings;
 };
 
+struct SaveReport {
+    // What an opened file brought that this save had to leave out (a pivot
+    // table an edit cut through, ...), each with the reason.
+    std::vector<std::string> warnings;
+};
+
 // Writes `book` to `path` through a temporary file in the same folder, then
-// sets the workbook's FullName to `path` and marks it saved.
-void saveWorkbook(qelxl::Workbook& book, const std::string& path);
+// sets the workbook's FullName to `path` and marks it saved. When something
+// an opened file brought had to be left out, the report receives it and, with
+// alerts on, one message box lists it.
+void saveWorkbook(qelxl::Workbook& book, const std::string& path, SaveReport* report = nullptr);
 
 // Opens the file at `path` as a new workbook of `app`: Saved is true and
 // FullName the path afterwards, formulas have been recalculated (in automatic
@@ -65,8 +79,9 @@ qelxl::Workbook& openWorkbook(qelxl::Application& app, const std::string& path, 
 
 // The same from a file's bytes; `fileName` becomes the workbook's name (no
 // folder).
-qelxl::Workbook& openWorkbookFromBytes(qelxl::Application& app, std::string bytes, const std::string& fileName,
-                                       OpenReport* report = nullptr, const Limits& limits = {});
+qelxl::Workbook& openWorkbookFromBytes(qelxl::Application& app, std::string bytes,
+                                       const std::string& fileName, OpenReport* report = nullptr,
+                                       const Limits& limits = {});
 
 // Makes Workbook::Save write .xlsx files: to FullName, refused with
 // kNoFileName while the workbook has no folder yet.

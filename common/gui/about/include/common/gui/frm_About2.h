@@ -48,6 +48,8 @@ public:
     // Only web and mail links are handed on; anything else is dropped.
     using UrlOpener = void (*)(const QString& link);
     static UrlOpener SetUrlOpener(UrlOpener opener);
+    // Hands a web or mail link to the opener; anything else is dropped.
+    static void OpenLink(const QString& link);
 
     // "version 1.0.0" for 1, 0, 0.
     static QString VersionText(int major, int minor, int revision);

@@ -1,5 +1,5 @@
-// What the screenshot tools of the library share beyond the common picture
-// tool start: the picture of a window once it has painted.
+// How the add-in's picture tools photograph a window: shown, raised and
+// painted before it is grabbed.
 #pragma once
 
 #include <QApplication>
@@ -8,10 +8,9 @@
 
 #include <cstdio>
 
-namespace qelTavrin3::screenshots {
+namespace qelTavrin3::tools {
 
-// Shows `w`, lets it paint and writes its picture to `file`.
-inline bool Save(QWidget& w, const QString& file) {
+inline bool SaveWindowPicture(QWidget& w, const QString& file) {
     w.show();
     w.raise();
     for (int i = 0; i < 10; ++i)
@@ -21,4 +20,4 @@ inline bool Save(QWidget& w, const QString& file) {
     return ok;
 }
 
-} // namespace qelTavrin3::screenshots
+} // namespace qelTavrin3::tools

@@ -1,0 +1,89 @@
+// The layout read from the worksheet and the small steps the item procedures share.
+#include "qelTavrin3/Settings.h"
+
+#include "importance_internal.h"
+
+#include "common/TemplateCopy.h"
+
+#include "qel/error.h"
+#include "qel/index.h"
+#include "qel/sheet/rangeformat.h"
+
+namespace qelTavrin3::m_Importance::detail {
+
+namespace {
+FaultHook& Hook() {
+    static FaultHook hook;
+    return hook;
+}
+
+// A band merged with the prompts off, framed thinly.
+void MergeBand(const qelxl::Range& band) {
+    {
+        qelcommon::m_Interface::QuietAlerts quiet(band.Parent().Parent().Parent());
+        band.Merge();
+    }
+    band.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
+}
+} // namespace
+
+Layout ReadLayout() {
+    Layout l;
+    l.n = m_Interface::GetNumberofRows();
+    // A missing name reads -1; a sheet edited with such a count would change
+    // the rows above the matrix or the columns left of it.
+    if (l.n < 1)
+        qel::Raise(qel::vb::SubscriptOutOfRange, "qelTavrin3",
+                   "The worksheet's number of items (qelNumberofRows) is missing or below 1.");
+    return l;
+}
+
+std::string MatrixCaption(WorksheetType kind) {
+    switch (kind) {
+    case qelWhatImportance:
+        return "Whats";
+    case qelCriterionImportance:
+        return "Criteria";
+    case qelAHP:
+        return "Items";
+    default:
+        return {};
+    }
+}
+
+void MergeMatrixBand(qelxl::Worksheet& ws, const Layout& l) {
+    MergeBand(Cells(ws, Layout::kCaptionRow, Layout::kFirstMatrixColumn, Layout::kCaptionRow,
+                    l.LastMatrixColumn()));
+}
+
+void MergeItemBand(qelxl::Worksheet& ws, const Layout& l) {
+    MergeBand(
+        Cells(ws, Layout::kFirstItemRow, Layout::kCaptionColumn, l.LastItemRow(), Layout::kCaptionColumn));
+}
+
+void UnmergeMatrixBand(qelxl::Worksheet& ws, long columns) {
+    Cells(ws, Layout::kCaptionRow, Layout::kFirstMatrixColumn, Layout::kCaptionRow, columns + 9).UnMerge();
+}
+
+void UnmergeItemBand(qelxl::Worksheet& ws, long rows) {
+    Cells(ws, Layout::kFirstItemRow, Layout::kCaptionColumn, rows + 8, Layout::kCaptionColumn).UnMerge();
+}
+
+void Renumber(qelxl::Worksheet& ws, const Layout& l) {
+    if (!m_Interface::GetAutoNumber()) return;
+    qelxl::Grid numbers(qel::ToSize(l.n), std::vector<qel::Variant>(1));
+    for (long i = 1; i <= l.n; ++i)
+        qel::At(numbers, i - 1)[0] = static_cast<double>(i);
+    Cells(ws, Layout::kFirstItemRow, Layout::kNumberColumn, l.LastItemRow(), Layout::kNumberColumn)
+        .SetValues(numbers);
+}
+
+void FaultPoint(std::string_view step) {
+    if (Hook()) Hook()(step);
+}
+
+void SetFaultHook(FaultHook hook) {
+    Hook() = std::move(hook);
+}
+
+} // namespace qelTavrin3::m_Importance::detail

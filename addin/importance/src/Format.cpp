@@ -1,0 +1,265 @@
+// The formatting pass of the comparison matrix. What all cells share is set
+// once on the whole matrix; the cells of one role are gathered column by
+// column into one range per role, and each column's formulas go in with one
+// write, so a pass costs what its cells cost and nothing per call.
+#include "qelTavrin3/Forms.h"
+#include "qelTavrin3/Helpers.h"
+#include "qelTavrin3/Settings.h"
+#include "qelTavrin3/m_Importance.h"
+#include "qelTavrin3/m_QFD.h"
+
+#include "importance_internal.h"
+
+#include "common/CStringSplitter.h"
+#include "common/gui/frm_Progress.h"
+
+#include "qel/index.h"
+#include "qel/rounding.h"
+#include "qel/sheet/rangeformat.h"
+
+#include <QLabel>
+
+#include <chrono>
+#include <vector>
+
+namespace qelTavrin3::m_Importance {
+
+using namespace detail;
+
+namespace {
+
+constexpr long kFormulaFill = 34; // light turquoise: cells the worksheet computes
+constexpr long kBlack = 1, kWhite = 2;
+
+std::string Absolute(long row, long column) {
+    return "$" + qelxl::ColumnLetters(column) + "$" + std::to_string(row);
+}
+
+// 1 / a(j, i), or the empty text when it cannot be computed.
+std::string ReciprocalFormula(long i, long j, const std::string& own, const std::string& sep) {
+    const std::string r = "1/offset(" + own + sep + std::to_string(j - i) + sep + std::to_string(i - j) + ")";
+    return "=if(iserror(" + r + ")=false" + sep + r + sep + "\"\")";
+}
+
+// a(i, j + 1) × a(j + 1, j): the judgement to the right times the one below
+// the diagonal in this column.
+std::string DerivedFormula(long i, long j, const std::string& own, const std::string& sep) {
+    return "=offset(" + own + sep + "0" + sep + "1" + ")*offset(" + own + sep + std::to_string(j - i + 1) +
+           sep + "0" + ")";
+}
+
+// The bar of the progress window, drawn again only when the percentage it
+// shows changes: a pass of 200 items counts 80,200 steps.
+class Steps {
+public:
+    explicit Steps(long maximum) : maximum_(maximum) {
+        if (!qelcommon::ProgressBar) return;
+        qelcommon::ProgressBar->Min(0);
+        qelcommon::ProgressBar->Max(maximum);
+        Show(0);
+    }
+    void Advance(long count = 1) { Show(done_ + count); }
+    long Done() const { return done_; }
+
+private:
+    void Show(long done) {
+        done_ = done;
+        if (!qelcommon::ProgressBar) return;
+        const long percent = maximum_ == 0
+                                 ? 0
+                                 : static_cast<long>(qel::RoundHalfEven(
+                                       static_cast<double>(done) / static_cast<double>(maximum_) * 100.0));
+        const QString text = QString::number(percent) + "%";
+        if (text == shown_) return;
+        shown_ = text;
+        qelcommon::ProgressBar->Value(done);
+        qelcommon::ProgressBar->Text(text);
+        qelcommon::ProgressBar->Draw();
+        if (qelcommon::ProgressForm) qelcommon::ProgressForm->repaint();
+    }
+    long maximum_;
+    long done_ = 0;
+    QString shown_;
+};
+
+QString ProgressMessage(WorksheetType kind) {
+    switch (kind) {
+    case qelWhatImportance:
+        return "Formatting Whats...";
+    case qelCriterionImportance:
+        return "Formatting Criteria...";
+    default:
+        return "Formatting Items...";
+    }
+}
+
+PassCounters& Counters() {
+    static PassCounters c;
+    return c;
+}
+
+// Adds the pass's time to the counters however it ends.
+class PassClock {
+public:
+    ~PassClock() {
+        ++Counters().passes;
+        Counters().seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+bool IsBlank(const qel::Variant& v) {
+    return v.IsEmpty() || (v.IsString() && v.AsString().empty());
+}
+
+} // namespace
+
+ScaleLists BuildScaleLists(std::string_view scale, std::string_view sep) {
+    qelcommon::CStringSplitter split;
+    split.Init(std::string(scale), ";");
+    const long k = split.Count();
+    ScaleLists out;
+    if (k < 1) return out;
+    for (long m = 1; m <= k; ++m) {
+        out.list += split.Fields(m) + std::string(sep);
+        out.message += split.Fields(m) + " ,";
+    }
+    for (long m = k - 1; m >= 1; --m) {
+        out.list += "0 1/" + split.Fields(m) + (m == 1 ? "" : std::string(sep));
+        out.message += "0 1/" + split.Fields(m) + (m == 1 ? "" : " ,");
+    }
+    return out;
+}
+
+PassCounters FormattingPasses() {
+    return Counters();
+}
+
+void ResetFormattingPasses() {
+    Counters() = {};
+}
+
+void FormatWhatImportanceMatrix() {
+    PassClock clock;
+    bool opened = false;
+    try {
+        std::string scale = m_Interface::GetImportanceScale();
+        if (scale.empty()) scale = "10;5;1";
+        const std::string sep = m_Interface::GetListSeparator();
+        const ScaleLists lists = BuildScaleLists(scale, sep);
+        const Layout l = ReadLayout();
+        const long n = l.n;
+        const bool forced = m_Interface::GetForcedConsistency();
+        qelxl::Worksheet& ws = Sheet();
+
+        const QString message = ProgressMessage(m_Interface::GetWorksheetType());
+        if (!qelcommon::ProgressForm) {
+            // Shown beside a modal dialog or not at all: the work goes on.
+            IgnoringErrors([&] { qelcommon::ProgressOpen(message, HostWindow()); });
+            opened = qelcommon::ProgressForm != nullptr;
+        } else {
+            qelcommon::ProgressForm->lb_Message->setText(message);
+            qelcommon::ProgressForm->repaint();
+        }
+        Steps steps(n + 2 * n * n);
+
+        // What every matrix cell shares.
+        const long top = Layout::kFirstItemRow, left = Layout::kFirstMatrixColumn;
+        qelxl::Range matrix = Cells(ws, top, left, l.LastItemRow(), l.LastMatrixColumn());
+        m_QFD::MatrixBorders(matrix, false);
+        matrix.Validation().Delete();
+        matrix.Interior().SetColorIndex(0);
+        matrix.SetLocked(false);
+        matrix.SetFormulaHidden(false);
+        matrix.SetNumberFormat("# ?/??");
+        matrix.DeleteFormatConditions();
+        matrix.Font().SetColorIndex(kBlack);
+        FaultPoint("matrix");
+
+        // The roles, column by column: the input cells get the list; the
+        // reciprocal and derived cells their formulas.
+        std::vector<qelxl::Area> inputs, computed;
+        for (long j = 1; j <= n; ++j) {
+            const long column = l.MatrixColumn(j);
+            if (j > 1) computed.push_back({top, column, l.ItemRow(j - 1), column});
+            const long lastInput = forced ? std::min(j + 1, n) : n;
+            if (j < n) inputs.push_back({l.ItemRow(j + 1), column, l.ItemRow(lastInput), column});
+            if (forced && j + 2 <= n) computed.push_back({l.ItemRow(j + 2), column, l.LastItemRow(), column});
+        }
+        if (!inputs.empty()) {
+            qelxl::Range entries(ws, inputs);
+            entries.Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween,
+                                     lists.list);
+            qelxl::Validation& rule = entries.Validation().Rule();
+            rule.ErrorTitle = "Tavrin Warning";
+            rule.ErrorMessage =
+                "Cell values are restricted to " + lists.message + ".  Use the in-cell dropdown.";
+        }
+        if (!computed.empty()) {
+            qelxl::Range formulas(ws, computed);
+            formulas.Interior().SetColorIndex(kFormulaFill);
+            formulas.SetLocked(true);
+            formulas.SetFormulaHidden(true);
+            formulas.SetNumberFormat("General");
+        }
+        for (long j = 1; j <= n; ++j) {
+            const long column = l.MatrixColumn(j);
+            if (j > 1) {
+                qelxl::Grid above(qel::ToSize(j - 1), std::vector<qel::Variant>(1));
+                for (long i = 1; i < j; ++i)
+                    qel::At(above, i - 1)[0] = ReciprocalFormula(i, j, Absolute(l.ItemRow(i), column), sep);
+                Cells(ws, top, column, l.ItemRow(j - 1), column).SetFormulas(above);
+            }
+            if (forced && j + 2 <= n) {
+                qelxl::Grid derived(qel::ToSize(n - j - 1), std::vector<qel::Variant>(1));
+                for (long i = j + 2; i <= n; ++i)
+                    qel::At(derived, i - j - 2)[0] =
+                        DerivedFormula(i, j, Absolute(l.ItemRow(i), column), sep);
+                Cells(ws, l.ItemRow(j + 2), column, l.LastItemRow(), column).SetFormulas(derived);
+            }
+            steps.Advance(n);
+        }
+
+        // Numbers.
+        qelxl::Grid numbers(qel::ToSize(n), std::vector<qel::Variant>(1));
+        for (long i = 1; i <= n; ++i)
+            qel::At(numbers, i - 1)[0] = static_cast<double>(i);
+        Cells(ws, top, Layout::kNumberColumn, l.LastItemRow(), Layout::kNumberColumn).SetValues(numbers);
+        steps.Advance(n);
+
+        // The diagonal.
+        std::vector<qelxl::Area> diagonal;
+        for (long i = 1; i <= n; ++i)
+            diagonal.push_back({l.ItemRow(i), l.MatrixColumn(i), l.ItemRow(i), l.MatrixColumn(i)});
+        qelxl::Range cross(ws, diagonal);
+        cross.Validation().Delete();
+        cross.Interior().SetColor(0);
+        cross.SetLocked(true);
+        cross.SetValue(1.0);
+        cross.Font().SetColorIndex(kWhite);
+
+        // Empty input cells judge the items equal.
+        const qelxl::Grid values = matrix.Values();
+        for (const qelxl::Area& a : inputs)
+            for (long r = a.row1; r <= a.row2; ++r)
+                if (IsBlank(qel::At(qel::At(values, r - top), a.col1 - left)))
+                    ws.Cells(r, a.col1).SetValue(1.0);
+        steps.Advance(n * n);
+
+        // Each matrix column's heading from the pattern in column 10.
+        if (n > 1)
+            Cells(ws, Layout::kNumberHeadingRow, left, Layout::kTextHeadingRow, l.LastMatrixColumn())
+                .FillRight();
+
+        qelcommon::ProgressClose();
+    } catch (...) {
+        HandOver("m_Importance.FormatWhatImportanceMatrix");
+        // No window of this pass stays behind an error.
+        if (opened && qelcommon::ProgressForm) qelcommon::ProgressClose();
+    }
+}
+
+} // namespace qelTavrin3::m_Importance

@@ -1,0 +1,57 @@
+// The two checks of a Qel matrix, without a window: the specification limits
+// of every Criterion against its score method, then every Criterion x Option
+// value against its Criterion's method. Before checking, an unnamed Criterion
+// or Option is given a default name on the worksheet ("Criterion 3",
+// "Option 2"). The check dialog shows what they find; the calculation refuses
+// a matrix they fault.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelTavrin3::m_Selection {
+
+struct QELCriterionCheck {
+    std::string name;    // column 4 after the default names
+    std::string address; // of that name cell, "$D$9"
+    bool problem = false;
+    // The limits that hold numbers; unset for "maximize" and "minimize".
+    std::optional<double> LSL, Target, USL;
+    std::string specProblem; // empty: none
+};
+
+struct QELCellCheck {
+    std::string address; // "$J$9"
+    std::string criterion, option;
+    std::string dataProblem; // empty: none
+};
+
+struct QELCheckResult {
+    std::vector<QELCriterionCheck> criteria; // Criterion 1 first
+    std::vector<QELCellCheck> cells;         // Criterion by Criterion, Options left to right
+    bool specificationFailed = false;        // some Criterion's limits are faulted
+    bool dataFailed = false;                 // some value is faulted
+};
+
+// The default names, then both checks, on `ws`. Errors (a value with no text
+// form) leave in `result` what was found so far and go to the caller. The
+// spreadsheet is back to screen updating and automatic calculation afterwards.
+void RunQELCheck(qelxl::Worksheet& ws, QELCheckResult& result);
+
+// Puts `text` above the note of the cell at `address` (a note of its own when
+// it has none), sized to its text but no wider than NarrowNote allows; the
+// worksheet is unprotected for it and protected again on every path.
+void SaveCheckNote(qelxl::Worksheet& ws, const std::string& address, const std::string& text);
+// A note wider than 300 points becomes 200 wide, as high as its area needs
+// and a fifth more.
+void NarrowNote(qelxl::Shape& note);
+
+// The whole text reads as a number under the user's regional settings; the
+// empty text does not.
+bool isStringaNumber(std::string_view text);
+
+} // namespace qelTavrin3::m_Selection

@@ -1,0 +1,327 @@
+// The result chart of the selection matrices and the chart entry of every
+// method worksheet.
+#include "qelTavrin3/ResultCharts.h"
+
+#include "qelTavrin3/Forms.h"
+#include "qelTavrin3/Settings.h"
+#include "qelTavrin3/frm_QFDGraphs.h"
+#include "qelTavrin3/m_QFD.h"
+
+#include "qfd_charts.h"
+#include "selection_internal.h"
+
+#include "common/WorksheetSettings.h"
+
+#include "qel/msgbox.h"
+#include "qel/sheet/chart.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/window.h"
+
+namespace qelTavrin3::m_Interface {
+
+using m_Selection::Matrix;
+using m_Selection::PughLayout;
+using m_Selection::QELLayout;
+using m_Selection::TOPSISLayout;
+using m_Selection::detail::App;
+using m_Selection::detail::Cells;
+using m_Selection::detail::IgnoringErrors;
+using m_Selection::detail::OnCurrent;
+using m_Selection::detail::OnSheet;
+
+namespace {
+
+// A chart procedure's hold on the spreadsheet: screen updating, calculation
+// and events off, the worksheet unprotected and the window at 100 % while it
+// measures; protection, events, automatic calculation, the zoom and screen
+// updating back when it ends, whether it ends normally or not.
+class ChartSession {
+public:
+    explicit ChartSession(qelxl::Worksheet& ws) : app_(App()), ws_(ws) {
+        app_.SetScreenUpdating(false);
+        app_.SetCalculation(qelxl::xlCalculationManual);
+        app_.SetEnableEvents(false);
+        ws_.Unprotect(WorksheetPassword());
+        const double zoom = app_.ActiveWindow().Zoom();
+        if (zoom != 100) {
+            zoom_ = zoom;
+            app_.ActiveWindow().SetZoom(100);
+        }
+    }
+    ~ChartSession() {
+        IgnoringErrors([&] { ws_.Protect(WorksheetPassword(), true, true, true, true); });
+        app_.SetEnableEvents(true);
+        IgnoringErrors([&] { app_.SetCalculation(qelxl::xlCalculationAutomatic); });
+        IgnoringErrors([&] { app_.ActiveWindow().SetZoom(zoom_); });
+        app_.SetScreenUpdating(true);
+    }
+    ChartSession(const ChartSession&) = delete;
+    ChartSession& operator=(const ChartSession&) = delete;
+
+private:
+    qelxl::Application& app_;
+    qelxl::Worksheet& ws_;
+    double zoom_ = 100;
+};
+
+// Where the chart stands: from 3 points left of the first Option to 3 points
+// right of the last, on the chart row r.
+struct Geometry {
+    double left, top, width, height;
+    double span; // the Options' width
+};
+
+Geometry Place(qelxl::Worksheet& ws, long m, long r) {
+    const double L = ws.Columns(Matrix::kFirstOptionColumn).Left();
+    const double R = ws.Columns(m + 10).Left();
+    const double T = ws.Rows(r).Top();
+    const double H = ws.Rows(r + 1).Top() - T;
+    const double width = m > 1 ? (R - L) + 6 : ws.Columns(Matrix::kFirstOptionColumn).Width() - 6;
+    return {L - 3, T, width, H, R - L};
+}
+
+// The plot area from the chart's top left corner, wider than the Options by
+// its own inner left margin, lower than the row by its inner top margin.
+void PlacePlot(qelxl::Chart& chart, const Geometry& g) {
+    qelxl::PlotAreaFormat& plot = chart.PlotArea;
+    plot.SetLeft(0);
+    const double pl = plot.Left, il = plot.InsideLeft();
+    plot.SetWidth(g.span + (il - pl));
+    plot.SetTop(0);
+    const double pt = plot.Top, it = plot.InsideTop();
+    plot.SetHeight(g.height - (it - pt));
+}
+
+void NoAxes(qelxl::Chart& chart) {
+    qelxl::Axis& value = chart.Axes(qelxl::xlValue, qelxl::xlPrimary);
+    value.HasMajorGridlines = false;
+    value.MaximumScaleIsAuto = true;
+    chart.Axes(qelxl::xlValue, qelxl::xlPrimary).Delete();
+    chart.Axes(qelxl::xlCategory, qelxl::xlPrimary).Delete();
+}
+
+// One series of blue bars: a TOPSIS closeness or a Qel total per Option.
+qelxl::ChartObject& SingleSeries(qelxl::Worksheet& ws, const Geometry& g, const qelxl::Range& source) {
+    qelxl::ChartObject& object = ws.ChartObjects().Add(g.left, g.top, g.width, g.height);
+    qelxl::Chart& chart = object.Chart();
+    chart.ChartType = qelxl::xlColumnStacked;
+    chart.SetSourceData(source, qelxl::xlRows);
+    chart.HasLegend = false;
+    object.Border.LineStyle = qelxl::xlNone;
+    chart.ChartGroups(1).GapWidth = 60;
+    chart.ChartGroups(1).Overlap = -75;
+    qelxl::Series& s = chart.SeriesCollection(1);
+    s.Border.Weight = qelxl::xlThin;
+    s.Border.LineStyle = qelxl::xlNone;
+    s.Interior.SetColorIndex(5, ws.Parent().Palette());
+    s.Interior.Pattern = qelxl::xlSolid;
+    m_QFD::detail::ClearFrames(object);
+    PlacePlot(chart, g);
+    chart.Axes(qelxl::xlValue, qelxl::xlPrimary).SetMinimumScale(0);
+    NoAxes(chart);
+    object.ProtectChartObject = true;
+    return object;
+}
+
+// Better, Same and Worse side by side, one series per count row shown.
+qelxl::ChartObject& CountSeries(qelxl::Worksheet& ws, const Geometry& g, const PughLayout& l) {
+    qelxl::ChartObject& object = ws.ChartObjects().Add(g.left, g.top, g.width, g.height);
+    qelxl::Chart& chart = object.Chart();
+    chart.ChartType = qelxl::xlColumnStacked;
+    const qelxl::Palette& palette = ws.Parent().Palette();
+    struct Count {
+        long row;
+        const char* name;
+    };
+    for (const Count& c :
+         {Count{l.BetterRow(), "Better"}, Count{l.SameRow(), "Same"}, Count{l.WorseRow(), "Worse"}}) {
+        if (ws.Rows(c.row).Hidden()) continue;
+        chart.AddSeries(Cells(ws, c.row, Matrix::kFirstOptionColumn, c.row, l.LastOptionColumn()),
+                        qelxl::xlRows);
+        qelxl::Series& s = chart.SeriesCollection(chart.SeriesCount());
+        s.SetName(c.name);
+        s.Border.Weight = qelxl::xlThin;
+        s.Border.LineStyle = qelxl::xlNone;
+        s.Interior.Pattern = qelxl::xlSolid;
+        if (c.row == l.BetterRow()) s.Interior.SetColorIndex(50, palette);
+        if (c.row == l.SameRow()) s.Interior.SetColor(16711680);
+        if (c.row == l.WorseRow()) s.Interior.SetColor(255);
+    }
+    chart.HasTitle = false;
+    chart.HasLegend = false;
+    chart.ChartType = qelxl::xlColumnClustered;
+    qelxl::ChartGroup& group = chart.ChartGroups(1);
+    group.Overlap = -10;
+    group.GapWidth = 100;
+    group.HasSeriesLines = false;
+    m_QFD::detail::ClearFrames(object);
+    PlacePlot(chart, g);
+    NoAxes(chart);
+    return object;
+}
+
+bool Is(WorksheetType kind, std::initializer_list<WorksheetType> kinds) {
+    for (WorksheetType k : kinds)
+        if (k == kind) return true;
+    return false;
+}
+
+bool ParetoTrue(qelxl::Worksheet& ws) {
+    return qelcommon::m_Interface::ReadBooleanSetting(ws, "qelPareto") == true;
+}
+
+// The chart of one kind, drawn inside the caller's session; false when there
+// is nothing to chart and qelPareto is to keep its value.
+bool DrawChart(qelxl::Worksheet& ws, WorksheetType kind) {
+    const long n = GetNumberofRows(), m = GetNumberofColumns();
+    const Matrix counts{n, m};
+    qelxl::ChartObject* object = nullptr;
+    if (kind == qelQELMatrix) {
+        const QELLayout l{counts};
+        if (ws.Rows(l.TotalRow()).Hidden()) return false;
+        // The row the chart stands on exists only while it does.
+        if (!ParetoTrue(ws)) {
+            ws.Rows(l.ChartRow()).Insert();
+            ws.Rows(l.ChartRow()).ClearFormats();
+            ws.Rows(l.ChartRow()).SetHidden(false);
+        }
+        ws.Rows(l.ChartRow()).SetRowHeight(66);
+        AddBorders(Cells(ws, l.ChartRow(), Matrix::kFirstOptionColumn, l.ChartRow(), l.LastOptionColumn()));
+        object = &SingleSeries(
+            ws, Place(ws, m, l.ChartRow()),
+            Cells(ws, l.TotalRow(), Matrix::kFirstOptionColumn, l.TotalRow(), l.LastOptionColumn()));
+    } else if (kind == qelTOPSIS) {
+        const TOPSISLayout l{counts};
+        if (ws.Rows(l.TotalRow()).Hidden()) return false;
+        if (ws.Rows(l.ChartRow()).Hidden()) ws.Rows(l.ChartRow()).SetHidden(false);
+        const Geometry g = Place(ws, m, l.ChartRow());
+        for (long j = 1; j <= m; ++j)
+            IgnoringErrors([&] {
+                qelxl::Range cell = ws.Cells(l.ChartDataRow(), l.OptionColumn(j));
+                const std::string total = ws.Cells(l.TotalRow(), l.OptionColumn(j)).Address();
+                cell.SetFormula("=if(isblank(" + total + ")=TRUE,0.0001," + total + ")");
+                cell.SetLocked(true);
+                cell.Font().SetColor(m_Selection::detail::kWhiteFont);
+            });
+        const qelxl::Range source =
+            Cells(ws, l.ChartDataRow(), Matrix::kFirstOptionColumn, l.ChartDataRow(), l.LastOptionColumn());
+        bool anything = false;
+        const qelxl::Grid values = source.Values();
+        for (const qel::Variant& v : values.front())
+            anything = anything || v != qel::Variant("");
+        if (!anything) {
+            qel::MsgBox("Enter all the data for at least one Option in the TOPSIS matrix first.",
+                        qel::vbOKOnly | qel::vbInformation, "Tavrin Warning");
+            return false;
+        }
+        object = &SingleSeries(ws, g, source);
+    } else if (kind == qelPugh) {
+        const PughLayout l{counts};
+        if (ws.Rows(l.BetterRow()).Hidden() && ws.Rows(l.SameRow()).Hidden() &&
+            ws.Rows(l.WorseRow()).Hidden())
+            return false;
+        if (ws.Rows(l.ChartRow()).Hidden()) ws.Rows(l.ChartRow()).SetHidden(false);
+        object = &CountSeries(ws, Place(ws, m, l.ChartRow()), l);
+    }
+    SetPareto(true);
+    if (object) object->ProtectChartObject = true;
+    return true;
+}
+
+} // namespace
+
+void AddBorders(const qelxl::Range& range) {
+    for (long edge : {qelxl::xlEdgeLeft, qelxl::xlEdgeTop, qelxl::xlEdgeBottom, qelxl::xlEdgeRight,
+                      qelxl::xlInsideVertical})
+        IgnoringErrors([&] {
+            qelxl::RangeBorder border = range.Borders(edge);
+            border.SetLineStyle(qelxl::xlContinuous);
+            border.SetWeight(qelxl::xlThin);
+            border.SetColorIndex(qelxl::xlColorIndexAutomatic);
+        });
+}
+
+void AddParetoChart(qelxl::Worksheet& ws) {
+    try {
+        OnSheet current(ws);
+        const WorksheetType kind = GetWorksheetType();
+        ChartSession session(ws);
+        IgnoringErrors([&] { ws.ChartObjects().Delete(); });
+        DrawChart(ws, kind);
+    } catch (...) {
+        HandOver("m_Interface.AddParetoChart");
+    }
+}
+
+void AddParetoCharttoWorksheet(qelxl::Worksheet& ws) {
+    try {
+        OnSheet current(ws);
+        const WorksheetType kind = GetWorksheetType();
+        if (Is(kind, {qelWhatImportance, qelCriterionImportance, qelTRIZSession, qelAffin})) return;
+        ChartSession session(ws);
+        if (kind == qelQFD)
+            m_QFD::AddQFDChartsToWorksheet();
+        else
+            AddParetoChart(ws);
+    } catch (...) {
+        HandOver("m_Interface.AddParetoCharttoWorksheet");
+    }
+}
+
+void DeleteParetoChart(qelxl::Worksheet& ws) {
+    qelxl::Application* app = nullptr;
+    try {
+        OnSheet current(ws);
+        const WorksheetType kind = GetWorksheetType();
+        const long n = GetNumberofRows(), m = GetNumberofColumns();
+        app = &App();
+        app->SetEnableEvents(false);
+        ws.Unprotect(WorksheetPassword());
+        if (kind == qelQFD) {
+            frm_QFDGraphs chooser(HostWindow());
+            ShowModal(chooser);
+        } else {
+            IgnoringErrors([&] { ws.ChartObjects().Delete(); });
+            const Matrix counts{n, m};
+            if (kind == qelTOPSIS) ws.Rows(TOPSISLayout{counts}.ChartRow()).SetHidden(true);
+            if (kind == qelPugh) ws.Rows(PughLayout{counts}.ChartRow()).SetHidden(true);
+            if (kind == qelQELMatrix && ParetoTrue(ws)) {
+                const QELLayout l{counts};
+                ws.Rows(l.ChartRow()).Delete();
+                AddBorders(Cells(ws, l.LastDetailRow(), Matrix::kFirstOptionColumn, l.LastDetailRow(),
+                                 l.LastOptionColumn()));
+            }
+            SetPareto(false);
+        }
+    } catch (...) {
+        HandOver("m_Interface.DeleteParetoChart");
+    }
+    IgnoringErrors([&] { ws.Protect(WorksheetPassword(), true, true, true, true); });
+    if (app) app->SetEnableEvents(true);
+}
+
+void QelChartRow(qelxl::Worksheet& ws, long rows) {
+    try {
+        if (rows < 1 || !ParetoTrue(ws)) return;
+        OnSheet current(ws);
+        ws.Rows(QELLayout{{rows, 1}}.ChartRow()).Delete();
+        SetPareto(false);
+    } catch (...) {
+        HandOver("m_Interface.QelChartRow");
+    }
+}
+
+void AddParetoCharttoWorksheet() {
+    OnCurrent("m_Interface.AddParetoCharttoWorksheet",
+              [](qelxl::Worksheet& ws) { AddParetoCharttoWorksheet(ws); });
+}
+
+void AddParetoChart() {
+    OnCurrent("m_Interface.AddParetoChart", [](qelxl::Worksheet& ws) { AddParetoChart(ws); });
+}
+
+void DeleteParetoChart() {
+    OnCurrent("m_Interface.DeleteParetoChart", [](qelxl::Worksheet& ws) { DeleteParetoChart(ws); });
+}
+
+} // namespace qelTavrin3::m_Interface

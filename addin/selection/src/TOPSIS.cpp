@@ -1,0 +1,209 @@
+// The TOPSIS matrix: the relative closeness of every complete Option to the
+// ideal solution, from vector-normalised values weighted by the Criteria's
+// importances, and the two checks that must pass first. Every closeness is
+// computed before anything is written.
+#include "qelTavrin3/Bracket.h"
+#include "qelTavrin3/Helpers.h"
+#include "qelTavrin3/Settings.h"
+#include "qelTavrin3/m_Selection.h"
+
+#include "selection_internal.h"
+
+#include "qel/error.h"
+#include "qel/errorhandler.h"
+#include "qel/msgbox.h"
+
+#include <cmath>
+#include <vector>
+
+namespace qelTavrin3::m_Selection {
+
+using namespace detail;
+
+namespace {
+
+void Tell(const char* text) {
+    qel::MsgBox(text, qel::vbOKOnly | qel::vbInformation, "Tavrin Warning");
+}
+
+// Which Options hold a number in every Criterion, from the current
+// worksheet's counts (none when a count is missing).
+std::vector<bool> CompleteOptions(qelxl::Worksheet& ws, long n, long m) {
+    std::vector<bool> complete(static_cast<size_t>(std::max(0L, m)), false);
+    if (n < 1 || m < 1) return complete;
+    const qelxl::Grid values =
+        Cells(ws, Matrix::kFirstCriterionRow, Matrix::kFirstOptionColumn, n + 8, m + 9).Values();
+    for (size_t j = 0; j < complete.size(); ++j) {
+        bool all = true;
+        for (const auto& row : values)
+            all = all && m_Interface::IsNumber(row[j]);
+        complete[j] = all;
+    }
+    return complete;
+}
+
+// An ideal as the check reads it: an empty cell is 0, a numeric text its number.
+double IdealValue(const qel::Variant& v) {
+    if (v.IsEmpty()) return 0;
+    if (v.IsDouble()) return v.AsDouble();
+    if (v.IsString())
+        if (std::optional<double> d = LocaleNumber(v.AsString())) return *d;
+    qel::Raise(qel::vb::TypeMismatch, "qelTavrin3", "An ideal of the TOPSIS matrix is no number.");
+}
+
+// The importance of Criterion i through its text form: a number keeps 15
+// significant digits; an empty cell or a word stops the calculation.
+double Weight(const qel::Variant& v, size_t i) {
+    if (!v.IsError())
+        if (std::optional<double> d = ValueAsNumber(v)) return *d;
+    qel::Raise(qel::kErrorKindUserInput, "qelTavrin3",
+               "The importance of Criterion " + std::to_string(i + 1) + " is no number.");
+}
+
+// The closeness of each Option, nothing for an incomplete one.
+std::vector<std::optional<double>> Closeness(qelxl::Worksheet& ws) {
+    const TOPSISLayout l = ReadTOPSIS(ws);
+    const size_t n = static_cast<size_t>(l.n), m = static_cast<size_t>(l.m);
+    const std::vector<bool> complete = CompleteOptions(ws, l.n, l.m);
+    const qelxl::Grid x = Cells(ws, Matrix::kFirstCriterionRow, Matrix::kFirstOptionColumn,
+                                l.LastCriterionRow(), l.LastOptionColumn())
+                              .Values();
+    const qelxl::Grid imp = Cells(ws, Matrix::kFirstCriterionRow, TOPSISLayout::kImportanceColumn,
+                                  l.LastCriterionRow(), TOPSISLayout::kImportanceColumn)
+                                .Values();
+    const qelxl::Grid goals =
+        Cells(ws, Matrix::kFirstCriterionRow, l.GoalColumn(), l.LastCriterionRow(), l.GoalColumn()).Values();
+
+    std::vector<double> w(n);
+    std::vector<int> goal(n);
+    double W = 0;
+    for (size_t i = 0; i < n; ++i) {
+        w[i] = Weight(imp[i][0], i);
+        const qel::Variant& g = goals[i][0];
+        goal[i] = g == qel::Variant("maximize") ? 1 : g == qel::Variant("minimize") ? 2 : 0;
+        W += w[i];
+    }
+    for (double& wi : w)
+        wi = qel::CheckedDivide(wi, W);
+
+    // Weighted normalised values, then the ideals, Criterion by Criterion.
+    std::vector<std::vector<double>> v(n, std::vector<double>(m, 0));
+    std::vector<double> best(n, 0), worst(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        double s = 0;
+        for (size_t j = 0; j < m; ++j)
+            if (complete[j]) s += x[i][j].AsDouble() * x[i][j].AsDouble();
+        if (s == 0) s = 1E-299;
+        double max = -1E+299, min = 1E+299;
+        for (size_t j = 0; j < m; ++j) {
+            if (!complete[j]) continue;
+            v[i][j] = w[i] * (x[i][j].AsDouble() / std::sqrt(s));
+            if (v[i][j] >= max) max = v[i][j];
+            if (v[i][j] <= min) min = v[i][j];
+        }
+        if (goal[i] == 1) best[i] = max, worst[i] = min;
+        if (goal[i] == 2) best[i] = min, worst[i] = max;
+    }
+
+    std::vector<std::optional<double>> c(m);
+    for (size_t j = 0; j < m; ++j) {
+        if (!complete[j]) continue;
+        double plus = 0, minus = 0;
+        for (size_t i = 0; i < n; ++i) {
+            plus += (v[i][j] - best[i]) * (v[i][j] - best[i]);
+            minus += (v[i][j] - worst[i]) * (v[i][j] - worst[i]);
+        }
+        const double sPlus = std::sqrt(plus), sMinus = std::sqrt(minus);
+        c[j] = qel::CheckedDivide(sMinus, sMinus + sPlus);
+    }
+    return c;
+}
+
+} // namespace
+
+bool CheckTOPSIS1(qelxl::Worksheet& ws, bool quiet) {
+    try {
+        OnSheet current(ws);
+        long complete = 0;
+        for (bool c : CompleteOptions(ws, m_Interface::GetNumberofRows(), m_Interface::GetNumberofColumns()))
+            complete += c ? 1 : 0;
+        if (complete >= 2) return true;
+        if (!quiet)
+            Tell("Problem: At least two Options must have all the Criteria filled out before the TOPSIS "
+                 "matrix can be "
+                 "analyzed.");
+        return false;
+    } catch (...) {
+        HandOver("m_Selection.CheckTOPSIS1");
+        return true;
+    }
+}
+
+bool CheckTOPSIS2(qelxl::Worksheet& ws, bool quiet) {
+    try {
+        OnSheet current(ws);
+        const long n = m_Interface::GetNumberofRows(), m = m_Interface::GetNumberofColumns();
+        double D = 0;
+        if (n >= 1 && m >= 1) {
+            const TOPSISLayout l{{n, m}};
+            const qelxl::Grid ideals = Cells(ws, Matrix::kFirstCriterionRow, l.NegativeIdealColumn(),
+                                             l.LastCriterionRow(), l.PositiveIdealColumn())
+                                           .Values();
+            for (const auto& row : ideals)
+                D += std::abs(IdealValue(row[1]) - IdealValue(row[0]));
+        }
+        if (D != 0) return true;
+        if (!quiet)
+            Tell("Problem: The positive and negative ideal solutions are identical.  Change at least one "
+                 "value in the "
+                 "matrix.");
+        return false;
+    } catch (...) {
+        HandOver("m_Selection.CheckTOPSIS2");
+        return true;
+    }
+}
+
+bool CheckTOPSIS1(bool quiet) {
+    return OnCurrent("m_Selection.CheckTOPSIS1", true,
+                     [&](qelxl::Worksheet& ws) { return CheckTOPSIS1(ws, quiet); });
+}
+
+bool CheckTOPSIS2(bool quiet) {
+    return OnCurrent("m_Selection.CheckTOPSIS2", true,
+                     [&](qelxl::Worksheet& ws) { return CheckTOPSIS2(ws, quiet); });
+}
+
+void CalculateTOPSISScores(qelxl::Worksheet& ws) {
+    try {
+        OnSheet current(ws);
+        if (m_Interface::GetAutoCalculate()) {
+            // Both checks run, quietly.
+            const bool ideals = CheckTOPSIS2(ws, true);
+            const bool complete = CheckTOPSIS1(ws, true);
+            if (!ideals || !complete) return;
+        } else {
+            if (!CheckTOPSIS1(ws, false)) return;
+            if (!CheckTOPSIS2(ws, false)) return;
+        }
+        const std::vector<std::optional<double>> c = Closeness(ws);
+        const TOPSISLayout l = ReadTOPSIS(ws);
+        qelxl::Grid totals(1);
+        for (const std::optional<double>& cj : c)
+            totals[0].push_back(cj ? qel::Variant(*cj) : qel::Variant(""));
+
+        m_Interface::EditBracket bracket;
+        Cells(ws, l.TotalRow(), Matrix::kFirstOptionColumn, l.TotalRow(), l.LastOptionColumn())
+            .SetValues(totals);
+        m_Interface::SetCalculated(true);
+        bracket.finish();
+    } catch (...) {
+        HandOver("m_Selection.CalculateTOPSISScores");
+    }
+}
+
+void CalculateTOPSISScores() {
+    OnCurrent("m_Selection.CalculateTOPSISScores", [](qelxl::Worksheet& ws) { CalculateTOPSISScores(ws); });
+}
+
+} // namespace qelTavrin3::m_Selection

@@ -1,0 +1,231 @@
+// The TOPSIS calculation through Tavrin: its edge cases, a matrix checked
+// against an independent computation, and the refusals that change nothing.
+#include "selection_fixture.h"
+
+#include "qelTavrin3/Settings.h"
+
+#include "qfd_fixture.h"
+
+#include "common/WorksheetSettings.h"
+
+#include <cmath>
+#include <optional>
+
+namespace seltest {
+namespace {
+
+using qelTavrin3::qelTOPSIS;
+
+const char* const kFirst = "Tavrin Warning: Problem: At least two Options must have all the Criteria filled "
+                           "out before the TOPSIS matrix can "
+                           "be analyzed.";
+const char* const kSecond = "Tavrin Warning: Problem: The positive and negative ideal solutions are "
+                            "identical.  Change at least one value in "
+                            "the matrix.";
+
+struct TopsisCase {
+    const char* name;
+    std::vector<std::vector<std::string>> values; // Criteria down, Options across
+    std::vector<std::string> importances;
+    std::vector<std::string> goals;
+    bool autoCalculate;
+    // The total row afterwards: a closeness, or "" for the empty text;
+    // nothing when the calculation is refused and the row keeps its 0s.
+    std::optional<std::vector<std::string>> totals;
+    const char* box;
+};
+
+void PrintTo(const TopsisCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const TopsisCase kCases[] = {
+    {"OneOptionRefused", {{"1"}, {"2"}}, {"1", "1"}, {"maximize", "maximize"}, false, std::nullopt, kFirst},
+    {"OneCompleteOptionRefused",
+     {{"1", "2"}, {"3", ""}},
+     {"1", "1"},
+     {"maximize", "maximize"},
+     false,
+     std::nullopt,
+     kFirst},
+    {"IncompleteOptionTakesNoPart",
+     {{"1", "5", "3"}, {"2", "x", "4"}},
+     {"1", "1"},
+     {"maximize", "maximize"},
+     true,
+     std::vector<std::string>{"0", "", "1"},
+     ""},
+    {"DominatingOptionScoresOne",
+     {{"3", "1"}, {"1", "5"}},
+     {"2", "1"},
+     {"maximize", "minimize"},
+     true,
+     std::vector<std::string>{"1", "0"},
+     ""},
+    {"Plain",
+     {{"1", "3"}, {"4", "2"}},
+     {"1", "1"},
+     {"maximize", "maximize"},
+     true,
+     std::vector<std::string>{"0.414213562373095", "0.585786437626905"},
+     ""},
+    {"AllZeroCriterionAddsNothing",
+     {{"1", "3"}, {"4", "2"}, {"0", "0"}},
+     {"1", "1", "1"},
+     {"maximize", "maximize", "minimize"},
+     true,
+     std::vector<std::string>{"0.414213562373095", "0.585786437626905"},
+     ""},
+    {"EqualValuesAddNothing",
+     {{"1", "3"}, {"4", "2"}, {"7", "7"}},
+     {"1", "1", "1"},
+     {"maximize", "maximize", "maximize"},
+     true,
+     std::vector<std::string>{"0.414213562373095", "0.585786437626905"},
+     ""},
+    {"OtherGoalCountsToBothIdeals",
+     {{"1", "3"}, {"4", "2"}},
+     {"1", "1"},
+     {"maximize", "Maximize"},
+     true,
+     std::vector<std::string>{"0.449489742783178", "0.633974596215561"},
+     ""},
+    {"NegativeValuesAndImportances",
+     {{"-1", "3"}, {"4", "-2"}},
+     {"2", "-0.5"},
+     {"maximize", "minimize"},
+     true,
+     std::vector<std::string>{"0.209589289890372", "0.790410710109628"},
+     ""},
+    {"AutomaticIncompleteIsSilent",
+     {{"1", "2"}, {"3", ""}},
+     {"1", "1"},
+     {"maximize", "maximize"},
+     true,
+     std::nullopt,
+     ""},
+    {"AutomaticIdenticalIsSilent",
+     {{"1", "1"}, {"2", "2"}},
+     {"1", "1"},
+     {"maximize", "maximize"},
+     true,
+     std::nullopt,
+     ""},
+    {"ManualIdenticalShowsTheSecondCheck",
+     {{"1", "1"}, {"2", "2"}},
+     {"1", "1"},
+     {"maximize", "maximize"},
+     false,
+     std::nullopt,
+     kSecond},
+    {"ManualBothFailShowTheFirstCheck",
+     {{"1", "1"}, {"2", ""}},
+     {"1", "1"},
+     {"maximize", "maximize"},
+     false,
+     std::nullopt,
+     kFirst},
+    {"OneTinyDifferencePasses",
+     {{"1", "1"}, {"2", "2.0000001"}},
+     {"1", "1"},
+     {"maximize", "maximize"},
+     false,
+     std::vector<std::string>{"0", "1"},
+     ""},
+};
+
+class TopsisTest : public SelectionTest, public ::testing::WithParamInterface<TopsisCase> {};
+
+TEST_P(TopsisTest, RanksCompleteOptionsByClosenessToTheIdeal) {
+    const TopsisCase& c = GetParam();
+    const long n = static_cast<long>(c.values.size()), m = static_cast<long>(c.values[0].size());
+    qelxl::Worksheet& ws = NewMatrix(qelTOPSIS, n, m);
+    Fill(c.values);
+    for (long i = 0; i < n; ++i) {
+        ws.Cells(9 + i, 9).SetValue(c.importances[static_cast<size_t>(i)]);
+        ws.Cells(9 + i, m + 10).SetValue(c.goals[static_cast<size_t>(i)]);
+    }
+    qelTavrin3::m_Interface::SetAutoCalculate(c.autoCalculate);
+    tavrin->Calculate();
+    EXPECT_EQ(Boxes(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    for (long j = 0; j < m; ++j) {
+        const qel::Variant v = ws.Cells(n + 9, 10 + j).Value();
+        if (!c.totals) {
+            EXPECT_EQ(v, qel::Variant(0.0)) << "Option " << j + 1 << " keeps its total";
+            continue;
+        }
+        const std::string& want = (*c.totals)[static_cast<size_t>(j)];
+        if (want.empty()) {
+            EXPECT_EQ(v, qel::Variant("")) << "Option " << j + 1;
+        } else {
+            ASSERT_TRUE(v.IsDouble()) << "Option " << j + 1;
+            EXPECT_NEAR(v.AsDouble(), std::stod(want), 1e-14) << "Option " << j + 1;
+        }
+    }
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), c.totals.has_value());
+    EXPECT_TRUE(ws.ProtectionMode());
+    EXPECT_EQ(LastProcedure(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Topsis, TopsisTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TopsisCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// A 4 x 5 matrix with a minimize Criterion, negative values and unequal
+// importances against the independent computation in data/topsis_fixture.py.
+TEST_F(SelectionTest, TopsisMatchesAnIndependentComputation) {
+    qelxl::Worksheet& ws = NewMatrix(qelTOPSIS, 4, 5);
+    Fill({{"12.5", "9.75", "14", "-2.5", "11"},
+          {"250", "310", "198", "275", "260"},
+          {"-0.4", "0.3", "-1.2", "0.9", "0.05"},
+          {"7", "7", "5.5", "9.25", "6"}});
+    const char* importances[] = {"3", "1.5", "2", "0.75"};
+    const char* goals[] = {"maximize", "minimize", "maximize", "minimize"};
+    for (long i = 0; i < 4; ++i) {
+        ASSERT_EQ(Type(9 + i, 9, importances[i]), qelxl::EntryResult::Accepted);
+        ASSERT_EQ(Type(9 + i, 15, goals[i]), qelxl::EntryResult::Accepted);
+    }
+    tavrin->Calculate();
+    const double expected[] = {
+#include "data/topsis_fixture.inc"
+    };
+    for (long j = 0; j < 5; ++j) {
+        const qel::Variant v = ws.Cells(13, 10 + j).Value();
+        ASSERT_TRUE(v.IsDouble()) << "Option " << j + 1;
+        EXPECT_LE(std::abs(v.AsDouble() - expected[j]) / expected[j], 1e-12) << "Option " << j + 1;
+    }
+    EXPECT_EQ(Invariants(ws), std::vector<std::string>{});
+}
+
+// Importances that sum to zero: division by zero reported as error 11, nothing
+// written, the worksheet protected as it was.
+TEST_F(SelectionTest, TopsisImportancesSummingToZeroReportDivisionByZero) {
+    qelxl::Worksheet& ws = NewMatrix(qelTOPSIS, 2, 2);
+    Fill({{"1", "3"}, {"4", "2"}});
+    ASSERT_EQ(Type(9, 9, "2"), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(Type(10, 9, "-2"), qelxl::EntryResult::Accepted);
+    const qfdtest::Snapshot before = qfdtest::Take(ws, 16, 14);
+    tavrin->Calculate();
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_EQ(boxes->Last().request.title, "Exception");
+    EXPECT_NE(boxes->Last().request.prompt.find("Division by zero"), std::string::npos)
+        << boxes->Last().request.prompt;
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.m_Selection.CalculateTOPSISScores");
+    EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 16, 14)), std::vector<std::string>{});
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), false);
+    EXPECT_TRUE(ws.ProtectionMode());
+    EXPECT_EQ(app.Calculation(), qelxl::xlCalculationAutomatic);
+}
+
+// The check command runs both checks with their messages.
+TEST_F(SelectionTest, TopsisCheckCommandTellsTheFirstProblemOrNone) {
+    NewMatrix(qelTOPSIS, 2, 2);
+    tavrin->Check();
+    Fill({{"1", "3"}, {"4", "2"}});
+    tavrin->Check();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kFirst, "Tavrin Warning: No problems found."}));
+}
+
+} // namespace
+} // namespace seltest

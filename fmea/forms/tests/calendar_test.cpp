@@ -1,0 +1,158 @@
+// The due-date calendar offscreen: which date it opens on, what Apply and OK
+// write into the active cell, and what Close and a protected cell leave.
+#include "fmea_fixture.h"
+
+#include "qelFMEA/frm_Calendar.h"
+
+#include "qel/sheet/datetime.h"
+#include "qel/variant.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+namespace fmeatest {
+namespace {
+
+using qelFMEA::frm_Calendar;
+
+constexpr double kToday = 45658; // 1 January 2025
+
+class CalendarTest : public FmeaTest {
+protected:
+    void SetUp() override {
+        FmeaTest::SetUp();
+        NewFMEA(2);
+    }
+    qelxl::Range Cell(long row, long column) { return Sheet().Cells(row, column); }
+    void Activate(long row, long column) { Select(row, column, row, column); }
+    qelxl::ScopedClock clock{kToday};
+};
+
+TEST_F(CalendarTest, EmptyCellOpensOnTodayWithWeekNumbersAndApplyDisabled) {
+    Activate(12, col::TargetDate);
+    frm_Calendar dialog;
+    EXPECT_EQ(dialog.DTPicker1->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(dialog.MonthView1->selectedDate(), QDate(2025, 1, 1));
+    EXPECT_TRUE(dialog.cb_ShowWeek->isChecked());
+    EXPECT_EQ(dialog.MonthView1->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+    EXPECT_FALSE(dialog.but_Apply->isEnabled());
+    dialog.cb_ShowWeek->setChecked(false);
+    EXPECT_EQ(dialog.MonthView1->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+    dialog.cb_ShowWeek->setChecked(true);
+    EXPECT_EQ(dialog.MonthView1->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+    EXPECT_TRUE(Reports().empty());
+}
+
+// A cell's content and the day both controls show for it.
+struct DateCase {
+    const char* name;
+    qel::Variant content; // a number is written, a text typed
+    QDate shown;
+};
+
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CalendarDates : public CalendarTest, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(CalendarDates, OpensOnTheCellsDate) {
+    const DateCase& c = GetParam();
+    if (c.content.IsString())
+        Type(12, col::Actions, c.content.AsString());
+    else
+        Cell(12, col::Actions).SetValue(c.content);
+    Activate(12, col::Actions);
+    frm_Calendar dialog;
+    EXPECT_EQ(dialog.DTPicker1->date(), c.shown);
+    EXPECT_EQ(dialog.MonthView1->selectedDate(), c.shown);
+    EXPECT_FALSE(dialog.but_Apply->isEnabled());
+    EXPECT_TRUE(Reports().empty());
+}
+
+const DateCase kDates[] = {
+    {"FirstDay", qel::Variant(1.0), QDate(1900, 1, 1)},
+    {"LastFebruaryDay", qel::Variant(59.0), QDate(1900, 2, 28)},
+    // The spreadsheet's 29 February 1900 never was: the day before shows.
+    {"SpreadsheetLeapDay", qel::Variant(60.0), QDate(1900, 2, 28)},
+    {"FirstMarchDay", qel::Variant(61.0), QDate(1900, 3, 1)},
+    {"NewYear2025", qel::Variant(45658.0), QDate(2025, 1, 1)},
+    {"DateAndTime", qel::Variant(45658.75), QDate(2025, 1, 1)},
+    {"TypedShortDate", qel::Variant(std::string("3/4/2024")), QDate(2024, 3, 4)},
+    {"TextThatIsNoDate", qel::Variant(std::string("next week")), QDate(2025, 1, 1)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cells, CalendarDates, ::testing::ValuesIn(kDates),
+                         [](const ::testing::TestParamInfo<DateCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST_F(CalendarTest, ApplyWritesTheSerialAndGivesAGeneralCellTheShortDate) {
+    Activate(12, col::Actions);
+    frm_Calendar dialog;
+    dialog.MonthView1->setSelectedDate(QDate(2025, 2, 12));
+    EXPECT_EQ(dialog.DTPicker1->date(), QDate(2025, 2, 12));
+    ASSERT_TRUE(dialog.but_Apply->isEnabled());
+    dialog.but_Apply->click();
+    EXPECT_FALSE(dialog.but_Apply->isEnabled());
+    const qel::Variant written = Cell(12, col::Actions).Value();
+    ASSERT_TRUE(written.IsDouble());
+    EXPECT_EQ(written.AsDouble(), 45700);
+    EXPECT_EQ(Cell(12, col::Actions).Text(), "2/12/2025");
+
+    // A cell with a date format of its own keeps it.
+    Cell(13, col::TargetDate).SetNumberFormat("d-mmm-yy");
+    Activate(13, col::TargetDate);
+    frm_Calendar target;
+    target.DTPicker1->setDate(QDate(2025, 3, 1));
+    target.but_OK->click();
+    EXPECT_EQ(qel::CDbl(Cell(13, col::TargetDate).Value()), 45717);
+    EXPECT_EQ(Cell(13, col::TargetDate).Text(), "1-Mar-25");
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(CalendarTest, CloseAfterAChangeWritesNothing) {
+    Activate(12, col::TargetDate);
+    frm_Calendar dialog;
+    bool closed = false;
+    QObject::connect(&dialog, &QDialog::finished, [&] { closed = true; });
+    dialog.MonthView1->setSelectedDate(QDate(2025, 5, 5));
+    dialog.but_Cancel->click();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Cell(12, col::TargetDate).Value().IsEmpty());
+}
+
+TEST_F(CalendarTest, OkWithoutAChangeLeavesADateCellAsItIsAndFillsAnEmptyOne) {
+    Cell(12, col::Actions).SetValue(qel::Variant(45000.5));
+    Activate(12, col::Actions);
+    {
+        frm_Calendar dialog;
+        dialog.but_OK->click();
+    }
+    EXPECT_EQ(qel::CDbl(Cell(12, col::Actions).Value()), 45000.5);
+    EXPECT_EQ(Cell(12, col::Actions).NumberFormat().value_or("?"), "General");
+
+    Activate(13, col::Actions);
+    frm_Calendar dialog;
+    dialog.but_OK->click();
+    EXPECT_EQ(qel::CDbl(Cell(13, col::Actions).Value()), kToday);
+}
+
+TEST_F(CalendarTest, ALockedCellIsReportedAndTheDialogStaysOpen) {
+    Activate(12, col::TargetDate);
+    Sheet().Protect();
+    frm_Calendar dialog;
+    bool closed = false;
+    QObject::connect(&dialog, &QDialog::finished, [&] { closed = true; });
+    dialog.MonthView1->setSelectedDate(QDate(2025, 5, 5));
+    dialog.but_OK->click();
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(dialog.but_Apply->isEnabled());
+    EXPECT_EQ(Reports(), std::vector<std::string>{"qelFMEA.frm_Calendar.but_Apply_Click"});
+    EXPECT_TRUE(Cell(12, col::TargetDate).Value().IsEmpty());
+}
+
+} // namespace
+} // namespace fmeatest

@@ -1,0 +1,561 @@
+// Files other programs wrote come back whole: what the engine models reads
+// and writes back equal, what it does not is kept and written back as it was,
+// and what a save cannot keep is named in its report. The files are made by
+// LibreOffice and openpyxl (make_lo_files.py, make_openpyxl_files.py).
+#include "books.h"
+#include "parts.h"
+
+#include "qel/error.h"
+#include "qel/sheet/fileaccess.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
+#include "qel/xlsx/xlsx.h"
+
+#include <minizip/zip.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qelxl;
+namespace xl = qel::xlsx;
+
+const std::string kCyrillic = "Показатели надёжности";
+
+std::string Data(const std::string& name) {
+    return std::string(QEL_TEST_DATA_DIR) + "/" + name;
+}
+
+std::string KeptFile(const std::string& name) {
+    return xlsxtest::ArtefactDir() + "/kept-" + name;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Opens a data file, saves it, and opens the saved file in a second
+// application; both stay open for the checks.
+struct RoundTrip {
+    explicit RoundTrip(const std::string& file) {
+        book = &xl::openWorkbook(app, Data(file), &opened);
+        path = KeptFile(file);
+        xl::saveWorkbook(*book, path, &saved);
+        back = &xl::openWorkbook(other, path);
+    }
+    std::string Part(const std::string& name) const { return xlsxtest::PackagePart(path, name); }
+    Application app, other;
+    Workbook* book = nullptr;
+    Workbook* back = nullptr;
+    xl::OpenReport opened;
+    xl::SaveReport saved;
+    std::string path;
+};
+
+// ------------------------------------------------------------ formulas
+
+TEST(KeptFormulas, ThoseTheEngineCannotReadComeBackWithTheirValues) {
+    RoundTrip t("lo_kept.xlsx");
+    Worksheet& ws = t.book->Worksheets().Item("Data");
+    struct Cell {
+        const char* at;
+        const char* formula;
+        Variant value;
+    };
+    const Cell cells[] = {{"C1", "=[1]Rates!A1*2", Variant(8.0)},
+                          {"C2", "=[1]Rates!B1", Variant("kN")},
+                          {"C3", "=[1]Rates!A1>0", Variant(true)},
+                          {"C4", "=1/[1]Rates!C1", Variant(qel::CellError{xlErrDiv0})}};
+    for (const Cell& c : cells) {
+        EXPECT_EQ(ws.Range(c.at).Formula(), c.formula) << c.at;
+        EXPECT_EQ(ws.Range(c.at).Value(), c.value) << c.at;
+        EXPECT_EQ(t.back->Worksheets().Item("Data").Range(c.at).Formula(), c.formula) << c.at;
+        EXPECT_EQ(t.back->Worksheets().Item("Data").Range(c.at).Value(), c.value) << c.at;
+    }
+    // Dependants read the kept value; the link's part and element come along.
+    EXPECT_EQ(ws.Range("C5").Value(), Variant(9.0));
+    EXPECT_TRUE(Has(t.Part("xl/workbook.xml"), "<externalReferences><externalReference r:id=\""));
+    EXPECT_TRUE(Has(t.Part("xl/externalLinks/externalLink1.xml"), "<sheetName val=\"Rates\"/>"));
+    EXPECT_TRUE(Has(xlsxtest::Lines(t.opened.warnings),
+                    "The formulas in Data!C1, Data!C2, Data!C3, Data!C4 cannot be read here"))
+        << xlsxtest::Lines(t.opened.warnings);
+    EXPECT_EQ(xlsxtest::Lines(t.saved.warnings), "");
+}
+
+// A sheet with nothing else to keep, each kind of value a file gives.
+struct HeldCell {
+    const char* name;
+    const char* cell;    // the <c> element as the file has it
+    const char* written; // what the saved <c> must hold
+    Variant value;
+};
+
+const HeldCell kHeldCells[] = {
+    {"Number", "<c r=\"A1\"><f>[1]S!A1</f><v>4</v></c>", "<f>[1]S!A1</f><v>4</v>", Variant(4.0)},
+    {"Text", "<c r=\"A1\" t=\"str\"><f>[1]S!A1</f><v>kN</v></c>", "t=\"str\"><f>[1]S!A1</f><v>kN</v>",
+     Variant("kN")},
+    {"Boolean", "<c r=\"A1\" t=\"b\"><f>[1]S!A1</f><v>1</v></c>", "t=\"b\"><f>[1]S!A1</f><v>1</v>",
+     Variant(true)},
+    {"Error", "<c r=\"A1\" t=\"e\"><f>[1]S!A1</f><v>#DIV/0!</v></c>", "t=\"e\"><f>[1]S!A1</f><v>#DIV/0!</v>",
+     Variant(qel::CellError{xlErrDiv0})},
+    {"NewerError", "<c r=\"A1\" t=\"e\"><f>[1]S!A1</f><v>#SPILL!</v></c>",
+     "t=\"e\"><f>[1]S!A1</f><v>#SPILL!</v>", Variant(qel::CellError{2045})},
+    {"NoValue", "<c r=\"A1\"><f>[1]S!A1</f></c>", "<c r=\"A1\"><f>[1]S!A1</f></c>", Variant()},
+    {"EmptyValue", "<c r=\"A1\"><f>[1]S!A1</f><v></v></c>", "<c r=\"A1\"><f>[1]S!A1</f></c>", Variant()},
+    {"ArrayFormula", "<c r=\"A1\"><f t=\"array\" ref=\"A1:A2\">[1]S!A1:A2</f><v>3</v></c>",
+     "<f t=\"array\" ref=\"A1:A2\">[1]S!A1:A2</f><v>3</v>", Variant(3.0)},
+};
+
+void PrintTo(const HeldCell& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string Package(const std::string& sheetData);
+
+class HeldCells : public ::testing::TestWithParam<HeldCell> {};
+
+TEST_P(HeldCells, AreWrittenBackWithTheirValueWhateverItIs) {
+    const HeldCell& c = GetParam();
+    Application app;
+    Workbook& book = xl::openWorkbookFromBytes(
+        app,
+        Package(std::string("<row r=\"1\">") + c.cell + "</row><row r=\"2\"><c r=\"B2\"><v>1</v></c></row>"),
+        "held.xlsx");
+    Worksheet& ws = book.Worksheets().Item(1);
+    EXPECT_EQ(ws.Range("A1").Value(), c.value);
+    std::string path = KeptFile(std::string("held-") + c.name + ".xlsx");
+    xl::saveWorkbook(book, path);
+    std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(Has(sheet, c.written)) << sheet;
+    Application other;
+    EXPECT_EQ(xl::openWorkbook(other, path).Worksheets().Item(1).Range("A1").Value(), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeldCells, ::testing::ValuesIn(kHeldCells),
+                         [](const ::testing::TestParamInfo<HeldCell>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST(KeptFormulas, UnknownFunctionsKeepTheFilesValuesAndAreWrittenBackWithThem) {
+    RoundTrip t("lo_kept.xlsx");
+    Worksheet& ws = t.book->Worksheets().Item("Data");
+    t.app.CalculateFull();
+    EXPECT_EQ(ws.Range("B1").Value(), Variant("MCMXCIX"));
+    EXPECT_EQ(ws.Range("B2").Value(), Variant(8.0));
+    EXPECT_EQ(ws.Range("B3").Value(), Variant(true));
+    EXPECT_EQ(ws.Range("B4").Value(), Variant(qel::CellError{xlErrValue}));
+    EXPECT_EQ(ws.Range("B5").Value(), Variant(16.0)) << "a dependant reads the kept value";
+    EXPECT_TRUE(Has(xlsxtest::Lines(t.opened.warnings),
+                    "The functions BITAND, ROMAN are not known here: the formulas in "
+                    "Data!B1, Data!B2, Data!B3, Data!B4 keep the values"))
+        << xlsxtest::Lines(t.opened.warnings);
+    std::string sheet = t.Part("xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(Has(sheet, "t=\"str\"><f>ROMAN(1999)</f><v>MCMXCIX</v>")) << sheet;
+    EXPECT_TRUE(Has(sheet, "<f>_xlfn.BITAND(12,10)</f><v>8</v>"));
+    EXPECT_TRUE(Has(sheet, "t=\"e\"><f>ROMAN(-1)</f><v>#VALUE!</v>"));
+    EXPECT_EQ(t.back->Worksheets().Item("Data").Range("B1").Value(), Variant("MCMXCIX"));
+}
+
+TEST(KeptFormulas, ATwoAreaNameIsAUnion) {
+    RoundTrip t("lo_kept.xlsx");
+    EXPECT_EQ(t.book->Names().Item("Picked").RefersTo(), "=(Data!$C$11:$C$12,Data!$C$14)");
+    t.app.CalculateFull();
+    EXPECT_EQ(t.book->Worksheets().Item("Data").Range("D1").Value(), Variant(50.0));
+    EXPECT_TRUE(Has(t.Part("xl/workbook.xml"), ">Data!$C$11:$C$12,Data!$C$14</definedName>"));
+    EXPECT_EQ(t.back->Worksheets().Item("Data").Range("D1").Value(), Variant(50.0));
+}
+
+TEST(KeptFormulas, AVeryLongOneIsNamedByItsCellAndWrittenBackWhole) {
+    std::string formula = "[1]S!A1";
+    while (formula.size() < 200000)
+        formula += "+[1]S!A1";
+    Application app;
+    xl::OpenReport report;
+    Workbook& book = xl::openWorkbookFromBytes(
+        app, Package("<row r=\"1\"><c r=\"A1\"><f>" + formula + "</f><v>1</v></c></row>"), "long.xlsx",
+        &report);
+    ASSERT_FALSE(report.warnings.empty());
+    for (const std::string& w : report.warnings)
+        EXPECT_LT(w.size(), 400u) << w.substr(0, 400);
+    std::string path = KeptFile("long.xlsx");
+    xl::saveWorkbook(book, path);
+    EXPECT_TRUE(Has(xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml"), "<f>" + formula + "</f>"));
+}
+
+TEST(KeptNamespaces, APrefixedMainNamespaceReadsAsTheDefaultOne) {
+    Application app;
+    xl::OpenReport report;
+    Workbook& book = xl::openWorkbook(app, Data("openpyxl_prefixed.xlsx"), &report);
+    ASSERT_EQ(book.Worksheets().Count(), 3);
+    Worksheet& ws = book.Worksheets().Item("Data");
+    EXPECT_EQ(ws.Range("B7").Value(), Variant(70.0));
+    EXPECT_EQ(ws.TabColor(), RGB(0x10, 0x72, 0xBA));
+    EXPECT_EQ(LinesWithAttributes(ws, true).size(), 4u);
+    EXPECT_TRUE(Has(xlsxtest::Lines(report.warnings), "The chart sheet \"Chart\" is kept"))
+        << xlsxtest::Lines(report.warnings);
+}
+
+// ------------------------------------------------------------ dates, names
+
+TEST(KeptDates, TheDateSystemOf1904IsReadAndSaved) {
+    RoundTrip t("lo_1904.xlsx");
+    for (Workbook* b : {t.book, t.back}) {
+        EXPECT_TRUE(b->Date1904());
+        Worksheet& ws = b->Worksheets().Item("Dates");
+        EXPECT_EQ(ws.Range("A1").Value(), Variant(43889.0));
+        EXPECT_EQ(ws.Range("A1").Text(), "2024-02-29");
+        EXPECT_EQ(ws.Range("A2").Text(), "2024-03-01");
+        EXPECT_EQ(ws.Range("A3").Value(), Variant("2024-02-29"));
+        EXPECT_EQ(ws.Range("A4").Text(), "1904-01-01");
+    }
+    t.app.CalculateFull();
+    EXPECT_EQ(t.book->Worksheets().Item("Dates").Range("A3").Value(), Variant("2024-02-29"));
+    EXPECT_TRUE(Has(t.Part("xl/workbook.xml"), "date1904=\"1\""));
+}
+
+TEST(KeptDates, IsoDateCellsAreDatesAndTimes) {
+    Application app;
+    Worksheet& ws = xl::openWorkbook(app, Data("openpyxl_kept.xlsx")).Worksheets().Item("Data");
+    EXPECT_EQ(ws.Range("C1").Value(), Variant(45351.5625)); // 29 February 2024 13:30
+    EXPECT_EQ(ws.Range("C2").Value(), Variant(45351.0));
+    EXPECT_EQ(ws.Range("C2").Text(), "2024-02-29");
+}
+
+TEST(KeptNames, ASheetNameOfTwentyOneCyrillicLettersStays) {
+    RoundTrip t("lo_kept.xlsx");
+    EXPECT_EQ(t.book->Worksheets().Item(2).GetName(), kCyrillic);
+    EXPECT_EQ(t.back->Worksheets().Item(2).GetName(), kCyrillic);
+    EXPECT_EQ(t.book->Worksheets().Item("Data").Range("D2").Value(), Variant(15.0));
+    EXPECT_FALSE(Has(xlsxtest::Lines(t.opened.warnings), "sheet name")) << xlsxtest::Lines(t.opened.warnings);
+}
+
+// ------------------------------------------------------------ what saves used to lose
+
+struct KeptThing {
+    const char* name;
+    const char* file;
+    std::function<void(const RoundTrip&)> check;
+};
+
+void PrintTo(const KeptThing& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string Sheet1(const RoundTrip& t) {
+    return t.Part("xl/worksheets/sheet1.xml");
+}
+
+const KeptThing kKeptThings[] = {
+    {"RichTextInSharedStrings", "lo_kept.xlsx",
+     [](const RoundTrip& t) {
+         for (Workbook* b : {t.book, t.back}) {
+             const std::vector<TextRun>* runs = RichTextAt(b->Worksheets().Item("Data"), 1, 1);
+             ASSERT_NE(runs, nullptr);
+             ASSERT_EQ(runs->size(), 2u);
+             EXPECT_TRUE(runs->front().font.Bold);
+             EXPECT_EQ((*runs)[1].start, 5u);
+             EXPECT_FALSE((*runs)[1].font.Bold);
+             const std::vector<TextRun>* red = RichTextAt(b->Worksheets().Item("Data"), 2, 1);
+             ASSERT_NE(red, nullptr);
+             EXPECT_TRUE(red->back().font.Italic);
+             EXPECT_EQ(red->back().font.Color, RGB(0xC0, 0, 0));
+         }
+         EXPECT_TRUE(Has(t.Part("xl/sharedStrings.xml"), "<r><rPr><b/>"));
+     }},
+    {"PivotTableWithItsCache", "lo_kept.xlsx",
+     [](const RoundTrip& t) {
+         std::string rels = t.Part("xl/worksheets/_rels/sheet1.xml.rels");
+         EXPECT_TRUE(Has(rels, "relationships/pivotTable\" Target=\"../pivotTables/pivotTable1.xml\""))
+             << rels;
+         EXPECT_TRUE(Has(t.Part("xl/pivotTables/pivotTable1.xml"), "name=\"Costs\""));
+         EXPECT_TRUE(Has(t.Part("xl/pivotCache/pivotCacheRecords1.xml"), "<pivotCacheRecords"));
+         std::string book = t.Part("xl/workbook.xml");
+         EXPECT_TRUE(Has(book, "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"")) << book;
+         // The cache is one part, named by the workbook and the table alike.
+         std::vector<std::string> parts = xlsxtest::PackageParts(t.path);
+         EXPECT_EQ(std::count_if(parts.begin(), parts.end(),
+                                 [](const std::string& p) { return Has(p, "pivotCacheDefinition"); }),
+                   2) // the part and its relationships
+             << xlsxtest::Lines(parts);
+         EXPECT_EQ(xlsxtest::PackagePart(Data("lo_kept.xlsx"), "xl/pivotTables/pivotTable1.xml"),
+                   t.Part("xl/pivotTables/pivotTable1.xml"))
+             << "byte for byte";
+     }},
+    {"ThreadedComments", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         std::string rels = t.Part("xl/worksheets/_rels/sheet2.xml.rels");
+         EXPECT_TRUE(
+             Has(rels, "relationships/threadedComment\" Target=\"../threadedComments/threadedComment1.xml\""))
+             << rels;
+         EXPECT_EQ(
+             t.Part("xl/threadedComments/threadedComment1.xml"),
+             xlsxtest::PackagePart(Data("openpyxl_kept.xlsx"), "xl/threadedComments/threadedComment1.xml"));
+         EXPECT_TRUE(Has(t.Part("xl/_rels/workbook.xml.rels"),
+                         "relationships/person\" Target=\"persons/person.xml\""));
+     }},
+    {"DataTableFormula", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         EXPECT_TRUE(Has(Sheet1(t), "<c r=\"B12\"><f t=\"dataTable\" ref=\"B12:B14\" dt2D=\"0\" dtr=\"0\" "
+                                    "r1=\"A11\"/><v>2</v></c>"))
+             << Sheet1(t);
+         EXPECT_EQ(t.back->Worksheets().Item("Data").Range("B13").Value(), Variant(4.0));
+     }},
+    {"ChartSheet", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         std::string book = t.Part("xl/workbook.xml");
+         EXPECT_TRUE(Has(
+             book, "<sheet name=\"Shapes\" sheetId=\"3\" r:id=\"rId3\"/><sheet name=\"Chart\" sheetId=\"4\""))
+             << book;
+         EXPECT_TRUE(Has(t.Part("xl/_rels/workbook.xml.rels"),
+                         "relationships/chartsheet\" Target=\"chartsheets/sheet1.xml\""));
+         EXPECT_TRUE(Has(t.Part("xl/chartsheets/sheet1.xml"), "<drawing"));
+         std::vector<std::string> parts = xlsxtest::PackageParts(t.path);
+         EXPECT_NE(std::find(parts.begin(), parts.end(), "xl/charts/chart1.xml"), parts.end())
+             << xlsxtest::Lines(parts);
+     }},
+    {"WorkbookProtection", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         EXPECT_TRUE(Has(t.Part("xl/workbook.xml"),
+                         "<workbookProtection workbookPassword=\"DC2E\" lockStructure=\"1\"/>"));
+     }},
+    {"OutlineLevels", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         for (Workbook* b : {t.book, t.back}) {
+             Worksheet& ws = b->Worksheets().Item("Data");
+             std::vector<LineAttributes> rows = LinesWithAttributes(ws, true);
+             std::vector<std::string> got;
+             for (const LineAttributes& l : rows)
+                 got.push_back(std::to_string(l.index) + ":" + std::to_string(l.outline) +
+                               (l.hidden ? "h" : "") + (l.collapsed ? "c" : ""));
+             EXPECT_EQ(got, (std::vector<std::string>{"3:1h", "4:1h", "5:1h", "6:0c"}));
+             std::vector<LineAttributes> cols = LinesWithAttributes(ws, false);
+             ASSERT_EQ(cols.size(), 2u);
+             EXPECT_EQ(cols[0].outline, 1);
+         }
+         EXPECT_TRUE(Has(Sheet1(t), "outlineLevelRow=\"1\" outlineLevelCol=\"1\""));
+         EXPECT_TRUE(Has(Sheet1(t), "<row r=\"6\" collapsed=\"1\">"));
+     }},
+    {"TabColour", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         EXPECT_EQ(t.back->Worksheets().Item("Data").TabColor(), RGB(0x10, 0x72, 0xBA));
+         EXPECT_TRUE(Has(Sheet1(t), "<tabColor rgb=\"FF1072BA\"/>"));
+     }},
+    {"GradientFill", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         const InteriorFormat& in = t.back->Worksheets().Item("Data").Objects().Formats.At(1, 4).Interior;
+         EXPECT_EQ(in.Pattern, xlPatternLinearGradient);
+         ASSERT_TRUE(in.Gradient);
+         EXPECT_EQ(in.Gradient->Degree, 90.0);
+         ASSERT_EQ(in.Gradient->ColorStops.size(), 2u);
+         EXPECT_EQ(in.Gradient->ColorStops[1].Color, RGB(0, 0, 255));
+         EXPECT_TRUE(Has(t.Part("xl/styles.xml"), "<gradientFill degree=\"90\"><stop position=\"0\">"));
+     }},
+    {"StandardSizes", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         Worksheet& ws = t.back->Worksheets().Item("Data");
+         EXPECT_EQ(ws.StandardHeight(), 18.0);
+         EXPECT_NEAR(ws.Columns(1).ColumnWidth(), 13.29, 0.01); // 14 with the padding
+         EXPECT_TRUE(Has(Sheet1(t), "<sheetFormatPr defaultColWidth=\"14\" defaultRowHeight=\"18\""));
+     }},
+    {"WidthsWithoutCustomWidth", "lo_kept.xlsx",
+     [](const RoundTrip& t) {
+         Worksheet& ws = t.back->Worksheets().Item("Data");
+         EXPECT_NEAR(ws.Columns(1).ColumnWidth(), 10.82, 0.01); // LibreOffice's 11.54 with the padding
+         EXPECT_NEAR(ws.Columns(5).ColumnWidth(), 19.71, 0.01);
+     }},
+    {"DefaultFont", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         for (Workbook* b : {t.book, t.back}) {
+             const FontFormat& f = b->Worksheets().Item("Data").Objects().Formats.At(1, 1).Font;
+             EXPECT_EQ(f.Name, "Cambria");
+             EXPECT_EQ(f.Size, 12.0);
+         }
+         std::string styles = t.Part("xl/styles.xml");
+         EXPECT_TRUE(Has(styles, "<fonts count=\"")) << styles;
+         EXPECT_TRUE(
+             Has(styles.substr(styles.find("<fonts")), "<font><sz val=\"12\"/><name val=\"Cambria\"/>"))
+             << styles;
+     }},
+    {"EllipseAndJpegPicture", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         for (Workbook* b : {t.book, t.back}) {
+             Worksheet& ws = b->Worksheets().Item("Shapes");
+             Shape& oval = ws.Shapes().Item("Oval 1");
+             EXPECT_EQ(oval.Type(), msoAutoShape);
+             EXPECT_EQ(oval.AutoShapeType(), msoShapeOval);
+             EXPECT_EQ(oval.Fill.ForeColor.RGB, RGB(0, 0xB0, 0x50));
+             Shape& picture = ws.Shapes().Item(1);
+             ASSERT_EQ(picture.Type(), msoPicture);
+             ASSERT_GE(picture.PictureData().size(), 3u);
+             EXPECT_EQ(picture.PictureData()[0], 0xFF) << "the JPEG's own bytes";
+         }
+         EXPECT_TRUE(Has(t.Part("xl/drawings/drawing3.xml"), "prst=\"ellipse\""));
+         std::vector<std::string> parts = xlsxtest::PackageParts(t.path);
+         EXPECT_EQ(
+             std::count_if(parts.begin(), parts.end(), [](const std::string& p) { return Has(p, ".jpeg"); }),
+             1)
+             << xlsxtest::Lines(parts);
+     }},
+    {"WrappedTextGrowsItsRow", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         for (Workbook* b : {t.book, t.back}) {
+             Worksheet& ws = b->Worksheets().Item("Notes");
+             EXPECT_GT(ws.Rows(3).RowHeight(), 2.5 * ws.StandardHeight());
+             EXPECT_EQ(ws.Rows(4).RowHeight(), ws.StandardHeight());
+         }
+         // The height fits the text: no one chose it.
+         std::string sheet = t.Part("xl/worksheets/sheet2.xml");
+         size_t row = sheet.find("<row r=\"3\"");
+         ASSERT_NE(row, std::string::npos);
+         EXPECT_FALSE(Has(sheet.substr(row, sheet.find('>', row) - row), "customHeight"))
+             << sheet.substr(row, 80);
+     }},
+    {"ConditionalFormatsShowTheirStyles", "lo_pie_conditional.xlsx",
+     [](const RoundTrip& t) {
+         for (Workbook* b : {t.book, t.back}) {
+             Worksheet& ws = b->Worksheets().Item("Shares");
+             ConditionalDisplay shown(ws);
+             const CellFormat& base = ws.Objects().Formats.At(2, 2);
+             EXPECT_FALSE(shown.At(2, 2, base) == base) << "40 is over 25";
+             EXPECT_TRUE(shown.At(5, 2, ws.Objects().Formats.At(5, 2)) == ws.Objects().Formats.At(5, 2))
+                 << "10 is not";
+         }
+     }},
+    {"OnePicturePartForTwoDrawings", "openpyxl_kept.xlsx",
+     [](const RoundTrip& t) {
+         std::vector<std::string> parts = xlsxtest::PackageParts(t.path);
+         EXPECT_EQ(
+             std::count_if(parts.begin(), parts.end(), [](const std::string& p) { return Has(p, ".png"); }),
+             1)
+             << xlsxtest::Lines(parts);
+         EXPECT_TRUE(Has(t.Part("xl/drawings/_rels/drawing1.xml.rels"), "../media/image1.png"));
+         EXPECT_TRUE(Has(t.Part("xl/drawings/_rels/drawing2.xml.rels"), "../media/image1.png"));
+     }},
+};
+
+class KeptThings : public ::testing::TestWithParam<KeptThing> {};
+
+TEST_P(KeptThings, ComeBackAfterASave) {
+    const KeptThing& k = GetParam();
+    RoundTrip t(k.file);
+    EXPECT_EQ(xlsxtest::Lines(t.saved.warnings), "") << "nothing is left out of an unedited workbook";
+    k.check(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptThings, ::testing::ValuesIn(kKeptThings),
+                         [](const ::testing::TestParamInfo<KeptThing>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ------------------------------------------------------------ what a save leaves out
+
+struct Cut {
+    const char* name;
+    const char* file;
+    std::function<void(Workbook&)> edit;
+    std::vector<std::string> warnings;
+    const char* gone; // a text the saved package no longer holds
+};
+
+void PrintTo(const Cut& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Cut kCuts[] = {
+    {"ARowThroughThePivotTable",
+     "lo_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").Rows(5).Insert(); },
+     {"The save left out the pivot table \"Costs\" of the sheet \"Data\": rows or columns were inserted or "
+      "deleted "
+      "across or before it.",
+      "The formulas in Data!C1, Data!C2, Data!C3, Data!C4 are written back as the file that brought them "
+      "wrote them, "
+      "but rows or columns were inserted or deleted, or the formulas copied, since: they may now read other "
+      "cells "
+      "than they meant."},
+     "relationships/pivotTable"},
+    {"ANoteWithThreadedComments",
+     "openpyxl_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Notes").Range("A1").SetNoteText("Changed here"); },
+     {"The save left out the threaded comments of the sheet \"Notes\": the notes they belong to were "
+      "changed."},
+     "relationships/threadedComment"},
+    {"ARowAboveTheDataTable",
+     "openpyxl_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").Rows(1).Insert(); },
+     {"The save left out the data table in Data!B13:B15 (its values stay): rows or columns were inserted or "
+      "deleted "
+      "across or before it.",
+      "The formulas in Data!D3 are written back as the file that brought them wrote them, but rows or "
+      "columns were "
+      "inserted or deleted, or the formulas copied, since: they may now read other cells than they meant."},
+     "t=\"dataTable\""},
+};
+
+class Cuts : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(Cuts, LeaveOutWhatTheyCutAndSaySo) {
+    const Cut& c = GetParam();
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = xl::openWorkbook(app, Data(c.file));
+    c.edit(book);
+    xl::SaveReport report;
+    std::string path = KeptFile(std::string("cut-") + c.name + ".xlsx");
+    xl::saveWorkbook(book, path, &report);
+    EXPECT_EQ(xlsxtest::Lines(report.warnings), xlsxtest::Lines(c.warnings));
+    std::string everything;
+    for (const std::string& p : xlsxtest::PackageParts(path))
+        everything += xlsxtest::PackagePart(path, p);
+    EXPECT_FALSE(Has(everything, c.gone));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Cuts, ::testing::ValuesIn(kCuts),
+                         [](const ::testing::TestParamInfo<Cut>& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------------------ helpers
+
+std::string Package(const std::string& sheetData) {
+    std::string path = xlsxtest::ArtefactDir() + "/kept-made-" + std::to_string(::getpid()) + ".zip";
+    const std::pair<const char*, std::string> parts[] = {
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+        {"_rels/.rels",
+         "<Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+         "Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+         "Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                            "relationships\"><sheets><sheet name=\"S\" "
+                            "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+         "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+         "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml",
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+             sheetData + "</sheetData></worksheet>"}};
+    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& [name, data] : parts) {
+        zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 1);
+        zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+    std::string bytes = xlsxtest::FileBytes(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+} // namespace
