@@ -1,6 +1,8 @@
 // The user templates' entries of the library's service table.
 #include "qelTavrin3/Services.h"
+#include "qelTavrin3/Forms.h"
 #include "qelTavrin3/State.h"
+#include "qelTavrin3/frm_NextQFD.h"
 #include "qelTavrin3/frm_TemplateManager.h"
 #include "qelTavrin3/m_QFDTemplate.h"
 
@@ -16,6 +18,7 @@ void RegisterServices(ServiceTable& table) {
             HandOver("frm_QFDToolbox.Show");
         }
     };
+    table.frm_NextQFD = [] { ShowForm<frm_NextQFD>("frm_NextQFD.Show"); };
     table.LoadUserTemplateCatalogue = []() -> const cTavrinTemplates* {
         return &LoadUserTemplateCatalogue();
     };
