@@ -49,7 +49,8 @@ endfunction()
 
 # qel_add_picture_test(<name> <tool target> <folder>)
 # Runs a tool that takes pictures of a library's windows on a real display
-# (under Xvfb) and leaves them in <folder>; its settings stay in the build tree.
+# (under Xvfb) and leaves them in <folder>; its settings and data stay in the
+# build tree.
 function(qel_add_picture_test name tool folder)
   if(NOT QEL_BUILD_TESTS)
     return()
@@ -58,6 +59,6 @@ function(qel_add_picture_test name tool folder)
   add_test(NAME ${name}
            COMMAND ${QEL_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${tool}> ${folder})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=0;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/screenshot-config;XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/screenshot-state"
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=0;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/screenshot-config;XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/screenshot-state;XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/screenshot-data"
     TIMEOUT 120)
 endfunction()

@@ -36,8 +36,9 @@ private:
 };
 
 // A folder of the test's own under the temporary folder, named after the
-// test, with the settings store and the error log pointed into it; emptied
-// and removed again afterwards.
+// test, with the settings store, the error log and the user's data folder
+// (the template catalogue) pointed into it; emptied and removed again
+// afterwards.
 class TestHome {
 public:
     explicit TestHome(const std::string& prefix)
@@ -45,7 +46,8 @@ public:
                 (prefix + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name())),
           config_("XDG_CONFIG_HOME", (Fresh(path_) / "config").string()),
-          state_("XDG_STATE_HOME", (path_ / "state").string()) {}
+          state_("XDG_STATE_HOME", (path_ / "state").string()),
+          data_("XDG_DATA_HOME", (path_ / "data").string()) {}
     ~TestHome() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -60,7 +62,7 @@ private:
         return p;
     }
     std::filesystem::path path_;
-    ScopedEnv config_, state_;
+    ScopedEnv config_, state_, data_;
 };
 
 // A folder of the build tree for pictures a person looks at: addin/<sub>.

@@ -1,8 +1,10 @@
 #include "addin_fixture.h"
 
+#include "qelTavrin3/Services.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Templates.h"
 #include "qelTavrin3/m_Importance.h"
+#include "qelTavrin3/m_QFDTemplate.h"
 #include "qelTavrin3/m_Selection.h"
 #include "qelTavrin3/m_Update.h"
 
@@ -17,6 +19,7 @@
 namespace hosttest {
 
 AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
+    qelTavrin3::m_QFDTemplate::RegisterServices(qelTavrin3::Services());
     qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
     qelWorkbench::fakes::InstallStandInServices();
     qelWorkbench::RegisterTavrinWindows({qelWorkbench::fakes::MakeRecordingFMEA,

@@ -11,6 +11,7 @@
 #include "common/MExceptionHandler.h"
 #include "common/WorksheetSettings.h"
 
+#include "qel/mathparser.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
@@ -339,6 +340,8 @@ TEST_F(WindowTest, AboutTavrinListsTheVersionsOfTheHostsObjects) {
     EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"qelTRIZ3.dll", "3.10.8"}));
     EXPECT_EQ(rows[3], (std::pair<std::string, std::string>{"qelFMEA.dll", "3.10.59"}));
     EXPECT_EQ(rows[5], (std::pair<std::string, std::string>{"qelTavrin.xla", "3.10.395"}));
+    EXPECT_EQ(rows[6], (std::pair<std::string, std::string>{"qelMathParser3.dll", qelMathParser3::MathParser::Version()}));
+    EXPECT_FALSE(rows[6].second.empty());
     EXPECT_EQ(owner, window.get());
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(filter::Holders(), held);

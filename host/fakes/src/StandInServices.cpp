@@ -20,12 +20,6 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/window.h"
 
-#include <QDialog>
-#include <QLabel>
-#include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include <algorithm>
 #include <cctype>
 
@@ -59,11 +53,6 @@ template <class F> void Fill(F& entry, F stand) {
     if (!entry) entry = std::move(stand);
 }
 
-qelxl::Worksheet& Current() {
-    if (!State().ExcelWorksheet) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-    return *State().ExcelWorksheet;
-}
-
 long ReadCount(const std::string& typed, long fallback) {
     try {
         return typed.empty() ? fallback : std::stol(typed);
@@ -92,33 +81,6 @@ void NewWorksheet() {
     mi::AddColumnToWorksheet(columns - 1);
 }
 
-// The QFD flow-down into a Pugh matrix: one criterion per How, its text and
-// its relative technical weight as the importance.
-void NextQFD() {
-    Note("frm_NextQFD");
-    qelxl::Worksheet& qfd = Current();
-    long whats = mi::GetNumberofRows(), hows = mi::GetNumberofColumns();
-    if (whats < 1 || hows < 1) return;
-    std::string name = qel::InputBox("Name of the new Pugh matrix:", "Next Worksheet",
-                                     qelcommon::m_Interface::GetUniqueWorksheetName(State().ExcelInstance, "Pugh"));
-    if (name.empty() || !mi::IsGoodWorksheetName(name)) return;
-    std::vector<qel::Variant> texts, weights;
-    for (long j = 1; j <= hows; ++j) {
-        texts.push_back(qfd.Cells(8, j + 9).Value());
-        weights.push_back(qfd.Cells(whats + 10, j + 9).Value());
-    }
-    if (mi::CreateTavrinWorksheet(qelTavrin3::qelPugh, name, false, false) == mi::Creation::NotCreated) return;
-    mi::AddRowToWorksheet(hows - 1);
-    mi::EditBracket bracket;
-    qelxl::Worksheet& pugh = Current();
-    for (long i = 1; i <= hows; ++i) {
-        pugh.Cells(i + 8, 4).SetValue(texts[static_cast<size_t>(i - 1)]);
-        pugh.Cells(i + 8, 8).SetValue(weights[static_cast<size_t>(i - 1)]);
-    }
-    pugh.Range(pugh.Cells(9, 8), pugh.Cells(hows + 8, 8)).SetNumberFormat("0.00");
-    bracket.finish();
-}
-
 // The comment dialog: the active cell's note text asked in an input box.
 void CommentDialog() {
     Note("frm_CommentHyperlink");
@@ -132,26 +94,6 @@ void CommentDialog() {
     if (wasProtected) ws.Unprotect(qelTavrin3::WorksheetPassword());
     cell.SetNoteText(text);
     if (wasProtected) ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
-}
-
-// The QFD toolbox: a modeless window beside the spreadsheet.
-void ShowToolbox() {
-    Note("frm_QFDToolbox");
-    static QPointer<QDialog> toolbox;
-    if (!toolbox) {
-        toolbox = new QDialog;
-        toolbox->setObjectName("frm_QFDToolbox");
-        toolbox->setWindowTitle("QFD Toolbox");
-        toolbox->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(toolbox);
-        layout->addWidget(new QLabel("QFD templates", toolbox));
-        auto* close = new QPushButton("Close", toolbox);
-        close->setObjectName("but_Close");
-        layout->addWidget(close);
-        QObject::connect(close, &QPushButton::clicked, toolbox.data(), &QDialog::close);
-        toolbox->setWindowFlag(Qt::Tool);
-    }
-    qelTavrin3::ShowModeless(*toolbox);
 }
 
 } // namespace
@@ -178,8 +120,6 @@ void InstallStandInServices() {
         Fill(*entry, Recorder(name));
     Fill(s.frm_New, Action(NewWorksheet));
     Fill(s.frm_CommentHyperlink, Action(CommentDialog));
-    Fill(s.frm_NextQFD, Action(NextQFD));
-    Fill(s.frm_QFDToolbox, Action(ShowToolbox));
 }
 
 } // namespace qelWorkbench::fakes

@@ -2,6 +2,7 @@
 
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/State.h"
+#include "qelTavrin3/m_QFDTemplate.h"
 
 #include "common/ErrorReporting.h"
 
@@ -17,6 +18,7 @@ namespace {
 void ResetLibraries() {
     qelTavrin3::Services() = {};
     qelTavrin3::State() = {};
+    qelTavrin3::m_QFDTemplate::ReleaseTemplateObjects();
     qelcommon::m_Interface::Reporter().SetupErrorHandling(nullptr, {});
 }
 
@@ -28,9 +30,9 @@ TestHome::TestHome() {
             ("qel_host_" + std::to_string(::getpid()) + "_" + (test ? test->name() : "run"));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
-    for (Saved* s : {&config_, &state_}) {
+    for (Saved* s : {&config_, &state_, &data_}) {
         if (const char* old = std::getenv(s->name)) s->value = old;
-        const std::string folder = (path_ / (s == &config_ ? "config" : "state")).string();
+        const std::string folder = (path_ / (s == &config_ ? "config" : s == &state_ ? "state" : "data")).string();
         ::setenv(s->name, folder.c_str(), 1);
     }
     ResetLibraries();
@@ -38,7 +40,7 @@ TestHome::TestHome() {
 
 TestHome::~TestHome() {
     ResetLibraries();
-    for (const Saved* s : {&config_, &state_}) {
+    for (const Saved* s : {&config_, &state_, &data_}) {
         if (s->value)
             ::setenv(s->name, s->value->c_str(), 1);
         else

@@ -10,8 +10,9 @@ namespace hosttest {
 
 class TestHome {
 public:
-    // Points XDG_CONFIG_HOME and XDG_STATE_HOME into a fresh folder named
-    // after the running test and empties qelTavrin3's state and services.
+    // Points XDG_CONFIG_HOME, XDG_STATE_HOME and XDG_DATA_HOME into a fresh
+    // folder named after the running test and empties qelTavrin3's state,
+    // services and template objects.
     TestHome();
     // Puts the variables back, empties the state again and removes the folder.
     ~TestHome();
@@ -26,7 +27,8 @@ private:
         std::optional<std::string> value;
     };
     std::filesystem::path path_;
-    Saved config_{"XDG_CONFIG_HOME", std::nullopt}, state_{"XDG_STATE_HOME", std::nullopt};
+    Saved config_{"XDG_CONFIG_HOME", std::nullopt}, state_{"XDG_STATE_HOME", std::nullopt},
+        data_{"XDG_DATA_HOME", std::nullopt};
 };
 
 } // namespace hosttest

@@ -1,0 +1,26 @@
+// What the template windows share: placing controls given in twips, their
+// pictures, and opening a tool window beside the host's.
+#pragma once
+
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+
+namespace qelTavrin3::templates_gui {
+
+// A rectangle given in twips (15 to the pixel), as the windows were designed.
+inline QRect TwipsRect(int left, int top, int width, int height) {
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+// 16 x 16 pictures: a house of quality (the QFD template kind), a tree's
+// problem statement, group and idea.
+QPixmap HouseIcon();
+QPixmap StatementIcon();
+QPixmap GroupIcon();
+QPixmap IdeaIcon();
+
+// A modeless tool window of its own, deleted when it closes.
+void MakeToolWindow(QWidget& window, const char* name, const char* caption);
+
+} // namespace qelTavrin3::templates_gui
