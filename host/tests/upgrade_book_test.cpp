@@ -12,6 +12,7 @@
 #include "qelTavrin3/m_Selection.h"
 
 #include "support/test_home.h"
+#include "qel_test_paths.h"
 
 #include "qel/addinbook.h"
 #include "qel/msgbox.h"
