@@ -107,6 +107,14 @@ void Warn(const std::string& text, int icon) {
     qel::MsgBox(text, qel::vbOKOnly | icon, kWarning);
 }
 
+// Overwriting the source would delete what the build copies from.
+bool RefuseSourceName(const std::string& name, qelxl::Worksheet& source) {
+    // Sheet names compare without regard to case: "house" would overwrite House.
+    if (!SameName(name, source.GetName())) return false;
+    Warn("New worksheet name cannot be the same as the active QFD worksheet.", qel::vbExclamation);
+    return true;
+}
+
 } // namespace
 
 std::vector<long> FlowingHows(qelxl::Worksheet& qfd, const std::optional<ScoreWindow>& window) {
@@ -131,6 +139,7 @@ void WriteFlags(qelxl::Worksheet& qfd, const ScoreWindow& window) {
 
 Outcome CreateNextQFD(const Request& request, const std::vector<long>& hows) {
     qelxl::Worksheet& source = Sheet();
+    if (RefuseSourceName(request.name, source)) return Outcome::RefusedName;
     const Layout l = LayoutOf(source);
     const long places = m_Interface::GetDecPlaces();
     const long count = static_cast<long>(hows.size());
@@ -204,6 +213,7 @@ Outcome CreateNextQFD(const Request& request, const std::vector<long>& hows) {
 
 Outcome CreateNextSelection(const Request& request, const std::vector<long>& hows, WorksheetType kind) {
     qelxl::Worksheet& source = Sheet();
+    if (RefuseSourceName(request.name, source)) return Outcome::RefusedName;
     const Layout l = LayoutOf(source);
     const long places = m_Interface::GetDecPlaces();
     const long count = static_cast<long>(hows.size());
@@ -269,11 +279,7 @@ Outcome CreateNextSelection(const Request& request, const std::vector<long>& how
 Outcome Build(const Request& request) {
     qelxl::Worksheet& source = Sheet();
     const std::string& name = request.name;
-    // Sheet names compare without regard to case: "house" would overwrite House.
-    if (SameName(name, source.GetName())) {
-        Warn("New worksheet name cannot be the same as the active QFD worksheet.", qel::vbExclamation);
-        return Outcome::RefusedName;
-    }
+    if (RefuseSourceName(name, source)) return Outcome::RefusedName;
     if (!m_Interface::IsUniqueWorksheetName(name) && !request.overwrite) {
         Warn("Worksheet name already exists.\n\nEither change the worksheet name or select Overwrite.",
              qel::vbInformation);

@@ -481,6 +481,37 @@ TEST_P(DeclinedOverwriteTest, NoToOverwriteBuildsNothing) {
 INSTANTIATE_TEST_SUITE_P(Destinations, DeclinedOverwriteTest, ::testing::Values("QFD", "Pugh"),
                          [](const auto& p) { return std::string(p.param); });
 
+// The builds called on their own (as the dialog's procedures of those names
+// are) refuse the source's name too: overwriting it would delete what they copy.
+class SourceNameTest : public NextQFDTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SourceNameTest, ABuildOnItsOwnNeverOverwritesTheSource) {
+    namespace nq = qelTavrin3::m_NextQFD;
+    House();
+    qelxl::Worksheet& source = book->Worksheets().Item("House");
+    user->ActivateSheet(source);
+    qelTavrin3::State().ExcelWorksheet = &source;
+    const auto before = Everything();
+    nq::Request r;
+    r.destination = GetParam();
+    r.name = "hOUSE";
+    r.overwrite = true;
+    boxes->Answer(qel::vbYes);
+    const std::vector<long> hows = nq::FlowingHows(source, std::nullopt);
+    const nq::Outcome outcome = r.destination == "QFD"
+                                    ? nq::CreateNextQFD(r, hows)
+                                    : nq::CreateNextSelection(r, hows, qelTavrin3::qelPugh);
+    EXPECT_EQ(outcome, nq::Outcome::RefusedName);
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Tavrin Warning: New worksheet name cannot be the same as the "
+                                       "active QFD worksheet."});
+    EXPECT_EQ(Changed(before, Everything()), std::vector<std::string>{});
+    EXPECT_EQ(qelTavrin3::State().ExcelWorksheet, &source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, SourceNameTest, ::testing::Values("QFD", "Pugh"),
+                         [](const auto& p) { return std::string(p.param); });
+
 TEST_F(NextQFDTest, OverwriteYesReplacesTheSheetOfThatName) {
     House();
     NewQFD(1, 1, "Taken");
