@@ -254,7 +254,8 @@ void FormatWhatImportanceMatrix() {
             Cells(ws, Layout::kNumberHeadingRow, left, Layout::kTextHeadingRow, l.LastMatrixColumn())
                 .FillRight();
 
-        qelcommon::ProgressClose();
+        // A caller's window stays for the caller to close.
+        if (opened) qelcommon::ProgressClose();
     } catch (...) {
         HandOver("m_Importance.FormatWhatImportanceMatrix");
         // No window of this pass stays behind an error.

@@ -8,6 +8,7 @@
 #include "qelTavrin3/m_Importance.h"
 
 #include "common/WorksheetSettings.h"
+#include "common/gui/frm_Progress.h"
 
 #include "qel/sheet/rangeformat.h"
 
@@ -179,6 +180,19 @@ TEST_F(LayoutTest, HeadingsNameEachColumnsItem) {
         EXPECT_EQ(ws.Cells(8, 9 + j).Value(), qel::Variant("Item " + std::to_string(j)));
     }
     EXPECT_EQ(ws.Cells(6, 10).Value(), qel::Variant("Items"));
+}
+
+// A pass closes only the progress window it opened: a caller's (a flow-down,
+// a creation) stays up for the rest of its work.
+TEST_F(LayoutTest, APassLeavesACallersProgressWindowOpenAndClosesItsOwn) {
+    NewSheet(3);
+    qelcommon::ProgressOpen("Caller");
+    Options("10;5;1", false);
+    EXPECT_NE(qelcommon::ProgressForm, nullptr);
+    qelcommon::ProgressClose();
+    Options("9;5;1", false);
+    EXPECT_EQ(qelcommon::ProgressForm, nullptr);
+    EXPECT_EQ(LastProcedure(), "");
 }
 
 TEST_F(LayoutTest, APassOnAMissingCountIsReportedAndChangesNothing) {
