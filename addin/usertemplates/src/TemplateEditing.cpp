@@ -172,7 +172,15 @@ void ReKeyUserColumns(cQFDTemplate& tmpl, const std::vector<std::string>& keysIn
 }
 
 bool IsReservedTemplatePath(const std::string& path) {
-    return path == m_QFDTemplate::CataloguePath();
+    namespace fs = std::filesystem;
+    const fs::path catalogue = m_QFDTemplate::CataloguePath();
+    // Every spelling of the catalogue's file counts: "//", "./", "..", a link.
+    std::error_code error;
+    if (fs::equivalent(path, catalogue, error)) return true;
+    std::error_code mine, its;
+    const fs::path a = fs::weakly_canonical(path, mine), b = fs::weakly_canonical(catalogue, its);
+    if (mine || its) return path == catalogue.string();
+    return a == b;
 }
 
 bool WriteTemplateFile(cQFDTemplate& tmpl, const std::string& path) {

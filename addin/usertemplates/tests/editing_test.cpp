@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace templatestest {
 namespace {
@@ -309,6 +310,56 @@ TEST_F(EditingTest, OnlyTheCataloguesOwnFileIsReserved) {
         catalogue.substr(0, catalogue.size() - std::string("userTemplates.xml").size()) +
         "UserTemplates.xml"));
 }
+
+// Another spelling of the catalogue's path names the same file: a Save there
+// would overwrite the catalogue.
+struct SpellingCase {
+    const char* name;
+    // The spelling, from the catalogue's folder and file name; may make a link in `scratch`.
+    std::function<std::string(const std::filesystem::path& folder, const std::string& file,
+                              const std::filesystem::path& scratch)>
+        spell;
+};
+void PrintTo(const SpellingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class CatalogueSpellingTest : public TemplatesTest, public ::testing::WithParamInterface<SpellingCase> {};
+
+TEST_P(CatalogueSpellingTest, IsReservedToo) {
+    const std::filesystem::path catalogue = qelTavrin3::m_QFDTemplate::CataloguePath();
+    WriteCatalogue({});
+    ASSERT_TRUE(std::filesystem::exists(catalogue));
+    const std::filesystem::path scratch = TemplateFolder() / "links";
+    std::filesystem::create_directories(scratch);
+    const std::string spelling =
+        GetParam().spell(catalogue.parent_path(), catalogue.filename().string(), scratch);
+    ASSERT_NE(spelling, catalogue.string());
+    EXPECT_TRUE(editing::IsReservedTemplatePath(spelling)) << spelling;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, CatalogueSpellingTest,
+    ::testing::Values(SpellingCase{"DoubledSlash", [](const auto& folder, const auto& file,
+                                                      const auto&) { return folder.string() + "//" + file; }},
+                      SpellingCase{"DotFolder", [](const auto& folder, const auto& file,
+                                                   const auto&) { return folder.string() + "/./" + file; }},
+                      SpellingCase{"UpAndBack",
+                                   [](const auto& folder, const auto& file, const auto&) {
+                                       return (folder / ".." / folder.filename() / file).string();
+                                   }},
+                      SpellingCase{"LinkToTheFile",
+                                   [](const auto& folder, const auto& file, const auto& scratch) {
+                                       const std::filesystem::path link = scratch / "mine.xml";
+                                       std::filesystem::create_symlink(folder / file, link);
+                                       return link.string();
+                                   }},
+                      SpellingCase{"ThroughALinkedFolder",
+                                   [](const auto& folder, const auto& file, const auto& scratch) {
+                                       const std::filesystem::path link = scratch / "data";
+                                       std::filesystem::create_directory_symlink(folder, link);
+                                       return (link / file).string();
+                                   }}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace templatestest
