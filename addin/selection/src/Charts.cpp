@@ -13,9 +13,13 @@
 #include "common/WorksheetSettings.h"
 
 #include "qel/msgbox.h"
+#include "qel/scope_exit.h"
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/window.h"
+
+#include <functional>
+#include <optional>
 
 namespace qelTavrin3::m_Interface {
 
@@ -31,29 +35,31 @@ using m_Selection::detail::OnSheet;
 
 namespace {
 
+// Sets a switch from `was` to `now`; the result sets it back.
+template <class T, class Set> std::function<void()> Switch(T was, T now, Set set) {
+    set(now);
+    return [was, set] { set(was); };
+}
+
 // A chart procedure's hold on the spreadsheet: screen updating, calculation
 // and events off, the worksheet unprotected and the window at 100 % while it
-// measures; protection, events, automatic calculation, the zoom and screen
-// updating back when it ends, whether it ends normally or not.
+// measures. Each is a member of its own, so a step that fails (the worksheet
+// will not unprotect) still gives back what the earlier ones switched.
 class ChartSession {
 public:
-    explicit ChartSession(qelxl::Worksheet& ws) : app_(App()), ws_(ws) {
-        app_.SetScreenUpdating(false);
-        app_.SetCalculation(qelxl::xlCalculationManual);
-        app_.SetEnableEvents(false);
+    explicit ChartSession(qelxl::Worksheet& ws)
+        : app_(App()), ws_(ws),
+          screen_(Switch(app_.ScreenUpdating(), false, [a = &app_](bool v) { a->SetScreenUpdating(v); })),
+          calculation_(Switch(app_.Calculation(), qelxl::xlCalculationManual,
+                              [a = &app_](long v) { a->SetCalculation(v); })),
+          events_(Switch(app_.EnableEvents(), false, [a = &app_](bool v) { a->SetEnableEvents(v); })) {
         ws_.Unprotect(WorksheetPassword());
+        protection_.emplace([this] { ws_.Protect(WorksheetPassword(), true, true, true, true); });
         const double zoom = app_.ActiveWindow().Zoom();
         if (zoom != 100) {
-            zoom_ = zoom;
             app_.ActiveWindow().SetZoom(100);
+            zoom_.emplace([this, zoom] { app_.ActiveWindow().SetZoom(zoom); });
         }
-    }
-    ~ChartSession() {
-        IgnoringErrors([&] { ws_.Protect(WorksheetPassword(), true, true, true, true); });
-        app_.SetEnableEvents(true);
-        IgnoringErrors([&] { app_.SetCalculation(qelxl::xlCalculationAutomatic); });
-        IgnoringErrors([&] { app_.ActiveWindow().SetZoom(zoom_); });
-        app_.SetScreenUpdating(true);
     }
     ChartSession(const ChartSession&) = delete;
     ChartSession& operator=(const ChartSession&) = delete;
@@ -61,7 +67,12 @@ public:
 private:
     qelxl::Application& app_;
     qelxl::Worksheet& ws_;
-    double zoom_ = 100;
+    // Given back in the reverse order.
+    qel::ScopeExit screen_;
+    std::optional<qel::ScopeExit> zoom_;
+    qel::ScopeExit calculation_;
+    qel::ScopeExit events_;
+    std::optional<qel::ScopeExit> protection_;
 };
 
 // Where the chart stands: from 3 points left of the first Option to 3 points

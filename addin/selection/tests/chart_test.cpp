@@ -170,6 +170,49 @@ INSTANTIATE_TEST_SUITE_P(Charts, PlaceTest, ::testing::ValuesIn(kPlaces),
                              return std::string(p.param.name);
                          });
 
+// A chart gives the spreadsheet back as it found it: screen updating, the
+// calculation mode and events, also when it cannot even begin (a worksheet
+// protected under another password).
+struct SessionCase {
+    const char* name;
+    long calculation;      // before the chart
+    const char* password;  // the worksheet's, when not the add-in's
+    const char* procedure; // reported, or "" when the chart was drawn
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChartSessionTest : public SelectionTest, public ::testing::WithParamInterface<SessionCase> {};
+
+TEST_P(ChartSessionTest, LeavesTheSwitchesAsTheyWere) {
+    const SessionCase& c = GetParam();
+    qelxl::Worksheet& ws = NewMatrix(qelPugh, 2, 3);
+    PughMarks(ws);
+    if (c.password) {
+        ws.Unprotect(qelTavrin3::WorksheetPassword());
+        ws.Protect(c.password, true, true, true, true);
+    }
+    app.SetCalculation(c.calculation);
+    qelTavrin3::m_Interface::AddParetoChart(ws);
+    EXPECT_EQ(LastProcedure(), c.procedure);
+    EXPECT_EQ(ws.ChartObjects().Count(), c.password ? 0 : 1);
+    EXPECT_TRUE(app.ScreenUpdating());
+    EXPECT_TRUE(app.EnableEvents());
+    EXPECT_EQ(app.Calculation(), c.calculation);
+    EXPECT_TRUE(ws.ProtectContents());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ChartSessionTest,
+    ::testing::Values(SessionCase{"DrawnWithAutomaticCalculation", qelxl::xlCalculationAutomatic, nullptr,
+                                  ""},
+                      SessionCase{"DrawnWithManualCalculation", qelxl::xlCalculationManual, nullptr, ""},
+                      SessionCase{"WorksheetThatWillNotUnprotect", qelxl::xlCalculationAutomatic, "not ours",
+                                  "qelTavrin3.m_Interface.AddParetoChart"}),
+    [](const ::testing::TestParamInfo<SessionCase>& p) { return std::string(p.param.name); });
+
 // The chart follows every edit through the bracket.
 TEST_F(SelectionTest, ChartIsDrawnAgainAfterAnEdit) {
     qelxl::Worksheet& ws = NewMatrix(qelTOPSIS, 2, 2);
