@@ -13,6 +13,7 @@
 #include "internal.h"
 #include "upgrade_internal.h"
 
+#include "qel/scope_exit.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 
@@ -75,7 +76,10 @@ void UpdateQELWorksheet() {
     Guarded("UpdateQELWorksheet", [] {
         const OldQEL old = ReadOldQEL(qelTavrin3::detail::Sheet());
         if (!CreateInNewWorkbook(qelQELMatrix, old.name)) return;
+        // The new sheet's setting comes back however the writing ends.
+        const bool autoCalculate = m_Interface::GetAutoCalculate();
         m_Interface::SetAutoCalculate(false);
+        qel::ScopeExit calculateAgain([autoCalculate] { m_Interface::SetAutoCalculate(autoCalculate); });
         m_Interface::AddRowToWorksheet(old.n - 1);
         m_Interface::AddColumnToWorksheet(old.m - 1);
         SetScreenUpdating(false);
@@ -97,7 +101,6 @@ void UpdateQELWorksheet() {
             for (long j = 1; j <= old.m; ++j)
                 ws.Cells(l.CriterionRow(i), l.OptionColumn(j))
                     .SetValue(old.values[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)]);
-        m_Interface::SetAutoCalculate(true);
         SetScreenUpdating(true);
     });
 }
@@ -110,7 +113,11 @@ void UpdateQEL3Worksheet() {
         qelxl::Worksheet& ws = qelTavrin3::detail::Sheet();
         qelxl::Application& app = qelTavrin3::detail::App();
         ws.Unprotect(WorksheetPassword());
+        // Protected again and events back however the update ends.
+        qel::ScopeExit protectAgain([&ws] { ws.Protect(WorksheetPassword(), true, true, true, true); });
+        const bool events = app.EnableEvents();
         app.SetEnableEvents(false);
+        qel::ScopeExit eventsAgain([&app, events] { app.SetEnableEvents(events); });
 
         // One rule over the block, written for its first cell: each cell reads
         // it with its own address and its own row's score method.
@@ -137,8 +144,8 @@ void UpdateQEL3Worksheet() {
                 .SetFormulaArray(m_Selection::QELRangeFormula(true, r, l.ScoreMethodColumn(), sep, anchor));
         }
         m_Interface::SetCurrentWorksheetVersion();
+        protectAgain.release();
         ws.Protect(WorksheetPassword(), true, true, true, true);
-        app.SetEnableEvents(true);
     });
 }
 

@@ -14,6 +14,8 @@
 #include "internal.h"
 #include "upgrade_internal.h"
 
+#include "qel/scope_exit.h"
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -203,6 +205,8 @@ void UpdateQFD3Worksheet() {
                           AtLeastOne(m_Interface::GetNumberofColumns())};
         qelxl::Worksheet& ws = qelTavrin3::detail::Sheet();
         ws.Unprotect(WorksheetPassword());
+        // Protected again however the update ends.
+        qel::ScopeExit protectAgain([&ws] { ws.Protect(WorksheetPassword(), true, true, true, true); });
         const std::string E = "\"\"";
 
         // Each What's absolute adjusted completeness over the column's sum.
@@ -229,6 +233,7 @@ void UpdateQFD3Worksheet() {
 
         m_QFD::SetQFDImportanceNumberFormat(0, 0);
         m_Interface::SetCurrentWorksheetVersion();
+        protectAgain.release();
         ws.Protect(WorksheetPassword(), true, true, true, true);
     });
 }

@@ -136,6 +136,47 @@ TEST_F(Qel3, AFailureLeavesEventsOnAndTheStampOld) {
     EXPECT_EQ(qelcommon::m_Interface::ReadTextSetting(ws, "qelTavrinVersion"), "3.1.0");
 }
 
+// An in-place update that fails once the sheet is unprotected (its count of
+// Hows or Options runs past the last column) leaves it protected again, with
+// events on, as the user had it.
+struct InPlaceFailure;
+class InPlaceFailureTest : public UpgradeTest, public ::testing::WithParamInterface<InPlaceFailure> {
+public:
+    qelxl::Worksheet& House() { return NewQFD(2, 3, "House"); }
+    qelxl::Worksheet& Matrix() { return NewMatrix(qelTavrin3::qelQELMatrix, 2, 3, "Scores"); }
+};
+struct InPlaceFailure {
+    const char* name;
+    qelxl::Worksheet& (InPlaceFailureTest::*make)();
+    void (*update)();
+    const char* procedure;
+};
+void PrintTo(const InPlaceFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
+TEST_P(InPlaceFailureTest, ProtectsTheSheetAgainWithEventsOn) {
+    const InPlaceFailure& c = GetParam();
+    qelxl::Worksheet& ws = Current((this->*c.make)());
+    oldsheets::Stamp(ws, "3.1.0");
+    qelcommon::m_Interface::AddSetting(ws, "qelNumberofColumns", "=20000");
+    ASSERT_TRUE(ws.ProtectContents());
+    c.update();
+    EXPECT_EQ(LastProcedure(), c.procedure);
+    EXPECT_TRUE(ws.ProtectContents());
+    EXPECT_TRUE(app.EnableEvents());
+    EXPECT_EQ(qelcommon::m_Interface::ReadTextSetting(ws, "qelTavrinVersion"), "3.1.0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InPlaceFailureTest,
+                         ::testing::Values(InPlaceFailure{"House", &InPlaceFailureTest::House,
+                                                          qelTavrin3::m_Update::UpdateQFD3Worksheet,
+                                                          "qelTavrin3.m_Update.UpdateQFD3Worksheet"},
+                                           InPlaceFailure{"QelMatrix", &InPlaceFailureTest::Matrix,
+                                                          qelTavrin3::m_Update::UpdateQEL3Worksheet,
+                                                          "qelTavrin3.m_Update.UpdateQEL3Worksheet"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // ---- Release 2.x
 
 class Qel2 : public UpgradeTest {
@@ -246,6 +287,9 @@ TEST_F(Qel2, AFailureWhileWritingSwitchesTheScreenBackOn) {
     EXPECT_EQ(Workbooks(), 2);
     EXPECT_TRUE(app.ScreenUpdating());
     EXPECT_TRUE(app.EnableEvents());
+    // The new matrix calculates again.
+    EXPECT_NE(&Sheet(), &book->Worksheets().Item(1L));
+    EXPECT_TRUE(qelTavrin3::m_Interface::GetAutoCalculate());
 }
 
 struct BadCell {
