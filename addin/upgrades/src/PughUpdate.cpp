@@ -35,8 +35,8 @@ struct OldPugh {
     std::vector<std::vector<std::optional<std::size_t>>> ratings; // by option, then criterion
 };
 
-// Reads the old matrix; surplus "Datum" columns are relabelled "Option" on
-// the old sheet, the one write a rebuild makes there.
+// Reads the old matrix, which stays as it is (the rebuild may yet be declined
+// or fail): surplus "Datum" columns count as options.
 OldPugh ReadOldPugh(qelxl::Worksheet& ws) {
     OldPugh old;
     old.n = Count(ws, 1, 1);
@@ -48,6 +48,7 @@ OldPugh ReadOldPugh(qelxl::Worksheet& ws) {
     for (long i = 1; i <= old.n; ++i)
         old.criteria.push_back({Text(ws, i + 8, kPughColumns[0]), Text(ws, i + 8, kPughColumns[1]),
                                 Text(ws, i + 8, kPughColumns[2])});
+    std::vector<long> optionColumns;
     for (long j = 1; j <= m; ++j) {
         const long c = j + 8;
         const std::string role = Text(ws, kRoleRow, c);
@@ -55,17 +56,13 @@ OldPugh ReadOldPugh(qelxl::Worksheet& ws) {
             old.datum = Text(ws, 8, c);
             continue;
         }
-        if (role == "Datum")
-            ws.Cells(kRoleRow, c).SetValue("Option");
-        else if (role != "Option")
-            continue;
+        if (role != "Datum" && role != "Option") continue;
+        optionColumns.push_back(c);
         old.options.push_back({Text(ws, 7, c), Text(ws, 8, c)});
     }
     // A matrix without options has nothing to rebuild: stop before anything is made.
     AtLeastOne(static_cast<long>(old.options.size()));
-    for (long j = 1; j <= m; ++j) {
-        const long c = j + 8;
-        if (Text(ws, kRoleRow, c) != "Option") continue;
+    for (long c : optionColumns) {
         std::vector<std::optional<std::size_t>>& column = old.ratings.emplace_back();
         for (long i = 1; i <= old.n; ++i)
             column.push_back(SymbolIndex(Text(ws, i + 8, c), old.symbols));

@@ -189,5 +189,86 @@ TEST_F(UpgradeTest, NoToAnOldSheetStopsEveryTypedCommand) {
         ADD_FAILURE() << d;
 }
 
+// A rebuild that fails, before or after its new workbook exists, leaves every
+// cell of the old sheet as it was. The Pugh matrix has a second datum, which
+// the rebuild reads as an option.
+struct OldKind {
+    const char* name;
+    qelxl::Worksheet& (*make)(qelxl::Workbook& book);
+    void (*update)();
+    const char* templ;
+};
+enum class Fault { TemplateMissing, TemplateWithoutProjectBox };
+struct RebuildFailure {
+    OldKind kind;
+    Fault fault;
+};
+void PrintTo(const RebuildFailure& c, std::ostream* os) {
+    *os << c.kind.name;
+}
+
+const OldKind kOldKinds[] = {
+    {"Pugh",
+     [](qelxl::Workbook& book) -> qelxl::Worksheet& {
+         qelxl::Worksheet& ws = oldsheets::AddOldPugh(book, "Concepts", 2, 3, {"+", "S", "-"});
+         const char* roles[] = {"Datum", "Option", "Datum"};
+         for (long j = 1; j <= 3; ++j) {
+             ws.Cells(6, j + 8).SetValue(roles[j - 1]);
+             ws.Cells(8, j + 8).SetValue("Concept " + std::to_string(j));
+             ws.Cells(9, j + 8).SetValue("+");
+         }
+         return ws;
+     },
+     qelTavrin3::m_Update::UpdatePughWorksheet, "template_Pugh"},
+    {"QFD",
+     [](qelxl::Workbook& book) -> qelxl::Worksheet& {
+         qelxl::Worksheet& ws = oldsheets::AddOldQFD(book, "House", {2, 3, true});
+         ws.Cells(8, 6).SetValue(oldsheets::kQFDSymbols[0]);
+         return ws;
+     },
+     qelTavrin3::m_Update::UpdateQFDWorksheet, "template_QFD"},
+    {"Qel",
+     [](qelxl::Workbook& book) -> qelxl::Worksheet& {
+         qelxl::Worksheet& ws = oldsheets::AddOldQEL(book, "Scores", {2, 2});
+         ws.Cells(9, 9).SetValue("7");
+         return ws;
+     },
+     qelTavrin3::m_Update::UpdateQELWorksheet, "template_QEL"},
+};
+
+std::vector<RebuildFailure> RebuildFailures() {
+    std::vector<RebuildFailure> all;
+    for (const OldKind& k : kOldKinds)
+        for (Fault f : {Fault::TemplateMissing, Fault::TemplateWithoutProjectBox})
+            all.push_back({k, f});
+    return all;
+}
+
+class RebuildFailureTest : public UpgradeTest, public ::testing::WithParamInterface<RebuildFailure> {};
+
+TEST_P(RebuildFailureTest, LeavesTheOldSheetAsItWas) {
+    const RebuildFailure& c = GetParam();
+    qelxl::Worksheet& old = Current(c.kind.make(*book));
+    const qfdtest::Snapshot before = qfdtest::Take(old);
+    qelxl::Worksheet& templ = addin->Book().Worksheets().Item(c.kind.templ);
+    if (c.fault == Fault::TemplateMissing)
+        templ.Delete();
+    else
+        templ.Shapes().TextBoxes("TB_Project").Delete();
+    c.kind.update();
+    EXPECT_NE(LastProcedure(), "");
+    EXPECT_EQ(Workbooks(), c.fault == Fault::TemplateMissing ? 1 : 2);
+    EXPECT_EQ(&old.Parent(), book);
+    for (const std::string& d : qfdtest::Differences(before, qfdtest::Take(old)))
+        ADD_FAILURE() << d;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RebuildFailureTest, ::testing::ValuesIn(RebuildFailures()),
+                         [](const ::testing::TestParamInfo<RebuildFailure>& p) {
+                             return std::string(p.param.kind.name) + (p.param.fault == Fault::TemplateMissing
+                                                                          ? "_TemplateMissing"
+                                                                          : "_TemplateWithoutProjectBox");
+                         });
+
 } // namespace
 } // namespace upgradetest

@@ -1,5 +1,5 @@
 // Pugh matrices of release 2.x: the datum found among the columns, surplus
-// datums turned into options, the sheet's own symbols turned into B, S, W.
+// datums read as options, the sheet's own symbols turned into B, S, W.
 #include "upgrades_fixture.h"
 
 #include "qelTavrin3/Settings.h"
@@ -15,7 +15,6 @@ struct Roles {
     std::vector<std::string> roles, names; // row 6 and row 8 of the old columns
     std::string datum;
     std::vector<long> options; // old columns, in the new order
-    std::vector<std::string> rolesAfter;
 };
 void PrintTo(const Roles& c, std::ostream* os) {
     *os << c.name;
@@ -40,6 +39,7 @@ TEST_P(PughRoles, TheFirstNamedDatumStaysTheDatum) {
         old.Cells(i + 8, 4).SetValue("Criterion " + std::to_string(i));
         old.Cells(i + 8, 8).SetValue(static_cast<double>(i * 2));
     }
+    const qfdtest::Snapshot before = qfdtest::Take(old);
     qelTavrin3::m_Update::UpdatePughWorksheet();
     EXPECT_EQ(LastProcedure(), "");
     ASSERT_EQ(Workbooks(), 2);
@@ -66,31 +66,26 @@ TEST_P(PughRoles, TheFirstNamedDatumStaysTheDatum) {
         EXPECT_EQ(Text(ws, i + 8, 4), "Criterion " + std::to_string(i));
         EXPECT_EQ(Text(ws, i + 8, PughLayout::kImportanceColumn), std::to_string(i * 2));
     }
-    // The one change on the old sheet: surplus datums now read "Option".
-    for (long j = 1; j <= m; ++j)
-        EXPECT_EQ(Text(old, 6, j + 8), c.rolesAfter[static_cast<std::size_t>(j - 1)]) << "old column " << j;
+    // Surplus datums are read as options; the old sheet keeps every cell.
+    for (const std::string& d : qfdtest::Differences(before, qfdtest::Take(old)))
+        ADD_FAILURE() << d;
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, PughRoles,
-                         ::testing::Values(Roles{"SecondDatumBecomesAnOption",
-                                                 {"Option", "Datum", "Option", "Datum"},
-                                                 {"A", "B", "C", "D"},
-                                                 "B",
-                                                 {1, 3, 4},
-                                                 {"Option", "Datum", "Option", "Option"}},
-                                           Roles{"EmptyRoleIsLeftOut",
-                                                 {"Option", "", "Datum", "Option"},
-                                                 {"A", "B", "C", "D"},
-                                                 "C",
-                                                 {1, 4},
-                                                 {"Option", "", "Datum", "Option"}},
-                                           Roles{"UnnamedFirstDatumGivesWayToTheNext",
-                                                 {"Datum", "Option", "Datum", "Datum"},
-                                                 {"", "B", "C", "D"},
-                                                 "C",
-                                                 {2, 4},
-                                                 {"Datum", "Option", "Datum", "Option"}}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Columns, PughRoles,
+    ::testing::Values(
+        Roles{"SecondDatumBecomesAnOption",
+              {"Option", "Datum", "Option", "Datum"},
+              {"A", "B", "C", "D"},
+              "B",
+              {1, 3, 4}},
+        Roles{"EmptyRoleIsLeftOut", {"Option", "", "Datum", "Option"}, {"A", "B", "C", "D"}, "C", {1, 4}},
+        Roles{"UnnamedFirstDatumGivesWayToTheNext",
+              {"Datum", "Option", "Datum", "Datum"},
+              {"", "B", "C", "D"},
+              "C",
+              {2, 4}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct Ratings {
     const char* name;
