@@ -84,6 +84,25 @@ bool CopyTemplate(std::string_view newName, std::string_view templateName, bool 
     return copy != nullptr;
 }
 
+bool ConfirmOverwrite(std::string_view name) {
+    return qel::MsgBox("The worksheet " + std::string(name) + " will be overwritten. Continue?",
+                       qel::vbYesNo | qel::vbQuestion, "Tavrin Warning") != qel::vbNo;
+}
+
+std::string StandInWorksheetName() {
+    return qelcommon::m_Interface::GetUniqueWorksheetName(State().ExcelInstance, "Tavrin new worksheet");
+}
+
+void ReplaceWorksheet(qelxl::Worksheet& built, std::string_view name) {
+    qelxl::Workbook& book = built.Parent();
+    if (qelxl::Worksheet* old = book.Worksheets().Find(name); old && old != &built) {
+        qelcommon::m_Interface::QuietAlerts quiet(book.Parent());
+        old->Delete();
+    }
+    // Raises while the old worksheet still bears the name.
+    built.SetName(name);
+}
+
 Creation CreateTavrinWorksheet(WorksheetType kind, std::string_view name, bool newWorkbook, bool overwrite) {
     qelxl::Worksheet* previous = State().ExcelWorksheet;
     qelxl::Worksheet* scratch = nullptr;
@@ -98,10 +117,7 @@ Creation CreateTavrinWorksheet(WorksheetType kind, std::string_view name, bool n
         scratch = nullptr;
     };
     try {
-        if (!newWorkbook && overwrite &&
-            qel::MsgBox("The worksheet " + std::string(name) + " will be overwritten. Continue?",
-                        qel::vbYesNo | qel::vbQuestion, "Tavrin Warning") == qel::vbNo)
-            return Creation::NotCreated;
+        if (!newWorkbook && overwrite && !ConfirmOverwrite(name)) return Creation::NotCreated;
 
         const std::string templ = TemplateName(kind);
         if (kind == qelFMEAWS) {

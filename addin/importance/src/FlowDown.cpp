@@ -93,7 +93,10 @@ bool Build(const char* procedure, WorksheetType kind, const FlowDownRequest& req
            const std::function<void(qelxl::Worksheet& source, qelxl::Worksheet& created)>& fill) {
     qelxl::Worksheet& source = Sheet();
     const std::string sourceName = source.GetName();
-    if (m_Interface::CreateTavrinWorksheet(kind, request.name, false, request.overwrite) ==
+    // Built under a stand-in name: the sheet being replaced goes only once its successor is built.
+    if (request.overwrite && !m_Interface::ConfirmOverwrite(request.name)) return false;
+    if (m_Interface::CreateTavrinWorksheet(
+            kind, request.overwrite ? m_Interface::StandInWorksheetName() : request.name, false, false) ==
         m_Interface::Creation::NotCreated)
         return false;
     qelxl::Worksheet* created = State().ExcelWorksheet;
@@ -117,6 +120,7 @@ bool Build(const char* procedure, WorksheetType kind, const FlowDownRequest& req
             created->Shapes().TextBoxes(box).TextFrame.SetText(source.Shapes().TextBoxes(box).TextFrame.Text);
         m_Interface::SetToolbarandMenus();
         bracket.finish();
+        if (request.overwrite) m_Interface::ReplaceWorksheet(*created, request.name);
         return true;
     } catch (...) {
         HandOver(procedure);

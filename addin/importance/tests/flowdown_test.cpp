@@ -343,6 +343,21 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Model& m) { m.name = "Next"; },
                     {qel::vbOK},
                     {kRemap, "Exception: Application-defined or object-defined error"},
+                    true},
+        // The sheet to be overwritten goes only once its successor is built.
+        RefusalCase{"AFailureAfterYesToTheOverwrite",
+                    [](FlowDownTest&) {
+                        qelTavrin3::m_Importance::detail::SetFaultHook([](std::string_view step) {
+                            if (step == "flow") qel::RaiseRuntime(qel::vb::ApplicationDefined);
+                        });
+                    },
+                    [](Model& m) {
+                        m.name = "QFD";
+                        m.overwrite = true;
+                    },
+                    {qel::vbOK, qel::vbYes},
+                    {kRemap, "Tavrin Warning: The worksheet QFD will be overwritten. Continue?",
+                     "Exception: Application-defined or object-defined error"},
                     true}),
     [](const ::testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
 

@@ -6,6 +6,8 @@
 
 #include "qelTavrin3/WorksheetType.h"
 
+#include "qel/sheet/sheet.h"
+
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,17 @@ std::string TemplateName(WorksheetType kind);
 // and the sheet of that name is replaced. On NotCreated nothing was changed:
 // no workbook, no sheet, not the current worksheet.
 Creation CreateTavrinWorksheet(WorksheetType kind, std::string_view name, bool newWorkbook, bool overwrite);
+
+// The question before a worksheet is overwritten ("The worksheet <name> will
+// be overwritten. Continue?"); true for Yes.
+bool ConfirmOverwrite(std::string_view name);
+
+// A build that replaces a worksheet runs under a stand-in name, so that a
+// declined or failed build leaves the worksheet it would replace untouched;
+// once built, ReplaceWorksheet deletes the worksheet called `name` in
+// `built`'s workbook (alerts off) and gives `built` that name.
+std::string StandInWorksheetName();
+void ReplaceWorksheet(qelxl::Worksheet& built, std::string_view name);
 
 // The template copy of common/TemplateCopy.h; the copy becomes the current
 // worksheet. False after a reported failure.

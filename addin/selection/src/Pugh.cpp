@@ -159,15 +159,12 @@ qelxl::Worksheet* MakeNextRound(qelxl::Worksheet& ws, const NextRound& round) {
         if (!Acceptable(ws, round)) return nullptr;
         app = &App();
         m_Interface::EditBracket bracket;
-        if (round.overwrite) {
-            qelcommon::m_Interface::QuietAlerts quiet(*app);
-            ws.Parent().Worksheets().Item(round.name).Delete();
-        }
         {
             qelcommon::m_Interface::QuietAlerts quiet(*app);
             ws.Copy(nullptr, &ws);
             copy = &ws.Parent().ActiveSheet();
-            copy->SetName(round.name);
+            // The round being replaced goes only once its successor is built.
+            copy->SetName(round.overwrite ? m_Interface::StandInWorksheetName() : round.name);
         }
         Exchange(*copy, l, round.column, round.datumName);
         // Both rounds end protected, each with its chart.
@@ -175,6 +172,7 @@ qelxl::Worksheet* MakeNextRound(qelxl::Worksheet& ws, const NextRound& round) {
         m_Interface::FinishWorksheet();
         State().ExcelWorksheet = &ws;
         bracket.finish();
+        if (round.overwrite) m_Interface::ReplaceWorksheet(*copy, round.name);
         State().ExcelWorksheet = copy;
         qelxl::Worksheet* made = copy;
         copy = nullptr;

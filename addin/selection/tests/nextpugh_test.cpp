@@ -305,5 +305,30 @@ TEST_F(SelectionTest, OverwriteReplacesTheOtherSheetAfterYes) {
     EXPECT_EQ(qelcommon::m_Interface::ReadNumberSetting(Sheet(), "qelWorksheetType"), 1);
 }
 
+// A round that fails once its copy exists leaves the sheet it would have
+// overwritten as it was: that sheet goes only once its successor is built.
+TEST_F(SelectionTest, AFailedRoundKeepsTheSheetItWouldOverwrite) {
+    qelxl::Worksheet& ws = NewMatrix(qelPugh, 1, 2, "Pugh");
+    Marks(ws, {{"B", "W"}});
+    // The copy lacks the date box the round writes.
+    ws.Unprotect(qelTavrin3::WorksheetPassword());
+    ws.Shapes().TextBoxes("TB_Date").Delete();
+    ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
+    qelxl::Worksheet& start = book->Worksheets().Item("Start");
+    const qfdtest::Snapshot before = qfdtest::Take(start);
+    const long sheets = book->Worksheets().Count();
+    qelTavrin3::frm_NextPugh dialog;
+    dialog.setModel({10, "start", true});
+    boxes->Answer(qel::vbYes);
+    dialog.but_OK_Click();
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.frm_NextPugh.but_OK_Click");
+    EXPECT_EQ(book->Worksheets().Count(), sheets);
+    ASSERT_EQ(book->Worksheets().Find("start"), &start);
+    EXPECT_EQ(start.GetName(), "Start");
+    for (const std::string& d : qfdtest::Differences(before, qfdtest::Take(start)))
+        ADD_FAILURE() << d;
+    EXPECT_EQ(&Sheet(), &ws);
+}
+
 } // namespace
 } // namespace seltest

@@ -145,14 +145,12 @@ Outcome CreateNextQFD(const Request& request, const std::vector<long>& hows) {
     const long count = static_cast<long>(hows.size());
     if (!m_Interface::IsGoodWorksheetName(request.name)) return Outcome::RefusedName;
     qelxl::Workbook& book = source.Parent();
-    if (request.overwrite && book.Worksheets().Find(request.name) != nullptr) {
-        if (qel::MsgBox("Overwrite existing worksheet named " + request.name +
-                            "?\nThis operation cannot be undone.",
-                        qel::vbYesNo | qel::vbExclamation, kWarning) == qel::vbNo)
-            return Outcome::NotBuilt;
-        qelcommon::m_Interface::QuietAlerts quiet(App());
-        book.Worksheets().Item(request.name).Delete();
-    }
+    // The sheet being replaced goes only once its successor is built.
+    const bool replace = request.overwrite && book.Worksheets().Find(request.name) != nullptr;
+    if (replace && qel::MsgBox("Overwrite existing worksheet named " + request.name +
+                                   "?\nThis operation cannot be undone.",
+                               qel::vbYesNo | qel::vbExclamation, kWarning) == qel::vbNo)
+        return Outcome::NotBuilt;
 
     qelxl::Worksheet* copy = nullptr;
     try {
@@ -162,7 +160,7 @@ Outcome CreateNextQFD(const Request& request, const std::vector<long>& hows) {
         State().ExcelWorksheet = copy;
         {
             m_Interface::EditBracket bracket;
-            copy->SetName(request.name);
+            copy->SetName(replace ? m_Interface::StandInWorksheetName() : request.name);
             bracket.finish();
         }
         // Down to one emptied What and one emptied How flagged "flow", then
@@ -200,6 +198,7 @@ Outcome CreateNextQFD(const Request& request, const std::vector<long>& hows) {
         else
             m_QFD::SetQFDImportanceNumberFormat(0, 2);
         bracket.finish();
+        if (replace) m_Interface::ReplaceWorksheet(*copy, request.name);
         return Outcome::Built;
     } catch (const AlreadyReported&) {
         Discard(copy, source);
@@ -221,8 +220,10 @@ Outcome CreateNextSelection(const Request& request, const std::vector<long>& how
     const std::string sourceName = source.GetName();
     // A ticked but disabled Overwrite replaces nothing.
     const bool replace = request.overwrite && source.Parent().Worksheets().Find(request.name) != nullptr;
-    if (m_Interface::CreateTavrinWorksheet(kind, request.name, false, replace) ==
-        m_Interface::Creation::NotCreated)
+    // Built under a stand-in name: the sheet being replaced goes only once its successor is built.
+    if (replace && !m_Interface::ConfirmOverwrite(request.name)) return Outcome::NotBuilt;
+    if (m_Interface::CreateTavrinWorksheet(kind, replace ? m_Interface::StandInWorksheetName() : request.name,
+                                           false, false) == m_Interface::Creation::NotCreated)
         return Outcome::NotBuilt;
     qelxl::Worksheet* made = State().ExcelWorksheet;
     try {
@@ -267,6 +268,7 @@ Outcome CreateNextSelection(const Request& request, const std::vector<long>& how
         else
             m_Selection::SetSelectionImportanceNumberFormat(*made, 0, 2);
         bracket.finish();
+        if (replace) m_Interface::ReplaceWorksheet(*made, request.name);
         made->Activate();
         return Outcome::Built;
     } catch (...) {

@@ -512,6 +512,57 @@ TEST_P(SourceNameTest, ABuildOnItsOwnNeverOverwritesTheSource) {
 INSTANTIATE_TEST_SUITE_P(Destinations, SourceNameTest, ::testing::Values("QFD", "Pugh"),
                          [](const auto& p) { return std::string(p.param); });
 
+// Yes to the overwrite, then a build that fails once its sheet exists (the
+// source has no project box to copy): the sheet of that name is still there
+// as it was, since it goes only once its successor is built. Built, the new
+// sheet takes its name after the source and is the current one.
+struct ReplacementCase {
+    const char* destination;
+    bool fails;
+};
+void PrintTo(const ReplacementCase& c, std::ostream* os) {
+    *os << c.destination << (c.fails ? " failing" : " built");
+}
+
+class ReplacementTest : public NextQFDTest, public ::testing::WithParamInterface<ReplacementCase> {};
+
+TEST_P(ReplacementTest, TheOldSheetGoesOnlyOnceTheNewOneIsBuilt) {
+    const ReplacementCase& c = GetParam();
+    House();
+    NewQFD(1, 1, "Taken");
+    qelxl::Worksheet& source = book->Worksheets().Item("House");
+    if (c.fails) source.Shapes().TextBoxes("TB_Project").Delete();
+    user->ActivateSheet(source);
+    qelTavrin3::State().ExcelWorksheet = &source;
+    const auto before = Everything();
+    frm_NextQFD d;
+    Destination(d, c.destination);
+    Type(d, "tb_Name", "Taken");
+    Tick(d, "cb_Overwrite");
+    boxes->Answer(qel::vbYes);
+    d.but_Create_Click();
+    if (c.fails) {
+        EXPECT_NE(LastProcedure(), "");
+        EXPECT_EQ(Changed(before, Everything()), std::vector<std::string>{});
+        EXPECT_EQ(qelTavrin3::State().ExcelWorksheet, &source);
+        return;
+    }
+    EXPECT_EQ(LastProcedure(), "");
+    ASSERT_EQ(SheetNames(), (std::vector<std::string>{"House", "Taken", "Start"}));
+    qelxl::Worksheet& built = book->Worksheets().Item("Taken");
+    EXPECT_EQ(qelTavrin3::State().ExcelWorksheet, &built);
+    EXPECT_EQ(&book->ActiveSheet(), &built);
+    EXPECT_EQ(mi::GetWorksheetType(),
+              std::string(c.destination) == "QFD" ? qelTavrin3::qelQFD : qelTavrin3::qelPugh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, ReplacementTest,
+                         ::testing::Values(ReplacementCase{"QFD", true}, ReplacementCase{"Pugh", true},
+                                           ReplacementCase{"QFD", false}, ReplacementCase{"Pugh", false}),
+                         [](const auto& p) {
+                             return std::string(p.param.destination) + (p.param.fails ? "Failing" : "Built");
+                         });
+
 TEST_F(NextQFDTest, OverwriteYesReplacesTheSheetOfThatName) {
     House();
     NewQFD(1, 1, "Taken");
