@@ -477,6 +477,26 @@ TEST_F(AffinityFlowTest, NoToOverwriteWritesNothingAnywhere) {
     EXPECT_EQ(qelTavrin3::State().ExcelWorksheet, &diagram);
 }
 
+// Overwrite is disabled, not cleared, once the name is free again: the
+// export then makes the sheet without asking and replaces nothing.
+TEST_F(AffinityFlowTest, ATickedOverwriteForAFreeNameAsksNothingAndReplacesNothing) {
+    NewQFD(1, 1, "Taken");
+    Diagram();
+    frm_AffinityFlowDown d;
+    Tick(d, {"G_2"});
+    Choose(d, "dd_NewWorksheetType", "QFD");
+    Type(d, "Taken");
+    Find<QCheckBox>(d, "cb_Overwrite").setChecked(true);
+    Type(d, "Fresh");
+    ASSERT_FALSE(d.model().overwriteEnabled);
+    ASSERT_TRUE(d.model().overwrite);
+    d.but_Export_Click();
+    ASSERT_TRUE(Closed(d)) << (Boxes().empty() ? LastProcedure() : Boxes().front());
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(book->Worksheets().Item("Fresh").Cells(9, 4).Text(), "Service");
+    EXPECT_NE(book->Worksheets().Find("Taken"), nullptr);
+}
+
 TEST_F(AffinityFlowTest, BrowsingTheDialogChangesNoWorksheet) {
     NewQFD(1, 1, "Taken");
     Diagram();
