@@ -3,6 +3,7 @@
 #include "qelTavrin3/Forms.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/TemplateList.h"
+#include "qelTavrin3/frm_AffinityFlowDown.h"
 #include "qelTavrin3/frm_NextQFD.h"
 #include "qelTavrin3/frm_QFDTemplate.h"
 #include "qelTavrin3/frm_TemplateManager.h"
@@ -23,6 +24,7 @@ void RegisterServices(ServiceTable& table) {
     // The manager's New and Modify open the template editor.
     EditorOpener() = [](bool modify, const std::string& file) { ShowTemplateEditor(modify, file); };
     table.frm_NextQFD = [] { ShowForm<frm_NextQFD>("frm_NextQFD.Show"); };
+    table.frm_AffinityFlowDown = [] { ShowForm<frm_AffinityFlowDown>("frm_AffinityFlowDown.Show"); };
     table.LoadUserTemplateCatalogue = []() -> const cTavrinTemplates* {
         return &LoadUserTemplateCatalogue();
     };

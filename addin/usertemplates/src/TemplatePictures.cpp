@@ -62,6 +62,53 @@ QPixmap IdeaIcon() {
     return pixmap;
 }
 
+QPixmap UngroupedIcon() {
+    QPixmap pixmap = Transparent16();
+    QPainter p(&pixmap);
+    p.setPen(QColor(128, 96, 0));
+    p.setBrush(QColor(255, 255, 153));
+    p.drawRect(1, 2, 8, 5);
+    p.drawRect(6, 9, 8, 5);
+    return pixmap;
+}
+
+QPixmap RowsIcon() {
+    QPixmap pixmap = Transparent16();
+    QPainter p(&pixmap);
+    p.setPen(QColor(0, 0, 128));
+    p.setBrush(QColor(255, 255, 255));
+    for (int y : {1, 6, 11})
+        p.drawRect(1, y, 13, 3);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawRect(1, 11, 13, 3);
+    return pixmap;
+}
+
+QPixmap ColumnsIcon() {
+    QPixmap pixmap = Transparent16();
+    QPainter p(&pixmap);
+    p.setPen(QColor(0, 0, 128));
+    p.setBrush(QColor(255, 255, 255));
+    for (int x : {1, 6, 11})
+        p.drawRect(x, 1, 3, 13);
+    p.setBrush(QColor(0, 128, 0));
+    p.drawRect(11, 1, 3, 13);
+    return pixmap;
+}
+
+QPixmap ImportanceIcon() {
+    QPixmap pixmap = Transparent16();
+    QPainter p(&pixmap);
+    p.setPen(QColor(0, 0, 128));
+    p.setBrush(QColor(255, 255, 204));
+    p.drawRect(1, 1, 13, 13);
+    p.drawLine(1, 1, 14, 14);
+    p.setBrush(QColor(0, 0, 128));
+    p.drawRect(9, 3, 3, 3);
+    p.drawRect(3, 9, 3, 3);
+    return pixmap;
+}
+
 void MakeToolWindow(QWidget& window, const char* name, const char* caption) {
     window.setObjectName(name);
     window.setWindowTitle(caption);

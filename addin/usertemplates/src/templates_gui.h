@@ -24,11 +24,16 @@ inline QString Q(const std::string& s) {
 }
 
 // 16 x 16 pictures: a house of quality (the QFD template kind), a tree's
-// problem statement, group and idea.
+// problem statement, group, idea and ungrouped ideas; rows and columns
+// added; an importance matrix.
 QPixmap HouseIcon();
 QPixmap StatementIcon();
 QPixmap GroupIcon();
 QPixmap IdeaIcon();
+QPixmap UngroupedIcon();
+QPixmap RowsIcon();
+QPixmap ColumnsIcon();
+QPixmap ImportanceIcon();
 
 // A modeless tool window of its own, deleted when it closes.
 void MakeToolWindow(QWidget& window, const char* name, const char* caption);

@@ -164,6 +164,23 @@ TEST_F(EditorTest, FormulaColumnKeepsItsFormulaAcrossAspectsAndTabs) {
     EXPECT_EQ(c.ColumnType(), qelColumnFormula);
 }
 
+TEST_F(EditorTest, TheDefaultTabShowsNoColumnsFormulaStatus) {
+    m_QFDTemplate::CurrentQFDTemplate() = Sample();
+    frm_QFDTemplate e;
+    SelectTab(e, "Column 2");
+    Type(e, "tb_Formula", "[Cost]*(");
+    ASSERT_NE(e.model().status, "");
+    ASSERT_NE(e.model().position, "");
+    SelectTab(e, "Default");
+    auto m = e.model();
+    EXPECT_EQ(m.status, "");
+    EXPECT_EQ(m.position, "");
+    // Back on the column its own status shows again.
+    SelectTab(e, "Column 2");
+    EXPECT_NE(e.model().status, "");
+    EXPECT_NE(e.model().status, "Formula Status: OK");
+}
+
 TEST_F(EditorTest, NumberColumnWithoutHeadingTypesIntoTheCellFormula) {
     m_QFDTemplate::InitializeQFDTemplate();
     UserColumn(*m_QFDTemplate::CurrentQFDTemplate(), 4).Heading()->Visible(false);

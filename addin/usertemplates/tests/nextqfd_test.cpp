@@ -633,6 +633,27 @@ TEST_F(NextQFDTest, ExportCancelledCopiesNothing) {
     EXPECT_EQ(Changed(before, Everything()), std::vector<std::string>{});
 }
 
+// A source protected with another password than the setting's: its copy
+// cannot be opened for the export's changes.
+TEST_F(NextQFDTest, ExportWhoseCopyFailsIsReportedOnceAndLeavesNothingBehind) {
+    qelxl::Worksheet& source = House();
+    source.Unprotect(qelTavrin3::WorksheetPassword());
+    source.Protect("another password", true, true, true, true);
+    const auto before = Everything();
+    const std::vector<std::string> sheets = SheetNames();
+    frm_NextQFD d;
+    boxes->Answer(qel::vbOK);
+    d.but_Export_Click();
+    EXPECT_FALSE(Closed(d));
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.frm_NextQFD.but_Export_Click");
+    // The export's warning, then the one report.
+    EXPECT_EQ(boxes->Count(), 2u);
+    EXPECT_EQ(SheetNames(), sheets);
+    EXPECT_EQ(Changed(before, Everything()), std::vector<std::string>{});
+    EXPECT_EQ(qelTavrin3::State().ExcelWorksheet, &source);
+    EXPECT_EQ(&book->ActiveSheet(), &source);
+}
+
 // The pictures a person looks at: the next QFD level and an export copy.
 TEST_F(NextQFDTest, PicturesOfTheNextLevelAndTheExportCopy) {
     qelxl::Worksheet& source = House();

@@ -5,12 +5,16 @@
 //   qelTavrin3_template_screenshots <folder>
 // writes toolbox.png, template-manager.png (the first row selected) and
 // next-qfd-dialog.png (the flow-down dialog over a small house of quality, in
-// range mode), template-editor.png (the Default panel) and
-// template-editor-formula.png (a formula column with a heading formula).
+// range mode), template-editor.png (the Default panel),
+// template-editor-formula.png (a formula column with a heading formula),
+// affinity-dialog.png (the affinity flow-down over a small diagram, group 1
+// ticked, a Pugh matrix chosen) and affinity-dialog-enlarged.png (the same,
+// the window dragged larger).
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Tavrin.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/frm_AffinityFlowDown.h"
 #include "qelTavrin3/frm_NextQFD.h"
 #include "qelTavrin3/frm_QFDTemplate.h"
 #include "qelTavrin3/frm_TemplateManager.h"
@@ -20,11 +24,14 @@
 #include "qel/addinbook.h"
 #include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
+#include "qel/gui/image_combo.h"
 #include "qel/gui/tab_control.h"
+#include "qel/gui/tree_view.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/useractions.h"
 #include "qel/xml.h"
 
+#include "affinity_sample.h"
 #include "window_picture.h"
 
 #include <QApplication>
@@ -148,6 +155,19 @@ int main(int argc, char** argv) {
         if (auto* range = next.findChild<QRadioButton*>("ob_TechImportance")) range->click();
         if (auto* minimum = next.findChild<QLineEdit*>("tb_MinScore")) minimum->setText("2");
         ok = tools::SaveWindowPicture(next, folder.filePath("next-qfd-dialog.png")) && ok;
+
+        qelxl::Worksheet& diagram = templatestest::DrawDiagram(*pictures.book);
+        diagram.Activate();
+        State().ExcelWorksheet = &diagram;
+        frm_AffinityFlowDown flow;
+        auto& tree = *flow.findChild<qel::gui::qelTreeView*>("TreeView1");
+        for (const char* key : {"G_1", "G_1#1", "G_1#2"})
+            tree.Item(key).item()->setCheckState(0, Qt::Checked);
+        auto& types = *flow.findChild<qel::gui::ImageCombo*>("dd_NewWorksheetType");
+        types.SelectedItem(types.findText("Pugh") + 1);
+        ok = tools::SaveWindowPicture(flow, folder.filePath("affinity-dialog.png")) && ok;
+        flow.resize(flow.width() + 200, flow.height() + 150);
+        ok = tools::SaveWindowPicture(flow, folder.filePath("affinity-dialog-enlarged.png")) && ok;
     }
     m_QFDTemplate::ReleaseTemplateObjects();
     return ok ? 0 : 1;

@@ -61,7 +61,8 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
     // Worksheets of older releases, checked before every typed command.
     qelTavrin3::m_Update::RegisterServices(qelTavrin3::Services());
-    // User QFD templates: the toolbox, the catalogue and the template application.
+    // User QFD templates: the toolbox, the catalogue and the template application;
+    // the next-QFD and affinity flow-downs.
     qelTavrin3::m_QFDTemplate::RegisterServices(qelTavrin3::Services());
     // The FMEA worksheet engine.
     qelFMEA::RegisterTemplates(templates);

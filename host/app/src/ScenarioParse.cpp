@@ -52,8 +52,8 @@ const CommandInfo kCommands[] = {
     {"hover", {1, 1}, "rest the mouse on CELL"},
     {"dialog",
      {2, kMany},
-     "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\" "
-     "(\\n: a line break in a text box; a date as YYYY-MM-DD)"},
+     "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\", "
+     "\"tick TREE KEY\" (\\n: a line break in a text box; a date as YYYY-MM-DD)"},
     {"window",
      {2, 4},
      "in the open tool window NAME: set CHILD VALUE (\\n for a line break in a text box), click CHILD, "

@@ -7,6 +7,7 @@
 
 #include "common/gui/CFileOpenSaveDialog.h"
 
+#include "qel/gui/tree_view.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
@@ -135,6 +136,18 @@ std::string ControlValue(QWidget& owner, const std::string& child) {
     Fail(child + " is no control a scenario can read");
 }
 
+// Ticks the node of tree CHILD that has the key, as a click on its box does.
+void TickNode(QWidget& owner, const std::string& child, const std::string& key) {
+    auto* tree = owner.findChild<qel::gui::qelTreeView*>(Q(child));
+    if (!tree) Fail(owner.objectName().toStdString() + " has no tree " + child);
+    for (int i = 1; i <= tree->Count(); ++i)
+        if (tree->Item(i).Key() == Q(key)) {
+            tree->Item(i).item()->setCheckState(0, Qt::Checked);
+            return;
+        }
+    Fail(child + " has no node " + key);
+}
+
 void ClickControl(QWidget& owner, const std::string& child) {
     auto* button = owner.findChild<QAbstractButton*>(Q(child));
     if (!button) Fail(owner.objectName().toStdString() + " has no button " + child);
@@ -142,9 +155,11 @@ void ClickControl(QWidget& owner, const std::string& child) {
     button->click();
 }
 
-// One action on a dialog: "set CHILD VALUE", "click CHILD", "expect CHILD VALUE".
+// One action on a dialog: "set CHILD VALUE", "click CHILD", "expect CHILD VALUE",
+// "tick TREE KEY".
 void Act(QWidget& owner, const std::vector<std::string>& action) {
     if (action.size() == 3 && action[0] == "set") return SetControl(owner, action[1], action[2]);
+    if (action.size() == 3 && action[0] == "tick") return TickNode(owner, action[1], action[2]);
     if (action.size() == 2 && action[0] == "click") return ClickControl(owner, action[1]);
     if (action.size() == 3 && action[0] == "expect") {
         std::string have = ControlValue(owner, action[1]);

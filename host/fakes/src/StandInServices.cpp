@@ -1,5 +1,5 @@
 // Stand-ins for the entries of qelTavrin3's service table that no landed
-// library fills: the template and flow-down dialogs and the worksheet dialogs.
+// library fills: the worksheet dialogs.
 // Every call is noted; the few that scenarios build
 // on do the least the real routine leaves behind.
 #include "qelWorkbench/Fakes.h"
@@ -111,9 +111,8 @@ long KindFromWord(std::string_view word) {
 
 void InstallStandInServices() {
     qelTavrin3::ServiceTable& s = Services();
-    // The flow-down and worksheet dialogs.
+    // The worksheet dialogs.
     for (auto& [entry, name] : std::initializer_list<std::pair<Action*, const char*>>{
-             {&s.frm_AffinityFlowDown, "frm_AffinityFlowDown"},
              {&s.frm_Formatting, "frm_Formatting"},
              {&s.frm_MultiSort, "frm_MultiSort"},
          })
