@@ -210,9 +210,16 @@ Outcome ExportToNew(qelxl::Worksheet& affinity, const ExportRequest& request) {
         TellFull(name);
         return Outcome::NotExported;
     }
-    // A ticked Overwrite replaces only a sheet that is there.
-    if (m_Interface::CreateTavrinWorksheet(KindOfType(request.type), name, false,
-                                           request.overwrite && taken) == m_Interface::Creation::NotCreated) {
+    // A ticked Overwrite replaces only a sheet that is there, and only once
+    // its successor is built (under a stand-in name until then).
+    const bool replace = request.overwrite && taken;
+    if (replace && !m_Interface::ConfirmOverwrite(name)) {
+        BackTo(affinity);
+        return Outcome::NotExported;
+    }
+    if (m_Interface::CreateTavrinWorksheet(KindOfType(request.type),
+                                           replace ? m_Interface::StandInWorksheetName() : name, false,
+                                           false) == m_Interface::Creation::NotCreated) {
         BackTo(affinity);
         return Outcome::NotExported;
     }
@@ -238,6 +245,7 @@ Outcome ExportToNew(qelxl::Worksheet& affinity, const ExportRequest& request) {
         for (std::size_t k = 0; k < titles.size(); ++k)
             made->Shapes().TextBoxes(boxes[k]).TextFrame.SetText(titles[k]);
         bracket.finish();
+        if (replace) m_Interface::ReplaceWorksheet(*made, name);
         return Outcome::Exported;
     } catch (...) {
         HandOver("frm_AffinityFlowDown.but_Export_Click");

@@ -477,6 +477,59 @@ TEST_F(AffinityFlowTest, NoToOverwriteWritesNothingAnywhere) {
     EXPECT_EQ(qelTavrin3::State().ExcelWorksheet, &diagram);
 }
 
+// A QFD template without its name box: the export fails after the new sheet
+// exists, so a Yes to the overwrite must still leave the old sheet as it was.
+class AffinityBrokenQFDTest : public AffinityFlowTest {
+protected:
+    void AddTemplates(qel::addinbook::TemplateRegistry& registry) override {
+        AffinityFlowTest::AddTemplates(registry);
+        const std::string name = mi::TemplateName(qelTavrin3::qelQFD);
+        for (const auto& t : registry.Templates())
+            if (t.name == name) {
+                registry.Add(name, [build = t.build](qelxl::Worksheet& ws) {
+                    build(ws);
+                    ws.Shapes().TextBoxes("TB_Name").Delete();
+                });
+                break;
+            }
+    }
+};
+
+TEST_F(AffinityBrokenQFDTest, AFailureAfterYesToOverwriteKeepsTheOldSheet) {
+    NewQFD(1, 1, "Taken");
+    qelxl::Worksheet& diagram = Diagram();
+    const auto before = Everything();
+    frm_AffinityFlowDown d;
+    Tick(d, {"G_2"});
+    Choose(d, "dd_NewWorksheetType", "QFD");
+    Type(d, "Taken");
+    Find<QCheckBox>(d, "cb_Overwrite").setChecked(true);
+    boxes->Answer(qel::vbYes);
+    d.but_Export_Click();
+    EXPECT_FALSE(Closed(d));
+    EXPECT_NE(LastProcedure().find("but_Export_Click"), std::string::npos) << LastProcedure();
+    EXPECT_EQ(Changed(before, Everything()), std::vector<std::string>{});
+    EXPECT_EQ(qelTavrin3::State().ExcelWorksheet, &diagram);
+}
+
+TEST_F(AffinityFlowTest, YesToOverwriteReplacesTheSheetOfThatName) {
+    NewQFD(1, 1, "Taken");
+    Diagram();
+    frm_AffinityFlowDown d;
+    Tick(d, {"G_2"});
+    Choose(d, "dd_NewWorksheetType", "QFD");
+    Type(d, "Taken");
+    Find<QCheckBox>(d, "cb_Overwrite").setChecked(true);
+    boxes->Answer(qel::vbYes);
+    d.but_Export_Click();
+    ASSERT_TRUE(Closed(d)) << LastProcedure();
+    qelxl::Worksheet& made = book->Worksheets().Item("Taken");
+    EXPECT_EQ(made.Cells(9, 4).Text(), "Service");
+    EXPECT_EQ(qelTavrin3::State().ExcelWorksheet, &made);
+    for (long i = 1; i <= book->Worksheets().Count(); ++i)
+        EXPECT_EQ(book->Worksheets().Item(i).GetName().rfind("Tavrin new worksheet", 0), std::string::npos);
+}
+
 // Overwrite is disabled, not cleared, once the name is free again: the
 // export then makes the sheet without asking and replaces nothing.
 TEST_F(AffinityFlowTest, ATickedOverwriteForAFreeNameAsksNothingAndReplacesNothing) {
