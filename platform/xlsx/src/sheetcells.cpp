@@ -229,6 +229,7 @@ void SheetReader::CellEnd() {
     }
     if (cell_.hasFormula && ft == "array") {
         if (auto block = ParseRef(cell_.formulaRef)) {
+            ArrayCells(*block);
             LoadConstant(ws_, r, col, value);
             arrays_.push_back(PendingArray{*block, text});
             return;
@@ -265,6 +266,20 @@ void SheetReader::Formula(long r, long col, const std::string& text, const Varia
     if (unknown.empty()) return;
     ctx_.unknownFunctions.insert(unknown.begin(), unknown.end());
     ctx_.keptValues.push_back(ws_.GetName() + "!" + CellRef(r, col));
+}
+
+// A block's size comes from its ref alone, and the array pass builds a grid
+// of it: a hundred bytes could ask for the whole sheet. A file with array
+// formulas over 4M cells would be hundreds of megabytes of cached values, so
+// more than that (over all blocks of the sheet) is a hostile file.
+void SheetReader::ArrayCells(const Area& block) {
+    constexpr double kMaxArrayCells = 1 << 22;
+    arrayCells_ += static_cast<double>(block.Rows()) * static_cast<double>(block.Columns());
+    if (arrayCells_ > kMaxArrayCells)
+        qel::Raise(kTooLarge, kErrorSource,
+                   "The part \"" + part_ + "\" holds array formulas over more than " +
+                       std::to_string(static_cast<long>(kMaxArrayCells)) +
+                       " cells, more than the reader allows");
 }
 
 void SheetReader::Arrays() {

@@ -139,6 +139,7 @@ private:
     const ItemText* Item();
     void CellEnd();
     void Formula(long r, long col, const std::string& text, const qelxl::Variant& value);
+    void ArrayCells(const qelxl::Area& block);
     void Arrays();
     void FitWrappedRows();
 
@@ -168,6 +169,7 @@ private:
     bool inItem_ = false;
     ItemCollector items_;
     std::vector<PendingArray> arrays_;
+    double arrayCells_ = 0; // cells of arrays_'s blocks
     std::map<long, SharedFormula> shared_;
 };
 
