@@ -4,6 +4,7 @@
 // LibreOffice and openpyxl (make_lo_files.py, make_openpyxl_files.py).
 #include "books.h"
 #include "parts.h"
+#include "textruns.h"
 
 #include "qel/error.h"
 #include "qel/sheet/fileaccess.h"
@@ -203,6 +204,47 @@ TEST(KeptNamespaces, APrefixedMainNamespaceReadsAsTheDefaultOne) {
     EXPECT_TRUE(Has(xlsxtest::Lines(report.warnings), "The chart sheet \"Chart\" is kept"))
         << xlsxtest::Lines(report.warnings);
 }
+
+// ------------------------------------------------------------ escaped characters
+
+struct Escaped {
+    const char* name;
+    const char* file; // as the file writes it
+    const char* text; // as UTF-8
+};
+
+void PrintTo(const Escaped& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Characters beyond the first 65,536 come escaped as two halves of a pair.
+const Escaped kEscaped[] = {
+    {"PlainLetter", "a_x0041_b", "aAb"},
+    {"LetterOfTwoBytes", "_x00E9_", "\xC3\xA9"},
+    {"PairOfHalves", "x_xD83D__xDE00_y", "x\xF0\x9F\x98\x80y"},
+    {"PairInLowerCase", "_xd835__xdc00_", "\xF0\x9D\x90\x80"},
+    {"HighHalfAlone", "a_xD83D_b",
+     "a\xEF\xBF\xBD"
+     "b"},
+    {"LowHalfAlone", "_xDE00_", "\xEF\xBF\xBD"},
+    {"HighHalfAtTheEnd", "_xD83D_", "\xEF\xBF\xBD"},
+    {"TwoHighHalves", "_xD83D__xD83D_", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"LowBeforeHigh", "_xDE00__xD83D_", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"HighHalfThenAPlainEscape", "_xD83D__x0041_",
+     "\xEF\xBF\xBD"
+     "A"},
+};
+
+class EscapedCharacters : public ::testing::TestWithParam<Escaped> {};
+
+TEST_P(EscapedCharacters, DecodeToOneCodePointEach) {
+    EXPECT_EQ(qel::xlsx::detail::DecodeEscapes(GetParam().file), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, EscapedCharacters, ::testing::ValuesIn(kEscaped),
+                         [](const ::testing::TestParamInfo<Escaped>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // ------------------------------------------------------------ dates, names
 
