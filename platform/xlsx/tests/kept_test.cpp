@@ -205,6 +205,50 @@ TEST(KeptNamespaces, APrefixedMainNamespaceReadsAsTheDefaultOne) {
         << xlsxtest::Lines(report.warnings);
 }
 
+// ------------------------------------------------------------ held formulas and edits
+
+struct HeldEdit {
+    const char* name;
+    const char* formula; // held in Sheet1!A1
+    const char* other;   // the name of the second sheet
+    long editedSheet;    // the sheet a row is inserted on
+    bool warned;
+};
+
+void PrintTo(const HeldEdit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const HeldEdit kHeldEdits[] = {
+    {"ARowOnASheetItDoesNotName", "=[1]Rates!A1*2", "Other", 2, false},
+    {"ARowOnItsOwnSheet", "=[1]Rates!A1*2", "Other", 1, true},
+    {"ARowOnASheetItNames", "=[1]Rates!A1*Other!B2", "Other", 2, true},
+    {"ARowOnASheetItNamesInOtherCase", "=[1]Rates!A1*OTHER!B2", "Other", 2, true},
+    {"ARowOnASheetItNamesQuoted", "=[1]Rates!A1*'My Data'!B2", "My Data", 2, true},
+    {"ARowOnASheetWhoseNameEndsOneItNames", "=[1]Rates!A1*MyOther!B2", "Other", 2, false},
+};
+
+class HeldFormulasAfterAnEdit : public ::testing::TestWithParam<HeldEdit> {};
+
+TEST_P(HeldFormulasAfterAnEdit, AreNamedInTheSaveWarningOnlyWhenTheEditConcernsThem) {
+    const HeldEdit& c = GetParam();
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1);
+    book.Worksheets().Item(2).SetName(c.other);
+    LoadHeldFormula(ws, 1, 1, c.formula, Variant(8.0));
+    book.Worksheets().Item(c.editedSheet).Rows(3).Insert();
+    xl::SaveReport report;
+    xl::saveWorkbook(book, KeptFile(std::string("held-") + c.name + ".xlsx"), &report);
+    EXPECT_EQ(Has(xlsxtest::Lines(report.warnings), "The formulas in Sheet1!A1 are written back"), c.warned)
+        << xlsxtest::Lines(report.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, HeldFormulasAfterAnEdit, ::testing::ValuesIn(kHeldEdits),
+                         [](const ::testing::TestParamInfo<HeldEdit>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // ------------------------------------------------------------ escaped characters
 
 struct Escaped {
