@@ -29,6 +29,9 @@
 
 namespace qelxl::detail {
 
+// The defined names a formula writes, in upper case, each once.
+std::vector<std::string> NamesWritten(const Code& c);
+
 struct Engine {
     explicit Engine(Workbook& b) : book(b) {}
     Workbook& book;
