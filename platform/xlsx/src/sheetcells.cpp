@@ -24,9 +24,9 @@ using namespace qelxl;
 
 namespace {
 
-// "2024-02-29T13:30:00" (or a date or a time alone) as a serial of the
+// "2024-02-29T13:30:00" (or a date or a time alone), its serial in the
 // 1900 system; nullopt when it does not read.
-std::optional<double> IsoDateTime(std::string_view s) {
+std::optional<ParsedDateTime> IsoDateTime(std::string_view s) {
     long y = 0, mo = 0, d = 0, h = 0, mi = 0;
     double sec = 0;
     bool date = false;
@@ -65,7 +65,11 @@ std::optional<double> IsoDateTime(std::string_view s) {
     }
     auto ts = TimeSerial(h, mi, sec);
     if (!ts) return std::nullopt;
-    return serial + *ts;
+    ParsedDateTime out;
+    out.serial = serial + *ts;
+    out.hasDate = date;
+    out.hasTime = !tpart.empty();
+    return out;
 }
 
 [[noreturn]] void Beyond(const std::string& part, std::string_view what) {
@@ -191,8 +195,8 @@ Variant SheetReader::Value() {
     if (type == "b") return Variant(text == "1" || text == "true");
     if (type == "e") return Variant(qel::CellErrorFromText(text).value_or(qel::CellError{xlErrValue}));
     if (type == "d") {
-        if (auto serial = IsoDateTime(text)) {
-            double s = ctx_.book.Date1904() ? *serial - kDate1904Offset : *serial;
+        if (auto d = IsoDateTime(text)) {
+            double s = WorkbookSerial(*d, ctx_.book.Date1904());
             if (s >= 0) return Variant(s);
         }
         return Variant(text);

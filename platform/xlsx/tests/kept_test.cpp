@@ -120,7 +120,10 @@ void PrintTo(const HeldCell& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::string Package(const std::string& sheetData);
+// A workbook of one sheet "S" holding `sheetData`; `workbookPr` goes into
+// the workbook part, `afterData` after the sheet's data.
+std::string Package(const std::string& sheetData, const std::string& workbookPr = "",
+                    const std::string& afterData = "");
 
 class HeldCells : public ::testing::TestWithParam<HeldCell> {};
 
@@ -315,6 +318,47 @@ TEST(KeptDates, IsoDateCellsAreDatesAndTimes) {
     EXPECT_EQ(ws.Range("C2").Value(), Variant(45351.0));
     EXPECT_EQ(ws.Range("C2").Text(), "2024-02-29");
 }
+
+// Cells of dates and times written as text, in a workbook of either date
+// system: a time alone is the same fraction of a day in both.
+struct IsoCell {
+    const char* name;
+    bool date1904;
+    const char* text;
+    Variant value;
+};
+
+void PrintTo(const IsoCell& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const IsoCell kIsoCells[] = {
+    {"DateAndTimeIn1900Book", false, "2024-02-29T13:30:00", Variant(45351.5625)},
+    {"DateAndTimeIn1904Book", true, "2024-02-29T13:30:00", Variant(43889.5625)},
+    {"TimeAloneIn1900Book", false, "13:30:00", Variant(0.5625)},
+    {"TimeAloneIn1904Book", true, "13:30:00", Variant(0.5625)},
+    {"FirstDayIn1904Book", true, "1904-01-01", Variant(0.0)},
+    {"DateBefore1904In1904BookStaysText", true, "1903-12-31", Variant("1903-12-31")},
+};
+
+class IsoDateCells : public ::testing::TestWithParam<IsoCell> {};
+
+TEST_P(IsoDateCells, ReadInTheWorkbooksDateSystem) {
+    const IsoCell& c = GetParam();
+    Application app;
+    Workbook& book = xl::openWorkbookFromBytes(
+        app,
+        Package(std::string("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>") + c.text + "</v></c></row>",
+                c.date1904 ? "<workbookPr date1904=\"1\"/>" : ""),
+        "iso.xlsx");
+    EXPECT_EQ(book.Date1904(), c.date1904);
+    EXPECT_EQ(book.Worksheets().Item(1).Range("A1").Value(), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IsoDateCells, ::testing::ValuesIn(kIsoCells),
+                         [](const ::testing::TestParamInfo<IsoCell>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(KeptNames, ASheetNameOfTwentyOneCyrillicLettersStays) {
     RoundTrip t("lo_kept.xlsx");
@@ -610,7 +654,8 @@ INSTANTIATE_TEST_SUITE_P(Files, Cuts, ::testing::ValuesIn(kCuts),
 
 // ------------------------------------------------------------ helpers
 
-std::string Package(const std::string& sheetData) {
+std::string Package(const std::string& sheetData, const std::string& workbookPr,
+                    const std::string& afterData) {
     std::string path = xlsxtest::ArtefactDir() + "/kept-made-" + std::to_string(::getpid()) + ".zip";
     const std::pair<const char*, std::string> parts[] = {
         {"[Content_Types].xml",
@@ -621,10 +666,11 @@ std::string Package(const std::string& sheetData) {
          "Id=\"rId1\" "
          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
          "Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                            "relationships\"><sheets><sheet name=\"S\" "
-                            "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+         "relationships\">" +
+             workbookPr + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<Relationships "
          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
@@ -632,7 +678,7 @@ std::string Package(const std::string& sheetData) {
          "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml",
          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
-             sheetData + "</sheetData></worksheet>"}};
+             sheetData + "</sheetData>" + afterData + "</worksheet>"}};
     zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     for (const auto& [name, data] : parts) {
         zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 1);
