@@ -215,6 +215,8 @@ void SheetReader::EndCapture() {
     } else if (captureSlot_ == "condition") {
         KeptSheet::Condition c;
         c.areas = condition_;
+        for (const Area& a : c.areas)
+            c.anchors.push_back(Anchor(a));
         // The rules the sheet can draw; the element goes back as it came.
         std::vector<std::shared_ptr<const FormatCondition>> rules;
         ReadTree(xml, [&](const pugi::xml_node& n) { rules = Rules(n, c.areas); });

@@ -652,6 +652,118 @@ TEST_P(Cuts, LeaveOutWhatTheyCutAndSaySo) {
 INSTANTIATE_TEST_SUITE_P(Files, Cuts, ::testing::ValuesIn(kCuts),
                          [](const ::testing::TestParamInfo<Cut>& i) { return std::string(i.param.name); });
 
+// ------------------------------------------------------------ conditional formats and edits
+
+// B2:B5 is marked where it exceeds its left neighbour, D2:D3 where it exceeds
+// A1.
+const char* kConditions = "<conditionalFormatting sqref=\"B2:B5\"><cfRule type=\"expression\" priority=\"1\">"
+                          "<formula>B2&gt;A2</formula></cfRule></conditionalFormatting>"
+                          "<conditionalFormatting sqref=\"D2:D3\"><cfRule type=\"cellIs\" priority=\"2\" "
+                          "operator=\"greaterThan\"><formula>$A$1</formula></cfRule></conditionalFormatting>";
+
+struct ConditionEdit {
+    const char* name;
+    std::function<void(Worksheet&)> edit;
+    std::vector<std::string> saved; // the sqref and formula of each written back
+    std::vector<Area> areas;        // the areas the saved file marks, in its order
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const ConditionEdit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The two formats as the saved sheet should write them.
+std::string Exceeding(const std::string& sqref, const std::string& formula) {
+    return "sqref=\"" + sqref + "\"><cfRule type=\"expression\" priority=\"1\"><formula>" + formula +
+           "</formula>";
+}
+std::string AboveA1(const std::string& sqref) {
+    return "sqref=\"" + sqref +
+           "\"><cfRule type=\"cellIs\" priority=\"2\" operator=\"greaterThan\"><formula>$A$1</formula>";
+}
+const char* kCutB2B5 =
+    "The save left out the conditional format on S!B2:B5 (as the file had it): rows or columns "
+    "were inserted or deleted across it.";
+
+const ConditionEdit kConditionEdits[] = {
+    {"None",
+     [](Worksheet&) {},
+     {Exceeding("B2:B5", "B2&gt;A2"), AboveA1("D2:D3")},
+     {{2, 2, 5, 2}, {2, 4, 3, 4}},
+     {}},
+    {"RowsInsertedAbove",
+     [](Worksheet& ws) { ws.Range("A1:A2").EntireRow().Insert(); },
+     {Exceeding("B4:B7", "B4&gt;A4"), AboveA1("D4:D5")},
+     {{4, 2, 7, 2}, {4, 4, 5, 4}},
+     {}},
+    {"ColumnInsertedBefore",
+     [](Worksheet& ws) { ws.Columns(1).Insert(); },
+     {Exceeding("C2:C5", "C2&gt;B2"), AboveA1("E2:E3")},
+     {{2, 3, 5, 3}, {2, 5, 3, 5}},
+     {}},
+    {"RowInsertedBelow",
+     [](Worksheet& ws) { ws.Rows(8).Insert(); },
+     {Exceeding("B2:B5", "B2&gt;A2"), AboveA1("D2:D3")},
+     {{2, 2, 5, 2}, {2, 4, 3, 4}},
+     {}},
+    {"ColumnDeletedThroughOne",
+     [](Worksheet& ws) { ws.Columns(2).Delete(); },
+     {AboveA1("C2:C3")},
+     {{2, 3, 3, 3}},
+     {kCutB2B5}},
+    {"RowInsertedInsideOne",
+     [](Worksheet& ws) { ws.Rows(4).Insert(); },
+     {AboveA1("D2:D3")},
+     {{2, 4, 3, 4}},
+     {kCutB2B5}},
+};
+
+class ConditionalFormatsAfterAnEdit : public ::testing::TestWithParam<ConditionEdit> {};
+
+TEST_P(ConditionalFormatsAfterAnEdit, AreWrittenWhereTheEditMovedThemOrLeftOutAndNamed) {
+    const ConditionEdit& c = GetParam();
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = xl::openWorkbookFromBytes(
+        app, Package("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>", "", kConditions), "conditions.xlsx");
+    c.edit(book.Worksheets().Item(1));
+    xl::SaveReport report;
+    std::string path = KeptFile(std::string("conditions-") + c.name + ".xlsx");
+    xl::saveWorkbook(book, path, &report);
+    EXPECT_EQ(xlsxtest::Lines(report.warnings), xlsxtest::Lines(c.warnings));
+    std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+    std::vector<std::string> saved;
+    for (size_t at = sheet.find("<conditionalFormatting "); at != std::string::npos;
+         at = sheet.find("<conditionalFormatting ", at + 1)) {
+        std::string element = sheet.substr(at, sheet.find("</formula>", at) + 10 - at);
+        saved.push_back(element.substr(element.find("sqref=")));
+    }
+    EXPECT_EQ(saved, c.saved) << sheet;
+
+    Application other;
+    FormatGrid& back = xl::openWorkbook(other, path).Worksheets().Item(1).Objects().Formats;
+    for (const Area& a : c.areas) {
+        std::vector<FormatGrid::PlacedCondition> placed = back.FormatConditionsAt(a.row1, a.col1);
+        const std::string at = "row " + std::to_string(a.row1) + " column " + std::to_string(a.col1);
+        ASSERT_EQ(placed.size(), 1u) << at;
+        EXPECT_EQ(placed.front().area, a) << at;
+    }
+    long marked = 0;
+    for (long r = 1; r <= 10; ++r)
+        for (long col = 1; col <= 6; ++col)
+            marked += back.FormatConditionCount(Area{r, col, r, col});
+    long expected = 0;
+    for (const Area& a : c.areas)
+        expected += a.Rows() * a.Columns();
+    EXPECT_EQ(marked, expected) << "cells marked on reopening";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ConditionalFormatsAfterAnEdit, ::testing::ValuesIn(kConditionEdits),
+                         [](const ::testing::TestParamInfo<ConditionEdit>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // ------------------------------------------------------------ helpers
 
 std::string Package(const std::string& sheetData, const std::string& workbookPr,
