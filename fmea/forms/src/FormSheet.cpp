@@ -4,6 +4,7 @@
 
 #include "forms_internal.h"
 
+#include "qel/error.h"
 #include "qel/sheet/datetime.h"
 #include "qel/variant.h"
 
@@ -18,7 +19,8 @@ namespace mi = m_Interface;
 std::optional<double> CellDate(const qelxl::Range& cell) {
     const qel::Variant v = cell.Value();
     if (v.IsDouble()) {
-        const double serial = std::floor(v.AsDouble());
+        const double serial =
+            qelxl::CalendarSerial(std::floor(v.AsDouble()), cell.Parent().Parent().Date1904());
         if (qelxl::SplitSerial(serial)) return serial;
         return std::nullopt;
     }
@@ -30,7 +32,11 @@ std::optional<double> CellDate(const qelxl::Range& cell) {
 }
 
 void WriteDate(const qelxl::Range& cell, double serial) {
-    cell.SetValue(qel::Variant(serial));
+    const double own = qelxl::WorkbookSerial(serial, true, cell.Parent().Parent().Date1904());
+    if (own < 0)
+        qel::Raise(1004, "qelFMEA",
+                   "The workbook counts its dates from 1 January 1904: an earlier date cannot be written.");
+    cell.SetValue(qel::Variant(own));
     std::string format = cell.NumberFormat().value_or("");
     std::transform(format.begin(), format.end(), format.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });

@@ -50,6 +50,7 @@ struct DateCase {
     const char* name;
     qel::Variant content; // a number is written, a text typed
     QDate shown;
+    bool date1904 = false; // the workbook's date system
 };
 
 void PrintTo(const DateCase& c, std::ostream* os) {
@@ -60,6 +61,7 @@ class CalendarDates : public CalendarTest, public ::testing::WithParamInterface<
 
 TEST_P(CalendarDates, OpensOnTheCellsDate) {
     const DateCase& c = GetParam();
+    Sheet().Parent().SetDate1904(c.date1904);
     if (c.content.IsString())
         Type(12, col::Actions, c.content.AsString());
     else
@@ -82,6 +84,10 @@ const DateCase kDates[] = {
     {"DateAndTime", qel::Variant(45658.75), QDate(2025, 1, 1)},
     {"TypedShortDate", qel::Variant(std::string("3/4/2024")), QDate(2024, 3, 4)},
     {"TextThatIsNoDate", qel::Variant(std::string("next week")), QDate(2025, 1, 1)},
+    {"NewYear2025In1904Book", qel::Variant(44196.0), QDate(2025, 1, 1), true},
+    {"FirstDayIn1904Book", qel::Variant(0.0), QDate(1904, 1, 1), true},
+    {"TypedShortDateIn1904Book", qel::Variant(std::string("3/4/2024")), QDate(2024, 3, 4), true},
+    {"EmptyCellIn1904BookIsToday", qel::Variant(), QDate(2025, 1, 1), true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cells, CalendarDates, ::testing::ValuesIn(kDates),
@@ -111,6 +117,24 @@ TEST_F(CalendarTest, ApplyWritesTheSerialAndGivesAGeneralCellTheShortDate) {
     EXPECT_EQ(qel::CDbl(Cell(13, col::TargetDate).Value()), 45717);
     EXPECT_EQ(Cell(13, col::TargetDate).Text(), "1-Mar-25");
     EXPECT_TRUE(Reports().empty());
+}
+
+// The same day is another serial in a workbook counting from 1904.
+TEST_F(CalendarTest, ApplyWritesTheSerialOfTheWorkbooksDateSystem) {
+    Sheet().Parent().SetDate1904(true);
+    Activate(12, col::Actions);
+    frm_Calendar dialog;
+    dialog.MonthView1->setSelectedDate(QDate(2025, 2, 12));
+    dialog.but_Apply->click();
+    EXPECT_EQ(qel::CDbl(Cell(12, col::Actions).Value()), 45700 - 1462);
+    EXPECT_EQ(Cell(12, col::Actions).Text(), "2/12/2025");
+    EXPECT_TRUE(Reports().empty());
+
+    // A day before its first has no serial there.
+    dialog.MonthView1->setSelectedDate(QDate(1903, 12, 31));
+    dialog.but_Apply->click();
+    EXPECT_EQ(qel::CDbl(Cell(12, col::Actions).Value()), 45700 - 1462);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"qelFMEA.frm_Calendar.but_Apply_Click"});
 }
 
 TEST_F(CalendarTest, CloseAfterAChangeWritesNothing) {

@@ -29,6 +29,9 @@
 
 namespace qelxl::detail {
 
+// The defined names a formula writes, in upper case, each once.
+std::vector<std::string> NamesWritten(const Code& c);
+
 struct Engine {
     explicit Engine(Workbook& b) : book(b) {}
     Workbook& book;
@@ -65,6 +68,7 @@ struct Engine {
     Workbook::RecalcCounters counters;
     uint64_t cellWrites = 0;      // cells whose contents a setter wrote or cleared
     uint64_t structuralEdits = 0; // rows and columns inserted or deleted, counted edit by edit
+    std::unordered_map<int, uint64_t> sheetEdits; // the same, by the id of the sheet edited
 
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;

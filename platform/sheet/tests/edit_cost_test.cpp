@@ -251,6 +251,23 @@ TEST_F(NameUsers, ANameThatComesToReadACellOrStopsReadingItReentersItsUsers) {
     EXPECT_EQ(EvaluatedAfterD1Changes(9), 0u);
 }
 
+// Only the users of the redefined name are calculated again, with those of
+// the names that read it; the users of another name are not.
+TEST_F(NameUsers, AConstantRedefinedCalculatesOnlyItsOwnUsers) {
+    b.book.GetNames().Add("Rate", "=5");
+    b.book.GetNames().Add("Twice", "=Count*2");
+    for (long r = 1; r <= 300; ++r)
+        b.ws.Cells(r, 5).SetFormula("=A" + std::to_string(r) + "*Rate");
+    for (long r = 1; r <= 10; ++r)
+        b.ws.Cells(r, 6).SetFormula("=A" + std::to_string(r) + "*Twice");
+    b.app.Calculate();
+    b.book.ResetRecalculations();
+    EXPECT_EQ(Reentered([&] { b.book.GetNames().Add("Count", "=3"); }, 3), 0u);
+    EXPECT_EQ(b.book.Recalculations().evaluations, 310u);
+    EXPECT_EQ(b.ws.Range("F10").Value(), Variant(60.0));
+    EXPECT_EQ(b.ws.Range("E300").Value(), Variant(1500.0));
+}
+
 // A new sheet-level name hides the workbook's: the users' lookups change.
 TEST_F(NameUsers, ASheetLevelNameHidingTheWorkbooksIsFollowed) {
     b.book.GetNames().Add("Count", "=Sheet1!$D$1");

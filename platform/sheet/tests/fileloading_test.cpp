@@ -114,8 +114,11 @@ TEST(FormulasFromFiles, ThoseTheEngineCannotReadKeepTheirTextAndValue) {
     ws.Range("A1").Copy(ws.Range("C1"));
     EXPECT_EQ(ws.Range("C1").Value(), Variant(8.0));
     EXPECT_TRUE(FormulaAt(ws, 1, 3).moved);
-    // A row inserted anywhere may change what its text means.
+    // A row inserted on its sheet may change what its text means; one on a
+    // sheet it does not name cannot.
     b.book.Worksheets().Item(2).Rows(1).Insert();
+    EXPECT_FALSE(FormulaAt(ws, 1, 1).moved);
+    ws.Rows(5).Insert();
     EXPECT_TRUE(FormulaAt(ws, 1, 1).moved);
     // Entered over, it is an ordinary cell again.
     ws.Range("A1").SetValue(5.0);

@@ -88,6 +88,21 @@ void RelativeBounds(Worksheet& ws) {
 void Untitled(Worksheet& ws) {
     ws.Range("C3").Validation().Add(xlValidateDecimal, xlValidAlertStop, xlGreater, "0.5");
 }
+// Limits typed as a time or a date, in a workbook of either date system.
+void WorkingHours(Worksheet& ws, bool date1904) {
+    ws.Parent().SetDate1904(date1904);
+    ws.Range("C3").Validation().Add(xlValidateTime, xlValidAlertStop, xlBetween, "9:00", "17:00");
+}
+void WorkingHours1900(Worksheet& ws) {
+    WorkingHours(ws, false);
+}
+void WorkingHours1904(Worksheet& ws) {
+    WorkingHours(ws, true);
+}
+void From2024In1904(Worksheet& ws) {
+    ws.Parent().SetDate1904(true);
+    ws.Range("C3").Validation().Add(xlValidateDate, xlValidAlertStop, xlGreaterEqual, "1/1/2024");
+}
 void Plain(Worksheet&) {}
 void TextFormat(Worksheet& ws) {
     ws.Range("C3").SetNumberFormat("@");
@@ -232,7 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"TextCellKeepsAFormulaAsText", TextFormat, "C3", "=1+1", kNone,
                                 EntryResult::Accepted, "=1+1", nullptr, nullptr},
                       EntryCase{"LogicalValueFromItsWord", Plain, "C3", "true", kNone, EntryResult::Accepted,
-                                true, nullptr, nullptr}),
+                                true, nullptr, nullptr},
+                      EntryCase{"TimeWithinItsLimitsIn1900Book", WorkingHours1900, "C3", "12:00", kNone,
+                                EntryResult::Accepted, 0.5, nullptr, nullptr},
+                      EntryCase{"TimeWithinItsLimitsIn1904Book", WorkingHours1904, "C3", "12:00", kNone,
+                                EntryResult::Accepted, 0.5, nullptr, nullptr},
+                      EntryCase{"TimeAfterItsLimitsIn1904Book", WorkingHours1904, "C3", "18:00", kCancel,
+                                EntryResult::Refused, Variant(), "Qel Workbench", kInvalid},
+                      EntryCase{"DateAfterItsLimitIn1904Book", From2024In1904, "C3", "3/4/2024", kNone,
+                                EntryResult::Accepted, 43893.0, nullptr, nullptr},
+                      EntryCase{"DateBeforeItsLimitIn1904Book", From2024In1904, "C3", "12/31/2023", kCancel,
+                                EntryResult::Refused, Variant(), "Qel Workbench", kInvalid}),
     [](const ::testing::TestParamInfo<EntryCase>& p) { return std::string(p.param.name); });
 
 TEST(UserPath, ProgramCodeWritesWhereThePersonMayNot) {

@@ -26,9 +26,11 @@ struct KeptSheet : qelxl::ForeignObject {
     // Attributes of <sheetPr> and <sheetFormatPr> the engine does not model.
     std::vector<std::pair<std::string, std::string>> sheetPrAttributes, sheetFormatAttributes;
     // Conditional formats: written back while any of their cells still has
-    // one (FormatConditions.Delete clears them).
+    // one (FormatConditions.Delete clears them), on the sheet they were read
+    // for where its edits moved them, and left out once an edit cut through.
     struct Condition {
-        std::vector<qelxl::Area> areas;
+        std::vector<qelxl::Area> areas;                          // as read
+        std::vector<std::shared_ptr<qelxl::AnchorArea>> anchors; // the same areas, following the sheet
         OpaqueXml xml;
     };
     std::vector<Condition> conditions;

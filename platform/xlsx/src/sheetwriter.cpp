@@ -7,7 +7,9 @@
 #include "refs.h"
 #include "writer.h"
 
+#include "qel/error.h"
 #include "qel/sheet/fileaccess.h"
+#include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace qel::xlsx::detail {
@@ -515,6 +518,62 @@ bool StillStands(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const 
     return false;
 }
 
+// A kept conditional format as it goes back: at the areas the sheet's edits
+// moved it to, its formulas read from its new first cell as the sheet draws
+// them; nullopt when its cells were cleared of it, or when an edit cut
+// through it (the save says so). A copy of the sheet writes it where it was
+// read.
+std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept,
+                                       const KeptSheet::Condition& c) {
+    const bool copy = kept.sheet != &ws;
+    std::vector<Area> areas;
+    bool cut = false, moved = false;
+    for (size_t i = 0; i < c.areas.size(); ++i) {
+        const auto& anchor = i < c.anchors.size() && !copy ? c.anchors[i] : nullptr;
+        areas.push_back(anchor ? anchor->area : c.areas[i]);
+        cut = cut || (anchor && anchor->cut);
+        moved = moved || (anchor && anchor->moved);
+    }
+    std::string why;
+    if (cut) why = "rows or columns were inserted or deleted across it";
+    std::string xml = c.xml.xml;
+    if (why.empty() && moved && !areas.empty()) {
+        pugi::xml_document doc;
+        pugi::xml_node root;
+        if (doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
+            root = doc.document_element();
+        if (!root) why = "its element could not be written for its new place";
+        AttrLocal(root, "sqref").set_value(AreasRef(areas).c_str());
+        const Area& from = c.areas.front();
+        const Area& to = areas.front();
+        std::vector<pugi::xml_node> todo{root};
+        while (!todo.empty() && why.empty()) {
+            pugi::xml_node n = todo.back();
+            todo.pop_back();
+            for (pugi::xml_node k : n.children())
+                if (k.type() == pugi::node_element) todo.push_back(k);
+            if (Local(n) != "formula") continue;
+            try {
+                std::string text = MoveFormula(ws.Parent(), std::string("=") + n.text().get(), from.row1,
+                                               from.col1, to.row1, to.col1);
+                n.text().set(text.substr(text.empty() || text[0] != '=' ? 0 : 1).c_str());
+            } catch (const qel::Error&) {
+                why = "rows or columns were inserted or deleted before it and its formulas could not follow";
+            }
+        }
+        if (root) xml = NodeXml(root);
+    }
+    if (!why.empty()) {
+        ctx.warnings.push_back("The save left out the conditional format on " + ws.GetName() + "!" +
+                               AreasRef(c.areas) + " (as the file had it): " + why + ".");
+        return std::nullopt;
+    }
+    bool alive = std::any_of(areas.begin(), areas.end(),
+                             [&](const Area& a) { return ws.Objects().Formats.FormatConditionCount(a) > 0; });
+    if (!alive) return std::nullopt;
+    return OpaqueXml{std::move(xml), c.xml.rels};
+}
+
 void Attributes(XmlWriter& w, const std::vector<std::pair<std::string, std::string>>& attrs) {
     for (const auto& [name, value] : attrs)
         w.Attr(name, value);
@@ -535,12 +594,9 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
         for (const auto& [name, x] : kept->elements)
             keptSlots[name] += ctx.opaque.Place(x, part, rels, kSheetScope);
         // Kept conditional formats whose cells have not been cleared of them.
-        for (const KeptSheet::Condition& c : kept->conditions) {
-            bool alive = std::any_of(c.areas.begin(), c.areas.end(), [&](const Area& a) {
-                return ws.Objects().Formats.FormatConditionCount(a) > 0;
-            });
-            if (alive) conditions += ctx.opaque.Place(c.xml, part, rels, kSheetScope);
-        }
+        for (const KeptSheet::Condition& c : kept->conditions)
+            if (std::optional<OpaqueXml> x = KeptCondition(ctx, ws, *kept, c))
+                conditions += ctx.opaque.Place(*x, part, rels, kSheetScope);
         for (const KeptSheet::Part& p : kept->parts) {
             if (!StillStands(ctx, ws, *kept, p)) continue;
             if (p.rel.part)

@@ -4,6 +4,8 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
+
 namespace qel::xlsx::detail {
 
 namespace {
@@ -25,11 +27,28 @@ void AppendUtf8(std::string& out, unsigned cp) {
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+// The code unit of an _xHHHH_ escape at s[i].
+std::optional<unsigned> EscapeAt(std::string_view s, size_t i) {
+    if (i + 6 >= s.size() || s[i] != '_' || s[i + 1] != 'x' || s[i + 6] != '_') return std::nullopt;
+    unsigned unit = 0;
+    for (size_t k = 2; k < 6; ++k) {
+        int h = HexValue(s[i + k]);
+        if (h < 0) return std::nullopt;
+        unit = unit << 4 | static_cast<unsigned>(h);
+    }
+    return unit;
 }
 
 } // namespace
@@ -69,16 +88,27 @@ std::string DecodeEscapes(std::string_view s) {
     if (s.find("_x") == std::string_view::npos) return std::string(s);
     std::string out;
     for (size_t i = 0; i < s.size();) {
-        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
-            int a = HexValue(s[i + 2]), b = HexValue(s[i + 3]), c = HexValue(s[i + 4]),
-                d = HexValue(s[i + 5]);
-            if (a >= 0 && b >= 0 && c >= 0 && d >= 0) {
-                AppendUtf8(out, static_cast<unsigned>((a << 12) | (b << 8) | (c << 4) | d));
-                i += 7;
-                continue;
-            }
+        std::optional<unsigned> unit = EscapeAt(s, i);
+        if (!unit) {
+            out += s[i++];
+            continue;
         }
-        out += s[i++];
+        i += 7;
+        // A character beyond the first 65,536 comes as a high and a low
+        // half; a half without its partner is no character.
+        unsigned cp = *unit;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            std::optional<unsigned> low = EscapeAt(s, i);
+            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
+                i += 7;
+            } else {
+                cp = 0xFFFD;
+            }
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        AppendUtf8(out, cp);
     }
     return out;
 }

@@ -211,6 +211,21 @@ const BadFile kBadFiles[] = {
          return Declared(bytes, "xl/worksheets/sheet1.xml", 200);
      },
      xl::kDamaged, "holds more than it declares"},
+    // An array formula's block is built as a grid of its size: a hundred
+    // bytes asking for every cell of the sheet.
+    {"ArrayFormulaOverTheWholeSheet",
+     [] {
+         return WithSheet(
+             Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f></c></row>"));
+     },
+     xl::kTooLarge, "array formulas over more than 4194304 cells"},
+    {"ArrayFormulasTogetherOverTooManyCells",
+     [] {
+         return WithSheet(
+             Sheet("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD160\">1</f></c></row>"
+                   "<row r=\"161\"><c r=\"A161\"><f t=\"array\" ref=\"A161:XFD320\">2</f></c></row>"));
+     },
+     xl::kTooLarge, "array formulas over more than 4194304 cells"},
     {"EntryBomb",
      [] {
          std::vector<MadePart> parts;

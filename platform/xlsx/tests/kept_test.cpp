@@ -4,6 +4,7 @@
 // LibreOffice and openpyxl (make_lo_files.py, make_openpyxl_files.py).
 #include "books.h"
 #include "parts.h"
+#include "textruns.h"
 
 #include "qel/error.h"
 #include "qel/sheet/fileaccess.h"
@@ -119,7 +120,10 @@ void PrintTo(const HeldCell& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::string Package(const std::string& sheetData);
+// A workbook of one sheet "S" holding `sheetData`; `workbookPr` goes into
+// the workbook part, `afterData` after the sheet's data.
+std::string Package(const std::string& sheetData, const std::string& workbookPr = "",
+                    const std::string& afterData = "");
 
 class HeldCells : public ::testing::TestWithParam<HeldCell> {};
 
@@ -204,6 +208,91 @@ TEST(KeptNamespaces, APrefixedMainNamespaceReadsAsTheDefaultOne) {
         << xlsxtest::Lines(report.warnings);
 }
 
+// ------------------------------------------------------------ held formulas and edits
+
+struct HeldEdit {
+    const char* name;
+    const char* formula; // held in Sheet1!A1
+    const char* other;   // the name of the second sheet
+    long editedSheet;    // the sheet a row is inserted on
+    bool warned;
+};
+
+void PrintTo(const HeldEdit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const HeldEdit kHeldEdits[] = {
+    {"ARowOnASheetItDoesNotName", "=[1]Rates!A1*2", "Other", 2, false},
+    {"ARowOnItsOwnSheet", "=[1]Rates!A1*2", "Other", 1, true},
+    {"ARowOnASheetItNames", "=[1]Rates!A1*Other!B2", "Other", 2, true},
+    {"ARowOnASheetItNamesInOtherCase", "=[1]Rates!A1*OTHER!B2", "Other", 2, true},
+    {"ARowOnASheetItNamesQuoted", "=[1]Rates!A1*'My Data'!B2", "My Data", 2, true},
+    {"ARowOnASheetWhoseNameEndsOneItNames", "=[1]Rates!A1*MyOther!B2", "Other", 2, false},
+};
+
+class HeldFormulasAfterAnEdit : public ::testing::TestWithParam<HeldEdit> {};
+
+TEST_P(HeldFormulasAfterAnEdit, AreNamedInTheSaveWarningOnlyWhenTheEditConcernsThem) {
+    const HeldEdit& c = GetParam();
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1);
+    book.Worksheets().Item(2).SetName(c.other);
+    LoadHeldFormula(ws, 1, 1, c.formula, Variant(8.0));
+    book.Worksheets().Item(c.editedSheet).Rows(3).Insert();
+    xl::SaveReport report;
+    xl::saveWorkbook(book, KeptFile(std::string("held-") + c.name + ".xlsx"), &report);
+    EXPECT_EQ(Has(xlsxtest::Lines(report.warnings), "The formulas in Sheet1!A1 are written back"), c.warned)
+        << xlsxtest::Lines(report.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, HeldFormulasAfterAnEdit, ::testing::ValuesIn(kHeldEdits),
+                         [](const ::testing::TestParamInfo<HeldEdit>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ------------------------------------------------------------ escaped characters
+
+struct Escaped {
+    const char* name;
+    const char* file; // as the file writes it
+    const char* text; // as UTF-8
+};
+
+void PrintTo(const Escaped& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Characters beyond the first 65,536 come escaped as two halves of a pair.
+const Escaped kEscaped[] = {
+    {"PlainLetter", "a_x0041_b", "aAb"},
+    {"LetterOfTwoBytes", "_x00E9_", "\xC3\xA9"},
+    {"PairOfHalves", "x_xD83D__xDE00_y", "x\xF0\x9F\x98\x80y"},
+    {"PairInLowerCase", "_xd835__xdc00_", "\xF0\x9D\x90\x80"},
+    {"HighHalfAlone", "a_xD83D_b",
+     "a\xEF\xBF\xBD"
+     "b"},
+    {"LowHalfAlone", "_xDE00_", "\xEF\xBF\xBD"},
+    {"HighHalfAtTheEnd", "_xD83D_", "\xEF\xBF\xBD"},
+    {"TwoHighHalves", "_xD83D__xD83D_", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"LowBeforeHigh", "_xDE00__xD83D_", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"HighHalfThenAPlainEscape", "_xD83D__x0041_",
+     "\xEF\xBF\xBD"
+     "A"},
+};
+
+class EscapedCharacters : public ::testing::TestWithParam<Escaped> {};
+
+TEST_P(EscapedCharacters, DecodeToOneCodePointEach) {
+    EXPECT_EQ(qel::xlsx::detail::DecodeEscapes(GetParam().file), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, EscapedCharacters, ::testing::ValuesIn(kEscaped),
+                         [](const ::testing::TestParamInfo<Escaped>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // ------------------------------------------------------------ dates, names
 
 TEST(KeptDates, TheDateSystemOf1904IsReadAndSaved) {
@@ -229,6 +318,47 @@ TEST(KeptDates, IsoDateCellsAreDatesAndTimes) {
     EXPECT_EQ(ws.Range("C2").Value(), Variant(45351.0));
     EXPECT_EQ(ws.Range("C2").Text(), "2024-02-29");
 }
+
+// Cells of dates and times written as text, in a workbook of either date
+// system: a time alone is the same fraction of a day in both.
+struct IsoCell {
+    const char* name;
+    bool date1904;
+    const char* text;
+    Variant value;
+};
+
+void PrintTo(const IsoCell& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const IsoCell kIsoCells[] = {
+    {"DateAndTimeIn1900Book", false, "2024-02-29T13:30:00", Variant(45351.5625)},
+    {"DateAndTimeIn1904Book", true, "2024-02-29T13:30:00", Variant(43889.5625)},
+    {"TimeAloneIn1900Book", false, "13:30:00", Variant(0.5625)},
+    {"TimeAloneIn1904Book", true, "13:30:00", Variant(0.5625)},
+    {"FirstDayIn1904Book", true, "1904-01-01", Variant(0.0)},
+    {"DateBefore1904In1904BookStaysText", true, "1903-12-31", Variant("1903-12-31")},
+};
+
+class IsoDateCells : public ::testing::TestWithParam<IsoCell> {};
+
+TEST_P(IsoDateCells, ReadInTheWorkbooksDateSystem) {
+    const IsoCell& c = GetParam();
+    Application app;
+    Workbook& book = xl::openWorkbookFromBytes(
+        app,
+        Package(std::string("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>") + c.text + "</v></c></row>",
+                c.date1904 ? "<workbookPr date1904=\"1\"/>" : ""),
+        "iso.xlsx");
+    EXPECT_EQ(book.Date1904(), c.date1904);
+    EXPECT_EQ(book.Worksheets().Item(1).Range("A1").Value(), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IsoDateCells, ::testing::ValuesIn(kIsoCells),
+                         [](const ::testing::TestParamInfo<IsoCell>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(KeptNames, ASheetNameOfTwentyOneCyrillicLettersStays) {
     RoundTrip t("lo_kept.xlsx");
@@ -522,9 +652,122 @@ TEST_P(Cuts, LeaveOutWhatTheyCutAndSaySo) {
 INSTANTIATE_TEST_SUITE_P(Files, Cuts, ::testing::ValuesIn(kCuts),
                          [](const ::testing::TestParamInfo<Cut>& i) { return std::string(i.param.name); });
 
+// ------------------------------------------------------------ conditional formats and edits
+
+// B2:B5 is marked where it exceeds its left neighbour, D2:D3 where it exceeds
+// A1.
+const char* kConditions = "<conditionalFormatting sqref=\"B2:B5\"><cfRule type=\"expression\" priority=\"1\">"
+                          "<formula>B2&gt;A2</formula></cfRule></conditionalFormatting>"
+                          "<conditionalFormatting sqref=\"D2:D3\"><cfRule type=\"cellIs\" priority=\"2\" "
+                          "operator=\"greaterThan\"><formula>$A$1</formula></cfRule></conditionalFormatting>";
+
+struct ConditionEdit {
+    const char* name;
+    std::function<void(Worksheet&)> edit;
+    std::vector<std::string> saved; // the sqref and formula of each written back
+    std::vector<Area> areas;        // the areas the saved file marks, in its order
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const ConditionEdit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The two formats as the saved sheet should write them.
+std::string Exceeding(const std::string& sqref, const std::string& formula) {
+    return "sqref=\"" + sqref + "\"><cfRule type=\"expression\" priority=\"1\"><formula>" + formula +
+           "</formula>";
+}
+std::string AboveA1(const std::string& sqref) {
+    return "sqref=\"" + sqref +
+           "\"><cfRule type=\"cellIs\" priority=\"2\" operator=\"greaterThan\"><formula>$A$1</formula>";
+}
+const char* kCutB2B5 =
+    "The save left out the conditional format on S!B2:B5 (as the file had it): rows or columns "
+    "were inserted or deleted across it.";
+
+const ConditionEdit kConditionEdits[] = {
+    {"None",
+     [](Worksheet&) {},
+     {Exceeding("B2:B5", "B2&gt;A2"), AboveA1("D2:D3")},
+     {{2, 2, 5, 2}, {2, 4, 3, 4}},
+     {}},
+    {"RowsInsertedAbove",
+     [](Worksheet& ws) { ws.Range("A1:A2").EntireRow().Insert(); },
+     {Exceeding("B4:B7", "B4&gt;A4"), AboveA1("D4:D5")},
+     {{4, 2, 7, 2}, {4, 4, 5, 4}},
+     {}},
+    {"ColumnInsertedBefore",
+     [](Worksheet& ws) { ws.Columns(1).Insert(); },
+     {Exceeding("C2:C5", "C2&gt;B2"), AboveA1("E2:E3")},
+     {{2, 3, 5, 3}, {2, 5, 3, 5}},
+     {}},
+    {"RowInsertedBelow",
+     [](Worksheet& ws) { ws.Rows(8).Insert(); },
+     {Exceeding("B2:B5", "B2&gt;A2"), AboveA1("D2:D3")},
+     {{2, 2, 5, 2}, {2, 4, 3, 4}},
+     {}},
+    {"ColumnDeletedThroughOne",
+     [](Worksheet& ws) { ws.Columns(2).Delete(); },
+     {AboveA1("C2:C3")},
+     {{2, 3, 3, 3}},
+     {kCutB2B5}},
+    {"RowInsertedInsideOne",
+     [](Worksheet& ws) { ws.Rows(4).Insert(); },
+     {AboveA1("D2:D3")},
+     {{2, 4, 3, 4}},
+     {kCutB2B5}},
+};
+
+class ConditionalFormatsAfterAnEdit : public ::testing::TestWithParam<ConditionEdit> {};
+
+TEST_P(ConditionalFormatsAfterAnEdit, AreWrittenWhereTheEditMovedThemOrLeftOutAndNamed) {
+    const ConditionEdit& c = GetParam();
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = xl::openWorkbookFromBytes(
+        app, Package("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>", "", kConditions), "conditions.xlsx");
+    c.edit(book.Worksheets().Item(1));
+    xl::SaveReport report;
+    std::string path = KeptFile(std::string("conditions-") + c.name + ".xlsx");
+    xl::saveWorkbook(book, path, &report);
+    EXPECT_EQ(xlsxtest::Lines(report.warnings), xlsxtest::Lines(c.warnings));
+    std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+    std::vector<std::string> saved;
+    for (size_t at = sheet.find("<conditionalFormatting "); at != std::string::npos;
+         at = sheet.find("<conditionalFormatting ", at + 1)) {
+        std::string element = sheet.substr(at, sheet.find("</formula>", at) + 10 - at);
+        saved.push_back(element.substr(element.find("sqref=")));
+    }
+    EXPECT_EQ(saved, c.saved) << sheet;
+
+    Application other;
+    FormatGrid& back = xl::openWorkbook(other, path).Worksheets().Item(1).Objects().Formats;
+    for (const Area& a : c.areas) {
+        std::vector<FormatGrid::PlacedCondition> placed = back.FormatConditionsAt(a.row1, a.col1);
+        const std::string at = "row " + std::to_string(a.row1) + " column " + std::to_string(a.col1);
+        ASSERT_EQ(placed.size(), 1u) << at;
+        EXPECT_EQ(placed.front().area, a) << at;
+    }
+    long marked = 0;
+    for (long r = 1; r <= 10; ++r)
+        for (long col = 1; col <= 6; ++col)
+            marked += back.FormatConditionCount(Area{r, col, r, col});
+    long expected = 0;
+    for (const Area& a : c.areas)
+        expected += a.Rows() * a.Columns();
+    EXPECT_EQ(marked, expected) << "cells marked on reopening";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ConditionalFormatsAfterAnEdit, ::testing::ValuesIn(kConditionEdits),
+                         [](const ::testing::TestParamInfo<ConditionEdit>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // ------------------------------------------------------------ helpers
 
-std::string Package(const std::string& sheetData) {
+std::string Package(const std::string& sheetData, const std::string& workbookPr,
+                    const std::string& afterData) {
     std::string path = xlsxtest::ArtefactDir() + "/kept-made-" + std::to_string(::getpid()) + ".zip";
     const std::pair<const char*, std::string> parts[] = {
         {"[Content_Types].xml",
@@ -535,10 +778,11 @@ std::string Package(const std::string& sheetData) {
          "Id=\"rId1\" "
          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
          "Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                            "relationships\"><sheets><sheet name=\"S\" "
-                            "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+         "relationships\">" +
+             workbookPr + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<Relationships "
          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
@@ -546,7 +790,7 @@ std::string Package(const std::string& sheetData) {
          "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
         {"xl/worksheets/sheet1.xml",
          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
-             sheetData + "</sheetData></worksheet>"}};
+             sheetData + "</sheetData>" + afterData + "</worksheet>"}};
     zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     for (const auto& [name, data] : parts) {
         zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 1);

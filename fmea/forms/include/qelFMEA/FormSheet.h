@@ -13,12 +13,15 @@ namespace qelFMEA::forms {
 
 // ---- due-date calendar
 
-// The date a cell holds: a number is a serial, a text is read as a typed
-// date; nullopt for an empty cell and for anything that is no date.
+// The date a cell holds, as a serial of the 1900 date system whatever the
+// workbook's: a number is a serial of the workbook's system, a text is read
+// as a typed date; nullopt for an empty cell and for anything that is no date.
 std::optional<double> CellDate(const qelxl::Range& cell);
-// Writes `serial` as a number. A cell in the General format gets the short
-// date format, as the spreadsheet gives it when a date is written; a cell
-// with a format of its own keeps it. A protected cell raises.
+// Writes the date of `serial` (of the 1900 system) as a number of the
+// workbook's date system. A cell in the General format gets the short date
+// format, as the spreadsheet gives it when a date is written; a cell with a
+// format of its own keeps it. A protected cell raises, and so does a date
+// before 1904 in a workbook of the 1904 system.
 void WriteDate(const qelxl::Range& cell, double serial);
 
 // ---- rating definitions

@@ -273,6 +273,7 @@ void LineEdit::Follow() {
 
 void Engine::FollowEdit(const StructuralEdit& e) {
     ++structuralEdits;
+    ++sheetEdits[e.sheet->Id()];
     for (auto& sh : book.sheets_)
         sh->Objects().OnStructuralEdit(e);
     for (EditFollower* fo : book.followers_)

@@ -140,6 +140,8 @@ struct DepGraph {
     std::deque<SheetRefs> sheets; // by sheet id; growing keeps references to the others
     FormulaSet volatiles;
     RefList nameUsers; // formulas using defined names
+    // The same by each name they write (upper case, whatever its scope).
+    std::unordered_map<std::string, RefList> nameUsersByName;
     uint64_t generation = 1;
     uint32_t stamps = 0;
     // Calculation orders by the set of changed cells they start from.

@@ -3,7 +3,22 @@
 // own sheet needs none, and most formulas are such.
 #include "engine.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace qelxl::detail {
+
+std::vector<std::string> NamesWritten(const Code& c) {
+    std::vector<std::string> out;
+    for (const Instr& in : c.ins)
+        if (in.op == OpName) {
+            std::string up(c.strs[in.a]);
+            for (auto& ch : up)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            if (std::find(out.begin(), out.end(), up) == out.end()) out.push_back(std::move(up));
+        }
+    return out;
+}
 
 void Engine::Register(int fid) {
     FormulaRec& rec = f[fid];
@@ -20,7 +35,11 @@ void Engine::Register(int fid) {
             ((c.mixedAxes | c.wholeAxes) & (1 << axis)))
             mine.far[axis].Push(f, e);
     if (c.readsPosition) mine.positionReaders.Push(f, e);
-    if (c.usesNames) graph.nameUsers.Push(f, e);
+    if (c.usesNames) {
+        graph.nameUsers.Push(f, e);
+        for (const std::string& name : NamesWritten(c))
+            graph.nameUsersByName[name].Push(f, e);
+    }
     if (origin) mine.arrays.Push(f, e);
     if (!c.absAxes && !c.sheetRefs) return;
     // Absolute coordinates and references to other sheets, by the physical

@@ -5,12 +5,14 @@
 #include "qel/sheet/fileaccess.h"
 
 #include "engine.h"
+#include "values/textutil.h"
 
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace qelxl {
@@ -55,6 +57,33 @@ void ForEachStoredCell(Worksheet& ws, const std::function<void(const StoredCell&
     });
 }
 
+namespace {
+
+// Rows and columns inserted or deleted where a held formula's text may be
+// touched by them: on its own sheet and on every sheet the text names.
+uint64_t EditsConcerning(const Engine& e, std::string_view text, int sheet) {
+    std::string upper = UpperText(text);
+    auto names = [&](const std::string& name) {
+        std::string n = UpperText(name), quoted = "'";
+        for (char c : n)
+            quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        if (upper.find(quoted + "'!") != std::string::npos) return true;
+        for (size_t at = upper.find(n + "!"); at != std::string::npos; at = upper.find(n + "!", at + 1)) {
+            const unsigned char before = at ? static_cast<unsigned char>(upper[at - 1]) : ' ';
+            if (!std::isalnum(before) && before != '_' && before != '.' && before < 0x80) return true;
+        }
+        return false;
+    };
+    uint64_t n = 0;
+    for (const auto& [id, count] : e.sheetEdits) {
+        const Worksheet* ws = e.SheetOf(id);
+        if (id == sheet || (ws && names(ws->GetName()))) n += count;
+    }
+    return n;
+}
+
+} // namespace
+
 StoredFormula FormulaAt(Worksheet& ws, long row, long col) {
     Engine& e = ws.Parent().GetEngine();
     StoredFormula out;
@@ -74,7 +103,7 @@ StoredFormula FormulaAt(Worksheet& ws, long row, long col) {
         const Place at = Where(rec);
         out.held = true;
         out.moved = code.heldSheet != ws.Id() || code.heldRow != at.orow || code.heldCol != at.ocol ||
-                    code.heldEdits != e.structuralEdits;
+                    code.heldEdits != EditsConcerning(e, code.heldText, code.heldSheet);
     }
     return out;
 }
@@ -174,7 +203,8 @@ void LoadHeldFormula(Worksheet& ws, long row, long col, std::string_view formula
     Engine& e = ws.Parent().GetEngine();
     const Cell* existing = ws.Store().Find(row, col);
     if (existing && existing->type == VT::Formula && e.f[existing->aux].arows) e.ClearCell(ws, row, col);
-    e.SetCode(ws, row, col, HeldCode(formula, ws.Id(), row, col, e.structuralEdits), row, col, 0, 0);
+    e.SetCode(ws, row, col, HeldCode(formula, ws.Id(), row, col, EditsConcerning(e, formula, ws.Id())), row,
+              col, 0, 0);
     // Without a value from the file it shows nothing rather than a made-up 0.
     if (cached.IsEmpty()) e.f[ws.Store().Find(row, col)->aux].vtype = VT::Empty;
     KeepValue(e, ws, row, col, cached);
@@ -217,7 +247,7 @@ const std::vector<TextRun>* RichTextAt(Worksheet& ws, long row, long col) {
 
 void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached) {
     Engine& e = ws.Parent().GetEngine();
-    CodePtr code = HeldCode(formula, ws.Id(), block.row1, block.col1, e.structuralEdits);
+    CodePtr code = HeldCode(formula, ws.Id(), block.row1, block.col1, EditsConcerning(e, formula, ws.Id()));
     for (long r = block.row1; r <= block.row2; ++r)
         for (long c = block.col1; c <= block.col2; ++c) {
             const Cell* existing = ws.Store().Find(r, c);

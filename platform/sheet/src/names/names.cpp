@@ -74,8 +74,28 @@ int Engine::DefineName(std::string_view name, int scope, std::string_view refers
     auto readsNothing = [](const Code& c) { return c.refs.empty() && !c.usesNames; };
     if (id >= 0 && names[id].code && readsNothing(*names[id].code) && readsNothing(*code)) {
         names[id].code = std::move(code);
+        // Its users, and those of the names whose definitions read it.
+        std::vector<std::string> changed{names[id].upper};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const NameRec& nr : names) {
+                if (!nr.alive || !nr.code ||
+                    std::find(changed.begin(), changed.end(), nr.upper) != changed.end())
+                    continue;
+                std::vector<std::string> read = NamesWritten(*nr.code);
+                if (std::find_first_of(read.begin(), read.end(), changed.begin(), changed.end()) ==
+                    read.end())
+                    continue;
+                changed.push_back(nr.upper);
+                grew = true;
+            }
+        }
         std::vector<int> users;
-        graph.nameUsers.Visit(f, [&](int fid) { users.push_back(fid); });
+        for (const std::string& changedName : changed)
+            if (auto it = graph.nameUsersByName.find(changedName); it != graph.nameUsersByName.end())
+                it->second.Visit(f, [&](int fid) { users.push_back(fid); });
+        std::sort(users.begin(), users.end());
+        users.erase(std::unique(users.begin(), users.end()), users.end());
         for (int fid : users)
             MarkDirty(fid);
         book.MarkChanged();

@@ -274,7 +274,7 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
     auto operand = [&](const std::string& f) -> qel::Variant {
         if (!f.empty() && f[0] == '=') return host.Evaluate(f, orow, ocol, row, col, value);
         if (auto d = qel::ParseNumber(f)) return *d;
-        if (auto d = ParseDateTime(f)) return d->serial - (host.Date1904() ? kDate1904Offset : 0);
+        if (auto d = ParseDateTime(f)) return WorkbookSerial(*d, host.Date1904());
         return f;
     };
     switch (v.Type) {

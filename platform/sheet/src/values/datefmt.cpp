@@ -146,7 +146,7 @@ std::optional<std::string> FormatDateSection(double x, std::string_view section,
     }
     // Negative serials are no dates in either system.
     std::optional<DateTimeParts> parts;
-    if (x >= 0) parts = SplitSerial(date1904 ? x + kDate1904Offset : x, decimals);
+    if (x >= 0) parts = SplitSerial(CalendarSerial(x, date1904), decimals);
     if (!parts) return std::string(8, '#');
     double unit = std::pow(10.0, decimals);
     double totalSeconds = std::round(x * 86400 * unit) / unit;

@@ -340,6 +340,14 @@ size_t TimeStart(std::string_view s) {
 
 } // namespace
 
+double WorkbookSerial(double serial1900, bool hasDate, bool date1904) {
+    return date1904 && hasDate ? serial1900 - kDate1904Offset : serial1900;
+}
+
+double CalendarSerial(double workbookSerial, bool date1904) {
+    return date1904 ? workbookSerial + kDate1904Offset : workbookSerial;
+}
+
 std::optional<double> DateSerial(long year, long month, long day) {
     constexpr long kLimit = 100000000;
     if (year < -kLimit || year > kLimit || month < -kLimit || month > kLimit || day < -kLimit ||

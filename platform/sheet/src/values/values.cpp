@@ -210,7 +210,7 @@ Variant ConvertInput(std::string_view text, bool date1904) {
     if (auto d = ParseDateTime(t)) {
         // A time alone is a fraction of a day in either system; a date before
         // 1904 has no serial in the 1904 system and stays text.
-        double serial = date1904 && d->hasDate ? d->serial - kDate1904Offset : d->serial;
+        double serial = WorkbookSerial(*d, date1904);
         if (serial >= 0) return Variant(serial);
     }
     return Variant(std::string(text));

@@ -59,6 +59,17 @@ struct ParsedDateTime {
     std::string format;
 };
 
+// A moment's serial in a workbook of the given date system, from its serial in
+// the 1900 system: a time alone is the same fraction of a day in both; a date
+// counts from the system's first day and is negative before it.
+double WorkbookSerial(double serial1900, bool hasDate, bool date1904);
+inline double WorkbookSerial(const ParsedDateTime& d, bool date1904) {
+    return WorkbookSerial(d.serial, d.hasDate, date1904);
+}
+// The inverse for a date: the 1900 system's serial (as SplitSerial and
+// DateSerial count) of a workbook's serial.
+double CalendarSerial(double workbookSerial, bool date1904);
+
 // Reads "3/4/2024", "3/4/24", "3/4", "3/2024", "2024-03-04", "4-Mar-2024",
 // "4-Mar", "Mar-2024", "March 4, 2024", "4 March 2024", "16:48", "16:48:00",
 // "6:15", "10:30 PM", "10 PM", "1:30.5" (minutes and seconds), "25:00" (hours
