@@ -3,6 +3,7 @@
 // Whats and n Hows (both stamped 3.1), and the rebuild of a release-2.6 house
 // of n Whats and n Hows, filled, for n = 100 and 200. The work is linear in
 // the cells, so the larger case should take about four times the smaller.
+// Each time includes the recalculation the upgrade leaves behind.
 #include "OldSheets.h"
 
 #include "qelTavrin3/QFDTemplateSheet.h"
@@ -53,9 +54,12 @@ struct Session {
     }
 };
 
+// The upgrade and the recalculation it leaves, as a user sees its results.
 template <class F> double Seconds(F&& f) {
     const auto t0 = Clock::now();
     f();
+    qelxl::Worksheet& ws = *State().ExcelWorksheet;
+    ws.Parent().Evaluate("=0", ws);
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +114,34 @@ TEST_F(Security, SettingsReplaceTheDefaultsOneByOne) {
 
 TEST_F(Security, AValueThatIsNoTextGivesTheDefault) {
     Set("WorksheetPassword", qel::settings::Value::Dword(7));
+    EXPECT_EQ(qelcommon::ReadWorksheetSecurity().WorksheetPassword, "kqz4702");
+}
+
+// Every command asks for the password: the file is read when it changed only.
+TEST_F(Security, RepeatedReadsReadTheFileOnce) {
+    Set("WorksheetPassword", qel::settings::Value::Text("org-pass"));
+    EXPECT_EQ(qelcommon::ReadWorksheetSecurity().WorksheetPassword, "org-pass");
+    const std::uint64_t reads = qel::settings::FileReads();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(qelcommon::ReadWorksheetSecurity().WorksheetPassword, "org-pass");
+    EXPECT_EQ(qel::settings::FileReads(), reads);
+}
+
+// Another process saves the way the store does: a new file renamed over the old.
+TEST_F(Security, AFileReplacedByAnotherWriterIsReadAgain) {
+    Set("WorksheetPassword", qel::settings::Value::Text("org-pass"));
+    EXPECT_EQ(qelcommon::ReadWorksheetSecurity().WorksheetPassword, "org-pass");
+    const std::filesystem::path file = qel::settings::Store::DefaultFile();
+    const std::filesystem::path copy = dir / "other.txt";
+    {
+        // Written by hand: a save through a Store of this process would be counted.
+        std::ofstream out(copy);
+        out << "[HKEY_LOCAL_MACHINE\\" << qelcommon::kSecurityKey
+            << "]\n\"WorksheetPassword\"=sz:\"new-pass\"\n";
+    }
+    std::filesystem::rename(copy, file);
+    EXPECT_EQ(qelcommon::ReadWorksheetSecurity().WorksheetPassword, "new-pass");
+    std::filesystem::remove(file);
     EXPECT_EQ(qelcommon::ReadWorksheetSecurity().WorksheetPassword, "kqz4702");
 }
 

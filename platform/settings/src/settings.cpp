@@ -1,10 +1,12 @@
 #include "qel/settings.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // File layout, one entry per line:
@@ -200,7 +202,11 @@ std::string formatValue(const Entry& e) {
 
 enum class LoadResult { Loaded, Missing, Unreadable };
 
+std::atomic<std::uint64_t> fileReads{0};
+std::atomic<std::uint64_t> fileSaves{0};
+
 LoadResult load(const std::filesystem::path& file, Model& m) {
+    ++fileReads;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::error_code ec;
@@ -277,6 +283,7 @@ bool save(const std::filesystem::path& file, const Model& m) {
         ::unlink(tmp.c_str());
         return false;
     }
+    ++fileSaves;
     // Make the rename itself durable; a failure here no longer endangers the old file.
     if (file.has_parent_path()) {
         int dfd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -348,6 +355,24 @@ std::string_view RootName(std::uint32_t root) {
     default:
         return {};
     }
+}
+
+std::uint64_t FileReads() {
+    return fileReads;
+}
+
+Revision Store::CurrentRevision() const {
+    Revision r;
+    r.saves = fileSaves;
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) return r;
+    r.exists = true;
+    r.device = static_cast<std::uint64_t>(st.st_dev);
+    r.inode = static_cast<std::uint64_t>(st.st_ino);
+    r.size = static_cast<std::uint64_t>(st.st_size);
+    r.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    r.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return r;
 }
 
 std::filesystem::path Store::DefaultFile() {

@@ -49,7 +49,10 @@ Variant Engine::CachedValue(Worksheet& ws, long r, long c) const {
 }
 
 Variant Engine::GetValue(Worksheet& ws, long r, long c) {
-    EnsureCalculated();
+    // A constant reads as written; only a formula's result waits for the
+    // recalculation, so a loop that reads and writes constants calculates once.
+    const Cell* cell = ws.Store().Find(r, c);
+    if (cell && cell->type == VT::Formula) EnsureCalculated();
     return CachedValue(ws, r, c);
 }
 

@@ -312,3 +312,30 @@ TEST(SheetEditCostVolatiles, EditsLeaveThemToTheNextRecalculation) {
     EXPECT_EQ(b.ws.Range("C1").Value(), Variant(2001.0));
     b.app.SetCalculation(qelxl::xlCalculationAutomatic);
 }
+
+// A pass that reads each constant and writes it back (rounding a column of
+// ratings) under many volatile formulas: a constant reads as written without
+// a recalculation, and a formula read afterwards still sees every write.
+TEST(SheetEditCostVolatiles, ReadingConstantsBetweenWritesCalculatesOnce) {
+    sheettest::Book b;
+    const long rows = 500;
+    for (long r = 1; r <= rows; ++r) {
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r) + 0.25);
+        b.ws.Cells(r, 2).SetFormula("=OFFSET($A$1," + std::to_string(r - 1) + ",0)");
+    }
+    b.ws.Range("C1").SetFormula("=SUM(B1:B" + std::to_string(rows) + ")");
+    b.ws.Range("D1").SetFormula("=A1*2");
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(rows * (rows + 1) / 2.0 + rows * 0.25));
+
+    b.book.ResetRecalculations();
+    for (long r = 1; r <= rows; ++r) {
+        const qelxl::Range cell = b.ws.Cells(r, 1);
+        cell.SetValue(qel::CDbl(cell.Value()) - 0.25);
+    }
+    EXPECT_EQ(b.ws.Cells(rows, 1).Value(), Variant(static_cast<double>(rows)));
+    EXPECT_EQ(b.book.Recalculations().passes, 0u);
+    // A formula's result waits for the recalculation, which sees every write.
+    EXPECT_EQ(b.ws.Range("D1").Value(), Variant(2.0));
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(rows * (rows + 1) / 2.0));
+    EXPECT_EQ(b.book.Recalculations().passes, 1u);
+}

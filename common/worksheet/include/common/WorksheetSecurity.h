@@ -19,7 +19,8 @@ struct WorksheetSecurity {
     std::string AccessCode;
 };
 
-// Read afresh on every call: a changed setting applies to the next command.
+// A changed setting applies to the next command, whoever wrote it; the file
+// is read again only when it changed.
 WorksheetSecurity ReadWorksheetSecurity();
 
 } // namespace qelcommon

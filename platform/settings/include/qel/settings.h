@@ -52,6 +52,20 @@ struct Value {
 // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER"; empty for anything else.
 std::string_view RootName(std::uint32_t root);
 
+// One state of a settings file, as cheap to take as a file's status: a change
+// saved by any Store of this process gives another, and so does a rewrite by
+// another process (its rename puts a new file in place, with its own times).
+struct Revision {
+    std::uint64_t saves = 0; // changes saved by this process
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified = 0, changed = 0; // nanoseconds
+    friend bool operator==(const Revision&, const Revision&) = default;
+};
+
+// Times any Store of this process has read a settings file (what the cost tests count).
+std::uint64_t FileReads();
+
 class Store {
 public:
     // The per-user file (the folder need not exist yet).
@@ -61,6 +75,8 @@ public:
     explicit Store(std::filesystem::path file) : file_(std::move(file)) {}
 
     const std::filesystem::path& File() const { return file_; }
+    // The file's present state, for whoever keeps what it read.
+    Revision CurrentRevision() const;
 
     // Reads. A missing file is an empty store; a file that cannot be read reads as empty too.
     bool KeyExists(std::uint32_t root, std::string_view key) const;

@@ -1,0 +1,527 @@
+// The format grid of a worksheet: cell, row and column formats kept at
+// physical rows behind a row map, merged areas and conditional formats, and
+// how they follow structural edits and copies.
+#include "qel/sheet/cellformat.h"
+
+#include "qel/error.h"
+
+#include "store/store.h"
+
+#include <algorithm>
+
+namespace qelxl {
+
+FormatGrid::FormatGrid() : rowMap_(std::make_unique<detail::LineMap>()) {}
+FormatGrid::~FormatGrid() = default;
+FormatGrid::FormatGrid(const FormatGrid& other)
+    : default_(other.default_), cells_(other.cells_), rows_(other.rows_), cols_(other.cols_),
+      merges_(other.merges_), conditions_(other.conditions_),
+      rowMap_(std::make_unique<detail::LineMap>(*other.rowMap_)), usedRows_(other.usedRows_) {}
+FormatGrid& FormatGrid::operator=(const FormatGrid& other) {
+    if (this == &other) return *this;
+    default_ = other.default_;
+    cells_ = other.cells_;
+    rows_ = other.rows_;
+    cols_ = other.cols_;
+    merges_ = other.merges_;
+    conditions_ = other.conditions_;
+    *rowMap_ = *other.rowMap_;
+    usedRows_ = other.usedRows_;
+    Changed();
+    return *this;
+}
+
+long FormatGrid::Phys(long row) const {
+    return rowMap_->Phys(row);
+}
+long FormatGrid::Logical(long phys) const {
+    return rowMap_->Logical(phys);
+}
+
+void FormatGrid::ForEachRun(long first, long last, const std::function<void(long, long)>& f) const {
+    rowMap_->ForEachRun(first, last, [&](long, long phys, long count) { f(phys, phys + count - 1); });
+}
+
+const CellFormat& FormatGrid::At(long row, long col) const {
+    const long p = Phys(row);
+    if (const CellFormat* own = cells_.Find(p, col)) return *own;
+    if (auto it = rows_.find(p); it != rows_.end()) return it->second;
+    if (auto it = cols_.find(col); it != cols_.end()) return it->second;
+    return default_;
+}
+
+const CellFormat& FormatGrid::LineAt(long row, long col) const {
+    if (auto it = rows_.find(Phys(row)); it != rows_.end()) return it->second;
+    if (auto it = cols_.find(col); it != cols_.end()) return it->second;
+    return default_;
+}
+
+CellFormat& FormatGrid::Own(long row, long col) {
+    Changed();
+    ++writes_;
+    const long p = Phys(row);
+    if (CellFormat* own = cells_.Find(p, col)) return *own;
+    usedRows_ = std::max(usedRows_, row);
+    return cells_.Insert(p, col, At(row, col));
+}
+CellFormat& FormatGrid::RowOwn(long row) {
+    Changed();
+    ++writes_;
+    const long p = Phys(row);
+    auto it = rows_.find(p);
+    if (it != rows_.end()) return it->second;
+    usedRows_ = std::max(usedRows_, row);
+    return rows_.emplace(p, default_).first->second;
+}
+CellFormat& FormatGrid::ColOwn(long col) {
+    Changed();
+    ++writes_;
+    auto it = cols_.find(col);
+    if (it != cols_.end()) return it->second;
+    return cols_.emplace(col, default_).first->second;
+}
+
+void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f) {
+    Changed();
+    bool wr = a.WholeRows(), wc = a.WholeColumns();
+    if (wr && wc) {
+        f(default_);
+        for (auto& [k, v] : rows_)
+            f(v);
+        for (auto& [k, v] : cols_)
+            f(v);
+        cells_.ForEach([&](long, long, CellFormat& v) {
+            ++writes_;
+            f(v);
+        });
+        return;
+    }
+    if (wr) {
+        // Line formats first, then cells that override them (and crossings
+        // with formatted columns, which would otherwise win).
+        for (auto& [c, cf] : cols_)
+            for (long r = a.row1; r <= a.row2; ++r)
+                Own(r, c);
+        for (long r = a.row1; r <= a.row2; ++r)
+            f(RowOwn(r));
+        ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
+            cells_.ForEach(
+                [&](long, long, CellFormat& v) {
+                    ++writes_;
+                    f(v);
+                },
+                p1, p2);
+        });
+        return;
+    }
+    if (wc) {
+        for (long c = a.col1; c <= a.col2; ++c)
+            f(ColOwn(c));
+        cells_.ForEach(
+            [&](long, long, CellFormat& v) {
+                ++visits_;
+                ++writes_;
+                f(v);
+            },
+            1, kMaxRows, a.col1, a.col2);
+        return;
+    }
+    for (long r = a.row1; r <= a.row2; ++r)
+        for (long c = a.col1; c <= a.col2; ++c)
+            f(Own(r, c));
+}
+
+void FormatGrid::SetBorder(const Area& a, long index, const BorderFormat& b) {
+    ModifyBorder(a, index, [&](BorderFormat& x) { x = b; });
+}
+
+void FormatGrid::AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule) {
+    Condition c{a, std::move(rule), 0, 0};
+    if (c.rule) {
+        c.dRow = c.rule->OriginRow - a.row1;
+        c.dCol = c.rule->OriginCol - a.col1;
+    }
+    conditions_.push_back(std::move(c));
+}
+
+long FormatGrid::FormatConditionCount(const Area& a) const {
+    long n = 0;
+    for (const Condition& c : conditions_)
+        if (Overlaps(c.area, a)) ++n;
+    return n;
+}
+
+void FormatGrid::DeleteFormatConditions(const Area& a) {
+    std::erase_if(conditions_, [&](const Condition& c) { return Overlaps(c.area, a); });
+}
+
+std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditionsAt(long row, long col) const {
+    std::vector<PlacedCondition> out;
+    for (const Condition& c : conditions_)
+        if (c.rule && Holds(c.area, row, col))
+            out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.rule->Priority < b.rule->Priority; });
+    return out;
+}
+
+namespace {
+// The cell edges that make up border `index` of an area: edges of its outer
+// cells, inside lines as the right or bottom edges of the inner ones.
+void BorderCells(const Area& a, long index, const std::function<void(long row, long col, long which)>& f) {
+    switch (index) {
+    case xlDiagonalDown:
+    case xlDiagonalUp:
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                f(r, c, index);
+        break;
+    case xlEdgeLeft:
+    case xlEdgeRight:
+        for (long r = a.row1; r <= a.row2; ++r)
+            f(r, index == xlEdgeLeft ? a.col1 : a.col2, index);
+        break;
+    case xlEdgeTop:
+    case xlEdgeBottom:
+        for (long c = a.col1; c <= a.col2; ++c)
+            f(index == xlEdgeTop ? a.row1 : a.row2, c, index);
+        break;
+    case xlInsideVertical:
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c < a.col2; ++c)
+                f(r, c, xlEdgeRight);
+        break;
+    case xlInsideHorizontal:
+        for (long r = a.row1; r < a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                f(r, c, xlEdgeBottom);
+        break;
+    default:
+        qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+    }
+}
+} // namespace
+
+void FormatGrid::ModifyBorder(const Area& a, long index, const std::function<void(BorderFormat&)>& b) {
+    auto set = [&](long r, long c, long which) {
+        if (r < 1 || c < 1 || r > kMaxRows || c > kMaxColumns) return;
+        b(Own(r, c).Border(which));
+    };
+    // An edge is shared with the neighbouring cell, which shows it as its own
+    // opposite edge.
+    BorderCells(a, index, [&](long r, long c, long which) {
+        set(r, c, which);
+        switch (which) {
+        case xlEdgeLeft:
+            set(r, c - 1, xlEdgeRight);
+            break;
+        case xlEdgeRight:
+            set(r, c + 1, xlEdgeLeft);
+            break;
+        case xlEdgeTop:
+            set(r - 1, c, xlEdgeBottom);
+            break;
+        case xlEdgeBottom:
+            set(r + 1, c, xlEdgeTop);
+            break;
+        }
+    });
+}
+
+void FormatGrid::BorderAround(const Area& a, long lineStyle, long weight, long colorIndex, const Palette& p) {
+    BorderFormat b;
+    b.LineStyle = lineStyle;
+    b.Weight = weight;
+    b.SetColorIndex(colorIndex, p);
+    for (long i : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight})
+        SetBorder(a, i, b);
+}
+
+std::optional<BorderFormat> FormatGrid::Border(const Area& a, long index) const {
+    std::optional<BorderFormat> seen;
+    bool mixed = false;
+    BorderCells(index == xlDiagonalDown || index == xlDiagonalUp ? Area{a.row1, a.col1, a.row1, a.col1} : a,
+                index, [&](long r, long c, long which) {
+                    const BorderFormat& b = At(r, c).Border(which);
+                    if (!seen)
+                        seen = b;
+                    else if (!(*seen == b))
+                        mixed = true;
+                });
+    if (mixed) return std::nullopt;
+    return seen ? seen : BorderFormat{};
+}
+
+void FormatGrid::ClearFormats(const Area& a) {
+    Changed();
+    // Only the rows of `a` are visited.
+    ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
+        cells_.EraseIn(p1, p2, a.col1, a.col2);
+        if (a.WholeRows()) rows_.erase(rows_.lower_bound(p1), rows_.upper_bound(p2));
+    });
+    if (a.WholeColumns()) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
+}
+
+void FormatGrid::Merge(const Area& a, bool across) {
+    if (across && a.row1 != a.row2) {
+        for (long r = a.row1; r <= a.row2; ++r)
+            Merge(Area{r, a.col1, r, a.col2}, false);
+        return;
+    }
+    // Overlapped merged areas join the new one.
+    Area m = a;
+    for (std::vector<Area> met = merges_.Remove(m); !met.empty(); met = merges_.Remove(m))
+        for (const Area& x : met)
+            m = Area{std::min(m.row1, x.row1), std::min(m.col1, x.col1), std::max(m.row2, x.row2),
+                     std::max(m.col2, x.col2)};
+    if (m.row1 == m.row2 && m.col1 == m.col2) return;
+    merges_.Add(m);
+}
+
+void FormatGrid::UnMerge(const Area& a) {
+    merges_.Remove(a);
+}
+
+Area FormatGrid::MergeArea(long row, long col) const {
+    std::vector<Area> found = merges_.Meeting(Area{row, col, row, col});
+    return found.empty() ? Area{row, col, row, col} : found.front();
+}
+
+bool FormatGrid::MergeCells(long row, long col) const {
+    Area m = MergeArea(row, col);
+    return m.row1 != m.row2 || m.col1 != m.col2;
+}
+
+bool FormatGrid::EditSplitsMerge(const StructuralEdit& e) const {
+    bool rows = e.kind == StructuralEdit::Rows;
+    long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    if (e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows))
+        return false; // whole lines cut nothing
+    // Partly in the band and reaching the edit's first line or further: the
+    // edit moves part of it. Such areas meet the part of the band from there on.
+    Area from = rows ? Area{e.first, e.bandFirst, kMaxRows, bandLast}
+                     : Area{e.bandFirst, e.first, bandLast, kMaxColumns};
+    for (const Area& m : merges_.Meeting(from)) {
+        long lo = rows ? m.col1 : m.row1, hi = rows ? m.col2 : m.row2;
+        if (lo < e.bandFirst || hi > bandLast) return true;
+    }
+    return false;
+}
+
+long FormatGrid::LastLine(bool rows) const {
+    long last = 0;
+    cells_.ForEach([&](long p, long c, const CellFormat&) { last = std::max(last, rows ? Logical(p) : c); });
+    if (rows) {
+        for (const auto& [p, v] : rows_)
+            last = std::max(last, Logical(p));
+    } else if (!cols_.empty()) {
+        last = std::max(last, cols_.rbegin()->first);
+    }
+    for (const Area& m : merges_)
+        last = std::max(last, rows ? m.row2 : m.col2);
+    return last;
+}
+
+long FormatGrid::LastColumnIn(long row) const {
+    long last = cols_.empty() ? 0 : cols_.rbegin()->first;
+    const long p = Phys(row);
+    if (const CellRecords::Row* own = cells_.RowOf(p)) last = std::max(last, own->back().first);
+    for (const Area& m : merges_.Meeting(Area{row, 1, row, kMaxColumns}))
+        last = std::max(last, m.col2);
+    return last;
+}
+
+std::optional<Area> FormatGrid::Extent() const {
+    std::optional<Area> out;
+    auto add = [&](const Area& a) {
+        if (!out) {
+            out = a;
+            return;
+        }
+        out->row1 = std::min(out->row1, a.row1), out->col1 = std::min(out->col1, a.col1);
+        out->row2 = std::max(out->row2, a.row2), out->col2 = std::max(out->col2, a.col2);
+    };
+    cells_.ForEach([&](long p, long c, const CellFormat&) {
+        const long r = Logical(p);
+        add(Area{r, c, r, c});
+    });
+    for (const Area& m : merges_)
+        add(m);
+    return out;
+}
+
+const std::map<std::pair<long, long>, CellFormat>& FormatGrid::OwnCells() const {
+    if (viewsStale_) {
+        ownView_.clear();
+        rowView_.clear();
+        cells_.ForEach([&](long p, long c, const CellFormat& v) { ownView_.emplace(Key{Logical(p), c}, v); });
+        for (const auto& [p, v] : rows_)
+            rowView_.emplace(Logical(p), v);
+        viewsStale_ = false;
+    }
+    return ownView_;
+}
+
+const std::map<long, CellFormat>& FormatGrid::RowFormats() const {
+    OwnCells();
+    return rowView_;
+}
+
+void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
+    Changed();
+    const bool rows = e.kind == StructuralEdit::Rows;
+    const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    const bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
+    if (rows && whole && e.count > 0 && usedRows_ + e.count <= kMaxRows) {
+        // Whole rows go in: the row map takes empty physical rows past the
+        // formatted ones; no record moves.
+        if (e.first <= usedRows_) {
+            rowMap_->Insert(e.first, e.count, usedRows_);
+            usedRows_ += e.count;
+        }
+    } else if (rows && whole && e.count < 0) {
+        // Whole rows go: the records of their physical rows go with them.
+        const long last = std::min(e.first - e.count - 1, usedRows_);
+        if (e.first <= last) {
+            for (long p : rowMap_->Delete(e.first, last, usedRows_)) {
+                visits_ += cells_.Erase(p);
+                rows_.erase(p);
+            }
+            usedRows_ -= last - e.first + 1;
+        }
+    } else {
+        MoveRecords(e);
+    }
+    std::vector<Area> kept;
+    kept.reserve(merges_.size());
+    for (Area m : merges_.List())
+        if (AdjustArea(m, e) && (m.row1 != m.row2 || m.col1 != m.col2)) kept.push_back(m);
+    if (kept != merges_.List()) merges_.Assign(std::move(kept));
+    std::erase_if(conditions_, [&](Condition& c) { return !AdjustArea(c.area, e); });
+}
+
+void FormatGrid::MoveRecords(const StructuralEdit& e) {
+    const bool rows = e.kind == StructuralEdit::Rows;
+    const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
+    const long limit = rows ? kMaxRows : kMaxColumns;
+    if (!rows) {
+        // Columns move within each row of the band: only the records right of
+        // the edit are met.
+        ForEachRun(e.bandFirst, bandLast, [&](long p1, long p2) {
+            visits_ += cells_.ShiftColumns(p1, p2, e.first, e.count, limit);
+        });
+        if (e.bandFirst <= 1 && bandLast >= kMaxRows) ShiftColumnFormats(e, limit);
+        return;
+    }
+    // Every record is looked at: a band of the sheet moves, or rows are pushed
+    // off its end.
+    std::vector<std::pair<Key, CellFormat>> kept; // by logical row
+    kept.reserve(cells_.Count());
+    cells_.ForEach([&](long p, long col, CellFormat& f) {
+        ++visits_;
+        const long row = Logical(p);
+        if (row < e.first || col < e.bandFirst || col > bandLast) {
+            kept.push_back({Key{row, col}, std::move(f)});
+            return;
+        }
+        long s = row, t = row;
+        if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit)
+            kept.push_back({Key{s, col}, std::move(f)});
+    });
+    cells_.Clear();
+    for (auto& [k, v] : kept) {
+        usedRows_ = std::max(usedRows_, k.first);
+        cells_.Set(Phys(k.first), k.second, std::move(v));
+    }
+    if (e.bandFirst > 1 || bandLast < kMaxColumns) return;
+    std::vector<std::pair<long, CellFormat>> lines;
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        const long line = Logical(it->first);
+        long s = line, t = line;
+        if (line < e.first) {
+            ++it;
+            continue;
+        }
+        if (AdjustSpan(s, t, e.first, e.count, false) && s <= limit)
+            lines.push_back({s, std::move(it->second)});
+        it = rows_.erase(it);
+    }
+    for (auto& [line, v] : lines) {
+        usedRows_ = std::max(usedRows_, line);
+        rows_[Phys(line)] = std::move(v);
+    }
+}
+
+void FormatGrid::ShiftColumnFormats(const StructuralEdit& e, long limit) {
+    std::vector<std::map<long, CellFormat>::node_type> shifted;
+    for (auto j = cols_.lower_bound(e.first); j != cols_.end();) {
+        auto node = cols_.extract(j++);
+        long s = node.key(), t = s;
+        if (!AdjustSpan(s, t, e.first, e.count, false) || s > limit) continue;
+        node.key() = s;
+        shifted.push_back(std::move(node));
+    }
+    for (auto& node : shifted)
+        cols_.insert(std::move(node));
+}
+
+void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, long col) {
+    long dr = row - from.row1, dc = col - from.col1;
+    Area to{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc};
+    if (to.row2 > kMaxRows || to.col2 > kMaxColumns)
+        qel::Raise(1004, "Range", "Copy method of Range class failed");
+    // Read everything first (by logical rows): src may be this grid. Only the
+    // source's rows are visited, so a copy costs what it copies.
+    std::vector<std::pair<Key, CellFormat>> cells;
+    src.rowMap_->ForEachRun(from.row1, from.row2, [&](long logical, long phys, long count) {
+        src.cells_.ForEach(
+            [&](long p, long c, const CellFormat& f) {
+                ++visits_;
+                cells.push_back({{logical + (p - phys) + dr, c + dc}, f});
+            },
+            phys, phys + count - 1, from.col1, from.col2);
+    });
+    std::vector<std::pair<long, CellFormat>> lines;
+    bool wr = from.WholeRows(), wc = from.WholeColumns();
+    if (wr && !wc)
+        src.rowMap_->ForEachRun(from.row1, from.row2, [&](long logical, long phys, long count) {
+            for (auto it = src.rows_.lower_bound(phys); it != src.rows_.end() && it->first < phys + count;
+                 ++it)
+                lines.push_back({logical + (it->first - phys) + dr, it->second});
+        });
+    if (wc && !wr)
+        for (auto it = src.cols_.lower_bound(from.col1); it != src.cols_.end() && it->first <= from.col2;
+             ++it)
+            lines.push_back({it->first + dc, it->second});
+    std::vector<Area> merges;
+    for (const Area& m : src.merges_.Meeting(from))
+        if (m.row1 >= from.row1 && m.row2 <= from.row2 && m.col1 >= from.col1 && m.col2 <= from.col2)
+            merges.push_back({m.row1 + dr, m.col1 + dc, m.row2 + dr, m.col2 + dc});
+    // Cells of a small block without formats of their own take the source's line
+    // formats where the target's lines would show another.
+    if (!wr && !wc && static_cast<double>(from.Rows()) * static_cast<double>(from.Columns()) <= 1e6)
+        for (long r = from.row1; r <= from.row2; ++r)
+            for (long c = from.col1; c <= from.col2; ++c)
+                if (!src.cells_.Find(src.Phys(r), c) && !(src.At(r, c) == LineAt(r + dr, c + dc)))
+                    cells.push_back({{r + dr, c + dc}, src.At(r, c)});
+
+    ClearFormats(to);
+    UnMerge(to);
+    Changed();
+    for (auto& [k, v] : cells) {
+        usedRows_ = std::max(usedRows_, k.first);
+        cells_.Set(Phys(k.first), k.second, std::move(v));
+    }
+    for (auto& [line, v] : lines) {
+        if (wr) {
+            usedRows_ = std::max(usedRows_, line);
+            rows_[Phys(line)] = std::move(v);
+        } else {
+            cols_[line] = std::move(v);
+        }
+    }
+    for (const Area& m : merges)
+        merges_.Add(m);
+}
+
+} // namespace qelxl
