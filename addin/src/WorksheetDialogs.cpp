@@ -1,0 +1,12 @@
+#include "qelTavrin3/WorksheetDialogs.h"
+
+#include "qelTavrin3/Forms.h"
+#include "qelTavrin3/frm_New.h"
+
+namespace qelTavrin3 {
+
+void RegisterWorksheetDialogs(ServiceTable& table) {
+    table.frm_New = [] { ShowForm<frm_New>("frm_New.Show"); };
+}
+
+} // namespace qelTavrin3
