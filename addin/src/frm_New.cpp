@@ -15,6 +15,7 @@
 #include "qel/msgbox.h"
 
 #include <QCheckBox>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <algorithm>
 
 namespace qelTavrin3 {
 
@@ -177,7 +179,8 @@ void frm_New::Build() {
         Named(new qelFrameControl(" Description ", pb_Description), "qelFrame_Description");
     qelFrame_Description->setGeometry(Twips(0, 600, 2655, 2415));
     lb_Description = Named(new QLabel(qelFrame_Description), "lb_Description");
-    lb_Description->setGeometry(Twips(120, 240, 2415, 2055));
+    // Below the frame's caption line, which this style draws inside the frame.
+    lb_Description->setGeometry(Twips(120, 360, 2415, 1935));
     lb_Description->setWordWrap(true);
     lb_Description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     pb_Optional = Named(new PictureBox(qelTabControl1), "pb_Optional");
@@ -195,6 +198,9 @@ void frm_New::Build() {
     cb_NewWorkbook->setToolTip("Check to create selected worksheet in a new workbook.");
     cb_Overwrite = Named(new QCheckBox("Overwrite", qelFrame_Optional), "cb_Overwrite");
     cb_Overwrite->setGeometry(Twips(2280, 1020, 1095, 255));
+    // Wide enough for its caption in the font this system draws.
+    cb_Overwrite->resize(std::max(cb_Overwrite->width(), cb_Overwrite->sizeHint().width()),
+                         cb_Overwrite->height());
     cb_Overwrite->setToolTip("Check to overwrite existing worksheet with same name (cannot be undone).");
     auto countRow = [this](const char* label, const char* box, const char* upDown, int top, QLabel*& l,
                            QLineEdit*& t, UpDown*& u) {

@@ -4,10 +4,16 @@
 #include "addin_fixture.h"
 
 #include "qelTavrin3/State.h"
+#include "qelTavrin3/frm_New.h"
+
+#include "common/WorksheetSettings.h"
 
 #include "qel/error.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -144,6 +150,33 @@ TEST(Commands, StartHandsEveryObjectTheApplicationAndEndReleasesInReverse) {
     AddinFixture quiet;
     std::vector<std::string> log = quiet.Log("Tavrin.");
     EXPECT_EQ(std::count(log.begin(), log.end(), "Tavrin.Splash"), 0) << "no splash when switched off";
+}
+
+// The new-worksheet dialog as the add-in shows it, on the real templates and
+// growth routines: a Pugh matrix of five Criteria and three Options.
+TEST(NewWorksheetCommand, MakesAPughOfTheCountsChosenInTheDialog) {
+    AddinFixture f(TavrinKind::Landed);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<qelTavrin3::frm_New*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = true;
+        dialog->setModel({"Design", "Pugh", "Concepts", "5", "3", false, false});
+        dialog->findChild<QPushButton*>("but_OK")->click();
+    });
+    ASSERT_TRUE(f.addin->Run("Tavrin.NewWorksheet"));
+    ASSERT_TRUE(shown);
+    qelxl::Worksheet& ws = f.app.ActiveSheet();
+    EXPECT_EQ(ws.GetName(), "Concepts");
+    using qelcommon::m_Interface::ReadNumberSetting;
+    EXPECT_EQ(ReadNumberSetting(ws, "qelWorksheetType"), 1);
+    EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofRows"), 5);
+    EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofColumns"), 3);
+    EXPECT_TRUE(ws.ProtectContents());
+    EXPECT_TRUE(f.app.ScreenUpdating());
+    EXPECT_TRUE(f.app.EnableEvents());
+    EXPECT_EQ(f.app.Calculation(), qelxl::xlCalculationAutomatic);
+    EXPECT_EQ(f.LastProcedure(), "");
 }
 
 } // namespace
