@@ -129,3 +129,45 @@ KeyLists ReadKeyLists(qelxl::Worksheet& ws, WorksheetType kind, long rows, long 
 }
 
 } // namespace qelTavrin3::m_Sort
+
+namespace qelTavrin3::m_Sort {
+
+void KeyRule(FrameState& frame, int i) {
+    KeyState& key = frame.keys[i];
+    if (key.position == 0) {
+        for (int later = i + 1; later < 3; ++later) {
+            KeyState& k = frame.keys[later];
+            k.listEnabled = false;
+            k.directionEnabled = false;
+            k.ascendingArrow = k.descendingArrow = false;
+        }
+    } else {
+        if (i < 2) frame.keys[i + 1].listEnabled = true;
+        key.directionEnabled = true;
+        if (key.ascending)
+            key.ascendingArrow = true;
+        else
+            key.descendingArrow = true;
+    }
+    frame.sortEnabled = false;
+    for (const KeyState& k : frame.keys)
+        if (k.position != 0) frame.sortEnabled = true;
+}
+
+bool OpeningState(FrameState& frame, size_t entries) {
+    for (KeyState& k : frame.keys) {
+        k.ascending = true;
+        k.ascendingArrow = true;
+        k.descendingArrow = false;
+    }
+    for (int i : {2, 1, 0}) {
+        frame.keys[i].position = 0;
+        KeyRule(frame, i);
+    }
+    if (entries < 3) return false;
+    frame.keys[0].position = 2;
+    KeyRule(frame, 0);
+    return true;
+}
+
+} // namespace qelTavrin3::m_Sort

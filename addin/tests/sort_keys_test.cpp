@@ -116,3 +116,106 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
+
+namespace {
+
+using qelTavrin3::m_Sort::FrameState;
+using qelTavrin3::m_Sort::KeyState;
+
+// Key: position, list enabled, direction enabled, ascending set, arrows.
+constexpr KeyState Key(int position, bool list, bool direction, bool ascending, bool up, bool down) {
+    return {position, list, direction, ascending, up, down};
+}
+
+TEST(SortKeyRule, TheDialogOpensOnTheThirdEntryAscendingWithTheLaterKeysWaiting) {
+    FrameState frame;
+    ASSERT_TRUE(qelTavrin3::m_Sort::OpeningState(frame, 4));
+    EXPECT_EQ(frame.keys[0], Key(2, true, true, true, true, false));
+    EXPECT_EQ(frame.keys[1], Key(0, true, false, true, false, false));
+    EXPECT_EQ(frame.keys[2], Key(0, false, false, true, false, false));
+    EXPECT_TRUE(frame.sortEnabled);
+
+    FrameState shortList;
+    EXPECT_FALSE(qelTavrin3::m_Sort::OpeningState(shortList, 2));
+    EXPECT_EQ(shortList.keys[0].position, 0);
+    EXPECT_FALSE(shortList.keys[1].listEnabled);
+    EXPECT_FALSE(shortList.sortEnabled);
+}
+
+// A change of one key on a frame in a given state.
+struct RuleCase {
+    const char* name;
+    FrameState before;
+    int key;
+    int position; // the key's new position
+    FrameState after;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SortKeyRules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(SortKeyRules, TieTheThreeKeysOfAFrame) {
+    const RuleCase& c = GetParam();
+    FrameState frame = c.before;
+    frame.keys[c.key].position = c.position;
+    qelTavrin3::m_Sort::KeyRule(frame, c.key);
+    EXPECT_EQ(frame, c.after);
+}
+
+const KeyState kChosenUp = Key(1, true, true, true, true, false);
+const KeyState kChosenDown = Key(3, true, true, false, false, true);
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SortKeyRules,
+    ::testing::Values(
+        // Later keys are disabled but keep their entries and directions; Sort stays on.
+        RuleCase{"FirstToNoneKeepsTheLaterEntries",
+                 {{Key(2, true, true, true, true, false), kChosenUp, kChosenDown}, true},
+                 0,
+                 0,
+                 {{Key(0, true, true, true, true, false), Key(1, false, false, true, false, false),
+                   Key(3, false, false, false, false, false)},
+                  true}},
+        // The next list opens; its direction waits for its own choice.
+        RuleCase{
+            "SecondChosenOpensOnlyTheThirdList",
+            {{kChosenUp, Key(0, true, false, true, false, false), Key(1, false, false, true, false, false)},
+             true},
+            1,
+            2,
+            {{kChosenUp, Key(2, true, true, true, true, false), Key(1, true, false, true, false, false)},
+             true}},
+        RuleCase{"AllNoneDisablesSort",
+                 {{Key(1, true, true, true, true, false), Key(0, true, false, true, false, false),
+                   Key(0, false, false, true, false, false)},
+                  true},
+                 0,
+                 0,
+                 {{Key(0, true, true, true, true, false), Key(0, false, false, true, false, false),
+                   Key(0, false, false, true, false, false)},
+                  false}},
+        // Typed text selects no entry yet counts as a key.
+        RuleCase{"TypedTextCountsAsAKey",
+                 {{Key(0, true, true, true, false, false), Key(0, false, false, true, false, false),
+                   Key(0, false, false, true, false, false)},
+                  false},
+                 0,
+                 -1,
+                 {{Key(-1, true, true, true, true, false), Key(0, true, false, true, false, false),
+                   Key(0, false, false, true, false, false)},
+                  true}},
+        // Descending shows its own arrow and leaves the other as it was.
+        RuleCase{
+            "DescendingShowsTheUpArrow",
+            {{kChosenUp, Key(0, true, false, false, false, false), Key(0, false, false, true, false, false)},
+             true},
+            1,
+            4,
+            {{kChosenUp, Key(4, true, true, false, false, true), Key(0, true, false, true, false, false)},
+             true}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
