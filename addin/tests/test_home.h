@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include "qel_test_paths.h"
 
 namespace addintest {
 

@@ -7,6 +7,7 @@
 
 #include "common/WorksheetSecurity.h"
 #include "common/WorksheetSettings.h"
+#include "common/WorksheetVersion.h"
 
 #include "qel/error.h"
 #include "qel/trail.h"
@@ -20,35 +21,7 @@ namespace qelAffinity3 {
 namespace detail {
 
 double Val(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    std::size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    bool digits = false;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        ++i;
-        digits = true;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            digits = true;
-        }
-    }
-    if (!digits) return 0;
-    std::size_t end = i;
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
-            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
-                ++j;
-            end = j;
-        }
-    }
-    return qel::ParseNumber(text.substr(start, end - start)).value_or(0);
+    return qelcommon::m_Update::Val(text);
 }
 
 int CInt(std::string_view text) {

@@ -8,6 +8,7 @@
 
 #include "common/TemplateCopy.h"
 #include "common/WorksheetNames.h"
+#include "common/WorksheetVersion.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
@@ -25,23 +26,6 @@ qelxl::Application* App() {
     return s.ExcelWorksheet ? &s.ExcelWorksheet->Parent().Parent() : nullptr;
 }
 
-// "1-based position of `what` in `text` from `from`, 0 when missing", as the
-// stamp's parts are cut.
-std::size_t InStr(std::size_t from, const std::string& text, char what) {
-    std::size_t at = text.find(what, from - 1);
-    return at == std::string::npos ? 0 : at + 1;
-}
-
-std::string Mid(const std::string& text, std::size_t start, long length) {
-    if (length < 0) qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
-    if (start > text.size()) return {};
-    return text.substr(start - 1, static_cast<std::size_t>(length));
-}
-
-std::string Rounded(const std::string& text) {
-    return std::to_string(qel::CheckedLong(detail::Val(text)));
-}
-
 // What the rebuild keeps of an old sheet's item.
 struct OldItem {
     std::string text;
@@ -55,23 +39,13 @@ struct OldItem {
 namespace m_Update {
 
 bool NameExists(const std::string& text, qelxl::Worksheet* ws) {
-    try {
-        if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        qelxl::Names& names = ws->Names();
-        for (long i = 1; i <= names.Count(); ++i)
-            if (detail::Has(names.Item(i).GetName(), text)) return true;
-        return false;
-    } catch (...) {
-        HandOver("m_Update.NameExists");
-        return false;
-    }
+    return qelcommon::m_Update::NameExists(text, ws, HandOver);
 }
 
 VersionType GetVersion(qelxl::Worksheet* ws) {
     try {
         if (!NameExists("qelTavrinVersion", ws)) return {"0", "0", "0"};
-        return VersionStringtoVersionType(
-            m_Interface::WorksheetNametoString(ws->Names().Item("qelTavrinVersion").RefersTo()));
+        return VersionStringtoVersionType(qelcommon::m_Update::StampText(*ws));
     } catch (...) {
         HandOver("m_Update.GetVersion");
         return {};
@@ -79,17 +53,7 @@ VersionType GetVersion(qelxl::Worksheet* ws) {
 }
 
 VersionType VersionStringtoVersionType(const std::string& stamp) {
-    VersionType v;
-    try {
-        const std::size_t first = InStr(1, stamp, '.');
-        v.Major = qel::NumberToString(detail::Val(Mid(stamp, 2, static_cast<long>(first) - 2)));
-        const std::size_t second = InStr(first + 1, stamp, '.');
-        v.Minor = Rounded(Mid(stamp, first + 1, static_cast<long>(second) - static_cast<long>(first) - 1));
-        v.Revision = Rounded(stamp.substr(second));
-    } catch (...) {
-        HandOver("m_Update.VersionStringtoVersionType");
-    }
-    return v;
+    return qelcommon::m_Update::VersionStringtoVersionType(stamp, HandOver);
 }
 
 bool CheckForOlderVerion() {

@@ -3,6 +3,7 @@
 #include "qelAffinity3/Dialogs.h"
 #include "qelAffinity3/Templates.h"
 #include "qelAffinity3/m_Interface.h"
+#include "qel_test_paths.h"
 
 namespace afftest {
 

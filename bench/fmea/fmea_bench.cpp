@@ -11,10 +11,10 @@
 #include "qelFMEA/Template.h"
 #include "qelFMEA/m_Interface.h"
 
-#include "qel/addinbook.h"
-#include "qel/msgbox.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
+
+#include "qelbench/session.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +28,7 @@
 namespace {
 
 using namespace qelFMEA;
+using qelbench::Median;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(const std::function<void()>& f) {
@@ -36,25 +37,10 @@ double Seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-struct Session {
-    qelxl::Application app;
-    qelxl::Workbook* book = nullptr;
-    std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
-    std::unique_ptr<FMEA> fmea;
-    std::unique_ptr<qelxl::UserActions> user;
-    qel::msgbox::Script boxes;
-
-    Session() {
-        app.SetSheetsInNewWorkbook(1);
-        book = &app.Workbooks().Add();
-        qel::addinbook::TemplateRegistry registry;
-        RegisterTemplates(registry);
-        addin = std::make_unique<qel::addinbook::AddinWorkbook>(app, registry, "3.10.395");
-        fmea = std::make_unique<FMEA>();
-        fmea->SetExcelInstance(&app, 0);
-        fmea->SetExcelWorksheet(&book->Worksheets().Item(1L));
-        user = std::make_unique<qelxl::UserActions>(app);
-    }
+struct Session : qelbench::Session<FMEA> {
+    Session()
+        : qelbench::Session<FMEA>(
+              RegisterTemplates, [] {}, "3.10.395") {}
     qelxl::Worksheet& Sheet() { return *State().ExcelWorksheet; }
     void SelectRows(long first, long last) {
         user->Select(Sheet().Range(Sheet().Cells(first, 3), Sheet().Cells(last, 3)));
@@ -64,11 +50,11 @@ struct Session {
 // A sheet of `rows` FMEA rows: one insertion, then items in runs of one to
 // four equal texts in the four descriptive columns and varied ratings.
 qelxl::Worksheet& Build(Session& s, long rows) {
-    s.fmea->NewWorksheet();
+    s.entry->NewWorksheet();
     qelxl::Worksheet& ws = s.Sheet();
     s.user->ActivateSheet(ws);
     s.SelectRows(13, 13 + rows - 2);
-    s.fmea->InsertRow();
+    s.entry->InsertRow();
     unsigned seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
     for (long c = 3; c <= 6; ++c) {
@@ -96,11 +82,6 @@ struct Figure {
     double perRowUs;
     double commandSeconds;
 };
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 constexpr int kRepeats = 5;
 
@@ -132,7 +113,7 @@ QEL_TIMED void ColourMode3(FMEA& f) {
 std::map<std::string, Figure> Measure(long rows) {
     Session s;
     qelxl::Worksheet& ws = Build(s, rows);
-    FMEA& f = *s.fmea;
+    FMEA& f = *s.entry;
     std::map<std::string, std::vector<double>> times;
     auto take = [&](const char* name, void (*command)(FMEA&)) {
         times[name].push_back(Seconds([&] { command(f); }));

@@ -18,10 +18,10 @@
 #include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_QFD.h"
 
-#include "qel/addinbook.h"
-#include "qel/msgbox.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
+
+#include "qelbench/tavrin_session.h"
 
 #include <QApplication>
 
@@ -35,54 +35,28 @@
 namespace {
 
 using namespace qelTavrin3;
-using Clock = std::chrono::steady_clock;
+using qelbench::Clock;
+using qelbench::Median;
+using qelbench::Ms;
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Session {
-    qelxl::Application app;
-    qelxl::Workbook* book = nullptr;
-    std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
-    std::unique_ptr<Tavrin> tavrin;
-    std::unique_ptr<qelxl::UserActions> user;
-    qel::msgbox::Script boxes;
-
-    Session() {
-        app.SetSheetsInNewWorkbook(1);
-        book = &app.Workbooks().Add();
-        qel::addinbook::TemplateRegistry registry;
-        RegisterTemplates(registry);
-        m_QFD::RegisterTemplates(registry);
-        m_Importance::RegisterTemplates(registry);
-        addin = std::make_unique<qel::addinbook::AddinWorkbook>(app, registry, VersionText());
-        m_QFD::RegisterServices(Services());
-        m_Importance::RegisterServices(Services());
-        tavrin = std::make_unique<Tavrin>();
-        tavrin->SetExcelInstance(&app, 0);
-        tavrin->SetExcelWorksheet(&book->Worksheets().Item(1L));
-        user = std::make_unique<qelxl::UserActions>(app);
-    }
+struct Session : qelbench::TavrinSession {
+    Session()
+        : TavrinSession({{m_QFD::RegisterTemplates, m_QFD::RegisterServices},
+                         {m_Importance::RegisterTemplates, m_Importance::RegisterServices}}) {}
     qelxl::Worksheet& Sheet() { return *State().ExcelWorksheet; }
     long Items() { return m_Interface::GetNumberofRows(); }
     void New(long items) {
-        tavrin->CreateWorksheet(qelAHP, "AHP " + std::to_string(book->Worksheets().Count()), false, false, "",
-                                "", "", items - 1, 0);
+        entry->CreateWorksheet(qelAHP, "AHP " + std::to_string(book->Worksheets().Count()), false, false, "",
+                               "", "", items - 1, 0);
         user->ActivateSheet(Sheet());
     }
     void AddItem() {
         user->Select(Sheet().Cells(Items() + 9, 4));
-        tavrin->InsertRow();
+        entry->InsertRow();
     }
     void DeleteLastItem() {
         user->Select(Sheet().Cells(Items() + 8, 4));
-        tavrin->DeleteRow();
+        entry->DeleteRow();
     }
     // The formatting pass alone, at the sheet's present size.
     double PassMs() {

@@ -18,10 +18,10 @@
 #include "qelTavrin3/frm_QFDCheck.h"
 #include "qelTavrin3/m_QFD.h"
 
-#include "qel/addinbook.h"
-#include "qel/msgbox.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
+
+#include "qelbench/tavrin_session.h"
 
 #include <QApplication>
 
@@ -34,38 +34,12 @@
 namespace {
 
 using namespace qelTavrin3;
-using Clock = std::chrono::steady_clock;
+using qelbench::Clock;
+using qelbench::Median;
+using qelbench::Ms;
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Session {
-    qelxl::Application app;
-    qelxl::Workbook* book = nullptr;
-    std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
-    std::unique_ptr<Tavrin> tavrin;
-    std::unique_ptr<qelxl::UserActions> user;
-    qel::msgbox::Script boxes;
-
-    Session() {
-        app.SetSheetsInNewWorkbook(1);
-        book = &app.Workbooks().Add();
-        qel::addinbook::TemplateRegistry registry;
-        RegisterTemplates(registry);
-        m_QFD::RegisterTemplates(registry);
-        addin = std::make_unique<qel::addinbook::AddinWorkbook>(app, registry, VersionText());
-        m_QFD::RegisterServices(Services());
-        tavrin = std::make_unique<Tavrin>();
-        tavrin->SetExcelInstance(&app, 0);
-        tavrin->SetExcelWorksheet(&book->Worksheets().Item(1L));
-        user = std::make_unique<qelxl::UserActions>(app);
-    }
+struct Session : qelbench::TavrinSession {
+    Session() : TavrinSession({{m_QFD::RegisterTemplates, m_QFD::RegisterServices}}) {}
     qelxl::Worksheet& Sheet() { return *State().ExcelWorksheet; }
     m_QFD::Layout Counts() {
         m_QFD::Layout l;
@@ -74,27 +48,27 @@ struct Session {
         return l;
     }
     void New(long whats, long hows) {
-        tavrin->CreateWorksheet(qelQFD, "QFD " + std::to_string(book->Worksheets().Count()), false, false, "", "", "",
+        entry->CreateWorksheet(qelQFD, "QFD " + std::to_string(book->Worksheets().Count()), false, false, "", "", "",
                                 whats - 1, hows - 1);
         user->ActivateSheet(Sheet());
     }
     void AddHow() {
         const m_QFD::Layout l = Counts();
         user->Select(Sheet().Cells(m_QFD::Layout::kHowNumberRow, l.LastHowColumn() + 1));
-        tavrin->InsertColumn();
+        entry->InsertColumn();
     }
     void AddWhat() {
         const m_QFD::Layout l = Counts();
         user->Select(Sheet().Cells(l.LastWhatRow() + 1, m_QFD::Layout::kWhatTextColumn));
-        tavrin->InsertRow();
+        entry->InsertRow();
     }
     void DeleteLastHow() {
         user->Select(Sheet().Cells(m_QFD::Layout::kHowNumberRow, Counts().LastHowColumn()));
-        tavrin->DeleteColumn();
+        entry->DeleteColumn();
     }
     void DeleteLastWhat() {
         user->Select(Sheet().Cells(Counts().LastWhatRow(), m_QFD::Layout::kWhatTextColumn));
-        tavrin->DeleteRow();
+        entry->DeleteRow();
     }
     // The block's layout alone, at the sheet's present size.
     double BlockMs() {

@@ -19,10 +19,10 @@
 #include "qelTavrin3/m_QFD.h"
 #include "qelTavrin3/m_Selection.h"
 
-#include "qel/addinbook.h"
-#include "qel/msgbox.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
+
+#include "qelbench/tavrin_session.h"
 
 #include <QApplication>
 
@@ -36,71 +36,40 @@
 namespace {
 
 using namespace qelTavrin3;
-using Clock = std::chrono::steady_clock;
+using qelbench::Clock;
+using qelbench::Median;
+using qelbench::Ms;
+using qelbench::Timed;
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <class F> double Timed(F&& f) {
-    const auto t0 = Clock::now();
-    f();
-    return Ms(Clock::now() - t0);
-}
-
-struct Session {
-    qelxl::Application app;
-    qelxl::Workbook* book = nullptr;
-    std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
-    std::unique_ptr<Tavrin> tavrin;
-    std::unique_ptr<qelxl::UserActions> user;
-    qel::msgbox::Script boxes;
-
-    Session() {
-        app.SetSheetsInNewWorkbook(1);
-        book = &app.Workbooks().Add();
-        qel::addinbook::TemplateRegistry registry;
-        RegisterTemplates(registry);
-        m_QFD::RegisterTemplates(registry);
-        m_Selection::RegisterTemplates(registry);
-        addin = std::make_unique<qel::addinbook::AddinWorkbook>(app, registry, VersionText());
-        m_QFD::RegisterServices(Services());
-        m_Selection::RegisterServices(Services());
-        tavrin = std::make_unique<Tavrin>();
-        tavrin->SetExcelInstance(&app, 0);
-        tavrin->SetExcelWorksheet(&book->Worksheets().Item(1L));
-        user = std::make_unique<qelxl::UserActions>(app);
-    }
+struct Session : qelbench::TavrinSession {
+    Session()
+        : TavrinSession({{m_QFD::RegisterTemplates, m_QFD::RegisterServices},
+                         {m_Selection::RegisterTemplates, m_Selection::RegisterServices}}) {}
     qelxl::Worksheet& Sheet() { return *State().ExcelWorksheet; }
     long N() { return m_Interface::GetNumberofRows(); }
     long M() { return m_Interface::GetNumberofColumns(); }
     void New(WorksheetType kind, long n, long m) {
-        tavrin->CreateWorksheet(kind, "Matrix " + std::to_string(book->Worksheets().Count()), false, false, "", "",
-                                "", n - 1, m - 1);
+        entry->CreateWorksheet(kind, "Matrix " + std::to_string(book->Worksheets().Count()), false, false, "",
+                               "", "", n - 1, m - 1);
         user->ActivateSheet(Sheet());
     }
     void AddOption() {
         user->Select(Sheet().Cells(7, M() + 10));
-        tavrin->InsertColumn();
+        entry->InsertColumn();
     }
     void AddCriterion() {
         user->Select(Sheet().Cells(N() + 9, 4));
-        tavrin->InsertRow();
+        entry->InsertRow();
     }
     void DeleteLastOption() {
         boxes.Answer(qel::vbYes);
         user->Select(Sheet().Cells(7, M() + 9));
-        tavrin->DeleteColumn();
+        entry->DeleteColumn();
     }
     void DeleteLastCriterion() {
         boxes.Answer(qel::vbYes);
         user->Select(Sheet().Cells(N() + 8, 4));
-        tavrin->DeleteRow();
+        entry->DeleteRow();
     }
     // The Qel detail block's rebuild alone at the present size: its first row
     // copied over the block of n rows and m + 1 columns.
@@ -123,8 +92,8 @@ struct Cost {
 };
 
 // One added item, measured `repeats` times (added, then deleted again).
-Cost OneAdd(Session& s, const std::function<void()>& add, const std::function<void()>& remove, bool detailCopy,
-            int repeats = 5) {
+Cost OneAdd(Session& s, const std::function<void()>& add, const std::function<void()>& remove,
+            bool detailCopy, int repeats = 5) {
     std::vector<double> totals, recalcs;
     qelxl::Workbook& book = s.Sheet().Parent();
     for (int k = 0; k < repeats; ++k) {
@@ -207,7 +176,8 @@ int main(int argc, char** argv) {
     // The progress window cannot be raised on the screenless platform; the
     // window itself is drawn all the same.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (!text.contains("raise()")) std::fprintf(stderr, "%d: %s\n", static_cast<int>(type), qPrintable(text));
+        if (!text.contains("raise()"))
+            std::fprintf(stderr, "%d: %s\n", static_cast<int>(type), qPrintable(text));
     });
     QApplication qt(argc, argv);
     Session s;
@@ -222,7 +192,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 3; ++k) {
             m_Selection::QELCheckResult r;
             checks.push_back(Timed([&] { m_Selection::RunQELCheck(s.Sheet(), r); }));
-            runs.push_back(Timed([&] { s.tavrin->Calculate(); }));
+            runs.push_back(Timed([&] { s.entry->Calculate(); }));
         }
         std::printf("%-32s %10.1f ms (its check alone %.1f ms)\n", "Qel calculation, 200 x 200", Median(runs),
                     Median(checks));
@@ -231,7 +201,7 @@ int main(int argc, char** argv) {
     {
         std::vector<double> runs;
         for (int k = 0; k < 3; ++k)
-            runs.push_back(Timed([&] { s.tavrin->Calculate(); }));
+            runs.push_back(Timed([&] { s.entry->Calculate(); }));
         std::printf("%-32s %10.1f ms\n", "TOPSIS calculation, 200 x 200", Median(runs));
     }
     {
@@ -240,7 +210,7 @@ int main(int argc, char** argv) {
             s.New(qelTOPSIS, 20, 60);
             s.boxes.Answer(qel::vbYes);
             s.user->Select(s.Sheet().Range(s.Sheet().Cells(7, 20), s.Sheet().Cells(7, 69)));
-            runs.push_back(Timed([&] { s.tavrin->DeleteColumn(); }));
+            runs.push_back(Timed([&] { s.entry->DeleteColumn(); }));
         }
         std::printf("%-32s %10.1f ms\n", "deleting 50 of 60 Options", Median(runs));
     }

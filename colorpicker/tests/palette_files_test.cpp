@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "qel_test_paths.h"
 
 using namespace qelSwatchbox3;
 using qelSwatchbox3::test::ErrorNumber;
@@ -260,11 +261,11 @@ TEST_F(PaletteFiles, StoredSampleFilesRead) {
     // Files written once by the generator in tests/data, read as a user's files would be.
     std::vector<long> c;
     std::vector<std::string> n;
-    EXPECT_EQ(LoadPaletteFile(QEL_TEST_DATA_DIR "/sample_jasc.pal", c, n), 16);
+    EXPECT_EQ(LoadPaletteFile(std::string(QEL_TEST_DATA_DIR) + "/sample_jasc.pal", c, n), 16);
     EXPECT_EQ(c[1], 0x0000FF);
-    EXPECT_EQ(LoadPaletteFile(QEL_TEST_DATA_DIR "/sample_riff.pal", c, n), 4);
+    EXPECT_EQ(LoadPaletteFile(std::string(QEL_TEST_DATA_DIR) + "/sample_riff.pal", c, n), 4);
     EXPECT_EQ(c[3], 0x00FFFFFF);
-    EXPECT_EQ(LoadPaletteFile(QEL_TEST_DATA_DIR "/sample_homesite.hpl", c, n), 3);
+    EXPECT_EQ(LoadPaletteFile(std::string(QEL_TEST_DATA_DIR) + "/sample_homesite.hpl", c, n), 3);
     EXPECT_EQ(c[2], 0xFF0000);
 }
 

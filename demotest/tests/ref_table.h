@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "qel_test_paths.h"
 
 namespace qelProofwellTest {
 

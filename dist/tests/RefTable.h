@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "qel_test_paths.h"
 
 namespace qeldist::testing {
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "qel_test_paths.h"
 
 using namespace qeldist::m_Johnson;
 

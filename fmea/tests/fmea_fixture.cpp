@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <unistd.h>
+#include "qel_test_paths.h"
 
 namespace fmeatest {
 

@@ -6,8 +6,11 @@
 #include "qelTavrin3/State.h"
 
 #include "common/ErrorReporting.h"
+#include "common/WorksheetVersion.h"
 
+#include "qel/error.h"
 #include "qel/sheet/window.h"
+#include "qel/variant.h"
 
 #include <utility>
 
@@ -28,6 +31,27 @@ constexpr MenuKindWord kMenuWords[] = {
 
 void HandOverError(std::string_view procedure) noexcept {
     qelcommon::m_Interface::HandOver("qelTavrin.xla." + std::string(procedure));
+}
+
+// A worksheet of release 2.x names its kind only by the word in A3: it gets
+// the menus of that kind, so that a command reaches the version check, which
+// offers the upgrade.
+long OldWorksheetKind(qelxl::Worksheet& sheet) {
+    try {
+        if (qelcommon::m_Update::GetVersion(sheet).Major != "2") return qelTavrin3::qelNone;
+        const qel::Variant word = sheet.Range("A3").Value();
+        if (word == qel::Variant("QFD")) return qelTavrin3::qelQFD;
+        if (word == qel::Variant("Pugh")) return qelTavrin3::qelPugh;
+        return qelTavrin3::qelQELMatrix;
+    } catch (const qel::Error&) {
+        return qelTavrin3::qelNone;
+    }
+}
+
+// The kind whose menus a sheet gets.
+long KindOf(qelxl::Worksheet& sheet) {
+    const long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
+    return kind == qelTavrin3::qelNone ? OldWorksheetKind(sheet) : kind;
 }
 
 } // namespace
@@ -148,7 +172,7 @@ void Addin::RegisterMenuMacros() {
 }
 
 long Addin::MenuKindOf(qelxl::Worksheet& sheet) const {
-    long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
+    long kind = KindOf(sheet);
     // Kinds without a macro of their own get the menus of "All".
     if (MenuWord(kind) == "All") return kind == 9 ? 9 : kNoKind;
     return kind;
@@ -163,8 +187,7 @@ void Addin::SetMenus(long kind, bool showBars) {
 }
 
 void Addin::RunMenuMacro(qelxl::Worksheet& sheet) {
-    long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
-    app_->Run(qel::addinbook::MenuMacroName(MenuWord(kind)));
+    app_->Run(qel::addinbook::MenuMacroName(MenuWord(KindOf(sheet))));
 }
 
 // ---------------------------------------------------------------- commands

@@ -7,6 +7,7 @@
 #include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_QFDTemplate.h"
 #include "qelTavrin3/m_Selection.h"
+#include "qelTavrin3/m_Update.h"
 
 #include "qelTRIZ3/TemplateSheet.h"
 
@@ -27,6 +28,7 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
                                          qelWorkbench::fakes::MakeRecordingAffinity,
                                          qelWorkbench::fakes::MakeRecordingTRIZ});
     qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
+    qelTavrin3::m_Update::RegisterServices(qelTavrin3::Services());
     qelWorkbench::fakes::Calls().Clear();
     qelcommon::m_Interface::SetupErrorHandling(qelTavrin3::Identity());
     boxes = std::make_unique<qel::msgbox::Script>();

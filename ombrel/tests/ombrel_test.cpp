@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include "qel_test_paths.h"
 
 using namespace ombreltest;
 

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include "qel_test_paths.h"
 
 using namespace qelopt3;
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "qel_test_paths.h"
 
 namespace qelopt3::testing {
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "qel_test_paths.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ struct Cell {
 };
 
 std::map<Cell, std::vector<int>> PublishedMatrix() {
-    std::ifstream in(QEL_TEST_DATA_DIR "/contradiction-matrix.csv");
+    std::ifstream in(std::string(QEL_TEST_DATA_DIR) + "/contradiction-matrix.csv");
     std::string line;
     std::getline(in, line); // header
     std::map<Cell, std::vector<int>> cells;

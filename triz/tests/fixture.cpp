@@ -8,6 +8,7 @@
 #include "qelTRIZ3/m_Interface.h"
 
 #include <QApplication>
+#include "qel_test_paths.h"
 
 namespace triztest {
 

@@ -1,5 +1,13 @@
 #include "importance_gui.h"
 
+#include "qfd_gui.h"
+
+#include "qel/gui/frame_control.h"
+#include "qel/gui/image_combo.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -133,6 +141,28 @@ void ReadOnlyBox(QLineEdit& box) {
     QPalette palette = box.palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     box.setPalette(palette);
+}
+
+DestinationFrame MakeDestinationFrame(QWidget* parent, int maxName, const char* copyCommentsName) {
+    using m_QFD::gui::Named;
+    DestinationFrame f{};
+    f.frame = Named(new qel::gui::qelFrameControl(" Destination Properties ", parent), "qelFrame_Properties");
+    f.typeLabel = Named(new QLabel("Type:"), "Label4");
+    f.destination = Named(new qel::gui::ImageCombo, "dd_Destination");
+    f.nameLabel = Named(new QLabel("Worksheet Name:"), "Label1");
+    f.name = Named(new QLineEdit, "tb_Name");
+    f.name->setMaxLength(maxName);
+    f.overwrite = Named(new QCheckBox("Overwrite"), "cb_Overwrite");
+    f.copyComments = Named(new QCheckBox("Copy Cell Comments"), copyCommentsName);
+    auto* grid = new QGridLayout(f.frame);
+    grid->addWidget(f.typeLabel, 0, 0);
+    grid->addWidget(f.destination, 0, 1, 1, 2);
+    grid->addWidget(f.nameLabel, 1, 0);
+    grid->addWidget(f.name, 1, 1, 1, 2);
+    grid->addWidget(f.overwrite, 2, 1);
+    grid->addWidget(f.copyComments, 2, 2);
+    grid->setColumnStretch(2, 1);
+    return f;
 }
 
 } // namespace qelTavrin3::m_Importance::gui

@@ -9,52 +9,23 @@
 #include "qelTavrin3/m_Importance.h"
 
 #include "importance_internal.h"
+#include "qfd_internal.h"
 
 #include "common/WorksheetSettings.h"
 
 #include "qel/sheet/rangeformat.h"
-#include "qel/sheet/shapes.h"
 
 namespace qelTavrin3::m_Importance {
 
 using detail::Cells;
+using m_QFD::detail::Computed;
+using m_QFD::detail::kHeadingFill;
 
 namespace {
 
-constexpr long kHeadingFill = 36;  // light yellow
-constexpr long kComputedFill = 34; // light turquoise: cells the worksheet computes
-
-void TitleBlock(qelxl::Worksheet& ws) {
-    const char* lines[][2] = {
-        {"Title:", "TB_Title"}, {"Project:", "TB_Project"}, {"Owner:", "TB_Name"}, {"Date:", "TB_Date"}};
-    long row = 1;
-    for (const auto& line : lines) {
-        qelxl::Range label = ws.Cells(row, Layout::kTextColumn);
-        label.SetValue(line[0]);
-        label.Font().SetBold(true);
-        label.Font().SetSize(8);
-        const double left = label.Left() + 42;
-        const double right = ws.Columns(Layout::kFirstMatrixColumn + 4).Left() - 4;
-        qelxl::Shape& box = ws.Shapes().AddTextbox(
-            qelxl::msoTextOrientationHorizontal, static_cast<float>(left), static_cast<float>(label.Top()),
-            static_cast<float>(right - left), static_cast<float>(label.Height()));
-        box.SetName(line[1]);
-        box.TextFrame.Font.Size = 8;
-        ++row;
-    }
-}
-
+// Headings in the house of quality's look, one point larger.
 void Heading(const qelxl::Range& cell, const char* text, bool upward) {
-    cell.SetValue(text);
-    cell.Interior().SetColorIndex(kHeadingFill);
-    qelxl::RangeFont font = cell.Font();
-    font.SetBold(true);
-    font.SetSize(8);
-    cell.SetWrapText(true);
-    cell.SetHorizontalAlignment(qelxl::xlCenter);
-    cell.SetVerticalAlignment(upward ? qelxl::xlBottom : qelxl::xlCenter);
-    if (upward) cell.SetOrientation(qelxl::xlUpward);
-    cell.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
+    m_QFD::detail::Heading(cell, text, upward, 8);
 }
 
 void Band(const qelxl::Range& cell, const char* text, bool upward) {
@@ -65,15 +36,6 @@ void Band(const qelxl::Range& cell, const char* text, bool upward) {
     cell.SetVerticalAlignment(qelxl::xlCenter);
     if (upward) cell.SetOrientation(qelxl::xlUpward);
     cell.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
-}
-
-void Computed(const qelxl::Range& cell, const std::string& formula, const char* format) {
-    cell.SetFormula(formula);
-    cell.SetNumberFormat(format);
-    cell.Interior().SetColorIndex(kComputedFill);
-    cell.Font().SetSize(9);
-    cell.SetHorizontalAlignment(qelxl::xlCenter);
-    cell.Borders().SetLineStyle(qelxl::xlContinuous);
 }
 
 // The item's own numbers and text across the top: `anchor` is the cell above
@@ -125,7 +87,7 @@ void BuildImportanceTemplate(qelxl::Worksheet& ws, WorksheetType kind) {
     for (const Width& w : widths)
         ws.Columns(w.column).SetColumnWidth(w.characters);
     ws.Rows(Layout::kTextHeadingRow).SetRowHeight(96);
-    TitleBlock(ws);
+    m_QFD::detail::TitleBlock(ws, Layout::kTextColumn, 42, Layout::kFirstMatrixColumn + 4);
 
     // Captions: over the matrix and beside the items.
     Band(ws.Cells(Layout::kCaptionRow, first), detail::MatrixCaption(kind).c_str(), false);

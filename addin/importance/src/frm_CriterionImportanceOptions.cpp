@@ -203,29 +203,10 @@ void frm_CriterionImportanceOptions::Build() {
     scoring->addWidget(qelFrame_Scale);
     scoring->addStretch(1);
 
-    but_OK = Named(new QPushButton("OK"), "but_OK");
-    but_Apply = Named(new QPushButton("Apply"), "but_Apply");
-    but_Cancel = Named(new QPushButton("Close"), "but_Cancel");
-    auto* buttons = new QVBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {but_Apply, but_OK, but_Cancel}) {
-        b->setAutoDefault(false);
-        b->setFixedWidth(89);
-        buttons->addWidget(b);
-    }
-    qelTabControl1->setFixedSize(300, 300);
-    auto* all = new QHBoxLayout(this);
-    all->addWidget(qelTabControl1);
-    all->addLayout(buttons);
-    setFixedSize(sizeHint());
-
-    connect(qelTabControl1, &qel::gui::qelTabControl::TabSelected, this,
-            &frm_CriterionImportanceOptions::qelTabControl1_TabSelected);
-    connect(qelTabControl1, &qel::gui::qelTabControl::Ready, this,
-            &frm_CriterionImportanceOptions::qelTabControl1_Ready);
-    connect(but_Apply, &QPushButton::clicked, this, &frm_CriterionImportanceOptions::but_Apply_Click);
-    connect(but_OK, &QPushButton::clicked, this, &frm_CriterionImportanceOptions::but_OK_Click);
-    connect(but_Cancel, &QPushButton::clicked, this, &frm_CriterionImportanceOptions::but_Cancel_Click);
+    const m_QFD::gui::OptionButtons buttons = m_QFD::gui::LayOutOptions(*this, qelTabControl1, 300, 300);
+    but_Apply = buttons.apply;
+    but_OK = buttons.ok;
+    but_Cancel = buttons.cancel;
     auto changed = [this] { but_Apply->setEnabled(true); };
     for (QCheckBox* b :
          {cb_RowTotal, cb_RelativeImportance, cb_ScaledImportance, cb_HorizontalWhats, cb_ForcedConsistency})

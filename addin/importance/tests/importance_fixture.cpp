@@ -9,12 +9,10 @@
 
 #include "importance_internal.h"
 
-#include "common/ErrorReporting.h"
 #include "common/WorksheetSettings.h"
 
 #include "qelTavrinObjects3/Catalogue.h"
 
-#include "qel/errorhandler.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/xml.h"
@@ -133,43 +131,27 @@ void UserTemplatesStandIn::RemoveCatalogue() {
 }
 
 void ImportanceTest::SetUp() {
-    home = std::make_unique<addintest::TestHome>("qel_ahp_");
-    qelTavrin3::State() = {};
-    qelTavrin3::Services() = {};
-    app.SetSheetsInNewWorkbook(1);
-    book = &app.GetWorkbooks().Add();
-    book->Worksheets().Item(1L).SetName("Start");
-    qel::addinbook::TemplateRegistry registry;
-    qelTavrin3::RegisterTemplates(registry);
-    qelTavrin3::m_QFD::RegisterTemplates(registry);
-    qelTavrin3::m_Importance::RegisterTemplates(registry);
-    RegisterSelectionStandIns(registry);
-    addin = std::make_unique<qel::addinbook::AddinWorkbook>(app, registry, qelTavrin3::VersionText());
-    qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
-    qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
-    qelTavrin3::Services().AddCriterion = AddCriterionStandIn;
-    boxes = std::make_unique<qel::msgbox::Script>();
-    tavrin = std::make_unique<qelTavrin3::Tavrin>();
-    tavrin->SetExcelInstance(&app, 0);
-    tavrin->SetExcelWorksheet(&book->Worksheets().Item(1L));
-    user = std::make_unique<qelxl::UserActions>(app);
+    QfdTest::SetUp();
     // Repeatable eigenvalue starts and simulations.
     qelTavrin3::m_Importance::SetSeedSource([next = std::uint64_t{1}]() mutable { return next++; });
     qelTavrin3::m_Importance::ClearRandomIndexCache();
+}
+
+void ImportanceTest::AddTemplates(qel::addinbook::TemplateRegistry& registry) {
+    qelTavrin3::m_Importance::RegisterTemplates(registry);
+    RegisterSelectionStandIns(registry);
+}
+
+void ImportanceTest::AddServices() {
+    qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
+    qelTavrin3::Services().AddCriterion = AddCriterionStandIn;
 }
 
 void ImportanceTest::TearDown() {
     qelTavrin3::m_Importance::detail::SetFaultHook({});
     qelTavrin3::m_Importance::SetSeedSource({});
     qelTavrin3::m_Importance::ClearRandomIndexCache();
-    user.reset();
-    tavrin.reset();
-    boxes.reset();
-    addin.reset();
-    qelTavrin3::Services() = {};
-    qelTavrin3::State() = {};
-    qelcommon::m_Interface::Reporter().SetupErrorHandling(nullptr, {});
-    home.reset();
+    QfdTest::TearDown();
 }
 
 qelxl::Worksheet& ImportanceTest::NewSheet(long items, qelTavrin3::WorksheetType kind,
@@ -185,18 +167,6 @@ Layout ImportanceTest::Counts() const {
     Layout l;
     l.n = qelTavrin3::m_Interface::GetNumberofRows();
     return l;
-}
-
-void ImportanceTest::Select(long r1, long c1, long r2, long c2) {
-    user->Select(Sheet().Range(Sheet().Cells(r1, c1), Sheet().Cells(r2, c2)));
-}
-
-void ImportanceTest::Select(const std::string& address) {
-    user->Select(Sheet().Range(address));
-}
-
-qelxl::EntryResult ImportanceTest::Type(long row, long column, const std::string& text) {
-    return user->Type(Sheet().Cells(row, column), text);
 }
 
 qelxl::EntryResult ImportanceTest::Judge(long i, long j, const std::string& text) {
@@ -229,19 +199,6 @@ qel::Variant ImportanceTest::A(long i, long j) const {
 
 qel::Variant ImportanceTest::Cell(long row, long column) const {
     return Sheet().Cells(row, column).Value();
-}
-
-std::vector<std::string> ImportanceTest::Boxes() const {
-    std::vector<std::string> out;
-    for (const qel::msgbox::Record& r : boxes->Shown())
-        out.push_back(r.request.title + ": " + r.request.prompt);
-    return out;
-}
-
-std::string ImportanceTest::LastProcedure() const {
-    auto handler =
-        std::dynamic_pointer_cast<qel::ErrorHandler>(qelcommon::m_Interface::Reporter().ErrHandler());
-    return handler && handler->Held() ? handler->Procedure() : std::string();
 }
 
 std::vector<std::string> Invariants(qelxl::Worksheet& ws) {

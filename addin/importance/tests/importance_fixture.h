@@ -18,6 +18,7 @@
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
 
+#include "qfd_fixture.h"
 #include "test_home.h"
 
 #include <gtest/gtest.h>
@@ -35,22 +36,33 @@ namespace ahptest {
 
 using qelTavrin3::m_Importance::Layout;
 
-class ImportanceTest : public ::testing::Test {
+// The house of quality's fixture with the importance templates and services
+// added, and the selection matrices' stand-ins.
+class ImportanceTest : public qfdtest::QfdTest {
 public:
     void SetUp() override;
     void TearDown() override;
+    void AddTemplates(qel::addinbook::TemplateRegistry& registry) override;
+    void AddServices() override;
+    const char* HomePrefix() const override { return "qel_ahp_"; }
+    // The tests' helpers reach the house of quality's as theirs.
+    using QfdTest::Boxes;
+    using QfdTest::LastProcedure;
+    using QfdTest::Select;
+    using QfdTest::Sheet;
+    using QfdTest::Type;
+    using QfdTest::app;
+    using QfdTest::book;
+    using QfdTest::boxes;
+    using QfdTest::tavrin;
+    using QfdTest::user;
 
     // A worksheet of `kind` created through Tavrin as the add-in does, grown
     // to `items` items; it becomes the current and active worksheet.
     qelxl::Worksheet& NewSheet(long items, qelTavrin3::WorksheetType kind = qelTavrin3::qelAHP,
                                const std::string& name = "AHP");
-    qelxl::Worksheet& Sheet() const { return *qelTavrin3::State().ExcelWorksheet; }
     Layout Counts() const;
 
-    // A user's actions on the current worksheet.
-    void Select(long r1, long c1, long r2, long c2);
-    void Select(const std::string& address);
-    qelxl::EntryResult Type(long row, long column, const std::string& text);
     // Picks or types the judgement of item i against item j.
     qelxl::EntryResult Judge(long i, long j, const std::string& text);
     // Items 1 to n named "Item 1" ... through the user's entry path.
@@ -64,19 +76,6 @@ public:
     void SetScale(const std::string& scale);
     // Fills a(i, j) for i > j from `below`, row by row, through the user's entry path.
     void JudgeAll(const std::vector<std::string>& below);
-
-    // Boxes shown, as "title: prompt".
-    std::vector<std::string> Boxes() const;
-    // The procedure of the last error handed over, empty when none.
-    std::string LastProcedure() const;
-
-    std::unique_ptr<addintest::TestHome> home;
-    qelxl::Application app;
-    qelxl::Workbook* book = nullptr;
-    std::unique_ptr<qel::addinbook::AddinWorkbook> addin;
-    std::unique_ptr<qel::msgbox::Script> boxes;
-    std::unique_ptr<qelTavrin3::Tavrin> tavrin;
-    std::unique_ptr<qelxl::UserActions> user;
 };
 
 // Runs `command`; once a dialog of type T is the application's modal window,

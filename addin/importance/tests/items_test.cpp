@@ -223,5 +223,27 @@ TEST_F(ItemsTest, AnAddedItemMeetsTheFormatsOfItsOwnLinesNotTheWholeMatrix) {
     EXPECT_LT(large, 8 * small) << small << " records met at 10 items, " << large << " at 60";
 }
 
+// Every reciprocal reads its mirror through OFFSET, so each recalculation
+// calculates all n(n - 1)/2 of them. An added item is one command, calculated
+// once when it ends: opening it calculates nothing when nothing is left to
+// calculate.
+TEST_F(ItemsTest, AnAddedItemIsCalculatedOnceWhateverTheMatrixHolds) {
+    for (long n : {4L, 12L}) {
+        qelxl::Worksheet& ws = NewSheet(n, qelTavrin3::qelAHP, "AHP " + std::to_string(n));
+        Judge(2, 1, "5");
+        const Layout before = Counts();
+        EXPECT_DOUBLE_EQ(qel::CDbl(Cell(9, before.RowTotalColumn())), static_cast<double>(n) - 0.8) << n;
+        qelxl::Workbook& workbook = ws.Parent();
+        workbook.ResetRecalculations();
+        Select(n + 9, 4, n + 9, 4);
+        tavrin->InsertRow();
+        ASSERT_EQ(Counts().n, n + 1);
+        const Layout l = Counts();
+        // The new item's judgements are 1: item 1's row total grows by one.
+        EXPECT_DOUBLE_EQ(qel::CDbl(Cell(9, l.RowTotalColumn())), static_cast<double>(n) + 0.2) << n;
+        EXPECT_EQ(workbook.Recalculations().passes, 1u) << n;
+    }
+}
+
 } // namespace
 } // namespace ahptest

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include "qel_test_paths.h"
 
 namespace {
 

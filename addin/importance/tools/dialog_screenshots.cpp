@@ -16,66 +16,48 @@
 #include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_QFD.h"
 
+#include "window_picture.h"
+
 #include "qelTavrinObjects3/Catalogue.h"
 
 #include "qel/addinbook.h"
+#include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/tab_control.h"
-#include "qel/msgbox.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
 
 #include <QApplication>
 #include <QDir>
 
-#include <cstdio>
+#include <optional>
 
 namespace {
 
 using namespace qelTavrin3;
 
-bool Save(QWidget& w, const QString& file) {
-    w.show();
-    w.raise();
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-    const bool ok = w.grab().save(file);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    return ok;
-}
+constexpr auto Save = &tools::SaveWindowPicture;
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
-    qel::msgbox::Script boxes; // nothing may wait for a person
-
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    qelxl::Workbook& book = app.Workbooks().Add();
-    qel::addinbook::TemplateRegistry registry;
-    RegisterTemplates(registry);
-    m_QFD::RegisterTemplates(registry);
-    m_Importance::RegisterTemplates(registry);
-    qel::addinbook::AddinWorkbook addin(app, registry, VersionText());
-    m_QFD::RegisterServices(Services());
-    m_Importance::RegisterServices(Services());
+    const std::optional<QDir> named = qel::addinbook::testing::PictureFolder(argc, argv);
+    if (!named) return 2;
+    const QDir& folder = *named;
+    tools::PictureSession session({{m_QFD::RegisterTemplates, m_QFD::RegisterServices},
+                                   {m_Importance::RegisterTemplates, m_Importance::RegisterServices}});
+    qelxl::Application& app = session.pictures.app;
+    Tavrin& tavrin = session.tavrin;
     // One user template in the catalogue.
     qelTavrinObjects3::cTavrinTemplates catalogue;
     auto entry = catalogue.Add(std::make_shared<qelTavrinObjects3::cTavrinTemplate>());
     entry->Name("Wallet house of quality");
     entry->TemplateType(qelQFD);
     entry->Available(true);
-    Services().LoadUserTemplateCatalogue = [&]() -> const qelTavrinObjects3::cTavrinTemplates* { return &catalogue; };
+    Services().LoadUserTemplateCatalogue = [&]() -> const qelTavrinObjects3::cTavrinTemplates* {
+        return &catalogue;
+    };
 
-    Tavrin tavrin;
-    tavrin.SetExcelInstance(&app, 0);
-    tavrin.SetExcelWorksheet(&book.Worksheets().Item(1L));
     tavrin.CreateWorksheet(qelAHP, "Needs", false, false, "Card wallet", "Pocket range", "Design team", 4, 0);
     qelxl::Worksheet& ws = *State().ExcelWorksheet;
     {
@@ -105,7 +87,8 @@ int main(int argc, char** argv) {
     {
         frm_CriterionImportanceOptions options;
         ok = Save(options, folder.filePath("dialog-options-general.png")) && ok;
-        if (auto* tabs = options.findChild<qel::gui::qelTabControl*>("qelTabControl1")) tabs->Item("Scoring").Selected(true);
+        if (auto* tabs = options.findChild<qel::gui::qelTabControl*>("qelTabControl1"))
+            tabs->Item("Scoring").Selected(true);
         ok = Save(options, folder.filePath("dialog-options-scoring.png")) && ok;
     }
     {

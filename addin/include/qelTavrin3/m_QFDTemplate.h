@@ -35,6 +35,18 @@ inline constexpr const char* kCatalogueFileName = "userTemplates.xml";
 // The file dialogs' filter for template files.
 inline constexpr const char* kTemplateFilter = "Tavrin Template (*.xml)|*.xml";
 
+// The default labels of right columns 1 to 10 (7 is the spare column).
+inline constexpr const char* kDefaultRightLabels[10] = {"Completeness",
+                                                        "Current Internal Importance",
+                                                        "Planned Internal Importance",
+                                                        "Improvement Ratio",
+                                                        "Absolute Adjusted Completeness",
+                                                        "Relative Adjusted Completeness",
+                                                        "",
+                                                        "Importance to Competitor 1",
+                                                        "Importance to Competitor 2",
+                                                        "Importance to Competitor 3"};
+
 // ---- shared objects
 
 // The template being created or edited; empty until an opener fills it.

@@ -1,5 +1,6 @@
 #include "qfd_gui.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -141,6 +142,24 @@ bool FocusWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn)
         if (auto* w = qobject_cast<QWidget*>(watched)) got_(w);
     return QObject::eventFilter(watched, event);
+}
+
+OptionButtons LayOutOptions(QDialog& dialog, qel::gui::qelTabControl* tabs, int width, int height) {
+    OptionButtons b{Named(new QPushButton("Apply"), "but_Apply"), Named(new QPushButton("OK"), "but_OK"),
+                    Named(new QPushButton("Close"), "but_Cancel")};
+    auto* buttons = new QVBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* button : {b.apply, b.ok, b.cancel}) {
+        button->setAutoDefault(false);
+        button->setFixedWidth(89);
+        buttons->addWidget(button);
+    }
+    tabs->setFixedSize(width, height);
+    auto* all = new QHBoxLayout(&dialog);
+    all->addWidget(tabs);
+    all->addLayout(buttons);
+    dialog.setFixedSize(dialog.sizeHint());
+    return b;
 }
 
 } // namespace qelTavrin3::m_QFD::gui

@@ -30,6 +30,7 @@ namespace qelTavrin3::m_QFD {
 using detail::Cells;
 using detail::Computed;
 using detail::Framed;
+using detail::Heading;
 using detail::kComputedFill;
 using detail::kHeadingFill;
 using detail::ListRule;
@@ -65,6 +66,39 @@ std::vector<std::uint8_t> PngBytes(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return {bytes.begin(), bytes.end()};
+}
+
+void TitleBlock(qelxl::Worksheet& ws, long labelColumn, double inset, long rightColumn) {
+    const char* lines[][2] = {{"Title:", "TB_Title"}, {"Project:", "TB_Project"}, {"Owner:", "TB_Name"}, {"Date:", "TB_Date"}};
+    long row = 1;
+    for (const auto& line : lines) {
+        qelxl::Range label = ws.Cells(row, labelColumn);
+        label.SetValue(line[0]);
+        label.Font().SetBold(true);
+        label.Font().SetSize(8);
+        const double left = label.Left() + inset;
+        const double right = ws.Columns(rightColumn).Left() - 4;
+        qelxl::Shape& box = ws.Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, static_cast<float>(left),
+                                                   static_cast<float>(label.Top()), static_cast<float>(right - left),
+                                                   static_cast<float>(label.Height()));
+        box.SetName(line[1]);
+        box.TextFrame.Font.Size = 8;
+        ++row;
+    }
+}
+
+void Heading(const qelxl::Range& cells, const char* text, bool upward, double fontSize) {
+    cells.Cells(1, 1).SetValue(text);
+    if (cells.Count() > 1) detail::MergeQuietly(cells);
+    cells.Interior().SetColorIndex(kHeadingFill);
+    qelxl::RangeFont font = cells.Font();
+    font.SetBold(true);
+    font.SetSize(fontSize);
+    cells.SetWrapText(true);
+    cells.SetHorizontalAlignment(qelxl::xlCenter);
+    cells.SetVerticalAlignment(upward ? qelxl::xlBottom : qelxl::xlCenter);
+    if (upward) cells.SetOrientation(qelxl::xlUpward);
+    cells.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
 }
 
 } // namespace detail
@@ -135,39 +169,6 @@ void MarkerShape(qelxl::Worksheet& ws, const char* name, long row, long column, 
     shape.SetName(name);
 }
 
-void TitleBlock(qelxl::Worksheet& ws) {
-    const char* lines[][2] = {{"Title:", "TB_Title"}, {"Project:", "TB_Project"}, {"Owner:", "TB_Name"}, {"Date:", "TB_Date"}};
-    long row = 1;
-    for (const auto& line : lines) {
-        qelxl::Range label = ws.Cells(row, Layout::kWhatTextColumn);
-        label.SetValue(line[0]);
-        label.Font().SetBold(true);
-        label.Font().SetSize(8);
-        const double left = label.Left() + 48;
-        const double right = ws.Columns(Layout::kImportanceColumn + 1).Left() - 4;
-        qelxl::Shape& box = ws.Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, static_cast<float>(left),
-                                                   static_cast<float>(label.Top()), static_cast<float>(right - left),
-                                                   static_cast<float>(label.Height()));
-        box.SetName(line[1]);
-        box.TextFrame.Font.Size = 8;
-        ++row;
-    }
-}
-
-void Heading(const qelxl::Range& cells, const char* text, bool upward) {
-    cells.Cells(1, 1).SetValue(text);
-    if (cells.Count() > 1) detail::MergeQuietly(cells);
-    cells.Interior().SetColorIndex(kHeadingFill);
-    qelxl::RangeFont font = cells.Font();
-    font.SetBold(true);
-    font.SetSize(7);
-    cells.SetWrapText(true);
-    cells.SetHorizontalAlignment(qelxl::xlCenter);
-    cells.SetVerticalAlignment(upward ? qelxl::xlBottom : qelxl::xlCenter);
-    if (upward) cells.SetOrientation(qelxl::xlUpward);
-    cells.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
-}
-
 // Entry cells: unlocked, the look of a freshly entered cell, framed.
 void Entry(const qelxl::Range& cells, bool framed = true) {
     cells.SetLocked(false);
@@ -233,7 +234,7 @@ void BuildQFDTemplate(qelxl::Worksheet& ws) {
     const qelxl::Palette& palette = ws.Parent().Palette();
     Names(ws, l);
     Sizes(ws, l);
-    TitleBlock(ws);
+    detail::TitleBlock(ws, Layout::kWhatTextColumn, 48, Layout::kImportanceColumn + 1);
 
     // Relationship weights beside their marks.
     const char* marks[] = {"H", "M", "L"};

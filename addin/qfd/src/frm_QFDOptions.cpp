@@ -210,27 +210,10 @@ void frm_QFDOptions::Build() {
     howsPage->addWidget(qelFrame_HowView);
     howsPage->addStretch(1);
 
-    but_Apply = m_QFD::gui::Named(new QPushButton("Apply"), "but_Apply");
-    but_OK = m_QFD::gui::Named(new QPushButton("OK"), "but_OK");
-    but_Cancel = m_QFD::gui::Named(new QPushButton("Close"), "but_Cancel");
-    auto* buttons = new QVBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {but_Apply, but_OK, but_Cancel}) {
-        b->setAutoDefault(false);
-        b->setFixedWidth(89);
-        buttons->addWidget(b);
-    }
-    qelTabControl1->setFixedSize(330, 470);
-    auto* all = new QHBoxLayout(this);
-    all->addWidget(qelTabControl1);
-    all->addLayout(buttons);
-    setFixedSize(sizeHint());
-
-    connect(qelTabControl1, &qel::gui::qelTabControl::TabSelected, this, &frm_QFDOptions::qelTabControl1_TabSelected);
-    connect(qelTabControl1, &qel::gui::qelTabControl::Ready, this, &frm_QFDOptions::qelTabControl1_Ready);
-    connect(but_Apply, &QPushButton::clicked, this, &frm_QFDOptions::but_Apply_Click);
-    connect(but_OK, &QPushButton::clicked, this, &frm_QFDOptions::but_OK_Click);
-    connect(but_Cancel, &QPushButton::clicked, this, &frm_QFDOptions::but_Cancel_Click);
+    const m_QFD::gui::OptionButtons buttons = m_QFD::gui::LayOutOptions(*this, qelTabControl1, 330, 470);
+    but_Apply = buttons.apply;
+    but_OK = buttons.ok;
+    but_Cancel = buttons.cancel;
     // Every change of a choice enables Apply, changes made while loading too.
     auto changed = [this] { but_Apply->setEnabled(true); };
     for (QCheckBox* b : findChildren<QCheckBox*>())

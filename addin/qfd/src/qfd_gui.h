@@ -2,9 +2,13 @@
 // frame that marks where the focus is.
 #pragma once
 
+#include "qel/gui/tab_control.h"
+
+#include <QDialog>
 #include <QFont>
 #include <QObject>
 #include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
 
 #include <functional>
@@ -17,9 +21,9 @@ class qelFrameControl;
 namespace qelTavrin3::m_QFD::gui {
 
 // 16 x 16 pictures of our own.
-QPixmap BarChartIcon();   // four blue bars
-QPixmap MarkerIcon();     // red crosses under blue and green markers
-QPixmap EmptyBoxIcon();   // check states of the check dialog
+QPixmap BarChartIcon(); // four blue bars
+QPixmap MarkerIcon();   // red crosses under blue and green markers
+QPixmap EmptyBoxIcon(); // check states of the check dialog
 QPixmap TickBoxIcon();
 QPixmap CrossBoxIcon();
 QPixmap TargetTrendIcon(); // chart dialog rows
@@ -53,5 +57,26 @@ protected:
 private:
     std::function<void(QWidget*)> got_;
 };
+
+// The frame of an options dialog: its tab control at `width` x `height` with
+// the buttons Apply, OK and Close in a column at the bottom right of it; the
+// dialog keeps that size.
+struct OptionButtons {
+    QPushButton *apply, *ok, *cancel;
+};
+OptionButtons LayOutOptions(QDialog& dialog, qel::gui::qelTabControl* tabs, int width, int height);
+
+// The same, with the tab control's and buttons' signals given to the form's
+// handlers of those names.
+template <class Form>
+OptionButtons LayOutOptions(Form& form, qel::gui::qelTabControl* tabs, int width, int height) {
+    const OptionButtons b = LayOutOptions(static_cast<QDialog&>(form), tabs, width, height);
+    QObject::connect(tabs, &qel::gui::qelTabControl::TabSelected, &form, &Form::qelTabControl1_TabSelected);
+    QObject::connect(tabs, &qel::gui::qelTabControl::Ready, &form, &Form::qelTabControl1_Ready);
+    QObject::connect(b.apply, &QPushButton::clicked, &form, &Form::but_Apply_Click);
+    QObject::connect(b.ok, &QPushButton::clicked, &form, &Form::but_OK_Click);
+    QObject::connect(b.cancel, &QPushButton::clicked, &form, &Form::but_Cancel_Click);
+    return b;
+}
 
 } // namespace qelTavrin3::m_QFD::gui

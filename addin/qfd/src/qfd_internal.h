@@ -58,11 +58,13 @@ struct BlockProgress {
     std::function<void(long steps)> start;
     std::function<void(bool repaint)> step;
 };
-void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, const BlockProgress& progress);
+void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep,
+                 const BlockProgress& progress);
 
 // The validation and number formats of the rating columns (see
 // SetQFDImportanceNumberFormat) on `ws` laid out as `l`.
-void FormatRatings(qelxl::Worksheet& ws, const Layout& l, long mode, long decimalPlaces, const std::string& sep);
+void FormatRatings(qelxl::Worksheet& ws, const Layout& l, long mode, long decimalPlaces,
+                   const std::string& sep);
 
 // What the template sheets share: the fills of captions and of computed cells;
 // a frame around every cell; a computed cell (its formula and number format,
@@ -71,6 +73,13 @@ inline constexpr long kHeadingFill = 36;  // light yellow
 inline constexpr long kComputedFill = 34; // light turquoise
 void Framed(const qelxl::Range& cells);
 void Computed(const qelxl::Range& cell, const std::string& formula, const char* format);
+// The title block of a method worksheet: "Title:" to "Date:" in rows 1 to 4 of
+// `labelColumn`, each with its text box from `inset` points right of the
+// label's left edge to 4 points before `rightColumn`.
+void TitleBlock(qelxl::Worksheet& ws, long labelColumn, double inset, long rightColumn);
+// A heading in light yellow, bold and wrapped, framed: its text in the first
+// cell of `cells`, merged over all of them.
+void Heading(const qelxl::Range& cells, const char* text, bool upward, double fontSize = 7);
 void ListRule(const qelxl::Range& cells, const char* list, const char* title, const char* message);
 std::vector<std::uint8_t> PngBytes(const QImage& image);
 

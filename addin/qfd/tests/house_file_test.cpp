@@ -70,6 +70,8 @@ TEST_F(HouseFile, ItsChartsComeBackAsTheyWereAndLibreOfficeFindsThem) {
     job.pngPrefix = dir + "/qfd-house-libreoffice";
     const xlsxtest::Readings r = xlsxtest::ReadWithOtherPrograms({job}).at(path);
     EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCharts(*book, r.libreoffice)), "");
+    // The target trends' competitor series stand on empty cells: they plot nothing, not 0.
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareChartPlots(*book, r.libreoffice)), "");
     EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCells(*book, r.libreoffice)), "");
 }
 

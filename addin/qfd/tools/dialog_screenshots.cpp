@@ -44,15 +44,9 @@ int main(int argc, char** argv) {
     const std::optional<QDir> named = qel::addinbook::testing::PictureFolder(argc, argv);
     if (!named) return 2;
     const QDir& folder = *named;
-    qel::addinbook::testing::PictureBook pictures;
-    qelxl::Application& app = pictures.app;
-    RegisterTemplates(pictures.registry);
-    m_QFD::RegisterTemplates(pictures.registry);
-    qel::addinbook::AddinWorkbook addin(app, pictures.registry, VersionText());
-    m_QFD::RegisterServices(Services());
-    Tavrin tavrin;
-    tavrin.SetExcelInstance(&app, 0);
-    tavrin.SetExcelWorksheet(&pictures.book->Worksheets().Item(1L));
+    tools::PictureSession session({{m_QFD::RegisterTemplates, m_QFD::RegisterServices}});
+    qelxl::Application& app = session.pictures.app;
+    Tavrin& tavrin = session.tavrin;
     tavrin.CreateWorksheet(qelQFD, "Wallet", false, false, "Card wallet", "Pocket range", "Design team", 4, 3);
     qelxl::Worksheet& ws = *State().ExcelWorksheet;
     qelxl::UserActions user(app);

@@ -184,11 +184,13 @@ std::string QELEntryRule(long row, long column, long methodColumn, std::string_v
            std::string(sep) + "false" + std::string(sep) + "true)";
 }
 
-std::string QELRangeFormula(bool maximum, long row, long methodColumn, std::string_view sep) {
+std::string QELRangeFormula(bool maximum, long row, long methodColumn, std::string_view sep,
+                            std::string_view anchor) {
     const std::string l(sep);
     const std::string s = "$" + qelxl::ColumnLetters(methodColumn) + std::to_string(row);
     // The anchor follows its own row, so a copy of the Criterion row reads its own Options.
-    const std::string b = "$I" + std::to_string(row) + l + "0" + l + "1" + l + "1" + l + "qelNumberofColumns";
+    const std::string from = anchor.empty() ? "$I" + std::to_string(row) : std::string(anchor);
+    const std::string b = from + l + "0" + l + "1" + l + "1" + l + "qelNumberofColumns";
     const std::string f = maximum ? "MAX" : "MIN";
     const std::string values = f + "(IF(ISBLANK(OFFSET(" + b + "))=FALSE" + l + "VALUE(OFFSET(" + b + "))))";
     return "=IF(OR(" + s + "=\"1-PNC\"" + l + "ISERROR(" + values + ")=TRUE)" + l + "\"\"" + l + values + ")";

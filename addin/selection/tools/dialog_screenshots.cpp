@@ -18,6 +18,8 @@
 #include "qelTavrin3/m_QFD.h"
 #include "qelTavrin3/m_Selection.h"
 
+#include "window_picture.h"
+
 #include "qel/addinbook.h"
 #include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
@@ -29,22 +31,13 @@
 #include <QApplication>
 #include <QDir>
 
-#include <cstdio>
 #include <optional>
 
 namespace {
 
 using namespace qelTavrin3;
 
-bool Save(QWidget& w, const QString& file) {
-    w.show();
-    w.raise();
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-    const bool ok = w.grab().save(file);
-    if (!ok) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    return ok;
-}
+constexpr auto Save = &tools::SaveWindowPicture;
 
 // Each page of an options dialog.
 bool Pages(QDialog& dialog, const QDir& folder, const char* kind) {
@@ -66,17 +59,10 @@ int main(int argc, char** argv) {
     const std::optional<QDir> named = qel::addinbook::testing::PictureFolder(argc, argv);
     if (!named) return 2;
     const QDir& folder = *named;
-    qel::addinbook::testing::PictureBook pictures;
-    qelxl::Application& app = pictures.app;
-    RegisterTemplates(pictures.registry);
-    m_QFD::RegisterTemplates(pictures.registry);
-    m_Selection::RegisterTemplates(pictures.registry);
-    qel::addinbook::AddinWorkbook addin(app, pictures.registry, VersionText());
-    m_QFD::RegisterServices(Services());
-    m_Selection::RegisterServices(Services());
-    Tavrin tavrin;
-    tavrin.SetExcelInstance(&app, 0);
-    tavrin.SetExcelWorksheet(&pictures.book->Worksheets().Item(1L));
+    tools::PictureSession session({{m_QFD::RegisterTemplates, m_QFD::RegisterServices},
+                                   {m_Selection::RegisterTemplates, m_Selection::RegisterServices}});
+    qelxl::Application& app = session.pictures.app;
+    Tavrin& tavrin = session.tavrin;
     qelxl::UserActions user(app);
     bool ok = true;
 

@@ -2,7 +2,9 @@
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Forms.h"
 #include "qelTavrin3/State.h"
+#include "qelTavrin3/TemplateList.h"
 #include "qelTavrin3/frm_NextQFD.h"
+#include "qelTavrin3/frm_QFDTemplate.h"
 #include "qelTavrin3/frm_TemplateManager.h"
 #include "qelTavrin3/m_QFDTemplate.h"
 
@@ -18,6 +20,8 @@ void RegisterServices(ServiceTable& table) {
             HandOver("frm_QFDToolbox.Show");
         }
     };
+    // The manager's New and Modify open the template editor.
+    EditorOpener() = [](bool modify, const std::string& file) { ShowTemplateEditor(modify, file); };
     table.frm_NextQFD = [] { ShowForm<frm_NextQFD>("frm_NextQFD.Show"); };
     table.LoadUserTemplateCatalogue = []() -> const cTavrinTemplates* {
         return &LoadUserTemplateCatalogue();

@@ -93,16 +93,7 @@ void InitializeQFDTemplate() {
                    "Importance must be 0, 1, 2, 3, 4, 5. Select from in-cell drop down.");
         t->LeftDefaultColumns()->Add(importance, "LeftColumn 1");
 
-        const char* labels[] = {"Completeness",
-                                "Current Internal Importance",
-                                "Planned Internal Importance",
-                                "Improvement Ratio",
-                                "Absolute Adjusted Completeness",
-                                "Relative Adjusted Completeness",
-                                "",
-                                "Importance to Competitor 1",
-                                "Importance to Competitor 2",
-                                "Importance to Competitor 3"};
+        const auto& labels = kDefaultRightLabels;
         for (long n = 1; n <= 10; ++n) {
             auto c = NewDefaultColumn(qelMatrixTop, n, n != 7, labels[n - 1]);
             if (n == 2 || n == 3)

@@ -101,23 +101,14 @@ void frm_NextQFD::Build() {
     flow->addWidget(ob_TechImportance);
     flow->addLayout(window);
 
-    qelFrame_Properties =
-        Named(new qel::gui::qelFrameControl(" Destination Properties ", this), "qelFrame_Properties");
-    Label4 = Named(new QLabel("Type:"), "Label4");
-    dd_Destination = Named(new qel::gui::ImageCombo, "dd_Destination");
-    Label1 = Named(new QLabel("Worksheet Name:"), "Label1");
-    tb_Name = Named(new QLineEdit, "tb_Name");
-    tb_Name->setMaxLength(kMaxName);
-    cb_Overwrite = Named(new QCheckBox("Overwrite"), "cb_Overwrite");
-    cb_CopyComments = Named(new QCheckBox("Copy Cell Comments"), "cb_CopyComments");
-    auto* properties = new QGridLayout(qelFrame_Properties);
-    properties->addWidget(Label4, 0, 0);
-    properties->addWidget(dd_Destination, 0, 1, 1, 2);
-    properties->addWidget(Label1, 1, 0);
-    properties->addWidget(tb_Name, 1, 1, 1, 2);
-    properties->addWidget(cb_Overwrite, 2, 1);
-    properties->addWidget(cb_CopyComments, 2, 2);
-    properties->setColumnStretch(2, 1);
+    const auto properties = m_Importance::gui::MakeDestinationFrame(this, kMaxName, "cb_CopyComments");
+    qelFrame_Properties = properties.frame;
+    Label4 = properties.typeLabel;
+    dd_Destination = properties.destination;
+    Label1 = properties.nameLabel;
+    tb_Name = properties.name;
+    cb_Overwrite = properties.overwrite;
+    cb_CopyComments = properties.copyComments;
 
     ImageList1 = new qel::gui::qelImgList(this);
     ImageList1->setObjectName("ImageList1");

@@ -24,6 +24,8 @@
 namespace qelTavrin3 {
 
 using m_QFD::gui::Named;
+using templates_gui::kTemplateDialogFlags;
+using templates_gui::Q;
 using templates_gui::TwipsRect;
 
 namespace {
@@ -32,14 +34,6 @@ namespace {
 constexpr int kActiveImage = 0;
 constexpr int kInactiveImage = 1;
 constexpr int kQFDImage = 2;
-
-// The flags of the template file dialogs: explorer style, path must exist,
-// read-only box hidden, overwrite prompt.
-constexpr long kTemplateDialogFlags = 526342;
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 } // namespace
 

@@ -5,12 +5,14 @@
 //   qelTavrin3_template_screenshots <folder>
 // writes toolbox.png, template-manager.png (the first row selected) and
 // next-qfd-dialog.png (the flow-down dialog over a small house of quality, in
-// range mode).
+// range mode), template-editor.png (the Default panel) and
+// template-editor-formula.png (a formula column with a heading formula).
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Tavrin.h"
 #include "qelTavrin3/Templates.h"
 #include "qelTavrin3/frm_NextQFD.h"
+#include "qelTavrin3/frm_QFDTemplate.h"
 #include "qelTavrin3/frm_TemplateManager.h"
 #include "qelTavrin3/m_QFD.h"
 #include "qelTavrin3/m_QFDTemplate.h"
@@ -18,6 +20,7 @@
 #include "qel/addinbook.h"
 #include "qel/addinbook/testing/picture_tool.h"
 #include "qel/gui/grid.h"
+#include "qel/gui/tab_control.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/useractions.h"
 #include "qel/xml.h"
@@ -97,6 +100,28 @@ int main(int argc, char** argv) {
         manager.setAttribute(Qt::WA_DeleteOnClose, false);
         if (auto* grid = manager.findChild<qel::gui::vbalGrid*>("sgrid_TemplateList")) grid->SelectedRow(1);
         ok = tools::SaveWindowPicture(manager, folder.filePath("template-manager.png")) && ok;
+    }
+    {
+        m_QFDTemplate::InitializeQFDTemplate();
+        auto& t = *m_QFDTemplate::CurrentQFDTemplate();
+        t.Name("Card wallet");
+        t.Description("Whats rated by weight and cost; a cost column sums the budget.");
+        auto cost = t.UserColumns()->Item("Column 1");
+        cost->Label("Cost");
+        auto doubled = t.UserColumns()->Item("Column 2");
+        doubled->Label("Weighted cost");
+        doubled->ColumnType(qelTavrinObjects3::qelColumnFormula);
+        doubled->Locked(true);
+        doubled->Formula("[Importance]*[Cost]");
+        doubled->Heading()->Label("Budget");
+        doubled->Heading()->Formula("COLUMN_SUM([Weighted cost])");
+        frm_QFDTemplate editor;
+        editor.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto& tabs = *editor.findChild<qel::gui::qelTabControl*>("qelTabControl1");
+        tabs.Item("Default").Selected(true);
+        ok = tools::SaveWindowPicture(editor, folder.filePath("template-editor.png")) && ok;
+        tabs.Item("Column 2").Selected(true);
+        ok = tools::SaveWindowPicture(editor, folder.filePath("template-editor-formula.png")) && ok;
     }
     {
         // A house of four Hows whose Technical Importance the marks decide.

@@ -4,16 +4,15 @@
 // name and place; the old sheet goes only once the new one is complete.
 #pragma once
 
+#include "common/WorksheetVersion.h"
+
 #include "qel/sheet/sheet.h"
 
 #include <string>
 
 namespace qelAffinity3 {
 
-struct VersionType {
-    std::string Major, Minor, Revision;
-    friend bool operator==(const VersionType&, const VersionType&) = default;
-};
+using VersionType = qelcommon::m_Update::VersionType;
 
 namespace m_Update {
 

@@ -30,6 +30,7 @@
 #include <map>
 #include <sstream>
 #include <unistd.h>
+#include "qel_test_paths.h"
 
 using namespace planner_test;
 using namespace qelProofwell;

@@ -360,6 +360,62 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ImportLists, ::testing::ValuesIn(kLists),
                              return std::string(i.param.name);
                          });
 
+// The three layout names the import writes through, each put astray before
+// the dialog opens: the load points it at its cell of the header row again,
+// and the import's inserted rows leave it there.
+struct LayoutNameCase {
+    const char* name;
+    const char* layoutName;
+    const char* astray; // its reference before loading; empty: no such name
+    int destination;    // its entry in the row destination list
+    long column;
+    const char* cell; // on the header row
+};
+
+void PrintTo(const LayoutNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportLayoutNames : public ImportTest, public ::testing::WithParamInterface<LayoutNameCase> {};
+
+TEST_P(ImportLayoutNames, PointAtTheHeaderRowAfterLoadingAndAfterTheImport) {
+    const LayoutNameCase& c = GetParam();
+    qelxl::Worksheet& ws = NewFMEA(5);
+    ws.SetName("Bob's FMEA");
+    Method("Matrix", 2, {"Light"}, {"A"});
+    if (*c.astray)
+        ws.Names().Add(c.layoutName, c.astray, false);
+    else
+        ws.Names().Item(c.layoutName).Delete();
+    const std::string expected = std::string("='Bob''s FMEA'!") + c.cell;
+    auto pointsAtItsHeader = [&](const char* when) {
+        const qelxl::Name* n = ws.Names().Find(c.layoutName);
+        ASSERT_NE(n, nullptr) << when;
+        EXPECT_EQ(n->RefersTo(), expected) << when;
+        EXPECT_TRUE(n->Visible()) << when;
+        EXPECT_EQ(n->Scope(), &ws) << when;
+    };
+
+    auto d = Open("Matrix");
+    pointsAtItsHeader("after loading");
+    d->dd_RowImportTo->setCurrentIndex(c.destination);
+    Tick(*d, "Light");
+    d->but_Import->click();
+    EXPECT_EQ(Rows(), 6);
+    EXPECT_EQ(Column(ws, 17, 17, c.column), std::vector<std::string>{"Light"});
+    pointsAtItsHeader("after the import");
+    EXPECT_TRUE(Reports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Astray, ImportLayoutNames,
+                         ::testing::Values(LayoutNameCase{"ItemOneRowDown", "qelFMEA_ITEMCOL",
+                                                          "='Bob''s FMEA'!$C$12", 0, col::Item, "$C$11"},
+                                           LayoutNameCase{"SubItemOnTheFailureMode", "qelFMEA_SUBITEMCOL",
+                                                          "='Bob''s FMEA'!$E$11", 1, col::SubItem, "$D$11"},
+                                           LayoutNameCase{"CauseMissing", "qelFMEA_CAUSEOFFAILURECOL", "", 4,
+                                                          col::Cause, "$I$11"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(ImportTest, TheRowLimitWritesNothingAndKeepsTheDialogOpen) {
     qelxl::Worksheet& ws = NewFMEA(1);
     Method("Matrix", 2, {"Cost", "Speed", "Size"}, {"A"});

@@ -14,6 +14,7 @@
 #include "qelTavrin3/m_QFD.h"
 #include "qelTavrin3/m_QFDTemplate.h"
 #include "qelTavrin3/m_Selection.h"
+#include "qelTavrin3/m_Update.h"
 
 #include "qelTRIZ3/TemplateSheet.h"
 
@@ -59,6 +60,8 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // Criterion importance.
     qelTavrin3::m_Importance::RegisterTemplates(templates);
     qelTavrin3::m_Importance::RegisterServices(qelTavrin3::Services());
+    // Worksheets of older releases, checked before every typed command.
+    qelTavrin3::m_Update::RegisterServices(qelTavrin3::Services());
     // User QFD templates: the toolbox, the catalogue and the template application.
     qelTavrin3::m_QFDTemplate::RegisterServices(qelTavrin3::Services());
     // The worksheet dialogs.

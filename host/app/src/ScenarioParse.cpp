@@ -75,7 +75,7 @@ const CommandInfo kCommands[] = {
     {"expect-sheet", {1, 1}, "the active sheet is NAME"},
     {"expect-sheets", {1, kMany}, "the active workbook's sheets, in order"},
     {"expect-title", {1, 1}, "the window's title"},
-    {"expect-box", {2, 2}, "a message box TITLE with PROMPT was shown since the last one expected"},
+    {"expect-box", {2, 2}, "a message box TITLE with PROMPT (\\n for a line break) was shown since the last one expected"},
     {"expect-no-box", {0, 0}, "no message box was shown since the last box expected (input boxes aside)"},
     {"expect-calls", {1, kMany}, "the stand-ins' calls starting with PREFIX since reset-calls, in order"},
     {"expect-enabled", {2, 2}, "catalogue entry ID is enabled: yes or no"},

@@ -724,7 +724,7 @@ ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir
     steps["expect-box"] = [&](const auto& a) {
         const auto& shown = s.boxes.Shown();
         for (size_t i = s.boxCursor; i < shown.size(); ++i)
-            if (shown[i].request.title == a[0] && shown[i].request.prompt == a[1]) {
+            if (shown[i].request.title == a[0] && shown[i].request.prompt == Unescaped(a[1])) {
                 s.boxCursor = i + 1;
                 return;
             }

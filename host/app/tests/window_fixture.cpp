@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "qel_test_paths.h"
+
 namespace windowtest {
 
 void WindowTest::SetUp() {

@@ -42,6 +42,10 @@ struct Engine {
     std::vector<uint64_t> pending; // changed cells whose dependents are not yet dirty
     std::vector<std::pair<int, Area>> pendingAreas;
     std::vector<int> dirty; // formulas marked dirty (may hold clean ones)
+    // A structural edit moved what volatile formulas may read. Every
+    // recalculation calculates them (and what reads them), so the edit only
+    // asks for one instead of marking each of them.
+    bool volatilesDue = false;
     std::vector<std::pair<int, std::pair<long, long>>> circles;
     bool calculating = false;
     std::unique_ptr<Ctx> evalCtx;
@@ -59,7 +63,7 @@ struct Engine {
         uint64_t reentered = 0; // formulas taken out of the graph and entered again for a name's change
     } costs;
     Workbook::RecalcCounters counters;
-    uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
+    uint64_t cellWrites = 0;      // cells whose contents a setter wrote or cleared
     uint64_t structuralEdits = 0; // rows and columns inserted or deleted, counted edit by edit
 
     Worksheet* SheetOf(int id) const {
@@ -110,7 +114,8 @@ struct Engine {
     void MarkDirty(int fid);
     void Recalc(Worksheet* only = nullptr);
     void EnsureCalculated() {
-        if (AutoCalc() && !calculating && (!pending.empty() || !pendingAreas.empty() || !dirty.empty()))
+        if (AutoCalc() && !calculating &&
+            (!pending.empty() || !pendingAreas.empty() || !dirty.empty() || volatilesDue))
             Recalc();
     }
     // Calculates a formula; pulled, it stops short of a result when it meets

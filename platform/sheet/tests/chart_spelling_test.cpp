@@ -440,4 +440,74 @@ TEST(ChartTest, EqualScaleLimitsAndAFlatPlotAreaAreAccepted) {
     EXPECT_TRUE(chart.Export(path));
 }
 
+// A line chart of 3, (empty), 3 in A1:A3 on a value axis from 0 to 4: where
+// the empty cell's marker and the line stand for each way of plotting it.
+struct BlankCellCase {
+    const char* name;
+    long displayBlanksAs;
+    bool markerAtZero;  // the empty cell's marker at the bottom
+    bool lineToZero;    // the line runs down to it
+    bool lineAcrossTop; // the line joins the two 3s over it
+};
+
+void PrintTo(const BlankCellCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BlankCells : public ::testing::TestWithParam<BlankCellCase> {
+protected:
+    // The series drawn in red: its markers only, or its line only.
+    QImage Picture(bool markers) {
+        ws.Range("A1").SetValue(3.0);
+        ws.Range("A3").SetValue(3.0);
+        chart.ChartType = xlLineMarkers;
+        chart.HasLegend = false;
+        chart.DisplayBlanksAs = GetParam().displayBlanksAs;
+        chart.Axes(xlValue).SetMinimumScale(0);
+        chart.Axes(xlValue).SetMaximumScale(4);
+        Series& s = chart.NewSeries();
+        s.SetFormula("=SERIES(,,Sheet1!$A$1:$A$3,1)");
+        if (markers) {
+            s.Border.LineStyle = xlLineStyleNone;
+            s.MarkerStyle = 1;
+            s.MarkerSize = 6;
+            s.SetMarkerForegroundColor(RGB(255, 0, 0));
+            s.SetMarkerBackgroundColor(RGB(255, 0, 0));
+        } else {
+            s.MarkerStyle = xlMarkerStyleNone;
+            s.Border = BorderFormat{xlContinuous, xlMedium, RGB(255, 0, 0), false};
+        }
+        return chartpixels::PaintedChart(chart, 200, 160);
+    }
+    QPoint At(double across, double down) const { return chartpixels::InPlot(chart, across, down); }
+
+    Application app;
+    Workbook& wb = app.Workbooks().Add();
+    Worksheet& ws = wb.Worksheets().Item(1L);
+    ChartObjects cos{wb};
+    Chart& chart = cos.Add(0, 0, 200, 160).Chart();
+};
+
+TEST_P(BlankCells, ArePlottedAsTheChartSays) {
+    const BlankCellCase& c = GetParam();
+    // The three categories stand at 1/6, 3/6 and 5/6 across; 3 is a quarter down.
+    const QImage marks = Picture(true);
+    EXPECT_TRUE(chartpixels::RedNear(marks, At(1.0 / 6, 0.25), 2, 60)) << "the first 3";
+    EXPECT_TRUE(chartpixels::RedNear(marks, At(5.0 / 6, 0.25), 2, 60)) << "the second 3";
+    EXPECT_EQ(chartpixels::RedNear(marks, At(3.0 / 6, 1), 2, 60), c.markerAtZero) << "a marker at 0";
+    EXPECT_FALSE(chartpixels::RedNear(marks, At(3.0 / 6, 0.25), 2, 60)) << "no marker between the 3s";
+
+    chart.SeriesCollection(1).Delete();
+    const QImage line = Picture(false);
+    // Halfway from the first 3 down to 0, and halfway between the two 3s.
+    EXPECT_EQ(chartpixels::RedNear(line, At(2.0 / 6, 0.625), 1, 100), c.lineToZero) << "down to 0";
+    EXPECT_EQ(chartpixels::RedNear(line, At(3.0 / 6, 0.25), 1, 100), c.lineAcrossTop) << "across the gap";
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayBlanksAs, BlankCells,
+                         ::testing::Values(BlankCellCase{"Gaps", xlNotPlotted, false, false, false},
+                                           BlankCellCase{"Zero", xlZero, true, true, false},
+                                           BlankCellCase{"Interpolated", xlInterpolated, false, false, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include "qel_test_paths.h"
 
 namespace {
 

@@ -258,3 +258,40 @@ TEST_F(NameUsers, ASheetLevelNameHidingTheWorkbooksIsFollowed) {
     EXPECT_EQ(EvaluatedAfterD1Changes(5), 0u);
     EXPECT_EQ(b.ws.Range("B2").Value(), Variant(20.0));
 }
+
+// Volatile formulas are calculated at every recalculation, edits or not. A
+// structural edit leaves them to the recalculation that follows instead of
+// queueing each one, and switching to manual calculation with nothing left
+// to calculate calculates nothing.
+TEST(SheetEditCostVolatiles, EditsLeaveThemToTheNextRecalculation) {
+    sheettest::Book b;
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    const long rows = 2000;
+    for (long r = 1; r <= rows; ++r) {
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+        b.ws.Cells(r, 2).SetFormula("=OFFSET($A$1," + std::to_string(r - 1) + ",0)*2");
+    }
+    b.ws.Range("C1").SetFormula("=B1000+1");
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(2001.0));
+
+    b.book.ResetRecalculations();
+    b.ws.Rows(500).Insert();
+    EXPECT_LE(e.pending.size() + e.dirty.size(), 200u); // the formulas near the edit, not all of them
+    // The offsets stay, the cells under them moved: B1001 now reads the old A1000.
+    EXPECT_EQ(b.ws.Range("C1").Formula(), "=B1001+1");
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(1999.0));
+    EXPECT_EQ(b.book.Recalculations().passes, 1u);
+    EXPECT_EQ(b.book.Recalculations().evaluations, static_cast<uint64_t>(rows + 1));
+
+    b.book.ResetRecalculations();
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    EXPECT_EQ(b.book.Recalculations().passes, 0u);
+    b.app.SetCalculation(qelxl::xlCalculationAutomatic);
+    b.ws.Rows(2).Delete();
+    b.app.SetCalculation(qelxl::xlCalculationManual); // the edit's work is done first
+    EXPECT_EQ(b.book.Recalculations().passes, 1u);
+    // B1000 reads A1000 again, which holds 1000 once more.
+    EXPECT_EQ(b.ws.Range("C1").Formula(), "=B1000+1");
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(2001.0));
+    b.app.SetCalculation(qelxl::xlCalculationAutomatic);
+}

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include "qel_test_paths.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "qel_test_paths.h"
 
 namespace {
 

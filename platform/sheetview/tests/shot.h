@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include "qel_test_paths.h"
 
 namespace sheetviewtest {
 

@@ -19,6 +19,10 @@ inline constexpr CodeName kMarkers[] = {
     {-4168, "x"},                       {5, "star"},      {-4118, "dot"}, {-4115, "dash"},
     {8, "circle"},                      {9, "plus"},      {-4147, "picture"}};
 
+// How empty cells are plotted.
+inline constexpr CodeName kBlanks[] = {
+    {qelxl::xlNotPlotted, "gap"}, {qelxl::xlZero, "zero"}, {qelxl::xlInterpolated, "span"}};
+
 // Border weights of chart lines: hairline, thin, medium, thick.
 inline constexpr CodeName kWeights[] = {{1, "3175"}, {2, "9525"}, {-4138, "19050"}, {4, "28575"}};
 

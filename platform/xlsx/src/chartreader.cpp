@@ -204,6 +204,11 @@ bool ReadChart(ReadContext& ctx, Worksheet& ws, long index, const std::string& p
             }
         }
         c.HasLegend = static_cast<bool>(Child(chart, "legend"));
+        // Without the element the chart keeps its default (gaps); the element
+        // without a value means zero.
+        if (pugi::xml_node blanks = Child(chart, "dispBlanksAs"))
+            c.DisplayBlanksAs =
+                CodeOfName(kBlanks, blanks.attribute("val").as_string("zero")).value_or(xlNotPlotted);
         if (pugi::xml_node t = Child(chart, "title")) {
             c.HasTitle = true;
             c.ChartTitle = RichText(t);

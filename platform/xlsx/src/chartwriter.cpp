@@ -8,6 +8,7 @@
 #include "writer.h"
 
 #include <cmath>
+#include <optional>
 
 namespace qel::xlsx::detail {
 
@@ -83,14 +84,17 @@ bool AllNumbers(const std::vector<std::string>& v) {
     return !v.empty();
 }
 
-void NumCache(XmlWriter& w, const std::vector<double>& values) {
+// An empty cell has no point: the count still covers it, and readers plot
+// it as the chart's dispBlanksAs says.
+void NumCache(XmlWriter& w, const std::vector<std::optional<double>>& values) {
     w.Start("c:numCache");
     w.Leaf("c:formatCode", "General");
     Val(w, "c:ptCount", static_cast<long>(values.size()));
     for (size_t i = 0; i < values.size(); ++i) {
+        if (!values[i]) continue;
         w.Start("c:pt");
         w.Attr("idx", i);
-        w.Leaf("c:v", NumberText(values[i]));
+        w.Leaf("c:v", NumberText(*values[i]));
         w.End();
     }
     w.End();
@@ -193,7 +197,7 @@ void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool
     if (!p.categories.empty() && !IsLiteral(p.categories)) {
         w.Start(scatter ? "c:xVal" : "c:cat");
         if (AllNumbers(cats)) {
-            std::vector<double> nums;
+            std::vector<std::optional<double>> nums;
             for (const std::string& c : cats)
                 nums.push_back(std::strtod(c.c_str(), nullptr));
             w.Start("c:numRef");
@@ -210,7 +214,7 @@ void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool
     w.Start(scatter ? "c:yVal" : "c:val");
     w.Start("c:numRef");
     w.Leaf("c:f", p.values);
-    NumCache(w, s.Values());
+    NumCache(w, s.Points());
     w.End();
     w.End();
     if (line || scatter) Val(w, "c:smooth", s.Smooth ? 1L : 0L);
@@ -335,7 +339,8 @@ std::string WriteChart(WriteContext& ctx, Worksheet& ws, ChartObject& object) {
         w.End();
     }
     Val(w, "c:plotVisOnly", 1L);
-    Val(w, "c:dispBlanksAs", std::string("gap"));
+    const char* blanks = NameOfCode(kBlanks, c.DisplayBlanksAs);
+    Val(w, "c:dispBlanksAs", std::string(blanks ? blanks : "gap"));
     w.End();
     Frame(w, c.ChartArea);
     w.End();

@@ -500,10 +500,11 @@ bool StillStands(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const 
     for (const auto& a : p.anchors)
         if (why.empty() && (a->cut || a->moved))
             why = "rows or columns were inserted or deleted across or before it";
-    for (const auto& [cell, text] : p.notes) {
+    for (const auto& held : p.notes) {
+        const auto& [cell, text] = held;
         const Comment* note = ws.Objects().Comments.Find(cell.row1, cell.col1);
         bool anchored = std::any_of(p.anchors.begin(), p.anchors.end(), [&](const auto& a) {
-            return !a->cut && a->area.row1 == cell.row1 && a->area.col1 == cell.col1;
+            return !a->cut && a->area.row1 == held.first.row1 && a->area.col1 == held.first.col1;
         });
         if (why.empty() && (!anchored || !note || note->Text() != text))
             why = "the notes they belong to were changed";

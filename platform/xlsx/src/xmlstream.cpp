@@ -8,6 +8,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <exception>
 
 namespace qel::xlsx::detail {
 
@@ -36,6 +37,10 @@ struct Parse {
     const std::string& part;
     int depth = 0;
     bool tooDeep = false;
+    // A handler's error, held while expat unwinds: an exception thrown through
+    // its frames would skip its own clean-up (the namespace bindings of an
+    // empty element leak).
+    std::exception_ptr failure;
     std::vector<XmlAttr> attrs;
     std::string text; // character data gathered until the next tag
     int textDepth = 0;
@@ -46,33 +51,46 @@ struct Parse {
         text.clear();
     }
 
-    static void OnStart(void* data, const XML_Char* name, const XML_Char** atts) {
+    // Runs a handler's work unless the parse has stopped; an error stops it.
+    template <class Work> static void Guarded(void* data, Work work) {
         auto* p = static_cast<Parse*>(data);
-        p->Flush();
-        if (++p->depth > kMaxXmlDepth) {
-            p->tooDeep = true;
+        if (p->failure || p->tooDeep) return;
+        try {
+            work(*p);
+        } catch (...) {
+            p->failure = std::current_exception();
             XML_StopParser(p->parser, XML_FALSE);
-            return;
         }
-        p->attrs.clear();
-        for (const XML_Char** a = atts; *a; a += 2)
-            p->attrs.push_back(XmlAttr{Split(a[0]), a[1]});
-        p->handler.Start(Split(name), p->attrs, p->depth);
+    }
+    static void OnStart(void* data, const XML_Char* name, const XML_Char** atts) {
+        Guarded(data, [&](Parse& p) {
+            p.Flush();
+            if (++p.depth > kMaxXmlDepth) {
+                p.tooDeep = true;
+                XML_StopParser(p.parser, XML_FALSE);
+                return;
+            }
+            p.attrs.clear();
+            for (const XML_Char** a = atts; *a; a += 2)
+                p.attrs.push_back(XmlAttr{Split(a[0]), a[1]});
+            p.handler.Start(Split(name), p.attrs, p.depth);
+        });
     }
     static void OnEnd(void* data, const XML_Char* name) {
-        auto* p = static_cast<Parse*>(data);
-        p->Flush();
-        p->handler.End(Split(name), p->depth);
-        --p->depth;
+        Guarded(data, [&](Parse& p) {
+            p.Flush();
+            p.handler.End(Split(name), p.depth);
+            --p.depth;
+        });
     }
     static void OnText(void* data, const XML_Char* s, int len) {
-        auto* p = static_cast<Parse*>(data);
-        p->textDepth = p->depth;
-        p->text.append(s, static_cast<size_t>(len));
+        Guarded(data, [&](Parse& p) {
+            p.textDepth = p.depth;
+            p.text.append(s, static_cast<size_t>(len));
+        });
     }
     static void OnDeclare(void* data, const XML_Char* prefix, const XML_Char* uri) {
-        auto* p = static_cast<Parse*>(data);
-        p->handler.Declare(prefix ? prefix : "", uri ? uri : "");
+        Guarded(data, [&](Parse& p) { p.handler.Declare(prefix ? prefix : "", uri ? uri : ""); });
     }
 };
 
@@ -105,6 +123,7 @@ public:
 
 private:
     [[noreturn]] void Fail() {
+        if (state_.failure) std::rethrow_exception(state_.failure);
         if (state_.tooDeep)
             qel::Raise(kTooDeep, kErrorSource,
                        "The part \"" + state_.part + "\" nests elements deeper than the reader allows (" +

@@ -193,6 +193,11 @@ const BadFile kBadFiles[] = {
     {"CellReferenceDigitsFirst",
      [] { return WithSheet(Sheet("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>")); }, xl::kDamaged,
      "malformed cell reference \"1A\""},
+    // The reader's error raised inside the XML parser's callback on an empty
+    // element that declares a namespace: the parser's bindings were lost.
+    {"CellReferenceMalformedOnAnElementDeclaringANamespace",
+     [] { return WithSheet(Sheet("<row r=\"1\"><c r=\"1A\" xmlns:x=\"urn:x\"/></row>")); }, xl::kDamaged,
+     "malformed cell reference \"1A\""},
     {"CellReferenceRowZero", [] { return WithSheet(Sheet("<row r=\"1\"><c r=\"A0\"><v>1</v></c></row>")); },
      xl::kDamaged, "malformed cell reference \"A0\""},
     {"CellReferenceEmpty", [] { return WithSheet(Sheet("<row r=\"1\"><c r=\"\"><v>1</v></c></row>")); },

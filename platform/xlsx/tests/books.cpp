@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <type_traits>
+#include "qel_test_paths.h"
 
 namespace xlsxtest {
 
@@ -638,6 +639,7 @@ void CompareChart(Diff& d, const std::string& at, ChartObject& a, ChartObject& b
     d.Check(at + " title", x.ChartTitle, y.ChartTitle);
     d.Check(at + " protection", std::vector<bool>{x.ProtectData, x.ProtectFormatting, x.ProtectSelection},
             std::vector<bool>{y.ProtectData, y.ProtectFormatting, y.ProtectSelection});
+    d.Check(at + " empty cells plotted as", x.DisplayBlanksAs, y.DisplayBlanksAs);
     d.Check(at + " series count", x.SeriesCount(), y.SeriesCount());
     for (long i = 1; i <= std::min(x.SeriesCount(), y.SeriesCount()); ++i) {
         Series& s = x.SeriesCollection(i);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "qel_test_paths.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include "qel_test_paths.h"
 
 namespace {
 

@@ -30,4 +30,17 @@ inline std::vector<std::string> PackageParts(const std::string& file) {
     return zip.Names();
 }
 
+// A copy of the package `from` at `to` with one part's text replaced.
+inline void RewritePart(const std::string& from, const std::string& to, const std::string& part,
+                        const std::string& text) {
+    qel::xlsx::detail::ZipReader zip(FileBytes(from), qel::xlsx::Limits{});
+    qel::xlsx::detail::ZipWriter out(to);
+    for (const std::string& name : zip.Names()) {
+        out.BeginPart(name);
+        out.Write(name == part ? text : zip.Read(name));
+        out.EndPart();
+    }
+    out.Commit();
+}
+
 } // namespace xlsxtest

@@ -16,7 +16,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include "qel_test_paths.h"
 
 namespace {
 
@@ -222,6 +224,96 @@ TEST(RoundTrip, ChartsComeBackAndTheirSeriesFollowAnInsertedRow) {
     b.Rows(1).Insert();
     EXPECT_EQ(b.ChartObjects().Item("Pareto").Chart().SeriesCollection(1).Formula(),
               "=SERIES(Charts!$B$2,Charts!$A$3:$A$7,Charts!$B$3:$B$7,1)");
+}
+
+// A line chart over 4, (empty), 2: the empty cell has no point in the saved
+// values, whatever the chart does with it, and comes back empty.
+struct BlanksCase {
+    const char* name;
+    long displayBlanksAs;
+    const char* written;
+};
+
+void PrintTo(const BlanksCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EmptySeriesCells : public ::testing::TestWithParam<BlanksCase> {};
+
+TEST_P(EmptySeriesCells, HaveNoPointInTheFileAndComeBackEmpty) {
+    const BlanksCase& c = GetParam();
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1);
+    ws.SetName("Trend");
+    ws.Range("B1").SetValue(4.0);
+    ws.Range("B3").SetValue(2.0);
+    Chart& chart = ws.ChartObjects().Add(100, 10, 200, 150).Chart();
+    chart.ChartType = xlLineMarkers;
+    chart.DisplayBlanksAs = c.displayBlanksAs;
+    chart.NewSeries().SetFormula("=SERIES(,,Trend!$B$1:$B$3,1)");
+    const std::string path = Saved(std::string("blanks-") + c.name + ".xlsx");
+    saveWorkbook(book, path);
+
+    const std::string part = Part(path, "xl/charts/chart1.xml");
+    EXPECT_NE(part.find("<c:val><c:numRef><c:f>Trend!$B$1:$B$3</c:f><c:numCache><c:formatCode>General"
+                        "</c:formatCode><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>4</c:v></c:pt>"
+                        "<c:pt idx=\"2\"><c:v>2</c:v></c:pt></c:numCache></c:numRef></c:val>"),
+              std::string::npos)
+        << part;
+    EXPECT_NE(part.find(std::string("<c:dispBlanksAs val=\"") + c.written + "\"/>"), std::string::npos)
+        << part;
+
+    Application other;
+    Workbook& back = openWorkbook(other, path);
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::Differences(book, back)), "");
+    Worksheet& b = back.Worksheets().Item(1);
+    EXPECT_TRUE(b.Range("B2").Value().IsEmpty());
+    const Chart& read = b.ChartObjects().Item(1L).Chart();
+    EXPECT_EQ(read.DisplayBlanksAs, c.displayBlanksAs);
+    EXPECT_EQ(read.SeriesCollection(1).Points(),
+              (std::vector<std::optional<double>>{4.0, std::nullopt, 2.0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayBlanksAs, EmptySeriesCells,
+                         ::testing::Values(BlanksCase{"Gaps", xlNotPlotted, "gap"},
+                                           BlanksCase{"Zero", xlZero, "zero"},
+                                           BlanksCase{"Interpolated", xlInterpolated, "span"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Files of other programs: the setting without its value means zero, a chart
+// without the setting leaves gaps.
+TEST(RoundTrip, AChartOfAnotherProgramPlotsEmptyCellsAsItsFileSays) {
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1);
+    ws.Range("A1").SetValue(1.0);
+    Chart& chart = ws.ChartObjects().Add(100, 10, 200, 150).Chart();
+    chart.ChartType = xlLineMarkers;
+    chart.DisplayBlanksAs = xlInterpolated;
+    chart.NewSeries().SetFormula("=SERIES(,,Sheet1!$A$1:$A$2,1)");
+    const std::string path = Saved("blanks-other.xlsx");
+    saveWorkbook(book, path);
+    const std::string part = Part(path, "xl/charts/chart1.xml");
+    const std::string setting = "<c:dispBlanksAs val=\"span\"/>";
+    ASSERT_NE(part.find(setting), std::string::npos) << part;
+    struct Case {
+        const char* what;
+        const char* element;
+        long read;
+    };
+    for (const Case& k :
+         {Case{"no value", "<c:dispBlanksAs/>", xlZero}, Case{"no setting", "", xlNotPlotted}}) {
+        std::string edited = part;
+        edited.replace(edited.find(setting), setting.size(), k.element);
+        const std::string other =
+            Saved(std::string("blanks-other-") + (*k.element ? "novalue" : "none") + ".xlsx");
+        xlsxtest::RewritePart(path, other, "xl/charts/chart1.xml", edited);
+        Application reader;
+        Workbook& back = openWorkbook(reader, other);
+        EXPECT_EQ(back.Worksheets().Item(1).ChartObjects().Item(1L).Chart().DisplayBlanksAs, k.read)
+            << k.what;
+    }
 }
 
 // Whole-line edits move lines through the engine's line maps, not its cells:

@@ -35,7 +35,9 @@ inline constexpr const char* kQELEntryMessage = "Cell must contain a number.";
 // The array formula of a Qel Criterion's Minimum (`maximum` false, column
 // m + 11) or Maximum (column m + 12) on row `row`: the smallest (largest)
 // numeric value among the Criterion's non-blank Option cells, empty under
-// "1-PNC" or when a value is no number.
-std::string QELRangeFormula(bool maximum, long row, long methodColumn, std::string_view sep);
+// "1-PNC" or when a value is no number. The options are counted from the
+// importance cell `anchor`, "$I" and the row when empty.
+std::string QELRangeFormula(bool maximum, long row, long methodColumn, std::string_view sep,
+                            std::string_view anchor = {});
 
 } // namespace qelTavrin3::m_Selection

@@ -252,11 +252,11 @@ void LineEdit::Rehook() {
         if (engine_.f[fid].mark != unhooked) engine_.AddDeps(fid);
         engine_.MarkDirty(fid);
     }
-    // Results that follow places, and the volatile formulas, are worked out again.
+    // Results that follow places are worked out again, and so are the volatile
+    // formulas: the next recalculation visits them all.
     for (int fid : positionReaders_)
         engine_.MarkDirty(fid);
-    for (int fid : engine_.graph.volatiles)
-        engine_.MarkDirty(fid);
+    if (!engine_.graph.volatiles.empty()) engine_.volatilesDue = true;
     ++engine_.graph.generation;
 #ifndef NDEBUG
     engine_.AuditGraph();

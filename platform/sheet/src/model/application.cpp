@@ -23,10 +23,12 @@ Range Application::ActiveCell() {
 void Application::SetCalculation(long mode) {
     if (mode != xlCalculationAutomatic && mode != xlCalculationManual && mode != xlCalculationSemiautomatic)
         qel::Raise(1004, "Application", "Unable to set the Calculation property of the Application class");
-    // Work left from automatic mode is done before manual mode holds values still.
+    // Work left from automatic mode is done before manual mode holds values
+    // still; with none left the values stand (volatile formulas included, as
+    // the last recalculation left them).
     if (mode == xlCalculationManual && calculation_ != xlCalculationManual)
         for (auto& b : books_)
-            b->GetEngine().Recalc();
+            b->GetEngine().EnsureCalculated();
     calculation_ = mode;
 }
 

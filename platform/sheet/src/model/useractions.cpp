@@ -2,6 +2,7 @@
 #include "qel/sheet/useractions.h"
 
 #include "engine.h"
+#include "model.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"

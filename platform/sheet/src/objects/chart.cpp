@@ -145,10 +145,21 @@ void Series::SetName(std::string_view name) {
 
 std::vector<double> Series::Values() const {
     std::vector<double> out;
+    for (const std::optional<double>& v : Points())
+        out.push_back(v.value_or(0.0));
+    return out;
+}
+
+std::vector<std::optional<double>> Series::Points() const {
+    std::vector<std::optional<double>> out;
     auto p = SplitSeries(formula_);
     if (!p) return out;
-    for (const auto& v : Resolve(p->values))
-        out.push_back(v.IsDouble() ? v.AsDouble() : 0.0);
+    for (const auto& v : Resolve(p->values)) {
+        if (v.IsEmpty())
+            out.push_back(std::nullopt);
+        else
+            out.push_back(v.IsDouble() ? v.AsDouble() : 0.0);
+    }
     return out;
 }
 
@@ -387,6 +398,7 @@ void Chart::CopyFrom(const Chart& src, const std::string& fromSheet, const std::
     ProtectData = src.ProtectData;
     ProtectFormatting = src.ProtectFormatting;
     ProtectSelection = src.ProtectSelection;
+    DisplayBlanksAs = src.DisplayBlanksAs;
     ChartArea = src.ChartArea;
     static_cast<ChartFrame&>(PlotArea) = src.PlotArea;
     group_ = src.group_;

@@ -130,12 +130,18 @@ void Chart::Paint(QPainter& p) const {
     // Series data and the value range.
     const long defaults[] = {17, 18, 19, 20, 21, 22, 23, 24};
     const Palette& pal = book_->Palette();
-    std::vector<std::vector<double>> data;
+    // An empty cell is plotted as 0 only when the chart says so; otherwise
+    // it is left out (and a line either breaks there or joins across it).
+    std::vector<std::vector<std::optional<double>>> data;
     size_t points = 0;
     for (const auto& s : series_) {
-        data.push_back(s->Values());
+        data.push_back(s->Points());
+        if (DisplayBlanksAs == xlZero)
+            for (std::optional<double>& v : data.back())
+                v = v.value_or(0.0);
         points = std::max(points, data.back().size());
     }
+    const bool joinAcrossBlanks = DisplayBlanksAs == xlInterpolated;
     bool stacked = ChartType == xlColumnStacked;
     bool horizontal = ChartType == xlBarClustered;
     bool lines = ChartType == xlLine || ChartType == xlLineMarkers || ChartType == xlXYScatterLines ||
@@ -177,7 +183,8 @@ void Chart::Paint(QPainter& p) const {
     for (size_t i = 0; i < points; ++i) {
         double pos = 0, neg = 0;
         for (const auto& d : data) {
-            double v = i < d.size() ? d[i] : 0;
+            if (i >= d.size() || !d[i]) continue;
+            double v = *d[i];
             if (stacked)
                 (v >= 0 ? pos : neg) += v;
             else
@@ -265,7 +272,11 @@ void Chart::Paint(QPainter& p) const {
             std::vector<QPointF> marks;
             bool apart = true; // the next point starts a line of its own
             for (size_t i = 0; i < data[k].size(); ++i) {
-                double v = data[k][i];
+                if (!data[k][i]) {
+                    if (!joinAcrossBlanks) apart = true;
+                    continue;
+                }
+                double v = *data[k][i];
                 double catStart = static_cast<double>(slot(i)) * catLen;
                 if (lines) {
                     double x = plot.left() + catStart + catLen / 2;

@@ -168,6 +168,7 @@ void Engine::Recalc(Worksheet* only) {
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
     circles.clear();
+    volatilesDue = false; // the walk below visits every volatile formula
     if (!pending.empty() || !pendingAreas.empty() || !graph.volatiles.empty()) {
         std::sort(pending.begin(), pending.end());
         pending.erase(std::unique(pending.begin(), pending.end()), pending.end());

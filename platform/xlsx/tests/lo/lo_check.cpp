@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
+#include "qel_test_paths.h"
 
 namespace xlsxtest {
 
@@ -260,50 +264,112 @@ std::vector<std::string> CompareShapes(Workbook& book, const Reading& r, double 
     return diffs;
 }
 
-std::vector<std::string> CompareCharts(Workbook& book, const Reading& r) {
-    std::vector<std::string> diffs;
+namespace {
+
+// Each chart of the book beside the reading's record of `kind` for it (by
+// sheet and name); a chart without one is listed as missing.
+using ChartCheck =
+    std::function<void(ChartObject&, const std::string& where, const std::vector<std::string>&)>;
+void EachChart(Workbook& book, const Reading& r, const std::string& kind, size_t fields,
+               std::vector<std::string>& diffs, const ChartCheck& check) {
     std::map<std::pair<std::string, std::string>, std::vector<std::string>> theirs;
-    for (const auto& f : r.Records("chart"))
-        if (f.size() >= 4) theirs[{f[0], f[1]}] = f;
+    for (const auto& f : r.Records(kind))
+        if (f.size() >= fields) theirs[{f[0], f[1]}] = f;
     for (long i = 1; i <= book.Worksheets().Count(); ++i) {
         Worksheet& ws = book.Worksheets().Item(i);
         for (long c = 1; c <= ws.ChartObjects().Count(); ++c) {
             ChartObject& o = ws.ChartObjects().Item(c);
             std::string where = ws.GetName() + " chart " + o.Name;
             auto it = theirs.find({ws.GetName(), o.Name});
-            if (it == theirs.end()) {
+            if (it == theirs.end())
                 diffs.push_back(where + ": missing");
-                continue;
-            }
-            long type = o.Chart().ChartType;
-            std::string kind = type == xlLineMarkers || type == xlLine           ? "LineChartType"
-                               : type == xlXYScatterLines || type == xlXYScatter ? "ScatterChartType"
-                                                                                 : "ColumnChartType";
-            if (it->second[2] != kind) diffs.push_back(where + ": " + kind + " / " + it->second[2]);
-            std::string ranges = ";" + it->second[3] + ";";
-            for (long s = 1; s <= o.Chart().SeriesCount(); ++s) {
-                auto parts = SplitSeries(o.Chart().SeriesCollection(s).Formula());
-                if (!parts) continue;
-                // 'My Sheet'!$B$2:$B$6 reads $'My Sheet'.$B$2:$B$6 there.
-                std::string ref = parts->values;
-                size_t bang = ref.rfind('!');
-                std::string sheet = ref.substr(0, bang);
-                // A plain name needs no quotes there.
-                if (sheet.size() > 2 && sheet.front() == '\'' && sheet.back() == '\'') {
-                    std::string inner = sheet.substr(1, sheet.size() - 2);
-                    bool plain = !inner.empty() && !std::isdigit(static_cast<unsigned char>(inner[0])) &&
-                                 std::all_of(inner.begin(), inner.end(), [](char ch) {
-                                     return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
-                                 });
-                    if (plain) sheet = inner;
-                }
-                std::string theirsRef = "$" + sheet + "." + ref.substr(bang + 1);
-                if (ranges.find(";" + theirsRef + ";") == std::string::npos)
-                    diffs.push_back(where + " series " + std::to_string(s) + ": " + theirsRef + " not in " +
-                                    it->second[3]);
-            }
+            else
+                check(o, where, it->second);
         }
     }
+}
+
+} // namespace
+
+std::vector<std::string> CompareCharts(Workbook& book, const Reading& r) {
+    std::vector<std::string> diffs;
+    EachChart(book, r, "chart", 4, diffs,
+              [&](ChartObject& o, const std::string& where, const std::vector<std::string>& record) {
+                  long type = o.Chart().ChartType;
+                  std::string kind = type == xlLineMarkers || type == xlLine           ? "LineChartType"
+                                     : type == xlXYScatterLines || type == xlXYScatter ? "ScatterChartType"
+                                                                                       : "ColumnChartType";
+                  if (record[2] != kind) diffs.push_back(where + ": " + kind + " / " + record[2]);
+                  std::string ranges = ";" + record[3] + ";";
+                  for (long s = 1; s <= o.Chart().SeriesCount(); ++s) {
+                      auto parts = SplitSeries(o.Chart().SeriesCollection(s).Formula());
+                      if (!parts) continue;
+                      // 'My Sheet'!$B$2:$B$6 reads $'My Sheet'.$B$2:$B$6 there.
+                      std::string ref = parts->values;
+                      size_t bang = ref.rfind('!');
+                      std::string sheet = ref.substr(0, bang);
+                      // A plain name needs no quotes there.
+                      if (sheet.size() > 2 && sheet.front() == '\'' && sheet.back() == '\'') {
+                          std::string inner = sheet.substr(1, sheet.size() - 2);
+                          bool plain = !inner.empty() &&
+                                       !std::isdigit(static_cast<unsigned char>(inner[0])) &&
+                                       std::all_of(inner.begin(), inner.end(), [](char ch) {
+                                           return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
+                                       });
+                          if (plain) sheet = inner;
+                      }
+                      std::string theirsRef = "$" + sheet + "." + ref.substr(bang + 1);
+                      if (ranges.find(";" + theirsRef + ";") == std::string::npos)
+                          diffs.push_back(where + " series " + std::to_string(s) + ": " + theirsRef +
+                                          " not in " + record[3]);
+                  }
+              });
+    return diffs;
+}
+
+std::vector<std::string> CompareChartPlots(Workbook& book, const Reading& r) {
+    std::vector<std::string> diffs;
+    EachChart(book, r, "chartplot", 4, diffs,
+              [&](ChartObject& o, const std::string& where, const std::vector<std::string>& record) {
+                  const Chart& chart = o.Chart();
+                  const long treatment = chart.DisplayBlanksAs == xlZero           ? 1
+                                         : chart.DisplayBlanksAs == xlInterpolated ? 2
+                                                                                   : 0;
+                  if (record[2] != std::to_string(treatment))
+                      diffs.push_back(where + ": empty cells plotted as " + std::to_string(treatment) +
+                                      " / " + record[2]);
+                  std::vector<std::string> ours, theirs;
+                  for (long s = 1; s <= chart.SeriesCount(); ++s) {
+                      std::string numbers;
+                      bool first = true;
+                      for (const std::optional<double>& v : chart.SeriesCollection(s).Points()) {
+                          if (!first) numbers += ",";
+                          first = false;
+                          if (v) {
+                              char text[32];
+                              std::snprintf(text, sizeof text, "%g", *v);
+                              numbers += text;
+                          }
+                      }
+                      ours.push_back(numbers);
+                  }
+                  for (size_t from = 0;;) {
+                      const size_t semi = record[3].find(';', from);
+                      theirs.push_back(record[3].substr(from, semi - from));
+                      if (semi == std::string::npos) break;
+                      from = semi + 1;
+                  }
+                  std::sort(ours.begin(), ours.end());
+                  std::sort(theirs.begin(), theirs.end());
+                  if (ours != theirs) {
+                      std::string a, b;
+                      for (const std::string& x : ours)
+                          a += "[" + x + "]";
+                      for (const std::string& x : theirs)
+                          b += "[" + x + "]";
+                      diffs.push_back(where + ": plots " + a + " / " + b);
+                  }
+              });
     return diffs;
 }
 

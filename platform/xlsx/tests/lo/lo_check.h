@@ -53,6 +53,9 @@ std::vector<std::string> CompareShapes(qelxl::Workbook& book, const Reading& r, 
                                        double drift = 0);
 // Charts by their series ranges and chart kinds.
 std::vector<std::string> CompareCharts(qelxl::Workbook& book, const Reading& r);
+// Charts by what they plot: how empty cells are drawn and each series'
+// numbers, an empty cell as none.
+std::vector<std::string> CompareChartPlots(qelxl::Workbook& book, const Reading& r);
 // What one program found in two files (a file and our save of it), for the
 // records of `kinds`: each record found in one and not the other, one line
 // each.

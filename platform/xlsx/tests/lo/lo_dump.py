@@ -21,6 +21,9 @@ Output lines, tab-separated (tabs, line ends and backslashes escaped):
   comment SHEET CELL TEXT
   shape SHEET NAME KIND LEFT TOP WIDTH HEIGHT TEXT   (points)
   chart SHEET NAME TYPE RANGES  (RANGES joined by ";")
+  chartplot SHEET NAME BLANKS VALUES   (BLANKS: 0 gap, 1 zero, 2 joined; VALUES: each
+                                series' numbers joined by ",", an empty cell as nothing,
+                                the series joined by ";")
   condformats SHEET COUNT
   state SHEET STATE
   shown SHEET CELL TEXT         (LibreOffice: the cell as shown)
@@ -216,6 +219,18 @@ def dump_lo(office, doc, out):
                         for seq in series.DataSequences:
                             ranges.append(seq.Values.SourceRangeRepresentation)
             line(out, "chart", sname, s.Name, ",".join(types), ";".join(ranges))
+            try:
+                values = []
+                for cs in chart.FirstDiagram.CoordinateSystems:
+                    for ct in cs.ChartTypes:
+                        for series in ct.DataSeries:
+                            for seq in series.DataSequences:
+                                if seq.Values.Role == "values-y":
+                                    values.append(",".join("" if v != v else "%g" % v
+                                                           for v in seq.Values.NumericalData))
+                line(out, "chartplot", sname, s.Name, chart.FirstDiagram.MissingValueTreatment, ";".join(values))
+            except Exception as e:
+                line(out, "chartplot", sname, s.Name, "unreadable", str(e))
         try:
             line(out, "condformats", sname, len(sh.ConditionalFormats.ConditionalFormats))
         except Exception:

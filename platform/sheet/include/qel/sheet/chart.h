@@ -29,6 +29,10 @@ inline constexpr long xlValue = 2;
 inline constexpr long xlPrimary = 1;
 inline constexpr long xlMarkerStyleNone = -4142;
 inline constexpr long xlMarkerStyleAutomatic = -4105;
+// How a chart plots an empty cell of a series (DisplayBlanksAs).
+inline constexpr long xlNotPlotted = 1;   // left out: a gap in the line
+inline constexpr long xlZero = 2;         // as 0
+inline constexpr long xlInterpolated = 3; // left out: the line joins its neighbours
 
 // The four arguments of a SERIES formula text, as written.
 struct SeriesParts {
@@ -61,6 +65,8 @@ public:
     void SetName(std::string_view name);
     std::vector<double> Values() const;       // non-numbers read as 0
     std::vector<std::string> XValues() const; // category labels; empty when none
+    // The values as plotted: an empty cell is nullopt, a non-number 0.
+    std::vector<std::optional<double>> Points() const;
     void SetValues(const Range& r);
     void SetXValues(const Range& r);
     long PlotOrder() const;
@@ -171,6 +177,7 @@ public:
     bool ProtectData = false;
     bool ProtectFormatting = false;
     bool ProtectSelection = false;
+    long DisplayBlanksAs = xlNotPlotted;
 
     // Replaces the series by one per column (xlColumns) or row (xlRows) of the
     // source.
