@@ -3,12 +3,17 @@
 //   qelTavrin3_dialog_screenshots <folder>
 // writes new_qfd.png (the first tab with a user template behind the built-in
 // kinds), new_innovation.png, new_design.png (Pugh chosen) and
-// new_design_list.png (the list view).
+// new_design_list.png (the list view); sort_qfd.png and sort_ahp.png (the sort
+// dialog on a QFD and on an AHP worksheet).
+#include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Tavrin.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/frm_MultiSort.h"
 #include "qelTavrin3/frm_New.h"
+#include "qelTavrin3/m_Importance.h"
+#include "qelTavrin3/m_QFD.h"
 #include "qelTavrin3/m_QFDTemplate.h"
 
 #include "window_picture.h"
@@ -35,10 +40,14 @@ int main(int argc, char** argv) {
     qel::addinbook::testing::PictureBook pictures;
     qelxl::Application& app = pictures.app;
     RegisterTemplates(pictures.registry);
+    m_QFD::RegisterTemplates(pictures.registry);
+    m_Importance::RegisterTemplates(pictures.registry);
     qel::addinbook::AddinWorkbook addin(app, pictures.registry, VersionText());
     Tavrin tavrin;
     tavrin.SetExcelInstance(&app, 0);
     m_QFDTemplate::RegisterServices(Services());
+    m_QFD::RegisterServices(Services());
+    m_Importance::RegisterServices(Services());
 
     qelTavrinObjects3::cTavrinTemplates catalogue;
     auto brakes = std::make_shared<qelTavrinObjects3::cTavrinTemplate>();
@@ -66,6 +75,18 @@ int main(int argc, char** argv) {
         ok = SaveWindowPicture(f, folder.filePath("new_design.png")) && ok;
         f.findChild<qel::gui::qelToolbar*>("Toolbar1")->Click(2);
         ok = SaveWindowPicture(f, folder.filePath("new_design_list.png")) && ok;
+    }
+    {
+        tavrin.CreateWorksheet(qelQFD, "Sorted QFD", false, false, "", "", "", 3, 4);
+        frm_MultiSort f;
+        f.setModel({{m_Sort::KeyChoice{"Description", false}, {"Number", true}, {"(none)", false}},
+                    {m_Sort::KeyChoice{"USL", true}, {"(none)", false}, {"(none)", false}}});
+        ok = SaveWindowPicture(f, folder.filePath("sort_qfd.png")) && ok;
+    }
+    {
+        tavrin.CreateWorksheet(qelAHP, "Sorted AHP", false, false, "", "", "", 4, 0);
+        frm_MultiSort f;
+        ok = SaveWindowPicture(f, folder.filePath("sort_ahp.png")) && ok;
     }
     return ok ? 0 : 1;
 }

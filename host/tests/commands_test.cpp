@@ -4,6 +4,7 @@
 #include "addin_fixture.h"
 
 #include "qelTavrin3/State.h"
+#include "qelTavrin3/frm_MultiSort.h"
 #include "qelTavrin3/frm_New.h"
 
 #include "common/WorksheetSettings.h"
@@ -41,7 +42,8 @@ TEST_P(CommandTest, ReachesItsMemberOnceJustAfterTheHandOver) {
     AddinFixture f;
     const qelWorkbench::CommandEntry& e = Entry(*f.addin, GetParam());
     long kind = KindFor(e);
-    qelxl::Worksheet& target = kind == qelWorkbench::kNoKind ? f.book->Worksheets().Item("Start") : f.Sheet(kind, "Target");
+    qelxl::Worksheet& target =
+        kind == qelWorkbench::kNoKind ? f.book->Worksheets().Item("Start") : f.Sheet(kind, "Target");
     qelxl::Worksheet& other = f.Sheet(kind == 5 ? 1 : 5, "Other");
     // Work elsewhere first, then switch to the command's sheet.
     f.Activate(other);
@@ -57,7 +59,8 @@ TEST_P(CommandTest, ReachesItsMemberOnceJustAfterTheHandOver) {
     EXPECT_EQ(hits, 1) << e.member;
     auto at = std::find(log.begin(), log.end(), e.member);
     ASSERT_NE(at, log.begin()) << "nothing before " << e.member;
-    EXPECT_EQ(*(at - 1), hand + target.GetName() + ")") << e.member << " was not handed the active sheet just before";
+    EXPECT_EQ(*(at - 1), hand + target.GetName() + ")")
+        << e.member << " was not handed the active sheet just before";
     EXPECT_EQ(f.LastProcedure(), "");
 }
 
@@ -85,7 +88,8 @@ TEST(Commands, TRIZKeepsItsSessionWhileTheUserWorksElsewhere) {
     qelWorkbench::fakes::Calls().Clear();
     ASSERT_TRUE(f.addin->Run("Tavrin.InsertRow"));
     EXPECT_EQ(f.Log("TRIZ."), std::vector<std::string>{}) << "a QFD sheet is never handed to TRIZ";
-    EXPECT_EQ(f.Log("Tavrin."), (std::vector<std::string>{"Tavrin.SetExcelWorksheet(QFD)", "Tavrin.InsertRow"}));
+    EXPECT_EQ(f.Log("Tavrin."),
+              (std::vector<std::string>{"Tavrin.SetExcelWorksheet(QFD)", "Tavrin.InsertRow"}));
 }
 
 TEST(Commands, ASecondCommandWhileOneRunsIsRefusedWithoutATrace) {
@@ -143,8 +147,9 @@ TEST(Commands, StartHandsEveryObjectTheApplicationAndEndReleasesInReverse) {
             << "the add-in workbook answers the version macro";
         qelWorkbench::fakes::Calls().Clear();
         f.addin.reset();
-        EXPECT_EQ(qelWorkbench::fakes::Calls().Entries(),
-                  (std::vector<std::string>{"TRIZ.Release", "Affinity.Release", "FMEA.Release", "Tavrin.Release"}));
+        EXPECT_EQ(
+            qelWorkbench::fakes::Calls().Entries(),
+            (std::vector<std::string>{"TRIZ.Release", "Affinity.Release", "FMEA.Release", "Tavrin.Release"}));
         EXPECT_EQ(f.app.Workbooks().Find("qelTavrin.xla"), nullptr) << "the add-in workbook is closed";
     }
     AddinFixture quiet;
@@ -175,6 +180,40 @@ TEST(NewWorksheetCommand, MakesAPughOfTheCountsChosenInTheDialog) {
     EXPECT_TRUE(ws.ProtectContents());
     EXPECT_TRUE(f.app.ScreenUpdating());
     EXPECT_TRUE(f.app.EnableEvents());
+    EXPECT_EQ(f.app.Calculation(), qelxl::xlCalculationAutomatic);
+    EXPECT_EQ(f.LastProcedure(), "");
+}
+
+// The sort dialog as the add-in shows it: the Options of a Pugh matrix made
+// through the new-worksheet dialog, sorted by number, highest first.
+TEST(SortCommand, SortsTheOptionsChosenInTheDialog) {
+    AddinFixture f(TavrinKind::Landed);
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<qelTavrin3::frm_New*>(QApplication::activeModalWidget())) {
+            dialog->setModel({"Design", "Pugh", "Concepts", "2", "3", false, false});
+            dialog->findChild<QPushButton*>("but_OK")->click();
+        }
+    });
+    ASSERT_TRUE(f.addin->Run("Tavrin.NewWorksheet"));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<qelTavrin3::frm_MultiSort*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = true;
+        qelTavrin3::frm_MultiSort::Model m = dialog->model();
+        m.columns = {qelTavrin3::m_Sort::KeyChoice{"Number", true}, {"(none)", false}, {"(none)", false}};
+        dialog->setModel(m);
+        dialog->findChild<QPushButton*>("but_Col_Sort")->click();
+        dialog->findChild<QPushButton*>("but_Close")->click();
+    });
+    ASSERT_TRUE(f.addin->Run("Tavrin.Sort"));
+    ASSERT_TRUE(shown);
+    qelxl::Worksheet& ws = f.app.ActiveSheet();
+    std::vector<std::string> numbers;
+    for (long c = 10; c <= 12; ++c)
+        numbers.push_back(ws.Cells(7, c).Text());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_TRUE(ws.ProtectContents());
     EXPECT_EQ(f.app.Calculation(), qelxl::xlCalculationAutomatic);
     EXPECT_EQ(f.LastProcedure(), "");
 }

@@ -67,7 +67,6 @@ void InstallStandInServices() {
     for (auto& [entry, name] : std::initializer_list<std::pair<Action*, const char*>>{
              {&s.frm_AffinityFlowDown, "frm_AffinityFlowDown"},
              {&s.frm_Formatting, "frm_Formatting"},
-             {&s.frm_MultiSort, "frm_MultiSort"},
          })
         Fill(*entry, Recorder(name));
     Fill(s.frm_CommentHyperlink, Action(CommentDialog));
