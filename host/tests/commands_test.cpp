@@ -42,8 +42,7 @@ TEST_P(CommandTest, ReachesItsMemberOnceJustAfterTheHandOver) {
     AddinFixture f;
     const qelWorkbench::CommandEntry& e = Entry(*f.addin, GetParam());
     long kind = KindFor(e);
-    qelxl::Worksheet& target =
-        kind == qelWorkbench::kNoKind ? f.book->Worksheets().Item("Start") : f.Sheet(kind, "Target");
+    qelxl::Worksheet& target = kind == qelWorkbench::kNoKind ? f.book->Worksheets().Item("Start") : f.Sheet(kind, "Target");
     qelxl::Worksheet& other = f.Sheet(kind == 5 ? 1 : 5, "Other");
     // Work elsewhere first, then switch to the command's sheet.
     f.Activate(other);
@@ -59,8 +58,7 @@ TEST_P(CommandTest, ReachesItsMemberOnceJustAfterTheHandOver) {
     EXPECT_EQ(hits, 1) << e.member;
     auto at = std::find(log.begin(), log.end(), e.member);
     ASSERT_NE(at, log.begin()) << "nothing before " << e.member;
-    EXPECT_EQ(*(at - 1), hand + target.GetName() + ")")
-        << e.member << " was not handed the active sheet just before";
+    EXPECT_EQ(*(at - 1), hand + target.GetName() + ")") << e.member << " was not handed the active sheet just before";
     EXPECT_EQ(f.LastProcedure(), "");
 }
 
@@ -88,8 +86,7 @@ TEST(Commands, TRIZKeepsItsSessionWhileTheUserWorksElsewhere) {
     qelWorkbench::fakes::Calls().Clear();
     ASSERT_TRUE(f.addin->Run("Tavrin.InsertRow"));
     EXPECT_EQ(f.Log("TRIZ."), std::vector<std::string>{}) << "a QFD sheet is never handed to TRIZ";
-    EXPECT_EQ(f.Log("Tavrin."),
-              (std::vector<std::string>{"Tavrin.SetExcelWorksheet(QFD)", "Tavrin.InsertRow"}));
+    EXPECT_EQ(f.Log("Tavrin."), (std::vector<std::string>{"Tavrin.SetExcelWorksheet(QFD)", "Tavrin.InsertRow"}));
 }
 
 TEST(Commands, ASecondCommandWhileOneRunsIsRefusedWithoutATrace) {
@@ -147,9 +144,8 @@ TEST(Commands, StartHandsEveryObjectTheApplicationAndEndReleasesInReverse) {
             << "the add-in workbook answers the version macro";
         qelWorkbench::fakes::Calls().Clear();
         f.addin.reset();
-        EXPECT_EQ(
-            qelWorkbench::fakes::Calls().Entries(),
-            (std::vector<std::string>{"TRIZ.Release", "Affinity.Release", "FMEA.Release", "Tavrin.Release"}));
+        EXPECT_EQ(qelWorkbench::fakes::Calls().Entries(),
+                  (std::vector<std::string>{"TRIZ.Release", "Affinity.Release", "FMEA.Release", "Tavrin.Release"}));
         EXPECT_EQ(f.app.Workbooks().Find("qelTavrin.xla"), nullptr) << "the add-in workbook is closed";
     }
     AddinFixture quiet;
