@@ -7,6 +7,7 @@
 // sort and rewrite (up to the moment the dialog would be hidden), and the
 // owner's layout with the one recalculation (until it would be shown again).
 #include "qelTavrin3/Bracket.h"
+#include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/Sorting.h"
 #include "qelTavrin3/State.h"
@@ -48,6 +49,11 @@ template <class F> void Unprotected(qelxl::Worksheet& ws, F&& write) {
     ws.Unprotect(WorksheetPassword());
     write();
     ws.Protect(WorksheetPassword(), true, true, true, true);
+}
+
+// A whole number from 1 to n.
+long Pick(std::mt19937& rng, long n) {
+    return 1 + static_cast<long>(rng() % static_cast<unsigned long>(n));
 }
 
 // Two notes may fall on one cell: the second is left out.
@@ -94,14 +100,14 @@ int main(int argc, char** argv) {
         s.user->ActivateSheet(ws);
         qelcommon::m_Interface::AddSetting(ws, "qelImportanceScale",
                                            qelcommon::m_Interface::TextSetting("9;8;7;6;5;4;3;2;1"));
-        const char* const below[] = {"1", "2", "3", "5", "9", "0 1/2", "0 1/3", "0 1/5", "0 1/9"};
+        const double below[] = {1, 2, 3, 5, 9, 1.0 / 2, 1.0 / 3, 1.0 / 5, 1.0 / 9};
         Unprotected(ws, [&] {
             for (long i = 1; i <= kSize; ++i) {
-                ws.Cells(8 + i, 4).SetValue("Item " + std::to_string(rng() % 100000));
+                ws.Cells(8 + i, 4).SetValue("Item " + std::to_string(Pick(rng, 100000)));
                 for (long j = 1; j < i; ++j)
-                    ws.Cells(8 + i, 9 + j).SetValue(std::string(below[rng() % 9]));
-                Note(ws.Cells(8 + i, 9 + 1 + rng() % kSize), "note " + std::to_string(i));
-                Note(ws.Cells(8 + i, 9 + 1 + rng() % kSize), "second note " + std::to_string(i));
+                    ws.Cells(8 + i, 9 + j).SetValue(below[Pick(rng, 9) - 1]);
+                Note(ws.Cells(8 + i, 9 + Pick(rng, kSize)), "note " + std::to_string(i));
+                Note(ws.Cells(8 + i, 9 + Pick(rng, kSize)), "second note " + std::to_string(i));
             }
         });
         {
@@ -126,11 +132,11 @@ int main(int argc, char** argv) {
         const char* const marks[] = {"+", "+ +", "\u2013", "\u2013 \u2013", ""};
         Unprotected(ws, [&] {
             for (long j = 1; j <= kSize; ++j) {
-                ws.Cells(W + 13, 9 + j).SetValue(static_cast<double>(rng() % 1000));
+                ws.Cells(W + 13, 9 + j).SetValue(static_cast<double>(Pick(rng, 1000)));
                 for (long k = 1; k < j; ++k)
-                    ws.Cells(W + 26 + j, 9 + k).SetValue(std::string(marks[rng() % 5]));
-                Note(ws.Cells(W + 26 + j, 9 + 1 + rng() % kSize), "note " + std::to_string(j));
-                Note(ws.Cells(W + 26 + j, 9 + 1 + rng() % kSize), "second note " + std::to_string(j));
+                    ws.Cells(W + 26 + j, 9 + k).SetValue(std::string(marks[Pick(rng, 5) - 1]));
+                Note(ws.Cells(W + 26 + j, 9 + Pick(rng, kSize)), "note " + std::to_string(j));
+                Note(ws.Cells(W + 26 + j, 9 + Pick(rng, kSize)), "second note " + std::to_string(j));
             }
             m_QFD::FormatHowvsHowMatrix();
         });
