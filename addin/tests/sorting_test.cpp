@@ -231,6 +231,47 @@ INSTANTIATE_TEST_SUITE_P(
                   2}),
     ::testing::PrintToStringParamName());
 
+// A count of 0 would make the ranges run upwards into the headings.
+struct CountCase {
+    const char* name;
+    WorksheetType kind;
+    const char* count; // the setting set to 0
+    bool byColumns;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SortCounts : public SortTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(SortCounts, BelowOneSortNothing) {
+    const CountCase& c = GetParam();
+    qelxl::Worksheet& ws = c.kind == qelQFD   ? NewQfd(2, 2)
+                           : c.kind == qelAHP ? NewAHP(2)
+                                              : NewMatrix(c.kind, 2, 2);
+    qelcommon::m_Interface::AddSetting(ws, c.count, "=0");
+    int calls = 0;
+    const m_Sort::Sorter record = [&](const m_Sort::SortCall&) { ++calls; };
+    const KeyChoices keys{Asc("Description"), kNone, kNone};
+    if (c.byColumns)
+        m_Sort::SortColumns(ws, keys, {}, record);
+    else
+        m_Sort::SortRows(ws, keys, {}, record);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(LastProcedure(), "");
+    ExpectGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SortCounts,
+    ::testing::Values(CountCase{"TopsisWithoutCriteria", qelTOPSIS, "qelNumberofRows", false},
+                      CountCase{"PughWithoutOptions", qelPugh, "qelNumberofColumns", true},
+                      CountCase{"QfdWithoutHows", qelQFD, "qelNumberofColumns", true},
+                      CountCase{"QfdWithoutWhats", qelQFD, "qelNumberofRows", false},
+                      CountCase{"AhpWithoutItems", qelAHP, "qelNumberofRows", false}),
+    ::testing::PrintToStringParamName());
+
 // ---- rows and Options on real matrices
 
 TEST_F(SortTest, TopsisCriteriaByImportanceThenDescription) {
