@@ -3,6 +3,7 @@
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/WorksheetDialogs.h"
 #include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_QFDTemplate.h"
 #include "qelTavrin3/m_Selection.h"
@@ -21,6 +22,7 @@ namespace hosttest {
 AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     qelTavrin3::m_QFDTemplate::RegisterServices(qelTavrin3::Services());
     qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
+    qelTavrin3::RegisterWorksheetDialogs(qelTavrin3::Services());
     qelWorkbench::fakes::InstallStandInServices();
     qelWorkbench::RegisterTavrinWindows({qelWorkbench::fakes::MakeRecordingFMEA,
                                          qelWorkbench::fakes::MakeRecordingAffinity,

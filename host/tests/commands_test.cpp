@@ -4,10 +4,17 @@
 #include "addin_fixture.h"
 
 #include "qelTavrin3/State.h"
+#include "qelTavrin3/frm_MultiSort.h"
+#include "qelTavrin3/frm_New.h"
+
+#include "common/WorksheetSettings.h"
 
 #include "qel/error.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -144,6 +151,67 @@ TEST(Commands, StartHandsEveryObjectTheApplicationAndEndReleasesInReverse) {
     AddinFixture quiet;
     std::vector<std::string> log = quiet.Log("Tavrin.");
     EXPECT_EQ(std::count(log.begin(), log.end(), "Tavrin.Splash"), 0) << "no splash when switched off";
+}
+
+// The new-worksheet dialog as the add-in shows it, on the real templates and
+// growth routines: a Pugh matrix of five Criteria and three Options.
+TEST(NewWorksheetCommand, MakesAPughOfTheCountsChosenInTheDialog) {
+    AddinFixture f(TavrinKind::Landed);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<qelTavrin3::frm_New*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = true;
+        dialog->setModel({"Design", "Pugh", "Concepts", "5", "3", false, false});
+        dialog->findChild<QPushButton*>("but_OK")->click();
+    });
+    ASSERT_TRUE(f.addin->Run("Tavrin.NewWorksheet"));
+    ASSERT_TRUE(shown);
+    qelxl::Worksheet& ws = f.app.ActiveSheet();
+    EXPECT_EQ(ws.GetName(), "Concepts");
+    using qelcommon::m_Interface::ReadNumberSetting;
+    EXPECT_EQ(ReadNumberSetting(ws, "qelWorksheetType"), 1);
+    EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofRows"), 5);
+    EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofColumns"), 3);
+    EXPECT_TRUE(ws.ProtectContents());
+    EXPECT_TRUE(f.app.ScreenUpdating());
+    EXPECT_TRUE(f.app.EnableEvents());
+    EXPECT_EQ(f.app.Calculation(), qelxl::xlCalculationAutomatic);
+    EXPECT_EQ(f.LastProcedure(), "");
+}
+
+// The sort dialog as the add-in shows it: the Options of a Pugh matrix made
+// through the new-worksheet dialog, sorted by number, highest first.
+TEST(SortCommand, SortsTheOptionsChosenInTheDialog) {
+    AddinFixture f(TavrinKind::Landed);
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<qelTavrin3::frm_New*>(QApplication::activeModalWidget())) {
+            dialog->setModel({"Design", "Pugh", "Concepts", "2", "3", false, false});
+            dialog->findChild<QPushButton*>("but_OK")->click();
+        }
+    });
+    ASSERT_TRUE(f.addin->Run("Tavrin.NewWorksheet"));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<qelTavrin3::frm_MultiSort*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = true;
+        qelTavrin3::frm_MultiSort::Model m = dialog->model();
+        m.columns = {qelTavrin3::m_Sort::KeyChoice{"Number", true}, {"(none)", false}, {"(none)", false}};
+        dialog->setModel(m);
+        dialog->findChild<QPushButton*>("but_Col_Sort")->click();
+        dialog->findChild<QPushButton*>("but_Close")->click();
+    });
+    ASSERT_TRUE(f.addin->Run("Tavrin.Sort"));
+    ASSERT_TRUE(shown);
+    qelxl::Worksheet& ws = f.app.ActiveSheet();
+    std::vector<std::string> numbers;
+    for (long c = 10; c <= 12; ++c)
+        numbers.push_back(ws.Cells(7, c).Text());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_TRUE(ws.ProtectContents());
+    EXPECT_EQ(f.app.Calculation(), qelxl::xlCalculationAutomatic);
+    EXPECT_EQ(f.LastProcedure(), "");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/WorksheetDialogs.h"
 #include "qelTavrin3/m_Importance.h"
 #include "qelTavrin3/m_QFD.h"
 #include "qelTavrin3/m_QFDTemplate.h"
@@ -64,6 +65,8 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     // User QFD templates: the toolbox, the catalogue and the template application;
     // the next-QFD and affinity flow-downs.
     qelTavrin3::m_QFDTemplate::RegisterServices(qelTavrin3::Services());
+    // The worksheet dialogs.
+    qelTavrin3::RegisterWorksheetDialogs(qelTavrin3::Services());
     // The FMEA worksheet engine.
     qelFMEA::RegisterTemplates(templates);
     qelFMEA::RegisterDialogs();

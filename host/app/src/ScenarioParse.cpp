@@ -53,7 +53,8 @@ const CommandInfo kCommands[] = {
     {"dialog",
      {2, kMany},
      "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\", "
-     "\"tick TREE KEY\" (\\n: a line break in a text box; a date as YYYY-MM-DD)"},
+     "\"tick TREE KEY\" (\\n: a line break in a text box; a date as YYYY-MM-DD; a list view's item or a "
+     "tab by its text)"},
     {"window",
      {2, 4},
      "in the open tool window NAME: set CHILD VALUE (\\n for a line break in a text box), click CHILD, "

@@ -7,6 +7,8 @@
 
 #include "common/gui/CFileOpenSaveDialog.h"
 
+#include "qel/gui/list_view.h"
+#include "qel/gui/tab_control.h"
 #include "qel/gui/tree_view.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/rangeformat.h"
@@ -34,6 +36,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "QtStrings.h"
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -41,7 +44,6 @@
 #include <iostream>
 #include <map>
 #include <sstream>
-#include "QtStrings.h"
 
 namespace qelWorkbench::app {
 
@@ -116,6 +118,15 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
         const QDate d = QDate::fromString(Q(value), Qt::ISODate);
         if (!d.isValid()) Fail(child + " takes a date as YYYY-MM-DD, not '" + value + "'");
         date->setDate(d);
+    } else if (auto* list = qobject_cast<qel::gui::qelListView*>(w)) {
+        // The item of that text, clicked as the user would.
+        for (int k = 1; k <= list->Count(); ++k)
+            if (list->Item(k).text == Q(value)) return list->Click(k);
+        Fail(child + " offers no item '" + value + "'");
+    } else if (auto* tabs = qobject_cast<qel::gui::qelTabControl*>(w)) {
+        for (int k = 1; k <= tabs->Count(); ++k)
+            if (tabs->Item(k).Caption() == Q(value)) return tabs->Item(k).Selected(true);
+        Fail(child + " has no tab '" + value + "'");
     } else {
         Fail(child + " is no control a scenario can set");
     }
@@ -133,6 +144,10 @@ std::string ControlValue(QWidget& owner, const std::string& child) {
         return plain->toPlainText().replace('\n', "\\n").toStdString();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
     if (auto* date = qobject_cast<QDateEdit*>(w)) return date->date().toString(Qt::ISODate).toStdString();
+    if (auto* list = qobject_cast<qel::gui::qelListView*>(w))
+        return list->SelectedItem() ? list->Item(list->SelectedItem()).text.toStdString() : std::string();
+    if (auto* tabs = qobject_cast<qel::gui::qelTabControl*>(w))
+        return tabs->SelectedTab() ? tabs->SelectedTab()->Caption().toStdString() : std::string();
     Fail(child + " is no control a scenario can read");
 }
 

@@ -4,11 +4,15 @@
 #include "qelWorkbench/app/Composition.h"
 #include "qelWorkbench/app/Scenario.h"
 
+#include "qelTavrin3/frm_New.h"
+
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
-#include "qel_test_paths.h"
+#include <QTimer>
 
+#include "qel_test_paths.h"
 
 namespace windowtest {
 
@@ -45,9 +49,19 @@ void WindowTest::TearDown() {
     home.reset();
 }
 
-qelxl::Worksheet& WindowTest::NewMethodSheet(const std::string& kind, const std::string& name, int rows, int columns) {
-    boxes->Input(kind).Input(name).Input(std::to_string(rows)).Input(std::to_string(columns));
+qelxl::Worksheet& WindowTest::NewMethodSheet(const std::string& kind, const std::string& name, int rows,
+                                             int columns) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<qelTavrin3::frm_New*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = true;
+        const std::string tab = kind == "QFD" ? "QFD" : kind == "TRIZ Session" ? "Innovation" : "Design";
+        dialog->setModel({tab, kind, name, std::to_string(rows), std::to_string(columns), false, false});
+        dialog->findChild<QPushButton*>("but_OK")->click();
+    });
     EXPECT_TRUE(window->RunCommand("Tavrin.NewWorksheet"));
+    EXPECT_TRUE(shown) << "no new-worksheet dialog";
     EXPECT_EQ(Active().GetName(), name);
     return Active();
 }

@@ -252,13 +252,20 @@ TEST_F(WindowTest, MenusAndToolbarsFollowTheActiveSheetsKind) {
 
 TEST_F(WindowTest, WhileACommandRunsTheWindowRefusesAnother) {
     Start();
-    bool refused = false, actionsOff = false, busyCursor = false, typing = true;
+    bool refused = false, actionsOff = false, busyCursor = false, typing = true, dialogOpened = false;
     qelWorkbench::CommandEntry slow;
     slow.id = slow.member = "Test.Slow";
     slow.call = [&](qelWorkbench::CommandContext&) {
         QCoreApplication::processEvents();
         actionsOff = !window->CommandAction("Tavrin.NewWorksheet")->isEnabled();
         busyCursor = window->centralWidget()->cursor().shape() == Qt::BusyCursor;
+        // A dialog the refused command opened would be the modal window here.
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialogOpened = true;
+                modal->close();
+            }
+        });
         refused = !window->RunCommand("Tavrin.NewWorksheet");
         QTest::keyClicks(&Area(), "9");
         QTest::keyClick(&Area(), Qt::Key_Return);
@@ -273,7 +280,7 @@ TEST_F(WindowTest, WhileACommandRunsTheWindowRefusesAnother) {
     EXPECT_TRUE(busyCursor);
     EXPECT_FALSE(typing) << "the sheet area takes no keys meanwhile";
     EXPECT_TRUE(Active().Range("B2").Value().IsEmpty());
-    EXPECT_TRUE(qelWorkbench::fakes::Calls().Of("frm_New").empty());
+    EXPECT_FALSE(dialogOpened);
     EXPECT_TRUE(window->CommandAction("Tavrin.NewWorksheet")->isEnabled());
     EXPECT_NE(window->centralWidget()->cursor().shape(), Qt::BusyCursor);
 }
@@ -340,7 +347,8 @@ TEST_F(WindowTest, AboutTavrinListsTheVersionsOfTheHostsObjects) {
     EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"qelTRIZ3.dll", "3.10.8"}));
     EXPECT_EQ(rows[3], (std::pair<std::string, std::string>{"qelFMEA.dll", "3.10.59"}));
     EXPECT_EQ(rows[5], (std::pair<std::string, std::string>{"qelTavrin.xla", "3.10.395"}));
-    EXPECT_EQ(rows[6], (std::pair<std::string, std::string>{"qelMathParser3.dll", qelMathParser3::MathParser::Version()}));
+    EXPECT_EQ(rows[6], (std::pair<std::string, std::string>{"qelMathParser3.dll",
+                                                            qelMathParser3::MathParser::Version()}));
     EXPECT_FALSE(rows[6].second.empty());
     EXPECT_EQ(owner, window.get());
     EXPECT_TRUE(Boxes().empty());

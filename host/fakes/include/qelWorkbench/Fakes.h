@@ -55,12 +55,9 @@ std::unique_ptr<AffinityObject> MakeRecordingAffinity();
 std::unique_ptr<TRIZObject> MakeRecordingTRIZ();
 
 // Fills the entries of qelTavrin3's service table that no landed library
-// fills: the QFD toolbox and flow-down, the affinity flow-down, the
-// new-worksheet dialog and the worksheet dialogs. Entries already filled are
+// fills: the QFD toolbox and flow-down, the affinity flow-down and the
+// worksheet dialogs. Entries already filled are
 // kept.
 void InstallStandInServices();
-
-// The kinds the stand-in new-worksheet dialog knows, by the word a user types.
-long KindFromWord(std::string_view word);
 
 } // namespace qelWorkbench::fakes

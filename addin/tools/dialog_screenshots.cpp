@@ -1,0 +1,92 @@
+// Pictures of the worksheet dialogs, taken on a real display (the test runs
+// it under Xvfb):
+//   qelTavrin3_dialog_screenshots <folder>
+// writes new_qfd.png (the first tab with a user template behind the built-in
+// kinds), new_innovation.png, new_design.png (Pugh chosen) and
+// new_design_list.png (the list view); sort_qfd.png and sort_ahp.png (the sort
+// dialog on a QFD and on an AHP worksheet).
+#include "qelTavrin3/QFDTemplateSheet.h"
+#include "qelTavrin3/Services.h"
+#include "qelTavrin3/State.h"
+#include "qelTavrin3/Tavrin.h"
+#include "qelTavrin3/Templates.h"
+#include "qelTavrin3/frm_MultiSort.h"
+#include "qelTavrin3/frm_New.h"
+#include "qelTavrin3/m_Importance.h"
+#include "qelTavrin3/m_QFD.h"
+#include "qelTavrin3/m_QFDTemplate.h"
+
+#include "window_picture.h"
+
+#include "qelTavrinObjects3/Catalogue.h"
+
+#include "qel/addinbook.h"
+#include "qel/addinbook/testing/picture_tool.h"
+#include "qel/gui/toolbar.h"
+#include "qel/sheet/sheet.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <optional>
+
+int main(int argc, char** argv) {
+    using namespace qelTavrin3;
+    using tools::SaveWindowPicture;
+    QApplication qt(argc, argv);
+    const std::optional<QDir> named = qel::addinbook::testing::PictureFolder(argc, argv);
+    if (!named) return 2;
+    const QDir& folder = *named;
+    qel::addinbook::testing::PictureBook pictures;
+    qelxl::Application& app = pictures.app;
+    RegisterTemplates(pictures.registry);
+    m_QFD::RegisterTemplates(pictures.registry);
+    m_Importance::RegisterTemplates(pictures.registry);
+    qel::addinbook::AddinWorkbook addin(app, pictures.registry, VersionText());
+    Tavrin tavrin;
+    tavrin.SetExcelInstance(&app, 0);
+    m_QFDTemplate::RegisterServices(Services());
+    m_QFD::RegisterServices(Services());
+    m_Importance::RegisterServices(Services());
+
+    qelTavrinObjects3::cTavrinTemplates catalogue;
+    auto brakes = std::make_shared<qelTavrinObjects3::cTavrinTemplate>();
+    brakes->Name("Brake System");
+    brakes->Description("Whats of the brake system with the supplier's columns.");
+    brakes->FileName("brakes.xml");
+    brakes->Available(true);
+    brakes->TemplateType(qelQFD);
+    catalogue.Add(brakes);
+    m_QFDTemplate::SaveCatalogue(catalogue);
+
+    bool ok = true;
+    {
+        frm_New f;
+        ok = SaveWindowPicture(f, folder.filePath("new_qfd.png")) && ok;
+    }
+    {
+        frm_New f;
+        f.setModel({"Innovation", "TRIZ Session", "TRIZ Session", "1", "1", false, false});
+        ok = SaveWindowPicture(f, folder.filePath("new_innovation.png")) && ok;
+    }
+    {
+        frm_New f;
+        f.setModel({"Design", "Pugh", "Pugh", "5", "3", false, false});
+        ok = SaveWindowPicture(f, folder.filePath("new_design.png")) && ok;
+        f.findChild<qel::gui::qelToolbar*>("Toolbar1")->Click(2);
+        ok = SaveWindowPicture(f, folder.filePath("new_design_list.png")) && ok;
+    }
+    {
+        tavrin.CreateWorksheet(qelQFD, "Sorted QFD", false, false, "", "", "", 3, 4);
+        frm_MultiSort f;
+        f.setModel({{m_Sort::KeyChoice{"Description", false}, {"Number", true}, {"(none)", false}},
+                    {m_Sort::KeyChoice{"USL", true}, {"(none)", false}, {"(none)", false}}});
+        ok = SaveWindowPicture(f, folder.filePath("sort_qfd.png")) && ok;
+    }
+    {
+        tavrin.CreateWorksheet(qelAHP, "Sorted AHP", false, false, "", "", "", 4, 0);
+        frm_MultiSort f;
+        ok = SaveWindowPicture(f, folder.filePath("sort_ahp.png")) && ok;
+    }
+    return ok ? 0 : 1;
+}
