@@ -44,21 +44,6 @@ template <class F> void Fill(F& entry, F stand) {
     if (!entry) entry = std::move(stand);
 }
 
-// The comment dialog: the active cell's note text asked in an input box.
-void CommentDialog() {
-    Note("frm_CommentHyperlink");
-    if (!State().ExcelInstance) return;
-    qelxl::Application& app = *State().ExcelInstance;
-    qelxl::Range cell = app.ActiveCell();
-    std::string text = qel::InputBox("Comment:", "Comment and Hyperlink", cell.NoteText());
-    if (text.empty()) return;
-    qelxl::Worksheet& ws = cell.Parent();
-    const bool wasProtected = ws.ProtectContents();
-    if (wasProtected) ws.Unprotect(qelTavrin3::WorksheetPassword());
-    cell.SetNoteText(text);
-    if (wasProtected) ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
-}
-
 } // namespace
 
 void InstallStandInServices() {
@@ -66,11 +51,9 @@ void InstallStandInServices() {
     // The flow-down and worksheet dialogs.
     for (auto& [entry, name] : std::initializer_list<std::pair<Action*, const char*>>{
              {&s.frm_AffinityFlowDown, "frm_AffinityFlowDown"},
-             {&s.frm_Formatting, "frm_Formatting"},
              {&s.frm_MultiSort, "frm_MultiSort"},
          })
         Fill(*entry, Recorder(name));
-    Fill(s.frm_CommentHyperlink, Action(CommentDialog));
 }
 
 } // namespace qelWorkbench::fakes
