@@ -23,7 +23,6 @@ AddinFixture::AddinFixture(TavrinKind tavrin, bool splash) {
     qelTavrin3::m_QFDTemplate::RegisterServices(qelTavrin3::Services());
     qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
     qelTavrin3::RegisterWorksheetDialogs(qelTavrin3::Services());
-    qelWorkbench::fakes::InstallStandInServices();
     qelWorkbench::RegisterTavrinWindows({qelWorkbench::fakes::MakeRecordingFMEA,
                                          qelWorkbench::fakes::MakeRecordingAffinity,
                                          qelWorkbench::fakes::MakeRecordingTRIZ});

@@ -76,8 +76,6 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     qelAffinity3::RegisterTemplates(templates);
     RegisterTavrinWindows({MakeFMEA, MakeAffinity, MakeTRIZ});
     ombrel::RegisterTemplates(templates);
-    // Libraries not landed yet: their service entries.
-    fakes::InstallStandInServices();
     AddinObjects objects;
     objects.tavrin = MakeTavrin();
     objects.fmea = MakeFMEA();

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QToolButton>
 
 namespace qel::gui {
@@ -159,6 +160,31 @@ void qelToolbar::showPicture(Entry& e) {
 void qelToolbar::refreshPictures() {
     for (Entry& e : buttons_)
         showPicture(e);
+}
+
+QPixmap TextButtonPicture(TextButton which) {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QPen(QColor(20, 20, 20), 1));
+    if (which == TextButton::Bold || which == TextButton::Italic) {
+        QFont f("DejaVu Serif");
+        f.setPixelSize(13);
+        f.setBold(which == TextButton::Bold);
+        f.setItalic(which == TextButton::Italic);
+        g.setFont(f);
+        g.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, which == TextButton::Bold ? "B" : "I");
+        return p;
+    }
+    // Five lines of text, long and short in turn, set against their margin.
+    for (int line = 0; line < 5; ++line) {
+        const int width = line % 2 == 0 ? 12 : 7;
+        const int x = which == TextButton::AlignLeft     ? 2
+                      : which == TextButton::AlignCenter ? (16 - width) / 2
+                                                         : 14 - width;
+        g.drawLine(x, 3 + 2 * line, x + width - 1, 3 + 2 * line);
+    }
+    return p;
 }
 
 } // namespace qel::gui

@@ -2,6 +2,7 @@
 #include "qel/gui/image_combo.h"
 #include "qel/gui/image_list.h"
 #include "qel/gui/ole_color.h"
+#include "qel/gui/screen_fonts.h"
 #include "qel/gui/status_bar.h"
 #include "qel/gui/tree_view.h"
 #include "qel/gui/up_down.h"
@@ -178,4 +179,20 @@ TEST(StatusBar, PanelsByNumber) {
     bar.PanelVisible(2, true);
     EXPECT_TRUE(bar.PanelVisible(2));
     EXPECT_THROW(bar.PanelText(3), qel::Error);
+}
+
+TEST(ScreenFonts, AScriptFixesTheListUntilItEnds) {
+    const QStringList system = ScreenFontNames();
+    {
+        ScreenFontsScript outer({"Verdana", "", "arial", "Arial", "Book Antiqua"});
+        EXPECT_EQ(ScreenFontNames(), (QStringList{"Verdana", "", "arial", "Arial", "Book Antiqua"}));
+        // Sorted without regard to case; names equal but for case keep their order.
+        EXPECT_EQ(SortedScreenFontNames(), (QStringList{"arial", "Arial", "Book Antiqua", "Verdana"}));
+        {
+            ScreenFontsScript inner({"Tahoma"});
+            EXPECT_EQ(ScreenFontNames(), QStringList{"Tahoma"});
+        }
+        EXPECT_EQ(ScreenFontNames().size(), 5);
+    }
+    EXPECT_EQ(ScreenFontNames(), system);
 }

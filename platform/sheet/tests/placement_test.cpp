@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       kColumnA},
         PlacementCase{"TallerRowAbove", [](Worksheet& ws) { ws.Rows(2).SetRowHeight(2 * kRow); }, 10, 2,
                       kColumnA},
+        PlacementCase{"TallerLastRowUnderItGrowsIt",
+                      [](Worksheet& ws) { ws.Rows(11).SetRowHeight(2 * kRow); }, 9, 3, kColumnA},
+        PlacementCase{"ShorterLastRowUnderItShrinksIt",
+                      [](Worksheet& ws) { ws.Rows(11).SetRowHeight(kRow / 2); }, 9, 1.5, kColumnA},
         PlacementCase{"HiddenRowAbove", [](Worksheet& ws) { ws.Rows(2).SetHidden(true); }, 8, 2, kColumnA},
         PlacementCase{"CopiedTallRowInserted",
                       [](Worksheet& ws) {

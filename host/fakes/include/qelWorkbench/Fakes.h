@@ -54,10 +54,4 @@ std::unique_ptr<FMEAObject> MakeRecordingFMEA();
 std::unique_ptr<AffinityObject> MakeRecordingAffinity();
 std::unique_ptr<TRIZObject> MakeRecordingTRIZ();
 
-// Fills the entries of qelTavrin3's service table that no landed library
-// fills: the QFD toolbox and flow-down, the affinity flow-down and the
-// worksheet dialogs. Entries already filled are
-// kept.
-void InstallStandInServices();
-
 } // namespace qelWorkbench::fakes

@@ -46,7 +46,9 @@ void FollowResize(Worksheet& ws, bool rows, long first, long last, const std::fu
     double at = start;
     for (size_t i = 0; i < before.size(); ++i) {
         double now = size(first + static_cast<long>(i)), old = before[i];
-        if (now != old) so.FollowLines(rows, at + std::min(now, old), now - old);
+        // An object ending with a line that grows stretches with it; a line
+        // that was hidden has no object ending with it.
+        if (now != old) so.FollowLines(rows, at + std::min(now, old), now - old, old > 0);
         at += now;
     }
 }

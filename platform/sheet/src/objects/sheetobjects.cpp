@@ -256,28 +256,31 @@ void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
 
 namespace {
 // A point on the edit's axis after lines at `at` moved by `delta` points; an
-// end point exactly at an insertion stays (the object ends above it).
-double Moved(double p, double at, double delta, bool isEnd) {
-    if (delta > 0) return p > at || (p == at && !isEnd) ? p + delta : p;
+// end point exactly at an insertion stays (the object ends above it), unless
+// the space comes from a line growing that the object ends with.
+double Moved(double p, double at, double delta, bool isEnd, bool endsFollow) {
+    if (delta > 0) return p > at || (p == at && (!isEnd || endsFollow)) ? p + delta : p;
     double end = at - delta;
     return p >= end ? p + delta : p > at ? at : p;
 }
-template <class T> void Follow(T& start, T& size, double at, double delta) {
+template <class T> void Follow(T& start, T& size, double at, double delta, bool endsFollow) {
     double s = static_cast<double>(start), e = s + static_cast<double>(size);
-    double ns = Moved(s, at, delta, false), ne = std::max(ns, Moved(e, at, delta, true));
+    double ns = Moved(s, at, delta, false, endsFollow),
+           ne = std::max(ns, Moved(e, at, delta, true, endsFollow));
     start = static_cast<T>(ns);
     size = static_cast<T>(ne - ns);
 }
 } // namespace
 
-void SheetObjects::FollowLines(bool rows, double at, double delta) {
+void SheetObjects::FollowLines(bool rows, double at, double delta, bool endsFollow) {
     if (delta == 0) return;
     for (Shape* s : Shapes.InZOrder())
-        rows ? Follow(s->Top, s->Height, at, delta) : Follow(s->Left, s->Width, at, delta);
+        rows ? Follow(s->Top, s->Height, at, delta, endsFollow)
+             : Follow(s->Left, s->Width, at, delta, endsFollow);
     for (long i = 1; i <= ChartObjects.Count(); ++i) {
         ChartObject& c = ChartObjects.Item(i);
         double start = rows ? c.Top : c.Left, size = rows ? c.Height : c.Width;
-        Follow(start, size, at, delta);
+        Follow(start, size, at, delta, endsFollow);
         (rows ? c.Top : c.Left) = start;
         if (size != (rows ? c.Height : c.Width)) {
             (rows ? c.Height : c.Width) = size;

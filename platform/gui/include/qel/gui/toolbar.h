@@ -7,6 +7,7 @@
 // runs none of its handlers.
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -89,5 +90,9 @@ private:
     std::vector<Entry> buttons_;
     qelImgList* images_ = nullptr;
 };
+
+// Stock 16 x 16 pictures for the text-format buttons of a toolbar's image list.
+enum class TextButton { AlignLeft, AlignCenter, AlignRight, Bold, Italic };
+QPixmap TextButtonPicture(TextButton which);
 
 } // namespace qel::gui

@@ -76,8 +76,9 @@ public:
     // Drawing objects and charts move and resize with the whole rows (or
     // columns) under them: lines starting `at` points from the sheet's edge
     // moved by `delta` points (negative: the band of -delta points from `at`
-    // was deleted).
-    void FollowLines(bool rows, double at, double delta);
+    // was deleted). With `endsFollow` the space comes from the line ending at
+    // `at` growing, and objects that end with that line grow too.
+    void FollowLines(bool rows, double at, double delta, bool endsFollow = false);
 
 private:
     Worksheet* sheet_;

@@ -1,0 +1,372 @@
+#include "fixture.h"
+
+#include "qelTavrin3/CellAnnotations.h"
+#include "qelTavrin3/Helpers.h"
+#include "qelTavrin3/frm_CommentHyperlink.h"
+
+#include "common/gui/CFileOpenSaveDialog.h"
+#include "qel/gui/screen_fonts.h"
+#include "qel/gui/tab_control.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheetview/sheetview.h"
+#include "qel/xlsx/xlsx.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using namespace qelTavrin3;
+namespace ca = qelTavrin3::m_CellAnnotations;
+using addintest::AddinTest;
+using CommentModel = frm_CommentHyperlink::Model;
+
+class Annotations : public AddinTest {
+protected:
+    void SetUp() override {
+        AddinTest::SetUp();
+        fonts = std::make_unique<qel::gui::ScreenFontsScript>(
+            QStringList{"Tahoma", "courier New", "", "Arial", "Book Antiqua"});
+    }
+    void TearDown() override {
+        fonts.reset();
+        AddinTest::TearDown();
+    }
+
+    // A method sheet protected as the suite protects it, with `cell` active;
+    // `unlocked` cells may take links.
+    qelxl::Worksheet& Sheet(const char* cell, bool protect = true, const char* unlocked = nullptr) {
+        qelxl::Worksheet& ws = MethodSheet(qelQFD, "House");
+        if (unlocked) ws.Range(unlocked).SetLocked(false);
+        if (protect) ws.Protect(WorksheetPassword(), true, true, true, true);
+        ws.Activate();
+        ws.Range(cell).Select();
+        return ws;
+    }
+
+    template <class W> W& Get(frm_CommentHyperlink& f, const char* name) {
+        W* w = f.findChild<W*>(name);
+        if (!w) throw std::runtime_error(std::string("no control ") + name);
+        return *w;
+    }
+    std::string Caption(frm_CommentHyperlink& f, const char* name) {
+        return Get<QPushButton>(f, name).text().toStdString();
+    }
+    bool Shown(frm_CommentHyperlink& f, const char* name) { return !Get<QWidget>(f, name).isHidden(); }
+
+    std::unique_ptr<qel::gui::ScreenFontsScript> fonts;
+};
+
+// The workbook colour nearest to `colour`, searched over all 56 without the
+// library's help.
+long NearestBookColour(qelxl::Workbook& book, long colour) {
+    auto part = [](long c, int shift) { return (c >> shift) & 0xFF; };
+    long best = -1, bestDistance = 0;
+    for (long i = 1; i <= 56; ++i) {
+        const long c = book.Colors(i);
+        long d = 0;
+        for (int shift : {0, 8, 16})
+            d += (part(c, shift) - part(colour, shift)) * (part(c, shift) - part(colour, shift));
+        if (best < 0 || d < bestDistance) {
+            best = c;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+TEST_F(Annotations, OpensWithSortedFontsDefaultsAndNoCommentOnALockedCell) {
+    Sheet("D9");
+    frm_CommentHyperlink f;
+    const CommentModel m = f.model();
+    EXPECT_EQ(m, (CommentModel{.tab = "Comment", .font = "Arial", .size = "9", .alignment = 1}));
+    auto& fontList = Get<QComboBox>(f, "dd_Font");
+    QStringList shown;
+    for (int i = 0; i < fontList.count(); ++i)
+        shown << fontList.itemText(i);
+    EXPECT_EQ(shown, (QStringList{"Arial", "Book Antiqua", "courier New", "Tahoma"}));
+    EXPECT_EQ(Get<QComboBox>(f, "dd_Size").count(), 16);
+    EXPECT_EQ(Caption(f, "but_ApplyComment"), "Add");
+    EXPECT_FALSE(Shown(f, "but_DeleteComment"));
+    // A locked cell gets no link tab.
+    EXPECT_EQ(Get<qel::gui::qelTabControl>(f, "qelTabControl1").Count(), 1);
+}
+
+TEST_F(Annotations, WithoutArialTheFirstFontIsTheDefault) {
+    qel::gui::ScreenFontsScript noArial({"Verdana", "Book Antiqua"});
+    Sheet("D9");
+    frm_CommentHyperlink f;
+    EXPECT_EQ(f.model().font, "Book Antiqua");
+}
+
+TEST_F(Annotations, AFormattedCommentIsWrittenAndShownAgain) {
+    qelxl::Worksheet& ws = Sheet("D9");
+    const long fill = qelxl::RGB(250, 240, 10), text = qelxl::RGB(10, 200, 77); // in no palette
+    CommentModel want{.text = "Measured\nat one metre",
+               .font = "Tahoma",
+               .size = "12",
+               .bold = true,
+               .italic = true,
+               .alignment = 2,
+               .fontColor = text,
+               .backColor = fill,
+               .visible = true};
+    {
+        frm_CommentHyperlink f;
+        f.setModel(want);
+        Get<QPushButton>(f, "but_ApplyComment").click();
+        EXPECT_EQ(Caption(f, "but_ApplyComment"), "Apply");
+        EXPECT_TRUE(Shown(f, "but_DeleteComment"));
+    }
+    EXPECT_EQ(LastProcedure(), "");
+    const qelxl::Comment* note = ws.Range("D9").Comment();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->Text(), "Measured\nat one metre");
+    EXPECT_TRUE(note->Visible());
+    const qelxl::Shape& shape = note->Shape();
+    EXPECT_EQ(shape.Fill.ForeColor.RGB, fill);
+    EXPECT_EQ(shape.TextFrame.HorizontalAlignment, -4108);
+    const qelxl::FontFormat font = shape.TextFrame.FontAt(1);
+    EXPECT_EQ(font.Name, "Tahoma");
+    EXPECT_EQ(font.Size, 12);
+    EXPECT_TRUE(font.Bold);
+    EXPECT_TRUE(font.Italic);
+    EXPECT_EQ(font.Color, NearestBookColour(*book, text));
+    EXPECT_TRUE(ws.ProtectContents());
+    EXPECT_TRUE(ws.ProtectionMode());
+
+    // Opened again: what was written, the text with CR LF, the font colour rounded.
+    frm_CommentHyperlink again;
+    want.fontColor = NearestBookColour(*book, text);
+    EXPECT_EQ(again.model(), want);
+    EXPECT_EQ(ca::ReadComment(ws.Range("D9"))->text, "Measured\r\nat one metre");
+    EXPECT_EQ(Caption(again, "but_ApplyComment"), "Apply");
+    EXPECT_TRUE(Shown(again, "but_DeleteComment"));
+}
+
+TEST_F(Annotations, ASecondApplyReplacesAndStoresLineFeeds) {
+    qelxl::Worksheet& ws = Sheet("D9");
+    const qelxl::Range cell = ws.Range("D9");
+    ca::AddCommenttoWorksheet(cell, "first", {}, false, false);
+    ca::AddCommenttoWorksheet(cell, "one\r\ntwo\r\n", {}, false, false);
+    EXPECT_EQ(ws.Comments().Count(), 1);
+    EXPECT_EQ(cell.Comment()->Text(), "one\ntwo\n");
+    EXPECT_FALSE(cell.Comment()->Visible());
+}
+
+TEST_F(Annotations, AnEmptyTextWritesNothingAndDeleteRemovesTheNote) {
+    qelxl::Worksheet& ws = Sheet("D9");
+    {
+        frm_CommentHyperlink f;
+        Get<QPushButton>(f, "but_ApplyComment").click();
+        EXPECT_EQ(Caption(f, "but_ApplyComment"), "Add");
+    }
+    EXPECT_EQ(ws.Comments().Count(), 0);
+    ca::AddCommenttoWorksheet(ws.Range("D9"), "note", {}, false, false);
+    frm_CommentHyperlink f;
+    Get<QPushButton>(f, "but_DeleteComment").click();
+    EXPECT_EQ(ws.Comments().Count(), 0);
+    EXPECT_EQ(Caption(f, "but_ApplyComment"), "Add");
+    EXPECT_FALSE(Shown(f, "but_DeleteComment"));
+    // Deleting again: the note is gone, which is reported.
+    Get<QPushButton>(f, "but_DeleteComment").click();
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.frm_CommentHyperlink.but_DeleteComment_Click");
+}
+
+TEST_F(Annotations, OnlyTheActiveCellOfASelectionGetsTheNote) {
+    qelxl::Worksheet& ws = Sheet("D9");
+    ws.Range("D9:E10").Select();
+    ws.Range("E10").Activate();
+    frm_CommentHyperlink f;
+    f.setModel({.text = "here", .font = "Arial", .size = "9"});
+    Get<QPushButton>(f, "but_ApplyComment").click();
+    EXPECT_EQ(ws.Comments().Count(), 1);
+    EXPECT_NE(ws.Range("E10").Comment(), nullptr);
+}
+
+struct BoxCase {
+    const char* name;
+    float width, height, wantWidth, wantHeight;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoteBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(NoteBox, WideBoxesBecomeNarrowKeepingTheirArea) {
+    const BoxCase& c = GetParam();
+    const auto [w, h] = ca::NarrowedBox(c.width, c.height);
+    EXPECT_FLOAT_EQ(w, c.wantWidth);
+    EXPECT_FLOAT_EQ(h, c.wantHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NoteBox,
+                         ::testing::Values(BoxCase{"Exactly300Kept", 300, 80, 300, 80},
+                                           BoxCase{"Narrow", 120, 60, 120, 60},
+                                           BoxCase{"Wide400x50", 400, 50, 200, 120},
+                                           BoxCase{"JustOver300", 301, 10, 200, 18.06f}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(Annotations, AnAutoSizedLongNoteIsNarrowedOnTheSheet) {
+    qelxl::Worksheet& ws = Sheet("D9");
+    ca::AddCommenttoWorksheet(ws.Range("D9"), std::string(120, 'x'), {}, true, true);
+    EXPECT_FLOAT_EQ(ws.Range("D9").Comment()->Shape().Width, 200);
+}
+
+TEST_F(Annotations, AnUnprotectedOrdinarySheetStaysUnprotected) {
+    qelxl::Worksheet& ws = book->Worksheets().Item(1);
+    ws.Activate();
+    ws.Range("B2").Select();
+    ca::AddCommenttoWorksheet(ws.Range("B2"), "note", {}, false, false);
+    ca::WriteHyperlink(ws.Range("B2"), ca::LinkKind::WebSite, "example.com", "Site");
+    ca::RemoveHyperlink(ws.Range("B2"), "Site");
+    EXPECT_FALSE(ws.ProtectContents());
+    EXPECT_EQ(ws.Range("B2").Comment()->Text(), "note");
+}
+
+struct LinkCase {
+    const char* name;
+    ca::LinkKind kind;
+    const char* address;
+    const char* text;
+    // What the dialog shows when it opens on the written link.
+    ca::LinkKind shownKind;
+    const char* shownAddress;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Links : public Annotations, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(Links, WrittenSavedOpenedAndReadBack) {
+    const LinkCase& c = GetParam();
+    Sheet("D9", true, "D9");
+    {
+        frm_CommentHyperlink f;
+        ASSERT_EQ(Get<qel::gui::qelTabControl>(f, "qelTabControl1").Count(), 2);
+        EXPECT_EQ(Caption(f, "but_ApplyHyperlink"), "Add");
+        f.setModel({.tab = "Hyperlink",
+                    .font = "Arial",
+                    .size = "9",
+                    .kind = c.kind,
+                    .link = c.address,
+                    .display = c.text});
+        Get<QPushButton>(f, "but_ApplyHyperlink").click();
+    }
+    ASSERT_EQ(LastProcedure(), "");
+    std::filesystem::create_directories(home->Path());
+    const std::filesystem::path saved = home->Path() / "links.xlsx", copy = home->Path() / "links-read.xlsx";
+    qel::xlsx::saveWorkbook(*book, saved.string());
+    std::filesystem::copy_file(saved, copy);
+    qelxl::Workbook& reopened = qel::xlsx::openWorkbook(app, copy.string());
+    qelxl::Worksheet& ws = reopened.Worksheets().Item("House");
+    ws.Activate();
+    ws.Range("D9").Select();
+    State().ExcelWorksheet = &ws;
+    EXPECT_EQ(qel::CStr(ws.Range("D9").Value()), c.text);
+    frm_CommentHyperlink f;
+    const CommentModel shown = f.model();
+    EXPECT_EQ(shown.kind, c.shownKind);
+    EXPECT_EQ(shown.link, c.shownAddress);
+    EXPECT_EQ(shown.display, c.text);
+    EXPECT_EQ(Caption(f, "but_ApplyHyperlink"), "Apply");
+    EXPECT_TRUE(Shown(f, "but_DeleteHyperLink"));
+}
+
+using K = ca::LinkKind;
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Links,
+    ::testing::Values(LinkCase{"Web", K::WebSite, "example.com/a", "Site", K::WebSite, "example.com/a"},
+                      LinkCase{"Email", K::Email, "me@example.com", "Mail me", K::Email, "me@example.com"},
+                      LinkCase{"File", K::File, "/data/report.pdf", "Report", K::File, "/data/report.pdf"},
+                      LinkCase{"RelativeFile", K::File, "../docs/a.txt", "Docs", K::File, "../docs/a.txt"},
+                      LinkCase{"OtherSchemeIsAFile", K::File, "https://x", "Secure", K::File, "https://x"},
+                      LinkCase{"CommaInAddress", K::File, "/data/a,b.txt", "Both", K::File, "/data/a,b.txt"},
+                      LinkCase{"QuoteInText", K::WebSite, "example.com", "Say \"hi\"", K::WebSite,
+                               "example.com"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(HyperlinkFormula, IsBuiltWithTheBlankBeforeTheSeparatorAndQuotesDoubled) {
+    EXPECT_EQ(ca::HyperlinkFormula(ca::LinkKind::WebSite, "http://x.org", "A \"b\"", ";"),
+              "=Hyperlink(\"http://http://x.org\" ;\"A \"\"b\"\"\")");
+    EXPECT_EQ(ca::HyperlinkFormula(ca::LinkKind::Email, "a@b", "c", ","),
+              "=Hyperlink(\"mailto:a@b\" ,\"c\")");
+}
+
+TEST_F(Annotations, RemoveLeavesThePlainTextInBlackEvenForAFormulaText) {
+    qelxl::Worksheet& ws = Sheet("D9", true, "D9");
+    ca::WriteHyperlink(ws.Range("D9"), ca::LinkKind::WebSite, "example.com", "=1+1");
+    ws.Range("D9").Font().SetColor(qelxl::RGB(0, 0, 255));
+    ws.Range("D9").Font().SetUnderline(qelxl::xlUnderlineStyleSingle);
+    frm_CommentHyperlink f;
+    EXPECT_EQ(f.model().display, "=1+1");
+    Get<QPushButton>(f, "but_DeleteHyperLink").click();
+    const qelxl::Range cell = ws.Range("D9");
+    EXPECT_EQ(cell.HasFormula(), qel::Variant(false));
+    EXPECT_EQ(cell.Value(), qel::Variant(std::string("=1+1")));
+    EXPECT_EQ(cell.Font().Color(), std::optional<long>(0));
+    EXPECT_EQ(cell.Font().Underline(), std::optional<long>(qelxl::xlUnderlineStyleNone));
+    EXPECT_TRUE(ws.ProtectContents());
+}
+
+TEST_F(Annotations, RelativePathFollowsTheBrowsedFileAndTheWorkbooksFolder) {
+    Sheet("D9", true, "D9");
+    qelcommon::FileDialogScript files;
+    files.Cancel();
+    files.Choose({"/data/project/docs/spec.txt"});
+    frm_CommentHyperlink f;
+    auto& relative = Get<QCheckBox>(f, "cb_RelativePath");
+    // Before any Browse the relative path of nothing is empty.
+    Get<QLineEdit>(f, "tb_FileLink").setText("typed.txt");
+    f.but_Browse_Click(); // cancelled: the box keeps its text, the check box shows
+    EXPECT_EQ(f.model().link, "typed.txt");
+    EXPECT_TRUE(Shown(f, "cb_RelativePath"));
+    relative.click();
+    EXPECT_EQ(f.model().link, "");
+    relative.click();
+    f.but_Browse_Click();
+    EXPECT_EQ(f.model().link, "/data/project/docs/spec.txt");
+    // The workbook was never saved: no relative path can be formed.
+    relative.click();
+    EXPECT_EQ(f.model().link, "");
+    relative.click();
+    EXPECT_EQ(f.model().link, "/data/project/docs/spec.txt");
+    // Saved beside the documents' folder.
+    book->SetFullName("/data/project/book/Book1.xlsx");
+    relative.click();
+    EXPECT_EQ(f.model().link, "../docs/spec.txt");
+    ASSERT_EQ(files.Requests().size(), 2u);
+    EXPECT_EQ(files.Requests()[0].title.toStdString(), "Choose file for Hyperlink");
+}
+
+TEST_F(Annotations, AVisibleFormattedNoteIsKeptForALook) {
+    qelxl::Worksheet& ws = Sheet("D9");
+    ws.Range("D9").SetValue(qel::Variant(std::string("Quiet")));
+    ca::CommentFormat look{.FontName = "Tahoma",
+                           .FontSize = 11,
+                           .FontStyle = 4,
+                           .FontColor = qelxl::RGB(160, 0, 0),
+                           .BackColor = qelxl::RGB(200, 230, 255),
+                           .Alignment = 3};
+    ca::AddCommenttoWorksheet(ws.Range("D9"), "Measured at one metre\r\nfrom the housing", look, true, true);
+    const std::filesystem::path file = addintest::ArtefactDir("annotations") / "visible_note.png";
+    qel::sheetview::WritePng(ws, qelxl::Area{6, 2, 16, 9}, file.string());
+    QImage image(QString::fromStdString(file.string()));
+    ASSERT_FALSE(image.isNull());
+    // The note's fill is drawn beside its cell.
+    long fillPixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(200, 230, 255)) ++fillPixels;
+    EXPECT_GT(fillPixels, 2000);
+}
+
+} // namespace
