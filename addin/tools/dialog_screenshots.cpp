@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
         ok = SaveWindowPicture(f, folder.filePath("sort_ahp.png")) && ok;
     }
     {
-        qelxl::Worksheet& ws = pictures.book->Worksheets().Item(1);
+        // An ordinary sheet: the sort pictures above left protected method sheets in front of it.
+        qelxl::Worksheet& ws = pictures.book->Worksheets().Add();
         State().ExcelWorksheet = &ws;
         const qelxl::Range cell = ws.Range("D9");
         cell.SetLocked(false);
