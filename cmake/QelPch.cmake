@@ -67,6 +67,14 @@ function(_qel_pch_target t)
   if(compiled LESS QEL_PCH_MIN_SOURCES)
     return()
   endif()
+  # In unity batches a library compiles few, large units at -O1 where code generation, not
+  # parsing, takes the time: its own header cost 20 s to make and saved about 1.5 s a unit, and
+  # a unit that needs few of the headers compiled slower loading it. Only the test programs'
+  # shared headers (-O0, built once for many programs) pay.
+  get_target_property(test_program ${t} QEL_TEST_PROGRAM)
+  if(CMAKE_UNITY_BUILD AND NOT test_program)
+    return()
+  endif()
   _qel_links_of(${t} links)
   set(headers ${QEL_PCH_STD})
   if("GTest::gtest" IN_LIST links OR "GTest::GTest" IN_LIST links)
@@ -84,7 +92,6 @@ function(_qel_pch_target t)
   # Test programs (qel_add_test) share their compile flags, so those that want the same headers
   # use one precompiled header: the first of them builds it, the others reuse it. Linking Qt
   # adds -fPIC, which a precompiled header must agree with.
-  get_target_property(test_program ${t} QEL_TEST_PROGRAM)
   if(test_program)
     set(qt "")
     foreach(l IN LISTS links)
