@@ -155,6 +155,14 @@ void AddCommenttoWorksheet(const qelxl::Range& cell, std::string_view text, cons
     font.Size = format.FontSize;
     font.Bold = format.FontStyle == 2 || format.FontStyle == 4;
     font.Italic = format.FontStyle == 3 || format.FontStyle == 4;
+    // An auto-sized box follows its text's font, which is set last: fitted
+    // to the default font only, a larger one would be clipped.
+    if (autoSize) {
+        shape.FitToText();
+        const auto [fittedWidth, fittedHeight] = NarrowedBox(shape.Width, shape.Height);
+        shape.Width = fittedWidth;
+        shape.Height = fittedHeight;
+    }
 }
 
 void DeleteComment(const qelxl::Range& cell) {

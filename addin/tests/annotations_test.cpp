@@ -107,14 +107,14 @@ TEST_F(Annotations, AFormattedCommentIsWrittenAndShownAgain) {
     qelxl::Worksheet& ws = Sheet("D9");
     const long fill = qelxl::RGB(250, 240, 10), text = qelxl::RGB(10, 200, 77); // in no palette
     CommentModel want{.text = "Measured\nat one metre",
-               .font = "Tahoma",
-               .size = "12",
-               .bold = true,
-               .italic = true,
-               .alignment = 2,
-               .fontColor = text,
-               .backColor = fill,
-               .visible = true};
+                      .font = "Tahoma",
+                      .size = "12",
+                      .bold = true,
+                      .italic = true,
+                      .alignment = 2,
+                      .fontColor = text,
+                      .backColor = fill,
+                      .visible = true};
     {
         frm_CommentHyperlink f;
         f.setModel(want);
@@ -217,6 +217,22 @@ TEST_F(Annotations, AnAutoSizedLongNoteIsNarrowedOnTheSheet) {
     qelxl::Worksheet& ws = Sheet("D9");
     ca::AddCommenttoWorksheet(ws.Range("D9"), std::string(120, 'x'), {}, true, true);
     EXPECT_FLOAT_EQ(ws.Range("D9").Comment()->Shape().Width, 200);
+}
+
+// The box is fitted after the font is set: a larger font gets a larger box.
+TEST_F(Annotations, AnAutoSizedNoteFitsItsOwnFont) {
+    qelxl::Worksheet& ws = Sheet("D9");
+    ca::CommentFormat small{.FontName = "Tahoma", .FontSize = 8};
+    ca::CommentFormat large{.FontName = "Tahoma", .FontSize = 16};
+    ca::AddCommenttoWorksheet(ws.Range("D9"), "Measured at one metre\nfrom the housing", small, true, true);
+    const qelxl::Shape& box = ws.Range("D9").Comment()->Shape();
+    const float smallWidth = box.Width, smallHeight = box.Height;
+    ca::AddCommenttoWorksheet(ws.Range("D9"), "Measured at one metre\nfrom the housing", large, true, true);
+    const qelxl::Shape& bigger = ws.Range("D9").Comment()->Shape();
+    EXPECT_GT(bigger.Width, 1.8f * smallWidth - 20);
+    EXPECT_GT(bigger.Height, 1.8f * smallHeight - 10);
+    // Two lines of 16-point text with the frame's margins.
+    EXPECT_GE(bigger.Height, 2 * 16 + bigger.TextFrame.MarginTop + bigger.TextFrame.MarginBottom);
 }
 
 TEST_F(Annotations, AnUnprotectedOrdinarySheetStaysUnprotected) {
