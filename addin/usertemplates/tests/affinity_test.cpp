@@ -124,6 +124,17 @@ protected:
         d.ob_ExistingWorksheet_Click();
     }
     static bool Closed(const frm_AffinityFlowDown& d) { return d.result() == QDialog::Accepted; }
+    // Exports group `key` into a new QFD named "Taken", over the sheet of that
+    // name, answering the overwrite question with `answer`.
+    void ExportOverTaken(frm_AffinityFlowDown& d, const std::string& key, int answer) {
+        Tick(d, {key});
+        Choose(d, "dd_NewWorksheetType", "QFD");
+        Type(d, "Taken");
+        EXPECT_TRUE(d.model().overwriteEnabled);
+        Find<QCheckBox>(d, "cb_Overwrite").setChecked(true);
+        boxes->Answer(answer);
+        d.but_Export_Click();
+    }
 
     static std::vector<std::string> TitleTexts(qelxl::Worksheet& ws) {
         std::vector<std::string> t;
@@ -464,13 +475,7 @@ TEST_F(AffinityFlowTest, NoToOverwriteWritesNothingAnywhere) {
     qelxl::Worksheet& diagram = Diagram();
     const auto before = Everything();
     frm_AffinityFlowDown d;
-    Tick(d, {"G_1"});
-    Choose(d, "dd_NewWorksheetType", "QFD");
-    Type(d, "Taken");
-    EXPECT_TRUE(d.model().overwriteEnabled);
-    Find<QCheckBox>(d, "cb_Overwrite").setChecked(true);
-    boxes->Answer(qel::vbNo);
-    d.but_Export_Click();
+    ExportOverTaken(d, "G_1", qel::vbNo);
     EXPECT_FALSE(Closed(d));
     EXPECT_EQ(boxes->Count(), 1u);
     EXPECT_EQ(Changed(before, Everything()), std::vector<std::string>{});
@@ -500,12 +505,7 @@ TEST_F(AffinityBrokenQFDTest, AFailureAfterYesToOverwriteKeepsTheOldSheet) {
     qelxl::Worksheet& diagram = Diagram();
     const auto before = Everything();
     frm_AffinityFlowDown d;
-    Tick(d, {"G_2"});
-    Choose(d, "dd_NewWorksheetType", "QFD");
-    Type(d, "Taken");
-    Find<QCheckBox>(d, "cb_Overwrite").setChecked(true);
-    boxes->Answer(qel::vbYes);
-    d.but_Export_Click();
+    ExportOverTaken(d, "G_2", qel::vbYes);
     EXPECT_FALSE(Closed(d));
     EXPECT_NE(LastProcedure().find("but_Export_Click"), std::string::npos) << LastProcedure();
     EXPECT_EQ(Changed(before, Everything()), std::vector<std::string>{});
@@ -516,12 +516,7 @@ TEST_F(AffinityFlowTest, YesToOverwriteReplacesTheSheetOfThatName) {
     NewQFD(1, 1, "Taken");
     Diagram();
     frm_AffinityFlowDown d;
-    Tick(d, {"G_2"});
-    Choose(d, "dd_NewWorksheetType", "QFD");
-    Type(d, "Taken");
-    Find<QCheckBox>(d, "cb_Overwrite").setChecked(true);
-    boxes->Answer(qel::vbYes);
-    d.but_Export_Click();
+    ExportOverTaken(d, "G_2", qel::vbYes);
     ASSERT_TRUE(Closed(d)) << LastProcedure();
     qelxl::Worksheet& made = book->Worksheets().Item("Taken");
     EXPECT_EQ(made.Cells(9, 4).Text(), "Service");
