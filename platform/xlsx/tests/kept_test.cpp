@@ -3,6 +3,7 @@
 // and what a save cannot keep is named in its report. The files are made by
 // LibreOffice and openpyxl (make_lo_files.py, make_openpyxl_files.py).
 #include "books.h"
+#include "kept_fixture.h"
 #include "parts.h"
 #include "textruns.h"
 
@@ -18,49 +19,20 @@
 
 #include <unistd.h>
 
+#include "qel_test_paths.h"
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-#include "qel_test_paths.h"
 
 namespace {
 
 using namespace qelxl;
+using namespace keptfixture;
 namespace xl = qel::xlsx;
 
 const std::string kCyrillic = "Показатели надёжности";
-
-std::string Data(const std::string& name) {
-    return std::string(QEL_TEST_DATA_DIR) + "/" + name;
-}
-
-std::string KeptFile(const std::string& name) {
-    return xlsxtest::ArtefactDir() + "/kept-" + name;
-}
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// Opens a data file, saves it, and opens the saved file in a second
-// application; both stay open for the checks.
-struct RoundTrip {
-    explicit RoundTrip(const std::string& file) {
-        book = &xl::openWorkbook(app, Data(file), &opened);
-        path = KeptFile(file);
-        xl::saveWorkbook(*book, path, &saved);
-        back = &xl::openWorkbook(other, path);
-    }
-    std::string Part(const std::string& name) const { return xlsxtest::PackagePart(path, name); }
-    Application app, other;
-    Workbook* book = nullptr;
-    Workbook* back = nullptr;
-    xl::OpenReport opened;
-    xl::SaveReport saved;
-    std::string path;
-};
 
 // ------------------------------------------------------------ formulas
 
@@ -252,113 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, HeldFormulasAfterAnEdit, ::testing::ValuesIn(kHe
                              return std::string(i.param.name);
                          });
 
-// ------------------------------------------------------------ escaped characters
-
-struct Escaped {
-    const char* name;
-    const char* file; // as the file writes it
-    const char* text; // as UTF-8
-};
-
-void PrintTo(const Escaped& c, std::ostream* os) {
-    *os << c.name;
-}
-
-// Characters beyond the first 65,536 come escaped as two halves of a pair.
-const Escaped kEscaped[] = {
-    {"PlainLetter", "a_x0041_b", "aAb"},
-    {"LetterOfTwoBytes", "_x00E9_", "\xC3\xA9"},
-    {"PairOfHalves", "x_xD83D__xDE00_y", "x\xF0\x9F\x98\x80y"},
-    {"PairInLowerCase", "_xd835__xdc00_", "\xF0\x9D\x90\x80"},
-    {"HighHalfAlone", "a_xD83D_b",
-     "a\xEF\xBF\xBD"
-     "b"},
-    {"LowHalfAlone", "_xDE00_", "\xEF\xBF\xBD"},
-    {"HighHalfAtTheEnd", "_xD83D_", "\xEF\xBF\xBD"},
-    {"TwoHighHalves", "_xD83D__xD83D_", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-    {"LowBeforeHigh", "_xDE00__xD83D_", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-    {"HighHalfThenAPlainEscape", "_xD83D__x0041_",
-     "\xEF\xBF\xBD"
-     "A"},
-};
-
-class EscapedCharacters : public ::testing::TestWithParam<Escaped> {};
-
-TEST_P(EscapedCharacters, DecodeToOneCodePointEach) {
-    EXPECT_EQ(qel::xlsx::detail::DecodeEscapes(GetParam().file), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, EscapedCharacters, ::testing::ValuesIn(kEscaped),
-                         [](const ::testing::TestParamInfo<Escaped>& i) {
-                             return std::string(i.param.name);
-                         });
-
-// ------------------------------------------------------------ dates, names
-
-TEST(KeptDates, TheDateSystemOf1904IsReadAndSaved) {
-    RoundTrip t("lo_1904.xlsx");
-    for (Workbook* b : {t.book, t.back}) {
-        EXPECT_TRUE(b->Date1904());
-        Worksheet& ws = b->Worksheets().Item("Dates");
-        EXPECT_EQ(ws.Range("A1").Value(), Variant(43889.0));
-        EXPECT_EQ(ws.Range("A1").Text(), "2024-02-29");
-        EXPECT_EQ(ws.Range("A2").Text(), "2024-03-01");
-        EXPECT_EQ(ws.Range("A3").Value(), Variant("2024-02-29"));
-        EXPECT_EQ(ws.Range("A4").Text(), "1904-01-01");
-    }
-    t.app.CalculateFull();
-    EXPECT_EQ(t.book->Worksheets().Item("Dates").Range("A3").Value(), Variant("2024-02-29"));
-    EXPECT_TRUE(Has(t.Part("xl/workbook.xml"), "date1904=\"1\""));
-}
-
-TEST(KeptDates, IsoDateCellsAreDatesAndTimes) {
-    Application app;
-    Worksheet& ws = xl::openWorkbook(app, Data("openpyxl_kept.xlsx")).Worksheets().Item("Data");
-    EXPECT_EQ(ws.Range("C1").Value(), Variant(45351.5625)); // 29 February 2024 13:30
-    EXPECT_EQ(ws.Range("C2").Value(), Variant(45351.0));
-    EXPECT_EQ(ws.Range("C2").Text(), "2024-02-29");
-}
-
-// Cells of dates and times written as text, in a workbook of either date
-// system: a time alone is the same fraction of a day in both.
-struct IsoCell {
-    const char* name;
-    bool date1904;
-    const char* text;
-    Variant value;
-};
-
-void PrintTo(const IsoCell& c, std::ostream* os) {
-    *os << c.name;
-}
-
-const IsoCell kIsoCells[] = {
-    {"DateAndTimeIn1900Book", false, "2024-02-29T13:30:00", Variant(45351.5625)},
-    {"DateAndTimeIn1904Book", true, "2024-02-29T13:30:00", Variant(43889.5625)},
-    {"TimeAloneIn1900Book", false, "13:30:00", Variant(0.5625)},
-    {"TimeAloneIn1904Book", true, "13:30:00", Variant(0.5625)},
-    {"FirstDayIn1904Book", true, "1904-01-01", Variant(0.0)},
-    {"DateBefore1904In1904BookStaysText", true, "1903-12-31", Variant("1903-12-31")},
-};
-
-class IsoDateCells : public ::testing::TestWithParam<IsoCell> {};
-
-TEST_P(IsoDateCells, ReadInTheWorkbooksDateSystem) {
-    const IsoCell& c = GetParam();
-    Application app;
-    Workbook& book = xl::openWorkbookFromBytes(
-        app,
-        Package(std::string("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>") + c.text + "</v></c></row>",
-                c.date1904 ? "<workbookPr date1904=\"1\"/>" : ""),
-        "iso.xlsx");
-    EXPECT_EQ(book.Date1904(), c.date1904);
-    EXPECT_EQ(book.Worksheets().Item(1).Range("A1").Value(), c.value);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, IsoDateCells, ::testing::ValuesIn(kIsoCells),
-                         [](const ::testing::TestParamInfo<IsoCell>& i) {
-                             return std::string(i.param.name);
-                         });
+// ------------------------------------------------------------ names
 
 TEST(KeptNames, ASheetNameOfTwentyOneCyrillicLettersStays) {
     RoundTrip t("lo_kept.xlsx");
