@@ -103,6 +103,9 @@ void frm_QFDTemplate::Form_Load() {
         dd_TemplateType->SelectedItem(1);
         tb_TemplateName->setText(Q(tmpl_->Name()));
         tb_Description->setText(Q(tmpl_->Description()));
+        // A long name or description shows its beginning, not its end.
+        tb_TemplateName->setCursorPosition(0);
+        tb_Description->setCursorPosition(0);
         for (long i = 1; i <= tmpl_->LeftDefaultColumns()->Count() && i <= 1; ++i) {
             auto c = tmpl_->LeftDefaultColumns()->Item(i);
             cb_LWhat->setChecked(c->Visible());

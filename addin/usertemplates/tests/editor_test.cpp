@@ -138,6 +138,16 @@ TEST_F(EditorTest, FillingShowsTheColumnAndWritesNothing) {
     EXPECT_EQ(UserColumn(*e.Template(), 2).Formula(), "[Cost]*2");
 }
 
+TEST_F(EditorTest, ALongDescriptionOpensAtItsBeginning) {
+    auto t = Sample();
+    t->Description(std::string(40, 'x') + " the end of a description longer than its box");
+    m_QFDTemplate::CurrentQFDTemplate() = t;
+    frm_QFDTemplate e;
+    EXPECT_EQ(Find<QLineEdit>(e, "tb_Description")->cursorPosition(), 0);
+    EXPECT_EQ(Find<QLineEdit>(e, "tb_TemplateName")->cursorPosition(), 0);
+    EXPECT_EQ(e.model().description, t->Description());
+}
+
 TEST_F(EditorTest, FormulaColumnKeepsItsFormulaAcrossAspectsAndTabs) {
     m_QFDTemplate::CurrentQFDTemplate() = Sample();
     frm_QFDTemplate e;
