@@ -4,6 +4,7 @@
 #include "textruns.h"
 
 #include "qel/sheet/fileaccess.h"
+#include "qel/sheet/useractions.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,17 @@ TEST(KeptDates, TheDateSystemOf1904IsReadAndSaved) {
     t.app.CalculateFull();
     EXPECT_EQ(t.book->Worksheets().Item("Dates").Range("A3").Value(), Variant("2024-02-29"));
     EXPECT_TRUE(Has(t.Part("xl/workbook.xml"), "date1904=\"1\""));
+}
+
+// A LibreOffice file spells General as a custom format of its own; a time typed
+// into such a cell must still show as typed.
+TEST(KeptDates, ATimeTypedIntoACustomGeneralCellShowsAsTyped) {
+    Application app;
+    Worksheet& ws = xl::openWorkbook(app, Data("lo_1904.xlsx")).Worksheets().Item("Dates");
+    ASSERT_EQ(ws.Range("C7").NumberFormat(), std::optional<std::string>("General"));
+    EXPECT_EQ(UserActions(app).Type(ws.Range("C7"), "12:30"), EntryResult::Accepted);
+    EXPECT_EQ(ws.Range("C7").Value(), Variant(0.5208333333333334));
+    EXPECT_EQ(ws.Range("C7").Text(), "12:30");
 }
 
 TEST(KeptDates, IsoDateCellsAreDatesAndTimes) {
