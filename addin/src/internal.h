@@ -21,6 +21,43 @@ inline qelxl::Application& App() {
     return *State().ExcelInstance;
 }
 
+// The worksheet a public procedure is given becomes the framework's current
+// worksheet while it runs (settings, bracket and charts act on that one); the
+// one current before comes back afterwards.
+class OnSheet {
+public:
+    explicit OnSheet(qelxl::Worksheet& ws) : previous_(State().ExcelWorksheet) {
+        State().ExcelWorksheet = &ws;
+    }
+    ~OnSheet() { State().ExcelWorksheet = previous_; }
+    OnSheet(const OnSheet&) = delete;
+    OnSheet& operator=(const OnSheet&) = delete;
+    // `ws` stays the current worksheet afterwards (a procedure that made it).
+    void Keep(qelxl::Worksheet* ws) { previous_ = ws; }
+
+private:
+    qelxl::Worksheet* previous_;
+};
+
+// A public procedure on the current worksheet under the name the other
+// subsystems know; its errors (no current worksheet) handed over as `name`,
+// `otherwise` answered then.
+template <class F> void OnCurrent(const char* name, F&& procedure) {
+    try {
+        procedure(Sheet());
+    } catch (...) {
+        HandOver(name);
+    }
+}
+template <class R, class F> R OnCurrent(const char* name, R otherwise, F&& procedure) {
+    try {
+        return procedure(Sheet());
+    } catch (...) {
+        HandOver(name);
+        return otherwise;
+    }
+}
+
 // Runs a step whose failure the procedure deliberately lets pass.
 template <class F> void IgnoringErrors(F&& step) noexcept {
     try {

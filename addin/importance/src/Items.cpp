@@ -112,7 +112,7 @@ void InsertImportanceRow() {
         Layout l = ReadLayout();
         long c = m_Interface::GetNumberofColumns();
         if (App().Selection().RowsCount() <= 0) return;
-        qelxl::Range target = SelectedArea();
+        qelxl::Range target = SelectedArea(Sheet());
         const long m = target.RowsCount();
         if (m < 1) return;
         if (m + l.n > kMaxItems) {

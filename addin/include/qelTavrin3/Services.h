@@ -1,7 +1,7 @@
 // The routines and dialogs of the other subsystems that the framework and the
 // entry class call, in one table that their owners fill in when they arrive:
 //
-//     qelTavrin3::Services().InsertWhat = &qelTavrin3::m_QFD::InsertWhat;
+//     qelTavrin3::Services().InsertWhat = [] { qelTavrin3::m_QFD::InsertWhat(); };
 //
 // An empty entry does nothing; where a result is needed it answers as noted
 // (the version check answers true, so commands go on). Every entry works on

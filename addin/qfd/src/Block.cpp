@@ -164,7 +164,8 @@ void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, 
 
 } // namespace detail
 
-void FormatHowvsHowMatrix() {
+void FormatHowvsHowMatrix(qelxl::Worksheet& ws, const Layout& l) {
+    OnSheet current(ws);
     qelxl::Application* app = nullptr;
     bool events = true, updating = true, opened = false;
     long calculation = qelxl::xlCalculationAutomatic;
@@ -175,7 +176,6 @@ void FormatHowvsHowMatrix() {
         calculation = app->Calculation();
         const std::string sep = m_Interface::GetListSeparator();
         app->SetEnableEvents(false);
-        const Layout l = ReadLayout();
 
         const QString message = "Formatting How vs. How matrix...";
         if (!qelcommon::ProgressForm) {
@@ -215,7 +215,7 @@ void FormatHowvsHowMatrix() {
             qelcommon::ProgressBar->Draw();
             if (repaint && qelcommon::ProgressForm) qelcommon::ProgressForm->repaint();
         };
-        LayOutBlock(Sheet(), l, sep, progress);
+        LayOutBlock(ws, l, sep, progress);
 
         if (qelcommon::ProgressForm) qelcommon::ProgressClose();
         app->SetDisplayAlerts(true);
@@ -232,6 +232,11 @@ void FormatHowvsHowMatrix() {
             IgnoringErrors([&] { app->SetCalculation(calculation); });
         }
     }
+}
+
+void FormatHowvsHowMatrix() {
+    OnCurrent("m_QFD.FormatHowvsHowMatrix",
+              [](qelxl::Worksheet& ws) { FormatHowvsHowMatrix(ws, ReadLayout(ws)); });
 }
 
 } // namespace qelTavrin3::m_QFD

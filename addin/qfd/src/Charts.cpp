@@ -92,14 +92,13 @@ void BarSeries(qelxl::Chart& chart) {
 
 } // namespace
 
-void AddQFDCompletenessParetoChart() {
+void AddQFDCompletenessParetoChart(qelxl::Worksheet& ws, const Layout& l) {
+    OnSheet current(ws);
     try {
-        const Layout l = ReadLayout();
         long k = m_Interface::GetWhatParetoIndex();
         // Outside the six rating columns the index would chart a How column
         // or a chart lane.
         if (k < 1 || k > 6) k = 1;
-        qelxl::Worksheet& ws = Sheet();
         const long c = l.RatingColumn(k);
         const long lane = l.CompletenessParetoColumn();
         if (ws.Columns(c).Hidden()) ws.Columns(c).SetHidden(false);
@@ -141,10 +140,8 @@ void AddQFDCompletenessParetoChart() {
     }
 }
 
-void AddQFDImportanceParetoChart() {
+void AddQFDImportanceParetoChart(qelxl::Worksheet& ws, const Layout& l) {
     try {
-        const Layout l = ReadLayout();
-        qelxl::Worksheet& ws = Sheet();
         const long row = l.TechnicalImportanceRow();
         const long lane = l.ImportanceParetoRow();
         qelxl::Range data = Cells(ws, row, Layout::kFirstHowColumn, row, l.LastHowColumn());
@@ -186,11 +183,9 @@ void AddQFDImportanceParetoChart() {
     }
 }
 
-void AddImportanceTrendChart() {
+void AddImportanceTrendChart(qelxl::Worksheet& ws, const Layout& l) {
     try {
         const std::string sep = m_Interface::GetListSeparator();
-        const Layout l = ReadLayout();
-        qelxl::Worksheet& ws = Sheet();
         const qelxl::Palette& palette = ws.Parent().Palette();
         auto whatColumn = [&](long c) { return Cells(ws, Layout::kFirstWhatRow, c, l.LastWhatRow(), c); };
 
@@ -287,7 +282,8 @@ void AddImportanceTrendChart() {
     }
 }
 
-void AddQFDChartsToWorksheet() {
+void AddQFDChartsToWorksheet(qelxl::Worksheet& ws) {
+    OnSheet current(ws);
     qelxl::Application* app = nullptr;
     bool updating = true, events = true;
     long calculation = qelxl::xlCalculationAutomatic;
@@ -302,21 +298,20 @@ void AddQFDChartsToWorksheet() {
         app->SetScreenUpdating(false);
         app->SetCalculation(qelxl::xlCalculationManual);
         app->SetEnableEvents(false);
-        qelxl::Worksheet& ws = Sheet();
+        const Layout l = ReadLayout(ws);
         ws.Unprotect(WorksheetPassword());
         if (zoom != 100) app->ActiveWindow().SetZoom(100);
-        if (m_Interface::GetHowPareto()) AddQFDImportanceParetoChart();
-        if (m_Interface::GetWhatPareto()) AddQFDCompletenessParetoChart();
-        if (m_Interface::GetWhatTrend()) AddImportanceTrendChart();
-        if (m_Interface::GetHowTrend()) AddTargetTrendChart();
+        if (m_Interface::GetHowPareto()) AddQFDImportanceParetoChart(ws, l);
+        if (m_Interface::GetWhatPareto()) AddQFDCompletenessParetoChart(ws, l);
+        if (m_Interface::GetWhatTrend()) AddImportanceTrendChart(ws, l);
+        if (m_Interface::GetHowTrend()) AddTargetTrendChart(ws, l);
         if (zoom != 100) app->ActiveWindow().SetZoom(zoom);
         ws.Protect(WorksheetPassword(), true, true, true, true);
     } catch (...) {
         HandOver("m_QFD.AddQFDChartsToWorksheet");
         if (app) {
             IgnoringErrors([&] { app->ActiveWindow().SetZoom(zoom); });
-            if (qelxl::Worksheet* ws = State().ExcelWorksheet)
-                IgnoringErrors([&] { ws->Protect(WorksheetPassword(), true, true, true, true); });
+            IgnoringErrors([&] { ws.Protect(WorksheetPassword(), true, true, true, true); });
         }
     }
     // Back as they were: the caller decides what comes next.
@@ -325,6 +320,10 @@ void AddQFDChartsToWorksheet() {
         IgnoringErrors([&] { app->SetCalculation(calculation); });
         app->SetEnableEvents(events);
     }
+}
+
+void AddQFDChartsToWorksheet() {
+    OnCurrent("m_QFD.AddQFDChartsToWorksheet", [](qelxl::Worksheet& ws) { AddQFDChartsToWorksheet(ws); });
 }
 
 } // namespace qelTavrin3::m_QFD

@@ -3,6 +3,8 @@
 #include "qfd_internal.h"
 
 #include "qel/index.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/shapes.h"
 
 #include <array>
 
@@ -13,12 +15,31 @@ using detail::Cells;
 namespace {
 
 constexpr std::array<CheckRule, kChecks> kRules = {{
-    {"Empty Whats.", Verdict::Problem},
-    {"Empty Hows.", Verdict::Problem},
-    {"Whats with no strong (High) relationships.", Verdict::Problem},
-    {"Whats with too many relationships", Verdict::Warning},
-    {"Hows with too many relationships.", Verdict::Warning},
-    {"How-How pair with negative or strong negative relationships.", Verdict::Warning},
+    {"Empty Whats.", Verdict::Problem, "Problem:",
+     "Whats with no relating Hows mean that there is no way to assure that the What will be achieved.",
+     "Define a new How.", "Whats"},
+    {"Empty Hows.", Verdict::Problem,
+     "Problem:", "Hows with no related Whats indicate that the empty Hows may be unnecessary.",
+     "Remove empty Hows from the House of Quality.", "Hows"},
+    {"Whats with no strong (High) relationships.", Verdict::Problem,
+     "Problem:", "A What is difficult to achieve without at least one strong How.",
+     "Brainstorm additional Hows, although it may not be possible to come up with a How that will have a "
+     "strong "
+     "relationship for the What in question.",
+     "Whats"},
+    {"Whats with too many relationships", Verdict::Warning, "Warning:",
+     "What may be a cost, reliability, or safety item.  What may also be a first or second level item that "
+     "is mixed "
+     "in lower levels.",
+     "Remove from House of Quality if above is true.", "Whats"},
+    {"Hows with too many relationships.", Verdict::Warning, "Warning:",
+     "How may be a cost, reliability, or safety item. How may also be a first or second level item that is "
+     "mixed in "
+     "lower levels.",
+     "Remove from House of Quality if above is true.", "Hows"},
+    {"How-How pair with negative or strong negative relationships.", Verdict::Warning,
+     "Warning:", "A negative or strong negative correlation between Hows represents a trade-off.",
+     "Use TRIZ to generate new Hows that can eliminate the trade-offs.", nullptr},
 }};
 
 const std::string kStrongNegative = "\u2013 \u2013";
@@ -172,6 +193,43 @@ std::vector<Finding> Findings(int check, qelxl::Worksheet& ws, const Layout& l) 
         return true;
     });
     return out;
+}
+
+std::array<Verdict, kChecks> RunChecks(qelxl::Worksheet& ws, const Layout& l) {
+    qelxl::Application& app = detail::App();
+    const bool updating = app.ScreenUpdating();
+    const long calculation = app.Calculation();
+    app.SetScreenUpdating(false);
+    app.SetCalculation(qelxl::xlCalculationManual);
+    try {
+        LabelUnnamedItems(ws, l);
+    } catch (...) {
+        app.SetScreenUpdating(updating);
+        detail::IgnoringErrors([&] { app.SetCalculation(calculation); });
+        throw;
+    }
+    app.SetScreenUpdating(true);
+    app.SetCalculation(qelxl::xlCalculationAutomatic);
+    std::array<Verdict, kChecks> verdicts{};
+    for (int check = 1; check <= kChecks; ++check)
+        qel::At(verdicts, check - 1) = Finds(check, ws, l) ? Rule(check).whenFound : Verdict::OK;
+    return verdicts;
+}
+
+void AddAdviceNote(qelxl::Worksheet& ws, const std::string& address, int check) {
+    const CheckRule& rule = Rule(check);
+    qelxl::Range cell = ws.Range(address);
+    const std::string note =
+        std::string(rule.title) + " " + rule.problem + "\nAction: " + rule.solution + "\n" + cell.NoteText();
+    detail::FaultPoint("frm_QFDCheck: note written");
+    cell.SetNoteText(note);
+    qelxl::Shape& shape = cell.Comment()->Shape();
+    shape.TextFrame.SetAutoSize(true);
+    if (shape.Width > 300) {
+        const double area = static_cast<double>(shape.Width) * static_cast<double>(shape.Height);
+        shape.Width = 200;
+        shape.Height = static_cast<float>(area / 200 * 1.2);
+    }
 }
 
 } // namespace qelTavrin3::m_QFD

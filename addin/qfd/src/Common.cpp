@@ -16,7 +16,8 @@ namespace qelTavrin3::m_QFD {
 
 using namespace detail;
 
-Layout ReadLayout() {
+Layout ReadLayout(qelxl::Worksheet& ws) {
+    OnSheet current(ws);
     Layout l;
     l.W = m_Interface::GetNumberofRows();
     l.H = m_Interface::GetNumberofColumns();
@@ -53,10 +54,10 @@ void MergeQuietly(const qelxl::Range& range) {
     range.Merge();
 }
 
-qelxl::Range SelectedArea() {
+qelxl::Range SelectedArea(qelxl::Worksheet& ws) {
     std::string address = App().Selection().Address();
     if (size_t comma = address.find(','); comma != std::string::npos) address.resize(comma);
-    return Sheet().Range(address);
+    return ws.Range(address);
 }
 
 void InsertCopies(qelxl::Worksheet& ws, bool rows, long model, long at, long count) {

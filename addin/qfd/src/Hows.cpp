@@ -47,19 +47,18 @@ void CloseHowChange(qelxl::Worksheet& ws, const Layout& l, bool qfd) {
         for (long k = 1; k <= l.H; ++k)
             ws.Cells(Layout::kHowNumberRow, l.HowColumn(k)).SetValue(static_cast<double>(k));
     DrawRoof(ws, l);
-    FormatHowvsHowMatrix();
+    FormatHowvsHowMatrix(ws, l);
 }
 
 } // namespace
 
-void AddHow(long n, bool& openBracket) {
+void AddHow(qelxl::Worksheet& ws, Layout l, long n, bool& openBracket) {
+    OnSheet current(ws);
     std::optional<EditBracket> bracket;
     try {
-        Layout l = ReadLayout();
         // Resizing to no columns fails in the spreadsheet; nothing is changed.
         if (n < 1) return;
         const bool qfd = m_Interface::GetWorksheetType() == qelQFD;
-        qelxl::Worksheet& ws = Sheet();
         if (openBracket) {
             bracket.emplace();
             if (qfd) DeleteRoof(ws);
@@ -86,12 +85,12 @@ void AddHow(long n, bool& openBracket) {
     }
 }
 
-void InsertHow() {
+void InsertHow(qelxl::Worksheet& ws, Layout l) {
+    OnSheet current(ws);
     std::optional<EditBracket> bracket;
     try {
-        Layout l = ReadLayout();
         if (App().Selection().ColumnsCount() <= 0) return;
-        qelxl::Range target = SelectedArea();
+        qelxl::Range target = SelectedArea(ws);
         const long n = target.ColumnsCount();
         const long c = target.Column();
         if (n < 1) return;
@@ -100,14 +99,13 @@ void InsertHow() {
                         qel::vbInformation | qel::vbOKOnly, "Tavrin Warning");
             return;
         }
-        qelxl::Worksheet& ws = Sheet();
         bool inCallersBracket = false;
         if ((l.H == 1 && c == Layout::kFirstHowColumn) || c == l.LastHowColumn() + 1) {
             // Before the only How, or after the last: the columns AddHow appends.
             bracket.emplace();
             DeleteRoof(ws);
-            AddHow(n, inCallersBracket);
-            l = ReadLayout();
+            AddHow(ws, l, n, inCallersBracket);
+            l = ReadLayout(ws);
         } else if (c >= Layout::kFirstHowColumn && c <= l.LastHowColumn()) {
             bracket.emplace();
             DeleteRoof(ws);
@@ -130,16 +128,15 @@ void InsertHow() {
     }
 }
 
-void DeleteHow() {
+void DeleteHow(qelxl::Worksheet& ws, Layout l) {
+    OnSheet current(ws);
     std::optional<EditBracket> bracket;
     try {
-        Layout l = ReadLayout();
         // The selection is read before anything changes (see DeleteWhat). Only
         // the first area's columns count, as the spreadsheet's Columns
         // collection of the selection holds them.
         const qelxl::Area first = App().Selection().AreaList().front();
         bracket.emplace();
-        qelxl::Worksheet& ws = Sheet();
         long d = 0;
         for (long c = first.col2; c >= first.col1; --c) {
             if (c < Layout::kFirstHowColumn || c > l.LastHowColumn() - d) continue;
@@ -166,11 +163,23 @@ void DeleteHow() {
         if (m_Interface::GetAutoNumber())
             for (long k = 1; k <= l.H; ++k)
                 ws.Cells(Layout::kHowNumberRow, l.HowColumn(k)).SetValue(static_cast<double>(k));
-        FormatHowvsHowMatrix();
+        FormatHowvsHowMatrix(ws, l);
         bracket->finish();
     } catch (...) {
         HandOver("m_QFD.DeleteHow");
     }
+}
+
+void AddHow(long n, bool& openBracket) {
+    OnCurrent("m_QFD.AddHow", [&](qelxl::Worksheet& ws) { AddHow(ws, ReadLayout(ws), n, openBracket); });
+}
+
+void InsertHow() {
+    OnCurrent("m_QFD.InsertHow", [](qelxl::Worksheet& ws) { InsertHow(ws, ReadLayout(ws)); });
+}
+
+void DeleteHow() {
+    OnCurrent("m_QFD.DeleteHow", [](qelxl::Worksheet& ws) { DeleteHow(ws, ReadLayout(ws)); });
 }
 
 } // namespace qelTavrin3::m_QFD

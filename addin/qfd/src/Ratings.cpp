@@ -101,13 +101,19 @@ void FormatRatings(qelxl::Worksheet& ws, const Layout& l, long mode, long decima
 
 } // namespace detail
 
-void SetQFDImportanceNumberFormat(long mode, long decimalPlaces) {
+void SetQFDImportanceNumberFormat(qelxl::Worksheet& ws, const Layout& l, long mode, long decimalPlaces) {
     try {
         const std::string sep = m_Interface::GetListSeparator();
-        FormatRatings(Sheet(), ReadLayout(), mode, decimalPlaces, sep);
+        FormatRatings(ws, l, mode, decimalPlaces, sep);
     } catch (...) {
         HandOver("m_QFD.SetQFDImportanceNumberFormat");
     }
+}
+
+void SetQFDImportanceNumberFormat(long mode, long decimalPlaces) {
+    OnCurrent("m_QFD.SetQFDImportanceNumberFormat", [&](qelxl::Worksheet& ws) {
+        SetQFDImportanceNumberFormat(ws, ReadLayout(ws), mode, decimalPlaces);
+    });
 }
 
 } // namespace qelTavrin3::m_QFD

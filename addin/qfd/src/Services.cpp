@@ -13,12 +13,12 @@ namespace qelTavrin3::m_QFD {
 using detail::ShowForm;
 
 void RegisterServices(ServiceTable& table) {
-    table.InsertWhat = InsertWhat;
-    table.InsertHow = InsertHow;
-    table.DeleteWhat = DeleteWhat;
-    table.DeleteHow = DeleteHow;
-    table.AddWhat = AddWhat;
-    table.AddHow = AddHow;
+    table.InsertWhat = [] { InsertWhat(); };
+    table.InsertHow = [] { InsertHow(); };
+    table.DeleteWhat = [] { DeleteWhat(); };
+    table.DeleteHow = [] { DeleteHow(); };
+    table.AddWhat = [](long n, bool& openBracket) { AddWhat(n, openBracket); };
+    table.AddHow = [](long n, bool& openBracket) { AddHow(n, openBracket); };
     table.frm_QFDGraphs = [] { ShowForm<frm_QFDGraphs>("frm_QFDGraphs.Show"); };
     table.frm_QFDOptions = [] { ShowForm<frm_QFDOptions>("frm_QFDOptions.Show"); };
     table.frm_QFDCheck = []() -> std::unique_ptr<QFDCheckForm> {

@@ -3,8 +3,6 @@
 #include "qelTavrin3/Forms.h"
 #include "qelTavrin3/Helpers.h"
 #include "qelTavrin3/Settings.h"
-#include "qelTavrin3/frm_QFDGraphs.h"
-#include "qelTavrin3/frm_QFDOptions.h"
 #include "qelTavrin3/m_QFD.h"
 
 #include "qfd_charts.h"
@@ -16,6 +14,7 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace qelTavrin3::m_QFD {
@@ -30,14 +29,21 @@ struct Value {
     SeriesLook look;
 };
 
+// The dialog of that object name that is loaded, nullptr when none.
+const QWidget* LoadedDialog(const char* name) {
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name)) return w;
+    return nullptr;
+}
+
 // The progress of the strip: the caller's window, or one of its own unless a
 // chart or options dialog is the modal window.
 void Progress(long k, long H, bool& opened) {
     if (qelcommon::ProgressForm) {
         qelcommon::ProgressForm->lb_Message->setText("Adding Graphs...");
         qelcommon::ProgressForm->repaint();
-    } else if (!m_Interface::IsFormModal(frm_QFDGraphs::Current()) &&
-               !m_Interface::IsFormModal(frm_QFDOptions::Current())) {
+    } else if (!m_Interface::IsFormModal(LoadedDialog("frm_QFDGraphs")) &&
+               !m_Interface::IsFormModal(LoadedDialog("frm_QFDOptions"))) {
         IgnoringErrors([&] { qelcommon::ProgressOpen("Adding/Modifying Graphs...", HostWindow()); });
         opened = qelcommon::ProgressForm != nullptr;
         if (qelcommon::ProgressForm) qelcommon::ProgressForm->repaint();
@@ -56,15 +62,11 @@ void Progress(long k, long H, bool& opened) {
 
 } // namespace
 
-void AddTargetTrendChart() {
-    qelxl::Worksheet* sheet = nullptr;
+void AddTargetTrendChart(qelxl::Worksheet& ws, const Layout& l) {
     long placeholderRow = 0;
     bool placeholderHidden = false, opened = false;
     try {
         const std::string sep = m_Interface::GetListSeparator();
-        const Layout l = ReadLayout();
-        qelxl::Worksheet& ws = Sheet();
-        sheet = &ws;
         const qelxl::Palette& palette = ws.Parent().Palette();
         auto row = [&](long r) { return Cells(ws, r, Layout::kFirstHowColumn, r, l.LastHowColumn()); };
         const long none = qelxl::xlColorIndexNone;
@@ -180,8 +182,7 @@ void AddTargetTrendChart() {
         HandOver("m_QFD.AddTargetTrendChart");
         // What this procedure switched goes back: the placeholder row's state
         // and the window it opened.
-        if (sheet && placeholderRow > 0)
-            IgnoringErrors([&] { sheet->Rows(placeholderRow).SetHidden(placeholderHidden); });
+        if (placeholderRow > 0) IgnoringErrors([&] { ws.Rows(placeholderRow).SetHidden(placeholderHidden); });
         if (opened && qelcommon::ProgressForm) qelcommon::ProgressClose();
     }
 }

@@ -41,12 +41,12 @@ void ResetWhats(qelxl::Worksheet& ws, const Layout& l, long first, long count) {
 
 } // namespace
 
-void InsertWhat() {
+void InsertWhat(qelxl::Worksheet& ws, Layout l) {
+    OnSheet current(ws);
     std::optional<EditBracket> bracket;
     try {
-        Layout l = ReadLayout();
         if (App().Selection().RowsCount() <= 0) return;
-        qelxl::Range target = SelectedArea();
+        qelxl::Range target = SelectedArea(ws);
         const long n = target.RowsCount();
         if (n < 1) return;
         if (l.W + n > kMaxItems) {
@@ -54,14 +54,13 @@ void InsertWhat() {
                         qel::vbInformation | qel::vbOKOnly, "Tavrin Warning");
             return;
         }
-        qelxl::Worksheet& ws = Sheet();
         const long r = target.Row();
         bool inCallersBracket = false;
         if ((l.W == 1 && r == Layout::kFirstWhatRow) || r == l.LastWhatRow() + 1) {
             // Before the only What, or after the last: the rows AddWhat appends.
             bracket.emplace();
-            AddWhat(n, inCallersBracket);
-            l = ReadLayout();
+            AddWhat(ws, l, n, inCallersBracket);
+            l = ReadLayout(ws);
         } else if (l.W > 1 && r >= Layout::kFirstWhatRow && r <= l.LastWhatRow()) {
             bracket.emplace();
             Cells(ws, Layout::kFirstWhatRow, Layout::kWhatsColumn, l.LastWhatRow(), Layout::kWhatsColumn).UnMerge();
@@ -80,14 +79,13 @@ void InsertWhat() {
     }
 }
 
-void AddWhat(long n, bool& openBracket) {
+void AddWhat(qelxl::Worksheet& ws, Layout l, long n, bool& openBracket) {
+    OnSheet current(ws);
     std::optional<EditBracket> bracket;
     try {
         // A negative count would shrink the count without removing a row.
         n = std::max(n, 0L);
-        Layout l = ReadLayout();
         if (openBracket) bracket.emplace();
-        qelxl::Worksheet& ws = Sheet();
         Cells(ws, Layout::kFirstWhatRow, Layout::kWhatsColumn, l.LastWhatRow(), Layout::kWhatsColumn).UnMerge();
         long first = 0;
         if (l.W == 1 && !openBracket && App().Selection().Row() == Layout::kFirstWhatRow)
@@ -108,10 +106,10 @@ void AddWhat(long n, bool& openBracket) {
     }
 }
 
-void DeleteWhat() {
+void DeleteWhat(qelxl::Worksheet& ws, Layout l) {
+    OnSheet current(ws);
     std::optional<EditBracket> bracket;
     try {
-        Layout l = ReadLayout();
         // The selection is read before anything changes: one that is no range
         // of cells leaves the sheet as it was, charts included.
         qelxl::Range selection = App().Selection();
@@ -120,7 +118,6 @@ void DeleteWhat() {
         for (long r = first.row1; r <= first.row2; ++r)
             rows.push_back(r);
         bracket.emplace();
-        qelxl::Worksheet& ws = Sheet();
         std::sort(rows.begin(), rows.end());
         Cells(ws, Layout::kFirstWhatRow, Layout::kWhatsColumn, l.LastWhatRow(), Layout::kWhatsColumn).UnMerge();
         long k = 0;
@@ -150,6 +147,18 @@ void DeleteWhat() {
     } catch (...) {
         HandOver("m_QFD.DeleteWhat");
     }
+}
+
+void InsertWhat() {
+    OnCurrent("m_QFD.InsertWhat", [](qelxl::Worksheet& ws) { InsertWhat(ws, ReadLayout(ws)); });
+}
+
+void AddWhat(long n, bool& openBracket) {
+    OnCurrent("m_QFD.AddWhat", [&](qelxl::Worksheet& ws) { AddWhat(ws, ReadLayout(ws), n, openBracket); });
+}
+
+void DeleteWhat() {
+    OnCurrent("m_QFD.DeleteWhat", [](qelxl::Worksheet& ws) { DeleteWhat(ws, ReadLayout(ws)); });
 }
 
 } // namespace qelTavrin3::m_QFD

@@ -33,36 +33,6 @@ using namespace qel::gui;
 namespace {
 
 constexpr long kRed = 255; // RGB(255, 0, 0)
-constexpr int kOK = 0, kProblem = 1, kWarning = 2;
-
-struct Advice {
-    const char* title;
-    const char* problem;
-    const char* solution;
-    const char* items; // "Whats" or "Hows"; nullptr for How pairs
-};
-
-const std::array<Advice, m_QFD::kChecks> kAdvice = {{
-    {"Problem:", "Whats with no relating Hows mean that there is no way to assure that the What will be achieved.",
-     "Define a new How.", "Whats"},
-    {"Problem:", "Hows with no related Whats indicate that the empty Hows may be unnecessary.",
-     "Remove empty Hows from the House of Quality.", "Hows"},
-    {"Problem:", "A What is difficult to achieve without at least one strong How.",
-     "Brainstorm additional Hows, although it may not be possible to come up with a How that will have a strong "
-     "relationship for the What in question.",
-     "Whats"},
-    {"Warning:",
-     "What may be a cost, reliability, or safety item.  What may also be a first or second level item that is mixed "
-     "in lower levels.",
-     "Remove from House of Quality if above is true.", "Whats"},
-    {"Warning:",
-     "How may be a cost, reliability, or safety item. How may also be a first or second level item that is mixed in "
-     "lower levels.",
-     "Remove from House of Quality if above is true.", "Hows"},
-    {"Warning:", "A negative or strong negative correlation between Hows represents a trade-off.",
-     "Use TRIZ to generate new Hows that can eliminate the trade-offs.", nullptr},
-}};
-
 QFont Tahoma(double points, bool bold = false) {
     QFont f("Tahoma");
     f.setPointSizeF(points);
@@ -178,47 +148,26 @@ void frm_QFDCheck::Form_Load() {
     }
 }
 
-void frm_QFDCheck::Mark(int row, int verdict) {
-    if (verdict == kOK) {
+void frm_QFDCheck::Mark(int row, m_QFD::Verdict verdict) {
+    if (verdict == m_QFD::Verdict::OK) {
         vbalGrid1->CellDetails(row, "Status", "OK", DT_CENTER, -1, std::nullopt, std::nullopt, Tahoma(8));
         vbalGrid1->CellIcon(row, "Icon", 1);
         return;
     }
-    vbalGrid1->CellDetails(row, "Status", verdict == kProblem ? "Problem" : "Warning", DT_CENTER, -1, std::nullopt,
-                           kRed, Tahoma(8));
+    vbalGrid1->CellDetails(row, "Status", verdict == m_QFD::Verdict::Problem ? "Problem" : "Warning",
+                           DT_CENTER, -1, std::nullopt, kRed, Tahoma(8));
     vbalGrid1->CellForeColor(row, "Problem", kRed);
     vbalGrid1->CellIcon(row, "Icon", 2);
 }
 
 void frm_QFDCheck::Check() {
-    qelxl::Application* app = nullptr;
-    bool updating = true;
-    long calculation = qelxl::xlCalculationAutomatic;
-    bool switched = false;
     try {
-        const Layout l = m_QFD::ReadLayout();
-        app = &App();
-        updating = app->ScreenUpdating();
-        calculation = app->Calculation();
-        app->SetScreenUpdating(false);
-        app->SetCalculation(qelxl::xlCalculationManual);
-        switched = true;
         qelxl::Worksheet& ws = Sheet();
-        m_QFD::LabelUnnamedItems(ws, l);
-        app->SetScreenUpdating(true);
-        app->SetCalculation(qelxl::xlCalculationAutomatic);
-        switched = false;
-        for (int check = 1; check <= m_QFD::kChecks; ++check) {
-            Mark(check, kOK);
-            if (m_QFD::Finds(check, ws, l))
-                Mark(check, m_QFD::Rule(check).whenFound == m_QFD::Verdict::Problem ? kProblem : kWarning);
-        }
+        model_.verdicts = m_QFD::RunChecks(ws, m_QFD::ReadLayout(ws));
+        for (int check = 1; check <= m_QFD::kChecks; ++check)
+            Mark(check, qel::At(model_.verdicts, check - 1));
     } catch (...) {
         HandOver("frm_QFDCheck.Check");
-        if (app && switched) {
-            app->SetScreenUpdating(updating);
-            IgnoringErrors([&] { app->SetCalculation(calculation); });
-        }
     }
 }
 
@@ -255,10 +204,12 @@ void frm_QFDCheck::SetHowHowGridFormat() {
 
 void frm_QFDCheck::vbalGrid1_SelectionChange(int row, int) {
     try {
-        const Layout l = m_QFD::ReadLayout();
+        qelxl::Worksheet& ws = Sheet();
+        const Layout l = m_QFD::ReadLayout(ws);
         vbalGrid2->Clear(false);
         if (row < 1 || row > m_QFD::kChecks) return;
-        const Advice& a = qel::At(kAdvice, row - 1);
+        const m_QFD::CheckRule& a = m_QFD::Rule(row);
+        model_.shownCheck = row;
         if (a.items)
             SetWhatHowGridFormat();
         else
@@ -268,7 +219,7 @@ void frm_QFDCheck::vbalGrid1_SelectionChange(int row, int) {
         lb_ActionTitle->setText("Action:");
         lb_Solution->setText(QString::fromUtf8(a.solution));
         if (a.items) vbalGrid2->ColumnHeader("Problem", a.items);
-        for (const m_QFD::Finding& f : m_QFD::Findings(row, Sheet(), l)) {
+        for (const m_QFD::Finding& f : m_QFD::Findings(row, ws, l)) {
             const int r = vbalGrid2->AddRow();
             vbalGrid2->CellText(r, "Row", QString::fromStdString(f.address));
             if (a.items) {
@@ -299,7 +250,7 @@ void frm_QFDCheck::vbalGrid2_SelectionChange(int row, int) {
         const QString address = vbalGrid2->CellText(row, "Row");
         if (address.isEmpty()) return;
         Sheet().Range(address.toStdString()).Select();
-        SelectedDetailRow = row;
+        model_.selectedFinding = row;
         but_SaveasCellNote->setEnabled(true);
     } catch (...) {
         HandOver("frm_QFDCheck.vbalGrid2_SelectionChange");
@@ -321,24 +272,12 @@ void frm_QFDCheck::vbalGrid2_DblClick(int row, int) {
 void frm_QFDCheck::but_SaveasCellNote_Click() {
     qelxl::Worksheet* sheet = nullptr;
     try {
-        if (SelectedDetailRow <= 0) return;
+        if (model_.selectedFinding <= 0) return;
         qelxl::Worksheet& ws = Sheet();
-        qelxl::Range cell = ws.Range(vbalGrid2->CellText(static_cast<int>(SelectedDetailRow), "Row").toStdString());
-        const std::string previous = cell.NoteText();
-        const std::string note = lb_ProbTitle->text().toStdString() + " " + lb_Problem->text().toStdString() + "\n" +
-                                 lb_ActionTitle->text().toStdString() + " " + lb_Solution->text().toStdString() + "\n" +
-                                 previous;
+        const QString address = vbalGrid2->CellText(static_cast<int>(model_.selectedFinding), "Row");
         ws.Unprotect(WorksheetPassword());
         sheet = &ws;
-        m_QFD::detail::FaultPoint("frm_QFDCheck: note written");
-        cell.SetNoteText(note);
-        qelxl::Shape& shape = cell.Comment()->Shape();
-        shape.TextFrame.SetAutoSize(true);
-        if (shape.Width > 300) {
-            const double area = static_cast<double>(shape.Width) * static_cast<double>(shape.Height);
-            shape.Width = 200;
-            shape.Height = static_cast<float>(area / 200 * 1.2);
-        }
+        m_QFD::AddAdviceNote(ws, address.toStdString(), model_.shownCheck);
         ws.Protect(WorksheetPassword(), true, true, true, true);
         sheet = nullptr;
         but_SaveasCellNote->setEnabled(false);

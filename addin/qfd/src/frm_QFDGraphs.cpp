@@ -31,34 +31,19 @@ using m_QFD::detail::Sheet;
 
 namespace {
 
-frm_QFDGraphs* g_current = nullptr;
-
 // Places a control given in twips (15 to the pixel).
 QRect Twips(int left, int top, int width, int height) {
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
-// The 97 version reports itself as "8.0"; later versions such as "18.0" only
-// contain an 8.
-bool IsVersion8(const std::string& version) {
-    return version.substr(0, version.find('.')) == "8";
-}
-
 } // namespace
 
 frm_QFDGraphs::frm_QFDGraphs(QWidget* parent) : QDialog(parent) {
-    g_current = this;
     Build();
     Form_Load();
 }
 
-frm_QFDGraphs::~frm_QFDGraphs() {
-    if (g_current == this) g_current = nullptr;
-}
-
-frm_QFDGraphs* frm_QFDGraphs::Current() {
-    return g_current;
-}
+frm_QFDGraphs::~frm_QFDGraphs() = default;
 
 void frm_QFDGraphs::Build() {
     setObjectName("frm_QFDGraphs");
@@ -130,27 +115,15 @@ void frm_QFDGraphs::Build() {
 
 void frm_QFDGraphs::Form_Load() {
     try {
-        cb_CompletenessPareto->setChecked(m_Interface::GetWhatPareto());
-        cb_ImportancePareto->setChecked(m_Interface::GetHowPareto());
-        cb_ImportanceTrend->setChecked(m_Interface::GetWhatTrend());
-        cb_TargetTrend->setChecked(m_Interface::GetHowTrend());
-        if (IsVersion8(App().Version())) {
-            but_Problem->setVisible(true);
-            cb_TargetTrend->setEnabled(false);
-            cb_TargetTrend->setChecked(false);
-        } else {
-            but_Problem->setVisible(false);
-            cb_TargetTrend->setEnabled(true);
-        }
+        const Model m = m_QFD::ReadGraphs(Sheet());
+        but_Problem->setVisible(m.problemVisible);
+        cb_TargetTrend->setEnabled(m.targetTrendEnabled);
         std::vector<std::string> labels;
         m_QFDTemplate::GetWhatColumnLabels(labels);
         dd_Completeness->clear();
         for (size_t i = 1; i <= 6; ++i)
             dd_Completeness->addItem(QString::fromStdString(qel::At(labels, i)));
-        // An index outside the six columns (a missing setting reads 0) shows the first.
-        long k = m_Interface::GetWhatParetoIndex();
-        if (k < 1 || k > 6) k = 1;
-        dd_Completeness->setCurrentIndex(static_cast<int>(k - 1));
+        setModel(m);
         dd_Completeness->setEnabled(true);
         but_Apply->setVisible(false);
         but_Apply->setEnabled(false);
@@ -164,52 +137,22 @@ void frm_QFDGraphs::but_Apply_Click() {
     qelxl::Application* app = nullptr;
     double zoom = 100;
     try {
-        const Layout l = m_QFD::ReadLayout();
+        qelxl::Worksheet& ws = Sheet();
+        const Layout l = m_QFD::ReadLayout(ws);
         bracket.emplace();
         app = &App();
         zoom = app->ActiveWindow().Zoom();
         if (zoom != 100) app->ActiveWindow().SetZoom(100);
-        qelxl::Worksheet& ws = Sheet();
-        m_Interface::SetPareto(false);
-        if (cb_CompletenessPareto->isChecked()) {
-            m_Interface::SetWhatParetoIndex(std::max(dd_Completeness->currentIndex(), 0) + 1);
-            m_QFD::AddQFDCompletenessParetoChart();
-            m_Interface::SetWhatPareto(true);
-            m_Interface::SetPareto(true);
-        } else {
-            ws.Columns(l.CompletenessParetoColumn()).SetHidden(true);
-            m_Interface::SetWhatPareto(false);
-        }
-        if (cb_ImportancePareto->isChecked()) {
-            m_QFD::AddQFDImportanceParetoChart();
-            m_Interface::SetHowPareto(true);
-            m_Interface::SetPareto(true);
-        } else {
-            ws.Rows(l.ImportanceParetoRow()).SetHidden(true);
-            m_Interface::SetHowPareto(false);
-        }
-        if (cb_ImportanceTrend->isChecked()) {
-            m_QFD::AddImportanceTrendChart();
-            m_Interface::SetPareto(true);
-            m_Interface::SetWhatTrend(true);
-        } else {
-            ws.Columns(l.ImportanceTrendColumn()).SetHidden(true);
-            ws.Shapes().Item("sh_Importance").Visible = false;
-            m_Interface::SetWhatTrend(false);
-        }
-        if (cb_TargetTrend->isChecked()) {
-            const bool shown = isVisible();
-            hide();
-            m_QFD::AddTargetTrendChart();
-            m_Interface::SetPareto(true);
-            m_Interface::SetHowTrend(true);
-            if (shown) show();
-        } else {
-            ws.Rows(l.TargetTrendRow()).SetHidden(true);
-            for (const char* shape : {"sh_LSL", "sh_Target", "sh_USL"})
-                ws.Shapes().Item(shape).Visible = false;
-            m_Interface::SetHowTrend(false);
-        }
+        // The dialog steps aside while the target trend strip is drawn.
+        bool shown = false;
+        m_QFD::ApplyGraphs(ws, l, model(), [&](bool drawing) {
+            if (drawing) {
+                shown = isVisible();
+                hide();
+            } else if (shown) {
+                show();
+            }
+        });
         app->ActiveWindow().SetZoom(zoom);
         // The charts are drawn: the bracket must not draw them a second time.
         State().ParetoChartShown = false;

@@ -36,38 +36,13 @@ using m_QFD::detail::Sheet;
 
 namespace {
 
-frm_QFDOptions* g_currentOptions = nullptr;
-
-// The What view boxes' targets, in the dialog's order.
-long WhatTarget(const Layout& l, size_t i) {
-    const long targets[] = {Layout::kImportanceColumn,        l.CompletenessColumn(),
-                            l.CurrentImportanceColumn(),      l.PlannedImportanceColumn(),
-                            l.ImprovementRatioColumn(),       l.AbsoluteAdjustedColumn(),
-                            l.RelativeAdjustedColumn(),       l.CompetitorImportanceColumn(1),
-                            l.CompetitorImportanceColumn(2), l.CompetitorImportanceColumn(3)};
-    return qel::At(targets, i);
-}
-long HowTarget(const Layout& l, size_t i) {
-    const long targets[] = {l.AbsoluteTechnicalWeightRow(), l.RelativeTechnicalWeightRow(), l.TechnicalImportanceRow(),
-                            l.USLRow(),
-                            l.TargetRow(),
-                            l.LSLRow(),
-                            l.UnitsRow(),
-                            l.DirectionRow(),
-                            l.CompetitorBenchmarkRow(1),
-                            l.CompetitorBenchmarkRow(2),
-                            l.CompetitorBenchmarkRow(3)};
-    return qel::At(targets, i);
-}
-// The shapes that follow the competitor columns and rows (index 7 to 9 of the
-// What boxes, 8 to 10 of the How boxes).
-constexpr std::array<const char*, 3> kWhatShapes = {"sh_WhatCompetitor1", "sh_WhatCompetitor2", "sh_WhatCompetitor3"};
-constexpr std::array<const char*, 3> kHowShapes = {"sh_HowCompetitor1", "sh_HowCompetitor2", "sh_HowCompetitor3"};
-const char* WhatShape(size_t i) {
-    return i >= 7 ? qel::At(kWhatShapes, i - 7) : nullptr;
-}
-const char* HowShape(size_t i) {
-    return i >= 8 ? qel::At(kHowShapes, i - 8) : nullptr;
+// The counts as the worksheet holds them, unchecked: the dialog shows what it
+// finds.
+Layout OptionsCounts() {
+    Layout l;
+    l.H = m_Interface::GetNumberofColumns();
+    l.W = m_Interface::GetNumberofRows();
+    return l;
 }
 
 enum class Icon { None, Bars, Markers };
@@ -90,19 +65,12 @@ QWidget* IconRow(QCheckBox* box, Icon icon) {
 } // namespace
 
 frm_QFDOptions::frm_QFDOptions(QWidget* parent) : QDialog(parent) {
-    g_currentOptions = this;
     Build();
     Form_Initialize();
     Form_Load();
 }
 
-frm_QFDOptions::~frm_QFDOptions() {
-    if (g_currentOptions == this) g_currentOptions = nullptr;
-}
-
-frm_QFDOptions* frm_QFDOptions::Current() {
-    return g_currentOptions;
-}
+frm_QFDOptions::~frm_QFDOptions() = default;
 
 void frm_QFDOptions::Build() {
     setObjectName("frm_QFDOptions");
@@ -245,19 +213,12 @@ void frm_QFDOptions::MarkFrame(QWidget* focused) {
 
 void frm_QFDOptions::Form_Initialize() {
     try {
-        const long h = m_Interface::GetNumberofColumns();
+        const Layout l = OptionsCounts();
         for (const char* key : {"General", "Whats", "Hows"})
             qelTabControl1->Add(key, std::nullopt, key);
-        qelxl::Worksheet& ws = Sheet();
-        Layout l;
-        l.H = h;
-        cb_Importance->setText(QString::fromStdString(ws.Cells(Layout::kWhatHeadingRow, Layout::kImportanceColumn).Text()));
-        for (long k = 1; k <= 6; ++k)
-            qel::At(whatBoxes_, k)->setText(
-                QString::fromStdString(ws.Cells(Layout::kRatingHeadingRow, l.RatingColumn(k)).Text()));
-        for (long n = 1; n <= 3; ++n)
-            qel::At(whatBoxes_, 6 + n)->setText(
-                QString::fromStdString(ws.Cells(Layout::kWhatHeadingRow, l.CompetitorImportanceColumn(n)).Text()));
+        const std::array<std::string, 10> captions = m_QFD::WhatCaptions(Sheet(), l);
+        for (size_t i = 0; i < captions.size(); ++i)
+            qel::At(whatBoxes_, i)->setText(QString::fromStdString(qel::At(captions, i)));
         qelTabControl1->Item("General").Selected(true);
         m_QFD::gui::UseTahoma(*this);
     } catch (...) {
@@ -267,41 +228,17 @@ void frm_QFDOptions::Form_Initialize() {
 
 void frm_QFDOptions::Form_Load() {
     try {
-        Layout l;
-        l.H = m_Interface::GetNumberofColumns();
-        l.W = m_Interface::GetNumberofRows();
-        qelxl::Worksheet& ws = Sheet();
-        (m_Interface::GetAutoNumber() ? ob_AutoNumberYes : ob_AutoNumberNo)->setChecked(true);
-        for (size_t i = 0; i < whatBoxes_.size(); ++i)
-            qel::At(whatBoxes_, i)->setChecked(!ws.Columns(WhatTarget(l, i)).Hidden());
-        for (size_t i = 0; i < howBoxes_.size(); ++i)
-            qel::At(howBoxes_, i)->setChecked(!ws.Rows(HowTarget(l, i)).Hidden());
-        cb_HowvsHowMatrix->setChecked(!ws.Rows(l.HowsHeadingRow()).Hidden());
-        ob_Integer->setChecked(true);
+        const Model m = m_QFD::ReadOptions(Sheet(), OptionsCounts());
         dd_DecPlaces->clear();
         for (int d = 0; d <= 6; ++d)
             dd_DecPlaces->addItem(QString::number(d));
-        // The places the worksheet holds: "2" (the default) would rewrite a
-        // sheet of other places when the user only looked.
-        const long places = m_Interface::GetDecPlaces();
-        dd_DecPlaces->setCurrentIndex(places >= 0 && places <= 6 ? static_cast<int>(places) : 2);
-        if (ws.Cells(Layout::kFirstWhatRow, Layout::kImportanceColumn).Validation().Type() == qelxl::xlValidateDecimal)
-            ob_Decimal->setChecked(true);
-        else
-            ob_Integer->setChecked(true);
-        dd_DecPlaces->setEnabled(ob_Decimal->isChecked());
-        // Each entry remembers its column, so headings may be filled in any of the five.
         lb_Columns3->clear();
-        listColumns_.clear();
-        for (long n = 1; n <= 5; ++n) {
-            qel::Variant heading = ws.Cells(Layout::kWhatHeadingRow, l.UserColumn(n)).Value();
-            if (heading.IsEmpty() || (heading.IsString() && heading.AsString().empty())) continue;
-            lb_Columns3->addItem(QString::fromStdString(qel::CStr(heading)));
-            listColumns_.push_back(n);
-            lb_Columns3->item(lb_Columns3->count() - 1)->setSelected(!ws.Columns(l.UserColumn(n)).Hidden());
+        for (const UserColumn& c : m.userColumns) {
+            auto* entry = new QListWidgetItem(QString::fromStdString(c.heading), lb_Columns3);
+            entry->setData(Qt::UserRole, static_cast<qlonglong>(c.n));
         }
-        cb_HowTextHorizontal->setChecked(ws.Cells(Layout::kHowTextRow, Layout::kFirstHowColumn).Orientation() ==
-                                         qelxl::xlHorizontal);
+        setModel(m);
+        dd_DecPlaces->setEnabled(ob_Decimal->isChecked());
         but_Apply->setEnabled(false);
     } catch (...) {
         HandOver("frm_QFDOptions.Form_Load");
@@ -335,36 +272,10 @@ void frm_QFDOptions::qelTabControl1_Ready() {
 void frm_QFDOptions::but_Apply_Click() {
     std::optional<m_Interface::EditBracket> bracket;
     try {
-        const Layout l = m_QFD::ReadLayout();
-        bracket.emplace();
         qelxl::Worksheet& ws = Sheet();
-        for (size_t i = 0; i < whatBoxes_.size(); ++i) {
-            const bool shown = qel::At(whatBoxes_, i)->isChecked();
-            ws.Columns(WhatTarget(l, i)).SetHidden(!shown);
-            if (const char* shape = WhatShape(i)) ws.Shapes().Item(shape).Visible = shown;
-        }
-        for (size_t i = 0; i < howBoxes_.size(); ++i) {
-            const bool shown = qel::At(howBoxes_, i)->isChecked();
-            ws.Rows(HowTarget(l, i)).SetHidden(!shown);
-            if (const char* shape = HowShape(i)) ws.Shapes().Item(shape).Visible = shown;
-        }
-        // Exactly the columns the list offered; columns without a heading stay as they are.
-        for (int e = 0; e < lb_Columns3->count(); ++e)
-            ws.Columns(l.UserColumn(qel::At(listColumns_, e))).SetHidden(!lb_Columns3->item(e)->isSelected());
-        Cells(ws, l.HowsHeadingRow(), 1, l.LastBlockRow(), 1).EntireRow().SetHidden(!cb_HowvsHowMatrix->isChecked());
-        m_Interface::SetAutoNumber(ob_AutoNumberYes->isChecked());
-        if (ob_Integer->isChecked()) {
-            m_QFD::SetQFDImportanceNumberFormat(0, 2);
-        } else if (ob_Decimal->isChecked()) {
-            const long d = dd_DecPlaces->currentIndex();
-            m_QFD::SetQFDImportanceNumberFormat(1, d);
-            m_Interface::SetDecPlaces(d);
-        }
-        for (long j = 1; j <= l.H; ++j)
-            ws.Cells(Layout::kHowTextRow, l.HowColumn(j))
-                .SetOrientation(cb_HowTextHorizontal->isChecked() ? qelxl::xlHorizontal : qelxl::xlUpward);
-        m_QFD::detail::DeleteRoof(ws);
-        m_QFD::detail::DrawRoof(ws, l);
+        const Layout l = m_QFD::ReadLayout(ws);
+        bracket.emplace();
+        m_QFD::ApplyOptions(ws, l, model());
         bracket->finish();
         but_Apply->setEnabled(false);
     } catch (...) {
@@ -400,9 +311,12 @@ frm_QFDOptions::Model frm_QFDOptions::model() const {
     m.decimal = ob_Decimal->isChecked();
     m.decPlaces = dd_DecPlaces->currentIndex();
     m.howTextHorizontal = cb_HowTextHorizontal->isChecked();
-    for (int e = 0; e < lb_Columns3->count(); ++e)
-        m.userColumns.push_back({lb_Columns3->item(e)->text().toStdString(), qel::At(listColumns_, e),
-                                 lb_Columns3->item(e)->isSelected()});
+    for (int e = 0; e < lb_Columns3->count(); ++e) {
+        const QListWidgetItem* entry = lb_Columns3->item(e);
+        m.userColumns.push_back({entry->text().toStdString(),
+                                 static_cast<long>(entry->data(Qt::UserRole).toLongLong()),
+                                 entry->isSelected()});
+    }
     return m;
 }
 

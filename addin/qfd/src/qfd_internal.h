@@ -21,6 +21,8 @@ namespace qelTavrin3::m_QFD::detail {
 
 using qelTavrin3::detail::App;
 using qelTavrin3::detail::IgnoringErrors;
+using qelTavrin3::detail::OnCurrent;
+using qelTavrin3::detail::OnSheet;
 using qelTavrin3::detail::Sheet;
 
 inline constexpr long kMaxItems = 200; // Whats or Hows a worksheet takes through the insert commands
@@ -32,9 +34,9 @@ inline qelxl::Range Cells(qelxl::Worksheet& ws, long r1, long c1, long r2, long 
 
 // Merges with the spreadsheet's prompts off.
 void MergeQuietly(const qelxl::Range& range);
-// The first area of the application's selection, taken on the current
-// worksheet by its address (the selection may be of another sheet).
-qelxl::Range SelectedArea();
+// The first area of the application's selection, taken on `ws` by its
+// address (the selection may be of another sheet).
+qelxl::Range SelectedArea(qelxl::Worksheet& ws);
 // Inserts `count` copies of the whole row (column) `model` at the whole rows
 // (columns) from `at` on.
 void InsertCopies(qelxl::Worksheet& ws, bool rows, long model, long at, long count);

@@ -2,6 +2,8 @@
 // and rows, the chooser's choices, and charts drawn once after each edit.
 #include "qfd_fixture.h"
 
+#include "qelTavrin3/Bracket.h"
+#include "qelTavrin3/QFDGraphs.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/frm_QFDGraphs.h"
 #include "qelTavrin3/m_QFD.h"
@@ -327,7 +329,7 @@ TEST_F(QfdTest, LaterVersionsWithAnEightKeepTheTargetTrend) {
     EXPECT_FALSE(m.problemVisible);
     EXPECT_TRUE(m.targetTrendEnabled);
     EXPECT_TRUE(m.targetTrend);
-    EXPECT_FALSE(dialog.but_Apply->isVisibleTo(&dialog));
+    EXPECT_FALSE(Child<QPushButton>(dialog, "but_Apply").isVisibleTo(&dialog));
 }
 
 TEST_F(QfdTest, ClearingEveryChartRemovesThemAll) {
@@ -357,11 +359,12 @@ TEST_F(QfdTest, TheChooserListsTheHeadingsAsShown) {
         s.Cells(Layout::kRatingHeadingRow, l.ImprovementRatioColumn()).SetValue("Gain");
     });
     frm_QFDGraphs dialog;
-    ASSERT_EQ(dialog.dd_Completeness->count(), 6);
-    EXPECT_EQ(dialog.dd_Completeness->itemText(0), "Completeness");
-    EXPECT_EQ(dialog.dd_Completeness->itemText(3), "Gain");
-    EXPECT_EQ(dialog.dd_Completeness->currentIndex(), 0);
-    EXPECT_TRUE(dialog.dd_Completeness->isEnabled());
+    const auto& list = Child<QComboBox>(dialog, "dd_Completeness");
+    ASSERT_EQ(list.count(), 6);
+    EXPECT_EQ(list.itemText(0), "Completeness");
+    EXPECT_EQ(list.itemText(3), "Gain");
+    EXPECT_EQ(list.currentIndex(), 0);
+    EXPECT_TRUE(list.isEnabled());
 }
 
 class StoredIndex : public QfdTest, public ::testing::WithParamInterface<long> {};
@@ -371,8 +374,9 @@ class StoredIndex : public QfdTest, public ::testing::WithParamInterface<long> {
 TEST_P(StoredIndex, OutsideTheSixColumnsLoadsAsTheFirst) {
     qelxl::Worksheet& ws = NewQFD(2, 2);
     m_Interface::SetWhatParetoIndex(GetParam());
+    EXPECT_EQ(m_QFD::ReadGraphs(ws).completenessColumn, 0);
     frm_QFDGraphs dialog;
-    EXPECT_EQ(dialog.dd_Completeness->currentIndex(), 0);
+    EXPECT_EQ(Child<QComboBox>(dialog, "dd_Completeness").currentIndex(), 0);
     Choice m = dialog.model();
     m.completenessPareto = true;
     dialog.setModel(m);
@@ -386,6 +390,38 @@ INSTANTIATE_TEST_SUITE_P(Indexes, StoredIndex, ::testing::Values(0L, 7L, -3L),
                          [](const auto& row) {
                              return (row.param < 0 ? "IndexMinus" : "Index") + std::to_string(std::abs(row.param));
                          });
+
+// The choices read from the settings and applied without a window: what is
+// chosen is stored and drawn, what is not has its lane hidden, and the caller
+// is told around the target trend strip only.
+TEST_F(QfdTest, GraphsReadAndApplyWithoutTheChooser) {
+    qelxl::Worksheet& ws = NewQFD(2, 2);
+    FillHowValues(ws);
+    m_Interface::SetHowPareto(true);
+    m_Interface::SetWhatParetoIndex(3);
+    Choice read = m_QFD::ReadGraphs(ws);
+    EXPECT_TRUE(read.importancePareto);
+    EXPECT_FALSE(read.completenessPareto);
+    EXPECT_EQ(read.completenessColumn, 2);
+    EXPECT_TRUE(read.targetTrendEnabled);
+
+    Choice wanted = Only(false, true, false, true);
+    wanted.completenessColumn = 4;
+    std::vector<bool> told;
+    {
+        m_Interface::EditBracket bracket;
+        m_QFD::ApplyGraphs(ws, Counts(), wanted, [&](bool drawing) { told.push_back(drawing); });
+        bracket.finish();
+    }
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    const Layout l = Counts();
+    EXPECT_TRUE(ws.Rows(l.ImportanceParetoRow()).Hidden());
+    EXPECT_FALSE(ws.Columns(l.CompletenessParetoColumn()).Hidden());
+    EXPECT_FALSE(ws.Rows(l.TargetTrendRow()).Hidden());
+    EXPECT_EQ(m_QFD::ReadGraphs(ws), wanted);
+    EXPECT_TRUE(m_Interface::GetPareto());
+    EXPECT_TRUE(Boxes().empty());
+}
 
 TEST_F(QfdTest, TheChartsAreDrawnAtFullSizeAndTheZoomComesBack) {
     NewQFD(2, 2);

@@ -3,6 +3,7 @@
 #include "qfd_fixture.h"
 
 #include "qelTavrin3/NextWorksheet.h"
+#include "qelTavrin3/QFDCheck.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/frm_QFDCheck.h"
 #include "qelTavrin3/m_QFD.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <array>
 #include <functional>
 
 namespace qfdtest {
@@ -43,7 +45,7 @@ void Write(qelxl::Worksheet& ws, const std::vector<Mark>& marks) {
 // address first).
 std::vector<std::string> Details(const frm_QFDCheck& dialog) {
     std::vector<std::string> rows;
-    qel::gui::vbalGrid& g = *dialog.vbalGrid2;
+    qel::gui::vbalGrid& g = Child<qel::gui::vbalGrid>(dialog, "vbalGrid2");
     for (int r = 1; r <= g.Rows(); ++r) {
         std::string row;
         for (int c = 1; c <= g.Columns(); ++c)
@@ -74,9 +76,10 @@ TEST_P(CheckRules, FindTheOffendingItems) {
     c.setup(ws, Counts());
     frm_QFDCheck dialog;
     EXPECT_EQ(dialog.Status(c.check), c.status);
-    dialog.vbalGrid1->SelectedRow(c.check);
+    Child<qel::gui::vbalGrid>(dialog, "vbalGrid1").SelectedRow(c.check);
     EXPECT_EQ(Details(dialog), c.findings);
-    EXPECT_EQ(dialog.lb_ProbTitle->text().toStdString(), c.check <= 3 ? "Problem:" : "Warning:");
+    EXPECT_EQ(Child<QLabel>(dialog, "lb_ProbTitle").text().toStdString(),
+              c.check <= 3 ? "Problem:" : "Warning:");
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -155,22 +158,48 @@ TEST_F(QfdTest, WarningsAloneDoNotStopTheNextWorksheet) {
         const char* expected[] = {"OK", "OK", "OK", "Warning", "Warning", "Warning"};
         for (int row = 1; row <= 6; ++row)
             EXPECT_EQ(dialog.Status(row), expected[row - 1]) << row;
-        EXPECT_EQ(dialog.vbalGrid1->CellForeColor(4, "Problem"), 255);
-        EXPECT_EQ(dialog.vbalGrid1->CellIcon(4, "Icon"), 2);
-        EXPECT_EQ(dialog.vbalGrid1->CellIcon(1, "Icon"), 1);
+        EXPECT_EQ(Child<qel::gui::vbalGrid>(dialog, "vbalGrid1").CellForeColor(4, "Problem"), 255);
+        EXPECT_EQ(Child<qel::gui::vbalGrid>(dialog, "vbalGrid1").CellIcon(4, "Icon"), 2);
+        EXPECT_EQ(Child<qel::gui::vbalGrid>(dialog, "vbalGrid1").CellIcon(1, "Icon"), 1);
     }
     m_Interface::ShowNextWorksheetForm();
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// The check and its note without the dialog: unnamed items labelled, a
+// verdict per rule, the rule's advice before the note the cell held.
+TEST_F(QfdTest, TheCheckRunsAndNotesWithoutTheDialog) {
+    qelxl::Worksheet& ws = NewQFD(2, 2);
+    const Layout l = Counts();
+    Write(ws, {{9, 10, "H"}, {9, 11, "M"}, {10, 10, "H"}, {10, 11, "H"}, {l.BlockRow(2), 10, kNegative}});
+    using m_QFD::Verdict;
+    EXPECT_EQ(m_QFD::RunChecks(ws, l),
+              (std::array<Verdict, m_QFD::kChecks>{Verdict::OK, Verdict::OK, Verdict::OK, Verdict::Warning,
+                                                   Verdict::Warning, Verdict::Warning}));
+    EXPECT_EQ(ws.Cells(10, Layout::kWhatTextColumn).Value(), qel::Variant("What 2"));
+    EXPECT_EQ(app.Calculation(), qelxl::xlCalculationAutomatic);
+    EXPECT_TRUE(app.ScreenUpdating());
+
+    qelxl::Range cell = ws.Cells(9, Layout::kWhatTextColumn);
+    ws.Unprotect(WorksheetPassword());
+    cell.SetNoteText("Kept.");
+    m_QFD::AddAdviceNote(ws, cell.Address(), 4);
+    ws.Protect(WorksheetPassword(), true, true, true, true);
+    EXPECT_EQ(cell.NoteText(),
+              "Warning: What may be a cost, reliability, or safety item.  What may also be a first or "
+              "second level item that is mixed in lower levels.\nAction: Remove from House of "
+              "Quality if above is true.\nKept.");
     EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(QfdTest, CheckOpensOnTheFirstCheck) {
     NewQFD(2, 2);
     frm_QFDCheck dialog;
-    EXPECT_EQ(dialog.vbalGrid1->SelectedRow(), 1);
-    EXPECT_EQ(dialog.lb_ProbTitle->text(), "Problem:");
-    EXPECT_EQ(dialog.lb_Solution->text(), "Define a new How.");
-    EXPECT_EQ(dialog.vbalGrid2->ColumnHeader("Problem"), "Whats");
-    EXPECT_FALSE(dialog.but_SaveasCellNote->isEnabled());
+    EXPECT_EQ(Child<qel::gui::vbalGrid>(dialog, "vbalGrid1").SelectedRow(), 1);
+    EXPECT_EQ(Child<QLabel>(dialog, "lb_ProbTitle").text(), "Problem:");
+    EXPECT_EQ(Child<QLabel>(dialog, "lb_Solution").text(), "Define a new How.");
+    EXPECT_EQ(Child<qel::gui::vbalGrid>(dialog, "vbalGrid2").ColumnHeader("Problem"), "Whats");
+    EXPECT_FALSE(Child<QPushButton>(dialog, "but_SaveasCellNote").isEnabled());
 }
 
 TEST_F(QfdTest, DoubleClickingAFindingSelectsItsCellAndCloses) {
@@ -178,8 +207,8 @@ TEST_F(QfdTest, DoubleClickingAFindingSelectsItsCellAndCloses) {
     const Layout l = Counts();
     Write(ws, {{9, 10, "H"}, {l.BlockRow(2), 10, kStrongNegative}});
     frm_QFDCheck dialog;
-    dialog.vbalGrid1->SelectedRow(6);
-    ASSERT_EQ(dialog.vbalGrid2->Rows(), 1);
+    Child<qel::gui::vbalGrid>(dialog, "vbalGrid1").SelectedRow(6);
+    ASSERT_EQ(Child<qel::gui::vbalGrid>(dialog, "vbalGrid2").Rows(), 1);
     dialog.vbalGrid2_DblClick(1, 2);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(app.Selection().Address(), ws.Cells(l.BlockRow(2), 10).Address());
@@ -189,16 +218,16 @@ TEST_F(QfdTest, NotesStackNewestFirstAndWideOnesAreNarrowed) {
     qelxl::Worksheet& ws = NewQFD(2, 1);
     Write(ws, {{9, 10, "H"}});
     frm_QFDCheck dialog;
-    dialog.vbalGrid1->SelectedRow(1);
-    dialog.vbalGrid2->SelectedRow(1); // What 2, empty
-    ASSERT_TRUE(dialog.but_SaveasCellNote->isEnabled());
+    Child<qel::gui::vbalGrid>(dialog, "vbalGrid1").SelectedRow(1);
+    Child<qel::gui::vbalGrid>(dialog, "vbalGrid2").SelectedRow(1); // What 2, empty
+    ASSERT_TRUE(Child<QPushButton>(dialog, "but_SaveasCellNote").isEnabled());
     dialog.but_SaveasCellNote_Click();
-    EXPECT_FALSE(dialog.but_SaveasCellNote->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "but_SaveasCellNote").isEnabled());
     const std::string advice = "Problem: Whats with no relating Hows mean that there is no way to assure that the What "
                                "will be achieved.\nAction: Define a new How.\n";
     qelxl::Range cell = ws.Cells(10, Layout::kWhatTextColumn);
     EXPECT_EQ(cell.NoteText(), advice);
-    dialog.vbalGrid2->SelectedRow(1);
+    Child<qel::gui::vbalGrid>(dialog, "vbalGrid2").SelectedRow(1);
     dialog.but_SaveasCellNote_Click();
     EXPECT_EQ(cell.NoteText(), advice + advice);
     // Sized to its text, then narrowed to 200 points keeping the area, plus a fifth.
@@ -214,17 +243,17 @@ TEST_F(QfdTest, NotesStackNewestFirstAndWideOnesAreNarrowed) {
 TEST_F(QfdTest, SavingANoteNeedsASelectedFinding) {
     NewQFD(2, 1);
     frm_QFDCheck dialog;
-    dialog.vbalGrid1->SelectedRow(1);
-    dialog.vbalGrid2->SelectedRow(1);
-    EXPECT_TRUE(dialog.but_SaveasCellNote->isEnabled());
+    Child<qel::gui::vbalGrid>(dialog, "vbalGrid1").SelectedRow(1);
+    Child<qel::gui::vbalGrid>(dialog, "vbalGrid2").SelectedRow(1);
+    EXPECT_TRUE(Child<QPushButton>(dialog, "but_SaveasCellNote").isEnabled());
     dialog.vbalGrid1_GotFocus();
-    EXPECT_FALSE(dialog.but_SaveasCellNote->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "but_SaveasCellNote").isEnabled());
     // Column widths are the dialog's.
     bool cancel = false;
-    emit dialog.vbalGrid2->ColumnWidthChanging(2, 300, cancel);
+    emit Child<qel::gui::vbalGrid>(dialog, "vbalGrid2").ColumnWidthChanging(2, 300, cancel);
     EXPECT_TRUE(cancel);
     cancel = false;
-    emit dialog.vbalGrid1->ColumnDividerDblClick(2, cancel);
+    emit Child<qel::gui::vbalGrid>(dialog, "vbalGrid1").ColumnDividerDblClick(2, cancel);
     EXPECT_TRUE(cancel);
 }
 

@@ -47,8 +47,8 @@ TEST_F(QfdTest, AFailureAfterTheColumnsWentInHandsTheSpreadsheetBack) {
 TEST_F(QfdTest, AFailedNoteProtectsTheSheetAgain) {
     qelxl::Worksheet& ws = NewQFD(2, 1);
     frm_QFDCheck dialog;
-    dialog.vbalGrid1->SelectedRow(1);
-    dialog.vbalGrid2->SelectedRow(1);
+    Child<qel::gui::vbalGrid>(dialog, "vbalGrid1").SelectedRow(1);
+    Child<qel::gui::vbalGrid>(dialog, "vbalGrid2").SelectedRow(1);
     FailAt("frm_QFDCheck: note written");
     dialog.but_SaveasCellNote_Click();
     EXPECT_EQ(LastProcedure(), "qelTavrin3.frm_QFDCheck.but_SaveasCellNote_Click");

@@ -2,6 +2,8 @@
 // loads, what Apply writes, and that looking changes nothing.
 #include "qfd_fixture.h"
 
+#include "qelTavrin3/Bracket.h"
+#include "qelTavrin3/QFDOptions.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/frm_QFDOptions.h"
 #include "qelTavrin3/m_QFD.h"
@@ -41,12 +43,15 @@ void PrintTo(const LoadCase& c, std::ostream* os) {
 
 class OptionsLoad : public QfdTest, public ::testing::WithParamInterface<LoadCase> {};
 
+// The worksheet read without a window, then the dialog showing what was read.
 TEST_P(OptionsLoad, ReadsTheWorksheet) {
     qelxl::Worksheet& ws = NewQFD(3, 2);
     Edit(ws, GetParam().setup);
+    const Model read = m_QFD::ReadOptions(ws, Counts());
     frm_QFDOptions dialog;
-    EXPECT_FALSE(dialog.but_Apply->isEnabled());
-    GetParam().check(dialog, dialog.model());
+    EXPECT_FALSE(Child<QPushButton>(dialog, "but_Apply").isEnabled());
+    EXPECT_EQ(dialog.model(), read);
+    GetParam().check(dialog, read);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -66,14 +71,16 @@ const LoadCase kLoadCases[] = {
     {"AHiddenImprovementRatioUnticksItsBox",
      [](qelxl::Worksheet& ws, const Layout& l) { ws.Columns(l.ImprovementRatioColumn()).SetHidden(true); },
      [](const frm_QFDOptions& d, const Model& m) {
-         EXPECT_FALSE(d.cb_ImprovementRatio->isChecked());
+         EXPECT_FALSE(Child<QCheckBox>(d, "cb_ImprovementRatio").isChecked());
          EXPECT_EQ(std::count(m.whats.begin(), m.whats.end(), false), 1);
      }},
     {"ARenamedHeadingNamesItsBox",
      [](qelxl::Worksheet& ws, const Layout& l) {
          ws.Cells(Layout::kRatingHeadingRow, l.CompletenessColumn()).SetValue("Coverage");
      },
-     [](const frm_QFDOptions& d, const Model&) { EXPECT_EQ(d.cb_Completeness->text(), "Coverage"); }},
+     [](const frm_QFDOptions& d, const Model&) {
+         EXPECT_EQ(Child<QCheckBox>(d, "cb_Completeness").text(), "Coverage");
+     }},
     {"DecimalRatingsShowTheStoredPlaces",
      [](qelxl::Worksheet&, const Layout&) {
          m_QFD::SetQFDImportanceNumberFormat(1, 4);
@@ -81,20 +88,22 @@ const LoadCase kLoadCases[] = {
      },
      [](const frm_QFDOptions& d, const Model& m) {
          EXPECT_TRUE(m.decimal);
-         EXPECT_EQ(d.dd_DecPlaces->currentText(), "4");
-         EXPECT_TRUE(d.dd_DecPlaces->isEnabled());
+         EXPECT_EQ(Child<QComboBox>(d, "dd_DecPlaces").currentText(), "4");
+         EXPECT_TRUE(Child<QComboBox>(d, "dd_DecPlaces").isEnabled());
      }},
     {"StoredPlacesOutsideTheListShowTwo",
      [](qelxl::Worksheet&, const Layout&) {
          m_QFD::SetQFDImportanceNumberFormat(1, 3);
          m_Interface::SetDecPlaces(9);
      },
-     [](const frm_QFDOptions& d, const Model&) { EXPECT_EQ(d.dd_DecPlaces->currentText(), "2"); }},
+     [](const frm_QFDOptions& d, const Model&) {
+         EXPECT_EQ(Child<QComboBox>(d, "dd_DecPlaces").currentText(), "2");
+     }},
     {"ListRatingsChooseInteger", [](qelxl::Worksheet&, const Layout&) { m_Interface::SetDecPlaces(5); },
      [](const frm_QFDOptions& d, const Model& m) {
          EXPECT_FALSE(m.decimal);
-         EXPECT_FALSE(d.dd_DecPlaces->isEnabled());
-         EXPECT_FALSE(d.dd_DecPlaces->isEditable());
+         EXPECT_FALSE(Child<QComboBox>(d, "dd_DecPlaces").isEnabled());
+         EXPECT_FALSE(Child<QComboBox>(d, "dd_DecPlaces").isEditable());
      }},
     {"AllFiveUserHeadingsListedHiddenOnesUnselected",
      [](qelxl::Worksheet& ws, const Layout& l) {
@@ -118,10 +127,14 @@ const LoadCase kLoadCases[] = {
          EXPECT_EQ(m.userColumns, (std::vector<frm_QFDOptions::UserColumn>{{"Cost", 2, true}, {"Risk", 4, true}}));
      }},
     {"OnlyTheFirstHowTextGivesTheOrientation",
-     [](qelxl::Worksheet& ws, const Layout&) { ws.Cells(Layout::kHowTextRow, 11).SetOrientation(qelxl::xlHorizontal); },
+     [](qelxl::Worksheet& ws, const Layout&) {
+         ws.Cells(Layout::kHowTextRow, 11).SetOrientation(qelxl::xlHorizontal);
+     },
      [](const frm_QFDOptions&, const Model& m) { EXPECT_FALSE(m.howTextHorizontal); }},
     {"HorizontalHowTexts",
-     [](qelxl::Worksheet& ws, const Layout&) { ws.Cells(Layout::kHowTextRow, 10).SetOrientation(qelxl::xlHorizontal); },
+     [](qelxl::Worksheet& ws, const Layout&) {
+         ws.Cells(Layout::kHowTextRow, 10).SetOrientation(qelxl::xlHorizontal);
+     },
      [](const frm_QFDOptions&, const Model& m) { EXPECT_TRUE(m.howTextHorizontal); }},
     {"AFoldedBlockUnticksItsBox",
      [](qelxl::Worksheet& ws, const Layout& l) { ws.Rows(l.HowsHeadingRow()).SetHidden(true); },
@@ -145,20 +158,40 @@ void PrintTo(const ApplyCase& c, std::ostream* os) {
 
 class OptionsApply : public QfdTest, public ::testing::WithParamInterface<ApplyCase> {};
 
+// The choices written without a window, in an edit bracket as Apply opens it.
 TEST_P(OptionsApply, WritesTheChoices) {
     const ApplyCase& c = GetParam();
     qelxl::Worksheet& ws = NewQFD(c.whats, c.hows);
     if (c.setup) Edit(ws, c.setup);
-    frm_QFDOptions dialog;
-    Model m = dialog.model();
+    Model m = m_QFD::ReadOptions(ws, Counts());
     c.choose(m);
-    dialog.setModel(m);
-    EXPECT_TRUE(dialog.but_Apply->isEnabled());
-    dialog.but_Apply_Click();
-    EXPECT_FALSE(dialog.but_Apply->isEnabled());
+    {
+        m_Interface::EditBracket bracket;
+        m_QFD::ApplyOptions(ws, Counts(), m);
+        bracket.finish();
+    }
     EXPECT_TRUE(ws.ProtectionMode());
     EXPECT_TRUE(Boxes().empty());
     c.check(ws, Counts());
+}
+
+// Apply writes what the controls hold, then waits for the next change.
+TEST_F(QfdTest, OptionsApplyWritesTheControlsAndDisablesItself) {
+    qelxl::Worksheet& ws = NewQFD(3, 2);
+    frm_QFDOptions dialog;
+    auto& apply = Child<QPushButton>(dialog, "but_Apply");
+    Model m = dialog.model();
+    m.whats[8] = false;
+    m.hows[6] = false;
+    m.howTextHorizontal = true;
+    dialog.setModel(m);
+    EXPECT_TRUE(apply.isEnabled());
+    dialog.but_Apply_Click();
+    EXPECT_FALSE(apply.isEnabled());
+    EXPECT_TRUE(ws.ProtectionMode());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(m_QFD::ReadOptions(ws, Counts()), m);
+    EXPECT_FALSE(ws.Shapes().Item("sh_WhatCompetitor2").Visible);
 }
 
 const ApplyCase kApplyCases[] = {
@@ -294,35 +327,39 @@ TEST_F(QfdTest, OptionsMarkTheFrameOfTheFocusedControl) {
     frm_QFDOptions dialog;
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    dialog.qelTabControl1->Item("Whats").Selected(true);
-    dialog.cb_Completeness->setFocus();
+    auto frame = [&](const char* name) -> qel::gui::qelFrameControl& {
+        return Child<qel::gui::qelFrameControl>(dialog, name);
+    };
+    Child<qel::gui::qelTabControl>(dialog, "qelTabControl1").Item("Whats").Selected(true);
+    Child<QCheckBox>(dialog, "cb_Completeness").setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(dialog.qelFrame_WhatView->Focus());
-    dialog.ob_Decimal->setChecked(true);
-    dialog.dd_DecPlaces->setFocus();
+    EXPECT_TRUE(frame("qelFrame_WhatView").Focus());
+    Child<QRadioButton>(dialog, "ob_Decimal").setChecked(true);
+    Child<QComboBox>(dialog, "dd_DecPlaces").setFocus();
     QApplication::processEvents();
-    EXPECT_FALSE(dialog.qelFrame_WhatView->Focus());
-    EXPECT_TRUE(dialog.qelFrame_ImportanceNumber->Focus());
-    dialog.but_OK->setFocus();
+    EXPECT_FALSE(frame("qelFrame_WhatView").Focus());
+    EXPECT_TRUE(frame("qelFrame_ImportanceNumber").Focus());
+    Child<QPushButton>(dialog, "but_OK").setFocus();
     QApplication::processEvents();
-    for (const qel::gui::qelFrameControl* f : {dialog.qelFrame_GeneralView, dialog.qelFrame_AutoNumbering,
-                                               dialog.qelFrame_WhatView, dialog.qelFrame_ImportanceNumber,
-                                               dialog.qelFrame_HowView, dialog.qelFrame_HowFormatting})
-        EXPECT_FALSE(f->Focus()) << f->objectName().toStdString();
-    EXPECT_TRUE(dialog.pb_Whats->isVisible());
-    EXPECT_FALSE(dialog.pb_General->isVisible());
+    for (const char* name : {"qelFrame_GeneralView", "qelFrame_AutoNumbering", "qelFrame_WhatView",
+                             "qelFrame_ImportanceNumber", "qelFrame_HowView", "qelFrame_HowFormatting"})
+        EXPECT_FALSE(frame(name).Focus()) << name;
+    EXPECT_TRUE(Child<QWidget>(dialog, "pb_Whats").isVisible());
+    EXPECT_FALSE(Child<QWidget>(dialog, "pb_General").isVisible());
 }
 
 TEST_F(QfdTest, OptionsIntegerDisablesThePlaces) {
     NewQFD();
     frm_QFDOptions dialog;
-    dialog.ob_Decimal->setChecked(true);
-    EXPECT_TRUE(dialog.dd_DecPlaces->isEnabled());
-    EXPECT_TRUE(dialog.but_Apply->isEnabled());
+    auto& places = Child<QComboBox>(dialog, "dd_DecPlaces");
+    auto& apply = Child<QPushButton>(dialog, "but_Apply");
+    Child<QRadioButton>(dialog, "ob_Decimal").setChecked(true);
+    EXPECT_TRUE(places.isEnabled());
+    EXPECT_TRUE(apply.isEnabled());
     dialog.but_Apply_Click();
-    dialog.ob_Integer->setChecked(true);
-    EXPECT_FALSE(dialog.dd_DecPlaces->isEnabled());
-    EXPECT_TRUE(dialog.but_Apply->isEnabled());
+    Child<QRadioButton>(dialog, "ob_Integer").setChecked(true);
+    EXPECT_FALSE(places.isEnabled());
+    EXPECT_TRUE(apply.isEnabled());
 }
 
 } // namespace

@@ -18,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,14 @@ inline std::filesystem::path ArtefactDir() {
 // A change made on the unprotected current worksheet as a user or a template
 // would make it, with the sheet's counts at hand; the sheet is protected again.
 void Edit(qelxl::Worksheet& ws, const std::function<void(qelxl::Worksheet&, const Layout&)>& change);
+
+// A dialog's control found by its object name, as a scenario finds it; a
+// missing one fails the test.
+template <class W> W& Child(const QWidget& dialog, const char* name) {
+    W* control = dialog.findChild<W*>(QString::fromLatin1(name));
+    if (!control) throw std::runtime_error(std::string("no control ") + name);
+    return *control;
+}
 
 // What a table row asks of the structure editor.
 enum class Command { Insert, Delete };

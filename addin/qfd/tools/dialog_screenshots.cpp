@@ -71,15 +71,16 @@ int main(int argc, char** argv) {
     {
         frm_QFDOptions options;
         ok = Save(options, folder.filePath("dialog-options-general.png")) && ok;
-        options.qelTabControl1->Item("Whats").Selected(true);
+        auto* tabs = options.findChild<qel::gui::qelTabControl*>("qelTabControl1");
+        tabs->Item("Whats").Selected(true);
         ok = Save(options, folder.filePath("dialog-options-whats.png")) && ok;
-        options.qelTabControl1->Item("Hows").Selected(true);
+        tabs->Item("Hows").Selected(true);
         ok = Save(options, folder.filePath("dialog-options-hows.png")) && ok;
     }
     {
         frm_QFDCheck check;
         ok = Save(check, folder.filePath("dialog-check.png")) && ok;
-        check.vbalGrid1->SelectedRow(6);
+        check.findChild<qel::gui::vbalGrid*>("vbalGrid1")->SelectedRow(6);
         ok = Save(check, folder.filePath("dialog-check-pairs.png")) && ok;
     }
     {

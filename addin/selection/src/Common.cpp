@@ -40,14 +40,6 @@ Matrix ReadMatrix(qelxl::Worksheet& ws) {
 
 namespace detail {
 
-OnSheet::OnSheet(qelxl::Worksheet& ws) : previous_(State().ExcelWorksheet) {
-    State().ExcelWorksheet = &ws;
-}
-
-OnSheet::~OnSheet() {
-    State().ExcelWorksheet = previous_;
-}
-
 WorksheetType MatrixKind(qelxl::Worksheet& ws) {
     WorksheetType kind = m_Interface::GetWorksheetTypeWS(&ws);
     if (kind != qelPugh && kind != qelTOPSIS && kind != qelQELMatrix)
@@ -89,12 +81,6 @@ std::optional<double> LocaleNumber(std::string_view text) {
 std::optional<double> ValueAsNumber(const qel::Variant& value) {
     if (value.IsError()) return std::nullopt;
     return LocaleNumber(qel::CStr(value));
-}
-
-qelxl::Range SelectedArea(qelxl::Worksheet& ws) {
-    std::string address = App().Selection().Address();
-    if (size_t comma = address.find(','); comma != std::string::npos) address.resize(comma);
-    return ws.Range(address);
 }
 
 void MergeOptionsHeading(qelxl::Worksheet& ws, long m, long from, bool continuous) {

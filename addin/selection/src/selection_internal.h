@@ -29,6 +29,7 @@ using m_QFD::detail::kHeadingFill;
 using m_QFD::detail::ListRule;
 using m_QFD::detail::MergeQuietly;
 using m_QFD::detail::PngBytes;
+using m_QFD::detail::SelectedArea;
 using m_QFD::detail::ShowForm;
 
 inline constexpr long kMaxItems = 200; // Criteria or Options; insertion stays below it
@@ -36,40 +37,10 @@ inline constexpr long kMaxItems = 200; // Criteria or Options; insertion stays b
 inline constexpr long kDatumFill = 15; // grey: the datum's cells and a former datum's name
 inline constexpr long kWhiteFont = 16777215;
 
-// The worksheet a public procedure is given becomes the framework's current
-// worksheet while it runs (settings, bracket and charts act on that one); the
-// one current before comes back afterwards.
-class OnSheet {
-public:
-    explicit OnSheet(qelxl::Worksheet& ws);
-    ~OnSheet();
-    OnSheet(const OnSheet&) = delete;
-    OnSheet& operator=(const OnSheet&) = delete;
-    // `ws` stays the current worksheet afterwards (a procedure that made it).
-    void Keep(qelxl::Worksheet* ws) { previous_ = ws; }
-
-private:
-    qelxl::Worksheet* previous_;
-};
-
-// A public procedure on the current worksheet under the name the other
-// subsystems know; its errors (no current worksheet) handed over as `name`,
-// `otherwise` answered then.
-template <class F> void OnCurrent(const char* name, F&& procedure) {
-    try {
-        procedure(Sheet());
-    } catch (...) {
-        HandOver(name);
-    }
-}
-template <class R, class F> R OnCurrent(const char* name, R otherwise, F&& procedure) {
-    try {
-        return procedure(Sheet());
-    } catch (...) {
-        HandOver(name);
-        return otherwise;
-    }
-}
+// The worksheet a public procedure is given becomes the current one while it
+// runs; the entries on the current worksheet.
+using qelTavrin3::detail::OnCurrent;
+using qelTavrin3::detail::OnSheet;
 
 // The kind of `ws` among the three matrices; raises 13 for any other kind.
 WorksheetType MatrixKind(qelxl::Worksheet& ws);
@@ -81,10 +52,6 @@ std::optional<double> LocaleNumber(std::string_view text);
 // The value as its text, trimmed, read as such a number; a number passes
 // through its 15-digit text form. Error values give nothing.
 std::optional<double> ValueAsNumber(const qel::Variant& value);
-
-// The first area of the application's selection on `ws` (the selection may
-// be of another sheet, named by its address).
-qelxl::Range SelectedArea(qelxl::Worksheet& ws);
 
 // "Options" merged over row 6 of the Options and framed (the line style alone
 // with `continuous`, as a deletion leaves it), "Criteria" merged down column 2

@@ -7,6 +7,10 @@
 // this one table.
 #pragma once
 
+namespace qelxl {
+class Worksheet;
+}
+
 namespace qelTavrin3::m_QFD {
 
 struct Layout {
@@ -82,9 +86,9 @@ struct Layout {
     long LastBlockRow() const { return W + 26 + H; }
 };
 
-// The layout of the current worksheet, read from its hidden names; a count
-// that is missing or below 1 is refused (error 9), so that no procedure edits
-// rows above the matrix or columns left of it.
-Layout ReadLayout();
+// The layout of `ws`, read from its hidden names; a count that is missing or
+// below 1 is refused (error 9), so that no procedure edits rows above the
+// matrix or columns left of it.
+Layout ReadLayout(qelxl::Worksheet& ws);
 
 } // namespace qelTavrin3::m_QFD

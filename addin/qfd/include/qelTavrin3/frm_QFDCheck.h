@@ -4,6 +4,7 @@
 // it and closes, and the advice can be kept in the entry cell's note.
 #pragma once
 
+#include "qelTavrin3/QFDCheck.h"
 #include "qelTavrin3/Services.h"
 
 #include <QDialog>
@@ -24,6 +25,9 @@ namespace qelTavrin3 {
 class frm_QFDCheck : public QDialog, public QFDCheckForm {
     Q_OBJECT
 public:
+    // What the dialog holds; QFDCheck.h runs the check and writes the note.
+    using Model = m_QFD::CheckModel;
+
     // Loads the dialog: the checks grid built, the check run on the current
     // worksheet, check 1 selected.
     explicit frm_QFDCheck(QWidget* parent = nullptr);
@@ -33,13 +37,7 @@ public:
     std::string Status(long row) const override;
     void Show() override;
 
-    qel::gui::qelFrameControl *qelFrame_Checks, *qelFrame_Details;
-    qel::gui::vbalGrid *vbalGrid1, *vbalGrid2;
-    QLabel *lb_ProbTitle, *lb_Problem, *lb_ActionTitle, *lb_Solution;
-    QPushButton *but_SaveasCellNote, *but_Cancel;
-    qel::gui::qelImgList* ImageList1;
-    // The details row the user last selected.
-    long SelectedDetailRow = 0;
+    const Model& model() const { return model_; }
 
     void Form_Load();
     void Check();
@@ -57,7 +55,14 @@ public:
 
 private:
     void Build();
-    void Mark(int row, int verdict);
+    void Mark(int row, m_QFD::Verdict verdict);
+
+    Model model_;
+    qel::gui::qelFrameControl *qelFrame_Checks, *qelFrame_Details;
+    qel::gui::vbalGrid *vbalGrid1, *vbalGrid2;
+    QLabel *lb_ProbTitle, *lb_Problem, *lb_ActionTitle, *lb_Solution;
+    QPushButton *but_SaveasCellNote, *but_Cancel;
+    qel::gui::qelImgList* ImageList1;
 };
 
 } // namespace qelTavrin3

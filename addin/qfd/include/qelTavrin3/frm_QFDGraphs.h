@@ -4,6 +4,8 @@
 // others.
 #pragma once
 
+#include "qelTavrin3/QFDGraphs.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -21,17 +23,8 @@ namespace qelTavrin3 {
 class frm_QFDGraphs : public QDialog {
     Q_OBJECT
 public:
-    // What the controls hold.
-    struct Model {
-        bool importancePareto = false;
-        bool completenessPareto = false;
-        int completenessColumn = 0; // list position of dd_Completeness, 0 to 5
-        bool targetTrend = false;
-        bool targetTrendEnabled = true;
-        bool importanceTrend = false;
-        bool problemVisible = false;
-        friend bool operator==(const Model&, const Model&) = default;
-    };
+    // What the controls hold; QFDGraphs.h reads and writes it.
+    using Model = m_QFD::Graphs;
 
     // Creates and loads the dialog on the current worksheet.
     explicit frm_QFDGraphs(QWidget* parent = nullptr);
@@ -40,15 +33,6 @@ public:
     Model model() const;
     // Sets the choices as a user's clicks would.
     void setModel(const Model& m);
-    // The dialog that is loaded, nullptr when none.
-    static frm_QFDGraphs* Current();
-
-    qel::gui::qelFrameControl* qelFrameControl1;
-    QCheckBox *cb_ImportancePareto, *cb_CompletenessPareto, *cb_TargetTrend, *cb_ImportanceTrend;
-    QComboBox* dd_Completeness;
-    QToolButton* but_Problem;
-    QLabel *Image1, *Image2, *Image3, *Image4;
-    QPushButton *but_Apply, *but_OK, *but_Cancel;
 
     void Form_Load();
     void but_OK_Click();
@@ -63,6 +47,13 @@ public:
 
 private:
     void Build();
+
+    qel::gui::qelFrameControl* qelFrameControl1;
+    QCheckBox *cb_ImportancePareto, *cb_CompletenessPareto, *cb_TargetTrend, *cb_ImportanceTrend;
+    QComboBox* dd_Completeness;
+    QToolButton* but_Problem;
+    QLabel *Image1, *Image2, *Image3, *Image4;
+    QPushButton *but_Apply, *but_OK, *but_Cancel;
 };
 
 } // namespace qelTavrin3

@@ -5,11 +5,11 @@
 // loaded, and writes it on Apply and OK.
 #pragma once
 
+#include "qelTavrin3/QFDOptions.h"
+
 #include <QDialog>
 
 #include <array>
-#include <string>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -30,26 +30,9 @@ namespace qelTavrin3 {
 class frm_QFDOptions : public QDialog {
     Q_OBJECT
 public:
-    // A user-defined column the list offers: its heading and which of the five
-    // it is (n: column H + 20 + n).
-    struct UserColumn {
-        std::string heading;
-        long n = 0;
-        bool shown = false;
-        friend bool operator==(const UserColumn&, const UserColumn&) = default;
-    };
-    // What the controls hold.
-    struct Model {
-        bool autoNumber = true;
-        bool howvsHowMatrix = true;
-        std::array<bool, 10> whats{}; // the What view boxes, top to bottom
-        std::array<bool, 11> hows{};  // the How view boxes, top to bottom
-        bool decimal = false;
-        int decPlaces = 2; // the chosen entry of dd_DecPlaces, -1 for none
-        bool howTextHorizontal = false;
-        std::vector<UserColumn> userColumns;
-        friend bool operator==(const Model&, const Model&) = default;
-    };
+    // What the controls hold; QFDOptions.h reads and writes it.
+    using Model = m_QFD::Options;
+    using UserColumn = m_QFD::UserColumn;
 
     // Creates and loads the dialog on the current worksheet.
     explicit frm_QFDOptions(QWidget* parent = nullptr);
@@ -58,10 +41,20 @@ public:
     Model model() const;
     // Sets the controls as a user's clicks would (Apply becomes enabled).
     void setModel(const Model& m);
-    // The dialog that is loaded, nullptr when none.
-    static frm_QFDOptions* Current();
 
-    // Controls.
+    // Event procedures.
+    void Form_Initialize();
+    void Form_Load();
+    void qelTabControl1_TabSelected(qel::gui::qelTab* tab);
+    void qelTabControl1_Ready();
+    void but_Apply_Click();
+    void but_OK_Click();
+    void but_Cancel_Click();
+
+private:
+    void Build();
+    void MarkFrame(QWidget* focused);
+
     qel::gui::qelTabControl* qelTabControl1;
     QWidget *pb_General, *pb_Whats, *pb_Hows;
     qel::gui::qelFrameControl *qelFrame_AutoNumbering, *qelFrame_GeneralView, *qelFrame_WhatView,
@@ -79,22 +72,8 @@ public:
     QComboBox* dd_DecPlaces;
     QCheckBox* cb_HowTextHorizontal;
     QPushButton *but_Apply, *but_OK, *but_Cancel;
-
-    // Event procedures.
-    void Form_Initialize();
-    void Form_Load();
-    void qelTabControl1_TabSelected(qel::gui::qelTab* tab);
-    void qelTabControl1_Ready();
-    void but_Apply_Click();
-    void but_OK_Click();
-    void but_Cancel_Click();
-
-private:
     std::array<QCheckBox*, 10> whatBoxes_{};
     std::array<QCheckBox*, 11> howBoxes_{};
-    std::vector<long> listColumns_; // list entry -> n of its user column
-    void Build();
-    void MarkFrame(QWidget* focused);
 };
 
 } // namespace qelTavrin3
