@@ -1,3 +1,7 @@
+// Johnson fit by moments (AS 99) as the distribution library does it. The
+// viewer's fit (viewer/src/johnson_fit.cpp) takes other steps, so the two stay
+// apart: tolerance 0.01 here against 0.0001 there, no two-point (ST) curve,
+// at most 50 SB steps, and faults as texts rather than codes.
 #include "qeldist/m_Johnson.h"
 
 #include "family_support.h"

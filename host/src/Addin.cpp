@@ -19,19 +19,23 @@ namespace qelWorkbench {
 namespace {
 
 struct MenuKindWord {
-    long kind;
+    qelTavrin3::WorksheetType kind;
     const char* word;
 };
 
 // The kinds that have a menu macro of their own; every other kind runs "All".
 constexpr MenuKindWord kMenuWords[] = {
-    {5, "QFD"},   {4, "WhatImportance"}, {11, "AHP"},    {3, "QEL"},       {6, "CriterionImportance"},
-    {1, "Pugh"},  {2, "TOPSIS"},         {7, "TRIZ"},    {8, "Affinity"},  {20, "FMEA"},
+    {qelTavrin3::qelQFD, "QFD"},
+    {qelTavrin3::qelWhatImportance, "WhatImportance"},
+    {qelTavrin3::qelAHP, "AHP"},
+    {qelTavrin3::qelQELMatrix, "QEL"},
+    {qelTavrin3::qelCriterionImportance, "CriterionImportance"},
+    {qelTavrin3::qelPugh, "Pugh"},
+    {qelTavrin3::qelTOPSIS, "TOPSIS"},
+    {qelTavrin3::qelTRIZSession, "TRIZ"},
+    {qelTavrin3::qelAffin, "Affinity"},
+    {qelTavrin3::qelFMEAWS, "FMEA"},
 };
-
-void HandOverError(std::string_view procedure) noexcept {
-    qelcommon::m_Interface::HandOver("qelTavrin.xla." + std::string(procedure));
-}
 
 // A worksheet of release 2.x names its kind only by the word in A3: it gets
 // the menus of that kind, so that a command reaches the version check, which
@@ -111,18 +115,23 @@ qelxl::Worksheet* Addin::ActiveSheetOrNull() const {
     }
 }
 
-void Addin::HandOver(qelxl::Worksheet* sheet) {
+void Addin::HandOverError(std::string_view procedure) noexcept {
+    qelcommon::m_Interface::HandOver("qelTavrin.xla." + std::string(procedure));
+}
+
+void Addin::SetLibrariesWorksheet(qelxl::Worksheet* sheet) {
     objects_.tavrin->SetExcelWorksheet(sheet);
     objects_.fmea->SetExcelWorksheet(sheet);
     if (sheet) objects_.affinity->SetWorksheet(sheet);
     // An open TRIZ window keeps its session sheet while the user works elsewhere.
-    if (sheet && qelTavrin3::m_Interface::GetWorksheetTypeWS(sheet) == 7) objects_.triz->SetExcelWorksheet(sheet);
+    if (sheet && qelTavrin3::m_Interface::GetWorksheetTypeWS(sheet) == qelTavrin3::qelTRIZSession)
+        objects_.triz->SetExcelWorksheet(sheet);
 }
 
 void Addin::SheetShown() {
     try {
         qelxl::Worksheet* sheet = ActiveSheetOrNull();
-        HandOver(sheet);
+        SetLibrariesWorksheet(sheet);
         if (sheet)
             RunMenuMacro(*sheet);
         else
@@ -162,8 +171,8 @@ void Addin::RegisterMenuMacros() {
     app_->RegisterMacro(qel::addinbook::MenuMacroName("All"), [this](const std::vector<qel::Variant>&) {
         try {
             qelxl::Worksheet* sheet = ActiveSheetOrNull();
-            bool morph = sheet && qelTavrin3::m_Interface::GetWorksheetTypeWS(sheet) == 9;
-            SetMenus(morph ? 9 : kNoKind);
+            bool morph = sheet && qelTavrin3::m_Interface::GetWorksheetTypeWS(sheet) == qelTavrin3::qelMorph;
+            SetMenus(morph ? long{qelTavrin3::qelMorph} : kNoKind);
         } catch (...) {
             HandOverError("m_interface.SetAllMenuandToolBar");
         }
@@ -174,15 +183,16 @@ void Addin::RegisterMenuMacros() {
 long Addin::MenuKindOf(qelxl::Worksheet& sheet) const {
     long kind = KindOf(sheet);
     // Kinds without a macro of their own get the menus of "All".
-    if (MenuWord(kind) == "All") return kind == 9 ? 9 : kNoKind;
+    if (MenuWord(kind) == "All") return kind == qelTavrin3::qelMorph ? kind : kNoKind;
     return kind;
 }
 
 void Addin::SetMenus(long kind, bool showBars) {
     menuKind_ = kind;
     // The macros only show bars: hiding one is the user's choice in the chooser.
-    if (showBars && kind == 20) app_->CommandBars().Item(kFMEABar).Visible = true;
-    if (showBars && (kind == 8 || kind == 9)) app_->CommandBars().Item(kAffinityBar).Visible = true;
+    if (showBars && kind == qelTavrin3::qelFMEAWS) app_->CommandBars().Item(kFMEABar).Visible = true;
+    if (showBars && (kind == qelTavrin3::qelAffin || kind == qelTavrin3::qelMorph))
+        app_->CommandBars().Item(kAffinityBar).Visible = true;
     if (onMenusChanged) onMenusChanged();
 }
 
@@ -225,7 +235,7 @@ bool Addin::Run(std::string_view id) {
     // The libraries' commands work on a worksheet; without a workbook there is none.
     if (entry->needsWorkbook && app_->Workbooks().Count() == 0) return false;
     return Guarded("m_interface." + entry->id, [&] {
-        HandOver(ActiveSheetOrNull());
+        SetLibrariesWorksheet(ActiveSheetOrNull());
         CommandContext context{*app_, objects_};
         entry->call(context);
     });
@@ -233,7 +243,7 @@ bool Addin::Run(std::string_view id) {
 
 bool Addin::RunPopup(const PopupEntry& entry) {
     return Guarded("m_interface.PopupMenu", [&] {
-        HandOver(ActiveSheetOrNull());
+        SetLibrariesWorksheet(ActiveSheetOrNull());
         entry.action(*objects_.affinity);
     });
 }

@@ -8,21 +8,29 @@ namespace qelWorkbench {
 
 namespace {
 
-using Kinds = std::vector<long>;
+using Kinds = std::vector<qelTavrin3::WorksheetType>;
+using enum qelTavrin3::WorksheetType;
 
 const Kinds kAlways{};
-const Kinds kRowKinds{1, 2, 3, 4, 5, 6, 11};
-const Kinds kColumnKinds{1, 2, 3, 5};
-const Kinds kCalculateKinds{2, 3};
-const Kinds kCheckKinds{1, 2, 3, 5, 11};
-const Kinds kSpellingKinds{1, 2, 3, 4, 5, 6, 7, 11, 20};
-const Kinds kOptionsKinds{1, 2, 3, 5, 6, 11};
-const Kinds kNextKinds{1, 2, 3, 4, 5, 6, 7, 8, 11};
-const Kinds kMethodKinds{1, 2, 3, 4, 5, 6, 7, 8, 11, 20};
-const Kinds kQFD{5};
-const Kinds kFMEA{20};
-const Kinds kDiagrams{8, 9};
-const Kinds kAffinity{8};
+const Kinds kRowKinds{qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance,
+                      qelAHP};
+const Kinds kColumnKinds{qelPugh, qelTOPSIS, qelQELMatrix, qelQFD};
+const Kinds kCalculateKinds{qelTOPSIS, qelQELMatrix};
+const Kinds kCheckKinds{qelPugh, qelTOPSIS, qelQELMatrix, qelQFD, qelAHP};
+const Kinds kSpellingKinds{qelPugh,           qelTOPSIS, qelQELMatrix,
+                           qelWhatImportance, qelQFD,    qelCriterionImportance,
+                           qelTRIZSession,    qelAHP,    qelFMEAWS};
+const Kinds kOptionsKinds{qelPugh, qelTOPSIS, qelQELMatrix, qelQFD, qelCriterionImportance, qelAHP};
+const Kinds kNextKinds{qelPugh,           qelTOPSIS, qelQELMatrix,
+                       qelWhatImportance, qelQFD,    qelCriterionImportance,
+                       qelTRIZSession,    qelAffin,  qelAHP};
+const Kinds kMethodKinds{
+    qelPugh,        qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance,
+    qelTRIZSession, qelAffin,  qelAHP,       qelFMEAWS};
+const Kinds kQFD{qelQFD};
+const Kinds kFMEA{qelFMEAWS};
+const Kinds kDiagrams{qelAffin, qelMorph};
+const Kinds kAffinity{qelAffin};
 
 struct Builder {
     Catalogue& cat;
@@ -127,10 +135,10 @@ void AddFMEA(Catalogue& cat) {
 void AddAffinity(Catalogue& cat) {
     Builder b{cat, "Affinity", std::string(kAffinityBar)};
     b("Affinity.NewAffinityDiagram", "New Affinity Diagram", "Tavrin.CreateWorksheet(8)", kAlways, "affinity-new",
-      "Create an affinity diagram", [](CommandContext& c) { NewDiagram(c, 8, "Affinity Diagram"); });
+      "Create an affinity diagram", [](CommandContext& c) { NewDiagram(c, qelAffin, "Affinity Diagram"); });
     b("Affinity.NewMorphologicalChart", "New Morphological Chart", "Tavrin.CreateWorksheet(9)", kAlways,
       "morph-new", "Create a morphological chart",
-      [](CommandContext& c) { NewDiagram(c, 9, "Morphological Chart"); });
+      [](CommandContext& c) { NewDiagram(c, qelMorph, "Morphological Chart"); });
     b("Affinity.ProblemStatement", "Problem Statement\u2026", "Affinity.ProblemStatement", kDiagrams, "problem",
       "Add or change the problem statement", [](CommandContext& c) { c.objects.affinity->ProblemStatement(); });
     b("Affinity.AddGroup", "Add Group\u2026", "Affinity.AddGroup", kDiagrams, "add-group", "Add a group",
@@ -171,7 +179,7 @@ bool CommandEntry::EnabledOn(long kind) const {
 }
 
 const std::string& CommandEntry::CaptionOn(long kind) const {
-    return kind == 9 && !morphCaption.empty() ? morphCaption : caption;
+    return kind == qelMorph && !morphCaption.empty() ? morphCaption : caption;
 }
 
 Catalogue Catalogue::Standard() {

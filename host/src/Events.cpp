@@ -3,7 +3,6 @@
 
 #include "qelTavrin3/Settings.h"
 
-#include "common/ErrorReporting.h"
 #include "common/WorksheetSecurity.h"
 #include "common/WorksheetSettings.h"
 
@@ -17,15 +16,12 @@ namespace qelWorkbench {
 
 namespace {
 
-void HandOverWorkbookError(std::string_view procedure) noexcept {
-    qelcommon::m_Interface::HandOver("qelTavrin.xla.ThisWorkbook." + std::string(procedure));
-}
-
 // The matrix kinds whose protection a file cannot keep whole: their sheets are
 // protected for the user interface only, so that the libraries' own code may
 // write them.
 bool ReprotectedKind(long kind) {
-    return (kind >= 1 && kind <= 7) || kind == 11;
+    using enum qelTavrin3::WorksheetType;
+    return (kind >= qelPugh && kind <= qelTRIZSession) || kind == qelAHP;
 }
 
 bool Meets(const qelxl::Range& target, long firstRow, long lastRow) {
@@ -50,7 +46,7 @@ std::vector<PopupEntry> ItemList(long kind, const std::string& name) {
                  [name](AffinityObject& a) { a.ActiveIdea(name); }}};
     if (std::regex_match(name, m, kGroupTitle)) {
         // Segments of a morphological chart are changed like its solutions.
-        if (kind == 9)
+        if (kind == qelTavrin3::qelMorph)
             return {{modify, "Affinity.ModifyIdea(" + name + ")", [name](AffinityObject& a) { a.ModifyIdea(name); }},
                     {"Activate", "Affinity.ActiveIdea(" + name + ")", [name](AffinityObject& a) { a.ActiveIdea(name); }}};
         std::string number = m[1].str();
@@ -82,28 +78,28 @@ void Addin::WorkbookOpen(qelxl::Workbook& book) {
                 ws.Unprotect(password);
                 ws.Protect(password, true, true, true, true);
             } catch (...) {
-                HandOverWorkbookError("Workbook_Open");
+                HandOverError("ThisWorkbook.Workbook_Open");
             }
         }
         book.SetSaved(saved);
     } catch (...) {
-        HandOverWorkbookError("Workbook_Open");
+        HandOverError("ThisWorkbook.Workbook_Open");
     }
 }
 
 void Addin::SheetActivate(qelxl::Worksheet& sheet) {
     try {
-        HandOver(&sheet);
+        SetLibrariesWorksheet(&sheet);
         RunMenuMacro(sheet);
     } catch (...) {
-        HandOverWorkbookError("App_SheetActivate");
+        HandOverError("ThisWorkbook.App_SheetActivate");
     }
 }
 
 void Addin::SheetChange(qelxl::Worksheet& sheet, const qelxl::Range& target) {
     try {
         long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
-        if (kind != 2 && kind != 3) return;
+        if (kind != qelTavrin3::qelTOPSIS && kind != qelTavrin3::qelQELMatrix) return;
         long rows = qelcommon::m_Interface::ReadNumberSetting(sheet, "qelNumberofRows").value_or(-1);
         if (!Meets(target, 9, rows + 8)) return;
         // A missing switch counts as on, as the calculation itself reads it.
@@ -118,7 +114,7 @@ void Addin::SheetChange(qelxl::Worksheet& sheet, const qelxl::Range& target) {
         if (qelxl::Shape* calculator = sheet.Shapes().Find("qelCalculator")) calculator->Visible = true;
         if (onRepaint) onRepaint();
     } catch (...) {
-        HandOverWorkbookError("App_SheetChange");
+        HandOverError("ThisWorkbook.App_SheetChange");
     }
 }
 
@@ -126,14 +122,14 @@ void Addin::SheetBeforeRightClick(qelxl::Worksheet& sheet, const qelxl::Range&, 
     try {
         popup_.clear();
         long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
-        if (kind != 8 && kind != 9) return;
+        if (kind != qelTavrin3::qelAffin && kind != qelTavrin3::qelMorph) return;
         if (&sheet != &app_->ActiveSheet()) return;
         const qelxl::Shape* shape = app_->SelectedShape();
         if (!shape) return;
         popup_ = ItemList(kind, shape->Name());
         if (!popup_.empty()) cancel = true;
     } catch (...) {
-        HandOverWorkbookError("App_SheetBeforeRightClick");
+        HandOverError("ThisWorkbook.App_SheetBeforeRightClick");
     }
 }
 
@@ -172,11 +168,11 @@ void Addin::RedirectButton(qelxl::Worksheet& self) {
         group = static_cast<short>(std::stoi(digits));
         expand = text == "Expand";
     } catch (...) {
-        qelcommon::m_Interface::HandOver("qelTavrin.xla.AffinitySheet.RedirectButton");
+        HandOverError("AffinitySheet.RedirectButton");
         return;
     }
     Guarded("AffinitySheet.RedirectButton", [&] {
-        HandOver(&self);
+        SetLibrariesWorksheet(&self);
         if (expand)
             objects_.affinity->ExpandGroup(group);
         else
@@ -189,7 +185,7 @@ void Addin::FireChangeEvent(qelxl::Worksheet& self) {
         self.Parent().SetSaved(false);
         if (onRepaint) onRepaint();
     } catch (...) {
-        qelcommon::m_Interface::HandOver("qelTavrin.xla.AffinitySheet.FireChangeEvent");
+        HandOverError("AffinitySheet.FireChangeEvent");
     }
 }
 

@@ -23,6 +23,8 @@
 
 namespace hosttest {
 
+using enum qelTavrin3::WorksheetType;
+
 enum class TavrinKind { Recording, Landed };
 
 class AddinFixture {
@@ -33,7 +35,7 @@ public:
     AddinFixture& operator=(const AddinFixture&) = delete;
 
     // A sheet of Book1 named `name` whose qelWorksheetType holds `kind` (no
-    // name for 9999), with one row and one column counted.
+    // name for qelNone), with one row and one column counted.
     qelxl::Worksheet& Sheet(long kind, const std::string& name);
     // Makes `sheet` the active one as the user does (a tab clicked).
     void Activate(qelxl::Worksheet& sheet);

@@ -43,7 +43,7 @@ TEST_P(CommandTest, ReachesItsMemberOnceJustAfterTheHandOver) {
     const qelWorkbench::CommandEntry& e = Entry(*f.addin, GetParam());
     long kind = KindFor(e);
     qelxl::Worksheet& target = kind == qelWorkbench::kNoKind ? f.book->Worksheets().Item("Start") : f.Sheet(kind, "Target");
-    qelxl::Worksheet& other = f.Sheet(kind == 5 ? 1 : 5, "Other");
+    qelxl::Worksheet& other = f.Sheet(kind == qelQFD ? qelPugh : qelQFD, "Other");
     // Work elsewhere first, then switch to the command's sheet.
     f.Activate(other);
     f.Activate(target);
@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, CommandTest, ::testing::ValuesIn(AllCommands
 
 TEST(Commands, TRIZKeepsItsSessionWhileTheUserWorksElsewhere) {
     AddinFixture f;
-    qelxl::Worksheet& session = f.Sheet(7, "Session");
-    qelxl::Worksheet& qfd = f.Sheet(5, "QFD");
+    qelxl::Worksheet& session = f.Sheet(qelTRIZSession, "Session");
+    qelxl::Worksheet& qfd = f.Sheet(qelQFD, "QFD");
     f.Activate(session);
     f.Activate(qfd);
     qelWorkbench::fakes::Calls().Clear();
@@ -91,7 +91,7 @@ TEST(Commands, TRIZKeepsItsSessionWhileTheUserWorksElsewhere) {
 
 TEST(Commands, ASecondCommandWhileOneRunsIsRefusedWithoutATrace) {
     AddinFixture f;
-    qelxl::Worksheet& qfd = f.Sheet(5, "QFD");
+    qelxl::Worksheet& qfd = f.Sheet(qelQFD, "QFD");
     f.Activate(qfd);
     bool inner = true;
     qelWorkbench::CommandEntry slow;

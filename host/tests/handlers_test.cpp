@@ -29,7 +29,7 @@ using qelcommon::m_Interface::ReadBooleanSetting;
 // is counted through a wrapper of its entry.
 struct ChangeCase {
     const char* name;
-    long kind;
+    qelTavrin3::WorksheetType kind;
     bool autoCalculate;
     const char* cell; // where the user types
     int calculations; // expected runs of the calculation
@@ -37,11 +37,11 @@ struct ChangeCase {
 };
 
 const ChangeCase kChanges[] = {
-    {"QelAutomaticCriterionRowCalculatesOnce", 3, true, "J9", 1, true},
-    {"QelManualCriterionRowMarksOutOfDate", 3, false, "J9", 0, false},
-    {"QelOptionNameRowIsNoCriterion", 3, false, "J8", 0, true},
-    {"TOPSISAutomaticCriterionRowCalculatesOnce", 2, true, "J9", 1, true},
-    {"TOPSISManualCriterionRowMarksOutOfDate", 2, false, "I9", 0, false},
+    {"QelAutomaticCriterionRowCalculatesOnce", qelQELMatrix, true, "J9", 1, true},
+    {"QelManualCriterionRowMarksOutOfDate", qelQELMatrix, false, "J9", 0, false},
+    {"QelOptionNameRowIsNoCriterion", qelQELMatrix, false, "J8", 0, true},
+    {"TOPSISAutomaticCriterionRowCalculatesOnce", qelTOPSIS, true, "J9", 1, true},
+    {"TOPSISManualCriterionRowMarksOutOfDate", qelTOPSIS, false, "I9", 0, false},
 };
 
 class ChangeTest : public ::testing::TestWithParam<ChangeCase> {};
@@ -55,8 +55,8 @@ TEST_P(ChangeTest, TypedChangeOnAMatrix) {
     ASSERT_EQ(f.user.Type(ws.Range("J9"), "3"), qelxl::EntryResult::Accepted);
     ASSERT_EQ(f.user.Type(ws.Range("K9"), "5"), qelxl::EntryResult::Accepted);
     AddSetting(ws, "qelAutoCalculate", BooleanSetting(c.autoCalculate));
-    qelTavrin3::Action& entry = c.kind == 3 ? qelTavrin3::Services().CalculateQELScores
-                                            : qelTavrin3::Services().CalculateTOPSISScores;
+    qelTavrin3::Action& entry = c.kind == qelQELMatrix ? qelTavrin3::Services().CalculateQELScores
+                                                       : qelTavrin3::Services().CalculateTOPSISScores;
     const qelTavrin3::Action real = entry;
     int calculations = 0;
     entry = [&] {
@@ -74,11 +74,11 @@ TEST_P(ChangeTest, TypedChangeOnAMatrix) {
     EXPECT_EQ(calculations, c.calculations);
     EXPECT_EQ(ReadBooleanSetting(ws, "qelCalculated"), c.calculated);
     EXPECT_EQ(ws.Shapes().Item("qelCalculator").Visible, !c.calculated);
-    if (c.calculations && c.kind == 2) {
+    if (c.calculations && c.kind == qelTOPSIS) {
         EXPECT_EQ(ws.Range("J10").Value(), qel::Variant(1.0)) << "7 beats 5: the closeness of the ideal";
         EXPECT_EQ(ws.Range("K10").Value(), qel::Variant(0.0));
     }
-    if (c.calculations && c.kind == 3) {
+    if (c.calculations && c.kind == qelQELMatrix) {
         EXPECT_EQ(ws.Range("J10").Value(), qel::Variant(0.0)) << "no limits, no score";
     }
     EXPECT_TRUE(ws.ProtectContents()) << "the matrix stays protected";
@@ -94,13 +94,14 @@ INSTANTIATE_TEST_SUITE_P(Handlers, ChangeTest, ::testing::ValuesIn(kChanges),
 // password, without the user-interface-only flag a file cannot keep.
 struct OpenCase {
     const char* name;
-    long kind;
+    qelTavrin3::WorksheetType kind;
     bool programMayWrite;
 };
 
 const OpenCase kOpens[] = {
-    {"QFD", 5, true},        {"Pugh", 1, true},     {"TRIZSession", 7, true}, {"AHP", 11, true},
-    {"Affinity", 8, false},  {"FMEA", 20, false},   {"NoMethod", 9999, false},
+    {"QFD", qelQFD, true},        {"Pugh", qelPugh, true},       {"TRIZSession", qelTRIZSession, true},
+    {"AHP", qelAHP, true},        {"Affinity", qelAffin, false}, {"FMEA", qelFMEAWS, false},
+    {"NoMethod", qelNone, false},
 };
 
 class OpenTest : public ::testing::TestWithParam<OpenCase> {};
@@ -158,7 +159,7 @@ void DrawFixtureItems(qelxl::Worksheet& ws) {
 
 class AffinitySheetTest : public ::testing::Test {
 protected:
-    void Build(long kind) {
+    void Build(qelTavrin3::WorksheetType kind) {
         ws = &f.Sheet(kind, "Diagram");
         DrawFixtureItems(*ws);
         f.Activate(*ws);
@@ -175,7 +176,7 @@ protected:
 };
 
 TEST_F(AffinitySheetTest, AClickOnAFrameExpandsOrCollapsesItsGroup) {
-    Build(8);
+    Build(qelAffin);
     EXPECT_TRUE(f.user.Click("F_2"));
     EXPECT_TRUE(f.user.Click("F_1"));
     EXPECT_TRUE(f.user.Click("G_1")) << "its macro runs and does nothing";
@@ -187,7 +188,7 @@ TEST_F(AffinitySheetTest, AClickOnAFrameExpandsOrCollapsesItsGroup) {
 }
 
 TEST_F(AffinitySheetTest, RightClickListsOfAnAffinityDiagram) {
-    Build(8);
+    Build(qelAffin);
     const std::string modify = "Modify\u2026";
     EXPECT_FALSE(f.user.RightClickObject("G_1")) << "the default menu is cancelled";
     EXPECT_EQ(Captions(), (std::vector<std::string>{modify, "Move Active Ideas Here", "Expand", "Collapse"}));
@@ -204,7 +205,7 @@ TEST_F(AffinitySheetTest, RightClickListsOfAnAffinityDiagram) {
 }
 
 TEST_F(AffinitySheetTest, APopupEntryCallsItsMemberOnTheSheet) {
-    Build(8);
+    Build(qelAffin);
     ASSERT_FALSE(f.user.RightClickObject("G_2"));
     std::vector<qelWorkbench::PopupEntry> list = f.addin->TakePopup();
     ASSERT_EQ(list.size(), 4u);
@@ -217,7 +218,7 @@ TEST_F(AffinitySheetTest, APopupEntryCallsItsMemberOnTheSheet) {
 }
 
 TEST_F(AffinitySheetTest, RightClickListsOfAMorphologicalChart) {
-    Build(9);
+    Build(qelMorph);
     EXPECT_FALSE(f.user.RightClickObject("G_1"));
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Modify\u2026", "Activate"}));
     EXPECT_FALSE(f.user.RightClickObject("I_1_2"));
@@ -226,7 +227,7 @@ TEST_F(AffinitySheetTest, RightClickListsOfAMorphologicalChart) {
 
 TEST(Handlers, ARightClickOnAShapeOfAnotherKindOffersNothing) {
     AddinFixture f;
-    qelxl::Worksheet& qfd = f.Sheet(5, "QFD");
+    qelxl::Worksheet& qfd = f.Sheet(qelQFD, "QFD");
     qelxl::Shape& s = qfd.Shapes().AddTextbox(1, 10, 10, 50, 20);
     s.SetName("G_1");
     f.Activate(qfd);
@@ -236,7 +237,7 @@ TEST(Handlers, ARightClickOnAShapeOfAnotherKindOffersNothing) {
 
 TEST(Handlers, FireChangeEventMarksTheWorkbookUnsavedAndAsksForARepaint) {
     AddinFixture f;
-    qelxl::Worksheet& ws = f.Sheet(8, "Diagram");
+    qelxl::Worksheet& ws = f.Sheet(qelAffin, "Diagram");
     ws.SetCodeModule(qelWorkbench::kAffinitySheetModule);
     int repaints = 0;
     f.addin->onRepaint = [&] { ++repaints; };
@@ -248,8 +249,8 @@ TEST(Handlers, FireChangeEventMarksTheWorkbookUnsavedAndAsksForARepaint) {
 
 TEST(Handlers, ActivatingASheetHandsItOverAndRunsItsKindsMenuMacro) {
     AddinFixture f;
-    qelxl::Worksheet& fmea = f.Sheet(20, "Risks");
-    qelxl::Worksheet& session = f.Sheet(7, "Session");
+    qelxl::Worksheet& fmea = f.Sheet(qelFMEAWS, "Risks");
+    qelxl::Worksheet& session = f.Sheet(qelTRIZSession, "Session");
     f.Activate(f.book->Worksheets().Item("Start"));
     f.app.CommandBars().Item("FMEA").Visible = false;
     qelWorkbench::fakes::Calls().Clear();
@@ -259,7 +260,7 @@ TEST(Handlers, ActivatingASheetHandsItOverAndRunsItsKindsMenuMacro) {
               (std::vector<std::string>{"Tavrin.SetExcelWorksheet(Risks)", "FMEA.SetExcelWorksheet(Risks)",
                                         "Affinity.SetWorksheet(Risks)"}))
         << "TRIZ keeps its session";
-    EXPECT_EQ(f.addin->MenuKind(), 20);
+    EXPECT_EQ(f.addin->MenuKind(), qelFMEAWS);
     EXPECT_TRUE(f.addin->BarVisible("FMEA"));
 
     qelWorkbench::fakes::Calls().Clear();
@@ -273,27 +274,29 @@ TEST(Handlers, ActivatingASheetHandsItOverAndRunsItsKindsMenuMacro) {
 // next command runs.
 struct GuardCase {
     const char* name;
-    long kind;             // the sheet the user works on, "Work"
-    const char* failing;   // the library call that fails
-    const char* procedure; // what the hand-over names
+    qelTavrin3::WorksheetType kind; // the sheet the user works on, "Work"
+    const char* failing;            // the library call that fails
+    const char* procedure;          // what the hand-over names
     std::function<void(AddinFixture&, qelxl::Worksheet&)> act;
 };
 
 const GuardCase kGuards[] = {
-    {"ActivatingASheet", 5, "Tavrin.SetExcelWorksheet(Work)", "qelTavrin.xla.ThisWorkbook.App_SheetActivate",
+    {"ActivatingASheet", qelQFD, "Tavrin.SetExcelWorksheet(Work)",
+     "qelTavrin.xla.ThisWorkbook.App_SheetActivate",
      [](AddinFixture& f, qelxl::Worksheet& ws) {
          f.Activate(f.book->Worksheets().Item("Start"));
          EXPECT_TRUE(f.user.ActivateSheet(ws));
          EXPECT_EQ(&f.app.ActiveSheet(), &ws);
      }},
-    {"TypingIntoAQelMatrix", 3, "Tavrin.Calculate", "qelTavrin.xla.ThisWorkbook.App_SheetChange",
+    {"TypingIntoAQelMatrix", qelQELMatrix, "Tavrin.Calculate", "qelTavrin.xla.ThisWorkbook.App_SheetChange",
      [](AddinFixture& f, qelxl::Worksheet& ws) {
          EXPECT_EQ(f.user.Type(ws.Range("J9"), "7"), qelxl::EntryResult::Accepted);
          EXPECT_EQ(ws.Range("J9").Value(), qel::Variant(7.0));
      }},
-    {"ClickingAFrame", 8, "Affinity.ExpandGroup(2)", "qelTavrin.xla.AffinitySheet.RedirectButton",
+    {"ClickingAFrame", qelAffin, "Affinity.ExpandGroup(2)", "qelTavrin.xla.AffinitySheet.RedirectButton",
      [](AddinFixture& f, qelxl::Worksheet&) { EXPECT_TRUE(f.user.Click("F_2")); }},
-    {"ChoosingFromAPopupList", 8, "Affinity.MoveIdeasToGroup(1)", "qelTavrin.xla.m_interface.PopupMenu",
+    {"ChoosingFromAPopupList", qelAffin, "Affinity.MoveIdeasToGroup(1)",
+     "qelTavrin.xla.m_interface.PopupMenu",
      [](AddinFixture& f, qelxl::Worksheet&) {
          EXPECT_FALSE(f.user.RightClickObject("G_1"));
          std::vector<qelWorkbench::PopupEntry> list = f.addin->TakePopup();
@@ -308,7 +311,7 @@ TEST_P(GuardTest, ALibrarysErrorIsHandedOverAndNeverReachesTheHost) {
     const GuardCase& c = GetParam();
     AddinFixture f;
     qelxl::Worksheet& ws = f.Sheet(c.kind, "Work");
-    if (c.kind == 8) DrawFixtureItems(ws);
+    if (c.kind == qelAffin) DrawFixtureItems(ws);
     f.Activate(ws);
     qelWorkbench::fakes::Calls().Clear();
     qelWorkbench::fakes::Calls().FailOn(c.failing);

@@ -37,46 +37,46 @@ Ids Join(std::initializer_list<Ids> parts, std::initializer_list<const char*> si
 
 struct MenuCase {
     const char* name;
-    long kind;
+    qelTavrin3::WorksheetType kind;
     const char* macro; // the word of the macro that runs on such a sheet
     Ids enabled;
     bool affinityBar, fmeaBar;
 };
 
 const MenuCase kCases[] = {
-    {"Pugh", 1, "Pugh",
+    {"Pugh", qelPugh, "Pugh",
      Join({kRows, kColumns}, {"Tavrin.Check", "Tavrin.CheckSpelling", "Tavrin.Options", "Tavrin.NextWorksheet",
                               "Tavrin.FormatCell"}),
      false, false},
-    {"TOPSIS", 2, "TOPSIS",
+    {"TOPSIS", qelTOPSIS, "TOPSIS",
      Join({kRows, kColumns}, {"Tavrin.Calculate", "Tavrin.Check", "Tavrin.CheckSpelling", "Tavrin.Options",
                               "Tavrin.NextWorksheet", "Tavrin.FormatCell"}),
      false, false},
-    {"QelMatrix", 3, "QEL",
+    {"QelMatrix", qelQELMatrix, "QEL",
      Join({kRows, kColumns}, {"Tavrin.Calculate", "Tavrin.Check", "Tavrin.CheckSpelling", "Tavrin.Options",
                               "Tavrin.NextWorksheet", "Tavrin.FormatCell"}),
      false, false},
-    {"WhatImportance", 4, "WhatImportance",
+    {"WhatImportance", qelWhatImportance, "WhatImportance",
      Join({kRows}, {"Tavrin.CheckSpelling", "Tavrin.NextWorksheet", "Tavrin.FormatCell"}), false, false},
-    {"QFD", 5, "QFD",
+    {"QFD", qelQFD, "QFD",
      Join({kRows, kColumns}, {"Tavrin.Check", "Tavrin.CheckSpelling", "Tavrin.Options", "Tavrin.NextWorksheet",
                               "Tavrin.FormatCell", "Tavrin.Toolbox"}),
      false, false},
-    {"CriterionImportance", 6, "CriterionImportance",
+    {"CriterionImportance", qelCriterionImportance, "CriterionImportance",
      Join({kRows}, {"Tavrin.CheckSpelling", "Tavrin.Options", "Tavrin.NextWorksheet", "Tavrin.FormatCell"}), false,
      false},
-    {"TRIZSession", 7, "TRIZ", Join({}, {"Tavrin.CheckSpelling", "Tavrin.NextWorksheet", "Tavrin.FormatCell"}),
+    {"TRIZSession", qelTRIZSession, "TRIZ", Join({}, {"Tavrin.CheckSpelling", "Tavrin.NextWorksheet", "Tavrin.FormatCell"}),
      false, false},
-    {"AffinityDiagram", 8, "Affinity", Join({kDiagram, kAffinityOnly}, {"Tavrin.NextWorksheet", "Tavrin.FormatCell"}),
+    {"AffinityDiagram", qelAffin, "Affinity", Join({kDiagram, kAffinityOnly}, {"Tavrin.NextWorksheet", "Tavrin.FormatCell"}),
      true, false},
-    {"MorphologicalChart", 9, "All", Join({kDiagram}), true, false},
-    {"MorphologicalReport", 10, "All", Join({}), false, false},
-    {"AHP", 11, "AHP",
+    {"MorphologicalChart", qelMorph, "All", Join({kDiagram}), true, false},
+    {"MorphologicalReport", qelMorphReport, "All", Join({}), false, false},
+    {"AHP", qelAHP, "AHP",
      Join({kRows}, {"Tavrin.Check", "Tavrin.CheckSpelling", "Tavrin.Options", "Tavrin.NextWorksheet",
                     "Tavrin.FormatCell"}),
      false, false},
-    {"FMEA", 20, "FMEA", Join({kFMEA}, {"Tavrin.CheckSpelling", "Tavrin.FormatCell"}), false, true},
-    {"NoMethod", 9999, "All", Join({}), false, false},
+    {"FMEA", qelFMEAWS, "FMEA", Join({kFMEA}, {"Tavrin.CheckSpelling", "Tavrin.FormatCell"}), false, true},
+    {"NoMethod", qelNone, "All", Join({}), false, false},
 };
 
 class MenuMacroTest : public ::testing::TestWithParam<MenuCase> {};
@@ -102,7 +102,7 @@ TEST_P(MenuMacroTest, SetsTheEnabledEntriesAndShowsTheKindsBar) {
     EXPECT_EQ(f.addin->BarVisible("Affinity"), c.affinityBar);
     EXPECT_EQ(f.addin->BarVisible("FMEA"), c.fmeaBar);
 
-    const bool morph = c.kind == 9;
+    const bool morph = c.kind == qelMorph;
     EXPECT_EQ(f.addin->Caption(Entry(*f.addin, "Affinity.AddGroup")), morph ? "Add Segment\u2026" : "Add Group\u2026");
     EXPECT_EQ(f.addin->Caption(Entry(*f.addin, "Affinity.AddIdea")), morph ? "Add Solution\u2026" : "Add Idea\u2026");
 }
@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MenuMacroTest, ::testing::ValuesIn(kCases),
 
 TEST(MenuMacros, OnlyTheUserHidesABar) {
     AddinFixture f;
-    qelxl::Worksheet& fmea = f.Sheet(20, "FMEA");
-    qelxl::Worksheet& plain = f.Sheet(9999, "Plain");
+    qelxl::Worksheet& fmea = f.Sheet(qelFMEAWS, "FMEA");
+    qelxl::Worksheet& plain = f.Sheet(qelNone, "Plain");
     f.Activate(fmea);
     EXPECT_TRUE(f.addin->BarVisible("FMEA"));
     f.Activate(plain);

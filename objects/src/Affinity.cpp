@@ -175,6 +175,7 @@ void cAF::ReadProperties(qelXML3::PropertyBag& bag) {
         try {
             f();
         } catch (const qel::Error&) {
+            // The property keeps its default; the steps after it still read.
         }
     };
     step([&] { title_ = ToText(bag.ReadProperty("Title")); });

@@ -52,7 +52,7 @@ TEST_F(CatalogueFiles, RoundTripComesBackInOrderWithoutKeys) {
         EXPECT_EQ(b->Key(), "");
     }
     EXPECT_FALSE(r.Item(2)->Available());
-    EXPECT_EQ(r.Item(2)->TemplateType(), 5);
+    EXPECT_EQ(r.Item(2)->TemplateType(), qelQFD);
     EXPECT_EQ(ErrorOf([&] { r.Item("key2"); }), kErrKeyNotFound);
 
     std::string text = testutil::Slurp(dir / "userTemplates.xml");

@@ -2,7 +2,9 @@
 // moments", Applied Statistics 25 (1976), algorithm AS 99 (JNSN, SUFIT, SBFIT,
 // MOM), with the transforms of Hill's AS 100 and the normal quantile of
 // Beasley and Springer's AS 111. Tolerances are the program's own (TOL 1e-4
-// and its powers), not those printed with the published routines.
+// and its powers), not those printed with the published routines. The
+// distribution library's fit (dist/src/m_Johnson.cpp) takes other steps (TOL
+// 0.01, no ST curve, 50 SB steps, texts for faults), so this one stays apart.
 #include "qelShapeview/JohnsonDist.h"
 
 #include <algorithm>

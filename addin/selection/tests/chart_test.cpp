@@ -276,15 +276,15 @@ TEST_F(SelectionTest, QelChartRemovalRedrawsTheLastDetailBorders) {
 TEST_F(SelectionTest, KindsWithoutAResultChart) {
     using qelcommon::m_Interface::AddSetting;
     using qelcommon::m_Interface::NumberSetting;
-    for (long kind : {11L, 6L}) {
+    for (long kind : {qelTavrin3::qelAHP, qelTavrin3::qelCriterionImportance}) {
         qelxl::Worksheet& ws = book->Worksheets().Add();
         ws.SetName("Kind " + std::to_string(kind));
         AddSetting(ws, "qelWorksheetType", NumberSetting(kind));
         AddSetting(ws, "qelPareto", "=FALSE");
         ws.ChartObjects().Add(10, 10, 100, 80);
         qelTavrin3::m_Interface::AddParetoCharttoWorksheet(ws);
-        EXPECT_EQ(ws.ChartObjects().Count(), kind == 11 ? 0 : 1) << "kind " << kind;
-        EXPECT_EQ(ReadBooleanSetting(ws, "qelPareto"), kind == 11) << "kind " << kind;
+        EXPECT_EQ(ws.ChartObjects().Count(), kind == qelTavrin3::qelAHP ? 0 : 1) << "kind " << kind;
+        EXPECT_EQ(ReadBooleanSetting(ws, "qelPareto"), kind == qelTavrin3::qelAHP) << "kind " << kind;
     }
 }
 

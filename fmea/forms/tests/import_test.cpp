@@ -12,6 +12,7 @@
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Tavrin.h"
 #include "qelTavrin3/Templates.h"
+#include "qelTavrin3/WorksheetType.h"
 #include "qelTavrin3/m_QFD.h"
 
 #include "qel/gui/grid.h"
@@ -252,7 +253,7 @@ std::vector<std::string> Lines(const std::vector<forms::ImportRow>& rows) {
 
 struct ListCase {
     const char* name;
-    long kind;
+    qelTavrin3::WorksheetType kind;
     std::vector<std::string> items, columns;
     std::string datum;
     Marks marks;
@@ -270,8 +271,9 @@ class ImportLists : public ImportTest, public ::testing::WithParamInterface<List
 TEST_P(ImportLists, ListEachKindsItems) {
     const ListCase& c = GetParam();
     NewFMEA(1);
-    qelxl::Worksheet& source = c.kind == 5 ? QFD(c.items, c.columns, c.marks)
-                                           : Method("Source", c.kind, c.items, c.columns, c.datum, c.marks);
+    qelxl::Worksheet& source = c.kind == qelTavrin3::qelQFD
+                                   ? QFD(c.items, c.columns, c.marks)
+                                   : Method("Source", c.kind, c.items, c.columns, c.datum, c.marks);
     forms::ListLook flat, grouped;
     EXPECT_EQ(Lines(forms::FlatItems(source, flat)), c.flat);
     EXPECT_EQ(Lines(forms::GroupedItems(source, grouped)), c.grouped);
@@ -294,7 +296,7 @@ TEST_P(ImportLists, ListEachKindsItems) {
 
 const ListCase kLists[] = {
     {"QfdWithAnEmptyWhatAndLowerCaseMark",
-     5,
+     qelTavrin3::qelQFD,
      {"Open", "", "Light"},
      {"Force", "Mass"},
      {},
@@ -306,7 +308,7 @@ const ListCase kLists[] = {
      "Hows",
      true},
     {"PughWithDatumAndAnEmptyOption",
-     1,
+     qelTavrin3::qelPugh,
      {"Cost", "Weight"},
      {"Clip", "", "Hook"},
      "Strap",
@@ -319,7 +321,7 @@ const ListCase kLists[] = {
      "Options",
      true},
     {"TopsisNumericCriterion",
-     2,
+     qelTavrin3::qelTOPSIS,
      {"12.5", "Speed"},
      {"A"},
      {},
@@ -330,7 +332,7 @@ const ListCase kLists[] = {
      "Options",
      true},
     {"QelMatrix",
-     3,
+     qelTavrin3::qelQELMatrix,
      {"Cost"},
      {"A", "B"},
      {},
@@ -341,7 +343,7 @@ const ListCase kLists[] = {
      "Options",
      true},
     {"WhatImportance",
-     4,
+     qelTavrin3::qelWhatImportance,
      {"Open", "Light"},
      {"x"},
      {},
@@ -351,8 +353,18 @@ const ListCase kLists[] = {
      "Whats",
      "",
      false},
-    {"CriterionImportance", 6, {"Cost"}, {}, {}, {}, {"row box Cost"}, {}, "Criteria", "", false},
-    {"AhpItems", 11, {"", "Safety"}, {}, {}, {}, {"row box Safety"}, {}, "Items", "", false},
+    {"CriterionImportance",
+     qelTavrin3::qelCriterionImportance,
+     {"Cost"},
+     {},
+     {},
+     {},
+     {"row box Cost"},
+     {},
+     "Criteria",
+     "",
+     false},
+    {"AhpItems", qelTavrin3::qelAHP, {"", "Safety"}, {}, {}, {}, {"row box Safety"}, {}, "Items", "", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ImportLists, ::testing::ValuesIn(kLists),

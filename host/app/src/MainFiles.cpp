@@ -233,6 +233,7 @@ void MainWindow::Copy() {
         copied_ = sel;
         cut_ = false;
     } catch (const qel::Error&) {
+        // No selection to read: nothing is copied and the last copy stays.
     }
 }
 

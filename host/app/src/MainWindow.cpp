@@ -210,6 +210,7 @@ void MainWindow::BuildMenus() {
             row = cell.Row();
             col = cell.Column();
         } catch (const qel::Error&) {
+            // No active cell: the panes unfreeze, as at A1.
         }
         w.SetSplitRow(on ? row - 1 : 0);
         w.SetSplitColumn(on ? col - 1 : 0);

@@ -5,6 +5,7 @@
 #include "qelWorkbench/app/Scenario.h"
 
 #include <fstream>
+#include <set>
 
 namespace windowtest {
 namespace {
@@ -53,6 +54,30 @@ TEST(Scenario, WordsAndQuotes) {
     EXPECT_EQ(lines[0].number, 1);
     EXPECT_EQ(lines[0].words, (std::vector<std::string>{"type", "J9", "a \"quoted\" word"}));
     EXPECT_EQ(lines[1].words, (std::vector<std::string>{"menu", "Tavrin", "New Worksheet\u2026"}));
+}
+
+// The help lists each step once with its line, and every step it lists is one
+// the parser takes with some number of arguments (words that are themselves
+// a step, for the steps that run another).
+TEST(Scenario, TheHelpListsEveryStepTheParserTakes) {
+    const auto& steps = qelWorkbench::app::ScenarioCommands();
+    ASSERT_FALSE(steps.empty());
+    std::set<std::string> names;
+    for (const auto& [name, help] : steps) {
+        EXPECT_TRUE(names.insert(name).second) << name << " is listed twice";
+        EXPECT_FALSE(help.empty()) << name;
+        std::string line = name, refusal;
+        bool taken = false;
+        for (int words = 0; words <= 4 && !taken; ++words, line += " new") {
+            try {
+                qelWorkbench::app::ParseScenario(line);
+                taken = true;
+            } catch (const qelWorkbench::app::ScenarioError& e) {
+                refusal = e.message;
+            }
+        }
+        EXPECT_TRUE(taken) << name << ": " << refusal;
+    }
 }
 
 TEST_F(WindowTest, ALineNotUnderstoodRunsNothing) {

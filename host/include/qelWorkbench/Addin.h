@@ -30,7 +30,7 @@ namespace qelWorkbench {
 inline constexpr std::string_view kAffinitySheetModule = "AffinitySheet";
 
 // The kind the menus follow when no method worksheet is active.
-inline constexpr long kNoKind = 9999;
+inline constexpr long kNoKind = qelTavrin3::qelNone;
 
 // One entry of the pop-up list of an item shape.
 struct PopupEntry {
@@ -113,11 +113,16 @@ private:
     void SetMenus(long kind, bool showBars = true);
     long MenuKindOf(qelxl::Worksheet& sheet) const;
     void RunMenuMacro(qelxl::Worksheet& sheet);
-    void HandOver(qelxl::Worksheet* sheet);
+    // Points the four library objects at `sheet`, as every activation and
+    // command does before the libraries run.
+    void SetLibrariesWorksheet(qelxl::Worksheet* sheet);
     qelxl::Worksheet* ActiveSheetOrNull() const;
     // Runs `body` as a command: refused while busy, errors handed over as
     // "qelTavrin.xla." + procedure.
     bool Guarded(std::string_view procedure, const std::function<void()>& body);
+    // Hands the error being handled over to the error reporting, named
+    // "qelTavrin.xla." + procedure.
+    static void HandOverError(std::string_view procedure) noexcept;
     void RedirectButton(qelxl::Worksheet& self);
     void FireChangeEvent(qelxl::Worksheet& self);
 

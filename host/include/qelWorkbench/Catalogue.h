@@ -9,6 +9,8 @@
 
 #include "qelWorkbench/Objects.h"
 
+#include "qelTavrin3/WorksheetType.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,10 +36,10 @@ struct CommandEntry {
     std::string menu;         // "Tavrin", "FMEA", "Affinity", "TRIZ"
     std::string bar;          // one of the three bars, or empty for the menu only
     std::string member;       // the member it calls, as the fakes note it ("Tavrin.InsertRow")
-    std::vector<long> kinds;  // the kinds it is enabled on; empty: always
-    std::string shortcut;     // a key sequence in Qt's portable text ("F9"), or empty
-    std::string icon;         // the key of its toolbar picture
-    std::string tip;          // the toolbar tooltip
+    std::vector<qelTavrin3::WorksheetType> kinds; // the kinds it is enabled on; empty: always
+    std::string shortcut;                         // a key sequence in Qt's portable text ("F9"), or empty
+    std::string icon;                             // the key of its toolbar picture
+    std::string tip;                              // the toolbar tooltip
     std::function<void(CommandContext&)> call;
     // Disabled, and refused, while no workbook is open: every library command
     // works on a worksheet.

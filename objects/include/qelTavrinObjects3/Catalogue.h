@@ -5,21 +5,16 @@
 #include "qelTavrinObjects3/Element.h"
 #include "qelTavrinObjects3/TypedCollection.h"
 
+#include "qelTavrin3/WorksheetType.h"
+
 #include <memory>
 #include <string>
 
 namespace qelTavrinObjects3 {
 
-enum qelWorksheetType : long {
-    qelPugh = 1,
-    qelTOPSIS = 2,
-    qelQELMatrix = 3,
-    qelWhatImportance = 4,
-    qelQFD = 5,
-    qelCriterionImportance = 6,
-    qelTRIZSession = 7,
-    qelAffin = 8
-};
+// The library publishes the shared worksheet kinds under its own name.
+using qelWorksheetType = qelTavrin3::WorksheetType;
+using enum qelTavrin3::WorksheetType;
 
 class cTavrinTemplate : public CObject, public IKeyed, public qelXML3::IXMLPropertyBag {
 public:

@@ -60,6 +60,8 @@ TEST(SheetConformance, DocumentedResultsOfEveryClass) {
     std::ifstream in(std::string(QEL_TEST_DATA_DIR) + "/conformance.tsv");
     ASSERT_TRUE(in.good());
     std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    ASSERT_EQ(line, "formula\texpected\tlibreoffice\tnote") << "the header line";
     int rows = 0;
     while (std::getline(in, line)) {
         size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);

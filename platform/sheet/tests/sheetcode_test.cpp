@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,36 @@ TEST(Events, AHandlersErrorNeverBreaksTheAction) {
     EXPECT_EQ(second.seen, (std::vector<std::string>{"change Sheet1!A1", "activate Sheet2"}));
     app.RemoveEventHandler(&broken);
     app.RemoveEventHandler(&second);
+}
+
+// A handler that, on its event, removes and destroys the one after it (as an
+// add-in that unloads a library does).
+struct Unloader : ApplicationEvents {
+    Application* app = nullptr;
+    std::unique_ptr<EventRecorder> victim;
+    void SheetActivate(Worksheet&) override {
+        app->RemoveEventHandler(victim.get());
+        victim.reset();
+    }
+};
+
+TEST(Events, AHandlerRemovedDuringTheEventIsNotCalled) {
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Unloader unloader;
+    unloader.app = &app;
+    unloader.victim = std::make_unique<EventRecorder>();
+    EventRecorder last;
+    app.AddEventHandler(&unloader);
+    app.AddEventHandler(unloader.victim.get());
+    app.AddEventHandler(&last);
+    book.Worksheets().Item(2L).Activate();
+    EXPECT_FALSE(unloader.victim);
+    EXPECT_EQ(last.seen, (std::vector<std::string>{"activate Sheet2"})) << "the others still hear it";
+    book.Worksheets().Item(1L).Activate();
+    EXPECT_EQ(last.seen.size(), 2u);
+    app.RemoveEventHandler(&unloader);
+    app.RemoveEventHandler(&last);
 }
 
 TEST(Events, ARightClickHandlerThatCancelsStopsTheDefault) {

@@ -1,3 +1,5 @@
+// Cell borders: the line between two neighbouring cells, its weight and dashes,
+// and diagonal lines.
 #include "cells.h"
 
 #include <QPainterPath>

@@ -1,3 +1,5 @@
+// Cell fills and displayed values, with text overflowing into empty
+// neighbours, and the grid of formats and values a view paints from.
 #include "cells.h"
 
 #include "qel/sheet/fileaccess.h"

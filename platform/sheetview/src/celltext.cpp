@@ -1,3 +1,5 @@
+// One cell's text laid out and drawn: alignment, wrapping, rotation,
+// shortened numbers and #### where a number does not fit.
 #include "celltext.h"
 
 #include <QTextLayout>

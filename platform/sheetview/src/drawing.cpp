@@ -1,3 +1,5 @@
+// Drawing objects over the cells: autoshapes, text frames, pictures, charts
+// and notes.
 #include "painting.h"
 
 #include "qel/sheet/chart.h"

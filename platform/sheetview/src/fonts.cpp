@@ -1,3 +1,4 @@
+// Which installed font draws a worksheet font, and the symbol font's table.
 #include "qel/sheetview/fonts.h"
 
 #include <QFontDatabase>

@@ -1,3 +1,5 @@
+// The painter of a worksheet: checks its requests, lays out a view and paints
+// the cells (with their borders), the drawing objects and the headings.
 #include "painting.h"
 
 #include "qel/error.h"

@@ -1,3 +1,5 @@
+// The geometry of a view (visible rows and columns in pixels at a zoom) and
+// the fonts and colours its painters share.
 #include "painting.h"
 
 #include <QtGlobal>

@@ -108,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             app, Package(std::string_view(reinterpret_cast<const char*>(data), size)), "fuzz.xlsx", nullptr, limits);
         qel::xlsx::saveWorkbook(book, out);
     } catch (const qel::Error&) {
+        // A refused file is a right answer; only a crash or a leak is a finding.
     }
     return 0;
 }

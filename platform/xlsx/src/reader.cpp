@@ -352,17 +352,25 @@ void Load(ReadContext& ctx, Application& app) {
         ReadSheet(ctx, ws, static_cast<long>(i), sheets[i].part);
     }
     WarnFormulas(ctx);
-    // Sheets whose part named no code name get the first free default.
-    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+    // Sheets whose part named no code name get the first free default. The
+    // other sheets hold at most Count() - 1 of them, so one of the first
+    // Count() is free; a refusal beyond them has another cause.
+    const long count = book.Worksheets().Count();
+    for (long i = 1; i <= count; ++i) {
         Worksheet& ws = book.Worksheets().Item(i);
         if (ws.CodeName().rfind("qelLoading", 0) != 0) continue;
-        for (long n = 1;; ++n) {
+        bool coded = false;
+        for (long n = 1; n <= count && !coded; ++n) {
             try {
                 ws.SetCodeName("Sheet" + std::to_string(n));
-                break;
+                coded = true;
             } catch (const qel::Error&) {
+                // Taken by another sheet: try the next.
             }
         }
+        if (!coded)
+            ctx.Warn("The sheet \"" + ws.GetName() + "\" could not be given a code name; it keeps \"" +
+                     ws.CodeName() + "\".");
     }
     FinishLoading(book);
     // States last: the last visible sheet cannot be hidden.
@@ -375,6 +383,7 @@ void Load(ReadContext& ctx, Application& app) {
             try {
                 ws.SetVisible(state);
             } catch (const qel::Error&) {
+                // The last visible sheet stays visible: a workbook always shows one.
             }
         }
     }

@@ -514,4 +514,34 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     EXPECT_EQ(Part(path, "xl/worksheets/sheet1.xml").find("conditionalFormatting"), std::string::npos);
 }
 
+// A sheet whose part names no code name gets the first default the others
+// leave free, even when they hold all the lower ones.
+TEST(RoundTrip, ASheetWithoutACodeNameGetsTheFirstFreeDefault) {
+    std::string path = Saved("codenames.xlsx");
+    std::string edited = Saved("codenames-unnamed.xlsx");
+    {
+        Application app;
+        Workbook& book = app.Workbooks().Add();
+        while (book.Worksheets().Count() < 3)
+            book.Worksheets().Add();
+        book.Worksheets().Item(1).SetCodeName("Unnamed");
+        book.Worksheets().Item(2).SetCodeName("SHEET2");
+        book.Worksheets().Item(3).SetCodeName("Sheet1");
+        saveWorkbook(book, path);
+    }
+    std::string sheet = Part(path, "xl/worksheets/sheet1.xml");
+    const std::string attribute = " codeName=\"Unnamed\"";
+    ASSERT_NE(sheet.find(attribute), std::string::npos) << sheet;
+    sheet.erase(sheet.find(attribute), attribute.size());
+    xlsxtest::RewritePart(path, edited, "xl/worksheets/sheet1.xml", sheet);
+
+    Application app;
+    qel::xlsx::OpenReport report;
+    Workbook& back = openWorkbook(app, edited, &report);
+    EXPECT_EQ(back.Worksheets().Item(1).CodeName(), "Sheet3");
+    EXPECT_EQ(back.Worksheets().Item(2).CodeName(), "SHEET2");
+    EXPECT_EQ(back.Worksheets().Item(3).CodeName(), "Sheet1");
+    EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
+}
+
 } // namespace

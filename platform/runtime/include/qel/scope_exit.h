@@ -10,13 +10,12 @@ namespace qel {
 class ScopeExit {
 public:
     explicit ScopeExit(std::function<void()> undo) : undo_(std::move(undo)) {}
-    // A failure while giving back is dropped: the error that ended the scope
-    // is the one to report.
     ~ScopeExit() {
         if (!undo_) return;
         try {
             undo_();
         } catch (...) {
+            // Dropped: the error that ended the scope is the one to report.
         }
     }
     ScopeExit(const ScopeExit&) = delete;

@@ -1,12 +1,12 @@
 // What every row and column insert or delete shares. A transformer
-// (insert_rows.cpp and its three siblings) runs these steps around its own
+// (insert_lines.cpp, delete_lines.cpp) runs these steps around its own
 // change of the store:
 //   1. refusals: a merged area or an array block cut apart, data pushed off
 //      the sheet; nothing has changed when one raises;
 //   2. Collect: the formulas and names the edit concerns, with their
 //      references as they will read afterwards. For whole lines these are
 //      the formulas on the lines near the edit and those in the sheet's
-//      reference index (graph.h); the rest keep their compiled form, since
+//      reference index (graph/graph.h); the rest keep their compiled form, since
 //      their references move exactly as far as they do;
 //   3. Unhook: those leave the graph while the old layout holds, and the
 //      formulas on deleted lines go;

@@ -57,13 +57,17 @@ MacroName Split(std::string_view text) {
 }
 
 // Runs handlers one after another; a handler's failure must not stop the
-// action that raised the event, nor the other handlers.
+// action that raised the event, nor the other handlers. A handler may remove
+// itself or another (and destroy it) meanwhile: the list is walked on a copy
+// and a handler no longer registered is skipped.
 template <class F> void Notify(const std::vector<ApplicationEvents*>& handlers, F&& call) {
-    std::vector<ApplicationEvents*> copy = handlers; // a handler may remove itself
+    const std::vector<ApplicationEvents*> copy = handlers;
     for (ApplicationEvents* h : copy) {
+        if (std::find(handlers.begin(), handlers.end(), h) == handlers.end()) continue;
         try {
             call(*h);
         } catch (...) {
+            // A handler reports its own errors; the event goes on to the rest.
         }
     }
 }

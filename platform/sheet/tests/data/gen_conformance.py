@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes conformance.tsv: formula, expected value, LibreOffice's value, note.
+"""Writes conformance.tsv: formula, expected value, LibreOffice's value, note,
+under a header line naming those columns.
 
 Expected values are the target spreadsheet's documented results (and the
 issue's examples). Each formula is also calculated in LibreOffice (headless,
@@ -365,6 +366,7 @@ def same(expected, lo):
 
 lo = libreoffice_values()
 with open(Path(__file__).with_name("conformance.tsv"), "w", encoding="utf-8") as fh:
+    fh.write("formula\texpected\tlibreoffice\tnote\n")
     for f, want, note in cases:
         got = lo.get(f, "")
         agree = "same" if same(want, got) else "LibreOffice " + got

@@ -15,12 +15,16 @@
 #include <Qt>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qelWorkbench::app {
 
 class MainWindow;
+namespace scenario {
+struct RunState;
+}
 
 // The key a person presses for a character on a US keyboard: capitals and
 // the shifted symbols ( ) * + : " and the like with Shift held, a character
@@ -65,8 +69,7 @@ public:
     void Run(const std::vector<ScenarioLine>& lines);
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<scenario::RunState> state_;
 };
 
 // Runs the scenario file: 0 when it passed, 1 when a step failed, 2 when a

@@ -1,4 +1,6 @@
 // The kind of a method worksheet, as its hidden name qelWorksheetType holds it.
+// Shared by the add-in, the object library and the host, so it lives in the
+// runtime that all of them link.
 #pragma once
 
 namespace qelTavrin3 {

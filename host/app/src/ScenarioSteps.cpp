@@ -1,0 +1,466 @@
+// The steps of a scenario: name, arguments, help line and action, one row each.
+#include "ScenarioSteps.h"
+
+#include "qelWorkbench/Fakes.h"
+#include "qelWorkbench/app/MainWindow.h"
+#include "qelWorkbench/app/SheetArea.h"
+
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QToolBar>
+
+#include "QtStrings.h"
+#include <algorithm>
+#include <cmath>
+
+namespace qelWorkbench::app::scenario {
+
+namespace {
+
+// A click of `button` at `at` on the sheet area, pressed and let go.
+void Press(RunState& s, QPoint at, Qt::MouseButton button) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, s.Area().viewport()->mapToGlobal(at), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(s.Area().viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, s.Area().viewport()->mapToGlobal(at), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(s.Area().viewport(), &release);
+}
+
+QAction* CommandEntryAction(RunState& s, const std::string& id) {
+    QAction* action = s.window->CommandAction(id);
+    if (!action) Fail("no catalogue entry " + id);
+    return action;
+}
+
+const Step kSteps[] = {
+    {"new", 0, 0, "File > New", [](RunState& s, const Args&) { s.window->NewWorkbook(); }},
+    {"open", 1, 1, "File > Open, the file dialog answered with PATH",
+     [](RunState& s, const Args& a) {
+         s.files.Choose({Q(s.Path(a[0]))});
+         if (!s.window->Open()) Fail("nothing was opened from " + a[0]);
+     }},
+    {"save", 0, 0, "File > Save",
+     [](RunState& s, const Args&) {
+         if (!s.window->Save()) Fail("the workbook was not saved");
+     }},
+    {"save-as", 1, 1, "File > Save As, answered with PATH",
+     [](RunState& s, const Args& a) {
+         s.files.Choose({Q(s.Path(a[0]))});
+         if (!s.window->SaveAs()) Fail("the workbook was not saved as " + a[0]);
+     }},
+    {"close", 0, 0, "File > Close", [](RunState& s, const Args&) { s.window->CloseWorkbook(); }},
+    {"file", 1, 1, "answer the next file dialog with PATH",
+     [](RunState& s, const Args& a) { s.files.Choose({Q(s.Path(a[0]))}); }},
+    {"file-cancel", 0, 0, "cancel the next file dialog", [](RunState& s, const Args&) { s.files.Cancel(); }},
+    {"answer", 1, 1, "answer the next message box: OK, Cancel, Yes, No, Retry, Abort, Ignore",
+     [](RunState& s, const Args& a) { s.boxes.Answer(AnswerCode(a[0])); }},
+    {"input", 1, 1, "answer the next input box with TEXT",
+     [](RunState& s, const Args& a) { s.boxes.Input(a[0]); }},
+    {"input-cancel", 0, 0, "cancel the next input box",
+     [](RunState& s, const Args&) { s.boxes.CancelInput(); }},
+    {"menu", 2, 2, "choose MENU > CAPTION as the menus show it",
+     [](RunState& s, const Args& a) {
+         MainWindow& w = *s.window;
+         QAction* action = s.MenuAction(a[0], a[1]);
+         if (!action->isEnabled()) Fail("'" + a[0] + " > " + a[1] + "' is disabled");
+         const std::string id = action->objectName().toStdString();
+         if (w.CommandAction(id) == action) {
+             if (!w.RunCommand(id)) Fail("'" + a[1] + "' was refused");
+         } else {
+             action->trigger();
+         }
+     }},
+    {"menu-refused", 2, 2, "choose MENU > CAPTION and expect the command refused",
+     [](RunState& s, const Args& a) {
+         MainWindow& w = *s.window;
+         QAction* action = s.MenuAction(a[0], a[1]);
+         const std::string id = action->objectName().toStdString();
+         if (w.CommandAction(id) != action) Fail("'" + a[1] + "' is no command of the add-in");
+         if (w.RunCommand(id)) Fail("'" + a[1] + "' ran while another command ran");
+     }},
+    {"long-command", 1, kMany,
+     "run a command that yields to the event loop; the step after the word runs while it does",
+     [](RunState& s, const Args& a) {
+         MainWindow& w = *s.window;
+         const CommandEntry* existing = w.GetAddin().GetCatalogue().Find("Scenario.LongCommand");
+         if (!existing) {
+             CommandEntry e;
+             e.id = e.member = "Scenario.LongCommand";
+             e.caption = "Long Command";
+             e.call = [&s](CommandContext&) {
+                 // Yields as the optimiser does; meanwhile the scenario's step runs.
+                 std::vector<std::string> step = std::exchange(s.pendingLong, {});
+                 bool done = false;
+                 QTimer::singleShot(0, [&] {
+                     try {
+                         RunStep(s, step);
+                     } catch (const Failure& f) {
+                         s.asyncFailure = f;
+                     }
+                     done = true;
+                 });
+                 while (!done)
+                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+             };
+             w.GetAddin().GetCatalogue().Add(std::move(e));
+         }
+         s.pendingLong = a;
+         if (!w.RunCommand("Scenario.LongCommand")) Fail("the long command did not run");
+     },
+     1},
+    {"during", 4, kMany,
+     "while the commands that follow run: once the label LABEL of tool window WINDOW reads TEXT, run STEP",
+     [](RunState& s, const Args& a) {
+         s.during.push_back({a[0], a[1], a[2], std::vector<std::string>(a.begin() + 3, a.end())});
+         s.duringTimer.start();
+     },
+     4},
+    {"tab", 1, 1, "click the tab of sheet NAME",
+     [](RunState& s, const Args& a) {
+         MainWindow& w = *s.window;
+         for (int i = 0; i < w.Tabs()->count(); ++i)
+             if (w.Tabs()->tabText(i).toStdString() == a[0]) {
+                 w.ActivateTab(i);
+                 return;
+             }
+         Fail("no tab '" + a[0] + "'");
+     }},
+    {"rename-sheet", 1, 1, "rename the active sheet to NAME through its tab",
+     [](RunState& s, const Args& a) {
+         s.boxes.Input(a[0]);
+         s.window->RenameSheet();
+     }},
+    {"select", 1, 1, "select the cells of an address",
+     [](RunState& s, const Args& a) {
+         s.Cell(a[0]);
+         s.Area().SelectAddress(a[0].substr(a[0].rfind('!') == std::string::npos ? 0 : a[0].rfind('!') + 1));
+     }},
+    {"type", 2, 2, "select CELL, type TEXT with the keys (Shift for capitals and symbols) and press Enter",
+     [](RunState& s, const Args& a) {
+         s.Area().setFocus();
+         s.Area().SelectAddress(a[0]);
+         s.Keys(a[1]);
+         s.PressKey("Enter");
+     }},
+    {"keys", 1, 1, "type TEXT with the keys into whatever has the keyboard focus",
+     [](RunState& s, const Args& a) { s.Keys(a[0]); }},
+    {"key", 1, 1,
+     "press a key: Enter, Tab, Escape, Delete, F2, F9, Up, Down, Left, Right, Ctrl+C, Ctrl+X, Ctrl+V",
+     [](RunState& s, const Args& a) { s.PressKey(a[0]); }},
+    {"formula-bar", 2, 2, "select CELL, write TEXT into the formula bar and press Enter",
+     [](RunState& s, const Args& a) {
+         MainWindow& w = *s.window;
+         s.Area().SelectAddress(a[0]);
+         w.FormulaBar()->setText(Q(a[1]));
+         emit w.FormulaBar()->returnPressed();
+     }},
+    {"pick", 2, 2, "open CELL's list and choose ENTRY",
+     [](RunState& s, const Args& a) {
+         s.Area().SelectAddress(a[0]);
+         QRect button = s.Area().DropDownButton();
+         if (button.isEmpty()) Fail(a[0] + " has no list");
+         s.popupChoices.push_back(a[1]);
+         QMouseEvent press(QEvent::MouseButtonPress, button.center(),
+                           s.Area().viewport()->mapToGlobal(button.center()), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+         QApplication::sendEvent(s.Area().viewport(), &press);
+     }},
+    {"click", 1, 1, "click SHAPE",
+     [](RunState& s, const Args& a) {
+         std::optional<QPoint> at = s.Area().ShapeCenter(a[0]);
+         if (!at) Fail("shape '" + a[0] + "' cannot be clicked (missing, hidden or covered)");
+         Press(s, *at, Qt::LeftButton);
+     }},
+    {"right-click", 2, 2, "right-click SHAPE and choose ENTRY from its list (- for none offered)",
+     [](RunState& s, const Args& a) {
+         std::optional<QPoint> at = s.Area().ShapeCenter(a[0]);
+         if (!at) Fail("shape '" + a[0] + "' cannot be clicked (missing, hidden or covered)");
+         if (a[1] != "-") s.popupChoices.push_back(a[1]);
+         Press(s, *at, Qt::RightButton);
+         s.Settle();
+         if (!s.popupChoices.empty()) {
+             s.popupChoices.clear();
+             Fail("right-clicking '" + a[0] + "' offered no list");
+         }
+     }},
+    {"hover", 1, 1, "rest the mouse on CELL",
+     [](RunState& s, const Args& a) {
+         qelxl::Range cell = s.Cell(a[0]);
+         s.Area().HoverAt(s.Area().CellCenter(cell.Row(), cell.Column()));
+         if (!s.Area().HoveredCell()) Fail(a[0] + " shows no comment");
+     }},
+    {"dialog", 2, kMany,
+     "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\", "
+     "\"tick TREE KEY\" (\\n: a line break in a text box; a date as YYYY-MM-DD; a list view's item or a "
+     "tab by its text)",
+     [](RunState& s, const Args& a) {
+         RunState::QueuedDialog d{a[0], {}};
+         for (size_t i = 1; i < a.size(); ++i)
+             d.actions.push_back(SplitAction(a[i]));
+         s.dialogs.push_back(std::move(d));
+     }},
+    {"window", 2, 4,
+     "in the open tool window NAME: set CHILD VALUE (\\n for a line break in a text box), click CHILD, "
+     "close",
+     [](RunState& s, const Args& a) {
+         QWidget* tool = s.ToolWindow(a[0]);
+         if (!tool || !tool->isVisible()) Fail("window '" + a[0] + "' is not open");
+         Act(*tool, std::vector<std::string>(a.begin() + 1, a.end()));
+         // The user comes back to the main window.
+         QCoreApplication::processEvents();
+         s.window->Sync();
+     }},
+    {"zoom", 1, 1, "View > Zoom PERCENT",
+     [](RunState& s, const Args& a) {
+         s.window->App().ActiveWindow().SetZoom(std::stod(a[0]));
+         s.Area().Refresh();
+     }},
+    {"freeze", 1, 1, "freeze panes at CELL (or off)",
+     [](RunState& s, const Args& a) {
+         qelxl::Window& win = s.window->App().ActiveWindow();
+         if (a[0] == "off") {
+             win.SetFreezePanes(false);
+             win.SetSplitRow(0);
+             win.SetSplitColumn(0);
+         } else {
+             qelxl::Range cell = s.Cell(a[0]);
+             win.SetSplitRow(cell.Row() - 1);
+             win.SetSplitColumn(cell.Column() - 1);
+             win.SetFreezePanes(true);
+         }
+         s.Area().Refresh();
+     }},
+    {"reset-calls", 0, 0, "forget the stand-ins' calls so far",
+     [](RunState&, const Args&) { fakes::Calls().Clear(); }},
+    {"expect-value", 2, 2, "CELL holds VALUE (\\n for a line break)",
+     [](RunState& s, const Args& a) {
+         qel::Variant v = s.Cell(a[0]).Value();
+         std::optional<double> want = qel::ParseNumber(a[1]);
+         if (v.IsDouble() && want) {
+             if (std::fabs(v.AsDouble() - *want) > 1e-9 * std::max(1.0, std::fabs(*want)))
+                 Fail(a[0] + " holds " + qel::CStr(v) + ", expected " + a[1]);
+             return;
+         }
+         std::string have = v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
+         if (have != Unescaped(a[1])) Fail(a[0] + " holds '" + have + "', expected '" + a[1] + "'");
+     }},
+    {"expect-near", 3, 3, "CELL holds a number within TOLERANCE of VALUE",
+     [](RunState& s, const Args& a) {
+         qel::Variant v = s.Cell(a[0]).Value();
+         std::optional<double> want = qel::ParseNumber(a[1]), tolerance = qel::ParseNumber(a[2]);
+         if (!want || !tolerance) Fail("expect-near takes a number and a tolerance");
+         if (!v.IsDouble() || std::fabs(v.AsDouble() - *want) > *tolerance)
+             Fail(a[0] + " holds " + qel::CStr(v) + ", expected " + a[1] + " within " + a[2]);
+     }},
+    {"remember", 2, 2, "keep the value of CELL under NAME",
+     [](RunState& s, const Args& a) { s.remembered[a[0]] = s.Cell(a[1]).Value(); }},
+    {"expect-remembered", 2, 2, "CELL holds exactly the value kept under NAME",
+     [](RunState& s, const Args& a) {
+         auto it = s.remembered.find(a[0]);
+         if (it == s.remembered.end()) Fail("nothing remembered as " + a[0]);
+         qel::Variant v = s.Cell(a[1]).Value();
+         if (!(v == it->second)) Fail(a[1] + " holds " + qel::CStr(v) + ", not " + qel::CStr(it->second));
+     }},
+    {"expect-text", 2, 2, "CELL shows TEXT",
+     [](RunState& s, const Args& a) {
+         std::string have = s.Cell(a[0]).Text();
+         if (have != a[1]) Fail(a[0] + " shows '" + have + "', expected '" + a[1] + "'");
+     }},
+    {"expect-formula", 2, 2, "CELL's formula is TEXT",
+     [](RunState& s, const Args& a) {
+         std::string have = s.Cell(a[0]).Formula();
+         if (have != a[1]) Fail(a[0] + " has the formula '" + have + "', expected '" + a[1] + "'");
+     }},
+    {"expect-merged", 1, 2, "ADDRESS is one merged cell (CELL ADDRESS: CELL lies in that block)",
+     [](RunState& s, const Args& a) {
+         qelxl::Range cells = s.Cell(a[0]);
+         std::string have = cells.MergeArea().Address(false, false);
+         if (a.size() == 2) {
+             if (have != a[1]) Fail(a[0] + " lies in the block " + have + ", expected " + a[1]);
+         } else if (have != cells.Address(false, false)) {
+             Fail(a[0] + " is not one merged cell (the first cell's is " + have + ")");
+         }
+     }},
+    {"expect-name", 2, 2, "the active sheet's hidden NAME refers to FORMULA (- for no such name)",
+     [](RunState& s, const Args& a) {
+         const qelxl::Name* name = s.ActiveSheet().Names().Find(a[0]);
+         if (a[1] == "-") {
+             if (name) Fail("the sheet has the name " + a[0]);
+             return;
+         }
+         if (!name) Fail("the sheet has no name " + a[0]);
+         if (name->Visible()) Fail("the name " + a[0] + " is not hidden");
+         if (name->RefersTo() != a[1])
+             Fail(a[0] + " refers to '" + name->RefersTo() + "', expected '" + a[1] + "'");
+     }},
+    {"expect-name-count", 1, 1, "the active sheet has N hidden names",
+     [](RunState& s, const Args& a) {
+         qelxl::Names& names = s.ActiveSheet().Names();
+         long have = 0;
+         for (long i = 1; i <= names.Count(); ++i)
+             have += names.Item(i).Visible() ? 0 : 1;
+         if (std::to_string(have) != a[0])
+             Fail("the sheet has " + std::to_string(have) + " hidden names, expected " + a[0]);
+     }},
+    {"expect-fill", 2, 2, "CELL's fill is COLOUR (red + 256 green + 65536 blue)",
+     [](RunState& s, const Args& a) {
+         std::optional<long> have = s.Cell(a[0]).Interior().Color();
+         std::string text = have ? std::to_string(*have) : "mixed";
+         if (text != a[1]) Fail(a[0] + "'s fill is " + text + ", expected " + a[1]);
+     }},
+    {"expect-protected", 1, 2, "the active sheet (or SHEET) is protected: none, full or ui-only",
+     [](RunState& s, const Args& a) {
+         qelxl::Worksheet* ws = &s.ActiveSheet();
+         if (a.size() == 2) {
+             ws = ws->Parent().Worksheets().Find(a[1]);
+             if (!ws) Fail("no sheet '" + a[1] + "'");
+         }
+         std::string have = !ws->ProtectContents() ? "none" : ws->ProtectionMode() ? "ui-only" : "full";
+         if (have != a[0]) Fail(ws->GetName() + " is protected '" + have + "', expected '" + a[0] + "'");
+     }},
+    {"expect-sheet", 1, 1, "the active sheet is NAME",
+     [](RunState& s, const Args& a) {
+         if (s.ActiveSheet().GetName() != a[0])
+             Fail("the active sheet is '" + s.ActiveSheet().GetName() + "'");
+     }},
+    {"expect-sheets", 1, kMany, "the active workbook's sheets, in order",
+     [](RunState& s, const Args& a) {
+         qelxl::Workbook& book = s.ActiveSheet().Parent();
+         std::vector<std::string> have;
+         for (long i = 1; i <= book.Worksheets().Count(); ++i)
+             have.push_back(book.Worksheets().Item(i).GetName());
+         if (have != a) {
+             std::string list;
+             for (const std::string& n : have)
+                 list += " '" + n + "'";
+             Fail("the sheets are" + list);
+         }
+     }},
+    {"expect-title", 1, 1, "the window's title",
+     [](RunState& s, const Args& a) {
+         MainWindow& w = *s.window;
+         if (w.windowTitle().toStdString() != a[0])
+             Fail("the title is '" + w.windowTitle().toStdString() + "'");
+     }},
+    {"expect-box", 2, 2,
+     "a message box TITLE with PROMPT (\\n for a line break) was shown since the last one expected",
+     [](RunState& s, const Args& a) {
+         const auto& shown = s.boxes.Shown();
+         for (size_t i = s.boxCursor; i < shown.size(); ++i)
+             if (shown[i].request.title == a[0] && shown[i].request.prompt == Unescaped(a[1])) {
+                 s.boxCursor = i + 1;
+                 return;
+             }
+         std::string seen;
+         for (size_t i = s.boxCursor; i < shown.size(); ++i)
+             seen += " [" + shown[i].request.title + ": " + shown[i].request.prompt + "]";
+         Fail("no box '" + a[0] + ": " + a[1] + "' (shown:" + (seen.empty() ? " none" : seen) + ")");
+     }},
+    {"expect-no-box", 0, 0, "no message box was shown since the last box expected (input boxes aside)",
+     [](RunState& s, const Args&) {
+         const auto& shown = s.boxes.Shown();
+         for (size_t i = s.boxCursor; i < shown.size(); ++i)
+             if (shown[i].request.kind == qel::msgbox::Kind::Message)
+                 Fail("a box was shown: " + shown[i].request.title + ": " + shown[i].request.prompt);
+         s.boxCursor = shown.size();
+     }},
+    {"expect-calls", 1, kMany, "the stand-ins' calls starting with PREFIX since reset-calls, in order",
+     [](RunState&, const Args& a) {
+         std::vector<std::string> have = fakes::Calls().Of(a[0]);
+         std::vector<std::string> want(a.begin() + 1, a.end());
+         if (have != want) {
+             std::string list;
+             for (const std::string& c : have)
+                 list += " " + c;
+             Fail("the calls of " + a[0] + " were:" + (list.empty() ? " none" : list));
+         }
+     }},
+    {"expect-enabled", 2, 2, "catalogue entry ID is enabled: yes or no",
+     [](RunState& s, const Args& a) {
+         if (CommandEntryAction(s, a[0])->isEnabled() != YesNo(a[1]))
+             Fail(a[0] + (YesNo(a[1]) ? " is disabled" : " is enabled"));
+     }},
+    {"expect-caption", 2, 2, "catalogue entry ID reads CAPTION",
+     [](RunState& s, const Args& a) {
+         std::string have = Plain(CommandEntryAction(s, a[0])->text()).toStdString();
+         if (have != a[1]) Fail(a[0] + " reads '" + have + "'");
+     }},
+    {"expect-toolbar", 2, 2, "toolbar BAR is shown or hidden",
+     [](RunState& s, const Args& a) {
+         QToolBar* bar = s.window->Toolbar(a[0]);
+         if (!bar) Fail("no toolbar " + a[0]);
+         bool want = a[1] == "shown";
+         if (!want && a[1] != "hidden") Fail("expected shown or hidden");
+         if (bar->isVisible() != want) Fail("toolbar " + a[0] + (want ? " is hidden" : " is shown"));
+     }},
+    {"expect-shape", 3, 3, "SHAPE's PROPERTY (text, outline, exists, visible) is VALUE",
+     [](RunState& s, const Args& a) {
+         const qelxl::Shape* shape = s.ActiveSheet().Shapes().Find(a[0]);
+         if (a[1] == "exists") {
+             if ((shape != nullptr) != YesNo(a[2]))
+                 Fail("shape " + a[0] + (shape ? " exists" : " is missing"));
+             return;
+         }
+         if (!shape) Fail("no shape " + a[0]);
+         std::string have;
+         if (a[1] == "text")
+             have = shape->TextFrame.Text;
+         else if (a[1] == "outline")
+             have = shape->Line.ForeColor.RGB == 255 && shape->Line.Weight == 5.0f ? "red"
+                    : shape->Line.ForeColor.RGB == 0                               ? "black"
+                                                                                   : "other";
+         else if (a[1] == "visible")
+             have = shape->Visible ? "yes" : "no";
+         else
+             Fail("no shape property " + a[1]);
+         if (have != a[2]) Fail(a[0] + "'s " + a[1] + " is '" + have + "', expected '" + a[2] + "'");
+     }},
+    {"expect-saved", 1, 1, "the active workbook is saved: yes or no",
+     [](RunState& s, const Args& a) {
+         if (s.ActiveSheet().Parent().Saved() != YesNo(a[0])) Fail(YesNo(a[0]) ? "unsaved" : "saved");
+     }},
+    {"expect-window", 2, 2, "tool window NAME is open or closed",
+     [](RunState& s, const Args& a) {
+         QWidget* tool = s.ToolWindow(a[0]);
+         bool open = tool && tool->isVisible();
+         if (open != (a[1] == "open")) Fail("window '" + a[0] + "' is " + (open ? "open" : "closed"));
+     }},
+    {"expect-workbooks", 0, kMany, "the open workbooks, in order (none: no workbook is open)",
+     [](RunState& s, const Args& a) {
+         MainWindow& w = *s.window;
+         std::vector<std::string> have;
+         for (long i = 1; i <= w.App().Workbooks().Count(); ++i)
+             have.push_back(w.App().Workbooks().Item(i).GetName());
+         if (have != a) Fail("other workbooks are open");
+     }},
+    {"screenshot", 1, 1, "a picture of the window (and its tool windows) into FILE",
+     [](RunState& s, const Args& a) { s.Screenshot(a[0]); }},
+};
+
+} // namespace
+
+std::span<const Step> Steps() {
+    return kSteps;
+}
+
+const Step* FindStep(std::string_view name) {
+    for (const Step& step : kSteps)
+        if (step.name == name) return &step;
+    return nullptr;
+}
+
+void RunStep(RunState& s, const std::vector<std::string>& words) {
+    const Step* step = FindStep(words.at(0));
+    if (!step) Fail("unknown command '" + words[0] + "'");
+    step->action(s, Args(words.begin() + 1, words.end()));
+}
+
+} // namespace qelWorkbench::app::scenario

@@ -1,0 +1,110 @@
+// The steps a scenario may use, in one table that the parser checks lines
+// against and the runner runs, and the state the steps work on.
+#pragma once
+
+#include "ScenarioControls.h"
+
+#include "common/gui/CFileOpenSaveDialog.h"
+
+#include "qel/msgbox.h"
+#include "qel/sheet/sheet.h"
+
+#include <QEvent>
+#include <QTimer>
+
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QAction;
+
+namespace qelWorkbench::app {
+class MainWindow;
+class SheetArea;
+} // namespace qelWorkbench::app
+
+namespace qelWorkbench::app::scenario {
+
+// What a run keeps between its steps: the window, the answers queued for
+// boxes, file dialogs, dialogs and pop-up menus, and what steps wait for.
+struct RunState {
+    MainWindow* window;
+    std::filesystem::path workDir;
+    qel::msgbox::Script boxes;
+    qelcommon::FileDialogScript files;
+    size_t boxCursor = 0;
+    struct QueuedDialog {
+        std::string name;
+        std::vector<std::vector<std::string>> actions;
+    };
+    std::deque<QueuedDialog> dialogs;
+    std::deque<std::string> popupChoices; // entries to choose from the next pop-up menus
+    std::optional<Failure> asyncFailure;  // a failure met while a dialog ran
+    QTimer watcher;
+    std::vector<std::string> pendingLong; // the step a long command runs meanwhile
+    // Steps waiting for a moment of a running command: a tool window's label
+    // reading a text. Looked at on every pass of the event loop, so also at
+    // each yield of a command that runs.
+    struct During {
+        std::string window, label, text;
+        std::vector<std::string> step;
+        bool done = false;
+    };
+    std::vector<During> during;
+    QTimer duringTimer;
+    bool inDuring = false;
+    std::map<std::string, qel::Variant> remembered; // values kept by "remember"
+
+    explicit RunState(MainWindow& w, std::filesystem::path dir);
+    // Runs the waiting steps whose moment has come.
+    void WatchDuring();
+    SheetArea& Area();
+    qelxl::Application& App();
+    std::string Path(const std::string& p) const;
+    // Dialogs and pop-up menus opened by a step are answered from the queues.
+    void Watch();
+    // Lets the events of a step run; a failure met meanwhile is the step's.
+    void Settle();
+    qelxl::Worksheet& ActiveSheet();
+    // "J9" on the active sheet, or "'Sheet name'!J9".
+    qelxl::Range Cell(const std::string& ref);
+    QAction* MenuAction(const std::string& menuTitle, const std::string& caption);
+    // A key event goes where a person's would: to the widget with the
+    // keyboard focus at that moment.
+    QWidget* KeyTarget();
+    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = {});
+    void Key(int key, Qt::KeyboardModifiers mods, const QString& text = {});
+    // The keys of the text, Shift pressed and let go around a capital or a
+    // shifted symbol, as a person types them.
+    void Keys(const std::string& text);
+    void PressKey(const std::string& name);
+    void Screenshot(const std::string& file);
+    QWidget* ToolWindow(const std::string& name);
+};
+
+using Args = std::vector<std::string>; // the words after the step's own
+
+struct Step {
+    std::string_view name;
+    std::size_t minArgs, maxArgs;
+    std::string_view help;
+    void (*action)(RunState&, const Args&);
+    // The words from this one on (counting the step's own as 0) are a step
+    // of their own, run later; 0: none.
+    std::size_t innerStepAt = 0;
+};
+
+inline constexpr std::size_t kMany = 64;
+
+std::span<const Step> Steps();
+const Step* FindStep(std::string_view name);
+// Runs `words` (a step's name and its arguments) as its step.
+void RunStep(RunState& s, const std::vector<std::string>& words);
+
+} // namespace qelWorkbench::app::scenario
