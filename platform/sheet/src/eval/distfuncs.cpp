@@ -52,13 +52,14 @@ double GammaP(double shape, double x, bool upper) {
     if (x > 0) distG::gratio(shape, x, p, q, 0);
     return upper ? q : p;
 }
-// I_x(a, b) or its complement.
-double BetaI(double a, double b, double x, bool upper) {
+// I_x(a, b) or its complement; y = 1 - x is given as computed by the caller, so a
+// small y keeps its digits.
+double BetaI(double a, double b, double x, double y, bool upper) {
     if (x <= 0) return upper ? 1 : 0;
-    if (x >= 1) return upper ? 0 : 1;
+    if (y <= 0) return upper ? 0 : 1;
     double w = 0, w1 = 0;
     int ierr = 0;
-    distB::bratio(a, b, x, 0.5 + (0.5 - x), w, w1, ierr);
+    distB::bratio(a, b, x, y, w, w1, ierr);
     if (ierr) return NAN;
     return upper ? w1 : w;
 }
@@ -72,7 +73,7 @@ Val LognormDist(double x, double m, double s, bool cum) {
 Val BetaDist(double x, double al, double be, bool cum, double lo, double hi) {
     if (al <= 0 || be <= 0 || x < lo || x > hi || lo >= hi) return DistErr();
     double z = (x - lo) / (hi - lo);
-    if (cum) return Finite(BetaI(al, be, z, false));
+    if (cum) return Finite(BetaI(al, be, z, 0.5 + (0.5 - z), false));
     double y = 0.5 + (0.5 - z);
     // At an end the density is infinite below a shape of 1, the other shape at 1, else 0.
     if (z == 0 || y == 0) {
@@ -97,15 +98,14 @@ double BinomPmf(double k, double trials, double p) {
 // P(X <= k) = I_{1-p}(n - k, k + 1).
 double BinomCdf(double k, double trials, double p) {
     if (k >= trials) return 1;
-    return BetaI(trials - k, k + 1, 0.5 + (0.5 - p), false);
+    return BetaI(trials - k, k + 1, 0.5 + (0.5 - p), p, false);
 }
 
 // P(T > t) for t >= 0: half the beta ratio I_{v/(v+t^2)}(v/2, 1/2).
 
 double TUpper(double t, double df) {
     double t2 = t * t;
-    if (t2 > df * 1e10) return 0.5 * BetaI(0.5, df / 2, t2 / (df + t2), true);
-    return 0.5 * BetaI(df / 2, 0.5, df / (df + t2), false);
+    return 0.5 * BetaI(df / 2, 0.5, df / (df + t2), t2 / (df + t2), false);
 }
 double TLower(double t, double df) {
     return t < 0 ? TUpper(-t, df) : 0.5 + (0.5 - TUpper(t, df));

@@ -148,6 +148,10 @@ for t, v in [(1.959999998, 60), (-2.5, 3), (0.1, 1), (8, 30), (50, 2)]:
         add("=T.DIST.2T(%r,%s)" % (t, v), 2 * t_upper(t, v))
         add("=TDIST(%r,%s,1)" % (t, v), t_upper(t, v))
         add("=TDIST(%r,%s,2)" % (t, v), 2 * t_upper(t, v))
+# Far tails, where 1 - x would lose the digits of a small complement.
+for t, v in [(1e6, 1), (3e4, 3), (1e3, 7)]:
+    add("=T.DIST.RT(%r,%s)" % (t, v), 1 - t_lower(mp.mpf(t), v))
+    add("=T.DIST(%r,%s,TRUE)" % (-t, v), t_lower(-mp.mpf(t), v))
 for p, v in [(0.75, 2), (0.05, 10), (1e-9, 4), (0.999, 1), (0.4, 200)]:
     q = bisect(lambda u: t_lower(u, v), p, -1e12, 1e12)
     add("=T.INV(%r,%s)" % (p, v), q)
