@@ -683,7 +683,8 @@ TEST(KeptFormulas, LibreOfficesNewerFunctionsComputeTheSameValues) {
         std::string formula = ws.Cells(row, 4).Formula();
         Variant mine = ws.Cells(row, 4).Value(), file = stored[static_cast<size_t>(row - 1)];
         // IFS comes with the logical functions; until then its cell keeps the file's value.
-        if (formula.rfind("=IFS(", 0) != 0) EXPECT_TRUE(UnknownFunctionsAt(ws, row, 4).empty()) << formula;
+        std::vector<std::string> unknown = UnknownFunctionsAt(ws, row, 4);
+        EXPECT_TRUE(unknown.empty() || unknown == std::vector<std::string>{"IFS"}) << formula;
         if (file.IsDouble()) {
             ASSERT_TRUE(mine.IsDouble()) << formula;
             EXPECT_NEAR(mine.AsDouble(), file.AsDouble(), 1e-14 * std::fabs(file.AsDouble())) << formula;
