@@ -408,7 +408,7 @@ private:
                 w_.Attr("t", "array");
                 w_.Attr("ref", AreaRef(block));
             }
-            w_.Text(text);
+            w_.Text(FormulaForFile(text));
             w_.End();
         }
         ValueElement(v);

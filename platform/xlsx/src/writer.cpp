@@ -208,7 +208,7 @@ std::string WorkbookXml(WriteContext& ctx, const std::vector<SheetSlot>& order,
             w.Attr("name", bang == std::string::npos ? full : full.substr(bang + 1));
             if (Worksheet* scope = n->Scope()) w.Attr("localSheetId", position(scope, {}));
             if (!n->Visible()) w.Attr("hidden", "1");
-            w.Text(NameFormula(n->RefersTo()));
+            w.Text(FormulaForFile(NameFormula(n->RefersTo())));
             w.End();
         }
         if (kept)

@@ -34,6 +34,8 @@ void BuildCharts(qelxl::Worksheet& ws);
 
 // A formula for every function of the engine over a small data block.
 void BuildFunctions(qelxl::Worksheet& ws);
+// One formula of each distribution and statistics function, over numbers and texts.
+void BuildStatistics(qelxl::Worksheet& ws);
 
 // A sheet shaped like a QFD house of quality: title block, Whats and Hows,
 // a rotated header row, validation lists, the roof triangle.

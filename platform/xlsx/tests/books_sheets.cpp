@@ -241,6 +241,111 @@ void BuildFunctions(Worksheet& ws) {
         ws.Cells(row++, 5).SetFormula(f);
 }
 
+void BuildStatistics(Worksheet& ws) {
+    // Data: A1:A6 numbers, B1:B6 numbers in another order, C1:C6 texts.
+    const double nums[] = {4, 8, 15, 16, 23, 42}, others[] = {1, 3, 2, 5, 4, 6};
+    const char* texts[] = {"x", "y", "x", "y", "x", "z"};
+    for (int i = 0; i < 6; ++i) {
+        ws.Cells(i + 1, 1).SetValue(nums[i]);
+        ws.Cells(i + 1, 2).SetValue(others[i]);
+        ws.Cells(i + 1, 3).SetValue(texts[i]);
+    }
+    const char* formulas[] = {
+        "=NORM.DIST(42,40,1.5,TRUE)",
+        "=NORM.INV(0.25,40,1.5)",
+        "=NORM.S.DIST(1.2,FALSE)",
+        "=NORM.S.INV(0.9)",
+        "=LOGNORM.DIST(4,3.5,1.2,TRUE)",
+        "=LOGNORM.INV(0.039,3.5,1.2)",
+        "=LOGNORMDIST(4,3.5,1.2)",
+        "=LOGINV(0.3,1,2)",
+        "=WEIBULL(105,20,100,TRUE)",
+        "=WEIBULL.DIST(105,20,100,FALSE)",
+        "=GAMMA.DIST(10,9,2,TRUE)",
+        "=GAMMA.INV(0.068094,9,2)",
+        "=GAMMADIST(10,9,2,FALSE)",
+        "=GAMMAINV(0.3,2,3)",
+        "=GAMMALN(4.5)",
+        "=GAMMALN.PRECISE(0.3)",
+        "=BETA.DIST(2,8,10,TRUE,1,3)",
+        "=BETA.INV(0.68,8,10,1,3)",
+        "=BETADIST(0.3,2,3)",
+        "=BETAINV(0.2,2,3)",
+        "=EXPON.DIST(0.2,10,TRUE)",
+        "=EXPONDIST(0.2,10,FALSE)",
+        "=BINOM.DIST(6,10,0.5,FALSE)",
+        "=BINOMDIST(6,10,0.5,TRUE)",
+        "=BINOM.INV(100,0.3,0.05)",
+        "=CRITBINOM(6,0.5,0.75)",
+        "=POISSON(2,5,TRUE)",
+        "=POISSON.DIST(2,5,FALSE)",
+        "=T.DIST(1.5,4,TRUE)",
+        "=T.DIST.2T(1.96,60)",
+        "=T.DIST.RT(1.96,60)",
+        "=T.INV(0.75,2)",
+        "=T.INV.2T(0.05,10)",
+        "=TDIST(1.96,60,2)",
+        "=TINV(0.05,10)",
+        "=CHISQ.DIST(2,3,TRUE)",
+        "=CHISQ.DIST.RT(18.307,10)",
+        "=CHISQ.INV(0.93,1)",
+        "=CHISQ.INV.RT(0.05,10)",
+        "=CHIDIST(18.307,10)",
+        "=CHIINV(0.05,10)",
+        "=CONFIDENCE(0.05,2.5,50)",
+        "=CONFIDENCE.NORM(0.05,2.5,50)",
+        "=CONFIDENCE.T(0.05,1,50)",
+        "=STDEV.S(A1:A6)",
+        "=STDEV.P(A1:A6)",
+        "=STDEVP(A1:A6)",
+        "=VAR.S(A1:A6)",
+        "=VAR.P(A1:A6)",
+        "=VARP(A1:A6)",
+        "=LARGE(A1:A6,2)",
+        "=SMALL(A1:A6,2)",
+        "=PERCENTILE(A1:A6,0.3)",
+        "=PERCENTILE.INC(A1:A6,0.3)",
+        "=PERCENTILE.EXC(A1:A6,0.3)",
+        "=QUARTILE(A1:A6,1)",
+        "=QUARTILE.INC(A1:A6,3)",
+        "=QUARTILE.EXC(A1:A6,1)",
+        "=MODE(1,2,2,3)",
+        "=MODE.SNGL(5,3,3,5)",
+        "=RANK(15,A1:A6)",
+        "=RANK.EQ(15,A1:A6,1)",
+        "=RANK.AVG(15,A1:A6)",
+        "=CORREL(A1:A6,B1:B6)",
+        "=PEARSON(A1:A6,B1:B6)",
+        "=COVAR(A1:A6,B1:B6)",
+        "=COVARIANCE.P(A1:A6,B1:B6)",
+        "=COVARIANCE.S(A1:A6,B1:B6)",
+        "=SLOPE(B1:B6,A1:A6)",
+        "=INTERCEPT(B1:B6,A1:A6)",
+        "=RSQ(B1:B6,A1:A6)",
+        "=STEYX(B1:B6,A1:A6)",
+        "=FORECAST(30,B1:B6,A1:A6)",
+        "=FORECAST.LINEAR(30,B1:B6,A1:A6)",
+        "=SKEW(A1:A6)",
+        "=KURT(A1:A6)",
+        "=DEVSQ(A1:A6)",
+        "=AVEDEV(A1:A6)",
+        "=GEOMEAN(A1:A6)",
+        "=HARMEAN(A1:A6)",
+        "=AVERAGEA(A1:C6)",
+        "=MAXA(A1:C6)",
+        "=MINA(A1:C6)",
+        "=AVERAGEIF(C1:C6,\"x\",A1:A6)",
+        "=AVERAGEIFS(A1:A6,C1:C6,\"x\",B1:B6,\">1\")",
+        "=COUNTIFS(C1:C6,\"y\",A1:A6,\">10\")",
+        "=SUMIFS(A1:A6,C1:C6,\"<>z\",B1:B6,\"<5\")",
+        "=MAXIFS(A1:A6,C1:C6,\"x\")",
+        "=MINIFS(A1:A6,C1:C6,\"y\")",
+    };
+    long row = 1;
+    for (const char* f : formulas)
+        ws.Cells(row++, 5).SetFormula(f);
+}
+
 void BuildQfdShaped(Worksheet& ws) {
     ws.SetName("QFD");
     ws.Names().Add("qelWorksheetType", "=5", false);

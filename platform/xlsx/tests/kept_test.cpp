@@ -21,6 +21,7 @@
 
 #include "qel_test_paths.h"
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -667,6 +668,35 @@ std::string Package(const std::string& sheetData, const std::string& workbookPr,
     std::string bytes = xlsxtest::FileBytes(path);
     std::filesystem::remove(path);
     return bytes;
+}
+
+// LibreOffice's file with newer functions under their prefixes: each formula
+// computes here what LibreOffice stored, and is written back prefixed.
+TEST(KeptFormulas, LibreOfficesNewerFunctionsComputeTheSameValues) {
+    RoundTrip t("lo_newer.xlsx");
+    Worksheet& ws = t.book->Worksheets().Item("Newer");
+    std::vector<Variant> stored;
+    for (long row = 1; row <= 6; ++row)
+        stored.push_back(HeldValue(ws, row, 4));
+    t.app.CalculateFull();
+    for (long row = 1; row <= 6; ++row) {
+        std::string formula = ws.Cells(row, 4).Formula();
+        Variant mine = ws.Cells(row, 4).Value(), file = stored[static_cast<size_t>(row - 1)];
+        // IFS comes with the logical functions; until then its cell keeps the file's value.
+        std::vector<std::string> unknown = UnknownFunctionsAt(ws, row, 4);
+        EXPECT_TRUE(unknown.empty() || unknown == std::vector<std::string>{"IFS"}) << formula;
+        if (file.IsDouble()) {
+            ASSERT_TRUE(mine.IsDouble()) << formula;
+            EXPECT_NEAR(mine.AsDouble(), file.AsDouble(), 1e-14 * std::fabs(file.AsDouble())) << formula;
+        } else {
+            EXPECT_EQ(mine, file) << formula;
+        }
+    }
+    EXPECT_EQ(ws.Range("D3").Formula(), "=STDEV.S(A1:A5)");
+    std::string sheet = t.Part("xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(Has(sheet, "<f>_xlfn.NORM.DIST(A3,12,3.5,1)</f>")) << sheet;
+    EXPECT_TRUE(Has(sheet, "<f>_xlfn.NORM.S.INV(0.9)+_xlfn.STDEV.S(A1:A5)/SUMIFS(A1:A5,B1:B5,\"y\")</f>"))
+        << sheet;
 }
 
 } // namespace

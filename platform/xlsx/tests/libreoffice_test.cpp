@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "qel_test_paths.h"
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
-#include "qel_test_paths.h"
 
 namespace {
 
@@ -47,6 +47,10 @@ public:
         make("functions", [](Workbook& b) {
             b.Worksheets().Item(1).SetName("Funcs");
             xlsxtest::BuildFunctions(b.Worksheets().Item(1));
+        });
+        make("statistics", [](Workbook& b) {
+            b.Worksheets().Item(1).SetName("Stats");
+            xlsxtest::BuildStatistics(b.Worksheets().Item(1));
         });
         make("diagram", [](Workbook& b) {
             b.Worksheets().Item(1).SetName("Affinity");
@@ -86,7 +90,8 @@ public:
                                  dir + "/pie-kept-ours.png", options);
         resaved = dir + "/lo_resaved.xlsx";
         std::vector<xlsxtest::ReadJob> jobs;
-        for (const char* name : {"everything", "functions", "diagram", "charts", "qfd", "pie_kept"}) {
+        for (const char* name :
+             {"everything", "functions", "statistics", "diagram", "charts", "qfd", "pie_kept"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
             j.openpyxl = std::string(name) != "pie_kept";
@@ -140,7 +145,7 @@ std::map<std::string, std::string> Files::originals;
 std::string Files::resaved;
 
 TEST(LibreOffice, ComputesTheSameValuesForEveryBook) {
-    for (const char* name : {"everything", "functions", "diagram", "charts", "qfd", "pie_kept"})
+    for (const char* name : {"everything", "functions", "statistics", "diagram", "charts", "qfd", "pie_kept"})
         EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCells(Files::Book(name), Files::Of(name).libreoffice)), "")
             << name;
 }

@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "qel_test_paths.h"
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include "qel_test_paths.h"
 
 namespace {
 
@@ -542,6 +542,41 @@ TEST(RoundTrip, ASheetWithoutACodeNameGetsTheFirstFreeDefault) {
     EXPECT_EQ(back.Worksheets().Item(2).CodeName(), "SHEET2");
     EXPECT_EQ(back.Worksheets().Item(3).CodeName(), "Sheet1");
     EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
+}
+
+} // namespace
+
+namespace {
+
+// Newer functions carry the spreadsheet's prefixes in the file and come back
+// without them, calculating as before; classic ones are written as they are.
+TEST(RoundTrip, NewerFunctionsAreStoredWithTheirPrefixes) {
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1);
+    ws.Range("A1").SetValue(2.0);
+    ws.Range("A2").SetValue(4.0);
+    ws.Range("B1").SetFormula("=NORM.S.DIST(1,TRUE)+STDEV.S(A1:A2)");
+    ws.Range("B2").SetFormula("=SUMIFS(A1:A2,A1:A2,\">2\")+NORMSDIST(0)");
+    ws.Range("B3").SetFormulaArray("=MAX(T.INV.2T(0.05,A1:A2))");
+    book.Names().Add("Spread", "=VAR.P(Sheet1!$A$1:$A$2)");
+    const std::string path = Saved("prefixes.xlsx");
+    saveWorkbook(book, path);
+    std::string sheet = Part(path, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<f>_xlfn.NORM.S.DIST(1,TRUE)+_xlfn.STDEV.S(A1:A2)</f>"), std::string::npos)
+        << sheet;
+    EXPECT_NE(sheet.find("<f>SUMIFS(A1:A2,A1:A2,\"&gt;2\")+NORMSDIST(0)</f>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("_xlfn.T.INV.2T(0.05,A1:A2)"), std::string::npos) << sheet;
+    EXPECT_NE(Part(path, "xl/workbook.xml").find("_xlfn.VAR.P(Sheet1!$A$1:$A$2)"), std::string::npos);
+
+    Application other;
+    Workbook& back = openWorkbook(other, path);
+    Worksheet& bws = back.Worksheets().Item(1);
+    other.CalculateFull();
+    EXPECT_EQ(bws.Range("B1").Formula(), "=NORM.S.DIST(1,TRUE)+STDEV.S(A1:A2)");
+    for (const char* cell : {"B1", "B2", "B3"})
+        EXPECT_EQ(bws.Range(cell).Value(), ws.Range(cell).Value()) << cell;
+    EXPECT_TRUE(UnknownFunctionsAt(bws, 1, 2).empty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "values/textutil.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qelxl::detail {
 
@@ -192,6 +193,122 @@ Val FnSumIf(Ctx& c, Val* a, int n) {
         });
     if (err.IsErr()) return err;
     return Finite(s);
+}
+
+// ---- several criteria (COUNTIFS, SUMIFS, AVERAGEIF(S), MAXIFS, MINIFS) ----
+
+namespace {
+
+struct Matching {
+    double beyond = 0; // positions past the stored cells of whole lines where every criterion holds
+};
+
+// Visits the positions where every (range, criterion) pair from args[first] holds,
+// fn(target value) with the value of `target` at that position (empty without one).
+// Every range must be a reference of the first range's shape (#VALUE! else).
+template <class F> Val ForMatching(Ctx& c, Val* args, int n, int first, Val target, F fn, Matching& m) {
+    int pairs = (n - first) / 2;
+    if (pairs < 1 || (n - first) % 2) return Val::Err(xlErrValue);
+    std::vector<Val> ranges;
+    for (int k = 0; k < pairs; ++k)
+        ranges.push_back(args[first + 2 * k]);
+    if (target.k != K::Empty) ranges.push_back(target);
+    const Val& shape = ranges[0];
+    for (const Val& r : ranges) {
+        if (r.IsErr()) return r;
+        if (r.k != K::Ref) return Val::Err(xlErrValue);
+        if (r.r2 - r.r1 != shape.r2 - shape.r1 || r.c2 - r.c1 != shape.c2 - shape.c1)
+            return Val::Err(xlErrValue);
+    }
+    std::vector<Criterion> crs;
+    for (int k = 0; k < pairs; ++k)
+        crs.push_back(MakeCriterion(c, args[first + 2 * k + 1]));
+    double whole = CellsIn(shape);
+    ClipWholeLines(c, ranges.data(), static_cast<int>(ranges.size()));
+    long rows = ranges[0].r2 - ranges[0].r1 + 1, cols = ranges[0].c2 - ranges[0].c1 + 1;
+    bool emptyMatches = true;
+    for (const Criterion& cr : crs)
+        emptyMatches = emptyMatches && Matches(c, cr, Val{});
+    if (emptyMatches) m.beyond = whole - CellsIn(ranges[0]);
+    for (long i = 0; i < rows; ++i)
+        for (long j = 0; j < cols; ++j) {
+            bool all = true;
+            for (int k = 0; k < pairs && all; ++k) {
+                const Val& r = ranges[static_cast<size_t>(k)];
+                all = Matches(c, crs[static_cast<size_t>(k)], c.Cell(r.sheet, r.r1 + i, r.c1 + j));
+            }
+            if (!all) continue;
+            const Val& t = ranges.back();
+            if (Val e = fn(target.k == K::Empty ? Val{} : c.Cell(t.sheet, t.r1 + i, t.c1 + j)); e.IsErr())
+                return e;
+        }
+    return Val{};
+}
+
+// Sum, count, extremes of the numbers at the matching positions of a target range.
+struct Tally {
+    double sum = 0, count = 0, lo = HUGE_VAL, hi = -HUGE_VAL;
+    Val Take(const Val& v) {
+        if (v.IsErr()) return v;
+        if (v.k == K::Num) sum += v.n, count += 1, lo = std::min(lo, v.n), hi = std::max(hi, v.n);
+        return Val{};
+    }
+};
+
+Val TallyIfs(Ctx& c, Val* a, int n, Tally& t) {
+    if (a[0].IsErr()) return a[0];
+    if (a[0].k != K::Ref) return Val::Err(xlErrValue);
+    Matching m;
+    return ForMatching(
+        c, a, n, 1, a[0], [&](const Val& v) { return t.Take(v); }, m);
+}
+
+} // namespace
+
+Val FnCountIfs(Ctx& c, Val* a, int n) {
+    double k = 0;
+    Matching m;
+    Val e = ForMatching(
+        c, a, n, 0, Val{}, [&](const Val&) { return k += 1, Val{}; }, m);
+    return e.IsErr() ? e : Val::Num(k + m.beyond);
+}
+Val FnSumIfs(Ctx& c, Val* a, int n) {
+    Tally t;
+    Val e = TallyIfs(c, a, n, t);
+    return e.IsErr() ? e : Finite(t.sum);
+}
+Val FnAverageIfs(Ctx& c, Val* a, int n) {
+    Tally t;
+    Val e = TallyIfs(c, a, n, t);
+    if (e.IsErr()) return e;
+    return t.count ? Finite(t.sum / t.count) : Val::Err(xlErrDiv0);
+}
+template <bool Largest> Val FnExtremeIfs(Ctx& c, Val* a, int n) {
+    Tally t;
+    Val e = TallyIfs(c, a, n, t);
+    if (e.IsErr()) return e;
+    if (!t.count) return Val::Num(0);
+    return Val::Num(Largest ? t.hi : t.lo);
+}
+template Val FnExtremeIfs<true>(Ctx& c, Val* a, int n);
+template Val FnExtremeIfs<false>(Ctx& c, Val* a, int n);
+
+// AVERAGEIF: the average range, when given, is read from its top-left cell in the criteria range's shape.
+Val FnAverageIf(Ctx& c, Val* a, int n) {
+    if (a[0].k != K::Ref) return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
+    Val target = a[0];
+    if (n > 2 && a[2].k != K::Missing) {
+        if (a[2].k != K::Ref) return a[2].IsErr() ? a[2] : Val::Err(xlErrValue);
+        target = Val::Ref(a[2].sheet, a[2].r1, a[2].c1, a[2].r1 + (a[0].r2 - a[0].r1),
+                          a[2].c1 + (a[0].c2 - a[0].c1));
+        if (target.r2 > kMaxRows || target.c2 > kMaxColumns) return Val::Err(xlErrRef);
+    }
+    Tally t;
+    Matching m;
+    Val e = ForMatching(
+        c, a, 2, 0, target, [&](const Val& v) { return t.Take(v); }, m);
+    if (e.IsErr()) return e;
+    return t.count ? Finite(t.sum / t.count) : Val::Err(xlErrDiv0);
 }
 
 } // namespace qelxl::detail

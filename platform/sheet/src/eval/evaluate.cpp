@@ -330,8 +330,11 @@ bool LiftOver(bool arrayContext, const Val& v) {
 
 // The worksheet's functions that take a union of references as several arguments.
 bool TakesUnions(const FuncInfo& fi) {
-    static const std::string_view names[] = {"SUM",     "SUMSQ", "COUNT", "COUNTA", "MAX", "MIN", "AVERAGE",
-                                             "PRODUCT", "STDEV", "VAR",   "MEDIAN", "AND", "OR"};
+    static const std::string_view names[] = {
+        "SUM",   "SUMSQ", "COUNT",     "COUNTA",   "MAX",    "MIN",     "AVERAGE", "PRODUCT",
+        "STDEV", "VAR",   "MEDIAN",    "AND",      "OR",     "STDEV.S", "STDEV.P", "STDEVP",
+        "VAR.S", "VAR.P", "VARP",      "DEVSQ",    "AVEDEV", "GEOMEAN", "HARMEAN", "SKEW",
+        "KURT",  "MODE",  "MODE.SNGL", "AVERAGEA", "MAXA",   "MINA"};
     for (auto n : names)
         if (n == fi.name) return true;
     return false;

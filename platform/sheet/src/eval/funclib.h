@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace qelxl::detail {
 
@@ -29,6 +30,15 @@ inline Val NumArgument(Ctx& c, const Val& v, double& out) {
         if (Val e_ = NumArgument(c, a[(idx)], (var)); e_.IsErr()) return e_;                                 \
     }
 
+// A flag (cumulative or not) as IF reads its condition.
+#define FLAG_ARG(var, idx)                                                                                   \
+    bool var = false;                                                                                        \
+    {                                                                                                        \
+        Val f_ = ToBool(c, a[(idx)]);                                                                        \
+        if (f_.IsErr()) return f_;                                                                           \
+        var = f_.n != 0;                                                                                     \
+    }
+
 Val TextArg(Ctx& c, const Val& v, std::string& out);
 #define TEXT_ARG(var, idx)                                                                                   \
     std::string var;                                                                                         \
@@ -43,6 +53,9 @@ Val ClipToStored(Ctx& c, const Val& ref);
 // Whole columns (rows) among args cut to one common length, the longest
 // stored extent of their sheets, so that they keep matching shapes.
 void ClipWholeLines(Ctx& c, Val* args, int n);
+
+// The numbers an aggregate takes (as SUM reads its arguments); the first error in err.
+std::vector<double> NumberList(Ctx& c, Val* args, int argc, Val& err);
 
 // Criteria (COUNTIF, SUMIF).
 Val FnCountIf(Ctx& c, Val* a, int n);
@@ -78,5 +91,63 @@ Val FnProper(Ctx& c, Val* a, int n);
 Val FnTrim(Ctx& c, Val* a, int n);
 Val FnRept(Ctx& c, Val* a, int n);
 Val FnConcatenate(Ctx& c, Val* a, int n);
+
+// Distributions (distfuncs.cpp).
+Val FnNormSDist(Ctx& c, Val* a, int n);
+Val FnLognormDist(Ctx& c, Val* a, int n);
+Val FnLognormDistOld(Ctx& c, Val* a, int n);
+Val FnLognormInv(Ctx& c, Val* a, int n);
+Val FnWeibull(Ctx& c, Val* a, int n);
+Val FnExponDist(Ctx& c, Val* a, int n);
+Val FnGammaDist(Ctx& c, Val* a, int n);
+Val FnGammaInv(Ctx& c, Val* a, int n);
+Val FnGammaLn(Ctx& c, Val* a, int n);
+Val FnBetaDist(Ctx& c, Val* a, int n);
+Val FnBetaDistOld(Ctx& c, Val* a, int n);
+Val FnBetaInv(Ctx& c, Val* a, int n);
+Val FnBinomDist(Ctx& c, Val* a, int n);
+Val FnBinomInv(Ctx& c, Val* a, int n);
+Val FnPoisson(Ctx& c, Val* a, int n);
+Val FnTDist(Ctx& c, Val* a, int n);
+Val FnTDist2T(Ctx& c, Val* a, int n);
+Val FnTDistRT(Ctx& c, Val* a, int n);
+Val FnTDistOld(Ctx& c, Val* a, int n);
+Val FnTInv(Ctx& c, Val* a, int n);
+Val FnTInv2T(Ctx& c, Val* a, int n);
+Val FnChisqDist(Ctx& c, Val* a, int n);
+Val FnChisqDistRT(Ctx& c, Val* a, int n);
+Val FnChisqInv(Ctx& c, Val* a, int n);
+Val FnChisqInvRT(Ctx& c, Val* a, int n);
+Val FnConfidenceNorm(Ctx& c, Val* a, int n);
+Val FnConfidenceT(Ctx& c, Val* a, int n);
+
+// Descriptive statistics (statfuncs.cpp) and several criteria (criteria.cpp).
+Val FnStdevP(Ctx& c, Val* a, int n);
+Val FnVarP(Ctx& c, Val* a, int n);
+template <bool Largest> Val FnKth(Ctx& c, Val* a, int n); // LARGE, SMALL
+template <bool Exclusive> Val FnPercentile(Ctx& c, Val* a, int n);
+template <bool Exclusive> Val FnQuartile(Ctx& c, Val* a, int n);
+Val FnMode(Ctx& c, Val* a, int n);
+Val FnRankAvg(Ctx& c, Val* a, int n);
+Val FnCorrel(Ctx& c, Val* a, int n);
+template <bool Sample> Val FnCovariance(Ctx& c, Val* a, int n);
+Val FnSlope(Ctx& c, Val* a, int n);
+Val FnIntercept(Ctx& c, Val* a, int n);
+Val FnRsq(Ctx& c, Val* a, int n);
+Val FnSteyx(Ctx& c, Val* a, int n);
+Val FnForecast(Ctx& c, Val* a, int n);
+Val FnSkew(Ctx& c, Val* a, int n);
+Val FnKurt(Ctx& c, Val* a, int n);
+Val FnDevSq(Ctx& c, Val* a, int n);
+Val FnAveDev(Ctx& c, Val* a, int n);
+Val FnGeoMean(Ctx& c, Val* a, int n);
+Val FnHarMean(Ctx& c, Val* a, int n);
+Val FnAverageA(Ctx& c, Val* a, int n);
+template <bool Largest> Val FnExtremeA(Ctx& c, Val* a, int n); // MAXA, MINA
+Val FnAverageIf(Ctx& c, Val* a, int n);
+Val FnCountIfs(Ctx& c, Val* a, int n);
+Val FnSumIfs(Ctx& c, Val* a, int n);
+Val FnAverageIfs(Ctx& c, Val* a, int n);
+template <bool Largest> Val FnExtremeIfs(Ctx& c, Val* a, int n); // MAXIFS, MINIFS
 
 } // namespace qelxl::detail

@@ -63,12 +63,6 @@ template <class F> Val Numbers(Ctx& c, Val* args, int argc, F fn) {
     return err;
 }
 
-std::vector<double> NumberList(Ctx& c, Val* args, int argc, Val& err) {
-    std::vector<double> xs;
-    err = Numbers(c, args, argc, [&](double d) { xs.push_back(d); });
-    return xs;
-}
-
 template <double (*F)(double)> Val Math1(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
     return Finite(F(x));
@@ -611,9 +605,105 @@ const FuncInfo kFunctions[] = {
     {"VALUE", 1, 1, FnValue, 0, 0, false, true},
     {"VAR", 1, 255, FnVar, 0, 0, false, false},
     {"VLOOKUP", 3, 4, FnXLookup<true>, 0, 0, false, false},
+    // Distributions, through the distribution library (distfuncs.cpp).
+    {"BETA.DIST", 4, 6, FnBetaDist, 0, 0, false, true},
+    {"BETA.INV", 3, 5, FnBetaInv, 0, 0, false, true},
+    {"BETADIST", 3, 5, FnBetaDistOld, 0, 0, false, true},
+    {"BETAINV", 3, 5, FnBetaInv, 0, 0, false, true},
+    {"BINOM.DIST", 4, 4, FnBinomDist, 0, 0, false, true},
+    {"BINOM.INV", 3, 3, FnBinomInv, 0, 0, false, true},
+    {"BINOMDIST", 4, 4, FnBinomDist, 0, 0, false, true},
+    {"CHIDIST", 2, 2, FnChisqDistRT, 0, 0, false, true},
+    {"CHIINV", 2, 2, FnChisqInvRT, 0, 0, false, true},
+    {"CHISQ.DIST", 3, 3, FnChisqDist, 0, 0, false, true},
+    {"CHISQ.DIST.RT", 2, 2, FnChisqDistRT, 0, 0, false, true},
+    {"CHISQ.INV", 2, 2, FnChisqInv, 0, 0, false, true},
+    {"CHISQ.INV.RT", 2, 2, FnChisqInvRT, 0, 0, false, true},
+    {"CONFIDENCE", 3, 3, FnConfidenceNorm, 0, 0, false, true},
+    {"CONFIDENCE.NORM", 3, 3, FnConfidenceNorm, 0, 0, false, true},
+    {"CONFIDENCE.T", 3, 3, FnConfidenceT, 0, 0, false, true},
+    {"CRITBINOM", 3, 3, FnBinomInv, 0, 0, false, true},
+    {"EXPON.DIST", 3, 3, FnExponDist, 0, 0, false, true},
+    {"EXPONDIST", 3, 3, FnExponDist, 0, 0, false, true},
+    {"GAMMA.DIST", 4, 4, FnGammaDist, 0, 0, false, true},
+    {"GAMMA.INV", 3, 3, FnGammaInv, 0, 0, false, true},
+    {"GAMMADIST", 4, 4, FnGammaDist, 0, 0, false, true},
+    {"GAMMAINV", 3, 3, FnGammaInv, 0, 0, false, true},
+    {"GAMMALN", 1, 1, FnGammaLn, 0, 0, false, true},
+    {"GAMMALN.PRECISE", 1, 1, FnGammaLn, 0, 0, false, true},
+    {"LOGINV", 3, 3, FnLognormInv, 0, 0, false, true},
+    {"LOGNORM.DIST", 4, 4, FnLognormDist, 0, 0, false, true},
+    {"LOGNORM.INV", 3, 3, FnLognormInv, 0, 0, false, true},
+    {"LOGNORMDIST", 3, 3, FnLognormDistOld, 0, 0, false, true},
+    {"NORM.DIST", 4, 4, FnNormDist, 0, 0, false, true},
+    {"NORM.INV", 3, 3, FnNormInv, 0, 0, false, true},
+    {"NORM.S.DIST", 2, 2, FnNormSDist, 0, 0, false, true},
+    {"NORM.S.INV", 1, 1, FnNormsInv, 0, 0, false, true},
+    {"POISSON", 3, 3, FnPoisson, 0, 0, false, true},
+    {"POISSON.DIST", 3, 3, FnPoisson, 0, 0, false, true},
+    {"T.DIST", 3, 3, FnTDist, 0, 0, false, true},
+    {"T.DIST.2T", 2, 2, FnTDist2T, 0, 0, false, true},
+    {"T.DIST.RT", 2, 2, FnTDistRT, 0, 0, false, true},
+    {"T.INV", 2, 2, FnTInv, 0, 0, false, true},
+    {"T.INV.2T", 2, 2, FnTInv2T, 0, 0, false, true},
+    {"TDIST", 3, 3, FnTDistOld, 0, 0, false, true},
+    {"TINV", 2, 2, FnTInv2T, 0, 0, false, true},
+    {"WEIBULL", 4, 4, FnWeibull, 0, 0, false, true},
+    {"WEIBULL.DIST", 4, 4, FnWeibull, 0, 0, false, true},
+    // Descriptive statistics (statfuncs.cpp) and several criteria (criteria.cpp).
+    {"AVEDEV", 1, 255, FnAveDev, 0, 0, false, false},
+    {"AVERAGEA", 1, 255, FnAverageA, 0, 0, false, false},
+    {"AVERAGEIF", 2, 3, FnAverageIf, 0, 0, false, false},
+    {"AVERAGEIFS", 3, 255, FnAverageIfs, 0, 0, false, false},
+    {"CORREL", 2, 2, FnCorrel, 0, 3, false, false},
+    {"COUNTIFS", 2, 255, FnCountIfs, 0, 0, false, false},
+    {"COVAR", 2, 2, FnCovariance<false>, 0, 3, false, false},
+    {"COVARIANCE.P", 2, 2, FnCovariance<false>, 0, 3, false, false},
+    {"COVARIANCE.S", 2, 2, FnCovariance<true>, 0, 3, false, false},
+    {"DEVSQ", 1, 255, FnDevSq, 0, 0, false, false},
+    {"FORECAST", 3, 3, FnForecast, 0, 6, false, false},
+    {"FORECAST.LINEAR", 3, 3, FnForecast, 0, 6, false, false},
+    {"GEOMEAN", 1, 255, FnGeoMean, 0, 0, false, false},
+    {"HARMEAN", 1, 255, FnHarMean, 0, 0, false, false},
+    {"INTERCEPT", 2, 2, FnIntercept, 0, 3, false, false},
+    {"KURT", 1, 255, FnKurt, 0, 0, false, false},
+    {"LARGE", 2, 2, FnKth<true>, 0, 1, false, false},
+    {"MAXA", 1, 255, FnExtremeA<true>, 0, 0, false, false},
+    {"MAXIFS", 3, 255, FnExtremeIfs<true>, 0, 0, false, false},
+    {"MINA", 1, 255, FnExtremeA<false>, 0, 0, false, false},
+    {"MINIFS", 3, 255, FnExtremeIfs<false>, 0, 0, false, false},
+    {"MODE", 1, 255, FnMode, 0, 0, false, false},
+    {"MODE.SNGL", 1, 255, FnMode, 0, 0, false, false},
+    {"PEARSON", 2, 2, FnCorrel, 0, 3, false, false},
+    {"PERCENTILE", 2, 2, FnPercentile<false>, 0, 1, false, false},
+    {"PERCENTILE.EXC", 2, 2, FnPercentile<true>, 0, 1, false, false},
+    {"PERCENTILE.INC", 2, 2, FnPercentile<false>, 0, 1, false, false},
+    {"QUARTILE", 2, 2, FnQuartile<false>, 0, 1, false, false},
+    {"QUARTILE.EXC", 2, 2, FnQuartile<true>, 0, 1, false, false},
+    {"QUARTILE.INC", 2, 2, FnQuartile<false>, 0, 1, false, false},
+    {"RANK.AVG", 2, 3, FnRankAvg, 0, 0, false, false},
+    {"RANK.EQ", 2, 3, FnRank, 0, 0, false, false},
+    {"RSQ", 2, 2, FnRsq, 0, 3, false, false},
+    {"SKEW", 1, 255, FnSkew, 0, 0, false, false},
+    {"SLOPE", 2, 2, FnSlope, 0, 3, false, false},
+    {"SMALL", 2, 2, FnKth<false>, 0, 1, false, false},
+    {"STDEV.P", 1, 255, FnStdevP, 0, 0, false, false},
+    {"STDEV.S", 1, 255, FnStdev, 0, 0, false, false},
+    {"STDEVP", 1, 255, FnStdevP, 0, 0, false, false},
+    {"STEYX", 2, 2, FnSteyx, 0, 3, false, false},
+    {"SUMIFS", 3, 255, FnSumIfs, 0, 0, false, false},
+    {"VAR.P", 1, 255, FnVarP, 0, 0, false, false},
+    {"VAR.S", 1, 255, FnVar, 0, 0, false, false},
+    {"VARP", 1, 255, FnVarP, 0, 0, false, false},
 };
 
 } // namespace
+
+std::vector<double> NumberList(Ctx& c, Val* args, int argc, Val& err) {
+    std::vector<double> xs;
+    err = Numbers(c, args, argc, [&](double d) { xs.push_back(d); });
+    return xs;
+}
 
 int FindFunction(std::string_view upperName) {
     static const std::unordered_map<std::string_view, int> index = [] {

@@ -10,6 +10,7 @@
 #include "formula/arrayconst.h"
 #include "formula/lexer.h"
 #include "formula/parse_error.h"
+#include "formula/prefixes.h"
 #include "values/decimal.h"
 
 #include <algorithm>
@@ -416,6 +417,10 @@ struct Parser {
         Nest guard(functionNesting, kMaxFunctionNesting, i);
         std::string up = Upper(name);
         int f = FindFunction(up);
+        if (f < 0) { // a file's prefixed name of a newer function
+            std::string_view bare = WithoutFilePrefix(up);
+            if (bare.size() != up.size()) f = FindFunction(bare);
+        }
         const FuncInfo* info = f >= 0 ? &Function(f) : nullptr;
         int argc = 0;
         if (!Eat(')')) {

@@ -253,6 +253,235 @@ e("=ERROR.TYPE(1)", "#N/A")
 n("=ERROR.TYPE(A1:A2 C3:C4)", 1)
 
 
+# Distributions (values at 50 digits with mpmath; see gen_distributions.py for the full table).
+first_statistics_row = len(cases)
+import mpmath as mp
+mp.mp.dps = 50
+
+
+def root(f, target, lo, hi, increasing=True):
+    lo, hi = mp.mpf(lo), mp.mpf(hi)
+    for _ in range(400):
+        mid = (lo + hi) / 2
+        if (f(mid) < target) == increasing:
+            lo = mid
+        else:
+            hi = mid
+    return (lo + hi) / 2
+
+
+def t_two(t, v):
+    return mp.betainc(mp.mpf(v) / 2, 0.5, 0, v / (v + mp.mpf(t) ** 2), regularized=True)
+
+
+def gam_p(a, x):
+    return mp.gammainc(a, 0, x, regularized=True)
+
+
+n("=NORM.DIST(42,40,1.5,TRUE)", mp.ncdf(42, 40, 1.5))
+n("=NORM.DIST(42,40,1.5,FALSE)", mp.npdf(42, 40, 1.5))
+n("=NORM.S.DIST(0,FALSE)", 1 / mp.sqrt(2 * mp.pi))
+n("=NORM.S.DIST(\"1\",B1)", mp.ncdf(1))
+e("=NORM.S.DIST(\"a\",TRUE)", "#VALUE!")
+n("=NORM.INV(0.25,40,1.5)", 40 + 1.5 * root(mp.ncdf, 0.25, -10, 10))
+n("=NORM.S.INV(0.5)", 0)
+e("=NORM.S.INV(0)", "#NUM!")
+e("=NORM.DIST(1,0,0,TRUE)", "#NUM!")
+n("=LOGNORM.DIST(4,3.5,1.2,TRUE)", mp.ncdf((mp.log(4) - 3.5) / 1.2))
+n("=LOGNORMDIST(4,3.5,1.2)", mp.ncdf((mp.log(4) - 3.5) / 1.2))
+e("=LOGNORM.DIST(0,3.5,1.2,TRUE)", "#NUM!")
+n("=LOGNORM.INV(0.039084,3.5,1.2)", mp.exp(3.5 + 1.2 * root(mp.ncdf, 0.039084, -10, 10)))
+n("=LOGINV(0.5,1,2)", mp.e)
+n("=WEIBULL.DIST(105,20,100,TRUE)", -mp.expm1(-(mp.mpf(105) / 100) ** 20))
+n("=WEIBULL(105,20,100,FALSE)", mp.mpf(20) / 100 * (mp.mpf(105) / 100) ** 19 * mp.exp(-(mp.mpf(105) / 100) ** 20))
+e("=WEIBULL.DIST(-1,20,100,TRUE)", "#NUM!")
+n("=GAMMA.DIST(10.00001131,9,2,TRUE)", gam_p(9, mp.mpf("10.00001131") / 2))
+n("=GAMMADIST(10.00001131,9,2,FALSE)", mp.mpf("10.00001131") ** 8 * mp.exp(-mp.mpf("10.00001131") / 2) / (mp.gamma(9) * 2 ** 9))
+n("=GAMMA.INV(0.068094,9,2)", 2 * root(lambda u: gam_p(9, u), 0.068094, 0, 100))
+n("=GAMMAINV(0.5,1,3)", 3 * mp.log(2))
+e("=GAMMA.INV(1,9,2)", "#NUM!")
+n("=GAMMALN(4)", mp.log(6))
+n("=GAMMALN.PRECISE(0.5)", mp.log(mp.sqrt(mp.pi)))
+e("=GAMMALN(0)", "#NUM!")
+n("=BETA.DIST(2,8,10,TRUE,1,3)", mp.betainc(8, 10, 0, 0.5, regularized=True))
+n("=BETA.DIST(2,8,10,FALSE,1,3)", mp.mpf(0.5) ** 7 * mp.mpf(0.5) ** 9 / mp.beta(8, 10) / 2)
+n("=BETADIST(0.3,2,3)", mp.betainc(2, 3, 0, 0.3, regularized=True))
+e("=BETA.DIST(0.5,8,10,TRUE,1,3)", "#NUM!")
+n("=BETA.INV(0.685470581,8,10,1,3)", 1 + 2 * root(lambda u: mp.betainc(8, 10, 0, u, regularized=True), 0.685470581, 0, 1))
+n("=BETAINV(0.2,2,3)", root(lambda u: mp.betainc(2, 3, 0, u, regularized=True), 0.2, 0, 1))
+e("=BETA.INV(0,8,10)", "#NUM!")
+n("=EXPON.DIST(0.2,10,TRUE)", -mp.expm1(-2))
+n("=EXPONDIST(0.2,10,FALSE)", 10 * mp.exp(-2))
+e("=EXPON.DIST(0.2,0,TRUE)", "#NUM!")
+n("=BINOM.DIST(6,10,0.5,FALSE)", 0.205078125)
+n("=BINOM.DIST(6.9,10,0.5,TRUE)", mp.fsum(mp.binomial(10, j) for j in range(7)) / 1024)
+n("=BINOMDIST(0,3,0.2,FALSE)", mp.mpf(0.8) ** 3)
+e("=BINOM.DIST(11,10,0.5,TRUE)", "#NUM!")
+n("=BINOM.INV(6,0.5,0.75)", 4)
+n("=CRITBINOM(100,0.3,0.05)", 23)
+e("=BINOM.INV(6,1.5,0.75)", "#NUM!")
+n("=POISSON.DIST(2,5,TRUE)", mp.exp(-5) * (1 + 5 + 12.5))
+n("=POISSON(2,5,FALSE)", mp.exp(-5) * 12.5)
+e("=POISSON(-1,5,TRUE)", "#NUM!")
+n("=T.DIST(60,1,TRUE)", 1 - t_two(60, 1) / 2)
+n("=T.DIST(8,3,FALSE)", mp.gamma(2) / (mp.sqrt(3 * mp.pi) * mp.gamma(1.5)) * (1 + mp.mpf(64) / 3) ** -2)
+n("=T.DIST.2T(1.959999998,60)", t_two(mp.mpf("1.959999998"), 60))
+n("=T.DIST.RT(1.959999998,60)", t_two(mp.mpf("1.959999998"), 60) / 2)
+n("=TDIST(1.959999998,60,2)", t_two(mp.mpf("1.959999998"), 60))
+e("=TDIST(-1,2,1)", "#NUM!")
+e("=TDIST(1,2,3)", "#NUM!")
+e("=T.DIST(1,0,TRUE)", "#NUM!")
+n("=T.INV(0.75,2)", root(lambda u: 1 - t_two(u, 2) / 2, 0.75, 0, 10))
+n("=T.INV.2T(0.546449,60)", root(lambda u: t_two(u, 60), 0.546449, 0, 10, increasing=False))
+n("=TINV(0.05,10)", root(lambda u: t_two(u, 10), 0.05, 0, 10, increasing=False))
+e("=T.INV(0,2)", "#NUM!")
+n("=CHISQ.DIST(0.5,1,TRUE)", gam_p(0.5, 0.25))
+n("=CHISQ.DIST(2,3,FALSE)", mp.mpf(2) ** 0.5 * mp.exp(-1) / (2 ** 1.5 * mp.gamma(1.5)))
+n("=CHISQ.DIST.RT(18.307,10)", 1 - gam_p(5, mp.mpf("18.307") / 2))
+n("=CHIDIST(18.307,10)", 1 - gam_p(5, mp.mpf("18.307") / 2))
+n("=CHISQ.INV(0.93,1)", 2 * root(lambda u: gam_p(0.5, u), 0.93, 0, 100))
+n("=CHISQ.INV.RT(0.05,10)", 2 * root(lambda u: 1 - gam_p(5, u), 0.05, 0, 100, increasing=False))
+n("=CHIINV(0.05,10)", 2 * root(lambda u: 1 - gam_p(5, u), 0.05, 0, 100, increasing=False))
+e("=CHISQ.DIST(-1,2,TRUE)", "#NUM!")
+e("=CHISQ.INV(0.5,0)", "#NUM!")
+n("=CONFIDENCE(0.05,2.5,50)", -root(mp.ncdf, 0.025, -10, 10) * 2.5 / mp.sqrt(50))
+n("=CONFIDENCE.NORM(0.05,2.5,50)", -root(mp.ncdf, 0.025, -10, 10) * 2.5 / mp.sqrt(50))
+n("=CONFIDENCE.T(0.05,1,50)", root(lambda u: t_two(u, 49), 0.05, 0, 10, increasing=False) / mp.sqrt(50))
+e("=CONFIDENCE.T(0.05,1,1)", "#DIV/0!")
+e("=CONFIDENCE(0,1,1)", "#NUM!")
+# Descriptive statistics over the fixture (A1:A5 = 4, blank, 7, "text", TRUE; B1:B5 = 1..5).
+Y = [2, 4, 5, 4, 5]
+X = [1, 2, 3, 4, 5]
+mx, my = sum(X) / 5, sum(Y) / 5
+sxx = sum((x - mx) ** 2 for x in X)
+syy = sum((y - my) ** 2 for y in Y)
+sxy = sum((x - mx) * (y - my) for x, y in zip(X, Y))
+n("=STDEV.S(B1:B5)", math.sqrt(2.5))
+n("=STDEV.P(B1:B5)", math.sqrt(2))
+n("=STDEV.S((B1:B2,B4:B5))", math.sqrt(10 / 3))
+n("=STDEVP(A1:A5)", 1.5)
+n("=VAR.S(B1:B5)", 2.5)
+n("=VAR.P(B1:B5)", 2)
+n("=VARP(1,2,\"3\",TRUE)", 0.6875)
+e("=STDEV.S(1)", "#DIV/0!")
+e("=VAR.P(A4)", "#DIV/0!")
+n("=LARGE(B1:B5,2)", 4)
+n("=SMALL(A1:A5,1)", 4)
+e("=LARGE(B1:B5,6)", "#NUM!")
+e("=SMALL(B1:B5,0)", "#NUM!")
+n("=PERCENTILE(B1:B5,0.3)", 2.2)
+n("=PERCENTILE.INC(B1:B5,0.3)", 2.2)
+n("=PERCENTILE.EXC(B1:B5,0.3)", 1.8)
+e("=PERCENTILE.EXC(B1:B5,0.1)", "#NUM!")
+e("=PERCENTILE(B1:B5,1.1)", "#NUM!")
+n("=QUARTILE(B1:B5,1)", 2)
+n("=QUARTILE.INC(B1:B5,3)", 4)
+n("=QUARTILE.EXC(B1:B5,1)", 1.5)
+e("=QUARTILE(B1:B5,5)", "#NUM!")
+e("=QUARTILE.EXC(B1:B5,0)", "#NUM!")
+n("=MODE({1,2,2,3,3})", 2)
+n("=MODE.SNGL(5,3,3,5)", 5)
+e("=MODE.SNGL(B1:B5)", "#N/A")
+n("=RANK.EQ(4,A1:B5)", 3)
+n("=RANK.EQ(4,A1:B5,1)", 4)
+n("=RANK.AVG(4,A1:B5)", 3.5)
+e("=RANK.AVG(6,B1:B5)", "#N/A")
+n("=CORREL(B1:B5,{2;4;5;4;5})", sxy / math.sqrt(sxx * syy))
+n("=PEARSON(B1:B5,{2;4;5;4;5})", sxy / math.sqrt(sxx * syy))
+n("=CORREL(A1:A5,B1:B5)", 1)
+e("=CORREL(B1:B5,{1;2})", "#N/A")
+n("=COVAR(B1:B5,{2;4;5;4;5})", sxy / 5)
+n("=COVARIANCE.P(B1:B5,{2;4;5;4;5})", sxy / 5)
+n("=COVARIANCE.S(B1:B5,{2;4;5;4;5})", sxy / 4)
+n("=SLOPE({2;4;5;4;5},B1:B5)", sxy / sxx)
+n("=INTERCEPT({2;4;5;4;5},B1:B5)", my - sxy / sxx * mx)
+n("=RSQ({2;4;5;4;5},B1:B5)", sxy * sxy / (sxx * syy))
+n("=STEYX({2;4;5;4;5},B1:B5)", math.sqrt((syy - sxy * sxy / sxx) / 3))
+n("=FORECAST(6,{2;4;5;4;5},B1:B5)", my + sxy / sxx * (6 - mx))
+n("=FORECAST.LINEAR(6,{2;4;5;4;5},B1:B5)", my + sxy / sxx * (6 - mx))
+e("=SLOPE({1;1},{2;2})", "#DIV/0!")
+n("=SKEW(B1:B5)", 0)
+Z = [1, 2, 3, 10]
+mz = sum(Z) / 4
+sz = math.sqrt(sum((z - mz) ** 2 for z in Z) / 3)
+n("=SKEW({1,2,3,10})", 4 / (3 * 2) * sum(((z - mz) / sz) ** 3 for z in Z))
+n("=KURT({1,2,3,10})", 4 * 5 / (3 * 2 * 1) * sum(((z - mz) / sz) ** 4 for z in Z) - 3 * 9 / (2 * 1))
+e("=SKEW(1,2)", "#DIV/0!")
+e("=KURT(1,2,3)", "#DIV/0!")
+n("=DEVSQ(B1:B5)", 10)
+n("=AVEDEV(B1:B5)", 1.2)
+n("=GEOMEAN(B1:B5)", 120 ** 0.2)
+n("=HARMEAN(B1:B5)", 5 / (1 + 1 / 2 + 1 / 3 + 1 / 4 + 1 / 5))
+e("=GEOMEAN(B1:B5,0)", "#NUM!")
+n("=AVERAGEA(A1:A5)", 3)
+n("=AVERAGEA(2,\"4\")", 3)
+e("=AVERAGEA(\"a\")", "#VALUE!")
+n("=MAXA(A4:A5)", 1)
+n("=MINA(A1:A5)", 0)
+n("=MAXA(C1:C3)", 0)
+n("=AVERAGEIF(B1:B5,\">2\")", 4)
+n("=AVERAGEIF(C1:C3,\"b*\",B1:B3)", 2)
+n("=AVERAGEIF(E1:E6,\"\",B1:B6)", 1.5)
+e("=AVERAGEIF(B1:B5,\">9\")", "#DIV/0!")
+n("=COUNTIFS(B1:B5,\">1\",A1:A5,\">4\")", 1)
+n("=COUNTIFS(Sheet2!A:A,\">1\",Sheet2!B:B,\"x\")", 1)
+n("=COUNTIFS(Sheet2!A:A,\"\",Sheet2!B:B,\"\")", 1048573)
+e("=COUNTIFS(B1:B5,\">1\",A1:A4,\">4\")", "#VALUE!")
+n("=SUMIFS(B1:B5,A1:A5,\">0\",C1:C5,\"<>\")", 4)
+n("=SUMIFS(Sheet2!A:A,Sheet2!B:B,\"x\")", 4)
+n("=SUMIFS(B1:B5,B1:B5,\">=2\",B1:B5,\"<=4\")", 9)
+n("=SUMIFS(B1:B5,E1:E5,1)", 7, "target: a number criterion also matches text that reads as the number")
+n("=AVERAGEIFS(B1:B5,B1:B5,\">=2\",B1:B5,\"<=4\")", 3)
+e("=AVERAGEIFS(B1:B5,B1:B5,\">9\")", "#DIV/0!")
+n("=MAXIFS(B1:B5,C1:C5,\"<>\")", 3)
+n("=MINIFS(B1:B5,A1:A5,\">4\")", 3)
+n("=MAXIFS(B1:B5,B1:B5,\">9\")", 0)
+
+# Where LibreOffice differs on the rows above, and why.
+STATISTICS_NOTES = {
+    '=NORM.S.INV(0)': 'LibreOffice gives #VALUE! where the target gives #NUM!',
+    '=LOGNORM.DIST(0,3.5,1.2,TRUE)': 'target: #NUM! for x <= 0; LibreOffice gives 0',
+    '=BETA.INV(0,8,10)': 'target: #NUM! for a probability of 0; LibreOffice gives 0',
+    '=STDEVP(A1:A5)': 'target: logical values in references are skipped; LibreOffice counts TRUE',
+    '=SMALL(A1:A5,1)': 'target: logical values in references are skipped; LibreOffice counts TRUE',
+    '=RANK.EQ(4,A1:B5,1)': 'target: logical values in references are skipped; LibreOffice counts TRUE',
+    '=CORREL(A1:A5,B1:B5)': 'target: logical values in references are skipped; LibreOffice counts TRUE',
+    '=VARP(1,2,"3",TRUE)': 'target: numbers as text and logical values typed as arguments count; LibreOffice refuses the text',
+    '=AVERAGEA(2,"4")': 'target: a number as text typed as an argument counts; LibreOffice takes it as 0',
+    '=AVERAGEA("a")': 'target: a typed text that is no number is #VALUE!; LibreOffice takes it as 0',
+    '=GEOMEAN(B1:B5,0)': 'target: #NUM! when a number is 0 or less; LibreOffice gives 0',
+    '=LARGE(B1:B5,6)': 'LibreOffice gives #VALUE! where the target gives #NUM!',
+    '=SMALL(B1:B5,0)': 'LibreOffice gives #VALUE! where the target gives #NUM!',
+    '=MODE.SNGL(B1:B5)': 'LibreOffice gives #VALUE! where the target gives #N/A',
+    '=RANK.AVG(6,B1:B5)': 'LibreOffice gives #VALUE! where the target gives #N/A',
+    '=CORREL(B1:B5,{1;2})': "LibreOffice's Err:502 stands for the target's #N/A",
+    '=COUNTIFS(B1:B5,">1",A1:A4,">4")': "LibreOffice's Err:502 stands for the target's #VALUE!",
+    '=PERCENTILE.EXC(B1:B5,0.1)': "LibreOffice's Err:504 stands for the target's #NUM!",
+    '=NORM.DIST(1,0,0,TRUE)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=WEIBULL.DIST(-1,20,100,TRUE)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=GAMMA.INV(1,9,2)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=GAMMALN(0)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=BETA.DIST(0.5,8,10,TRUE,1,3)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=EXPON.DIST(0.2,0,TRUE)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=BINOM.DIST(11,10,0.5,TRUE)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=BINOM.INV(6,1.5,0.75)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=POISSON(-1,5,TRUE)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=TDIST(-1,2,1)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=TDIST(1,2,3)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=T.DIST(1,0,TRUE)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=T.INV(0,2)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=CHISQ.DIST(-1,2,TRUE)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=CHISQ.INV(0.5,0)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=CONFIDENCE(0,1,1)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=PERCENTILE(B1:B5,1.1)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=QUARTILE(B1:B5,5)': "LibreOffice's Err:502 stands for the target's #NUM!",
+    '=QUARTILE.EXC(B1:B5,0)': "LibreOffice's Err:502 stands for the target's #NUM!",
+}
+for i in range(first_statistics_row, len(cases)):
+    f, want, note = cases[i]
+    cases[i] = (f, want, note or STATISTICS_NOTES.get(f, ""))
+
+
 # Where LibreOffice is known to give something else than the target, and why.
 KNOWN = {
     "=CEILING(-2.5,-2)": "target: both negative round away from zero; LibreOffice's CEILING rounds up",

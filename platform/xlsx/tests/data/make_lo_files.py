@@ -10,6 +10,9 @@ lo_kept.xlsx  sheet "Data": texts in several fonts, formulas calling functions
               default width; a sheet whose name is 21 Cyrillic letters.
 lo_1904.xlsx  a workbook of the 1904 date system: dates, a date formula, TEXT
               of a date, day 0.
+lo_newer.xlsx sheet "Newer": newer functions LibreOffice stores with their
+              prefixes (NORM.DIST, STDEV.S, IFS) beside SUMIFS, with the values
+              LibreOffice computed.
 
 Run with Debian's python3 (python3-uno, LibreOffice): make_lo_files.py
 """
@@ -136,12 +139,32 @@ def dates1904(office, scratch):
     shutil.copy(path, os.path.join(HERE, "lo_1904.xlsx"))
 
 
+def newer(office, scratch):
+    doc = new_doc(office)
+    sheet = doc.Sheets.getByIndex(0)
+    sheet.Name = "Newer"
+    for i, (v, t) in enumerate([(4, "x"), (8, "y"), (15, "x"), (16, "y"), (23, "x")]):
+        sheet.getCellRangeByName("A%d" % (i + 1)).Value = v
+        sheet.getCellRangeByName("B%d" % (i + 1)).String = t
+    formulas = ["=NORM.DIST(A3;12;3.5;1)", "=NORM.DIST(A3;12;3.5;0)", "=STDEV.S(A1:A5)",
+                '=SUMIFS(A1:A5;B1:B5;"x";A1:A5;">5")', '=IFS(A1>5;"big";A1>2;"mid";1;"small")',
+                "=NORM.S.INV(0.9)+STDEV.S(A1:A5)/SUMIFS(A1:A5;B1:B5;\"y\")"]
+    for i, f in enumerate(formulas):
+        sheet.getCellRangeByName("D%d" % (i + 1)).Formula = f
+    doc.calculateAll()
+    path = os.path.join(scratch, "lo_newer.xlsx")
+    save_xlsx(office, doc, path)
+    doc.close(True)
+    shutil.copy(path, os.path.join(HERE, "lo_newer.xlsx"))
+
+
 def main():
     scratch = tempfile.mkdtemp(prefix="qel-lo-files-")
     office = lo_dump.Office()
     try:
         kept(office, scratch)
         dates1904(office, scratch)
+        newer(office, scratch)
     finally:
         office.close()
         shutil.rmtree(scratch)

@@ -103,6 +103,14 @@ Variant HeldValue(Worksheet& ws, long row, long col);
 // the prefixes files give newer functions ("BITAND" for "_xlfn.BITAND").
 std::vector<std::string> UnknownFunctionsAt(Worksheet& ws, long row, long col);
 void LoadArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached);
+// Functions newer than the classic set carry a prefix in files ("_xlfn." for
+// "NORM.DIST", "_xlfn._xlws." for "SORT"); empty for the others. Formulas read
+// with or without it.
+std::string_view FilePrefix(std::string_view name);
+// A function name as a file writes it, the prefix taken off (names of other functions unchanged).
+std::string_view WithoutFilePrefix(std::string_view name);
+// A formula with every newer function's name prefixed, for writing to a file.
+std::string FormulaForFile(std::string_view formula);
 // Every formula of the workbook is due for calculation (the values loaded
 // stay until then).
 void FinishLoading(Workbook& book);
