@@ -23,7 +23,14 @@ inline Val NumArgument(Ctx& c, const Val& v, double& out) {
     double var = 0;                                                                                          \
     if (Val e_ = NumArgument(c, a[(idx)], (var)); e_.IsErr()) return e_;
 
+// An omitted argument takes its default; one left empty, as in LEFT("x",), is 0.
 #define NUM_ARG_OPT(var, idx, dflt)                                                                          \
+    double var = (dflt);                                                                                     \
+    if (n > (idx)) {                                                                                         \
+        if (Val e_ = NumArgument(c, a[(idx)], (var)); e_.IsErr()) return e_;                                 \
+    }
+// The few arguments where an empty one also takes the default.
+#define NUM_ARG_DEFAULT(var, idx, dflt)                                                                      \
     double var = (dflt);                                                                                     \
     if (n > (idx) && a[(idx)].k != K::Missing) {                                                             \
         if (Val e_ = NumArgument(c, a[(idx)], (var)); e_.IsErr()) return e_;                                 \
@@ -78,5 +85,90 @@ Val FnProper(Ctx& c, Val* a, int n);
 Val FnTrim(Ctx& c, Val* a, int n);
 Val FnRept(Ctx& c, Val* a, int n);
 Val FnConcatenate(Ctx& c, Val* a, int n);
+
+// Maths.
+double DrawUniform(Ctx& c); // the workbook's generator, in [0, 1)
+Val FnRand(Ctx& c, Val* a, int n);
+Val FnRandBetween(Ctx& c, Val* a, int n);
+Val FnSubtotal(Ctx& c, Val* a, int n);
+Val FnMround(Ctx& c, Val* a, int n);
+Val FnFact(Ctx& c, Val* a, int n);
+Val FnFactDouble(Ctx& c, Val* a, int n);
+Val FnCombin(Ctx& c, Val* a, int n);
+Val FnPermut(Ctx& c, Val* a, int n);
+Val FnGcd(Ctx& c, Val* a, int n);
+Val FnLcm(Ctx& c, Val* a, int n);
+Val FnEven(Ctx& c, Val* a, int n);
+Val FnOdd(Ctx& c, Val* a, int n);
+Val FnQuotient(Ctx& c, Val* a, int n);
+Val FnSumX2MY2(Ctx& c, Val* a, int n);
+Val FnSumX2PY2(Ctx& c, Val* a, int n);
+Val FnSumXMY2(Ctx& c, Val* a, int n);
+Val FnMmult(Ctx& c, Val* a, int n);
+Val FnTranspose(Ctx& c, Val* a, int n);
+Val FnMinverse(Ctx& c, Val* a, int n);
+Val FnMdeterm(Ctx& c, Val* a, int n);
+
+// References: LOOKUP, INDIRECT, ADDRESS.
+Val FnLookupVector(Ctx& c, Val* a, int n);
+Val FnIndirect(Ctx& c, Val* a, int n);
+Val FnAddress(Ctx& c, Val* a, int n);
+
+// Logical choices, character codes, joined texts and information.
+Val FnIfs(Ctx& c, Val* a, int n);
+Val FnIfNa(Ctx& c, Val* a, int n);
+Val FnSwitch(Ctx& c, Val* a, int n);
+Val FnChar(Ctx& c, Val* a, int n);
+Val FnCode(Ctx& c, Val* a, int n);
+Val FnUnichar(Ctx& c, Val* a, int n);
+Val FnUnicode(Ctx& c, Val* a, int n);
+Val FnN(Ctx& c, Val* a, int n);
+Val FnT(Ctx& c, Val* a, int n);
+Val FnFixed(Ctx& c, Val* a, int n);
+Val FnClean(Ctx& c, Val* a, int n);
+Val FnConcat(Ctx& c, Val* a, int n);
+Val FnTextJoin(Ctx& c, Val* a, int n);
+Val FnIsEven(Ctx& c, Val* a, int n);
+Val FnIsOdd(Ctx& c, Val* a, int n);
+Val FnIsRef(Ctx& c, Val* a, int n);
+Val FnIsFormula(Ctx& c, Val* a, int n);
+Val FnType(Ctx& c, Val* a, int n);
+
+// Dates and times.
+Val FnDate(Ctx& c, Val* a, int n);
+Val FnTime(Ctx& c, Val* a, int n);
+Val FnToday(Ctx& c, Val* a, int n);
+Val FnNow(Ctx& c, Val* a, int n);
+Val FnYear(Ctx& c, Val* a, int n);
+Val FnMonth(Ctx& c, Val* a, int n);
+Val FnDay(Ctx& c, Val* a, int n);
+Val FnHour(Ctx& c, Val* a, int n);
+Val FnMinute(Ctx& c, Val* a, int n);
+Val FnSecond(Ctx& c, Val* a, int n);
+Val FnWeekday(Ctx& c, Val* a, int n);
+Val FnWeeknum(Ctx& c, Val* a, int n);
+Val FnDateValue(Ctx& c, Val* a, int n);
+Val FnTimeValue(Ctx& c, Val* a, int n);
+Val FnEdate(Ctx& c, Val* a, int n);
+Val FnEomonth(Ctx& c, Val* a, int n);
+Val FnDays(Ctx& c, Val* a, int n);
+Val FnDays360(Ctx& c, Val* a, int n);
+Val FnDatedif(Ctx& c, Val* a, int n);
+Val FnNetworkdays(Ctx& c, Val* a, int n);
+Val FnWorkday(Ctx& c, Val* a, int n);
+Val FnYearfrac(Ctx& c, Val* a, int n);
+
+// Financial.
+Val FnPv(Ctx& c, Val* a, int n);
+Val FnFv(Ctx& c, Val* a, int n);
+Val FnPmt(Ctx& c, Val* a, int n);
+Val FnIpmt(Ctx& c, Val* a, int n);
+Val FnPpmt(Ctx& c, Val* a, int n);
+Val FnNper(Ctx& c, Val* a, int n);
+Val FnRate(Ctx& c, Val* a, int n);
+Val FnNpv(Ctx& c, Val* a, int n);
+Val FnXnpv(Ctx& c, Val* a, int n);
+Val FnIrr(Ctx& c, Val* a, int n);
+Val FnXirr(Ctx& c, Val* a, int n);
 
 } // namespace qelxl::detail
