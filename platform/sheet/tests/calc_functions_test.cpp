@@ -261,4 +261,51 @@ TEST(SheetFunctionLibrary, IterativeFinancialFunctionsStopAtTheirLimits) {
     }
 }
 
+// Every function of these groups, at every argument count, with arguments of
+// every odd kind: a refused formula or a value in the cell, never an exception,
+// a crash or undefined behaviour (the sanitizers watch).
+TEST(SheetFunctionLibrary, OddArgumentsGiveValuesOrErrorsNeverACrash) {
+    const char* names[] = {
+        "RAND",        "RANDBETWEEN", "SUBTOTAL",  "MROUND",    "FACT",     "FACTDOUBLE", "COMBIN",
+        "PERMUT",      "GCD",         "LCM",       "EVEN",      "ODD",      "QUOTIENT",   "SUMX2MY2",
+        "SUMX2PY2",    "SUMXMY2",     "MMULT",     "TRANSPOSE", "MINVERSE", "MDETERM",    "INDIRECT",
+        "LOOKUP",      "ADDRESS",     "HYPERLINK", "INDEX",     "IFS",      "IFNA",       "SWITCH",
+        "XOR",         "CHAR",        "CODE",      "UNICHAR",   "UNICODE",  "N",          "T",
+        "FIXED",       "CLEAN",       "CONCAT",    "TEXTJOIN",  "ISEVEN",   "ISODD",      "ISREF",
+        "ISFORMULA",   "TYPE",        "DATE",      "TIME",      "TODAY",    "NOW",        "YEAR",
+        "MONTH",       "DAY",         "HOUR",      "MINUTE",    "SECOND",   "WEEKDAY",    "WEEKNUM",
+        "DATEVALUE",   "TIMEVALUE",   "EDATE",     "EOMONTH",   "DAYS",     "DAYS360",    "DATEDIF",
+        "NETWORKDAYS", "WORKDAY",     "YEARFRAC",  "NPV",       "XNPV",     "PV",         "FV",
+        "PMT",         "IPMT",        "PPMT",      "NPER",      "RATE",     "IRR",        "XIRR",
+        "TEXT",
+    };
+    const char* odd[] = {"#N/A",      "\"x\"", "1E+308", "-1E+308", "-1",         "0",    "A1:B3",
+                         "{1,2;3,4}", "",      "TRUE",   "2958466", "\"R[-1]C\"", "1E+15"};
+    Book b;
+    b.ws.Range("A1").SetValue(2.0);
+    b.ws.Range("B2").SetValue("text");
+    int calculated = 0;
+    for (const char* name : names)
+        for (int argc = 0; argc <= 6; ++argc)
+            for (const char* arg : odd) {
+                std::string f = std::string("=") + name + "(";
+                for (int k = 0; k < argc; ++k)
+                    f += (k ? "," : "") + std::string(arg);
+                f += ")";
+                try {
+                    b.ws.Range("D5").SetFormula(f);
+                } catch (const qel::Error& e) {
+                    EXPECT_EQ(e.Number(), 1004) << f; // a count the function does not take
+                    continue;
+                }
+                Variant v;
+                EXPECT_NO_THROW(v = b.ws.Range("D5").Value()) << f;
+                if (v.IsDouble()) {
+                    EXPECT_TRUE(std::isfinite(v.AsDouble())) << f;
+                }
+                ++calculated;
+            }
+    EXPECT_GT(calculated, 1500);
+}
+
 } // namespace

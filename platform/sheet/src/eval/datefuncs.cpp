@@ -87,8 +87,7 @@ Val FnDate(Ctx& c, Val* a, int) {
     if (y < 0 || y >= 10000) return Val::Err(xlErrNum);
     if (y < 1900) y += 1900;
     if (std::fabs(mx) > 1e7 || std::fabs(dx) > 1e8) return Val::Err(xlErrNum);
-    return FromCalendar(c, DateSerial(static_cast<long>(y), static_cast<long>(std::trunc(mx)),
-                                      static_cast<long>(std::trunc(dx))));
+    return FromCalendar(c, DateSerial(static_cast<long>(y), WholeArg(mx), WholeArg(dx)));
 }
 
 Val FnTime(Ctx& c, Val* a, int) {
@@ -96,7 +95,7 @@ Val FnTime(Ctx& c, Val* a, int) {
     NUM_ARG(m, 1);
     NUM_ARG(s, 2);
     if (std::fabs(h) > 32767 || std::fabs(m) > 32767 || std::fabs(s) > 32767) return Val::Err(xlErrNum);
-    auto t = TimeSerial(static_cast<long>(std::trunc(h)), static_cast<long>(std::trunc(m)), std::trunc(s));
+    auto t = TimeSerial(WholeArg(h), WholeArg(m), std::trunc(s));
     if (!t) return Val::Err(xlErrNum);
     return Val::Num(*t - std::floor(*t));
 }
@@ -157,7 +156,7 @@ int WeekStart(int type, bool weeknum) {
 Val FnWeekday(Ctx& c, Val* a, int n) {
     DAY_ARG(day, 0);
     NUM_ARG_OPT(tx, 1, 1);
-    int type = static_cast<int>(std::trunc(tx));
+    int type = static_cast<int>(std::clamp(WholeArg(tx), -1000L, 1000L));
     int start = WeekStart(type, false);
     if (!start) return Val::Err(xlErrNum);
     int w = (Weekday(day) - start + 7) % 7; // days since the week began
@@ -167,7 +166,7 @@ Val FnWeekday(Ctx& c, Val* a, int n) {
 Val FnWeeknum(Ctx& c, Val* a, int n) {
     DAY_ARG(day, 0);
     NUM_ARG_OPT(tx, 1, 1);
-    int type = static_cast<int>(std::trunc(tx));
+    int type = static_cast<int>(std::clamp(WholeArg(tx), -1000L, 1000L));
     Ymd p = Parts(day);
     if (type == 21) {
         // ISO weeks: the week belongs to the year of its Thursday.
@@ -209,7 +208,7 @@ template <bool MonthEnd> Val MonthsLater(Ctx& c, Val* a) {
     DAY_ARG(day, 0);
     NUM_ARG(kx, 1);
     if (std::fabs(kx) > 120000) return Val::Err(xlErrNum);
-    long k = static_cast<long>(std::trunc(kx));
+    long k = WholeArg(kx);
     Ymd p = Parts(day);
     auto last = DateSerial(p.y, p.m + k + 1, 0);
     if (MonthEnd || !last) return FromCalendar(c, last);
@@ -349,7 +348,7 @@ Val FnYearfrac(Ctx& c, Val* a, int n) {
     DAY_ARG(x, 0);
     DAY_ARG(y, 1);
     NUM_ARG_OPT(bx, 2, 0);
-    int basis = static_cast<int>(std::trunc(bx));
+    int basis = static_cast<int>(std::clamp(WholeArg(bx), -1000L, 1000L));
     if (basis < 0 || basis > 4) return Val::Err(xlErrNum);
     double start = std::min(x, y), end = std::max(x, y), days = end - start;
     Ymd s = Parts(start), e = Parts(end);

@@ -12,6 +12,12 @@ inline Val Finite(double d) {
     return std::isfinite(d) ? Val::Num(d) : Val::Err(xlErrNum);
 }
 
+// A count, index or code argument as a whole number; magnitudes beyond any
+// sheet's are clamped, so that the conversion stays defined.
+inline long WholeArg(double x) {
+    return static_cast<long>(std::trunc(std::fmax(-1e15, std::fmin(1e15, x))));
+}
+
 // Argument conversions; each returns from the function on an error.
 // `v` as a number into `out`; the conversion's error comes back.
 inline Val NumArgument(Ctx& c, const Val& v, double& out) {

@@ -4,6 +4,7 @@
 
 #include "qel/error.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -19,9 +20,9 @@ Val FnOffset(Ctx& c, Val* a, int n) {
     NUM_ARG(dc, 2);
     NUM_ARG_DEFAULT(h, 3, a[0].r2 - a[0].r1 + 1);
     NUM_ARG_DEFAULT(w, 4, a[0].c2 - a[0].c1 + 1);
-    long rows = static_cast<long>(std::trunc(h)), cols = static_cast<long>(std::trunc(w));
+    long rows = WholeArg(h), cols = WholeArg(w);
     if (rows == 0 || cols == 0) return Val::Err(xlErrRef);
-    long r1 = a[0].r1 + static_cast<long>(std::trunc(dr)), c1 = a[0].c1 + static_cast<long>(std::trunc(dc));
+    long r1 = a[0].r1 + WholeArg(dr), c1 = a[0].c1 + WholeArg(dc);
     long r2 = r1 + rows + (rows > 0 ? -1 : 1), c2 = c1 + cols + (cols > 0 ? -1 : 1);
     if (r2 < r1) std::swap(r1, r2);
     if (c2 < c1) std::swap(c1, c2);
@@ -60,7 +61,7 @@ Val FnIndex(Ctx& c, Val* a, int n) {
     NUM_ARG_OPT(rr, 1, 0);
     NUM_ARG_OPT(cc, 2, 0);
     NUM_ARG_DEFAULT(area, 3, 1);
-    long r = static_cast<long>(std::trunc(rr)), k = static_cast<long>(std::trunc(cc));
+    long r = WholeArg(rr), k = WholeArg(cc);
     if (r < 0 || k < 0) return Val::Err(xlErrValue);
     Val picked = a[0];
     if (a[0].k == K::Refs) {
@@ -164,7 +165,7 @@ template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n) {
     if (x.IsErr()) return x;
     if (a[1].k != K::Ref && a[1].k != K::Arr) return Val::Err(xlErrNA);
     NUM_ARG(idx, 2);
-    long k = static_cast<long>(std::trunc(idx));
+    long k = WholeArg(idx);
     bool approx = true;
     if (n > 3) {
         Val b = ToBool(c, a[3]);
@@ -239,7 +240,7 @@ bool R1C1Part(std::string_view s, size_t& i, long base, long& out, bool& given) 
         std::string num(s.substr(i + 1, j - i - 1));
         char* end = nullptr;
         long off = std::strtol(num.c_str(), &end, 10);
-        if (num.empty() || *end) return false;
+        if (num.empty() || num.size() > 9 || *end) return false;
         out = base + off, given = true, i = j + 1;
         return true;
     }
@@ -363,8 +364,8 @@ Val FnAddress(Ctx& c, Val* a, int n) {
         if (b.IsErr()) return b;
         a1 = b.n != 0;
     }
-    long r = static_cast<long>(std::trunc(rx)), k = static_cast<long>(std::trunc(cx));
-    int mode = static_cast<int>(std::trunc(absx));
+    long r = WholeArg(rx), k = WholeArg(cx);
+    int mode = static_cast<int>(std::clamp(WholeArg(absx), -1000L, 1000L));
     if (r < 1 || r > kMaxRows || k < 1 || k > kMaxColumns || mode < 1 || mode > 4)
         return Val::Err(xlErrValue);
     bool absRow = mode == 1 || mode == 2, absCol = mode == 1 || mode == 3;

@@ -129,7 +129,7 @@ Val FnRandBetween(Ctx& c, Val* a, int) {
 
 Val FnSubtotal(Ctx& c, Val* a, int n) {
     NUM_ARG(which, 0);
-    int f = static_cast<int>(std::trunc(which));
+    int f = static_cast<int>(std::clamp(WholeArg(which), -1000L, 1000L));
     bool skipHidden = f > 100;
     if (skipHidden) f -= 100;
     if (f < 1 || f > 11) return Val::Err(xlErrValue);
