@@ -109,9 +109,8 @@ Val FnNow(Ctx& c, Val*, int) {
     return Val::Num(WorkbookSerial(now, true, Sys1904(c)));
 }
 
-namespace {
 // YEAR (0), MONTH (1), DAY (2), HOUR (3), MINUTE (4), SECOND (5).
-template <int Part> Val DatePart(Ctx& c, Val* a) {
+template <int Part> Val FnDatePart(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
     auto cal = ToCalendar(c, x);
     if (!cal) return Val::Err(xlErrNum);
@@ -120,26 +119,12 @@ template <int Part> Val DatePart(Ctx& c, Val* a) {
     const int parts[] = {p->year, p->month, p->day, p->hour, p->minute, p->second};
     return Val::Num(parts[Part]);
 }
-} // namespace
-
-Val FnYear(Ctx& c, Val* a, int) {
-    return DatePart<0>(c, a);
-}
-Val FnMonth(Ctx& c, Val* a, int) {
-    return DatePart<1>(c, a);
-}
-Val FnDay(Ctx& c, Val* a, int) {
-    return DatePart<2>(c, a);
-}
-Val FnHour(Ctx& c, Val* a, int) {
-    return DatePart<3>(c, a);
-}
-Val FnMinute(Ctx& c, Val* a, int) {
-    return DatePart<4>(c, a);
-}
-Val FnSecond(Ctx& c, Val* a, int) {
-    return DatePart<5>(c, a);
-}
+template Val FnDatePart<0>(Ctx&, Val*, int);
+template Val FnDatePart<1>(Ctx&, Val*, int);
+template Val FnDatePart<2>(Ctx&, Val*, int);
+template Val FnDatePart<3>(Ctx&, Val*, int);
+template Val FnDatePart<4>(Ctx&, Val*, int);
+template Val FnDatePart<5>(Ctx&, Val*, int);
 
 namespace {
 // The first day of the week, 1 Sunday ... 7 Saturday, for a WEEKDAY or

@@ -11,10 +11,20 @@ namespace qelxl::detail {
 
 namespace {
 
-// Optional payment timing: 0 at the end of each period, anything else at the start.
-#define TYPE_ARG(var, idx)                                                                                   \
-    NUM_ARG_OPT(var##Raw, idx, 0);                                                                           \
-    double var = var##Raw != 0 ? 1 : 0;
+// The numbers an annuity function takes: `count` of them, those not given 0;
+// the last is the payment timing, 0 at the end of each period, 1 at the start.
+Val AnnuityArgs(Ctx& c, Val* a, int n, int count, double* out) {
+    for (int i = 0; i < count; ++i) {
+        out[i] = 0;
+        if (i < n)
+            if (Val e = NumArgument(c, a[i], out[i]); e.IsErr()) return e;
+    }
+    out[count - 1] = out[count - 1] != 0 ? 1 : 0;
+    return Val{};
+}
+#define ANNUITY_ARGS(count)                                                                                  \
+    double x_[count];                                                                                        \
+    if (Val e_ = AnnuityArgs(c, a, n, (count), x_); e_.IsErr()) return e_;
 
 double FutureValue(double r, double n, double pmt, double pv, double type) {
     if (r == 0) return -(pv + pmt * n);
@@ -98,31 +108,22 @@ Val DatedSeries(Ctx& c, const Val& v, std::vector<double>& out) {
 } // namespace
 
 Val FnPv(Ctx& c, Val* a, int n) {
-    NUM_ARG(r, 0);
-    NUM_ARG(nper, 1);
-    NUM_ARG(pmt, 2);
-    NUM_ARG_OPT(fv, 3, 0);
-    TYPE_ARG(type, 4);
+    ANNUITY_ARGS(5);
+    auto [r, nper, pmt, fv, type] = x_;
     if (r == 0) return Finite(-(fv + pmt * nper));
     double g = std::pow(1 + r, nper);
     return Finite(-(fv + pmt * (1 + r * type) * (g - 1) / r) / g);
 }
 
 Val FnFv(Ctx& c, Val* a, int n) {
-    NUM_ARG(r, 0);
-    NUM_ARG(nper, 1);
-    NUM_ARG(pmt, 2);
-    NUM_ARG_OPT(pv, 3, 0);
-    TYPE_ARG(type, 4);
+    ANNUITY_ARGS(5);
+    auto [r, nper, pmt, pv, type] = x_;
     return Finite(FutureValue(r, nper, pmt, pv, type));
 }
 
 Val FnPmt(Ctx& c, Val* a, int n) {
-    NUM_ARG(r, 0);
-    NUM_ARG(nper, 1);
-    NUM_ARG(pv, 2);
-    NUM_ARG_OPT(fv, 3, 0);
-    TYPE_ARG(type, 4);
+    ANNUITY_ARGS(5);
+    auto [r, nper, pv, fv, type] = x_;
     if (nper == 0) return Val::Err(xlErrNum);
     return Finite(Payment(r, nper, pv, fv, type));
 }
@@ -130,12 +131,8 @@ Val FnPmt(Ctx& c, Val* a, int n) {
 namespace {
 // IPMT (false) and PPMT (true) of period `per`.
 template <bool Principal> Val PaymentPart(Ctx& c, Val* a, int n) {
-    NUM_ARG(r, 0);
-    NUM_ARG(per, 1);
-    NUM_ARG(nper, 2);
-    NUM_ARG(pv, 3);
-    NUM_ARG_OPT(fv, 4, 0);
-    TYPE_ARG(type, 5);
+    ANNUITY_ARGS(6);
+    auto [r, per, nper, pv, fv, type] = x_;
     if (per < 1 || per >= nper + 1) return Val::Err(xlErrNum);
     double interest = InterestPart(r, per, nper, pv, fv, type);
     return Finite(Principal ? Payment(r, nper, pv, fv, type) - interest : interest);
@@ -150,11 +147,8 @@ Val FnPpmt(Ctx& c, Val* a, int n) {
 }
 
 Val FnNper(Ctx& c, Val* a, int n) {
-    NUM_ARG(r, 0);
-    NUM_ARG(pmt, 1);
-    NUM_ARG(pv, 2);
-    NUM_ARG_OPT(fv, 3, 0);
-    TYPE_ARG(type, 4);
+    ANNUITY_ARGS(5);
+    auto [r, pmt, pv, fv, type] = x_;
     if (r == 0) {
         if (pmt == 0) return Val::Err(xlErrNum);
         return Finite(-(pv + fv) / pmt);
@@ -167,11 +161,8 @@ Val FnNper(Ctx& c, Val* a, int n) {
 
 // RATE: Newton's method from the guess (10 %), 20 steps to within 1e-7.
 Val FnRate(Ctx& c, Val* a, int n) {
-    NUM_ARG(nper, 0);
-    NUM_ARG(pmt, 1);
-    NUM_ARG(pv, 2);
-    NUM_ARG_OPT(fv, 3, 0);
-    TYPE_ARG(type, 4);
+    ANNUITY_ARGS(5);
+    auto [nper, pmt, pv, fv, type] = x_;
     NUM_ARG_OPT(guess, 5, 0.1);
     if (nper <= 0) return Val::Err(xlErrNum);
     return NewtonSolve(guess, 20, 1e-7, [&](double r, double& y, double& dy) {
@@ -271,6 +262,6 @@ Val FnXirr(Ctx& c, Val* a, int n) {
     });
 }
 
-#undef TYPE_ARG
+#undef ANNUITY_ARGS
 
 } // namespace qelxl::detail

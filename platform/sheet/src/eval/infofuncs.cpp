@@ -55,44 +55,13 @@ uint32_t From1252(int b) {
     return b >= 0x80 && b < 0xA0 ? kHigh1252[b - 0x80] : static_cast<uint32_t>(b);
 }
 
-std::string Utf8(uint32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (cp >> 18));
-        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
-// The first code point of a UTF-8 text.
-uint32_t FirstCodePoint(const std::string& s) {
-    auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i])); };
-    uint32_t c0 = b(0);
-    if (c0 < 0x80 || s.size() < 2) return c0;
-    if (c0 < 0xE0) return ((c0 & 0x1F) << 6) | (b(1) & 0x3F);
-    if (c0 < 0xF0 || s.size() < 4)
-        return s.size() < 3 ? c0 : ((c0 & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    return ((c0 & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-}
-
 } // namespace
 
 Val FnChar(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
     double k = std::trunc(x);
     if (k < 1 || k > 255) return Val::Err(xlErrValue);
-    return c.Str(Utf8(From1252(static_cast<int>(k))));
+    return c.Str(CodePointText(From1252(static_cast<int>(k))));
 }
 
 Val FnCode(Ctx& c, Val* a, int) {
@@ -109,7 +78,7 @@ Val FnUnichar(Ctx& c, Val* a, int) {
     double k = std::trunc(x);
     if (k < 1 || k > 0x10FFFF) return Val::Err(xlErrValue);
     if (k >= 0xD800 && k <= 0xDFFF) return Val::Err(xlErrNA);
-    return c.Str(Utf8(static_cast<uint32_t>(k)));
+    return c.Str(CodePointText(static_cast<uint32_t>(k)));
 }
 
 Val FnUnicode(Ctx& c, Val* a, int) {

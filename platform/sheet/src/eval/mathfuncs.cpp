@@ -301,9 +301,8 @@ Val FnQuotient(Ctx& c, Val* a, int) {
     return Finite(std::trunc(Round15(x / y)));
 }
 
-namespace {
 // SUMX2MY2 (0), SUMX2PY2 (1), SUMXMY2 (2): pairs where both are numbers.
-template <int Kind> Val SumPairs(Ctx& c, Val* a) {
+template <int Kind> Val FnSumPairs(Ctx& c, Val* a, int) {
     for (int i = 0; i < 2; ++i)
         if (a[i].IsErr()) return a[i];
     ArrVal x = c.ToArray(a[0]), y = c.ToArray(a[1]);
@@ -318,17 +317,9 @@ template <int Kind> Val SumPairs(Ctx& c, Val* a) {
     }
     return Finite(s);
 }
-} // namespace
-
-Val FnSumX2MY2(Ctx& c, Val* a, int) {
-    return SumPairs<0>(c, a);
-}
-Val FnSumX2PY2(Ctx& c, Val* a, int) {
-    return SumPairs<1>(c, a);
-}
-Val FnSumXMY2(Ctx& c, Val* a, int) {
-    return SumPairs<2>(c, a);
-}
+template Val FnSumPairs<0>(Ctx&, Val*, int);
+template Val FnSumPairs<1>(Ctx&, Val*, int);
+template Val FnSumPairs<2>(Ctx&, Val*, int);
 
 Val FnMmult(Ctx& c, Val* a, int) {
     ArrVal x, y;
