@@ -489,6 +489,14 @@ for (y, m, d) in [(2024, 1, 1), (2024, 3, 4), (2024, 12, 31), (2022, 1, 1), (202
     n("=WEEKNUM(DATE(%d,%d,%d),2)" % (y, m, d), weeknum(day, 0))
     n("=WEEKNUM(DATE(%d,%d,%d),21)" % (y, m, d), day.isocalendar()[1])
 n("=WEEKNUM(DATE(2024,3,6),13)", weeknum(_date(2024, 3, 6), 2))
+# Every return type over a week: the first day of the week (0 Monday .. 6 Sunday) by type.
+starts = {1: 6, 2: 0, 11: 0, 12: 1, 13: 2, 14: 3, 15: 4, 16: 5, 17: 6}
+for day in range(3, 10):  # 3 to 9 March 2024, Sunday to Saturday
+    d = _date(2024, 3, day)
+    for t, st in sorted(starts.items()):
+        n("=WEEKDAY(DATE(2024,3,%d),%d)" % (day, t), (d.weekday() - st) % 7 + 1)
+        n("=WEEKNUM(DATE(2024,3,%d),%d)" % (day, t), weeknum(d, st))
+    n("=WEEKDAY(DATE(2024,3,%d),3)" % day, d.weekday())
 e("=WEEKNUM(45355,3)", "#NUM!")
 n("=DATEVALUE(\"3/4/2024\")", ser(2024, 3, 4))
 n("=DATEVALUE(\"2024-03-04 10:30\")", ser(2024, 3, 4))
