@@ -700,11 +700,12 @@ std::string FormatText(const Variant& value, std::string_view format, bool date1
 }
 
 std::optional<std::string> FormatTextValue(const Variant& value, std::string_view format, bool date1904) {
-    tText = {true, false};
+    struct Mode {
+        Mode() { tText = {true, false}; }
+        ~Mode() { tText = {}; }
+    } mode;
     std::string s = FormatText(value, format, date1904);
-    bool bad = tText.unshowable;
-    tText = {};
-    if (bad) return std::nullopt;
+    if (tText.unshowable) return std::nullopt;
     return s;
 }
 
