@@ -21,6 +21,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,6 +68,7 @@ struct Engine {
         uint64_t reentered = 0; // formulas taken out of the graph and entered again for a name's change
     } costs;
     Workbook::RecalcCounters counters;
+    std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw
     uint64_t cellWrites = 0;      // cells whose contents a setter wrote or cleared
     uint64_t structuralEdits = 0; // rows and columns inserted or deleted, counted edit by edit
     std::unordered_map<int, uint64_t> sheetEdits; // the same, by the id of the sheet edited

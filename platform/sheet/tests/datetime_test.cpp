@@ -34,7 +34,7 @@ TEST(SheetDates, SerialsMatchTheCalendarTable) {
         EXPECT_EQ(parts->weekday, weekday);
         ++rows;
     }
-    EXPECT_EQ(rows, 40);
+    EXPECT_EQ(rows, 48);
 }
 
 TEST(SheetDates, TheSystemsOwnLeapDayAndDayZero) {

@@ -238,7 +238,7 @@ private:
     void WriteFormula(qelxl::Worksheet& ws, long r, long c) {
         if (c < 2) c = 2;
         std::string f;
-        switch (Pick(0, 7)) {
+        switch (Pick(0, 9)) {
         case 0:
             f = "=" + Ref(ws, c, false) + "+" + Ref(ws, c, false) + "*2";
             break;
@@ -259,6 +259,13 @@ private:
             break;
         case 6:
             f = "=" + NameFor(ws, c) + "*" + Ref(ws, c, false);
+            break;
+        case 8: // volatile: a reference made from text, in either style
+            f = Chance(0.5) ? "=INDIRECT(\"A" + std::to_string(Pick(1, 20)) + "\")*3"
+                            : "=SUM(INDIRECT(\"R1C1:R" + std::to_string(Pick(1, 20)) + "C1\",FALSE))";
+            break;
+        case 9:
+            f = "=SUBTOTAL(9," + Ref(ws, c, true) + ")+IFNA(EOMONTH(" + Ref(ws, c, false) + ",1),0)";
             break;
         default:
             f = "=IFERROR(" + Ref(ws, c, false) + "&\"x\",\"e\")";

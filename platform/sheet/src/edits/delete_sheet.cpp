@@ -75,6 +75,8 @@ void Engine::SheetDeleted(Worksheet& ws) {
         MarkDirty(fid);
     }
     refs = SheetRefs{};
+    // Volatile formulas may have read the sheet through a reference made from text.
+    if (!graph.volatiles.empty()) volatilesDue = true;
     ++graph.generation;
 #ifndef NDEBUG
     AuditGraph();

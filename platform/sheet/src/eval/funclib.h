@@ -13,6 +13,12 @@ inline Val Finite(double d) {
     return std::isfinite(d) ? Val::Num(d) : Val::Err(xlErrNum);
 }
 
+// A count, index or code argument as a whole number; magnitudes beyond any
+// sheet's are clamped, so that the conversion stays defined.
+inline long WholeArg(double x) {
+    return static_cast<long>(std::trunc(std::fmax(-1e15, std::fmin(1e15, x))));
+}
+
 // Argument conversions; each returns from the function on an error.
 // `v` as a number into `out`; the conversion's error comes back.
 inline Val NumArgument(Ctx& c, const Val& v, double& out) {
@@ -24,7 +30,14 @@ inline Val NumArgument(Ctx& c, const Val& v, double& out) {
     double var = 0;                                                                                          \
     if (Val e_ = NumArgument(c, a[(idx)], (var)); e_.IsErr()) return e_;
 
+// An omitted argument takes its default; one left empty, as in LEFT("x",), is 0.
 #define NUM_ARG_OPT(var, idx, dflt)                                                                          \
+    double var = (dflt);                                                                                     \
+    if (n > (idx)) {                                                                                         \
+        if (Val e_ = NumArgument(c, a[(idx)], (var)); e_.IsErr()) return e_;                                 \
+    }
+// The few arguments where an empty one also takes the default.
+#define NUM_ARG_DEFAULT(var, idx, dflt)                                                                      \
     double var = (dflt);                                                                                     \
     if (n > (idx) && a[(idx)].k != K::Missing) {                                                             \
         if (Val e_ = NumArgument(c, a[(idx)], (var)); e_.IsErr()) return e_;                                 \
@@ -149,5 +162,93 @@ Val FnCountIfs(Ctx& c, Val* a, int n);
 Val FnSumIfs(Ctx& c, Val* a, int n);
 Val FnAverageIfs(Ctx& c, Val* a, int n);
 template <bool Largest> Val FnExtremeIfs(Ctx& c, Val* a, int n); // MAXIFS, MINIFS
+// Maths.
+double DrawUniform(Ctx& c); // the workbook's generator, in [0, 1)
+Val FnRand(Ctx& c, Val* a, int n);
+Val FnRandBetween(Ctx& c, Val* a, int n);
+Val FnSubtotal(Ctx& c, Val* a, int n);
+Val FnMround(Ctx& c, Val* a, int n);
+Val FnFact(Ctx& c, Val* a, int n);
+Val FnFactDouble(Ctx& c, Val* a, int n);
+Val FnCombin(Ctx& c, Val* a, int n);
+Val FnPermut(Ctx& c, Val* a, int n);
+Val FnGcd(Ctx& c, Val* a, int n);
+Val FnLcm(Ctx& c, Val* a, int n);
+Val FnEven(Ctx& c, Val* a, int n);
+Val FnOdd(Ctx& c, Val* a, int n);
+Val FnQuotient(Ctx& c, Val* a, int n);
+// SUMX2MY2 (0), SUMX2PY2 (1), SUMXMY2 (2).
+template <int Kind> Val FnSumPairs(Ctx& c, Val* a, int n);
+extern template Val FnSumPairs<0>(Ctx&, Val*, int);
+extern template Val FnSumPairs<1>(Ctx&, Val*, int);
+extern template Val FnSumPairs<2>(Ctx&, Val*, int);
+Val FnMmult(Ctx& c, Val* a, int n);
+Val FnTranspose(Ctx& c, Val* a, int n);
+Val FnMinverse(Ctx& c, Val* a, int n);
+Val FnMdeterm(Ctx& c, Val* a, int n);
+
+// References: LOOKUP, INDIRECT, ADDRESS.
+Val FnLookupVector(Ctx& c, Val* a, int n);
+Val FnIndirect(Ctx& c, Val* a, int n);
+Val FnAddress(Ctx& c, Val* a, int n);
+
+// Logical choices, character codes, joined texts and information.
+Val FnIfs(Ctx& c, Val* a, int n);
+Val FnIfNa(Ctx& c, Val* a, int n);
+Val FnSwitch(Ctx& c, Val* a, int n);
+Val FnChar(Ctx& c, Val* a, int n);
+Val FnCode(Ctx& c, Val* a, int n);
+Val FnUnichar(Ctx& c, Val* a, int n);
+Val FnUnicode(Ctx& c, Val* a, int n);
+Val FnN(Ctx& c, Val* a, int n);
+Val FnT(Ctx& c, Val* a, int n);
+Val FnFixed(Ctx& c, Val* a, int n);
+Val FnClean(Ctx& c, Val* a, int n);
+Val FnConcat(Ctx& c, Val* a, int n);
+Val FnTextJoin(Ctx& c, Val* a, int n);
+Val FnIsEven(Ctx& c, Val* a, int n);
+Val FnIsOdd(Ctx& c, Val* a, int n);
+Val FnIsRef(Ctx& c, Val* a, int n);
+Val FnIsFormula(Ctx& c, Val* a, int n);
+Val FnType(Ctx& c, Val* a, int n);
+
+// Dates and times.
+Val FnDate(Ctx& c, Val* a, int n);
+Val FnTime(Ctx& c, Val* a, int n);
+Val FnToday(Ctx& c, Val* a, int n);
+Val FnNow(Ctx& c, Val* a, int n);
+// YEAR (0), MONTH (1), DAY (2), HOUR (3), MINUTE (4), SECOND (5).
+template <int Part> Val FnDatePart(Ctx& c, Val* a, int n);
+extern template Val FnDatePart<0>(Ctx&, Val*, int);
+extern template Val FnDatePart<1>(Ctx&, Val*, int);
+extern template Val FnDatePart<2>(Ctx&, Val*, int);
+extern template Val FnDatePart<3>(Ctx&, Val*, int);
+extern template Val FnDatePart<4>(Ctx&, Val*, int);
+extern template Val FnDatePart<5>(Ctx&, Val*, int);
+Val FnWeekday(Ctx& c, Val* a, int n);
+Val FnWeeknum(Ctx& c, Val* a, int n);
+Val FnDateValue(Ctx& c, Val* a, int n);
+Val FnTimeValue(Ctx& c, Val* a, int n);
+Val FnEdate(Ctx& c, Val* a, int n);
+Val FnEomonth(Ctx& c, Val* a, int n);
+Val FnDays(Ctx& c, Val* a, int n);
+Val FnDays360(Ctx& c, Val* a, int n);
+Val FnDatedif(Ctx& c, Val* a, int n);
+Val FnNetworkdays(Ctx& c, Val* a, int n);
+Val FnWorkday(Ctx& c, Val* a, int n);
+Val FnYearfrac(Ctx& c, Val* a, int n);
+
+// Financial.
+Val FnPv(Ctx& c, Val* a, int n);
+Val FnFv(Ctx& c, Val* a, int n);
+Val FnPmt(Ctx& c, Val* a, int n);
+Val FnIpmt(Ctx& c, Val* a, int n);
+Val FnPpmt(Ctx& c, Val* a, int n);
+Val FnNper(Ctx& c, Val* a, int n);
+Val FnRate(Ctx& c, Val* a, int n);
+Val FnNpv(Ctx& c, Val* a, int n);
+Val FnXnpv(Ctx& c, Val* a, int n);
+Val FnIrr(Ctx& c, Val* a, int n);
+Val FnXirr(Ctx& c, Val* a, int n);
 
 } // namespace qelxl::detail

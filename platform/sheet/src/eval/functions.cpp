@@ -350,15 +350,18 @@ Val FnIf(Ctx& c, Val* a, int n) {
     if (a[2].k == K::Missing) return Val::Num(0);
     return a[2];
 }
-template <bool IsAnd> Val FnAndOr(Ctx& c, Val* a, int n) {
-    bool any = false, acc = IsAnd;
+enum class Logic { And, Or, Xor };
+template <Logic L> Val FnAndOr(Ctx& c, Val* a, int n) {
+    bool any = false, acc = L == Logic::And;
     auto take = [&](const Val& v) -> bool {
         if (v.k == K::Num || v.k == K::Bool) {
             any = true;
-            if (IsAnd)
+            if (L == Logic::And)
                 acc = acc && v.n != 0;
-            else
+            else if (L == Logic::Or)
                 acc = acc || v.n != 0;
+            else
+                acc = acc != (v.n != 0);
         }
         return true;
     };
@@ -465,8 +468,8 @@ Val FnText(Ctx& c, Val* a, int) {
     if (v.k == K::Bool) return c.Str(v.n != 0 ? "TRUE" : "FALSE");
     if (v.k == K::Empty) v = Val::Num(0);
     if (fmt.empty()) return c.Str("");
-    if (EqualsNoCase(fmt, "General")) return c.Str(FormatNumber(v.n));
-    return c.Str(FormatText(Variant(v.n), fmt, c.e.book.Date1904()));
+    std::optional<std::string> shown = FormatTextValue(Variant(v.n), fmt, c.e.book.Date1904());
+    return shown ? c.Str(std::move(*shown)) : Val::Err(xlErrValue);
 }
 Val FnHyperlink(Ctx& c, Val* a, int n) {
     if (n > 1 && a[1].k != K::Missing) {
@@ -512,7 +515,7 @@ const FuncInfo kFunctions[] = {
     // name, min, max, fn, refArgs, arrayArgs, volatile, lifts
     {"ABS", 1, 1, Math1<Abs>, 0, 0, false, true},
     {"ACOS", 1, 1, FnAcos, 0, 0, false, true},
-    {"AND", 1, 255, FnAndOr<true>, 0, 0, false, false},
+    {"AND", 1, 255, FnAndOr<Logic::And>, 0, 0, false, false},
     {"AREAS", 1, 1, FnAreas, 1, 0, false, false},
     {"ASIN", 1, 1, FnAsin, 0, 0, false, true},
     {"ATAN", 1, 1, Math1<Atan>, 0, 0, false, true},
@@ -540,7 +543,7 @@ const FuncInfo kFunctions[] = {
     {"HYPERLINK", 1, 2, FnHyperlink, 0, 0, false, false},
     {"IF", 2, 3, FnIf, 0, 0, false, true},
     {"IFERROR", 2, 2, FnIfError, 0, 0, false, true},
-    {"INDEX", 2, 4, FnIndex, 0, 0, false, false},
+    {"INDEX", 2, 4, FnIndex, 0, 1, false, false},
     {"INT", 1, 1, Math1<Int>, 0, 0, false, true},
     {"ISBLANK", 1, 1, FnIsBlank, 0, 0, false, true},
     {"ISERR", 1, 1, FnIsErr, 0, 0, false, true},
@@ -569,7 +572,7 @@ const FuncInfo kFunctions[] = {
     {"NORMSINV", 1, 1, FnNormsInv, 0, 0, false, true},
     {"NOT", 1, 1, FnNot, 0, 0, false, true},
     {"OFFSET", 3, 5, FnOffset, 1, 0, true, false},
-    {"OR", 1, 255, FnAndOr<false>, 0, 0, false, false},
+    {"OR", 1, 255, FnAndOr<Logic::Or>, 0, 0, false, false},
     {"PI", 0, 0, FnPi, 0, 0, false, false},
     {"POWER", 2, 2, FnPower, 0, 0, false, true},
     {"PRODUCT", 1, 255, FnProduct, 0, 0, false, false},
@@ -695,6 +698,87 @@ const FuncInfo kFunctions[] = {
     {"VAR.P", 1, 255, FnVarP, 0, 0, false, false},
     {"VAR.S", 1, 255, FnVar, 0, 0, false, false},
     {"VARP", 1, 255, FnVarP, 0, 0, false, false},
+    // Maths: random numbers, subtotals, whole-number functions, matrices.
+    {"COMBIN", 2, 2, FnCombin, 0, 0, false, true},
+    {"EVEN", 1, 1, FnEven, 0, 0, false, true},
+    {"FACT", 1, 1, FnFact, 0, 0, false, true},
+    {"FACTDOUBLE", 1, 1, FnFactDouble, 0, 0, false, true},
+    {"GCD", 1, 255, FnGcd, 0, 0, false, false},
+    {"LCM", 1, 255, FnLcm, 0, 0, false, false},
+    {"MDETERM", 1, 1, FnMdeterm, 0, 1, false, false},
+    {"MINVERSE", 1, 1, FnMinverse, 0, 1, false, false},
+    {"MMULT", 2, 2, FnMmult, 0, 3, false, false},
+    {"MROUND", 2, 2, FnMround, 0, 0, false, true},
+    {"ODD", 1, 1, FnOdd, 0, 0, false, true},
+    {"PERMUT", 2, 2, FnPermut, 0, 0, false, true},
+    {"QUOTIENT", 2, 2, FnQuotient, 0, 0, false, true},
+    {"RAND", 0, 0, FnRand, 0, 0, true, false},
+    {"RANDBETWEEN", 2, 2, FnRandBetween, 0, 0, true, true},
+    {"SUBTOTAL", 2, 255, FnSubtotal, 0, 0, false, false},
+    {"SUMX2MY2", 2, 2, FnSumPairs<0>, 0, 3, false, false},
+    {"SUMX2PY2", 2, 2, FnSumPairs<1>, 0, 3, false, false},
+    {"SUMXMY2", 2, 2, FnSumPairs<2>, 0, 3, false, false},
+    {"TRANSPOSE", 1, 1, FnTranspose, 0, 1, false, false},
+    // Lookup and reference.
+    {"ADDRESS", 2, 5, FnAddress, 0, 0, false, true},
+    {"INDIRECT", 1, 2, FnIndirect, 0, 0, true, false},
+    {"LOOKUP", 2, 3, FnLookupVector, 0, 0, false, false},
+    // Logical.
+    {"IFNA", 2, 2, FnIfNa, 0, 0, false, true},
+    {"IFS", 2, 254, FnIfs, 0, 0, false, true},
+    {"SWITCH", 3, 254, FnSwitch, 0, 0, false, true},
+    {"XOR", 1, 254, FnAndOr<Logic::Xor>, 0, 0, false, false},
+    // Text and information.
+    {"CHAR", 1, 1, FnChar, 0, 0, false, true},
+    {"CLEAN", 1, 1, FnClean, 0, 0, false, true},
+    {"CODE", 1, 1, FnCode, 0, 0, false, true},
+    {"CONCAT", 1, 254, FnConcat, 0, 0, false, false},
+    {"FIXED", 1, 3, FnFixed, 0, 0, false, true},
+    {"ISEVEN", 1, 1, FnIsEven, 0, 0, false, true},
+    {"ISFORMULA", 1, 1, FnIsFormula, 0, 0, false, false},
+    {"ISODD", 1, 1, FnIsOdd, 0, 0, false, true},
+    {"ISREF", 1, 1, FnIsRef, 0, 0, false, false},
+    {"N", 1, 1, FnN, 0, 0, false, false},
+    {"T", 1, 1, FnT, 0, 0, false, false},
+    {"TEXTJOIN", 3, 252, FnTextJoin, 0, 0, false, false},
+    {"TYPE", 1, 1, FnType, 0, 0, false, false},
+    {"UNICHAR", 1, 1, FnUnichar, 0, 0, false, true},
+    {"UNICODE", 1, 1, FnUnicode, 0, 0, false, true},
+    // Dates and times.
+    {"DATE", 3, 3, FnDate, 0, 0, false, true},
+    {"DATEDIF", 3, 3, FnDatedif, 0, 0, false, true},
+    {"DATEVALUE", 1, 1, FnDateValue, 0, 0, false, true},
+    {"DAY", 1, 1, FnDatePart<2>, 0, 0, false, true},
+    {"DAYS", 2, 2, FnDays, 0, 0, false, true},
+    {"DAYS360", 2, 3, FnDays360, 0, 0, false, true},
+    {"EDATE", 2, 2, FnEdate, 0, 0, false, true},
+    {"EOMONTH", 2, 2, FnEomonth, 0, 0, false, true},
+    {"HOUR", 1, 1, FnDatePart<3>, 0, 0, false, true},
+    {"MINUTE", 1, 1, FnDatePart<4>, 0, 0, false, true},
+    {"MONTH", 1, 1, FnDatePart<1>, 0, 0, false, true},
+    {"NETWORKDAYS", 2, 3, FnNetworkdays, 0, 0, false, false},
+    {"NOW", 0, 0, FnNow, 0, 0, true, false},
+    {"SECOND", 1, 1, FnDatePart<5>, 0, 0, false, true},
+    {"TIME", 3, 3, FnTime, 0, 0, false, true},
+    {"TIMEVALUE", 1, 1, FnTimeValue, 0, 0, false, true},
+    {"TODAY", 0, 0, FnToday, 0, 0, true, false},
+    {"WEEKDAY", 1, 2, FnWeekday, 0, 0, false, true},
+    {"WEEKNUM", 1, 2, FnWeeknum, 0, 0, false, true},
+    {"WORKDAY", 2, 3, FnWorkday, 0, 0, false, false},
+    {"YEAR", 1, 1, FnDatePart<0>, 0, 0, false, true},
+    {"YEARFRAC", 2, 3, FnYearfrac, 0, 0, false, true},
+    // Financial.
+    {"FV", 3, 5, FnFv, 0, 0, false, true},
+    {"IPMT", 4, 6, FnIpmt, 0, 0, false, true},
+    {"IRR", 1, 2, FnIrr, 0, 1, false, false},
+    {"NPER", 3, 5, FnNper, 0, 0, false, true},
+    {"NPV", 2, 255, FnNpv, 0, 0, false, false},
+    {"PMT", 3, 5, FnPmt, 0, 0, false, true},
+    {"PPMT", 4, 6, FnPpmt, 0, 0, false, true},
+    {"PV", 3, 5, FnPv, 0, 0, false, true},
+    {"RATE", 3, 6, FnRate, 0, 0, false, true},
+    {"XIRR", 2, 3, FnXirr, 0, 3, false, false},
+    {"XNPV", 3, 3, FnXnpv, 0, 6, false, false},
 };
 
 } // namespace

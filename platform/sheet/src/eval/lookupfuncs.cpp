@@ -1,8 +1,14 @@
 // References and lookup: OFFSET, ROW, COLUMN, AREAS, ROWS, COLUMNS, INDEX,
-// MATCH, HLOOKUP and VLOOKUP.
+// MATCH, HLOOKUP, VLOOKUP, LOOKUP, INDIRECT and ADDRESS.
 #include "eval/funclib.h"
 
+#include "qel/error.h"
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace qelxl::detail {
@@ -12,11 +18,11 @@ Val FnOffset(Ctx& c, Val* a, int n) {
     if (a[0].k != K::Ref) return Val::Err(xlErrValue);
     NUM_ARG(dr, 1);
     NUM_ARG(dc, 2);
-    NUM_ARG_OPT(h, 3, a[0].r2 - a[0].r1 + 1);
-    NUM_ARG_OPT(w, 4, a[0].c2 - a[0].c1 + 1);
-    long rows = static_cast<long>(std::trunc(h)), cols = static_cast<long>(std::trunc(w));
+    NUM_ARG_DEFAULT(h, 3, a[0].r2 - a[0].r1 + 1);
+    NUM_ARG_DEFAULT(w, 4, a[0].c2 - a[0].c1 + 1);
+    long rows = WholeArg(h), cols = WholeArg(w);
     if (rows == 0 || cols == 0) return Val::Err(xlErrRef);
-    long r1 = a[0].r1 + static_cast<long>(std::trunc(dr)), c1 = a[0].c1 + static_cast<long>(std::trunc(dc));
+    long r1 = a[0].r1 + WholeArg(dr), c1 = a[0].c1 + WholeArg(dc);
     long r2 = r1 + rows + (rows > 0 ? -1 : 1), c2 = c1 + cols + (cols > 0 ? -1 : 1);
     if (r2 < r1) std::swap(r1, r2);
     if (c2 < c1) std::swap(c1, c2);
@@ -54,8 +60,8 @@ Val FnIndex(Ctx& c, Val* a, int n) {
     if (a[0].IsErr()) return a[0];
     NUM_ARG_OPT(rr, 1, 0);
     NUM_ARG_OPT(cc, 2, 0);
-    NUM_ARG_OPT(area, 3, 1);
-    long r = static_cast<long>(std::trunc(rr)), k = static_cast<long>(std::trunc(cc));
+    NUM_ARG_DEFAULT(area, 3, 1);
+    long r = WholeArg(rr), k = WholeArg(cc);
     if (r < 0 || k < 0) return Val::Err(xlErrValue);
     Val picked = a[0];
     if (a[0].k == K::Refs) {
@@ -77,10 +83,18 @@ Val FnIndex(Ctx& c, Val* a, int n) {
     }
     ArrVal arr = c.ToArray(picked);
     if (n == 2 && arr.rows == 1) k = r, r = 1;
-    if (r == 0) r = 1;
-    if (k == 0) k = 1;
+    if (n == 2 && arr.cols == 1 && r > 0) k = 1;
     if (r > arr.rows || k > arr.cols) return Val::Err(xlErrRef);
-    return arr.v[(r - 1) * arr.cols + (k - 1)];
+    if (r > 0 && k > 0) return arr.v[(r - 1) * arr.cols + (k - 1)];
+    // A 0 row or column takes the whole column or row, as an array.
+    ArrVal out;
+    out.rows = r ? 1 : arr.rows;
+    out.cols = k ? 1 : arr.cols;
+    for (long i = 0; i < arr.rows; ++i)
+        for (long j = 0; j < arr.cols; ++j)
+            if ((!r || i == r - 1) && (!k || j == k - 1)) out.v.push_back(arr.v[i * arr.cols + j]);
+    if (out.v.size() == 1) return out.v[0];
+    return c.Arr(std::move(out));
 }
 
 namespace {
@@ -151,9 +165,9 @@ template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n) {
     if (x.IsErr()) return x;
     if (a[1].k != K::Ref && a[1].k != K::Arr) return Val::Err(xlErrNA);
     NUM_ARG(idx, 2);
-    long k = static_cast<long>(std::trunc(idx));
+    long k = WholeArg(idx);
     bool approx = true;
-    if (n > 3 && a[3].k != K::Missing) {
+    if (n > 3) {
         Val b = ToBool(c, a[3]);
         if (b.IsErr()) return b;
         approx = b.n != 0;
@@ -185,5 +199,188 @@ template <bool Vertical> Val FnXLookup(Ctx& c, Val* a, int n) {
 
 template Val FnXLookup<true>(Ctx& c, Val* a, int n);
 template Val FnXLookup<false>(Ctx& c, Val* a, int n);
+
+// LOOKUP: a sorted vector searched, the same place of the result vector taken;
+// a table alone is searched along its longer side and gives its last line.
+Val FnLookupVector(Ctx& c, Val* a, int n) {
+    Val x = c.Scalar(a[0]);
+    if (x.IsErr()) return x;
+    for (int i = 1; i < n; ++i) {
+        if (a[i].IsErr()) return a[i];
+        if (a[i].k != K::Ref && a[i].k != K::Arr) return Val::Err(xlErrNA);
+    }
+    ArrVal t = c.ToArray(ClipToStored(c, a[1]));
+    bool byRows = t.rows >= t.cols; // keys down the first column
+    std::vector<Val> keys;
+    long len = byRows ? t.rows : t.cols;
+    for (long i = 0; i < len; ++i)
+        keys.push_back(byRows ? t.v[i * t.cols] : t.v[i]);
+    long p = Lookup(c, x, keys, 1);
+    if (!p) return Val::Err(xlErrNA);
+    Val v;
+    if (n > 2) {
+        ArrVal res = c.ToArray(a[2]);
+        if (p > static_cast<long>(res.v.size())) return Val::Err(xlErrNA);
+        v = res.v[p - 1];
+    } else {
+        v = byRows ? t.v[(p - 1) * t.cols + (t.cols - 1)] : t.v[(t.rows - 1) * t.cols + (p - 1)];
+    }
+    return v.k == K::Empty ? Val::Num(0) : v;
+}
+
+namespace {
+
+// One coordinate of an R1C1 reference: "R", "R5" or "R[-2]" after the letter;
+// absolute or relative to `base`. False when malformed.
+bool R1C1Part(std::string_view s, size_t& i, long base, long& out, bool& given) {
+    given = false;
+    if (i < s.size() && s[i] == '[') {
+        size_t j = s.find(']', i);
+        if (j == std::string_view::npos) return false;
+        std::string num(s.substr(i + 1, j - i - 1));
+        char* end = nullptr;
+        long off = std::strtol(num.c_str(), &end, 10);
+        if (num.empty() || num.size() > 9 || *end) return false;
+        out = base + off, given = true, i = j + 1;
+        return true;
+    }
+    size_t j = i;
+    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j])))
+        ++j;
+    if (j == i) {
+        out = base;
+        return true;
+    }
+    out = std::stol(std::string(s.substr(i, std::min<size_t>(j - i, 9)))), given = true, i = j;
+    return true;
+}
+
+// "R2C3", "R[1]C", "R2C3:R4C5", "R2", "C[1]:C[2]" at (row, col) as A1 text
+// ("$C$2", "2:2", ...); nullopt when it is none.
+std::optional<std::string> R1C1ToA1(std::string_view s, long row, long col) {
+    std::string out;
+    size_t i = 0;
+    for (int part = 0; part < 2; ++part) {
+        long r = row, k = col;
+        bool hasR = false, hasC = false, given = false;
+        if (i < s.size() && (s[i] == 'R' || s[i] == 'r')) {
+            ++i, hasR = true;
+            if (!R1C1Part(s, i, row, r, given)) return std::nullopt;
+        }
+        if (i < s.size() && (s[i] == 'C' || s[i] == 'c')) {
+            ++i, hasC = true;
+            if (!R1C1Part(s, i, col, k, given)) return std::nullopt;
+        }
+        if (!hasR && !hasC) return std::nullopt;
+        if (r < 1 || r > kMaxRows || k < 1 || k > kMaxColumns) return std::nullopt;
+        if (part) out += ':';
+        if (hasR && hasC)
+            out += "$" + ColumnLetters(k) + "$" + std::to_string(r);
+        else if (hasR)
+            out += "$" + std::to_string(r);
+        else
+            out += "$" + ColumnLetters(k);
+        if (i == s.size()) {
+            if (part == 0 && hasR != hasC) out += ":" + out; // a whole row or column alone
+            return out;
+        }
+        if (s[i] != ':' || part) return std::nullopt;
+        ++i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// INDIRECT: a reference written as text, to this workbook's cells and names
+// only; anything else, a file or a path included, is #REF!.
+Val FnIndirect(Ctx& c, Val* a, int n) {
+    TEXT_ARG(text, 0);
+    bool a1 = true;
+    if (n > 1) {
+        Val b = ToBool(c, a[1]);
+        if (b.IsErr()) return b;
+        a1 = b.n != 0;
+    }
+    // Brackets and slashes name files and paths; R1C1 offsets alone use brackets.
+    size_t bang = text.rfind('!');
+    size_t local0 = bang == std::string::npos ? 0 : bang + 1;
+    if (text.empty() || text.find_first_of("[]\\/") < (a1 ? text.size() : local0) ||
+        text.find_first_of("\\/", local0) != std::string::npos)
+        return Val::Err(xlErrRef);
+    if (!a1) {
+        std::string_view local = std::string_view(text).substr(local0);
+        auto converted = R1C1ToA1(local, c.row, c.col);
+        if (!converted) return Val::Err(xlErrRef);
+        text = (bang == std::string::npos ? std::string() : text.substr(0, bang + 1)) + *converted;
+    }
+    CodePtr code;
+    try {
+        code = Compile(text, c.row, c.col, c.e.pctx, false);
+    } catch (const qel::Error&) {
+        return Val::Err(xlErrRef);
+    }
+    if (!code || code->ins.size() != 1) return Val::Err(xlErrRef);
+    const Instr& in = code->ins[0];
+    if (in.op == OpName) {
+        Val v = c.Run(*code, c.row, c.col);
+        return v.k == K::Ref || v.k == K::Refs ? v : Val::Err(xlErrRef);
+    }
+    if (in.op != OpRef && in.op != OpCell) return Val::Err(xlErrRef);
+    const RefSpec& spec = code->refs[in.a];
+    AbsRef r = Resolve(spec, c.row, c.col);
+    int sheet = spec.sheet ? spec.sheet : c.sheet;
+    Worksheet* ws = c.e.SheetOf(sheet);
+    if (r.kind == RefSpec::Bad || !ws || ws->Deleted() || !InBounds(r)) return Val::Err(xlErrRef);
+    return Val::Ref(sheet, r.r1, r.c1, r.r2, r.c2);
+}
+
+namespace {
+// A sheet name as a reference writes it: quoted when it holds anything but
+// letters, digits and underscores, or starts with a digit.
+std::string AddressSheetPrefix(const std::string& name) {
+    bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+    for (char ch : name) {
+        auto u = static_cast<unsigned char>(ch);
+        if (!(std::isalnum(u) || ch == '_' || ch == '.' || u >= 0x80)) plain = false;
+    }
+    if (plain) return name + "!";
+    std::string q = "'";
+    for (char ch : name) {
+        q += ch;
+        if (ch == '\'') q += '\'';
+    }
+    return q + "'!";
+}
+} // namespace
+
+Val FnAddress(Ctx& c, Val* a, int n) {
+    NUM_ARG(rx, 0);
+    NUM_ARG(cx, 1);
+    NUM_ARG_OPT(absx, 2, 1);
+    bool a1 = true;
+    if (n > 3) {
+        Val b = ToBool(c, a[3]);
+        if (b.IsErr()) return b;
+        a1 = b.n != 0;
+    }
+    long r = WholeArg(rx), k = WholeArg(cx);
+    int mode = static_cast<int>(std::clamp(WholeArg(absx), -1000L, 1000L));
+    if (r < 1 || r > kMaxRows || k < 1 || k > kMaxColumns || mode < 1 || mode > 4)
+        return Val::Err(xlErrValue);
+    bool absRow = mode == 1 || mode == 2, absCol = mode == 1 || mode == 3;
+    std::string out;
+    if (n > 4 && a[4].k != K::Missing) {
+        TEXT_ARG(sheet, 4);
+        if (!sheet.empty()) out = AddressSheetPrefix(sheet);
+    }
+    if (a1) {
+        out += (absCol ? "$" : "") + ColumnLetters(k) + (absRow ? "$" : "") + std::to_string(r);
+    } else {
+        out += absRow ? "R" + std::to_string(r) : "R[" + std::to_string(r) + "]";
+        out += absCol ? "C" + std::to_string(k) : "C[" + std::to_string(k) + "]";
+    }
+    return c.Str(std::move(out));
+}
 
 } // namespace qelxl::detail

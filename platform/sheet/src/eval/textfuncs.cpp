@@ -94,7 +94,7 @@ Val FnSubstitute(Ctx& c, Val* a, int n) {
     TEXT_ARG(from, 1);
     TEXT_ARG(to, 2);
     NUM_ARG_OPT(inst, 3, 0);
-    bool one = n > 3 && a[3].k != K::Missing;
+    bool one = n > 3;
     if (one && inst < 1) return Val::Err(xlErrValue);
     if (from.empty()) return c.Str(std::move(s));
     std::string out;

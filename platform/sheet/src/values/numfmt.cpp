@@ -1,6 +1,7 @@
 #include "qel/sheet/numfmt.h"
 
 #include "values/datefmt.h"
+#include "values/values.h"
 
 #include "qel/sheet/cellformat.h"
 
@@ -16,6 +17,18 @@ namespace qelxl {
 namespace {
 
 using qel::Variant;
+
+// TEXT renders General with 15 digits, not a cell's width, and refuses what
+// it cannot show instead of showing number signs.
+struct TextRendering {
+    bool on = false;
+    bool unshowable = false;
+};
+thread_local TextRendering tText;
+
+std::string GeneralDigits(double x) {
+    return tText.on ? detail::FormatNumber(x) : FormatGeneral(x);
+}
 
 // ------------------------------------------------------------ decimal digits
 
@@ -304,12 +317,16 @@ std::string RenderNumber(double x, const std::vector<Tok>& toks, bool& allZero) 
         if (t.kind == Tok::General) {
             std::vector<std::string> o(toks.size());
             for (size_t i = 0; i < toks.size(); ++i)
-                if (toks[i].kind == Tok::General) o[i] = FormatGeneral(std::fabs(x));
+                if (toks[i].kind == Tok::General) o[i] = GeneralDigits(std::fabs(x));
             allZero = x == 0;
             return Join(toks, o, {});
         }
     for (const Tok& t : toks)
         if (t.kind == Tok::Percent) x *= 100;
+    if (!std::isfinite(x)) {
+        tText.unshowable = true;
+        return std::string(10, '#');
+    }
 
     size_t slash = toks.size(), point = toks.size(), exp = toks.size();
     for (size_t i = 0; i < toks.size(); ++i) {
@@ -473,7 +490,7 @@ std::string NumberInSection(double x, const std::vector<Tok>& toks, bool signed_
     if (!HasDigits(toks)) {
         // A section of literals only shows its literals (a text section shows the
         // number).
-        if (HasAt(toks)) return FormatGeneral(x);
+        if (HasAt(toks)) return GeneralDigits(x);
         std::vector<std::string> out(toks.size());
         return Join(toks, out, {});
     }
@@ -643,7 +660,7 @@ std::string FormatText(const Variant& value, std::string_view format, bool date1
     if (value.IsDouble() && !std::isfinite(value.AsDouble())) return "#NUM!";
     if (format.empty() || up == "GENERAL") {
         if (value.IsString()) return value.AsString();
-        return FormatGeneral(value.AsDouble());
+        return GeneralDigits(value.AsDouble());
     }
     std::vector<std::string> sections = SplitSections(format);
     if (value.IsString()) {
@@ -660,9 +677,12 @@ std::string FormatText(const Variant& value, std::string_view format, bool date1
     }
     double x = value.AsDouble();
     if (sections.size() == 1 && HasAt(Tokenize(sections[0])) && !HasDigits(Tokenize(sections[0])))
-        return FormatGeneral(x);
+        return GeneralDigits(x);
     auto render = [&](double v, const std::string& sec, bool signed_) {
-        if (auto d = detail::FormatDateSection(v, sec, date1904)) return *d;
+        if (auto d = detail::FormatDateSection(v, sec, date1904)) {
+            if (*d == std::string(8, '#')) tText.unshowable = true; // no day of the calendar
+            return *d;
+        }
         return NumberInSection(v, Tokenize(sec), signed_);
     };
     // Sections with conditions ("[<=9999999]###-####;(###) ###-####") go by them.
@@ -677,6 +697,16 @@ std::string FormatText(const Variant& value, std::string_view format, bool date1
     if (sections.size() >= 3 && x == 0) return render(0, sections[2], false);
     if (sections.size() >= 2 && x < 0) return render(-x, sections[1], false);
     return render(x, sections[0], true);
+}
+
+std::optional<std::string> FormatTextValue(const Variant& value, std::string_view format, bool date1904) {
+    struct Mode {
+        Mode() { tText = {true, false}; }
+        ~Mode() { tText = {}; }
+    } mode;
+    std::string s = FormatText(value, format, date1904);
+    if (tText.unshowable) return std::nullopt;
+    return s;
 }
 
 } // namespace qelxl

@@ -154,6 +154,18 @@ bool TooLongText(std::string_view s) {
     return s.size() > kMaxTextChars && CharCount(s) > kMaxTextChars;
 }
 
+uint32_t FirstCodePoint(std::string_view s) {
+    size_t i = 0;
+    int32_t ch = Next(s, i);
+    return ch < 0 ? static_cast<uint32_t>(-1 - ch) : static_cast<uint32_t>(ch);
+}
+
+std::string CodePointText(uint32_t codePoint) {
+    std::string out;
+    Append(out, static_cast<int32_t>(codePoint));
+    return out;
+}
+
 size_t CharCount(std::string_view s) {
     size_t n = 0;
     for (size_t i = 0; i < s.size(); ++n)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ bool TooLongText(std::string_view s);
 // Characters (code points) in UTF-8 text; a byte that starts no valid
 // sequence counts as one character and is kept as it is.
 size_t CharCount(std::string_view s);
+// The first character's code point (an invalid byte gives its own value), and
+// one code point as UTF-8 text.
+uint32_t FirstCodePoint(std::string_view s);
+std::string CodePointText(uint32_t codePoint);
 // The byte offset of character `k` (the text's size when k is past its end).
 size_t CharOffset(std::string_view s, size_t k);
 

@@ -480,6 +480,380 @@ STATISTICS_NOTES = {
 for i in range(first_statistics_row, len(cases)):
     f, want, note = cases[i]
     cases[i] = (f, want, note or STATISTICS_NOTES.get(f, ""))
+# ------------------------------------------------------------ more functions
+# An explicitly empty argument is 0, "" or FALSE, not an omitted one.
+s("=LEFT(\"Calc\",)", "")
+s("=RIGHT(\"Calc\",)", "")
+e("=FIND(\"a\",\"abc\",)", "#VALUE!")
+n("=ROUND(2.5,)", 3)
+n("=TRUNC(2.7,)", 2)
+s("=REPT(\"ab\",)", "")
+e("=MATCH(5,{1,4,9},)", "#N/A")
+e("=VLOOKUP(5,{1,\"a\";4,\"b\";9,\"c\"},2,)", "#N/A")
+e("=SUBSTITUTE(\"aaa\",\"a\",\"b\",)", "#VALUE!")
+n("=DATE(2024,1,)", 45291)
+# TEXT: "@" shows 15 digits; what no format can show is #VALUE!.
+s("=TEXT(1234567890.12345,\"@\")", "1234567890.12345")
+s("=TEXT(1/3,\"@\")", "0.333333333333333")
+s("=TEXT(1/3,\"General\")", "0.333333333333333")
+e("=TEXT(1E+307,\"0%\")", "#VALUE!", "target: a percentage beyond the double range is #VALUE!")
+s("=TEXT(1E+20,\"0%\")", "10000000000000000000000%")
+e("=TEXT(-1,\"yyyy-mm-dd\")", "#VALUE!", "target: a date code on a negative serial is #VALUE!")
+e("=TEXT(2958466,\"d\")", "#VALUE!", "target: a date code past 31 December 9999 is #VALUE!")
+s("=TEXT(2958465,\"yyyy-mm-dd\")", "9999-12-31")
+# INDEX of an array expression gives the array.
+n("=MATCH(TRUE,INDEX(B1:B5>2,0),0)", 3)
+n("=MAX(INDEX(B1:B3*B3:B5,0))", 15)
+n("=SUM(INDEX(B1:B5*2,0))", 30)
+n("=INDEX(B1:B5*10,3)", 30)
+n("=SUMPRODUCT(INDEX((B1:B5>1)*(B1:B5<5),0))", 3)
+n("=SUM(INDEX({1,2;3,4},0,2))", 6)
+n("=SUM(INDEX({1,2;3,4},1,0))", 3)
+# Maths.
+n("=FACT(5)", 120)
+n("=FACT(5.9)", 120)
+n("=FACT(170)", math.factorial(170))
+e("=FACT(171)", "#NUM!")
+e("=FACT(-1)", "#NUM!")
+n("=FACTDOUBLE(7)", 105)
+n("=FACTDOUBLE(6)", 48)
+n("=COMBIN(10,3)", 120)
+n("=COMBIN(5,0)", 1)
+n("=COMBIN(1000,500)", float(math.comb(1000, 500)))
+e("=COMBIN(1100,550)", "#NUM!")
+e("=COMBIN(3,5)", "#NUM!")
+n("=PERMUT(10,3)", 720)
+e("=PERMUT(3,5)", "#NUM!")
+n("=GCD(24,36,60)", 12)
+n("=GCD(B2:B4,8)", 1)
+n("=LCM(4,6,10)", 60)
+n("=LCM(0,5)", 0)
+e("=GCD(-2,4)", "#NUM!")
+n("=EVEN(1.5)", 2)
+n("=EVEN(-1)", -2)
+n("=EVEN(0)", 0)
+n("=ODD(0)", 1)
+n("=ODD(2)", 3)
+n("=ODD(-1.5)", -3)
+n("=QUOTIENT(7,2)", 3)
+n("=QUOTIENT(-7,2)", -3)
+e("=QUOTIENT(1,0)", "#DIV/0!")
+n("=MROUND(10,3)", 9)
+n("=MROUND(-10,-3)", -9)
+n("=MROUND(1.3,0.2)", 1.4)
+n("=MROUND(7.5,3)", 9)
+e("=MROUND(5,-2)", "#NUM!")
+n("=SUMX2MY2({2,3},{1,1})", 11)
+n("=SUMX2PY2({2,3},{1,1})", 15)
+n("=SUMXMY2({2,3},{1,1})", 5)
+n("=SUMXMY2(B1:B3,A1:A3)", 9 + 16)
+e("=SUMXMY2({1,2},{1,2,3})", "#N/A")
+n("=SUM(MMULT({1,2;3,4},{5;6}))", 56)
+n("=INDEX(MMULT({1,2;3,4},{5,6;7,8}),2,1)", 43)
+e("=MMULT({1,2},{1,2})", "#VALUE!")
+n("=INDEX(TRANSPOSE(B1:B5),1,4)", 4)
+n("=COLUMNS(TRANSPOSE(B1:B5))", 5)
+n("=INDEX(MINVERSE({4,7;2,6}),1,1)", 0.6)
+n("=INDEX(MINVERSE({4,7;2,6}),1,2)", -0.7)
+e("=MINVERSE({1,2;2,4})", "#NUM!")
+n("=MDETERM({1,2;3,4})", -2)
+n("=MDETERM({2,0,0;0,3,0;0,0,4})", 24)
+e("=MDETERM({1,2})", "#VALUE!")
+n("=SUBTOTAL(9,B1:B5)", 15)
+n("=SUBTOTAL(1,B1:B5)", 3)
+n("=SUBTOTAL(2,A1:A5)", 2)
+n("=SUBTOTAL(3,A1:A5)", 4)
+n("=SUBTOTAL(4,B1:B5)", 5)
+n("=SUBTOTAL(5,B1:B5)", 1)
+n("=SUBTOTAL(6,B1:B5)", 120)
+n("=SUBTOTAL(7,B1:B5)", math.sqrt(2.5))
+n("=SUBTOTAL(8,B1:B5)", math.sqrt(2))
+n("=SUBTOTAL(10,B1:B5)", 2.5)
+n("=SUBTOTAL(11,B1:B5)", 2)
+n("=SUBTOTAL(109,B1:B5,Sheet2!A1:A3)", 21)
+e("=SUBTOTAL(12,B1:B5)", "#VALUE!")
+n("=RANDBETWEEN(3,3)", 3)
+b("=AND(RAND()>=0,RAND()<1)", True)
+# Lookup and reference.
+n("=LOOKUP(3,B1:B5)", 3)
+n("=LOOKUP(3.5,B1:B5)", 3)
+s("=LOOKUP(2.5,B1:B3,C1:C3)", "Banana")
+e("=LOOKUP(0,B1:B5)", "#N/A")
+s("=LOOKUP(2,{1,2,3;\"a\",\"b\",\"c\"})", "b")
+n("=LOOKUP(\"b\",{\"a\",1;\"b\",2;\"c\",3})", 2)
+n("=INDIRECT(\"B2\")", 2)
+n("=SUM(INDIRECT(\"B1:B3\"))", 6)
+n("=INDIRECT(\"Sheet2!A3\")", 3)
+n("=INDIRECT(\"sheet2!a2\")", 2)
+n("=SUM(INDIRECT(\"B:B\"))", 15)
+n("=INDIRECT(\"R3C2\",FALSE)", 3)
+n("=SUM(INDIRECT(\"R1C2:R5C2\",FALSE))", 15)
+n("=INDIRECT(\"R[-17]C[-6]\",FALSE)", 3)
+n("=INDIRECT(\"Sheet2!R2C1\",FALSE)", 2)
+e("=INDIRECT(\"no ref\")", "#REF!")
+e("=INDIRECT(\"1+2\")", "#REF!")
+e("=INDIRECT(\"Nosuchsheet!A1\")", "#REF!")
+s("=ADDRESS(2,3)", "$C$2")
+s("=ADDRESS(2,3,2)", "C$2")
+s("=ADDRESS(2,3,3)", "$C2")
+s("=ADDRESS(2,3,4)", "C2")
+s("=ADDRESS(2,3,1,FALSE)", "R2C3")
+s("=ADDRESS(2,3,4,FALSE)", "R[2]C[3]")
+s("=ADDRESS(1,1,1,TRUE,\"Sheet2\")", "Sheet2!$A$1")
+s("=ADDRESS(1,1,1,TRUE,\"My Sheet\")", "'My Sheet'!$A$1")
+s("=ADDRESS(1,16384)", "$XFD$1")
+e("=ADDRESS(0,1)", "#VALUE!")
+s("=HYPERLINK(\"http://example.org\",\"site\")", "site")
+# Logical.
+s("=IFS(B1>3,\"a\",B4>3,\"b\")", "b")
+e("=IFS(FALSE,1)", "#N/A")
+s("=IFNA(NA(),\"x\")", "x")
+n("=IFNA(5,\"x\")", 5)
+e("=IFNA(1/0,\"x\")", "#DIV/0!")
+s("=SWITCH(2,1,\"a\",2,\"b\")", "b")
+s("=SWITCH(3,1,\"a\",2,\"b\",\"none\")", "none")
+e("=SWITCH(3,1,\"a\",2,\"b\")", "#N/A")
+s("=SWITCH(\"1\",1,\"number\",\"1\",\"text\")", "text")
+b("=XOR(TRUE,TRUE)", False)
+b("=XOR(TRUE,FALSE,TRUE,TRUE)", True)
+b("=XOR(B1:B2)", False)
+b("=TRUE()", True)
+b("=FALSE()", False)
+# Text and information.
+s("=CHAR(65)", "A")
+s("=CHAR(128)", "\u20ac")
+e("=CHAR(0)", "#VALUE!")
+n("=CODE(\"A\")", 65)
+n("=CODE(D1)", 71)
+n("=UNICODE(\"\u20ac\")", 8364)
+s("=UNICHAR(8364)", "\u20ac")
+n("=UNICODE(D2)", 252)
+e("=UNICHAR(0)", "#VALUE!")
+b("=EXACT(\"a\",\"A\")", False)
+n("=N(B3)", 3)
+n("=N(\"7\")", 0)
+n("=N(TRUE)", 1)
+s("=T(C1)", "apple")
+s("=T(B1)", "")
+s("=FIXED(1234.567)", "1,234.57")
+s("=FIXED(1234.567,1,TRUE)", "1234.6")
+s("=FIXED(-1234.567,-2)", "-1,200")
+s("=FIXED(0.5,0)", "1")
+s("=CLEAN(\"a\"&CHAR(10)&\"b\")", "ab")
+s("=CONCAT(B1:B3,\"x\")", "123x")
+s("=TEXTJOIN(\"-\",TRUE,A1:A3)", "4-7")
+s("=TEXTJOIN(\"-\",FALSE,A1:A3)", "4--7")
+s("=TEXTJOIN({\",\",\";\"},TRUE,B1:B4)", "1,2;3,4")
+b("=ISEVEN(2.5)", True)
+b("=ISODD(-3)", True)
+b("=ISEVEN(A2)", True)
+e("=ISEVEN(\"x\")", "#VALUE!")
+b("=ISREF(B1)", True)
+b("=ISREF(B1:B3)", True)
+b("=ISREF(\"B1\")", False)
+b("=ISFORMULA(E1)", True)
+b("=ISFORMULA(B1)", False)
+n("=TYPE(1)", 1)
+n("=TYPE(\"a\")", 2)
+n("=TYPE(TRUE)", 4)
+n("=TYPE(NA())", 16)
+n("=TYPE({1,2})", 64)
+n("=TYPE(A2)", 1)
+
+# Dates and times: serials from Python's calendar (from 1 March 1900 on the
+# day count from 30 December 1899).
+from datetime import date as _date
+
+
+def ser(y, m, d):
+    return (_date(y, m, d) - _date(1899, 12, 30)).days
+
+
+def weeknum(day, start):  # start: 0 Monday .. 6 Sunday; weeks counted from 1 January
+    jan1 = _date(day.year, 1, 1)
+    return 1 + sum(1 for k in range(1, (day - jan1).days + 1)
+                   if _date.fromordinal(jan1.toordinal() + k).weekday() == start)
+
+
+n("=DATE(2024,2,29)", ser(2024, 2, 29))
+n("=DATE(2023,2,29)", ser(2023, 3, 1))
+n("=DATE(99,1,1)", ser(1999, 1, 1))
+n("=DATE(2024,13,1)", ser(2025, 1, 1))
+n("=DATE(2024,1,0)", ser(2023, 12, 31))
+n("=DATE(2024,-1,15)", ser(2023, 11, 15))
+n("=DATE(1900,2,29)", 60, "target: 29 February 1900 is serial 60; LibreOffice's calendar has no such day")
+n("=DATE(1900,3,1)", 61)
+e("=DATE(10000,1,1)", "#NUM!")
+e("=DATE(-1,1,1)", "#NUM!")
+n("=TIME(12,30,0)", 12.5 / 24)
+n("=TIME(25,0,0)", 1 / 24)
+n("=TIME(0,90,0)", 1.5 / 24)
+e("=TIME(-1,0,0)", "#NUM!")
+n("=YEAR(45351.75)", 2024)
+n("=MONTH(45351.75)", 2)
+n("=DAY(45351.75)", 29)
+n("=HOUR(45351.75)", 18)
+n("=MINUTE(TIME(12,30,0))", 30)
+n("=SECOND(TIME(1,2,3))", 3)
+n("=YEAR(\"3/4/2024\")", 2024)
+n("=DAY(60)", 29, "target: serial 60 is 29 February 1900")
+n("=MONTH(0)", 1, "target: serial 0 is 0 January 1900")
+n("=DAY(0)", 0, "target: serial 0 is 0 January 1900")
+e("=YEAR(-1)", "#NUM!")
+e("=YEAR(2958466)", "#NUM!")
+n("=DAY(2958465)", 31)
+n("=WEEKDAY(45355)", 2)
+n("=WEEKDAY(45360)", 7)
+n("=WEEKDAY(45355,2)", 1)
+n("=WEEKDAY(45355,3)", 0)
+n("=WEEKDAY(45355,11)", 1)
+n("=WEEKDAY(45355,16)", 3)
+e("=WEEKDAY(45355,4)", "#NUM!")
+n("=WEEKDAY(1)", 1)
+n("=WEEKDAY(0)", 7)
+for (y, m, d) in [(2024, 1, 1), (2024, 3, 4), (2024, 12, 31), (2022, 1, 1), (2022, 1, 2), (2023, 12, 30)]:
+    day = _date(y, m, d)
+    n("=WEEKNUM(DATE(%d,%d,%d))" % (y, m, d), weeknum(day, 6))
+    n("=WEEKNUM(DATE(%d,%d,%d),2)" % (y, m, d), weeknum(day, 0))
+    n("=WEEKNUM(DATE(%d,%d,%d),21)" % (y, m, d), day.isocalendar()[1])
+n("=WEEKNUM(DATE(2024,3,6),13)", weeknum(_date(2024, 3, 6), 2))
+# Every return type over a week: the first day of the week (0 Monday .. 6 Sunday) by type.
+starts = {1: 6, 2: 0, 11: 0, 12: 1, 13: 2, 14: 3, 15: 4, 16: 5, 17: 6}
+for day in range(3, 10):  # 3 to 9 March 2024, Sunday to Saturday
+    d = _date(2024, 3, day)
+    for t, st in sorted(starts.items()):
+        n("=WEEKDAY(DATE(2024,3,%d),%d)" % (day, t), (d.weekday() - st) % 7 + 1)
+        n("=WEEKNUM(DATE(2024,3,%d),%d)" % (day, t), weeknum(d, st))
+    n("=WEEKDAY(DATE(2024,3,%d),3)" % day, d.weekday())
+e("=WEEKNUM(45355,3)", "#NUM!")
+n("=DATEVALUE(\"3/4/2024\")", ser(2024, 3, 4))
+n("=DATEVALUE(\"2024-03-04 10:30\")", ser(2024, 3, 4))
+n("=DATEVALUE(\"29-Feb-2024\")", ser(2024, 2, 29))
+e("=DATEVALUE(45355)", "#VALUE!")
+e("=DATEVALUE(\"2/30/2024\")", "#VALUE!")
+n("=TIMEVALUE(\"10:30 PM\")", 22.5 / 24)
+n("=TIMEVALUE(\"3/4/2024 6:00\")", 0.25)
+e("=TIMEVALUE(\"noon\")", "#VALUE!")
+n("=EDATE(DATE(2024,1,31),1)", ser(2024, 2, 29))
+n("=EDATE(DATE(2023,1,31),1)", ser(2023, 2, 28))
+n("=EDATE(DATE(2024,3,31),-1)", ser(2024, 2, 29))
+n("=EDATE(DATE(2024,5,15),-17)", ser(2022, 12, 15))
+n("=EOMONTH(DATE(2023,1,15),1)", ser(2023, 2, 28))
+n("=EOMONTH(DATE(2024,1,15),1)", ser(2024, 2, 29))
+n("=EOMONTH(DATE(2024,1,15),-13)", ser(2022, 12, 31))
+n("=EOMONTH(DATE(2100,2,1),0)", ser(2100, 2, 28))
+e("=EOMONTH(DATE(9999,12,1),1)", "#NUM!")
+n("=DAYS(DATE(2024,3,1),DATE(2024,2,1))", 29)
+n("=DAYS(\"3/1/2024\",\"2/1/2023\")", ser(2024, 3, 1) - ser(2023, 2, 1))
+n("=DAYS(DATE(2024,1,1),DATE(2024,3,1))", -60)
+n("=DAYS360(DATE(2024,1,31),DATE(2024,3,31))", 60)
+n("=DAYS360(DATE(2024,2,29),DATE(2024,3,31))", 30)
+n("=DAYS360(DATE(2024,1,15),DATE(2024,3,31))", 76)
+n("=DAYS360(DATE(2024,1,15),DATE(2024,3,31),TRUE)", 75)
+n("=DAYS360(DATE(2023,2,28),DATE(2023,3,31))", 30)
+n("=DAYS360(DATE(2024,3,31),DATE(2024,1,15))", -75)
+n("=DATEDIF(DATE(2020,2,29),DATE(2024,2,28),\"Y\")", 3)
+n("=DATEDIF(DATE(2020,2,29),DATE(2024,2,28),\"M\")", 47)
+n("=DATEDIF(DATE(2020,2,29),DATE(2024,2,28),\"D\")", ser(2024, 2, 28) - ser(2020, 2, 29))
+n("=DATEDIF(DATE(2024,1,15),DATE(2024,3,10),\"MD\")", 24)
+n("=DATEDIF(DATE(2024,1,15),DATE(2024,3,10),\"YM\")", 1)
+n("=DATEDIF(DATE(2023,6,15),DATE(2024,3,10),\"YD\")", ser(2024, 3, 10) - ser(2023, 6, 15))
+e("=DATEDIF(DATE(2024,3,10),DATE(2024,1,15),\"D\")", "#NUM!")
+e("=DATEDIF(DATE(2024,1,15),DATE(2024,3,10),\"W\")", "#NUM!")
+n("=NETWORKDAYS(DATE(2024,3,1),DATE(2024,3,31))", 21)
+n("=NETWORKDAYS(DATE(2024,3,1),DATE(2024,3,31),{45380,45381})", 20)
+n("=NETWORKDAYS(DATE(2024,3,31),DATE(2024,3,1))", -21)
+n("=NETWORKDAYS(DATE(2024,3,2),DATE(2024,3,3))", 0)
+n("=WORKDAY(DATE(2024,3,1),10)", ser(2024, 3, 15))
+n("=WORKDAY(DATE(2024,3,4),-1)", ser(2024, 3, 1))
+n("=WORKDAY(DATE(2024,3,28),1,DATE(2024,3,29))", ser(2024, 4, 1))
+n("=WORKDAY(DATE(2024,3,2),0)", ser(2024, 3, 2))
+n("=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1))", 0.5)
+n("=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),1)", 182 / 366)
+n("=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),2)", 182 / 360)
+n("=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),3)", 182 / 365)
+n("=YEARFRAC(DATE(2024,1,31),DATE(2024,3,31),4)", 60 / 360)
+n("=YEARFRAC(DATE(2023,7,1),DATE(2024,3,1),1)", (ser(2024, 3, 1) - ser(2023, 7, 1)) / 366)
+n("=YEARFRAC(DATE(2022,7,1),DATE(2023,3,1),1)", (ser(2023, 3, 1) - ser(2022, 7, 1)) / 365)
+n("=YEARFRAC(DATE(2020,6,1),DATE(2023,6,1),1)",
+  (ser(2023, 6, 1) - ser(2020, 6, 1)) / ((ser(2024, 1, 1) - ser(2020, 1, 1)) / 4))
+n("=YEARFRAC(DATE(2024,7,1),DATE(2024,1,1),3)", 182 / 365)
+e("=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),5)", "#NUM!")
+# Financial, from the annuity and discounting formulas.
+
+
+def fv(r, n_, pmt, pv=0.0, t=0):
+    if r == 0:
+        return -(pv + pmt * n_)
+    g = (1 + r) ** n_
+    return -(pv * g + pmt * (1 + r * t) * (g - 1) / r)
+
+
+def pmt(r, n_, pv, f=0.0, t=0):
+    g = (1 + r) ** n_
+    return -r * (f + pv * g) / ((1 + r * t) * (g - 1))
+
+
+def ipmt(r, per, n_, pv, f=0.0, t=0):
+    p = pmt(r, n_, pv, f, t)
+    if per == 1:
+        i = 0 if t else -pv
+    elif t:
+        i = fv(r, per - 2, p, pv, 1) - p
+    else:
+        i = fv(r, per - 1, p, pv, 0)
+    return i * r
+
+
+def newton(f, df, x, tol=1e-12):
+    for _ in range(100):
+        x1 = x - f(x) / df(x)
+        if abs(x1 - x) < tol:
+            return x1
+        x = x1
+    raise ValueError("no root")
+
+
+n("=PV(0.05,10,-100)", -(0 + -100 * ((1.05 ** 10 - 1) / 0.05)) / 1.05 ** 10)
+n("=PV(0,10,-100,-50)", 1050)
+n("=PV(0.05,10,-100,0,1)", -(-100 * 1.05 * ((1.05 ** 10 - 1) / 0.05)) / 1.05 ** 10)
+n("=FV(0.05,10,-100)", fv(0.05, 10, -100))
+n("=FV(0.06/12,10,-200,-500,1)", fv(0.005, 10, -200, -500, 1))
+n("=FV(0,10,-100)", 1000)
+n("=PMT(0.05/12,360,200000)", pmt(0.05 / 12, 360, 200000))
+n("=PMT(0.08/12,10,10000,0,1)", pmt(0.08 / 12, 10, 10000, 0, 1))
+n("=PMT(0,10,1000)", -100)
+e("=PMT(0.05,0,1000)", "#NUM!")
+n("=IPMT(0.1/12,1,36,8000)", ipmt(0.1 / 12, 1, 36, 8000))
+n("=IPMT(0.1,3,3,8000)", ipmt(0.1, 3, 3, 8000))
+n("=IPMT(0.1,2,3,8000,0,1)", ipmt(0.1, 2, 3, 8000, 0, 1))
+n("=PPMT(0.1/12,1,24,2000)", pmt(0.1 / 12, 24, 2000) - ipmt(0.1 / 12, 1, 24, 2000))
+e("=PPMT(0.1,4,3,8000)", "#NUM!")
+n("=NPER(0.01,-100,5000)", math.log((-100 - 0) / (-100 + 5000 * 0.01)) / math.log(1.01))
+n("=NPER(0,-100,1000)", 10)
+e("=NPER(0.1,-10,1000)", "#NUM!")
+rate = newton(lambda r: 8000 * (1 + r) ** 48 - 200 * ((1 + r) ** 48 - 1) / r,
+              lambda r: (8000 * (1 + r) ** 48 - 200 * ((1 + r) ** 48 - 1) / r - (8000 * (1 + r - 1e-7) ** 48 -
+                         200 * ((1 + r - 1e-7) ** 48 - 1) / (r - 1e-7))) / 1e-7, 0.1)
+n("=RATE(48,-200,8000)", rate)
+e("=RATE(10,100,100)", "#NUM!")
+flows = [-10000, 3000, 4200, 6800]
+n("=NPV(0.1,-10000,3000,4200,6800)", sum(v / 1.1 ** (i + 1) for i, v in enumerate(flows)))
+n("=NPV(0.1,B1:B5)", sum(v / 1.1 ** (i + 1) for i, v in enumerate([1, 2, 3, 4, 5])))
+e("=NPV(-1,1,2)", "#DIV/0!")
+irr_flows = [-70000, 12000, 15000, 18000, 21000, 26000]
+npv_at = lambda r: sum(v / (1 + r) ** i for i, v in enumerate(irr_flows))
+n("=IRR({-70000,12000,15000,18000,21000,26000})",
+  newton(npv_at, lambda r: sum(-i * v / (1 + r) ** (i + 1) for i, v in enumerate(irr_flows)), 0.1))
+e("=IRR({1,2,3})", "#NUM!")
+xv = [-10000, 2750, 4250, 3250, 2750]
+xd = [39448, 39508, 39751, 39859, 39904]
+xnpv_at = lambda r: sum(v / (1 + r) ** ((d - xd[0]) / 365) for v, d in zip(xv, xd))
+n("=XNPV(0.09,{-10000,2750,4250,3250,2750},{39448,39508,39751,39859,39904})", xnpv_at(0.09))
+n("=XIRR({-10000,2750,4250,3250,2750},{39448,39508,39751,39859,39904})",
+  newton(xnpv_at, lambda r: (xnpv_at(r + 1e-9) - xnpv_at(r - 1e-9)) / 2e-9, 0.1, 1e-13))
+e("=XNPV(0.09,{-10000,2750},{39448,39400})", "#NUM!")
+e("=XIRR({1,2},{39448,39508})", "#NUM!")
 
 
 # Where LibreOffice is known to give something else than the target, and why.
@@ -513,6 +887,64 @@ KNOWN = {
     "=\"\"&1.01705154650625E-17": "LibreOffice writes three exponent digits",
     "=\"\"&TRUE": "target: TRUE as text is \"TRUE\"; LibreOffice gives \"1\"",
 }
+
+E502_NUM = "LibreOffice's Err:502 stands for the target's #NUM!"
+E502_VALUE = "LibreOffice's Err:502 stands for the target's #VALUE!"
+E523 = "LibreOffice's Err:523 (no convergence) stands for the target's #NUM!"
+KNOWN.update({
+    "=SUBSTITUTE(\"aaa\",\"a\",\"b\",)": E502_VALUE,
+    "=MAX(INDEX(B1:B3*B3:B5,0))": "target: INDEX evaluates an array expression as an array; LibreOffice needs array entry",
+    "=SUM(INDEX(B1:B5*2,0))": "target: INDEX evaluates an array expression as an array; LibreOffice needs array entry",
+    "=INDEX(B1:B5*10,3)": "target: INDEX evaluates an array expression as an array; LibreOffice needs array entry",
+    "=FACT(171)": "target: a factorial beyond the double range is #NUM!",
+    "=FACT(-1)": E502_NUM,
+    "=COMBIN(3,5)": E502_NUM,
+    "=PERMUT(3,5)": E502_NUM,
+    "=GCD(-2,4)": E502_NUM,
+    "=QUOTIENT(1,0)": "target: #DIV/0! for a zero divisor; LibreOffice gives Err:502",
+    "=MROUND(5,-2)": "target: a number and a multiple of different signs are #NUM!",
+    "=SUMXMY2(B1:B3,A1:A3)": "target: a pair with an empty cell is left out; LibreOffice counts the cell as 0",
+    "=SUMXMY2({1,2},{1,2,3})": "target: arrays of different sizes are #N/A",
+    "=MMULT({1,2},{1,2})": E502_VALUE,
+    "=MINVERSE({1,2;2,4})": E502_NUM,
+    "=MDETERM({1,2})": E502_VALUE,
+    "=SUBTOTAL(2,A1:A5)": "target: a logical value in a cell is no number; LibreOffice counts TRUE",
+    "=SUBTOTAL(12,B1:B5)": E502_VALUE,
+    "=INDIRECT(\"sheet2!a2\")": "target: sheet names compare without case",
+    "=INDIRECT(\"Sheet2!R2C1\",FALSE)": "LibreOffice reads no sheet name before an R1C1 reference",
+    "=ADDRESS(1,1,1,TRUE,\"Sheet2\")": "LibreOffice writes the sheet with its own separator \".\"",
+    "=ADDRESS(1,1,1,TRUE,\"My Sheet\")": "LibreOffice writes the sheet with its own separator \".\"",
+    "=ADDRESS(0,1)": E502_VALUE,
+    "=SWITCH(\"1\",1,\"number\",\"1\",\"text\")": "target: a text never equals a number",
+    "=CHAR(128)": "target: CHAR and CODE read the Windows-1252 character set",
+    "=CHAR(0)": "target: codes 1 to 255 only",
+    "=UNICHAR(0)": "target: code points from 1 only",
+    "=ISEVEN(A2)": "target: an empty cell is 0, which is even",
+    "=ISEVEN(\"x\")": "LibreOffice's Err:504 stands for the target's #VALUE!",
+    "=TYPE(TRUE)": "target: a logical value is type 4; LibreOffice's are numbers",
+    "=DATE(10000,1,1)": "target: years after 9999 are #NUM!",
+    "=DATE(-1,1,1)": E502_NUM,
+    "=TIME(-1,0,0)": E502_NUM,
+    "=YEAR(-1)": "target: a serial before 0 is no date",
+    "=YEAR(2958466)": "target: a serial after 31 December 9999 is no date",
+    "=WEEKDAY(45355,4)": E502_NUM,
+    "=WEEKNUM(DATE(2024,12,31))": "target: the week holding 1 January is the first; LibreOffice moves the last days of December into the next year's first week",
+    "=WEEKNUM(DATE(2024,12,31),2)": "target: the week holding 1 January is the first; LibreOffice moves the last days of December into the next year's first week",
+    "=WEEKNUM(45355,3)": E502_NUM,
+    "=DATEVALUE(45355)": E502_VALUE,
+    "=DATEVALUE(\"2/30/2024\")": E502_VALUE,
+    "=TIMEVALUE(\"noon\")": E502_VALUE,
+    "=EOMONTH(DATE(9999,12,1),1)": "target: a result after 31 December 9999 is #NUM!",
+    "=DATEDIF(DATE(2024,3,10),DATE(2024,1,15),\"D\")": E502_NUM,
+    "=DATEDIF(DATE(2024,1,15),DATE(2024,3,10),\"W\")": E502_NUM,
+    "=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),5)": E502_NUM,
+    "=PPMT(0.1,4,3,8000)": E502_NUM,
+    "=RATE(10,100,100)": E523,
+    "=NPV(-1,1,2)": "target: a rate of -1 divides by zero",
+    "=IRR({1,2,3})": E523,
+    "=XNPV(0.09,{-10000,2750},{39448,39400})": "target: a date before the first is #NUM!",
+    "=XIRR({1,2},{39448,39508})": E502_NUM,
+})
 
 
 # ---------------------------------------------------------------- LibreOffice
@@ -598,7 +1030,9 @@ with open(Path(__file__).with_name("conformance.tsv"), "w", encoding="utf-8") as
     fh.write("formula\texpected\tlibreoffice\tnote\n")
     for f, want, note in cases:
         got = lo.get(f, "")
-        agree = "same" if same(want, got) else "LibreOffice " + got
+        # Control characters LibreOffice gives are written escaped, keeping the table text.
+        shown = "".join("\\x%02x" % ord(ch) if ord(ch) < 32 else ch for ch in got)
+        agree = "same" if same(want, got) else "LibreOffice " + shown
         if agree != "same" and not (note or KNOWN.get(f)):
             sys.exit("LibreOffice disagrees without a known reason: %s %s %s" % (f, want, got))
         fh.write("\t".join([f, want, agree, note or KNOWN.get(f, "")]) + "\n")

@@ -16,6 +16,12 @@ namespace qelxl {
 // "General". In the 1904 date system serial 0 is 1 January 1904.
 std::string FormatText(const qel::Variant& value, std::string_view format, bool date1904 = false);
 
+// The text the TEXT function gives: General shows up to 15 digits; nullopt
+// where the value cannot be shown (a date code on a serial outside the
+// calendar, a percentage beyond the double range).
+std::optional<std::string> FormatTextValue(const qel::Variant& value, std::string_view format,
+                                           bool date1904 = false);
+
 // The colour the section of `format` that shows `value` names ([Red],
 // [Blue], [Color12] from the default palette, ...): RGB with red in the low
 // byte; nullopt when it names none.

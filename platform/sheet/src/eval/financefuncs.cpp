@@ -1,0 +1,267 @@
+// Time value of money: annuities (PV, FV, PMT, IPMT, PPMT, NPER, RATE) and
+// cash flows (NPV, XNPV, IRR, XIRR). The iterative ones start from the
+// worksheet's guess, stop at its iteration limit and give #NUM! when they
+// have not converged.
+#include "eval/funclib.h"
+
+#include <cmath>
+#include <vector>
+
+namespace qelxl::detail {
+
+namespace {
+
+// The numbers an annuity function takes: `count` of them, those not given 0;
+// the last is the payment timing, 0 at the end of each period, 1 at the start.
+Val AnnuityArgs(Ctx& c, Val* a, int n, int count, double* out) {
+    for (int i = 0; i < count; ++i) {
+        out[i] = 0;
+        if (i < n)
+            if (Val e = NumArgument(c, a[i], out[i]); e.IsErr()) return e;
+    }
+    out[count - 1] = out[count - 1] != 0 ? 1 : 0;
+    return Val{};
+}
+#define ANNUITY_ARGS(count)                                                                                  \
+    double x_[count];                                                                                        \
+    if (Val e_ = AnnuityArgs(c, a, n, (count), x_); e_.IsErr()) return e_;
+
+double FutureValue(double r, double n, double pmt, double pv, double type) {
+    if (r == 0) return -(pv + pmt * n);
+    double g = std::pow(1 + r, n);
+    return -(pv * g + pmt * (1 + r * type) * (g - 1) / r);
+}
+
+double Payment(double r, double n, double pv, double fv, double type) {
+    if (r == 0) return -(pv + fv) / n;
+    double g = std::pow(1 + r, n);
+    return -r * (fv + pv * g) / ((1 + r * type) * (g - 1));
+}
+
+double InterestPart(double r, double per, double n, double pv, double fv, double type) {
+    double pmt = Payment(r, n, pv, fv, type);
+    double interest;
+    if (per == 1)
+        interest = type != 0 ? 0 : -pv;
+    else if (type != 0)
+        interest = FutureValue(r, per - 2, pmt, pv, 1) - pmt;
+    else
+        interest = FutureValue(r, per - 1, pmt, pv, 0);
+    return interest * r;
+}
+
+// Newton's method from `guess`: `f` gives the value and slope at x.
+template <class F> Val NewtonSolve(double guess, int maxIter, double tol, F f) {
+    double x = guess;
+    for (int i = 0; i < maxIter; ++i) {
+        double y, dy;
+        f(x, y, dy);
+        if (!std::isfinite(y) || !std::isfinite(dy) || dy == 0) return Val::Err(xlErrNum);
+        double next = x - y / dy;
+        if (!std::isfinite(next)) return Val::Err(xlErrNum);
+        if (std::fabs(next - x) < tol) {
+            // Converged: a few more steps give the root to the last digit.
+            for (int k = 0; k < 3; ++k) {
+                f(next, y, dy);
+                double step = dy != 0 && std::isfinite(y / dy) ? y / dy : 0;
+                if (step == 0 || std::fabs(step) >= std::fabs(next - x)) break;
+                x = next;
+                next -= step;
+            }
+            return Val::Num(next);
+        }
+        x = next;
+    }
+    return Val::Err(xlErrNum);
+}
+
+// The numbers of a cash-flow argument: references and arrays give their
+// numbers (texts, logical values and empty cells left out), values convert.
+Val CashFlows(Ctx& c, const Val& v, std::vector<double>& out) {
+    if (v.k == K::Ref || v.k == K::Arr) {
+        ArrVal arr = c.ToArray(ClipToStored(c, v));
+        for (const Val& x : arr.v) {
+            if (x.IsErr()) return x;
+            if (x.k == K::Num) out.push_back(x.n);
+        }
+        return Val{};
+    }
+    if (v.k == K::Missing) return Val{};
+    Val x = ToNumber(c, v);
+    if (x.IsErr()) return x;
+    out.push_back(x.n);
+    return Val{};
+}
+
+// Every element of a dated series must be a number.
+Val DatedSeries(Ctx& c, const Val& v, std::vector<double>& out) {
+    if (v.IsErr()) return v;
+    ArrVal arr = c.ToArray(v);
+    for (const Val& x : arr.v) {
+        if (x.IsErr()) return x;
+        if (x.k != K::Num) return Val::Err(xlErrValue);
+        out.push_back(x.n);
+    }
+    return Val{};
+}
+
+} // namespace
+
+Val FnPv(Ctx& c, Val* a, int n) {
+    ANNUITY_ARGS(5);
+    auto [r, nper, pmt, fv, type] = x_;
+    if (r == 0) return Finite(-(fv + pmt * nper));
+    double g = std::pow(1 + r, nper);
+    return Finite(-(fv + pmt * (1 + r * type) * (g - 1) / r) / g);
+}
+
+Val FnFv(Ctx& c, Val* a, int n) {
+    ANNUITY_ARGS(5);
+    auto [r, nper, pmt, pv, type] = x_;
+    return Finite(FutureValue(r, nper, pmt, pv, type));
+}
+
+Val FnPmt(Ctx& c, Val* a, int n) {
+    ANNUITY_ARGS(5);
+    auto [r, nper, pv, fv, type] = x_;
+    if (nper == 0) return Val::Err(xlErrNum);
+    return Finite(Payment(r, nper, pv, fv, type));
+}
+
+namespace {
+// IPMT (false) and PPMT (true) of period `per`.
+template <bool Principal> Val PaymentPart(Ctx& c, Val* a, int n) {
+    ANNUITY_ARGS(6);
+    auto [r, per, nper, pv, fv, type] = x_;
+    if (per < 1 || per >= nper + 1) return Val::Err(xlErrNum);
+    double interest = InterestPart(r, per, nper, pv, fv, type);
+    return Finite(Principal ? Payment(r, nper, pv, fv, type) - interest : interest);
+}
+} // namespace
+
+Val FnIpmt(Ctx& c, Val* a, int n) {
+    return PaymentPart<false>(c, a, n);
+}
+Val FnPpmt(Ctx& c, Val* a, int n) {
+    return PaymentPart<true>(c, a, n);
+}
+
+Val FnNper(Ctx& c, Val* a, int n) {
+    ANNUITY_ARGS(5);
+    auto [r, pmt, pv, fv, type] = x_;
+    if (r == 0) {
+        if (pmt == 0) return Val::Err(xlErrNum);
+        return Finite(-(pv + fv) / pmt);
+    }
+    double p = pmt * (1 + r * type);
+    double ratio = (p - fv * r) / (p + pv * r);
+    if (!(ratio > 0) || r <= -1) return Val::Err(xlErrNum);
+    return Finite(std::log(ratio) / std::log1p(r));
+}
+
+// RATE: Newton's method from the guess (10 %), 20 steps to within 1e-7.
+Val FnRate(Ctx& c, Val* a, int n) {
+    ANNUITY_ARGS(5);
+    auto [nper, pmt, pv, fv, type] = x_;
+    NUM_ARG_OPT(guess, 5, 0.1);
+    if (nper <= 0) return Val::Err(xlErrNum);
+    return NewtonSolve(guess, 20, 1e-7, [&](double r, double& y, double& dy) {
+        if (r == 0) {
+            // The limits at 0: the annuity is a plain sum.
+            y = pv + pmt * nper + fv;
+            dy = pv * nper + pmt * nper * (nper - 1) / 2 + pmt * type * nper;
+            return;
+        }
+        double g = std::pow(1 + r, nper), dg = nper * std::pow(1 + r, nper - 1);
+        double ann = (g - 1) / r, dann = (dg * r - (g - 1)) / (r * r);
+        y = pv * g + pmt * (1 + r * type) * ann + fv;
+        dy = pv * dg + pmt * type * ann + pmt * (1 + r * type) * dann;
+    });
+}
+
+Val FnNpv(Ctx& c, Val* a, int n) {
+    NUM_ARG(r, 0);
+    if (r == -1) return Val::Err(xlErrDiv0);
+    std::vector<double> flows;
+    for (int i = 1; i < n; ++i)
+        if (Val e = CashFlows(c, a[i], flows); e.IsErr()) return e;
+    double s = 0, f = 1;
+    for (double v : flows) {
+        f *= 1 + r;
+        s += v / f;
+    }
+    return Finite(s);
+}
+
+// IRR: Newton's method from the guess (10 %), 20 steps to within 1e-7.
+Val FnIrr(Ctx& c, Val* a, int n) {
+    std::vector<double> flows;
+    if (a[0].k != K::Ref && a[0].k != K::Arr) return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
+    if (Val e = CashFlows(c, a[0], flows); e.IsErr()) return e;
+    NUM_ARG_OPT(guess, 1, 0.1);
+    bool pos = false, neg = false;
+    for (double v : flows)
+        pos |= v > 0, neg |= v < 0;
+    if (!pos || !neg) return Val::Err(xlErrNum);
+    return NewtonSolve(guess, 20, 1e-7, [&](double r, double& y, double& dy) {
+        y = dy = 0;
+        double f = 1;
+        for (size_t i = 0; i < flows.size(); ++i) {
+            y += flows[i] / f;
+            dy -= static_cast<double>(i) * flows[i] / (f * (1 + r));
+            f *= 1 + r;
+        }
+    });
+}
+
+namespace {
+// The values and dates of XNPV and XIRR: matching counts, no date before the first.
+Val DatedFlows(Ctx& c, Val* a, std::vector<double>& vals, std::vector<double>& days) {
+    if (Val e = DatedSeries(c, a[0], vals); e.IsErr()) return e;
+    if (Val e = DatedSeries(c, a[1], days); e.IsErr()) return e;
+    if (vals.size() != days.size() || vals.empty()) return Val::Err(xlErrNum);
+    for (double& d : days) {
+        d = std::trunc(d);
+        if (d < 0 || d < std::trunc(days[0])) return Val::Err(xlErrNum);
+    }
+    return Val{};
+}
+double DatedSum(const std::vector<double>& vals, const std::vector<double>& days, double r, double* slope) {
+    double s = 0, ds = 0;
+    for (size_t i = 0; i < vals.size(); ++i) {
+        double t = (days[i] - days[0]) / 365;
+        double f = std::pow(1 + r, t);
+        s += vals[i] / f;
+        ds -= t * vals[i] / (f * (1 + r));
+    }
+    if (slope) *slope = ds;
+    return s;
+}
+} // namespace
+
+Val FnXnpv(Ctx& c, Val* a, int) {
+    NUM_ARG(r, 0);
+    if (r <= -1) return Val::Err(xlErrNum);
+    std::vector<double> vals, days;
+    if (Val e = DatedFlows(c, a + 1, vals, days); e.IsErr()) return e;
+    return Finite(DatedSum(vals, days, r, nullptr));
+}
+
+// XIRR: Newton's method from the guess (10 %), 100 steps to within 1e-8.
+Val FnXirr(Ctx& c, Val* a, int n) {
+    std::vector<double> vals, days;
+    if (Val e = DatedFlows(c, a, vals, days); e.IsErr()) return e;
+    NUM_ARG_OPT(guess, 2, 0.1);
+    if (guess <= -1) return Val::Err(xlErrNum);
+    bool pos = false, neg = false;
+    for (double v : vals)
+        pos |= v > 0, neg |= v < 0;
+    if (!pos || !neg) return Val::Err(xlErrNum);
+    return NewtonSolve(guess, 100, 1e-8, [&](double r, double& y, double& dy) {
+        y = r <= -1 ? NAN : DatedSum(vals, days, r, &dy);
+    });
+}
+
+#undef ANNUITY_ARGS
+
+} // namespace qelxl::detail

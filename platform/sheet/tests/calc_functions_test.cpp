@@ -1,0 +1,311 @@
+// What the single-cell table cannot show of the worksheet functions: random
+// draws and the clock, references read from text, subtotals over subtotals
+// and hidden rows, matrices filling array blocks, the calendar table through
+// the date functions, and the iterative financial functions' limits.
+#include "book.h"
+
+#include "qel/sheet/datetime.h"
+
+#include <gtest/gtest.h>
+
+#include "qel_test_paths.h"
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using qelxl::Variant;
+using sheettest::Book;
+
+double Num(const qelxl::Range& r) {
+    Variant v = r.Value();
+    EXPECT_TRUE(v.IsDouble()) << r.Formula();
+    return v.IsDouble() ? v.AsDouble() : NAN;
+}
+
+bool IsError(const qelxl::Range& r, const char* text) {
+    Variant v = r.Value();
+    return v.IsError() && qel::CellErrorText(v.AsError()) == text;
+}
+
+TEST(SheetFunctionLibrary, RandomDrawsComeFromTheWorkbooksGeneratorSeededByTheClock) {
+    auto draws = [](double clock) {
+        qelxl::ScopedClock fixed(clock);
+        Book b;
+        b.ws.Range("A1").SetFormula("=RAND()");
+        b.ws.Range("A2").SetFormula("=RANDBETWEEN(-5,5)");
+        std::vector<double> out{Num(b.ws.Range("A1")), Num(b.ws.Range("A2"))};
+        // Volatile: any calculation draws again.
+        b.ws.Range("C1").SetValue(1.0);
+        out.push_back(Num(b.ws.Range("A1")));
+        return out;
+    };
+    std::vector<double> first = draws(45355.5), again = draws(45355.5), other = draws(45356.5);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first[0], other[0]);
+    EXPECT_NE(first[0], first[2]);
+    for (double u : {first[0], first[2], other[0]}) {
+        EXPECT_GE(u, 0);
+        EXPECT_LT(u, 1);
+    }
+    EXPECT_EQ(first[1], std::trunc(first[1]));
+    EXPECT_GE(first[1], -5);
+    EXPECT_LE(first[1], 5);
+}
+
+TEST(SheetFunctionLibrary, RandbetweenCoversItsWholeRangeEvenly) {
+    qelxl::ScopedClock fixed(45355.5);
+    Book b;
+    b.ws.Range("A1:A600").SetFormula("=RANDBETWEEN(1,6)");
+    int seen[7] = {};
+    for (long r = 1; r <= 600; ++r) {
+        double v = Num(b.ws.Cells(r, 1));
+        ASSERT_TRUE(v >= 1 && v <= 6 && v == std::trunc(v)) << v;
+        ++seen[static_cast<int>(v)];
+    }
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_GT(seen[k], 60) << k; // 100 expected; far below means a face is starved
+}
+
+TEST(SheetFunctionLibrary, TodayAndNowFollowTheClockAndRecalculate) {
+    qelxl::ScopedClock fixed(45355.75);
+    Book b;
+    b.ws.Range("A1").SetFormula("=TODAY()");
+    b.ws.Range("A2").SetFormula("=NOW()");
+    b.ws.Range("A3").SetFormula("=A2-A1");
+    EXPECT_EQ(Num(b.ws.Range("A1")), 45355);
+    EXPECT_EQ(Num(b.ws.Range("A2")), 45355.75);
+    {
+        qelxl::ScopedClock later(45356.25);
+        b.ws.Range("C1").SetValue(1.0);
+        EXPECT_EQ(Num(b.ws.Range("A1")), 45356);
+        EXPECT_EQ(Num(b.ws.Range("A3")), 0.25);
+    }
+}
+
+TEST(SheetFunctionLibrary, IndirectReadsWhatItsTextNamesAndFollowsIt) {
+    Book b;
+    b.ws.Range("B2").SetValue(5.0);
+    b.ws.Range("B3").SetValue(7.0);
+    b.other.Range("A1").SetValue(9.0);
+    b.book.GetNames().Add("Target", "=Sheet1!$B$3");
+    b.ws.Range("A1").SetValue("B2");
+    b.ws.Range("C1").SetFormula("=INDIRECT(A1)");
+    b.ws.Range("C2").SetFormula("=INDIRECT(\"Target\")");
+    b.ws.Range("C3").SetFormula("=SUM(INDIRECT(\"B\"&2&\":B\"&3))");
+    EXPECT_EQ(Num(b.ws.Range("C1")), 5);
+    EXPECT_EQ(Num(b.ws.Range("C2")), 7);
+    EXPECT_EQ(Num(b.ws.Range("C3")), 12);
+    // The cell it reaches changes, then the text itself.
+    b.ws.Range("B2").SetValue(6.0);
+    EXPECT_EQ(Num(b.ws.Range("C1")), 6);
+    EXPECT_EQ(Num(b.ws.Range("C3")), 13);
+    b.ws.Range("A1").SetValue("Sheet2!A1");
+    EXPECT_EQ(Num(b.ws.Range("C1")), 9);
+    b.other.Range("A1").SetValue(10.0);
+    EXPECT_EQ(Num(b.ws.Range("C1")), 10);
+    b.other.Delete();
+    EXPECT_TRUE(IsError(b.ws.Range("C1"), "#REF!"));
+}
+
+TEST(SheetFunctionLibrary, IndirectNeverReachesAFileOrAPath) {
+    Book b;
+    b.app.GetWorkbooks().Add(); // another open workbook
+    const char* texts[] = {
+        "[Book2]Sheet1!A1",
+        "'C:\\data\\[model.xlsx]Sheet1'!A1",
+        "/etc/passwd",
+        "file:///tmp/x.xlsx",
+        "\\\\server\\share\\a.xlsx",
+        "A1+1",
+        "SUM(A1:A2)",
+        "",
+        "Sheet9!A1",
+        "R1C1",
+    };
+    for (const char* t : texts) {
+        b.ws.Range("A1").SetValue(t);
+        b.ws.Range("C1").SetFormula("=INDIRECT(A1)");
+        EXPECT_TRUE(IsError(b.ws.Range("C1"), "#REF!")) << t;
+    }
+}
+
+TEST(SheetFunctionLibrary, SubtotalsLeaveOutSubtotalsAndHiddenRowsWhenAsked) {
+    Book b;
+    for (int i = 1; i <= 4; ++i)
+        b.ws.Cells(i, 1).SetValue(static_cast<double>(i));
+    b.ws.Range("A5").SetFormula("=SUBTOTAL(9,A1:A4)");
+    b.ws.Range("A6").SetValue(100.0);
+    b.ws.Range("A7").SetFormula("=2*SUBTOTAL(9,A6)");
+    b.ws.Range("B1").SetFormula("=SUBTOTAL(9,A1:A7)");
+    b.ws.Range("B2").SetFormula("=SUBTOTAL(109,A1:A7)");
+    b.ws.Range("B3").SetFormula("=SUBTOTAL(3,A1:A7)");
+    EXPECT_EQ(Num(b.ws.Range("A5")), 10);
+    EXPECT_EQ(Num(b.ws.Range("B1")), 110);
+    EXPECT_EQ(Num(b.ws.Range("B3")), 5);
+    b.ws.Rows(2).SetHidden(true);
+    b.app.CalculateFull();
+    EXPECT_EQ(Num(b.ws.Range("B1")), 110);
+    EXPECT_EQ(Num(b.ws.Range("B2")), 108);
+}
+
+TEST(SheetFunctionLibrary, MatrixFunctionsFillArrayBlocks) {
+    Book b;
+    b.ws.Range("A1").SetValue(1.0);
+    b.ws.Range("B1").SetValue(2.0);
+    b.ws.Range("A2").SetValue(3.0);
+    b.ws.Range("B2").SetValue(4.0);
+    b.ws.Range("D1:E2").SetFormulaArray("=MINVERSE(A1:B2)");
+    b.ws.Range("G1:H2").SetFormulaArray("=MMULT(A1:B2,D1:E2)");
+    b.ws.Range("J1:K2").SetFormulaArray("=TRANSPOSE(A1:B2)");
+    b.ws.Range("M1").SetFormula("=MDETERM(A1:B2)");
+    const double inverse[2][2] = {{-2, 1}, {1.5, -0.5}};
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 2; ++c) {
+            EXPECT_NEAR(Num(b.ws.Cells(r, 3 + c)), inverse[r - 1][c - 1], 1e-15);
+            EXPECT_NEAR(Num(b.ws.Cells(r, 6 + c)), r == c ? 1 : 0, 1e-15);
+            EXPECT_EQ(Num(b.ws.Cells(r, 9 + c)), Num(b.ws.Cells(c, r)));
+        }
+    EXPECT_NEAR(Num(b.ws.Range("M1")), -2, 1e-15);
+    // A singular matrix has no inverse.
+    b.ws.Range("B2").SetValue(6.0);
+    EXPECT_TRUE(IsError(b.ws.Range("D1"), "#NUM!"));
+    EXPECT_EQ(Num(b.ws.Range("M1")), 0);
+}
+
+TEST(SheetFunctionLibrary, CalendarTableThroughTheDateFunctions) {
+    std::ifstream in(std::string(QEL_TEST_DATA_DIR) + "/dates.tsv");
+    ASSERT_TRUE(in.good());
+    Book b;
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long y, m, d, serial, weekday, monthEnd;
+        fields >> y >> m >> d >> serial >> weekday >> monthEnd;
+        SCOPED_TRACE(line);
+        std::string date =
+            "DATE(" + std::to_string(y) + "," + std::to_string(m) + "," + std::to_string(d) + ")";
+        b.ws.Range("A1").SetFormula("=" + date);
+        b.ws.Range("A2").SetFormula("=YEAR(A1)*10000+MONTH(A1)*100+DAY(A1)");
+        b.ws.Range("A3").SetFormula("=WEEKDAY(A1)");
+        b.ws.Range("A4").SetFormula("=EOMONTH(A1,0)");
+        b.ws.Range("A5").SetFormula("=NETWORKDAYS(A1,A1)");
+        b.ws.Range("A6").SetFormula("=DATEVALUE(TEXT(A1,\"yyyy-mm-dd\"))");
+        EXPECT_EQ(Num(b.ws.Range("A1")), serial);
+        EXPECT_EQ(Num(b.ws.Range("A2")), y * 10000 + m * 100 + d);
+        EXPECT_EQ(Num(b.ws.Range("A3")), weekday);
+        EXPECT_EQ(Num(b.ws.Range("A4")), monthEnd);
+        EXPECT_EQ(Num(b.ws.Range("A5")), weekday == 1 || weekday == 7 ? 0 : 1);
+        EXPECT_EQ(Num(b.ws.Range("A6")), serial);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 48);
+}
+
+TEST(SheetFunctionLibrary, TheCalendarsOwnLeapDayAndTheSecondDateSystem) {
+    struct Case {
+        const char* formula;
+        double want;
+    };
+    const Case cases[] = {
+        {"=DATE(1900,2,29)", 60},
+        {"=DAY(60)", 29},
+        {"=MONTH(60)", 2},
+        {"=EOMONTH(DATE(1900,2,1),0)", 60},
+        {"=DATE(1900,3,0)", 60},
+        {"=WEEKDAY(60)", 4},
+        {"=EDATE(DATE(1900,1,29),1)", 60},
+        {"=DAYS(61,59)", 2},
+        {"=YEARFRAC(1,367,1)", 1},
+        {"=WEEKDAY(1)", 1},
+        {"=DAY(0)", 0},
+        {"=NETWORKDAYS(59,61)", 3},
+    };
+    Book b;
+    for (const Case& c : cases) {
+        b.ws.Range("A1").SetFormula(c.formula);
+        EXPECT_EQ(Num(b.ws.Range("A1")), c.want) << c.formula;
+    }
+    // A workbook counting from 1904 gives the same days under its own serials.
+    b.book.SetDate1904(true);
+    b.ws.Range("A1").SetFormula("=DATE(2024,3,4)");
+    b.ws.Range("A2").SetFormula("=DAY(A1)+WEEKDAY(A1)*100");
+    EXPECT_EQ(Num(b.ws.Range("A1")), 45355 - qelxl::kDate1904Offset);
+    EXPECT_EQ(Num(b.ws.Range("A2")), 204);
+}
+
+TEST(SheetFunctionLibrary, IterativeFinancialFunctionsStopAtTheirLimits) {
+    struct Case {
+        const char* formula;
+        double want; // NAN: #NUM!
+    };
+    const Case cases[] = {
+        // Converges from the default guess of 10 %.
+        {"=RATE(48,-200,8000)", 0.007701472488202088},
+        // From a guess of 100 % Newton's method needs 38 steps, more than RATE takes.
+        {"=RATE(48,-200,8000,0,0,1)", NAN},
+        // No sign change: no rate makes the value 0.
+        {"=IRR({100,200,300})", NAN},
+        {"=IRR({-100,60,60})", 0.1306623862918075},
+        {"=XIRR({-100,60,60},{45292,45658,46023})", 0.1304040040388593},
+    };
+    Book b;
+    for (const Case& c : cases) {
+        b.ws.Range("A1").SetFormula(c.formula);
+        if (std::isnan(c.want))
+            EXPECT_TRUE(IsError(b.ws.Range("A1"), "#NUM!")) << c.formula;
+        else
+            EXPECT_NEAR(Num(b.ws.Range("A1")), c.want, 1e-12 * std::fabs(c.want)) << c.formula;
+    }
+}
+
+// Every function of these groups, at every argument count, with arguments of
+// every odd kind: a refused formula or a value in the cell, never an exception,
+// a crash or undefined behaviour (the sanitizers watch).
+TEST(SheetFunctionLibrary, OddArgumentsGiveValuesOrErrorsNeverACrash) {
+    const char* names[] = {
+        "RAND",        "RANDBETWEEN", "SUBTOTAL",  "MROUND",    "FACT",     "FACTDOUBLE", "COMBIN",
+        "PERMUT",      "GCD",         "LCM",       "EVEN",      "ODD",      "QUOTIENT",   "SUMX2MY2",
+        "SUMX2PY2",    "SUMXMY2",     "MMULT",     "TRANSPOSE", "MINVERSE", "MDETERM",    "INDIRECT",
+        "LOOKUP",      "ADDRESS",     "HYPERLINK", "INDEX",     "IFS",      "IFNA",       "SWITCH",
+        "XOR",         "CHAR",        "CODE",      "UNICHAR",   "UNICODE",  "N",          "T",
+        "FIXED",       "CLEAN",       "CONCAT",    "TEXTJOIN",  "ISEVEN",   "ISODD",      "ISREF",
+        "ISFORMULA",   "TYPE",        "DATE",      "TIME",      "TODAY",    "NOW",        "YEAR",
+        "MONTH",       "DAY",         "HOUR",      "MINUTE",    "SECOND",   "WEEKDAY",    "WEEKNUM",
+        "DATEVALUE",   "TIMEVALUE",   "EDATE",     "EOMONTH",   "DAYS",     "DAYS360",    "DATEDIF",
+        "NETWORKDAYS", "WORKDAY",     "YEARFRAC",  "NPV",       "XNPV",     "PV",         "FV",
+        "PMT",         "IPMT",        "PPMT",      "NPER",      "RATE",     "IRR",        "XIRR",
+        "TEXT",
+    };
+    const char* odd[] = {"#N/A",      "\"x\"", "1E+308", "-1E+308", "-1",         "0",    "A1:B3",
+                         "{1,2;3,4}", "",      "TRUE",   "2958466", "\"R[-1]C\"", "1E+15"};
+    Book b;
+    b.ws.Range("A1").SetValue(2.0);
+    b.ws.Range("B2").SetValue("text");
+    int calculated = 0;
+    for (const char* name : names)
+        for (int argc = 0; argc <= 6; ++argc)
+            for (const char* arg : odd) {
+                std::string f = std::string("=") + name + "(";
+                for (int k = 0; k < argc; ++k)
+                    f += (k ? "," : "") + std::string(arg);
+                f += ")";
+                try {
+                    b.ws.Range("D5").SetFormula(f);
+                } catch (const qel::Error& e) {
+                    EXPECT_EQ(e.Number(), 1004) << f; // a count the function does not take
+                    continue;
+                }
+                Variant v;
+                EXPECT_NO_THROW(v = b.ws.Range("D5").Value()) << f;
+                if (v.IsDouble()) {
+                    EXPECT_TRUE(std::isfinite(v.AsDouble())) << f;
+                }
+                ++calculated;
+            }
+    EXPECT_GT(calculated, 1500);
+}
+
+} // namespace
