@@ -6,12 +6,15 @@
 option(QEL_PCH "Precompile the heavy shared headers" ON)
 
 set(QEL_PCH_STD <algorithm> <cmath> <functional> <map> <memory> <optional> <string> <vector>)
-set(QEL_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
+# Every unit that loads a precompiled header pays for what it holds, used or not (loading it,
+# and at -O0 the code its headers' inline templates emit into each object). No source
+# includes gmock, and few include QTest, whose header alone emits about 70 KB of code into
+# every object: both stay out.
+set(QEL_PCH_GTEST <gtest/gtest.h>)
 set(QEL_PCH_QTGUI <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtGui/QImage> <QtGui/QPainter>)
 set(QEL_PCH_QTWIDGETS
   <QtWidgets/QApplication> <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel>
   <QtWidgets/QPushButton> <QtWidgets/QLineEdit> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>)
-set(QEL_PCH_QTTEST <QtTest/QTest>)
 # A precompiled header costs about one parse of itself; below this many sources it does not pay.
 set(QEL_PCH_MIN_SOURCES 3)
 
@@ -86,29 +89,51 @@ function(_qel_pch_target t)
   if("Qt6::Widgets" IN_LIST links)
     list(APPEND headers ${QEL_PCH_QTWIDGETS})
   endif()
-  if("Qt6::Test" IN_LIST links)
-    list(APPEND headers ${QEL_PCH_QTTEST})
+  # A header made with other flags would be passed over in silence and the unit parsed in full;
+  # with warnings as errors this stops the build instead.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${t} PRIVATE -Winvalid-pch)
   endif()
   # Test programs (qel_add_test) share their compile flags, so those that want the same headers
-  # use one precompiled header: the first of them builds it, the others reuse it. Linking Qt
-  # adds -fPIC, which a precompiled header must agree with.
+  # use one precompiled header, made by a small library of its own: reusing it waits for the
+  # whole donor target, and no test program should wait for another's link and test listing.
   if(test_program)
-    set(qt "")
-    foreach(l IN LISTS links)
-      if(l MATCHES "^Qt6?::")
-        set(qt "qt")
-        break()
-      endif()
-    endforeach()
-    string(MD5 key "${headers};${qt}")
-    get_property(donor GLOBAL PROPERTY QEL_PCH_DONOR_${key})
-    if(donor)
-      target_precompile_headers(${t} REUSE_FROM ${donor})
-      return()
-    endif()
-    set_property(GLOBAL PROPERTY QEL_PCH_DONOR_${key} ${t})
+    _qel_pch_donor("${headers}" "${links}" donor)
+    target_precompile_headers(${t} REUSE_FROM ${donor})
+    return()
   endif()
   target_precompile_headers(${t} PRIVATE ${headers})
+endfunction()
+
+# The donor of the test programs' precompiled header for <headers>, made on first use. It
+# links what gives a test program its definitions and options for those headers (GoogleTest,
+# the Qt modules), compiles as a test program does (an executable's -fPIE, -O0 in the
+# sanitized build), and linking Qt adds -fPIC, which a precompiled header must agree with.
+function(_qel_pch_donor headers links out)
+  set(libs GTest::gtest)
+  if("Qt6::Widgets" IN_LIST links)
+    list(APPEND libs Qt6::Widgets)
+  elseif("Qt6::Gui" IN_LIST links)
+    list(APPEND libs Qt6::Gui)
+  elseif(links MATCHES "(^|;)Qt6?::")
+    list(APPEND libs Qt6::Core)
+  endif()
+  if("Qt6::Test" IN_LIST links)
+    list(APPEND libs Qt6::Test)
+  endif()
+  string(MD5 key "${headers};${libs}")
+  string(SUBSTRING "${key}" 0 8 key)
+  set(donor qel_pch_${key})
+  if(NOT TARGET ${donor})
+    set(source "${CMAKE_BINARY_DIR}/${donor}.cpp")
+    file(GENERATE OUTPUT "${source}" CONTENT "// Compiled only to make the precompiled header.\n")
+    add_library(${donor} OBJECT "${source}")
+    target_link_libraries(${donor} PRIVATE ${libs})
+    set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${donor} PRIVATE -fPIE $<$<CONFIG:Sanitize>:-O0> -Winvalid-pch)
+    target_precompile_headers(${donor} PRIVATE ${headers})
+  endif()
+  set(${out} ${donor} PARENT_SCOPE)
 endfunction()
 
 function(qel_apply_pch dir)
