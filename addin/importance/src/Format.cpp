@@ -242,11 +242,18 @@ void FormatWhatImportanceMatrix() {
         cross.Font().SetColorIndex(kWhite);
 
         // Empty input cells judge the items equal.
+        // Runs of them down a column go in with one write.
         const qelxl::Grid values = matrix.Values();
+        std::vector<qelxl::Area> blanks;
         for (const qelxl::Area& a : inputs)
-            for (long r = a.row1; r <= a.row2; ++r)
-                if (IsBlank(qel::At(qel::At(values, r - top), a.col1 - left)))
-                    ws.Cells(r, a.col1).SetValue(1.0);
+            for (long r = a.row1; r <= a.row2; ++r) {
+                if (!IsBlank(qel::At(qel::At(values, r - top), a.col1 - left))) continue;
+                if (!blanks.empty() && blanks.back().col1 == a.col1 && blanks.back().row2 == r - 1)
+                    blanks.back().row2 = r;
+                else
+                    blanks.push_back({r, a.col1, r, a.col1});
+            }
+        if (!blanks.empty()) qelxl::Range(ws, blanks).SetValue(1.0);
         steps.Advance(n * n);
 
         // Each matrix column's heading from the pattern in column 10.

@@ -74,11 +74,17 @@ ComparisonInput ReadComparison() {
     const WorksheetType kind = m_Interface::GetWorksheetType();
     const bool importance = kind == qelWhatImportance || kind == qelCriterionImportance || kind == qelAHP;
     qelxl::Worksheet& ws = m_Importance::detail::Sheet();
+    // The block and the item texts are read once each, not cell by cell.
+    qelxl::Grid cells, texts;
+    if (importance) {
+        cells = m_Importance::detail::Cells(ws, 9, 10, 8 + n, 9 + n).Values();
+        texts = m_Importance::detail::Cells(ws, 9, 4, 8 + n, 4).Values();
+    }
     for (long i = 1; i <= n; ++i)
         for (long j = 1; j <= n; ++j) {
             if (importance) {
-                in.matrix(i, j) = qel::CDbl(ws.Cells(8 + i, 9 + j).Value());
-                qel::At(in.names, i - 1) = qel::CStr(ws.Cells(8 + i, 4).Value());
+                in.matrix(i, j) = qel::CDbl(qel::At(qel::At(cells, i - 1), j - 1));
+                qel::At(in.names, i - 1) = qel::CStr(qel::At(qel::At(texts, i - 1), 0));
             }
             if (i == j) in.matrix(i, i) = 1;
         }

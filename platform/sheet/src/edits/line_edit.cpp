@@ -90,18 +90,25 @@ bool LineEdit::ReadsMovedBand(int fid) const {
     return hit;
 }
 
+bool LineEdit::RelativeLinesStay(const FormulaRec& r) const {
+    const Code& c = *r.code;
+    if (!whole_ || r.sheet->Id() != sheet_ || c.sheetRefs || (c.wholeAxes & (1 << axis_))) return false;
+    // Its own line and every line it reads relatively (from the block's first
+    // cell for an array) on one side of the edit: all of them move alike, or
+    // none does.
+    const Place at = Where(r);
+    const long o = rows_ ? at.row : at.col, origin = rows_ ? at.orow : at.ocol;
+    const long lo = std::min(o, origin + c.minOff[axis_]), hi = std::max(o, origin + c.maxOff[axis_]);
+    return hi < first_ || lo > last_;
+}
+
 void LineEdit::Examine(int fid) {
     ++engine_.costs.examined;
     FormulaRec& r = engine_.f[fid];
     const int own = r.sheet->Id();
     const Place at = Where(r);
     const Code& code0 = *r.code;
-    if (whole_ && own == sheet_ && code0.Local(axis_, kReach[axis_]) && !(code0.wholeAxes & (1 << axis_))) {
-        // Its own line and every line it reads on one side of the edit: all
-        // of them move alike, or none does.
-        long o = rows_ ? at.row : at.col, lo = o + code0.minOff[axis_], hi = o + code0.maxOff[axis_];
-        if (std::max(o, hi) < first_ || std::min(o, lo) > last_) return;
-    }
+    if (!(code0.absAxes & (1 << axis_)) && RelativeLinesStay(r)) return;
     long nr = at.row, nc = at.col, nor = at.orow, noc = at.ocol;
     if (own == sheet_) {
         if (!MovePoint(nr, nc, e_)) {
@@ -140,8 +147,15 @@ void LineEdit::Collect() {
     };
     SheetRefs& refs = engine_.graph.Of(sheet_);
     if (whole_) {
-        // Formulas near the edit; those reaching further are in the index.
-        st_.ForEachOnLines(rows_, std::max(1L, first_ - kReach[axis_]), last_ + kReach[axis_], considerCell);
+        // Formulas near the edit whose relative references it cuts; those
+        // reaching further, and absolute coordinates past the edit, are in
+        // the index.
+        auto considerNear = [this](long, long, const Cell& cell) {
+            if (cell.type != VT::Formula) return;
+            const int fid = static_cast<int>(cell.aux);
+            if (!RelativeLinesStay(engine_.f[fid])) Consider(fid);
+        };
+        st_.ForEachOnLines(rows_, std::max(1L, first_ - kReach[axis_]), last_ + kReach[axis_], considerNear);
         refs.movers.Visit(f, consider);
     } else {
         // A band moves cells under formulas anywhere on the sheet, and under

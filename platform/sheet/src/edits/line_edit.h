@@ -5,9 +5,10 @@
 //      the sheet; nothing has changed when one raises;
 //   2. Collect: the formulas and names the edit concerns, with their
 //      references as they will read afterwards. For whole lines these are
-//      the formulas on the lines near the edit and those in the sheet's
-//      reference index (graph/graph.h); the rest keep their compiled form, since
-//      their references move exactly as far as they do;
+//      the formulas on the lines near the edit whose relative references it
+//      cuts and those in the sheet's reference index (graph/graph.h); the rest keep
+//      their compiled form, since their references move exactly as far as
+//      they do;
 //   3. Unhook: those leave the graph while the old layout holds, and the
 //      formulas on deleted lines go;
 //   4. the transformer changes the store: the line map for whole lines, the
@@ -74,6 +75,8 @@ private:
     void Consider(int fid);
     void Examine(int fid);
     bool ReadsMovedBand(int fid) const;
+    // A whole-line edit leaves the formula's relative references as they are.
+    bool RelativeLinesStay(const FormulaRec& r) const;
     void AdjustAreas();
 
     Engine& engine_;

@@ -255,8 +255,7 @@ CodePtr Compile(std::string_view text, long row, long col, const ParseContext& c
 
 CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,
                 const std::function<AbsRef(const AbsRef&)>& f) {
-    std::vector<RefSpec> refs = code->refs;
-    for (auto& r : refs) {
+    auto map = [&](const RefSpec& r) {
         AbsRef a = Resolve(r, row, col);
         if (r.kind != RefSpec::Bad)
             a = f(a);
@@ -265,11 +264,20 @@ CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCo
         if (a.kind != RefSpec::Bad && !InBounds(a)) a.kind = RefSpec::Bad;
         RefSpec e = Encode(a, newRow, newCol, r.noDep, r.quoted);
         if (a.kind == RefSpec::Bad) e.sheet = r.quoted ? a.sheet : 0;
-        r = e;
-    }
-    if (refs == code->refs) return code;
+        return e;
+    };
+    // Most codes come through unchanged (an edit looks at many, a paste moves
+    // none): nothing is copied before a reference changes.
+    const IdVector<RefSpec>& refs = code->refs;
+    size_t i = 0;
+    RefSpec changed;
+    while (i < refs.size() && (changed = map(refs[i])) == refs[i])
+        ++i;
+    if (i == refs.size()) return code;
     Code c = *code;
-    c.refs = std::move(refs);
+    c.refs[i] = changed;
+    for (size_t j = i + 1; j < refs.size(); ++j)
+        c.refs[j] = map(refs[j]);
     return Intern(std::move(c));
 }
 

@@ -1,0 +1,119 @@
+// Formulas on the lines next to a whole-line edit: only those whose
+// references the edit cuts are examined. The others are not looked at, and
+// those that read across the edit through an absolute coordinate, a mixed
+// area or their sheet's name are still found and moved.
+#include "book.h"
+#include "engine.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+using qelxl::Variant;
+using qelxl::Worksheet;
+
+struct ReachCase {
+    const char* name;
+    const char* cell;    // where the formula is written
+    const char* formula; // with A1:A10 holding 1..10
+    void (*edit)(Worksheet&);
+    const char* movedTo; // where it is after the edit ("" when it went)
+    const char* expected;
+    double value;
+};
+
+void PrintTo(const ReachCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void InsertRow6(Worksheet& ws) {
+    ws.Rows(6).Insert();
+}
+void InsertRow3(Worksheet& ws) {
+    ws.Rows(3).Insert();
+}
+void DeleteRow6(Worksheet& ws) {
+    ws.Rows(6).Delete();
+}
+void InsertColumnD(Worksheet& ws) {
+    ws.Columns(4).Insert();
+}
+void DeleteColumnC(Worksheet& ws) {
+    ws.Columns(3).Delete();
+}
+
+const ReachCase kReach[] = {
+    {"AbsoluteCellPastAnInsertedRow", "B5", "=$A$7*2", InsertRow6, "B5", "=$A$8*2", 14},
+    {"AbsoluteBeforeRelativeAcross", "B5", "=$A$1+A7", InsertRow6, "B5", "=$A$1+A8", 8},
+    {"AbsoluteAreaCutByTheInsert", "B1", "=SUM($A$3:$A$9)", InsertRow6, "B1", "=SUM($A$3:$A$10)", 42},
+    {"MixedAreaGrowsWithTheInsert", "B8", "=SUM($A$1:A8)", InsertRow3, "B9", "=SUM($A$1:A9)", 36},
+    {"AbsoluteCellOnADeletedRow", "B2", "=$A$6*2", DeleteRow6, "B2", "=#REF!*2", 0},
+    {"AbsoluteReaderOnADeletedRowGoes", "B6", "=$A$1", DeleteRow6, "", "", 0},
+    {"SheetNamedCellPastTheInsert", "B5", "=Sheet1!A7", InsertRow6, "B5", "=Sheet1!A8", 7},
+    {"AbsoluteColumnPastAnInsertedColumn", "C2", "=$E$2+B2", InsertColumnD, "C2", "=$F$2+B2", 0},
+    {"RelativeAcrossADeletedColumn", "D2", "=B2*$A$2", DeleteColumnC, "C2", "=B2*$A$2", 0},
+    {"AbsoluteAfterAColumnInsertBeforeIt", "F3", "=$G$3+$A$3", InsertColumnD, "G3", "=$H$3+$A$3", 3},
+};
+
+class SheetEditReach : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(SheetEditReach, MovesWhatTheEditCutsAndCalculatesIt) {
+    const ReachCase& c = GetParam();
+    sheettest::Book b;
+    for (long r = 1; r <= 10; ++r)
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+    b.ws.Range(c.cell).SetFormula(c.formula);
+    c.edit(b.ws);
+    if (std::string(c.movedTo).empty()) {
+        EXPECT_EQ(b.ws.Range(c.cell).Formula(), "") << "the formula's row was deleted";
+        return;
+    }
+    EXPECT_EQ(b.ws.Range(c.movedTo).Formula(), c.expected);
+    const Variant v = b.ws.Range(c.movedTo).Value();
+    if (std::string(c.expected).find("#REF!") != std::string::npos)
+        EXPECT_TRUE(v.IsError()) << "a reference to a deleted cell";
+    else
+        EXPECT_EQ(v, Variant(c.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SheetEditReach, ::testing::ValuesIn(kReach),
+                         [](const ::testing::TestParamInfo<ReachCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// A block of formulas each reading an absolute cell left of it (as a matrix
+// reads its judgements through OFFSET), with rows and columns added next to
+// it: nothing the edits move is read across them.
+TEST(SheetEditCostReach, FormulasNextToAnEditThatItDoesNotCutAreNotExamined) {
+    sheettest::Book b;
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    const long rows = 400, columns = 8;
+    for (long r = 1; r <= rows; ++r) {
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+        for (long c = 2; c <= columns + 1; ++c)
+            b.ws.Cells(r, c).SetFormula("=1/OFFSET($A$" + std::to_string(r) + ",0," + std::to_string(c - 2) +
+                                        ")+$A$1");
+    }
+    // A reader across the edits, to show they are still followed.
+    b.ws.Cells(1, columns + 4).SetFormula("=$A$1+$J$2+$A$" + std::to_string(rows + 1));
+    b.app.Calculate();
+    auto examined = [&](auto edit) {
+        e.costs = {};
+        edit();
+        return e.costs.examined;
+    };
+    EXPECT_EQ(examined([&] { b.ws.Columns(columns + 2).Insert(); }), 1u); // the reader of J2
+    EXPECT_EQ(examined([&] { b.ws.Rows(rows + 1).Insert(); }), 1u);       // and of row 401
+    EXPECT_EQ(examined([&] { b.ws.Rows(rows + 1).Delete(); }), 1u);
+    EXPECT_EQ(examined([&] { b.ws.Columns(columns + 2).Delete(); }), 1u);
+    EXPECT_EQ(b.ws.Cells(1, columns + 4).Formula(), "=$A$1+$J$2+$A$" + std::to_string(rows + 1));
+    EXPECT_EQ(b.ws.Cells(rows, columns + 1).Formula(),
+              "=1/OFFSET($A$" + std::to_string(rows) + ",0," + std::to_string(columns - 1) + ")+$A$1");
+    b.ws.Cells(rows, 1).SetValue(0.5);
+    EXPECT_EQ(b.ws.Cells(rows, 2).Value(), Variant(3.0));
+}
+
+} // namespace
