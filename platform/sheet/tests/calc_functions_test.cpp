@@ -129,6 +129,16 @@ TEST(SheetFunctionLibrary, IndirectNeverReachesAFileOrAPath) {
         b.ws.Range("C1").SetFormula("=INDIRECT(A1)");
         EXPECT_TRUE(IsError(b.ws.Range("C1"), "#REF!")) << t;
     }
+    // A formula is no reference, and R1C1 offsets are whole numbers right
+    // inside their brackets.
+    b.ws.Range("B2").SetValue(5.0);
+    b.ws.Range("C1").SetFormula("=INDIRECT(\"R[1]C[-1]\",FALSE)");
+    EXPECT_EQ(Num(b.ws.Range("C1")), 5);
+    for (const char* f :
+         {"=INDIRECT(\"=B2\")", "=INDIRECT(\"R[ 1]C[-1]\",FALSE)", "=INDIRECT(\"R[1]C[ -1]\",FALSE)"}) {
+        b.ws.Range("C1").SetFormula(f);
+        EXPECT_TRUE(IsError(b.ws.Range("C1"), "#REF!")) << f;
+    }
 }
 
 TEST(SheetFunctionLibrary, SubtotalsLeaveOutSubtotalsAndHiddenRowsWhenAsked) {
@@ -258,6 +268,76 @@ TEST(SheetFunctionLibrary, IterativeFinancialFunctionsStopAtTheirLimits) {
             EXPECT_TRUE(IsError(b.ws.Range("A1"), "#NUM!")) << c.formula;
         else
             EXPECT_NEAR(Num(b.ws.Range("A1")), c.want, 1e-12 * std::fabs(c.want)) << c.formula;
+    }
+}
+
+// Functions over ranges that reach past the sheet's stored cells, and the
+// edges of their arguments. Expected values follow the spreadsheet's
+// documented rules (worked by hand, not generated): LOOKUP with a table alone
+// searches the first row of a table wider than tall, else the first column,
+// and gives the last row or column of the range as written; TEXTJOIN keeps a
+// delimiter for every empty cell unless told to ignore them, row by row; a
+// payment's period lies in 1..nper.
+TEST(SheetFunctionLibrary, RangesPastTheStoredCellsAndArgumentEdges) {
+    struct Case {
+        const char* name;
+        const char* formula;
+        double want;       // when no error is wanted
+        const char* error; // the error wanted, or nullptr
+    };
+    const Case cases[] = {
+        {"LookupWiderTableSearchesTheFirstRow", "=LOOKUP(2,D1:F2)", 2, nullptr},
+        {"LookupSquareTableGivesItsEmptyLastColumn", "=LOOKUP(2,D1:F3)", 0, nullptr},
+        {"LookupWiderTableGivesItsEmptyLastRow", "=LOOKUP(2,D1:H3)", 0, nullptr},
+        // Sheet2 holds "a" and "b" in B1:B2 and nothing right of them.
+        {"TextJoinKeepsDelimitersOfEmptyColumns", "=LEN(TEXTJOIN(\",\",FALSE,Sheet2!B1:C3))", 7, nullptr},
+        {"TextJoinKeepsDelimitersOfEmptyRows", "=LEN(TEXTJOIN(\",\",FALSE,Sheet2!B1:C100))", 201, nullptr},
+        {"TextJoinIgnoringEmptyCells", "=LEN(TEXTJOIN(\",\",TRUE,Sheet2!B1:C3))", 3, nullptr},
+        {"TextJoinEmptyDelimiterOverWholeColumns", "=LEN(TEXTJOIN(\"\",FALSE,Sheet2!B:C))", 2, nullptr},
+        {"TextJoinLongerThanATextCanBe", "=TEXTJOIN(\",\",FALSE,Sheet2!B:C)", 0, "#VALUE!"},
+        {"IpmtLastPeriod", "=ROUND(IPMT(0.1,3,3,8000),6)", -292.44713, nullptr},
+        {"IpmtPeriodPastTheLast", "=IPMT(0.1,3.5,3,8000)", 0, "#NUM!"},
+        {"PpmtPeriodPastTheLast", "=PPMT(0.1,3.01,3,8000)", 0, "#NUM!"},
+        {"PpmtPeriodBeforeTheFirst", "=PPMT(0.1,0.5,3,8000)", 0, "#NUM!"},
+    };
+    Book b;
+    b.other.Range("B1").SetValue("a");
+    b.other.Range("B2").SetValue("b");
+    b.ws.Range("D1").SetValue(1.0);
+    b.ws.Range("D2").SetValue(2.0);
+    b.ws.Range("E1").SetValue("x");
+    b.ws.Range("E2").SetValue("y");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.ws.Range("A1").SetFormula(c.formula);
+        if (c.error)
+            EXPECT_TRUE(IsError(b.ws.Range("A1"), c.error)) << c.formula;
+        else
+            EXPECT_EQ(Num(b.ws.Range("A1")), c.want) << c.formula;
+    }
+    // A third row under the wider table: its last row is read, not the last stored one.
+    b.ws.Range("D3").SetValue(3.0);
+    b.ws.Range("A1").SetFormula("=LOOKUP(2,D1:H3)");
+    EXPECT_EQ(Num(b.ws.Range("A1")), 3);
+}
+
+TEST(SheetFunctionLibrary, AddressWritesTheSheetTextAsAReferenceWould) {
+    struct Case {
+        const char* formula;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"=ADDRESS(2,3,1,FALSE,\"[Book1]Sheet1\")", "[Book1]Sheet1!R2C3"},
+        {"=ADDRESS(2,3,1,FALSE,\"EXCEL SHEET\")", "'EXCEL SHEET'!R2C3"},
+        {"=ADDRESS(2,3,1,TRUE,\"[Book1]My Sheet\")", "'[Book1]My Sheet'!$C$2"},
+        {"=ADDRESS(2,3,4,TRUE,\"Sheet1\")", "Sheet1!C2"},
+    };
+    Book b;
+    for (const Case& c : cases) {
+        b.ws.Range("A1").SetFormula(c.formula);
+        Variant v = b.ws.Range("A1").Value();
+        ASSERT_TRUE(v.IsString()) << c.formula;
+        EXPECT_EQ(v.AsString(), c.want) << c.formula;
     }
 }
 

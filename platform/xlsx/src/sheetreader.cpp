@@ -346,7 +346,8 @@ std::vector<std::shared_ptr<const FormatCondition>> SheetReader::Rules(const pug
         rule->StopIfTrue = r.attribute("stopIfTrue").as_bool();
         std::vector<pugi::xml_node> formulas = Children(r, "formula");
         auto formula = [&](size_t k) {
-            return k < formulas.size() ? "=" + DecodeEscapes(formulas[k].text().get()) : std::string();
+            return k < formulas.size() ? "=" + FormulaFromFile(DecodeEscapes(formulas[k].text().get()))
+                                       : std::string();
         };
         std::string_view type = r.attribute("type").value();
         if (type == "cellIs") {
@@ -400,7 +401,7 @@ std::string SheetReader::FormulaText(const pugi::xml_node& n, bool list) {
     char* end = nullptr;
     std::strtod(t.c_str(), &end);
     if (!list && end && *end == '\0') return t; // a plain number
-    return "=" + t;
+    return "=" + FormulaFromFile(t);
 }
 
 void SheetReader::Validation(const pugi::xml_node& n) {

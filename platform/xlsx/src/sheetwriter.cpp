@@ -92,10 +92,11 @@ const char* ValidationOperator(long op) {
     }
 }
 
-// A validation formula as the file keeps it: formulas without their "=", a
-// literal list as one quoted text, numbers as they are.
+// A validation formula as the file keeps it: formulas without their "=" and
+// with the prefixes of newer functions, a literal list as one quoted text,
+// numbers as they are.
 std::string ValidationFormula(const std::string& text, bool list) {
-    if (!text.empty() && text[0] == '=') return text.substr(1);
+    if (!text.empty() && text[0] == '=') return FormulaForFile(std::string_view(text).substr(1));
     if (!list) return text;
     std::string q = "\"";
     for (char c : text) {
@@ -556,7 +557,9 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
             try {
                 std::string text = MoveFormula(ws.Parent(), std::string("=") + n.text().get(), from.row1,
                                                from.col1, to.row1, to.col1);
-                n.text().set(text.substr(text.empty() || text[0] != '=' ? 0 : 1).c_str());
+                n.text().set(
+                    FormulaForFile(std::string_view(text).substr(text.empty() || text[0] != '=' ? 0 : 1))
+                        .c_str());
             } catch (const qel::Error&) {
                 why = "rows or columns were inserted or deleted before it and its formulas could not follow";
             }

@@ -631,6 +631,28 @@ INSTANTIATE_TEST_SUITE_P(Edits, ConditionalFormatsAfterAnEdit, ::testing::Values
                              return std::string(i.param.name);
                          });
 
+// A kept format's formula with a newer function reads without its prefix and,
+// moved by an edit, is written back with it.
+TEST(KeptFormulas, ConditionalFormatFormulasKeepThePrefixesOfNewerFunctions) {
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = xl::openWorkbookFromBytes(
+        app,
+        Package("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>", "",
+                "<conditionalFormatting sqref=\"B2:B3\"><cfRule type=\"expression\" priority=\"1\">"
+                "<formula>_xlfn.NORM.S.DIST(A2,TRUE)&gt;0.5</formula></cfRule></conditionalFormatting>"),
+        "newer-condition.xlsx");
+    Worksheet& ws = book.Worksheets().Item(1);
+    std::vector<FormatGrid::PlacedCondition> placed = ws.Objects().Formats.FormatConditionsAt(2, 2);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed.front().rule->Formula1, "=NORM.S.DIST(A2,TRUE)>0.5");
+    ws.Range("A1:A2").EntireRow().Insert();
+    std::string path = KeptFile("newer-condition.xlsx");
+    xl::saveWorkbook(book, path);
+    std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(Has(sheet, "<formula>_xlfn.NORM.S.DIST(A4,TRUE)&gt;0.5</formula>")) << sheet;
+}
+
 // ------------------------------------------------------------ helpers
 
 std::string Package(const std::string& sheetData, const std::string& workbookPr,

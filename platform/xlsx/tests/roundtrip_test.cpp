@@ -579,4 +579,29 @@ TEST(RoundTrip, NewerFunctionsAreStoredWithTheirPrefixes) {
     EXPECT_TRUE(UnknownFunctionsAt(bws, 1, 2).empty());
 }
 
+// A validation's formulas are formulas too: prefixed in the file, read back as written.
+TEST(RoundTrip, ValidationFormulasCarryThePrefixesOfNewerFunctions) {
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1);
+    ws.Range("B1").Validation().Add(xlValidateCustom, xlValidAlertStop, xlBetween,
+                                    "=NORM.S.DIST(A1,TRUE)>0.5");
+    ws.Range("B2").Validation().Add(xlValidateDecimal, xlValidAlertStop, xlBetween, "=STDEV.S(A1:A2)",
+                                    "=\"NORM.S.DIST(\"&CONCAT(A1)");
+    const std::string path = Saved("validation-prefixes.xlsx");
+    saveWorkbook(book, path);
+    std::string sheet = Part(path, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<formula1>_xlfn.NORM.S.DIST(A1,TRUE)&gt;0.5</formula1>"), std::string::npos)
+        << sheet;
+    EXPECT_NE(sheet.find("<formula1>_xlfn.STDEV.S(A1:A2)</formula1>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("_xlfn.CONCAT(A1)</formula2>"), std::string::npos) << sheet;
+
+    Application other;
+    const auto& rules = openWorkbook(other, path).Worksheets().Item(1).Objects().Validation.RuleList();
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules[0].v.Formula1, "=NORM.S.DIST(A1,TRUE)>0.5");
+    EXPECT_EQ(rules[1].v.Formula1, "=STDEV.S(A1:A2)");
+    EXPECT_EQ(rules[1].v.Formula2, "=\"NORM.S.DIST(\"&CONCAT(A1)"); // the text in quotes untouched
+}
+
 } // namespace

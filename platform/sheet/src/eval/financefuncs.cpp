@@ -133,7 +133,7 @@ namespace {
 template <bool Principal> Val PaymentPart(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(6);
     auto [r, per, nper, pv, fv, type] = x_;
-    if (per < 1 || per >= nper + 1) return Val::Err(xlErrNum);
+    if (per < 1 || per > nper) return Val::Err(xlErrNum);
     double interest = InterestPart(r, per, nper, pv, fv, type);
     return Finite(Principal ? Payment(r, nper, pv, fv, type) - interest : interest);
 }

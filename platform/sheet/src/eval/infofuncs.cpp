@@ -6,6 +6,7 @@
 
 #include "qel/sheet/numfmt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -136,22 +137,36 @@ Val FnClean(Ctx& c, Val* a, int) {
 }
 
 namespace {
-// Each text of the arguments in order, references and arrays element by element.
-template <class F> Val EachText(Ctx& c, Val* a, int n, F fn) {
+// Each text of the arguments in order, references and arrays element by
+// element, row by row. The empty cells of a reference beyond the sheet's
+// stored ones go to `gap` as counts, in their places, never one by one.
+template <class F, class G> Val EachText(Ctx& c, Val* a, int n, F fn, G gap) {
     for (int i = 0; i < n; ++i) {
         if (a[i].k == K::Ref || a[i].k == K::Arr) {
-            ArrVal arr = c.ToArray(ClipToStored(c, a[i]));
-            for (const Val& v : arr.v) {
-                Val t = ToText(c, v);
-                if (t.IsErr()) return t;
-                if (!fn(c.S(t))) return Val::Err(xlErrValue);
+            Val clipped = ClipToStored(c, a[i]);
+            ArrVal arr = c.ToArray(clipped);
+            double rightOf = a[i].k == K::Ref ? a[i].c2 - clipped.c2 : 0;
+            size_t at = 0;
+            for (int r = 0; r < arr.rows; ++r) {
+                for (int k = 0; k < arr.cols; ++k) {
+                    Val t = ToText(c, arr.v[at++]);
+                    if (t.IsErr()) return t;
+                    if (!fn(c.S(t))) return Val::Err(xlErrValue);
+                }
+                if (rightOf > 0 && !gap(rightOf)) return Val::Err(xlErrValue);
             }
+            if (a[i].k == K::Ref && a[i].r2 > clipped.r2 &&
+                !gap(static_cast<double>(a[i].r2 - clipped.r2) * (a[i].c2 - a[i].c1 + 1)))
+                return Val::Err(xlErrValue);
             continue;
         }
         TEXT_ARG(t, i);
         if (!fn(t)) return Val::Err(xlErrValue);
     }
     return Val{};
+}
+template <class F> Val EachText(Ctx& c, Val* a, int n, F fn) {
+    return EachText(c, a, n, fn, [](double) { return true; });
 }
 } // namespace
 
@@ -176,11 +191,22 @@ Val FnTextJoin(Ctx& c, Val* a, int n) {
     if (ig.IsErr()) return ig;
     std::string s;
     size_t joined = 0;
-    Val e = EachText(c, a + 2, n - 2, [&](const std::string& t) {
+    auto join = [&](const std::string& t) {
         if (ig.n != 0 && t.empty()) return true;
         if (joined++ && !delims.empty()) s += delims[(joined - 2) % delims.size()];
         s += t;
         return s.size() <= 4 * kMaxTextChars;
+    };
+    // Empty cells add only delimiters: none when every delimiter is empty, and
+    // the text outgrows its limit after a bounded number otherwise.
+    bool delimited =
+        std::any_of(delims.begin(), delims.end(), [](const std::string& d) { return !d.empty(); });
+    const std::string none;
+    Val e = EachText(c, a + 2, n - 2, join, [&](double count) {
+        if (ig.n != 0 || !delimited) return true;
+        for (double k = 0; k < count; ++k)
+            if (!join(none)) return false;
+        return true;
     });
     return e.IsErr() ? e : c.Str(std::move(s));
 }

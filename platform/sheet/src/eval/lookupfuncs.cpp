@@ -209,8 +209,12 @@ Val FnLookupVector(Ctx& c, Val* a, int n) {
         if (a[i].IsErr()) return a[i];
         if (a[i].k != K::Ref && a[i].k != K::Arr) return Val::Err(xlErrNA);
     }
-    ArrVal t = c.ToArray(ClipToStored(c, a[1]));
-    bool byRows = t.rows >= t.cols; // keys down the first column
+    // The shape of the table as written decides; the cells read stop where
+    // the sheet's stored cells do, as those beyond are empty.
+    const Val& table = a[1];
+    bool byRows = table.k == K::Ref ? table.r2 - table.r1 >= table.c2 - table.c1
+                                    : c.arrs[table.i].rows >= c.arrs[table.i].cols;
+    ArrVal t = c.ToArray(ClipToStored(c, table));
     std::vector<Val> keys;
     long len = byRows ? t.rows : t.cols;
     for (long i = 0; i < len; ++i)
@@ -222,6 +226,9 @@ Val FnLookupVector(Ctx& c, Val* a, int n) {
         ArrVal res = c.ToArray(a[2]);
         if (p > static_cast<long>(res.v.size())) return Val::Err(xlErrNA);
         v = res.v[p - 1];
+    } else if (table.k == K::Ref) {
+        long r = byRows ? table.r1 + p - 1 : table.r2, k = byRows ? table.c2 : table.c1 + p - 1;
+        v = c.ToArray(Val::Ref(table.sheet, r, k, r, k)).v[0];
     } else {
         v = byRows ? t.v[(p - 1) * t.cols + (t.cols - 1)] : t.v[(t.rows - 1) * t.cols + (p - 1)];
     }
@@ -240,7 +247,9 @@ bool R1C1Part(std::string_view s, size_t& i, long base, long& out, bool& given) 
         std::string num(s.substr(i + 1, j - i - 1));
         char* end = nullptr;
         long off = std::strtol(num.c_str(), &end, 10);
-        if (num.empty() || num.size() > 9 || *end) return false;
+        // strtol would take leading blanks, which an offset never holds.
+        if (num.empty() || num.size() > 9 || *end || std::isspace(static_cast<unsigned char>(num[0])))
+            return false;
         out = base + off, given = true, i = j + 1;
         return true;
     }
@@ -305,7 +314,7 @@ Val FnIndirect(Ctx& c, Val* a, int n) {
     // Brackets and slashes name files and paths; R1C1 offsets alone use brackets.
     size_t bang = text.rfind('!');
     size_t local0 = bang == std::string::npos ? 0 : bang + 1;
-    if (text.empty() || text.find_first_of("[]\\/") < (a1 ? text.size() : local0) ||
+    if (text.empty() || text[0] == '=' || text.find_first_of("[]\\/") < (a1 ? text.size() : local0) ||
         text.find_first_of("\\/", local0) != std::string::npos)
         return Val::Err(xlErrRef);
     if (!a1) {
@@ -337,10 +346,13 @@ Val FnIndirect(Ctx& c, Val* a, int n) {
 
 namespace {
 // A sheet name as a reference writes it: quoted when it holds anything but
-// letters, digits and underscores, or starts with a digit.
+// letters, digits and underscores, or starts with a digit. A workbook in
+// brackets ahead of it ("[Book1]Sheet1") is left to stand as written.
 std::string AddressSheetPrefix(const std::string& name) {
-    bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
-    for (char ch : name) {
+    size_t close = name.size() > 1 && name[0] == '[' ? name.find(']') : std::string::npos;
+    std::string_view sheet = std::string_view(name).substr(close == std::string::npos ? 0 : close + 1);
+    bool plain = !sheet.empty() && !std::isdigit(static_cast<unsigned char>(sheet[0]));
+    for (char ch : sheet) {
         auto u = static_cast<unsigned char>(ch);
         if (!(std::isalnum(u) || ch == '_' || ch == '.' || u >= 0x80)) plain = false;
     }

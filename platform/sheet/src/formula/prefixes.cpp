@@ -97,7 +97,10 @@ std::string_view WithoutFilePrefix(std::string_view name) {
     return name;
 }
 
-std::string FormulaForFile(std::string_view formula) {
+namespace {
+// The formula with each function's name (a word before "(", outside texts and
+// quoted sheet names) as `rename` gives it.
+template <class F> std::string RenameFunctions(std::string_view formula, F rename) {
     std::string out;
     out.reserve(formula.size() + 16);
     size_t i = 0;
@@ -118,8 +121,10 @@ std::string FormulaForFile(std::string_view formula) {
             while (j < formula.size() && detail::IsIdentChar(formula[j]))
                 ++j;
             std::string_view word = formula.substr(i, j - i);
-            if (j < formula.size() && formula[j] == '(') out.append(FilePrefix(word));
-            out.append(word);
+            if (j < formula.size() && formula[j] == '(')
+                rename(out, word);
+            else
+                out.append(word);
             i = j;
             continue;
         }
@@ -127,6 +132,19 @@ std::string FormulaForFile(std::string_view formula) {
         ++i;
     }
     return out;
+}
+} // namespace
+
+std::string FormulaForFile(std::string_view formula) {
+    return RenameFunctions(formula, [](std::string& out, std::string_view name) {
+        out.append(FilePrefix(name));
+        out.append(name);
+    });
+}
+
+std::string FormulaFromFile(std::string_view formula) {
+    return RenameFunctions(
+        formula, [](std::string& out, std::string_view name) { out.append(WithoutFilePrefix(name)); });
 }
 
 } // namespace qelxl

@@ -10,5 +10,6 @@ namespace qelxl {
 std::string_view FilePrefix(std::string_view name);
 std::string_view WithoutFilePrefix(std::string_view name);
 std::string FormulaForFile(std::string_view formula);
+std::string FormulaFromFile(std::string_view formula);
 
 } // namespace qelxl

@@ -111,6 +111,8 @@ std::string_view FilePrefix(std::string_view name);
 std::string_view WithoutFilePrefix(std::string_view name);
 // A formula with every newer function's name prefixed, for writing to a file.
 std::string FormulaForFile(std::string_view formula);
+// A formula read from a file kept as text (not compiled), its prefixes taken off.
+std::string FormulaFromFile(std::string_view formula);
 // Every formula of the workbook is due for calculation (the values loaded
 // stay until then).
 void FinishLoading(Workbook& book);
