@@ -54,6 +54,17 @@ bool GammaRatioInverse(double a, double p, double q, double& x) {
         return true;
     }
     if (q == 0) return false;
+    // Beyond here x = a + z sqrt(a) + O(1) rounds to a for every p a double holds.
+    if (a >= 1e40) {
+        x = a;
+        return true;
+    }
+    // Below the normal range P(a, x) = x^a / Gamma(a + 1) to every digit.
+    const double logX = ((p > 0.5 ? std::log1p(-q) : std::log(p)) + m_Gamma::gamln(a + 1)) / a;
+    if (logX < std::log(DBL_MIN)) {
+        x = std::exp(logX);
+        return true;
+    }
     int ierr = 0;
     double start = 0;
     m_Gamma::gaminv(a, start, -1.0, p, q, ierr);

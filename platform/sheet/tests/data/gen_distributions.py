@@ -205,6 +205,12 @@ for p, v in [(1e-300, 2), (1e-200, 50), (1e-30, 1)]:
 for p, a in [(1e-300, 5), (1e-150, 0.5)]:
     w = bisect(lambda w: gamma_p(a, mp.exp(w)), p, -800, 5)  # on log x: the root is tiny
     add("=GAMMA.INV(%r,%s,2)" % (p, a), 2 * mp.exp(w))
+# Shapes that put the answer out of a double's normal range: below it
+# P(a, x) = x^a / Gamma(a + 1) (the next term is a x / (a + 1) of it), so the
+# answer underflows to 0; far above, the median is a - 1/3 + O(1/a).
+for p, a in [(0.5, 1e-300), (1e-300, 0.01), (0.9, 1e-300)]:
+    add("=GAMMA.INV(%r,%r,1)" % (p, a), mp.exp((mp.log(p) + mp.loggamma(a + 1)) / a))
+add("=GAMMA.INV(0.5,1e300,1)", mp.mpf(1e300) - mp.mpf(1) / 3)
 # Trials past 2^53: for an even n and p = 1/2 the median n/2 follows from the
 # symmetry P(X <= n/2 - 1) = P(X >= n/2 + 1) < 1/2 < P(X <= n/2).
 for n in [1e16, 1e300]:
