@@ -211,6 +211,9 @@ for p, a in [(1e-300, 5), (1e-150, 0.5)]:
 for p, a in [(0.5, 1e-300), (1e-300, 0.01), (0.9, 1e-300)]:
     add("=GAMMA.INV(%r,%r,1)" % (p, a), mp.exp((mp.log(p) + mp.loggamma(a + 1)) / a))
 add("=GAMMA.INV(0.5,1e300,1)", mp.mpf(1e300) - mp.mpf(1) / 3)
+# A subnormal x (a typed literal that small reads as 0, so it is computed).
+x = mp.mpf(1e-300 * 1e-10)
+add("=GAMMA.DIST(1e-300*1e-10,0.5,1,FALSE)", x ** -0.5 * mp.exp(-x) / mp.gamma(0.5))
 # Trials past 2^53: for an even n and p = 1/2 the median n/2 follows from the
 # symmetry P(X <= n/2 - 1) = P(X >= n/2 + 1) < 1/2 < P(X <= n/2).
 for n in [1e16, 1e300]:
