@@ -54,18 +54,32 @@ bool GammaRatioInverse(double a, double p, double q, double& x) {
         return true;
     }
     if (q == 0) return false;
+    // Beyond here x = a + z sqrt(a) + O(1) rounds to a for every p a double holds.
+    if (a >= 1e40) {
+        x = a;
+        return true;
+    }
+    // Below the normal range P(a, x) = x^a / Gamma(a + 1) to every digit.
+    const double logX = ((p > 0.5 ? std::log1p(-q) : std::log(p)) + m_Gamma::gamln(a + 1)) / a;
+    if (logX < std::log(DBL_MIN)) {
+        x = std::exp(logX);
+        return true;
+    }
     int ierr = 0;
     double start = 0;
     m_Gamma::gaminv(a, start, -1.0, p, q, ierr);
     if (!(start > 0 && std::isfinite(start))) start = a;
     const bool lower = p <= q; // solve in the smaller tail
     x = start;
+    // On the logarithm of the tail, Newton's steps stay long where the tail falls
+    // exponentially (a tiny probability far from the start).
     return Refine(x, 0.0, INFINITY, [&](double u, double& slope) {
         double P = 0, Q = 0;
         m_Gamma::gratio(a, u, P, Q, 0);
-        slope = m_Gamma::rcomp(a, u) / u;
-        // Q falls as u grows; q - Q keeps the small upper tail's digits.
-        return lower ? P - p : q - Q;
+        const double density = m_Gamma::rcomp(a, u) / u, tail = lower ? P : Q;
+        slope = tail > 0 ? density / tail : 0;
+        // Q falls as u grows.
+        return lower ? std::log(P) - std::log(p) : std::log(q) - std::log(Q);
     });
 }
 
@@ -87,16 +101,21 @@ bool BetaRatioInverse(double a, double b, double p, double q, double& x, double&
         u = std::exp((std::log(target) + std::log(aa) + m_Beta::betaln(aa, bb)) / aa);
         if (!(u > 0 && u < 1)) u = 0.5;
     }
-    bool ok = Refine(u, 0.0, 1.0, [&](double v, double& slope) {
+    // Above one half the unknown is 1 - u, so that a small complement keeps its digits.
+    const bool nearOne = u > 0.5;
+    double v = nearOne ? 0.5 + (0.5 - u) : u;
+    bool ok = Refine(v, 0.0, 1.0, [&](double t, double& slope) {
+        const double xx = nearOne ? 0.5 + (0.5 - t) : t, yy = nearOne ? t : 0.5 + (0.5 - t);
         double w = 0, w1 = 0;
         int ierr = 0;
-        m_Beta::bratio(aa, bb, v, 1 - v, w, w1, ierr);
-        slope = m_Beta::brcomp(aa, bb, v, 1 - v) / (v * (1 - v));
-        return ierr ? NAN : w - target;
+        m_Beta::bratio(aa, bb, xx, yy, w, w1, ierr);
+        slope = m_Beta::brcomp(aa, bb, xx, yy) / (xx * yy);
+        return ierr ? NAN : nearOne ? target - w : w - target;
     });
-    if (!ok || !(u >= 0 && u <= 1)) return false;
-    x = swap ? 1 - u : u;
-    y = swap ? u : 1 - u;
+    if (!ok || !(v >= 0 && v <= 1)) return false;
+    const double xx = nearOne ? 0.5 + (0.5 - v) : v, yy = nearOne ? v : 0.5 + (0.5 - v);
+    x = swap ? yy : xx;
+    y = swap ? xx : yy;
     return true;
 }
 

@@ -113,8 +113,21 @@ double TLower(double t, double df) {
 double TDensity(double t, double df) {
     return std::exp(-(df + 1) / 2 * std::log1p(t * t / df) - distB::betaln(df / 2, 0.5)) / std::sqrt(df);
 }
+// From these degrees of freedom on, t's quantile is the normal one plus a short series.
+constexpr double kTNormalDf = 1e10;
 // t > 0 with P(|T| > t) = p2 (two tails).
 bool TTwoTailInverse(double p2, double df, double& t) {
+    if (df >= kTNormalDf) {
+        // The expansion about the normal quantile (Cornish-Fisher); its next term is
+        // far below a double's precision of t here.
+        const double z = -distN::NormINV16(p2 / 2), z2 = z * z;
+        const double g1 = (z2 + 1) * z / 4;
+        const double g2 = ((5 * z2 + 16) * z2 + 3) * z / 96;
+        const double g3 = (((3 * z2 + 19) * z2 + 17) * z2 - 15) * z / 384;
+        const double g4 = ((((79 * z2 + 776) * z2 + 1482) * z2 - 1920) * z2 - 945) * z / 92160;
+        t = z + (g1 + (g2 + (g3 + g4 / df) / df) / df) / df;
+        return std::isfinite(t);
+    }
     double x = 0, y = 0; // x = v / (v + t^2)
     if (!distI::BetaRatioInverse(df / 2, 0.5, p2, 0.5 + (0.5 - p2), x, y)) return false;
     t = std::sqrt(df * y / x);
@@ -247,11 +260,15 @@ Val FnBinomInv(Ctx& c, Val* a, int) {
     if (trials < 0 || p < 0 || p > 1 || alpha < 0 || alpha > 1) return DistErr();
     double lo = 0, hi = trials; // BinomCdf(hi) >= alpha always
     while (lo < hi) {
+        // Past 2^53 neighbouring doubles are more than 1 apart: step to the next one.
         double mid = std::floor(lo + (hi - lo) / 2);
-        if (BinomCdf(mid, trials, p) >= alpha)
+        if (mid >= hi) mid = lo;
+        double cdf = BinomCdf(mid, trials, p);
+        if (std::isnan(cdf)) return DistErr();
+        if (cdf >= alpha)
             hi = mid;
         else
-            lo = mid + 1;
+            lo = std::fmax(mid + 1, std::nextafter(mid, INFINITY));
     }
     return Val::Num(lo);
 }

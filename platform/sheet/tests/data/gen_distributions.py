@@ -159,6 +159,31 @@ for p, v in [(0.546449, 60), (0.05, 10), (1e-12, 3), (0.9, 1)]:
     q = bisect(lambda u: 2 * t_upper(u, v), p, 0, 1e12, increasing=False)
     add("=T.INV.2T(%r,%s)" % (p, v), q)
     add("=TINV(%r,%s)" % (p, v), q)
+# Many degrees of freedom, where the beta ratio's series give up: the upper
+# tail integrated from the density, the ratio of gamma functions under its
+# constant at a precision that grows with v; the quantile by the secant method
+# on the logarithm of the two tails.
+def t_inv_2t(p, v):
+    with mp.workdps(50 + int(mp.log10(v))):
+        v = mp.mpf(v)
+        c = mp.exp(mp.loggamma((v + 1) / 2) - mp.loggamma(v / 2)) / mp.sqrt(v * mp.pi)
+        logd = lambda s: -(v + 1) / 2 * mp.log1p(s * s / v)
+        # The density at u taken out, so that the integral is near 1/u, not tiny.
+        rest = lambda u: mp.quad(lambda w: mp.exp(logd(u + w) - logd(u)), [0, 1, 10, mp.inf])
+        two = lambda u: 2 * c * mp.exp(logd(u)) * rest(u)
+        z = -bisect(ncdf, mp.mpf(p) / 2, -40, 0)
+        return +mp.findroot(lambda u: mp.log(two(u)) - mp.log(p), (z, z * 1.01))
+
+
+for p, v in [(0.05, 1e6), (0.05, 1e8), (1e-9, 1e9), (0.05, 1e11), (0.5, 1e16), (1e-100, 1e20), (0.01, 1e300)]:
+    q = t_inv_2t(p, v)
+    add("=T.INV.2T(%r,%r)" % (p, v), q)
+    add("=TINV(%r,%r)" % (p, v), q)
+    add("=T.INV(%r,%r)" % (p / 2, v), -q)
+    if p >= 0.01:  # 1 - p/2 rounds to a double too far from it below that
+        add("=T.INV(%r,%r)" % (1 - p / 2, v), q)
+add("=T.INV(0.75,1e20)", t_inv_2t(0.5, 1e20))
+add("=CONFIDENCE.T(0.05,3,1e9)", t_inv_2t(0.05, 1e9 - 1) * 3 / mp.sqrt(1e9))
 # Chi-squared.
 for x, v in [(0.5, 1), (3, 2), (18.307, 10), (250, 200), (1e-3, 5)]:
     add("=CHISQ.DIST(%r,%s,TRUE)" % (x, v), gamma_p(mp.mpf(v) / 2, mp.mpf(x) / 2))
@@ -172,6 +197,28 @@ for p, v in [(0.93, 1), (0.05, 10), (1e-10, 3), (0.5, 250)]:
     add("=CHISQ.INV(%r,%s)" % (p, v), lower)
     add("=CHISQ.INV.RT(%r,%s)" % (p, v), upper)
     add("=CHIINV(%r,%s)" % (p, v), upper)
+# Tails far from where the inverse starts.
+for p, v in [(1e-300, 2), (1e-200, 50), (1e-30, 1)]:
+    upper = bisect(lambda u: gamma_q(mp.mpf(v) / 2, u / 2), p, 0, 1e5, increasing=False)
+    add("=CHISQ.INV.RT(%r,%s)" % (p, v), upper)
+    add("=CHIINV(%r,%s)" % (p, v), upper)
+for p, a in [(1e-300, 5), (1e-150, 0.5)]:
+    w = bisect(lambda w: gamma_p(a, mp.exp(w)), p, -800, 5)  # on log x: the root is tiny
+    add("=GAMMA.INV(%r,%s,2)" % (p, a), 2 * mp.exp(w))
+# Shapes that put the answer out of a double's normal range: below it
+# P(a, x) = x^a / Gamma(a + 1) (the next term is a x / (a + 1) of it), so the
+# answer underflows to 0; far above, the median is a - 1/3 + O(1/a).
+for p, a in [(0.5, 1e-300), (1e-300, 0.01), (0.9, 1e-300)]:
+    add("=GAMMA.INV(%r,%r,1)" % (p, a), mp.exp((mp.log(p) + mp.loggamma(a + 1)) / a))
+add("=GAMMA.INV(0.5,1e300,1)", mp.mpf(1e300) - mp.mpf(1) / 3)
+# A subnormal x (a typed literal that small reads as 0, so it is computed).
+x = mp.mpf(1e-300 * 1e-10)
+add("=GAMMA.DIST(1e-300*1e-10,0.5,1,FALSE)", x ** -0.5 * mp.exp(-x) / mp.gamma(0.5))
+# Trials past 2^53: for an even n and p = 1/2 the median n/2 follows from the
+# symmetry P(X <= n/2 - 1) = P(X >= n/2 + 1) < 1/2 < P(X <= n/2).
+for n in [1e16, 1e300]:
+    add("=BINOM.INV(%r,0.5,0.5)" % n, mp.mpf(n) / 2)
+    add("=CRITBINOM(%r,0.5,0.5)" % n, mp.mpf(n) / 2)
 # Confidence intervals.
 for alpha, sd, n in [(0.05, 2.5, 50), (0.01, 1, 3), (0.5, 10, 1000)]:
     z = -bisect(ncdf, mp.mpf(alpha) / 2, -40, 40)
