@@ -90,4 +90,17 @@ TEST_P(DistributionArguments, AreTakenAsTheSpreadsheetTakesThem) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DistributionArguments, ::testing::ValuesIn(kCoercions), CoercionName);
 
+// Where the incomplete gamma ratio cannot settle (huge shapes right at the
+// mean), the cell shows #NUM!, never a probability above 1 or a stale 1.
+TEST(DistributionFunctions, AnUnsettledGammaRatioIsANumberError) {
+    sheettest::Book b;
+    for (const char* f : {"=GAMMA.DIST(1E+100,1E+100,1,TRUE)", "=GAMMA.DIST(1E+30,1E+30,1,TRUE)",
+                          "=POISSON(1E+30,1E+30,TRUE)", "=CHISQ.DIST.RT(2E+30,2E+30)"}) {
+        b.ws.Range("C1").SetFormula(f);
+        Variant v = b.ws.Range("C1").Value();
+        ASSERT_TRUE(v.IsError()) << f << " gave " << (v.IsDouble() ? v.AsDouble() : -1);
+        EXPECT_EQ(qel::CellErrorText(v.AsError()), "#NUM!") << f;
+    }
+}
+
 } // namespace

@@ -50,6 +50,7 @@ Val DistErr() {
 double GammaP(double shape, double x, bool upper) {
     double p = 0, q = 1;
     if (x > 0) distG::gratio(shape, x, p, q, 0);
+    if (p > 1) return NAN; // the ratio's mark for "cannot be settled here"
     return upper ? q : p;
 }
 // I_x(a, b) or its complement; y = 1 - x is given as computed by the caller, so a
