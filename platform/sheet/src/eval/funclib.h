@@ -106,6 +106,10 @@ Val FnRept(Ctx& c, Val* a, int n);
 Val FnConcatenate(Ctx& c, Val* a, int n);
 
 // Distributions (distfuncs.cpp).
+Val FnNormsDist(Ctx& c, Val* a, int n);
+Val FnNormsInv(Ctx& c, Val* a, int n);
+Val FnNormDist(Ctx& c, Val* a, int n);
+Val FnNormInv(Ctx& c, Val* a, int n);
 Val FnNormSDist(Ctx& c, Val* a, int n);
 Val FnLognormDist(Ctx& c, Val* a, int n);
 Val FnLognormDistOld(Ctx& c, Val* a, int n);

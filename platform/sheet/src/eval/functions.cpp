@@ -5,8 +5,6 @@
 
 #include "qel/sheet/numfmt.h"
 
-#include <qeldist/m_Normal.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -477,36 +475,6 @@ Val FnHyperlink(Ctx& c, Val* a, int n) {
         return v.k == K::Empty ? Val::Num(0) : v;
     }
     return ToText(c, a[0]);
-}
-
-// Normal distribution, from the distribution library: Cody's integral and
-// Wichura's AS 241 inverse.
-Val FnNormsDist(Ctx& c, Val* a, int) {
-    NUM_ARG(z, 0);
-    return Val::Num(qeldist::m_Normal::NormalCDF(z, false));
-}
-Val FnNormsInv(Ctx& c, Val* a, int) {
-    NUM_ARG(p, 0);
-    if (!(p > 0 && p < 1)) return Val::Err(xlErrNum);
-    return Val::Num(qeldist::m_Normal::NormINV16(p));
-}
-Val FnNormDist(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    NUM_ARG(m, 1);
-    NUM_ARG(s, 2);
-    Val cum = ToBool(c, a[3]);
-    if (cum.IsErr()) return cum;
-    if (s <= 0) return Val::Err(xlErrNum);
-    if (cum.n != 0) return Val::Num(qeldist::m_Normal::NormalCDF((x - m) / s, false));
-    static const qel::Variant none("none"); // no truncation limits
-    return Val::Num(qeldist::m_Normal::NormalPDF(x, m, s, none, none));
-}
-Val FnNormInv(Ctx& c, Val* a, int) {
-    NUM_ARG(p, 0);
-    NUM_ARG(m, 1);
-    NUM_ARG(s, 2);
-    if (!(p > 0 && p < 1) || s <= 0) return Val::Err(xlErrNum);
-    return Finite(m + s * qeldist::m_Normal::NormINV16(p));
 }
 
 constexpr uint32_t kAll = 0xffffffffu;
