@@ -704,9 +704,7 @@ TEST(KeptFormulas, LibreOfficesNewerFunctionsComputeTheSameValues) {
     for (long row = 1; row <= 6; ++row) {
         std::string formula = ws.Cells(row, 4).Formula();
         Variant mine = ws.Cells(row, 4).Value(), file = stored[static_cast<size_t>(row - 1)];
-        // IFS comes with the logical functions; until then its cell keeps the file's value.
-        std::vector<std::string> unknown = UnknownFunctionsAt(ws, row, 4);
-        EXPECT_TRUE(unknown.empty() || unknown == std::vector<std::string>{"IFS"}) << formula;
+        EXPECT_TRUE(UnknownFunctionsAt(ws, row, 4).empty()) << formula;
         if (file.IsDouble()) {
             ASSERT_TRUE(mine.IsDouble()) << formula;
             EXPECT_NEAR(mine.AsDouble(), file.AsDouble(), 1e-14 * std::fabs(file.AsDouble())) << formula;
