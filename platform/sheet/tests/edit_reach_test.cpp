@@ -56,6 +56,9 @@ const ReachCase kReach[] = {
     {"AbsoluteColumnPastAnInsertedColumn", "C2", "=$E$2+B2", InsertColumnD, "C2", "=$F$2+B2", 0},
     {"RelativeAcrossADeletedColumn", "D2", "=B2*$A$2", DeleteColumnC, "C2", "=B2*$A$2", 0},
     {"AbsoluteAfterAColumnInsertBeforeIt", "F3", "=$G$3+$A$3", InsertColumnD, "G3", "=$H$3+$A$3", 3},
+    // Areas that run to the sheet's last line are cut back there, not pushed off it.
+    {"RelativeAreaToTheLastRow", "B5", "=SUM(A6:A1048576)", InsertRow3, "B6", "=SUM(A7:A1048576)", 40},
+    {"RelativeAreaToTheLastColumn", "E1", "=SUM(F1:XFD1)+A1", InsertColumnD, "F1", "=SUM(G1:XFD1)+A1", 1},
 };
 
 class SheetEditReach : public ::testing::TestWithParam<ReachCase> {};

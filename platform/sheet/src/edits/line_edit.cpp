@@ -99,7 +99,10 @@ bool LineEdit::RelativeLinesStay(const FormulaRec& r) const {
     const Place at = Where(r);
     const long o = rows_ ? at.row : at.col, origin = rows_ ? at.orow : at.ocol;
     const long lo = std::min(o, origin + c.minOff[axis_]), hi = std::max(o, origin + c.maxOff[axis_]);
-    return hi < first_ || lo > last_;
+    if (hi < first_) return true;
+    // An insert cuts back what it would push past the sheet's last line.
+    const long end = rows_ ? kMaxRows : kMaxColumns;
+    return lo > last_ && !(e_.count > 0 && hi + e_.count > end);
 }
 
 void LineEdit::Examine(int fid) {
