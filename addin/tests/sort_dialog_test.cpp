@@ -1,6 +1,6 @@
 // The dialog "Sorting" on real worksheets: what it offers by kind, how its
 // keys hold together, and the sort command showing it again after an item sort.
-#include "selection_fixture.h"
+#include "sort_fixture.h"
 
 #include "qelTavrin3/WorksheetDialogs.h"
 #include "qelTavrin3/frm_MultiSort.h"
@@ -20,15 +20,10 @@ namespace {
 using namespace qelTavrin3;
 using Entries = std::vector<std::string>;
 
-class SortDialogTest : public seltest::SelectionTest {
+class SortDialogTest : public sorttest::SortFixture {
 protected:
-    void AddTemplates(qel::addinbook::TemplateRegistry& registry) override {
-        SelectionTest::AddTemplates(registry);
-        m_Importance::RegisterTemplates(registry);
-    }
     void AddServices() override {
-        SelectionTest::AddServices();
-        m_Importance::RegisterServices(Services());
+        SortFixture::AddServices();
         RegisterWorksheetDialogs(Services());
     }
     qelxl::Worksheet& Make(WorksheetType kind) {

@@ -1,7 +1,7 @@
 // The sorts of the sort dialog on real worksheets made through Tavrin: rows and
 // Options by the worksheet's sort, the Hows of a QFD with their roof block and
 // the items of an AHP worksheet with their comparison matrix.
-#include "selection_fixture.h"
+#include "sort_fixture.h"
 
 #include "qelTavrin3/Bracket.h"
 #include "qelTavrin3/ImportanceLayout.h"
@@ -38,18 +38,8 @@ KeyChoice Desc(const char* text) {
     return {text, true};
 }
 
-// The selection matrices' fixture with the importance worksheets added.
-class SortTest : public seltest::SelectionTest {
+class SortTest : public sorttest::SortFixture {
 protected:
-    void AddTemplates(qel::addinbook::TemplateRegistry& registry) override {
-        SelectionTest::AddTemplates(registry);
-        m_Importance::RegisterTemplates(registry);
-    }
-    void AddServices() override {
-        SelectionTest::AddServices();
-        m_Importance::RegisterServices(Services());
-    }
-
     qelxl::Worksheet& NewAHP(long items) {
         tavrin->CreateWorksheet(qelAHP, "AHP", false, false, "Title", "Project", "Owner", items - 1, 0);
         user->ActivateSheet(Sheet());
