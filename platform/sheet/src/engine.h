@@ -119,6 +119,9 @@ struct Engine {
     void MarkAllDirty();
     // The formula is to be calculated again, and so is what depends on it.
     void MarkDirty(int fid);
+    // Rows first..last of the sheet were hidden or shown: the formulas that
+    // leave out hidden rows and read some of them are dirty.
+    void RowsShown(int sheet, long first, long last);
     void Recalc(Worksheet* only = nullptr);
     void EnsureCalculated() {
         if (AutoCalc() && !calculating &&

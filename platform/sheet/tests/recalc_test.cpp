@@ -368,3 +368,84 @@ TEST(SheetRecalc, MonteCarloStyleLoopStaysConsistent) {
 }
 
 } // namespace
+
+// SUBTOTAL from 101 on leaves out hidden rows, so hiding or showing rows
+// (or shrinking them to nothing) makes it dirty without any cell changing:
+// an ordinary calculation, not only a full one, brings it up to date.
+struct RowsShownCase {
+    const char* name;
+    std::function<void(Book&)> act; // may calculate on its way
+    double sum9, sum109, nested109, other109;
+};
+
+const RowsShownCase kRowsShownCases[] = {
+    {"HideRowInside", [](Book& b) { b.ws.Rows(2).SetHidden(true); }, 31, 29, 5, 29},
+    {"HideRowOutside", [](Book& b) { b.ws.Rows(10).SetHidden(true); }, 31, 31, 7, 31},
+    {"HideRowOutsideTheInnerSubtotal", [](Book& b) { b.ws.Rows(5).SetHidden(true); }, 31, 23, 7, 23},
+    {"HideThreeRowsAtOnce", [](Book& b) { b.ws.Range("A1:A3").EntireRow().SetHidden(true); }, 31, 24, 0,
+     24},
+    {"HideRowOfNestedSubtotal", [](Book& b) { b.ws.Rows(4).SetHidden(true); }, 31, 31, 7, 31},
+    {"HideThenShow",
+     [](Book& b) {
+         b.ws.Rows(2).SetHidden(true);
+         b.app.Calculate();
+         b.ws.Rows(2).SetHidden(false);
+     },
+     31, 31, 7, 31},
+    {"HeightZero", [](Book& b) { b.ws.Rows(3).SetRowHeight(0); }, 31, 27, 3, 27},
+    {"HeightZeroThenBack",
+     [](Book& b) {
+         b.ws.Rows(3).SetRowHeight(0);
+         b.app.Calculate();
+         b.ws.Rows(3).SetRowHeight(15);
+     },
+     31, 31, 7, 31},
+};
+
+class RowsShown : public ::testing::TestWithParam<RowsShownCase> {};
+
+TEST_P(RowsShown, SubtotalsFollowOnTheNextCalculation) {
+    const RowsShownCase& c = GetParam();
+    Book b;
+    const double values[] = {1, 2, 4, 0, 8, 16};
+    for (long r = 1; r <= 6; ++r)
+        if (r != 4) b.ws.Cells(r, 1).SetValue(values[r - 1]);
+    b.ws.Range("A4").SetFormula("=SUBTOTAL(109,A1:A3)");
+    b.ws.Range("A10").SetValue(100.0);
+    b.ws.Range("B1").SetFormula("=SUBTOTAL(9,A1:A6)");
+    b.ws.Range("B2").SetFormula("=SUBTOTAL(109,A1:A6)");
+    b.ws.Range("B3").SetFormula("=B2*10");
+    b.other.Range("A1").SetFormula("=SUBTOTAL(109,Sheet1!A1:A6)");
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    b.app.Calculate();
+    ASSERT_EQ(b.ws.Range("B2").Value(), Variant(31.0));
+    c.act(b);
+    b.app.Calculate();
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(c.sum9));
+    EXPECT_EQ(b.ws.Range("B2").Value(), Variant(c.sum109));
+    EXPECT_EQ(b.ws.Range("B3").Value(), Variant(10 * c.sum109));
+    EXPECT_EQ(b.ws.Range("A4").Value(), Variant(c.nested109));
+    EXPECT_EQ(b.other.Range("A1").Value(), Variant(c.other109));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RowsShown, ::testing::ValuesIn(kRowsShownCases),
+                         [](const ::testing::TestParamInfo<RowsShownCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// Only the subtotals whose ranges cross the rows are calculated again.
+TEST(SheetRecalc, HidingRowsNoSubtotalReadsCalculatesNothing) {
+    Book b;
+    b.ws.Range("A1").SetValue(1.0);
+    b.ws.Range("B1").SetFormula("=SUBTOTAL(109,A1:A3)");
+    b.ws.Range("C1").SetFormula("=SUM(A1:A9)");
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    b.app.Calculate();
+    b.book.ResetRecalculations();
+    b.ws.Rows(5).SetHidden(true);
+    b.app.Calculate();
+    EXPECT_EQ(b.book.Recalculations().evaluations, 0u);
+    b.ws.Rows(3).SetHidden(true);
+    b.app.Calculate();
+    EXPECT_EQ(b.book.Recalculations().evaluations, 1u);
+}

@@ -145,7 +145,7 @@ Val FnSubtotal(Ctx& c, Val* a, int n) {
             if (err.IsErr()) return;
             if (skipHidden) {
                 const LineInfo* li = st->Line(true, r);
-                if (li && li->hidden) return;
+                if (li && li->Hides()) return;
             }
             if (cell.type == VT::Formula) {
                 // Subtotals below are left out, so that a grand total counts each value once.

@@ -101,6 +101,7 @@ struct Code {
     uint8_t wholeAxes = 0;  // bit 1 << axis: some reference takes every line of the axis (A:B for rows)
     bool sheetRefs = false; // some reference is written with a sheet name
     bool readsPosition = false; // calls ROW or COLUMN, whose results follow the cells' places
+    bool readsHidden = false;   // calls SUBTOTAL, whose result can leave out hidden rows
     std::string key;            // identity for sharing
     // A formula a file holds that the engine cannot read: its text as the
     // file wrote it (without "="), no instructions; its cell keeps the value

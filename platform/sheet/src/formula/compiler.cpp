@@ -172,6 +172,7 @@ void Classify(Code& c) {
         if (in.op == OpCall && in.a >= 0) {
             std::string_view name = Function(in.a).name;
             if (name == "ROW" || name == "COLUMN") c.readsPosition = true;
+            if (name == "SUBTOTAL") c.readsHidden = true;
         }
 }
 

@@ -140,6 +140,9 @@ struct DepGraph {
     std::deque<SheetRefs> sheets; // by sheet id; growing keeps references to the others
     FormulaSet volatiles;
     RefList nameUsers; // formulas using defined names
+    // Formulas calling SUBTOTAL, on any sheet: hiding or showing rows changes
+    // what they read without changing a cell.
+    RefList hiddenReaders;
     // The same by each name they write (upper case, whatever its scope).
     std::unordered_map<std::string, RefList> nameUsersByName;
     uint64_t generation = 1;

@@ -25,7 +25,7 @@ void Engine::Register(int fid) {
     const Code& c = *rec.code;
     bool local = c.Local(0, kReach[0]) && c.Local(1, kReach[1]) && !c.wholeAxes;
     bool origin = rec.arows && rec.prow == rec.porow && rec.pcol == rec.pocol;
-    if (local && !c.readsPosition && !c.usesNames && !origin) return;
+    if (local && !c.readsPosition && !c.readsHidden && !c.usesNames && !origin) return;
     rec.stamp = ++graph.stamps;
     const RefEntry e{fid, rec.stamp};
     const int own = rec.sheet->Id();
@@ -35,6 +35,7 @@ void Engine::Register(int fid) {
             ((c.mixedAxes | c.wholeAxes) & (1 << axis)))
             mine.far[axis].Push(f, e);
     if (c.readsPosition) mine.positionReaders.Push(f, e);
+    if (c.readsHidden) graph.hiddenReaders.Push(f, e);
     if (c.usesNames) {
         graph.nameUsers.Push(f, e);
         for (const std::string& name : NamesWritten(c))

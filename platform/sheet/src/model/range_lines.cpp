@@ -53,12 +53,17 @@ void FollowResize(Worksheet& ws, bool rows, long first, long last, const std::fu
     }
 }
 
-void SetLineSize(SheetStore& st, bool rows, long first, long last, double size) {
+// Returns whether some line came to be hidden or shown by it.
+bool SetLineSize(SheetStore& st, bool rows, long first, long last, double size) {
+    bool shown = false;
     for (long line = first; line <= last; ++line) {
         LineInfo& li = st.LineAt(rows, line);
+        const bool hid = li.Hides();
         li.size = size;
         li.fitted = false;
+        shown = shown || hid != li.Hides();
     }
+    return shown;
 }
 } // namespace
 
@@ -71,9 +76,12 @@ void Range::SetRowHeight(double points) const {
     if (points < 0 || points > 409 || (ws.ProtectContents() && !ws.ProtectionMode()))
         qel::Raise(1004, "Range", "Unable to set the RowHeight property of the Range class");
     ws.Parent().MarkChanged();
-    for (const Area& a : areas_)
+    for (const Area& a : areas_) {
+        bool shown = false;
         FollowResize(ws, true, a.row1, a.row2,
-                     [&] { SetLineSize(sheet_->Store(), true, a.row1, a.row2, points); });
+                     [&] { shown = SetLineSize(sheet_->Store(), true, a.row1, a.row2, points); });
+        if (shown) ws.Parent().GetEngine().RowsShown(ws.Id(), a.row1, a.row2);
+    }
 }
 
 double Range::ColumnWidth() const {
@@ -121,6 +129,7 @@ void Range::SetHidden(bool hidden) const {
                 for (long r = a.row1; r <= a.row2; ++r)
                     st.LineAt(true, r).hidden = hidden;
             });
+            ws.Parent().GetEngine().RowsShown(ws.Id(), a.row1, a.row2);
         } else {
             qel::Raise(1004, "Range", "Unable to set the Hidden property of the Range class");
         }

@@ -29,6 +29,19 @@ void Engine::MarkDirty(int fid) {
     pending.push_back(CellKey(r.sheet->Id(), r.prow, r.pcol));
 }
 
+void Engine::RowsShown(int sheet, long first, long last) {
+    std::vector<int> hit;
+    graph.hiddenReaders.Visit(f, [&](int fid) {
+        bool reads = false;
+        ForEachDep(*this, f[fid], [&](int s, const Area& a) {
+            reads = reads || (s == sheet && a.row1 <= last && a.row2 >= first);
+        });
+        if (reads) hit.push_back(fid);
+    });
+    for (int fid : hit)
+        MarkDirty(fid);
+}
+
 bool Engine::Evaluate(int fid, bool pull) {
     ++counters.evaluations;
     FormulaRec& r = f[fid];

@@ -77,6 +77,8 @@ struct LineInfo {
     bool collapsed = false; // the line that shows a collapsed group's button
     bool fitted = false;    // the size fits the line's contents; no one chose it
     bool operator==(const LineInfo&) const = default;
+    // Hidden, or shrunk to nothing, which hides it as well.
+    bool Hides() const { return hidden || size == 0; }
     // Says something of its own.
     bool Set() const { return size >= 0 || hidden || locked >= 0 || outline || collapsed; }
 };
