@@ -382,8 +382,7 @@ const RowsShownCase kRowsShownCases[] = {
     {"HideRowInside", [](Book& b) { b.ws.Rows(2).SetHidden(true); }, 31, 29, 5, 29},
     {"HideRowOutside", [](Book& b) { b.ws.Rows(10).SetHidden(true); }, 31, 31, 7, 31},
     {"HideRowOutsideTheInnerSubtotal", [](Book& b) { b.ws.Rows(5).SetHidden(true); }, 31, 23, 7, 23},
-    {"HideThreeRowsAtOnce", [](Book& b) { b.ws.Range("A1:A3").EntireRow().SetHidden(true); }, 31, 24, 0,
-     24},
+    {"HideThreeRowsAtOnce", [](Book& b) { b.ws.Range("A1:A3").EntireRow().SetHidden(true); }, 31, 24, 0, 24},
     {"HideRowOfNestedSubtotal", [](Book& b) { b.ws.Rows(4).SetHidden(true); }, 31, 31, 7, 31},
     {"HideThenShow",
      [](Book& b) {

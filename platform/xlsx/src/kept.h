@@ -32,6 +32,8 @@ struct KeptSheet : qelxl::ForeignObject {
         std::vector<qelxl::Area> areas;                          // as read
         std::vector<std::shared_ptr<qelxl::AnchorArea>> anchors; // the same areas, following the sheet
         OpaqueXml xml;
+        // The rules the sheet draws of it, which a save does not write again.
+        std::vector<std::shared_ptr<const qelxl::FormatCondition>> rules;
     };
     std::vector<Condition> conditions;
     // Data tables: the <f t="dataTable"> of the block's first cell, written

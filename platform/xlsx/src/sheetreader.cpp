@@ -226,6 +226,7 @@ void SheetReader::EndCapture() {
             for (const auto& rule : rules)
                 formats_.AddFormatCondition(a, rule);
         }
+        c.rules = std::move(rules);
         kept_->conditions.push_back(std::move(c));
     } else if (captureSlot_ == "dataTable") {
         cell_.formulaXml = std::move(xml);

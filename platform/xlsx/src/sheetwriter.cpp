@@ -1,6 +1,7 @@
 // A worksheet part: properties, view, column and row attributes, the cells
-// (streamed row by row), protection, merged areas, kept conditional formats,
-// validation, hyperlinks and the links to its drawing and notes.
+// (streamed row by row), protection, merged areas, conditional formats (kept
+// ones here, those made here in condwriter.cpp), validation, hyperlinks and
+// the links to its drawing and notes.
 #include "anchors.h"
 #include "colors.h"
 #include "kept.h"
@@ -617,6 +618,7 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
                                                           "across or before it")) +
                                        ".");
     }
+    conditions += NewConditions(ctx, ws);
     auto keptElements = [&](std::string_view slot) {
         auto it = keptSlots.find(slot);
         return it == keptSlots.end() ? std::string() : it->second;

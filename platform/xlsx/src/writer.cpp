@@ -303,6 +303,7 @@ std::vector<std::string> Save(Workbook& book, const std::string& path) {
     RelsBuilder bookRels;
     const KeptWorkbook* kept = KeptWorkbook::Of(book);
     std::vector<SheetSlot> order = SheetOrder(book, kept);
+    ctx.keptDxfs = kept ? CountDxfs(kept->dxfs) : 0;
     long written = 0;
     for (SheetSlot& s : order) {
         if (s.kept) {
@@ -341,7 +342,7 @@ std::vector<std::string> Save(Workbook& book, const std::string& path) {
     {
         StringSink s;
         XmlWriter w(s);
-        ctx.styles.Write(w, book.Palette(), kept ? kept->dxfs : std::string());
+        ctx.styles.Write(w, book.Palette(), DxfsElement(kept ? kept->dxfs : std::string(), ctx.dxfs));
         ctx.Part("xl/styles.xml", s.text, ct::kStyles);
     }
     ctx.Part("xl/qeltools.xml", ProjectXml(ctx), ct::kProject);

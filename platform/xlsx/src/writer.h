@@ -53,7 +53,10 @@ struct WriteContext {
     OpaqueWriter opaque;
     int drawings = 0, charts = 0, comments = 0, images = 0, vml = 0;
     std::vector<ExactPlace> places;
-    std::string dxfs; // kept conditional formats' styles
+    // The differential formats of conditional formats made here, numbered
+    // after the `keptDxfs` a file brought.
+    std::vector<std::string> dxfs;
+    long keptDxfs = 0;
     WriteContext(qelxl::Workbook& b, ZipWriter& z)
         : book(b), zip(z), styles(b.StandardFormat()), opaque(z, types, usedNames) {}
     // Writes a whole part held in memory.
@@ -83,6 +86,13 @@ struct NoteParts {
     std::string comments, vml;
 };
 NoteParts WriteNotes(WriteContext& ctx, qelxl::Worksheet& ws, long index);
+
+// The <conditionalFormatting> elements of the rules made here (those a file
+// brought are kept as it wrote them), adding their formats to ctx.dxfs.
+std::string NewConditions(WriteContext& ctx, qelxl::Worksheet& ws);
+// The <dxf> elements of a kept <dxfs> element; a <dxfs> of those and `added`.
+long CountDxfs(const std::string& kept);
+std::string DxfsElement(const std::string& kept, const std::vector<std::string>& added);
 
 // DrawingML's solid fill of an RGB colour, less opaque by `transparency`.
 void WriteSolidFill(XmlWriter& w, long rgb, float transparency = 0);

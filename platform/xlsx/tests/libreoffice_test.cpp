@@ -25,6 +25,93 @@ namespace {
 using namespace qelxl;
 namespace xl = qel::xlsx;
 
+// Conditional formats made here, each with what LibreOffice reads of it:
+// ranges, then for a comparison or a formula its operator's number
+// (ConditionFormatOperator: 0 equal, 1 less, 2 greater, 6 between, 7 not
+// between, 24 formula), formulas, font colour, fill and flags; for a colour
+// scale its points (type 0 minimum, 2 percentile, 3 number).
+struct LoCondition {
+    std::vector<Area> areas;
+    FormatCondition rule;
+    const char* libreoffice;
+};
+
+FormatCondition Rule(FormatCondition::Kind kind, long op, const char* f1, const char* f2 = "") {
+    FormatCondition r;
+    r.Type = kind;
+    r.Operator = op;
+    r.Formula1 = f1;
+    r.Formula2 = f2;
+    return r;
+}
+
+template <class F> FormatCondition With(FormatCondition r, F change) {
+    change(r);
+    return r;
+}
+
+const LoCondition kLoConditions[] = {
+    {{{1, 1, 4, 1}},
+     With(Rule(FormatCondition::CellValue, xlBetween, "=1", "=5"), [](auto& r) { r.FillColor = 0xCEC7FF; }),
+     "Conds.A1:A4\tcondition\t6\t1\t5\tauto\tFFC7CE\t-"},
+    {{{1, 2, 4, 2}},
+     With(Rule(FormatCondition::CellValue, xlGreater, "=$D$1"),
+          [](auto& r) {
+              r.Bold = true;
+              r.FontColor = 0x06009C;
+          }),
+     "Conds.B1:B4\tcondition\t2\t$D$1\t\t9C0006\tauto\tb"},
+    {{{2, 3, 3, 3}},
+     With(Rule(FormatCondition::CellValue, xlEqual, "=\"yes\""),
+          [](auto& r) {
+              r.Italic = true;
+              r.FillColor = 0xFF8000;
+          }),
+     "Conds.C2:C3\tcondition\t0\t\"yes\"\t\tauto\t0080FF\ti"},
+    {{{1, 5, 2, 5}, {4, 7, 5, 8}},
+     With(Rule(FormatCondition::CellValue, xlNotBetween, "=$A$1", "=$A$1*2"),
+          [](auto& r) { r.FontColor = 0x006100; }),
+     "Conds.E1:E2,Conds.G4:H5\tcondition\t7\t$A$1\t$A$1*2\t006100\tauto\t-"},
+    {{{6, 1, 7, 1}},
+     With(Rule(FormatCondition::CellValue, xlLess, "=0"), [](auto& r) { r.FontColor = 0x0000FF; }),
+     "Conds.A6:A7\tcondition\t1\t0\t\tFF0000\tauto\t-"},
+    {{{2, 2, 5, 2}},
+     With(Rule(FormatCondition::Expression, 0, "=B3>0"),
+          [](auto& r) {
+              r.OriginRow = 3, r.OriginCol = 3;
+              r.FillColor = 0xCEEFC6;
+          }),
+     "Conds.B2:B5\tcondition\t24\tA2>0\t\tauto\tC6EFCE\t-"},
+    {{{1, 4, 3, 4}},
+     With(Rule(FormatCondition::Expression, 0, "=IFS(XOR(D1>1,D1<0),TRUE,TRUE,FALSE)"),
+          [](auto& r) {
+              r.OriginRow = 1, r.OriginCol = 4;
+              r.Bold = true;
+          }),
+     "Conds.D1:D3\tcondition\t24\tIFS(XOR(D1>1,D1<0),1,1,0)\t\tauto\tauto\tb"},
+    {{{1, 9, 10, 9}},
+     With(FormatCondition{},
+          [](auto& r) {
+              r.Type = FormatCondition::ColorScale;
+              r.Scale = {{FormatCondition::ScalePoint::Lowest, 0, 0x6B69F8},
+                         {FormatCondition::ScalePoint::Percentile, 50, 0x84EBFF},
+                         {FormatCondition::ScalePoint::Number, 2.5, 0x7BBE63}};
+          }),
+     "Conds.I1:I10\tcolorscale\t0:0:F8696B;2:50:FFEB84;3:2.5:63BE7B"},
+};
+
+void BuildConditions(Worksheet& ws) {
+    for (long r = 1; r <= 10; ++r)
+        ws.Cells(r, 9).SetValue(static_cast<double>(r * r));
+    for (const LoCondition& c : kLoConditions) {
+        auto rule = std::make_shared<FormatCondition>(c.rule);
+        if (rule->Type != FormatCondition::Expression)
+            rule->OriginRow = c.areas.front().row1, rule->OriginCol = c.areas.front().col1;
+        for (const Area& a : c.areas)
+            ws.Objects().Formats.AddFormatCondition(a, rule);
+    }
+}
+
 // The workbooks, kept open for the comparisons.
 struct Saved {
     std::unique_ptr<Application> app = std::make_unique<Application>();
@@ -51,6 +138,10 @@ public:
         make("statistics", [](Workbook& b) {
             b.Worksheets().Item(1).SetName("Stats");
             xlsxtest::BuildStatistics(b.Worksheets().Item(1));
+        });
+        make("conditions", [](Workbook& b) {
+            b.Worksheets().Item(1).SetName("Conds");
+            BuildConditions(b.Worksheets().Item(1));
         });
         make("diagram", [](Workbook& b) {
             b.Worksheets().Item(1).SetName("Affinity");
@@ -90,8 +181,8 @@ public:
                                  dir + "/pie-kept-ours.png", options);
         resaved = dir + "/lo_resaved.xlsx";
         std::vector<xlsxtest::ReadJob> jobs;
-        for (const char* name :
-             {"everything", "functions", "statistics", "diagram", "charts", "qfd", "pie_kept"}) {
+        for (const char* name : {"everything", "functions", "statistics", "conditions", "diagram", "charts",
+                                 "qfd", "pie_kept"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
             j.openpyxl = std::string(name) != "pie_kept";
@@ -145,7 +236,8 @@ std::map<std::string, std::string> Files::originals;
 std::string Files::resaved;
 
 TEST(LibreOffice, ComputesTheSameValuesForEveryBook) {
-    for (const char* name : {"everything", "functions", "statistics", "diagram", "charts", "qfd", "pie_kept"})
+    for (const char* name :
+         {"everything", "functions", "statistics", "conditions", "diagram", "charts", "qfd", "pie_kept"})
         EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCells(Files::Book(name), Files::Of(name).libreoffice)), "")
             << name;
 }
@@ -200,6 +292,19 @@ TEST(LibreOffice, StillFindsThePieChartAndTheConditionalFormatAfterOurSave) {
     auto conditions = r.Records("condformats");
     ASSERT_FALSE(conditions.empty());
     EXPECT_EQ(conditions[0][1], "1");
+}
+
+TEST(LibreOffice, SeesTheConditionalFormatsMadeHere) {
+    std::multiset<std::string> seen, made;
+    for (const auto& r : Files::Of("conditions").libreoffice.Records("condformat")) {
+        std::string fields;
+        for (size_t k = 1; k < r.size(); ++k)
+            fields += (k > 1 ? "\t" : "") + r[k];
+        seen.insert(fields);
+    }
+    for (const LoCondition& c : kLoConditions)
+        made.insert(c.libreoffice);
+    EXPECT_EQ(seen, made);
 }
 
 // A file another program wrote reads the same in LibreOffice and openpyxl

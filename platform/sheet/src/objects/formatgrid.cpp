@@ -165,6 +165,13 @@ std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditionsAt(long row
     return out;
 }
 
+std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditions() const {
+    std::vector<PlacedCondition> out;
+    for (const Condition& c : conditions_)
+        if (c.rule) out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol});
+    return out;
+}
+
 namespace {
 // The cell edges that make up border `index` of an area: edges of its outer
 // cells, inside lines as the right or bottom edges of the inner ones.

@@ -25,6 +25,11 @@ Output lines, tab-separated (tabs, line ends and backslashes escaped):
                                 series' numbers joined by ",", an empty cell as nothing,
                                 the series joined by ";")
   condformats SHEET COUNT
+  condformat SHEET RANGES condition OPERATOR FORMULA1 FORMULA2 COLOR FILL FLAGS
+                                (LibreOffice: one entry of a conditional format; OPERATOR
+                                its ConditionFormatOperator number, FORMULA2 only between
+                                bounds; COLOR and FILL of its style RRGGBB or auto; FLAGS b, i or -)
+  condformat SHEET RANGES colorscale POINTS   (POINTS TYPE:FORMULA:RRGGBB joined by ";")
   state SHEET STATE
   shown SHEET CELL TEXT         (LibreOffice: the cell as shown)
   run SHEET CELL TEXT FLAGS COLOR   (LibreOffice: a part of a text in a font of its
@@ -235,6 +240,7 @@ def dump_lo(office, doc, out):
             line(out, "condformats", sname, len(sh.ConditionalFormats.ConditionalFormats))
         except Exception:
             line(out, "condformats", sname, 0)
+        dump_conditions(doc, sh, out)
         pilots = sh.getDataPilotTables()
         for name in pilots.ElementNames:
             a = pilots.getByName(name).getOutputRange()
@@ -242,6 +248,34 @@ def dump_lo(office, doc, out):
                                                           col_letters(a.EndColumn), a.EndRow + 1))
         if sh.TabColor != -1:
             line(out, "tab", sname, "%06X" % sh.TabColor)
+
+
+def dump_conditions(doc, sh, out):
+    from com.sun.star.awt.FontSlant import ITALIC
+    sname = sh.Name
+
+    def colour(c):
+        return "auto" if c == -1 else "%06X" % c
+    try:
+        styles = doc.StyleFamilies.getByName("CellStyles")
+        for cf in sh.ConditionalFormats.ConditionalFormats:
+            ranges = cf.Range.RangeAddressesAsString
+            for k in range(cf.Count):
+                e = cf.getByIndex(k)
+                if e.Type == 0:
+                    st = styles.getByName(e.StyleName)
+                    flags = ("b" if st.CharWeight > 100 else "") + ("i" if st.CharPosture == ITALIC else "")
+                    line(out, "condformat", sname, ranges, "condition", e.Operator, e.Formula1,
+                         e.Formula2 if e.Operator in (6, 7) else "", colour(st.CharColor),
+                         colour(st.CellBackColor), flags or "-")
+                elif e.Type == 1:
+                    points = ";".join("%d:%s:%06X" % (p.getType(), p.getFormula(), p.Color)
+                                      for p in e.ColorScaleEntries)
+                    line(out, "condformat", sname, ranges, "colorscale", points)
+                else:
+                    line(out, "condformat", sname, ranges, "other", e.Type)
+    except Exception as ex:
+        line(out, "condformat", sname, "unreadable", str(ex))
 
 
 def resave(office, doc, path):

@@ -412,6 +412,8 @@ public:
         long originRow, originCol;
     };
     std::vector<PlacedCondition> FormatConditionsAt(long row, long col) const;
+    // Every area of every rule the sheet draws, in the order they were added.
+    std::vector<PlacedCondition> FormatConditions() const;
 
     // Format records and merged areas that structural edits and the merged
     // areas' index have looked at so far (what the cost tests count).
