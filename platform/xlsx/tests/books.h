@@ -36,6 +36,9 @@ void BuildCharts(qelxl::Worksheet& ws);
 void BuildFunctions(qelxl::Worksheet& ws);
 // One formula of each distribution and statistics function, over numbers and texts.
 void BuildStatistics(qelxl::Worksheet& ws);
+// One formula of each newer maths, lookup, logical, text, information, date
+// and financial function, in column F; a few array blocks from J on.
+void BuildNewerFunctions(qelxl::Worksheet& ws);
 
 // A sheet shaped like a QFD house of quality: title block, Whats and Hows,
 // a rotated header row, validation lists, the roof triangle.

@@ -346,6 +346,110 @@ void BuildStatistics(Worksheet& ws) {
         ws.Cells(row++, 5).SetFormula(f);
 }
 
+void BuildNewerFunctions(Worksheet& ws) {
+    // Data: A1:A6 and B1:B6 numbers, C1:C6 texts, E1:E6 a project's cash
+    // flows, G1:G5 dates (serials) with H1:H5 payments on them.
+    const double nums[] = {4, 8, 15, 16, 23, 42}, others[] = {1, 3, 2, 5, 4, 6};
+    const double flows[] = {-70000, 12000, 15000, 18000, 21000, 26000};
+    const double days[] = {39448, 39508, 39751, 39859, 39904}, paid[] = {-10000, 2750, 4250, 3250, 2750};
+    const char* texts[] = {"x", "", "y", "x", "z", "y"};
+    for (int i = 0; i < 6; ++i) {
+        ws.Cells(i + 1, 1).SetValue(nums[i]);
+        ws.Cells(i + 1, 2).SetValue(others[i]);
+        if (*texts[i]) ws.Cells(i + 1, 3).SetValue(texts[i]);
+        ws.Cells(i + 1, 5).SetValue(flows[i]);
+        if (i < 5) ws.Cells(i + 1, 7).SetValue(days[i]), ws.Cells(i + 1, 8).SetValue(paid[i]);
+    }
+    const char* formulas[] = {
+        // Maths.
+        "=COMBIN(10,3)",
+        "=EVEN(3.2)",
+        "=FACT(6)",
+        "=FACTDOUBLE(7)",
+        "=GCD(24,36,60)",
+        "=LCM(4,6,10)",
+        "=MDETERM(A1:B2)",
+        "=MROUND(10,3)",
+        "=ODD(2.1)",
+        "=PERMUT(6,2)",
+        "=QUOTIENT(-10,3)",
+        "=RAND()<1",
+        "=RANDBETWEEN(7,7)",
+        "=SUBTOTAL(109,A1:A6)",
+        "=SUMX2MY2(A1:A3,B1:B3)",
+        "=SUMX2PY2(A1:A3,B1:B3)",
+        "=SUMXMY2(A1:A6,B1:B6)",
+        // Lookup and reference.
+        "=ADDRESS(2,3,2,FALSE,\"Other sheet\")",
+        "=ADDRESS(1,1,1,TRUE,\"\")",
+        "=INDIRECT(\"A\"&3)",
+        "=LOOKUP(16,A1:A6,B1:B6)",
+        // Logical.
+        "=IFNA(MATCH(99,A1:A6,0),\"none\")",
+        "=IFS(A1>10,\"big\",A1>2,\"mid\",TRUE,\"small\")",
+        "=SWITCH(B2,1,\"one\",3,\"three\",\"other\")",
+        "=XOR(A1>1,B1>1,TRUE)",
+        // Text and information.
+        "=CHAR(65)",
+        "=CLEAN(\"a\"&CHAR(7)&\"b\")",
+        "=CODE(\"Z\")",
+        "=CONCAT(C1:C3,\"!\")",
+        "=FIXED(1234.567,1,FALSE)",
+        "=ISEVEN(-4)",
+        "=ISFORMULA(F1)",
+        "=ISODD(7)",
+        "=ISREF(A1)",
+        "=N(A2)",
+        "=T(C1)",
+        "=TEXTJOIN(\"-\",TRUE,C1:C6)",
+        "=TYPE(C1)",
+        "=UNICHAR(8364)",
+        "=UNICODE(\"\xE2\x82\xAC\")",
+        // Dates and times.
+        "=DATE(2024,2,29)",
+        "=DATEDIF(DATE(2020,1,15),DATE(2024,3,10),\"YM\")",
+        "=DATEVALUE(\"2024-03-15\")",
+        "=DAY(DATE(2024,2,29))",
+        "=DAY(60)",
+        "=DAYS(DATE(2024,3,1),DATE(2024,2,1))",
+        "=DAYS360(DATE(2024,1,31),DATE(2024,3,31))",
+        "=EDATE(DATE(2024,1,31),1)",
+        "=EOMONTH(DATE(2024,1,15),1)",
+        "=HOUR(0.75)",
+        "=MINUTE(TIME(5,47,30))",
+        "=MONTH(45000)",
+        "=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,31))",
+        "=NOW()>45000",
+        "=SECOND(TIME(1,2,3))",
+        "=TIME(25,30,0)",
+        "=TIMEVALUE(\"18:45\")",
+        "=TODAY()>45000",
+        "=WEEKDAY(DATE(2024,2,29),2)",
+        "=WEEKNUM(DATE(2024,3,15),2)",
+        "=WORKDAY(DATE(2024,1,5),10)",
+        "=YEAR(45000)",
+        "=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),1)",
+        // Financial.
+        "=FV(0.05/12,120,-100,-1000,1)",
+        "=IPMT(0.1/12,3,36,8000)",
+        "=IRR(E1:E6)",
+        "=NPER(0.01,-100,-1000,10000,1)",
+        "=NPV(0.1,E2:E6)",
+        "=PMT(0.08/12,10,10000)",
+        "=PPMT(0.1/12,1,24,2000)",
+        "=PV(0.08/12,240,500,,0)",
+        "=RATE(48,-200,8000)",
+        "=XIRR(H1:H5,G1:G5)",
+        "=XNPV(0.09,H1:H5,G1:G5)",
+    };
+    long row = 1;
+    for (const char* f : formulas)
+        ws.Cells(row++, 6).SetFormula(f);
+    ws.Range("J1:K2").SetFormulaArray("=MINVERSE(A1:B2)");
+    ws.Range("J4:K5").SetFormulaArray("=MMULT(A1:B2,J1:K2)");
+    ws.Range("J7:L8").SetFormulaArray("=TRANSPOSE(A1:B3)");
+}
+
 void BuildQfdShaped(Worksheet& ws) {
     ws.SetName("QFD");
     ws.Names().Add("qelWorksheetType", "=5", false);

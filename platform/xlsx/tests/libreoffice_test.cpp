@@ -139,6 +139,10 @@ public:
             b.Worksheets().Item(1).SetName("Stats");
             xlsxtest::BuildStatistics(b.Worksheets().Item(1));
         });
+        make("newer", [](Workbook& b) {
+            b.Worksheets().Item(1).SetName("Newer");
+            xlsxtest::BuildNewerFunctions(b.Worksheets().Item(1));
+        });
         make("conditions", [](Workbook& b) {
             b.Worksheets().Item(1).SetName("Conds");
             BuildConditions(b.Worksheets().Item(1));
@@ -181,8 +185,8 @@ public:
                                  dir + "/pie-kept-ours.png", options);
         resaved = dir + "/lo_resaved.xlsx";
         std::vector<xlsxtest::ReadJob> jobs;
-        for (const char* name : {"everything", "functions", "statistics", "conditions", "diagram", "charts",
-                                 "qfd", "pie_kept"}) {
+        for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
+                                 "charts", "qfd", "pie_kept"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
             j.openpyxl = std::string(name) != "pie_kept";
@@ -305,6 +309,55 @@ TEST(LibreOffice, SeesTheConditionalFormatsMadeHere) {
     for (const LoCondition& c : kLoConditions)
         made.insert(c.libreoffice);
     EXPECT_EQ(seen, made);
+}
+
+// Where LibreOffice answers otherwise for a reason of its own: the formula,
+// our value, LibreOffice's, and why.
+struct Otherwise {
+    const char* formula;
+    double ours, libreoffice;
+    const char* reason;
+};
+
+const Otherwise kNewerOtherwise[] = {
+    {"=DAY(60)", 29, 28,
+     "the file format's calendar has a 29 February 1900 (kept for older files), so its day 60 is that day; "
+     "LibreOffice counts from 30 December 1899 and makes day 60 the 28th"},
+    {"=RATE(48,-200,8000)", 0.0077014724882020438, 0.007701472488232787,
+     "LibreOffice's RATE stops its iteration some 4e-12 (relative) from the root; mpmath at 40 digits finds "
+     "0.0077014724882020438"},
+};
+
+TEST(LibreOffice, ComputesTheNewerFunctionsAlikeButWhereItsOwnRulesDiffer) {
+    Worksheet& ws = Files::Book("newer").Worksheets().Item("Newer");
+    const xlsxtest::Reading& lo = Files::Of("newer").libreoffice;
+    std::map<std::string, std::string> cellOf; // formula -> cell
+    for (long r = 1; r <= ws.UsedRange().Rows().Count(); ++r)
+        cellOf[ws.Cells(r, 6).Formula()] = ws.Cells(r, 6).Address(false, false);
+    std::vector<std::string> unexplained;
+    for (const std::string& d : xlsxtest::CompareCells(Files::Book("newer"), lo)) {
+        bool marked = false;
+        for (const Otherwise& o : kNewerOtherwise)
+            marked = marked || d.rfind("Newer!" + cellOf[o.formula] + ":", 0) == 0;
+        if (!marked) unexplained.push_back(d);
+    }
+    EXPECT_EQ(xlsxtest::Lines(unexplained), "");
+    for (const Otherwise& o : kNewerOtherwise) {
+        SCOPED_TRACE(o.formula);
+        ASSERT_TRUE(cellOf.count(o.formula));
+        const std::string cell = cellOf[o.formula];
+        EXPECT_NEAR(ws.Range(cell).Value().AsDouble(), o.ours, 1e-15 * std::fabs(o.ours));
+        bool seen = false;
+        for (const auto& v : lo.Records("value"))
+            if (v.size() >= 4 && v[0] == "Newer" && v[1] == cell) {
+                seen = true;
+                EXPECT_EQ(v[2], "n");
+                EXPECT_NEAR(std::strtod(v[3].c_str(), nullptr), o.libreoffice,
+                            1e-15 * std::fabs(o.libreoffice))
+                    << o.reason;
+            }
+        EXPECT_TRUE(seen);
+    }
 }
 
 // A file another program wrote reads the same in LibreOffice and openpyxl
