@@ -8,7 +8,9 @@
 // Russell: cdfgam, cumgam, gamma, rcomp). Coefficients, split points and
 // tolerances are DCDFLIB's.
 // Departures: infinities and NaNs raise instead of escaping (Checked.h);
-// GammaPDF works in logarithms (see there).
+// GammaPDF works in logarithms (see there); gratio's large-shape branch takes
+// x / a - 1 from the difference x - a (see there), which keeps its tails to
+// about 1e-13 at shapes up to 1e30 (tests/data/gamma_large_ref.csv).
 // Accuracy against the 50-digit table tests/data/gamma_ref.csv: see m_Gamma_test.cpp.
 #include <qeldist/m_Gamma.h>
 
@@ -30,6 +32,7 @@ using m_MathUtil::erfc1;
 using m_MathUtil::exparg;
 using m_MathUtil::rexp;
 using m_MathUtil::rlog;
+using m_MathUtil::rlog1;
 using m_MathUtil::spmpar;
 
 double gam1(double a) {
@@ -335,10 +338,6 @@ void gratio(double a, double x, double& ans, double& qans, int ind) {
         };
         // l within e0/sqrt(a) of 1: exp(-y) and the scaled erfc by their leading terms.
         auto temmeNearOne = [&]() {
-            if (a * e * e > 3.28e-3) {
-                ans = 2.0;
-                return;
-            }
             double c = 0.5 + (0.5 - y);
             double w = (0.5 - std::sqrt(y) * (0.5 + (0.5 - y / 3.0)) / rtpi) / c;
             temmeShort(c, w);
@@ -406,13 +405,20 @@ void gratio(double a, double x, double& ans, double& qans, int ind) {
                 qans = 1.0;
                 return;
             }
-            s = 0.5 + (0.5 - l);
-            z = rlog(l);
+            // Above l = 1/2, 1 - l from the difference a - x, exact while x
+            // lies within a factor 2 of a: x / a rounded would move x by up to
+            // a * eps, at a = 1e15 some 3e-9 standard deviations, which costs
+            // the tails up to 1e-7 of their size. (Below, l itself is the
+            // better number.) With s this exact the routine need not refuse
+            // shapes above 3.28e-3 / eps^2 (about 7e28) as Algorithm 654 does.
+            if (l >= 0.5) {
+                s = (a - x) / a;
+                z = rlog1(-s);
+            } else {
+                s = 0.5 + (0.5 - l);
+                z = rlog(l);
+            }
             if (z >= 700.0 / a) {
-                if (std::fabs(s) <= 2.0 * e) {
-                    ans = 2.0;
-                    return;
-                }
                 limits();
                 return;
             }
@@ -423,10 +429,6 @@ void gratio(double a, double x, double& ans, double& qans, int ind) {
                 return;
             }
             if (std::fabs(s) <= 0.4) {
-                if (std::fabs(s) <= 2.0 * e && a * e * e > 3.28e-3) {
-                    ans = 2.0;
-                    return;
-                }
                 double c = std::exp(-y);
                 double w = 0.5 * erfc1(1, std::sqrt(y));
                 double u = 1.0 / a;

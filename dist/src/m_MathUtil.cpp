@@ -91,6 +91,20 @@ double rlog(double x) {
     }
 }
 
+double rlog1(double v) {
+    const qel::Trail trail("qeldist.m_MathUtil.rlog1");
+    try {
+        // rlog's sub-intervals moved by one, their shifted arguments formed from v itself.
+        constexpr double a = .566749439387324e-01, b = .456512608815524e-01;
+        if (v < -0.39 || v > 0.57) return v - alnrel(v);
+        if (v < -0.18) return RlogKernel((v + 0.3) / 0.7, a - (v + 0.3) / 0.7 * 0.3);
+        if (v > 0.18) return RlogKernel(0.75 * v - 0.25, b + (0.75 * v - 0.25) / 3.0);
+        return RlogKernel(v, 0.0);
+    } catch (...) {
+        trail.PassOn();
+    }
+}
+
 double rexp(double x) {
     const qel::Trail trail("qeldist.m_MathUtil.rexp");
     try {

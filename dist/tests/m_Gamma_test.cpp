@@ -4,14 +4,16 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include <qel/error.h>
 #include <qeldist/m_Gamma.h>
 
-#include "RefTable.h"
 #include "NoLimit.h"
+#include "RefTable.h"
 
 using namespace qeldist::m_Gamma;
 namespace m_Gamma = qeldist::m_Gamma;
@@ -32,6 +34,37 @@ TEST(gratio, MatchesReferenceTable) {
             return std::make_pair(ans, qans);
         },
         "gratio");
+}
+
+// Shapes from 2^40 to 1e30, x within 37 standard deviations of the mean
+// (tests/data/gamma_large_ref.csv, quadrature at 80 digits). The ratio
+// exp(-y) carries the rounding of y, up to about 450 there: 1e-13 plus four
+// roundings of |ln value|.
+TEST(gratio, KeepsItsDigitsAtVeryLargeShapes) {
+    auto rows = ReadTable("gamma_large_ref.csv");
+    ASSERT_GE(rows.size(), 100u);
+    ErrorStats plain, scaled;
+    for (const auto& r : rows) {
+        double ans = -1, qans = -1;
+        gratio(r[0], r[1], ans, qans, 0);
+        std::ostringstream where;
+        where.precision(17);
+        where << "a " << r[0] << ", x " << r[1];
+        for (int k : {2, 3}) {
+            const double got = k == 2 ? ans : qans, want = r[static_cast<size_t>(k)];
+            const std::string at = (k == 2 ? "P at " : "Q at ") + where.str();
+            if (want < 1e-280) {
+                EXPECT_LE(got, 1e-280) << at;
+                continue;
+            }
+            plain.Add(got, want, at);
+            const double allowed = 1e-13 + 4 * 2.2e-16 * std::fabs(std::log(want));
+            scaled.Add(1.0 + std::fabs(got - want) / want / allowed * 1e-13, 1.0, at);
+        }
+    }
+    EXPECT_LE(scaled.max, 1e-13) << "error / bound * 1e-13: " << scaled.Summary()
+                                 << "\nplain: " << plain.Summary();
+    std::cout << "gratio, large shapes: " << plain.Summary() << "\n";
 }
 
 TEST(gratio, PublishedBranchExamples) {

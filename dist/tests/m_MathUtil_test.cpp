@@ -67,6 +67,21 @@ TEST(ElementaryFunctions, AcrossTheirSplitPoints) {
         SCOPED_TRACE(a);
         EXPECT_NEAR(alnrel(a), std::log1p(a), 3e-16 * std::fabs(std::log1p(a)));
     }
+    // rlog1(v) = v - ln(1 + v) across rlog's pieces (long double keeps the
+    // reference's cancellation small); for tiny v, whose 1 + v would round,
+    // its series v^2/2 - v^3/3 + v^4/4 - v^5/5.
+    for (double v : {-0.75, -0.39, -0.3, -0.18, -0.125, 0.125, 0.18, 0.25, 0.57, 1.0, 49.0}) {
+        SCOPED_TRACE(v);
+        const double want =
+            static_cast<double>(static_cast<long double>(v) - std::log1p(static_cast<long double>(v)));
+        EXPECT_NEAR(rlog1(v), want, 1e-15 * want);
+    }
+    EXPECT_EQ(rlog1(0), 0.0);
+    for (double v : {-1e-5, -3e-9, -2e-14, 2e-14, 3e-9, 1e-5}) {
+        SCOPED_TRACE(v);
+        const double want = v * v * (0.5 - v / 3 + v * v / 4 - v * v * v / 5);
+        EXPECT_NEAR(rlog1(v), want, 3e-16 * want);
+    }
 }
 
 TEST(ElementaryFunctions, ErrorFunctions) {

@@ -26,6 +26,7 @@ double dmax1(double a, double b); // a when a > b, else b
 double sign(double a, double b);  // |a| with the sign of b (b = 0 counts as positive)
 
 double rlog(double x);           // x - 1 - ln x, x > 0
+double rlog1(double v);          // v - ln(1 + v), v > -1: rlog(1 + v) without rounding 1 + v
 double rexp(double x);           // exp(x) - 1
 double alnrel(double a);         // ln(1 + a), a > -1
 double erf(double x);            // error function

@@ -90,17 +90,35 @@ TEST_P(DistributionArguments, AreTakenAsTheSpreadsheetTakesThem) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DistributionArguments, ::testing::ValuesIn(kCoercions), CoercionName);
 
-// Where the incomplete gamma ratio cannot settle (huge shapes right at the
-// mean), the cell shows #NUM!, never a probability above 1 or a stale 1.
-TEST(DistributionFunctions, AnUnsettledGammaRatioIsANumberError) {
+// At huge shapes right at the mean the ratios settle to the leading terms of
+// Temme's expansion: P(a, a) = 1/2 + 1/(3 sqrt(2 pi a)) and, adding the
+// Poisson probability of k = a, 1/sqrt(2 pi a), POISSON(a, a, TRUE) =
+// Q(a + 1, a) = 1/2 + 2/(3 sqrt(2 pi a)), both to O(a^-3/2), far below a
+// double's reach here, also above the shapes (about 7e28) that the published
+// algorithm refuses. Chi-squared degrees of freedom above 1e10 give #NUM!,
+// as the spreadsheet documents.
+TEST(DistributionFunctions, GammaRatiosSettleAtHugeShapesRightAtTheMean) {
+    struct Row {
+        const char* formula;
+        double a, terms; // the value is 1/2 + terms / sqrt(2 pi a)
+    } rows[] = {
+        {"=GAMMA.DIST(1E+15,1E+15,1,TRUE)", 1e15, 1.0 / 3},
+        {"=GAMMA.DIST(1E+30,1E+30,1,TRUE)", 1e30, 1.0 / 3},
+        {"=GAMMA.DIST(1E+100,1E+100,1,TRUE)", 1e100, 1.0 / 3},
+        {"=1-GAMMA.DIST(1E+30,1E+30,1,TRUE)", 1e30, -1.0 / 3},
+        {"=POISSON(1E+15,1E+15,TRUE)", 1e15, 2.0 / 3},
+        {"=POISSON(4E+15,4E+15,TRUE)", 4e15, 2.0 / 3},
+    };
     sheettest::Book b;
-    for (const char* f : {"=GAMMA.DIST(1E+100,1E+100,1,TRUE)", "=GAMMA.DIST(1E+30,1E+30,1,TRUE)",
-                          "=POISSON(1E+30,1E+30,TRUE)", "=CHISQ.DIST.RT(2E+30,2E+30)"}) {
-        b.ws.Range("C1").SetFormula(f);
+    for (const Row& r : rows) {
+        b.ws.Range("C1").SetFormula(r.formula);
         Variant v = b.ws.Range("C1").Value();
-        ASSERT_TRUE(v.IsError()) << f << " gave " << (v.IsDouble() ? v.AsDouble() : -1);
-        EXPECT_EQ(qel::CellErrorText(v.AsError()), "#NUM!") << f;
+        ASSERT_TRUE(v.IsDouble()) << r.formula;
+        EXPECT_NEAR(v.AsDouble(), 0.5 + r.terms / std::sqrt(2 * M_PI * r.a), 2.3e-16) << r.formula;
     }
+    b.ws.Range("C1").SetFormula("=CHISQ.DIST.RT(2E+30,2E+30)");
+    ASSERT_TRUE(b.ws.Range("C1").Value().IsError());
+    EXPECT_EQ(qel::CellErrorText(b.ws.Range("C1").Value().AsError()), "#NUM!");
 }
 
 } // namespace
