@@ -95,9 +95,17 @@ double rlog1(double v) {
     const qel::Trail trail("qeldist.m_MathUtil.rlog1");
     try {
         // rlog's sub-intervals moved by one, their shifted arguments formed from v itself.
+        // Outside them log1p, as 1 + v rounded would cost up to half its ulp;
+        // about 0.7, 1 - 0.7 (exact) and not 0.3, so that u is rlog's x - 0.7.
         constexpr double a = .566749439387324e-01, b = .456512608815524e-01;
-        if (v < -0.39 || v > 0.57) return v - alnrel(v);
-        if (v < -0.18) return RlogKernel((v + 0.3) / 0.7, a - (v + 0.3) / 0.7 * 0.3);
+        if (v < -0.39 || v > 0.57) {
+            if (!(v > -1.0)) qel::RaiseRuntime(qel::vb::InvalidProcedureCall); // ln of 1 + v <= 0
+            return v - Fin(std::log1p(v));
+        }
+        if (v < -0.18) {
+            const double u = (v + (1.0 - 0.7)) / 0.7;
+            return RlogKernel(u, a - u * 0.3);
+        }
         if (v > 0.18) return RlogKernel(0.75 * v - 0.25, b + (0.75 * v - 0.25) / 3.0);
         return RlogKernel(v, 0.0);
     } catch (...) {

@@ -1,11 +1,14 @@
 // Machine constants and elementary functions: the table values, the split
 // points of each approximation, and the errors that replace inf and NaN.
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
 #include <qel/error.h>
 #include <qeldist/m_MathUtil.h>
+
+#include "RefTable.h"
 
 using namespace qeldist::m_MathUtil;
 namespace m_MathUtil = qeldist::m_MathUtil;
@@ -81,6 +84,21 @@ TEST(ElementaryFunctions, AcrossTheirSplitPoints) {
         SCOPED_TRACE(v);
         const double want = v * v * (0.5 - v / 3 + v * v / 4 - v * v * v / 5);
         EXPECT_NEAR(rlog1(v), want, 3e-16 * want);
+    }
+}
+
+// v - ln(1 + v) from -0.39 to 3 (tests/data/rlog1_ref.csv, 40 digits): the
+// value is a fair part of its terms there, so rlog1 should lose no more than
+// the final subtraction's rounding, not also that of forming 1 + v.
+TEST(ElementaryFunctions, Rlog1WithinOneSubtraction) {
+    const auto rows = qeldist::testing::ReadTable("rlog1_ref.csv");
+    ASSERT_GE(rows.size(), 180u);
+    for (const auto& r : rows) {
+        const double v = r[0], want = r[1];
+        SCOPED_TRACE(v);
+        const double unit =
+            0.5 * std::numeric_limits<double>::epsilon() * (std::fabs(v) + std::fabs(std::log1p(v)));
+        EXPECT_NEAR(rlog1(v), want, 0.6 * unit + 0.5 * std::numeric_limits<double>::epsilon() * want);
     }
 }
 
