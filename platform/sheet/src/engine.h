@@ -46,6 +46,10 @@ struct Engine {
     // Work to do.
     std::vector<uint64_t> pending; // changed cells whose dependents are not yet dirty
     std::vector<std::pair<int, Area>> pendingAreas;
+    // Rows hidden or shown (sheet id, rows as Area rows) whose SUBTOTALs are
+    // not yet dirty: settled once before a calculation or a structural edit,
+    // not once a row, as a file or a macro hides rows one at a time.
+    std::vector<std::pair<int, Area>> rowsShown;
     std::vector<int> dirty; // formulas marked dirty (may hold clean ones)
     // A structural edit moved what volatile formulas may read. Every
     // recalculation calculates them (and what reads them), so the edit only
@@ -65,7 +69,8 @@ struct Engine {
     // cleared it; what calculation costs is in `counters`.
     struct Costs {
         uint64_t examined = 0;
-        uint64_t reentered = 0; // formulas taken out of the graph and entered again for a name's change
+        uint64_t reentered = 0;     // formulas taken out of the graph and entered again for a name's change
+        uint64_t hiddenChecked = 0; // SUBTOTALs looked at for rows hidden or shown
     } costs;
     Workbook::RecalcCounters counters;
     std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw
@@ -120,12 +125,15 @@ struct Engine {
     // The formula is to be calculated again, and so is what depends on it.
     void MarkDirty(int fid);
     // Rows first..last of the sheet were hidden or shown: the formulas that
-    // leave out hidden rows and read some of them are dirty.
+    // leave out hidden rows and read some of them are to be dirty.
     void RowsShown(int sheet, long first, long last);
+    // Makes them dirty, for the rows hidden or shown so far.
+    void SettleRowsShown();
     void Recalc(Worksheet* only = nullptr);
     void EnsureCalculated() {
         if (AutoCalc() && !calculating &&
-            (!pending.empty() || !pendingAreas.empty() || !dirty.empty() || volatilesDue))
+            (!pending.empty() || !pendingAreas.empty() || !dirty.empty() || !rowsShown.empty() ||
+             volatilesDue))
             Recalc();
     }
     // Calculates a formula; pulled, it stops short of a result when it meets

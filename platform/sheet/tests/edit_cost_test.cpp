@@ -339,3 +339,56 @@ TEST(SheetEditCostVolatiles, ReadingConstantsBetweenWritesCalculatesOnce) {
     EXPECT_EQ(b.ws.Range("C1").Value(), Variant(rows * (rows + 1) / 2.0));
     EXPECT_EQ(b.book.Recalculations().passes, 1u);
 }
+
+// Groups of nine values, each under a SUBTOTAL that leaves out hidden rows,
+// as an outline report has them: A10 is =SUBTOTAL(109,A1:A9).
+void FillGroups(Worksheet& ws, long groups) {
+    for (long g = 0; g < groups; ++g) {
+        const long top = g * 10 + 1;
+        for (long r = top; r < top + 9; ++r)
+            ws.Cells(r, 1).SetValue(1.0);
+        ws.Cells(top + 9, 1)
+            .SetFormula("=SUBTOTAL(109,A" + std::to_string(top) + ":A" + std::to_string(top + 8) + ")");
+    }
+}
+
+// A file or a macro hides rows one at a time: the SUBTOTALs are looked at
+// once, when the calculation comes, not once a row.
+TEST(SheetEditCostHiddenRows, HidingRowsOneByOneLooksAtEachSubtotalOnce) {
+    sheettest::Book b;
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    const long groups = 100;
+    FillGroups(b.ws, groups);
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    b.app.Calculate();
+    e.costs = {};
+    b.book.ResetRecalculations();
+    for (long r = 1; r <= groups * 10; ++r)
+        if (r % 10 != 0 && r % 10 != 5) b.ws.Rows(r).SetHidden(true);
+    b.app.Calculate();
+    EXPECT_LE(e.costs.hiddenChecked, static_cast<uint64_t>(groups));
+    EXPECT_EQ(b.book.Recalculations().evaluations, static_cast<uint64_t>(groups));
+    for (long g : {0L, groups / 2, groups - 1})
+        EXPECT_EQ(b.ws.Cells(g * 10 + 10, 1).Value(), Variant(1.0)) << "group " << g;
+}
+
+// Rows hidden before an insert or delete above them, with no calculation in
+// between: the SUBTOTALs over the rows' new places still see them hidden.
+TEST(SheetEditCostHiddenRows, HiddenRowsThenAnEditAboveThem) {
+    sheettest::Book b;
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    for (long r = 20; r <= 25; ++r)
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+    b.other.Range("A1").SetFormula("=SUBTOTAL(109,Sheet1!A20:A25)");
+    b.app.Calculate();
+    ASSERT_EQ(b.other.Range("A1").Value(), Variant(135.0));
+    b.ws.Rows(20).SetHidden(true);
+    b.ws.Range("A1:A5").EntireRow().Insert();
+    b.app.Calculate();
+    EXPECT_EQ(b.other.Range("A1").Formula(), "=SUBTOTAL(109,Sheet1!A25:A30)");
+    EXPECT_EQ(b.other.Range("A1").Value(), Variant(115.0));
+    b.ws.Rows(25).SetHidden(false);
+    b.ws.Rows(3).Delete();
+    b.app.Calculate();
+    EXPECT_EQ(b.other.Range("A1").Value(), Variant(135.0));
+}

@@ -301,6 +301,8 @@ void Engine::FollowEdit(const StructuralEdit& e) {
 // ---------------------------------------------------------------- the transformers
 
 void ApplyStructuralEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e) {
+    // Rows hidden before the edit are named by the places they had.
+    engine.SettleRowsShown();
     if (e.count > 0)
         InsertLines(engine, ws, e);
     else if (e.count < 0)

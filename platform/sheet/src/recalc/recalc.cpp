@@ -17,6 +17,7 @@ void Engine::MarkAllDirty() {
         }
     pending.clear();
     pendingAreas.clear();
+    rowsShown.clear();
 }
 
 void Engine::MarkDirty(int fid) {
@@ -30,12 +31,44 @@ void Engine::MarkDirty(int fid) {
 }
 
 void Engine::RowsShown(int sheet, long first, long last) {
+    if (graph.hiddenReaders.Empty()) return;
+    if (!rowsShown.empty()) {
+        auto& [s, a] = rowsShown.back();
+        if (s == sheet && first <= a.row2 + 1 && last >= a.row1 - 1) {
+            a.row1 = std::min(a.row1, first), a.row2 = std::max(a.row2, last);
+            return;
+        }
+    }
+    rowsShown.push_back({sheet, Area{first, 1, last, 1}});
+}
+
+void Engine::SettleRowsShown() {
+    if (rowsShown.empty()) return;
+    // By sheet and first row, overlapping spans joined, for a binary search per area read.
+    std::sort(rowsShown.begin(), rowsShown.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : x.second.row1 < y.second.row1;
+    });
+    std::vector<std::pair<int, Area>> spans;
+    for (const auto& [s, a] : rowsShown)
+        if (!spans.empty() && spans.back().first == s && a.row1 <= spans.back().second.row2 + 1)
+            spans.back().second.row2 = std::max(spans.back().second.row2, a.row2);
+        else
+            spans.push_back({s, a});
+    rowsShown.clear();
+    auto crosses = [&](int sheet, const Area& a) {
+        // The first span of the sheet ending at or after a's first row.
+        auto it = std::lower_bound(spans.begin(), spans.end(), std::make_pair(sheet, a.row1),
+                                   [](const std::pair<int, Area>& x, const std::pair<int, long>& key) {
+                                       return x.first != key.first ? x.first < key.first
+                                                                   : x.second.row2 < key.second;
+                                   });
+        return it != spans.end() && it->first == sheet && it->second.row1 <= a.row2;
+    };
     std::vector<int> hit;
     graph.hiddenReaders.Visit(f, [&](int fid) {
+        ++costs.hiddenChecked;
         bool reads = false;
-        ForEachDep(*this, f[fid], [&](int s, const Area& a) {
-            reads = reads || (s == sheet && a.row1 <= last && a.row2 >= first);
-        });
+        ForEachDep(*this, f[fid], [&](int s, const Area& a) { reads = reads || crosses(s, a); });
         if (reads) hit.push_back(fid);
     });
     for (int fid : hit)
@@ -177,6 +210,7 @@ constexpr size_t kOrderCacheMaxEntries = 256;
 
 void Engine::Recalc(Worksheet* only) {
     if (calculating) return;
+    SettleRowsShown();
     calculating = true;
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
