@@ -337,8 +337,10 @@ TEST(LibreOffice, ComputesTheNewerFunctionsAlikeButWhereItsOwnRulesDiffer) {
     std::vector<std::string> unexplained;
     for (const std::string& d : xlsxtest::CompareCells(Files::Book("newer"), lo)) {
         bool marked = false;
-        for (const Otherwise& o : kNewerOtherwise)
-            marked = marked || d.rfind("Newer!" + cellOf[o.formula] + ":", 0) == 0;
+        for (const Otherwise& o : kNewerOtherwise) {
+            auto at = cellOf.find(o.formula);
+            marked = marked || (at != cellOf.end() && d.rfind("Newer!" + at->second + ":", 0) == 0);
+        }
         if (!marked) unexplained.push_back(d);
     }
     EXPECT_EQ(xlsxtest::Lines(unexplained), "");
