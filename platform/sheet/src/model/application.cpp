@@ -37,6 +37,19 @@ void Application::Calculate() {
         b->GetEngine().Recalc();
 }
 
+void Application::CalculatePending() {
+    for (auto& b : books_)
+        b->CalculatePending();
+}
+
+CellChanges Application::CalculateStep() {
+    CalculatePending();
+    CellChanges changes;
+    for (auto& b : books_)
+        b->GetEngine().TakeChanges(changes);
+    return changes;
+}
+
 void Application::CalculateFull() {
     for (auto& b : books_) {
         b->GetEngine().MarkAllDirty();

@@ -10,6 +10,10 @@
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
 
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
 namespace qelxl {
 
 using namespace detail;
@@ -24,6 +28,9 @@ const char* kInvalidText =
 // Protection is checked cell by cell up to this many cells; a larger block on a
 // protected sheet holds locked cells in practice and is refused at once.
 constexpr double kLockScanLimit = 1e6;
+// A pasted block's cells are listed as changed up to this many (the engine's
+// own list stops about there too); a larger block repaints everything.
+constexpr double kListedFormatLimit = 10000;
 
 // The row (or column) under a position in points.
 long LineAt(Worksheet& ws, bool rows, double pos) {
@@ -43,6 +50,24 @@ bool IsArrayCell(Worksheet& ws, long row, long col) {
 
 } // namespace
 
+// An entry ends with the calculation step. Cells whose format the entry set
+// show anew though their values may stand.
+void UserActions::Finish(Worksheet& ws, std::optional<Area> formatted) {
+    changes_ = app_->CalculateStep();
+    if (changes_.everything || !formatted) return;
+    if (static_cast<double>(formatted->Rows()) * static_cast<double>(formatted->Columns()) > kListedFormatLimit) {
+        changes_.everything = true;
+        return;
+    }
+    std::vector<CellChanges::Cell>& cells = changes_.cells;
+    for (long r = formatted->row1; r <= formatted->row2; ++r)
+        for (long c = formatted->col1; c <= formatted->col2; ++c)
+            cells.push_back({&ws, r, c});
+    auto key = [](const CellChanges::Cell& x) { return std::make_tuple(x.sheet->Index(), x.row, x.column); };
+    std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+}
+
 void UserActions::Tell(std::string_view message, int icon) const {
     qel::MsgBox(message, qel::vbOKOnly | icon, app_->Name());
 }
@@ -61,6 +86,7 @@ bool UserActions::Protected(Worksheet& ws, const Range& range) const {
 // ---------------------------------------------------------------- cells
 
 EntryResult UserActions::Type(const Range& cell, std::string_view text) {
+    changes_ = {};
     Worksheet& ws = cell.Parent();
     Workbook& book = ws.Parent();
     Engine& e = book.GetEngine();
@@ -103,6 +129,7 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         if (!value.IsString() && (format.empty() || EqualsNoCase(format, "General")))
             newFormat = TypedFormat(text);
     }
+    const bool reformatted = newFormat && *newFormat != format;
     if (value.IsString() && TooLongText(value.AsString())) {
         Tell(kTooLongText, qel::vbExclamation);
         return EntryResult::Refused;
@@ -122,6 +149,7 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *newFormat; });
     book.MarkChanged();
     app_->FireSheetChange(ws, Range(ws, where));
+    Finish(ws, reformatted ? std::optional<Area>(Area{r, c, r, c}) : std::nullopt);
     return EntryResult::Accepted;
 }
 
@@ -174,6 +202,7 @@ EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant&
 }
 
 EntryResult UserActions::Clear(const Range& range) {
+    changes_ = {};
     Worksheet& ws = range.Parent();
     if (Protected(ws, range)) {
         Tell(kProtectedText, qel::vbExclamation);
@@ -186,10 +215,12 @@ EntryResult UserActions::Clear(const Range& range) {
         return EntryResult::Refused;
     }
     app_->FireSheetChange(ws, range);
+    Finish(ws, std::nullopt);
     return EntryResult::Accepted;
 }
 
 EntryResult UserActions::Paste(const Range& source, const Range& destination) {
+    changes_ = {};
     Worksheet& ws = destination.Parent();
     const Area& d = destination.AreaList().front();
     Range block(ws,
@@ -205,6 +236,7 @@ EntryResult UserActions::Paste(const Range& source, const Range& destination) {
         return EntryResult::Refused;
     }
     app_->FireSheetChange(ws, block);
+    Finish(ws, block.AreaList().front());
     return EntryResult::Accepted;
 }
 

@@ -28,6 +28,18 @@ void Workbook::Calculate() {
     engine_->Recalc();
 }
 
+void Workbook::CalculatePending() {
+    engine_->EnsureCalculated();
+}
+
+CalculationHold::CalculationHold(Workbook& book) : book_(&book) {
+    ++book_->GetEngine().calculationHolds;
+}
+
+CalculationHold::~CalculationHold() {
+    --book_->GetEngine().calculationHolds;
+}
+
 void Workbook::SetStandardFormat(const CellFormat& format) {
     // Sheets that still show the old standard take the new one.
     for (auto& ws : sheets_)

@@ -490,6 +490,23 @@ private:
     Workbook* book_;
 };
 
+// The cells whose values changed, as the calculation step that ends an entry
+// of the user or a command reports them (Application::CalculateStep): each
+// cell once, in the order of sheets, rows and columns. A painter repaints
+// these and nothing else for a change of values.
+struct CellChanges {
+    struct Cell {
+        Worksheet* sheet = nullptr;
+        long row = 1, column = 1;
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+    std::vector<Cell> cells;
+    // Rows or columns moved, or more cells changed than a step lists: any
+    // cell may show something new.
+    bool everything = false;
+    bool Empty() const { return cells.empty() && !everything; }
+};
+
 class Workbook {
 public:
     ~Workbook();
@@ -540,6 +557,9 @@ public:
 
     // Recalculates what is dirty in this workbook.
     void Calculate();
+    // Calculates what is dirty when calculation is automatic, as reading a
+    // formula's value would; nothing in manual mode.
+    void CalculatePending();
     // What the workbook's recalculations have cost since it was opened or the
     // counters were reset: the passes run, the formulas evaluated, of those
     // the evaluations cut short because a precedent was not calculated yet
@@ -620,6 +640,22 @@ private:
     void RemoveSheet(Worksheet& ws);
 };
 
+// While a hold lives, reading a value of the workbook calculates nothing: a
+// formula not yet calculated reads as its last result. Painting holds one, so
+// that the cost and the errors of calculation stay on the path that wrote
+// (the step that ends the entry or the command) instead of landing in a
+// repaint. Explicit calculations (Calculate) still run.
+class CalculationHold {
+public:
+    explicit CalculationHold(Workbook& book);
+    ~CalculationHold();
+    CalculationHold(const CalculationHold&) = delete;
+    CalculationHold& operator=(const CalculationHold&) = delete;
+
+private:
+    Workbook* book_;
+};
+
 // The open workbooks. Add-in workbooks are found by name only.
 class Workbooks {
 public:
@@ -676,6 +712,14 @@ public:
     void SetCalculation(long mode);
     void Calculate();
     void CalculateFull();
+    // Every workbook's CalculatePending.
+    void CalculatePending();
+    // The calculation step that ends each entry of the user and each command:
+    // CalculatePending, then the cells whose values differ from what they
+    // were when the previous step returned (written since, calculated now or
+    // on a read before). Painters hold calculation (CalculationHold) and show
+    // what the last step left.
+    CellChanges CalculateStep();
 
     bool ScreenUpdating() const { return screenUpdating_; }
     void SetScreenUpdating(bool v) { screenUpdating_ = v; }
