@@ -59,13 +59,20 @@ void UserActions::Finish(Worksheet& ws, std::optional<Area> formatted) {
         changes_.everything = true;
         return;
     }
+    // The sheet's cells stand together in the list: the block joins them.
     std::vector<CellChanges::Cell>& cells = changes_.cells;
+    const auto onSheet = [&](const CellChanges::Cell& x) { return x.sheet == &ws; };
+    const auto first = std::find_if(cells.begin(), cells.end(), onSheet);
+    const auto last = std::find_if_not(first, cells.end(), onSheet);
+    std::vector<CellChanges::Cell> run(first, last);
     for (long r = formatted->row1; r <= formatted->row2; ++r)
         for (long c = formatted->col1; c <= formatted->col2; ++c)
-            cells.push_back({&ws, r, c});
-    auto key = [](const CellChanges::Cell& x) { return std::make_tuple(x.sheet->Index(), x.row, x.column); };
-    std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+            run.push_back({&ws, r, c});
+    std::sort(run.begin(), run.end(), [](const CellChanges::Cell& a, const CellChanges::Cell& b) {
+        return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+    });
+    run.erase(std::unique(run.begin(), run.end()), run.end());
+    cells.insert(cells.erase(first, last), run.begin(), run.end());
 }
 
 void UserActions::Tell(std::string_view message, int icon) const {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 
 namespace qelxl::detail {
 
@@ -83,11 +84,14 @@ void Engine::TakeChanges(CellChanges& out) {
         out.cells.push_back({ws, row, col});
     }
     // Sheets in tab order, cells row by row.
-    std::stable_sort(out.cells.begin() + static_cast<std::ptrdiff_t>(first), out.cells.end(),
-                     [](const CellChanges::Cell& a, const CellChanges::Cell& b) {
-                         return std::make_tuple(a.sheet->Index(), a.row, a.column) <
-                                std::make_tuple(b.sheet->Index(), b.row, b.column);
-                     });
+    std::unordered_map<const Worksheet*, long> tab;
+    for (size_t k = first; k < out.cells.size(); ++k)
+        tab.try_emplace(out.cells[k].sheet, out.cells[k].sheet->Index());
+    std::sort(out.cells.begin() + static_cast<std::ptrdiff_t>(first), out.cells.end(),
+              [&](const CellChanges::Cell& a, const CellChanges::Cell& b) {
+                  return std::make_tuple(tab.at(a.sheet), a.row, a.column) <
+                         std::make_tuple(tab.at(b.sheet), b.row, b.column);
+              });
 }
 
 } // namespace qelxl::detail

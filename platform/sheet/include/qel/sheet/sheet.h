@@ -492,8 +492,8 @@ private:
 
 // The cells whose values changed, as the calculation step that ends an entry
 // of the user or a command reports them (Application::CalculateStep): each
-// cell once, in the order of sheets, rows and columns. A painter repaints
-// these and nothing else for a change of values.
+// cell once, a workbook's sheets in tab order, a sheet's cells row by row. A
+// painter repaints these and nothing else for a change of values.
 struct CellChanges {
     struct Cell {
         Worksheet* sheet = nullptr;
