@@ -164,6 +164,24 @@ TEST(CalculationStep, PasteListsTheFormattedBlock) {
               (std::vector<std::string>{"Sheet1!G5", "Sheet1!H5", "Sheet1!G6", "Sheet1!H6"}));
 }
 
+TEST(CalculationStep, PastedBlockJoinsItsSheetAndLeavesOtherWorkbooksApart) {
+    ChainBook b;
+    Workbook& other = b.app.Workbooks().Add();
+    other.Worksheets().Item(1L).Range("A3").SetValue(1.0);
+    b.ws.Range("A8").SetValue(1.0);
+    b.ws.Range("G1").SetValue(2.0);
+    b.book.Activate();
+    UserActions user(b.app);
+    ASSERT_EQ(user.Paste(b.ws.Range("G1"), b.ws.Range("G5")), EntryResult::Accepted);
+    std::vector<std::string> seen;
+    for (const CellChanges::Cell& c : user.Changes().cells)
+        seen.push_back(c.sheet->Parent().GetName() + "!" + c.sheet->GetName() + "!" +
+                       Range(*c.sheet, Area{c.row, c.column, c.row, c.column}).Address(false, false));
+    const std::string first = b.book.GetName(), second = other.GetName();
+    EXPECT_EQ(seen, (std::vector<std::string>{first + "!Sheet1!G1", first + "!Sheet1!G5", first + "!Sheet1!A8",
+                                              second + "!Sheet1!A3"}));
+}
+
 TEST(CalculationStep, ClearListsTheClearedCellAndItsDependants) {
     ChainBook b;
     UserActions user(b.app);
