@@ -7,6 +7,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SpellingDialog.h"
 
+#include "qel/sheet/calculation.h"
 #include "qel/sheet/events.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"

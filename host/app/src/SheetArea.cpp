@@ -9,6 +9,7 @@
 #include "qelWorkbench/Addin.h"
 
 #include "qel/sheet/annotations.h"
+#include "qel/sheet/calculation.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"

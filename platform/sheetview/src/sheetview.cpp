@@ -3,6 +3,7 @@
 #include "painting.h"
 
 #include "qel/error.h"
+#include "qel/sheet/calculation.h"
 
 #include <QGuiApplication>
 #include <QImageWriter>

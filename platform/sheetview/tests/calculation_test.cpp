@@ -4,6 +4,8 @@
 // and shows the workbook calculated.
 #include "shot.h"
 
+#include "qel/sheet/calculation.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>

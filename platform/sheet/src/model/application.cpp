@@ -1,6 +1,7 @@
 // Application: calculation mode and calculating, the status bar, international settings, Union and Intersect.
 #include "model/model.h"
 
+#include "qel/sheet/calculation.h"
 #include "qel/sheet/spelling.h"
 
 namespace qelxl {

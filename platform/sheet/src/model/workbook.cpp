@@ -2,6 +2,8 @@
 // outside the cells.
 #include "model/model.h"
 
+#include "qel/sheet/calculation.h"
+
 namespace qelxl {
 
 using namespace detail;

@@ -5,6 +5,8 @@
 // value now with its first value before, so a value put back counts as none.
 #include "engine.h"
 
+#include "qel/sheet/calculation.h"
+
 #include <algorithm>
 #include <tuple>
 #include <unordered_map>

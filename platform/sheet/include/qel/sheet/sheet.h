@@ -83,6 +83,7 @@ class ChartObjects;
 class ApplicationEvents;
 class Palette;
 struct CellFormat;
+struct CellChanges; // calculation.h
 class Window;
 class CommandBars;
 class SpellChecker;
@@ -490,23 +491,6 @@ private:
     Workbook* book_;
 };
 
-// The cells whose values changed, as the calculation step that ends an entry
-// of the user or a command reports them (Application::CalculateStep): each
-// cell once, a workbook's sheets in tab order, a sheet's cells row by row. A
-// painter repaints these and nothing else for a change of values.
-struct CellChanges {
-    struct Cell {
-        Worksheet* sheet = nullptr;
-        long row = 1, column = 1;
-        friend bool operator==(const Cell&, const Cell&) = default;
-    };
-    std::vector<Cell> cells;
-    // Rows or columns moved, or more cells changed than a step lists: any
-    // cell may show something new.
-    bool everything = false;
-    bool Empty() const { return cells.empty() && !everything; }
-};
-
 class Workbook {
 public:
     ~Workbook();
@@ -640,22 +624,6 @@ private:
     void RemoveSheet(Worksheet& ws);
 };
 
-// While a hold lives, reading a value of the workbook calculates nothing: a
-// formula not yet calculated reads as its last result. Painting holds one, so
-// that the cost and the errors of calculation stay on the path that wrote
-// (the step that ends the entry or the command) instead of landing in a
-// repaint. Explicit calculations (Calculate) still run.
-class CalculationHold {
-public:
-    explicit CalculationHold(Workbook& book);
-    ~CalculationHold();
-    CalculationHold(const CalculationHold&) = delete;
-    CalculationHold& operator=(const CalculationHold&) = delete;
-
-private:
-    Workbook* book_;
-};
-
 // The open workbooks. Add-in workbooks are found by name only.
 class Workbooks {
 public:
@@ -714,11 +682,9 @@ public:
     void CalculateFull();
     // Every workbook's CalculatePending.
     void CalculatePending();
-    // The calculation step that ends each entry of the user and each command:
-    // CalculatePending, then the cells whose values differ from what they
-    // were when the previous step returned (written since, calculated now or
-    // on a read before). Painters hold calculation (CalculationHold) and show
-    // what the last step left.
+    // The calculation step that ends each entry and each command: CalculatePending,
+    // then the cells whose values differ from what they were when the previous
+    // step returned (calculation.h).
     CellChanges CalculateStep();
 
     bool ScreenUpdating() const { return screenUpdating_; }

@@ -12,6 +12,7 @@
 // of changed cells Changes() hands to the painter.
 #pragma once
 
+#include "qel/sheet/calculation.h"
 #include "qel/sheet/sheet.h"
 
 #include <optional>
