@@ -140,6 +140,20 @@ TEST(CalculationStep, ValidationTrialOfARefusedEntryLeavesNothing) {
     EXPECT_EQ(b.ws.Range("C1").Value(), Variant(3.0));
 }
 
+// The trial calculates the candidate's dependants; a painter reading them
+// after the refusal must see them calculated back, not the candidate's results.
+TEST(CalculationStep, ValidationTrialOfARefusedEntryLeavesItsDependantsCalculated) {
+    ChainBook b;
+    b.ws.Range("A1").Validation().Add(xlValidateCustom, xlValidAlertStop, xlBetween, "=C1<5");
+    qel::msgbox::Script boxes;
+    boxes.Answer(qel::vbRetry);
+    UserActions user(b.app);
+    ASSERT_EQ(user.Type(b.ws.Range("A1"), "9"), EntryResult::Retry);
+    const CalculationHold hold(b.book);
+    EXPECT_EQ(b.ws.Range("B1:C1").Values(), (Grid{{Variant(2.0), Variant(3.0)}}));
+    EXPECT_EQ(b.book.Worksheets().Item(2L).Range("A1").Value(), Variant(1.0));
+}
+
 TEST(CalculationStep, InsertedRowsChangeEverything) {
     ChainBook b;
     b.ws.Rows(1).Insert();

@@ -184,6 +184,9 @@ EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant&
         ok = false; // a rule that cannot be evaluated admits nothing
     }
     if (ok) return EntryResult::Accepted;
+    // The trial calculated the candidate's dependants: they are calculated
+    // back now, before the message box or the refusal lets the painter show them.
+    app_->CalculatePending();
     const Validation& v = rule->v;
     const std::string title = v.ErrorTitle.empty() ? app_->Name() : v.ErrorTitle;
     const std::string message = v.ErrorMessage.empty() ? std::string(kInvalidText) : v.ErrorMessage;
