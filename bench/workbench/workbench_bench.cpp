@@ -1,8 +1,9 @@
 // The host program's response times, offscreen at 1280 x 900: the data sheet
 // of 65,535 rows by 20 numbers scrolled one screen down and one screen right,
-// and a value typed into the cell that 20,000 formulas of the model sheet
-// depend on, each from the action to the repainted sheet area. Medians of
-// several runs.
+// a value typed into the cell that 20,000 formulas of the model sheet depend
+// on, each from the action to the repainted sheet area, and a value one
+// formula reads, from the key press to the rows the event loop repaints.
+// Medians of several runs.
 //
 //   workbench_bench            the workbook built in memory
 //   workbench_bench FILE.xlsx  the file benchmark's workbook (sheets "MC" and
@@ -99,15 +100,21 @@ int main(int argc, char* argv[]) {
     area.viewport()->repaint();
     const double firstPaintMs = Ms(start, Clock::now());
 
-    // Each run: `prepare` untimed (and painted), then `action` to the repainted area.
-    auto timed = [&](const std::function<void()>& prepare, const std::function<void()>& action, int runs) {
+    // Each run: `prepare` untimed (and painted), then `action` to the repainted area: the whole
+    // area repainted, or (`asked`) what the action asked to repaint, as the event loop paints it.
+    auto timed = [&](const std::function<void()>& prepare, const std::function<void()>& action, int runs,
+                     bool asked = false) {
         std::vector<double> times;
         for (int i = 0; i < runs; ++i) {
             prepare();
             area.viewport()->repaint();
+            QCoreApplication::processEvents();
             auto t0 = Clock::now();
             action();
-            area.viewport()->repaint();
+            if (asked)
+                QCoreApplication::processEvents();
+            else
+                area.viewport()->repaint();
             times.push_back(Ms(t0, Clock::now()));
         }
         return Median(times);
@@ -131,13 +138,25 @@ int main(int argc, char* argv[]) {
                                 7);
     const qel::Variant input = book->Worksheets().Item("MC").Range("A3").Value();
     const qel::Variant result = book->Worksheets().Item("Model").Range("D3").Value();
-    const bool right = input.IsDouble() && result.IsDouble() && result.AsDouble() == input.AsDouble() * value + 2;
+    bool right = input.IsDouble() && result.IsDouble() && result.AsDouble() == input.AsDouble() * value + 2;
+
+    // A value one formula reads, in the same view.
+    book->Worksheets().Item("Model").Range("I1").SetFormula("=H1*2");
+    window.Sync();
+    const double oneMs = timed([&] { area.SelectAddress("H1"); },
+                               [&] {
+                                   Key(&area, 0, QString::number(++value));
+                                   Key(area.Editor(), Qt::Key_Return);
+                               },
+                               7, true);
+    right = right && book->Worksheets().Item("Model").Range("I1").Value() == qel::Variant(2 * value);
 
     std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
                 argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
     std::printf("scroll one screen down          %8.2f ms  (median of 15, %ld rows)\n", downMs, page);
     std::printf("scroll one screen right         %8.2f ms  (median of 15, %ld columns)\n", rightMs, screen);
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
+    std::printf("type a value one formula uses    %7.2f ms  (median of 7, key press to the painted rows)\n", oneMs);
     std::printf("check: formulas follow the value: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }

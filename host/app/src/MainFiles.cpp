@@ -254,6 +254,7 @@ void MainWindow::Paste() {
             Sync();
             return;
         }
+        area_->ShowChanges(user_.Changes());
         if (cut_) {
             // A cut block leaves its cells that the paste did not cover empty.
             const qelxl::Area& from = copied_.AreaList().front();
@@ -261,7 +262,8 @@ void MainWindow::Paste() {
                                  target.Column() + from.Columns() - 1};
             std::vector<qelxl::Area> rest = &copied_.Parent() == &target.Parent() ? qelxl::Subtract(from, to)
                                                                                    : std::vector<qelxl::Area>{from};
-            if (!rest.empty()) user_.Clear(qelxl::Range(copied_.Parent(), rest));
+            if (!rest.empty() && user_.Clear(qelxl::Range(copied_.Parent(), rest)) == qelxl::EntryResult::Accepted)
+                area_->ShowChanges(user_.Changes());
             copied_ = qelxl::Range();
             cut_ = false;
         }

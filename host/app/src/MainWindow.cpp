@@ -7,6 +7,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SpellingDialog.h"
 
+#include "qel/sheet/calculation.h"
 #include "qel/sheet/events.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
@@ -104,8 +105,9 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     connect(timer, &QTimer::timeout, this, &MainWindow::RefreshStatus);
     timer->start(250);
     // Modeless windows of the libraries change sheets between commands.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && now->window() == this && !addin_->Busy()) Sync();
+    // Focus moving within the window (the cell editor closing) changes nothing.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && now->window() == this && (!old || old->window() != this) && !addin_->Busy()) Sync();
     });
     // The spelling checker asks the person about each unknown word.
     app_->SetSpellingChooser(DialogSpellingChooser(*app_, this));
@@ -164,7 +166,7 @@ void MainWindow::CommitFormulaBar() {
     if (result == qelxl::EntryResult::Retry) return; // the text stays for retyping
     if (result == qelxl::EntryResult::Accepted) area_->MoveActive(1, 0);
     area_->setFocus();
-    Sync();
+    Follow(false);
 }
 
 void MainWindow::BuildMenus() {
@@ -364,6 +366,13 @@ void MainWindow::RefreshTabs() {
 }
 
 void MainWindow::Sync() {
+    // Every command ends here: what it left due is calculated now, not while
+    // painting, and the whole sheet repaints.
+    app_->CalculateStep();
+    Follow(true);
+}
+
+void MainWindow::Follow(bool repaint) {
     qelxl::Workbook* book = nullptr;
     if (app_->Workbooks().Count() > 0) {
         try {
@@ -376,7 +385,10 @@ void MainWindow::Sync() {
     setWindowTitle(book ? Q("Qel Workbench \u2013 " + book->GetName()) : QString("Qel Workbench"));
     qelxl::Worksheet* sheet = nullptr;
     if (book && book->Worksheets().Count() > 0) sheet = &book->ActiveSheet();
-    area_->SetSheet(sheet);
+    if (repaint || sheet != area_->Sheet())
+        area_->SetSheet(sheet);
+    else
+        area_->UpdateExtent();
     // Tool windows work on the active workbook's sheets: none without one.
     EnableToolWindows(book != nullptr);
     addin_->FollowActiveSheet();
@@ -418,7 +430,10 @@ void MainWindow::EnableToolWindows(bool on) {
 
 void MainWindow::Edited() {
     if (app_->Calculation() == qelxl::xlCalculationManual) outOfDate_ = true;
-    Sync();
+    // An entry has calculated and repainted what it changed; what code run
+    // by the action (a shape's click macro) changed is calculated and shown here.
+    area_->ShowChanges(app_->CalculateStep());
+    Follow(false);
 }
 
 // ---------------------------------------------------------------- commands

@@ -9,6 +9,7 @@
 #include "qelWorkbench/Addin.h"
 
 #include "qel/sheet/annotations.h"
+#include "qel/sheet/calculation.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
@@ -18,6 +19,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -96,15 +98,47 @@ void SheetArea::SetSheet(qelxl::Worksheet* sheet) {
 
 void SheetArea::Refresh() {
     if (sheet_ && sheet_->Deleted()) SetSheet(nullptr);
+    app_->CalculatePending();
+    UpdateExtent();
+    PlaceEditor();
+    viewport()->update();
+}
+
+void SheetArea::UpdateExtent() {
     // The used range costs a walk over the sheet: read once per change, not per scroll.
-    if (sheet_) {
+    if (sheet_ && !sheet_->Deleted()) {
         const qelxl::Area used = sheet_->UsedRange().AreaList().front();
         usedRows_ = used.row2;
         usedCols_ = used.col2;
     }
     UpdateScrollBars();
-    PlaceEditor();
-    viewport()->update();
+}
+
+void SheetArea::ShowChanges(const qelxl::CellChanges& changes) {
+    if (!sheet_ || sheet_->Deleted() || changes.Empty()) return;
+    if (changes.everything) {
+        viewport()->update();
+        return;
+    }
+    const auto shown = [&](const qelxl::CellChanges::Cell& c) { return c.sheet == sheet_; };
+    if (std::none_of(changes.cells.begin(), changes.cells.end(), shown)) return;
+    // Charts and conditional formats read cells: what they show may change anywhere.
+    const qelxl::Area sheet{1, 1, qelxl::kMaxRows, qelxl::kMaxColumns};
+    if (sheet_->ChartObjects().Count() > 0 || sheet_->Objects().Formats.FormatConditionCount(sheet) > 0) {
+        viewport()->update();
+        return;
+    }
+    const SheetLayout layout = Layout();
+    const int left = layout.HeadingWidth(), width = viewport()->width() - left;
+    QRegion rows;
+    for (const qelxl::CellChanges::Cell& c : changes.cells) {
+        if (!shown(c)) continue;
+        const qelxl::Area merged = sheet_->Objects().Formats.MergeArea(c.row, c.column);
+        for (long r = merged.row1; r <= merged.row2; ++r)
+            if (std::optional<LineSpan> span = layout.RowSpan(r))
+                rows += QRect(left, span->start, width, span->end - span->start);
+    }
+    viewport()->update(rows);
 }
 
 ViewState SheetArea::View() const {
@@ -173,20 +207,25 @@ void SheetArea::resizeEvent(QResizeEvent* e) {
 
 // ---------------------------------------------------------------- painting
 
-void SheetArea::paintEvent(QPaintEvent*) {
+void SheetArea::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
     // While the program keeps screen updating off the area shows what it showed.
-    if (app_->ScreenUpdating() || frame_.size() != viewport()->size()) {
-        frame_ = QImage(viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        Render(frame_);
+    const bool resized = frame_.size() != viewport()->size();
+    if (app_->ScreenUpdating() || resized) {
+        if (resized) frame_ = QImage(viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        Render(frame_, resized ? QRegion(frame_.rect()) : e->region());
     }
-    p.drawImage(0, 0, frame_);
+    p.drawImage(e->rect(), frame_, e->rect());
 }
 
-void SheetArea::Render(QImage& image) {
-    image.fill(palette().color(QPalette::Window));
-    if (!sheet_ || sheet_->Deleted() || image.isNull()) return;
+void SheetArea::Render(QImage& image, const QRegion& region) {
+    if (image.isNull()) return;
     QPainter p(&image);
+    p.setClipRegion(region);
+    p.fillRect(image.rect(), palette().color(QPalette::Window));
+    if (!sheet_ || sheet_->Deleted()) return;
+    // Painting shows what the last calculation left: the path that wrote calculates.
+    const qelxl::CalculationHold hold(sheet_->Parent());
     SheetLayout layout = Layout();
     const ViewState view = View();
     qel::sheetview::ViewOptions options;
@@ -195,7 +234,7 @@ void SheetArea::Render(QImage& image) {
     options.Headings = false;
     for (const Pane& pane : layout.Panes()) {
         p.save();
-        p.setClipRect(pane.rect);
+        p.setClipRect(pane.rect, Qt::IntersectClip);
         p.translate(pane.rect.topLeft());
         painter_->Paint(p, pane.firstRow, pane.firstCol, pane.rect.size(), options);
         p.restore();
@@ -251,7 +290,7 @@ void SheetArea::PaintSelection(QPainter& p, const SheetLayout& layout) {
     const QRect cells(QPoint(layout.HeadingWidth(), layout.HeadingHeight()),
                       QPoint(viewport()->width() - 1, viewport()->height() - 1));
     p.save();
-    p.setClipRect(cells);
+    p.setClipRect(cells, Qt::IntersectClip);
     if (const qelxl::Shape* shape = app_->SelectedShape()) {
         QRect box = layout.BoxRect(QRectF(shape->Left, shape->Top, shape->Width, shape->Height));
         p.setPen(QPen(kSelectionEdge, 1, Qt::DashLine));
@@ -318,6 +357,27 @@ void SheetArea::PaintComment(QPainter& p, const SheetLayout& layout) {
     p.setFont(font);
     p.drawText(box.adjusted(4, 3, -4, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                QString::fromStdString(note->Text()));
+}
+
+QRegion SheetArea::SelectionRegion() const {
+    if (!sheet_ || sheet_->Deleted() || sheet_ != &app_->ActiveSheet()) return {};
+    const SheetLayout layout = Layout();
+    const int headW = layout.HeadingWidth(), headH = layout.HeadingHeight();
+    QRegion region;
+    auto add = [&](const qelxl::Area& a) {
+        const QRect r = layout.AreaRect(a);
+        if (r.isEmpty()) return;
+        // The frames reach past the cells: a line outside, the active cell's thicker one.
+        region += r.adjusted(-3, -3, 3, 3);
+        region += QRect(0, r.top(), headW, r.height());
+        region += QRect(r.left(), 0, r.width(), headH);
+    };
+    for (const qelxl::Area& a : Selection())
+        add(a);
+    const auto [row, col] = ActiveCell();
+    add(sheet_->Objects().Formats.MergeArea(row, col));
+    region += DropDownButton().adjusted(-1, -1, 1, 1);
+    return region;
 }
 
 // ---------------------------------------------------------------- queries

@@ -42,12 +42,18 @@ qelxl::Area Span(long r1, long c1, long r2, long c2) {
 
 void SheetArea::SelectCells(const std::vector<qelxl::Area>& areas, long activeRow, long activeCol) {
     if (!sheet_ || areas.empty()) return;
+    // The old selection and the new one repaint; a selected shape's frame is anywhere.
+    const bool shape = app_->SelectedShape() != nullptr;
+    QRegion changed = SelectionRegion();
     user_.Select(qelxl::Range(*sheet_, areas));
     // The active cell may lie anywhere in the selection.
     if (activeRow != areas.front().row1 || activeCol != areas.front().col1)
         sheet_->Cells(activeRow, activeCol).Activate();
     EnsureVisible(activeRow, activeCol);
-    viewport()->update();
+    if (shape || app_->SelectedShape())
+        viewport()->update();
+    else
+        viewport()->update(changed + SelectionRegion());
     emit SelectionChanged();
 }
 
@@ -166,8 +172,8 @@ QFont SheetArea::CellFont(long row, long column) const {
 qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
     if (Refusing()) return qelxl::EntryResult::Refused;
     qelxl::EntryResult result = user_.Type(app_->ActiveCell(), text.toStdString());
+    ShowChanges(user_.Changes());
     if (result == qelxl::EntryResult::Accepted) emit WorkbookChanged();
-    viewport()->update();
     return result;
 }
 
@@ -284,8 +290,10 @@ void SheetArea::keyPressEvent(QKeyEvent* e) {
         return;
     case Qt::Key_Delete:
         if (app_->SelectedShape()) return;
-        if (user_.Clear(qelxl::Range(*sheet_, Selection())) == qelxl::EntryResult::Accepted) emit WorkbookChanged();
-        viewport()->update();
+        if (user_.Clear(qelxl::Range(*sheet_, Selection())) == qelxl::EntryResult::Accepted) {
+            ShowChanges(user_.Changes());
+            emit WorkbookChanged();
+        }
         emit SelectionChanged();
         return;
     case Qt::Key_F9:

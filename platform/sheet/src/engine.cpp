@@ -67,6 +67,7 @@ void Engine::SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool n
     const Cell* existing = st.Find(r, c);
     if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
     if (v.IsEmpty() && (!existing || existing->type == VT::Empty)) return;
+    NoteCell(ws, r, c);
     ++cellWrites;
     Cell& cell = st.At(r, c);
     if (cell.type == VT::Formula)
@@ -104,6 +105,7 @@ void Engine::SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text
 void Engine::SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows,
                      long acols) {
     SheetStore& st = ws.Store();
+    NoteCell(ws, r, c);
     ++cellWrites;
     Cell& cell = st.At(r, c);
     if (cell.type == VT::Formula)

@@ -77,6 +77,21 @@ struct Engine {
     uint64_t cellWrites = 0;      // cells whose contents a setter wrote or cleared
     uint64_t structuralEdits = 0; // rows and columns inserted or deleted, counted edit by edit
     std::unordered_map<int, uint64_t> sheetEdits; // the same, by the id of the sheet edited
+    // The cells whose values may have changed since the last step took them:
+    // each with its value before its first change, so that a value written
+    // and put back (a validation's trial entry) counts as no change. A cell
+    // may be listed more than once; its first entry holds the value before.
+    struct ChangeLog {
+        struct Entry {
+            int sheet;
+            int32_t prow, pcol;
+            Variant before;
+        };
+        std::vector<Entry> entries;
+        bool full = false;      // past the limit: nothing more is listed, every cell counts
+        uint64_t structural = 0; // structuralEdits when the log was last taken
+    } changeLog;
+    int calculationHolds = 0; // CalculationHold: reads calculate nothing
 
     Worksheet* SheetOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;
@@ -131,11 +146,20 @@ struct Engine {
     void SettleRowsShown();
     void Recalc(Worksheet* only = nullptr);
     void EnsureCalculated() {
-        if (AutoCalc() && !calculating &&
+        if (AutoCalc() && !calculating && calculationHolds == 0 &&
             (!pending.empty() || !pendingAreas.empty() || !dirty.empty() || !rowsShown.empty() ||
              volatilesDue))
             Recalc();
     }
+    // The change log (recalc/changes.cpp). NoteCell and NoteFormula come
+    // before a cell or a formula's result changes; NoteResult after a result
+    // was stored, given the one before, and lists the cell only when they
+    // differ.
+    void NoteCell(Worksheet& ws, long r, long c);
+    void NoteFormula(const FormulaRec& r);
+    void NoteResult(const FormulaRec& r, VT type, double num, const std::string& text);
+    // Appends the cells whose values differ from those before and empties the log.
+    void TakeChanges(CellChanges& out);
     // Calculates a formula; pulled, it stops short of a result when it meets
     // dirty precedents (false, with them in `blockers`).
     bool Evaluate(int fid, bool pull);

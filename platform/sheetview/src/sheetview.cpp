@@ -3,6 +3,7 @@
 #include "painting.h"
 
 #include "qel/error.h"
+#include "qel/sheet/calculation.h"
 
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -124,6 +125,8 @@ SheetPainter::SheetPainter(qelxl::Worksheet& sheet) : state_(std::make_unique<St
 SheetPainter::~SheetPainter() = default;
 
 void SheetPainter::Paint(QPainter& painter, long firstRow, long firstColumn, QSize size, const ViewOptions& options) {
+    // Painting shows the values the last calculation left; calculating is the writer's business.
+    const qelxl::CalculationHold hold(state_->sheet->Parent());
     CheckZoom(options.Zoom);
     CheckArea(qelxl::Area{firstRow, firstColumn, firstRow, firstColumn});
     QSize total;
@@ -132,6 +135,7 @@ void SheetPainter::Paint(QPainter& painter, long firstRow, long firstColumn, QSi
 }
 
 void SheetPainter::PaintArea(QPainter& painter, const qelxl::Area& area, const ViewOptions& options) {
+    const qelxl::CalculationHold hold(state_->sheet->Parent());
     CheckZoom(options.Zoom);
     CheckArea(area);
     QSize total;
@@ -140,6 +144,7 @@ void SheetPainter::PaintArea(QPainter& painter, const qelxl::Area& area, const V
 }
 
 QSize SheetPainter::PixelSize(const qelxl::Area& area, const ViewOptions& options) {
+    const qelxl::CalculationHold hold(state_->sheet->Parent());
     CheckZoom(options.Zoom);
     CheckArea(area);
     QSize total;
@@ -158,6 +163,8 @@ const std::vector<std::string>& SheetPainter::Warnings() const {
 
 std::vector<std::string> WritePng(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::string& path,
                                   const ViewOptions& options, const PictureSource& pictures) {
+    // A picture is a command of its own: it shows the workbook calculated.
+    sheet.Parent().CalculatePending();
     SheetPainter painter(sheet);
     painter.SetPictureSource(pictures);
     QSize size = painter.PixelSize(area, options);

@@ -1,6 +1,7 @@
 // Application: calculation mode and calculating, the status bar, international settings, Union and Intersect.
 #include "model/model.h"
 
+#include "qel/sheet/calculation.h"
 #include "qel/sheet/spelling.h"
 
 namespace qelxl {
@@ -35,6 +36,19 @@ void Application::SetCalculation(long mode) {
 void Application::Calculate() {
     for (auto& b : books_)
         b->GetEngine().Recalc();
+}
+
+void Application::CalculatePending() {
+    for (auto& b : books_)
+        b->CalculatePending();
+}
+
+CellChanges Application::CalculateStep() {
+    CalculatePending();
+    CellChanges changes;
+    for (auto& b : books_)
+        b->GetEngine().TakeChanges(changes);
+    return changes;
 }
 
 void Application::CalculateFull() {

@@ -232,6 +232,7 @@ void Range::ClearContents() const {
         });
         e.cellWrites += cells.size();
         for (auto [r, c] : cells) {
+            e.NoteCell(*sheet_, r, c);
             Cell& cell = *st.Find(r, c);
             if (cell.type == VT::Formula) {
                 e.RemoveFormula(static_cast<int>(cell.aux));

@@ -10,6 +10,10 @@
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
 
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
 namespace qelxl {
 
 using namespace detail;
@@ -24,6 +28,9 @@ const char* kInvalidText =
 // Protection is checked cell by cell up to this many cells; a larger block on a
 // protected sheet holds locked cells in practice and is refused at once.
 constexpr double kLockScanLimit = 1e6;
+// A pasted block's cells are listed as changed up to this many (the engine's
+// own list stops about there too); a larger block repaints everything.
+constexpr double kListedFormatLimit = 10000;
 
 // The row (or column) under a position in points.
 long LineAt(Worksheet& ws, bool rows, double pos) {
@@ -43,6 +50,31 @@ bool IsArrayCell(Worksheet& ws, long row, long col) {
 
 } // namespace
 
+// An entry ends with the calculation step. Cells whose format the entry set
+// show anew though their values may stand.
+void UserActions::Finish(Worksheet& ws, std::optional<Area> formatted) {
+    changes_ = app_->CalculateStep();
+    if (changes_.everything || !formatted) return;
+    if (static_cast<double>(formatted->Rows()) * static_cast<double>(formatted->Columns()) > kListedFormatLimit) {
+        changes_.everything = true;
+        return;
+    }
+    // The sheet's cells stand together in the list: the block joins them.
+    std::vector<CellChanges::Cell>& cells = changes_.cells;
+    const auto onSheet = [&](const CellChanges::Cell& x) { return x.sheet == &ws; };
+    const auto first = std::find_if(cells.begin(), cells.end(), onSheet);
+    const auto last = std::find_if_not(first, cells.end(), onSheet);
+    std::vector<CellChanges::Cell> run(first, last);
+    for (long r = formatted->row1; r <= formatted->row2; ++r)
+        for (long c = formatted->col1; c <= formatted->col2; ++c)
+            run.push_back({&ws, r, c});
+    std::sort(run.begin(), run.end(), [](const CellChanges::Cell& a, const CellChanges::Cell& b) {
+        return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+    });
+    run.erase(std::unique(run.begin(), run.end()), run.end());
+    cells.insert(cells.erase(first, last), run.begin(), run.end());
+}
+
 void UserActions::Tell(std::string_view message, int icon) const {
     qel::MsgBox(message, qel::vbOKOnly | icon, app_->Name());
 }
@@ -61,6 +93,7 @@ bool UserActions::Protected(Worksheet& ws, const Range& range) const {
 // ---------------------------------------------------------------- cells
 
 EntryResult UserActions::Type(const Range& cell, std::string_view text) {
+    changes_ = {};
     Worksheet& ws = cell.Parent();
     Workbook& book = ws.Parent();
     Engine& e = book.GetEngine();
@@ -103,6 +136,7 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         if (!value.IsString() && (format.empty() || EqualsNoCase(format, "General")))
             newFormat = TypedFormat(text);
     }
+    const bool reformatted = newFormat && *newFormat != format;
     if (value.IsString() && TooLongText(value.AsString())) {
         Tell(kTooLongText, qel::vbExclamation);
         return EntryResult::Refused;
@@ -122,6 +156,7 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *newFormat; });
     book.MarkChanged();
     app_->FireSheetChange(ws, Range(ws, where));
+    Finish(ws, reformatted ? std::optional<Area>(Area{r, c, r, c}) : std::nullopt);
     return EntryResult::Accepted;
 }
 
@@ -149,6 +184,9 @@ EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant&
         ok = false; // a rule that cannot be evaluated admits nothing
     }
     if (ok) return EntryResult::Accepted;
+    // The trial calculated the candidate's dependants: they are calculated
+    // back now, before the message box or the refusal lets the painter show them.
+    app_->CalculatePending();
     const Validation& v = rule->v;
     const std::string title = v.ErrorTitle.empty() ? app_->Name() : v.ErrorTitle;
     const std::string message = v.ErrorMessage.empty() ? std::string(kInvalidText) : v.ErrorMessage;
@@ -174,6 +212,7 @@ EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant&
 }
 
 EntryResult UserActions::Clear(const Range& range) {
+    changes_ = {};
     Worksheet& ws = range.Parent();
     if (Protected(ws, range)) {
         Tell(kProtectedText, qel::vbExclamation);
@@ -186,10 +225,12 @@ EntryResult UserActions::Clear(const Range& range) {
         return EntryResult::Refused;
     }
     app_->FireSheetChange(ws, range);
+    Finish(ws, std::nullopt);
     return EntryResult::Accepted;
 }
 
 EntryResult UserActions::Paste(const Range& source, const Range& destination) {
+    changes_ = {};
     Worksheet& ws = destination.Parent();
     const Area& d = destination.AreaList().front();
     Range block(ws,
@@ -205,6 +246,7 @@ EntryResult UserActions::Paste(const Range& source, const Range& destination) {
         return EntryResult::Refused;
     }
     app_->FireSheetChange(ws, block);
+    Finish(ws, block.AreaList().front());
     return EntryResult::Accepted;
 }
 

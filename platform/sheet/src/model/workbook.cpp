@@ -2,6 +2,8 @@
 // outside the cells.
 #include "model/model.h"
 
+#include "qel/sheet/calculation.h"
+
 namespace qelxl {
 
 using namespace detail;
@@ -26,6 +28,18 @@ Workbook::~Workbook() = default;
 
 void Workbook::Calculate() {
     engine_->Recalc();
+}
+
+void Workbook::CalculatePending() {
+    engine_->EnsureCalculated();
+}
+
+CalculationHold::CalculationHold(Workbook& book) : book_(&book) {
+    ++book_->GetEngine().calculationHolds;
+}
+
+CalculationHold::~CalculationHold() {
+    --book_->GetEngine().calculationHolds;
 }
 
 void Workbook::SetStandardFormat(const CellFormat& format) {

@@ -122,6 +122,10 @@ bool Engine::Evaluate(int fid, bool pull) {
         return false;
     }
     blockers.clear();
+    const VT oldType = r.vtype;
+    const double oldNum = r.vnum;
+    std::string oldText;
+    if (!changeLog.full && oldType == VT::Text) oldText.swap(r.vtext);
     switch (v.k) {
     case K::Num:
         r.vtype = VT::Number, r.vnum = v.n;
@@ -141,6 +145,7 @@ bool Engine::Evaluate(int fid, bool pull) {
     }
     if (r.vtype != VT::Text && !r.vtext.empty()) r.vtext.clear();
     r.state = 0;
+    if (!changeLog.full) NoteResult(r, oldType, oldNum, oldText);
     return true;
 }
 
@@ -187,6 +192,7 @@ void Engine::RunOne(int fid) {
             work.pop_back();
             FormulaRec& rh = f[h];
             if (!rh.onStack) continue;
+            if (!changeLog.full) NoteFormula(rh);
             rh.vtype = VT::Number, rh.vnum = 0;
             rh.vtext.clear();
             rh.state = 0;

@@ -92,8 +92,9 @@ public:
     void CalculateNow();
     bool OutOfDate() const { return outOfDate_; }
 
-    // Follows the engine: the active workbook and sheet, the tabs, the
-    // title, the formula bar, the menus, the bars and the picture.
+    // Ends a command: the calculation step, then follows the engine: the
+    // active workbook and sheet, the tabs, the title, the formula bar, the
+    // menus, the bars and the whole picture.
     void Sync();
 
 protected:
@@ -115,6 +116,9 @@ private:
     void CloseToolWindows();
     void Busy(bool on);
     void Edited();
+    // Sync without the step; the sheet area repaints only with `repaint` or
+    // when the sheet shown changes.
+    void Follow(bool repaint);
     // Sync once control is back in the event loop; while a command runs, a
     // repaint of the sheet.
     void QueueFollow();

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -46,8 +47,16 @@ public:
     // The sheet shown (nullptr: none); the painter follows it.
     void SetSheet(qelxl::Worksheet* sheet);
     qelxl::Worksheet* Sheet() const { return sheet_; }
-    // Scroll bars and picture after a change the area did not make itself.
+    // Scroll bars and picture after a change the area did not make itself;
+    // what the change left due is calculated first, never in painting.
     void Refresh();
+    // The scroll bars after an entry that may have grown the used range.
+    void UpdateExtent();
+    // Repaints what a calculation step reports changed on the sheet shown:
+    // the rows of the changed cells (a text overflows into its neighbours),
+    // everything when the step says so or when charts or conditional
+    // formats may show the new values elsewhere.
+    void ShowChanges(const qelxl::CellChanges& changes);
 
     // The view: zoom, panes and toggles come from the engine's window.
     ViewState View() const;
@@ -126,7 +135,10 @@ private:
     struct Drag;
     bool Refusing() const;
     void UpdateScrollBars();
-    void Render(QImage& image);
+    void Render(QImage& image, const QRegion& region);
+    // The pixels that show the selection: its cells' frames, the active
+    // cell with its list button, the headings of its rows and columns.
+    QRegion SelectionRegion() const;
     void PaintHeadings(QPainter& p, const SheetLayout& layout);
     void PaintSelection(QPainter& p, const SheetLayout& layout);
     void PaintComment(QPainter& p, const SheetLayout& layout);

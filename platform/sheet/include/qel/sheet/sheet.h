@@ -83,6 +83,7 @@ class ChartObjects;
 class ApplicationEvents;
 class Palette;
 struct CellFormat;
+struct CellChanges; // calculation.h
 class Window;
 class CommandBars;
 class SpellChecker;
@@ -540,6 +541,9 @@ public:
 
     // Recalculates what is dirty in this workbook.
     void Calculate();
+    // Calculates what is dirty when calculation is automatic, as reading a
+    // formula's value would; nothing in manual mode.
+    void CalculatePending();
     // What the workbook's recalculations have cost since it was opened or the
     // counters were reset: the passes run, the formulas evaluated, of those
     // the evaluations cut short because a precedent was not calculated yet
@@ -676,6 +680,12 @@ public:
     void SetCalculation(long mode);
     void Calculate();
     void CalculateFull();
+    // Every workbook's CalculatePending.
+    void CalculatePending();
+    // The calculation step that ends each entry and each command: CalculatePending,
+    // then the cells whose values differ from what they were when the previous
+    // step returned (calculation.h).
+    CellChanges CalculateStep();
 
     bool ScreenUpdating() const { return screenUpdating_; }
     void SetScreenUpdating(bool v) { screenUpdating_ = v; }

@@ -8,10 +8,14 @@
 // boxes, and the events SheetChange, SheetSelectionChange, SheetActivate and
 // SheetBeforeRightClick. Refusals and alerts are message boxes of the
 // message-box service; refused actions change nothing, the Saved flag included.
+// Each entry (Type, Clear, Paste) ends with the calculation step, whose list
+// of changed cells Changes() hands to the painter.
 #pragma once
 
+#include "qel/sheet/calculation.h"
 #include "qel/sheet/sheet.h"
 
+#include <optional>
 #include <string_view>
 
 namespace qelxl {
@@ -42,6 +46,12 @@ public:
     // Pasting the copied block `source` (values, formulas and formats) with its
     // top-left cell at `destination`; SheetChange once with the whole block.
     EntryResult Paste(const Range& source, const Range& destination);
+    // The cells whose shown values the last entry changed, as its closing
+    // calculation step found them (Application::CalculateStep, which also
+    // lists what changed since the step before), and the cells whose format
+    // it changed; empty after a refused entry, which leaves the list to the
+    // next step.
+    const CellChanges& Changes() const { return changes_; }
 
     // Selecting cells (SheetSelectionChange, SheetActivate when the sheet
     // changes).
@@ -77,6 +87,8 @@ public:
 
 private:
     Application* app_;
+    CellChanges changes_;
+    void Finish(Worksheet& ws, std::optional<Area> formatted);
     void Tell(std::string_view message, int icon) const;
     bool Protected(Worksheet& ws, const Range& range) const;
     EntryResult Alert(Worksheet& ws, long row, long col, const Variant& candidate);

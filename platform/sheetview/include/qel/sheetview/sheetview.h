@@ -46,6 +46,9 @@ double PixelsPerPoint(double zoom);
 // the decoded image is kept while the bytes stay the same.
 using PictureSource = std::function<std::optional<std::string_view>(const qelxl::Shape&)>;
 
+// Painting calculates nothing: a formula not calculated yet shows its last
+// result. Who writes calculates (the host at the end of each entry and
+// command, WritePng before it paints).
 class SheetPainter {
 public:
     explicit SheetPainter(qelxl::Worksheet& sheet);

@@ -1,0 +1,89 @@
+// What the sheet area repaints and when the workbook calculates: a typed
+// value repaints the rows of the cells it changed (and the selection), not the
+// whole sheet; painting calculates nothing; every command ends calculated.
+#include "window_fixture.h"
+
+#include "qelWorkbench/app/SheetLayout.h"
+
+#include <QPaintEvent>
+
+namespace windowtest {
+namespace {
+
+// The pixels of the paint events a widget receives.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* w) : widget(w) { w->installEventFilter(this); }
+    ~PaintSpy() override { widget->removeEventFilter(this); }
+    PaintSpy(const PaintSpy&) = delete;
+    PaintSpy& operator=(const PaintSpy&) = delete;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+            ++events;
+        }
+        return false;
+    }
+    QWidget* widget;
+    QRegion painted;
+    int events = 0;
+};
+
+class Repainting : public WindowTest {
+protected:
+    // A1 feeds B3 and C8; E5 and G12 stand apart.
+    void Model() {
+        qelxl::Worksheet& ws = Active();
+        ws.Range("A1").SetValue(1.0);
+        ws.Range("B3").SetFormula("=A1*2");
+        ws.Range("C8").SetFormula("=A1+1");
+        ws.Range("E5").SetValue(7.0);
+        ws.Range("G12").SetFormula("=E5*3");
+        window->Sync();
+        QCoreApplication::processEvents();
+    }
+    QRect CellRect(const char* address) {
+        const qelxl::Range cell = Active().Range(address);
+        return Area().Layout().AreaRect({cell.Row(), cell.Column(), cell.Row(), cell.Column()});
+    }
+};
+
+TEST_F(Repainting, TypedValueRepaintsTheRowsOfItsDependantsAndNothingElse) {
+    Start();
+    Activate();
+    Model();
+    Area().SelectAddress("A1");
+    QCoreApplication::processEvents();
+    book->ResetRecalculations();
+    PaintSpy spy(Area().viewport());
+
+    TypeInto("A1", "5");
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(Active().Range("B3").Value(), qel::Variant(10.0));
+    EXPECT_EQ(book->Recalculations().passes, 1u) << "the entry's own step, once";
+    ASSERT_GT(spy.events, 0);
+    for (const char* changed : {"A1", "B3", "C8"})
+        EXPECT_TRUE(spy.painted.contains(CellRect(changed))) << changed << " was not repainted";
+    for (const char* untouched : {"E5", "G12"})
+        EXPECT_FALSE(spy.painted.intersects(CellRect(untouched))) << untouched << " was repainted";
+}
+
+TEST_F(Repainting, PaintingCalculatesNothingAndTheCommandsEndCalculated) {
+    Start();
+    Model();
+    Active().Range("A1").SetValue(4.0); // program code: B3 and C8 are due
+    book->ResetRecalculations();
+
+    Area().viewport()->repaint();
+    const QImage stale = Picture();
+
+    EXPECT_EQ(book->Recalculations().passes, 0u);
+    EXPECT_EQ(book->Recalculations().evaluations, 0u);
+    window->Sync(); // as every command ends
+    EXPECT_EQ(book->Recalculations().passes, 1u);
+    EXPECT_NE(Picture(), stale) << "the repaint after the step shows the new results";
+}
+
+} // namespace
+} // namespace windowtest

@@ -1,0 +1,99 @@
+// The change log behind the calculation step: which cells' values may have
+// changed since the step last took them, and what they were before. Writes
+// list a cell before they change it; calculation lists a formula only when
+// its result differs from the one before. Taking the log compares each cell's
+// value now with its first value before, so a value put back counts as none.
+#include "engine.h"
+
+#include "qel/sheet/calculation.h"
+
+#include <algorithm>
+#include <tuple>
+#include <unordered_map>
+
+namespace qelxl::detail {
+
+namespace {
+// A step lists at most this many entries. A screen shows some thousand cells,
+// so a longer list repaints little less than everything, and a model run that
+// nobody takes the log of (the optimiser's loop) stops paying for it here.
+constexpr size_t kChangeLogLimit = 10000;
+
+Variant ResultOf(VT type, double num, const std::string& text) {
+    switch (type) {
+    case VT::Number:
+        return Variant(num);
+    case VT::Bool:
+        return Variant(num != 0);
+    case VT::Error:
+        return Variant(qel::CellError{static_cast<int>(num)});
+    case VT::Text:
+        return Variant(text);
+    default:
+        return Variant();
+    }
+}
+
+bool Push(Engine::ChangeLog& log, int sheet, long prow, long pcol, Variant before) {
+    if (log.full) return false;
+    if (log.entries.size() >= kChangeLogLimit) {
+        log.full = true;
+        log.entries.clear();
+        log.entries.shrink_to_fit();
+        return false;
+    }
+    log.entries.push_back({sheet, static_cast<int32_t>(prow), static_cast<int32_t>(pcol), std::move(before)});
+    return true;
+}
+} // namespace
+
+void Engine::NoteCell(Worksheet& ws, long r, long c) {
+    if (changeLog.full) return;
+    const SheetStore& st = ws.Store();
+    Push(changeLog, ws.Id(), st.rows.Phys(r), st.cols.Phys(c), CachedValue(ws, r, c));
+}
+
+void Engine::NoteFormula(const FormulaRec& r) {
+    Push(changeLog, r.sheet->Id(), r.prow, r.pcol, ResultOf(r.vtype, r.vnum, r.vtext));
+}
+
+void Engine::NoteResult(const FormulaRec& r, VT type, double num, const std::string& text) {
+    if (r.vtype == type && (type == VT::Text ? r.vtext == text : r.vnum == num)) return;
+    Push(changeLog, r.sheet->Id(), r.prow, r.pcol, ResultOf(type, num, text));
+}
+
+void Engine::TakeChanges(CellChanges& out) {
+    ChangeLog taken;
+    std::swap(taken, changeLog);
+    changeLog.structural = structuralEdits;
+    // Physical lines stand for cells only while no line moves.
+    if (taken.full || taken.structural != structuralEdits) {
+        out.everything = true;
+        return;
+    }
+    auto key = [](const ChangeLog::Entry& e) { return std::tie(e.sheet, e.prow, e.pcol); };
+    std::stable_sort(taken.entries.begin(), taken.entries.end(),
+                     [&](const ChangeLog::Entry& a, const ChangeLog::Entry& b) { return key(a) < key(b); });
+    const size_t first = out.cells.size();
+    for (size_t k = 0; k < taken.entries.size(); ++k) {
+        const ChangeLog::Entry& e = taken.entries[k];
+        if (k > 0 && key(taken.entries[k - 1]) == key(e)) continue; // the first holds the value before
+        Worksheet* ws = SheetOf(e.sheet);
+        if (!ws || ws->Deleted()) continue;
+        const SheetStore& st = ws->Store();
+        const long row = st.rows.Logical(e.prow), col = st.cols.Logical(e.pcol);
+        if (CachedValue(*ws, row, col) == e.before) continue;
+        out.cells.push_back({ws, row, col});
+    }
+    // Sheets in tab order, cells row by row.
+    std::unordered_map<const Worksheet*, long> tab;
+    for (size_t k = first; k < out.cells.size(); ++k)
+        tab.try_emplace(out.cells[k].sheet, out.cells[k].sheet->Index());
+    std::sort(out.cells.begin() + static_cast<std::ptrdiff_t>(first), out.cells.end(),
+              [&](const CellChanges::Cell& a, const CellChanges::Cell& b) {
+                  return std::make_tuple(tab.at(a.sheet), a.row, a.column) <
+                         std::make_tuple(tab.at(b.sheet), b.row, b.column);
+              });
+}
+
+} // namespace qelxl::detail
