@@ -124,6 +124,8 @@ struct Ctx {
     }
     // A cell's current value as a scalar.
     Val Cell(int sheetId, long r, long c);
+    // The same for a cell already found in its sheet's store.
+    Val Stored(const SheetStore& st, const detail::Cell& cell);
     // A value reduced to one scalar: a one-cell reference read, a block by
     // implicit intersection with the formula's row or column, an array by its first element.
     Val Scalar(const Val& v);
