@@ -1,7 +1,9 @@
 // Times the engine on the shared benchmark models and writes the models out so
 // that the other engine's script builds exactly the same cells.
 //
-//   sheet_bench <model dir>    writes full.tsv, full2500.tsv, mixed.tsv and montecarlo.tsv there, then times them
+//   sheet_bench <model dir> [part]    writes full.tsv, full2500.tsv, mixed.tsv and montecarlo.tsv
+//                                     there, then times them (only `part` when given: full, mixed,
+//                                     montecarlo, edits or memory, for profiles of one part)
 //
 // Prints "key value" lines: build_and_first_calc_ms, full_recalc_ms (and both
 // with the prefix mixed_ for the model of newer functions), montecarlo_ms,
@@ -232,6 +234,8 @@ void FullRecalc(const std::vector<CellText>& model, long lastRow, long checkCol,
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : ".";
+    const std::string only = argc > 2 ? argv[2] : "";
+    auto run = [&](const char* part) { return only.empty() || only == part; };
     auto full = FullModel();
     auto small = FullModel(2500);
     auto mixed = MixedModel();
@@ -242,11 +246,11 @@ int main(int argc, char** argv) {
     Write(dir + "/montecarlo.tsv", mc);
 
     // 1. Full recalculation: a change in A1 reaches all 100,000 formulas.
-    FullRecalc(full, 25000, 5, "");
-    FullRecalc(mixed, 20000, 6, "mixed_");
+    if (run("full")) FullRecalc(full, 25000, 5, "");
+    if (run("mixed")) FullRecalc(mixed, 20000, 6, "mixed_");
 
     // 2. Monte Carlo: write 5 inputs, recalculate, read 2 outputs, 100,000 times.
-    {
+    if (run("montecarlo")) {
         qelxl::Application app;
         app.SetSheetsInNewWorkbook(1);
         qelxl::Workbook& book = app.GetWorkbooks().Add();
@@ -275,7 +279,7 @@ int main(int argc, char** argv) {
 
     // 3. Structural edits: a row inserted near the top and deleted again, 100
     // times, on 25,000 rows and on 2,500; the edit should cost the same.
-    {
+    if (run("edits")) {
         double check = 0, checkSmall = 0;
         double ms = TimeStructuralEdits(full, 25000, 100, check);
         double msSmall = TimeStructuralEdits(small, 2500, 100, checkSmall);
@@ -285,7 +289,7 @@ int main(int argc, char** argv) {
     }
 
     // 4. Memory: one million numbers.
-    {
+    if (run("memory")) {
         qelxl::Application app;
         app.SetSheetsInNewWorkbook(1);
         qelxl::Workbook& book = app.GetWorkbooks().Add();
