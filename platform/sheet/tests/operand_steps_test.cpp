@@ -10,6 +10,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <tuple>
 #include <vector>
 
@@ -119,6 +120,33 @@ std::string StepName(const ::testing::TestParamInfo<std::tuple<Shape, int>>& inf
 INSTANTIATE_TEST_SUITE_P(Forms, OperandSteps,
                          ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Range(0, 12)), StepName);
 
+// A negated cell, or one taken as a percentage, is read as its value at once;
+// in parentheses it is a reference the operator reads.
+class NegatedCell : public ::testing::TestWithParam<Operand> {};
+
+TEST_P(NegatedCell, GivesWhatTheReferenceInParenthesesGives) {
+    sheettest::Book b;
+    FillOperands(b.ws);
+    const std::string cell = GetParam().cell;
+    for (const auto& [direct, reference] : {std::pair{"=-" + cell, "=-(" + cell + ")"},
+                                            std::pair{"=" + cell + "%", "=(" + cell + ")%"},
+                                            std::pair{"=-" + cell + "/4", "=-(" + cell + ")/4"}}) {
+        b.ws.Range("C1").SetFormula(direct);
+        b.ws.Range("D1").SetFormula(reference);
+        EXPECT_EQ(b.ws.Range("C1").Value(), b.ws.Range("D1").Value()) << direct << " gave "
+                                                                      << Describe(b.ws.Range("C1").Value());
+    }
+}
+
+std::string OperandName(const ::testing::TestParamInfo<Operand>& info) {
+    return info.param.name;
+}
+void PrintTo(const Operand& o, std::ostream* os) {
+    *os << o.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NegatedCell, ::testing::ValuesIn(kOperands), OperandName);
+
 // The values themselves, so that both ways cannot be wrong together.
 struct Pinned {
     const char* name;
@@ -148,6 +176,10 @@ const Pinned kPinned[] = {
     {"EmptyEqualsZero", "=A9=0", Variant(true)},
     {"TextAboveNumbers", "=A4>A7", Variant(true)},
     {"NumberMinusStack", "=10-(A1)", Variant(4.0)},
+    {"NegatedText", "=-A4", Variant(qel::CellError{qelxl::xlErrValue})},
+    {"NegatedEmpty", "=-A9*2", Variant(0.0)},
+    {"NegatedTrue", "=-A5", Variant(-1.0)},
+    {"PercentOfNumericText", "=A3%", Variant(0.03)},
     {"StackOverNumber", "=(A1)/4", Variant(1.5)},
     {"ResultOfFormulaCell", "=A8*A1", Variant(15.0)},
 };

@@ -487,17 +487,11 @@ namespace {
     return cell ? c.Stored(*st, *cell) : Val{};
 }
 
-// The cell's number when it holds one, a constant or a formula's result,
-// read as Ctx::Stored reads it; null, with nothing read, for any other value.
+// The cell's number when it holds one (NumberOf); null for any other value.
 [[gnu::always_inline]] inline const double* NumberIn(Ctx& c, const RefSpec& r, long row0, long col0) {
     const detail::Cell* cell = nullptr;
     if (!Locate(c, r, row0, col0, cell) || !cell) return nullptr;
-    if (cell->type == VT::Number) return &cell->num;
-    if (cell->type != VT::Formula) return nullptr;
-    const FormulaRec& fr = c.e.f[cell->aux];
-    if (fr.vtype != VT::Number) return nullptr;
-    if (c.pull && fr.state && !(c.staleOk && fr.onStack)) c.blockers.push_back(static_cast<int>(cell->aux));
-    return &fr.vnum;
+    return NumberOf(c, *cell);
 }
 
 // x op y for an arithmetic operator on two numbers.
@@ -512,12 +506,12 @@ namespace {
 // a = a op b for a binary operator on two values taken from the stack or a step.
 [[gnu::always_inline]] inline void BinaryInto(Ctx& c, Val& a, const Val& b, Op op, bool arr, bool last) {
     if (a.k == K::Num && b.k == K::Num && op <= OpPow) {
-        a = ArithStep(c, op, a.n, b.n, last);
+        ValStack::Put(a, ArithStep(c, op, a.n, b.n, last));
     } else if (LiftOver(arr, a) || LiftOver(arr, b)) {
         Val pair[2] = {a, b};
-        a = Lift(c, pair, 2, [&](Val* x) { return Binary(c, op, x[0], x[1]); });
+        ValStack::Put(a, Lift(c, pair, 2, [&](Val* x) { return Binary(c, op, x[0], x[1]); }));
     } else {
-        a = Binary(c, op, a, b);
+        ValStack::Put(a, Binary(c, op, a, b));
     }
 }
 
@@ -557,7 +551,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         case OpIsect: {
             Val b = stack.back();
             stack.pop_back();
-            stack.back() = Intersect(stack.back(), b);
+            ValStack::Put(stack.back(), Intersect(stack.back(), b));
             break;
         }
         case OpCell:
@@ -601,11 +595,11 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             const Op op = static_cast<Op>(in.op);
             Val a = stack.back();
             if (LiftOver(in.arr, a))
-                stack.back() = Lift(*this, &a, 1, [&](Val* x) { return Unary(*this, op, x[0]); });
+                ValStack::Put(stack.back(), Lift(*this, &a, 1, [&](Val* x) { return Unary(*this, op, x[0]); }));
             else if (a.k == K::Num && op == OpNeg)
                 stack.back().n = -a.n;
             else
-                stack.back() = Unary(*this, op, a);
+                ValStack::Put(stack.back(), Unary(*this, op, a));
             break;
         }
         case OpParen:
@@ -677,7 +671,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         case kStepTopK: {
             Val& a = stack.back();
             if (a.k == K::Num && in.bin <= OpPow)
-                a = ArithStep(*this, in.bin, a.n, in.k, in.last);
+                ValStack::Put(a, ArithStep(*this, in.bin, a.n, in.k, in.last));
             else
                 BinaryInto(*this, a, Val::Num(in.k), in.bin, in.arr, in.last);
             break;
@@ -686,7 +680,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             const double* y = NumberIn(*this, code.refs[in.a], row0, col0);
             Val& a = stack.back();
             if (y && a.k == K::Num && in.bin <= OpPow) {
-                a = ArithStep(*this, in.bin, a.n, *y, in.last);
+                ValStack::Put(a, ArithStep(*this, in.bin, a.n, *y, in.last));
                 break;
             }
             Val b = y ? Val::Num(*y) : ReadCell(*this, code.refs[in.a], row0, col0);
@@ -696,7 +690,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         case kStepKTop: {
             Val a = Val::Num(in.k);
             BinaryInto(*this, a, stack.back(), in.bin, in.arr, in.last);
-            stack.back() = a;
+            ValStack::Put(stack.back(), a);
             break;
         }
         default: { // binary operators

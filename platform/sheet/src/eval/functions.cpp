@@ -21,7 +21,8 @@ template <class F> void ForStored(Ctx& c, const Val& ref, F fn) {
     const SheetStore* st = c.e.StoreOf(ref.sheet);
     if (!st) return;
     st->ForEachIn(Area{ref.r1, ref.c1, ref.r2, ref.c2}, [&](long r, long col, const Cell& cell) {
-        fn(r, col, cell.type == VT::Number ? Val::Num(cell.num) : c.Stored(*st, cell));
+        const double* x = NumberOf(c, cell);
+        fn(r, col, x ? Val::Num(*x) : c.Stored(*st, cell));
     });
 }
 

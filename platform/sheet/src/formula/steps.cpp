@@ -108,6 +108,13 @@ void BuildSteps(Code& code) {
             absorbed[left] = 1;
         }
     }
+    // A one-cell reference negated (or taken as a percentage) is read as
+    // the cell's value at once: the operator reads it so anyway.
+    std::vector<uint8_t> asCell(count, 0);
+    for (size_t i = 1; i < count; ++i)
+        if ((ins[i].op == OpNeg || ins[i].op == OpPct) && ins[i - 1].op == OpRef &&
+            code.refs[ins[i - 1].a].kind == RefSpec::Cell)
+            asCell[i - 1] = 1;
     code.steps.clear();
     for (size_t i = 0; i < count; ++i) {
         const Instr& in = ins[i];
@@ -115,6 +122,7 @@ void BuildSteps(Code& code) {
         if (absorbed[i] || in.op == OpParen) continue;
         Step s = Plain(code, in);
         s.last = i + 1 == count;
+        if (asCell[i]) s.op = OpCell;
         if (form[i]) {
             const size_t right = i - 1, left = start[right] - 1;
             s.op = form[i];
