@@ -34,6 +34,10 @@ inline long WholeArg(double x) {
 // Argument conversions; each returns from the function on an error.
 // `v` as a number into `out`; the conversion's error comes back.
 inline Val NumArgument(Ctx& c, const Val& v, double& out) {
+    if (v.k == K::Num) { // what ToNumber gives a number, without the call
+        out = v.n;
+        return v;
+    }
     Val x = ToNumber(c, v);
     if (!x.IsErr()) out = x.n;
     return x;
