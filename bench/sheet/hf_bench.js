@@ -18,10 +18,11 @@ function load(file) {
 const config = { licenseKey: 'gpl-v3' };
 const ms = (t) => Number(process.hrtime.bigint() - t) / 1e6;
 
-{
+// Builds a model, then times full recalculations, each after a new value in A1.
+function fullRecalc(file, lastRow, checkCol, prefix) {
   const t0 = process.hrtime.bigint();
-  const hf = HyperFormula.buildFromArray(load('full.tsv'), config);
-  console.log(`build_and_first_calc_ms ${ms(t0)}`);
+  const hf = HyperFormula.buildFromArray(load(file), config);
+  console.log(`${prefix}build_and_first_calc_ms ${ms(t0)}`);
   const sheet = 0;
   const times = [];
   let check = 0;
@@ -29,12 +30,19 @@ const ms = (t) => Number(process.hrtime.bigint() - t) / 1e6;
     const s = process.hrtime.bigint();
     hf.setCellContents({ sheet, row: 0, col: 0 }, [[rep + 2]]);
     times.push(ms(s));
-    check += hf.getCellValue({ sheet, row: 24999, col: 4 });
+    check += hf.getCellValue({ sheet, row: lastRow - 1, col: checkCol - 1 });
   }
   times.sort((a, b) => a - b);
-  console.log(`full_recalc_ms ${times[Math.floor(times.length / 2)]}`);
-  console.log(`full_check ${check}`);
+  console.log(`${prefix}full_recalc_ms ${times[Math.floor(times.length / 2)]}`);
+  console.log(`${prefix}full_check ${check}`);
+  for (let col = 2; col <= checkCol; ++col) {
+    const v = hf.getCellValue({ sheet, row: lastRow - 1, col: col - 1 });
+    console.log(`${prefix}cell_${String.fromCharCode(64 + col)}${lastRow} ${typeof v === 'number' ? v : JSON.stringify(v)}`);
+  }
 }
+
+fullRecalc('full.tsv', 25000, 5, '');
+fullRecalc('mixed.tsv', 20000, 6, 'mixed_');
 
 {
   const hf = HyperFormula.buildFromArray(load('montecarlo.tsv'), config);

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""LibreOffice importing and calculating the benchmark's 100,000 formulas.
+"""LibreOffice importing, calculating and recalculating the benchmark's models.
 
-Writes the model sheet_bench wrote (full.tsv) as a flat OpenDocument
-spreadsheet without cached results, starts LibreOffice (with a profile of its
-own) through its officehelper module, and times, in the running office, loading the file and
-calculating every formula (the office's own start-up is not counted). Prints
-"lo_build_and_first_calc_ms <median of the runs>" and the check value
-(cell E25000) as sheet_bench does. Needs LibreOffice Calc and python3-uno;
-CI does not run it.
+Writes each model sheet_bench wrote (full.tsv, mixed.tsv: 100,000 formulas
+each) as a flat OpenDocument spreadsheet without cached results, starts
+LibreOffice (with a profile of its own) through its officehelper module, and
+times, in the running office, loading the file and calculating every formula
+(the office's own start-up is not counted), then full recalculations after a
+new value in A1 as sheet_bench times them. Prints "key value" lines with the
+keys sheet_bench uses, prefixed lo_ (medians of the runs), and the check
+values. Needs LibreOffice Calc and python3-uno; CI does not run it.
 
     lo_bench.py <model dir> [runs]
 """
@@ -64,11 +65,41 @@ def write_fods(tsv, path):
         out.write("</table:table></office:spreadsheet></office:body></office:document>")
 
 
+def time_model(desktop, hidden, fods, runs, last_row, check_col, prefix):
+    url = uno.systemPathToFileUrl(os.path.abspath(fods))
+    times, check = [], None
+    for _ in range(runs):
+        t0 = time.perf_counter()
+        doc = desktop.loadComponentFromURL(url, "_blank", 0, (hidden,))
+        doc.calculateAll()
+        times.append((time.perf_counter() - t0) * 1000)
+        check = doc.Sheets.getByIndex(0).getCellByPosition(check_col - 1, last_row - 1).getValue()
+        doc.close(True)
+    print("lo_%sbuild_and_first_calc_ms %.2f" % (prefix, statistics.median(times)))
+    print("lo_%scheck %r" % (prefix, check))
+    # Full recalculations: A1 takes a new value, then every formula is calculated again.
+    doc = desktop.loadComponentFromURL(url, "_blank", 0, (hidden,))
+    doc.enableAutomaticCalculation(False)
+    doc.calculateAll()
+    sheet = doc.Sheets.getByIndex(0)
+    times, total = [], 0.0
+    for rep in range(7):
+        t0 = time.perf_counter()
+        sheet.getCellByPosition(0, 0).setValue(rep + 2)
+        doc.calculateAll()
+        times.append((time.perf_counter() - t0) * 1000)
+        total += sheet.getCellByPosition(check_col - 1, last_row - 1).getValue()
+    print("lo_%sfull_recalc_ms %.2f" % (prefix, statistics.median(times)))
+    print("lo_%sfull_check %r" % (prefix, total))
+    for col in range(2, check_col + 1):
+        print("lo_%scell_%s%d %r" % (prefix, chr(64 + col), last_row,
+                                     sheet.getCellByPosition(col - 1, last_row - 1).getValue()))
+    doc.close(True)
+
+
 def main():
     models = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    fods = os.path.join(models, "full.fods")
-    write_fods(os.path.join(models, "full.tsv"), fods)
     # The office keeps its profile under a home of its own, not the user's.
     home = tempfile.mkdtemp(prefix="qel-lo-home-")
     os.environ["HOME"] = home
@@ -81,17 +112,10 @@ def main():
         desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
         hidden = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
         hidden.Name, hidden.Value = "Hidden", True
-        url = uno.systemPathToFileUrl(os.path.abspath(fods))
-        times, check = [], None
-        for _ in range(runs):
-            t0 = time.perf_counter()
-            doc = desktop.loadComponentFromURL(url, "_blank", 0, (hidden,))
-            doc.calculateAll()
-            times.append((time.perf_counter() - t0) * 1000)
-            check = doc.Sheets.getByIndex(0).getCellByPosition(4, 24999).getValue()
-            doc.close(True)
-        print("lo_build_and_first_calc_ms %.2f" % statistics.median(times))
-        print("lo_check %r" % check)
+        for tsv, last_row, check_col, prefix in (("full.tsv", 25000, 5, ""), ("mixed.tsv", 20000, 6, "mixed_")):
+            fods = os.path.join(models, tsv.replace(".tsv", ".fods"))
+            write_fods(os.path.join(models, tsv), fods)
+            time_model(desktop, hidden, fods, runs, last_row, check_col, prefix)
         print("lo_version %s" % subprocess.run(["soffice", "--version"], capture_output=True,
                                                text=True).stdout.split()[1])
         try:

@@ -1,9 +1,12 @@
 // Times the engine on the shared benchmark models and writes the models out so
 // that the other engine's script builds exactly the same cells.
 //
-//   sheet_bench <model dir>    writes full.tsv, full2500.tsv and montecarlo.tsv there, then times them
+//   sheet_bench <model dir> [part]    writes full.tsv, full2500.tsv, mixed.tsv and montecarlo.tsv
+//                                     there, then times them (only `part` when given: full, mixed,
+//                                     montecarlo, edits or memory, for profiles of one part)
 //
-// Prints "key value" lines: build_and_first_calc_ms, full_recalc_ms, montecarlo_ms,
+// Prints "key value" lines: build_and_first_calc_ms, full_recalc_ms (and both
+// with the prefix mixed_ for the model of newer functions), montecarlo_ms,
 // structural_edit_ms (and at 2,500 rows), bytes_per_numeric_cell, and checks.
 #include "qel/sheet/sheet.h"
 
@@ -56,6 +59,49 @@ std::vector<CellText> FullModel(long rows = 25000) {
         cells.push_back({r, 5,
                          Cat("=IF(", A1(r, 3), ">", A1(r, 4), ",", A1(r, 3), "-", A1(r, 4), ",", A1(r, 4),
                              "/(1+ABS(", A1(r, 3), ")))")});
+    }
+    return cells;
+}
+
+// Rows of one input and five formulas of the newer functions: a
+// distribution of the input (NORMDIST, WEIBULL, GAMMADIST, NORMINV by turns,
+// each reading A1), SUMIFS and PERCENTILE over the last 20 rows, INDEX/MATCH
+// of the smallest input there, and date arithmetic on its result. At 20,000
+// rows, 100,000 formulas that all depend on A1.
+std::vector<CellText> MixedModel(long rows = 20000) {
+    std::vector<CellText> cells;
+    for (long r = 1; r <= rows; ++r) {
+        const long w = std::max(1L, r - 19);
+        auto window = [&](const char* col) { return Cat(col, w, ":", col, r); };
+        const std::string a = Cat("A", r);
+        cells.push_back({r, 1, std::to_string((r * 37) % 101 + 1)});
+        std::string dist;
+        switch (r % 4) {
+        case 0:
+            dist = Cat("=NORMDIST(", a, ",$A$1*20,30,1)");
+            break;
+        case 1:
+            dist = Cat("=WEIBULL(", a, "/50,1.5,1+$A$1/10,1)");
+            break;
+        case 2:
+            dist = Cat("=GAMMADIST(", a, "/10,2,1+$A$1/5,1)");
+            break;
+        default:
+            dist = Cat("=NORMINV(MOD(", a, ",99)/100+0.005,$A$1,3)/10");
+            break;
+        }
+        cells.push_back({r, 2, dist});
+        cells.push_back({r, 3,
+                         Cat("=SUMIFS(", window("B"), ",", window("A"), ",\">\"&", a, ",", window("A"),
+                             ",\"<=\"&(", a, "+50))")});
+        cells.push_back({r, 4, Cat("=PERCENTILE(", window("C"), ",", 0.1 + 0.25 * static_cast<double>(r % 4), ")")});
+        cells.push_back(
+            {r, 5, Cat("=INDEX(", window("D"), ",MATCH(MIN(", window("A"), "),", window("A"), ",0))")});
+        const std::string day = Cat("DATE(2000+MOD(", a, ",25),1+MOD(", a, ",12),1+MOD(", a, ",28))");
+        const std::string months = Cat("MOD(INT(E", r, "*4),48)");
+        cells.push_back({r, 6,
+                         Cat("=YEAR(EDATE(", day, ",", months, "))*12+MONTH(EOMONTH(", day, ",", months,
+                             "))+WEEKDAY(", day, "+", months, ")")});
     }
     return cells;
 }
@@ -151,47 +197,60 @@ struct Lcg {
     }
 };
 
+// Builds a model and calculates it, then times full recalculations, each
+// after a new value in A1; the checks sum cell (lastRow, checkCol) over them.
+void FullRecalc(const std::vector<CellText>& model, long lastRow, long checkCol, const std::string& prefix) {
+    qelxl::Application app;
+    app.SetSheetsInNewWorkbook(1);
+    qelxl::Workbook& book = app.GetWorkbooks().Add();
+    qelxl::Worksheet& ws = book.GetWorksheets().Item(1);
+    auto t0 = Clock::now();
+    Load(ws, model);
+    app.Calculate();
+    auto t1 = Clock::now();
+    std::cout << prefix << "first_calc_check " << std::setprecision(15)
+              << ws.Cells(lastRow, checkCol).Value().AsDouble() << std::setprecision(6) << "\n";
+    app.SetCalculation(qelxl::xlCalculationManual);
+    std::vector<double> times;
+    double check = 0;
+    for (int rep = 0; rep < 7; ++rep) {
+        auto s = Clock::now();
+        ws.Cells(1, 1).SetValue(static_cast<double>(rep + 2));
+        app.Calculate();
+        times.push_back(Ms(Clock::now() - s));
+        check += ws.Cells(lastRow, checkCol).Value().AsDouble();
+    }
+    std::sort(times.begin(), times.end());
+    std::cout << prefix << "build_and_first_calc_ms " << Ms(t1 - t0) << "\n";
+    std::cout << prefix << "full_recalc_ms " << times[times.size() / 2] << "\n";
+    std::cout << prefix << "full_check " << std::setprecision(15) << check << std::setprecision(6) << "\n";
+    // A few cells of the last row after the last recalculation, to set beside the other engines'.
+    for (long col = 2; col <= checkCol; ++col)
+        std::cout << prefix << "cell_" << qelxl::ColumnLetters(col) << lastRow << " " << std::setprecision(15)
+                  << ws.Cells(lastRow, col).Value().AsDouble() << std::setprecision(6) << "\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : ".";
+    const std::string only = argc > 2 ? argv[2] : "";
+    auto run = [&](const char* part) { return only.empty() || only == part; };
     auto full = FullModel();
     auto small = FullModel(2500);
+    auto mixed = MixedModel();
     auto mc = MonteCarloModel();
     Write(dir + "/full.tsv", full);
+    Write(dir + "/mixed.tsv", mixed);
     Write(dir + "/full2500.tsv", small);
     Write(dir + "/montecarlo.tsv", mc);
 
     // 1. Full recalculation: a change in A1 reaches all 100,000 formulas.
-    {
-        qelxl::Application app;
-        app.SetSheetsInNewWorkbook(1);
-        qelxl::Workbook& book = app.GetWorkbooks().Add();
-        qelxl::Worksheet& ws = book.GetWorksheets().Item(1);
-        auto t0 = Clock::now();
-        Load(ws, full);
-        app.Calculate();
-        auto t1 = Clock::now();
-        std::cout << "first_calc_check " << std::setprecision(15) << ws.Cells(25000, 5).Value().AsDouble()
-                  << std::setprecision(6) << "\n";
-        app.SetCalculation(qelxl::xlCalculationManual);
-        std::vector<double> times;
-        double check = 0;
-        for (int rep = 0; rep < 7; ++rep) {
-            auto s = Clock::now();
-            ws.Cells(1, 1).SetValue(static_cast<double>(rep + 2));
-            app.Calculate();
-            times.push_back(Ms(Clock::now() - s));
-            check += ws.Cells(25000, 5).Value().AsDouble();
-        }
-        std::sort(times.begin(), times.end());
-        std::cout << "build_and_first_calc_ms " << Ms(t1 - t0) << "\n";
-        std::cout << "full_recalc_ms " << times[times.size() / 2] << "\n";
-        std::cout << "full_check " << check << "\n";
-    }
+    if (run("full")) FullRecalc(full, 25000, 5, "");
+    if (run("mixed")) FullRecalc(mixed, 20000, 6, "mixed_");
 
     // 2. Monte Carlo: write 5 inputs, recalculate, read 2 outputs, 100,000 times.
-    {
+    if (run("montecarlo")) {
         qelxl::Application app;
         app.SetSheetsInNewWorkbook(1);
         qelxl::Workbook& book = app.GetWorkbooks().Add();
@@ -220,7 +279,7 @@ int main(int argc, char** argv) {
 
     // 3. Structural edits: a row inserted near the top and deleted again, 100
     // times, on 25,000 rows and on 2,500; the edit should cost the same.
-    {
+    if (run("edits")) {
         double check = 0, checkSmall = 0;
         double ms = TimeStructuralEdits(full, 25000, 100, check);
         double msSmall = TimeStructuralEdits(small, 2500, 100, checkSmall);
@@ -230,7 +289,7 @@ int main(int argc, char** argv) {
     }
 
     // 4. Memory: one million numbers.
-    {
+    if (run("memory")) {
         qelxl::Application app;
         app.SetSheetsInNewWorkbook(1);
         qelxl::Workbook& book = app.GetWorkbooks().Add();

@@ -67,7 +67,17 @@ public:
     [[gnu::always_inline]] void push_back(const Val& v) {
         if (size_ == data_.size()) [[unlikely]]
             Grow();
-        data_[size_++] = v;
+        Put(data_[size_++], v);
+    }
+    // d = v field by field: a value just made is stored from registers, not
+    // copied in 16-byte pieces out of a temporary written in smaller ones
+    // (which stalls the store-to-load forwarding).
+    [[gnu::always_inline]] static void Put(Val& d, const Val& v) {
+        d.k = v.k;
+        d.n = v.n;
+        d.i = v.i;
+        d.sheet = v.sheet;
+        d.r1 = v.r1, d.c1 = v.c1, d.r2 = v.r2, d.c2 = v.c2;
     }
     void pop_back() { --size_; }
     Val& back() { return data_[size_ - 1]; }
@@ -124,6 +134,8 @@ struct Ctx {
     }
     // A cell's current value as a scalar.
     Val Cell(int sheetId, long r, long c);
+    // The same for a cell already found in its sheet's store.
+    Val Stored(const SheetStore& st, const detail::Cell& cell);
     // A value reduced to one scalar: a one-cell reference read, a block by
     // implicit intersection with the formula's row or column, an array by its first element.
     Val Scalar(const Val& v);

@@ -46,21 +46,24 @@ ArrVal ArrayConstantValue(Ctx& c, const Code& code, int index) {
 Val Ctx::Cell(int sheetId, long r, long c) {
     const SheetStore* st = e.StoreOf(sheetId);
     const detail::Cell* cell = st ? st->Find(r, c) : nullptr;
-    if (!cell) return Val{};
-    switch (cell->type) {
+    return cell ? Stored(*st, *cell) : Val{};
+}
+
+Val Ctx::Stored(const SheetStore& st, const detail::Cell& cell) {
+    switch (cell.type) {
     case VT::Empty:
         return Val{};
     case VT::Number:
-        return Val::Num(cell->num);
+        return Val::Num(cell.num);
     case VT::Bool:
-        return Val::Bool(cell->num != 0);
+        return Val::Bool(cell.num != 0);
     case VT::Error:
-        return Val::Err(static_cast<int>(cell->num));
+        return Val::Err(static_cast<int>(cell.num));
     case VT::Text:
-        return Str(st->texts[cell->aux]);
+        return Str(st.texts[cell.aux]);
     case VT::Formula: {
-        FormulaRec& fr = e.f[cell->aux];
-        if (pull && fr.state && !(staleOk && fr.onStack)) blockers.push_back(static_cast<int>(cell->aux));
+        FormulaRec& fr = e.f[cell.aux];
+        if (pull && fr.state && !(staleOk && fr.onStack)) blockers.push_back(static_cast<int>(cell.aux));
         switch (fr.vtype) {
         case VT::Number:
             return Val::Num(fr.vnum);
@@ -255,7 +258,7 @@ Val Power(double a, double b) {
 
 namespace {
 
-Val Arith(Op op, double a, double b) {
+[[gnu::always_inline]] inline Val Arith(Op op, double a, double b) {
     switch (op) {
     case OpAdd:
         return Finite(a + b);
@@ -460,15 +463,69 @@ template <class F> Val Lift(Ctx& c, Val* args, int argc, F fn) {
 
 } // namespace
 
+namespace {
+
+// The cell a one-cell reference of the code names at (row0, col0); null
+// off the sheet (#REF!), `found` false for a cell never written.
+[[gnu::always_inline]] inline const SheetStore* Locate(Ctx& c, const RefSpec& r, long row0, long col0,
+                                                       const detail::Cell*& found) {
+    const long rr = (r.abs & 1) ? r.r1 : row0 + r.r1, cc = (r.abs & 2) ? r.c1 : col0 + r.c1;
+    const int sh = r.sheet ? r.sheet : c.sheet;
+    Worksheet* ws = c.e.SheetOf(sh);
+    if (r.kind != RefSpec::Cell || rr < 1 || cc < 1 || rr > kMaxRows || cc > kMaxColumns || !ws || ws->Deleted())
+        return nullptr;
+    const SheetStore& st = ws->Store();
+    found = st.Find(rr, cc);
+    return &st;
+}
+
+// The cell's value.
+[[gnu::always_inline]] inline Val ReadCell(Ctx& c, const RefSpec& r, long row0, long col0) {
+    const detail::Cell* cell = nullptr;
+    const SheetStore* st = Locate(c, r, row0, col0, cell);
+    if (!st) return Val::Err(xlErrRef);
+    return cell ? c.Stored(*st, *cell) : Val{};
+}
+
+// The cell's number when it holds one (NumberOf); null for any other value.
+[[gnu::always_inline]] inline const double* NumberIn(Ctx& c, const RefSpec& r, long row0, long col0) {
+    const detail::Cell* cell = nullptr;
+    if (!Locate(c, r, row0, col0, cell) || !cell) return nullptr;
+    return NumberOf(c, *cell);
+}
+
+// x op y for an arithmetic operator on two numbers.
+[[gnu::always_inline]] inline Val ArithStep(const Ctx& c, Op op, double x, double y, bool last) {
+    Val r = Arith(op, x, y);
+    // A sum or difference ending the formula shows 0 where only binary noise is left.
+    if ((op == OpAdd || op == OpSub) && c.depth == 0 && last && r.k == K::Num)
+        r.n = SnapSum(x, op == OpAdd ? y : -y, r.n);
+    return r;
+}
+
+// a = a op b for a binary operator on two values taken from the stack or a step.
+[[gnu::always_inline]] inline void BinaryInto(Ctx& c, Val& a, const Val& b, Op op, bool arr, bool last) {
+    if (a.k == K::Num && b.k == K::Num && op <= OpPow) {
+        ValStack::Put(a, ArithStep(c, op, a.n, b.n, last));
+    } else if (LiftOver(arr, a) || LiftOver(arr, b)) {
+        Val pair[2] = {a, b};
+        ValStack::Put(a, Lift(c, pair, 2, [&](Val* x) { return Binary(c, op, x[0], x[1]); }));
+    } else {
+        ValStack::Put(a, Binary(c, op, a, b));
+    }
+}
+
+} // namespace
+
 Val Ctx::Run(const Code& code, long row0, long col0) {
     long savedRow = row, savedCol = col;
     row = row0;
     col = col0;
     size_t base = stack.size();
-    for (const Instr& in : code.ins) {
+    for (const Step& in : code.steps) {
         switch (in.op) {
         case OpNum:
-            stack.push_back(Val::Num(code.nums[in.a]));
+            stack.push_back(Val::Num(in.k));
             break;
         case OpStr:
             stack.push_back(Str(code.strs[in.a]));
@@ -494,21 +551,15 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         case OpIsect: {
             Val b = stack.back();
             stack.pop_back();
-            stack.back() = Intersect(stack.back(), b);
+            ValStack::Put(stack.back(), Intersect(stack.back(), b));
             break;
         }
-        case OpCell: {
-            const RefSpec& r = code.refs[in.a];
-            long rr = (r.abs & 1) ? r.r1 : row0 + r.r1, cc = (r.abs & 2) ? r.c1 : col0 + r.c1;
-            int sh = r.sheet ? r.sheet : sheet;
-            Worksheet* ws = e.SheetOf(sh);
-            if (r.kind != RefSpec::Cell || rr < 1 || cc < 1 || rr > kMaxRows || cc > kMaxColumns || !ws ||
-                ws->Deleted())
-                stack.push_back(Val::Err(xlErrRef));
+        case OpCell:
+            if (const double* x = NumberIn(*this, code.refs[in.a], row0, col0))
+                stack.push_back(Val::Num(*x));
             else
-                stack.push_back(Cell(sh, rr, cc));
+                stack.push_back(ReadCell(*this, code.refs[in.a], row0, col0));
             break;
-        }
         case OpRef: {
             const RefSpec& r = code.refs[in.a];
             AbsRef a = Resolve(r, row0, col0);
@@ -541,13 +592,14 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
         case OpNeg:
         case OpPlus:
         case OpPct: {
+            const Op op = static_cast<Op>(in.op);
             Val a = stack.back();
             if (LiftOver(in.arr, a))
-                stack.back() = Lift(*this, &a, 1, [&](Val* x) { return Unary(*this, in.op, x[0]); });
-            else if (a.k == K::Num && in.op == OpNeg)
+                ValStack::Put(stack.back(), Lift(*this, &a, 1, [&](Val* x) { return Unary(*this, op, x[0]); }));
+            else if (a.k == K::Num && op == OpNeg)
                 stack.back().n = -a.n;
             else
-                stack.back() = Unary(*this, in.op, a);
+                ValStack::Put(stack.back(), Unary(*this, op, a));
             break;
         }
         case OpParen:
@@ -577,26 +629,74 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             stack.push_back(r);
             break;
         }
+        // The operands of these come from the step, read in the order the formula gives them.
+        // The operands of these come from the step, read in the order the
+        // formula gives them; numbers take the short way.
+        case kStepCellK: {
+            const double* x = NumberIn(*this, code.refs[in.a], row0, col0);
+            if (x && in.bin <= OpPow) {
+                stack.push_back(ArithStep(*this, in.bin, *x, in.k, in.last));
+                break;
+            }
+            Val a = x ? Val::Num(*x) : ReadCell(*this, code.refs[in.a], row0, col0);
+            BinaryInto(*this, a, Val::Num(in.k), in.bin, in.arr, in.last);
+            stack.push_back(a);
+            break;
+        }
+        case kStepKCell: {
+            const double* y = NumberIn(*this, code.refs[in.a], row0, col0);
+            if (y && in.bin <= OpPow) {
+                stack.push_back(ArithStep(*this, in.bin, in.k, *y, in.last));
+                break;
+            }
+            Val a = Val::Num(in.k);
+            BinaryInto(*this, a, y ? Val::Num(*y) : ReadCell(*this, code.refs[in.a], row0, col0), in.bin, in.arr,
+                       in.last);
+            stack.push_back(a);
+            break;
+        }
+        case kStepCellCell: {
+            const double* x = NumberIn(*this, code.refs[in.a], row0, col0);
+            Val a = x ? Val::Num(*x) : ReadCell(*this, code.refs[in.a], row0, col0);
+            const double* y = NumberIn(*this, code.refs[in.b], row0, col0);
+            if (x && y && in.bin <= OpPow) {
+                stack.push_back(ArithStep(*this, in.bin, *x, *y, in.last));
+                break;
+            }
+            Val b = y ? Val::Num(*y) : ReadCell(*this, code.refs[in.b], row0, col0);
+            BinaryInto(*this, a, b, in.bin, in.arr, in.last);
+            stack.push_back(a);
+            break;
+        }
+        case kStepTopK: {
+            Val& a = stack.back();
+            if (a.k == K::Num && in.bin <= OpPow)
+                ValStack::Put(a, ArithStep(*this, in.bin, a.n, in.k, in.last));
+            else
+                BinaryInto(*this, a, Val::Num(in.k), in.bin, in.arr, in.last);
+            break;
+        }
+        case kStepTopCell: {
+            const double* y = NumberIn(*this, code.refs[in.a], row0, col0);
+            Val& a = stack.back();
+            if (y && a.k == K::Num && in.bin <= OpPow) {
+                ValStack::Put(a, ArithStep(*this, in.bin, a.n, *y, in.last));
+                break;
+            }
+            Val b = y ? Val::Num(*y) : ReadCell(*this, code.refs[in.a], row0, col0);
+            BinaryInto(*this, stack.back(), b, in.bin, in.arr, in.last);
+            break;
+        }
+        case kStepKTop: {
+            Val a = Val::Num(in.k);
+            BinaryInto(*this, a, stack.back(), in.bin, in.arr, in.last);
+            ValStack::Put(stack.back(), a);
+            break;
+        }
         default: { // binary operators
             Val b = stack.back();
             stack.pop_back();
-            Val& a = stack.back();
-            if (a.k == K::Num && b.k == K::Num && in.op <= OpPow) {
-                double x = a.n, y = b.n;
-                a = Arith(in.op, x, y);
-                // A sum or difference ending the formula shows 0 where only binary noise is left.
-                if ((in.op == OpAdd || in.op == OpSub) && depth == 0 && &in == &code.ins.back() &&
-                    a.k == K::Num)
-                    a.n = SnapSum(x, in.op == OpAdd ? y : -y, a.n);
-            } else if (LiftOver(in.arr, a) || LiftOver(in.arr, b)) {
-                Val pair[2] = {a, b};
-                Op op = in.op;
-                Val r = Lift(*this, pair, 2, [&](Val* x) { return Binary(*this, op, x[0], x[1]); });
-                stack.back() = r;
-            } else {
-                Val r = Binary(*this, in.op, a, b);
-                stack.back() = r;
-            }
+            BinaryInto(*this, stack.back(), b, static_cast<Op>(in.op), in.arr, in.last);
             break;
         }
         }

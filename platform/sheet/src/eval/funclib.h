@@ -9,6 +9,18 @@
 
 namespace qelxl::detail {
 
+// The number a stored cell holds, a constant or a formula's result, read as
+// Ctx::Stored reads it (a dirty formula is noted as a blocker); null, with
+// nothing noted, for any other value.
+[[gnu::always_inline]] inline const double* NumberOf(Ctx& c, const Cell& cell) {
+    if (cell.type == VT::Number) return &cell.num;
+    if (cell.type != VT::Formula) return nullptr;
+    const FormulaRec& fr = c.e.f[cell.aux];
+    if (fr.vtype != VT::Number) return nullptr;
+    if (c.pull && fr.state && !(c.staleOk && fr.onStack)) c.blockers.push_back(static_cast<int>(cell.aux));
+    return &fr.vnum;
+}
+
 inline Val Finite(double d) {
     return std::isfinite(d) ? Val::Num(d) : Val::Err(xlErrNum);
 }
@@ -22,6 +34,10 @@ inline long WholeArg(double x) {
 // Argument conversions; each returns from the function on an error.
 // `v` as a number into `out`; the conversion's error comes back.
 inline Val NumArgument(Ctx& c, const Val& v, double& out) {
+    if (v.k == K::Num) { // what ToNumber gives a number, without the call
+        out = v.n;
+        return v;
+    }
     Val x = ToNumber(c, v);
     if (!x.IsErr()) out = x.n;
     return x;

@@ -21,10 +21,8 @@ template <class F> void ForStored(Ctx& c, const Val& ref, F fn) {
     const SheetStore* st = c.e.StoreOf(ref.sheet);
     if (!st) return;
     st->ForEachIn(Area{ref.r1, ref.c1, ref.r2, ref.c2}, [&](long r, long col, const Cell& cell) {
-        if (cell.type == VT::Number)
-            fn(r, col, Val::Num(cell.num));
-        else
-            fn(r, col, c.Cell(ref.sheet, r, col));
+        const double* x = NumberOf(c, cell);
+        fn(r, col, x ? Val::Num(*x) : c.Stored(*st, cell));
     });
 }
 

@@ -75,6 +75,29 @@ struct Instr {
     int32_t a = 0;   // constant, reference or function index
 };
 
+// The evaluator's form of the instructions (Code::steps). A binary operator
+// whose operands are a one-cell reference or a number written in the formula
+// takes them from the step itself instead of the stack; everything else is an
+// Instr as it was. Edits, the graph and the text read only Code::ins.
+enum StepForm : uint8_t {
+    kStepCellK = 64, // cell a  op  k
+    kStepKCell,      // k  op  cell a
+    kStepCellCell,   // cell a  op  cell b
+    kStepTopK,       // stack top  op  k
+    kStepTopCell,    // stack top  op  cell a
+    kStepKTop,       // k  op  stack top
+};
+struct Step {
+    uint8_t op = 0;  // an Op, or a StepForm
+    Op bin = OpAdd;  // a StepForm's operator
+    uint8_t arr = 0; // as Instr::arr
+    uint8_t last = 0; // the formula's last operator (a sum or difference there is snapped)
+    uint16_t n = 0;  // as Instr::n
+    int32_t a = 0;   // as Instr::a; a StepForm's (first) reference
+    int32_t b = 0;   // kStepCellCell: the second reference
+    double k = 0;    // OpNum's value; a StepForm's number
+};
+
 // An array constant {1,2;3,4}: its elements are OpNum/OpStr/OpBool/OpErr
 // instructions in Code::arrayElems, row by row.
 struct ArrayConst {
@@ -84,6 +107,7 @@ struct ArrayConst {
 
 struct Code {
     std::vector<Instr> ins;
+    std::vector<Step> steps; // what the evaluator runs, made from ins (BuildSteps)
     IdVector<ArrayConst> arrays;
     IdVector<Instr> arrayElems;
     IdVector<double> nums;
@@ -139,6 +163,8 @@ bool InBounds(const AbsRef& a);
 CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,
                 const std::function<AbsRef(const AbsRef&)>& f);
 CodePtr Intern(Code&& code);
+// Makes code.steps from code.ins.
+void BuildSteps(Code& code);
 // The code of a formula text the engine cannot read.
 CodePtr HeldCode(std::string_view text, int sheet, long row, long col, uint64_t edits);
 // The names of the functions a code calls that the engine does not know

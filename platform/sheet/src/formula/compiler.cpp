@@ -80,6 +80,7 @@ void BuildKey(Code& c) {
 // Empties a code, keeping what its tables have allocated.
 void Reset(Code& c) {
     c.ins.clear();
+    c.steps.clear();
     c.arrays.clear();
     c.arrayElems.clear();
     c.nums.clear();
@@ -197,6 +198,7 @@ CodePtr Enter(Code&& code) {
             j = j->second.expired() ? internTable.erase(j) : std::next(j);
     }
     Classify(code);
+    BuildSteps(code);
     auto p = std::make_shared<const Code>(std::move(code));
     internTable[p->key] = p;
     return p;

@@ -114,7 +114,7 @@ bool Engine::Evaluate(int fid, bool pull) {
     } else {
         c.row = at.row;
         c.col = at.col;
-        v = c.Scalar(v);
+        if (v.k != K::Num) v = c.Scalar(v); // a number is its own scalar
     }
     if (pull && !c.blockers.empty()) {
         ++counters.interrupted;
