@@ -629,7 +629,6 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             stack.push_back(r);
             break;
         }
-        // The operands of these come from the step, read in the order the formula gives them.
         // The operands of these come from the step, read in the order the
         // formula gives them; numbers take the short way.
         case kStepCellK: {
