@@ -86,6 +86,34 @@ function structuralEdits(file, lastRow) {
   console.log(`structural_edit_check ${check + checkSmall}`);
 }
 
+// A SUM above its 100,000 formula cells and one below them, built and calculated.
+for (const shape of ['above', 'below']) {
+  const t0 = process.hrtime.bigint();
+  const hf = HyperFormula.buildFromArray(load(`sum_${shape}.tsv`), config);
+  console.log(`sum_${shape}_ms ${ms(t0)}`);
+  console.log(`sum_${shape}_check ${hf.getCellValue({ sheet: 0, row: shape === 'above' ? 0 : 100000, col: 1 })}`);
+}
+
+// Growing ranges: built and calculated, the heap they take, and a
+// recalculation after the first input changes.
+for (const [file, suffix, rows] of [['growing.tsv', '', 100000], ['growing20000.tsv', '_20000', 20000]]) {
+  const grid = load(file);
+  global.gc && global.gc();
+  const before = process.memoryUsage();
+  const t0 = process.hrtime.bigint();
+  const hf = HyperFormula.buildFromArray(grid, { ...config, maxRows: Math.max(rows, 100000) });
+  console.log(`growing${suffix}_ms ${ms(t0)}`);
+  grid.length = 0;
+  global.gc && global.gc();
+  const after = process.memoryUsage();
+  console.log(`growing${suffix}_mb ${(after.heapUsed + after.external - before.heapUsed - before.external) / 1e6}`);
+  const t1 = process.hrtime.bigint();
+  hf.setCellContents({ sheet: 0, row: 0, col: 0 }, [[100]]);
+  console.log(`growing_recalc${suffix}_ms ${ms(t1)}`);
+  const at = (col) => hf.getCellValue({ sheet: 0, row: rows - 1, col });
+  console.log(`growing${suffix}_check ${at(1)} ${at(2)} ${at(3)}`);
+}
+
 {
   global.gc && global.gc();
   const before = process.memoryUsage();

@@ -67,6 +67,11 @@ Val ClipToStored(Ctx& c, const Val& ref);
 // stored extent of their sheets, so that they keep matching shapes.
 void ClipWholeLines(Ctx& c, Val* args, int n);
 
+// The totals of a reference to a large area read by formulas, as kept on its
+// range node during a calculation pass (totals.cpp); false when there are none
+// to keep, and the caller reads the cells itself.
+bool KeptTotals(Ctx& c, const Val& ref, RangeTotals& out);
+
 // The numbers an aggregate takes (as SUM reads its arguments); the first error in err.
 std::vector<double> NumberList(Ctx& c, Val* args, int argc, Val& err);
 

@@ -184,10 +184,21 @@ template <bool Up> Val FnFloorCeiling(Ctx& c, Val* a, int) {
     return Finite(Round15((Up ? std::ceil(q) : std::floor(q)) * sig));
 }
 
+// Kept totals stand for a range read from a sum of 0 on: added to anything
+// else they could round otherwise than adding the cells one by one.
 Val FnSum(Ctx& c, Val* a, int n) {
     double s = 0;
-    Val err = Numbers(c, a, n, [&](double d) { s += d; });
-    return err.IsErr() ? err : Finite(s);
+    for (int k = 0; k < n; ++k) {
+        RangeTotals t;
+        if (s == 0 && KeptTotals(c, a[k], t)) {
+            if (t.err) return Val::Err(t.err);
+            s = t.sum;
+            continue;
+        }
+        Val err = Numbers(c, a + k, 1, [&](double d) { s += d; });
+        if (err.IsErr()) return err;
+    }
+    return Finite(s);
 }
 Val FnSumsq(Ctx& c, Val* a, int n) {
     double s = 0;
@@ -200,22 +211,35 @@ Val FnProduct(Ctx& c, Val* a, int n) {
     Val err = Numbers(c, a, n, [&](double d) { p *= d, any = true; });
     return err.IsErr() ? err : Finite(any ? p : 0);
 }
-Val FnMin(Ctx& c, Val* a, int n) {
-    double m = HUGE_VAL;
-    Val err = Numbers(c, a, n, [&](double d) { m = std::min(m, d); });
-    return err.IsErr() ? err : Val::Num(m == HUGE_VAL ? 0 : m);
-}
-Val FnMax(Ctx& c, Val* a, int n) {
-    double m = -HUGE_VAL;
-    Val err = Numbers(c, a, n, [&](double d) { m = std::max(m, d); });
-    return err.IsErr() ? err : Val::Num(m == -HUGE_VAL ? 0 : m);
+template <bool Largest> Val FnExtreme(Ctx& c, Val* a, int n) {
+    double m = Largest ? -HUGE_VAL : HUGE_VAL;
+    auto take = [&](double d) { m = Largest ? std::max(m, d) : std::min(m, d); };
+    for (int k = 0; k < n; ++k) {
+        RangeTotals t;
+        if (KeptTotals(c, a[k], t)) {
+            if (t.err) return Val::Err(t.err);
+            take(Largest ? t.max : t.min);
+            continue;
+        }
+        Val err = Numbers(c, a + k, 1, take);
+        if (err.IsErr()) return err;
+    }
+    return Val::Num(std::isinf(m) ? 0 : m);
 }
 Val FnAverage(Ctx& c, Val* a, int n) {
-    double s = 0;
-    long k = 0;
-    Val err = Numbers(c, a, n, [&](double d) { s += d, ++k; });
-    if (err.IsErr()) return err;
-    return k ? Finite(s / static_cast<double>(k)) : Val::Err(xlErrDiv0);
+    double s = 0, count = 0;
+    for (int k = 0; k < n; ++k) {
+        RangeTotals t;
+        if (s == 0 && KeptTotals(c, a[k], t)) {
+            if (t.err) return Val::Err(t.err);
+            s = t.sum;
+            count += t.count;
+            continue;
+        }
+        Val err = Numbers(c, a + k, 1, [&](double d) { s += d, ++count; });
+        if (err.IsErr()) return err;
+    }
+    return count ? Finite(s / count) : Val::Err(xlErrDiv0);
 }
 Val Variance(Ctx& c, Val* a, int n, double& out) {
     Val err;
@@ -254,7 +278,10 @@ Val FnMedian(Ctx& c, Val* a, int n) {
 Val FnCount(Ctx& c, Val* a, int n) {
     double k = 0;
     for (int i = 0; i < n; ++i) {
-        if (a[i].k == K::Ref) {
+        RangeTotals t;
+        if (KeptTotals(c, a[i], t)) {
+            k += t.count;
+        } else if (a[i].k == K::Ref) {
             ForStored(c, a[i], [&](long, long, const Val& v) { k += v.k == K::Num; });
         } else if (a[i].k == K::Arr) {
             for (const Val& v : c.arrs[a[i].i].v)
@@ -528,10 +555,10 @@ const FuncInfo kFunctions[] = {
     {"LOG10", 1, 1, FnLog10, 0, 0, false, true},
     {"LOWER", 1, 1, FnLower, 0, 0, false, true},
     {"MATCH", 2, 3, FnMatch, 0, 0, false, false},
-    {"MAX", 1, 255, FnMax, 0, 0, false, false},
+    {"MAX", 1, 255, FnExtreme<true>, 0, 0, false, false},
     {"MEDIAN", 1, 255, FnMedian, 0, 0, false, false},
     {"MID", 3, 3, FnMid, 0, 0, false, true},
-    {"MIN", 1, 255, FnMin, 0, 0, false, false},
+    {"MIN", 1, 255, FnExtreme<false>, 0, 0, false, false},
     {"MOD", 2, 2, FnMod, 0, 0, false, true},
     {"NA", 0, 0, FnNa, 0, 0, false, false},
     {"NORMDIST", 4, 4, FnNormDist, 0, 0, false, true},

@@ -165,6 +165,7 @@ constexpr size_t kOrderCacheMaxEntries = 256;
 void Engine::Recalc(Worksheet* only) {
     if (calculating) return;
     calculating = true;
+    if (++calcPass == 0) calcPass = graph.ranges.ForgetTotals();
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
     circles.clear();
