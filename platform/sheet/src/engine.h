@@ -68,6 +68,7 @@ struct Engine {
     struct Costs {
         uint64_t examined = 0;
         uint64_t reentered = 0; // formulas taken out of the graph and entered again for a name's change
+        uint64_t walked = 0;    // readers the walks for calculation orders met (and held at once at most)
     } costs;
     Workbook::RecalcCounters counters;
     std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw

@@ -115,6 +115,7 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
         } else {
             dependents(f[reader].sheet->Id(), f[reader].prow, f[reader].pcol, kids);
         }
+        costs.walked += kids.size() - begin;
         stack.push_back(Frame{reader, begin, begin});
     };
     auto visit = [&](int root) {
