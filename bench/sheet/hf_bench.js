@@ -3,6 +3,9 @@ const fs = require('fs');
 const { HyperFormula } = require('hyperformula');
 
 const dir = process.argv[2];
+// Further arguments name the parts to run, as sheet_bench takes them.
+const parts = process.argv.slice(3);
+const wanted = (part) => parts.length === 0 || parts.includes(part);
 function load(file) {
   const grid = [];
   for (const line of fs.readFileSync(`${dir}/${file}`, 'utf8').split('\n')) {
@@ -18,7 +21,7 @@ function load(file) {
 const config = { licenseKey: 'gpl-v3' };
 const ms = (t) => Number(process.hrtime.bigint() - t) / 1e6;
 
-{
+if (wanted('full')) {
   const t0 = process.hrtime.bigint();
   const hf = HyperFormula.buildFromArray(load('full.tsv'), config);
   console.log(`build_and_first_calc_ms ${ms(t0)}`);
@@ -36,7 +39,7 @@ const ms = (t) => Number(process.hrtime.bigint() - t) / 1e6;
   console.log(`full_check ${check}`);
 }
 
-{
+if (wanted('montecarlo')) {
   const hf = HyperFormula.buildFromArray(load('montecarlo.tsv'), config);
   const sheet = 0;
   // A small deterministic generator; the values only need to vary.
@@ -78,7 +81,7 @@ function structuralEdits(file, lastRow) {
   return [times[Math.floor(times.length / 2)], check];
 }
 
-{
+if (wanted('edits')) {
   const [full, check] = structuralEdits('full.tsv', 25000);
   const [small, checkSmall] = structuralEdits('full2500.tsv', 2500);
   console.log(`structural_edit_ms ${full}`);
@@ -87,16 +90,17 @@ function structuralEdits(file, lastRow) {
 }
 
 // A SUM above its 100,000 formula cells and one below them, built and calculated.
-for (const shape of ['above', 'below']) {
+for (const shape of wanted('sum') ? ['above', 'below'] : []) {
+  const grid = load(`sum_${shape}.tsv`);
   const t0 = process.hrtime.bigint();
-  const hf = HyperFormula.buildFromArray(load(`sum_${shape}.tsv`), config);
+  const hf = HyperFormula.buildFromArray(grid, { ...config, maxRows: grid.length });
   console.log(`sum_${shape}_ms ${ms(t0)}`);
   console.log(`sum_${shape}_check ${hf.getCellValue({ sheet: 0, row: shape === 'above' ? 0 : 100000, col: 1 })}`);
 }
 
 // Growing ranges: built and calculated, the heap they take, and a
 // recalculation after the first input changes.
-for (const [file, suffix, rows] of [['growing.tsv', '', 100000], ['growing20000.tsv', '_20000', 20000]]) {
+for (const [file, suffix, rows] of wanted('growing') ? [['growing.tsv', '', 100000], ['growing20000.tsv', '_20000', 20000]] : []) {
   const grid = load(file);
   global.gc && global.gc();
   const before = process.memoryUsage();
@@ -114,7 +118,7 @@ for (const [file, suffix, rows] of [['growing.tsv', '', 100000], ['growing20000.
   console.log(`growing${suffix}_check ${at(1)} ${at(2)} ${at(3)}`);
 }
 
-{
+if (wanted('memory')) {
   global.gc && global.gc();
   const before = process.memoryUsage();
   const rows = 100000, cols = 10;

@@ -1,15 +1,17 @@
 #!/usr/bin/python3
-"""LibreOffice importing and calculating the benchmark's 100,000 formulas.
+"""LibreOffice importing and calculating the benchmark's models.
 
-Writes the model sheet_bench wrote (full.tsv) as a flat OpenDocument
-spreadsheet without cached results, starts LibreOffice (with a profile of its
-own) through its officehelper module, and times, in the running office, loading the file and
+Writes the models sheet_bench wrote (full.tsv: 100,000 formulas; sum_above.tsv and
+sum_below.tsv: a SUM above and below 100,000 formula cells; growing.tsv: 100,000
+rows of running totals and maxima) as flat OpenDocument spreadsheets without
+cached results, starts LibreOffice (with a profile of its own) through its
+officehelper module, and times, in the running office, loading each file and
 calculating every formula (the office's own start-up is not counted). Prints
-"lo_build_and_first_calc_ms <median of the runs>" and the check value
-(cell E25000) as sheet_bench does. Needs LibreOffice Calc and python3-uno;
-CI does not run it.
+"lo_<model>_ms <median of the runs>" and "lo_<model>_check" with a cell's value
+as sheet_bench prints it (E25000 of the full model). Needs LibreOffice Calc and
+python3-uno; CI does not run it.
 
-    lo_bench.py <model dir> [runs]
+    lo_bench.py <model dir> [runs] [model,...]
 """
 import os
 import re
@@ -64,11 +66,24 @@ def write_fods(tsv, path):
         out.write("</table:table></office:spreadsheet></office:body></office:document>")
 
 
+# The models timed: key, model file, the cell read back as a check (column, row from 0).
+MODELS = [
+    ("build_and_first_calc", "full", (4, 24999)),
+    ("sum_above", "sum_above", (1, 0)),
+    ("sum_below", "sum_below", (1, 100000)),
+    ("growing", "growing", (1, 99999)),
+    ("growing_20000", "growing20000", (1, 19999)),
+]
+
+
 def main():
     models = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    fods = os.path.join(models, "full.fods")
-    write_fods(os.path.join(models, "full.tsv"), fods)
+    # A third argument names the models to time (keys, separated by commas).
+    wanted = sys.argv[3].split(",") if len(sys.argv) > 3 else [key for key, _, _ in MODELS]
+    models_timed = [m for m in MODELS if m[0] in wanted]
+    for _, name, _ in models_timed:
+        write_fods(os.path.join(models, name + ".tsv"), os.path.join(models, name + ".fods"))
     # The office keeps its profile under a home of its own, not the user's.
     home = tempfile.mkdtemp(prefix="qel-lo-home-")
     os.environ["HOME"] = home
@@ -81,17 +96,18 @@ def main():
         desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
         hidden = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
         hidden.Name, hidden.Value = "Hidden", True
-        url = uno.systemPathToFileUrl(os.path.abspath(fods))
-        times, check = [], None
-        for _ in range(runs):
-            t0 = time.perf_counter()
-            doc = desktop.loadComponentFromURL(url, "_blank", 0, (hidden,))
-            doc.calculateAll()
-            times.append((time.perf_counter() - t0) * 1000)
-            check = doc.Sheets.getByIndex(0).getCellByPosition(4, 24999).getValue()
-            doc.close(True)
-        print("lo_build_and_first_calc_ms %.2f" % statistics.median(times))
-        print("lo_check %r" % check)
+        for key, name, (col, row) in models_timed:
+            url = uno.systemPathToFileUrl(os.path.abspath(os.path.join(models, name + ".fods")))
+            times, check = [], None
+            for _ in range(runs):
+                t0 = time.perf_counter()
+                doc = desktop.loadComponentFromURL(url, "_blank", 0, (hidden,))
+                doc.calculateAll()
+                times.append((time.perf_counter() - t0) * 1000)
+                check = doc.Sheets.getByIndex(0).getCellByPosition(col, row).getValue()
+                doc.close(True)
+            print("lo_%s_ms %.2f" % (key, statistics.median(times)))
+            print("lo_%s_check %r" % (key, check))
         print("lo_version %s" % subprocess.run(["soffice", "--version"], capture_output=True,
                                                text=True).stdout.split()[1])
         try:

@@ -69,8 +69,18 @@ void ClipWholeLines(Ctx& c, Val* args, int n);
 
 // The totals of a reference to a large area read by formulas, as kept on its
 // range node during a calculation pass (totals.cpp); false when there are none
-// to keep, and the caller reads the cells itself.
-bool KeptTotals(Ctx& c, const Val& ref, RangeTotals& out);
+// to keep, and the caller reads the cells itself. Only a calculation pass
+// knows that cells read clean stay as they are; on a circle cells are read
+// as they stand.
+bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out);
+// Whether `v` may have kept totals at all: a large area, in a calculation pass.
+inline bool MayKeepTotals(const Ctx& c, const Val& v) {
+    return v.k == K::Ref && int64_t{v.r2 - v.r1 + 1} * int64_t{v.c2 - v.c1 + 1} > static_cast<int64_t>(kExpandLimit) &&
+           c.pull && !c.staleOk;
+}
+inline bool KeptTotals(Ctx& c, const Val& ref, RangeTotals& out) {
+    return MayKeepTotals(c, ref) && NodeTotals(c, ref, out);
+}
 
 // The numbers an aggregate takes (as SUM reads its arguments); the first error in err.
 std::vector<double> NumberList(Ctx& c, Val* args, int argc, Val& err);

@@ -184,21 +184,63 @@ template <bool Up> Val FnFloorCeiling(Ctx& c, Val* a, int) {
     return Finite(Round15((Up ? std::ceil(q) : std::floor(q)) * sig));
 }
 
+// Feeds the arguments to an aggregate as Numbers does, taking the kept totals
+// of large areas where `use(totals)` accepts them (false: read the cells);
+// returns the first error.
+template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, Feed feed, Use use) {
+    int from = 0; // arguments before this one are fed
+    for (int k = 0; k < n; ++k) {
+        if (!MayKeepTotals(c, a[k])) continue;
+        if (k > from)
+            if (Val err = Numbers(c, a + from, k - from, feed); err.IsErr()) return err;
+        from = k;
+        RangeTotals t;
+        if (!use(t, [&] { return NodeTotals(c, a[k], t); })) continue;
+        if (t.err) return Val::Err(t.err);
+        from = k + 1;
+    }
+    return n > from ? Numbers(c, a + from, n - from, feed) : Val{};
+}
+
+// Whether an argument may have kept totals: most calls have none, and read
+// their arguments as they always did.
+bool AnyKept(const Ctx& c, const Val* a, int n) {
+    for (int k = 0; k < n; ++k)
+        if (MayKeepTotals(c, a[k])) return true;
+    return false;
+}
+
 // Kept totals stand for a range read from a sum of 0 on: added to anything
 // else they could round otherwise than adding the cells one by one.
+[[gnu::noinline]] Val SumKept(Ctx& c, Val* a, int n, bool average) {
+    double s = 0, count = 0;
+    Val err = Aggregate(c, a, n, [&](double d) { s += d, ++count; },
+                        [&](RangeTotals& t, auto kept) {
+                            if (s != 0 || !kept()) return false;
+                            s = t.sum;
+                            count += t.count;
+                            return true;
+                        });
+    if (err.IsErr()) return err;
+    if (!average) return Finite(s);
+    return count ? Finite(s / count) : Val::Err(xlErrDiv0);
+}
+template <bool Largest> [[gnu::noinline]] Val ExtremeKept(Ctx& c, Val* a, int n) {
+    double m = Largest ? -HUGE_VAL : HUGE_VAL;
+    auto take = [&](double d) { m = Largest ? std::max(m, d) : std::min(m, d); };
+    Val err = Aggregate(c, a, n, take, [&](RangeTotals& t, auto kept) {
+        if (!kept()) return false;
+        take(Largest ? t.max : t.min);
+        return true;
+    });
+    return err.IsErr() ? err : Val::Num(std::isinf(m) ? 0 : m);
+}
+
 Val FnSum(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return SumKept(c, a, n, false);
     double s = 0;
-    for (int k = 0; k < n; ++k) {
-        RangeTotals t;
-        if (s == 0 && KeptTotals(c, a[k], t)) {
-            if (t.err) return Val::Err(t.err);
-            s = t.sum;
-            continue;
-        }
-        Val err = Numbers(c, a + k, 1, [&](double d) { s += d; });
-        if (err.IsErr()) return err;
-    }
-    return Finite(s);
+    Val err = Numbers(c, a, n, [&](double d) { s += d; });
+    return err.IsErr() ? err : Finite(s);
 }
 Val FnSumsq(Ctx& c, Val* a, int n) {
     double s = 0;
@@ -211,35 +253,25 @@ Val FnProduct(Ctx& c, Val* a, int n) {
     Val err = Numbers(c, a, n, [&](double d) { p *= d, any = true; });
     return err.IsErr() ? err : Finite(any ? p : 0);
 }
-template <bool Largest> Val FnExtreme(Ctx& c, Val* a, int n) {
-    double m = Largest ? -HUGE_VAL : HUGE_VAL;
-    auto take = [&](double d) { m = Largest ? std::max(m, d) : std::min(m, d); };
-    for (int k = 0; k < n; ++k) {
-        RangeTotals t;
-        if (KeptTotals(c, a[k], t)) {
-            if (t.err) return Val::Err(t.err);
-            take(Largest ? t.max : t.min);
-            continue;
-        }
-        Val err = Numbers(c, a + k, 1, take);
-        if (err.IsErr()) return err;
-    }
-    return Val::Num(std::isinf(m) ? 0 : m);
+Val FnMin(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return ExtremeKept<false>(c, a, n);
+    double m = HUGE_VAL;
+    Val err = Numbers(c, a, n, [&](double d) { m = std::min(m, d); });
+    return err.IsErr() ? err : Val::Num(m == HUGE_VAL ? 0 : m);
+}
+Val FnMax(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return ExtremeKept<true>(c, a, n);
+    double m = -HUGE_VAL;
+    Val err = Numbers(c, a, n, [&](double d) { m = std::max(m, d); });
+    return err.IsErr() ? err : Val::Num(m == -HUGE_VAL ? 0 : m);
 }
 Val FnAverage(Ctx& c, Val* a, int n) {
-    double s = 0, count = 0;
-    for (int k = 0; k < n; ++k) {
-        RangeTotals t;
-        if (s == 0 && KeptTotals(c, a[k], t)) {
-            if (t.err) return Val::Err(t.err);
-            s = t.sum;
-            count += t.count;
-            continue;
-        }
-        Val err = Numbers(c, a + k, 1, [&](double d) { s += d, ++count; });
-        if (err.IsErr()) return err;
-    }
-    return count ? Finite(s / count) : Val::Err(xlErrDiv0);
+    if (AnyKept(c, a, n)) return SumKept(c, a, n, true);
+    double s = 0;
+    long k = 0;
+    Val err = Numbers(c, a, n, [&](double d) { s += d, ++k; });
+    if (err.IsErr()) return err;
+    return k ? Finite(s / static_cast<double>(k)) : Val::Err(xlErrDiv0);
 }
 Val Variance(Ctx& c, Val* a, int n, double& out) {
     Val err;
@@ -555,10 +587,10 @@ const FuncInfo kFunctions[] = {
     {"LOG10", 1, 1, FnLog10, 0, 0, false, true},
     {"LOWER", 1, 1, FnLower, 0, 0, false, true},
     {"MATCH", 2, 3, FnMatch, 0, 0, false, false},
-    {"MAX", 1, 255, FnExtreme<true>, 0, 0, false, false},
+    {"MAX", 1, 255, FnMax, 0, 0, false, false},
     {"MEDIAN", 1, 255, FnMedian, 0, 0, false, false},
     {"MID", 3, 3, FnMid, 0, 0, false, true},
-    {"MIN", 1, 255, FnExtreme<false>, 0, 0, false, false},
+    {"MIN", 1, 255, FnMin, 0, 0, false, false},
     {"MOD", 2, 2, FnMod, 0, 0, false, true},
     {"NA", 0, 0, FnNa, 0, 0, false, false},
     {"NORMDIST", 4, 4, FnNormDist, 0, 0, false, true},

@@ -37,17 +37,32 @@ bool AppendsAtEnd(const RangeNode& n) {
 
 } // namespace
 
-bool KeptTotals(Ctx& c, const Val& ref, RangeTotals& out) {
-    // Only a calculation pass knows that cells read clean stay as they are;
-    // on a circle cells are read as they stand.
-    if (!c.pull || c.staleOk || ref.k != K::Ref) return false;
+bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out) {
     const Area area{ref.r1, ref.c1, ref.r2, ref.c2};
-    if (static_cast<double>(area.Rows()) * static_cast<double>(area.Columns()) <= kExpandLimit) return false;
     Engine& e = c.e;
     RangeNodes& nodes = e.graph.ranges;
-    int id = nodes.Live() ? nodes.Find(ref.sheet, area) : -1;
+    if (!nodes.Live()) return false;
+    // Running totals are calculated one after another: the node asked for
+    // is most often the last one or one extending it.
+    thread_local int last = -1;
+    auto is = [&](int k) {
+        const RangeNode& n = nodes[k];
+        return n.alive && n.sheet == ref.sheet && n.row1 == ref.r1 && n.col1 == ref.c1 && n.row2 == ref.r2 &&
+               n.col2 == ref.c2;
+    };
+    int id = -1;
+    if (last >= 0 && static_cast<size_t>(last) < nodes.size()) {
+        if (is(last)) id = last;
+        for (int r : nodes[last].readers)
+            if (id < 0 && IsNodeReader(r) && is(~r)) id = ~r;
+    }
+    if (id < 0) id = nodes.Find(ref.sheet, area);
     if (id < 0) return false;
+    last = id;
     const uint32_t pass = e.calcPass;
+    // Totals nothing else takes up (no node extends the area, one formula
+    // reads it) are not worth keeping.
+    if (nodes[id].pass != pass && nodes[id].pred < 0 && nodes[id].readers.size() < 2) return false;
     // Down the chain to totals kept in this pass, or to a node read whole.
     thread_local std::vector<int> chain;
     chain.clear();

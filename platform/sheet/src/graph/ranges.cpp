@@ -162,10 +162,20 @@ int Engine::AddRangeReader(int sheet, const Area& a, int reader) {
             nodes[pred].readers.push_back(NodeReader(id));
         }
         SetPart<true>(*this, id);
-        // Nodes made before, one line longer and extending none, extend this one.
+        // Nodes made before, one line longer and extending none, extend this
+        // one. Such nodes are entered whole, as large areas of the sheet's
+        // list: when that is short (a column filled from the top), it is
+        // searched instead of the table.
         const Area longer[2] = {{a.row1, a.col1, a.row2 + 1, a.col2}, {a.row1, a.col1, a.row2, a.col2 + 1}};
+        const auto& list = graph.Of(sheet).rangeDeps;
         for (int k = 0; k < 2; ++k) {
-            const int next = nodes.Find(sheet, longer[k]);
+            int next = -1;
+            if (list.size() > 16) {
+                next = nodes.Find(sheet, longer[k]);
+            } else {
+                for (const RangeDep& d : list)
+                    if (d.a == longer[k] && nodes[d.node].pred < 0) next = d.node;
+            }
             if (next >= 0 && nodes[next].pred < 0) Extend(*this, next, id, k == 0);
         }
     }
