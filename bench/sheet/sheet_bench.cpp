@@ -316,7 +316,8 @@ int main(int argc, char** argv) {
         std::cout << "growing_recalc" << suffix << "_ms " << Ms(u - t) << "\n";
         std::cout << "growing" << suffix << "_mb " << static_cast<double>(after - before) / 1e6 << "\n";
         std::cout << "growing" << suffix << "_check " << ws.Cells(rows, 2).Value().AsDouble() << " "
-                  << ws.Cells(rows, 3).Value().AsDouble() << " " << ws.Cells(rows, 4).Value().AsDouble() << "\n";
+                  << ws.Cells(rows, 3).Value().AsDouble() << " " << ws.Cells(rows, 4).Value().AsDouble()
+                  << "\n";
     }
 
     // 6. Memory: one million numbers.

@@ -205,7 +205,9 @@ TEST_P(GrowingRanges, ResultsFollowTheEdit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, GrowingRanges, ::testing::ValuesIn(kEdits),
-                         [](const ::testing::TestParamInfo<EditCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<EditCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // A circle through a growing range: A1 reads the running total of row 40,
 // which reads A1. The circle is reported, its cells show 0, and once it is
@@ -242,7 +244,8 @@ GraphCost CostOf(long rows) {
     e.costs = {};
     b.ws.Cells(1, 1).SetValue(3.0);
     b.app.Calculate();
-    EXPECT_DOUBLE_EQ(b.ws.Cells(rows, 2).Value().AsDouble(), b.ws.Cells(rows - 1, 2).Value().AsDouble() + Input(rows));
+    EXPECT_DOUBLE_EQ(b.ws.Cells(rows, 2).Value().AsDouble(),
+                     b.ws.Cells(rows - 1, 2).Value().AsDouble() + Input(rows));
     return {e.costs.walked, e.graph.ranges.Live(), e.graph.cellDeps.Keys()};
 }
 

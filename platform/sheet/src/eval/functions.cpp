@@ -16,51 +16,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Visits the cells of a reference that hold something, column by column.
-template <class F> void ForStored(Ctx& c, const Val& ref, F fn) {
-    const SheetStore* st = c.e.StoreOf(ref.sheet);
-    if (!st) return;
-    st->ForEachIn(Area{ref.r1, ref.c1, ref.r2, ref.c2}, [&](long r, long col, const Cell& cell) {
-        if (cell.type == VT::Number)
-            fn(r, col, Val::Num(cell.num));
-        else
-            fn(r, col, c.Cell(ref.sheet, r, col));
-    });
-}
-
-// Feeds every number an aggregate takes to fn: numbers of references and
-// arrays; numbers, Booleans and numeric texts given directly. Returns the first error.
-template <class F> Val Numbers(Ctx& c, Val* args, int argc, F fn) {
-    Val err;
-    for (int k = 0; k < argc; ++k) {
-        const Val& a = args[k];
-        if (a.k == K::Ref) {
-            ForStored(c, a, [&](long, long, const Val& v) {
-                if (err.k == K::Err) return;
-                if (v.k == K::Num)
-                    fn(v.n);
-                else if (v.k == K::Err)
-                    err = v;
-            });
-        } else if (a.k == K::Arr) {
-            for (const Val& v : c.arrs[a.i].v) {
-                if (v.k == K::Num)
-                    fn(v.n);
-                else if (v.k == K::Err)
-                    return v;
-            }
-        } else if (a.k == K::Missing) {
-            fn(0.0); // an omitted argument counts as 0
-        } else {
-            Val v = ToNumber(c, a);
-            if (v.IsErr()) return v;
-            fn(v.n);
-        }
-        if (err.k == K::Err) return err;
-    }
-    return err;
-}
-
 template <double (*F)(double)> Val Math1(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
     return Finite(F(x));
@@ -182,58 +137,6 @@ template <bool Up> Val FnFloorCeiling(Ctx& c, Val* a, int) {
     if (x > 0 && sig < 0) return Val::Err(xlErrNum);
     double q = Round15(x / sig);
     return Finite(Round15((Up ? std::ceil(q) : std::floor(q)) * sig));
-}
-
-// Feeds the arguments to an aggregate as Numbers does, taking the kept totals
-// of large areas where `use(totals)` accepts them (false: read the cells);
-// returns the first error.
-template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, Feed feed, Use use) {
-    int from = 0; // arguments before this one are fed
-    for (int k = 0; k < n; ++k) {
-        if (!MayKeepTotals(c, a[k])) continue;
-        if (k > from)
-            if (Val err = Numbers(c, a + from, k - from, feed); err.IsErr()) return err;
-        from = k;
-        RangeTotals t;
-        if (!use(t, [&] { return NodeTotals(c, a[k], t); })) continue;
-        if (t.err) return Val::Err(t.err);
-        from = k + 1;
-    }
-    return n > from ? Numbers(c, a + from, n - from, feed) : Val{};
-}
-
-// Whether an argument may have kept totals: most calls have none, and read
-// their arguments as they always did.
-bool AnyKept(const Ctx& c, const Val* a, int n) {
-    for (int k = 0; k < n; ++k)
-        if (MayKeepTotals(c, a[k])) return true;
-    return false;
-}
-
-// Kept totals stand for a range read from a sum of 0 on: added to anything
-// else they could round otherwise than adding the cells one by one.
-[[gnu::noinline]] Val SumKept(Ctx& c, Val* a, int n, bool average) {
-    double s = 0, count = 0;
-    Val err = Aggregate(c, a, n, [&](double d) { s += d, ++count; },
-                        [&](RangeTotals& t, auto kept) {
-                            if (s != 0 || !kept()) return false;
-                            s = t.sum;
-                            count += t.count;
-                            return true;
-                        });
-    if (err.IsErr()) return err;
-    if (!average) return Finite(s);
-    return count ? Finite(s / count) : Val::Err(xlErrDiv0);
-}
-template <bool Largest> [[gnu::noinline]] Val ExtremeKept(Ctx& c, Val* a, int n) {
-    double m = Largest ? -HUGE_VAL : HUGE_VAL;
-    auto take = [&](double d) { m = Largest ? std::max(m, d) : std::min(m, d); };
-    Val err = Aggregate(c, a, n, take, [&](RangeTotals& t, auto kept) {
-        if (!kept()) return false;
-        take(Largest ? t.max : t.min);
-        return true;
-    });
-    return err.IsErr() ? err : Val::Num(std::isinf(m) ? 0 : m);
 }
 
 Val FnSum(Ctx& c, Val* a, int n) {

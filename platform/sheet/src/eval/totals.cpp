@@ -35,6 +35,24 @@ bool AppendsAtEnd(const RangeNode& n) {
     return !n.byRow || n.col1 == n.col2;
 }
 
+// Feeds the arguments to an aggregate as Numbers does, taking the kept totals
+// of large areas where `use(totals)` accepts them (false: read the cells);
+// returns the first error.
+template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, Feed feed, Use use) {
+    int from = 0; // arguments before this one are fed
+    for (int k = 0; k < n; ++k) {
+        if (!MayKeepTotals(c, a[k])) continue;
+        if (k > from)
+            if (Val err = Numbers(c, a + from, k - from, feed); err.IsErr()) return err;
+        from = k;
+        RangeTotals t;
+        if (!use(t, [&] { return NodeTotals(c, a[k], t); })) continue;
+        if (t.err) return Val::Err(t.err);
+        from = k + 1;
+    }
+    return n > from ? Numbers(c, a + from, n - from, feed) : Val{};
+}
+
 } // namespace
 
 bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out) {
@@ -93,5 +111,35 @@ bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out) {
     out = t;
     return true;
 }
+
+// Kept totals stand for a range read from a sum of 0 on: added to anything
+// else they could round otherwise than adding the cells one by one.
+Val SumKept(Ctx& c, Val* a, int n, bool average) {
+    double s = 0, count = 0;
+    Val err = Aggregate(
+        c, a, n, [&](double d) { s += d, ++count; },
+        [&](RangeTotals& t, auto kept) {
+            if (s != 0 || !kept()) return false;
+            s = t.sum;
+            count += t.count;
+            return true;
+        });
+    if (err.IsErr()) return err;
+    if (!average) return Finite(s);
+    return count ? Finite(s / count) : Val::Err(xlErrDiv0);
+}
+template <bool Largest> Val ExtremeKept(Ctx& c, Val* a, int n) {
+    double m = Largest ? -HUGE_VAL : HUGE_VAL;
+    auto take = [&](double d) { m = Largest ? std::max(m, d) : std::min(m, d); };
+    Val err = Aggregate(c, a, n, take, [&](RangeTotals& t, auto kept) {
+        if (!kept()) return false;
+        take(Largest ? t.max : t.min);
+        return true;
+    });
+    return err.IsErr() ? err : Val::Num(std::isinf(m) ? 0 : m);
+}
+
+template Val ExtremeKept<true>(Ctx&, Val*, int);
+template Val ExtremeKept<false>(Ctx&, Val*, int);
 
 } // namespace qelxl::detail

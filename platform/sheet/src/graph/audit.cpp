@@ -37,10 +37,11 @@ void Engine::AuditGraph() const {
         }
         if (n.pred >= 0) {
             const RangeNode& p = nodes[n.pred];
-            const Area shorter = n.byRow ? Area{n.row1, n.col1, n.row2 - 1, n.col2}
-                                         : Area{n.row1, n.col1, n.row2, n.col2 - 1};
+            const Area shorter =
+                n.byRow ? Area{n.row1, n.col1, n.row2 - 1, n.col2} : Area{n.row1, n.col1, n.row2, n.col2 - 1};
             if (!p.alive || p.sheet != n.sheet || !(p.A() == shorter)) {
-                std::fprintf(stderr, "graph audit: range node %d does not extend node %d by a line\n", id, n.pred);
+                std::fprintf(stderr, "graph audit: range node %d does not extend node %d by a line\n", id,
+                             n.pred);
                 ok = false;
             }
             expectedReaders.insert({n.pred, NodeReader(id)});
@@ -112,12 +113,14 @@ void Engine::AuditGraph() const {
     };
     for (const auto& [key, fid] : expectedCells)
         if (!cells.count({key, fid})) {
-            std::fprintf(stderr, "graph audit: %s misses %s\n", describeReader(fid).c_str(), where(key).c_str());
+            std::fprintf(stderr, "graph audit: %s misses %s\n", describeReader(fid).c_str(),
+                         where(key).c_str());
             ok = false;
         }
     for (const auto& [key, fid] : cells)
         if (!expectedCells.count({key, fid})) {
-            std::fprintf(stderr, "graph audit: %s stale at %s\n", describeReader(fid).c_str(), where(key).c_str());
+            std::fprintf(stderr, "graph audit: %s stale at %s\n", describeReader(fid).c_str(),
+                         where(key).c_str());
             ok = false;
         }
     for (int fid : graph.volatiles)
