@@ -209,6 +209,30 @@ INSTANTIATE_TEST_SUITE_P(Edits, GrowingRanges, ::testing::ValuesIn(kEdits),
                              return std::string(p.param.name);
                          });
 
+// Rows inserted again and again above sliding sums (=SUM(A61:A100) in B100)
+// move their range nodes to areas never seen before each time; the nodes are
+// still found, a new one can be made, and the sums stay right.
+TEST(GrowingRangesEdits, ManyInsertsAboveMovedRangesKeepTheirSums) {
+    sheettest::Book b;
+    for (long r = 1; r <= 400; ++r)
+        b.ws.Cells(r, 1).SetValue(Input(r));
+    for (long r = 100; r <= 400; ++r)
+        b.ws.Cells(r, 2).SetFormula("=SUM(A" + std::to_string(r - 39) + ":A" + std::to_string(r) + ")");
+    const long inserted = 40;
+    for (long k = 0; k < inserted; ++k)
+        b.ws.Rows(10).Insert();
+    b.ws.Cells(1, 3).SetFormula("=SUM(B1:B1000)");
+    double all = 0;
+    for (long r = 100; r <= 400; ++r) {
+        double window = 0;
+        for (long i = r - 39; i <= r; ++i)
+            window += Input(i);
+        EXPECT_DOUBLE_EQ(b.ws.Cells(r + inserted, 2).Value().AsDouble(), window) << "B" << r + inserted;
+        all += window;
+    }
+    EXPECT_NEAR(b.ws.Cells(1, 3).Value().AsDouble(), all, 1e-9 * std::fabs(all) + 1e-9);
+}
+
 // A circle through a growing range: A1 reads the running total of row 40,
 // which reads A1. The circle is reported, its cells show 0, and once it is
 // broken every total is right again.

@@ -99,7 +99,12 @@ void RangeNodes::Free(int id) {
 void RangeNodes::Move(int id, const Area& a) {
     if (long slot = SlotOf(id); slot >= 0) slots_[static_cast<size_t>(slot)] = kGone;
     nodes_[static_cast<size_t>(id)].SetArea(a);
-    Insert(id);
+    // Each move may take an empty slot: the table is made afresh before the
+    // empty ones that end every search run out.
+    if (2 * (used_ + 1) > slots_.size())
+        Grow();
+    else
+        Insert(id);
 }
 
 namespace {
