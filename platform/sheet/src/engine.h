@@ -57,6 +57,7 @@ struct Engine {
     bool volatilesDue = false;
     std::vector<std::pair<int, std::pair<long, long>>> circles;
     bool calculating = false;
+    uint32_t calcPass = 0; // counts recalculations; range totals are kept for one
     std::unique_ptr<Ctx> evalCtx;
     std::vector<int> blockers; // the dirty precedents the last pulled evaluation met
     std::vector<int> workStack;
@@ -64,6 +65,7 @@ struct Engine {
     std::unordered_map<std::string, std::vector<int>> nameIndex;
     uint32_t editMarks = 0;        // FormulaRec::mark values handed out to structural edits
     IdVector<uint32_t> visitMarks; // AffectedOrder's marks, by formula
+    IdVector<uint32_t> nodeMarks;  // the same by range node
     uint32_t visitMark = 0;
     // The formulas structural edits examined, counted since the caller last
     // cleared it; what calculation costs is in `counters`.
@@ -71,6 +73,7 @@ struct Engine {
         uint64_t examined = 0;
         uint64_t reentered = 0;     // formulas taken out of the graph and entered again for a name's change
         uint64_t hiddenChecked = 0; // SUBTOTALs looked at for rows hidden or shown
+        uint64_t walked = 0;        // readers the walks for calculation orders met (and held at once at most)
     } costs;
     Workbook::RecalcCounters counters;
     std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw
@@ -119,6 +122,11 @@ struct Engine {
     // Graph (graph/graph.cpp) and reference index (graph/index.cpp).
     void AddDeps(int fid);
     void RemoveDeps(int fid);
+    // Range nodes (graph/ranges.cpp): the node of a large area, made when
+    // missing, with `reader` added to its readers; a reader taken off again
+    // (the node goes with its last reader).
+    int AddRangeReader(int sheet, const Area& a, int reader);
+    void RemoveRangeReader(int sheet, const Area& a, int reader);
     void Register(int fid);
     void Unregister(int fid) { f[fid].stamp = 0; } // its entries go stale
     // A formula enters or leaves both.

@@ -44,8 +44,10 @@ public:
 
     // One random edit; returns what it did, for the failure message.
     std::string Step() {
-        long kind = Pick(0, 9);
+        long kind = Pick(0, 10);
         switch (kind) {
+        case 10:
+            return WriteGrowingBlock();
         case 0: {
             qelxl::Worksheet& ws = RandomSheet();
             long r = Pick(1, kRows), c = Pick(1, kLastCol);
@@ -272,6 +274,45 @@ private:
             break;
         }
         ws.Cells(r, c).SetFormula(f);
+    }
+
+    // A block of formulas over growing ranges, as a fill down (or right)
+    // writes them: running totals and extremes down a column from a fixed
+    // first row, of a column to the left or of the rows above in the own
+    // column, and totals of a block growing by a column to the right.
+    std::string WriteGrowingBlock() {
+        static const char* const functions[] = {"SUM", "MAX", "MIN", "COUNT", "AVERAGE"};
+        const std::string fn = functions[Pick(0, 4)];
+        qelxl::Worksheet& ws = RandomSheet();
+        const long c = Pick(kFormulaCol, kLastCol), first = Pick(1, 5), last = first + Pick(28, 45);
+        const std::string own = qelxl::ColumnLetters(c), left = qelxl::ColumnLetters(Pick(1, c - 1));
+        const std::string lead = Chance(0.5) ? "$" : ""; // $A$1:A5 or A$1:A5
+        const std::string start = lead + left + "$" + std::to_string(first);
+        std::string what = fn + " growing ";
+        switch (Pick(0, 3)) {
+        case 0: // a running total of a column to the left
+            for (long r = first; r <= last; ++r)
+                ws.Cells(r, c).SetFormula("=" + fn + "(" + start + ":" + left + std::to_string(r) + ")");
+            return what + "down " + own + " over " + left + " of " + ws.GetName();
+        case 1: // over the rows above in its own column, from a constant
+            ws.Cells(first, c).SetValue(Constant());
+            for (long r = first + 1; r <= last; ++r)
+                ws.Cells(r, c).SetFormula("=" + fn + "(" + own + "$" + std::to_string(first) + ":" + own +
+                                          std::to_string(r - 1) + ")+1");
+            return what + "down " + own + " over itself of " + ws.GetName();
+        case 2: // two columns wide
+            for (long r = first; r <= last; ++r)
+                ws.Cells(r, c).SetFormula("=" + fn + "(" + start + ":" + qelxl::ColumnLetters(c - 1) +
+                                          std::to_string(r) + ")");
+            return what + "down " + own + " over a block of " + ws.GetName();
+        default: { // right along a row below the cells, each a column wider
+            const long row = kRows + Pick(2, 6);
+            for (long k = 2; k <= kLastCol; ++k)
+                ws.Cells(row, k).SetFormula("=" + fn + "($A$1:" + qelxl::ColumnLetters(k - 1) + "$" +
+                                            std::to_string(kRows) + ")");
+            return what + "right along row " + std::to_string(row) + " of " + ws.GetName();
+        }
+        }
     }
 
     void RedefineName() {

@@ -238,6 +238,9 @@ void LineEdit::MoveCell(long line, long cross, long to) {
 void LineEdit::AdjustAreas() {
     // Large areas read by formulas that keep their compiled form move with the
     // lines; those of the formulas being re-entered were taken out.
+    // Such areas only move (one that grew, shrank or went is read by formulas
+    // that were taken out), and so do the nodes they extend, their parts
+    // entered by physical cell with them.
     auto& deps = engine_.graph.Of(sheet_).rangeDeps;
     std::erase_if(deps, [&](RangeDep& d) {
         AbsRef a = AdjustRef(AsRef(sheet_, d.a), e_);
@@ -245,6 +248,14 @@ void LineEdit::AdjustAreas() {
         d.a = Area{a.r1, a.c1, a.r2, a.c2};
         return false;
     });
+    RangeNodes& nodes = engine_.graph.ranges;
+    for (size_t id = 0; id < nodes.size(); ++id) {
+        const RangeNode& n = nodes[static_cast<int>(id)];
+        if (!n.alive || n.sheet != sheet_) continue;
+        AbsRef a = AdjustRef(AsRef(sheet_, n.A()), e_);
+        const Area moved{a.r1, a.c1, a.r2, a.c2};
+        if (a.kind != RefSpec::Bad && !(moved == n.A())) nodes.Move(static_cast<int>(id), moved);
+    }
     std::erase_if(engine_.pendingAreas, [&](std::pair<int, Area>& p) {
         if (p.first != sheet_) return false;
         AbsRef a = AdjustRef(AsRef(sheet_, p.second), e_);

@@ -83,6 +83,78 @@ Val ClipToStored(Ctx& c, const Val& ref);
 // stored extent of their sheets, so that they keep matching shapes.
 void ClipWholeLines(Ctx& c, Val* args, int n);
 
+// The totals of a reference to a large area read by formulas, as kept on its
+// range node during a calculation pass (totals.cpp); false when there are none
+// to keep, and the caller reads the cells itself. Only a calculation pass
+// knows that cells read clean stay as they are; on a circle cells are read
+// as they stand.
+bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out);
+// Whether `v` may have kept totals at all: a large area, in a calculation pass.
+inline bool MayKeepTotals(const Ctx& c, const Val& v) {
+    return v.k == K::Ref &&
+           int64_t{v.r2 - v.r1 + 1} * int64_t{v.c2 - v.c1 + 1} > static_cast<int64_t>(kExpandLimit) &&
+           c.pull && !c.staleOk;
+}
+inline bool KeptTotals(Ctx& c, const Val& ref, RangeTotals& out) {
+    return MayKeepTotals(c, ref) && NodeTotals(c, ref, out);
+}
+
+// Visits the cells of a reference that hold something, column by column.
+template <class F> void ForStored(Ctx& c, const Val& ref, F fn) {
+    const SheetStore* st = c.e.StoreOf(ref.sheet);
+    if (!st) return;
+    st->ForEachIn(Area{ref.r1, ref.c1, ref.r2, ref.c2}, [&](long r, long col, const Cell& cell) {
+        const double* x = NumberOf(c, cell);
+        fn(r, col, x ? Val::Num(*x) : c.Stored(*st, cell));
+    });
+}
+
+// Feeds every number an aggregate takes to fn: numbers of references and
+// arrays; numbers, Booleans and numeric texts given directly. Returns the first error.
+template <class F> Val Numbers(Ctx& c, Val* args, int argc, F fn) {
+    Val err;
+    for (int k = 0; k < argc; ++k) {
+        const Val& a = args[k];
+        if (a.k == K::Ref) {
+            ForStored(c, a, [&](long, long, const Val& v) {
+                if (err.k == K::Err) return;
+                if (v.k == K::Num)
+                    fn(v.n);
+                else if (v.k == K::Err)
+                    err = v;
+            });
+        } else if (a.k == K::Arr) {
+            for (const Val& v : c.arrs[a.i].v) {
+                if (v.k == K::Num)
+                    fn(v.n);
+                else if (v.k == K::Err)
+                    return v;
+            }
+        } else if (a.k == K::Missing) {
+            fn(0.0); // an omitted argument counts as 0
+        } else {
+            Val v = ToNumber(c, a);
+            if (v.IsErr()) return v;
+            fn(v.n);
+        }
+        if (err.k == K::Err) return err;
+    }
+    return err;
+}
+
+// Whether an argument may have kept totals: most calls have none, and read
+// their arguments as they always did.
+inline bool AnyKept(const Ctx& c, const Val* a, int n) {
+    for (int k = 0; k < n; ++k)
+        if (MayKeepTotals(c, a[k])) return true;
+    return false;
+}
+// SUM (or AVERAGE) and MAX or MIN over arguments among which kept totals may stand (totals.cpp).
+Val SumKept(Ctx& c, Val* a, int n, bool average);
+template <bool Largest> Val ExtremeKept(Ctx& c, Val* a, int n);
+extern template Val ExtremeKept<true>(Ctx&, Val*, int);
+extern template Val ExtremeKept<false>(Ctx&, Val*, int);
+
 // The numbers an aggregate takes (as SUM reads its arguments); the first error in err.
 std::vector<double> NumberList(Ctx& c, Val* args, int argc, Val& err);
 

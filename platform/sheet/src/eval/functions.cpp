@@ -16,49 +16,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Visits the cells of a reference that hold something, column by column.
-template <class F> void ForStored(Ctx& c, const Val& ref, F fn) {
-    const SheetStore* st = c.e.StoreOf(ref.sheet);
-    if (!st) return;
-    st->ForEachIn(Area{ref.r1, ref.c1, ref.r2, ref.c2}, [&](long r, long col, const Cell& cell) {
-        const double* x = NumberOf(c, cell);
-        fn(r, col, x ? Val::Num(*x) : c.Stored(*st, cell));
-    });
-}
-
-// Feeds every number an aggregate takes to fn: numbers of references and
-// arrays; numbers, Booleans and numeric texts given directly. Returns the first error.
-template <class F> Val Numbers(Ctx& c, Val* args, int argc, F fn) {
-    Val err;
-    for (int k = 0; k < argc; ++k) {
-        const Val& a = args[k];
-        if (a.k == K::Ref) {
-            ForStored(c, a, [&](long, long, const Val& v) {
-                if (err.k == K::Err) return;
-                if (v.k == K::Num)
-                    fn(v.n);
-                else if (v.k == K::Err)
-                    err = v;
-            });
-        } else if (a.k == K::Arr) {
-            for (const Val& v : c.arrs[a.i].v) {
-                if (v.k == K::Num)
-                    fn(v.n);
-                else if (v.k == K::Err)
-                    return v;
-            }
-        } else if (a.k == K::Missing) {
-            fn(0.0); // an omitted argument counts as 0
-        } else {
-            Val v = ToNumber(c, a);
-            if (v.IsErr()) return v;
-            fn(v.n);
-        }
-        if (err.k == K::Err) return err;
-    }
-    return err;
-}
-
 template <double (*F)(double)> Val Math1(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
     return Finite(F(x));
@@ -183,6 +140,7 @@ template <bool Up> Val FnFloorCeiling(Ctx& c, Val* a, int) {
 }
 
 Val FnSum(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return SumKept(c, a, n, false);
     double s = 0;
     Val err = Numbers(c, a, n, [&](double d) { s += d; });
     return err.IsErr() ? err : Finite(s);
@@ -199,16 +157,19 @@ Val FnProduct(Ctx& c, Val* a, int n) {
     return err.IsErr() ? err : Finite(any ? p : 0);
 }
 Val FnMin(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return ExtremeKept<false>(c, a, n);
     double m = HUGE_VAL;
     Val err = Numbers(c, a, n, [&](double d) { m = std::min(m, d); });
     return err.IsErr() ? err : Val::Num(m == HUGE_VAL ? 0 : m);
 }
 Val FnMax(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return ExtremeKept<true>(c, a, n);
     double m = -HUGE_VAL;
     Val err = Numbers(c, a, n, [&](double d) { m = std::max(m, d); });
     return err.IsErr() ? err : Val::Num(m == -HUGE_VAL ? 0 : m);
 }
 Val FnAverage(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return SumKept(c, a, n, true);
     double s = 0;
     long k = 0;
     Val err = Numbers(c, a, n, [&](double d) { s += d, ++k; });
@@ -252,7 +213,10 @@ Val FnMedian(Ctx& c, Val* a, int n) {
 Val FnCount(Ctx& c, Val* a, int n) {
     double k = 0;
     for (int i = 0; i < n; ++i) {
-        if (a[i].k == K::Ref) {
+        RangeTotals t;
+        if (KeptTotals(c, a[i], t)) {
+            k += t.count;
+        } else if (a[i].k == K::Ref) {
             ForStored(c, a[i], [&](long, long, const Val& v) { k += v.k == K::Num; });
         } else if (a[i].k == K::Arr) {
             for (const Val& v : c.arrs[a[i].i].v)

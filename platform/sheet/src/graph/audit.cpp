@@ -13,12 +13,54 @@ namespace qelxl::detail {
 
 void Engine::AuditGraph() const {
     std::set<std::pair<uint64_t, int>> cells, expectedCells;
-    std::set<std::tuple<int, long, long, long, long, int>> areas, expectedAreas;
+    std::multiset<std::tuple<int, long, long, long, long, int>> areas, expectedAreas;
+    // Range nodes' readers by node, as kept and as the formulas and nodes ask.
+    std::multiset<std::pair<int, int>> readers, expectedReaders;
     graph.cellDeps.ForEachEntry([&](uint64_t key, int fid) { cells.insert({key, fid}); });
     for (size_t s = 0; s < graph.sheets.size(); ++s)
         for (const RangeDep& d : graph.sheets[s].rangeDeps)
-            areas.insert({static_cast<int>(s), d.a.row1, d.a.col1, d.a.row2, d.a.col2, d.fid});
+            areas.insert({static_cast<int>(s), d.a.row1, d.a.col1, d.a.row2, d.a.col2, d.node});
     bool ok = true;
+    const RangeNodes& nodes = graph.ranges;
+    size_t live = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const int id = static_cast<int>(i);
+        const RangeNode& n = nodes[id];
+        if (!n.alive) continue;
+        ++live;
+        for (int r : n.readers)
+            readers.insert({id, r});
+        if (n.readers.empty() || nodes.Find(n.sheet, n.A()) != id) {
+            std::fprintf(stderr, "graph audit: range node %d %s\n", id,
+                         n.readers.empty() ? "has no readers" : "is not found by its area");
+            ok = false;
+        }
+        if (n.pred >= 0) {
+            const RangeNode& p = nodes[n.pred];
+            const Area shorter =
+                n.byRow ? Area{n.row1, n.col1, n.row2 - 1, n.col2} : Area{n.row1, n.col1, n.row2, n.col2 - 1};
+            if (!p.alive || p.sheet != n.sheet || !(p.A() == shorter)) {
+                std::fprintf(stderr, "graph audit: range node %d does not extend node %d by a line\n", id,
+                             n.pred);
+                ok = false;
+            }
+            expectedReaders.insert({n.pred, NodeReader(id)});
+        }
+        const Area part = n.Part();
+        if (static_cast<double>(part.Rows()) * static_cast<double>(part.Columns()) > kExpandLimit) {
+            expectedAreas.insert({n.sheet, part.row1, part.col1, part.row2, part.col2, id});
+            continue;
+        }
+        const SheetStore* st = StoreOf(n.sheet);
+        for (long r = part.row1; r <= part.row2; ++r)
+            for (long c = part.col1; c <= part.col2; ++c)
+                expectedCells.insert(
+                    {CellKey(n.sheet, st ? st->rows.Phys(r) : r, st ? st->cols.Phys(c) : c), NodeReader(id)});
+    }
+    if (live != nodes.Live()) {
+        std::fprintf(stderr, "graph audit: %zu range nodes live, %zu found by area\n", live, nodes.Live());
+        ok = false;
+    }
     for (size_t i = 0; i < f.size(); ++i) {
         const FormulaRec& rec = f[i];
         if (!rec.alive) continue;
@@ -35,7 +77,12 @@ void Engine::AuditGraph() const {
         }
         ForEachDep(*this, rec, [&](int sheet, const Area& a) {
             if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > kExpandLimit) {
-                expectedAreas.insert({sheet, a.row1, a.col1, a.row2, a.col2, fid});
+                const int id = nodes.Find(sheet, a);
+                expectedReaders.insert({id, fid});
+                if (id < 0) {
+                    std::fprintf(stderr, "graph audit: formula %d reads an area without a node\n", fid);
+                    ok = false;
+                }
                 return;
             }
             const SheetStore* st = StoreOf(sheet);
@@ -51,6 +98,12 @@ void Engine::AuditGraph() const {
         return rec.sheet->GetName() + "!" + ColumnLetters(at.col) + std::to_string(at.row) + " " +
                Unparse(*rec.code, at.orow, at.ocol, pctx);
     };
+    auto describeReader = [&](int reader) {
+        if (!IsNodeReader(reader)) return f[reader].alive ? describe(reader) : std::string("dead");
+        const RangeNode& n = nodes[~reader];
+        return "range node " + std::to_string(~reader) + " " + ColumnLetters(n.col1) +
+               std::to_string(n.row1) + ":" + ColumnLetters(n.col2) + std::to_string(n.row2);
+    };
     auto where = [&](uint64_t key) {
         int sheet = static_cast<int>(key >> 36);
         long pr = static_cast<long>((key >> 15) & ((1u << 21) - 1)), pc = static_cast<long>(key & 0x7fff);
@@ -60,13 +113,14 @@ void Engine::AuditGraph() const {
     };
     for (const auto& [key, fid] : expectedCells)
         if (!cells.count({key, fid})) {
-            std::fprintf(stderr, "graph audit: %s misses %s\n", describe(fid).c_str(), where(key).c_str());
+            std::fprintf(stderr, "graph audit: %s misses %s\n", describeReader(fid).c_str(),
+                         where(key).c_str());
             ok = false;
         }
     for (const auto& [key, fid] : cells)
         if (!expectedCells.count({key, fid})) {
-            std::fprintf(stderr, "graph audit: %s stale at %s\n",
-                         f[fid].alive ? describe(fid).c_str() : "dead", where(key).c_str());
+            std::fprintf(stderr, "graph audit: %s stale at %s\n", describeReader(fid).c_str(),
+                         where(key).c_str());
             ok = false;
         }
     for (int fid : graph.volatiles)
@@ -77,6 +131,11 @@ void Engine::AuditGraph() const {
     if (areas != expectedAreas) {
         std::fprintf(stderr, "graph audit: large areas differ (%zu kept, %zu expected)\n", areas.size(),
                      expectedAreas.size());
+        ok = false;
+    }
+    if (readers != expectedReaders) {
+        std::fprintf(stderr, "graph audit: range readers differ (%zu kept, %zu expected)\n", readers.size(),
+                     expectedReaders.size());
         ok = false;
     }
     if (!ok) std::abort();

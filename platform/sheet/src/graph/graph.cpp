@@ -32,7 +32,7 @@ bool Small(const Area& a) {
 void Engine::AddDeps(int fid) {
     ForEachDep(*this, f[fid], [&](int sheet, const Area& a) {
         if (!Small(a)) {
-            graph.Of(sheet).rangeDeps.push_back({a, fid});
+            AddRangeReader(sheet, a, fid);
             return;
         }
         SheetStore* st = StoreOf(sheet);
@@ -50,10 +50,7 @@ void Engine::AddDeps(int fid) {
 void Engine::RemoveDeps(int fid) {
     ForEachDep(*this, f[fid], [&](int sheet, const Area& a) {
         if (!Small(a)) {
-            auto& list = graph.Of(sheet).rangeDeps;
-            list.erase(
-                std::remove_if(list.begin(), list.end(), [&](const RangeDep& d) { return d.fid == fid; }),
-                list.end());
+            RemoveRangeReader(sheet, a, fid);
             return;
         }
         const SheetStore* st = StoreOf(sheet);
@@ -72,49 +69,66 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
     // Depth-first over dependents; the reverse post-order is a calculation order.
     // Marks are kept between calls and told apart by a new value per call, so
     // that a small recalculation does not clear one per formula of the workbook.
+    // Range nodes are walked as formulas are (their readers are their
+    // dependents) but left out of the order.
     IdVector<uint32_t>& mark = visitMarks;
     if (mark.size() < f.size()) mark.resize(f.size(), 0);
+    if (nodeMarks.size() < graph.ranges.size()) nodeMarks.resize(graph.ranges.size(), 0);
     if (++visitMark == 0) {
         std::fill(mark.begin(), mark.end(), 0);
+        std::fill(nodeMarks.begin(), nodeMarks.end(), 0);
         visitMark = 1;
     }
     const uint32_t seen = visitMark;
+    auto markOf = [&](int reader) -> uint32_t& {
+        return IsNodeReader(reader) ? nodeMarks[~reader] : mark[reader];
+    };
+    auto unseen = [&](int reader) {
+        return (IsNodeReader(reader) || f[reader].alive) && markOf(reader) != seen;
+    };
     std::vector<int> post;
     // The readers of the cell at physical (pr, pc) of `sheet`, appended to `out`.
     auto dependents = [&](int sheet, long pr, long pc, std::vector<int>& out) {
-        graph.cellDeps.ForEach(CellKey(sheet, pr, pc), [&](int fid) { out.push_back(fid); });
+        graph.cellDeps.ForEach(CellKey(sheet, pr, pc), [&](int reader) { out.push_back(reader); });
         const SheetRefs* sr = graph.Find(sheet);
         if (!sr || sr->rangeDeps.empty()) return;
         const SheetStore* st = StoreOf(sheet);
         long r = st ? st->rows.Logical(pr) : pr, c = st ? st->cols.Logical(pc) : pc;
         for (const RangeDep& d : sr->rangeDeps)
-            if (r >= d.a.row1 && r <= d.a.row2 && c >= d.a.col1 && c <= d.a.col2) out.push_back(d.fid);
+            if (r >= d.a.row1 && r <= d.a.row2 && c >= d.a.col1 && c <= d.a.col2)
+                out.push_back(NodeReader(d.node));
     };
     // The frames of the walk share one list of pending readers: a frame's
     // readers are those from its `begin` to the next frame's.
     struct Frame {
-        int fid;
+        int reader;
         size_t begin, next;
     };
     std::vector<Frame> stack;
     std::vector<int> kids;
-    auto push = [&](int fid) {
-        mark[fid] = seen;
+    auto push = [&](int reader) {
+        markOf(reader) = seen;
         size_t begin = kids.size();
-        dependents(f[fid].sheet->Id(), f[fid].prow, f[fid].pcol, kids);
-        stack.push_back(Frame{fid, begin, begin});
+        if (IsNodeReader(reader)) {
+            const auto& readers = graph.ranges[~reader].readers;
+            kids.insert(kids.end(), readers.begin(), readers.end());
+        } else {
+            dependents(f[reader].sheet->Id(), f[reader].prow, f[reader].pcol, kids);
+        }
+        costs.walked += kids.size() - begin;
+        stack.push_back(Frame{reader, begin, begin});
     };
     auto visit = [&](int root) {
-        if (mark[root] == seen) return;
+        if (!unseen(root)) return;
         push(root);
         while (!stack.empty()) {
             Frame& fr = stack.back();
             size_t end = kids.size();
             if (fr.next < end) {
                 int k = kids[fr.next++];
-                if (f[k].alive && mark[k] != seen) push(k);
+                if (unseen(k)) push(k);
             } else {
-                post.push_back(fr.fid);
+                if (!IsNodeReader(fr.reader)) post.push_back(fr.reader);
                 kids.resize(fr.begin);
                 stack.pop_back();
             }
@@ -123,7 +137,7 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
     std::vector<int> roots;
     auto visitAll = [&] {
         for (int k : roots)
-            if (f[k].alive) visit(k);
+            visit(k);
         roots.clear();
     };
     for (uint64_t key : sources) {
@@ -143,22 +157,22 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
             for (long r = a.row1; r <= a.row2; ++r)
                 for (long c = a.col1; c <= a.col2; ++c)
                     graph.cellDeps.ForEach(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)),
-                                           [&](int fid) { roots.push_back(fid); });
+                                           [&](int reader) { roots.push_back(reader); });
         } else {
-            graph.cellDeps.ForEachEntry([&](uint64_t key, int fid) {
+            graph.cellDeps.ForEachEntry([&](uint64_t key, int reader) {
                 if (KeySheet(key) != sheet) return;
                 long r = st->rows.Logical(KeyRow(key)), c = st->cols.Logical(KeyCol(key));
-                if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) roots.push_back(fid);
+                if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) roots.push_back(reader);
             });
         }
         if (const SheetRefs* sr = graph.Find(sheet))
             for (const RangeDep& d : sr->rangeDeps)
                 if (d.a.row1 <= a.row2 && a.row1 <= d.a.row2 && d.a.col1 <= a.col2 && a.col1 <= d.a.col2)
-                    roots.push_back(d.fid);
+                    roots.push_back(NodeReader(d.node));
         visitAll();
     }
     for (int v : graph.volatiles)
-        if (f[v].alive) visit(v);
+        visit(v);
     std::reverse(post.begin(), post.end());
     return post;
 }

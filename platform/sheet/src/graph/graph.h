@@ -8,8 +8,17 @@
 //   - an area of up to kExpandLimit cells has f in cellDeps under the key of
 //     each of its cells, keyed by physical position (store.h), so that a
 //     whole-line insert or delete leaves the keys of unmoved references alone;
-//   - a larger area has one RangeDep{A, f} in the range list of A's sheet,
-//     with A in logical lines (structural edits of the sheet adjust it);
+//   - a larger area has a range node (one per sheet and area, in logical
+//     lines; structural edits of the sheet move it) that lists f among its
+//     readers once for each time f reads it;
+//   - a range node that extends another by one row (or column) at its end
+//     lists itself among that node's readers and is entered under the cells
+//     of its last line only; any other node is entered under all its cells.
+//     Cells are entered as a small area is (cellDeps, key of each cell), a
+//     larger part as a RangeDep in the range list of its sheet, scanned on
+//     every lookup. So a column of running totals costs a node and a cell
+//     each, and a change at its top reaches the totals through the chain;
+//   - a node lives while it has readers;
 //   - nothing else names f, and no entry names a formula that is not live
 //     (a formula leaves the graph before its record is freed);
 //   - volatiles holds each live volatile formula once;
@@ -33,8 +42,11 @@
 #include "store/formulas.h"
 #include "store/store.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -87,7 +99,120 @@ private:
 
 struct RangeDep {
     Area a; // logical
-    int fid;
+    int node;
+};
+
+// Readers in cellDeps and in range nodes are formula ids (0 and up) or range
+// nodes, written ~node.
+inline int NodeReader(int node) {
+    return ~node;
+}
+inline bool IsNodeReader(int reader) {
+    return reader < 0;
+}
+
+// The totals over a node's cells that SUM, COUNT, MAX, MIN and AVERAGE take,
+// in the order they read them (column by column, each from the top).
+struct RangeTotals {
+    double sum = 0;   // the numbers added one after another from 0
+    double count = 0; // numbers
+    double max = -HUGE_VAL, min = HUGE_VAL;
+    int err = 0; // the first error met, 0 for none
+};
+
+// A few readers in place, more on the heap: most nodes have one formula
+// reading them and one node extending them.
+class ReaderList {
+public:
+    const int* begin() const { return more_ ? more_->data() : in_; }
+    const int* end() const { return begin() + size(); }
+    size_t size() const { return more_ ? more_->size() : n_; }
+    bool empty() const { return size() == 0; }
+    void push_back(int r) {
+        if (!more_ && n_ < kIn) {
+            in_[n_++] = r;
+            return;
+        }
+        if (!more_) more_ = std::make_unique<std::vector<int>>(in_, in_ + n_);
+        more_->push_back(r);
+    }
+    // Removes one entry of r; false when there is none.
+    bool Remove(int r) {
+        if (more_) {
+            auto it = std::find(more_->begin(), more_->end(), r);
+            if (it == more_->end()) return false;
+            more_->erase(it);
+            return true;
+        }
+        auto it = std::find(in_, in_ + n_, r);
+        if (it == in_ + n_) return false;
+        std::copy(it + 1, in_ + n_, it);
+        --n_;
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kIn = 3;
+    int in_[kIn] = {};
+    uint32_t n_ = 0;
+    std::unique_ptr<std::vector<int>> more_;
+};
+
+struct RangeNode {
+    int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0; // logical
+    int32_t sheet = 0;
+    int32_t pred = -1;  // the node this one extends by its last line; -1 for none
+    bool byRow = false; // the last line is a row
+    bool alive = false;
+    // Totals kept for the calculation pass `pass` (0: none), in which no cell
+    // of the area changes once they are worked out from clean cells.
+    uint32_t pass = 0;
+    RangeTotals totals;
+    ReaderList readers; // formula ids and ~node of the nodes extending this one
+
+    Area A() const { return Area{row1, col1, row2, col2}; }
+    void SetArea(const Area& a) {
+        row1 = static_cast<int32_t>(a.row1), col1 = static_cast<int32_t>(a.col1);
+        row2 = static_cast<int32_t>(a.row2), col2 = static_cast<int32_t>(a.col2);
+    }
+    // The part entered in the graph: the last line, or the whole area.
+    Area Part() const {
+        if (pred < 0) return A();
+        return byRow ? Area{row2, col1, row2, col2} : Area{row1, col2, row2, col2};
+    }
+};
+
+// The range nodes of a workbook, found by sheet and area through an open
+// table of node ids.
+class RangeNodes {
+public:
+    int Find(int sheet, const Area& a) const;
+    RangeNode& operator[](int id) { return nodes_[static_cast<size_t>(id)]; }
+    const RangeNode& operator[](int id) const { return nodes_[static_cast<size_t>(id)]; }
+    size_t size() const { return nodes_.size(); }
+    size_t Live() const { return live_; }
+    int New(int sheet, const Area& a);
+    void Free(int id);
+    // Moves a node's area.
+    void Move(int id, const Area& a);
+    // Drops every kept total (when the pass count wraps); the first pass to use.
+    uint32_t ForgetTotals() {
+        for (RangeNode& n : nodes_)
+            n.pass = 0;
+        return 1;
+    }
+
+private:
+    static constexpr int32_t kEmpty = -1, kGone = -2;
+    static size_t Hash(int sheet, const Area& a);
+    // The slot holding `id`, or -1.
+    long SlotOf(int id) const;
+    void Insert(int id);
+    void Grow();
+    std::deque<RangeNode> nodes_; // a deque: no spare room doubled with it
+    std::vector<int> free_;
+    std::vector<int32_t> slots_; // a power of two, at most half used (gone slots counted)
+    size_t live_ = 0, used_ = 0;
 };
 
 // One of a thing for rows (axis 0) and one for columns (axis 1).
@@ -137,6 +262,7 @@ private:
 
 struct DepGraph {
     CellReaders cellDeps;
+    RangeNodes ranges;
     std::deque<SheetRefs> sheets; // by sheet id; growing keeps references to the others
     FormulaSet volatiles;
     RefList nameUsers; // formulas using defined names

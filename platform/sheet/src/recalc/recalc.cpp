@@ -218,6 +218,7 @@ void Engine::Recalc(Worksheet* only) {
     if (calculating) return;
     SettleRowsShown();
     calculating = true;
+    if (++calcPass == 0) calcPass = graph.ranges.ForgetTotals();
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
     circles.clear();

@@ -1,0 +1,145 @@
+// Totals of large areas kept on their range nodes for one calculation pass:
+// a running total or maximum down a column takes the node above it and adds
+// its last cell, instead of reading every cell above again.
+#include "eval/funclib.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qelxl::detail {
+
+namespace {
+
+// Adds the cells of `a` to `t` in the order SUM reads them.
+void AddCells(Ctx& c, int sheet, const Area& a, RangeTotals& t) {
+    const SheetStore* st = c.e.StoreOf(sheet);
+    if (!st) return;
+    st->ForEachIn(a, [&](long r, long col, const Cell& cell) {
+        const Val v = cell.type == VT::Number ? Val::Num(cell.num) : c.Cell(sheet, r, col);
+        if (v.k == K::Num) {
+            t.count += 1;
+            if (t.err) return;
+            t.sum += v.n;
+            t.max = std::max(t.max, v.n);
+            t.min = std::min(t.min, v.n);
+        } else if (v.k == K::Err && !t.err) {
+            t.err = v.ErrCode();
+        }
+    });
+}
+
+// A node's last line comes after the cells of the node it extends in the
+// order SUM reads them, so adding it to that node's totals gives the sum a
+// reading from the top would.
+bool AppendsAtEnd(const RangeNode& n) {
+    return !n.byRow || n.col1 == n.col2;
+}
+
+// Feeds the arguments to an aggregate as Numbers does, taking the kept totals
+// of large areas where `use(totals)` accepts them (false: read the cells);
+// returns the first error.
+template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, Feed feed, Use use) {
+    int from = 0; // arguments before this one are fed
+    for (int k = 0; k < n; ++k) {
+        if (!MayKeepTotals(c, a[k])) continue;
+        if (k > from)
+            if (Val err = Numbers(c, a + from, k - from, feed); err.IsErr()) return err;
+        from = k;
+        RangeTotals t;
+        if (!use(t, [&] { return NodeTotals(c, a[k], t); })) continue;
+        if (t.err) return Val::Err(t.err);
+        from = k + 1;
+    }
+    return n > from ? Numbers(c, a + from, n - from, feed) : Val{};
+}
+
+} // namespace
+
+bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out) {
+    const Area area{ref.r1, ref.c1, ref.r2, ref.c2};
+    Engine& e = c.e;
+    RangeNodes& nodes = e.graph.ranges;
+    if (!nodes.Live()) return false;
+    // Running totals are calculated one after another: the node asked for
+    // is most often the last one or one extending it.
+    thread_local int last = -1;
+    auto is = [&](int k) {
+        const RangeNode& n = nodes[k];
+        return n.alive && n.sheet == ref.sheet && n.row1 == ref.r1 && n.col1 == ref.c1 && n.row2 == ref.r2 &&
+               n.col2 == ref.c2;
+    };
+    int id = -1;
+    if (last >= 0 && static_cast<size_t>(last) < nodes.size()) {
+        if (is(last)) id = last;
+        for (int r : nodes[last].readers)
+            if (id < 0 && IsNodeReader(r) && is(~r)) id = ~r;
+    }
+    if (id < 0) id = nodes.Find(ref.sheet, area);
+    if (id < 0) return false;
+    last = id;
+    const uint32_t pass = e.calcPass;
+    // Totals nothing else takes up (no node extends the area, one formula
+    // reads it) are not worth keeping.
+    if (nodes[id].pass != pass && nodes[id].pred < 0 && nodes[id].readers.size() < 2) return false;
+    // Down the chain to totals kept in this pass, or to a node read whole.
+    thread_local std::vector<int> chain;
+    chain.clear();
+    while (nodes[id].pass != pass && nodes[id].pred >= 0 && AppendsAtEnd(nodes[id])) {
+        chain.push_back(id);
+        id = nodes[id].pred;
+    }
+    // Totals are kept only while every cell read was clean: a dirty one is
+    // calculated first and the formula read again.
+    const size_t blocked = c.blockers.size();
+    RangeTotals t;
+    auto keep = [&](RangeNode& n) {
+        if (c.blockers.size() != blocked) return;
+        n.totals = t;
+        n.pass = pass;
+    };
+    if (nodes[id].pass == pass) {
+        t = nodes[id].totals;
+    } else {
+        AddCells(c, ref.sheet, nodes[id].A(), t);
+        keep(nodes[id]);
+    }
+    for (size_t k = chain.size(); k-- > 0;) {
+        RangeNode& n = nodes[chain[k]];
+        AddCells(c, ref.sheet, n.Part(), t);
+        keep(n);
+    }
+    out = t;
+    return true;
+}
+
+// Kept totals stand for a range read from a sum of 0 on: added to anything
+// else they could round otherwise than adding the cells one by one.
+Val SumKept(Ctx& c, Val* a, int n, bool average) {
+    double s = 0, count = 0;
+    Val err = Aggregate(
+        c, a, n, [&](double d) { s += d, ++count; },
+        [&](RangeTotals& t, auto kept) {
+            if (s != 0 || !kept()) return false;
+            s = t.sum;
+            count += t.count;
+            return true;
+        });
+    if (err.IsErr()) return err;
+    if (!average) return Finite(s);
+    return count ? Finite(s / count) : Val::Err(xlErrDiv0);
+}
+template <bool Largest> Val ExtremeKept(Ctx& c, Val* a, int n) {
+    double m = Largest ? -HUGE_VAL : HUGE_VAL;
+    auto take = [&](double d) { m = Largest ? std::max(m, d) : std::min(m, d); };
+    Val err = Aggregate(c, a, n, take, [&](RangeTotals& t, auto kept) {
+        if (!kept()) return false;
+        take(Largest ? t.max : t.min);
+        return true;
+    });
+    return err.IsErr() ? err : Val::Num(std::isinf(m) ? 0 : m);
+}
+
+template Val ExtremeKept<true>(Ctx&, Val*, int);
+template Val ExtremeKept<false>(Ctx&, Val*, int);
+
+} // namespace qelxl::detail

@@ -1,0 +1,206 @@
+// Range nodes (graph.h): each large area read by formulas is kept once, and an
+// area that extends another by one line at its end reaches its cells through
+// it, so that running totals down a column cost a node and a cell per row
+// instead of a scan of every area for every cell.
+#include "engine.h"
+
+#include <algorithm>
+
+namespace qelxl::detail {
+
+namespace {
+
+bool SmallPart(const Area& a) {
+    return static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= kExpandLimit;
+}
+
+} // namespace
+
+size_t RangeNodes::Hash(int sheet, const Area& a) {
+    uint64_t h = static_cast<uint64_t>(a.row1) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ static_cast<uint64_t>(a.col1) ^ (static_cast<uint64_t>(sheet) << 20)) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ static_cast<uint64_t>(a.row2)) * 0x165667B19E3779F9ull;
+    h = (h ^ static_cast<uint64_t>(a.col2)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+int RangeNodes::Find(int sheet, const Area& a) const {
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(sheet, a) & mask;; i = (i + 1) & mask) {
+        const int32_t id = slots_[i];
+        if (id == kEmpty) return -1;
+        if (id == kGone) continue;
+        const RangeNode& n = nodes_[static_cast<size_t>(id)];
+        if (n.row2 == a.row2 && n.col2 == a.col2 && n.row1 == a.row1 && n.col1 == a.col1 && n.sheet == sheet)
+            return id;
+    }
+}
+
+long RangeNodes::SlotOf(int id) const {
+    const RangeNode& n = nodes_[static_cast<size_t>(id)];
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(n.sheet, n.A()) & mask;; i = (i + 1) & mask) {
+        if (slots_[i] == id) return static_cast<long>(i);
+        if (slots_[i] == kEmpty) return -1;
+    }
+}
+
+void RangeNodes::Grow() {
+    // Room for the live nodes at a third of the table or less, gone slots dropped.
+    size_t size = 64;
+    while (size < 3 * (live_ + 1))
+        size *= 2;
+    slots_.assign(size, kEmpty);
+    used_ = 0;
+    for (size_t id = 0; id < nodes_.size(); ++id)
+        if (nodes_[id].alive) Insert(static_cast<int>(id));
+}
+
+void RangeNodes::Insert(int id) {
+    const RangeNode& n = nodes_[static_cast<size_t>(id)];
+    const size_t mask = slots_.size() - 1;
+    size_t i = Hash(n.sheet, n.A()) & mask;
+    while (slots_[i] != kEmpty && slots_[i] != kGone)
+        i = (i + 1) & mask;
+    if (slots_[i] == kEmpty) ++used_;
+    slots_[i] = id;
+}
+
+int RangeNodes::New(int sheet, const Area& a) {
+    int id;
+    if (!free_.empty()) {
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = static_cast<int>(nodes_.size());
+        nodes_.emplace_back();
+    }
+    RangeNode& n = nodes_[static_cast<size_t>(id)];
+    n = RangeNode{};
+    n.SetArea(a);
+    n.sheet = sheet;
+    n.alive = true;
+    ++live_;
+    if (2 * (used_ + 1) > slots_.size())
+        Grow(); // enters the new node too
+    else
+        Insert(id);
+    return id;
+}
+
+void RangeNodes::Free(int id) {
+    if (long slot = SlotOf(id); slot >= 0) slots_[static_cast<size_t>(slot)] = kGone;
+    nodes_[static_cast<size_t>(id)] = RangeNode{};
+    --live_;
+    free_.push_back(id);
+}
+
+void RangeNodes::Move(int id, const Area& a) {
+    if (long slot = SlotOf(id); slot >= 0) slots_[static_cast<size_t>(slot)] = kGone;
+    nodes_[static_cast<size_t>(id)].SetArea(a);
+    // Each move may take an empty slot: the table is made afresh before the
+    // empty ones that end every search run out.
+    if (2 * (used_ + 1) > slots_.size())
+        Grow();
+    else
+        Insert(id);
+}
+
+namespace {
+
+// Enters (or takes out) the part of node `id` the graph looks up: its cells
+// one by one when few, else as an area of its sheet's range list.
+template <bool Enter> void SetPart(Engine& e, int id) {
+    const RangeNode& n = e.graph.ranges[id];
+    const Area part = n.Part();
+    if (!SmallPart(part)) {
+        auto& list = e.graph.Of(n.sheet).rangeDeps;
+        if (Enter) {
+            list.push_back({part, id});
+        } else {
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&](const RangeDep& d) { return d.node == id && d.a == part; });
+            if (it != list.end()) list.erase(it);
+        }
+        return;
+    }
+    const SheetStore* st = e.StoreOf(n.sheet);
+    for (long r = part.row1; r <= part.row2; ++r) {
+        const long pr = st ? st->rows.Phys(r) : r;
+        for (long c = part.col1; c <= part.col2; ++c) {
+            const uint64_t key = CellKey(n.sheet, pr, st ? st->cols.Phys(c) : c);
+            if (Enter)
+                e.graph.cellDeps.Add(key, NodeReader(id));
+            else
+                e.graph.cellDeps.Remove(key, NodeReader(id));
+        }
+    }
+}
+
+// Makes node `id` (entered under its whole area) extend `pred` by its last line.
+void Extend(Engine& e, int id, int pred, bool byRow) {
+    SetPart<false>(e, id);
+    RangeNode& n = e.graph.ranges[id];
+    n.pred = pred;
+    n.byRow = byRow;
+    e.graph.ranges[pred].readers.push_back(NodeReader(id));
+    SetPart<true>(e, id);
+}
+
+} // namespace
+
+int Engine::AddRangeReader(int sheet, const Area& a, int reader) {
+    RangeNodes& nodes = graph.ranges;
+    int id = nodes.Find(sheet, a);
+    if (id < 0) {
+        id = nodes.New(sheet, a);
+        SheetStore* st = StoreOf(sheet);
+        if (st) st->NoteRead(a.row2, a.col2);
+        // The node one row shorter, else one column shorter, carries the rest.
+        int pred = a.Rows() > 1 ? nodes.Find(sheet, Area{a.row1, a.col1, a.row2 - 1, a.col2}) : -1;
+        const bool byRow = pred >= 0;
+        if (pred < 0 && a.Columns() > 1) pred = nodes.Find(sheet, Area{a.row1, a.col1, a.row2, a.col2 - 1});
+        if (pred >= 0) {
+            nodes[id].pred = pred;
+            nodes[id].byRow = byRow;
+            nodes[pred].readers.push_back(NodeReader(id));
+        }
+        SetPart<true>(*this, id);
+        // Nodes made before, one line longer and extending none, extend this
+        // one. Such nodes are entered whole, as large areas of the sheet's
+        // list: when that is short (a column filled from the top), it is
+        // searched instead of the table.
+        const Area longer[2] = {{a.row1, a.col1, a.row2 + 1, a.col2}, {a.row1, a.col1, a.row2, a.col2 + 1}};
+        const auto& list = graph.Of(sheet).rangeDeps;
+        for (int k = 0; k < 2; ++k) {
+            int next = -1;
+            if (list.size() > 16) {
+                next = nodes.Find(sheet, longer[k]);
+            } else {
+                for (const RangeDep& d : list)
+                    if (d.a == longer[k] && nodes[d.node].pred < 0) next = d.node;
+            }
+            if (next >= 0 && nodes[next].pred < 0) Extend(*this, next, id, k == 0);
+        }
+    }
+    nodes[id].readers.push_back(reader);
+    return id;
+}
+
+void Engine::RemoveRangeReader(int sheet, const Area& a, int reader) {
+    RangeNodes& nodes = graph.ranges;
+    int id = nodes.Find(sheet, a);
+    // A node without readers goes, and takes itself off the one it extends.
+    while (id >= 0) {
+        auto& readers = nodes[id].readers;
+        if (!readers.Remove(reader) || !readers.empty()) return;
+        SetPart<false>(*this, id);
+        const int pred = nodes[id].pred;
+        nodes.Free(id);
+        reader = NodeReader(id);
+        id = pred;
+    }
+}
+
+} // namespace qelxl::detail
