@@ -140,19 +140,43 @@ TEST(CalculationStep, ValidationTrialOfARefusedEntryLeavesNothing) {
     EXPECT_EQ(b.ws.Range("C1").Value(), Variant(3.0));
 }
 
-// The trial calculates the candidate's dependants; a painter reading them
-// after the refusal must see them calculated back, not the candidate's results.
-TEST(CalculationStep, ValidationTrialOfARefusedEntryLeavesItsDependantsCalculated) {
+// A rule's trial puts the candidate into the cell and calculates what reads
+// it; whatever the person answers, a painter reading the dependants after
+// the refusal sees what they showed before, not the candidate's results.
+struct TrialCase {
+    const char* name;
+    long style;
+    int answer;
+    EntryResult result;
+};
+
+void PrintTo(const TrialCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedTrial : public ::testing::TestWithParam<TrialCase> {};
+
+TEST_P(RefusedTrial, LeavesTheDependantsAsTheyWere) {
+    const TrialCase& c = GetParam();
     ChainBook b;
-    b.ws.Range("A1").Validation().Add(xlValidateCustom, xlValidAlertStop, xlBetween, "=C1<5");
+    b.ws.Range("A1").Validation().Add(xlValidateCustom, c.style, xlBetween, "=C1<5");
     qel::msgbox::Script boxes;
-    boxes.Answer(qel::vbRetry);
+    boxes.Answer(c.answer);
     UserActions user(b.app);
-    ASSERT_EQ(user.Type(b.ws.Range("A1"), "9"), EntryResult::Retry);
+    ASSERT_EQ(user.Type(b.ws.Range("A1"), "9"), c.result);
     const CalculationHold hold(b.book);
-    EXPECT_EQ(b.ws.Range("B1:C1").Values(), (Grid{{Variant(2.0), Variant(3.0)}}));
+    EXPECT_EQ(b.ws.Range("A1:C1").Values(), (Grid{{Variant(1.0), Variant(2.0), Variant(3.0)}}));
     EXPECT_EQ(b.book.Worksheets().Item(2L).Range("A1").Value(), Variant(1.0));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Validation, RefusedTrial,
+    ::testing::Values(TrialCase{"StopRetried", xlValidAlertStop, qel::vbRetry, EntryResult::Retry},
+                      TrialCase{"StopCancelled", xlValidAlertStop, qel::vbCancel, EntryResult::Refused},
+                      TrialCase{"WarningAnsweredNo", xlValidAlertWarning, qel::vbNo, EntryResult::Retry},
+                      TrialCase{"InformationCancelled", xlValidAlertInformation, qel::vbCancel,
+                                EntryResult::Refused}),
+    [](const ::testing::TestParamInfo<TrialCase>& row) { return std::string(row.param.name); });
 
 TEST(CalculationStep, InsertedRowsChangeEverything) {
     ChainBook b;
