@@ -19,14 +19,13 @@ using qel::Variant;
 
 namespace {
 
-struct Case {
+struct FormulaCase {
     const char* name;
     std::function<double()> f;
     double expected;
 };
 
-
-void RunTable(const std::vector<Case>& cases) {
+void RunTable(const std::vector<FormulaCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_NEAR(c.f(), c.expected, 1e-13);

@@ -3,6 +3,8 @@
 // worksheet output in c_MonteCarlo_extract.cpp.
 #include "qelopt3/c_MonteCarlo.h"
 
+#include "c_MonteCarlo_trail.h"
+
 #include "qelopt3/alg_m_LatinHypercube.h"
 #include "qelopt3/alg_m_MersenneTwister.h"
 #include "qelopt3/alg_m_Util.h"
@@ -19,8 +21,6 @@
 namespace qelopt3 {
 
 namespace {
-
-constexpr std::string_view CLASS = "qelopt3.c_MonteCarlo.";
 
 double Element(const Matrix& m, long i, long j) {
     return i >= 1 && i <= m.Rows() && j >= 1 && j <= m.Cols() ? m(i, j) : 0.0;
@@ -76,7 +76,7 @@ long c_MonteCarlo::CountY() const {
 }
 
 void c_MonteCarlo::LoadFormulation(std::shared_ptr<c_Formulation> f_init) {
-    qel::Trail trail(CLASS, "LoadFormulation");
+    qel::Trail trail(MONTE_CARLO_CLASS, "LoadFormulation");
     trail.Step(1);
     try {
         formulation_ = std::move(f_init);
@@ -159,7 +159,7 @@ long c_MonteCarlo::FindX(const std::string& text) const {
 }
 
 bool c_MonteCarlo::InputsOK(std::string& source, long& itemNum, std::string& cause, bool showMessages) {
-    qel::Trail trail(CLASS, "InputsOK");
+    qel::Trail trail(MONTE_CARLO_CLASS, "InputsOK");
     try {
         auto refuse = [&](const std::string& shown) {
             if (showMessages) Message(shown);
@@ -248,7 +248,7 @@ void c_MonteCarlo::RestoreFormulas() {
 
 bool c_MonteCarlo::RunMC(bool dbg, bool forOpt) {
     if (CountX() < 1 || CountY() < 1) return false;
-    qel::Trail trail(CLASS, "RunMC", qel::TrailForm::BlankBeforeIn);
+    qel::Trail trail(MONTE_CARLO_CLASS, "RunMC", qel::TrailForm::BlankBeforeIn);
     calcModeTaken_ = false;
     quietProgress_ = false;
     savedFormulas_.clear();

@@ -2,6 +2,8 @@
 // rank correlations and variance shares measured on each batch of trials.
 #include "qelopt3/c_MonteCarlo.h"
 
+#include "c_MonteCarlo_trail.h"
+
 #include "qelopt3/alg_m_LatinHypercube.h"
 #include "qelopt3/alg_m_Util.h"
 
@@ -18,7 +20,6 @@ namespace qelopt3 {
 namespace lhs = alg_m_LatinHypercube;
 
 namespace {
-constexpr std::string_view CLASS = "qelopt3.c_MonteCarlo.";
 constexpr const char* TITLE = "Monte Carlo";
 } // namespace
 
@@ -45,7 +46,7 @@ void c_MonteCarlo::ClearCorrelations() {
 }
 
 void c_MonteCarlo::AddCorrelations(const StringMatrix& corrList) {
-    qel::Trail trail(CLASS, "AddCorrelations");
+    qel::Trail trail(MONTE_CARLO_CLASS, "AddCorrelations");
     try {
         trail.Step(1);
         // The rows this call accepts: their inputs' positions and their place
@@ -138,7 +139,7 @@ double CreateRanks(std::vector<double>& values) {
 } // namespace mc_detail
 
 void c_MonteCarlo::CalcRankCorrelation(long batchSize, long trial) {
-    qel::Trail trail(CLASS, "CalcRankCorrelation");
+    qel::Trail trail(MONTE_CARLO_CLASS, "CalcRankCorrelation");
     try {
         trail.Step(1);
         // Only a last, partial batch can be this small; too few trials to rank.

@@ -2,6 +2,8 @@
 // bounds on the probability of non-conformance.
 #include "qelopt3/c_MonteCarlo.h"
 
+#include "c_MonteCarlo_trail.h"
+
 #include "qelopt3/c_Statistics.h"
 
 #include "qel/error.h"
@@ -12,13 +14,9 @@
 
 namespace qelopt3 {
 
-namespace {
-constexpr std::string_view CLASS = "qelopt3.c_MonteCarlo.";
-} // namespace
-
 void c_MonteCarlo::AddToArrays(const std::vector<double>& xVals, const std::vector<double>& yVals, long trial,
                                long k) {
-    qel::Trail trail(CLASS, "AddToArrays");
+    qel::Trail trail(MONTE_CARLO_CLASS, "AddToArrays");
     try {
         trail.Step(1);
         const std::size_t nx = xVals.size(), ny = yVals.size();
@@ -54,7 +52,7 @@ void c_MonteCarlo::AddToArrays(const std::vector<double>& xVals, const std::vect
 }
 
 void c_MonteCarlo::CalcStatistics() {
-    qel::Trail trail(CLASS, "CalcStatistics");
+    qel::Trail trail(MONTE_CARLO_CLASS, "CalcStatistics");
     try {
         trail.Step(1);
         const long ny = CountY();
@@ -133,7 +131,7 @@ double HalfWidth(long n, long f, double alphaValue) {
 } // namespace
 
 double c_MonteCarlo::minPNC(long n, long f, double alphaValue) const {
-    qel::Trail trail(CLASS, "minPNC");
+    qel::Trail trail(MONTE_CARLO_CLASS, "minPNC");
     try {
         if (f == 0) return 0;
         const double p = static_cast<double>(f) / static_cast<double>(n);
@@ -144,7 +142,7 @@ double c_MonteCarlo::minPNC(long n, long f, double alphaValue) const {
 }
 
 double c_MonteCarlo::maxPNC(long n, long f, double alphaValue) const {
-    qel::Trail trail(CLASS, "maxPNC");
+    qel::Trail trail(MONTE_CARLO_CLASS, "maxPNC");
     try {
         const double dn = static_cast<double>(n);
         // No failure: the exact one-sided bound 1 - alpha^(1/n).
@@ -160,7 +158,7 @@ double c_MonteCarlo::maxPNC(long n, long f, double alphaValue) const {
 }
 
 void c_MonteCarlo::SortYs() {
-    qel::Trail trail(CLASS, "SortYs");
+    qel::Trail trail(MONTE_CARLO_CLASS, "SortYs");
     try {
         const long n = lastTrialDone_;
         for (std::size_t j = 0; j < ySortedValues_.size() && static_cast<long>(j) < CountY(); ++j) {

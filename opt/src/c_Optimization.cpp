@@ -19,7 +19,7 @@ namespace qelopt3 {
 
 namespace {
 
-constexpr std::string_view CLASS = "qelopt3.c_Optimization.";
+constexpr std::string_view OPTIMIZATION_CLASS = "qelopt3.c_Optimization.";
 
 // What the input cells held before a run: a formula or a value each. A run
 // puts back the noise inputs at its end and every input after an error.
@@ -116,7 +116,7 @@ bool c_Optimization::SameRange(Range& r1, Range& r2) {
 }
 
 void c_Optimization::InitVars(GAData& d, c_Formulation& f_init, c_MonteCarlo* mc) {
-    qel::Trail trail(CLASS, "InitVars");
+    qel::Trail trail(OPTIMIZATION_CLASS, "InitVars");
     try {
         c_Options& o = *f_init.Options;
         if (!o.dbg.empty()) qel::MsgBox("InitVars");
@@ -223,7 +223,7 @@ void c_Optimization::InitVars(GAData& d, c_Formulation& f_init, c_MonteCarlo* mc
 }
 
 bool c_Optimization::Optimize(c_Formulation& f_init, c_MonteCarlo* mc) {
-    qel::Trail trail(CLASS, "Optimize");
+    qel::Trail trail(OPTIMIZATION_CLASS, "Optimize");
     GAData d;
     std::unique_ptr<StartCells> start;
     try {

@@ -12,7 +12,7 @@
 namespace qelopt3 {
 
 namespace {
-constexpr std::string_view CLASS = "qelopt3.c_Parameter.";
+constexpr std::string_view PARAMETER_CLASS = "qelopt3.c_Parameter.";
 
 bool IsDecision(const std::string& t) {
     return t == "Continuous" || t == "Integer" || t == "Discrete";
@@ -49,7 +49,7 @@ void c_Parameter::SetMean(double d) {
 }
 
 void c_Parameter::CalcMoments(long& numPoints) {
-    qel::Trail trail(CLASS, "CalcMoments");
+    qel::Trail trail(PARAMETER_CLASS, "CalcMoments");
     trail.Step(1);
     try {
         for (const auto& c : dist) {
@@ -96,7 +96,7 @@ void c_Parameter::CalcMoments(long& numPoints) {
 }
 
 void c_Parameter::InitDist() {
-    qel::Trail trail(CLASS, "InitDist");
+    qel::Trail trail(PARAMETER_CLASS, "InitDist");
     trail.Step(1);
     try {
         if (IsDecision(xType)) {
@@ -132,7 +132,7 @@ void c_Parameter::InitDist() {
 }
 
 double c_Parameter::RandVal(double rndP, std::string& errorString) {
-    qel::Trail trail(CLASS, "RandVal");
+    qel::Trail trail(PARAMETER_CLASS, "RandVal");
     trail.Step(1);
     try {
         if (xType == "Constant") return qel::CDbl(Cell(mean)->Value());

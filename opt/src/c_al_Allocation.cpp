@@ -12,7 +12,7 @@
 namespace qelopt3 {
 
 namespace {
-constexpr std::string_view CLASS = "qelopt3.c_al_Allocation.";
+constexpr std::string_view ALLOCATION_CLASS = "qelopt3.c_al_Allocation.";
 
 double Num(const std::string& text) {
     return qel::CDbl(qel::Variant(text));
@@ -96,7 +96,7 @@ bool c_al_Allocation::InsideLimits(const std::string& lsl, double x, const std::
 }
 
 void c_al_Allocation::Allocate(c_al_Input& ins, c_al_Output& outs) {
-    qel::Trail trail(CLASS, "Allocate");
+    qel::Trail trail(ALLOCATION_CLASS, "Allocate");
     trail.Step(1);
     try {
         const bool trace = ins.dbg == "Allocate";
@@ -158,7 +158,7 @@ void c_al_Allocation::Allocate(c_al_Input& ins, c_al_Output& outs) {
 
 double c_al_Allocation::EstimRespStDev(double respMean, double desiredPNC, const std::string& lsl,
                                        const std::string& usl, const std::string& dbg) {
-    qel::Trail trail(CLASS, "EstimRespStDev");
+    qel::Trail trail(ALLOCATION_CLASS, "EstimRespStDev");
     trail.Step(1);
     try {
         auto refuse = [](const std::string& t) {

@@ -15,7 +15,7 @@ namespace qelopt3 {
 
 namespace {
 
-constexpr std::string_view CLASS = "qelopt3.c_sa_Analysis.";
+constexpr std::string_view ANALYSIS_CLASS = "qelopt3.c_sa_Analysis.";
 
 void Trace(const std::string& text) {
     qel::MsgBox(text);
@@ -121,7 +121,7 @@ void c_sa_Output::MeanShiftContribs(long i, double v) {
 
 double c_sa_Analysis::EstimateStDev(double TolHalfWidth, double TolSigma, bool asPercentOfMean,
                                     bool uniformDist, double mean, const std::string& dbg) {
-    const qel::Trail trail(CLASS, "EstimateStDev");
+    const qel::Trail trail(ANALYSIS_CLASS, "EstimateStDev");
     try {
         if (!dbg.empty()) Trace("EstimateStDev");
         double hw = TolHalfWidth;
@@ -141,7 +141,7 @@ void c_sa_Analysis::CalcDerivatives(const Array1<RangePtr>& xMeans, const RangeP
                                     const std::string& beforeMacro, const std::string& afterMacro,
                                     const std::string& dbg) {
     long i = 0;
-    const qel::Trail trail(CLASS, "CalcDerivatives");
+    const qel::Trail trail(ANALYSIS_CLASS, "CalcDerivatives");
     try {
         if (!dbg.empty()) Trace("CalcDerivatives");
         const long n = alg_m_Util::ArraySize(xMeans, 0);
@@ -174,7 +174,7 @@ void c_sa_Analysis::CalcDerivatives(const Array1<RangePtr>& xMeans, const RangeP
 }
 
 void c_sa_Analysis::SensitivityAnalysis(c_sa_Input& ins, c_sa_Output& outs) {
-    qel::Trail trail(CLASS, "SensitivityAnalysis");
+    qel::Trail trail(ANALYSIS_CLASS, "SensitivityAnalysis");
     trail.Step(1);
     try {
         if (!ins.dbg.empty()) Trace("SensitivityAnalysis");
@@ -192,7 +192,7 @@ void c_sa_Analysis::SensitivityAnalysis(c_sa_Input& ins, c_sa_Output& outs) {
 }
 
 void c_sa_Analysis::CalcResponse(c_sa_Input& ins, c_sa_Output& outs) {
-    const qel::Trail trail(CLASS, "CalcResponse");
+    const qel::Trail trail(ANALYSIS_CLASS, "CalcResponse");
     try {
         if (!ins.dbg.empty()) Trace("CalcResponse");
         if (!ins.y) qel::RaiseRuntime(qel::vb::ObjectNotSet);
@@ -215,7 +215,7 @@ void c_sa_Analysis::CalcResponse(c_sa_Input& ins, c_sa_Output& outs) {
 }
 
 void c_sa_Analysis::CalcContribs(c_sa_Input& ins, c_sa_Output& outs) {
-    const qel::Trail trail(CLASS, "CalcContribs");
+    const qel::Trail trail(ANALYSIS_CLASS, "CalcContribs");
     try {
         if (!ins.dbg.empty()) Trace("CalcContribs");
         for (long i = 1; i <= ins.CountX(); ++i) {
@@ -230,7 +230,7 @@ void c_sa_Analysis::CalcContribs(c_sa_Input& ins, c_sa_Output& outs) {
 }
 
 void c_sa_Analysis::CalcPNCs(c_sa_Input& ins, c_sa_Output& outs) {
-    const qel::Trail trail(CLASS, "CalcPNCs");
+    const qel::Trail trail(ANALYSIS_CLASS, "CalcPNCs");
     try {
         if (!ins.dbg.empty()) Trace("CalcPNCs");
         const bool trace = ins.dbg == "CalcPNCs";
@@ -262,7 +262,7 @@ void c_sa_Analysis::CalcPNCs(c_sa_Input& ins, c_sa_Output& outs) {
 }
 
 void c_sa_Analysis::CheckNonlinearity(c_sa_Input& ins, c_sa_Output& outs) {
-    const qel::Trail trail(CLASS, "CheckNonlinearity");
+    const qel::Trail trail(ANALYSIS_CLASS, "CheckNonlinearity");
     try {
         if (!ins.dbg.empty()) Trace("CheckNonlinearity");
         outs.NonlinearResponse = false;

@@ -36,17 +36,17 @@ private:
 };
 
 HeadlessDesktop headless;
-Desktop* installed = nullptr;
+Desktop* installedDesktop = nullptr;
 
 } // namespace
 
 Desktop& CurrentDesktop() {
-    return installed ? *installed : headless;
+    return installedDesktop ? *installedDesktop : headless;
 }
 
 Desktop* SetDesktop(Desktop* desktop) {
-    Desktop* before = installed;
-    installed = desktop;
+    Desktop* before = installedDesktop;
+    installedDesktop = desktop;
     return before;
 }
 

@@ -8,7 +8,7 @@
 namespace qelopt3 {
 
 namespace {
-Windows* installed = nullptr;
+Windows* installedWindows = nullptr;
 } // namespace
 
 HeadlessWindows& Headless() {
@@ -17,12 +17,12 @@ HeadlessWindows& Headless() {
 }
 
 Windows& CurrentWindows() {
-    return installed ? *installed : Headless();
+    return installedWindows ? *installedWindows : Headless();
 }
 
 Windows* SetWindows(Windows* windows) {
-    Windows* before = installed;
-    installed = windows;
+    Windows* before = installedWindows;
+    installedWindows = windows;
     return before;
 }
 

@@ -1,4 +1,5 @@
 #include "qelopt3/alg_m_LatinHypercube.h"
+#include "test_util.h"
 
 #include "qel/error.h"
 
@@ -9,19 +10,9 @@
 
 using namespace qelopt3;
 using namespace qelopt3::alg_m_LatinHypercube;
+using namespace qelopt3::testing;
 
 namespace {
-
-StringMatrix List(std::initializer_list<std::array<const char*, 3>> pairs) {
-    StringMatrix l(3, static_cast<long>(pairs.size()));
-    long p = 1;
-    for (const auto& q : pairs) {
-        for (long r = 1; r <= 3; ++r)
-            l(r, p) = q[static_cast<size_t>(r - 1)];
-        ++p;
-    }
-    return l;
-}
 
 Matrix Mat(std::initializer_list<std::initializer_list<double>> rows) {
     Matrix m(static_cast<long>(rows.size()), static_cast<long>(rows.begin()->size()));
@@ -46,7 +37,7 @@ double SmallestEigenvalue(Matrix m) {
 }
 
 TEST(CorrelationList, ChainAddsImpliedPairAndMatrix) {
-    StringMatrix l = List({{"A", "B", "0.5"}, {"B", "C", "0.4"}});
+    StringMatrix l = CorrelationPairs({{"A", "B", "0.5"}, {"B", "C", "0.4"}});
     AddImpliedCorrelations(l);
     ASSERT_EQ(l.Cols(), 3);
     EXPECT_TRUE(CorrelationExists("A", "C", l));
@@ -65,30 +56,30 @@ TEST(CorrelationList, ChainAddsImpliedPairAndMatrix) {
 }
 
 TEST(CorrelationList, CoefficientsAreClamped) {
-    StringMatrix l = List({{"A", "B", "1"}, {"C", "D", "-1"}, {"E", "F", "0.999999999999999"}});
+    StringMatrix l = CorrelationPairs({{"A", "B", "1"}, {"C", "D", "-1"}, {"E", "F", "0.999999999999999"}});
     AddImpliedCorrelations(l);
     EXPECT_EQ(l(3, 1), "0.999999999999999");
     EXPECT_EQ(l(3, 2), "-0.999999999999999");
     EXPECT_EQ(l(3, 3), "0.999999999999999");
     EXPECT_EQ(l.Cols(), 3); // no shared names, nothing implied
-    StringMatrix one = List({{"A", "B", "2"}});
+    StringMatrix one = CorrelationPairs({{"A", "B", "2"}});
     AddImpliedCorrelations(one);
     EXPECT_EQ(one.Cols(), 1);
     EXPECT_EQ(one(3, 1), "0.999999999999999");
 }
 
 TEST(CorrelationList, ExistsIgnoresOrderButNotCase) {
-    StringMatrix l = List({{"y", "x", "0.1"}});
+    StringMatrix l = CorrelationPairs({{"y", "x", "0.1"}});
     EXPECT_TRUE(CorrelationExists("x", "y", l));
     EXPECT_FALSE(CorrelationExists("X", "y", l));
 }
 
 TEST(CorrelationList, ReversedOrRepeatedPairsNeverReachTheDiagonal) {
     const StringMatrix lists[] = {
-        List({{"A", "B", "0.5"}, {"B", "A", "0.5"}}),
-        List({{"A", "B", "0.5"}, {"A", "B", "0.5"}, {"B", "C", "0.4"}}),
-        List({{"A", "B", "0.5"}, {"B", "C", "0.4"}, {"C", "B", "0.4"}}),
-        List({{"A", "A", "0.3"}, {"A", "B", "0.5"}}),
+        CorrelationPairs({{"A", "B", "0.5"}, {"B", "A", "0.5"}}),
+        CorrelationPairs({{"A", "B", "0.5"}, {"A", "B", "0.5"}, {"B", "C", "0.4"}}),
+        CorrelationPairs({{"A", "B", "0.5"}, {"B", "C", "0.4"}, {"C", "B", "0.4"}}),
+        CorrelationPairs({{"A", "A", "0.3"}, {"A", "B", "0.5"}}),
     };
     for (StringMatrix l : lists) {
         AddImpliedCorrelations(l);
@@ -104,7 +95,7 @@ TEST(CorrelationList, ReversedOrRepeatedPairsNeverReachTheDiagonal) {
 }
 
 TEST(CorrelationList, NonNumericCoefficientRaisesTypeMismatchWithTrail) {
-    StringMatrix l = List({{"A", "B", "abc"}});
+    StringMatrix l = CorrelationPairs({{"A", "B", "abc"}});
     try {
         AddImpliedCorrelations(l);
         FAIL();

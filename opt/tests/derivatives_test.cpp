@@ -16,12 +16,12 @@ using qelopt3::testing::FakeBook;
 namespace {
 
 // x in A1 computed by a formula from C1, y = f(x) in B1.
-struct Model {
+struct CurveModel {
     FakeBook book;
     std::shared_ptr<qelopt3::testing::FakeCell> c1 = book.Cell("$C$1", 10.0);
     std::shared_ptr<qelopt3::testing::FakeCell> x;
     std::shared_ptr<qelopt3::testing::FakeCell> y;
-    explicit Model(std::function<double(double)> f, bool xFormula = true) {
+    explicit CurveModel(std::function<double(double)> f, bool xFormula = true) {
         if (xFormula)
             x = book.FormulaCell("$A$1", "=C1", [](FakeBook& b) { return qel::Variant(b.Num("$C$1")); });
         else
@@ -31,7 +31,7 @@ struct Model {
 };
 
 TEST(Derivatives, QuadraticFirstAndSecondOrderAndFormulaKept) {
-    Model m([](double x) { return x * x; });
+    CurveModel m([](double x) { return x * x; });
     c_Derivatives d;
     double h0 = 0;
     EXPECT_NEAR(d.Deriv(1, m.x, m.y, "", "", h0, 0), 20.0, 1e-9);
@@ -42,7 +42,7 @@ TEST(Derivatives, QuadraticFirstAndSecondOrderAndFormulaKept) {
 }
 
 TEST(Derivatives, DefaultStepAtZeroAndMacrosRun) {
-    Model m([](double x) { return std::sin(x); }, false);
+    CurveModel m([](double x) { return std::sin(x); }, false);
     m.x->SetValue(0.0);
     int before = 0, after = 0;
     m.book.macros["Before"] = [&] { ++before; };
@@ -90,7 +90,7 @@ TEST(Derivatives, MixedDerivative) {
 // steeper branch, so the third stage diverges; the stop must answer the
 // extrapolation of the stage before (300), not the diverged newest entry.
 TEST(Derivatives, EarlyStopReturnsLastValueThatHadNotDiverged) {
-    Model m([](double x) { return x * x * x + (std::fabs(x - 10) < 1.2 ? 50 * (x - 10) : 0); });
+    CurveModel m([](double x) { return x * x * x + (std::fabs(x - 10) < 1.2 ? 50 * (x - 10) : 0); });
     c_Derivatives d;
     double h0 = 2;
     EXPECT_NEAR(d.Deriv(1, m.x, m.y, "", "", h0, 0), 300.0, 1e-9);
@@ -98,7 +98,7 @@ TEST(Derivatives, EarlyStopReturnsLastValueThatHadNotDiverged) {
 }
 
 TEST(Derivatives, FailingMacroRestoresFormulaAndDecoratesError) {
-    Model m([](double x) { return x * x; });
+    CurveModel m([](double x) { return x * x; });
     int calls = 0;
     m.book.macros["After"] = [&] {
         if (++calls == 2) qel::Raise(1004, "Book1", "Macro failed");
@@ -214,7 +214,7 @@ TEST(SensitivityAnalysis, FailingModelRestoresInputAndShowsErrorForm) {
     auto y = book.FormulaCell("$B$1", "=A1^2",
                               [](FakeBook& b) { return qel::Variant(b.Num("$A$1") * b.Num("$A$1")); });
     book.macros["Before"] = [&] {
-        if (qel::CDbl(x->Value()) > 2.1) qel::Raise(1004, "Book1", "Model refused");
+        if (qel::CDbl(x->Value()) > 2.1) qel::Raise(1004, "Book1", "CurveModel refused");
     };
     qel::msgbox::Script script;
     qelopt3::testing::ErrorFormWatch errors;
@@ -226,11 +226,10 @@ TEST(SensitivityAnalysis, FailingModelRestoresInputAndShowsErrorForm) {
     EXPECT_EQ(script.Count(), 0u);
     ASSERT_EQ(errors.Count(), 1);
     const std::string text = errors.Text();
-    EXPECT_EQ(
-        text.rfind(
-            "Error 1004:  Model refused. Y (cell $B$1) = 4, X (cell $A$1) = 2\nCalcDerivatives: factor 1\r\n",
-            0),
-        0u)
+    EXPECT_EQ(text.rfind("Error 1004:  CurveModel refused. Y (cell $B$1) = 4, X (cell $A$1) = "
+                         "2\nCalcDerivatives: factor 1\r\n",
+                         0),
+              0u)
         << text;
     EXPECT_NE(text.find("\r\nin qelopt3.c_sa_Analysis.CalcDerivatives at line"), std::string::npos);
     EXPECT_EQ(x->Formula(), "=C1");

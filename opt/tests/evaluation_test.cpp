@@ -23,15 +23,6 @@ namespace ev = qelopt3::alg_m_Evaluation;
 
 namespace {
 
-qel::Error ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (...) {
-        return qel::CurrentError();
-    }
-    return qel::Error(0, "", "no error");
-}
-
 // A record over the model as a run's start leaves it.
 GAData Record(OptModel& m, long rows = 1) {
     GAData d;

@@ -159,7 +159,7 @@ std::shared_ptr<c_Parameter> SoundParameter(Model& m, const std::string& type = 
     return p;
 }
 
-struct Case {
+struct ItemCase {
     const char* name;
     std::function<bool(Model&, std::string&)> run;
     const char* cause; // "" for a sound item
@@ -194,7 +194,7 @@ std::function<bool(Model&, std::string&)> Par(const std::string& type,
     };
 }
 
-const Case kCases[] = {
+const ItemCase kCases[] = {
     {"ResponseSound",
      With(
          SoundResponse, [](Model&, c_Response&) {}, YOK),

@@ -24,15 +24,6 @@ namespace ga = qelopt3::alg_m_GeneticAlgorithm;
 
 namespace {
 
-qel::Error ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (...) {
-        return qel::CurrentError();
-    }
-    return qel::Error(0, "", "no error");
-}
-
 // Draws the operators take from a list, in order, while it lives.
 class ScriptedDraws {
 public:

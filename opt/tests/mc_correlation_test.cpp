@@ -87,17 +87,6 @@ TEST(VarianceShares, AreTheTrialWeightedMeanOfTheBatches) {
     EXPECT_NEAR(sum, 1.0, 1e-12);
 }
 
-StringMatrix List(std::initializer_list<std::array<const char*, 3>> rows) {
-    StringMatrix list(3, static_cast<long>(rows.size()));
-    long c = 0;
-    for (const auto& r : rows) {
-        ++c;
-        for (long e = 1; e <= 3; ++e)
-            list(e, c) = r[static_cast<std::size_t>(e - 1)];
-    }
-    return list;
-}
-
 struct ThreeNoiseAndAConstant : McModel {
     ThreeNoiseAndAConstant() {
         for (const char* id : {"A", "B", "C"})
@@ -115,9 +104,9 @@ TEST(CorrelationLists, AnInconsistentListIsRefusedAndDisablesCorrelations) {
     // A and B move together, B and C too, yet A and C apart. Clipping the
     // negative eigenvalue leaves a singular matrix, which still fails the
     // factorisation: both messages, and the runs sample without correlations.
-    const StringMatrix abc = List({{"A", "B", "0.9"}, {"B", "C", "0.9"}, {"A", "C", "-0.9"}});
+    const StringMatrix abc = CorrelationPairs({{"A", "B", "0.9"}, {"B", "C", "0.9"}, {"A", "C", "-0.9"}});
     EXPECT_FALSE(m.mc.CorrelationListOK(abc));
-    EXPECT_TRUE(m.mc.CorrelationListOK(List({{"A", "B", "0.9"}, {"B", "C", "0.5"}})));
+    EXPECT_TRUE(m.mc.CorrelationListOK(CorrelationPairs({{"A", "B", "0.9"}, {"B", "C", "0.5"}})));
     qel::msgbox::Script script;
     m.mc.AddCorrelations(abc);
     ASSERT_EQ(script.Count(), 2u);
@@ -133,7 +122,7 @@ TEST(CorrelationLists, AnInconsistentListIsRefusedAndDisablesCorrelations) {
     EXPECT_EQ(script.Count(), 2u); // silently
     // A new list after ClearCorrelations is used again.
     m.mc.ClearCorrelations();
-    m.mc.AddCorrelations(List({{"A", "B", "0.5"}}));
+    m.mc.AddCorrelations(CorrelationPairs({{"A", "B", "0.5"}}));
     m.mc.useCorrelations = true;
     ASSERT_TRUE(m.mc.RunMC(false, true));
     EXPECT_TRUE(m.mc.useCorrelations);
@@ -143,7 +132,7 @@ TEST(CorrelationLists, UnknownAndNonNoiseRowsAreDropped) {
     ThreeNoiseAndAConstant m;
     m.book->decimalSeparator = ",";
     qel::msgbox::Script script;
-    m.mc.AddCorrelations(List({{"A", "K", "0.3"}, {"A", "Z", "0.3"}, {"B", "A", "0.5"}}));
+    m.mc.AddCorrelations(CorrelationPairs({{"A", "K", "0.3"}, {"A", "Z", "0.3"}, {"B", "A", "0.5"}}));
     EXPECT_EQ(script.Count(), 0u);
     EXPECT_EQ(m.mc.CorrelationList(1, 1), "Name B");
     EXPECT_EQ(m.mc.CorrelationList(1, 2), "Name A");
@@ -153,8 +142,8 @@ TEST(CorrelationLists, UnknownAndNonNoiseRowsAreDropped) {
 
 TEST(CorrelationLists, ASecondListKeepsTheRightInputs) {
     ThreeNoiseAndAConstant m;
-    m.mc.AddCorrelations(List({{"A", "B", "0.5"}}));
-    m.mc.AddCorrelations(List({{"C", "B", "0.25"}}));
+    m.mc.AddCorrelations(CorrelationPairs({{"A", "B", "0.5"}}));
+    m.mc.AddCorrelations(CorrelationPairs({{"C", "B", "0.25"}}));
     EXPECT_EQ(m.mc.CorrelationList(1, 1), "Name A");
     EXPECT_EQ(m.mc.CorrelationList(1, 3), "0.5");
     EXPECT_EQ(m.mc.CorrelationList(2, 1), "Name C");

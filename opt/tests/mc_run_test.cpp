@@ -255,19 +255,19 @@ TEST(MonteCarloRun, PropertyDefaultsAndSetters) {
     }
 }
 
-struct PncCase {
+struct BoundsCase {
     const char* name;
     long n, f;
     double lower, observed, upper;
 };
-void PrintTo(const PncCase& c, std::ostream* os) {
+void PrintTo(const BoundsCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class PncBounds : public ::testing::TestWithParam<PncCase> {};
+class PncBounds : public ::testing::TestWithParam<BoundsCase> {};
 
 TEST_P(PncBounds, FollowTheFailures) {
-    const PncCase& c = GetParam();
+    const BoundsCase& c = GetParam();
     McModel m;
     m.AddInput("x", Normal(0, 1));
     auto count = std::make_shared<long>(0);
@@ -284,12 +284,12 @@ TEST_P(PncBounds, FollowTheFailures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PncBounds,
-                         ::testing::Values(PncCase{"NoFailureInHundred", 100, 0, 0, 0, 0.0295130496},
-                                           PncCase{"NoFailureInFifty", 50, 0, 0, 0, 0.0581550791},
-                                           PncCase{"TenInHundredNormal", 100, 10, 0.0412, 0.1, 0.1588},
-                                           PncCase{"TwoInHundredChebyshev", 100, 2, 0, 0.02, 0.0826099034},
-                                           PncCase{"EveryTrialFails", 100, 100, 1, 1, 1}),
-                         [](const ::testing::TestParamInfo<PncCase>& p) {
+                         ::testing::Values(BoundsCase{"NoFailureInHundred", 100, 0, 0, 0, 0.0295130496},
+                                           BoundsCase{"NoFailureInFifty", 50, 0, 0, 0, 0.0581550791},
+                                           BoundsCase{"TenInHundredNormal", 100, 10, 0.0412, 0.1, 0.1588},
+                                           BoundsCase{"TwoInHundredChebyshev", 100, 2, 0, 0.02, 0.0826099034},
+                                           BoundsCase{"EveryTrialFails", 100, 100, 1, 1, 1}),
+                         [](const ::testing::TestParamInfo<BoundsCase>& p) {
                              return std::string(p.param.name);
                          });
 

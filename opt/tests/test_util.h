@@ -1,15 +1,20 @@
 // Helpers shared by the engine's tests.
 #pragma once
 
+#include "qelopt3/arrays.h"
 #include "qelopt3/desktop.h"
 #include "qelopt3/forms.h"
 
+#include "qel/error.h"
+
+#include "qel_test_paths.h"
+#include <array>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
-#include "qel_test_paths.h"
 
 namespace qelopt3::testing {
 
@@ -28,6 +33,29 @@ inline std::vector<std::vector<std::string>> ReadTable(const std::string& file, 
         rows.push_back(fields);
     }
     return rows;
+}
+
+// The error `f` raises; number 0 when it raises none.
+inline qel::Error ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (...) {
+        return qel::CurrentError();
+    }
+    return qel::Error(0, "", "no error");
+}
+
+// A correlation list as the engine takes it: one column per pair of
+// {first name, second name, coefficient}.
+inline StringMatrix CorrelationPairs(std::initializer_list<std::array<const char*, 3>> pairs) {
+    StringMatrix list(3, static_cast<long>(pairs.size()));
+    long c = 0;
+    for (const auto& p : pairs) {
+        ++c;
+        for (long r = 1; r <= 3; ++r)
+            list(r, c) = p[static_cast<std::size_t>(r - 1)];
+    }
+    return list;
 }
 
 // The errors the (headless) error form showed while this lives.

@@ -17,15 +17,6 @@ namespace xl = qelopt3::alg_m_XLinterface;
 
 namespace {
 
-qel::Error ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (...) {
-        return qel::CurrentError();
-    }
-    return qel::Error(0, "", "");
-}
-
 TEST(StatusMsg, WritesTheBarAndTheFormThenYields) {
     TestDesktop desktop;
     FakeBook book;

@@ -19,7 +19,7 @@ namespace {
 
 using qelTavrin3::frm_ImportanceCheckQuick;
 using qelTavrin3::Verdict;
-using Model = frm_ImportanceCheckQuick::Model;
+using CheckModel = frm_ImportanceCheckQuick::Model;
 
 constexpr const char* kNine = "9;8;7;6;5;4;3;2;1";
 constexpr const char* kWaiting = "Press CALCULATE to compute the consistency ratio.";
@@ -34,7 +34,7 @@ struct OpeningCase {
     std::string scale;
     long items;
     std::vector<std::string> below;
-    std::function<void(const Model&)> check;
+    std::function<void(const CheckModel&)> check;
 };
 
 void PrintTo(const OpeningCase& c, std::ostream* os) {
@@ -49,14 +49,14 @@ TEST_P(CheckOpening, ShowsTheVerdictOrWaitsForCalculate) {
     SetScale(c.scale);
     JudgeAll(c.below);
     frm_ImportanceCheckQuick dialog;
-    const Model m = dialog.model();
+    const CheckModel m = dialog.model();
     c.check(m);
     EXPECT_EQ(m.iterations, "500");
     EXPECT_FALSE(m.listShown);
     EXPECT_EQ(LastProcedure(), "");
 }
 
-void Waits(const Model& m) {
+void Waits(const CheckModel& m) {
     EXPECT_EQ(m.result, kWaiting);
     EXPECT_TRUE(m.calculateShown);
     EXPECT_TRUE(m.calculateEnabled);
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kNine,
                                   4,
                                   {},
-                                  [](const Model& m) {
+                                  [](const CheckModel& m) {
                                       EXPECT_EQ(m.maxEigenvalue, "4.0000");
                                       EXPECT_EQ(m.consistencyIndex, "0.0000");
                                       EXPECT_EQ(m.randomCI, "0.9000");
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kNine,
                                   3,
                                   {"0 1/2", "4", "0 1/2"},
-                                  [](const Model& m) {
+                                  [](const CheckModel& m) {
                                       EXPECT_EQ(m.maxEigenvalue, "3.9167");
                                       EXPECT_EQ(m.consistencyIndex, "0.4583");
                                       EXPECT_EQ(m.randomCI, "0.5800");
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "9;7;5;3;1",
                                   5,
                                   {"3"},
-                                  [](const Model& m) {
+                                  [](const CheckModel& m) {
                                       EXPECT_EQ(m.randomCI, "1.1200");
                                       EXPECT_EQ(m.result, "AHP Matrix is nearly consistent (CI/RCI<=0.1).");
                                       EXPECT_TRUE(m.goodShown);
@@ -176,7 +176,7 @@ TEST_F(CheckTest, CalculateSimulatesTheIndexOnceAndDividesTheIndexAsShown) {
     frm_ImportanceCheckQuick dialog;
     ASSERT_EQ(dialog.model().result, kWaiting);
     dialog.but_Calculate_Click();
-    Model m = dialog.model();
+    CheckModel m = dialog.model();
     ASSERT_NE(m.randomCI, "");
     const double rci = std::stod(m.randomCI);
     EXPECT_GT(rci, 0.3);
@@ -204,7 +204,7 @@ TEST_F(CheckTest, NoTrialsGiveNoIndexAndNoVerdict) {
     frm_ImportanceCheckQuick dialog;
     dialog.SetIterations(0);
     dialog.but_Calculate_Click();
-    const Model m = dialog.model();
+    const CheckModel m = dialog.model();
     EXPECT_EQ(LastProcedure(), "qelTavrin3.frm_ImportanceCheckQuick.RandomConsistencyIndex2");
     EXPECT_EQ(m.iterations, "0");
     EXPECT_EQ(m.randomCI, "0.0000");
@@ -231,7 +231,7 @@ TEST_F(CheckTest, MoreListsTheChangesWithArrowsMostHelpfulFirst) {
     frm_ImportanceCheckQuick dialog;
     ASSERT_TRUE(dialog.model().moreShown);
     dialog.but_More_Click();
-    const Model m = dialog.model();
+    const CheckModel m = dialog.model();
     EXPECT_EQ(Boxes(),
               (std::vector<std::string>{
                   "Tavrin Warning: Tavrin will now identify the pair-wise comparisons that are causing "
@@ -300,7 +300,7 @@ TEST_F(CheckTest, ASearchStoppedAtOnceFindsNothing) {
     dialog.PendingKeys() = {qelTavrin3::m_Importance::kEscapeKey};
     boxes->Answer(qel::vbOK).Answer(qel::vbYes);
     dialog.but_More_Click();
-    const Model m = dialog.model();
+    const CheckModel m = dialog.model();
     EXPECT_TRUE(m.rows.empty());
     EXPECT_EQ(m.status, "Final      Iterations terminated: Could not find any feasible solutions.");
     EXPECT_EQ(boxes->Last().request.prompt,

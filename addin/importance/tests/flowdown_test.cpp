@@ -20,7 +20,7 @@ namespace ahptest {
 namespace {
 
 using qelTavrin3::frm_NextImportance;
-using Model = frm_NextImportance::Model;
+using FlowModel = frm_NextImportance::Model;
 
 constexpr const char* kRemap = "Tavrin Warning: The Minimum and Maximum values for Scaled Importance must be "
                                "remapped to 1 and 5 before flowdown to a QFD worksheet.";
@@ -54,8 +54,8 @@ protected:
                                                 }));
         return closed;
     }
-    static void Set(frm_NextImportance& d, const std::function<void(Model&)>& change) {
-        Model m = d.model();
+    static void Set(frm_NextImportance& d, const std::function<void(FlowModel&)>& change) {
+        FlowModel m = d.model();
         change(m);
         d.setModel(m);
     }
@@ -86,7 +86,7 @@ TEST_F(FlowDownTest, SelectedRowsFlowIntoANewQFDWithTheirScaledImportance) {
     std::string loaded;
     const bool closed = Flow([&](frm_NextImportance& d) {
         loaded = d.model().status;
-        Set(d, [](Model& m) {
+        Set(d, [](FlowModel& m) {
             m.selectedRows = true;
             m.decPlaces = 3;
             m.copyComments = true;
@@ -144,7 +144,7 @@ TEST_F(FlowDownTest, SelectedRowsFlowIntoANewQFDWithTheirScaledImportance) {
 TEST_F(FlowDownTest, NoDecimalPlacesGiveWholeNumbersAndInCellLists) {
     Source(3);
     Flow([&](frm_NextImportance& d) {
-        Set(d, [](Model& m) { m.decPlaces = 0; });
+        Set(d, [](FlowModel& m) { m.decPlaces = 0; });
         d.but_Create_Click();
     });
     qelxl::Worksheet& qfd = Named("AHP (1)");
@@ -177,7 +177,7 @@ TEST_P(SelectionFlow, CarriesTheChosenScoreAsShown) {
     source.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
     const Layout l = Counts();
     Flow([&](frm_NextImportance& d) {
-        Set(d, [&](Model& m) {
+        Set(d, [&](FlowModel& m) {
             m.destination = c.destination;
             m.scoreSource = c.scoreSource;
         });
@@ -215,7 +215,7 @@ TEST_F(FlowDownTest, OneItemAddsNoRows) {
     qelxl::Worksheet& source = Source(3);
     user->Select(source.Range("H11"));
     Flow([&](frm_NextImportance& d) {
-        Set(d, [](Model& m) {
+        Set(d, [](FlowModel& m) {
             m.selectedRows = true;
             m.destination = "TOPSIS";
         });
@@ -230,7 +230,7 @@ TEST_F(FlowDownTest, OneItemAddsNoRows) {
 struct RefusalCase {
     const char* name;
     std::function<void(FlowDownTest&)> setup;
-    std::function<void(Model&)> change;
+    std::function<void(FlowModel&)> change;
     std::vector<int> answers;
     std::vector<std::string> boxes;
     bool closes;
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"NoItemSelected",
                     [](FlowDownTest& test) { test.Select("D20"); },
-                    [](Model& m) {
+                    [](FlowModel& m) {
                         m.selectedRows = true;
                         m.name = "Next";
                     },
@@ -293,20 +293,20 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         RefusalCase{"NameWithASlash",
                     {},
-                    [](Model& m) { m.name = "Q/FD"; },
+                    [](FlowModel& m) { m.name = "Q/FD"; },
                     {},
                     {"Excel Worksheet Name Error: Worksheet name must not contain '/'"},
                     false},
         RefusalCase{"TakenNameWithoutOverwrite",
                     {},
-                    [](Model& m) { m.name = "qfd"; },
+                    [](FlowModel& m) { m.name = "qfd"; },
                     {},
                     {"Tavrin Warning: The worksheet qfd already exists.  Check Overwrite to replace it."},
                     false},
         RefusalCase{
             "SourceNameWithOverwrite",
             {},
-            [](Model& m) {
+            [](FlowModel& m) {
                 m.name = "AHP";
                 m.overwrite = true;
             },
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             "TickLeftInADisabledOverwrite",
             {},
-            [](Model& m) {
+            [](FlowModel& m) {
                 m.name = "Fresh";
                 m.overwrite = true;
             },
@@ -324,10 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"Tavrin Warning: No worksheet named Fresh exists to overwrite.  Clear Overwrite to create it."},
             false},
         RefusalCase{
-            "CancelToTheRemap", {}, [](Model& m) { m.name = "Next"; }, {qel::vbCancel}, {kRemap}, false},
+            "CancelToTheRemap", {}, [](FlowModel& m) { m.name = "Next"; }, {qel::vbCancel}, {kRemap}, false},
         RefusalCase{"NoToTheOverwrite",
                     {},
-                    [](Model& m) {
+                    [](FlowModel& m) {
                         m.name = "QFD";
                         m.overwrite = true;
                     },
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                             if (step == "flow") qel::RaiseRuntime(qel::vb::ApplicationDefined);
                         });
                     },
-                    [](Model& m) { m.name = "Next"; },
+                    [](FlowModel& m) { m.name = "Next"; },
                     {qel::vbOK},
                     {kRemap, "Exception: Application-defined or object-defined error"},
                     true},
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                             if (step == "flow") qel::RaiseRuntime(qel::vb::ApplicationDefined);
                         });
                     },
-                    [](Model& m) {
+                    [](FlowModel& m) {
                         m.name = "QFD";
                         m.overwrite = true;
                     },
@@ -372,7 +372,7 @@ TEST_F(FlowDownTest, AFailureIsReportedUnderTheBuild) {
 
 TEST_F(FlowDownTest, LoadsOnQFDWithTheSourcesPlacesAndAProposedName) {
     Source(3);
-    Model loaded;
+    FlowModel loaded;
     Flow([&](frm_NextImportance& d) { loaded = d.model(); });
     EXPECT_EQ(loaded.destinations, (std::vector<std::string>{"QFD", "Pugh", "TOPSIS", "QEL"}));
     EXPECT_EQ(loaded.destination, "QFD");
@@ -392,27 +392,27 @@ TEST_F(FlowDownTest, DestinationsProposeNamesAndOverwriteFollowsTheTypedName) {
     tavrin->SetExcelWorksheet(&Named("AHP"));
     user->ActivateSheet(Named("AHP"));
     Flow([&](frm_NextImportance& d) {
-        Set(d, [](Model& m) { m.destination = "Pugh"; });
-        Model m = d.model();
+        Set(d, [](FlowModel& m) { m.destination = "Pugh"; });
+        FlowModel m = d.model();
         EXPECT_EQ(m.name, "Pugh (1)");
         EXPECT_TRUE(m.scoreSourceEnabled);
         EXPECT_FALSE(m.decPlacesShown);
-        Set(d, [](Model& x) { x.name = "pugh"; });
+        Set(d, [](FlowModel& x) { x.name = "pugh"; });
         EXPECT_TRUE(d.model().overwriteEnabled);
-        Set(d, [](Model& x) { x.destination = "QFD"; });
+        Set(d, [](FlowModel& x) { x.destination = "QFD"; });
         EXPECT_EQ(d.model().name, "QFD");
         EXPECT_FALSE(d.model().overwriteEnabled);
         EXPECT_FALSE(d.model().scoreSourceEnabled);
         EXPECT_EQ(d.model().scoreSource, 2);
         // A click on a filter enables the source list again; a QFD still takes the scaled importance.
-        Set(d, [](Model& x) { x.selectedRows = false; });
+        Set(d, [](FlowModel& x) { x.selectedRows = false; });
         EXPECT_TRUE(d.model().scoreSourceEnabled);
     });
 }
 
 TEST_F(FlowDownTest, ProposedNamesAreCutToThirtyCharacters) {
     NewSheet(2, qelTavrin3::qelAHP, "Ranking of the customer needs"); // 29 characters
-    Model loaded;
+    FlowModel loaded;
     Flow([&](frm_NextImportance& d) { loaded = d.model(); });
     EXPECT_EQ(loaded.name, std::string("Ranking of the customer needs (1)").substr(0, 30));
 }
@@ -441,7 +441,7 @@ TEST_F(FlowDownTest, ATemplateIsAppliedBeforeTheRowsAndAgainAfter) {
     templates->WriteCatalogue({{"My QFD", 5, true, "b.xml"}});
     Source(3);
     Flow([&](frm_NextImportance& d) {
-        Set(d, [](Model& m) { m.destination = "My QFD"; });
+        Set(d, [](FlowModel& m) { m.destination = "My QFD"; });
         EXPECT_EQ(d.model().name, "QFD");
         EXPECT_FALSE(d.model().scoreSourceEnabled);
         d.but_Create_Click();
@@ -458,7 +458,7 @@ TEST_F(FlowDownTest, AnUnreadableTemplateGivesItsMessageAndAPlainQFD) {
     templates->WriteCatalogue({{"Broken", 5, true, "gone.xml", false}});
     Source(3);
     Flow([&](frm_NextImportance& d) {
-        Set(d, [](Model& m) { m.destination = "Broken"; });
+        Set(d, [](FlowModel& m) { m.destination = "Broken"; });
         d.but_Create_Click();
     });
     EXPECT_EQ(Boxes(), (std::vector<std::string>{kRemap, "Tavrin Warning: Error loading user QFD Template.",

@@ -25,7 +25,7 @@ const char* kHows[] = {"Opening force",  "Closing force",   "Mass",          "Th
                        "Surface finish", "Hinge cycles",    "Noise level",   "Part cost"};
 
 // Marks of What i on How j: a band around the diagonal, with gaps.
-const char* Mark(long i, long j) {
+const char* MarkAt(long i, long j) {
     const long d = (i * 12) / 20 - j;
     if (d == 0) return "H";
     if (d == 1 || d == -1) return (i + j) % 3 ? "M" : "L";
@@ -58,7 +58,7 @@ TEST_F(QfdTest, AGrownHouseOfQualityIsKeptForALook) {
         for (long n = 1; n <= 3; ++n)
             Type(l.WhatRow(i), l.CompetitorImportanceColumn(n), std::to_string(1 + (i * (n + 1) + n) % 5));
         for (long j = 1; j <= l.H; ++j)
-            if (const char* m = Mark(i, j)) Type(l.WhatRow(i), l.HowColumn(j), m);
+            if (const char* m = MarkAt(i, j)) Type(l.WhatRow(i), l.HowColumn(j), m);
     }
     const char* directions[] = {"decrease", "increase", "decrease", "decrease", "increase", "target"};
     for (long j = 1; j <= l.H; ++j) {

@@ -28,12 +28,6 @@ using qelTavrin3::qelPugh;
 using qelTavrin3::qelQELMatrix;
 using qelTavrin3::qelTOPSIS;
 
-void Unprotected(qelxl::Worksheet& ws, const std::function<void()>& change) {
-    ws.Unprotect(qelTavrin3::WorksheetPassword());
-    change();
-    ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
-}
-
 // The series of the worksheet's one chart: "name: v1 v2 ...", one per series.
 std::string Series(qelxl::Worksheet& ws) {
     if (ws.ChartObjects().Count() != 1) return "charts: " + std::to_string(ws.ChartObjects().Count());

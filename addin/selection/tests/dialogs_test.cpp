@@ -32,12 +32,6 @@ using qelTavrin3::qelQELMatrix;
 using qelTavrin3::qelTOPSIS;
 using qelTavrin3::m_Selection::NumberFormatChoice;
 
-void Unprotected(qelxl::Worksheet& ws, const std::function<void()>& change) {
-    ws.Unprotect(qelTavrin3::WorksheetPassword());
-    change();
-    ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
-}
-
 // Opens the kind's options dialog on the current worksheet and presses OK.
 void OptionsOK(WorksheetType kind) {
     if (kind == qelPugh) {
@@ -94,13 +88,13 @@ TEST_P(OptionsTest, OKWithoutChangesLeavesTheSheetAsItWas) {
     EXPECT_EQ(LastProcedure(), "");
 }
 
-struct FormatCase {
+struct ChoiceFormatCase {
     const char* name;
     const char* format;
     NumberFormatChoice choice;
 };
 
-const FormatCase kFormats[] = {
+const ChoiceFormatCase kChoiceFormats[] = {
     {"ExactlyGeneral", "General", NumberFormatChoice::General},
     {"ScientificWithThreePlaces", "0.000E+00", NumberFormatChoice::Scientific},
     {"TwoDecimals", "0.00", NumberFormatChoice::Decimal},
@@ -112,7 +106,7 @@ const FormatCase kFormats[] = {
 TEST_P(OptionsTest, NumberFormatReadsBackAsGeneralScientificOrDecimal) {
     const WorksheetType kind = GetParam().type;
     qelxl::Worksheet& ws = NewMatrix(kind, 1, 1);
-    for (const FormatCase& f : kFormats) {
+    for (const ChoiceFormatCase& f : kChoiceFormats) {
         Unprotected(ws, [&] { ws.Cells(10, 10).SetNumberFormat(f.format); });
         EXPECT_EQ(OpenedFormat(kind), f.choice) << f.name;
     }

@@ -82,6 +82,13 @@ std::vector<std::string> Invariants(qelxl::Worksheet& ws);
 // The text of a cell's value ("" for empty, numbers as the runtime writes them).
 std::string Text(qelxl::Worksheet& ws, long row, long column);
 
+// Runs a change on the protected sheet as the add-in does: unprotect, change, protect.
+inline void Unprotected(qelxl::Worksheet& ws, const std::function<void()>& change) {
+    ws.Unprotect(qelTavrin3::WorksheetPassword());
+    change();
+    ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
+}
+
 // Where the tests keep pictures for a person to look at: addin/selection/.
 inline std::filesystem::path ArtefactDir() {
     return addintest::ArtefactDir("selection");

@@ -23,7 +23,7 @@ std::string Relative(long r) {
            "/SUM(OFFSET(Z$8,1,0,qelNumberofRows,1)))";
 }
 
-std::string Importance(const std::string& c) {
+std::string ImportanceFormula(const std::string& c) {
     return "=IF(" + c + "$16=0,0,IF(ISERROR((" + c +
            "$17-qelRelativeMin)/(qelRelativeMax-qelRelativeMin)*(5-1)+1)=FALSE,(" + c +
            "$17-qelRelativeMin)/(qelRelativeMax-qelRelativeMin)*(5-1)+1,\"\"))";
@@ -58,7 +58,7 @@ TEST_F(UpgradeTest, QFD31GetsTheCurrentFormulasInPlace) {
         EXPECT_EQ(ws.Cells(r, 27).Formula(), Relative(r)) << "AA" << r;
     EXPECT_EQ(ws.Cells(16, 27).Formula(), "") << "no formula below the last What";
     for (long c = 10; c <= 21; ++c)
-        EXPECT_EQ(ws.Cells(18, c).Formula(), Importance(qelxl::ColumnLetters(c)))
+        EXPECT_EQ(ws.Cells(18, c).Formula(), ImportanceFormula(qelxl::ColumnLetters(c)))
             << qelxl::ColumnLetters(c) << 18;
     EXPECT_EQ(ws.Cells(18, 22).Formula(), "") << "nothing right of the last How";
 

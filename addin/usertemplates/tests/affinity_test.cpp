@@ -409,7 +409,7 @@ TEST_F(AffinityFlowTest, AUserTemplateIsListedUnderItsCataloguePositionAndApplie
     EXPECT_EQ(Count(made, "qelNumberofRows"), 2);
 }
 
-struct RefusalCase {
+struct AffinityRefusalCase {
     const char* name;
     std::vector<std::string> ticks;
     std::string sheetName;
@@ -417,10 +417,10 @@ struct RefusalCase {
     std::string message;
 };
 
-class RefusalTest : public AffinityFlowTest, public ::testing::WithParamInterface<RefusalCase> {};
+class RefusalTest : public AffinityFlowTest, public ::testing::WithParamInterface<AffinityRefusalCase> {};
 
 TEST_P(RefusalTest, SaysWhyKeepsTheDialogOpenAndChangesNothing) {
-    const RefusalCase& c = GetParam();
+    const AffinityRefusalCase& c = GetParam();
     NewQFD(1, 1, "Taken");
     Diagram();
     const auto before = Everything();
@@ -438,36 +438,39 @@ TEST_P(RefusalTest, SaysWhyKeepsTheDialogOpenAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusalTest,
     ::testing::Values(
-        RefusalCase{"OnlyUngroupedIdeas",
-                    {"I_1_1", "I_2_1"},
-                    "",
-                    false,
-                    "Tavrin Warning: No Affinity Ideas or Groups are selected.\nPlease select at least one "
-                    "Affinity Group or Idea before pressing Export."},
-        RefusalCase{"NothingTickedBeyondTheStartingTicks",
-                    {},
-                    "",
-                    false,
-                    "Tavrin Warning: No Affinity Ideas or Groups are selected.\nPlease select at least one "
-                    "Affinity Group or Idea before pressing Export."},
-        RefusalCase{"TheDiagramsOwnNameEvenWithOverwrite",
-                    {"G_1"},
-                    "diagram",
-                    true,
-                    "Tavrin Warning: New worksheet name cannot have the same name as the active Affinity "
-                    "worksheet.\n\nEnter a unique Worksheet Name."},
-        RefusalCase{
+        AffinityRefusalCase{
+            "OnlyUngroupedIdeas",
+            {"I_1_1", "I_2_1"},
+            "",
+            false,
+            "Tavrin Warning: No Affinity Ideas or Groups are selected.\nPlease select at least one "
+            "Affinity Group or Idea before pressing Export."},
+        AffinityRefusalCase{
+            "NothingTickedBeyondTheStartingTicks",
+            {},
+            "",
+            false,
+            "Tavrin Warning: No Affinity Ideas or Groups are selected.\nPlease select at least one "
+            "Affinity Group or Idea before pressing Export."},
+        AffinityRefusalCase{
+            "TheDiagramsOwnNameEvenWithOverwrite",
+            {"G_1"},
+            "diagram",
+            true,
+            "Tavrin Warning: New worksheet name cannot have the same name as the active Affinity "
+            "worksheet.\n\nEnter a unique Worksheet Name."},
+        AffinityRefusalCase{
             "ATakenNameWithoutOverwrite",
             {"G_1"},
             "Taken",
             false,
             "Tavrin Warning: New worksheet name cannot have the same name as an existing worksheet.\n\n"
             "Enter a unique Worksheet Name or check Overwrite."},
-        RefusalCase{"ANameTheSpreadsheetRefuses",
-                    {"G_1"},
-                    "Why?",
-                    false,
-                    "Excel Worksheet Name Error: Worksheet name must not contain '?'"}),
+        AffinityRefusalCase{"ANameTheSpreadsheetRefuses",
+                            {"G_1"},
+                            "Why?",
+                            false,
+                            "Excel Worksheet Name Error: Worksheet name must not contain '?'"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(AffinityFlowTest, NoToOverwriteWritesNothingAnywhere) {

@@ -2,17 +2,11 @@
 // by the chart writer and reader.
 #pragma once
 
+#include "codenames.h"
+
 #include "qel/sheet/chart.h"
 
-#include <optional>
-#include <string_view>
-
 namespace qel::xlsx::detail {
-
-struct CodeName {
-    long code;
-    const char* name;
-};
 
 inline constexpr CodeName kMarkers[] = {
     {qelxl::xlMarkerStyleNone, "none"}, {1, "square"},    {2, "diamond"}, {3, "triangle"},
@@ -25,17 +19,6 @@ inline constexpr CodeName kBlanks[] = {
 
 // Border weights of chart lines: hairline, thin, medium, thick.
 inline constexpr CodeName kWeights[] = {{1, "3175"}, {2, "9525"}, {-4138, "19050"}, {4, "28575"}};
-
-template <size_t N> const char* NameOfCode(const CodeName (&t)[N], long code) {
-    for (const CodeName& n : t)
-        if (n.code == code) return n.name;
-    return nullptr;
-}
-template <size_t N> std::optional<long> CodeOfName(const CodeName (&t)[N], std::string_view name) {
-    for (const CodeName& n : t)
-        if (name == n.name) return n.code;
-    return std::nullopt;
-}
 
 // The nearest weight code for a line width in EMU.
 long WeightOfEmu(long long emu);

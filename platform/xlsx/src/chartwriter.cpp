@@ -125,8 +125,8 @@ long MarkerColor(const Palette& palette, long index, long rgb) {
     return palette.Colors(index);
 }
 
-void Series(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool line,
-            const Palette& palette) {
+void SeriesXml(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool line,
+               const Palette& palette) {
     auto parts = SplitSeries(s.Formula());
     SeriesParts p = parts.value_or(SeriesParts{});
     w.Start("c:ser");
@@ -314,7 +314,7 @@ std::string WriteChart(WriteContext& ctx, Worksheet& ws, ChartObject& object) {
     }
     Val(w, "c:varyColors", 0L);
     for (long i = 1; i <= c.SeriesCount(); ++i)
-        Series(w, c.SeriesCollection(i), i - 1, scatter, line, ctx.book.Palette());
+        SeriesXml(w, c.SeriesCollection(i), i - 1, scatter, line, ctx.book.Palette());
     const ChartGroup& g = c.ChartGroups(1);
     if (bar) {
         Val(w, "c:gapWidth", g.GapWidth);

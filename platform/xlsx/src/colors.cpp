@@ -65,16 +65,18 @@ long Mix(long c, double f, long toward) {
     return qelxl::RGB(mix(Red(c), Red(toward)), mix(Green(c), Green(toward)), mix(Blue(c), Blue(toward)));
 }
 
-struct Named {
+struct PresetColor {
     const char* name;
     long rgb;
 };
 
-constexpr Named kPresetColors[] = {
-    {"black", qelxl::RGB(0, 0, 0)},       {"white", qelxl::RGB(255, 255, 255)}, {"red", qelxl::RGB(255, 0, 0)},
-    {"green", qelxl::RGB(0, 128, 0)},     {"blue", qelxl::RGB(0, 0, 255)},      {"yellow", qelxl::RGB(255, 255, 0)},
-    {"gray", qelxl::RGB(128, 128, 128)},  {"cyan", qelxl::RGB(0, 255, 255)},    {"magenta", qelxl::RGB(255, 0, 255)},
-    {"navy", qelxl::RGB(0, 0, 128)},      {"silver", qelxl::RGB(192, 192, 192)}};
+constexpr PresetColor kPresetColors[] = {
+    {"black", qelxl::RGB(0, 0, 0)},       {"white", qelxl::RGB(255, 255, 255)},
+    {"red", qelxl::RGB(255, 0, 0)},       {"green", qelxl::RGB(0, 128, 0)},
+    {"blue", qelxl::RGB(0, 0, 255)},      {"yellow", qelxl::RGB(255, 255, 0)},
+    {"gray", qelxl::RGB(128, 128, 128)},  {"cyan", qelxl::RGB(0, 255, 255)},
+    {"magenta", qelxl::RGB(255, 0, 255)}, {"navy", qelxl::RGB(0, 0, 128)},
+    {"silver", qelxl::RGB(192, 192, 192)}};
 
 } // namespace
 
@@ -197,7 +199,7 @@ std::optional<long> DrawingColor(const pugi::xml_node& parent, const Theme& them
             rgb = ParseRgb(c.attribute("lastClr").value()).value_or(
                 std::strcmp(c.attribute("val").value(), "window") == 0 ? qelxl::RGB(255, 255, 255) : 0);
         else if (kind == "prstClr")
-            for (const Named& p : kPresetColors)
+            for (const PresetColor& p : kPresetColors)
                 if (std::strcmp(p.name, c.attribute("val").value()) == 0) rgb = p.rgb;
         if (!rgb) continue;
         for (pugi::xml_node m : c.children()) {

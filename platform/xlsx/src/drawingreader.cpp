@@ -4,6 +4,7 @@
 // charts of the modelled kinds into chart objects, everything else kept as
 // it is behind a shape that carries its name and place.
 #include "anchors.h"
+#include "drawingmaps.h"
 #include "reader.h"
 #include "textruns.h"
 
@@ -54,21 +55,6 @@ Place PlaceOf(Worksheet& ws, const pugi::xml_node& anchor) {
     p.width = std::max(0.0, x2 - p.left);
     p.height = std::max(0.0, y2 - p.top);
     return p;
-}
-
-constexpr std::pair<const char*, long> kDash[] = {{"sysDot", 2},        {"dot", 3},     {"dash", 4},
-                                                  {"sysDash", 4},       {"dashDot", 5}, {"lgDashDotDot", 6},
-                                                  {"sysDashDotDot", 6}, {"lgDash", 7},  {"lgDashDot", 8}};
-constexpr std::pair<const char*, long> kHAlign[] = {
-    {"l", xlLeft}, {"ctr", xlCenter}, {"r", xlRight}, {"just", xlJustify}, {"dist", xlDistributed}};
-constexpr std::pair<const char*, long> kVAlign[] = {
-    {"t", xlTop}, {"ctr", xlCenter}, {"b", xlBottom}, {"just", xlJustify}, {"dist", xlDistributed}};
-
-template <size_t N>
-std::optional<long> Lookup(const std::pair<const char*, long> (&t)[N], std::string_view name) {
-    for (auto [n, code] : t)
-        if (name == n) return code;
-    return std::nullopt;
 }
 
 // The object's own name and hidden flag, from its non-visual properties.
@@ -248,7 +234,7 @@ private:
         if (pugi::xml_node solid = Child(ln, "solidFill"))
             if (auto c = DrawingColor(solid, ctx_.theme)) l.ForeColor.SetRGB(*c);
         if (pugi::xml_node d = Child(ln, "prstDash"))
-            l.DashStyle = Lookup(kDash, d.attribute("val").value()).value_or(1);
+            l.DashStyle = CodeOfName(kDash, d.attribute("val").value()).value_or(1);
     }
 
     FontFormat RunFont(const pugi::xml_node& rPr, const FontFormat& base) {
@@ -286,7 +272,7 @@ private:
         t.MarginTop = inset("tIns", 3.6f);
         t.MarginRight = inset("rIns", 7.2f);
         t.MarginBottom = inset("bIns", 3.6f);
-        t.VerticalAlignment = Lookup(kVAlign, pr.attribute("anchor").as_string("t")).value_or(xlTop);
+        t.VerticalAlignment = CodeOfName(kVAlign, pr.attribute("anchor").as_string("t")).value_or(xlTop);
         std::string_view vert = pr.attribute("vert").value();
         t.Orientation = vert == "vert270"       ? xlUpward
                         : vert == "vert"        ? xlDownward
@@ -304,7 +290,7 @@ private:
             if (Local(p) != "p") continue;
             if (first)
                 t.HorizontalAlignment =
-                    Lookup(kHAlign, Child(p, "pPr").attribute("algn").as_string("l")).value_or(xlLeft);
+                    CodeOfName(kHAlign, Child(p, "pPr").attribute("algn").as_string("l")).value_or(xlLeft);
             else
                 runs.push_back(TextRun{"\n", lineEnd});
             for (pugi::xml_node r : p.children()) {

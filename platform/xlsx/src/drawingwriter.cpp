@@ -3,6 +3,7 @@
 // a two-cell anchor computed from its position in points.
 #include "anchors.h"
 #include "colors.h"
+#include "drawingmaps.h"
 #include "kept.h"
 #include "textruns.h"
 #include "writer.h"
@@ -16,23 +17,6 @@ namespace qel::xlsx::detail {
 using namespace qelxl;
 
 namespace {
-
-struct Named {
-    long code;
-    const char* name;
-};
-constexpr Named kDash[] = {{2, "sysDot"},       {3, "dot"},    {4, "dash"},     {5, "dashDot"},
-                           {6, "lgDashDotDot"}, {7, "lgDash"}, {8, "lgDashDot"}};
-constexpr Named kHAlign[] = {
-    {xlLeft, "l"}, {xlCenter, "ctr"}, {xlRight, "r"}, {xlJustify, "just"}, {xlDistributed, "dist"}};
-constexpr Named kVAlign[] = {
-    {xlTop, "t"}, {xlCenter, "ctr"}, {xlBottom, "b"}, {xlJustify, "just"}, {xlDistributed, "dist"}};
-
-template <size_t N> const char* NameOf(const Named (&t)[N], long code) {
-    for (const Named& n : t)
-        if (n.code == code) return n.name;
-    return nullptr;
-}
 
 long long Emu(double points) {
     return std::llround(points * kEmuPerPoint);
@@ -85,7 +69,7 @@ void Outline(XmlWriter& w, const LineFormat& l) {
     } else {
         w.Attr("w", std::to_string(Emu(l.Weight)));
         WriteSolidFill(w, l.ForeColor.RGB);
-        if (const char* d = NameOf(kDash, l.DashStyle)) {
+        if (const char* d = NameOfCode(kDash, l.DashStyle)) {
             w.Start("a:prstDash");
             w.Attr("val", d);
             w.End();
@@ -168,14 +152,15 @@ void WriteTextBody(XmlWriter& w, const TextFrame& t, const char* element) {
     w.Attr("tIns", std::to_string(Emu(t.MarginTop)));
     w.Attr("rIns", std::to_string(Emu(t.MarginRight)));
     w.Attr("bIns", std::to_string(Emu(t.MarginBottom)));
-    w.Attr("anchor", NameOf(kVAlign, t.VerticalAlignment) ? NameOf(kVAlign, t.VerticalAlignment) : "t");
+    w.Attr("anchor",
+           NameOfCode(kVAlign, t.VerticalAlignment) ? NameOfCode(kVAlign, t.VerticalAlignment) : "t");
     if (t.Orientation == xlUpward) w.Attr("vert", "vert270");
     if (t.Orientation == xlDownward) w.Attr("vert", "vert");
     if (t.Orientation == xlVertical) w.Attr("vert", "wordArtVert");
     w.End();
     w.Start("a:lstStyle");
     w.End();
-    const char* align = NameOf(kHAlign, t.HorizontalAlignment);
+    const char* align = NameOfCode(kHAlign, t.HorizontalAlignment);
     // Paragraphs at the line breaks; a run that spans one is cut there.
     std::vector<TextRun> runs = RunsOf(t);
     auto openParagraph = [&] {

@@ -351,7 +351,7 @@ private:
     std::string RichXml(const StoredCell& c) {
         StringSink sink;
         XmlWriter x(sink);
-        const std::vector<TextRun>& runs = *c.runs;
+        const std::vector<qelxl::TextRun>& runs = *c.runs;
         for (size_t i = 0; i < runs.size(); ++i) {
             size_t end = i + 1 < runs.size() ? runs[i + 1].start : c.text.size();
             x.Start("r");

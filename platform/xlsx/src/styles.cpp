@@ -1,5 +1,6 @@
 #include "styles.h"
 
+#include "codenames.h"
 #include "package.h"
 
 #include "qel/sheet/numfmt.h"
@@ -81,37 +82,22 @@ const char* BorderStyleName(const BorderFormat& b) {
     return "thin";
 }
 
-struct Named {
-    long code;
-    const char* name;
-};
-constexpr Named kHorizontal[] = {{xlLeft, "left"},
-                                 {xlCenter, "center"},
-                                 {xlRight, "right"},
-                                 {xlFill, "fill"},
-                                 {xlJustify, "justify"},
-                                 {xlCenterAcrossSelection, "centerContinuous"},
-                                 {xlDistributed, "distributed"}};
-constexpr Named kVertical[] = {
+constexpr CodeName kHorizontal[] = {{xlLeft, "left"},
+                                    {xlCenter, "center"},
+                                    {xlRight, "right"},
+                                    {xlFill, "fill"},
+                                    {xlJustify, "justify"},
+                                    {xlCenterAcrossSelection, "centerContinuous"},
+                                    {xlDistributed, "distributed"}};
+constexpr CodeName kVertical[] = {
     {xlTop, "top"}, {xlCenter, "center"}, {xlJustify, "justify"}, {xlDistributed, "distributed"}};
-constexpr Named kUnderline[] = {{xlUnderlineStyleSingle, "single"},
-                                {xlUnderlineStyleDouble, "double"},
-                                {4, "singleAccounting"},
-                                {5, "doubleAccounting"}};
-constexpr Named kPatterns[] = {{xlSolid, "solid"},      {-4126, "darkGray"},      {-4125, "mediumGray"},
-                               {-4124, "lightGray"},    {17, "gray125"},          {18, "gray0625"},
-                               {-4166, "darkVertical"}, {-4128, "darkHorizontal"}};
-
-template <size_t N> const char* NameOf(const Named (&table)[N], long code) {
-    for (const Named& n : table)
-        if (n.code == code) return n.name;
-    return nullptr;
-}
-template <size_t N> std::optional<long> CodeOf(const Named (&table)[N], std::string_view name) {
-    for (const Named& n : table)
-        if (name == n.name) return n.code;
-    return std::nullopt;
-}
+constexpr CodeName kUnderline[] = {{xlUnderlineStyleSingle, "single"},
+                                   {xlUnderlineStyleDouble, "double"},
+                                   {4, "singleAccounting"},
+                                   {5, "doubleAccounting"}};
+constexpr CodeName kPatterns[] = {{xlSolid, "solid"},      {-4126, "darkGray"},      {-4125, "mediumGray"},
+                                  {-4124, "lightGray"},    {17, "gray125"},          {18, "gray0625"},
+                                  {-4166, "darkVertical"}, {-4128, "darkHorizontal"}};
 
 long TextRotation(long orientation) {
     if (orientation == xlHorizontal) return 0;
@@ -203,7 +189,7 @@ void WriteFont(XmlWriter& w, const FontFormat& f, const char* element, bool run)
     if (f.Strikethrough) w.Start("strike"), w.End();
     if (f.Underline != xlUnderlineStyleNone) {
         w.Start("u");
-        if (const char* u = NameOf(kUnderline, f.Underline); u && std::strcmp(u, "single") != 0)
+        if (const char* u = NameOfCode(kUnderline, f.Underline); u && std::strcmp(u, "single") != 0)
             w.Attr("val", u);
         w.End();
     }
@@ -234,7 +220,7 @@ FontDelta ReadFontDelta(const pugi::xml_node& font, const Theme& theme, const In
     if (auto n = Child(font, "u")) {
         std::string_view v = n.attribute("val").as_string("single");
         d.underline =
-            v == "none" ? xlUnderlineStyleNone : CodeOf(kUnderline, v).value_or(xlUnderlineStyleSingle);
+            v == "none" ? xlUnderlineStyleNone : CodeOfName(kUnderline, v).value_or(xlUnderlineStyleSingle);
     }
     if (auto n = Child(font, "vertAlign")) {
         std::string_view v = n.attribute("val").value();
@@ -371,7 +357,7 @@ void StyleWriter::Write(XmlWriter& w, const Palette& palette, const std::string&
             continue;
         }
         w.Start("patternFill");
-        const char* name = pattern == xlNone ? "none" : NameOf(kPatterns, pattern);
+        const char* name = pattern == xlNone ? "none" : NameOfCode(kPatterns, pattern);
         w.Attr("patternType", name ? name : "solid");
         if (pattern != xlNone && pattern != 17) {
             WriteColorElement(w, "fgColor", color);
@@ -437,8 +423,8 @@ void StyleWriter::Write(XmlWriter& w, const Palette& palette, const std::string&
         if (x.font) w.Attr("applyFont", "1");
         if (x.fill) w.Attr("applyFill", "1");
         if (x.border) w.Attr("applyBorder", "1");
-        const char* h = NameOf(kHorizontal, f.HorizontalAlignment);
-        const char* v = NameOf(kVertical, f.VerticalAlignment);
+        const char* h = NameOfCode(kHorizontal, f.HorizontalAlignment);
+        const char* v = NameOfCode(kVertical, f.VerticalAlignment);
         long rotation = TextRotation(f.Orientation);
         bool aligned = h || v || rotation || f.WrapText || f.ShrinkToFit || f.IndentLevel;
         bool protectedAsDefault = xfs_[i].locked && !f.FormulaHidden;
@@ -532,7 +518,7 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
         pugi::xml_node p = Child(n, "patternFill");
         std::string_view type = p.attribute("patternType").as_string(Child(p, "fgColor") ? "solid" : "none");
         if (type != "none") {
-            in.Pattern = CodeOf(kPatterns, type).value_or(xlSolid);
+            in.Pattern = CodeOfName(kPatterns, type).value_or(xlSolid);
             auto c = SheetColor(Child(p, "fgColor"), theme, indexed_);
             if (!c && in.Pattern == xlSolid) c = SheetColor(Child(p, "bgColor"), theme, indexed_);
             in.Color = c.value_or(0);
@@ -582,8 +568,9 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
         size_t bi = x.attribute("borderId").as_uint();
         if (bi < borders.size()) f.Borders = borders[bi];
         if (auto a = Child(x, "alignment")) {
-            if (auto h = CodeOf(kHorizontal, a.attribute("horizontal").value())) f.HorizontalAlignment = *h;
-            if (auto v = CodeOf(kVertical, a.attribute("vertical").value())) f.VerticalAlignment = *v;
+            if (auto h = CodeOfName(kHorizontal, a.attribute("horizontal").value()))
+                f.HorizontalAlignment = *h;
+            if (auto v = CodeOfName(kVertical, a.attribute("vertical").value())) f.VerticalAlignment = *v;
             f.Orientation = OrientationOf(a.attribute("textRotation").as_int());
             f.WrapText = a.attribute("wrapText").as_bool();
             f.ShrinkToFit = a.attribute("shrinkToFit").as_bool();
