@@ -87,6 +87,82 @@ INSTANTIATE_TEST_SUITE_P(Edits, SheetEditReach, ::testing::ValuesIn(kReach),
                              return std::string(p.param.name);
                          });
 
+// Array blocks running far past the lines looked at beside an edit. Each
+// cell reads from the block's first cell, so the far cells read across the
+// edit as the near ones do. Column A holds its row numbers, row 1 its column
+// numbers.
+struct BlockCase {
+    const char* name;
+    const char* block;
+    const char* formula;
+    void (*edit)(Worksheet&);
+    const char* movedTo;
+    const char* expected; // every cell's formula after the edit
+    double value;         // every cell's value; 0 for an error
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void InsertRow38(Worksheet& ws) {
+    ws.Rows(38).Insert();
+}
+void InsertRows38To39(Worksheet& ws) {
+    ws.Range("38:39").Insert();
+}
+void DeleteRow37(Worksheet& ws) {
+    ws.Rows(37).Delete();
+}
+void DeleteRow35(Worksheet& ws) {
+    ws.Rows(35).Delete();
+}
+void InsertColumnE(Worksheet& ws) {
+    ws.Columns(5).Insert();
+}
+void DeleteColumnD(Worksheet& ws) {
+    ws.Columns(4).Delete();
+}
+
+const BlockCase kBlocks[] = {
+    {"TallBlockBelowAnInsertedRow", "B40:B100", "=A35*1", InsertRow38, "B41:B101", "=A35*1", 35},
+    {"TallBlockBelowTwoInsertedRows", "B40:C100", "=A35*1", InsertRows38To39, "B42:C102", "=A35*1", 35},
+    {"TallBlockBelowADeletedRow", "B40:B100", "=A35*1", DeleteRow37, "B39:B99", "=A35*1", 35},
+    {"TallBlockReadingADeletedRow", "B40:B100", "=A35*1", DeleteRow35, "B39:B99", "=#REF!*1", 0},
+    {"WideBlockRightOfAnInsertedColumn", "F2:Z2", "=C1*1", InsertColumnE, "G2:AA2", "=C1*1", 3},
+    {"WideBlockRightOfADeletedColumn", "F2:Z3", "=C1*1", DeleteColumnD, "E2:Y3", "=C1*1", 3},
+};
+
+class SheetEditReachBlocks : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(SheetEditReachBlocks, EveryCellOfTheBlockReadsWhatItReadBefore) {
+    const BlockCase& c = GetParam();
+    sheettest::Book b;
+    for (long i = 1; i <= 120; ++i) {
+        b.ws.Cells(i, 1).SetValue(static_cast<double>(i));
+        if (i <= 40) b.ws.Cells(1, i).SetValue(static_cast<double>(i));
+    }
+    b.ws.Range(c.block).SetFormulaArray(c.formula);
+    c.edit(b.ws);
+    const qelxl::Range moved = b.ws.Range(c.movedTo);
+    const bool error = std::string(c.expected).find("#REF!") != std::string::npos;
+    long wrong = 0;
+    std::string firstWrong;
+    for (long r = 1; r <= moved.RowsCount(); ++r)
+        for (long col = 1; col <= moved.ColumnsCount(); ++col) {
+            const qelxl::Range cell = moved.Cells(r, col);
+            const Variant v = cell.Value();
+            if (cell.HasArray() && cell.Formula() == c.expected && (error ? v.IsError() : v == Variant(c.value)))
+                continue;
+            if (wrong++ == 0) firstWrong = cell.Address(false, false) + " " + cell.Formula();
+        }
+    EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
+    EXPECT_EQ(b.ws.Range(c.movedTo).FormulaArray(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SheetEditReachBlocks, ::testing::ValuesIn(kBlocks),
+                         [](const ::testing::TestParamInfo<BlockCase>& p) { return std::string(p.param.name); });
+
 // A block of formulas each reading an absolute cell left of it (as a matrix
 // reads its judgements through OFFSET), with rows and columns added next to
 // it: nothing the edits move is read across them.

@@ -79,6 +79,20 @@ void LineEdit::Consider(int fid) {
     candidates_.push_back(fid);
 }
 
+void LineEdit::ConsiderBlock(const FormulaRec& r) {
+    // The block's cells read from its first cell, so those beyond the lines
+    // looked at read across the edit just as the ones met do (an edit never
+    // cuts a block: all of it lies on one side). The first cell is met first
+    // or marks a block already taken.
+    const Place at = Where(r);
+    const Cell* origin = st_.Find(at.orow, at.ocol);
+    if (!origin || origin->type != VT::Formula || engine_.f[origin->aux].mark == seen_) return;
+    for (long row = at.orow; row < at.orow + r.arows; ++row)
+        for (long col = at.ocol; col < at.ocol + r.acols; ++col)
+            if (const Cell* cell = st_.Find(row, col); cell && cell->type == VT::Formula)
+                Consider(static_cast<int>(cell->aux));
+}
+
 bool LineEdit::ReadsMovedBand(int fid) const {
     const Area band = rows_ ? Area{first_, e_.bandFirst, kMaxRows, e_.bandLast}
                             : Area{e_.bandFirst, first_, e_.bandLast, kMaxColumns};
@@ -156,7 +170,9 @@ void LineEdit::Collect() {
         auto considerNear = [this](long, long, const Cell& cell) {
             if (cell.type != VT::Formula) return;
             const int fid = static_cast<int>(cell.aux);
-            if (!RelativeLinesStay(engine_.f[fid])) Consider(fid);
+            const FormulaRec& r = engine_.f[fid];
+            if (RelativeLinesStay(r)) return;
+            r.arows ? ConsiderBlock(r) : Consider(fid);
         };
         st_.ForEachOnLines(rows_, std::max(1L, first_ - kReach[axis_]), last_ + kReach[axis_], considerNear);
         refs.movers.Visit(f, consider);

@@ -6,7 +6,8 @@
 //   2. Collect: the formulas and names the edit concerns, with their
 //      references as they will read afterwards. For whole lines these are
 //      the formulas on the lines near the edit whose relative references it
-//      cuts and those in the sheet's reference index (graph/graph.h); the rest keep
+//      cuts (with the rest of an array block one of them belongs to) and
+//      those in the sheet's reference index (graph/graph.h); the rest keep
 //      their compiled form, since their references move exactly as far as
 //      they do;
 //   3. Unhook: those leave the graph while the old layout holds, and the
@@ -73,6 +74,8 @@ private:
     };
     Cell* CellAt(long line, long cross);
     void Consider(int fid);
+    // Every cell of the array block `r` belongs to.
+    void ConsiderBlock(const FormulaRec& r);
     void Examine(int fid);
     bool ReadsMovedBand(int fid) const;
     // A whole-line edit leaves the formula's relative references as they are.

@@ -18,7 +18,9 @@
 //
 // The reference index: every formula whose references an edit of a sheet S
 // can change, other than one on S with relative references within kReach
-// lines of the edit (found by looking at the cells near the edit), has an
+// lines of the edit (found by looking at the cells near the edit; the cells of
+// an array block read from its first cell, which then lies near the edit, and
+// come with the block's cells found there), has an
 // entry in S's SheetRefs: under `far` (looked at by every edit on the axis)
 // when its relative offsets reach further, when an area spans from an
 // absolute corner to a relative one, or when it reads every line of the axis
