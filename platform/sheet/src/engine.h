@@ -65,6 +65,7 @@ struct Engine {
     // cleared it; what calculation costs is in `counters`.
     struct Costs {
         uint64_t examined = 0;
+        uint64_t placed = 0; // formulas whose lines a whole-line edit worked out to see if it cuts them
         uint64_t reentered = 0; // formulas taken out of the graph and entered again for a name's change
     } costs;
     Workbook::RecalcCounters counters;

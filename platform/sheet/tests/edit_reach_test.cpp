@@ -195,4 +195,31 @@ TEST(SheetEditCostReach, FormulasNextToAnEditThatItDoesNotCutAreNotExamined) {
     EXPECT_EQ(b.ws.Cells(rows, 2).Value(), Variant(3.0));
 }
 
+// Formulas reading no line but their own relatively (a matrix's reciprocals,
+// a row total) beside inserted lines: the edit passes over them without
+// working out where they are.
+TEST(SheetEditCostReach, InsertsPassOverFormulasReadingOnlyTheirOwnLine) {
+    sheettest::Book b;
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    const long rows = 100, columns = 8;
+    for (long r = 1; r <= rows; ++r) {
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+        for (long c = 2; c <= columns + 1; ++c)
+            b.ws.Cells(r, c).SetFormula("=1/OFFSET($A$" + std::to_string(r) + ",0,0)");
+        b.ws.Cells(r, columns + 3).SetFormula("=SUM($B" + std::to_string(r) + ":$I" + std::to_string(r) + ")");
+    }
+    auto placed = [&](auto edit) {
+        e.costs = {};
+        edit();
+        return e.costs.placed;
+    };
+    EXPECT_EQ(placed([&] { b.ws.Columns(columns + 2).Insert(); }), 0u);
+    EXPECT_EQ(placed([&] { b.ws.Rows(rows / 2).Insert(); }), 0u);
+    b.ws.Rows(rows / 2).Delete();
+    EXPECT_EQ(b.ws.Cells(rows, columns + 4).Formula(), "=SUM($B100:$I100)");
+    EXPECT_EQ(b.ws.Cells(rows, 3).Formula(), "=1/OFFSET($A$100,0,0)");
+    b.ws.Cells(rows, 1).SetValue(0.5);
+    EXPECT_EQ(b.ws.Cells(rows, columns + 4).Value(), Variant(16.0));
+}
+
 } // namespace

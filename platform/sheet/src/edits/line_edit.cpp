@@ -28,7 +28,8 @@ AbsRef AsRef(int sheet, const Area& a) {
 LineEdit::LineEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e)
     : engine_(engine), ws_(ws), st_(ws.Store()), e_(e), sheet_(ws.Id()),
       rows_(e.kind == StructuralEdit::Rows), axis_(rows_ ? 0 : 1), whole_(CoversAllCross(e)), first_(e.first),
-      last_(e.count < 0 ? e.first - e.count - 1 : e.first - 1) {}
+      last_(e.count < 0 ? e.first - e.count - 1 : e.first - 1),
+      pushesOff_(e.count > 0 && st_.Used(rows_) + e.count > (rows_ ? kMaxRows : kMaxColumns)) {}
 
 void LineEdit::RefuseSplits() const {
     if (ws_.Objects().Formats.EditSplitsMerge(e_))
@@ -107,6 +108,11 @@ bool LineEdit::ReadsMovedBand(int fid) const {
 bool LineEdit::RelativeLinesStay(const FormulaRec& r) const {
     const Code& c = *r.code;
     if (!whole_ || r.sheet->Id() != sheet_ || c.sheetRefs || (c.wholeAxes & (1 << axis_))) return false;
+    // Reading no other line relatively (most formulas beside an edit of a
+    // matrix's lines), a formula stays where an insert cannot push it off:
+    // its place need not be worked out.
+    if (!r.arows && c.minOff[axis_] == 0 && c.maxOff[axis_] == 0 && e_.count > 0 && !pushesOff_) return true;
+    ++engine_.costs.placed;
     // Its own line and every line it reads relatively (from the block's first
     // cell for an array) on one side of the edit: all of them move alike, or
     // none does.

@@ -92,6 +92,7 @@ private:
     const bool whole_;
     const long first_;
     const long last_; // the last deleted line; first - 1 for an insert
+    const bool pushesOff_; // an insert that pushes used lines past the sheet's end
     uint32_t seen_ = 0;
     std::vector<int> candidates_;
     std::vector<int> dying_;
