@@ -9,6 +9,8 @@
 #include "qel/index.h"
 #include "qel/sheet/rangeformat.h"
 
+#include <algorithm>
+
 namespace qelTavrin3::m_Importance::detail {
 
 namespace {
@@ -17,13 +19,13 @@ FaultHook& Hook() {
     return hook;
 }
 
-// A band merged with the prompts off, framed thinly.
-void MergeBand(const qelxl::Range& band) {
+// A band merged with the prompts off, its part `framed` framed thinly.
+void MergeBand(const qelxl::Range& band, const qelxl::Range& framed) {
     {
         qelcommon::m_Interface::QuietAlerts quiet(band.Parent().Parent().Parent());
         band.Merge();
     }
-    band.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
+    framed.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
 }
 } // namespace
 
@@ -51,14 +53,18 @@ std::string MatrixCaption(WorksheetType kind) {
     }
 }
 
-void MergeMatrixBand(qelxl::Worksheet& ws, const Layout& l) {
-    MergeBand(Cells(ws, Layout::kCaptionRow, Layout::kFirstMatrixColumn, Layout::kCaptionRow,
-                    l.LastMatrixColumn()));
+void MergeMatrixBand(qelxl::Worksheet& ws, const Layout& l, long fresh) {
+    const long last = l.LastMatrixColumn();
+    fresh = std::clamp(fresh, long{Layout::kFirstMatrixColumn}, last);
+    MergeBand(Cells(ws, Layout::kCaptionRow, Layout::kFirstMatrixColumn, Layout::kCaptionRow, last),
+              Cells(ws, Layout::kCaptionRow, fresh, Layout::kCaptionRow, last));
 }
 
-void MergeItemBand(qelxl::Worksheet& ws, const Layout& l) {
-    MergeBand(
-        Cells(ws, Layout::kFirstItemRow, Layout::kCaptionColumn, l.LastItemRow(), Layout::kCaptionColumn));
+void MergeItemBand(qelxl::Worksheet& ws, const Layout& l, long fresh) {
+    const long last = l.LastItemRow();
+    fresh = std::clamp(fresh, long{Layout::kFirstItemRow}, last);
+    MergeBand(Cells(ws, Layout::kFirstItemRow, Layout::kCaptionColumn, last, Layout::kCaptionColumn),
+              Cells(ws, fresh, Layout::kCaptionColumn, last, Layout::kCaptionColumn));
 }
 
 void UnmergeMatrixBand(qelxl::Worksheet& ws, long columns) {
