@@ -66,6 +66,7 @@ struct Engine {
     struct Costs {
         uint64_t examined = 0;
         uint64_t placed = 0; // formulas whose lines a whole-line edit worked out to see if it cuts them
+        uint64_t near = 0;   // formulas a whole-line edit met on the lines beside it
         uint64_t reentered = 0; // formulas taken out of the graph and entered again for a name's change
     } costs;
     Workbook::RecalcCounters counters;
@@ -101,6 +102,9 @@ struct Engine {
     void AddDeps(int fid);
     void RemoveDeps(int fid);
     void Register(int fid);
+    // The formula's `near` entries at its present lines (after a band of
+    // cells moved it); nothing for a formula out of the index.
+    void RegisterNear(int fid);
     void Unregister(int fid) { f[fid].stamp = 0; } // its entries go stale
     // A formula enters or leaves both.
     void Hook(int fid) {

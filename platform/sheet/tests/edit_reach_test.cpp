@@ -163,6 +163,46 @@ TEST_P(SheetEditReachBlocks, EveryCellOfTheBlockReadsWhatItReadBefore) {
 INSTANTIATE_TEST_SUITE_P(Edits, SheetEditReachBlocks, ::testing::ValuesIn(kBlocks),
                          [](const ::testing::TestParamInfo<BlockCase>& p) { return std::string(p.param.name); });
 
+// A square of formulas reading absolute cells (a matrix's reciprocals) and a
+// column of differences of neighbouring rows: a row insert amid them meets
+// only the differences on the rows around it, not the square's cells.
+TEST(SheetEditCostReach, ARowInsertMeetsOnlyTheFormulasReadingNeighbouringRows) {
+    sheettest::Book b;
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    const long n = 100;
+    for (long r = 1; r <= n; ++r) {
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r * r));
+        for (long c = 2; c <= n + 1; ++c)
+            b.ws.Cells(r, c).SetFormula("=1/$A$" + std::to_string(r));
+        if (r > 1) b.ws.Cells(r, n + 3).SetFormula("=A" + std::to_string(r) + "-A" + std::to_string(r - 1));
+    }
+    e.costs = {};
+    b.ws.Rows(n / 2).Insert();
+    EXPECT_LE(e.costs.near, 64u) << "the differences on the 64 rows around the insert at most";
+    EXPECT_GT(e.costs.near, 0u);
+    EXPECT_EQ(b.ws.Cells(n / 2 + 1, n + 3).Formula(), "=A51-A49");
+    EXPECT_EQ(b.ws.Cells(n / 2 + 1, n + 3).Value(), Variant(50.0 * 50 - 49.0 * 49));
+}
+
+// Formulas moved by a shift of cells within a column are found at their new
+// rows by the next whole-row edit: a plain one and an array block, each
+// reading across the rows inserted later.
+TEST(SheetEditReachAfterAShift, FormulasMovedDownAColumnFollowTheNextRowInsert) {
+    sheettest::Book b;
+    for (long r = 1; r <= 10; ++r)
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r));
+    b.ws.Range("C5").SetFormula("=A4+A6");
+    b.ws.Range("D5:D6").SetFormulaArray("=A4:A5*1");
+    b.ws.Range("C1:D2").Insert(qelxl::xlShiftDown);
+    ASSERT_EQ(b.ws.Range("C7").Formula(), "=A4+A6");
+    ASSERT_EQ(b.ws.Range("D7:D8").FormulaArray(), "=A4:A5*1");
+    b.ws.Rows(5).Insert();
+    EXPECT_EQ(b.ws.Range("C8").Formula(), "=A4+A7");
+    EXPECT_EQ(b.ws.Range("C8").Value(), Variant(10.0));
+    EXPECT_EQ(b.ws.Range("D8:D9").FormulaArray(), "=A4:A6*1");
+    EXPECT_EQ(b.ws.Range("D8").Value(), Variant(4.0));
+}
+
 // A block of formulas each reading an absolute cell left of it (as a matrix
 // reads its judgements through OFFSET), with rows and columns added next to
 // it: nothing the edits move is read across them.

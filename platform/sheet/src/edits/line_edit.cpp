@@ -170,17 +170,25 @@ void LineEdit::Collect() {
     };
     SheetRefs& refs = engine_.graph.Of(sheet_);
     if (whole_) {
-        // Formulas near the edit whose relative references it cuts; those
-        // reaching further, and absolute coordinates past the edit, are in
-        // the index.
-        auto considerNear = [this](long, long, const Cell& cell) {
-            if (cell.type != VT::Formula) return;
-            const int fid = static_cast<int>(cell.aux);
-            const FormulaRec& r = engine_.f[fid];
-            if (RelativeLinesStay(r)) return;
-            r.arows ? ConsiderBlock(r) : Consider(fid);
-        };
-        st_.ForEachOnLines(rows_, std::max(1L, first_ - kReach[axis_]), last_ + kReach[axis_], considerNear);
+        // Formulas on the lines near the edit whose relative references it
+        // cuts, found by their lines in the index; those reaching further,
+        // and absolute coordinates past the edit, are in it too.
+        const LineMap& lines = rows_ ? st_.rows : st_.cols;
+        auto& near = refs.near[axis_];
+        const long to = std::min(last_ + kReach[axis_], st_.Used(rows_));
+        for (long line = std::max(1L, first_ - kReach[axis_]); line <= to && !near.empty(); ++line) {
+            const auto it = near.find(lines.Phys(line));
+            if (it == near.end()) continue;
+            it->second.Visit(f, [&](int fid) {
+                ++engine_.costs.near;
+                const FormulaRec& r = f[fid];
+                if ((rows_ ? r.prow : r.pcol) != it->first || RelativeLinesStay(r)) return;
+                r.arows ? ConsiderBlock(r) : Consider(fid);
+            });
+            if (it->second.Empty()) near.erase(it);
+        }
+        // Formulas on deleted lines go, whatever they read.
+        if (e_.count < 0) st_.ForEachOnLines(rows_, first_, last_, considerCell);
         refs.movers.Visit(f, consider);
     } else {
         // A band moves cells under formulas anywhere on the sheet, and under
@@ -255,6 +263,7 @@ void LineEdit::MoveCell(long line, long cross, long to) {
     rec.prow = static_cast<int32_t>(st_.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st_.cols.Phys(c));
     rec.porow = static_cast<int32_t>(st_.rows.Phys(orow)),
     rec.pocol = static_cast<int32_t>(st_.cols.Phys(ocol));
+    engine_.RegisterNear(static_cast<int>(cell.aux));
 }
 
 void LineEdit::AdjustAreas() {

@@ -6,8 +6,10 @@
 //   2. Collect: the formulas and names the edit concerns, with their
 //      references as they will read afterwards. For whole lines these are
 //      the formulas on the lines near the edit whose relative references it
-//      cuts (with the rest of an array block one of them belongs to) and
-//      those in the sheet's reference index (graph/graph.h); the rest keep
+//      cuts (with the rest of an array block one of them belongs to), found
+//      by their lines in the sheet's reference index (graph/graph.h), the
+//      other formulas the index holds that the edit reaches, and those on
+//      deleted lines; the rest keep
 //      their compiled form, since their references move exactly as far as
 //      they do;
 //   3. Unhook: those leave the graph while the old layout holds, and the
