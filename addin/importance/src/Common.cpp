@@ -75,13 +75,13 @@ void UnmergeItemBand(qelxl::Worksheet& ws, long rows) {
     Cells(ws, Layout::kFirstItemRow, Layout::kCaptionColumn, rows + 8, Layout::kCaptionColumn).UnMerge();
 }
 
-void Renumber(qelxl::Worksheet& ws, const Layout& l) {
+void Renumber(qelxl::Worksheet& ws, const Layout& l, long from) {
     if (!m_Interface::GetAutoNumber()) return;
-    qelxl::Grid numbers(qel::ToSize(l.n), std::vector<qel::Variant>(1));
-    for (long i = 1; i <= l.n; ++i)
-        qel::At(numbers, i - 1)[0] = static_cast<double>(i);
-    Cells(ws, Layout::kFirstItemRow, Layout::kNumberColumn, l.LastItemRow(), Layout::kNumberColumn)
-        .SetValues(numbers);
+    const long first = std::clamp(from, long{Layout::kFirstItemRow}, l.LastItemRow());
+    qelxl::Grid numbers(qel::ToSize(l.LastItemRow() - first + 1), std::vector<qel::Variant>(1));
+    for (long row = first; row <= l.LastItemRow(); ++row)
+        qel::At(numbers, row - first)[0] = static_cast<double>(row - Layout::kFirstItemRow + 1);
+    Cells(ws, first, Layout::kNumberColumn, l.LastItemRow(), Layout::kNumberColumn).SetValues(numbers);
 }
 
 void FaultPoint(std::string_view step) {

@@ -163,7 +163,8 @@ void InsertImportanceRow() {
             return;
         }
         MergeItemBand(ws, l, freshRow);
-        Renumber(ws, l);
+        // The pass numbered every item; the appended ones again as numbering asks.
+        Renumber(ws, l, freshRow);
         bracket->finish();
     } catch (...) {
         HandOver("m_Importance.InsertImportanceRow");

@@ -38,8 +38,9 @@ void MergeMatrixBand(qelxl::Worksheet& ws, const Layout& l, long fresh = Layout:
 void MergeItemBand(qelxl::Worksheet& ws, const Layout& l, long fresh = Layout::kFirstItemRow);
 void UnmergeMatrixBand(qelxl::Worksheet& ws, long columns);
 void UnmergeItemBand(qelxl::Worksheet& ws, long rows);
-// The numbers 1 to n in column 3 when automatic numbering is on.
-void Renumber(qelxl::Worksheet& ws, const Layout& l);
+// The numbers 1 to n in column 3 when automatic numbering is on, from row
+// `from` on (the rows above numbered already).
+void Renumber(qelxl::Worksheet& ws, const Layout& l, long from = Layout::kFirstItemRow);
 
 // Where tests make a procedure fail as a spreadsheet call would; does nothing
 // unless a test has set the hook.
