@@ -176,16 +176,15 @@ void LineEdit::Collect() {
         const LineMap& lines = rows_ ? st_.rows : st_.cols;
         auto& near = refs.near[axis_];
         const long to = std::min(last_ + kReach[axis_], st_.Used(rows_));
-        for (long line = std::max(1L, first_ - kReach[axis_]); line <= to && !near.empty(); ++line) {
-            const auto it = near.find(lines.Phys(line));
-            if (it == near.end()) continue;
-            it->second.Visit(f, [&](int fid) {
+        for (long line = std::max(1L, first_ - kReach[axis_]); line <= to; ++line) {
+            const long p = lines.Phys(line);
+            if (static_cast<size_t>(p) >= near.size() || near[static_cast<size_t>(p)].Empty()) continue;
+            near[static_cast<size_t>(p)].Visit(f, [&](int fid) {
                 ++engine_.costs.near;
                 const FormulaRec& r = f[fid];
-                if ((rows_ ? r.prow : r.pcol) != it->first || RelativeLinesStay(r)) return;
+                if ((rows_ ? r.prow : r.pcol) != p || RelativeLinesStay(r)) return;
                 r.arows ? ConsiderBlock(r) : Consider(fid);
             });
-            if (it->second.Empty()) near.erase(it);
         }
         // Formulas on deleted lines go, whatever they read.
         if (e_.count < 0) st_.ForEachOnLines(rows_, first_, last_, considerCell);

@@ -108,9 +108,10 @@ struct SheetRefs {
     PerAxis<RefList> far;
     PerAxis<std::unordered_map<long, RefList>> fixed; // by physical line of this sheet
     RefList movers;
-    // By the formula's own physical line; an entry whose formula has moved to
-    // another line (a band of cells moved) is passed over there.
-    PerAxis<std::unordered_map<long, RefList>> near;
+    // By the formula's own physical line (index 0 unused); an entry whose
+    // formula has moved to another line (a band of cells moved) is passed
+    // over there. A vector: entering a formula costs no hashing.
+    PerAxis<std::vector<RefList>> near;
     RefList positionReaders; // formulas on this sheet calling ROW or COLUMN
     RefList arrays;          // array formula blocks on this sheet, by their top-left record
 };

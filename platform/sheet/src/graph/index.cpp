@@ -41,8 +41,13 @@ void Engine::RegisterNear(int fid) {
     const FormulaRec& rec = f[fid];
     if (!rec.stamp) return;
     SheetRefs& mine = graph.Of(rec.sheet->Id());
-    for (int axis = 0; axis < 2; ++axis)
-        if (Near(rec, axis)) mine.near[axis][axis ? rec.pcol : rec.prow].Push(f, RefEntry{fid, rec.stamp});
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!Near(rec, axis)) continue;
+        std::vector<RefList>& lines = mine.near[axis];
+        const size_t line = static_cast<size_t>(axis ? rec.pcol : rec.prow);
+        if (line >= lines.size()) lines.resize(line + 1);
+        lines[line].Push(f, RefEntry{fid, rec.stamp});
+    }
 }
 
 void Engine::Register(int fid) {
