@@ -4,6 +4,7 @@
 // area or their sheet's name are still found and moved.
 #include "book.h"
 #include "engine.h"
+#include "qel/sheet/fileaccess.h"
 
 #include <gtest/gtest.h>
 
@@ -263,3 +264,21 @@ TEST(SheetEditCostReach, InsertsPassOverFormulasReadingOnlyTheirOwnLine) {
 }
 
 } // namespace
+
+// A file holding a wide block over one cell of a tall one: the tall block's
+// other cells still name the tall block, the shared cell names the wide one. A
+// column delete left of both finds every cell of each by its own block.
+TEST(SheetEditReachOverlappingBlocks, BothAreFoundWholeByAColumnDelete) {
+    sheettest::Book b;
+    for (long r = 1; r <= 70; ++r)
+        b.ws.Cells(r, 2).SetValue(static_cast<double>(r));
+    qelxl::LoadArrayFormula(b.ws, qelxl::Area{18, 5, 53, 5}, "=B16:B51*2", {});
+    qelxl::LoadArrayFormula(b.ws, qelxl::Area{51, 5, 51, 10}, "=TRANSPOSE(B54:B54)", {});
+    b.app.Calculate();
+    b.ws.Range("C:D").Delete();
+    for (long c = 3; c <= 8; ++c) {
+        EXPECT_EQ(b.ws.Cells(51, c).Formula(), "=TRANSPOSE(B54:B54)") << qelxl::ColumnLetters(c);
+        EXPECT_EQ(b.ws.Cells(51, c).Value(), Variant(54.0)) << qelxl::ColumnLetters(c);
+    }
+    EXPECT_EQ(b.ws.Cells(18, 3).Formula(), "=B16:B51*2");
+}
