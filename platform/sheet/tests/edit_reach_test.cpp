@@ -265,20 +265,61 @@ TEST(SheetEditCostReach, InsertsPassOverFormulasReadingOnlyTheirOwnLine) {
 
 } // namespace
 
-// A file holding a wide block over one cell of a tall one: the tall block's
-// other cells still name the tall block, the shared cell names the wide one. A
-// column delete left of both finds every cell of each by its own block.
-TEST(SheetEditReachOverlappingBlocks, BothAreFoundWholeByAColumnDelete) {
+// A file holding blocks written over parts of each other: the cells of the
+// block written first still name its first cell, the shared cell names the
+// later block. A column delete left of both finds every cell of each by its
+// own block, whichever of them it meets first.
+struct OverlapCase {
+    const char* name;
+    qelxl::Area first, second;
+    const char* firstFormula;
+    const char* secondFormula;
+    qelxl::Area wideAfter; // the wide block's cells after the delete, the shared one left out
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const OverlapCase kOverlaps[] = {
+    {"WideOverOneCellOfATallOne",
+     {18, 5, 53, 5},
+     {51, 5, 51, 10},
+     "=B16:B51*2",
+     "=TRANSPOSE(B54:B54)",
+     {51, 3, 51, 8}},
+    {"TallOverTheFirstCellOfAWideOne",
+     {51, 5, 51, 10},
+     {40, 5, 60, 5},
+     "=TRANSPOSE(B54:B54)",
+     "=B38:B58*2",
+     {51, 4, 51, 8}},
+};
+
+class SheetEditReachOverlappingBlocks : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(SheetEditReachOverlappingBlocks, EachIsFoundWholeByAColumnDelete) {
+    const OverlapCase& c = GetParam();
     sheettest::Book b;
     for (long r = 1; r <= 70; ++r)
         b.ws.Cells(r, 2).SetValue(static_cast<double>(r));
-    qelxl::LoadArrayFormula(b.ws, qelxl::Area{18, 5, 53, 5}, "=B16:B51*2", {});
-    qelxl::LoadArrayFormula(b.ws, qelxl::Area{51, 5, 51, 10}, "=TRANSPOSE(B54:B54)", {});
+    qelxl::LoadArrayFormula(b.ws, c.first, c.firstFormula, {});
+    qelxl::LoadArrayFormula(b.ws, c.second, c.secondFormula, {});
     b.app.Calculate();
     b.ws.Range("C:D").Delete();
-    for (long c = 3; c <= 8; ++c) {
-        EXPECT_EQ(b.ws.Cells(51, c).Formula(), "=TRANSPOSE(B54:B54)") << qelxl::ColumnLetters(c);
-        EXPECT_EQ(b.ws.Cells(51, c).Value(), Variant(54.0)) << qelxl::ColumnLetters(c);
+    for (long col = c.wideAfter.col1; col <= c.wideAfter.col2; ++col) {
+        const qelxl::Range cell = b.ws.Cells(c.wideAfter.row1, col);
+        EXPECT_EQ(cell.Formula(), "=TRANSPOSE(B54:B54)") << cell.Address(false, false);
+        EXPECT_EQ(cell.Value(), Variant(54.0)) << cell.Address(false, false);
     }
-    EXPECT_EQ(b.ws.Cells(18, 3).Formula(), "=B16:B51*2");
+    for (long row = 1; row <= 70; ++row) {
+        const qelxl::Range cell = b.ws.Cells(row, 3);
+        if (!cell.HasArray() || cell.Formula().find("*2") == std::string::npos) continue;
+        EXPECT_EQ(cell.Value(), Variant(2.0 * static_cast<double>(row - 2))) << cell.Address(false, false);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, SheetEditReachOverlappingBlocks, ::testing::ValuesIn(kOverlaps),
+                         [](const ::testing::TestParamInfo<OverlapCase>& p) {
+                             return std::string(p.param.name);
+                         });

@@ -381,10 +381,8 @@ TEST(SheetStructure, AnArrayFormulaOverPartOfAnotherBlockIsRefused) {
         bool refused;
     };
     const Case cases[] = {
-        {"across one column of it", "C3:D3", true},
-        {"over its top-left cell", "B2", true},
-        {"over its bottom row and beyond", "A4:D5", true},
-        {"over all of it", "B2:C4", false},
+        {"across one column of it", "C3:D3", true},        {"over its top-left cell", "B2", true},
+        {"over its bottom row and beyond", "A4:D5", true}, {"over all of it", "B2:C4", false},
         {"over all of it and more", "B1:D5", false},
     };
     for (const Case& c : cases) {

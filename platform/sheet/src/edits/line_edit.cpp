@@ -84,18 +84,21 @@ void LineEdit::ConsiderBlock(const FormulaRec& r) {
     // The block's cells read from its first cell, so those beyond the lines
     // looked at read across the edit just as the ones met do (an edit never
     // cuts a block: all of it lies on one side). The first cell is met first
-    // or marks a block already taken. A cell inside the area that names
-    // another first cell (a block written over part of this one) belongs to
-    // that block and is taken with it, or its first cell would read as taken.
+    // or marks a block already taken. A file may hold blocks written over
+    // parts of each other: a cell inside the area that names another first
+    // cell belongs to that block and is taken with it, and a first cell that
+    // another block took over marks nothing.
+    auto mine = [&r](const FormulaRec& c) { return c.arows && c.porow == r.porow && c.pocol == r.pocol; };
     const Place at = Where(r);
     const Cell* origin = st_.Find(at.orow, at.ocol);
-    if (!origin || origin->type != VT::Formula || engine_.f[origin->aux].mark == seen_) return;
+    if (origin && origin->type == VT::Formula && mine(engine_.f[origin->aux]) &&
+        engine_.f[origin->aux].mark == seen_)
+        return;
     for (long row = at.orow; row < at.orow + r.arows; ++row)
         for (long col = at.ocol; col < at.ocol + r.acols; ++col)
-            if (const Cell* cell = st_.Find(row, col); cell && cell->type == VT::Formula) {
-                const FormulaRec& c = engine_.f[cell->aux];
-                if (c.arows && c.porow == r.porow && c.pocol == r.pocol) Consider(static_cast<int>(cell->aux));
-            }
+            if (const Cell* cell = st_.Find(row, col);
+                cell && cell->type == VT::Formula && mine(engine_.f[cell->aux]))
+                Consider(static_cast<int>(cell->aux));
 }
 
 bool LineEdit::ReadsMovedBand(int fid) const {
