@@ -8,6 +8,7 @@
 // itself costs. Then the pass at 50, 100 and 200 items, the
 // consistency ratio with 500 simulated matrices at 10, 20 and 50 items (the
 // check dialog waits for it) and the optimiser on a ten-item matrix.
+// `--adds N K` does only K adds at N items.
 #include "qelTavrin3/Bracket.h"
 #include "qelTavrin3/ImportanceMaths.h"
 #include "qelTavrin3/QFDTemplateSheet.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,6 +78,13 @@ struct Cost {
     double total = 0, recalc = 0, pass = 0, rest = 0;
 };
 
+// The timed part of an add, apart so that an instruction counter can be
+// switched on for it alone (valgrind --tool=callgrind --toggle-collect=*TimedAdd*).
+[[gnu::noinline]] void TimedAdd(Session& s) {
+    s.AddItem();
+    s.Sheet().Cells(9, s.Items() + 12).Value(); // the results as a user sees them
+}
+
 // The medians of `repeats` adds (each deleted again), and of the rest.
 Cost OneAdd(Session& s, int repeats = 7) {
     std::vector<double> totals, recalcs, passes, rests;
@@ -84,8 +93,7 @@ Cost OneAdd(Session& s, int repeats = 7) {
         book.ResetRecalculations();
         m_Importance::ResetFormattingPasses();
         const auto t0 = Clock::now();
-        s.AddItem();
-        s.Sheet().Cells(9, s.Items() + 12).Value(); // the results as a user sees them
+        TimedAdd(s);
         totals.push_back(Ms(Clock::now() - t0));
         recalcs.push_back(book.Recalculations().seconds * 1000);
         passes.push_back(m_Importance::FormattingPasses().seconds * 1000);
@@ -126,6 +134,16 @@ int main(int argc, char** argv) {
     Session s;
     const auto started = Clock::now();
     s.New(1);
+    // `--adds N K`: grown to N items, K items added (each deleted again), and
+    // nothing else; for a profiler or an instruction count of the edit.
+    if (argc == 4 && std::string(argv[1]) == "--adds") {
+        const long n = std::stol(argv[2]);
+        const int k = std::stoi(argv[3]);
+        while (s.Items() < n)
+            s.AddItem();
+        Print("item at n (median)", OneAdd(s, k));
+        return 0;
+    }
     while (s.Items() < 20)
         s.AddItem();
     std::printf("%-24s %10s %10s %10s %10s\n", "one added item (ms)", "whole", "pass", "recalc", "rest");

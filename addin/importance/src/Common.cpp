@@ -9,6 +9,8 @@
 #include "qel/index.h"
 #include "qel/sheet/rangeformat.h"
 
+#include <algorithm>
+
 namespace qelTavrin3::m_Importance::detail {
 
 namespace {
@@ -17,13 +19,13 @@ FaultHook& Hook() {
     return hook;
 }
 
-// A band merged with the prompts off, framed thinly.
-void MergeBand(const qelxl::Range& band) {
+// A band merged with the prompts off, its part `framed` framed thinly.
+void MergeBand(const qelxl::Range& band, const qelxl::Range& framed) {
     {
         qelcommon::m_Interface::QuietAlerts quiet(band.Parent().Parent().Parent());
         band.Merge();
     }
-    band.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
+    framed.BorderAround(qelxl::xlContinuous, qelxl::xlThin, 0);
 }
 } // namespace
 
@@ -51,14 +53,18 @@ std::string MatrixCaption(WorksheetType kind) {
     }
 }
 
-void MergeMatrixBand(qelxl::Worksheet& ws, const Layout& l) {
-    MergeBand(Cells(ws, Layout::kCaptionRow, Layout::kFirstMatrixColumn, Layout::kCaptionRow,
-                    l.LastMatrixColumn()));
+void MergeMatrixBand(qelxl::Worksheet& ws, const Layout& l, long fresh) {
+    const long last = l.LastMatrixColumn();
+    fresh = std::clamp(fresh, long{Layout::kFirstMatrixColumn}, last);
+    MergeBand(Cells(ws, Layout::kCaptionRow, Layout::kFirstMatrixColumn, Layout::kCaptionRow, last),
+              Cells(ws, Layout::kCaptionRow, fresh, Layout::kCaptionRow, last));
 }
 
-void MergeItemBand(qelxl::Worksheet& ws, const Layout& l) {
-    MergeBand(
-        Cells(ws, Layout::kFirstItemRow, Layout::kCaptionColumn, l.LastItemRow(), Layout::kCaptionColumn));
+void MergeItemBand(qelxl::Worksheet& ws, const Layout& l, long fresh) {
+    const long last = l.LastItemRow();
+    fresh = std::clamp(fresh, long{Layout::kFirstItemRow}, last);
+    MergeBand(Cells(ws, Layout::kFirstItemRow, Layout::kCaptionColumn, last, Layout::kCaptionColumn),
+              Cells(ws, fresh, Layout::kCaptionColumn, last, Layout::kCaptionColumn));
 }
 
 void UnmergeMatrixBand(qelxl::Worksheet& ws, long columns) {
@@ -69,13 +75,13 @@ void UnmergeItemBand(qelxl::Worksheet& ws, long rows) {
     Cells(ws, Layout::kFirstItemRow, Layout::kCaptionColumn, rows + 8, Layout::kCaptionColumn).UnMerge();
 }
 
-void Renumber(qelxl::Worksheet& ws, const Layout& l) {
+void Renumber(qelxl::Worksheet& ws, const Layout& l, long from) {
     if (!m_Interface::GetAutoNumber()) return;
-    qelxl::Grid numbers(qel::ToSize(l.n), std::vector<qel::Variant>(1));
-    for (long i = 1; i <= l.n; ++i)
-        qel::At(numbers, i - 1)[0] = static_cast<double>(i);
-    Cells(ws, Layout::kFirstItemRow, Layout::kNumberColumn, l.LastItemRow(), Layout::kNumberColumn)
-        .SetValues(numbers);
+    const long first = std::clamp(from, long{Layout::kFirstItemRow}, l.LastItemRow());
+    qelxl::Grid numbers(qel::ToSize(l.LastItemRow() - first + 1), std::vector<qel::Variant>(1));
+    for (long row = first; row <= l.LastItemRow(); ++row)
+        qel::At(numbers, row - first)[0] = static_cast<double>(row - Layout::kFirstItemRow + 1);
+    Cells(ws, first, Layout::kNumberColumn, l.LastItemRow(), Layout::kNumberColumn).SetValues(numbers);
 }
 
 void FaultPoint(std::string_view step) {

@@ -45,6 +45,17 @@ void TellLimit(WorksheetType kind) {
     qel::MsgBox(lead + std::to_string(kMaxItems) + ")", qel::vbInformation | qel::vbOKOnly, "Tavrin Warning");
 }
 
+// Where an appended item's row and matrix column go in: after the last, or
+// before the only one when a caller selected it.
+long NewRowAt(long items, bool standalone) {
+    const bool before = !standalone && items == 1 && App().Selection().Row() == Layout::kFirstItemRow;
+    return before ? items + 8 : items + 9;
+}
+long NewColumnAt(long items, bool standalone) {
+    const bool before = !standalone && items == 1 && App().Selection().Column() == Layout::kFirstMatrixColumn;
+    return before ? items + 9 : items + 10;
+}
+
 } // namespace
 
 void AddImportanceColumn(long count, bool& standalone) {
@@ -58,8 +69,7 @@ void AddImportanceColumn(long count, bool& standalone) {
         if (standalone) bracket.emplace();
         qelxl::Worksheet& ws = Sheet();
         UnmergeMatrixBand(ws, c);
-        const bool before = !standalone && c == 1 && App().Selection().Column() == Layout::kFirstMatrixColumn;
-        const long at = before ? c + 9 : c + 10;
+        const long at = NewColumnAt(c, standalone);
         InsertCopies(ws, false, Layout::kFirstMatrixColumn, at, count);
         m_Interface::SetNumberofColumns(c + count);
         if (count > 0)
@@ -68,7 +78,7 @@ void AddImportanceColumn(long count, bool& standalone) {
         if (standalone) {
             Layout l;
             l.n = c + count;
-            MergeMatrixBand(ws, l);
+            MergeMatrixBand(ws, l, at);
             bracket->finish();
         }
     } catch (...) {
@@ -86,8 +96,7 @@ void AddImportanceRow(long count, bool& standalone) {
         qelxl::Worksheet& ws = Sheet();
         const long r = old.n;
         UnmergeItemBand(ws, r);
-        const bool before = !standalone && r == 1 && App().Selection().Row() == Layout::kFirstItemRow;
-        const long at = before ? r + 8 : r + 9;
+        const long at = NewRowAt(r, standalone);
         InsertCopies(ws, true, Layout::kFirstItemRow, at, count);
         m_Interface::SetNumberofRows(r + count);
         if (count > 0) {
@@ -97,7 +106,7 @@ void AddImportanceRow(long count, bool& standalone) {
         if (standalone) {
             Layout l;
             l.n = r + count;
-            MergeItemBand(ws, l);
+            MergeItemBand(ws, l, at);
             Renumber(ws, l);
             bracket->finish();
         }
@@ -122,14 +131,17 @@ void InsertImportanceRow() {
         qelxl::Worksheet& ws = Sheet();
         const long R = target.Row();
         bool inCallersBracket = false;
+        long freshRow = Layout::kFirstItemRow;
         if ((R == Layout::kFirstItemRow && l.n == 1) || R == l.LastItemRow() + 1) {
             // Before the only item, or after the last: the items the append routines add.
             bracket.emplace();
+            const long rowAt = NewRowAt(l.n, inCallersBracket), columnAt = NewColumnAt(c, inCallersBracket);
             AddImportanceRow(m, inCallersBracket);
             AddImportanceColumn(m, inCallersBracket);
             FormatWhatImportanceMatrix();
             l = ReadLayout();
-            MergeMatrixBand(ws, l);
+            MergeMatrixBand(ws, l, columnAt);
+            freshRow = rowAt;
         } else if (R >= Layout::kFirstItemRow && R <= l.LastItemRow() && l.n >= 2) {
             // The new items take the places of the selected ones, which move down.
             bracket.emplace();
@@ -150,8 +162,9 @@ void InsertImportanceRow() {
         } else {
             return;
         }
-        MergeItemBand(ws, l);
-        Renumber(ws, l);
+        MergeItemBand(ws, l, freshRow);
+        // The pass numbered every item; the appended ones again as numbering asks.
+        Renumber(ws, l, freshRow);
         bracket->finish();
     } catch (...) {
         HandOver("m_Importance.InsertImportanceRow");

@@ -31,13 +31,16 @@ Layout ReadLayout();
 std::string MatrixCaption(WorksheetType kind);
 
 // The caption bands merged again with their thin frame: over the matrix
-// columns (row 6) and beside the item rows (column 2).
-void MergeMatrixBand(qelxl::Worksheet& ws, const Layout& l);
-void MergeItemBand(qelxl::Worksheet& ws, const Layout& l);
+// columns (row 6) and beside the item rows (column 2). Only the band from
+// line `fresh` on is framed: lines appended as copies of the band's first
+// one, after a band framed before, need nothing more to show the whole frame.
+void MergeMatrixBand(qelxl::Worksheet& ws, const Layout& l, long fresh = Layout::kFirstMatrixColumn);
+void MergeItemBand(qelxl::Worksheet& ws, const Layout& l, long fresh = Layout::kFirstItemRow);
 void UnmergeMatrixBand(qelxl::Worksheet& ws, long columns);
 void UnmergeItemBand(qelxl::Worksheet& ws, long rows);
-// The numbers 1 to n in column 3 when automatic numbering is on.
-void Renumber(qelxl::Worksheet& ws, const Layout& l);
+// The numbers 1 to n in column 3 when automatic numbering is on, from row
+// `from` on (the rows above numbered already).
+void Renumber(qelxl::Worksheet& ws, const Layout& l, long from = Layout::kFirstItemRow);
 
 // Where tests make a procedure fail as a spreadsheet call would; does nothing
 // unless a test has set the hook.

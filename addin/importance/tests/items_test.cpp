@@ -4,7 +4,10 @@
 #include "importance_fixture.h"
 #include "qfd_fixture.h"
 
+#include "qelTavrin3/Bracket.h"
 #include "qelTavrin3/Settings.h"
+
+#include "importance_internal.h"
 
 #include "qel/sheet/sheetobjects.h"
 
@@ -221,6 +224,43 @@ TEST_F(ItemsTest, AnAddedItemMeetsTheFormatsOfItsOwnLinesNotTheWholeMatrix) {
     const uint64_t small = visitsOfOneItem(10), large = visitsOfOneItem(60);
     EXPECT_GT(small, 0u);
     EXPECT_LT(large, 8 * small) << small << " records met at 10 items, " << large << " at 60";
+}
+
+// Appended items frame only their own lines of the caption bands, as copies
+// of the first item's, whose edges inside the bands may be bare: the bands
+// still show their whole frame, and framing them whole again changes nothing.
+TEST_F(ItemsTest, AppendedItemsLeaveTheCaptionBandsFramedWhole) {
+    qelxl::Worksheet& ws = NewSheet(2);
+    qelxl::FormatGrid& grid = ws.Objects().Formats;
+    grid.SetBorder({Layout::kFirstItemRow, Layout::kCaptionColumn, Layout::kFirstItemRow, Layout::kCaptionColumn},
+                   qelxl::xlEdgeBottom, qelxl::BorderFormat{});
+    grid.SetBorder({Layout::kCaptionRow, Layout::kFirstMatrixColumn, Layout::kCaptionRow, Layout::kFirstMatrixColumn},
+                   qelxl::xlEdgeRight, qelxl::BorderFormat{});
+    Select(Counts().n + 9, 4, Counts().n + 9, 4);
+    tavrin->InsertRow();
+    Select(Counts().n + 9, 4, Counts().n + 10, 4);
+    tavrin->InsertRow();
+    const Layout l = Counts();
+    ASSERT_EQ(l.n, 5);
+    for (long edge : {qelxl::xlEdgeLeft, qelxl::xlEdgeTop, qelxl::xlEdgeBottom, qelxl::xlEdgeRight}) {
+        const auto items = grid.Border(
+            {Layout::kFirstItemRow, Layout::kCaptionColumn, l.LastItemRow(), Layout::kCaptionColumn}, edge);
+        const auto matrix = grid.Border(
+            {Layout::kCaptionRow, Layout::kFirstMatrixColumn, Layout::kCaptionRow, l.LastMatrixColumn()}, edge);
+        ASSERT_TRUE(items && matrix) << "edge " << edge << " differs along a band";
+        EXPECT_EQ(items->LineStyle, qelxl::xlContinuous) << "item band, edge " << edge;
+        EXPECT_EQ(matrix->LineStyle, qelxl::xlContinuous) << "matrix band, edge " << edge;
+    }
+    const long rows = l.LastItemRow() + 2, columns = l.LastMatrixColumn() + 6;
+    const qfdtest::Snapshot grown = qfdtest::Take(ws, rows, columns);
+    {
+        qelTavrin3::m_Interface::EditBracket bracket;
+        qelTavrin3::m_Importance::detail::MergeItemBand(ws, l);
+        qelTavrin3::m_Importance::detail::MergeMatrixBand(ws, l);
+        bracket.finish();
+    }
+    const std::vector<std::string> changed = qfdtest::Differences(grown, qfdtest::Take(ws, rows, columns));
+    EXPECT_TRUE(changed.empty()) << ::testing::PrintToString(changed);
 }
 
 // Every reciprocal reads its mirror through OFFSET, so each recalculation

@@ -71,6 +71,8 @@ struct Engine {
     // cleared it; what calculation costs is in `counters`.
     struct Costs {
         uint64_t examined = 0;
+        uint64_t placed = 0; // formulas whose lines a whole-line edit worked out to see if it cuts them
+        uint64_t near = 0;   // formulas a whole-line edit met on the lines beside it
         uint64_t reentered = 0;     // formulas taken out of the graph and entered again for a name's change
         uint64_t hiddenChecked = 0; // SUBTOTALs looked at for rows hidden or shown
         uint64_t walked = 0;        // readers the walks for calculation orders met (and held at once at most)
@@ -128,6 +130,9 @@ struct Engine {
     int AddRangeReader(int sheet, const Area& a, int reader);
     void RemoveRangeReader(int sheet, const Area& a, int reader);
     void Register(int fid);
+    // The formula's `near` entries at its present lines (after a band of
+    // cells moved it); nothing for a formula out of the index.
+    void RegisterNear(int fid);
     void Unregister(int fid) { f[fid].stamp = 0; } // its entries go stale
     // A formula enters or leaves both.
     void Hook(int fid) {

@@ -371,6 +371,41 @@ TEST(SheetStructure, AnEditCuttingAnArrayFormulaIsRefusedAndOneMovingItWholeKeep
     }
 }
 
+// An array formula written over cells of another block replaces that block
+// only when it covers all of it; over part of it, it is refused and the old
+// block stays whole.
+TEST(SheetStructure, AnArrayFormulaOverPartOfAnotherBlockIsRefused) {
+    struct Case {
+        const char* what;
+        const char* area;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"across one column of it", "C3:D3", true},        {"over its top-left cell", "B2", true},
+        {"over its bottom row and beyond", "A4:D5", true}, {"over all of it", "B2:C4", false},
+        {"over all of it and more", "B1:D5", false},
+    };
+    for (const Case& c : cases) {
+        Book b;
+        b.ws.Range("A1:A5").SetValues({{0.0}, {1.0}, {2.0}, {3.0}, {4.0}});
+        b.ws.Range("B2:C4").SetFormulaArray("=A2:A4*10");
+        bool refused = false;
+        try {
+            b.ws.Range(c.area).SetFormulaArray("=7");
+        } catch (const qel::Error& e) {
+            refused = e.Number() == 1004;
+        }
+        EXPECT_EQ(refused, c.refused) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(b.ws.Range("B2:C4").FormulaArray(), "=A2:A4*10") << c.what;
+            EXPECT_EQ(b.ws.Range("C3").Value(), Variant(20.0)) << c.what;
+        } else {
+            EXPECT_EQ(b.ws.Range(c.area).FormulaArray(), "=7") << c.what;
+            EXPECT_EQ(b.ws.Range("C3").Value(), Variant(7.0)) << c.what;
+        }
+    }
+}
+
 // Copied cells keep an array formula an array when its whole block is copied:
 // a row copied and inserted, a block copied elsewhere, a fill down. A block
 // cut by the copied area pastes as plain formulas.

@@ -28,7 +28,8 @@ AbsRef AsRef(int sheet, const Area& a) {
 LineEdit::LineEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e)
     : engine_(engine), ws_(ws), st_(ws.Store()), e_(e), sheet_(ws.Id()),
       rows_(e.kind == StructuralEdit::Rows), axis_(rows_ ? 0 : 1), whole_(CoversAllCross(e)), first_(e.first),
-      last_(e.count < 0 ? e.first - e.count - 1 : e.first - 1) {}
+      last_(e.count < 0 ? e.first - e.count - 1 : e.first - 1),
+      pushesOff_(e.count > 0 && st_.Used(rows_) + e.count > (rows_ ? kMaxRows : kMaxColumns)) {}
 
 void LineEdit::RefuseSplits() const {
     if (ws_.Objects().Formats.EditSplitsMerge(e_))
@@ -79,6 +80,27 @@ void LineEdit::Consider(int fid) {
     candidates_.push_back(fid);
 }
 
+void LineEdit::ConsiderBlock(const FormulaRec& r) {
+    // The block's cells read from its first cell, so those beyond the lines
+    // looked at read across the edit just as the ones met do (an edit never
+    // cuts a block: all of it lies on one side). The first cell is met first
+    // or marks a block already taken. A file may hold blocks written over
+    // parts of each other: a cell inside the area that names another first
+    // cell belongs to that block and is taken with it, and a first cell that
+    // another block took over marks nothing.
+    auto mine = [&r](const FormulaRec& c) { return c.arows && c.porow == r.porow && c.pocol == r.pocol; };
+    const Place at = Where(r);
+    const Cell* origin = st_.Find(at.orow, at.ocol);
+    if (origin && origin->type == VT::Formula && mine(engine_.f[origin->aux]) &&
+        engine_.f[origin->aux].mark == seen_)
+        return;
+    for (long row = at.orow; row < at.orow + r.arows; ++row)
+        for (long col = at.ocol; col < at.ocol + r.acols; ++col)
+            if (const Cell* cell = st_.Find(row, col);
+                cell && cell->type == VT::Formula && mine(engine_.f[cell->aux]))
+                Consider(static_cast<int>(cell->aux));
+}
+
 bool LineEdit::ReadsMovedBand(int fid) const {
     const Area band = rows_ ? Area{first_, e_.bandFirst, kMaxRows, e_.bandLast}
                             : Area{e_.bandFirst, first_, e_.bandLast, kMaxColumns};
@@ -93,6 +115,11 @@ bool LineEdit::ReadsMovedBand(int fid) const {
 bool LineEdit::RelativeLinesStay(const FormulaRec& r) const {
     const Code& c = *r.code;
     if (!whole_ || r.sheet->Id() != sheet_ || c.sheetRefs || (c.wholeAxes & (1 << axis_))) return false;
+    // Reading no other line relatively (most formulas beside an edit of a
+    // matrix's lines), a formula stays where an insert cannot push it off:
+    // its place need not be worked out.
+    if (!r.arows && c.minOff[axis_] == 0 && c.maxOff[axis_] == 0 && e_.count > 0 && !pushesOff_) return true;
+    ++engine_.costs.placed;
     // Its own line and every line it reads relatively (from the block's first
     // cell for an array) on one side of the edit: all of them move alike, or
     // none does.
@@ -150,15 +177,24 @@ void LineEdit::Collect() {
     };
     SheetRefs& refs = engine_.graph.Of(sheet_);
     if (whole_) {
-        // Formulas near the edit whose relative references it cuts; those
-        // reaching further, and absolute coordinates past the edit, are in
-        // the index.
-        auto considerNear = [this](long, long, const Cell& cell) {
-            if (cell.type != VT::Formula) return;
-            const int fid = static_cast<int>(cell.aux);
-            if (!RelativeLinesStay(engine_.f[fid])) Consider(fid);
-        };
-        st_.ForEachOnLines(rows_, std::max(1L, first_ - kReach[axis_]), last_ + kReach[axis_], considerNear);
+        // Formulas on the lines near the edit whose relative references it
+        // cuts, found by their lines in the index; those reaching further,
+        // and absolute coordinates past the edit, are in it too.
+        const LineMap& lines = rows_ ? st_.rows : st_.cols;
+        auto& near = refs.near[axis_];
+        const long to = std::min(last_ + kReach[axis_], st_.Used(rows_));
+        for (long line = std::max(1L, first_ - kReach[axis_]); line <= to; ++line) {
+            const long p = lines.Phys(line);
+            if (static_cast<size_t>(p) >= near.size() || near[static_cast<size_t>(p)].Empty()) continue;
+            near[static_cast<size_t>(p)].Visit(f, [&](int fid) {
+                ++engine_.costs.near;
+                const FormulaRec& r = f[fid];
+                if ((rows_ ? r.prow : r.pcol) != p || RelativeLinesStay(r)) return;
+                r.arows ? ConsiderBlock(r) : Consider(fid);
+            });
+        }
+        // Formulas on deleted lines go, whatever they read.
+        if (e_.count < 0) st_.ForEachOnLines(rows_, first_, last_, considerCell);
         refs.movers.Visit(f, consider);
     } else {
         // A band moves cells under formulas anywhere on the sheet, and under
@@ -233,6 +269,7 @@ void LineEdit::MoveCell(long line, long cross, long to) {
     rec.prow = static_cast<int32_t>(st_.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st_.cols.Phys(c));
     rec.porow = static_cast<int32_t>(st_.rows.Phys(orow)),
     rec.pocol = static_cast<int32_t>(st_.cols.Phys(ocol));
+    engine_.RegisterNear(static_cast<int>(cell.aux));
 }
 
 void LineEdit::AdjustAreas() {

@@ -6,7 +6,10 @@
 //   2. Collect: the formulas and names the edit concerns, with their
 //      references as they will read afterwards. For whole lines these are
 //      the formulas on the lines near the edit whose relative references it
-//      cuts and those in the sheet's reference index (graph/graph.h); the rest keep
+//      cuts (with the rest of an array block one of them belongs to), found
+//      by their lines in the sheet's reference index (graph/graph.h), the
+//      other formulas the index holds that the edit reaches, and those on
+//      deleted lines; the rest keep
 //      their compiled form, since their references move exactly as far as
 //      they do;
 //   3. Unhook: those leave the graph while the old layout holds, and the
@@ -73,6 +76,8 @@ private:
     };
     Cell* CellAt(long line, long cross);
     void Consider(int fid);
+    // Every cell of the array block `r` belongs to.
+    void ConsiderBlock(const FormulaRec& r);
     void Examine(int fid);
     bool ReadsMovedBand(int fid) const;
     // A whole-line edit leaves the formula's relative references as they are.
@@ -89,6 +94,7 @@ private:
     const bool whole_;
     const long first_;
     const long last_; // the last deleted line; first - 1 for an insert
+    const bool pushesOff_; // an insert that pushes used lines past the sheet's end
     uint32_t seen_ = 0;
     std::vector<int> candidates_;
     std::vector<int> dying_;

@@ -27,13 +27,19 @@
 //
 // The reference index: every formula whose references an edit of a sheet S
 // can change, other than one on S with relative references within kReach
-// lines of the edit (found by looking at the cells near the edit), has an
+// lines of the edit (found by looking at the cells near the edit; the cells of
+// an array block read from its first cell, which then lies near the edit, and
+// come with the block's cells found there), has an
 // entry in S's SheetRefs: under `far` (looked at by every edit on the axis)
 // when its relative offsets reach further, when an area spans from an
 // absolute corner to a relative one, or when it reads every line of the axis
 // (A:B for rows); under `fixed` (by the physical line they name) for absolute
 // coordinates and references from other sheets; under `movers` for a
-// formula on S with relative references to other sheets. Entries carry the
+// formula on S with relative references to other sheets. A formula on S
+// reading other lines relatively within kReach (or a cell of an array block,
+// which reads from the block's first cell) is under `near` by its own physical
+// line, so that an edit looks up the lines around it instead of their cells.
+// Entries carry the
 // record's stamp; a re-registered or freed record makes its old entries stale,
 // and they are dropped when next met.
 #pragma once
@@ -227,6 +233,10 @@ struct SheetRefs {
     PerAxis<RefList> far;
     PerAxis<std::unordered_map<long, RefList>> fixed; // by physical line of this sheet
     RefList movers;
+    // By the formula's own physical line (index 0 unused); an entry whose
+    // formula has moved to another line (a band of cells moved) is passed
+    // over there. A vector: entering a formula costs no hashing.
+    PerAxis<std::vector<RefList>> near;
     RefList positionReaders; // formulas on this sheet calling ROW or COLUMN
     RefList arrays;          // array formula blocks on this sheet, by their top-left record
 };

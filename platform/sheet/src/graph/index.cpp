@@ -1,6 +1,7 @@
 // The reference index (graph.h): a formula's entries, made when it enters the
 // graph. A formula whose references all lie within kReach lines of it on its
-// own sheet needs none, and most formulas are such.
+// own sheet needs only its `near` entries, and none when it reads no other
+// line relatively (a constant's cell, a reader of absolute coordinates).
 #include "engine.h"
 
 #include <algorithm>
@@ -20,20 +21,49 @@ std::vector<std::string> NamesWritten(const Code& c) {
     return out;
 }
 
+namespace {
+
+// Every edit on the axis looks at the formula.
+bool Far(const Code& c, int axis) {
+    return c.minOff[axis] < -kReach[axis] || c.maxOff[axis] > kReach[axis] ||
+           ((c.mixedAxes | c.wholeAxes) & (1 << axis));
+}
+
+// Only an edit near the formula's own line can cut what it reads relatively.
+bool Near(const FormulaRec& rec, int axis) {
+    const Code& c = *rec.code;
+    return !Far(c, axis) && (rec.arows || c.sheetRefs || c.minOff[axis] < 0 || c.maxOff[axis] > 0);
+}
+
+} // namespace
+
+void Engine::RegisterNear(int fid) {
+    const FormulaRec& rec = f[fid];
+    if (!rec.stamp) return;
+    SheetRefs& mine = graph.Of(rec.sheet->Id());
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!Near(rec, axis)) continue;
+        std::vector<RefList>& lines = mine.near[axis];
+        const size_t line = static_cast<size_t>(axis ? rec.pcol : rec.prow);
+        if (line >= lines.size()) lines.resize(line + 1);
+        lines[line].Push(f, RefEntry{fid, rec.stamp});
+    }
+}
+
 void Engine::Register(int fid) {
     FormulaRec& rec = f[fid];
     const Code& c = *rec.code;
     bool local = c.Local(0, kReach[0]) && c.Local(1, kReach[1]) && !c.wholeAxes;
     bool origin = rec.arows && rec.prow == rec.porow && rec.pcol == rec.pocol;
-    if (local && !c.readsPosition && !c.readsHidden && !c.usesNames && !origin) return;
+    if (local && !c.readsPosition && !c.readsHidden && !c.usesNames && !origin && !Near(rec, 0) && !Near(rec, 1))
+        return;
     rec.stamp = ++graph.stamps;
+    RegisterNear(fid);
     const RefEntry e{fid, rec.stamp};
     const int own = rec.sheet->Id();
     SheetRefs& mine = graph.Of(own);
     for (int axis = 0; axis < 2; ++axis)
-        if (c.minOff[axis] < -kReach[axis] || c.maxOff[axis] > kReach[axis] ||
-            ((c.mixedAxes | c.wholeAxes) & (1 << axis)))
-            mine.far[axis].Push(f, e);
+        if (Far(c, axis)) mine.far[axis].Push(f, e);
     if (c.readsPosition) mine.positionReaders.Push(f, e);
     if (c.readsHidden) graph.hiddenReaders.Push(f, e);
     if (c.usesNames) {

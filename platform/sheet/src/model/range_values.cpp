@@ -191,7 +191,18 @@ void Range::SetFormulaArray(std::string_view formula) const {
         SetValue(Variant(std::string(formula)));
         return;
     }
-    sheet_->Parent().GetEngine().SetArrayFormula(*sheet_, a, formula);
+    // A block is replaced whole or not at all: one reaching out of the area
+    // would keep cells that read from a first cell now in another block.
+    Engine& e = sheet_->Parent().GetEngine();
+    sheet_->Store().ForEachIn(a, [&](long, long, const Cell& cell) {
+        if (cell.type != VT::Formula) return;
+        const FormulaRec& rec = e.f[cell.aux];
+        const Place at = Where(rec);
+        if (rec.arows && (at.orow < a.row1 || at.ocol < a.col1 || at.orow + rec.arows - 1 > a.row2 ||
+                          at.ocol + rec.acols - 1 > a.col2))
+            qel::Raise(1004, "Range", "You cannot change part of an array.");
+    });
+    e.SetArrayFormula(*sheet_, a, formula);
 }
 
 Variant Range::HasFormula() const {

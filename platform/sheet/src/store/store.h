@@ -309,10 +309,14 @@ struct SheetStore {
     template <class F> void ForEachOnLines(bool rowLines, long first, long last, F&& f) {
         last = std::min(last, Used(rowLines));
         if (rowLines) {
+            // The rows' places once, not once per column.
+            std::vector<long> phys;
+            for (long r = first; r <= last; ++r)
+                phys.push_back(rows.Phys(r));
             for (size_t c = 0; c < columns_.size(); ++c)
-                for (long r = first; r <= last; ++r)
-                    if (Cell* cell = FindPhys(rows.Phys(r), static_cast<long>(c + 1)); cell && cell->Used())
-                        f(rows.Phys(r), static_cast<long>(c + 1), *cell);
+                for (long pr : phys)
+                    if (Cell* cell = FindPhys(pr, static_cast<long>(c + 1)); cell && cell->Used())
+                        f(pr, static_cast<long>(c + 1), *cell);
             return;
         }
         for (long c = first; c <= last; ++c) {
