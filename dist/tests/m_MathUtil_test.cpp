@@ -77,13 +77,13 @@ TEST(ElementaryFunctions, AcrossTheirSplitPoints) {
         SCOPED_TRACE(v);
         const double want =
             static_cast<double>(static_cast<long double>(v) - std::log1p(static_cast<long double>(v)));
-        EXPECT_NEAR(rlog1(v), want, 1e-15 * want);
+        EXPECT_NEAR(m_MathUtil::rlog1(v), want, 1e-15 * want);
     }
-    EXPECT_EQ(rlog1(0), 0.0);
+    EXPECT_EQ(m_MathUtil::rlog1(0), 0.0);
     for (double v : {-1e-5, -3e-9, -2e-14, 2e-14, 3e-9, 1e-5}) {
         SCOPED_TRACE(v);
         const double want = v * v * (0.5 - v / 3 + v * v / 4 - v * v * v / 5);
-        EXPECT_NEAR(rlog1(v), want, 3e-16 * want);
+        EXPECT_NEAR(m_MathUtil::rlog1(v), want, 3e-16 * want);
     }
 }
 
@@ -98,7 +98,7 @@ TEST(ElementaryFunctions, Rlog1WithinOneSubtraction) {
         SCOPED_TRACE(v);
         const double unit =
             0.5 * std::numeric_limits<double>::epsilon() * (std::fabs(v) + std::fabs(std::log1p(v)));
-        EXPECT_NEAR(rlog1(v), want, 0.6 * unit + 0.5 * std::numeric_limits<double>::epsilon() * want);
+        EXPECT_NEAR(m_MathUtil::rlog1(v), want, 0.6 * unit + 0.5 * std::numeric_limits<double>::epsilon() * want);
     }
 }
 

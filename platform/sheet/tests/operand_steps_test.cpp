@@ -68,7 +68,7 @@ void PrintTo(const Shape& shape, std::ostream* os) {
     *os << shape.name;
 }
 
-std::string Written(Side side, const std::string& operand) {
+std::string OperandText(Side side, const std::string& operand) {
     return side == Side::Stack ? "(" + operand + ")" : operand;
 }
 
@@ -101,7 +101,7 @@ TEST_P(OperandSteps, GiveWhatTheOperatorGivesOnStackValues) {
     long row = 1;
     for (const auto& x : lefts)
         for (const auto& y : rights) {
-            const std::string direct = "=" + Written(shape.left, x) + op + Written(shape.right, y);
+            const std::string direct = "=" + OperandText(shape.left, x) + op + OperandText(shape.right, y);
             const std::string reference = "=(" + x + ")" + op + "(" + y + ")";
             b.ws.Cells(row, 3).SetFormula(direct);
             b.ws.Cells(row, 4).SetFormula(reference);
