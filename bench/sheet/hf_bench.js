@@ -3,6 +3,9 @@ const fs = require('fs');
 const { HyperFormula } = require('hyperformula');
 
 const dir = process.argv[2];
+// Further arguments name the parts to run, as sheet_bench takes them.
+const parts = process.argv.slice(3);
+const wanted = (part) => parts.length === 0 || parts.includes(part);
 function load(file) {
   const grid = [];
   for (const line of fs.readFileSync(`${dir}/${file}`, 'utf8').split('\n')) {
@@ -41,10 +44,10 @@ function fullRecalc(file, lastRow, checkCol, prefix) {
   }
 }
 
-fullRecalc('full.tsv', 25000, 5, '');
-fullRecalc('mixed.tsv', 20000, 6, 'mixed_');
+if (wanted('full')) fullRecalc('full.tsv', 25000, 5, '');
+if (wanted('mixed')) fullRecalc('mixed.tsv', 20000, 6, 'mixed_');
 
-{
+if (wanted('montecarlo')) {
   const hf = HyperFormula.buildFromArray(load('montecarlo.tsv'), config);
   const sheet = 0;
   // A small deterministic generator; the values only need to vary.
@@ -86,7 +89,7 @@ function structuralEdits(file, lastRow) {
   return [times[Math.floor(times.length / 2)], check];
 }
 
-{
+if (wanted('edits')) {
   const [full, check] = structuralEdits('full.tsv', 25000);
   const [small, checkSmall] = structuralEdits('full2500.tsv', 2500);
   console.log(`structural_edit_ms ${full}`);
@@ -94,7 +97,42 @@ function structuralEdits(file, lastRow) {
   console.log(`structural_edit_check ${check + checkSmall}`);
 }
 
-{
+// A SUM above its 100,000 formula cells and one below them, built and calculated.
+// Each model is built in a function of its own, so that its engine is garbage
+// once the function returns and the next part's heap is measured without it.
+function sumModel(shape) {
+  const grid = load(`sum_${shape}.tsv`);
+  const t0 = process.hrtime.bigint();
+  const hf = HyperFormula.buildFromArray(grid, { ...config, maxRows: grid.length });
+  console.log(`sum_${shape}_ms ${ms(t0)}`);
+  console.log(`sum_${shape}_check ${hf.getCellValue({ sheet: 0, row: shape === 'above' ? 0 : 100000, col: 1 })}`);
+}
+for (const shape of wanted('sum') ? ['above', 'below'] : []) sumModel(shape);
+
+// Growing ranges: built and calculated, the heap they take, and a
+// recalculation after the first input changes.
+function growingModel(file, suffix, rows) {
+  const grid = load(file);
+  global.gc && global.gc();
+  const before = process.memoryUsage();
+  const t0 = process.hrtime.bigint();
+  const hf = HyperFormula.buildFromArray(grid, { ...config, maxRows: Math.max(rows, 100000) });
+  console.log(`growing${suffix}_ms ${ms(t0)}`);
+  grid.length = 0;
+  global.gc && global.gc();
+  const after = process.memoryUsage();
+  console.log(`growing${suffix}_mb ${(after.heapUsed + after.external - before.heapUsed - before.external) / 1e6}`);
+  const t1 = process.hrtime.bigint();
+  hf.setCellContents({ sheet: 0, row: 0, col: 0 }, [[100]]);
+  console.log(`growing_recalc${suffix}_ms ${ms(t1)}`);
+  const at = (col) => hf.getCellValue({ sheet: 0, row: rows - 1, col });
+  console.log(`growing${suffix}_check ${at(1)} ${at(2)} ${at(3)}`);
+}
+for (const [file, suffix, rows] of wanted('growing') ? [['growing.tsv', '', 100000], ['growing20000.tsv', '_20000', 20000]] : []) {
+  growingModel(file, suffix, rows);
+}
+
+if (wanted('memory')) {
   global.gc && global.gc();
   const before = process.memoryUsage();
   const rows = 100000, cols = 10;

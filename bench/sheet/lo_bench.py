@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 """LibreOffice importing, calculating and recalculating the benchmark's models.
 
-Writes each model sheet_bench wrote (full.tsv, mixed.tsv: 100,000 formulas
-each) as a flat OpenDocument spreadsheet without cached results, starts
-LibreOffice (with a profile of its own) through its officehelper module, and
-times, in the running office, loading the file and calculating every formula
-(the office's own start-up is not counted), then full recalculations after a
-new value in A1 as sheet_bench times them. Prints "key value" lines with the
-keys sheet_bench uses, prefixed lo_ (medians of the runs), and the check
-values. Needs LibreOffice Calc and python3-uno; CI does not run it.
+Writes each model named that sheet_bench wrote as a flat OpenDocument
+spreadsheet without cached results, starts LibreOffice (with a profile of its
+own) through its officehelper module, and times, in the running office,
+loading the file and calculating every formula (the office's own start-up is
+not counted). The models: full and mixed (100,000 formulas each; then also
+full recalculations after a new value in A1 as sheet_bench times them),
+sum_above and sum_below (a SUM above and below 100,000 formula cells), growing
+and growing_20000 (running totals and maxima over 100,000 and 20,000 rows).
+Prints "key value" lines with the keys sheet_bench uses, prefixed lo_ (medians
+of the runs), and the check values. Needs LibreOffice Calc and python3-uno; CI
+does not run it.
 
-    lo_bench.py <model dir> [runs]
+    lo_bench.py <model dir> [runs] [model,...]
+
+Without a list of models, all but the growing ones, which LibreOffice does not
+finish in minutes.
 """
 import os
 import re
@@ -65,18 +71,36 @@ def write_fods(tsv, path):
         out.write("</table:table></office:spreadsheet></office:body></office:document>")
 
 
-def time_model(desktop, hidden, fods, runs, last_row, check_col, prefix):
-    url = uno.systemPathToFileUrl(os.path.abspath(fods))
+# name: (model file, key of the load-and-calculate time, key of its check, the
+# check's cells as (row, column) from 1, and the key prefix of the full
+# recalculations that follow, or None where none do).
+MODELS = {
+    "full": ("full", "build_and_first_calc_ms", "first_calc_check", [(25000, 5)], ""),
+    "mixed": ("mixed", "mixed_build_and_first_calc_ms", "mixed_first_calc_check", [(20000, 6)], "mixed_"),
+    "sum_above": ("sum_above", "sum_above_ms", "sum_above_check", [(1, 2)], None),
+    "sum_below": ("sum_below", "sum_below_ms", "sum_below_check", [(100001, 2)], None),
+    "growing": ("growing", "growing_ms", "growing_check", [(100000, c) for c in (2, 3, 4)], None),
+    "growing_20000": ("growing20000", "growing_20000_ms", "growing_20000_check",
+                      [(20000, c) for c in (2, 3, 4)], None),
+}
+DEFAULT = "full,mixed,sum_above,sum_below"
+
+
+def time_load(desktop, hidden, url, runs, time_key, check_key, cells):
     times, check = [], None
     for _ in range(runs):
         t0 = time.perf_counter()
         doc = desktop.loadComponentFromURL(url, "_blank", 0, (hidden,))
         doc.calculateAll()
         times.append((time.perf_counter() - t0) * 1000)
-        check = doc.Sheets.getByIndex(0).getCellByPosition(check_col - 1, last_row - 1).getValue()
+        sheet = doc.Sheets.getByIndex(0)
+        check = " ".join("%r" % sheet.getCellByPosition(c - 1, r - 1).getValue() for r, c in cells)
         doc.close(True)
-    print("lo_%sbuild_and_first_calc_ms %.2f" % (prefix, statistics.median(times)))
-    print("lo_%scheck %r" % (prefix, check))
+    print("lo_%s %.2f" % (time_key, statistics.median(times)))
+    print("lo_%s %s" % (check_key, check))
+
+
+def time_recalc(desktop, hidden, url, last_row, check_col, prefix):
     # Full recalculations: A1 takes a new value, then every formula is calculated again.
     doc = desktop.loadComponentFromURL(url, "_blank", 0, (hidden,))
     doc.enableAutomaticCalculation(False)
@@ -100,6 +124,10 @@ def time_model(desktop, hidden, fods, runs, last_row, check_col, prefix):
 def main():
     models = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    names = (sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] else DEFAULT).split(",")
+    unknown = [n for n in names if n not in MODELS]
+    if unknown:
+        sys.exit("lo_bench.py: unknown models %s (known: %s)" % (",".join(unknown), ",".join(MODELS)))
     # The office keeps its profile under a home of its own, not the user's.
     home = tempfile.mkdtemp(prefix="qel-lo-home-")
     os.environ["HOME"] = home
@@ -112,10 +140,15 @@ def main():
         desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
         hidden = uno.createUnoStruct("com.sun.star.beans.PropertyValue")
         hidden.Name, hidden.Value = "Hidden", True
-        for tsv, last_row, check_col, prefix in (("full.tsv", 25000, 5, ""), ("mixed.tsv", 20000, 6, "mixed_")):
-            fods = os.path.join(models, tsv.replace(".tsv", ".fods"))
-            write_fods(os.path.join(models, tsv), fods)
-            time_model(desktop, hidden, fods, runs, last_row, check_col, prefix)
+        for name in names:
+            model, time_key, check_key, cells, recalc_prefix = MODELS[name]
+            fods = os.path.join(models, model + ".fods")
+            write_fods(os.path.join(models, model + ".tsv"), fods)
+            url = uno.systemPathToFileUrl(os.path.abspath(fods))
+            time_load(desktop, hidden, url, runs, time_key, check_key, cells)
+            if recalc_prefix is not None:
+                (last_row, check_col), = cells
+                time_recalc(desktop, hidden, url, last_row, check_col, recalc_prefix)
         print("lo_version %s" % subprocess.run(["soffice", "--version"], capture_output=True,
                                                text=True).stdout.split()[1])
         try:

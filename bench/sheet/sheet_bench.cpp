@@ -1,13 +1,16 @@
 // Times the engine on the shared benchmark models and writes the models out so
 // that the other engine's script builds exactly the same cells.
 //
-//   sheet_bench <model dir> [part]    writes full.tsv, full2500.tsv, mixed.tsv and montecarlo.tsv
-//                                     there, then times them (only `part` when given: full, mixed,
-//                                     montecarlo, edits or memory, for profiles of one part)
+//   sheet_bench <model dir> [part...]
+//                              writes the models (full.tsv, full2500.tsv, mixed.tsv, montecarlo.tsv,
+//                              sum_above.tsv, sum_below.tsv, growing.tsv, growing20000.tsv) there,
+//                              then times them (or only the parts named: full, mixed, montecarlo,
+//                              edits, sum, growing, memory)
 //
 // Prints "key value" lines: build_and_first_calc_ms, full_recalc_ms (and both
 // with the prefix mixed_ for the model of newer functions), montecarlo_ms,
-// structural_edit_ms (and at 2,500 rows), bytes_per_numeric_cell, and checks.
+// structural_edit_ms (and at 2,500 rows), sum_above_ms, sum_below_ms, growing_ms,
+// growing_recalc_ms, growing_mb (and at 20,000 rows), bytes_per_numeric_cell, and checks.
 #include "qel/sheet/sheet.h"
 
 #include <malloc.h>
@@ -148,6 +151,32 @@ std::vector<CellText> MonteCarloModel() {
     return cells;
 }
 
+// A SUM over `rows` formula cells, in the row above them or in the row below.
+std::vector<CellText> SumModel(long rows, bool above) {
+    std::vector<CellText> cells;
+    const long first = above ? 2 : 1, last = first + rows - 1;
+    if (above) cells.push_back({1, 2, Cat("=SUM(B2:B", last, ")")});
+    for (long r = first; r <= last; ++r) {
+        cells.push_back({r, 1, std::to_string(((r - first) * 37) % 101 + 1)});
+        cells.push_back({r, 2, Cat("=A", r, "*2+1")});
+    }
+    if (!above) cells.push_back({last + 1, 2, Cat("=SUM(B1:B", last, ")")});
+    return cells;
+}
+
+// Rows of one input and growing ranges: a running total of the inputs, the
+// running maximum of that total, and a running count of the rows before.
+std::vector<CellText> GrowingModel(long rows) {
+    std::vector<CellText> cells;
+    for (long r = 1; r <= rows; ++r) {
+        cells.push_back({r, 1, std::to_string((r * 37) % 101 - 50)});
+        cells.push_back({r, 2, Cat("=SUM($A$1:A", r, ")")});
+        cells.push_back({r, 3, Cat("=MAX(B$1:B", r, ")")});
+        cells.push_back({r, 4, r == 1 ? std::string("=1") : Cat("=MAX(D$1:D", r - 1, ")+1")});
+    }
+    return cells;
+}
+
 void Write(const std::string& path, const std::vector<CellText>& cells) {
     std::ofstream out(path);
     for (const auto& c : cells)
@@ -234,8 +263,13 @@ void FullRecalc(const std::vector<CellText>& model, long lastRow, long checkCol,
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : ".";
-    const std::string only = argc > 2 ? argv[2] : "";
-    auto run = [&](const char* part) { return only.empty() || only == part; };
+    // Further arguments name the parts to run; without them all run.
+    auto run = [&](const char* part) {
+        if (argc <= 2) return true;
+        for (int k = 2; k < argc; ++k)
+            if (std::string(argv[k]) == part) return true;
+        return false;
+    };
     auto full = FullModel();
     auto small = FullModel(2500);
     auto mixed = MixedModel();
@@ -244,6 +278,12 @@ int main(int argc, char** argv) {
     Write(dir + "/mixed.tsv", mixed);
     Write(dir + "/full2500.tsv", small);
     Write(dir + "/montecarlo.tsv", mc);
+    const long sumRows = 100000, growingRows = 100000;
+    const auto sumAbove = SumModel(sumRows, true), sumBelow = SumModel(sumRows, false);
+    Write(dir + "/sum_above.tsv", sumAbove);
+    Write(dir + "/sum_below.tsv", sumBelow);
+    Write(dir + "/growing.tsv", GrowingModel(growingRows));
+    Write(dir + "/growing20000.tsv", GrowingModel(growingRows / 5));
 
     // 1. Full recalculation: a change in A1 reaches all 100,000 formulas.
     if (run("full")) FullRecalc(full, 25000, 5, "");
@@ -288,7 +328,53 @@ int main(int argc, char** argv) {
         std::cout << "structural_edit_check " << check + checkSmall << "\n";
     }
 
-    // 4. Memory: one million numbers.
+    // 4. A SUM above its 100,000 formula cells and one below them: writing
+    // the cells and the first calculation.
+    for (bool above : {true, false}) {
+        if (!run("sum")) break;
+        qelxl::Application app;
+        app.SetSheetsInNewWorkbook(1);
+        qelxl::Workbook& book = app.GetWorkbooks().Add();
+        qelxl::Worksheet& ws = book.GetWorksheets().Item(1);
+        const auto& model = above ? sumAbove : sumBelow;
+        auto s = Clock::now();
+        Load(ws, model);
+        app.Calculate();
+        const char* name = above ? "sum_above" : "sum_below";
+        std::cout << name << "_ms " << Ms(Clock::now() - s) << "\n";
+        std::cout << name << "_check " << std::setprecision(15)
+                  << ws.Cells(above ? 1 : sumRows + 1, 2).Value().AsDouble() << std::setprecision(6) << "\n";
+    }
+
+    // 5. Growing ranges: 100,000 rows of running totals and maxima written and
+    // calculated, the memory they take, and a recalculation after the first
+    // input changes; the same at 20,000 rows for the memory's growth.
+    for (long rows : {growingRows, growingRows / 5}) {
+        if (!run("growing")) break;
+        const std::string suffix = rows == growingRows ? "" : "_" + std::to_string(rows);
+        const auto model = GrowingModel(rows);
+        long before = HeapBytes();
+        qelxl::Application app;
+        app.SetSheetsInNewWorkbook(1);
+        qelxl::Workbook& book = app.GetWorkbooks().Add();
+        qelxl::Worksheet& ws = book.GetWorksheets().Item(1);
+        auto s = Clock::now();
+        Load(ws, model);
+        app.Calculate();
+        auto t = Clock::now();
+        long after = HeapBytes();
+        ws.Cells(1, 1).SetValue(100.0);
+        app.Calculate();
+        auto u = Clock::now();
+        std::cout << "growing" << suffix << "_ms " << Ms(t - s) << "\n";
+        std::cout << "growing_recalc" << suffix << "_ms " << Ms(u - t) << "\n";
+        std::cout << "growing" << suffix << "_mb " << static_cast<double>(after - before) / 1e6 << "\n";
+        std::cout << "growing" << suffix << "_check " << ws.Cells(rows, 2).Value().AsDouble() << " "
+                  << ws.Cells(rows, 3).Value().AsDouble() << " " << ws.Cells(rows, 4).Value().AsDouble()
+                  << "\n";
+    }
+
+    // 6. Memory: one million numbers.
     if (run("memory")) {
         qelxl::Application app;
         app.SetSheetsInNewWorkbook(1);
