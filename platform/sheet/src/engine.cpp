@@ -90,7 +90,18 @@ void Engine::SetFormula(Worksheet& ws, long r, long c, std::string_view text) {
 
 void Engine::SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text) {
     CodePtr code = Compile(text, a.row1, a.col1, pctx, true);
-    // The whole block is replaced, so an existing block inside it may go.
+    // The whole block is replaced, so an existing block inside it may go; one
+    // reaching past it would keep cells that still take their place in it.
+    for (long r = a.row1; r <= a.row2; ++r)
+        for (long c = a.col1; c <= a.col2; ++c) {
+            const Cell* cell = ws.Store().Find(r, c);
+            if (!cell || cell->type != VT::Formula || !f[cell->aux].arows) continue;
+            const FormulaRec& rec = f[cell->aux];
+            const Place p = Where(rec);
+            if (p.orow < a.row1 || p.ocol < a.col1 || p.orow + rec.arows - 1 > a.row2 ||
+                p.ocol + rec.acols - 1 > a.col2)
+                PartOfArray();
+        }
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c) {
             Cell* cell = const_cast<Cell*>(ws.Store().Find(r, c));
