@@ -233,6 +233,28 @@ TEST(GrowingRangesEdits, ManyInsertsAboveMovedRangesKeepTheirSums) {
     EXPECT_NEAR(b.ws.Cells(1, 3).Value().AsDouble(), all, 1e-9 * std::fabs(all) + 1e-9);
 }
 
+// One node alone in the smallest lookup table, moved by hundreds of inserts:
+// each move may leave a slot gone and take an empty one, so without making
+// the table afresh no empty slot is left to end the search for an area that
+// has no node, and entering a formula over a new area never returns.
+TEST(GrowingRangesEdits, OneNodeMovedManyTimesLeavesRoomForNewAreas) {
+    sheettest::Book b;
+    for (long r = 1; r <= 100; ++r)
+        b.ws.Cells(r, 1).SetValue(Input(r));
+    b.ws.Cells(100, 2).SetFormula("=SUM(A61:A100)");
+    const long inserted = 600;
+    for (long k = 0; k < inserted; ++k)
+        b.ws.Rows(10).Insert();
+    b.ws.Cells(1, 3).SetFormula("=SUM(A1:A" + std::to_string(100 + inserted) + ")");
+    double window = 0, all = 0;
+    for (long r = 1; r <= 100; ++r) {
+        if (r >= 61) window += Input(r);
+        all += Input(r);
+    }
+    EXPECT_EQ(b.ws.Cells(100 + inserted, 2).Value().AsDouble(), window);
+    EXPECT_EQ(b.ws.Cells(1, 3).Value().AsDouble(), all);
+}
+
 // A circle through a growing range: A1 reads the running total of row 40,
 // which reads A1. The circle is reported, its cells show 0, and once it is
 // broken every total is right again.

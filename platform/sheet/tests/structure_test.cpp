@@ -406,6 +406,40 @@ TEST(SheetStructure, AnArrayFormulaOverPartOfAnotherBlockIsRefused) {
     }
 }
 
+// A refused array formula leaves the other block whole, and an accepted one
+// replaces it: either way a row inserted above moves what is there as one block.
+TEST(SheetStructure, ARefusedArrayFormulaLeavesTheBlockWholeThroughARowInsert) {
+    struct Case {
+        const char* where;
+        bool refused;
+    };
+    const Case cases[] = {{"A1:A3", true}, {"A3:A5", true}, {"A3", true},  {"A4:B4", true},
+                          {"A2:A4", false}, {"A1:A5", false}, {"A1:B6", false}};
+    for (const Case& c : cases) {
+        Book b;
+        b.ws.Range("A2:A4").SetFormulaArray("={1;2;3}*10");
+        bool refused = false;
+        try {
+            b.ws.Range(c.where).SetFormulaArray("=7");
+        } catch (const qel::Error& e) {
+            refused = e.Number() == 1004;
+        }
+        EXPECT_EQ(refused, c.refused) << c.where;
+        // A row inserted above moves the block (or what replaced it) whole,
+        // and a full calculation shows what the cells showed.
+        b.ws.Rows(1).Insert();
+        std::vector<Variant> shown;
+        for (long r = 1; r <= 7; ++r)
+            shown.push_back(b.ws.Cells(r, 1).Value());
+        b.app.CalculateFull();
+        for (long r = 1; r <= 7; ++r)
+            EXPECT_EQ(b.ws.Cells(r, 1).Value(), shown[static_cast<size_t>(r - 1)]) << c.where << " row " << r;
+        if (!c.refused) continue;
+        for (long r = 3; r <= 5; ++r)
+            EXPECT_EQ(b.ws.Cells(r, 1).Value(), Variant(10.0 * static_cast<double>(r - 2))) << c.where;
+    }
+}
+
 // Copied cells keep an array formula an array when its whole block is copied:
 // a row copied and inserted, a block copied elsewhere, a fill down. A block
 // cut by the copied area pastes as plain formulas.
