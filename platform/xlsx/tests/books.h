@@ -3,6 +3,7 @@
 // of the engine; and a comparison of two workbooks, item by item.
 #pragma once
 
+#include "qel/sheet/cellformat.h"
 #include "qel/sheet/sheet.h"
 
 #include <string>
@@ -47,5 +48,21 @@ void BuildQfdShaped(qelxl::Worksheet& ws);
 // Differences between two workbooks in everything the files carry, one line
 // each; empty when they are equal.
 std::vector<std::string> Differences(qelxl::Workbook& a, qelxl::Workbook& b);
+
+// A conditional format as the program makes one, and the same with a change
+// (a fill, a font) applied: the rows of the tables of made conditions.
+inline qelxl::FormatCondition Rule(qelxl::FormatCondition::Kind kind, long op, const char* f1,
+                                   const char* f2 = "") {
+    qelxl::FormatCondition r;
+    r.Type = kind;
+    r.Operator = op;
+    r.Formula1 = f1;
+    r.Formula2 = f2;
+    return r;
+}
+template <class F> qelxl::FormatCondition With(qelxl::FormatCondition r, F change) {
+    change(r);
+    return r;
+}
 
 } // namespace xlsxtest

@@ -35,12 +35,7 @@ struct MadeCondition {
 };
 
 FormatCondition Value(long op, const char* f1, const char* f2 = "") {
-    FormatCondition r;
-    r.Type = FormatCondition::CellValue;
-    r.Operator = op;
-    r.Formula1 = f1;
-    r.Formula2 = f2;
-    return r;
+    return xlsxtest::Rule(FormatCondition::CellValue, op, f1, f2);
 }
 
 FormatCondition Expression(const char* f, long row, long col) {
@@ -52,10 +47,7 @@ FormatCondition Expression(const char* f, long row, long col) {
     return r;
 }
 
-template <class F> FormatCondition With(FormatCondition r, F change) {
-    change(r);
-    return r;
-}
+using xlsxtest::With;
 
 const MadeCondition kMade[] = {
     {"ValueBetweenWithFill",

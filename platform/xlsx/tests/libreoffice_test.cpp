@@ -36,19 +36,8 @@ struct LoCondition {
     const char* libreoffice;
 };
 
-FormatCondition Rule(FormatCondition::Kind kind, long op, const char* f1, const char* f2 = "") {
-    FormatCondition r;
-    r.Type = kind;
-    r.Operator = op;
-    r.Formula1 = f1;
-    r.Formula2 = f2;
-    return r;
-}
-
-template <class F> FormatCondition With(FormatCondition r, F change) {
-    change(r);
-    return r;
-}
+using xlsxtest::Rule;
+using xlsxtest::With;
 
 const LoCondition kLoConditions[] = {
     {{{1, 1, 4, 1}},
