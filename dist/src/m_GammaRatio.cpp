@@ -21,11 +21,8 @@
 namespace qeldist::m_Gamma {
 
 using namespace qeldist::detail;
-using m_MathUtil::alnrel;
 using m_MathUtil::dmax1;
 using m_MathUtil::erfc1;
-using m_MathUtil::exparg;
-using m_MathUtil::rexp;
 using m_MathUtil::rlog;
 using m_MathUtil::rlog1;
 using m_MathUtil::spmpar;
