@@ -12,10 +12,13 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
 
+#include "QtStrings.h"
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -24,7 +27,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include "QtStrings.h"
+
+#include <algorithm>
 
 namespace qelWorkbench::app {
 
@@ -152,7 +156,8 @@ void MainWindow::BuildFormulaBar() {
     });
     connect(formula_, &QLineEdit::returnPressed, this, &MainWindow::CommitFormulaBar);
     // Escape in the formula bar gives the cell's content back.
-    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), formula_, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* cancel =
+        new QShortcut(QKeySequence(Qt::Key_Escape), formula_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(cancel, &QShortcut::activated, this, [this] {
         RefreshFormulaBar();
         area_->setFocus();
@@ -170,24 +175,65 @@ void MainWindow::CommitFormulaBar() {
 }
 
 void MainWindow::BuildMenus() {
-    QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("&New", QKeySequence::New, this, &MainWindow::NewWorkbook);
-    file->addAction("&Open\u2026", QKeySequence::Open, this, [this] { Open(); });
-    file->addAction("&Save", QKeySequence::Save, this, [this] { Save(); });
-    file->addAction("Save &As\u2026", this, [this] { SaveAs(); });
-    file->addAction("&Close", QKeySequence::Close, this, [this] { CloseWorkbook(); });
-    file->addSeparator();
-    file->addAction("E&xit", QKeySequence::Quit, this, &QWidget::close);
+    windowCommands_ = MakeWindowCommands();
+    // The window's menus in their usual order, then any other menu its
+    // commands name, then Window and the add-in's menus.
+    std::vector<std::string> titles = {"&File", "&Edit", "&View", "&Insert"};
+    for (const WindowCommand& c : windowCommands_)
+        if (std::find(titles.begin(), titles.end(), c.menu) == titles.end()) titles.push_back(c.menu);
+    for (const std::string& title : titles) {
+        QMenu* menu = menuBar()->addMenu(Q(title));
+        if (title == "&View") BuildViewMenu(menu);
+        for (const WindowCommand& c : windowCommands_) {
+            if (c.menu != title) continue;
+            if (c.separatorBefore) menu->addSeparator();
+            QAction* a = menu->addAction(Q(c.caption));
+            a->setObjectName(Q(c.id));
+            if (c.standardKey != 0)
+                a->setShortcuts(static_cast<QKeySequence::StandardKey>(c.standardKey));
+            else if (!c.shortcut.empty())
+                a->setShortcut(QKeySequence(Q(c.shortcut)));
+            a->setCheckable(static_cast<bool>(c.checked));
+            const std::string id = c.id;
+            connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+            commands_[id] = a;
+        }
+        // Captions and ticks that follow the state (Undo's action, the
+        // calculation mode) are right whenever the menu opens.
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::RefreshMenus);
+    }
 
-    QMenu* edit = menuBar()->addMenu("&Edit");
-    edit->addAction("Cu&t", QKeySequence::Cut, this, &MainWindow::Cut);
-    edit->addAction("&Copy", QKeySequence::Copy, this, &MainWindow::Copy);
-    edit->addAction("&Paste", QKeySequence::Paste, this, &MainWindow::Paste);
-    edit->addSeparator();
-    edit->addAction("&Rename Sheet\u2026", this, [this] { RenameSheet(); });
-    edit->addAction("&Delete Sheet", this, [this] { DeleteSheet(); });
+    windowMenu_ = menuBar()->addMenu("&Window");
+    connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
+        windowMenu_->clear();
+        for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
+            qelxl::Workbook& book = app_->Workbooks().Item(i);
+            const std::string name = book.GetName();
+            QAction* a = windowMenu_->addAction(Q(name), this, [this, name] { ActivateWorkbook(name); });
+            a->setCheckable(true);
+            a->setChecked(&book == shownBook_);
+        }
+    });
 
-    QMenu* view = menuBar()->addMenu("&View");
+    // The add-in's menus: its catalogue and nothing else.
+    for (const std::string& title : addin_->GetCatalogue().Menus()) {
+        QMenu* menu = menuBar()->addMenu(Q(title));
+        menu->setObjectName(Q("menu" + title));
+        menus_.push_back(menu);
+        for (const CommandEntry& e : addin_->GetCatalogue().Entries()) {
+            if (e.menu != title) continue;
+            QAction* a = menu->addAction(CommandIcon(e.icon), Q(e.caption));
+            a->setObjectName(Q(e.id));
+            a->setToolTip(Q(e.tip));
+            if (!e.shortcut.empty()) a->setShortcut(QKeySequence(Q(e.shortcut)));
+            const std::string id = e.id;
+            connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+            commands_[id] = a;
+        }
+    }
+}
+
+void MainWindow::BuildViewMenu(QMenu* view) {
     QMenu* zoom = view->addMenu("&Zoom");
     for (int percent : {50, 75, 100, 125, 150, 200})
         zoom->addAction(QString::number(percent) + " %", this, [this, percent] {
@@ -226,38 +272,6 @@ void MainWindow::BuildMenus() {
         heads->setChecked(w.DisplayHeadings);
         freeze->setChecked(w.SplitRow() > 0 || w.SplitColumn() > 0);
     });
-
-    QMenu* insert = menuBar()->addMenu("&Insert");
-    insert->addAction("&Worksheet", this, &MainWindow::InsertSheet);
-
-    windowMenu_ = menuBar()->addMenu("&Window");
-    connect(windowMenu_, &QMenu::aboutToShow, this, [this] {
-        windowMenu_->clear();
-        for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
-            qelxl::Workbook& book = app_->Workbooks().Item(i);
-            const std::string name = book.GetName();
-            QAction* a = windowMenu_->addAction(Q(name), this, [this, name] { ActivateWorkbook(name); });
-            a->setCheckable(true);
-            a->setChecked(&book == shownBook_);
-        }
-    });
-
-    // The add-in's menus: its catalogue and nothing else.
-    for (const std::string& title : addin_->GetCatalogue().Menus()) {
-        QMenu* menu = menuBar()->addMenu(Q(title));
-        menu->setObjectName(Q("menu" + title));
-        menus_.push_back(menu);
-        for (const CommandEntry& e : addin_->GetCatalogue().Entries()) {
-            if (e.menu != title) continue;
-            QAction* a = menu->addAction(CommandIcon(e.icon), Q(e.caption));
-            a->setObjectName(Q(e.id));
-            a->setToolTip(Q(e.tip));
-            if (!e.shortcut.empty()) a->setShortcut(QKeySequence(Q(e.shortcut)));
-            const std::string id = e.id;
-            connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
-            commands_[id] = a;
-        }
-    }
 }
 
 void MainWindow::BuildToolbars() {
@@ -289,8 +303,20 @@ QMenu* MainWindow::Menu(const QString& title) const {
 
 // ---------------------------------------------------------------- state
 
+bool MainWindow::WindowCommandEnabled(const WindowCommand& c) const {
+    if (c.needsWorkbook && app_->Workbooks().Count() == 0) return false;
+    return !c.enabled || c.enabled();
+}
+
 void MainWindow::RefreshMenus() {
     const bool busy = addin_->Busy() || running_;
+    for (const WindowCommand& c : windowCommands_) {
+        auto it = commands_.find(c.id);
+        if (it == commands_.end()) continue;
+        it->second->setEnabled(!busy && WindowCommandEnabled(c));
+        if (c.label) it->second->setText(Q(c.label()));
+        if (c.checked) it->second->setChecked(c.checked());
+    }
     for (const CommandEntry& e : addin_->GetCatalogue().Entries()) {
         auto it = commands_.find(e.id);
         if (it == commands_.end()) continue;
@@ -317,7 +343,8 @@ void MainWindow::RefreshFormulaBar() {
         }
         qelxl::Range sel = app_->Selection();
         qelxl::Range cell = app_->ActiveCell();
-        nameBox_->setText(Q(sel.AreaList().size() == 1 ? sel.Address(false, false) : cell.Address(false, false)));
+        nameBox_->setText(
+            Q(sel.AreaList().size() == 1 ? sel.Address(false, false) : cell.Address(false, false)));
         formula_->setText(area_->CellContent());
     } catch (const qel::Error&) {
         nameBox_->clear();
@@ -331,7 +358,7 @@ void MainWindow::RefreshStatus() {
         status_->setText(Q(text.AsString()));
     } else {
         long mode = app_->Calculation();
-        status_->setText(mode == qelxl::xlCalculationManual ? "Calculation: Manual"
+        status_->setText(mode == qelxl::xlCalculationManual          ? "Calculation: Manual"
                          : mode == qelxl::xlCalculationSemiautomatic ? "Calculation: Semiautomatic"
                                                                      : "Calculation: Automatic");
     }
@@ -450,6 +477,14 @@ void MainWindow::Busy(bool on) {
 }
 
 bool MainWindow::RunCommand(const std::string& id) {
+    for (const WindowCommand& c : windowCommands_) {
+        if (c.id != id) continue;
+        if (addin_->Busy() || running_ || !WindowCommandEnabled(c)) return false;
+        if (area_->Editing() && !area_->CommitEdit()) return false;
+        c.run();
+        Sync();
+        return true;
+    }
     if (addin_->Busy()) return false;
     if (area_->Editing() && !area_->CommitEdit()) return false;
     Busy(true);

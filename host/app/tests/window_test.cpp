@@ -215,6 +215,34 @@ TEST_F(WindowTest, SheetsAreInsertedAndDeletedWithTheEnginesQuestion) {
     EXPECT_EQ(book->Worksheets().Find(added), nullptr);
 }
 
+TEST_F(WindowTest, TheWindowsOwnCommandsAreMenuEntriesRunByIdAndNeedAWorkbookWhereTheySay) {
+    Start();
+    ASSERT_FALSE(window->WindowCommands().empty());
+    for (const qelWorkbench::app::WindowCommand& c : window->WindowCommands()) {
+        QAction* action = window->CommandAction(c.id);
+        ASSERT_NE(action, nullptr) << c.id;
+        QMenu* menu = window->Menu(QString::fromStdString(c.menu).remove('&'));
+        ASSERT_NE(menu, nullptr) << c.menu;
+        EXPECT_TRUE(menu->actions().contains(action)) << c.id << " is not in " << c.menu;
+        EXPECT_TRUE(action->isEnabled()) << c.id;
+    }
+    // Through the command: the sheet is inserted and the tabs follow.
+    ASSERT_TRUE(window->RunCommand("Insert.Worksheet"));
+    EXPECT_EQ(window->Tabs()->count(), 4);
+
+    boxes->Answer(qel::vbNo); // not saved
+    ASSERT_TRUE(window->CloseWorkbook());
+    ASSERT_EQ(app.Workbooks().Count(), 0);
+    for (const qelWorkbench::app::WindowCommand& c : window->WindowCommands()) {
+        EXPECT_EQ(window->CommandAction(c.id)->isEnabled(), !c.needsWorkbook) << c.id;
+        if (c.needsWorkbook) {
+            EXPECT_FALSE(window->RunCommand(c.id)) << c.id << " ran without a workbook";
+        }
+    }
+    ASSERT_TRUE(window->RunCommand("File.New"));
+    EXPECT_EQ(app.Workbooks().Count(), 1);
+}
+
 TEST_F(WindowTest, ClosingUnsavedAsksAndCancelKeepsTheWindow) {
     Start();
     TypeInto("A1", "kept");

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,23 @@ class SheetArea;
 struct WorkbookFiles {
     std::function<qelxl::Workbook&(qelxl::Application&, const std::string& path)> open;
     std::function<void(qelxl::Workbook&, const std::string& path)> save;
+};
+
+// One of the window's own commands (File, Edit, Insert, ...): a row like the
+// add-in's catalogue entries, so the menus, the guard and the scenario runner
+// reach both the same way (`RunCommand`, `CommandAction`).
+struct WindowCommand {
+    std::string id{};       // "Edit.Undo"
+    std::string caption{};  // "&Undo", with its access key
+    std::string menu{};     // "&Edit"
+    std::string shortcut{}; // Qt's portable text ("Ctrl+Z"), or empty
+    int standardKey = 0;    // a QKeySequence::StandardKey, used when given
+    std::function<void()> run{};
+    bool needsWorkbook = false;
+    bool separatorBefore = false;
+    std::function<bool()> enabled{};      // empty: always, given the workbook
+    std::function<std::string()> label{}; // the caption as it stands now; empty: `caption`
+    std::function<bool()> checked{};      // given: a checkable entry
 };
 
 // Starts the add-in for a main window of the given handle.
@@ -58,9 +76,10 @@ public:
     QAction* CommandAction(const std::string& id) const;
     QMenu* Menu(const QString& title) const;
 
-    // The add-in's catalogue commands, run as the user runs them: false when
-    // refused (another command runs) or unknown.
+    // The add-in's catalogue commands and the window's own, run as the user
+    // runs them: false when refused (another command runs, disabled) or unknown.
     bool RunCommand(const std::string& id);
+    const std::vector<WindowCommand>& WindowCommands() const { return windowCommands_; }
 
     // Files. Each returns false when nothing was done (cancelled or failed;
     // a failure has shown its message).
@@ -104,6 +123,13 @@ protected:
 private:
     struct Follower;
     void BuildMenus();
+    void BuildViewMenu(QMenu* view);
+    // The window's own commands, one function per subject.
+    std::vector<WindowCommand> MakeWindowCommands();
+    void AddFileCommands(std::vector<WindowCommand>& list);
+    void AddEditCommands(std::vector<WindowCommand>& list);
+    void AddInsertCommands(std::vector<WindowCommand>& list);
+    bool WindowCommandEnabled(const WindowCommand& c) const;
     void BuildToolbars();
     void BuildFormulaBar();
     void RefreshMenus();
@@ -135,6 +161,7 @@ private:
     QLabel* status_ = nullptr;
     QPushButton* calculate_ = nullptr;
     QMenu* windowMenu_ = nullptr;
+    std::vector<WindowCommand> windowCommands_;
     std::map<std::string, QAction*> commands_;
     std::map<std::string, QToolBar*> toolbars_;
     std::vector<QMenu*> menus_;
