@@ -16,6 +16,10 @@ std::vector<WindowCommand> MainWindow::MakeWindowCommands() {
     return list;
 }
 
+bool MainWindow::UserEdit(const EditScope&, const std::function<bool()>& action) {
+    return action();
+}
+
 void MainWindow::AddFileCommands(std::vector<WindowCommand>& list) {
     list.push_back({.id = "File.New",
                     .caption = "&New",

@@ -54,6 +54,33 @@ struct WindowCommand {
     std::function<bool()> checked{};      // given: a checkable entry
 };
 
+// What one edit of the user's will change, said before it is made, so that it
+// can be undone.
+struct EditScope {
+    enum class Kind {
+        // Contents and formats of `area`.
+        Cells,
+        // The whole lines through `area`.
+        InsertRows,
+        DeleteRows,
+        InsertColumns,
+        DeleteColumns,
+        // `area`, with the cells beside it moving.
+        InsertCellsDown,
+        InsertCellsRight,
+        DeleteCellsUp,
+        DeleteCellsLeft,
+        // Heights or widths and hidden lines through `area`.
+        RowSizes,
+        ColumnSizes,
+        // The workbook's sheets: inserted, renamed, deleted.
+        Sheets,
+    };
+    Kind kind = Kind::Cells;
+    qelxl::Range area{};
+    std::string caption{}; // what Undo names: "Typing \"42\" in A1", "Insert Rows"
+};
+
 // Starts the add-in for a main window of the given handle.
 using AddinFactory = std::function<std::unique_ptr<Addin>(qelxl::Application&, qel::WindowHandle)>;
 
@@ -80,6 +107,9 @@ public:
     // runs them: false when refused (another command runs, disabled) or unknown.
     bool RunCommand(const std::string& id);
     const std::vector<WindowCommand>& WindowCommands() const { return windowCommands_; }
+    // Runs an edit of the user's; `action` makes it through the engine and
+    // says whether anything changed (false: refused or nothing to do).
+    bool UserEdit(const EditScope& scope, const std::function<bool()>& action);
 
     // Files. Each returns false when nothing was done (cancelled or failed;
     // a failure has shown its message).
