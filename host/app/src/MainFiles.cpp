@@ -68,6 +68,7 @@ bool MainWindow::OpenPath(const std::string& path) {
         Sync();
         return false;
     }
+    NoteRecent(path);
     addin_->SheetShown();
     Sync();
     return true;
@@ -90,6 +91,7 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
         Sync();
         return false;
     }
+    NoteRecent(path);
     Sync();
     return true;
 }

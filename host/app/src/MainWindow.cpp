@@ -193,6 +193,7 @@ void MainWindow::BuildMenus() {
                 a->setShortcuts(static_cast<QKeySequence::StandardKey>(c.standardKey));
             else if (!c.shortcut.empty())
                 a->setShortcut(QKeySequence(Q(c.shortcut)));
+            if (c.shortcutShownOnly) a->setShortcutContext(Qt::WidgetShortcut);
             a->setCheckable(static_cast<bool>(c.checked));
             const std::string id = c.id;
             connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -316,6 +317,9 @@ void MainWindow::RefreshMenus() {
         it->second->setEnabled(!busy && WindowCommandEnabled(c));
         if (c.label) it->second->setText(Q(c.label()));
         if (c.checked) it->second->setChecked(c.checked());
+        if (c.visible) it->second->setVisible(c.visible());
+        if (c.tip) it->second->setStatusTip(Q(c.tip()));
+        if (c.tip) it->second->setToolTip(Q(c.tip()));
     }
     for (const CommandEntry& e : addin_->GetCatalogue().Entries()) {
         auto it = commands_.find(e.id);

@@ -13,6 +13,9 @@ std::vector<WindowCommand> MainWindow::MakeWindowCommands() {
     AddFileCommands(list);
     AddEditCommands(list);
     AddInsertCommands(list);
+    AddExportCommands(list);
+    AddRecentCommands(list);
+    AddCalculationCommands(list);
     return list;
 }
 

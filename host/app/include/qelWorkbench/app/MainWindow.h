@@ -52,6 +52,11 @@ struct WindowCommand {
     std::function<bool()> enabled{};      // empty: always, given the workbook
     std::function<std::string()> label{}; // the caption as it stands now; empty: `caption`
     std::function<bool()> checked{};      // given: a checkable entry
+    std::function<bool()> visible{};      // empty: always shown
+    std::function<std::string()> tip{};   // the status tip as it stands now
+    // The key belongs to where it is pressed (the sheet's F9); the menu only
+    // shows it.
+    bool shortcutShownOnly = false;
 };
 
 // What one edit of the user's will change, said before it is made, so that it
@@ -139,7 +144,18 @@ public:
     // workbooks' recalculation.
     void CalculateKey();
     void CalculateNow();
+    // Shift+F9: the active sheet only.
+    void CalculateSheet();
     bool OutOfDate() const { return outOfDate_; }
+
+    // The workbooks opened or saved last, most recent first, and the opening
+    // of one of them (false when it is gone or cannot be opened; a message
+    // said why).
+    std::vector<std::string> RecentFiles() const;
+    bool OpenRecent(std::size_t index);
+    // The active sheet's print area, else the selection of several cells,
+    // else the used range with its drawings, as a PDF file the user names.
+    bool ExportPdf();
 
     // Ends a command: the calculation step, then follows the engine: the
     // active workbook and sheet, the tabs, the title, the formula bar, the
@@ -159,6 +175,10 @@ private:
     void AddFileCommands(std::vector<WindowCommand>& list);
     void AddEditCommands(std::vector<WindowCommand>& list);
     void AddInsertCommands(std::vector<WindowCommand>& list);
+    void AddCalculationCommands(std::vector<WindowCommand>& list);
+    void AddRecentCommands(std::vector<WindowCommand>& list);
+    void AddExportCommands(std::vector<WindowCommand>& list);
+    void NoteRecent(const std::string& path);
     bool WindowCommandEnabled(const WindowCommand& c) const;
     void BuildToolbars();
     void BuildFormulaBar();

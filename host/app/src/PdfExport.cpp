@@ -1,0 +1,193 @@
+// File > Export as PDF: the area chosen, laid out on pages and written.
+#include "PdfExport.h"
+
+#include "qelWorkbench/app/MainWindow.h"
+
+#include "common/gui/CFileOpenSaveDialog.h"
+
+#include "qel/error.h"
+#include "qel/msgbox.h"
+#include "qel/sheet/chart.h"
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/window.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace qelWorkbench::app {
+
+namespace {
+
+// The last row whose bottom edge lies above `points` from the sheet's top,
+// counting from `row` (whose top is at `top`), or `row` itself.
+long RowReaching(qelxl::Worksheet& sheet, long row, double top, double points) {
+    while (row < qelxl::kMaxRows) {
+        const double bottom = top + sheet.Rows(row).Height();
+        if (bottom >= points) break;
+        top = bottom;
+        ++row;
+    }
+    return row;
+}
+
+long ColumnReaching(qelxl::Worksheet& sheet, long column, double left, double points) {
+    while (column < qelxl::kMaxColumns) {
+        const double right = left + sheet.Columns(column).Width();
+        if (right >= points) break;
+        left = right;
+        ++column;
+    }
+    return column;
+}
+
+// Widens `area` so that a box of the sheet (points from its top-left corner) lies in it.
+void Cover(qelxl::Worksheet& sheet, qelxl::Area& area, double left, double top, double width, double height) {
+    if (width <= 0 || height <= 0) return;
+    area.row2 = std::max(area.row2, RowReaching(sheet, 1, 0, top + height));
+    area.col2 = std::max(area.col2, ColumnReaching(sheet, 1, 0, left + width));
+    area.row1 = std::min(area.row1, RowReaching(sheet, 1, 0, top + 0.5));
+    area.col1 = std::min(area.col1, ColumnReaching(sheet, 1, 0, left + 0.5));
+}
+
+} // namespace
+
+qelxl::Area ExportArea(qelxl::Worksheet& sheet, const qelxl::Range& selection) {
+    if (const qelxl::Name* print = sheet.Names().Find("Print_Area")) {
+        try {
+            qelxl::Range r = print->RefersToRange();
+            if (!r.IsNothing() && &r.Parent() == &sheet) return r.AreaList().front();
+        } catch (const qel::Error&) {
+            // A print area that names no cells of the sheet prints as if unset.
+        }
+    }
+    if (!selection.IsNothing() && &selection.Parent() == &sheet) {
+        const qelxl::Area& first = selection.AreaList().front();
+        if (first.Rows() > 1 || first.Columns() > 1) return first;
+    }
+    qelxl::Area area = sheet.UsedRange().AreaList().front();
+    for (long i = 1; i <= sheet.Shapes().Count(); ++i) {
+        const qelxl::Shape& s = sheet.Shapes().Item(i);
+        if (s.Visible) Cover(sheet, area, s.Left, s.Top, s.Width, s.Height);
+    }
+    for (long i = 1; i <= sheet.ChartObjects().Count(); ++i) {
+        const qelxl::ChartObject& c = sheet.ChartObjects().Item(i);
+        if (c.Visible) Cover(sheet, area, c.Left, c.Top, c.Width, c.Height);
+    }
+    return area;
+}
+
+PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::string& path,
+                   const qel::sheetview::ViewOptions& options) {
+    // Painting calculates nothing: the pages show the workbook calculated.
+    sheet.Parent().CalculatePending();
+    qel::sheetview::SheetPainter painter(sheet);
+    const QSize size = painter.PixelSize(area, options);
+    if (size.isEmpty()) qel::Raise(1004, "Qel Workbench", "The range has no visible cells.");
+
+    // Row edges in the painter's pixels, where pages may break.
+    const double perPoint = qel::sheetview::PixelsPerPoint(options.Zoom);
+    std::vector<int> edges{0};
+    double top = 0;
+    for (long r = area.row1; r <= area.row2; ++r) {
+        top += sheet.Rows(r).Height();
+        const int y = static_cast<int>(std::lround(top * perPoint));
+        if (y > edges.back()) edges.push_back(y);
+    }
+    edges.back() = size.height();
+
+    PdfLayout layout;
+    layout.landscape = size.width() > size.height();
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        qel::Raise(qel::vb::PathFileAccessError, "Qel Workbench", "Cannot write the file \"" + path + "\".");
+    {
+        QPdfWriter pdf(&file);
+        // The painter's fonts assume 96 dots per inch, so its pixels are the writer's.
+        pdf.setResolution(96);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                      layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        pdf.setTitle(QString::fromStdString(sheet.GetName()));
+        pdf.setCreator("Qel Workbench");
+        const QRect page = pdf.pageLayout().paintRectPixels(96);
+        layout.scale = std::min(1.0, static_cast<double>(page.width()) / size.width());
+        const double pageHeight = page.height() / layout.scale;
+        QPainter p(&pdf);
+        size_t from = 0;
+        while (from + 1 < edges.size()) {
+            // As many rows as the page holds; a row taller than a page alone.
+            size_t to = from + 1;
+            while (to + 1 < edges.size() && edges[to + 1] - edges[from] <= pageHeight)
+                ++to;
+            if (layout.pages > 0) pdf.newPage();
+            ++layout.pages;
+            p.save();
+            p.translate(page.topLeft());
+            p.setClipRect(QRectF(0, 0, size.width() * layout.scale, (edges[to] - edges[from]) * layout.scale));
+            p.scale(layout.scale, layout.scale);
+            p.translate(0, -edges[from]);
+            painter.PaintArea(p, area, options);
+            p.restore();
+            from = to;
+        }
+    }
+    if (!file.commit())
+        qel::Raise(qel::vb::PathFileAccessError, "Qel Workbench", "Cannot write the file \"" + path + "\".");
+    return layout;
+}
+
+// ---------------------------------------------------------------- the window's
+
+bool MainWindow::ExportPdf() {
+    if (addin_->Busy() || !area_->Sheet()) return false;
+    qelxl::Worksheet& sheet = *area_->Sheet();
+    qelxl::Range selection;
+    try {
+        if (app_->SelectionTypeName() == "Range") selection = app_->Selection();
+    } catch (const qel::Error&) {
+        // No cells selected (a shape is): the used range goes out.
+    }
+    const qelxl::Area area = ExportArea(sheet, selection);
+
+    qelcommon::CFileOpenSaveDialog dialog;
+    const std::string folder = sheet.Parent().Path();
+    const std::string proposed = (folder.empty() ? "" : folder + "/") + sheet.GetName() + ".pdf";
+    dialog.Init("PDF Documents (*.pdf)|*.pdf|All Files (*.*)|*.*", 1, 0, QString::fromStdString(proposed),
+                "Export as PDF", static_cast<std::int64_t>(winId()),
+                qelcommon::OFN_EXPLORER | qelcommon::OFN_LONGNAMES | qelcommon::OFN_OVERWRITEPROMPT);
+    dialog.DefaultExt("pdf");
+    if (!dialog.Show(1)) return false;
+    std::string path = dialog.FileName().toStdString();
+    if (path.empty()) return false;
+    if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path += ".pdf";
+
+    qel::sheetview::ViewOptions options;
+    options.Gridlines = app_->ActiveWindow().DisplayGridlines;
+    try {
+        WritePdf(sheet, area, path, options);
+    } catch (const qel::Error& error) {
+        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbCritical, app_->Name());
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::AddExportCommands(std::vector<WindowCommand>& list) {
+    auto exit = std::find_if(list.begin(), list.end(), [](const WindowCommand& c) { return c.id == "File.Exit"; });
+    list.insert(exit, {.id = "File.ExportPdf",
+                       .caption = "Export as P&DF\u2026",
+                       .menu = "&File",
+                       .run = [this] { ExportPdf(); },
+                       .needsWorkbook = true,
+                       .separatorBefore = true});
+}
+
+} // namespace qelWorkbench::app

@@ -1,0 +1,30 @@
+// A sheet's cells as a PDF document, drawn by the sheet painter: what the
+// person sees, fitted to the width of A4 pages and cut between rows.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+#include "qel/sheetview/sheetview.h"
+
+#include <string>
+
+namespace qelWorkbench::app {
+
+// The cells an export covers: the sheet's print area (its name Print_Area),
+// else the selection when it holds more than one cell, else the used range
+// widened to the drawings and charts beside it.
+qelxl::Area ExportArea(qelxl::Worksheet& sheet, const qelxl::Range& selection);
+
+struct PdfLayout {
+    int pages = 0;
+    bool landscape = false;
+    double scale = 1; // of the sheet's size at the zoom of `options`
+};
+
+// Writes `area` to `path` through a temporary file beside it. Landscape when
+// the area is wider than high; never enlarged, shrunk to the page's width;
+// pages break between rows. Raises 1004 for an area without visible cells and
+// 75 when the file cannot be written, leaving no file behind.
+PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::string& path,
+                   const qel::sheetview::ViewOptions& options);
+
+} // namespace qelWorkbench::app

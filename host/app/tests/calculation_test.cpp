@@ -1,0 +1,107 @@
+// The Tools menu's calculation: the mode as a checked pair over the engine's
+// own, F9 for the workbooks and Shift+F9 for the active sheet only.
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+namespace windowtest {
+namespace {
+
+struct ModeCase {
+    const char* name;
+    long from;           // the engine's mode before the choice
+    const char* command; // the menu entry chosen
+    long mode;           // the engine's mode after it
+    const char* status;
+};
+
+const ModeCase kModeCases[] = {
+    {"ManualFromAutomatic", qelxl::xlCalculationAutomatic, "Tools.ManualCalculation", qelxl::xlCalculationManual,
+     "Calculation: Manual"},
+    {"AutomaticFromManual", qelxl::xlCalculationManual, "Tools.AutomaticCalculation",
+     qelxl::xlCalculationAutomatic, "Calculation: Automatic"},
+    {"AutomaticFromSemiautomatic", qelxl::xlCalculationSemiautomatic, "Tools.AutomaticCalculation",
+     qelxl::xlCalculationAutomatic, "Calculation: Automatic"},
+    {"ManualAgain", qelxl::xlCalculationManual, "Tools.ManualCalculation", qelxl::xlCalculationManual,
+     "Calculation: Manual"},
+};
+
+class CalculationModeTest : public WindowTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(CalculationModeTest, TheChoiceSetsTheEnginesModeAndTicksOneEntry) {
+    const ModeCase& c = GetParam();
+    app.SetCalculation(c.from);
+    Start();
+    ASSERT_TRUE(window->RunCommand(c.command));
+    EXPECT_EQ(app.Calculation(), c.mode);
+    const bool manual = c.mode == qelxl::xlCalculationManual;
+    EXPECT_EQ(window->CommandAction("Tools.ManualCalculation")->isChecked(), manual);
+    EXPECT_EQ(window->CommandAction("Tools.AutomaticCalculation")->isChecked(), !manual);
+    EXPECT_EQ(window->StatusText()->text().toStdString(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CalculationModeTest, ::testing::ValuesIn(kModeCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The ticks follow a mode set by code (a macro, an opened file), not only the menu.
+TEST_F(WindowTest, TheTicksFollowAModeSetByCode) {
+    Start();
+    app.SetCalculation(qelxl::xlCalculationManual);
+    window->Sync();
+    EXPECT_TRUE(window->CommandAction("Tools.ManualCalculation")->isChecked());
+    EXPECT_FALSE(window->CommandAction("Tools.AutomaticCalculation")->isChecked());
+}
+
+class SheetCalculationTest : public WindowTest {
+protected:
+    // Two sheets in manual calculation, each with a formula over a changed
+    // input that has not been calculated yet.
+    void SetUp() override {
+        WindowTest::SetUp();
+        first = &book->Worksheets().Item(1);
+        second = &book->Worksheets().Add(nullptr, first);
+        first->Activate();
+        app.SetCalculation(qelxl::xlCalculationManual);
+        for (qelxl::Worksheet* ws : {first, second}) {
+            ws->Range("A1").SetValue(1.0);
+            ws->Range("B1").SetFormula("=A1*2");
+            ws->Calculate();
+            ws->Range("A1").SetValue(21.0);
+        }
+        Start();
+        Activate();
+        Area().setFocus();
+        ASSERT_EQ(first->Range("B1").Value(), qel::Variant(2.0));
+        ASSERT_EQ(&Active(), first);
+    }
+    qelxl::Worksheet* first = nullptr;
+    qelxl::Worksheet* second = nullptr;
+};
+
+TEST_F(SheetCalculationTest, ShiftF9CalculatesTheActiveSheetOnly) {
+    Press(Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_EQ(first->Range("B1").Value(), qel::Variant(42.0));
+    EXPECT_EQ(second->Range("B1").Value(), qel::Variant(2.0)) << "the other sheet waits";
+    EXPECT_EQ(app.Calculation(), qelxl::xlCalculationManual);
+}
+
+TEST_F(SheetCalculationTest, F9CalculatesEverySheet) {
+    Press(Qt::Key_F9);
+    EXPECT_EQ(first->Range("B1").Value(), qel::Variant(42.0));
+    EXPECT_EQ(second->Range("B1").Value(), qel::Variant(42.0));
+}
+
+TEST_F(SheetCalculationTest, TheMenuEntriesCalculateAsTheirKeysDo) {
+    EXPECT_EQ(window->CommandAction("Tools.CalculateSheet")->shortcut(), QKeySequence("Shift+F9"));
+    EXPECT_EQ(window->CommandAction("Tools.CalculateNow")->shortcut(), QKeySequence("F9"));
+    ASSERT_TRUE(window->RunCommand("Tools.CalculateSheet"));
+    EXPECT_EQ(first->Range("B1").Value(), qel::Variant(42.0));
+    EXPECT_EQ(second->Range("B1").Value(), qel::Variant(2.0));
+    ASSERT_TRUE(window->RunCommand("Tools.CalculateNow"));
+    EXPECT_EQ(second->Range("B1").Value(), qel::Variant(42.0));
+}
+
+} // namespace
+} // namespace windowtest

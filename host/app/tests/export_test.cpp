@@ -1,0 +1,189 @@
+// File > Export as PDF: which cells go out (print area, selection, used range
+// with its drawings), how they lie on pages, and a place that cannot be
+// written.
+#include "window_fixture.h"
+
+#include "PdfExport.h"
+
+#include "qel/sheet/chart.h"
+#include "qel/sheet/shapes.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <fstream>
+
+namespace windowtest {
+namespace {
+
+namespace fs = std::filesystem;
+using qelWorkbench::app::ExportArea;
+using qelWorkbench::app::WritePdf;
+
+// What a PDF file says of itself: its pages and the first page's size in points.
+struct PdfFacts {
+    bool isPdf = false;
+    int pages = 0;
+    double width = 0, height = 0;
+};
+
+PdfFacts Read(const fs::path& path) {
+    QFile f(QString::fromStdString(path.string()));
+    PdfFacts facts;
+    if (!f.open(QIODevice::ReadOnly)) return facts;
+    const QByteArray bytes = f.readAll();
+    facts.isPdf = bytes.startsWith("%PDF-");
+    const QString text = QString::fromLatin1(bytes);
+    facts.pages = static_cast<int>(text.count(QRegularExpression("/Type\\s*/Page(?![s\\w])")));
+    QRegularExpressionMatch box =
+        QRegularExpression("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]").match(text);
+    if (box.hasMatch()) facts.width = box.captured(1).toDouble(), facts.height = box.captured(2).toDouble();
+    return facts;
+}
+
+struct AreaCase {
+    const char* name;
+    const char* selection;
+    void (*prepare)(qelxl::Worksheet&);
+    qelxl::Area want;
+};
+
+void Nothing(qelxl::Worksheet&) {}
+void PrintArea(qelxl::Worksheet& ws) {
+    ws.Names().Add("Print_Area", "=" + ws.GetName() + "!$A$2:$B$4", false);
+}
+void ShapeAtE10(qelxl::Worksheet& ws) {
+    const qelxl::Range cell = ws.Range("E10");
+    ws.Shapes().AddShape(1, static_cast<float>(cell.Left() + 2), static_cast<float>(cell.Top() + 2), 10, 5);
+}
+void HiddenShapeAtE10(qelxl::Worksheet& ws) {
+    ShapeAtE10(ws);
+    ws.Shapes().Item(1).Visible = false;
+}
+void ChartAtG12(qelxl::Worksheet& ws) {
+    const qelxl::Range cell = ws.Range("G12");
+    ws.ChartObjects().Add(cell.Left() + 1, cell.Top() + 1, 10, 5);
+}
+
+// The used range is A1:C5.
+const AreaCase kAreaCases[] = {
+    {"OneCellSelectedGivesTheUsedRange", "B2", Nothing, {1, 1, 5, 3}},
+    {"SeveralCellsSelectedGoOut", "B2:C3", Nothing, {2, 2, 3, 3}},
+    {"ASelectionBeyondTheUsedRange", "D7:E9", Nothing, {7, 4, 9, 5}},
+    {"ThePrintAreaComesFirst", "B2:C3", PrintArea, {2, 1, 4, 2}},
+    {"AShapeWidensTheUsedRange", "A1", ShapeAtE10, {1, 1, 10, 5}},
+    {"AHiddenShapeDoesNot", "A1", HiddenShapeAtE10, {1, 1, 5, 3}},
+    {"AChartWidensTheUsedRange", "A1", ChartAtG12, {1, 1, 12, 7}},
+};
+
+class ExportAreaTest : public WindowTest, public ::testing::WithParamInterface<AreaCase> {};
+
+TEST_P(ExportAreaTest, TheCellsThatGoOut) {
+    const AreaCase& c = GetParam();
+    qelxl::Worksheet& ws = book->Worksheets().Item(1);
+    ws.Range("A1").SetValue(1.0);
+    ws.Range("C5").SetValue("end");
+    c.prepare(ws);
+    EXPECT_EQ(ExportArea(ws, ws.Range(c.selection)), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExportAreaTest, ::testing::ValuesIn(kAreaCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class PdfTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ws = &book->Worksheets().Item(1);
+    }
+    void Fill(long rows, long columns) {
+        for (long r = 1; r <= rows; ++r)
+            for (long c = 1; c <= columns; ++c)
+                ws->Cells(r, c).SetValue(static_cast<double>(r * 100 + c));
+    }
+    fs::path Target(const std::string& name) const { return home->Path() / name; }
+    qelxl::Worksheet* ws = nullptr;
+};
+
+TEST_F(PdfTest, AWideAreaLiesLandscapeShrunkToThePageWidth) {
+    Fill(10, 30);
+    const auto layout = WritePdf(*ws, {1, 1, 10, 30}, Target("wide.pdf").string(), {});
+    const PdfFacts pdf = Read(Target("wide.pdf"));
+    EXPECT_TRUE(pdf.isPdf);
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_EQ(layout.pages, 1);
+    EXPECT_TRUE(layout.landscape);
+    EXPECT_NEAR(pdf.width, 842, 1) << "A4 landscape";
+    EXPECT_NEAR(pdf.height, 595, 1);
+    // 30 columns of 48 points are wider than the 277 mm the page holds.
+    EXPECT_LT(layout.scale, 1.0);
+}
+
+TEST_F(PdfTest, ATallAreaBreaksBetweenRowsOnPortraitPages) {
+    Fill(200, 2);
+    const auto layout = WritePdf(*ws, {1, 1, 200, 2}, Target("tall.pdf").string(), {});
+    const PdfFacts pdf = Read(Target("tall.pdf"));
+    EXPECT_TRUE(pdf.isPdf);
+    EXPECT_NEAR(pdf.width, 595, 1) << "A4 portrait";
+    EXPECT_NEAR(pdf.height, 842, 1);
+    EXPECT_EQ(layout.scale, 1.0) << "never enlarged";
+    // 277 mm of page hold 1046 pixels: 52 rows of 20 pixels (15 points) or 61
+    // of 17 (12.75 points); either way 200 rows take four pages.
+    EXPECT_EQ(pdf.pages, 4);
+    EXPECT_EQ(layout.pages, 4);
+}
+
+TEST_F(PdfTest, TheExportCommandWritesTheChosenFile) {
+    Fill(3, 3);
+    Start();
+    Area().SelectAddress("A1:B2");
+    dialogs->Choose({QString::fromStdString(Target("chosen").string())});
+    ASSERT_TRUE(window->RunCommand("File.ExportPdf"));
+    EXPECT_TRUE(Boxes().empty());
+    const PdfFacts pdf = Read(Target("chosen.pdf"));
+    EXPECT_TRUE(pdf.isPdf) << "the extension is added";
+    EXPECT_EQ(pdf.pages, 1);
+    // Only the file itself: its temporary took its name.
+    std::vector<std::string> pdfs;
+    for (const auto& e : fs::directory_iterator(home->Path()))
+        if (e.path().filename().string().starts_with("chosen")) pdfs.push_back(e.path().filename().string());
+    EXPECT_EQ(pdfs, std::vector<std::string>{"chosen.pdf"});
+}
+
+struct UnwritableCase {
+    const char* name;
+    const char* target; // below the test's folder, which holds the file "plain.txt"
+};
+
+const UnwritableCase kUnwritable[] = {
+    {"MissingFolder", "missing/out.pdf"},
+    {"AFileWhereTheFolderShouldBe", "plain.txt/out.pdf"},
+};
+
+class UnwritableExportTest : public PdfTest, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableExportTest, OneMessageAndNoFileLeft) {
+    Fill(3, 3);
+    std::ofstream(Target("plain.txt")) << "x";
+    Start();
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(home->Path()))
+            names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    const std::string target = Target(GetParam().target).string();
+    dialogs->Choose({QString::fromStdString(target)});
+    ASSERT_TRUE(window->RunCommand("File.ExportPdf"));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Qel Workbench: Cannot write the file \"" + target + "\"."});
+    EXPECT_EQ(listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnwritableExportTest, ::testing::ValuesIn(kUnwritable),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
+} // namespace windowtest
