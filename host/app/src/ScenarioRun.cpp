@@ -200,7 +200,7 @@ void RunState::PressKey(const std::string& name) {
         {"Up", {Qt::Key_Up, Qt::NoModifier}},         {"Down", {Qt::Key_Down, Qt::NoModifier}},
         {"Left", {Qt::Key_Left, Qt::NoModifier}},     {"Right", {Qt::Key_Right, Qt::NoModifier}},
         {"Ctrl+C", {Qt::Key_C, Qt::ControlModifier}}, {"Ctrl+X", {Qt::Key_X, Qt::ControlModifier}},
-        {"Ctrl+V", {Qt::Key_V, Qt::ControlModifier}},
+        {"Ctrl+V", {Qt::Key_V, Qt::ControlModifier}}, {"Shift+F9", {Qt::Key_F9, Qt::ShiftModifier}},
     };
     auto it = keys.find(name);
     if (it == keys.end()) Fail("no such key '" + name + "'");
@@ -208,6 +208,10 @@ void RunState::PressKey(const std::string& name) {
     if (name == "Ctrl+C") return window->Copy();
     if (name == "Ctrl+X") return window->Cut();
     if (name == "Ctrl+V") return window->Paste();
+    if (name == "Shift+F9") {
+        window->RunCommand("Tools.CalculateSheet");
+        return;
+    }
     if (name == "F9" && !Area().Editing()) {
         // The F9 shortcut of an enabled Calculate entry, else the sheet area.
         if (QAction* calc = window->CommandAction("Tavrin.Calculate"); calc && calc->isEnabled())

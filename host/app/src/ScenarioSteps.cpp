@@ -56,6 +56,14 @@ const Step kSteps[] = {
          s.files.Choose({Q(s.Path(a[0]))});
          if (!s.window->SaveAs()) Fail("the workbook was not saved as " + a[0]);
      }},
+    {"export-pdf", 1, 1, "File > Export as PDF, answered with PATH",
+     [](RunState& s, const Args& a) {
+         const std::string path = s.Path(a[0]);
+         std::filesystem::remove(path);
+         s.files.Choose({Q(path)});
+         if (!s.window->RunCommand("File.ExportPdf") || !std::filesystem::exists(path))
+             Fail("nothing was exported to " + a[0]);
+     }},
     {"close", 0, 0, "File > Close", [](RunState& s, const Args&) { s.window->CloseWorkbook(); }},
     {"file", 1, 1, "answer the next file dialog with PATH",
      [](RunState& s, const Args& a) { s.files.Choose({Q(s.Path(a[0]))}); }},
@@ -153,7 +161,7 @@ const Step kSteps[] = {
     {"keys", 1, 1, "type TEXT with the keys into whatever has the keyboard focus",
      [](RunState& s, const Args& a) { s.Keys(a[0]); }},
     {"key", 1, 1,
-     "press a key: Enter, Tab, Escape, Delete, F2, F9, Up, Down, Left, Right, Ctrl+C, Ctrl+X, Ctrl+V",
+     "press a key: Enter, Tab, Escape, Delete, F2, F9, Shift+F9, Up, Down, Left, Right, Ctrl+C, Ctrl+X, Ctrl+V",
      [](RunState& s, const Args& a) { s.PressKey(a[0]); }},
     {"formula-bar", 2, 2, "select CELL, write TEXT into the formula bar and press Enter",
      [](RunState& s, const Args& a) {
