@@ -54,6 +54,20 @@ TEST_F(WindowTest, TheTicksFollowAModeSetByCode) {
     EXPECT_FALSE(window->CommandAction("Tools.AutomaticCalculation")->isChecked());
 }
 
+// The mode goes into the workbook's file and comes back with it.
+TEST_F(WindowTest, ManualCalculationIsSavedWithTheWorkbook) {
+    Start();
+    ASSERT_TRUE(window->RunCommand("Tools.ManualCalculation"));
+    const std::string path = (home->Path() / "manual.xlsx").string();
+    dialogs->Choose({QString::fromStdString(path)});
+    ASSERT_TRUE(window->SaveAs());
+    ASSERT_TRUE(window->CloseWorkbook());
+    ASSERT_TRUE(window->RunCommand("Tools.AutomaticCalculation"));
+    ASSERT_TRUE(window->OpenPath(path));
+    EXPECT_EQ(app.Calculation(), qelxl::xlCalculationManual);
+    EXPECT_TRUE(window->CommandAction("Tools.ManualCalculation")->isChecked());
+}
+
 class SheetCalculationTest : public WindowTest {
 protected:
     // Two sheets in manual calculation, each with a formula over a changed

@@ -145,6 +145,12 @@ public:
             xlsxtest::BuildCharts(b.Worksheets().Item(1));
         });
         make("qfd", [](Workbook& b) { xlsxtest::BuildQfdShaped(b.Worksheets().Item(1)); });
+        make("manual", [](Workbook& b) {
+            b.Parent().SetCalculation(xlCalculationManual);
+            Worksheet& ws = b.Worksheets().Item(1);
+            ws.Range("A1").SetValue(1.0);
+            ws.Range("B1").SetFormula("=A1*2");
+        });
         // A file LibreOffice made, with a pie chart and a conditional format,
         // through our open and save.
         {
@@ -175,7 +181,7 @@ public:
         resaved = dir + "/lo_resaved.xlsx";
         std::vector<xlsxtest::ReadJob> jobs;
         for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
-                                 "charts", "qfd", "pie_kept"}) {
+                                 "charts", "qfd", "pie_kept", "manual"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
             j.openpyxl = std::string(name) != "pie_kept";
@@ -227,6 +233,13 @@ std::map<std::string, Saved> Files::saved;
 std::map<std::string, xlsxtest::Readings> Files::readings;
 std::map<std::string, std::string> Files::originals;
 std::string Files::resaved;
+
+TEST(LibreOffice, OpensOurManualWorkbookInManualCalculation) {
+    EXPECT_EQ(Files::Of("manual").libreoffice.Records("calculation"),
+              std::vector<std::vector<std::string>>{{"manual"}});
+    EXPECT_EQ(Files::Of("everything").libreoffice.Records("calculation"),
+              std::vector<std::vector<std::string>>{{"automatic"}});
+}
 
 TEST(LibreOffice, ComputesTheSameValuesForEveryBook) {
     for (const char* name :

@@ -396,6 +396,16 @@ TEST(RoundTrip, FormulasShowTheFilesValuesUntilTheWorkbookRecalculates) {
     EXPECT_EQ(ws.Range("B1").Value(), Variant(10.0));
 }
 
+// LibreOffice keeps no calculation mode in the files it saves (7.4 writes
+// <calcPr> without calcMode even for a document in manual calculation): they
+// open in automatic calculation, whatever the mode before.
+TEST(RoundTrip, AWorkbookLibreOfficeSavedOpensInAutomaticCalculation) {
+    Application app;
+    app.SetCalculation(xlCalculationManual);
+    openWorkbook(app, std::string(QEL_TEST_DATA_DIR) + "/lo_kept.xlsx");
+    EXPECT_EQ(app.Calculation(), xlCalculationAutomatic);
+}
+
 class OpenWatcher : public ApplicationEvents {
 public:
     void WorkbookOpen(Workbook& book) override {

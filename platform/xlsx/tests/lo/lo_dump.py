@@ -39,6 +39,7 @@ Output lines, tab-separated (tabs, line ends and backslashes escaped):
   tab SHEET RRGGBB
   protected workbook
   epoch YEAR                    (1899/1900 or 1904)
+  calculation MODE              (LibreOffice: automatic or manual, as it opened the file)
   outline SHEET row|col INDEX LEVEL HIDDEN COLLAPSED   (openpyxl)
   chartsheet NAME               (openpyxl)
   fill SHEET CELL KIND          (openpyxl: gradient fills)
@@ -140,6 +141,7 @@ def dump_runs(out, sname, ref, cell):
 
 def dump_lo(office, doc, out):
     from com.sun.star.table.CellContentType import EMPTY, FORMULA, TEXT
+    line(out, "calculation", "automatic" if doc.isAutomaticCalculationEnabled() else "manual")
     doc.calculateAll()
     if doc.isProtected():
         line(out, "protected", "workbook")
