@@ -92,16 +92,25 @@ PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::
     const QSize size = painter.PixelSize(area, options);
     if (size.isEmpty()) qel::Raise(1004, "Qel Workbench", "The range has no visible cells.");
 
-    // Row edges in the painter's pixels, where pages may break.
+    // Row edges in the painter's pixels, where pages may break. The painter
+    // keeps a margin round the cells: the first edge lies below it.
     const double perPoint = qel::sheetview::PixelsPerPoint(options.Zoom);
+    double points = 0;
+    for (long r = area.row1; r <= area.row2; ++r)
+        points += sheet.Rows(r).Height();
+    const int margin = std::max(0, static_cast<int>(size.height() - std::lround(points * perPoint)) / 2);
     std::vector<int> edges{0};
     double top = 0;
     for (long r = area.row1; r <= area.row2; ++r) {
         top += sheet.Rows(r).Height();
-        const int y = static_cast<int>(std::lround(top * perPoint));
+        const int y = margin + static_cast<int>(std::lround(top * perPoint));
         if (y > edges.back()) edges.push_back(y);
     }
-    edges.back() = size.height();
+    // The last row takes the margin below it.
+    if (edges.size() > 1)
+        edges.back() = size.height();
+    else
+        edges.push_back(size.height());
 
     PdfLayout layout;
     layout.landscape = size.width() > size.height();
@@ -131,7 +140,9 @@ PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::
             ++layout.pages;
             p.save();
             p.translate(page.topLeft());
-            p.setClipRect(QRectF(0, 0, size.width() * layout.scale, (edges[to] - edges[from]) * layout.scale));
+            // One pixel more: the line under the page's last row stays with it.
+            p.setClipRect(
+                QRectF(0, 0, size.width() * layout.scale, (edges[to] - edges[from] + 1) * layout.scale));
             p.scale(layout.scale, layout.scale);
             p.translate(0, -edges[from]);
             painter.PaintArea(p, area, options);

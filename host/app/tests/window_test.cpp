@@ -224,7 +224,8 @@ TEST_F(WindowTest, TheWindowsOwnCommandsAreMenuEntriesRunByIdAndNeedAWorkbookWhe
         QMenu* menu = window->Menu(QString::fromStdString(c.menu).remove('&'));
         ASSERT_NE(menu, nullptr) << c.menu;
         EXPECT_TRUE(menu->actions().contains(action)) << c.id << " is not in " << c.menu;
-        EXPECT_TRUE(action->isEnabled()) << c.id;
+        // Entries hidden for now (recent files not there yet) cannot be chosen.
+        EXPECT_EQ(action->isEnabled(), action->isVisible()) << c.id;
     }
     // Through the command: the sheet is inserted and the tabs follow.
     ASSERT_TRUE(window->RunCommand("Insert.Worksheet"));
@@ -234,7 +235,8 @@ TEST_F(WindowTest, TheWindowsOwnCommandsAreMenuEntriesRunByIdAndNeedAWorkbookWhe
     ASSERT_TRUE(window->CloseWorkbook());
     ASSERT_EQ(app.Workbooks().Count(), 0);
     for (const qelWorkbench::app::WindowCommand& c : window->WindowCommands()) {
-        EXPECT_EQ(window->CommandAction(c.id)->isEnabled(), !c.needsWorkbook) << c.id;
+        QAction* action = window->CommandAction(c.id);
+        EXPECT_EQ(action->isEnabled(), action->isVisible() && !c.needsWorkbook) << c.id;
         if (c.needsWorkbook) {
             EXPECT_FALSE(window->RunCommand(c.id)) << c.id << " ran without a workbook";
         }
