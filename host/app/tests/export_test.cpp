@@ -151,6 +151,31 @@ TEST_F(PdfTest, TheExportCommandWritesTheChosenFile) {
     EXPECT_EQ(pdfs, std::vector<std::string>{"chosen.pdf"});
 }
 
+struct CommandCase {
+    const char* name;
+    const char* selection;
+    int pages; // of 200 filled rows: four pages, ten of them one
+};
+
+const CommandCase kCommandCases[] = {
+    {"SeveralCellsSelectedGoOutAlone", "A1:B10", 1},
+    {"OneCellSelectedSendsTheUsedRange", "A5", 4},
+};
+
+class ExportCommandTest : public PdfTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(ExportCommandTest, TheWindowsSelectionDecides) {
+    Fill(200, 2);
+    Start();
+    Area().SelectAddress(GetParam().selection);
+    dialogs->Choose({QString::fromStdString(Target("out.pdf").string())});
+    ASSERT_TRUE(window->RunCommand("File.ExportPdf"));
+    EXPECT_EQ(Read(Target("out.pdf")).pages, GetParam().pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExportCommandTest, ::testing::ValuesIn(kCommandCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 struct UnwritableCase {
     const char* name;
     const char* target; // below the test's folder, which holds the file "plain.txt"
