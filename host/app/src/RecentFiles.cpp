@@ -97,7 +97,8 @@ bool MainWindow::OpenRecent(std::size_t index) {
     const std::string path = list[index];
     if (!QFileInfo::exists(QString::fromStdString(path))) {
         RecentFileList().Remove(path);
-        qel::MsgBox("The file '" + path + "' could not be found. It was removed from the list of recent files.",
+        qel::MsgBox("The file '" + path +
+                        "' could not be found. It was removed from the list of recent files.",
                     qel::vbOKOnly | qel::vbExclamation, app_->Name());
         Sync();
         return false;
@@ -107,7 +108,8 @@ bool MainWindow::OpenRecent(std::size_t index) {
 
 void MainWindow::AddRecentCommands(std::vector<WindowCommand>& list) {
     // Numbered &1 to &8 above Exit, shown only while the list has them.
-    auto exit = std::find_if(list.begin(), list.end(), [](const WindowCommand& c) { return c.id == "File.Exit"; });
+    auto exit =
+        std::find_if(list.begin(), list.end(), [](const WindowCommand& c) { return c.id == "File.Exit"; });
     std::vector<WindowCommand> rows;
     for (std::size_t i = 0; i < RecentFileList::kMax; ++i) {
         const std::string number = std::to_string(i + 1);
@@ -123,8 +125,10 @@ void MainWindow::AddRecentCommands(std::vector<WindowCommand>& list) {
                         .enabled = [path] { return !path().empty(); },
                         .label =
                             [path, number] {
-                                return "&" + number + " " +
-                                       std::filesystem::path(path()).filename().string();
+                                // An "&" of the name is shown, not taken for the entry's key.
+                                QString name =
+                                    QString::fromStdString(std::filesystem::path(path()).filename().string());
+                                return "&" + number + " " + name.replace('&', "&&").toStdString();
                             },
                         .visible = [path] { return !path().empty(); },
                         .tip = path});

@@ -6,6 +6,7 @@
 #include "RecentFiles.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 
 #include <filesystem>
@@ -83,6 +84,24 @@ TEST_F(RecentTest, SavedAndOpenedFilesShowInTheFileMenuAcrossSessions) {
     ASSERT_TRUE(window->RunCommand("File.Recent2"));
     EXPECT_EQ(app.ActiveWorkbook().GetName(), "second.xlsx");
     EXPECT_EQ(window->RecentFiles(), (std::vector<std::string>{PathOf("second.xlsx"), PathOf("first.xlsx")}));
+}
+
+// A menu shows "&&" as "&" and underlines the letter after a single "&".
+std::string AsDisplayed(QString text) {
+    text.replace("&&", QChar(0x1));
+    text.remove('&');
+    text.replace(QChar(0x1), '&');
+    return text.toStdString();
+}
+
+TEST_F(RecentTest, AnAmpersandInTheNameShowsAsItselfAndTheNumberStaysTheKey) {
+    Start();
+    SaveAs("R&D plan.xlsx");
+    QAction* entry = window->CommandAction("File.Recent1");
+    ASSERT_NE(entry, nullptr);
+    Shown();
+    EXPECT_EQ(AsDisplayed(entry->text()), "1 R&D plan.xlsx");
+    EXPECT_EQ(QKeySequence::mnemonic(entry->text()), QKeySequence(Qt::ALT | Qt::Key_1));
 }
 
 TEST_F(RecentTest, AFileGoneSinceGivesOneMessageAndLeavesTheList) {
