@@ -8,6 +8,7 @@
 #include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/chart.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
 
@@ -57,6 +58,40 @@ void Cover(qelxl::Worksheet& sheet, qelxl::Area& area, double left, double top, 
     area.col1 = std::min(area.col1, ColumnReaching(sheet, 1, 0, left + 0.5));
 }
 
+// The rows of `area` split into pages of at most `pageHeight` of the
+// painter's pixels, breaking only between rows; `height` is the whole area's,
+// whose margins every page keeps.
+std::vector<qelxl::Area> PageAreas(qelxl::Worksheet& sheet, const qelxl::Area& area,
+                                   const qel::sheetview::ViewOptions& options, int height,
+                                   double pageHeight) {
+    const double perPoint = qel::sheetview::PixelsPerPoint(options.Zoom);
+    // A point coordinate lands where the painter puts it: rounded from the sheet's top.
+    auto pixels = [perPoint](double from, double to) {
+        return static_cast<double>(std::lround(to * perPoint) - std::lround(from * perPoint));
+    };
+    const double areaTop = qelxl::RowsHeight(sheet, 1, area.row1 - 1);
+    const double margins = height - pixels(areaTop, areaTop + qelxl::RowsHeight(sheet, area.row1, area.row2));
+
+    std::vector<qelxl::Area> pages;
+    qelxl::Area current{area.row1, area.col1, area.row1, area.col2};
+    double top = areaTop, bottom = areaTop; // of the page's rows so far, in points
+    bool holdsRows = false;
+    for (long r = area.row1; r <= area.row2; ++r) {
+        const double rowHeight = qelxl::RowsHeight(sheet, r, r);
+        if (holdsRows && rowHeight > 0 && pixels(top, bottom + rowHeight) + margins > pageHeight) {
+            current.row2 = r - 1;
+            pages.push_back(current);
+            current.row1 = r;
+            top = bottom;
+        }
+        bottom += rowHeight;
+        holdsRows = holdsRows || rowHeight > 0;
+    }
+    current.row2 = area.row2;
+    pages.push_back(current);
+    return pages;
+}
+
 } // namespace
 
 qelxl::Area ExportArea(qelxl::Worksheet& sheet, const qelxl::Range& selection) {
@@ -92,28 +127,14 @@ PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::
     const QSize size = painter.PixelSize(area, options);
     if (size.isEmpty()) qel::Raise(1004, "Qel Workbench", "The range has no visible cells.");
 
-    // Row edges in the painter's pixels, where pages may break. The painter
-    // keeps a margin round the cells: the first edge lies below it.
-    const double perPoint = qel::sheetview::PixelsPerPoint(options.Zoom);
-    double points = 0;
-    for (long r = area.row1; r <= area.row2; ++r)
-        points += sheet.Rows(r).Height();
-    const int margin = std::max(0, static_cast<int>(size.height() - std::lround(points * perPoint)) / 2);
-    std::vector<int> edges{0};
-    double top = 0;
-    for (long r = area.row1; r <= area.row2; ++r) {
-        top += sheet.Rows(r).Height();
-        const int y = margin + static_cast<int>(std::lround(top * perPoint));
-        if (y > edges.back()) edges.push_back(y);
-    }
-    // The last row takes the margin below it.
-    if (edges.size() > 1)
-        edges.back() = size.height();
-    else
-        edges.push_back(size.height());
-
     PdfLayout layout;
-    layout.landscape = size.width() > size.height();
+    const QMarginsF margins(10, 10, 10, 10);
+    // Landscape only for what a portrait page could not hold at full size.
+    const int portraitWidth =
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Millimeter)
+            .paintRectPixels(96)
+            .width();
+    layout.landscape = size.width() > portraitWidth && size.width() > size.height();
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         qel::Raise(qel::vb::PathFileAccessError, "Qel Workbench", "Cannot write the file \"" + path + "\".");
@@ -123,31 +144,24 @@ PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::
         pdf.setResolution(96);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
                                       layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+                                      margins, QPageLayout::Millimeter));
         pdf.setTitle(QString::fromStdString(sheet.GetName()));
         pdf.setCreator("Qel Workbench");
         const QRect page = pdf.pageLayout().paintRectPixels(96);
         layout.scale = std::min(1.0, static_cast<double>(page.width()) / size.width());
-        const double pageHeight = page.height() / layout.scale;
+        const std::vector<qelxl::Area> pages =
+            PageAreas(sheet, area, options, size.height(), page.height() / layout.scale);
         QPainter p(&pdf);
-        size_t from = 0;
-        while (from + 1 < edges.size()) {
-            // As many rows as the page holds; a row taller than a page alone.
-            size_t to = from + 1;
-            while (to + 1 < edges.size() && edges[to + 1] - edges[from] <= pageHeight)
-                ++to;
+        // Each page paints its own rows, as an area of its own: the pages
+        // break on the rows' edges, each showing the lines round its cells.
+        for (const qelxl::Area& rows : pages) {
             if (layout.pages > 0) pdf.newPage();
             ++layout.pages;
             p.save();
             p.translate(page.topLeft());
-            // One pixel more: the line under the page's last row stays with it.
-            p.setClipRect(
-                QRectF(0, 0, size.width() * layout.scale, (edges[to] - edges[from] + 1) * layout.scale));
             p.scale(layout.scale, layout.scale);
-            p.translate(0, -edges[from]);
-            painter.PaintArea(p, area, options);
+            painter.PaintArea(p, rows, options);
             p.restore();
-            from = to;
         }
     }
     if (!file.commit())
@@ -178,7 +192,15 @@ bool MainWindow::ExportPdf() {
     if (!dialog.Show(1)) return false;
     std::string path = dialog.FileName().toStdString();
     if (path.empty()) return false;
-    if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path += ".pdf";
+    // A dot in the name ("plan v1.2") is no extension: the dialog added none
+    // and asked about replacing the name as typed, so ask here.
+    if (QFileInfo(QString::fromStdString(path)).suffix().compare("pdf", Qt::CaseInsensitive) != 0) {
+        path += ".pdf";
+        if (QFileInfo::exists(QString::fromStdString(path)) &&
+            qel::MsgBox("The file \"" + path + "\" already exists. Do you want to replace it?",
+                        qel::vbYesNo | qel::vbExclamation, app_->Name()) != qel::vbYes)
+            return false;
+    }
 
     qel::sheetview::ViewOptions options;
     options.Gridlines = app_->ActiveWindow().DisplayGridlines;
@@ -192,7 +214,8 @@ bool MainWindow::ExportPdf() {
 }
 
 void MainWindow::AddExportCommands(std::vector<WindowCommand>& list) {
-    auto exit = std::find_if(list.begin(), list.end(), [](const WindowCommand& c) { return c.id == "File.Exit"; });
+    auto exit =
+        std::find_if(list.begin(), list.end(), [](const WindowCommand& c) { return c.id == "File.Exit"; });
     list.insert(exit, {.id = "File.ExportPdf",
                        .caption = "Export as P&DF\u2026",
                        .menu = "&File",

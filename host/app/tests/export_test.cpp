@@ -151,6 +151,28 @@ TEST_F(PdfTest, TheExportCommandWritesTheChosenFile) {
     EXPECT_EQ(pdfs, std::vector<std::string>{"chosen.pdf"});
 }
 
+// Each page draws its own rows: the file grows with its pages, not with
+// pages times rows.
+TEST_F(PdfTest, ATallAreasFileGrowsWithItsPages) {
+    Fill(1200, 2);
+    const auto one = WritePdf(*ws, {1, 1, 60, 2}, Target("one.pdf").string(), {});
+    const auto many = WritePdf(*ws, {1, 1, 1200, 2}, Target("many.pdf").string(), {});
+    ASSERT_EQ(one.pages, 1);
+    ASSERT_GE(many.pages, 19);
+    const double ratio = static_cast<double>(fs::file_size(Target("many.pdf"))) /
+                         static_cast<double>(fs::file_size(Target("one.pdf")));
+    EXPECT_LT(ratio, 2.0 * many.pages) << many.pages << " pages";
+}
+
+// A small table fits a portrait page: landscape only for what is wider than one.
+TEST_F(PdfTest, ASmallWideTableStaysPortrait) {
+    Fill(1, 4);
+    const auto layout = WritePdf(*ws, {1, 1, 1, 4}, Target("small.pdf").string(), {});
+    EXPECT_FALSE(layout.landscape);
+    EXPECT_NEAR(Read(Target("small.pdf")).width, 595, 1) << "A4 portrait";
+    EXPECT_EQ(layout.scale, 1.0);
+}
+
 struct CommandCase {
     const char* name;
     const char* selection;
@@ -175,6 +197,57 @@ TEST_P(ExportCommandTest, TheWindowsSelectionDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ExportCommandTest, ::testing::ValuesIn(kCommandCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+struct NameCase {
+    const char* name;
+    const char* typed;   // as answered in the dialog
+    const char* written; // the file that comes out
+};
+
+const NameCase kNames[] = {
+    {"NoExtension", "Plan", "Plan.pdf"},
+    {"ADotInTheName", "Plan v1.2", "Plan v1.2.pdf"},
+    {"CapitalsAndSymbols", "R&D (Draft) #3", "R&D (Draft) #3.pdf"},
+    {"ExtensionInCapitals", "PLAN.PDF", "PLAN.PDF"},
+};
+
+class ExportNameTest : public PdfTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(ExportNameTest, TheFileIsAPdfDocument) {
+    Fill(3, 3);
+    Start();
+    dialogs->Choose({QString::fromStdString(Target(GetParam().typed).string())});
+    ASSERT_TRUE(window->RunCommand("File.ExportPdf"));
+    EXPECT_TRUE(Boxes().empty());
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(home->Path()))
+        if (e.is_regular_file()) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{GetParam().written});
+    EXPECT_TRUE(Read(Target(GetParam().written)).isPdf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExportNameTest, ::testing::ValuesIn(kNames),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The dialog asked about the name as typed; a file under the name with ".pdf"
+// added is replaced only when the person agrees.
+TEST_F(PdfTest, AnAddedExtensionAsksBeforeReplacingAFile) {
+    Fill(3, 3);
+    Start();
+    std::ofstream(Target("Plan v1.2.pdf")) << "kept";
+    boxes->Answer(qel::vbNo);
+    dialogs->Choose({QString::fromStdString(Target("Plan v1.2").string())});
+    ASSERT_TRUE(window->RunCommand("File.ExportPdf"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("Plan v1.2.pdf"), std::string::npos) << Boxes()[0];
+    EXPECT_FALSE(Read(Target("Plan v1.2.pdf")).isPdf) << "the file was replaced";
+
+    boxes->Answer(qel::vbYes);
+    dialogs->Choose({QString::fromStdString(Target("Plan v1.2").string())});
+    ASSERT_TRUE(window->RunCommand("File.ExportPdf"));
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_TRUE(Read(Target("Plan v1.2.pdf")).isPdf);
+}
 
 struct UnwritableCase {
     const char* name;
