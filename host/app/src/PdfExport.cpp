@@ -94,19 +94,10 @@ std::vector<qelxl::Area> PageAreas(qelxl::Worksheet& sheet, const qelxl::Area& a
 
 } // namespace
 
-qelxl::Area ExportArea(qelxl::Worksheet& sheet, const qelxl::Range& selection) {
-    if (const qelxl::Name* print = sheet.Names().Find("Print_Area")) {
-        try {
-            qelxl::Range r = print->RefersToRange();
-            if (!r.IsNothing() && &r.Parent() == &sheet) return r.AreaList().front();
-        } catch (const qel::Error&) {
-            // A print area that names no cells of the sheet prints as if unset.
-        }
-    }
-    if (!selection.IsNothing() && &selection.Parent() == &sheet) {
-        const qelxl::Area& first = selection.AreaList().front();
-        if (first.Rows() > 1 || first.Columns() > 1) return first;
-    }
+namespace {
+
+// The used range widened to the drawings and charts beside it.
+qelxl::Area UsedArea(qelxl::Worksheet& sheet) {
     qelxl::Area area = sheet.UsedRange().AreaList().front();
     for (long i = 1; i <= sheet.Shapes().Count(); ++i) {
         const qelxl::Shape& s = sheet.Shapes().Item(i);
@@ -117,6 +108,33 @@ qelxl::Area ExportArea(qelxl::Worksheet& sheet, const qelxl::Range& selection) {
         if (c.Visible) Cover(sheet, area, c.Left, c.Top, c.Width, c.Height);
     }
     return area;
+}
+
+// Whole columns go out as far down as the sheet is used, whole rows as far
+// across: a million empty rows would be thousands of blank pages.
+qelxl::Area Trimmed(qelxl::Area area, const qelxl::Area& used) {
+    if (area.row1 == 1 && area.row2 == qelxl::kMaxRows) area.row1 = used.row1, area.row2 = used.row2;
+    if (area.col1 == 1 && area.col2 == qelxl::kMaxColumns) area.col1 = used.col1, area.col2 = used.col2;
+    return area;
+}
+
+} // namespace
+
+qelxl::Area ExportArea(qelxl::Worksheet& sheet, const qelxl::Range& selection) {
+    const qelxl::Area used = UsedArea(sheet);
+    if (const qelxl::Name* print = sheet.Names().Find("Print_Area")) {
+        try {
+            qelxl::Range r = print->RefersToRange();
+            if (!r.IsNothing() && &r.Parent() == &sheet) return Trimmed(r.AreaList().front(), used);
+        } catch (const qel::Error&) {
+            // A print area that names no cells of the sheet prints as if unset.
+        }
+    }
+    if (!selection.IsNothing() && &selection.Parent() == &sheet) {
+        const qelxl::Area& first = selection.AreaList().front();
+        if (first.Rows() > 1 || first.Columns() > 1) return Trimmed(first, used);
+    }
+    return used;
 }
 
 PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::string& path,

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 namespace windowtest {
 namespace {
@@ -48,10 +49,16 @@ struct AreaCase {
     void (*prepare)(qelxl::Worksheet&);
     qelxl::Area want;
 };
+void PrintTo(const AreaCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void Nothing(qelxl::Worksheet&) {}
 void PrintArea(qelxl::Worksheet& ws) {
     ws.Names().Add("Print_Area", "=" + ws.GetName() + "!$A$2:$B$4", false);
+}
+void PrintColumns(qelxl::Worksheet& ws) {
+    ws.Names().Add("Print_Area", "=" + ws.GetName() + "!$B:$C", false);
 }
 void ShapeAtE10(qelxl::Worksheet& ws) {
     const qelxl::Range cell = ws.Range("E10");
@@ -75,6 +82,10 @@ const AreaCase kAreaCases[] = {
     {"AShapeWidensTheUsedRange", "A1", ShapeAtE10, {1, 1, 10, 5}},
     {"AHiddenShapeDoesNot", "A1", HiddenShapeAtE10, {1, 1, 5, 3}},
     {"AChartWidensTheUsedRange", "A1", ChartAtG12, {1, 1, 12, 7}},
+    {"WholeColumnsGoDownAsFarAsTheSheetIsUsed", "B:D", Nothing, {1, 2, 5, 4}},
+    {"WholeRowsGoAcrossAsFarAsTheSheetIsUsed", "2:3", Nothing, {2, 1, 3, 3}},
+    {"TheWholeSheetIsTheUsedRangeWithItsDrawings", "A1:XFD1048576", ShapeAtE10, {1, 1, 10, 5}},
+    {"AWholeColumnPrintArea", "B2", PrintColumns, {1, 2, 5, 3}},
 };
 
 class ExportAreaTest : public WindowTest, public ::testing::WithParamInterface<AreaCase> {};
@@ -178,6 +189,9 @@ struct CommandCase {
     const char* selection;
     int pages; // of 200 filled rows: four pages, ten of them one
 };
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const CommandCase kCommandCases[] = {
     {"SeveralCellsSelectedGoOutAlone", "A1:B10", 1},
@@ -203,6 +217,9 @@ struct NameCase {
     const char* typed;   // as answered in the dialog
     const char* written; // the file that comes out
 };
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const NameCase kNames[] = {
     {"NoExtension", "Plan", "Plan.pdf"},
@@ -253,6 +270,9 @@ struct UnwritableCase {
     const char* name;
     const char* target; // below the test's folder, which holds the file "plain.txt"
 };
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const UnwritableCase kUnwritable[] = {
     {"MissingFolder", "missing/out.pdf"},
