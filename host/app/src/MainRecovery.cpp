@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -65,10 +66,29 @@ void MainWindow::StartRecovery() {
 }
 
 void MainWindow::KeepRecoveryCopies() {
-    if (!recovery_) return;
+    if (!recovery_ || recovery_->Writing()) return;
     // Mid-command or under a dialog a workbook may be half-changed: the next tick copies it.
     if (addin_->Busy() || running_ || QApplication::activeModalWidget()) return;
-    const std::string failure = recovery_->Keep(OpenBooks(*app_));
+    const std::string failure = recovery_->StartKeep(OpenBooks(*app_));
+    // A child that writes reports when it is done.
+    if (!recovery_->Writing()) {
+        ReportRecovery(failure);
+        return;
+    }
+    recoveryDone_ = new QSocketNotifier(recovery_->WritingFd(), QSocketNotifier::Read, this);
+    connect(recoveryDone_, &QSocketNotifier::activated, this, &MainWindow::FinishRecoveryCopies);
+}
+
+void MainWindow::FinishRecoveryCopies() {
+    if (recoveryDone_) {
+        recoveryDone_->setEnabled(false);
+        recoveryDone_->deleteLater();
+        recoveryDone_ = nullptr;
+    }
+    if (recovery_ && recovery_->Writing()) ReportRecovery(recovery_->Finish(OpenBooks(*app_)));
+}
+
+void MainWindow::ReportRecovery(const std::string& failure) {
     if (!failure.empty()) {
         if (!recoveryFailing_) statusBar()->showMessage(Q("Recovery copies cannot be written: " + failure));
         recoveryFailing_ = true;

@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -274,10 +276,8 @@ void Session::Forget(const std::vector<qelxl::Workbook*>& open) {
     if (gone.empty()) return;
     for (const qelxl::Workbook* book : gone)
         Drop(book);
-    if (kept_.empty()) {
-        End();
-        return;
-    }
+    Tidy();
+    if (folder_.empty()) return;
     try {
         SaveIndex();
     } catch (const std::exception&) {
@@ -285,34 +285,79 @@ void Session::Forget(const std::vector<qelxl::Workbook*>& open) {
     }
 }
 
-std::string Session::Keep(const std::vector<qelxl::Workbook*>& open) {
-    Forget(open);
-    std::string failure;
-    bool wrote = false;
+void Session::Tidy() {
+    if (kept_.empty() && !Writing() && !folder_.empty()) End();
+}
+
+std::vector<Session::Job> Session::Due(const std::vector<qelxl::Workbook*>& open, std::string& failure) {
+    std::vector<Job> jobs;
     for (qelxl::Workbook* book : open) {
         if (book->Saved()) continue;
-        const Mark mark = MarkOf(*book);
+        Mark mark = MarkOf(*book);
         auto it = kept_.find(book);
         if (it != kept_.end() && it->second.mark == mark) continue;
+        Job job{book, {}};
+        if (it != kept_.end())
+            job.kept.entry = it->second.entry;
+        else
+            job.kept.entry.copy = "book-" + std::to_string(++next_) + ".xlsx";
+        job.kept.entry.name = book->GetName();
+        job.kept.entry.folder = book->Path();
+        job.kept.mark = std::move(mark);
+        jobs.push_back(std::move(job));
+    }
+    if (!jobs.empty() && folder_.empty()) {
         try {
-            if (folder_.empty()) Open();
-            Entry e;
-            if (it != kept_.end())
-                e = it->second.entry;
-            else
-                e.copy = "book-" + std::to_string(++next_) + ".xlsx";
-            write_(*book, (folder_ / e.copy).string());
-            e.time = Now();
-            e.name = book->GetName();
-            e.folder = book->Path();
-            kept_[book] = {e, mark};
-            wrote = true;
-        } catch (const qel::Error& error) {
-            if (failure.empty()) failure = error.Description();
+            Open();
         } catch (const std::exception& error) {
-            if (failure.empty()) failure = error.what();
+            failure = error.what();
+            return {};
         }
-        if (folder_.empty()) break; // no folder: no other copy will do better
+    }
+    return jobs;
+}
+
+std::vector<std::string> Session::Write(const std::vector<Job>& jobs) {
+    std::vector<std::string> results;
+    for (const Job& job : jobs) {
+        try {
+            write_(*job.book, (folder_ / job.kept.entry.copy).string());
+            results.emplace_back();
+        } catch (const qel::Error& error) {
+            results.push_back(error.Description().empty() ? "the copy failed" : error.Description());
+        } catch (const std::exception& error) {
+            results.push_back(*error.what() ? error.what() : "the copy failed");
+        }
+    }
+    return results;
+}
+
+std::string Session::Record(const std::vector<Job>& jobs, const std::vector<std::string>& results,
+                            const std::vector<qelxl::Workbook*>& open) {
+    std::string failure;
+    bool wrote = false;
+    const std::int64_t now = Now();
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const Job& job = jobs[i];
+        // The same address and name: not another workbook made since in its place.
+        const bool stillOpen = std::find(open.begin(), open.end(), job.book) != open.end() &&
+                               job.book->GetName() == job.kept.entry.name;
+        if (!stillOpen) {
+            // Closed while its copy was written: the copy goes too.
+            if (!kept_.count(job.book)) {
+                std::error_code ec;
+                fs::remove(folder_ / job.kept.entry.copy, ec);
+            }
+            continue;
+        }
+        if (!results[i].empty()) {
+            if (failure.empty()) failure = results[i];
+            continue;
+        }
+        Kept k = job.kept;
+        k.entry.time = now;
+        kept_[job.book] = std::move(k);
+        wrote = true;
     }
     if (wrote) {
         try {
@@ -324,10 +369,89 @@ std::string Session::Keep(const std::vector<qelxl::Workbook*>& open) {
                 k.mark = {};
         }
     }
+    Tidy();
     return failure;
 }
 
+std::string Session::Keep(const std::vector<qelxl::Workbook*>& open) {
+    const std::string earlier = Finish(open);
+    Forget(open);
+    std::string failure;
+    const std::vector<Job> jobs = Due(open, failure);
+    if (!jobs.empty()) failure = Record(jobs, Write(jobs), open);
+    return failure.empty() ? earlier : failure;
+}
+
+std::string Session::StartKeep(const std::vector<qelxl::Workbook*>& open) {
+    if (Writing()) return {};
+    Forget(open);
+    std::string failure;
+    std::vector<Job> jobs = Due(open, failure);
+    if (jobs.empty()) return failure;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return Record(jobs, Write(jobs), open);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return Record(jobs, Write(jobs), open);
+    }
+    if (pid == 0) {
+        // The child: nothing but the writer, then out without running any
+        // of the parent's exit handlers.
+        ::close(fds[0]);
+        std::string report;
+        for (const std::string& r : Write(jobs))
+            report += Escape(r) + "\n";
+        const char* p = report.data();
+        size_t left = report.size();
+        while (left > 0) {
+            ssize_t n = ::write(fds[1], p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    child_ = {pid, fds[0], std::move(jobs)};
+    return {};
+}
+
+std::string Session::Finish(const std::vector<qelxl::Workbook*>& open) {
+    if (!Writing()) return {};
+    std::string report;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(child_.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        report.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(child_.fd);
+    int status = 0;
+    while (::waitpid(child_.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::vector<Job> jobs = std::move(child_.jobs);
+    child_ = {};
+    std::vector<std::string> results;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        results.push_back(Unescape(line));
+    // A child that died before its report leaves those copies unwritten.
+    results.resize(jobs.size(), "the program that wrote the copy ended early");
+    return Record(jobs, results, open);
+}
+
 void Session::End() {
+    if (Writing()) {
+        ::kill(child_.pid, SIGKILL);
+        ::close(child_.fd);
+        while (::waitpid(child_.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        child_ = {};
+    }
     kept_.clear();
     if (!folder_.empty()) {
         std::error_code ec;

@@ -44,7 +44,10 @@ std::vector<Entry> ReadIndex(const std::filesystem::path& file);
 // Writes a copy of a workbook (raises qel::Error when it cannot).
 using CopyWriter = std::function<void(qelxl::Workbook&, const std::string& path)>;
 
-// This program's copies.
+// This program's copies. They are written either here or, so that the user
+// can go on working, by a child process: forked between two commands, it
+// holds a snapshot of every workbook as it stood then, writes the copies and
+// reports each one's outcome through a pipe; this process then records them.
 class Session {
 public:
     Session(std::filesystem::path root, CopyWriter write);
@@ -58,9 +61,18 @@ public:
     // or have been saved. Returns what went wrong, empty when all went well;
     // a failed copy leaves the previous one as it was.
     std::string Keep(const std::vector<qelxl::Workbook*>& open);
+    // The same in a child process; returns at once, with what went wrong
+    // before the child started. Nothing starts while a child still writes.
+    std::string StartKeep(const std::vector<qelxl::Workbook*>& open);
+    // A child writes: its pipe turns readable when it is done.
+    bool Writing() const { return child_.pid > 0; }
+    int WritingFd() const { return child_.fd; }
+    // Waits for the child and records its copies, for the workbooks still
+    // in `open`; returns what went wrong, as Keep does.
+    std::string Finish(const std::vector<qelxl::Workbook*>& open);
     // Only the forgetting.
     void Forget(const std::vector<qelxl::Workbook*>& open);
-    // Removes every copy and the session folder.
+    // Stops a child, removes every copy and the session folder.
     void End();
 
     // The session folder; empty until the first copy.
@@ -79,10 +91,28 @@ private:
         Entry entry;
         Mark mark;
     };
+    // A copy to write: the entry and mark it will be recorded with.
+    struct Job {
+        qelxl::Workbook* book = nullptr;
+        Kept kept;
+    };
+    struct Child {
+        int pid = -1;
+        int fd = -1;
+        std::vector<Job> jobs;
+    };
     static Mark MarkOf(qelxl::Workbook& book);
     void Open();
     void Drop(const qelxl::Workbook* book);
     void SaveIndex();
+    // The copies due; `failure` says why there are none when the folder cannot be made.
+    std::vector<Job> Due(const std::vector<qelxl::Workbook*>& open, std::string& failure);
+    // Each job's failure, empty when written.
+    std::vector<std::string> Write(const std::vector<Job>& jobs);
+    std::string Record(const std::vector<Job>& jobs, const std::vector<std::string>& results,
+                       const std::vector<qelxl::Workbook*>& open);
+    // Ends the session folder once it holds nothing.
+    void Tidy();
 
     std::filesystem::path root_;
     CopyWriter write_;
@@ -90,6 +120,7 @@ private:
     int lock_ = -1;
     long next_ = 0;
     std::map<const qelxl::Workbook*, Kept> kept_;
+    Child child_;
 };
 
 // The copies a program left when it ended without removing them. Holds that

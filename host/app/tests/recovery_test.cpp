@@ -132,7 +132,11 @@ public:
         return offer;
     }
 
-    void KeepCopies() { window->KeepRecoveryCopies(); }
+    // A tick of the timer, waited for.
+    void KeepCopies() {
+        window->KeepRecoveryCopies();
+        window->FinishRecoveryCopies();
+    }
 
     std::vector<int> heldLocks;
 };
@@ -166,7 +170,7 @@ public:
         TypeInto("B1", "changed");
         window->NewWorkbook();
         TypeInto("A1", "content of Book2");
-        window->KeepRecoveryCopies();
+        KeepCopies();
         const std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
         ASSERT_EQ(copies.size(), 2u) << "one copy of each changed workbook";
         if (crash) {
@@ -287,10 +291,10 @@ TEST_F(RecoveryTest, ARecoveredNameInUseGetsAMark) {
 
 TEST_F(RecoveryTest, ACopyIsWrittenOnlyForAChangedWorkbookAndLeavesItAsItWas) {
     Start();
-    window->KeepRecoveryCopies();
+    KeepCopies();
     EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "nothing changed, nothing written";
     TypeInto("A1", "one");
-    window->KeepRecoveryCopies();
+    KeepCopies();
     std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_FALSE(book->Saved()) << "a copy is no save";
@@ -300,10 +304,10 @@ TEST_F(RecoveryTest, ACopyIsWrittenOnlyForAChangedWorkbookAndLeavesItAsItWas) {
         return ::stat(copies[0].c_str(), &st) == 0 ? st.st_ino : 0;
     };
     const auto first = inode();
-    window->KeepRecoveryCopies();
+    KeepCopies();
     EXPECT_EQ(inode(), first) << "unchanged since the last copy: not written again";
     TypeInto("A2", "two");
-    window->KeepRecoveryCopies();
+    KeepCopies();
     EXPECT_NE(inode(), first);
     qelxl::Application other;
     qelxl::Workbook& read = qel::xlsx::openWorkbook(other, copies[0].string());
@@ -319,7 +323,7 @@ TEST_F(RecoveryTest, SavingOrClosingAWorkbookRemovesItsCopy) {
     TypeInto("A1", "one");
     window->NewWorkbook();
     TypeInto("A1", "two");
-    window->KeepRecoveryCopies();
+    KeepCopies();
     ASSERT_EQ(FilesUnder(Root(), ".xlsx").size(), 2u);
     dialogs->Choose({QString::fromStdString((home->Path() / "two.xlsx").string())});
     ASSERT_TRUE(window->Save());
@@ -328,6 +332,34 @@ TEST_F(RecoveryTest, SavingOrClosingAWorkbookRemovesItsCopy) {
     boxes->Answer(qel::vbNo);
     ASSERT_TRUE(window->CloseWorkbook());
     EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "no copy left, no session folder";
+}
+
+TEST_F(RecoveryTest, ACopyHoldsTheWorkbookAsItStoodWhenTheTickCame) {
+    Start();
+    TypeInto("A1", "before");
+    window->KeepRecoveryCopies();
+    TypeInto("A1", "after"); // while the copy is written
+    window->FinishRecoveryCopies();
+    std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
+    ASSERT_EQ(copies.size(), 1u);
+    auto a1 = [&] {
+        qelxl::Application other;
+        return qel::xlsx::openWorkbook(other, copies[0].string()).Worksheets().Item(1).Range("A1").Value();
+    };
+    EXPECT_EQ(a1(), qel::Variant("before"));
+    KeepCopies();
+    EXPECT_EQ(a1(), qel::Variant("after")) << "what changed since the tick is copied at the next";
+}
+
+TEST_F(RecoveryTest, AWorkbookClosedWhileItsCopyIsWrittenLeavesNoCopy) {
+    Start();
+    TypeInto("A1", "one");
+    window->KeepRecoveryCopies();
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->CloseWorkbook());
+    window->FinishRecoveryCopies();
+    EXPECT_TRUE(FilesUnder(Root(), "").empty());
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
 }
 
 // ---------------------------------------------------------------- copies that cannot be written
@@ -356,7 +388,7 @@ TEST_P(RecoveryBlockedTest, TheStatusBarSaysSoOnceAndNothingElseChanges) {
     const std::vector<fs::path> before = FilesUnder(home->Path(), "");
     TypeInto("A1", "not copied");
 
-    window->KeepRecoveryCopies();
+    KeepCopies();
     EXPECT_TRUE(window->statusBar()->currentMessage().startsWith("Recovery copies cannot be written"))
         << window->statusBar()->currentMessage().toStdString();
     EXPECT_FALSE(book->Saved());
@@ -367,7 +399,7 @@ TEST_P(RecoveryBlockedTest, TheStatusBarSaysSoOnceAndNothingElseChanges) {
     EXPECT_TRUE(boxes->Shown().empty()) << "no box interrupts the user";
 
     window->statusBar()->clearMessage();
-    window->KeepRecoveryCopies();
+    KeepCopies();
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << "said once, not at every tick";
 }
 

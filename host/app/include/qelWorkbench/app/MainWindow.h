@@ -24,6 +24,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabBar;
+class QSocketNotifier;
 class QTimer;
 class QToolBar;
 
@@ -153,9 +154,12 @@ public:
     void Sync();
 
     // Crash recovery: what the timer runs (a copy of each workbook changed
-    // since its save or its last copy), and the offer at start of the copies a
-    // program left that ended without closing its workbooks.
+    // since its save or its last copy, written by a child process while the
+    // user works on), the end of that copy (waited for), and the offer at
+    // start of the copies a program left that ended without closing its
+    // workbooks.
     void KeepRecoveryCopies();
+    void FinishRecoveryCopies();
     void OfferRecovery();
     QTimer* RecoveryTimer() const { return recoveryTimer_; }
 
@@ -194,6 +198,7 @@ private:
     void EnableToolWindows(bool on);
     void StartRecovery();
     void ForgetRecoveryCopies();
+    void ReportRecovery(const std::string& failure);
     // Opens a recovery copy unsaved under the workbook's own name; a workbook
     // of that name still open (other than `givingWay`) makes it "name (Recovered)".
     void OpenRecovered(const std::string& copy, const std::string& fullName, const qelxl::Workbook* givingWay);
@@ -224,6 +229,7 @@ private:
     long lastBook_ = 1; // the number of the last new workbook "BookN"
     std::unique_ptr<recovery::Session> recovery_;
     QTimer* recoveryTimer_ = nullptr;
+    QSocketNotifier* recoveryDone_ = nullptr; // the child writing copies has finished
     bool recoveryFailing_ = false; // told once until a copy succeeds again
 };
 
