@@ -2,8 +2,9 @@
 // of 65,535 rows by 20 numbers scrolled one screen down and one screen right,
 // a value typed into the cell that 20,000 formulas of the model sheet depend
 // on, each from the action to the repainted sheet area, and a value one
-// formula reads, from the key press to the rows the event loop repaints.
-// Medians of several runs.
+// formula reads, from the key press to the rows the event loop repaints; the
+// recovery copy of the workbook: what it costs the window, a value typed while
+// it is written, how long it takes. Medians of several runs.
 //
 //   workbench_bench            the workbook built in memory
 //   workbench_bench FILE.xlsx  the file benchmark's workbook (sheets "MC" and

@@ -32,8 +32,6 @@ std::vector<qelxl::Workbook*> OpenBooks(qelxl::Application& app) {
 // A copy that the reader refuses is damaged; read apart from the user's
 // workbooks, without calculating and without asking anything.
 bool Damaged(const WorkbookFiles& files, const std::filesystem::path& copy) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(copy, ec)) return true;
     qelxl::Application probe;
     probe.SetDisplayAlerts(false);
     probe.SetEnableEvents(false);
@@ -131,13 +129,19 @@ void MainWindow::OfferRecovery() {
     std::vector<Item> items;
     std::vector<frm_Recovery::Row> rows;
     for (recovery::Leftover& l : leftovers)
-        for (const recovery::Entry& e : l.Entries()) {
+        for (const recovery::Entry& e : std::vector<recovery::Entry>(l.Entries())) {
+            // An index line whose copy is gone has nothing to offer.
+            if (std::error_code ec; !std::filesystem::is_regular_file(l.CopyPath(e), ec)) {
+                l.Remove(e);
+                continue;
+            }
             const bool damaged = Damaged(files_, l.CopyPath(e));
             items.push_back({&l, e, damaged});
             rows.push_back({Q(e.name), Q(e.folder),
                             QLocale().toString(QDateTime::fromSecsSinceEpoch(e.time), QLocale::ShortFormat),
                             damaged});
         }
+    if (rows.empty()) return;
     frm_Recovery dialog(rows, this);
     dialog.exec();
     if (dialog.Chosen() == frm_Recovery::Choice::Later) return;

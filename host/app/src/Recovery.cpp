@@ -373,15 +373,6 @@ std::string Session::Record(const std::vector<Job>& jobs, const std::vector<std:
     return failure;
 }
 
-std::string Session::Keep(const std::vector<qelxl::Workbook*>& open) {
-    const std::string earlier = Finish(open);
-    Forget(open);
-    std::string failure;
-    const std::vector<Job> jobs = Due(open, failure);
-    if (!jobs.empty()) failure = Record(jobs, Write(jobs), open);
-    return failure.empty() ? earlier : failure;
-}
-
 std::string Session::StartKeep(const std::vector<qelxl::Workbook*>& open) {
     if (Writing()) return {};
     Forget(open);

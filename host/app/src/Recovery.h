@@ -56,19 +56,17 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Writes a copy of each of `open` that is unsaved and changed since its
-    // last copy, and forgets the copies of workbooks that are no longer open
-    // or have been saved. Returns what went wrong, empty when all went well;
-    // a failed copy leaves the previous one as it was.
-    std::string Keep(const std::vector<qelxl::Workbook*>& open);
-    // The same in a child process; returns at once, with what went wrong
-    // before the child started. Nothing starts while a child still writes.
+    // Starts writing a copy of each of `open` that is unsaved and changed
+    // since its last copy, in a child process (here when none can be made),
+    // after forgetting the copies of workbooks no longer open or saved since.
+    // Returns what went wrong before the child started; nothing starts while
+    // a child still writes. A failed copy leaves the previous one as it was.
     std::string StartKeep(const std::vector<qelxl::Workbook*>& open);
     // A child writes: its pipe turns readable when it is done.
     bool Writing() const { return child_.pid > 0; }
     int WritingFd() const { return child_.fd; }
     // Waits for the child and records its copies, for the workbooks still
-    // in `open`; returns what went wrong, as Keep does.
+    // in `open`; returns what went wrong, empty when all went well.
     std::string Finish(const std::vector<qelxl::Workbook*>& open);
     // Only the forgetting.
     void Forget(const std::vector<qelxl::Workbook*>& open);

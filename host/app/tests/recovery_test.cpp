@@ -237,6 +237,18 @@ void OfARunningProgram(RecoveryTest& t) {
     const fs::path folder = t.LeaveSession("live", {{"book-1.xlsx", 1700000000, "notes.xlsx", "/srv/docs"}});
     t.HoldLock(folder);
 }
+void LostIndex(RecoveryTest& t) {
+    const fs::path folder = t.LeaveSession("a1", {{"book-1.xlsx", 1700000000, "book-1.xlsx", ""}});
+    std::ofstream(folder / "index.txt") << "half an ind";
+}
+void CopyGone(RecoveryTest& t) {
+    const fs::path folder = t.LeaveSession("a1", {{"book-1.xlsx", 1700000000, "notes.xlsx", "/srv/docs"},
+                                                  {"book-2.xlsx", 1700000000, "gone.xlsx", "/srv/docs"}});
+    fs::remove(folder / "book-2.xlsx");
+}
+void OnlyCopyGone(RecoveryTest& t) {
+    fs::remove(t.LeaveSession("a1", {{"book-1.xlsx", 1700000000, "gone.xlsx", "/srv/docs"}}) / "book-1.xlsx");
+}
 void TwoDeadSessions(RecoveryTest& t) {
     t.LeaveSession("a1", {{"book-1.xlsx", 1700000600, "notes.xlsx", "/srv/docs"}});
     t.LeaveSession("b2", {{"book-1.xlsx", 1700000000, "Book7", ""}});
@@ -253,6 +265,9 @@ const SessionCase kSessions[] = {
     {"LaterKeepsEverything", GoodAndDamaged, "but_Later",
      {"notes.xlsx", "broken.xlsx [damaged]"}, {"(new)"}, {"book-1.xlsx", "book-2.xlsx"}},
     {"RunningProgramsCopiesAreNotOffered", OfARunningProgram, "but_Open", {}, {"(new)"}, {"book-1.xlsx"}},
+    {"LostIndexOffersTheCopiesByFileName", LostIndex, "but_Open", {"book-1.xlsx"}, {"book-1.xlsx"}, {}},
+    {"IndexLineWithoutItsCopyIsDropped", CopyGone, "but_Later", {"notes.xlsx"}, {"(new)"}, {"book-1.xlsx"}},
+    {"NothingLeftToOfferShowsNoDialog", OnlyCopyGone, "but_Open", {}, {"(new)"}, {}},
     {"SeveralCrashedSessionsOldestFirst", TwoDeadSessions, "but_Open", {"Book7", "notes.xlsx"},
      {"Book7", "/srv/docs/notes.xlsx"}, {}},
 };
@@ -286,6 +301,46 @@ TEST_F(RecoveryTest, ARecoveredNameInUseGetsAMark) {
     EXPECT_EQ(app.Workbooks().Item(2).GetName(), "Book1 (Recovered)");
     EXPECT_FALSE(app.Workbooks().Item(2).Saved());
 }
+
+// ---------------------------------------------------------------- the index
+
+TEST(RecoveryIndex, OddNamesAndFoldersComeBackAsWritten) {
+    hosttest::TestHome home;
+    const std::vector<recovery::Entry> entries = {
+        {"book-1.xlsx", 1700000000, "tab\there.xlsx", "/back\\slash/new\nline"},
+        {"book-2.xlsx", 0, "Book2", ""},
+    };
+    recovery::WriteIndex(home.Path() / "index.txt", entries);
+    EXPECT_EQ(recovery::ReadIndex(home.Path() / "index.txt"), entries);
+}
+
+struct BadIndex {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const BadIndex& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecoveryBadIndexTest : public ::testing::TestWithParam<BadIndex> {};
+
+TEST_P(RecoveryBadIndexTest, IsRefused) {
+    hosttest::TestHome home;
+    std::ofstream(home.Path() / "index.txt") << GetParam().text;
+    EXPECT_THROW(recovery::ReadIndex(home.Path() / "index.txt"), std::runtime_error);
+}
+
+const BadIndex kBadIndexes[] = {
+    {"NoHeader", "book-1.xlsx\t1700000000\t\tBook1\n"},
+    {"CopyOutsideItsFolder", "qelWorkbench recovery 1\n../../plan.xlsx\t1700000000\t\tBook1\n"},
+    {"HiddenCopyName", "qelWorkbench recovery 1\n.~book-1.xlsx\t1700000000\t\tBook1\n"},
+    {"TimeNotANumber", "qelWorkbench recovery 1\nbook-1.xlsx\tsoon\t\tBook1\n"},
+    {"FieldMissing", "qelWorkbench recovery 1\nbook-1.xlsx\t1700000000\tBook1\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryBadIndexTest, ::testing::ValuesIn(kBadIndexes),
+                         [](const ::testing::TestParamInfo<BadIndex>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------- writing the copies
 
