@@ -139,7 +139,7 @@ void MainWindow::OfferRecovery() {
             items.push_back({&l, e, damaged});
             rows.push_back({Q(e.name), Q(e.folder),
                             QLocale().toString(QDateTime::fromSecsSinceEpoch(e.time), QLocale::ShortFormat),
-                            damaged});
+                            damaged, Q(l.CopyPath(e).string())});
         }
     if (rows.empty()) return;
     frm_Recovery dialog(rows, this);

@@ -281,7 +281,7 @@ void Session::Forget(const std::vector<qelxl::Workbook*>& open) {
     try {
         SaveIndex();
     } catch (const std::exception&) {
-        // The index may name a copy that is gone: the next start lists it as damaged.
+        // The index may name a copy that is gone: the next start drops that line.
     }
 }
 
@@ -521,7 +521,7 @@ void Leftover::Remove(const Entry& e) {
     try {
         WriteIndex(folder_ / kIndexFile, entries_);
     } catch (const std::exception&) {
-        // The index still names the removed copy: listed as damaged next time.
+        // The index still names the removed copy: the next start drops that line.
     }
 }
 

@@ -31,6 +31,7 @@ frm_Recovery::frm_Recovery(std::vector<Row> rows, QWidget* parent) : QDialog(par
         if (r.damaged) {
             // Nothing to tick: a damaged copy cannot be opened.
             item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
+            item->setToolTip(2, "The copy is kept in " + r.copy);
         } else {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, Qt::Checked);

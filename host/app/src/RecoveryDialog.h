@@ -22,6 +22,7 @@ public:
         QString folder; // empty for a workbook never saved
         QString time;   // when the copy was written, as the user reads it
         bool damaged = false;
+        QString copy; // the copy's file, for the user to find a damaged one
     };
     enum class Choice { Later, Open, Discard };
 

@@ -16,9 +16,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -61,7 +63,11 @@ struct Offer {
 
 class RecoveryTest : public WindowTest {
 public:
+    using WindowTest::app;
+    using WindowTest::home;
+
     void TearDown() override {
+        if (unblock) unblock();
         for (int fd : heldLocks) ::close(fd);
         WindowTest::TearDown();
     }
@@ -139,6 +145,7 @@ public:
     }
 
     std::vector<int> heldLocks;
+    std::function<void()> unblock; // undoes what a test did to the process
 };
 
 // ---------------------------------------------------------------- sessions at the next start
@@ -474,7 +481,28 @@ fs::path CopyNameIsAFolder(RecoveryTest& t, const fs::path& root) {
     return copies[0];
 }
 
+fs::path DiskFull(RecoveryTest& t, const fs::path&) {
+    // More than the disk has room for: no file may grow beyond 20 kB.
+    for (long r = 1; r <= 20000; ++r)
+        t.app.ActiveSheet().Cells(r, 2).SetValue("row " + std::to_string(r) + " of a much longer text");
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{}, small{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    small = saved;
+    small.rlim_cur = 20000;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    t.unblock = [saved, old] {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::sigaction(SIGXFSZ, &old, nullptr);
+    };
+    return t.home->Path() / "plan.xlsx";
+}
+
 const Blocked kBlocked[] = {
+    {"DiskFull", DiskFull},
     {"RecoveryFolderIsAFile", RootIsAFile},
     {"CopysNameIsTakenByAFolder", CopyNameIsAFolder},
 };
