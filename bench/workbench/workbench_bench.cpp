@@ -2,8 +2,9 @@
 // of 65,535 rows by 20 numbers scrolled one screen down and one screen right,
 // a value typed into the cell that 20,000 formulas of the model sheet depend
 // on, each from the action to the repainted sheet area, and a value one
-// formula reads, from the key press to the rows the event loop repaints.
-// Medians of several runs.
+// formula reads, from the key press to the rows the event loop repaints; the
+// recovery copy of the workbook: what it costs the window, a value typed while
+// it is written, how long it takes. Medians of several runs.
 //
 //   workbench_bench            the workbook built in memory
 //   workbench_bench FILE.xlsx  the file benchmark's workbook (sheets "MC" and
@@ -16,6 +17,7 @@
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/msgbox.h"
+#include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -151,12 +154,50 @@ int main(int argc, char* argv[]) {
                                7, true);
     right = right && book->Worksheets().Item("Model").Range("I1").Value() == qel::Variant(2 * value);
 
+    // The recovery copy the timer writes: the main thread's part (the snapshot
+    // and the start of the child that writes it), a value typed while the
+    // child writes (key press to repaint), the time until the copy is written;
+    // and, for scale, the same copy written on the main thread.
+    std::vector<double> starts, typed, done, direct;
+    auto type = [&] {
+        area.SelectAddress("H1");
+        Key(&area, 0, QString::number(++value));
+        Key(area.Editor(), Qt::Key_Return);
+        area.viewport()->repaint();
+    };
+    const std::string copyPath = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                                 "/workbench-bench-copy.xlsx";
+    for (int i = 0; i < 5; ++i) {
+        type();
+        auto t0 = Clock::now();
+        window.KeepRecoveryCopies();
+        auto t1 = Clock::now();
+        type();
+        auto t2 = Clock::now();
+        window.FinishRecoveryCopies();
+        auto t3 = Clock::now();
+        starts.push_back(Ms(t0, t1));
+        typed.push_back(Ms(t1, t2));
+        done.push_back(Ms(t0, t3));
+        type();
+        t0 = Clock::now();
+        qel::xlsx::saveWorkbookCopy(*book, copyPath);
+        direct.push_back(Ms(t0, Clock::now()));
+    }
+    std::remove(copyPath.c_str());
+    right = right && !book->Saved();
+
     std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
                 argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
     std::printf("scroll one screen down          %8.2f ms  (median of 15, %ld rows)\n", downMs, page);
     std::printf("scroll one screen right         %8.2f ms  (median of 15, %ld columns)\n", rightMs, screen);
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
     std::printf("type a value one formula uses    %7.2f ms  (median of 7, key press to the painted rows)\n", oneMs);
+    std::printf("recovery copy: snapshot, child  %7.2f ms  (median of 5, what the main thread spends)\n",
+                Median(starts));
+    std::printf("  a value typed while it writes %7.2f ms  (median of 5, key press to repaint)\n", Median(typed));
+    std::printf("  the copy written after       %8.1f ms  (median of 5, by the child)\n", Median(done));
+    std::printf("  the same on the main thread  %8.1f ms  (median of 5, saveWorkbookCopy)\n", Median(direct));
     std::printf("check: formulas follow the value: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }

@@ -94,6 +94,7 @@ WorkbookFiles StandardFiles() {
         return qel::xlsx::openWorkbook(app, path);
     };
     files.save = [](qelxl::Workbook& book, const std::string& path) { qel::xlsx::saveWorkbook(book, path); };
+    files.saveCopy = [](qelxl::Workbook& book, const std::string& path) { qel::xlsx::saveWorkbookCopy(book, path); };
     return files;
 }
 

@@ -3,6 +3,7 @@
 #include "qelWorkbench/app/MainWindow.h"
 
 #include "Icons.h"
+#include "Recovery.h"
 
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SpellingDialog.h"
@@ -121,6 +122,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     qApp->installEventFilter(this);
     // Typing starts in the sheet.
     area_->setFocus();
+    StartRecovery();
     Sync();
 }
 
@@ -400,6 +402,7 @@ void MainWindow::Sync() {
     // Every command ends here: what it left due is calculated now, not while
     // painting, and the whole sheet repaints.
     app_->CalculateStep();
+    ForgetRecoveryCopies();
     Follow(true);
 }
 

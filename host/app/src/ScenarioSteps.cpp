@@ -1,6 +1,8 @@
 // The steps of a scenario: name, arguments, help line and action, one row each.
 #include "ScenarioSteps.h"
 
+#include "Recovery.h"
+
 #include "qelWorkbench/Fakes.h"
 #include "qelWorkbench/app/MainWindow.h"
 #include "qelWorkbench/app/SheetArea.h"
@@ -19,6 +21,9 @@
 #include "QtStrings.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 
 namespace qelWorkbench::app::scenario {
 
@@ -434,6 +439,28 @@ const Step kSteps[] = {
     {"expect-saved", 1, 1, "the active workbook is saved: yes or no",
      [](RunState& s, const Args& a) {
          if (s.ActiveSheet().Parent().Saved() != YesNo(a[0])) Fail(YesNo(a[0]) ? "unsaved" : "saved");
+     }},
+    {"recovery-copy", 0, 0, "the recovery timer's tick, waited for until the copies are written",
+     [](RunState& s, const Args&) {
+         s.window->KeepRecoveryCopies();
+         s.window->FinishRecoveryCopies();
+     }},
+    {"expect-recovery-copies", 1, 1, "the user's recovery folder holds N copies, of every program's sessions",
+     [](RunState&, const Args& a) {
+         long n = 0;
+         std::error_code ec;
+         for (auto it = std::filesystem::recursive_directory_iterator(recovery::DefaultRoot(), ec);
+              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+             n += it->path().extension() == ".xlsx" && it->path().filename().string().rfind(".~", 0) != 0;
+         if (std::to_string(n) != a[0]) Fail(std::to_string(n) + " recovery copies");
+     }},
+    {"recover", 0, 0, "what the program offers at start: a crashed program's recovery copies (answer the dialog "
+                      "frm_Recovery with a dialog step first)",
+     [](RunState& s, const Args&) { s.window->OfferRecovery(); }},
+    {"crash", 0, 0, "end the program at once, as a crash does: nothing closed, nothing removed (exit code 0)",
+     [](RunState&, const Args&) {
+         std::cout << std::flush;
+         std::_Exit(0);
      }},
     {"expect-window", 2, 2, "tool window NAME is open or closed",
      [](RunState& s, const Args& a) {

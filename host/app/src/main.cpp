@@ -63,7 +63,11 @@ int main(int argc, char* argv[]) {
     window.Sync();
     window.show();
 
-    if (scenario.empty()) return qt.exec();
+    if (scenario.empty()) {
+        // Offered over the shown window, once the event loop runs.
+        QTimer::singleShot(0, &window, [&window] { window.OfferRecovery(); });
+        return qt.exec();
+    }
     // Screenshots of scenarios show as much as a 1280 x 900 screen holds.
     window.resize(1280, 860);
     int rc = 1;

@@ -407,6 +407,11 @@ void saveWorkbook(Workbook& book, const std::string& path, SaveReport* report) {
     }
 }
 
+void saveWorkbookCopy(Workbook& book, const std::string& path, SaveReport* report) {
+    std::vector<std::string> warnings = Save(book, path);
+    if (report) report->warnings = std::move(warnings);
+}
+
 void installWorkbookWriter(Application& app) {
     app.SetWorkbookWriter([](Workbook& book) {
         if (book.Path().empty())

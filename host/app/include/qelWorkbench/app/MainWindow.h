@@ -24,17 +24,24 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabBar;
+class QSocketNotifier;
+class QTimer;
 class QToolBar;
 
 namespace qelWorkbench::app {
 
 class SheetArea;
+namespace recovery {
+class Session;
+}
 
 // Reading and writing workbook files; both raise qel::Error with the file
 // library's number and description.
 struct WorkbookFiles {
     std::function<qelxl::Workbook&(qelxl::Application&, const std::string& path)> open;
     std::function<void(qelxl::Workbook&, const std::string& path)> save;
+    // A copy that leaves the workbook's name and Saved state alone (recovery).
+    std::function<void(qelxl::Workbook&, const std::string& path)> saveCopy;
 };
 
 // One of the window's own commands (File, Edit, Insert, ...): a row like the
@@ -162,6 +169,16 @@ public:
     // menus, the bars and the whole picture.
     void Sync();
 
+    // Crash recovery: what the timer runs (a copy of each workbook changed
+    // since its save or its last copy, written by a child process while the
+    // user works on), the end of that copy (waited for), and the offer at
+    // start of the copies a program left that ended without closing its
+    // workbooks.
+    void KeepRecoveryCopies();
+    void FinishRecoveryCopies();
+    void OfferRecovery();
+    QTimer* RecoveryTimer() const { return recoveryTimer_; }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -199,6 +216,12 @@ private:
     // repaint of the sheet.
     void QueueFollow();
     void EnableToolWindows(bool on);
+    void StartRecovery();
+    void ForgetRecoveryCopies();
+    void ReportRecovery(const std::string& failure);
+    // Opens a recovery copy unsaved under the workbook's own name; a workbook
+    // of that name still open (other than `givingWay`) makes it "name (Recovered)".
+    void OpenRecovered(const std::string& copy, const std::string& fullName, const qelxl::Workbook* givingWay);
 
     qelxl::Application* app_;
     WorkbookFiles files_;
@@ -224,6 +247,10 @@ private:
     bool followQueued_ = false;
     std::unique_ptr<Follower> follower_;
     long lastBook_ = 1; // the number of the last new workbook "BookN"
+    std::unique_ptr<recovery::Session> recovery_;
+    QTimer* recoveryTimer_ = nullptr;
+    QSocketNotifier* recoveryDone_ = nullptr; // the child writing copies has finished
+    bool recoveryFailing_ = false; // told once until a copy succeeds again
 };
 
 } // namespace qelWorkbench::app

@@ -69,6 +69,11 @@ struct SaveReport {
 // alerts on, one message box lists it.
 void saveWorkbook(qelxl::Workbook& book, const std::string& path, SaveReport* report = nullptr);
 
+// Writes `book` to `path` the same way, but as a copy: the workbook keeps its
+// FullName and its Saved state, and nothing is shown (what had to be left out
+// goes to the report only).
+void saveWorkbookCopy(qelxl::Workbook& book, const std::string& path, SaveReport* report = nullptr);
+
 // Opens the file at `path` as a new workbook of `app`: Saved is true and
 // FullName the path afterwards, formulas have been recalculated (in automatic
 // calculation; otherwise they show the values the file kept), and WorkbookOpen

@@ -1,0 +1,183 @@
+// The main window's recovery copies: written by a timer, offered at the next
+// start when the program ended without closing its workbooks.
+#include "qelWorkbench/app/MainWindow.h"
+
+#include "QtStrings.h"
+#include "Recovery.h"
+#include "RecoveryDialog.h"
+
+#include "qelWorkbench/app/SheetArea.h"
+
+#include "qel/msgbox.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace qelWorkbench::app {
+
+namespace {
+
+std::vector<qelxl::Workbook*> OpenBooks(qelxl::Application& app) {
+    std::vector<qelxl::Workbook*> out;
+    for (long i = 1; i <= app.Workbooks().Count(); ++i)
+        out.push_back(&app.Workbooks().Item(i));
+    return out;
+}
+
+// A copy that the reader refuses is damaged; read apart from the user's
+// workbooks, without calculating and without asking anything.
+bool Damaged(const WorkbookFiles& files, const std::filesystem::path& copy) {
+    qelxl::Application probe;
+    probe.SetDisplayAlerts(false);
+    probe.SetEnableEvents(false);
+    probe.SetCalculation(qelxl::xlCalculationManual);
+    try {
+        files.open(probe, copy.string());
+    } catch (const std::exception&) {
+        return true;
+    }
+    return false;
+}
+
+// "plan.xlsx" -> "plan (Recovered).xlsx", "Book2" -> "Book2 (Recovered)".
+std::string RecoveredName(const std::string& name) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return name + " (Recovered)";
+    return name.substr(0, dot) + " (Recovered)" + name.substr(dot);
+}
+
+} // namespace
+
+void MainWindow::StartRecovery() {
+    if (!files_.saveCopy) return;
+    recovery_ = std::make_unique<recovery::Session>(recovery::DefaultRoot(), files_.saveCopy);
+    recoveryTimer_ = new QTimer(this);
+    recoveryTimer_->setObjectName("recoveryTimer");
+    connect(recoveryTimer_, &QTimer::timeout, this, &MainWindow::KeepRecoveryCopies);
+    const long minutes = recovery::IntervalMinutes();
+    if (minutes > 0) recoveryTimer_->start(static_cast<int>(minutes * 60 * 1000));
+}
+
+void MainWindow::KeepRecoveryCopies() {
+    if (!recovery_ || recovery_->Writing()) return;
+    // Mid-command or under a dialog a workbook may be half-changed: the next tick copies it.
+    if (addin_->Busy() || running_ || QApplication::activeModalWidget()) return;
+    const std::string failure = recovery_->StartKeep(OpenBooks(*app_));
+    // A child that writes reports when it is done.
+    if (!recovery_->Writing()) {
+        ReportRecovery(failure);
+        return;
+    }
+    recoveryDone_ = new QSocketNotifier(recovery_->WritingFd(), QSocketNotifier::Read, this);
+    connect(recoveryDone_, &QSocketNotifier::activated, this, &MainWindow::FinishRecoveryCopies);
+}
+
+void MainWindow::FinishRecoveryCopies() {
+    if (recoveryDone_) {
+        recoveryDone_->setEnabled(false);
+        recoveryDone_->deleteLater();
+        recoveryDone_ = nullptr;
+    }
+    if (recovery_ && recovery_->Writing()) ReportRecovery(recovery_->Finish(OpenBooks(*app_)));
+}
+
+void MainWindow::ReportRecovery(const std::string& failure) {
+    if (!failure.empty()) {
+        if (!recoveryFailing_) statusBar()->showMessage(Q("Recovery copies cannot be written: " + failure));
+        recoveryFailing_ = true;
+    } else if (recoveryFailing_) {
+        statusBar()->clearMessage();
+        recoveryFailing_ = false;
+    }
+}
+
+void MainWindow::ForgetRecoveryCopies() {
+    // Closed and saved workbooks need no copy any more.
+    if (recovery_) recovery_->Forget(OpenBooks(*app_));
+}
+
+void MainWindow::OpenRecovered(const std::string& copy, const std::string& fullName,
+                               const qelxl::Workbook* givingWay) {
+    qelxl::Workbook& book = files_.open(*app_, copy);
+    // Saving writes the original file, never the copy.
+    const size_t slash = fullName.find_last_of('/');
+    std::string name = slash == std::string::npos ? fullName : fullName.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string() : fullName.substr(0, slash + 1);
+    for (qelxl::Workbook* other : OpenBooks(*app_))
+        if (other != &book && other != givingWay && other->GetName() == name) {
+            name = RecoveredName(name);
+            break;
+        }
+    book.SetFullName(folder + name);
+    book.SetSaved(false);
+}
+
+void MainWindow::OfferRecovery() {
+    if (!files_.open || addin_->Busy()) return;
+    std::vector<recovery::Leftover> leftovers = recovery::Leftover::Find(recovery::DefaultRoot());
+    if (leftovers.empty()) return;
+    struct Item {
+        recovery::Leftover* from;
+        recovery::Entry entry;
+        bool damaged;
+    };
+    std::vector<Item> items;
+    std::vector<frm_Recovery::Row> rows;
+    for (recovery::Leftover& l : leftovers)
+        for (const recovery::Entry& e : std::vector<recovery::Entry>(l.Entries())) {
+            // An index line whose copy is gone has nothing to offer.
+            if (std::error_code ec; !std::filesystem::is_regular_file(l.CopyPath(e), ec)) {
+                l.Remove(e);
+                continue;
+            }
+            const bool damaged = Damaged(files_, l.CopyPath(e));
+            items.push_back({&l, e, damaged});
+            rows.push_back({Q(e.name), Q(e.folder),
+                            QLocale().toString(QDateTime::fromSecsSinceEpoch(e.time), QLocale::ShortFormat),
+                            damaged, Q(l.CopyPath(e).string())});
+        }
+    if (rows.empty()) return;
+    frm_Recovery dialog(rows, this);
+    dialog.exec();
+    if (dialog.Chosen() == frm_Recovery::Choice::Later) return;
+    if (dialog.Chosen() == frm_Recovery::Choice::Discard) {
+        if (qel::MsgBox("Delete the recovery copies? Their changes cannot be brought back.",
+                        qel::vbYesNo | qel::vbExclamation | qel::vbDefaultButton2, app_->Name()) != qel::vbYes)
+            return;
+        for (Item& it : items)
+            if (!it.damaged) it.from->Remove(it.entry);
+        return;
+    }
+    area_->CancelEdit();
+    // An untouched new workbook gives way to the recovered ones, as to files opened at start.
+    qelxl::Workbook* blank = nullptr;
+    if (std::vector<qelxl::Workbook*> open = OpenBooks(*app_);
+        open.size() == 1 && open.front()->Saved() && open.front()->Path().empty())
+        blank = open.front();
+    bool opened = false;
+    for (int i : dialog.Ticked()) {
+        Item& it = items[static_cast<size_t>(i)];
+        try {
+            OpenRecovered(it.from->CopyPath(it.entry).string(), it.entry.FullName(), blank);
+        } catch (const qel::Error& error) {
+            qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbCritical, app_->Name());
+            continue;
+        }
+        it.from->Remove(it.entry);
+        opened = true;
+    }
+    if (opened && blank && !blank->Closed() && blank->Saved()) {
+        if (!copied_.IsNothing() && &copied_.Parent().Parent() == blank) copied_ = qelxl::Range();
+        area_->SetSheet(nullptr);
+        blank->Close(false);
+    }
+    if (opened) addin_->SheetShown();
+    Sync();
+}
+
+} // namespace qelWorkbench::app

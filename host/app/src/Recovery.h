@@ -1,0 +1,148 @@
+// Copies of changed workbooks kept in the user's state folder, so that work
+// survives a crash. Each running program keeps its copies in a session folder
+// of its own and holds an advisory lock on the folder's lock file while it
+// runs; the kernel drops the lock when the process dies, however it dies, so a
+// folder whose lock is free belongs to a program that ended without removing
+// its copies. Every file here is written through a temporary file and a rename.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qelWorkbench::app::recovery {
+
+// $XDG_STATE_HOME/qeltools/recovery, else ~/.local/state/qeltools/recovery.
+std::filesystem::path DefaultRoot();
+
+// Minutes between copies from the settings store: 5 unless set, 0 for none.
+long IntervalMinutes();
+void SetIntervalMinutes(long minutes);
+
+// One copy as the index lists it.
+struct Entry {
+    std::string copy;      // the copy's file name in its session folder
+    std::int64_t time = 0; // when it was written, seconds since the epoch
+    std::string name;      // the workbook's name ("Book2", "plan.xlsx")
+    std::string folder;    // the workbook's folder; empty when never saved
+
+    std::string FullName() const { return folder.empty() ? name : folder + "/" + name; }
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+// The index file: one line per copy. Raises std::runtime_error when it cannot
+// be written (the previous index stays) or read.
+void WriteIndex(const std::filesystem::path& file, const std::vector<Entry>& entries);
+std::vector<Entry> ReadIndex(const std::filesystem::path& file);
+
+// Writes a copy of a workbook (raises qel::Error when it cannot).
+using CopyWriter = std::function<void(qelxl::Workbook&, const std::string& path)>;
+
+// This program's copies. They are written either here or, so that the user
+// can go on working, by a child process: forked between two commands, it
+// holds a snapshot of every workbook as it stood then, writes the copies and
+// reports each one's outcome through a pipe; this process then records them.
+class Session {
+public:
+    Session(std::filesystem::path root, CopyWriter write);
+    // An orderly end leaves nothing behind.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Starts writing a copy of each of `open` that is unsaved and changed
+    // since its last copy, in a child process (here when none can be made),
+    // after forgetting the copies of workbooks no longer open or saved since.
+    // Returns what went wrong before the child started; nothing starts while
+    // a child still writes. A failed copy leaves the previous one as it was.
+    std::string StartKeep(const std::vector<qelxl::Workbook*>& open);
+    // A child writes: its pipe turns readable when it is done.
+    bool Writing() const { return child_.pid > 0; }
+    int WritingFd() const { return child_.fd; }
+    // Waits for the child and records its copies, for the workbooks still
+    // in `open`; returns what went wrong, empty when all went well.
+    std::string Finish(const std::vector<qelxl::Workbook*>& open);
+    // Only the forgetting.
+    void Forget(const std::vector<qelxl::Workbook*>& open);
+    // Stops a child, removes every copy and the session folder.
+    void End();
+
+    // The session folder; empty until the first copy.
+    const std::filesystem::path& Folder() const { return folder_; }
+    std::vector<Entry> Entries() const;
+
+private:
+    // What the copy was taken from: a workbook whose counters or sheets
+    // differ has changed since.
+    struct Mark {
+        std::uint64_t cells = 0, formats = 0;
+        std::string sheets;
+        friend bool operator==(const Mark&, const Mark&) = default;
+    };
+    struct Kept {
+        Entry entry;
+        Mark mark;
+    };
+    // A copy to write: the entry and mark it will be recorded with.
+    struct Job {
+        qelxl::Workbook* book = nullptr;
+        Kept kept;
+    };
+    struct Child {
+        int pid = -1;
+        int fd = -1;
+        std::vector<Job> jobs;
+    };
+    static Mark MarkOf(qelxl::Workbook& book);
+    void Open();
+    void Drop(const qelxl::Workbook* book);
+    void SaveIndex();
+    // The copies due; `failure` says why there are none when the folder cannot be made.
+    std::vector<Job> Due(const std::vector<qelxl::Workbook*>& open, std::string& failure);
+    // Each job's failure, empty when written.
+    std::vector<std::string> Write(const std::vector<Job>& jobs);
+    std::string Record(const std::vector<Job>& jobs, const std::vector<std::string>& results,
+                       const std::vector<qelxl::Workbook*>& open);
+    // Ends the session folder once it holds nothing.
+    void Tidy();
+
+    std::filesystem::path root_;
+    CopyWriter write_;
+    std::filesystem::path folder_;
+    int lock_ = -1;
+    long next_ = 0;
+    std::map<const qelxl::Workbook*, Kept> kept_;
+    Child child_;
+};
+
+// The copies a program left when it ended without removing them. Holds that
+// session's lock while it lives, so that no other program starting now offers
+// the same copies.
+class Leftover {
+public:
+    // Every such session under `root`, oldest copies first.
+    static std::vector<Leftover> Find(const std::filesystem::path& root);
+    ~Leftover();
+    Leftover(Leftover&& other) noexcept;
+    Leftover& operator=(Leftover&& other) noexcept;
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    const std::vector<Entry>& Entries() const { return entries_; }
+    std::filesystem::path CopyPath(const Entry& e) const { return folder_ / e.copy; }
+    // Deletes one copy; the folder goes with its last copy.
+    void Remove(const Entry& e);
+
+private:
+    Leftover() = default;
+    std::filesystem::path folder_;
+    std::vector<Entry> entries_;
+    int lock_ = -1;
+};
+
+} // namespace qelWorkbench::app::recovery

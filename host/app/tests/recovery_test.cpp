@@ -1,0 +1,555 @@
+// Recovery copies: written while the program runs, removed when it ends in
+// order, offered at the next start when it did not.
+#include "window_fixture.h"
+
+#include "Recovery.h"
+#include "RecoveryDialog.h"
+
+#include "qel/xlsx/xlsx.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace windowtest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace recovery = qelWorkbench::app::recovery;
+using qelWorkbench::app::frm_Recovery;
+
+std::string FileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file under `dir` whose name ends with `suffix`, or starts with ".~" (a writer's temporary).
+std::vector<fs::path> FilesUnder(const fs::path& dir, const std::string& suffix) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file() &&
+            (name.rfind(".~", 0) == 0 ||
+             (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)))
+            out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What the dialog listed: "name" or "name [damaged]", and the button pressed.
+struct Offer {
+    bool shown = false;
+    std::vector<std::string> rows;
+};
+
+class RecoveryTest : public WindowTest {
+public:
+    using WindowTest::app;
+    using WindowTest::home;
+
+    void TearDown() override {
+        if (unblock) unblock();
+        for (int fd : heldLocks) ::close(fd);
+        WindowTest::TearDown();
+    }
+
+    fs::path Root() const { return recovery::DefaultRoot(); }
+
+    // The program started again over the same user folders: no workbook but a new "Book1".
+    void Restart() {
+        window.reset();
+        while (app.Workbooks().Count() > 0)
+            app.Workbooks().Item(1).Close(false);
+        book = &app.Workbooks().Add();
+        Start();
+    }
+
+    // A workbook file whose A1 says whose it is.
+    static void WriteBook(const fs::path& file, const std::string& name) {
+        qelxl::Application other;
+        qelxl::Workbook& b = other.Workbooks().Add();
+        b.Worksheets().Item(1).Range("A1").SetValue("content of " + name);
+        qel::xlsx::saveWorkbookCopy(b, file.string());
+    }
+
+    // A session folder as a program leaves it that died: its lock free.
+    fs::path LeaveSession(const std::string& id, const std::vector<recovery::Entry>& entries,
+                          const std::vector<std::string>& damaged = {}) {
+        const fs::path folder = Root() / ("session-" + id);
+        fs::create_directories(folder);
+        std::ofstream(folder / "session.lock") << "4194999\n";
+        for (const recovery::Entry& e : entries) {
+            const bool bad = std::find(damaged.begin(), damaged.end(), e.name) != damaged.end();
+            if (bad)
+                std::ofstream(folder / e.copy) << "PK\x03\x04 not a workbook any more";
+            else
+                WriteBook(folder / e.copy, e.name);
+        }
+        recovery::WriteIndex(folder / "index.txt", entries);
+        return folder;
+    }
+
+    // Another program that runs: it holds its session's lock.
+    void HoldLock(const fs::path& folder) {
+        int fd = ::open((folder / "session.lock").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        heldLocks.push_back(fd);
+    }
+
+    // Offers the recovery copies and answers the dialog (if one comes) with `press`.
+    Offer OfferAndPress(const std::string& press, const std::function<void(frm_Recovery&)>& look = {}) {
+        Offer offer;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frm_Recovery*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            offer.shown = true;
+            for (int i = 0; i < dialog->lst_Workbooks->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* item = dialog->lst_Workbooks->topLevelItem(i);
+                const bool tickable = item->flags().testFlag(Qt::ItemIsUserCheckable);
+                offer.rows.push_back(item->text(0).toStdString() + (tickable ? "" : " [damaged]"));
+            }
+            if (look) look(*dialog);
+            if (press == "but_Discard") boxes->Answer(qel::vbYes);
+            dialog->findChild<QPushButton*>(QString::fromStdString(press))->click();
+        });
+        window->OfferRecovery();
+        // A dialog still open would leave the timer's check behind: none may be.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        return offer;
+    }
+
+    // A tick of the timer, waited for.
+    void KeepCopies() {
+        window->KeepRecoveryCopies();
+        window->FinishRecoveryCopies();
+    }
+
+    std::vector<int> heldLocks;
+    std::function<void()> unblock; // undoes what a test did to the process
+};
+
+// ---------------------------------------------------------------- sessions at the next start
+
+struct SessionCase {
+    const char* name;
+    // What the earlier program leaves in the user's state folder.
+    void (*leave)(RecoveryTest&);
+    const char* press;
+    std::vector<std::string> listed;  // the dialog's rows; none: no dialog
+    std::vector<std::string> opened;  // workbooks open afterwards, each unsaved; "~" is the test's home,
+                                      // "(new)" the start's own new workbook
+    std::vector<std::string> kept;    // copies left afterwards, by file name
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecoverySessionTest : public RecoveryTest, public ::testing::WithParamInterface<SessionCase> {
+public:
+    void LeaveByTheProgram(bool crash) {
+        Start();
+        // A workbook saved once and changed since, and one never saved.
+        const fs::path plan = home->Path() / "plan.xlsx";
+        TypeInto("A1", "content of plan.xlsx");
+        dialogs->Choose({QString::fromStdString(plan.string())});
+        ASSERT_TRUE(window->SaveAs());
+        TypeInto("B1", "changed");
+        window->NewWorkbook();
+        TypeInto("A1", "content of Book2");
+        KeepCopies();
+        const std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
+        ASSERT_EQ(copies.size(), 2u) << "one copy of each changed workbook";
+        if (crash) {
+            // The folder as the program left it; its lock dies with the process.
+            fs::copy(copies.front().parent_path(), Root() / "session-crashed", fs::copy_options::recursive);
+        } else {
+            // File > Exit, the changes not wanted.
+            boxes->Answer(qel::vbNo).Answer(qel::vbNo);
+            EXPECT_TRUE(window->close());
+            EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "a clean exit removes the copies";
+        }
+    }
+};
+
+TEST_P(RecoverySessionTest, TheNextStartOffersOnlyWhatACrashedProgramLeft) {
+    const SessionCase& c = GetParam();
+    c.leave(*this);
+    if (window) {
+        Restart();
+    } else {
+        Start();
+    }
+    const std::string own = book->GetName();
+    const Offer offer = OfferAndPress(c.press, [&c](frm_Recovery& dialog) {
+        if (std::string(c.name) == "DamagedCopyIsListedNotOpenedAndKept")
+            dialog.grab().save(QString::fromStdString((ArtefactDir() / "recovery-dialog.png").string()));
+    });
+    EXPECT_EQ(offer.shown, !c.listed.empty());
+    EXPECT_EQ(offer.rows, c.listed);
+
+    std::vector<std::string> opened;
+    for (long i = 1; i <= app.Workbooks().Count(); ++i) {
+        qelxl::Workbook& b = app.Workbooks().Item(i);
+        std::string full = b.FullName();
+        const std::string homePath = home->Path().string();
+        if (full.rfind(homePath, 0) == 0) full = "~" + full.substr(homePath.size());
+        if (full == own && b.Saved()) {
+            opened.push_back("(new)"); // the new start's own
+            continue;
+        }
+        opened.push_back(full);
+        EXPECT_FALSE(b.Saved()) << full << " opens unsaved";
+        EXPECT_EQ(b.Worksheets().Item(1).Range("A1").Value(), qel::Variant("content of " + b.GetName())) << full;
+    }
+    EXPECT_EQ(opened, c.opened);
+
+    std::vector<std::string> kept;
+    for (const fs::path& f : FilesUnder(Root(), ".xlsx"))
+        kept.push_back(f.filename().string());
+    EXPECT_EQ(kept, c.kept);
+}
+
+void ByTheProgramThenExit(RecoveryTest& t) {
+    static_cast<RecoverySessionTest&>(t).LeaveByTheProgram(false);
+}
+void ByTheProgramThenCrash(RecoveryTest& t) {
+    static_cast<RecoverySessionTest&>(t).LeaveByTheProgram(true);
+}
+void GoodAndDamaged(RecoveryTest& t) {
+    t.LeaveSession("a1", {{"book-1.xlsx", 1700000000, "notes.xlsx", "/srv/docs"}, {"book-2.xlsx", 1700000060, "broken.xlsx", ""}},
+                   {"broken.xlsx"});
+}
+void OfARunningProgram(RecoveryTest& t) {
+    const fs::path folder = t.LeaveSession("live", {{"book-1.xlsx", 1700000000, "notes.xlsx", "/srv/docs"}});
+    t.HoldLock(folder);
+}
+void LostIndex(RecoveryTest& t) {
+    const fs::path folder = t.LeaveSession("a1", {{"book-1.xlsx", 1700000000, "book-1.xlsx", ""}});
+    std::ofstream(folder / "index.txt") << "half an ind";
+}
+void CopyGone(RecoveryTest& t) {
+    const fs::path folder = t.LeaveSession("a1", {{"book-1.xlsx", 1700000000, "notes.xlsx", "/srv/docs"},
+                                                  {"book-2.xlsx", 1700000000, "gone.xlsx", "/srv/docs"}});
+    fs::remove(folder / "book-2.xlsx");
+}
+void OnlyCopyGone(RecoveryTest& t) {
+    fs::remove(t.LeaveSession("a1", {{"book-1.xlsx", 1700000000, "gone.xlsx", "/srv/docs"}}) / "book-1.xlsx");
+}
+void TwoDeadSessions(RecoveryTest& t) {
+    t.LeaveSession("a1", {{"book-1.xlsx", 1700000600, "notes.xlsx", "/srv/docs"}});
+    t.LeaveSession("b2", {{"book-1.xlsx", 1700000000, "Book7", ""}});
+}
+
+const SessionCase kSessions[] = {
+    {"CleanExitLeavesNothing", ByTheProgramThenExit, "but_Open", {}, {"(new)"}, {}},
+    {"CrashedProgramsWorkbooksOpenUnderTheirNames", ByTheProgramThenCrash, "but_Open",
+     {"plan.xlsx", "Book2"}, {"~/plan.xlsx", "Book2"}, {}},
+    {"DamagedCopyIsListedNotOpenedAndKept", GoodAndDamaged, "but_Open",
+     {"notes.xlsx", "broken.xlsx [damaged]"}, {"/srv/docs/notes.xlsx"}, {"book-2.xlsx"}},
+    {"DiscardDeletesAllButDamagedCopies", GoodAndDamaged, "but_Discard",
+     {"notes.xlsx", "broken.xlsx [damaged]"}, {"(new)"}, {"book-2.xlsx"}},
+    {"LaterKeepsEverything", GoodAndDamaged, "but_Later",
+     {"notes.xlsx", "broken.xlsx [damaged]"}, {"(new)"}, {"book-1.xlsx", "book-2.xlsx"}},
+    {"RunningProgramsCopiesAreNotOffered", OfARunningProgram, "but_Open", {}, {"(new)"}, {"book-1.xlsx"}},
+    {"LostIndexOffersTheCopiesByFileName", LostIndex, "but_Open", {"book-1.xlsx"}, {"book-1.xlsx"}, {}},
+    {"IndexLineWithoutItsCopyIsDropped", CopyGone, "but_Later", {"notes.xlsx"}, {"(new)"}, {"book-1.xlsx"}},
+    {"NothingLeftToOfferShowsNoDialog", OnlyCopyGone, "but_Open", {}, {"(new)"}, {}},
+    {"SeveralCrashedSessionsOldestFirst", TwoDeadSessions, "but_Open", {"Book7", "notes.xlsx"},
+     {"Book7", "/srv/docs/notes.xlsx"}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoverySessionTest, ::testing::ValuesIn(kSessions),
+                         [](const ::testing::TestParamInfo<SessionCase>& p) { return std::string(p.param.name); });
+
+TEST_F(RecoveryTest, ARecoveredWorkbookSavesToItsOriginalFile) {
+    const fs::path plan = home->Path() / "plan.xlsx";
+    WriteBook(plan, "plan.xlsx");
+    LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()}});
+    Start();
+    OfferAndPress("but_Open");
+    ASSERT_EQ(app.ActiveWorkbook().FullName(), plan.string());
+    TypeInto("B2", "after the crash");
+    ASSERT_TRUE(window->Save());
+    EXPECT_TRUE(app.ActiveWorkbook().Saved());
+    qelxl::Application other;
+    qelxl::Workbook& read = qel::xlsx::openWorkbook(other, plan.string());
+    EXPECT_EQ(read.Worksheets().Item(1).Range("B2").Value(), qel::Variant("after the crash"));
+    EXPECT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "the opened copy is gone, the saved book needs none";
+}
+
+TEST_F(RecoveryTest, ARecoveredNameInUseGetsAMark) {
+    LeaveSession("a1", {{"book-1.xlsx", 1700000000, "Book1", ""}});
+    Start();
+    TypeInto("A1", "mine"); // the new Book1 is the user's now: it stays
+    OfferAndPress("but_Open");
+    ASSERT_EQ(app.Workbooks().Count(), 2);
+    EXPECT_EQ(app.Workbooks().Item(1).Worksheets().Item(1).Range("A1").Value(), qel::Variant("mine"));
+    EXPECT_EQ(app.Workbooks().Item(2).GetName(), "Book1 (Recovered)");
+    EXPECT_FALSE(app.Workbooks().Item(2).Saved());
+}
+
+// ---------------------------------------------------------------- the index
+
+TEST(RecoveryIndex, OddNamesAndFoldersComeBackAsWritten) {
+    hosttest::TestHome home;
+    const std::vector<recovery::Entry> entries = {
+        {"book-1.xlsx", 1700000000, "tab\there.xlsx", "/back\\slash/new\nline"},
+        {"book-2.xlsx", 0, "Book2", ""},
+    };
+    recovery::WriteIndex(home.Path() / "index.txt", entries);
+    EXPECT_EQ(recovery::ReadIndex(home.Path() / "index.txt"), entries);
+}
+
+struct BadIndex {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const BadIndex& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecoveryBadIndexTest : public ::testing::TestWithParam<BadIndex> {};
+
+TEST_P(RecoveryBadIndexTest, IsRefused) {
+    hosttest::TestHome home;
+    std::ofstream(home.Path() / "index.txt") << GetParam().text;
+    EXPECT_THROW(recovery::ReadIndex(home.Path() / "index.txt"), std::runtime_error);
+}
+
+const BadIndex kBadIndexes[] = {
+    {"NoHeader", "book-1.xlsx\t1700000000\t\tBook1\n"},
+    {"CopyOutsideItsFolder", "qelWorkbench recovery 1\n../../plan.xlsx\t1700000000\t\tBook1\n"},
+    {"HiddenCopyName", "qelWorkbench recovery 1\n.~book-1.xlsx\t1700000000\t\tBook1\n"},
+    {"TimeNotANumber", "qelWorkbench recovery 1\nbook-1.xlsx\tsoon\t\tBook1\n"},
+    {"FieldMissing", "qelWorkbench recovery 1\nbook-1.xlsx\t1700000000\tBook1\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryBadIndexTest, ::testing::ValuesIn(kBadIndexes),
+                         [](const ::testing::TestParamInfo<BadIndex>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------- writing the copies
+
+TEST_F(RecoveryTest, ACopyIsWrittenOnlyForAChangedWorkbookAndLeavesItAsItWas) {
+    Start();
+    KeepCopies();
+    EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "nothing changed, nothing written";
+    TypeInto("A1", "one");
+    KeepCopies();
+    std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_FALSE(book->Saved()) << "a copy is no save";
+    EXPECT_EQ(book->FullName(), "Book1");
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(copies[0].c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto first = inode();
+    KeepCopies();
+    EXPECT_EQ(inode(), first) << "unchanged since the last copy: not written again";
+    TypeInto("A2", "two");
+    KeepCopies();
+    EXPECT_NE(inode(), first);
+    qelxl::Application other;
+    qelxl::Workbook& read = qel::xlsx::openWorkbook(other, copies[0].string());
+    EXPECT_EQ(read.Worksheets().Item(1).Range("A2").Value(), qel::Variant("two"));
+    const std::vector<recovery::Entry> index = recovery::ReadIndex(copies[0].parent_path() / "index.txt");
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0].name, "Book1");
+    EXPECT_EQ(index[0].copy, copies[0].filename().string());
+}
+
+TEST_F(RecoveryTest, SavingOrClosingAWorkbookRemovesItsCopy) {
+    Start();
+    TypeInto("A1", "one");
+    window->NewWorkbook();
+    TypeInto("A1", "two");
+    KeepCopies();
+    ASSERT_EQ(FilesUnder(Root(), ".xlsx").size(), 2u);
+    dialogs->Choose({QString::fromStdString((home->Path() / "two.xlsx").string())});
+    ASSERT_TRUE(window->Save());
+    EXPECT_EQ(FilesUnder(Root(), ".xlsx").size(), 1u);
+    ASSERT_TRUE(window->ActivateWorkbook("Book1"));
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "no copy left, no session folder";
+}
+
+TEST_F(RecoveryTest, ACopyHoldsTheWorkbookAsItStoodWhenTheTickCame) {
+    Start();
+    TypeInto("A1", "before");
+    window->KeepRecoveryCopies();
+    TypeInto("A1", "after"); // while the copy is written
+    window->FinishRecoveryCopies();
+    std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
+    ASSERT_EQ(copies.size(), 1u);
+    auto a1 = [&] {
+        qelxl::Application other;
+        return qel::xlsx::openWorkbook(other, copies[0].string()).Worksheets().Item(1).Range("A1").Value();
+    };
+    EXPECT_EQ(a1(), qel::Variant("before"));
+    KeepCopies();
+    EXPECT_EQ(a1(), qel::Variant("after")) << "what changed since the tick is copied at the next";
+}
+
+TEST_F(RecoveryTest, AWorkbookClosedWhileItsCopyIsWrittenLeavesNoCopy) {
+    Start();
+    TypeInto("A1", "one");
+    window->KeepRecoveryCopies();
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->CloseWorkbook());
+    window->FinishRecoveryCopies();
+    EXPECT_TRUE(FilesUnder(Root(), "").empty());
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
+// ---------------------------------------------------------------- copies that cannot be written
+
+struct Blocked {
+    const char* name;
+    // Makes the next copy fail; returns what must stay as it is.
+    fs::path (*block)(RecoveryTest&, const fs::path& root);
+};
+
+void PrintTo(const Blocked& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecoveryBlockedTest : public RecoveryTest, public ::testing::WithParamInterface<Blocked> {};
+
+TEST_P(RecoveryBlockedTest, TheStatusBarSaysSoOnceAndNothingElseChanges) {
+    const fs::path plan = home->Path() / "plan.xlsx";
+    Start();
+    TypeInto("A1", "saved");
+    dialogs->Choose({QString::fromStdString(plan.string())});
+    ASSERT_TRUE(window->SaveAs());
+    const std::string planBytes = FileBytes(plan);
+    TypeInto("A1", "first");
+    const fs::path blocked = GetParam().block(*this, Root());
+    const std::vector<fs::path> before = FilesUnder(home->Path(), "");
+    TypeInto("A1", "not copied");
+
+    KeepCopies();
+    EXPECT_TRUE(window->statusBar()->currentMessage().startsWith("Recovery copies cannot be written"))
+        << window->statusBar()->currentMessage().toStdString();
+    EXPECT_FALSE(book->Saved());
+    EXPECT_EQ(book->FullName(), plan.string());
+    EXPECT_EQ(FileBytes(plan), planBytes) << "the user's file is untouched";
+    EXPECT_EQ(FilesUnder(home->Path(), ""), before) << "no partial files";
+    EXPECT_TRUE(fs::exists(blocked));
+    EXPECT_TRUE(boxes->Shown().empty()) << "no box interrupts the user";
+
+    window->statusBar()->clearMessage();
+    KeepCopies();
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << "said once, not at every tick";
+}
+
+fs::path RootIsAFile(RecoveryTest&, const fs::path& root) {
+    fs::create_directories(root.parent_path());
+    std::ofstream(root) << "in the way";
+    return root;
+}
+
+fs::path CopyNameIsAFolder(RecoveryTest& t, const fs::path& root) {
+    t.KeepCopies();
+    std::vector<fs::path> copies = FilesUnder(root, ".xlsx");
+    EXPECT_EQ(copies.size(), 1u);
+    if (copies.empty()) return root;
+    fs::remove(copies[0]);
+    fs::create_directories(copies[0] / "in the way");
+    return copies[0];
+}
+
+fs::path DiskFull(RecoveryTest& t, const fs::path&) {
+    // More than the disk has room for: no file may grow beyond 20 kB.
+    for (long r = 1; r <= 20000; ++r)
+        t.app.ActiveSheet().Cells(r, 2).SetValue("row " + std::to_string(r) + " of a much longer text");
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{}, small{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    small = saved;
+    small.rlim_cur = 20000;
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    t.unblock = [saved, old] {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::sigaction(SIGXFSZ, &old, nullptr);
+    };
+    return t.home->Path() / "plan.xlsx";
+}
+
+const Blocked kBlocked[] = {
+    {"DiskFull", DiskFull},
+    {"RecoveryFolderIsAFile", RootIsAFile},
+    {"CopysNameIsTakenByAFolder", CopyNameIsAFolder},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryBlockedTest, ::testing::ValuesIn(kBlocked),
+                         [](const ::testing::TestParamInfo<Blocked>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------- the interval
+
+struct Interval {
+    const char* name;
+    std::optional<long> setting;
+    int milliseconds; // 0: no timer
+};
+
+void PrintTo(const Interval& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecoveryIntervalTest : public RecoveryTest, public ::testing::WithParamInterface<Interval> {};
+
+TEST_P(RecoveryIntervalTest, TheTimerRunsAtTheSettingsInterval) {
+    if (GetParam().setting) recovery::SetIntervalMinutes(*GetParam().setting);
+    Start();
+    QTimer* timer = window->RecoveryTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->isActive(), GetParam().milliseconds > 0);
+    if (GetParam().milliseconds > 0) {
+        EXPECT_EQ(timer->interval(), GetParam().milliseconds);
+    }
+    // The tick is the copy: run it as the timer would.
+    TypeInto("A1", "work");
+    if (timer->isActive()) {
+        timer->setInterval(1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !FilesUnder(Root(), ".xlsx").empty(); }, 5000))
+            << "the timer writes the copy";
+    }
+}
+
+const Interval kIntervals[] = {
+    {"FiveMinutesUnlessSet", std::nullopt, 5 * 60 * 1000},
+    {"OneMinute", 1, 60 * 1000},
+    {"ZeroTurnsItOff", 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryIntervalTest, ::testing::ValuesIn(kIntervals),
+                         [](const ::testing::TestParamInfo<Interval>& p) { return std::string(p.param.name); });
+
+} // namespace
+} // namespace windowtest
