@@ -70,6 +70,8 @@ bool MainWindow::OpenPath(const std::string& path) {
     }
     addin_->SheetShown();
     Sync();
+    // The next key typed goes into the opened sheet.
+    area_->setFocus();
     return true;
 }
 
