@@ -3,7 +3,8 @@
 // a value typed into the cell that 20,000 formulas of the model sheet depend
 // on, each from the action to the repainted sheet area, and a value one
 // formula reads, from the key press to the rows the event loop repaints.
-// Medians of several runs.
+// Find over the data sheet, from the button to the painted hit and through
+// the whole sheet. Medians of several runs.
 //
 //   workbench_bench            the workbook built in memory
 //   workbench_bench FILE.xlsx  the file benchmark's workbook (sheets "MC" and
@@ -151,12 +152,35 @@ int main(int argc, char* argv[]) {
                                7, true);
     right = right && book->Worksheets().Item("Model").Range("I1").Value() == qel::Variant(2 * value);
 
+    // Find over the data sheet's 1,310,700 numbers, as the dialog's buttons run it: values as
+    // shown, from A1 to the first hit (selected, scrolled to and painted), through the whole sheet
+    // to the end (no match), and every hit listed.
+    book->Worksheets().Item("MC").Activate();
+    window.Sync();
+    qelWorkbench::app::SearchOptions shown{.what = "142.857", .formulas = false};
+    const double firstHitMs = timed([&] { area.SelectAddress("A1"); }, [&] { window.FindNext(shown); }, 5);
+    const std::string firstHit = app.ActiveCell().Address(false, false);
+    qelWorkbench::app::SearchOptions missing{.what = "qel", .formulas = false};
+    const double noHitMs = timed([&] { area.SelectAddress("A1"); }, [&] { window.FindNext(missing); }, 3);
+    size_t hits = 0;
+    const double allMs = timed([] {}, [&] { hits = window.FindAll(shown).size(); }, 3);
+    qelWorkbench::app::SearchOptions formulas{.what = "142.857", .formulas = true};
+    size_t formulaHits = 0;
+    const double allFormulasMs = timed([] {}, [&] { formulaHits = window.FindAll(formulas).size(); }, 3);
+    // The values repeat every 9,973 cells; 1000/7 is the first to show the text.
+    right = right && firstHit == "A51" && hits > 100 && formulaHits > 100;
+
     std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
                 argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
     std::printf("scroll one screen down          %8.2f ms  (median of 15, %ld rows)\n", downMs, page);
     std::printf("scroll one screen right         %8.2f ms  (median of 15, %ld columns)\n", rightMs, screen);
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
     std::printf("type a value one formula uses    %7.2f ms  (median of 7, key press to the painted rows)\n", oneMs);
-    std::printf("check: formulas follow the value: %s\n", right ? "yes" : "NO");
+    std::printf("find next, values, first hit     %7.2f ms  (median of 5, A1 to %s selected and painted)\n",
+                firstHitMs, firstHit.c_str());
+    std::printf("find next, values, no match      %7.2f ms  (median of 3, the whole sheet)\n", noHitMs);
+    std::printf("find all, values                 %7.2f ms  (median of 3, %zu cells)\n", allMs, hits);
+    std::printf("find all, formulas               %7.2f ms  (median of 3, %zu cells)\n", allFormulasMs, formulaHits);
+    std::printf("check: formulas follow the value, Find finds: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }

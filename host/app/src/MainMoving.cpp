@@ -200,8 +200,10 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     Edited();
     Sync();
     std::string told = "Replaced in " + Cells(changed) + ".";
-    if (locked > 0) told += " " + Cells(locked) + " locked on a protected sheet " + (locked == 1 ? "was" : "were") +
-                            " not changed.";
+    if (locked > 0 && changed == 0)
+        told = "Nothing was replaced: " + Cells(locked) + " locked on a protected sheet.";
+    else if (locked > 0)
+        told += " " + Cells(locked) + " locked on a protected sheet " + (locked == 1 ? "was" : "were") + " not changed.";
     qel::MsgBox(told, qel::vbOKOnly | (locked > 0 ? qel::vbExclamation : qel::vbInformation), app_->Name());
     return changed;
 }

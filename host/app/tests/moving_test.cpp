@@ -163,7 +163,7 @@ TEST_F(MovingTest, ReplaceInAProtectedAreaSaysSoOnceAndChangesNothing) {
     Ask(Qt::Key_H, "steel", "brass");
     Click("but_ReplaceAll");
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_NE(Boxes()[0].find("3 cells locked"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(Boxes()[0], "Qel Workbench: Nothing was replaced: 3 cells locked on a protected sheet.");
     Click("but_Replace");
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_NE(Boxes()[1].find("locked"), std::string::npos) << Boxes()[1];
