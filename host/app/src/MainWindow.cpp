@@ -144,6 +144,10 @@ void MainWindow::BuildFormulaBar() {
     formula_ = new QLineEdit(this);
     formula_->setObjectName("formulaBar");
     // The name box takes an address to go to; the sheet scrolls to it.
+    // Clicked, it offers its whole text to be typed over.
+    connect(qApp, &QApplication::focusChanged, nameBox_, [this](QWidget*, QWidget* now) {
+        if (now == nameBox_) QTimer::singleShot(0, nameBox_, [this] { nameBox_->selectAll(); });
+    });
     connect(nameBox_, &QLineEdit::returnPressed, this, [this] {
         GoTo(nameBox_->text().toStdString());
         area_->setFocus();

@@ -221,6 +221,20 @@ TEST_F(MovingTest, GoToAnInvalidReferenceSaysSoAndNothingMoves) {
     EXPECT_EQ(Boxes().size(), 3u);
 }
 
+TEST_F(MovingTest, ClickingTheNameBoxLetsTheAddressBeTypedOver) {
+    Start();
+    Activate();
+    Area().SelectAddress("B2");
+    QTest::mouseClick(window->NameBox(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(window->NameBox(), "T200");
+    QTest::keyClick(window->NameBox(), Qt::Key_Return);
+    EXPECT_EQ(ActiveAddress(), "T200");
+    EXPECT_TRUE(Shown(200, 20));
+    EXPECT_EQ(QApplication::focusWidget(), &Area());
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(MovingTest, NameBoxTakesADefinedName) {
     Start();
     Activate();
