@@ -152,23 +152,35 @@ int main(int argc, char* argv[]) {
                                7, true);
     right = right && book->Worksheets().Item("Model").Range("I1").Value() == qel::Variant(2 * value);
 
-    // Find over the data sheet's 1,310,700 numbers, as the dialog's buttons run it: values as
-    // shown, from A1 to the first hit (selected, scrolled to and painted), through the whole sheet
-    // to the end (no match), and every hit listed.
-    book->Worksheets().Item("MC").Activate();
+    // Find over the data sheet's 1,310,700 numbers, as the dialog's buttons run it, values as
+    // shown: from A1 to a cell matched whole 1,000 rows down and to one halfway down (each
+    // selected, scrolled to and painted), the latter also as a part of cells (every number
+    // formatted on the way), through the whole sheet for a number that is not there and for a
+    // word (no number can show it), and every cell holding a digit pair listed.
+    qelxl::Worksheet& mc = book->Worksheets().Item("MC");
+    mc.Activate();
     window.Sync();
-    qelWorkbench::app::SearchOptions shown{.what = "142.857", .formulas = false};
-    const double firstHitMs = timed([&] { area.SelectAddress("A1"); }, [&] { window.FindNext(shown); }, 5);
-    const std::string firstHit = app.ActiveCell().Address(false, false);
-    qelWorkbench::app::SearchOptions missing{.what = "qel", .formulas = false};
-    const double noHitMs = timed([&] { area.SelectAddress("A1"); }, [&] { window.FindNext(missing); }, 3);
-    size_t hits = 0;
-    const double allMs = timed([] {}, [&] { hits = window.FindAll(shown).size(); }, 3);
-    qelWorkbench::app::SearchOptions formulas{.what = "142.857", .formulas = true};
-    size_t formulaHits = 0;
-    const double allFormulasMs = timed([] {}, [&] { formulaHits = window.FindAll(formulas).size(); }, 3);
-    // The values repeat every 9,973 cells; 1000/7 is the first to show the text.
-    right = right && firstHit == "A51" && hits > 100 && formulaHits > 100;
+    auto findFromA1 = [&](const std::string& what, int runs, bool whole = true) {
+        qelWorkbench::app::SearchOptions o{.what = what, .formulas = false, .wholeCell = whole};
+        return timed([&] { area.SelectAddress("A1"); }, [&] { window.FindNext(o); }, runs);
+    };
+    const std::string nearText = mc.Range("J1000").Text(), farText = mc.Range("J32768").Text();
+    const double nearMs = findFromA1(nearText, 5);
+    const std::string nearHit = app.ActiveCell().Address(false, false);
+    const double farMs = findFromA1(farText, 5);
+    const std::string farHit = app.ActiveCell().Address(false, false);
+    const double farPartMs = findFromA1(farText, 5, false);
+    const std::string farPartHit = app.ActiveCell().Address(false, false);
+    const double noNumberMs = findFromA1("-1.5", 3);
+    const double noWordMs = findFromA1("qel", 3);
+    size_t hits = 0, formulaHits = 0;
+    qelWorkbench::app::SearchOptions pair{.what = "12", .formulas = false};
+    const double allMs = timed([] {}, [&] { hits = window.FindAll(pair).size(); }, 3);
+    pair.formulas = true;
+    const double allFormulasMs = timed([] {}, [&] { formulaHits = window.FindAll(pair).size(); }, 3);
+    right = right && mc.Range(nearHit).Text() == nearText && mc.Range(farHit).Text() == farText &&
+            farPartHit == farHit && hits > 1000 &&
+            formulaHits > 1000;
 
     std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
                 argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
@@ -176,11 +188,16 @@ int main(int argc, char* argv[]) {
     std::printf("scroll one screen right         %8.2f ms  (median of 15, %ld columns)\n", rightMs, screen);
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
     std::printf("type a value one formula uses    %7.2f ms  (median of 7, key press to the painted rows)\n", oneMs);
-    std::printf("find next, values, first hit     %7.2f ms  (median of 5, A1 to %s selected and painted)\n",
-                firstHitMs, firstHit.c_str());
-    std::printf("find next, values, no match      %7.2f ms  (median of 3, the whole sheet)\n", noHitMs);
-    std::printf("find all, values                 %7.2f ms  (median of 3, %zu cells)\n", allMs, hits);
-    std::printf("find all, formulas               %7.2f ms  (median of 3, %zu cells)\n", allFormulasMs, formulaHits);
+    std::printf("find next, a hit 1,000 rows down %7.2f ms  (median of 5, A1 to %s selected and painted)\n", nearMs,
+                nearHit.c_str());
+    std::printf("find next, a hit halfway down    %7.2f ms  (median of 5, A1 to %s)\n", farMs, farHit.c_str());
+    std::printf("  the same as a part of cells    %7.2f ms  (median of 5, A1 to %s)\n", farPartMs, farPartHit.c_str());
+    std::printf("find next, a number not there    %7.2f ms  (median of 3, the whole sheet and its message)\n",
+                noNumberMs);
+    std::printf("find next, a word not there      %7.2f ms  (median of 3, the whole sheet and its message)\n",
+                noWordMs);
+    std::printf("find all \"12\", values           %7.2f ms  (median of 3, %zu cells)\n", allMs, hits);
+    std::printf("find all \"12\", formulas         %7.2f ms  (median of 3, %zu cells)\n", allFormulasMs, formulaHits);
     std::printf("check: formulas follow the value, Find finds: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }

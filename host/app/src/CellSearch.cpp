@@ -8,6 +8,8 @@
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace qelWorkbench::app {
 
@@ -16,25 +18,85 @@ namespace {
 // Letters in one case, keeping every byte where it was, so that a position in
 // the folded text is the same position in the original: ASCII, and the
 // two-byte UTF-8 letters of Latin-1 (À..Þ but ×).
-std::string Folded(std::string_view text) {
-    std::string out(text);
-    for (size_t i = 0; i < out.size(); ++i) {
-        auto c = static_cast<unsigned char>(out[i]);
+void Fold(std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
         if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c + 32);
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            auto d = static_cast<unsigned char>(out[i + 1]);
-            if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = static_cast<char>(d + 32);
+            text[i] = static_cast<char>(c + 32);
+        } else if (c == 0xC3 && i + 1 < text.size()) {
+            auto d = static_cast<unsigned char>(text[i + 1]);
+            if (d >= 0x80 && d <= 0x9E && d != 0x97) text[i + 1] = static_cast<char>(d + 32);
             ++i;
         }
     }
+}
+
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    Fold(out);
     return out;
 }
+
+// What is sought, folded once; texts are folded into one reused buffer.
+class Matcher {
+public:
+    explicit Matcher(const SearchOptions& o)
+        : options_(o), what_(o.matchCase ? o.what : Folded(o.what)),
+          // A number shown in General, or as its formula shows it, is digits,
+          // a point, signs and an exponent's E: it cannot hold any other character.
+          numbers_(what_.find_first_not_of("0123456789.-+Ee") == std::string::npos) {
+        // A whole cell sought as a number is shown by numbers near it only:
+        // General shows at least five significant digits of a number from
+        // 0.01 on (fewer of smaller ones), a formula fifteen.
+        if (numbers_ && o.wholeCell && !what_.empty()) {
+            char* end = nullptr;
+            const double w = std::strtod(what_.c_str(), &end);
+            if (end == what_.c_str() + what_.size() && std::isfinite(w)) number_ = w;
+        }
+    }
+    bool Matches(std::string_view text) {
+        if (what_.empty()) return false;
+        if (!options_.matchCase) {
+            buffer_.assign(text);
+            Fold(buffer_);
+            text = buffer_;
+        }
+        return options_.wholeCell ? text == what_ : text.find(what_) != std::string_view::npos;
+    }
+    // False when a number (in General, or as its formula shows it) cannot
+    // show as what is sought; true when it might.
+    bool NumberMayMatch(double x) const {
+        if (!numbers_) return false;
+        if (!number_) return true;
+        const double a = std::max(std::fabs(x), std::fabs(*number_));
+        return a < 0.01 || std::fabs(x - *number_) <= 1e-4 * a;
+    }
+
+private:
+    const SearchOptions& options_;
+    std::string what_;
+    bool numbers_;
+    std::optional<double> number_;
+    std::string buffer_;
+};
 
 bool Filled(qelxl::Worksheet& ws, long row, long col) {
     if (!qelxl::HeldValue(ws, row, col).IsEmpty()) return true;
     // A formula showing nothing still fills its cell.
     return ws.Cells(row, col).HasFormula() == qel::Variant(true);
+}
+
+std::string TextOf(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool formulas);
+
+// Whether the stored cell holds what is sought. Numbers are formatted only
+// when their text could match: formatting them is most of a search's cost
+// (about 0.6 microseconds a number).
+bool CellMatches(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool formulas, Matcher& m) {
+    if (cell.kind == qelxl::StoredCell::Text) return m.Matches(cell.text);
+    if (cell.kind == qelxl::StoredCell::Number && !m.NumberMayMatch(cell.number) &&
+        (formulas || ws.Objects().Formats.At(cell.row, cell.col).NumberFormat == "General"))
+        return false;
+    return m.Matches(TextOf(ws, cell, formulas));
 }
 
 std::string TextOf(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool formulas) {
@@ -85,11 +147,7 @@ std::string SearchText(qelxl::Worksheet& ws, long row, long col, bool formulas) 
 }
 
 bool TextMatches(std::string_view text, const SearchOptions& options) {
-    if (options.what.empty()) return false;
-    if (options.matchCase)
-        return options.wholeCell ? text == options.what : text.find(options.what) != std::string_view::npos;
-    const std::string folded = Folded(text), what = Folded(options.what);
-    return options.wholeCell ? folded == what : folded.find(what) != std::string::npos;
+    return Matcher(options).Matches(text);
 }
 
 std::string ReplaceInText(std::string_view text, std::string_view with, const SearchOptions& options) {
@@ -114,6 +172,7 @@ std::optional<CellHit> FindNextCell(qelxl::Worksheet& from, long row, long col, 
     // On the starting sheet the cells after the start come first; those up to
     // it are kept as the match found on wrapping round, the last resort.
     std::optional<CellHit> wrapped;
+    Matcher m(options);
     for (size_t k = 0; k < order.size(); ++k) {
         qelxl::Worksheet& ws = *order[k];
         std::optional<CellHit> found;
@@ -121,7 +180,7 @@ std::optional<CellHit> FindNextCell(qelxl::Worksheet& from, long row, long col, 
             if (found) return;
             const bool after = k > 0 || cell.row > row || (cell.row == row && cell.col > col);
             if (!after && wrapped) return;
-            if (!TextMatches(TextOf(ws, cell, options.formulas), options)) return;
+            if (!CellMatches(ws, cell, options.formulas, m)) return;
             if (after)
                 found = CellHit{&ws, cell.row, cell.col};
             else
@@ -135,9 +194,10 @@ std::optional<CellHit> FindNextCell(qelxl::Worksheet& from, long row, long col, 
 std::vector<CellHit> FindAllCells(qelxl::Worksheet& from, const SearchOptions& options) {
     std::vector<CellHit> hits;
     if (options.what.empty()) return hits;
+    Matcher m(options);
     for (qelxl::Worksheet* ws : SheetOrder(from, options.workbook))
         qelxl::ForEachStoredCell(*ws, [&](const qelxl::StoredCell& cell) {
-            if (TextMatches(TextOf(*ws, cell, options.formulas), options)) hits.push_back({ws, cell.row, cell.col});
+            if (CellMatches(*ws, cell, options.formulas, m)) hits.push_back({ws, cell.row, cell.col});
         });
     return hits;
 }

@@ -37,6 +37,13 @@ protected:
         s1->Range("B2").SetValue(std::string("Power supply"));
         s1->Range("A3").SetValue(0.25);
         s1->Range("A3").SetNumberFormat("0%");
+        s1->Range("A4").SetValue(2.5);
+        s1->Range("A4").SetNumberFormat("0.0 \"kg\"");
+        // Numbers that show rounded: a General cell and one with two decimals.
+        s1->Range("B3").SetValue(-1234.567890123);
+        s1->Range("C3").SetValue(0.00000000149);
+        s1->Range("C4").SetValue(3.14159);
+        s1->Range("C4").SetNumberFormat("0.00");
         s2->Range("B4").SetValue(std::string("Motor housing"));
         qelxl::Worksheet& hidden = book->Worksheets().Add(nullptr, s2);
         hidden.Range("A1").SetValue(std::string("motor"));
@@ -91,6 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"FormulaResultInValues", Opt("25", false), {"Sheet1!C1", "Sheet1!A3"}},
         FindCase{"ShownPercentInValues", Opt("25%", false), {"Sheet1!A3"}},
         FindCase{"ShownPercentNotInFormulas", Opt("25%"), {}},
+        FindCase{"NumberShownRoundedWholeCell", Opt("-1234.56789", false, false, true), {"Sheet1!B3"}},
+        FindCase{"NumberShownWithOneDigitWholeCell", Opt("0.000000001", false, false, true), {"Sheet1!C3"}},
+        FindCase{"NumberInItsFormatWholeCell", Opt("3.14", false, false, true), {"Sheet1!C4"}},
+        FindCase{"NumberAsEnteredWholeCell", Opt("-1234.567890123", true, false, true), {"Sheet1!B3"}},
+        FindCase{"TextOfANumberFormatInValues", Opt("KG", false), {"Sheet1!A4"}},
+        FindCase{"TextOfANumberFormatNotInFormulas", Opt("kg"), {}},
         FindCase{"NumberAsEnteredInFormulas", Opt("0.25", true, false, true), {"Sheet1!A3"}},
         FindCase{"WorkbookScopeSkipsHiddenSheets", Opt("motor", true, false, false, true),
                  {"Sheet1!A1", "Sheet1!B1", "Sheet2!B4"}},
