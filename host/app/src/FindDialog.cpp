@@ -154,18 +154,21 @@ void FindDialog::but_FindNext_Click() {
 
 void FindDialog::but_FindAll_Click() {
     if (!onFindAll) return;
-    const QSignalBlocker block(found_);
-    found_->clear();
-    hits_ = onFindAll(Options());
-    const SearchOptions o = Options();
-    for (const CellHit& h : hits_) {
-        auto* item = new QTreeWidgetItem(found_);
-        item->setText(0, Q(h.sheet->GetName()));
-        item->setText(1, Q(h.sheet->Cells(h.row, h.col).Address(false, false)));
-        item->setText(2, Q(SearchText(*h.sheet, h.row, h.col, o.formulas)));
+    {
+        const QSignalBlocker block(found_);
+        found_->clear();
+        hits_ = onFindAll(Options());
+        const SearchOptions o = Options();
+        for (const CellHit& h : hits_) {
+            auto* item = new QTreeWidgetItem(found_);
+            item->setText(0, Q(h.sheet->GetName()));
+            item->setText(1, Q(h.sheet->Cells(h.row, h.col).Address(false, false)));
+            item->setText(2, Q(SearchText(*h.sheet, h.row, h.col, o.formulas)));
+        }
     }
     found_->setVisible(!hits_.empty());
     status_->setText(hits_.size() == 1 ? QString("1 cell found") : QString("%1 cells found").arg(hits_.size()));
+    // The first cell found becomes the active one, as the list shows it chosen.
     if (!hits_.empty()) found_->setCurrentItem(found_->topLevelItem(0));
 }
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <set>
 
@@ -108,6 +109,26 @@ TEST_F(MovingTest, FindInTheWorkbookShowsTheOtherSheet) {
     EXPECT_EQ(Area().Sheet(), &other);
     EXPECT_EQ(ActiveAddress(), "E40");
     EXPECT_EQ(window->Tabs()->tabText(window->Tabs()->currentIndex()), "Specs");
+}
+
+TEST_F(MovingTest, FindAllListsTheCellsAndAChosenOneBecomesActive) {
+    Start();
+    Activate();
+    Active().Range("A2").SetValue(std::string("Motor"));
+    Active().Range("C9").SetFormula("=\"motor \"&A2");
+    Active().Range("AB300").SetValue(std::string("motor housing"));
+    Area().SelectAddress("D4");
+    Ask(Qt::Key_F, "motor");
+    Click("but_FindAll");
+    auto* list = Control<QTreeWidget>("lst_Found");
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "C9");
+    EXPECT_EQ(list->topLevelItem(1)->text(2), "=\"motor \"&A2");
+    EXPECT_EQ(ActiveAddress(), "A2") << "the first cell found";
+    list->setCurrentItem(list->topLevelItem(2));
+    EXPECT_EQ(ActiveAddress(), "AB300");
+    EXPECT_TRUE(Shown(300, 28));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(MovingTest, ReplaceChangesTheActiveMatchThenGoesToTheNext) {
