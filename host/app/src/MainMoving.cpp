@@ -27,6 +27,16 @@ bool LockedAgainstUser(qelxl::Worksheet& ws, long row, long col) {
     return ws.ProtectContents() && qelxl::IsCellLocked(ws, row, col);
 }
 
+// Where a search starts: the active cell, or A1 when a drawing object is selected.
+std::pair<long, long> StartCell(qelxl::Application& app) {
+    try {
+        const qelxl::Range cell = app.ActiveCell();
+        return {cell.Row(), cell.Column()};
+    } catch (const qel::Error&) {
+        return {1, 1};
+    }
+}
+
 std::string Cells(long n) {
     return n == 1 ? "1 cell" : std::to_string(n) + " cells";
 }
@@ -97,8 +107,8 @@ void MainWindow::ShowFind(bool replace) {
 bool MainWindow::FindNext(const SearchOptions& options) {
     if (addin_->Busy() || running_ || !area_->Sheet() || options.what.empty()) return false;
     if (area_->Editing() && !area_->CommitEdit()) return false;
-    const qelxl::Range cell = app_->ActiveCell();
-    std::optional<CellHit> hit = FindNextCell(*area_->Sheet(), cell.Row(), cell.Column(), options);
+    const auto [row, col] = StartCell(*app_);
+    std::optional<CellHit> hit = FindNextCell(*area_->Sheet(), row, col, options);
     if (!hit) {
         qel::MsgBox("Nothing matching \u201c" + options.what + "\u201d was found.",
                     qel::vbOKOnly | qel::vbInformation, app_->Name());
@@ -135,7 +145,8 @@ bool MainWindow::Replace(const SearchOptions& options, const std::string& with) 
     // The active cell is replaced when it matches; then, or else, the next
     // matching cell becomes the active one.
     qelxl::Worksheet& ws = *area_->Sheet();
-    const qelxl::Range cell = app_->ActiveCell();
+    const auto [row, col] = StartCell(*app_);
+    const qelxl::Range cell = ws.Cells(row, col);
     const std::string text = SearchText(ws, cell.Row(), cell.Column(), true);
     if (!TextMatches(text, options)) return FindNext(options);
     if (LockedAgainstUser(ws, cell.Row(), cell.Column())) {

@@ -171,6 +171,25 @@ TEST_F(MovingTest, ReplaceAllRetypesEveryMatchAndSaysHowMany) {
     EXPECT_NE(Boxes()[1].find("1 cell"), std::string::npos) << Boxes()[1];
 }
 
+TEST_F(MovingTest, ReplaceAllInTheWorkbookChangesEverySheetButTheActiveStays) {
+    Start();
+    Activate();
+    qelxl::Worksheet& other = book->Worksheets().Add(nullptr, &Active());
+    other.SetName("Specs");
+    other.Range("B3").SetValue(std::string("steel frame"));
+    qelxl::Worksheet& first = book->Worksheets().Item(1);
+    first.Range("A1").SetValue(std::string("Steel"));
+    first.Activate();
+    window->Sync();
+    Ask(Qt::Key_H, "steel", "brass");
+    Control<QComboBox>("cbo_Within")->setCurrentIndex(1);
+    Click("but_ReplaceAll");
+    EXPECT_EQ(first.Range("A1").Value(), qel::Variant("brass"));
+    EXPECT_EQ(other.Range("B3").Value(), qel::Variant("brass frame"));
+    EXPECT_EQ(Area().Sheet(), &first);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Qel Workbench: Replaced in 2 cells."});
+}
+
 TEST_F(MovingTest, ReplaceInAProtectedAreaSaysSoOnceAndChangesNothing) {
     Start();
     Activate();
