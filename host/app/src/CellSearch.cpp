@@ -166,7 +166,8 @@ std::string ReplaceInText(std::string_view text, std::string_view with, const Se
     return out;
 }
 
-std::optional<CellHit> FindNextCell(qelxl::Worksheet& from, long row, long col, const SearchOptions& options) {
+std::optional<CellHit> FindNextCell(qelxl::Worksheet& from, long row, long col,
+                                    const SearchOptions& options) {
     if (options.what.empty()) return std::nullopt;
     const std::vector<qelxl::Worksheet*> order = SheetOrder(from, options.workbook);
     // On the starting sheet the cells after the start come first; those up to
@@ -223,7 +224,8 @@ std::optional<qelxl::Range> ResolveReference(qelxl::Worksheet& active, std::stri
         sheet = active.Parent().Worksheets().Find(name);
         address = text.substr(bang + 1);
         if (!sheet || address.empty()) return std::nullopt;
-    } else if (qelxl::Name* name = active.Names().Find(text); name || (name = active.Parent().Names().Find(text))) {
+    } else if (qelxl::Name* name = active.Names().Find(text);
+               name || (name = active.Parent().Names().Find(text))) {
         // A name may refer to cells of another sheet than the active one.
         try {
             qelxl::Range target = name->RefersToRange();

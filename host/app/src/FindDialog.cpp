@@ -110,7 +110,8 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
     connect(close, &QPushButton::clicked, this, &FindDialog::but_Close_Click);
     connect(found_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         const int at = item ? found_->indexOfTopLevelItem(item) : -1;
-        if (at >= 0 && static_cast<size_t>(at) < hits_.size() && onShowHit) onShowHit(hits_[static_cast<size_t>(at)]);
+        if (at >= 0 && static_cast<size_t>(at) < hits_.size() && onShowHit)
+            onShowHit(hits_[static_cast<size_t>(at)]);
     });
     ModeChanged();
 }
@@ -167,7 +168,8 @@ void FindDialog::but_FindAll_Click() {
         }
     }
     found_->setVisible(!hits_.empty());
-    status_->setText(hits_.size() == 1 ? QString("1 cell found") : QString("%1 cells found").arg(hits_.size()));
+    status_->setText(hits_.size() == 1 ? QString("1 cell found")
+                                       : QString("%1 cells found").arg(hits_.size()));
     // The first cell found becomes the active one, as the list shows it chosen.
     if (!hits_.empty()) found_->setCurrentItem(found_->topLevelItem(0));
 }

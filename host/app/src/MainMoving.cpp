@@ -82,9 +82,10 @@ void MainWindow::AddMovingCommands(std::vector<WindowCommand>& list) {
                     .caption = "Select &All",
                     .menu = "&Edit",
                     .standardKey = QKeySequence::SelectAll,
-                    .run = [this] {
-                        if (qelxl::Worksheet* ws = area_->Sheet()) area_->SelectRange(ws->Cells());
-                    },
+                    .run =
+                        [this] {
+                            if (qelxl::Worksheet* ws = area_->Sheet()) area_->SelectRange(ws->Cells());
+                        },
                     .needsWorkbook = true});
 }
 
@@ -96,7 +97,9 @@ void MainWindow::ShowFind(bool replace) {
         dialog->onFindAll = [this](const SearchOptions& o) { return FindAll(o); };
         dialog->onShowHit = [this](const CellHit& hit) { ShowCell(hit); };
         dialog->onReplace = [this](const SearchOptions& o, const std::string& with) { Replace(o, with); };
-        dialog->onReplaceAll = [this](const SearchOptions& o, const std::string& with) { ReplaceAll(o, with); };
+        dialog->onReplaceAll = [this](const SearchOptions& o, const std::string& with) {
+            ReplaceAll(o, with);
+        };
     }
     dialog->ShowTab(replace);
     dialog->show();
@@ -128,7 +131,8 @@ bool MainWindow::ShowCell(const CellHit& hit) {
     qelxl::Workbook* book = nullptr;
     for (long i = 1; i <= app_->Workbooks().Count() && !book; ++i)
         for (long k = 1; k <= app_->Workbooks().Item(i).Worksheets().Count(); ++k)
-            if (&app_->Workbooks().Item(i).Worksheets().Item(k) == hit.sheet) book = &app_->Workbooks().Item(i);
+            if (&app_->Workbooks().Item(i).Worksheets().Item(k) == hit.sheet)
+                book = &app_->Workbooks().Item(i);
     if (!book || hit.sheet->Visible() != qelxl::xlSheetVisible) return false;
     if (area_->Editing() && !area_->CommitEdit()) return false;
     if (book != shownBook_ && !user_.ActivateWorkbook(*book)) return false;
@@ -155,9 +159,8 @@ bool MainWindow::Replace(const SearchOptions& options, const std::string& with) 
         return false;
     }
     const std::string replaced = ReplaceInText(text, with, options);
-    const bool changed = UserEdit({EditScope::Kind::Cells, cell, "Replace"}, [&] {
-        return user_.Type(cell, replaced) == qelxl::EntryResult::Accepted;
-    });
+    const bool changed = UserEdit({EditScope::Kind::Cells, cell, "Replace"},
+                                  [&] { return user_.Type(cell, replaced) == qelxl::EntryResult::Accepted; });
     Edited();
     if (std::optional<CellHit> next = FindNextCell(ws, cell.Row(), cell.Column(), options))
         ShowCell(*next);
@@ -214,7 +217,8 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     if (locked > 0 && changed == 0)
         told = "Nothing was replaced: " + Cells(locked) + " locked on a protected sheet.";
     else if (locked > 0)
-        told += " " + Cells(locked) + " locked on a protected sheet " + (locked == 1 ? "was" : "were") + " not changed.";
+        told += " " + Cells(locked) + " locked on a protected sheet " + (locked == 1 ? "was" : "were") +
+                " not changed.";
     qel::MsgBox(told, qel::vbOKOnly | (locked > 0 ? qel::vbExclamation : qel::vbInformation), app_->Name());
     return changed;
 }

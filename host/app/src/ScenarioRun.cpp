@@ -218,7 +218,8 @@ void RunState::PressKey(const std::string& name) {
         // The shortcut of a command of the window's menus (Ctrl+A, Ctrl+F,
         // Ctrl+H, F5) runs the command.
         for (const WindowCommand& c : window->WindowCommands())
-            if (QAction* a = window->CommandAction(c.id); a && a->shortcuts().contains(QKeySequence(Q(name)))) {
+            if (QAction* a = window->CommandAction(c.id);
+                a && a->shortcuts().contains(QKeySequence(Q(name)))) {
                 if (!window->RunCommand(c.id)) Fail("'" + name + "' was refused");
                 return;
             }

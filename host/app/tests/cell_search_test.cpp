@@ -28,11 +28,13 @@ protected:
     void SetUp() override {
         book = &app.Workbooks().Add();
         s1 = &book->Worksheets().Item(1);
-        s2 = book->Worksheets().Count() >= 2 ? &book->Worksheets().Item(2) : &book->Worksheets().Add(nullptr, s1);
+        s2 = book->Worksheets().Count() >= 2 ? &book->Worksheets().Item(2)
+                                             : &book->Worksheets().Add(nullptr, s1);
         s1->Range("A1").SetValue(std::string("Motor Power"));
         s1->Range("B1").SetValue(std::string("motor"));
         s1->Range("C1").SetFormula("=A2*2");
-        s1->Range("D1").SetValue(std::string("\xC3\x89" "COLE"));
+        s1->Range("D1").SetValue(std::string("\xC3\x89"
+                                             "COLE"));
         s1->Range("A2").SetValue(12.5);
         s1->Range("B2").SetValue(std::string("Power supply"));
         s1->Range("A3").SetValue(0.25);
@@ -92,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"MatchCase", Opt("Motor", true, true), {"Sheet1!A1"}},
         FindCase{"WholeCellInEitherCase", Opt("MOTOR", true, false, true), {"Sheet1!B1"}},
         FindCase{"WholeCellAndCase", Opt("Motor", true, true, true), {}},
-        FindCase{"AccentedCapitalInEitherCase", Opt("\xC3\xA9" "cole"), {"Sheet1!D1"}},
+        FindCase{"AccentedCapitalInEitherCase",
+                 Opt("\xC3\xA9"
+                     "cole"),
+                 {"Sheet1!D1"}},
         FindCase{"FormulaTextInFormulas", Opt("A2*"), {"Sheet1!C1"}},
         FindCase{"FormulaTextNotInValues", Opt("A2*", false), {}},
         FindCase{"FormulaResultInValues", Opt("25", false), {"Sheet1!C1", "Sheet1!A3"}},
@@ -105,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"TextOfANumberFormatInValues", Opt("KG", false), {"Sheet1!A4"}},
         FindCase{"TextOfANumberFormatNotInFormulas", Opt("kg"), {}},
         FindCase{"NumberAsEnteredInFormulas", Opt("0.25", true, false, true), {"Sheet1!A3"}},
-        FindCase{"WorkbookScopeSkipsHiddenSheets", Opt("motor", true, false, false, true),
+        FindCase{"WorkbookScopeSkipsHiddenSheets",
+                 Opt("motor", true, false, false, true),
                  {"Sheet1!A1", "Sheet1!B1", "Sheet2!B4"}},
         FindCase{"EmptyTextFindsNothing", Opt(""), {}}),
     [](const ::testing::TestParamInfo<FindCase>& p) { return std::string(p.param.name); });
@@ -161,7 +167,12 @@ TEST(ReplaceInText, ReplacesEveryOccurrenceAsTheOptionsSay) {
          "Motor housing"},
         {"a reference in a formula", "=A2*2+A2", Opt("A2"), "B7", "=B7*2+B7"},
         {"occurrences do not overlap", "aaa", Opt("aa"), "b", "ba"},
-        {"the accented capital", "\xC3\x89" "COLE", Opt("\xC3\xA9" "cole"), "school", "school"},
+        {"the accented capital",
+         "\xC3\x89"
+         "COLE",
+         Opt("\xC3\xA9"
+             "cole"),
+         "school", "school"},
         {"nothing matches", "gear", Opt("motor"), "x", "gear"},
     };
     for (const Case& c : cases) {

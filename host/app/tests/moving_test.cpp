@@ -215,7 +215,8 @@ TEST_F(MovingTest, ReplaceInAProtectedAreaSaysSoOnceAndChangesNothing) {
 TEST_F(MovingTest, ReplaceAllChangesTheUnlockedCellsOfAProtectedSheetOnly) {
     Start();
     Activate();
-    Active().Range("A1:A3").SetValues({{std::string("steel")}, {std::string("steel")}, {std::string("steel")}});
+    Active().Range("A1:A3").SetValues(
+        {{std::string("steel")}, {std::string("steel")}, {std::string("steel")}});
     Active().Range("A2").SetLocked(false);
     Active().Protect();
     window->Sync();
@@ -332,12 +333,18 @@ TEST_F(MovingTest, CtrlArrowsJumpToTheEdgesOfTheData) {
     };
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, extend = Qt::ControlModifier | Qt::ShiftModifier;
     const Step steps[] = {
-        {Qt::Key_Down, ctrl, "B4", "B4"},     {Qt::Key_Down, ctrl, "B8", "B8"},
-        {Qt::Key_Down, ctrl, "B1048576", "B1048576"}, {Qt::Key_Up, ctrl, "B8", "B8"},
-        {Qt::Key_Up, ctrl, "B4", "B4"},       {Qt::Key_Up, ctrl, "B2", "B2"},
-        {Qt::Key_Right, ctrl, "D2", "D2"},    {Qt::Key_Right, ctrl, "G2", "G2"},
-        {Qt::Key_Left, ctrl, "D2", "D2"},     {Qt::Key_Left, ctrl, "B2", "B2"},
-        {Qt::Key_Down, extend, "B2", "B2:B4"}, {Qt::Key_Up, extend, "B2", "B2"},
+        {Qt::Key_Down, ctrl, "B4", "B4"},
+        {Qt::Key_Down, ctrl, "B8", "B8"},
+        {Qt::Key_Down, ctrl, "B1048576", "B1048576"},
+        {Qt::Key_Up, ctrl, "B8", "B8"},
+        {Qt::Key_Up, ctrl, "B4", "B4"},
+        {Qt::Key_Up, ctrl, "B2", "B2"},
+        {Qt::Key_Right, ctrl, "D2", "D2"},
+        {Qt::Key_Right, ctrl, "G2", "G2"},
+        {Qt::Key_Left, ctrl, "D2", "D2"},
+        {Qt::Key_Left, ctrl, "B2", "B2"},
+        {Qt::Key_Down, extend, "B2", "B2:B4"},
+        {Qt::Key_Up, extend, "B2", "B2"},
         {Qt::Key_Right, extend, "B2", "B2:D2"},
     };
     Area().SelectAddress("B2");
