@@ -179,8 +179,7 @@ int main(int argc, char* argv[]) {
     pair.formulas = true;
     const double allFormulasMs = timed([] {}, [&] { formulaHits = window.FindAll(pair).size(); }, 3);
     right = right && mc.Range(nearHit).Text() == nearText && mc.Range(farHit).Text() == farText &&
-            farPartHit == farHit && hits > 1000 &&
-            formulaHits > 1000;
+            farPartHit == farHit && hits > 1000 && formulaHits > 1000;
 
     std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
                 argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
@@ -188,16 +187,19 @@ int main(int argc, char* argv[]) {
     std::printf("scroll one screen right         %8.2f ms  (median of 15, %ld columns)\n", rightMs, screen);
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
     std::printf("type a value one formula uses    %7.2f ms  (median of 7, key press to the painted rows)\n", oneMs);
-    std::printf("find next, a hit 1,000 rows down %7.2f ms  (median of 5, A1 to %s selected and painted)\n", nearMs,
-                nearHit.c_str());
-    std::printf("find next, a hit halfway down    %7.2f ms  (median of 5, A1 to %s)\n", farMs, farHit.c_str());
-    std::printf("  the same as a part of cells    %7.2f ms  (median of 5, A1 to %s)\n", farPartMs, farPartHit.c_str());
+    std::printf("find next, a hit 1,000 rows down %7.2f ms  (median of 5, A1 to %s selected and painted)\n",
+                nearMs, nearHit.c_str());
+    std::printf("find next, a hit halfway down    %7.2f ms  (median of 5, A1 to %s)\n", farMs,
+                farHit.c_str());
+    std::printf("  the same as a part of cells    %7.2f ms  (median of 5, A1 to %s)\n", farPartMs,
+                farPartHit.c_str());
     std::printf("find next, a number not there    %7.2f ms  (median of 3, the whole sheet and its message)\n",
                 noNumberMs);
     std::printf("find next, a word not there      %7.2f ms  (median of 3, the whole sheet and its message)\n",
                 noWordMs);
     std::printf("find all \"12\", values           %7.2f ms  (median of 3, %zu cells)\n", allMs, hits);
-    std::printf("find all \"12\", formulas         %7.2f ms  (median of 3, %zu cells)\n", allFormulasMs, formulaHits);
+    std::printf("find all \"12\", formulas         %7.2f ms  (median of 3, %zu cells)\n", allFormulasMs,
+                formulaHits);
     std::printf("check: formulas follow the value, Find finds: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }
