@@ -213,12 +213,15 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     }
     Edited();
     Sync();
-    std::string told = "Replaced in " + Cells(changed) + ".";
+    const std::string lockedCells = Cells(locked) + " locked on a protected sheet";
+    std::string told;
     if (locked > 0 && changed == 0)
-        told = "Nothing was replaced: " + Cells(locked) + " locked on a protected sheet.";
+        told = "Nothing was replaced: " + lockedCells + ".";
     else if (locked > 0)
-        told += " " + Cells(locked) + " locked on a protected sheet " + (locked == 1 ? "was" : "were") +
-                " not changed.";
+        told = "Replaced in " + Cells(changed) + ". " + lockedCells + (locked == 1 ? " was" : " were") +
+               " not changed.";
+    else
+        told = "Replaced in " + Cells(changed) + ".";
     qel::MsgBox(told, qel::vbOKOnly | (locked > 0 ? qel::vbExclamation : qel::vbInformation), app_->Name());
     return changed;
 }
