@@ -8,6 +8,7 @@
 #include "QtStrings.h"
 
 #include "qelWorkbench/app/SheetArea.h"
+#include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/msgbox.h"
 #include "qel/sheet/fileaccess.h"
@@ -140,6 +141,19 @@ bool MainWindow::ShowCell(const CellHit& hit) {
     Follow(false);
     area_->SelectRange(hit.sheet->Cells(hit.row, hit.col));
     Sync();
+    // The dialog steps aside when it hides the cell found.
+    auto* dialog = findChild<FindDialog*>("frm_Find");
+    const QRect cell = area_->Layout().AreaRect({hit.row, hit.col, hit.row, hit.col});
+    if (dialog && dialog->isVisible() && !cell.isEmpty()) {
+        const QRect shown(area_->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        QRect frame = dialog->frameGeometry();
+        if (frame.intersects(shown)) {
+            const QRect room = geometry();
+            const int below = shown.bottom() + 24, above = shown.top() - 24 - frame.height();
+            frame.moveTop(below + frame.height() <= room.bottom() || above < room.top() ? below : above);
+            dialog->move(frame.topLeft());
+        }
+    }
     return true;
 }
 

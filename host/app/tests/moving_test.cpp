@@ -64,6 +64,20 @@ TEST_F(MovingTest, FindNextMakesTheHitActiveAndScrollsItIntoView) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(MovingTest, TheDialogStepsAsideFromTheCellFound) {
+    Start();
+    Activate();
+    Active().Range("E12").SetValue(std::string("Gear ratio"));
+    Ask(Qt::Key_F, "gear");
+    const QRect cell = Area().Layout().AreaRect({12, 5, 12, 5});
+    const QRect onScreen(Area().viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    FindDialog()->move(onScreen.topLeft() - QPoint(30, 30));
+    ASSERT_TRUE(FindDialog()->frameGeometry().intersects(onScreen));
+    Click("but_FindNext");
+    EXPECT_EQ(ActiveAddress(), "E12");
+    EXPECT_FALSE(FindDialog()->frameGeometry().intersects(onScreen));
+}
+
 TEST_F(MovingTest, FindWithAnEmptyTextDoesNothing) {
     Start();
     Activate();
