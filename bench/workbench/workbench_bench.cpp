@@ -2,9 +2,11 @@
 // of 65,535 rows by 20 numbers scrolled one screen down and one screen right,
 // a value typed into the cell that 20,000 formulas of the model sheet depend
 // on, each from the action to the repainted sheet area, and a value one
-// formula reads, from the key press to the rows the event loop repaints; the
-// recovery copy of the workbook: what it costs the window, a value typed while
-// it is written, how long it takes. Medians of several runs.
+// formula reads, from the key press to the rows the event loop repaints.
+// Find over the data sheet, from the button to the painted hit and through
+// the whole sheet. The recovery copy of the workbook: what it costs the
+// window, a value typed while it is written, how long it takes. Medians of
+// several runs.
 //
 //   workbench_bench            the workbook built in memory
 //   workbench_bench FILE.xlsx  the file benchmark's workbook (sheets "MC" and
@@ -154,6 +156,35 @@ int main(int argc, char* argv[]) {
                                7, true);
     right = right && book->Worksheets().Item("Model").Range("I1").Value() == qel::Variant(2 * value);
 
+    // Find over the data sheet's 1,310,700 numbers, as the dialog's buttons run it, values as
+    // shown: from A1 to a cell matched whole 1,000 rows down and to one halfway down (each
+    // selected, scrolled to and painted), the latter also as a part of cells (every number
+    // formatted on the way), through the whole sheet for a number that is not there and for a
+    // word (no number can show it), and every cell holding a digit pair listed.
+    qelxl::Worksheet& mc = book->Worksheets().Item("MC");
+    mc.Activate();
+    window.Sync();
+    auto findFromA1 = [&](const std::string& what, int runs, bool whole = true) {
+        qelWorkbench::app::SearchOptions o{.what = what, .formulas = false, .wholeCell = whole};
+        return timed([&] { area.SelectAddress("A1"); }, [&] { window.FindNext(o); }, runs);
+    };
+    const std::string nearText = mc.Range("J1000").Text(), farText = mc.Range("J32768").Text();
+    const double nearMs = findFromA1(nearText, 5);
+    const std::string nearHit = app.ActiveCell().Address(false, false);
+    const double farMs = findFromA1(farText, 5);
+    const std::string farHit = app.ActiveCell().Address(false, false);
+    const double farPartMs = findFromA1(farText, 5, false);
+    const std::string farPartHit = app.ActiveCell().Address(false, false);
+    const double noNumberMs = findFromA1("-1.5", 3);
+    const double noWordMs = findFromA1("qel", 3);
+    size_t hits = 0, formulaHits = 0;
+    qelWorkbench::app::SearchOptions pair{.what = "12", .formulas = false};
+    const double allMs = timed([] {}, [&] { hits = window.FindAll(pair).size(); }, 3);
+    pair.formulas = true;
+    const double allFormulasMs = timed([] {}, [&] { formulaHits = window.FindAll(pair).size(); }, 3);
+    right = right && mc.Range(nearHit).Text() == nearText && mc.Range(farHit).Text() == farText &&
+            farPartHit == farHit && hits > 1000 && formulaHits > 1000;
+
     // The recovery copy the timer writes: the main thread's part (the snapshot
     // and the start of the child that writes it), a value typed while the
     // child writes (key press to repaint), the time until the copy is written;
@@ -193,11 +224,24 @@ int main(int argc, char* argv[]) {
     std::printf("scroll one screen right         %8.2f ms  (median of 15, %ld columns)\n", rightMs, screen);
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
     std::printf("type a value one formula uses    %7.2f ms  (median of 7, key press to the painted rows)\n", oneMs);
+    std::printf("find next, a hit 1,000 rows down %7.2f ms  (median of 5, A1 to %s selected and painted)\n",
+                nearMs, nearHit.c_str());
+    std::printf("find next, a hit halfway down    %7.2f ms  (median of 5, A1 to %s)\n", farMs,
+                farHit.c_str());
+    std::printf("  the same as a part of cells    %7.2f ms  (median of 5, A1 to %s)\n", farPartMs,
+                farPartHit.c_str());
+    std::printf("find next, a number not there    %7.2f ms  (median of 3, the whole sheet and its message)\n",
+                noNumberMs);
+    std::printf("find next, a word not there      %7.2f ms  (median of 3, the whole sheet and its message)\n",
+                noWordMs);
+    std::printf("find all \"12\", values           %7.2f ms  (median of 3, %zu cells)\n", allMs, hits);
+    std::printf("find all \"12\", formulas         %7.2f ms  (median of 3, %zu cells)\n", allFormulasMs,
+                formulaHits);
     std::printf("recovery copy: snapshot, child  %7.2f ms  (median of 5, what the main thread spends)\n",
                 Median(starts));
     std::printf("  a value typed while it writes %7.2f ms  (median of 5, key press to repaint)\n", Median(typed));
     std::printf("  the copy written after       %8.1f ms  (median of 5, by the child)\n", Median(done));
     std::printf("  the same on the main thread  %8.1f ms  (median of 5, saveWorkbookCopy)\n", Median(direct));
-    std::printf("check: formulas follow the value: %s\n", right ? "yes" : "NO");
+    std::printf("check: formulas follow the value, Find finds: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }

@@ -71,6 +71,8 @@ bool MainWindow::OpenPath(const std::string& path) {
     NoteRecent(path);
     addin_->SheetShown();
     Sync();
+    // The next key typed goes into the opened sheet.
+    area_->setFocus();
     return true;
 }
 

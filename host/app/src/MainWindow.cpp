@@ -146,14 +146,12 @@ void MainWindow::BuildFormulaBar() {
     formula_ = new QLineEdit(this);
     formula_->setObjectName("formulaBar");
     // The name box takes an address to go to; the sheet scrolls to it.
+    // Clicked, it offers its whole text to be typed over.
+    connect(qApp, &QApplication::focusChanged, nameBox_, [this](QWidget*, QWidget* now) {
+        if (now == nameBox_) QTimer::singleShot(0, nameBox_, [this] { nameBox_->selectAll(); });
+    });
     connect(nameBox_, &QLineEdit::returnPressed, this, [this] {
-        if (addin_->Busy() || !area_->Sheet()) return;
-        try {
-            area_->SelectAddress(nameBox_->text().toStdString());
-        } catch (const qel::Error&) {
-            // Not an address: the box shows the selection again.
-        }
-        Sync();
+        GoTo(nameBox_->text().toStdString());
         area_->setFocus();
     });
     connect(formula_, &QLineEdit::returnPressed, this, &MainWindow::CommitFormulaBar);
@@ -218,9 +216,14 @@ void MainWindow::BuildMenus() {
         }
     });
 
-    // The add-in's menus: its catalogue and nothing else.
+    // The add-in's menus: its catalogue and nothing else. Each gets an access
+    // key no other menu of the bar has.
+    std::string keys;
+    titles.push_back("&Window");
+    for (const std::string& title : titles)
+        WithAccessKey(title, keys);
     for (const std::string& title : addin_->GetCatalogue().Menus()) {
-        QMenu* menu = menuBar()->addMenu(Q(title));
+        QMenu* menu = menuBar()->addMenu(Q(WithAccessKey(title, keys)));
         menu->setObjectName(Q("menu" + title));
         menus_.push_back(menu);
         for (const CommandEntry& e : addin_->GetCatalogue().Entries()) {

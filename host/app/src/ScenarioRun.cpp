@@ -194,16 +194,44 @@ void RunState::Keys(const std::string& text) {
 
 void RunState::PressKey(const std::string& name) {
     const std::map<std::string, std::pair<int, Qt::KeyboardModifiers>> keys = {
-        {"Enter", {Qt::Key_Return, Qt::NoModifier}},  {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
-        {"Escape", {Qt::Key_Escape, Qt::NoModifier}}, {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
-        {"F2", {Qt::Key_F2, Qt::NoModifier}},         {"F9", {Qt::Key_F9, Qt::NoModifier}},
-        {"Up", {Qt::Key_Up, Qt::NoModifier}},         {"Down", {Qt::Key_Down, Qt::NoModifier}},
-        {"Left", {Qt::Key_Left, Qt::NoModifier}},     {"Right", {Qt::Key_Right, Qt::NoModifier}},
-        {"Ctrl+C", {Qt::Key_C, Qt::ControlModifier}}, {"Ctrl+X", {Qt::Key_X, Qt::ControlModifier}},
-        {"Ctrl+V", {Qt::Key_V, Qt::ControlModifier}}, {"Shift+F9", {Qt::Key_F9, Qt::ShiftModifier}},
+        {"Enter", {Qt::Key_Return, Qt::NoModifier}},
+        {"Tab", {Qt::Key_Tab, Qt::NoModifier}},
+        {"Escape", {Qt::Key_Escape, Qt::NoModifier}},
+        {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
+        {"F2", {Qt::Key_F2, Qt::NoModifier}},
+        {"F9", {Qt::Key_F9, Qt::NoModifier}},
+        {"Up", {Qt::Key_Up, Qt::NoModifier}},
+        {"Down", {Qt::Key_Down, Qt::NoModifier}},
+        {"Left", {Qt::Key_Left, Qt::NoModifier}},
+        {"Right", {Qt::Key_Right, Qt::NoModifier}},
+        {"Ctrl+C", {Qt::Key_C, Qt::ControlModifier}},
+        {"Ctrl+X", {Qt::Key_X, Qt::ControlModifier}},
+        {"Ctrl+V", {Qt::Key_V, Qt::ControlModifier}},
+        {"Shift+F9", {Qt::Key_F9, Qt::ShiftModifier}},
+        {"Shift+Tab", {Qt::Key_Backtab, Qt::ShiftModifier}},
+        {"Ctrl+Home", {Qt::Key_Home, Qt::ControlModifier}},
+        {"Ctrl+End", {Qt::Key_End, Qt::ControlModifier}},
+        {"Ctrl+Up", {Qt::Key_Up, Qt::ControlModifier}},
+        {"Ctrl+Down", {Qt::Key_Down, Qt::ControlModifier}},
+        {"Ctrl+Left", {Qt::Key_Left, Qt::ControlModifier}},
+        {"Ctrl+Right", {Qt::Key_Right, Qt::ControlModifier}},
+        {"Ctrl+Shift+Up", {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier}},
+        {"Ctrl+Shift+Down", {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier}},
+        {"Ctrl+Shift+Left", {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier}},
+        {"Ctrl+Shift+Right", {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier}},
     };
     auto it = keys.find(name);
-    if (it == keys.end()) Fail("no such key '" + name + "'");
+    if (it == keys.end()) {
+        // The shortcut of a command of the window's menus (Ctrl+A, Ctrl+F,
+        // Ctrl+H, F5) runs the command.
+        for (const WindowCommand& c : window->WindowCommands())
+            if (QAction* a = window->CommandAction(c.id);
+                a && a->shortcuts().contains(QKeySequence(Q(name)))) {
+                if (!window->RunCommand(c.id)) Fail("'" + name + "' was refused");
+                return;
+            }
+        Fail("no such key '" + name + "'");
+    }
     // The edit shortcuts belong to the window's Edit menu.
     if (name == "Ctrl+C") return window->Copy();
     if (name == "Ctrl+X") return window->Cut();

@@ -6,6 +6,7 @@
 #include "qelWorkbench/Fakes.h"
 #include "qelWorkbench/app/MainWindow.h"
 #include "qelWorkbench/app/SheetArea.h"
+#include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
@@ -13,8 +14,12 @@
 #include "qel/sheet/window.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -43,6 +48,45 @@ QAction* CommandEntryAction(RunState& s, const std::string& id) {
     QAction* action = s.window->CommandAction(id);
     if (!action) Fail("no catalogue entry " + id);
     return action;
+}
+
+// Find and Replace as the person fills it in: the dialog opened by its
+// command, TEXT (and the replacement) written, the options named in `words`
+// ticked (formulas, values, case, whole, workbook), the others left at rest.
+QDialog* AskFind(RunState& s, bool replace, const std::string& text, const std::string* with,
+                 std::span<const std::string> words) {
+    if (!s.window->RunCommand(replace ? "Edit.Replace" : "Edit.Find")) Fail("Find and Replace was refused");
+    auto* d = s.window->findChild<QDialog*>("frm_Find");
+    if (!d || !d->isVisible()) Fail("no Find and Replace dialog");
+    d->findChild<QLineEdit*>("txt_FindWhat")->setText(Q(text));
+    if (with) d->findChild<QLineEdit*>("txt_ReplaceWith")->setText(Q(*with));
+    auto* lookIn = d->findChild<QComboBox*>("cbo_LookIn");
+    auto* within = d->findChild<QComboBox*>("cbo_Within");
+    auto* matchCase = d->findChild<QCheckBox*>("chk_MatchCase");
+    auto* whole = d->findChild<QCheckBox*>("chk_MatchEntire");
+    lookIn->setCurrentIndex(0);
+    within->setCurrentIndex(0);
+    matchCase->setChecked(false);
+    whole->setChecked(false);
+    for (const std::string& w : words) {
+        if (w == "formulas" || w == "values")
+            lookIn->setCurrentIndex(w == "values" ? 1 : 0);
+        else if (w == "case")
+            matchCase->setChecked(true);
+        else if (w == "whole")
+            whole->setChecked(true);
+        else if (w == "workbook")
+            within->setCurrentIndex(1);
+        else
+            Fail("no Find option '" + w + "'");
+    }
+    return d;
+}
+
+void ClickButton(QDialog* d, const char* name) {
+    auto* b = d->findChild<QPushButton*>(name);
+    if (!b || !b->isVisible()) Fail(std::string("no button ") + name);
+    b->click();
 }
 
 const Step kSteps[] = {
@@ -166,8 +210,56 @@ const Step kSteps[] = {
     {"keys", 1, 1, "type TEXT with the keys into whatever has the keyboard focus",
      [](RunState& s, const Args& a) { s.Keys(a[0]); }},
     {"key", 1, 1,
-     "press a key: Enter, Tab, Escape, Delete, F2, F9, Shift+F9, Up, Down, Left, Right, Ctrl+C, Ctrl+X, Ctrl+V",
+     "press a key: Enter, Tab, Shift+Tab, Escape, Delete, F2, F5, F9, Shift+F9, Up, Down, Left, Right, Ctrl+ or "
+     "Ctrl+Shift+ an arrow, Ctrl+Home, Ctrl+End, Ctrl+A, Ctrl+F, Ctrl+H, Ctrl+C, Ctrl+X, Ctrl+V",
      [](RunState& s, const Args& a) { s.PressKey(a[0]); }},
+    {"find", 1, kMany,
+     "Edit > Find: TEXT with options (formulas, values, case, whole, workbook), Find Next clicked",
+     [](RunState& s, const Args& a) {
+         ClickButton(AskFind(s, false, a[0], nullptr, std::span(a).subspan(1)), "but_FindNext");
+     }},
+    {"find-all", 1, kMany, "Edit > Find: TEXT with options, Find All clicked",
+     [](RunState& s, const Args& a) {
+         ClickButton(AskFind(s, false, a[0], nullptr, std::span(a).subspan(1)), "but_FindAll");
+     }},
+    {"replace", 2, kMany, "Edit > Replace: TEXT by WITH with options, Replace clicked",
+     [](RunState& s, const Args& a) {
+         ClickButton(AskFind(s, true, a[0], &a[1], std::span(a).subspan(2)), "but_Replace");
+     }},
+    {"replace-all", 2, kMany, "Edit > Replace: TEXT by WITH with options, Replace All clicked",
+     [](RunState& s, const Args& a) {
+         ClickButton(AskFind(s, true, a[0], &a[1], std::span(a).subspan(2)), "but_ReplaceAll");
+     }},
+    {"find-close", 0, 0, "close the Find and Replace dialog",
+     [](RunState& s, const Args&) {
+         if (auto* d = s.window->findChild<QDialog*>("frm_Find")) ClickButton(d, "but_Close");
+     }},
+    {"goto", 1, 1, "Edit > Go To (F5), answered with REFERENCE",
+     [](RunState& s, const Args& a) {
+         s.boxes.Input(a[0]);
+         if (!s.window->RunCommand("Edit.GoTo")) Fail("Go To was refused");
+     }},
+    {"name-box", 1, 1, "click the Name Box, type TEXT over what it shows and press Enter",
+     [](RunState& s, const Args& a) {
+         QLineEdit* box = s.window->NameBox();
+         box->setFocus();
+         box->selectAll();
+         s.Keys(a[0]);
+         s.PressKey("Enter");
+     }},
+    {"expect-active", 1, 1, "CELL is the active cell, shown in the sheet area",
+     [](RunState& s, const Args& a) {
+         const qelxl::Range cell = s.window->App().ActiveCell();
+         if (cell.Address(false, false) != a[0])
+             Fail("the active cell is " + cell.Address(false, false) + ", not " + a[0]);
+         const SheetLayout layout = s.Area().Layout();
+         if (!layout.RowSpan(cell.Row()) || !layout.ColumnSpan(cell.Column())) Fail(a[0] + " is scrolled out of view");
+     }},
+    {"expect-selection", 1, 1, "the selected cells are ADDRESS",
+     [](RunState& s, const Args& a) {
+         const std::string sel = s.window->App().Selection().Address(false, false);
+         if (sel != a[0]) Fail("the selection is " + sel + ", not " + a[0]);
+     }},
     {"formula-bar", 2, 2, "select CELL, write TEXT into the formula bar and press Enter",
      [](RunState& s, const Args& a) {
          MainWindow& w = *s.window;

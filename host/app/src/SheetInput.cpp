@@ -5,6 +5,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "SheetDrag.h"
+#include "qelWorkbench/app/CellSearch.h"
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qelWorkbench/Addin.h"
@@ -45,6 +46,7 @@ void SheetArea::SelectCells(const std::vector<qelxl::Area>& areas, long activeRo
     // The old selection and the new one repaint; a selected shape's frame is anywhere.
     const bool shape = app_->SelectedShape() != nullptr;
     QRegion changed = SelectionRegion();
+    if (!tabbing_) tabRunColumn_.reset();
     user_.Select(qelxl::Range(*sheet_, areas));
     // The active cell may lie anywhere in the selection.
     if (activeRow != areas.front().row1 || activeCol != areas.front().col1)
@@ -60,8 +62,52 @@ void SheetArea::SelectCells(const std::vector<qelxl::Area>& areas, long activeRo
 void SheetArea::SelectAddress(const std::string& address) {
     if (Refusing()) return;
     if (Editing() && !CommitEdit()) return;
-    qelxl::Range target = sheet_->Range(address);
-    SelectCells(target.AreaList(), target.Row(), target.Column());
+    SelectRange(sheet_->Range(address));
+}
+
+void SheetArea::SelectRange(const qelxl::Range& range) {
+    if (Refusing() || range.IsNothing() || &range.Parent() != sheet_) return;
+    if (Editing() && !CommitEdit()) return;
+    SelectCells(range.AreaList(), range.Row(), range.Column());
+}
+
+void SheetArea::JumpToEdge(int dRow, int dCol, bool extend) {
+    if (!sheet_) return;
+    auto [row, col] = ActiveCell();
+    std::vector<qelxl::Area> sel = Selection();
+    if (extend && !sel.empty()) {
+        // The far corner jumps; the active cell stays.
+        const qelxl::Area& a = sel.front();
+        const long farRow = a.row1 == row ? a.row2 : a.row1, farCol = a.col1 == col ? a.col2 : a.col1;
+        auto [r, c] = DataEdge(*sheet_, farRow, farCol, dRow, dCol);
+        SelectCells({Span(row, col, r, c)}, row, col);
+        EnsureVisible(r, c);
+        return;
+    }
+    auto [r, c] = DataEdge(*sheet_, row, col, dRow, dCol);
+    SelectCells({{r, c, r, c}}, r, c);
+}
+
+void SheetArea::TabMove(long dColumns) {
+    const long start = tabRunColumn_.value_or(ActiveCell().second);
+    tabbing_ = true;
+    MoveActive(0, dColumns);
+    tabbing_ = false;
+    tabRunColumn_ = start;
+}
+
+void SheetArea::EnterMove(long dRows) {
+    const std::optional<long> column = tabRunColumn_;
+    if (!column || dRows < 0) {
+        MoveActive(dRows, 0);
+        return;
+    }
+    // The next row shown, as Enter steps over hidden rows.
+    long row = ActiveCell().first + 1;
+    while (row < qelxl::kMaxRows && qelxl::RowsHeight(*sheet_, row, row) <= 0)
+        ++row;
+    row = std::min(row, qelxl::kMaxRows);
+    SelectCells({{row, *column, row, *column}}, row, *column);
 }
 
 void SheetArea::EnsureVisible(long row, long column) {
@@ -205,11 +251,11 @@ bool SheetArea::HandleEditorKey(QKeyEvent* e) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (CommitEdit()) MoveActive(shift ? -1 : 1, 0);
+        if (CommitEdit()) EnterMove(shift ? -1 : 1);
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (CommitEdit()) MoveActive(0, e->key() == Qt::Key_Backtab || shift ? -1 : 1);
+        if (CommitEdit()) TabMove(e->key() == Qt::Key_Backtab || shift ? -1 : 1);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -251,20 +297,37 @@ bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const long page = std::max<long>(1, static_cast<long>(Layout().Rows().size()) - 1);
+    if (ctrl && sheet_) {
+        switch (e->key()) {
+        case Qt::Key_Up: JumpToEdge(-1, 0, shift); return true;
+        case Qt::Key_Down: JumpToEdge(1, 0, shift); return true;
+        case Qt::Key_Left: JumpToEdge(0, -1, shift); return true;
+        case Qt::Key_Right: JumpToEdge(0, 1, shift); return true;
+        case Qt::Key_End: {
+            auto [row, col] = LastUsedCell(*sheet_);
+            SelectCells({{row, col, row, col}}, row, col);
+            return true;
+        }
+        default: break;
+        }
+    }
     switch (e->key()) {
     case Qt::Key_Up: MoveActive(-1, 0, shift); return true;
     case Qt::Key_Down: MoveActive(1, 0, shift); return true;
     case Qt::Key_Left: MoveActive(0, -1, shift); return true;
     case Qt::Key_Right: MoveActive(0, 1, shift); return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: MoveActive(shift ? -1 : 1, 0); return true;
-    case Qt::Key_Tab: MoveActive(0, shift ? -1 : 1); return true;
-    case Qt::Key_Backtab: MoveActive(0, -1); return true;
+    case Qt::Key_Enter: EnterMove(shift ? -1 : 1); return true;
+    case Qt::Key_Tab: TabMove(shift ? -1 : 1); return true;
+    case Qt::Key_Backtab: TabMove(-1); return true;
     case Qt::Key_PageDown: MoveActive(page, 0, shift); return true;
     case Qt::Key_PageUp: MoveActive(-page, 0, shift); return true;
     case Qt::Key_Home:
         if (ctrl) {
-            SelectCells({{1, 1, 1, 1}}, 1, 1);
+            // The first cell of the scrolled pane: frozen lines stay put.
+            const ViewState v = View();
+            const long row = v.frozenRows + 1, col = v.frozenCols + 1;
+            SelectCells({{row, col, row, col}}, row, col);
         } else {
             long row = ActiveCell().first;
             SelectCells({{row, 1, row, 1}}, row, 1);

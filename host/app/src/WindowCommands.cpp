@@ -12,6 +12,7 @@ std::vector<WindowCommand> MainWindow::MakeWindowCommands() {
     std::vector<WindowCommand> list;
     AddFileCommands(list);
     AddEditCommands(list);
+    AddMovingCommands(list);
     AddInsertCommands(list);
     AddExportCommands(list);
     AddRecentCommands(list);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "qelWorkbench/Addin.h"
+#include "qelWorkbench/app/CellSearch.h"
 
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
@@ -93,6 +94,10 @@ struct EditScope {
     std::string caption{}; // what Undo names: "Typing \"42\" in A1", "Insert Rows"
 };
 
+// `title` with an access key: its own '&' when it has one, else before its
+// first letter or digit not in `taken`; the key chosen joins `taken` (lower case).
+std::string WithAccessKey(const std::string& title, std::string& taken);
+
 // Starts the add-in for a main window of the given handle.
 using AddinFactory = std::function<std::unique_ptr<Addin>(qelxl::Application&, qel::WindowHandle)>;
 
@@ -147,6 +152,18 @@ public:
     void Cut();
     void Paste();
 
+    // Moving around: Find and Replace, Go To (and the Name Box). Each tells
+    // the person what it could not do and returns false then.
+    void ShowFind(bool replace);
+    bool FindNext(const SearchOptions& options);
+    std::vector<CellHit> FindAll(const SearchOptions& options);
+    bool ShowCell(const CellHit& hit);
+    bool Replace(const SearchOptions& options, const std::string& with);
+    // The number of cells changed.
+    int ReplaceAll(const SearchOptions& options, const std::string& with);
+    bool GoTo(const std::string& reference);
+    bool GoToAsked();
+
     // F9: the worksheet's own calculation where the menus offer it, else the
     // workbooks' recalculation.
     void CalculateKey();
@@ -196,6 +213,7 @@ private:
     void AddRecentCommands(std::vector<WindowCommand>& list);
     void AddExportCommands(std::vector<WindowCommand>& list);
     void NoteRecent(const std::string& path);
+    void AddMovingCommands(std::vector<WindowCommand>& list);
     bool WindowCommandEnabled(const WindowCommand& c) const;
     void BuildToolbars();
     void BuildFormulaBar();

@@ -85,6 +85,9 @@ public:
 
     // Selects the cells of an A1 address ("J9", "A1:B3") as a click would.
     void SelectAddress(const std::string& address);
+    // Selects the cells of a range of the sheet shown, its first cell active,
+    // scrolled into view.
+    void SelectRange(const qelxl::Range& range);
     // Moves the active cell by whole visible lines and selects it.
     void MoveActive(long rows, long columns, bool extend = false);
 
@@ -149,6 +152,12 @@ private:
     std::pair<long, long> ActiveCell() const;
     bool HandleEditorKey(QKeyEvent* e);
     bool HandleNavigationKey(QKeyEvent* e);
+    // Ctrl+Arrow (with `extend`, Ctrl+Shift+Arrow): to the edge of the data region.
+    void JumpToEdge(int dRow, int dCol, bool extend);
+    // Tab (dColumns +1 or -1) and Enter in a run of Tabs: Enter goes back to
+    // the column where the run began.
+    void TabMove(long dColumns);
+    void EnterMove(long dRows);
     void ShowList();
     void ShowPopup(QPoint at);
     void PressInHeadings(QMouseEvent* e, const SheetLayout& layout);
@@ -165,6 +174,8 @@ private:
     bool syncingScroll_ = false;
     QLineEdit* editor_ = nullptr;
     bool typedEdit_ = false;
+    std::optional<long> tabRunColumn_; // where the run of Tabs began
+    bool tabbing_ = false;
     std::optional<std::pair<long, long>> hover_;
     std::unique_ptr<Drag> drag_;
 };

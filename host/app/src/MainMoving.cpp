@@ -1,0 +1,270 @@
+// Moving around the workbook: Find and Replace, Go To and the Name Box,
+// Select All. The search is CellSearch's; replacing types the new text through
+// the user's entry path, so protection, validation and events apply as they do
+// for typing.
+#include "qelWorkbench/app/MainWindow.h"
+
+#include "FindDialog.h"
+#include "QtStrings.h"
+
+#include "qelWorkbench/app/SheetArea.h"
+#include "qelWorkbench/app/SheetLayout.h"
+
+#include "qel/msgbox.h"
+#include "qel/sheet/fileaccess.h"
+
+#include <QKeySequence>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace qelWorkbench::app {
+
+namespace {
+
+bool LockedAgainstUser(qelxl::Worksheet& ws, long row, long col) {
+    return ws.ProtectContents() && qelxl::IsCellLocked(ws, row, col);
+}
+
+// Where a search starts: the active cell, or A1 when a drawing object is selected.
+std::pair<long, long> StartCell(qelxl::Application& app) {
+    try {
+        const qelxl::Range cell = app.ActiveCell();
+        return {cell.Row(), cell.Column()};
+    } catch (const qel::Error&) {
+        return {1, 1};
+    }
+}
+
+std::string Cells(long n) {
+    return n == 1 ? "1 cell" : std::to_string(n) + " cells";
+}
+
+} // namespace
+
+std::string WithAccessKey(const std::string& title, std::string& taken) {
+    auto key = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    if (size_t amp = title.find('&'); amp != std::string::npos && amp + 1 < title.size()) {
+        taken += key(title[amp + 1]);
+        return title;
+    }
+    for (size_t i = 0; i < title.size(); ++i) {
+        const auto c = static_cast<unsigned char>(title[i]);
+        if (!std::isalnum(c) || taken.find(key(title[i])) != std::string::npos) continue;
+        taken += key(title[i]);
+        return title.substr(0, i) + "&" + title.substr(i);
+    }
+    return title; // every letter taken: no key rather than a clash
+}
+
+void MainWindow::AddMovingCommands(std::vector<WindowCommand>& list) {
+    list.push_back({.id = "Edit.Find",
+                    .caption = "&Find\u2026",
+                    .menu = "&Edit",
+                    .standardKey = QKeySequence::Find,
+                    .run = [this] { ShowFind(false); },
+                    .needsWorkbook = true,
+                    .separatorBefore = true});
+    list.push_back({.id = "Edit.Replace",
+                    .caption = "R&eplace\u2026",
+                    .menu = "&Edit",
+                    .shortcut = "Ctrl+H",
+                    .run = [this] { ShowFind(true); },
+                    .needsWorkbook = true});
+    list.push_back({.id = "Edit.GoTo",
+                    .caption = "&Go To\u2026",
+                    .menu = "&Edit",
+                    .shortcut = "F5",
+                    .run = [this] { GoToAsked(); },
+                    .needsWorkbook = true});
+    list.push_back({.id = "Edit.SelectAll",
+                    .caption = "Select &All",
+                    .menu = "&Edit",
+                    .standardKey = QKeySequence::SelectAll,
+                    .run =
+                        [this] {
+                            if (qelxl::Worksheet* ws = area_->Sheet()) area_->SelectRange(ws->Cells());
+                        },
+                    .needsWorkbook = true});
+}
+
+void MainWindow::ShowFind(bool replace) {
+    auto* dialog = findChild<FindDialog*>("frm_Find");
+    if (!dialog) {
+        dialog = new FindDialog(this);
+        dialog->onFindNext = [this](const SearchOptions& o) { FindNext(o); };
+        dialog->onFindAll = [this](const SearchOptions& o) { return FindAll(o); };
+        dialog->onShowHit = [this](const CellHit& hit) { ShowCell(hit); };
+        dialog->onReplace = [this](const SearchOptions& o, const std::string& with) { Replace(o, with); };
+        dialog->onReplaceAll = [this](const SearchOptions& o, const std::string& with) {
+            ReplaceAll(o, with);
+        };
+    }
+    dialog->ShowTab(replace);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+bool MainWindow::FindNext(const SearchOptions& options) {
+    if (addin_->Busy() || running_ || !area_->Sheet() || options.what.empty()) return false;
+    if (area_->Editing() && !area_->CommitEdit()) return false;
+    const auto [row, col] = StartCell(*app_);
+    std::optional<CellHit> hit = FindNextCell(*area_->Sheet(), row, col, options);
+    if (!hit) {
+        qel::MsgBox("Nothing matching \u201c" + options.what + "\u201d was found.",
+                    qel::vbOKOnly | qel::vbInformation, app_->Name());
+        return false;
+    }
+    return ShowCell(*hit);
+}
+
+std::vector<CellHit> MainWindow::FindAll(const SearchOptions& options) {
+    if (addin_->Busy() || running_ || !area_->Sheet()) return {};
+    return FindAllCells(*area_->Sheet(), options);
+}
+
+bool MainWindow::ShowCell(const CellHit& hit) {
+    if (addin_->Busy() || running_ || !hit.sheet) return false;
+    // A hit listed earlier may be of a workbook closed since.
+    qelxl::Workbook* book = nullptr;
+    for (long i = 1; i <= app_->Workbooks().Count() && !book; ++i)
+        for (long k = 1; k <= app_->Workbooks().Item(i).Worksheets().Count(); ++k)
+            if (&app_->Workbooks().Item(i).Worksheets().Item(k) == hit.sheet)
+                book = &app_->Workbooks().Item(i);
+    if (!book || hit.sheet->Visible() != qelxl::xlSheetVisible) return false;
+    if (area_->Editing() && !area_->CommitEdit()) return false;
+    if (book != shownBook_ && !user_.ActivateWorkbook(*book)) return false;
+    if (hit.sheet != &book->ActiveSheet() && !user_.ActivateSheet(*hit.sheet)) return false;
+    Follow(false);
+    area_->SelectRange(hit.sheet->Cells(hit.row, hit.col));
+    Sync();
+    // The dialog steps aside when it hides the cell found.
+    auto* dialog = findChild<FindDialog*>("frm_Find");
+    const QRect cell = area_->Layout().AreaRect({hit.row, hit.col, hit.row, hit.col});
+    if (dialog && dialog->isVisible() && !cell.isEmpty()) {
+        const QRect shown(area_->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        QRect frame = dialog->frameGeometry();
+        if (frame.intersects(shown)) {
+            const QRect room = geometry();
+            const int below = shown.bottom() + 24, above = shown.top() - 24 - frame.height();
+            frame.moveTop(below + frame.height() <= room.bottom() || above < room.top() ? below : above);
+            dialog->move(frame.topLeft());
+        }
+    }
+    return true;
+}
+
+bool MainWindow::Replace(const SearchOptions& options, const std::string& with) {
+    if (addin_->Busy() || running_ || !area_->Sheet() || options.what.empty()) return false;
+    if (area_->Editing() && !area_->CommitEdit()) return false;
+    // The active cell is replaced when it matches; then, or else, the next
+    // matching cell becomes the active one.
+    qelxl::Worksheet& ws = *area_->Sheet();
+    const auto [row, col] = StartCell(*app_);
+    const qelxl::Range cell = ws.Cells(row, col);
+    const std::string text = SearchText(ws, cell.Row(), cell.Column(), true);
+    if (!TextMatches(text, options)) return FindNext(options);
+    if (LockedAgainstUser(ws, cell.Row(), cell.Column())) {
+        qel::MsgBox("The cell is locked on a protected sheet: nothing was replaced.",
+                    qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        return false;
+    }
+    const std::string replaced = ReplaceInText(text, with, options);
+    const bool changed = UserEdit({EditScope::Kind::Cells, cell, "Replace"},
+                                  [&] { return user_.Type(cell, replaced) == qelxl::EntryResult::Accepted; });
+    Edited();
+    if (std::optional<CellHit> next = FindNextCell(ws, cell.Row(), cell.Column(), options))
+        ShowCell(*next);
+    else
+        Sync();
+    return changed;
+}
+
+int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with) {
+    if (addin_->Busy() || running_ || !area_->Sheet() || options.what.empty()) return 0;
+    if (area_->Editing() && !area_->CommitEdit()) return 0;
+    SearchOptions inFormulas = options;
+    inFormulas.formulas = true;
+    const std::vector<CellHit> hits = FindAllCells(*area_->Sheet(), inFormulas);
+    if (hits.empty()) {
+        qel::MsgBox("Nothing matching \u201c" + options.what + "\u201d was found.",
+                    qel::vbOKOnly | qel::vbInformation, app_->Name());
+        return 0;
+    }
+    // Locked cells of protected sheets are left as they are and reported
+    // once; the others change, one edit per sheet.
+    long locked = 0;
+    std::map<qelxl::Worksheet*, std::vector<CellHit>> bySheet;
+    std::vector<qelxl::Worksheet*> order;
+    for (const CellHit& h : hits) {
+        if (LockedAgainstUser(*h.sheet, h.row, h.col)) {
+            ++locked;
+            continue;
+        }
+        if (!bySheet.contains(h.sheet)) order.push_back(h.sheet);
+        bySheet[h.sheet].push_back(h);
+    }
+    int changed = 0;
+    for (qelxl::Worksheet* ws : order) {
+        std::vector<qelxl::Area> areas;
+        for (const CellHit& h : bySheet[ws])
+            areas.push_back({h.row, h.col, h.row, h.col});
+        UserEdit({EditScope::Kind::Cells, qelxl::Range(*ws, areas), "Replace All"}, [&] {
+            bool any = false;
+            for (const CellHit& h : bySheet[ws]) {
+                const qelxl::Range cell = ws->Cells(h.row, h.col);
+                const std::string text = SearchText(*ws, h.row, h.col, true);
+                if (user_.Type(cell, ReplaceInText(text, with, inFormulas)) != qelxl::EntryResult::Accepted)
+                    continue;
+                any = true;
+                ++changed;
+            }
+            return any;
+        });
+    }
+    Edited();
+    Sync();
+    const std::string lockedCells = Cells(locked) + " locked on a protected sheet";
+    std::string told;
+    if (locked > 0 && changed == 0)
+        told = "Nothing was replaced: " + lockedCells + ".";
+    else if (locked > 0)
+        told = "Replaced in " + Cells(changed) + ". " + lockedCells + (locked == 1 ? " was" : " were") +
+               " not changed.";
+    else
+        told = "Replaced in " + Cells(changed) + ".";
+    qel::MsgBox(told, qel::vbOKOnly | (locked > 0 ? qel::vbExclamation : qel::vbInformation), app_->Name());
+    return changed;
+}
+
+bool MainWindow::GoTo(const std::string& reference) {
+    if (addin_->Busy() || running_ || !area_->Sheet()) return false;
+    if (area_->Editing() && !area_->CommitEdit()) return false;
+    std::optional<qelxl::Range> target = ResolveReference(*area_->Sheet(), reference);
+    if (!target) {
+        qel::MsgBox("\u201c" + reference + "\u201d is neither a cell reference nor a name of this workbook.",
+                    qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        RefreshFormulaBar();
+        return false;
+    }
+    qelxl::Worksheet& ws = target->Parent();
+    if (&ws != area_->Sheet() && !user_.ActivateSheet(ws)) return false;
+    Follow(false);
+    area_->SelectRange(*target);
+    Sync();
+    area_->setFocus();
+    return true;
+}
+
+bool MainWindow::GoToAsked() {
+    const std::string reference =
+        qel::InputBox("Go to the cell, the range or the name (C12, Sheet2!B4, a defined name):", "Go To",
+                      nameBox_->text().toStdString());
+    if (reference.empty()) return false;
+    return GoTo(reference);
+}
+
+} // namespace qelWorkbench::app

@@ -1,0 +1,443 @@
+// Moving around the workbook in the window: Find and Replace through its
+// dialog, Go To and the Name Box, Select All, Ctrl+Home/End/Arrow, the run of
+// Tabs ended by Enter, the menus' access keys and where the keys go first.
+#include "window_fixture.h"
+
+#include "qelWorkbench/app/SheetLayout.h"
+
+#include "qel/sheet/window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <set>
+
+namespace windowtest {
+namespace {
+
+class MovingTest : public WindowTest {
+protected:
+    QDialog* FindDialog() { return window->findChild<QDialog*>("frm_Find"); }
+    template <class T> T* Control(const char* name) {
+        QDialog* d = FindDialog();
+        return d ? d->findChild<T*>(name) : nullptr;
+    }
+    // Opens the dialog with its shortcut and fills it in.
+    void Ask(Qt::Key shortcut, const QString& what, const QString& with = {}) {
+        Press(shortcut, Qt::ControlModifier);
+        ASSERT_NE(FindDialog(), nullptr) << "no Find and Replace dialog";
+        Control<QLineEdit>("txt_FindWhat")->setText(what);
+        if (!with.isNull()) Control<QLineEdit>("txt_ReplaceWith")->setText(with);
+    }
+    void Click(const char* button) { Control<QPushButton>(button)->click(); }
+    std::string ActiveAddress() { return app.ActiveCell().Address(false, false); }
+    // The cell shows whole in the sheet area.
+    bool Shown(long row, long col) {
+        const qelWorkbench::app::SheetLayout layout = Area().Layout();
+        return layout.RowSpan(row).has_value() && layout.ColumnSpan(col).has_value();
+    }
+};
+
+TEST_F(MovingTest, FindNextMakesTheHitActiveAndScrollsItIntoView) {
+    Start();
+    Activate();
+    Active().Range("AB300").SetValue(std::string("Gear ratio"));
+    Active().Range("C2").SetValue(std::string("gearbox"));
+    Ask(Qt::Key_F, "GEAR");
+    Click("but_FindNext");
+    EXPECT_EQ(ActiveAddress(), "C2");
+    Click("but_FindNext");
+    EXPECT_EQ(ActiveAddress(), "AB300");
+    EXPECT_GT(Area().ScrollRow(), 1);
+    EXPECT_GT(Area().ScrollColumn(), 1);
+    EXPECT_TRUE(Shown(300, 28));
+    Click("but_FindNext");
+    EXPECT_EQ(ActiveAddress(), "C2") << "wraps round to the top";
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MovingTest, TheDialogStepsAsideFromTheCellFound) {
+    Start();
+    Activate();
+    Active().Range("E12").SetValue(std::string("Gear ratio"));
+    Ask(Qt::Key_F, "gear");
+    const QRect cell = Area().Layout().AreaRect({12, 5, 12, 5});
+    const QRect onScreen(Area().viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    FindDialog()->move(onScreen.topLeft() - QPoint(30, 30));
+    ASSERT_TRUE(FindDialog()->frameGeometry().intersects(onScreen));
+    Click("but_FindNext");
+    EXPECT_EQ(ActiveAddress(), "E12");
+    EXPECT_FALSE(FindDialog()->frameGeometry().intersects(onScreen));
+}
+
+TEST_F(MovingTest, FindWithAnEmptyTextDoesNothing) {
+    Start();
+    Activate();
+    Active().Range("B2").SetValue(std::string("x"));
+    Area().SelectAddress("D4");
+    Ask(Qt::Key_F, "");
+    Click("but_FindNext");
+    Click("but_FindAll");
+    Press(Qt::Key_H, Qt::ControlModifier);
+    Click("but_ReplaceAll");
+    EXPECT_EQ(ActiveAddress(), "D4");
+    EXPECT_EQ(Active().Range("B2").Value(), qel::Variant("x"));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MovingTest, NothingFoundIsSaidOnceAndNothingMoves) {
+    Start();
+    Activate();
+    Active().Range("B2").SetValue(std::string("pump"));
+    Area().SelectAddress("D4");
+    Ask(Qt::Key_F, "valve");
+    Click("but_FindNext");
+    EXPECT_EQ(ActiveAddress(), "D4");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("valve"), std::string::npos) << Boxes()[0];
+}
+
+TEST_F(MovingTest, FindInTheWorkbookShowsTheOtherSheet) {
+    Start();
+    Activate();
+    qelxl::Worksheet& other = book->Worksheets().Add(nullptr, &Active());
+    other.SetName("Specs");
+    other.Range("E40").SetValue(std::string("Torque"));
+    book->Worksheets().Item(1).Activate();
+    window->Sync();
+    Ask(Qt::Key_F, "torque");
+    Click("but_FindNext");
+    EXPECT_EQ(Active().GetName(), "Sheet1") << "the sheet alone is searched at first";
+    ASSERT_EQ(Boxes().size(), 1u);
+    Control<QComboBox>("cbo_Within")->setCurrentIndex(1);
+    Click("but_FindNext");
+    EXPECT_EQ(Active().GetName(), "Specs");
+    EXPECT_EQ(Area().Sheet(), &other);
+    EXPECT_EQ(ActiveAddress(), "E40");
+    EXPECT_EQ(window->Tabs()->tabText(window->Tabs()->currentIndex()), "Specs");
+}
+
+TEST_F(MovingTest, FindAllListsTheCellsAndAChosenOneBecomesActive) {
+    Start();
+    Activate();
+    Active().Range("A2").SetValue(std::string("Motor"));
+    Active().Range("C9").SetFormula("=\"motor \"&A2");
+    Active().Range("AB300").SetValue(std::string("motor housing"));
+    Area().SelectAddress("D4");
+    Ask(Qt::Key_F, "motor");
+    Click("but_FindAll");
+    auto* list = Control<QTreeWidget>("lst_Found");
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "C9");
+    EXPECT_EQ(list->topLevelItem(1)->text(2), "=\"motor \"&A2");
+    EXPECT_EQ(ActiveAddress(), "A2") << "the first cell found";
+    list->setCurrentItem(list->topLevelItem(2));
+    EXPECT_EQ(ActiveAddress(), "AB300");
+    EXPECT_TRUE(Shown(300, 28));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MovingTest, ReplaceChangesTheActiveMatchThenGoesToTheNext) {
+    Start();
+    Activate();
+    Active().Range("A1").SetValue(std::string("motor mount"));
+    Active().Range("A2").SetValue(std::string("spare"));
+    Active().Range("A3").SetFormula("=LEN(\"motor\")");
+    Area().SelectAddress("A1");
+    Ask(Qt::Key_H, "motor", "engine");
+    Click("but_Replace");
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant("engine mount"));
+    EXPECT_EQ(ActiveAddress(), "A3");
+    Click("but_Replace");
+    EXPECT_EQ(Active().Range("A3").Formula(), "=LEN(\"engine\")");
+    EXPECT_EQ(Active().Range("A3").Value(), qel::Variant(6.0));
+    EXPECT_FALSE(book->Saved());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MovingTest, ReplaceAllRetypesEveryMatchAndSaysHowMany) {
+    Start();
+    Activate();
+    Active().Range("A1").SetValue(std::string("Motor"));
+    Active().Range("B5").SetValue(std::string("motor, motor"));
+    Active().Range("C7").SetValue(12.0);
+    Active().Range("C8").SetFormula("=C7*2");
+    Ask(Qt::Key_H, "motor", "pump");
+    Click("but_ReplaceAll");
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant("pump"));
+    EXPECT_EQ(Active().Range("B5").Value(), qel::Variant("pump, pump"));
+    // A number replaced in is a number again, as it would be typed.
+    Control<QLineEdit>("txt_FindWhat")->setText("12");
+    Control<QLineEdit>("txt_ReplaceWith")->setText("30");
+    Click("but_ReplaceAll");
+    EXPECT_EQ(Active().Range("C7").Value(), qel::Variant(30.0));
+    EXPECT_EQ(Active().Range("C8").Value(), qel::Variant(60.0));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_NE(Boxes()[0].find("2 cells"), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[1].find("1 cell"), std::string::npos) << Boxes()[1];
+}
+
+TEST_F(MovingTest, ReplaceAllInTheWorkbookChangesEverySheetButTheActiveStays) {
+    Start();
+    Activate();
+    qelxl::Worksheet& other = book->Worksheets().Add(nullptr, &Active());
+    other.SetName("Specs");
+    other.Range("B3").SetValue(std::string("steel frame"));
+    qelxl::Worksheet& first = book->Worksheets().Item(1);
+    first.Range("A1").SetValue(std::string("Steel"));
+    first.Activate();
+    window->Sync();
+    Ask(Qt::Key_H, "steel", "brass");
+    Control<QComboBox>("cbo_Within")->setCurrentIndex(1);
+    Click("but_ReplaceAll");
+    EXPECT_EQ(first.Range("A1").Value(), qel::Variant("brass"));
+    EXPECT_EQ(other.Range("B3").Value(), qel::Variant("brass frame"));
+    EXPECT_EQ(Area().Sheet(), &first);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Qel Workbench: Replaced in 2 cells."});
+}
+
+TEST_F(MovingTest, ReplaceInAProtectedAreaSaysSoOnceAndChangesNothing) {
+    Start();
+    Activate();
+    Active().Range("A1").SetValue(std::string("steel"));
+    Active().Range("A2").SetValue(std::string("steel"));
+    Active().Range("A3").SetValue(std::string("steel"));
+    Active().Protect();
+    book->SetSaved(true);
+    window->Sync();
+    Area().SelectAddress("A1");
+    Ask(Qt::Key_H, "steel", "brass");
+    Click("but_ReplaceAll");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Qel Workbench: Nothing was replaced: 3 cells locked on a protected sheet.");
+    Click("but_Replace");
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_NE(Boxes()[1].find("locked"), std::string::npos) << Boxes()[1];
+    for (const char* cell : {"A1", "A2", "A3"})
+        EXPECT_EQ(Active().Range(cell).Value(), qel::Variant("steel")) << cell;
+    EXPECT_TRUE(book->Saved());
+}
+
+TEST_F(MovingTest, ReplaceAllChangesTheUnlockedCellsOfAProtectedSheetOnly) {
+    Start();
+    Activate();
+    Active().Range("A1:A3").SetValues(
+        {{std::string("steel")}, {std::string("steel")}, {std::string("steel")}});
+    Active().Range("A2").SetLocked(false);
+    Active().Protect();
+    window->Sync();
+    Ask(Qt::Key_H, "steel", "brass");
+    Click("but_ReplaceAll");
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant("steel"));
+    EXPECT_EQ(Active().Range("A2").Value(), qel::Variant("brass"));
+    EXPECT_EQ(Active().Range("A3").Value(), qel::Variant("steel"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("1 cell."), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("2 cells locked"), std::string::npos) << Boxes()[0];
+}
+
+TEST_F(MovingTest, GoToTakesAnotherSheetAndScrollsTheCellIntoView) {
+    Start();
+    Activate();
+    qelxl::Worksheet& other = book->Worksheets().Add(nullptr, &Active());
+    other.SetName("Data");
+    book->Worksheets().Item(1).Activate();
+    window->Sync();
+    boxes->Input("Data!AD400");
+    Press(Qt::Key_F5);
+    EXPECT_EQ(Area().Sheet(), &other);
+    EXPECT_EQ(ActiveAddress(), "AD400");
+    EXPECT_GT(Area().ScrollRow(), 1);
+    EXPECT_TRUE(Shown(400, 30));
+    EXPECT_EQ(QApplication::focusWidget(), &Area());
+}
+
+TEST_F(MovingTest, GoToAnInvalidReferenceSaysSoAndNothingMoves) {
+    Start();
+    Activate();
+    Area().SelectAddress("C3");
+    for (const char* text : {"Nowhere!A1", "A1:", "not a name"}) {
+        SCOPED_TRACE(text);
+        window->NameBox()->setFocus();
+        window->NameBox()->selectAll();
+        QTest::keyClicks(window->NameBox(), text);
+        QTest::keyClick(window->NameBox(), Qt::Key_Return);
+        EXPECT_EQ(ActiveAddress(), "C3");
+        EXPECT_EQ(window->NameBox()->text(), "C3");
+    }
+    EXPECT_EQ(Boxes().size(), 3u);
+}
+
+TEST_F(MovingTest, ClickingTheNameBoxLetsTheAddressBeTypedOver) {
+    Start();
+    Activate();
+    Area().SelectAddress("B2");
+    QTest::mouseClick(window->NameBox(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(window->NameBox(), "T200");
+    QTest::keyClick(window->NameBox(), Qt::Key_Return);
+    EXPECT_EQ(ActiveAddress(), "T200");
+    EXPECT_TRUE(Shown(200, 20));
+    EXPECT_EQ(QApplication::focusWidget(), &Area());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MovingTest, NameBoxTakesADefinedName) {
+    Start();
+    Activate();
+    book->Names().Add("Inputs", "=Sheet1!$K$90:$L$95");
+    window->NameBox()->setFocus();
+    window->NameBox()->selectAll();
+    QTest::keyClicks(window->NameBox(), "Inputs");
+    QTest::keyClick(window->NameBox(), Qt::Key_Return);
+    EXPECT_EQ(app.Selection().Address(false, false), "K90:L95");
+    EXPECT_TRUE(Shown(90, 11));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(MovingTest, CtrlASelectsTheWholeSheet) {
+    Start();
+    Activate();
+    Area().SelectAddress("D4");
+    Press(Qt::Key_A, Qt::ControlModifier);
+    const qelxl::Area all = app.Selection().AreaList().front();
+    EXPECT_EQ(all, (qelxl::Area{1, 1, qelxl::kMaxRows, qelxl::kMaxColumns}));
+}
+
+TEST_F(MovingTest, CtrlEndLandsOnTheLastUsedCellAndCtrlHomeGoesBack) {
+    Start();
+    Activate();
+    Active().Range("B7").SetValue(1.0);
+    Active().Range("H3").SetValue(2.0);
+    window->Sync();
+    Area().SelectAddress("C4");
+    Press(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(ActiveAddress(), "H7");
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(ActiveAddress(), "A1");
+    // With frozen panes Home is the first cell that scrolls.
+    app.ActiveWindow().SetSplitRow(2);
+    app.ActiveWindow().SetSplitColumn(1);
+    app.ActiveWindow().SetFreezePanes(true);
+    Press(Qt::Key_End, Qt::ControlModifier);
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(ActiveAddress(), "B3");
+}
+
+TEST_F(MovingTest, CtrlArrowsJumpToTheEdgesOfTheData) {
+    Start();
+    Activate();
+    // Column B: B2:B4, B8; row 2: B2:D2, G2.
+    for (const char* a : {"B2", "B3", "B4", "B8", "C2", "D2", "G2"})
+        Active().Range(a).SetValue(1.0);
+    window->Sync();
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* active;
+        const char* selection;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, extend = Qt::ControlModifier | Qt::ShiftModifier;
+    const Step steps[] = {
+        {Qt::Key_Down, ctrl, "B4", "B4"},
+        {Qt::Key_Down, ctrl, "B8", "B8"},
+        {Qt::Key_Down, ctrl, "B1048576", "B1048576"},
+        {Qt::Key_Up, ctrl, "B8", "B8"},
+        {Qt::Key_Up, ctrl, "B4", "B4"},
+        {Qt::Key_Up, ctrl, "B2", "B2"},
+        {Qt::Key_Right, ctrl, "D2", "D2"},
+        {Qt::Key_Right, ctrl, "G2", "G2"},
+        {Qt::Key_Left, ctrl, "D2", "D2"},
+        {Qt::Key_Left, ctrl, "B2", "B2"},
+        {Qt::Key_Down, extend, "B2", "B2:B4"},
+        {Qt::Key_Up, extend, "B2", "B2"},
+        {Qt::Key_Right, extend, "B2", "B2:D2"},
+    };
+    Area().SelectAddress("B2");
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(QKeySequence(s.key | s.mods).toString().toStdString()) + " to " + s.active);
+        Press(s.key, s.mods);
+        EXPECT_EQ(ActiveAddress(), s.active);
+        EXPECT_EQ(app.Selection().Address(false, false), s.selection);
+    }
+    EXPECT_TRUE(Shown(2, 4));
+}
+
+TEST_F(MovingTest, EnterAfterARunOfTabsGoesBackToWhereTheRunBegan) {
+    Start();
+    Activate();
+    Area().SelectAddress("B2");
+    PressKeys("Part");
+    Press(Qt::Key_Tab);
+    PressKeys("Mass");
+    Press(Qt::Key_Tab);
+    PressKeys("Cost");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(ActiveAddress(), "B3");
+    EXPECT_EQ(Active().Range("D2").Value(), qel::Variant("Cost"));
+    // Without typing, and a run broken by an arrow starts again.
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(ActiveAddress(), "B4");
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(ActiveAddress(), "D5");
+}
+
+TEST_F(MovingTest, EveryMenuHasAnAccessKeyOfItsOwn) {
+    Start();
+    std::set<QChar> keys;
+    int menus = 0;
+    for (QAction* a : window->menuBar()->actions()) {
+        if (!a->menu()) continue;
+        ++menus;
+        const QString title = a->text();
+        const qsizetype amp = title.indexOf('&');
+        ASSERT_GE(amp, 0) << title.toStdString() << " has no access key";
+        ASSERT_LT(amp + 1, title.size()) << title.toStdString();
+        EXPECT_TRUE(keys.insert(title.at(amp + 1).toLower()).second)
+            << title.toStdString() << ": its key is another menu's";
+    }
+    EXPECT_GT(menus, 5) << "the add-in's menus are on the bar";
+    EXPECT_NE(window->Menu("Tavrin"), nullptr) << "menus are still found by their titles";
+}
+
+TEST(WithAccessKey, KeepsItsOwnOrTakesTheFirstFreeLetter) {
+    using qelWorkbench::app::WithAccessKey;
+    std::string taken;
+    EXPECT_EQ(WithAccessKey("&File", taken), "&File");
+    EXPECT_EQ(WithAccessKey("F&ormat", taken), "F&ormat");
+    EXPECT_EQ(WithAccessKey("FMEA", taken), "F&MEA");
+    EXPECT_EQ(WithAccessKey("Fm", taken), "Fm") << "every letter taken";
+    EXPECT_EQ(taken, "fom");
+}
+
+TEST_F(MovingTest, KeysGoToTheSheetAfterAFileIsOpened) {
+    Start();
+    Activate();
+    Active().Range("A1").SetValue(5.0);
+    const std::string path = (home->Path() / "focus.xlsx").string();
+    dialogs->Choose({QString::fromStdString(path)});
+    ASSERT_TRUE(window->SaveAs());
+    ASSERT_TRUE(window->CloseWorkbook());
+    window->NameBox()->setFocus();
+    ASSERT_TRUE(window->OpenPath(path));
+    EXPECT_EQ(QApplication::focusWidget(), &Area());
+    PressKeys("7");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(7.0));
+}
+
+} // namespace
+} // namespace windowtest
