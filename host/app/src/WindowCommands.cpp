@@ -13,6 +13,7 @@ std::vector<WindowCommand> MainWindow::MakeWindowCommands() {
     AddFileCommands(list);
     AddEditCommands(list);
     AddInsertCommands(list);
+    AddLineCommands(list);
     return list;
 }
 

@@ -29,6 +29,7 @@ class QToolBar;
 namespace qelWorkbench::app {
 
 class SheetArea;
+enum class ContextMenu;
 
 // Reading and writing workbook files; both raise qel::Error with the file
 // library's number and description.
@@ -135,6 +136,18 @@ public:
     void Cut();
     void Paste();
 
+    // Rows, columns and cells of the selection, through the user's path:
+    // each asks what it needs, shows the engine's refusal once and returns
+    // whether anything changed.
+    bool InsertLines(bool rows);
+    bool InsertCells();
+    bool DeleteCells();
+    bool ClearContents();
+    bool AskLineSize(bool rows);
+    bool HideLines(bool rows, bool hidden);
+    // The right-click menu of cells, row or column headings at a global pixel.
+    void ShowContextMenu(ContextMenu kind, QPoint at);
+
     // F9: the worksheet's own calculation where the menus offer it, else the
     // workbooks' recalculation.
     void CalculateKey();
@@ -159,6 +172,7 @@ private:
     void AddFileCommands(std::vector<WindowCommand>& list);
     void AddEditCommands(std::vector<WindowCommand>& list);
     void AddInsertCommands(std::vector<WindowCommand>& list);
+    void AddLineCommands(std::vector<WindowCommand>& list);
     bool WindowCommandEnabled(const WindowCommand& c) const;
     void BuildToolbars();
     void BuildFormulaBar();
