@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,10 @@ struct Refusal {
     const char* message;
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
+
 class RefusedStructure : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RefusedStructure, ChangesNothing) {
@@ -494,7 +499,8 @@ INSTANTIATE_TEST_SUITE_P(
     UserPath, RefusedStructure,
     ::testing::Values(
         Refusal{"ProtectedForTheUserInterfaceOnly", ProtectForUserInterface, "3:3", true, 0, kProtected},
-        Refusal{"ProtectedDeleteOfAnUnlockedCell", ProtectForUserInterface, "B2", false, xlShiftUp, kProtected},
+        Refusal{"ProtectedDeleteOfAnUnlockedCell", ProtectForUserInterface, "B2", false, xlShiftUp,
+                kProtected},
         Refusal{"RowPushedOffTheSheet", [](Worksheet& ws) { ws.Cells(kMaxRows, 1).SetValue("last"); }, "A2",
                 true, xlShiftDown, kPushedOff},
         Refusal{"ColumnPushedOffTheSheet", [](Worksheet& ws) { ws.Cells(4, kMaxColumns).SetValue(1.0); },
