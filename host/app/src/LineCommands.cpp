@@ -271,19 +271,16 @@ void MainWindow::ShowContextMenu(ContextMenu kind, QPoint at) {
     menu.setObjectName(kind == ContextMenu::Cell  ? "cellMenu"
                        : kind == ContextMenu::Row ? "rowMenu"
                                                   : "columnMenu");
-    // The commands' own actions where their captions fit; else an entry of
-    // the menu's own caption that is enabled and runs as the command.
+    // Each entry is enabled as its command is and runs it once the menu has
+    // closed, so that a dialog the command opens is not opened from within the menu.
+    std::string chosen;
     auto add = [&](const std::string& id, const char* caption = nullptr) {
         QAction* command = CommandAction(id);
         if (!command) return;
-        if (!caption) {
-            menu.addAction(command);
-            return;
-        }
-        QAction* a = menu.addAction(caption);
+        QAction* a = menu.addAction(caption ? QString(caption) : command->text());
         a->setObjectName(Q(id));
         a->setEnabled(command->isEnabled());
-        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        connect(a, &QAction::triggered, &menu, [&chosen, id] { chosen = id; });
     };
     add("Edit.Cut");
     add("Edit.Copy");
@@ -294,17 +291,18 @@ void MainWindow::ShowContextMenu(ContextMenu kind, QPoint at) {
         add("Insert.Cells", "&Insert\u2026");
         add("Edit.Delete", "&Delete\u2026");
         add("Edit.ClearContents");
-        menu.exec(at);
-        return;
+    } else {
+        add(rows ? "Insert.Rows" : "Insert.Columns", "&Insert");
+        add("Edit.Delete", "&Delete");
+        add("Edit.ClearContents");
+        menu.addSeparator();
+        add(rows ? "Format.RowHeight" : "Format.ColumnWidth",
+            rows ? "&Row Height\u2026" : "Column &Width\u2026");
+        add(rows ? "Format.HideRows" : "Format.HideColumns", "&Hide");
+        add(rows ? "Format.UnhideRows" : "Format.UnhideColumns", "&Unhide");
     }
-    add(rows ? "Insert.Rows" : "Insert.Columns", "&Insert");
-    add("Edit.Delete", "&Delete");
-    add("Edit.ClearContents");
-    menu.addSeparator();
-    add(rows ? "Format.RowHeight" : "Format.ColumnWidth", rows ? "&Row Height\u2026" : "Column &Width\u2026");
-    add(rows ? "Format.HideRows" : "Format.HideColumns", "&Hide");
-    add(rows ? "Format.UnhideRows" : "Format.UnhideColumns", "&Unhide");
     menu.exec(at);
+    if (!chosen.empty()) RunCommand(chosen);
 }
 
 } // namespace qelWorkbench::app
