@@ -265,6 +265,7 @@ TEST_F(LinesTest, CancelInTheDialogChangesNothing) {
         QWidget* form = QApplication::activeModalWidget();
         if (!form || form->objectName() != "frm_DeleteCells") return;
         shown = true;
+        form->grab().save(QString::fromStdString((ArtefactDir() / "delete-cells-dialog.png").string()));
         form->findChild<QAbstractButton*>("but_Cancel")->click();
     });
     window->RunCommand("Edit.Delete");
