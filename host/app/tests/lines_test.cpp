@@ -3,6 +3,8 @@
 #include "window_fixture.h"
 
 #include "qel/sheet/events.h"
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/useractions.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -145,6 +147,21 @@ TEST_F(LinesTest, ACancelledRightClickShowsNoMenu) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(offered.isEmpty()) << offered.join(";").toStdString();
     app.RemoveEventHandler(&handler);
+}
+
+TEST_F(LinesTest, CellCommandsAreOfferedOnlyOverCells) {
+    Start();
+    qelxl::Shape& box = Active().Shapes().AddShape(1, 200, 60, 80, 40);
+    qelxl::UserActions(app).SelectObject(box.Name());
+    window->Sync();
+    for (const char* id :
+         {"Insert.Rows", "Insert.Cells", "Edit.Delete", "Edit.ClearContents", "Format.HideRows"}) {
+        EXPECT_FALSE(window->CommandAction(id)->isEnabled()) << id;
+        EXPECT_FALSE(window->RunCommand(id)) << id;
+    }
+    Area().SelectAddress("B2");
+    window->Sync();
+    EXPECT_TRUE(window->CommandAction("Insert.Rows")->isEnabled());
 }
 
 // ---------------------------------------------------------------- insert and delete
