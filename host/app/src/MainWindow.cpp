@@ -95,6 +95,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
         Sync();
     };
     area_->runCommand = [this](const std::string&) { CalculateKey(); };
+    area_->showMenu = [this](ContextMenu kind, QPoint at) { ShowContextMenu(kind, at); };
     connect(area_, &SheetArea::SelectionChanged, this, [this] {
         RefreshFormulaBar();
         RefreshStatus();

@@ -88,6 +88,16 @@ void RunState::Watch() {
         }
         std::string choice = popupChoices.front();
         popupChoices.pop_front();
+        if (!menuPicture.empty()) {
+            // Drawn here, not by Screenshot: events must not run while the menu waits.
+            const std::string file = Path(std::exchange(menuPicture, {}));
+            QPixmap shot = window->grab();
+            QPainter p(&shot);
+            p.drawPixmap(menu->geometry().topLeft() - window->geometry().topLeft(), menu->grab());
+            p.end();
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            if (!shot.save(Q(file))) asyncFailure = Failure{"cannot write " + file};
+        }
         for (QAction* a : menu->actions())
             if (Plain(a->text()).toStdString() == choice) {
                 menu->setActiveAction(a);

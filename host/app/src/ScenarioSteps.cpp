@@ -44,6 +44,18 @@ void Press(RunState& s, QPoint at, Qt::MouseButton button) {
     QApplication::sendEvent(s.Area().viewport(), &release);
 }
 
+// A right-click on the sheet area that must open a menu offering `entry`
+// ("-": that must open none).
+void RightClickChoosing(RunState& s, QPoint at, const std::string& entry, const std::string& what) {
+    if (entry != "-") s.popupChoices.push_back(entry);
+    Press(s, at, Qt::RightButton);
+    s.Settle();
+    if (!s.popupChoices.empty()) {
+        s.popupChoices.clear();
+        Fail("right-clicking " + what + " offered no menu");
+    }
+}
+
 QAction* CommandEntryAction(RunState& s, const std::string& id) {
     QAction* action = s.window->CommandAction(id);
     if (!action) Fail("no catalogue entry " + id);
@@ -296,6 +308,24 @@ const Step kSteps[] = {
              Fail("right-clicking '" + a[0] + "' offered no list");
          }
      }},
+    {"right-click-cell", 2, 2, "right-click CELL and choose ENTRY from its menu (- for none offered)",
+     [](RunState& s, const Args& a) {
+         qelxl::Range cell = s.Cell(a[0]);
+         s.Area().ScrollTo(cell.Row(), cell.Column());
+         RightClickChoosing(s, s.Area().CellCenter(cell.Row(), cell.Column()), a[1], a[0]);
+     }},
+    {"right-click-row", 2, 2, "right-click the heading of row NUMBER and choose ENTRY from its menu",
+     [](RunState& s, const Args& a) {
+         const long row = s.Cell("A" + a[0]).Row();
+         RightClickChoosing(s, s.Area().RowHeadingCenter(row), a[1], "row " + a[0]);
+     }},
+    {"right-click-column", 2, 2, "right-click the heading of column LETTERS and choose ENTRY from its menu",
+     [](RunState& s, const Args& a) {
+         const long column = s.Cell(a[0] + "1").Column();
+         RightClickChoosing(s, s.Area().ColumnHeadingCenter(column), a[1], "column " + a[0]);
+     }},
+    {"menu-picture", 1, 1, "a picture of the next pop-up menu over the window, as it opens, into FILE",
+     [](RunState& s, const Args& a) { s.menuPicture = a[0]; }},
     {"hover", 1, 1, "rest the mouse on CELL",
      [](RunState& s, const Args& a) {
          qelxl::Range cell = s.Cell(a[0]);

@@ -45,6 +45,7 @@ struct RunState {
     };
     std::deque<QueuedDialog> dialogs;
     std::deque<std::string> popupChoices; // entries to choose from the next pop-up menus
+    std::string menuPicture;              // where the next pop-up menu is pictured over the window
     std::optional<Failure> asyncFailure;  // a failure met while a dialog ran
     QTimer watcher;
     std::vector<std::string> pendingLong; // the step a long command runs meanwhile

@@ -351,6 +351,15 @@ void SheetArea::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_F2:
         StartEdit(CellContent(), false);
         return;
+    case Qt::Key_Menu:
+        MenuKey();
+        return;
+    case Qt::Key_F10:
+        if (e->modifiers() & Qt::ShiftModifier) {
+            MenuKey();
+            return;
+        }
+        break;
     case Qt::Key_Delete:
         if (app_->SelectedShape()) return;
         if (user_.Clear(qelxl::Range(*sheet_, Selection())) == qelxl::EntryResult::Accepted) {
@@ -407,6 +416,45 @@ void SheetArea::PressInHeadings(QMouseEvent* e, const SheetLayout& layout) {
     }
 }
 
+void SheetArea::RightClickHeading(QMouseEvent* e, const SheetLayout& layout) {
+    const QPoint at = e->position().toPoint();
+    std::optional<long> row = at.y() >= layout.HeadingHeight() ? layout.RowAt(at.y()) : std::nullopt;
+    std::optional<long> col = at.x() >= layout.HeadingWidth() ? layout.ColumnAt(at.x()) : std::nullopt;
+    if (row.has_value() == col.has_value()) return; // the corner
+    // A heading outside the selected lines is selected first.
+    const std::vector<qelxl::Area> selected = Selection();
+    const bool inside = std::any_of(selected.begin(), selected.end(), [&](const qelxl::Area& a) {
+        return row ? a.col1 == 1 && a.col2 == qelxl::kMaxColumns && a.row1 <= *row && *row <= a.row2
+                   : a.row1 == 1 && a.row2 == qelxl::kMaxRows && a.col1 <= *col && *col <= a.col2;
+    });
+    if (!inside)
+        row ? SelectCells({{*row, 1, *row, qelxl::kMaxColumns}}, *row, 1)
+            : SelectCells({{1, *col, qelxl::kMaxRows, *col}}, 1, *col);
+    viewport()->update();
+    emit SelectionChanged();
+    if (showMenu) showMenu(row ? ContextMenu::Row : ContextMenu::Column, e->globalPosition().toPoint());
+}
+
+void SheetArea::MenuKey() {
+    if (!sheet_ || app_->SelectedShape() || !showMenu) return;
+    const std::vector<qelxl::Area> selected = Selection();
+    auto all = [&](auto whole) { return !selected.empty() && std::all_of(selected.begin(), selected.end(), whole); };
+    const bool rows = all([](const qelxl::Area& a) { return a.col1 == 1 && a.col2 == qelxl::kMaxColumns; });
+    const bool cols = all([](const qelxl::Area& a) { return a.row1 == 1 && a.row2 == qelxl::kMaxRows; });
+    const auto [row, col] = ActiveCell();
+    EnsureVisible(row, col);
+    showMenu(rows && !cols ? ContextMenu::Row : cols && !rows ? ContextMenu::Column : ContextMenu::Cell,
+             viewport()->mapToGlobal(CellCenter(row, col)));
+}
+
+QPoint SheetArea::RowHeadingCenter(long row) const {
+    return {Layout().HeadingWidth() / 2, CellCenter(row, scrollCol_).y()};
+}
+
+QPoint SheetArea::ColumnHeadingCenter(long column) const {
+    return {CellCenter(scrollRow_, column).x(), Layout().HeadingHeight() / 2};
+}
+
 void SheetArea::mousePressEvent(QMouseEvent* e) {
     if (Refusing()) return;
     setFocus();
@@ -415,6 +463,7 @@ void SheetArea::mousePressEvent(QMouseEvent* e) {
     SheetLayout layout = Layout();
     if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) {
         if (e->button() == Qt::LeftButton) PressInHeadings(e, layout);
+        if (e->button() == Qt::RightButton) RightClickHeading(e, layout);
         return;
     }
     if (e->button() == Qt::LeftButton && DropDownButton().contains(at)) {
@@ -437,9 +486,14 @@ void SheetArea::mousePressEvent(QMouseEvent* e) {
     std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
     if (!row || !col) return;
     if (e->button() == Qt::RightButton) {
-        if (!user_.RightClick(sheet_->Cells(*row, *col))) ShowPopup(e->globalPosition().toPoint());
+        // A handler that cancels the click shows the add-in's list or nothing.
+        const bool ownMenu = user_.RightClick(sheet_->Cells(*row, *col));
         viewport()->update();
         emit SelectionChanged();
+        if (!ownMenu)
+            ShowPopup(e->globalPosition().toPoint());
+        else if (showMenu)
+            showMenu(ContextMenu::Cell, e->globalPosition().toPoint());
         return;
     }
     if (e->button() != Qt::LeftButton) return;

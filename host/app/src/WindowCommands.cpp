@@ -17,6 +17,7 @@ std::vector<WindowCommand> MainWindow::MakeWindowCommands() {
     AddExportCommands(list);
     AddRecentCommands(list);
     AddCalculationCommands(list);
+    AddLineCommands(list);
     return list;
 }
 

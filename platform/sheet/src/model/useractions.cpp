@@ -381,4 +381,59 @@ bool UserActions::Resize(const Range& lines, bool rows, double size) {
     return true;
 }
 
+bool UserActions::SetHidden(const Range& lines, bool hidden) {
+    if (lines.Parent().ProtectContents()) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return false;
+    }
+    try {
+        lines.SetHidden(hidden);
+    } catch (const qel::Error& err) {
+        Tell(err.Description(), qel::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
+EntryResult UserActions::Insert(const Range& range, long shift) {
+    return Restructure(range, [&] {
+        // A plain insert: cells a program copied stay copied, not inserted.
+        const Range copied = app_->CutCopyRange();
+        app_->ClearClipboard();
+        try {
+            range.Insert(shift);
+        } catch (...) {
+            if (!copied.IsNothing()) copied.Copy();
+            throw;
+        }
+        if (!copied.IsNothing()) copied.Copy();
+    });
+}
+
+EntryResult UserActions::Delete(const Range& range, long shift) {
+    return Restructure(range, [&] { range.Delete(shift); });
+}
+
+EntryResult UserActions::Restructure(const Range& range, const std::function<void()>& edit) {
+    changes_ = {};
+    Worksheet& ws = range.Parent();
+    if (ws.ProtectContents()) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    if (range.AreaList().size() != 1) {
+        Tell("That command cannot be used on multiple selections.", qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    try {
+        edit();
+    } catch (const qel::Error& err) {
+        Tell(err.Description(), qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    app_->FireSheetChange(ws, range);
+    Finish(ws, std::nullopt);
+    return EntryResult::Accepted;
+}
+
 } // namespace qelxl

@@ -35,6 +35,7 @@ class SheetArea;
 namespace recovery {
 class Session;
 }
+enum class ContextMenu;
 
 // Reading and writing workbook files; both raise qel::Error with the file
 // library's number and description.
@@ -163,6 +164,17 @@ public:
     int ReplaceAll(const SearchOptions& options, const std::string& with);
     bool GoTo(const std::string& reference);
     bool GoToAsked();
+    // Rows, columns and cells of the selection, through the user's path:
+    // each asks what it needs, shows the engine's refusal once and returns
+    // whether anything changed.
+    bool InsertLines(bool rows);
+    bool InsertCells();
+    bool DeleteCells();
+    bool ClearContents();
+    bool AskLineSize(bool rows);
+    bool HideLines(bool rows, bool hidden);
+    // The right-click menu of cells, row or column headings at a global pixel.
+    void ShowContextMenu(ContextMenu kind, QPoint at);
 
     // F9: the worksheet's own calculation where the menus offer it, else the
     // workbooks' recalculation.
@@ -214,6 +226,7 @@ private:
     void AddExportCommands(std::vector<WindowCommand>& list);
     void NoteRecent(const std::string& path);
     void AddMovingCommands(std::vector<WindowCommand>& list);
+    void AddLineCommands(std::vector<WindowCommand>& list);
     bool WindowCommandEnabled(const WindowCommand& c) const;
     void BuildToolbars();
     void BuildFormulaBar();

@@ -38,6 +38,9 @@ namespace qelWorkbench::app {
 class SheetLayout;
 struct ViewState;
 
+// The right-click menus of the sheet: on cells, on row headings, on column headings.
+enum class ContextMenu { Cell, Row, Column };
+
 class SheetArea : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -110,6 +113,12 @@ public:
     // catalogue command (F9).
     std::function<void(const PopupEntry&)> runPopup;
     std::function<void(const std::string&)> runCommand;
+    // How the window shows its own right-click menu at a global pixel, when
+    // no handler of the add-in took the click.
+    std::function<void(ContextMenu, QPoint)> showMenu;
+    // Pixels of a row's and a column's heading (for scripted clicks).
+    QPoint RowHeadingCenter(long row) const;
+    QPoint ColumnHeadingCenter(long column) const;
 
 signals:
     // The selection, the active cell or its content changed.
@@ -161,6 +170,9 @@ private:
     void ShowList();
     void ShowPopup(QPoint at);
     void PressInHeadings(QMouseEvent* e, const SheetLayout& layout);
+    void RightClickHeading(QMouseEvent* e, const SheetLayout& layout);
+    // The Menu key: the menu of what is selected, at the active cell.
+    void MenuKey();
     void FinishResize(QPoint at);
 
     qelxl::Application* app_;

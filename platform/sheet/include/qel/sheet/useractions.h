@@ -15,6 +15,7 @@
 #include "qel/sheet/calculation.h"
 #include "qel/sheet/sheet.h"
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -84,6 +85,21 @@ public:
     // Dragging a row's or column's border; refused on a protected sheet.
     bool SetRowHeight(const Range& rows, double points);
     bool SetColumnWidth(const Range& columns, double width);
+    // Hiding or showing the whole rows or columns of `lines`; refused on a
+    // protected sheet.
+    bool SetHidden(const Range& lines, bool hidden);
+
+    // Inserting and deleting as the Insert and Delete commands do: whole rows
+    // or columns when `range` spans them, else its cells with the others
+    // shifted (xlShiftDown or xlShiftToRight; xlShiftUp or xlShiftToLeft).
+    // Refused on a protected sheet, also under user-interface-only
+    // protection, for more than one area, and whatever Range::Insert and
+    // Range::Delete refuse (nonblank cells pushed off the sheet, part of a
+    // merged cell or of an array), each with its message. Cells a program left
+    // copied are not inserted: that is a command of its own. SheetChange with
+    // `range`.
+    EntryResult Insert(const Range& range, long shift);
+    EntryResult Delete(const Range& range, long shift);
 
 private:
     Application* app_;
@@ -93,6 +109,7 @@ private:
     bool Protected(Worksheet& ws, const Range& range) const;
     EntryResult Alert(Worksheet& ws, long row, long col, const Variant& candidate);
     bool Resize(const Range& lines, bool rows, double size);
+    EntryResult Restructure(const Range& range, const std::function<void()>& edit);
 };
 
 } // namespace qelxl
