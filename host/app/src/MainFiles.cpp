@@ -49,6 +49,7 @@ void MainWindow::NewWorkbook() {
         name = "Book" + std::to_string(++lastBook_);
     while (app_->Workbooks().Find(name));
     book.SetName(name);
+    ClearUndo();
     addin_->SheetShown();
     Sync();
 }
@@ -68,6 +69,7 @@ bool MainWindow::OpenPath(const std::string& path) {
         Sync();
         return false;
     }
+    ClearUndo();
     addin_->SheetShown();
     Sync();
     return true;
@@ -123,6 +125,7 @@ bool MainWindow::CloseWorkbook() {
     if (copied_.IsNothing() == false && &copied_.Parent().Parent() == &book) copied_ = qelxl::Range();
     area_->SetSheet(nullptr);
     bool closed = book.Close(false);
+    if (closed) ClearUndo();
     if (closed && app_->Workbooks().Count() > 0) addin_->SheetShown();
     Sync();
     return closed;
@@ -135,6 +138,7 @@ bool MainWindow::CloseAll() {
         if (!AskToSave(app_->Workbooks().Item(i))) return false;
     copied_ = qelxl::Range();
     area_->SetSheet(nullptr);
+    ClearUndo();
     while (app_->Workbooks().Count() > 0)
         if (!app_->Workbooks().Item(1).Close(false)) {
             Sync();
@@ -167,9 +171,12 @@ bool MainWindow::ActivateTab(int index) {
 void MainWindow::InsertSheet() {
     if (addin_->Busy() || !shownBook_) return;
     area_->CancelEdit();
-    qelxl::Worksheet& before = shownBook_->ActiveSheet();
-    qelxl::Worksheet& added = shownBook_->Worksheets().Add(&before);
-    user_.ActivateSheet(added);
+    UserEdit({EditScope::Kind::Sheets, {}, "Insert Sheet"}, [this] {
+        qelxl::Worksheet& before = shownBook_->ActiveSheet();
+        qelxl::Worksheet& added = shownBook_->Worksheets().Add(&before);
+        user_.ActivateSheet(added);
+        return true;
+    });
     Sync();
 }
 
@@ -179,7 +186,10 @@ bool MainWindow::RenameSheet() {
     std::string name = qel::InputBox("Sheet name:", "Rename Sheet", ws.GetName());
     if (name.empty() || name == ws.GetName()) return false;
     try {
-        ws.SetName(name);
+        UserEdit({EditScope::Kind::Sheets, {}, "Rename Sheet"}, [&] {
+            ws.SetName(name);
+            return true;
+        });
     } catch (const qel::Error& error) {
         // The engine's rule, in its words; the tab keeps its name.
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
@@ -197,7 +207,7 @@ bool MainWindow::DeleteSheet() {
     qelxl::Worksheet& ws = shownBook_->ActiveSheet();
     bool deleted = false;
     try {
-        deleted = ws.Delete();
+        deleted = UserEdit({EditScope::Kind::Sheets, ws.Cells(1, 1), "Delete Sheet"}, [&] { return ws.Delete(); });
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }
@@ -250,20 +260,34 @@ void MainWindow::Paste() {
     }
     try {
         qelxl::Range target = app_->ActiveCell();
-        if (user_.Paste(copied_, target) != qelxl::EntryResult::Accepted) {
+        const qelxl::Area& from = copied_.AreaList().front();
+        const qelxl::Area to{target.Row(), target.Column(), target.Row() + from.Rows() - 1,
+                             target.Column() + from.Columns() - 1};
+        const bool sameSheet = &copied_.Parent() == &target.Parent();
+        // A cut block leaves its cells that the paste did not cover empty.
+        const std::vector<qelxl::Area> rest =
+            !cut_ ? std::vector<qelxl::Area>{} : sameSheet ? qelxl::Subtract(from, to) : std::vector<qelxl::Area>{from};
+        auto clearRest = [&] {
+            if (!rest.empty() && user_.Clear(qelxl::Range(copied_.Parent(), rest)) == qelxl::EntryResult::Accepted)
+                area_->ShowChanges(user_.Changes());
+            return true;
+        };
+        // A move within a sheet is one step; from another sheet, the cut cells
+        // are a step of their own.
+        std::vector<qelxl::Area> reached{to};
+        if (sameSheet) reached.insert(reached.end(), rest.begin(), rest.end());
+        const bool pasted = UserEdit({EditScope::Kind::Cells, qelxl::Range(target.Parent(), reached), cut_ ? "Cut" : "Paste"}, [&] {
+            if (user_.Paste(copied_, target) != qelxl::EntryResult::Accepted) return false;
+            area_->ShowChanges(user_.Changes());
+            return !sameSheet || clearRest();
+        });
+        if (!pasted) {
             Sync();
             return;
         }
-        area_->ShowChanges(user_.Changes());
         if (cut_) {
-            // A cut block leaves its cells that the paste did not cover empty.
-            const qelxl::Area& from = copied_.AreaList().front();
-            const qelxl::Area to{target.Row(), target.Column(), target.Row() + from.Rows() - 1,
-                                 target.Column() + from.Columns() - 1};
-            std::vector<qelxl::Area> rest = &copied_.Parent() == &target.Parent() ? qelxl::Subtract(from, to)
-                                                                                   : std::vector<qelxl::Area>{from};
-            if (!rest.empty() && user_.Clear(qelxl::Range(copied_.Parent(), rest)) == qelxl::EntryResult::Accepted)
-                area_->ShowChanges(user_.Changes());
+            if (!sameSheet && !rest.empty())
+                UserEdit({EditScope::Kind::Cells, qelxl::Range(copied_.Parent(), rest), "Cut"}, clearRest);
             copied_ = qelxl::Range();
             cut_ = false;
         }

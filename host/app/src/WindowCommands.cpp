@@ -11,13 +11,10 @@ namespace qelWorkbench::app {
 std::vector<WindowCommand> MainWindow::MakeWindowCommands() {
     std::vector<WindowCommand> list;
     AddFileCommands(list);
+    AddUndoCommands(list);
     AddEditCommands(list);
     AddInsertCommands(list);
     return list;
-}
-
-bool MainWindow::UserEdit(const EditScope&, const std::function<bool()>& action) {
-    return action();
 }
 
 void MainWindow::AddFileCommands(std::vector<WindowCommand>& list) {
@@ -62,7 +59,8 @@ void MainWindow::AddEditCommands(std::vector<WindowCommand>& list) {
                     .menu = "&Edit",
                     .standardKey = QKeySequence::Cut,
                     .run = [this] { Cut(); },
-                    .needsWorkbook = true});
+                    .needsWorkbook = true,
+                    .separatorBefore = true});
     list.push_back({.id = "Edit.Copy",
                     .caption = "&Copy",
                     .menu = "&Edit",

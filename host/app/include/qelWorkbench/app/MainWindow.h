@@ -7,6 +7,7 @@
 #pragma once
 
 #include "qelWorkbench/Addin.h"
+#include "qelWorkbench/app/EditScope.h"
 
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
@@ -29,6 +30,7 @@ class QToolBar;
 namespace qelWorkbench::app {
 
 class SheetArea;
+class UndoList;
 
 // Reading and writing workbook files; both raise qel::Error with the file
 // library's number and description.
@@ -52,33 +54,6 @@ struct WindowCommand {
     std::function<bool()> enabled{};      // empty: always, given the workbook
     std::function<std::string()> label{}; // the caption as it stands now; empty: `caption`
     std::function<bool()> checked{};      // given: a checkable entry
-};
-
-// What one edit of the user's will change, said before it is made, so that it
-// can be undone.
-struct EditScope {
-    enum class Kind {
-        // Contents and formats of `area`.
-        Cells,
-        // The whole lines through `area`.
-        InsertRows,
-        DeleteRows,
-        InsertColumns,
-        DeleteColumns,
-        // `area`, with the cells beside it moving.
-        InsertCellsDown,
-        InsertCellsRight,
-        DeleteCellsUp,
-        DeleteCellsLeft,
-        // Heights or widths and hidden lines through `area`.
-        RowSizes,
-        ColumnSizes,
-        // The workbook's sheets: inserted, renamed, deleted.
-        Sheets,
-    };
-    Kind kind = Kind::Cells;
-    qelxl::Range area{};
-    std::string caption{}; // what Undo names: "Typing \"42\" in A1", "Insert Rows"
 };
 
 // Starts the add-in for a main window of the given handle.
@@ -110,6 +85,11 @@ public:
     // Runs an edit of the user's; `action` makes it through the engine and
     // says whether anything changed (false: refused or nothing to do).
     bool UserEdit(const EditScope& scope, const std::function<bool()>& action);
+    // Edit > Undo (Redo with `redo`); false when there was nothing to do.
+    bool UndoEdit(bool redo);
+    // Both lists go: code ran that the list does not follow (a command of the
+    // add-in, a macro), or a workbook was opened, made or closed.
+    void ClearUndo();
 
     // Files. Each returns false when nothing was done (cancelled or failed;
     // a failure has shown its message).
@@ -158,6 +138,7 @@ private:
     std::vector<WindowCommand> MakeWindowCommands();
     void AddFileCommands(std::vector<WindowCommand>& list);
     void AddEditCommands(std::vector<WindowCommand>& list);
+    void AddUndoCommands(std::vector<WindowCommand>& list);
     void AddInsertCommands(std::vector<WindowCommand>& list);
     bool WindowCommandEnabled(const WindowCommand& c) const;
     void BuildToolbars();
@@ -203,6 +184,7 @@ private:
     bool running_ = false; // a command of the window runs
     bool followQueued_ = false;
     std::unique_ptr<Follower> follower_;
+    std::unique_ptr<UndoList> undo_;
     long lastBook_ = 1; // the number of the last new workbook "BookN"
 };
 

@@ -7,6 +7,8 @@
 // rows and columns. While a command runs it refuses input.
 #pragma once
 
+#include "qelWorkbench/app/EditScope.h"
+
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
 
@@ -107,12 +109,17 @@ public:
     // catalogue command (F9).
     std::function<void(const PopupEntry&)> runPopup;
     std::function<void(const std::string&)> runCommand;
+    // How the window makes an edit of the user's (so it can be undone);
+    // unset, the edit is just made.
+    std::function<bool(const EditScope&, const std::function<bool()>&)> userEdit;
 
 signals:
     // The selection, the active cell or its content changed.
     void SelectionChanged();
     // The user changed the workbook (an entry went in, a size changed).
     void WorkbookChanged();
+    // A shape's click ran its macro.
+    void MacroRan();
     // The text in the cell editor changed (the formula bar mirrors it).
     void EditTextChanged(const QString& text);
 
@@ -134,6 +141,7 @@ protected:
 private:
     struct Drag;
     bool Refusing() const;
+    bool Edit(const EditScope& scope, const std::function<bool()>& action);
     void UpdateScrollBars();
     void Render(QImage& image, const QRegion& region);
     // The pixels that show the selection: its cells' frames, the active

@@ -1,0 +1,90 @@
+// Undo and Redo of the user's edits: every edit comes through UserEdit, which
+// keeps what it changes in the undo list; Edit > Undo and Redo put it back.
+#include "qelWorkbench/app/MainWindow.h"
+
+#include "UndoList.h"
+
+#include "qelWorkbench/app/SheetArea.h"
+
+#include "qel/msgbox.h"
+#include "qel/settings.h"
+
+#include <QKeySequence>
+#include <QStatusBar>
+
+namespace qelWorkbench::app {
+
+namespace {
+
+// The program's settings; "UndoCellLimit" (a number) bounds what one step may hold.
+constexpr const char* kSettingsKey = "Software\\Corvane, LLC\\QEL Tools 3\\Workbench";
+
+long CellLimit() {
+    qel::settings::Store store;
+    if (auto v = store.QueryValue(qel::settings::HKEY_CURRENT_USER, kSettingsKey, "UndoCellLimit");
+        v && v->type == qel::settings::REG_DWORD)
+        return static_cast<long>(v->AsDword());
+    return UndoList::kDefaultCellLimit;
+}
+
+} // namespace
+
+bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& action) {
+    std::unique_ptr<UndoList::Step> step;
+    try {
+        undo_->SetCellLimit(CellLimit());
+        step = undo_->Begin(scope);
+    } catch (const qel::Error&) {
+        // What the edit would change cannot be read: it goes ahead, not undoable.
+        step.reset();
+    }
+    // A refusal (false or raised) records nothing.
+    if (!action()) return false;
+    if (!step) {
+        undo_->Clear();
+    } else if (undo_->Keep(std::move(step)) == UndoList::Kept::TooLarge) {
+        statusBar()->showMessage("This change is too large to be undone; the undo list was cleared.", 10000);
+    }
+    RefreshMenus();
+    return true;
+}
+
+void MainWindow::ClearUndo() {
+    undo_->Clear();
+    RefreshMenus();
+}
+
+bool MainWindow::UndoEdit(bool redo) {
+    if (addin_->Busy()) return false;
+    area_->CancelEdit();
+    bool done = false;
+    try {
+        done = redo ? undo_->Redo() : undo_->Undo();
+    } catch (const qel::Error& error) {
+        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    }
+    // Whatever was put back is calculated and shown with the sheet it is on.
+    area_->ShowChanges(app_->CalculateStep());
+    return done;
+}
+
+void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
+    list.push_back({.id = "Edit.Undo",
+                    .caption = "&Undo",
+                    .menu = "&Edit",
+                    .standardKey = QKeySequence::Undo,
+                    .run = [this] { UndoEdit(false); },
+                    .needsWorkbook = true,
+                    .enabled = [this] { return undo_->CanUndo(); },
+                    .label = [this] { return undo_->CanUndo() ? "&Undo " + undo_->UndoCaption() : "&Undo"; }});
+    list.push_back({.id = "Edit.Redo",
+                    .caption = "&Redo",
+                    .menu = "&Edit",
+                    .shortcut = "Ctrl+Y; Ctrl+Shift+Z",
+                    .run = [this] { UndoEdit(true); },
+                    .needsWorkbook = true,
+                    .enabled = [this] { return undo_->CanRedo(); },
+                    .label = [this] { return undo_->CanRedo() ? "&Redo " + undo_->RedoCaption() : "&Redo"; }});
+}
+
+} // namespace qelWorkbench::app
