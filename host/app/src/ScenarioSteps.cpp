@@ -155,6 +155,14 @@ const Step kSteps[] = {
     {"key", 1, 1,
      "press a key: Enter, Tab, Escape, Delete, F2, F9, Up, Down, Left, Right, Ctrl+C, Ctrl+X, Ctrl+V",
      [](RunState& s, const Args& a) { s.PressKey(a[0]); }},
+    {"undo", 0, 0, "Edit > Undo (Ctrl+Z): the last edit taken back",
+     [](RunState& s, const Args&) {
+         if (!s.window->RunCommand("Edit.Undo")) Fail("there was nothing to undo");
+     }},
+    {"redo", 0, 0, "Edit > Redo (Ctrl+Y): the last edit undone made again",
+     [](RunState& s, const Args&) {
+         if (!s.window->RunCommand("Edit.Redo")) Fail("there was nothing to redo");
+     }},
     {"formula-bar", 2, 2, "select CELL, write TEXT into the formula bar and press Enter",
      [](RunState& s, const Args& a) {
          MainWindow& w = *s.window;

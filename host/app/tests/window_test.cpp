@@ -224,7 +224,8 @@ TEST_F(WindowTest, TheWindowsOwnCommandsAreMenuEntriesRunByIdAndNeedAWorkbookWhe
         QMenu* menu = window->Menu(QString::fromStdString(c.menu).remove('&'));
         ASSERT_NE(menu, nullptr) << c.menu;
         EXPECT_TRUE(menu->actions().contains(action)) << c.id << " is not in " << c.menu;
-        EXPECT_TRUE(action->isEnabled()) << c.id;
+        // Enabled unless the command's own state says otherwise (Undo with nothing to undo).
+        EXPECT_EQ(action->isEnabled(), !c.enabled || c.enabled()) << c.id;
     }
     // Through the command: the sheet is inserted and the tabs follow.
     ASSERT_TRUE(window->RunCommand("Insert.Worksheet"));
