@@ -63,7 +63,13 @@ bool MainWindow::UndoEdit(bool redo) {
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }
-    // Whatever was put back is calculated and shown with the sheet it is on.
+    // The cells put back are selected on their sheet, so the person sees what
+    // the step changed.
+    if (const qelxl::Range place = undo_->LastPlace(); done && !place.IsNothing()) {
+        qelxl::Worksheet& ws = place.Parent();
+        if (&ws.Parent() == &app_->ActiveWorkbook() && (&ws == &app_->ActiveSheet() || user_.ActivateSheet(ws)))
+            user_.Select(place);
+    }
     area_->ShowChanges(app_->CalculateStep());
     return done;
 }

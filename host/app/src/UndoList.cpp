@@ -288,6 +288,10 @@ struct UndoList::Step {
     Worksheet* activeAfter = nullptr;
 
     void TakeAfter(UndoList& list);
+    qelxl::Range Place(UndoList& list) const {
+        if (kind == Kind::Sheets || kind == Kind::RowSizes || kind == Kind::ColumnSizes) return {};
+        return Range(list.Live(sheet), areas);
+    }
     void Back(UndoList& list);
     void Again(UndoList& list);
 
@@ -568,8 +572,10 @@ bool UndoList::Undo() {
     if (undo_.empty()) return false;
     std::unique_ptr<Step> step = std::move(undo_.back());
     undo_.pop_back();
+    place_ = Range();
     try {
         step->Back(*this);
+        place_ = step->Place(*this);
     } catch (...) {
         // Half put back: neither list describes the workbook any more.
         Clear();
@@ -585,8 +591,10 @@ bool UndoList::Redo() {
     if (redo_.empty()) return false;
     std::unique_ptr<Step> step = std::move(redo_.back());
     redo_.pop_back();
+    place_ = Range();
     try {
         step->Again(*this);
+        place_ = step->Place(*this);
     } catch (...) {
         Clear();
         throw;
@@ -597,6 +605,7 @@ bool UndoList::Redo() {
 }
 
 void UndoList::Clear() {
+    place_ = Range();
     undo_.clear();
     redo_.clear();
     renewed_.clear();

@@ -58,6 +58,9 @@ public:
     bool Undo();
     bool Redo();
     void Clear();
+    // The cells the last undo or redo put back (none for sheets and sizes),
+    // for the window to select as the spreadsheet does.
+    qelxl::Range LastPlace() const { return place_; }
 
     // The sheet now standing for one a step recorded: a deleted sheet that an
     // undo brought back is a new worksheet of the engine.
@@ -72,6 +75,7 @@ private:
     bool Stale() const { return Take() != mark_; }
     qelxl::Application* app_;
     Marks mark_;
+    qelxl::Range place_;
     long cellLimit_;
     std::deque<std::unique_ptr<Step>> undo_, redo_;
     std::map<const qelxl::Worksheet*, qelxl::Worksheet*> renewed_;

@@ -303,6 +303,21 @@ TEST_F(UndoTest, AnUndoRaisesSheetChangeAndRecalculatesDependants) {
     EXPECT_EQ(Sheet1().Range("B1").Value(), qel::Variant(6.0));
 }
 
+TEST_F(UndoTest, UndoShowsTheCellsItPutBackOnTheirSheet) {
+    StartWithBook();
+    Select("F3:G4");
+    Keys(Qt::Key_Delete, Qt::NoModifier); // nothing there: still a step
+    TypeInto("B3", "42");
+    ASSERT_TRUE(window->ActivateTab(1));
+    ASSERT_NE(&Active(), &Sheet1());
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(Active().GetName(), "Sheet1");
+    EXPECT_EQ(app.Selection().Address(false, false), "B3");
+    EXPECT_TRUE(Sheet1().Range("B3").Value().IsEmpty());
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(app.Selection().Address(false, false), "F3:G4");
+}
+
 TEST_F(UndoTest, UndoAfterCodeChangedTheCellsHasNothingToUndo) {
     StartWithBook();
     TypeInto("A1", "42");
