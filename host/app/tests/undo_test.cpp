@@ -318,6 +318,26 @@ TEST_F(UndoTest, UndoShowsTheCellsItPutBackOnTheirSheet) {
     EXPECT_EQ(app.Selection().Address(false, false), "F3:G4");
 }
 
+TEST_F(UndoTest, StepsOnADeletedSheetApplyToTheSheetItsUndoBroughtBack) {
+    StartWithBook();
+    const BookState first = StateOf(*book);
+    TypeInto("A1", "42");
+    const BookState typed = StateOf(*book);
+    ASSERT_TRUE(window->RunCommand("Edit.DeleteSheet"));
+    const BookState deleted = StateOf(*book);
+    ASSERT_EQ(book->Worksheets().Find("Sheet1"), nullptr);
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(StateOf(*book).lines, typed.lines);
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(StateOf(*book).lines, first.lines) << "the entry is taken back on the sheet made again";
+    Keys(Qt::Key_Y);
+    Keys(Qt::Key_Y);
+    EXPECT_EQ(StateOf(*book).lines, deleted.lines);
+    Keys(Qt::Key_Z);
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(StateOf(*book).lines, first.lines) << "and again after the second delete";
+}
+
 TEST_F(UndoTest, UndoAfterCodeChangedTheCellsHasNothingToUndo) {
     StartWithBook();
     TypeInto("A1", "42");
