@@ -73,6 +73,21 @@ bool IsInsert(Kind k) {
            k == Kind::InsertCellsRight;
 }
 
+// Inserts cells as they were, never copies of what the engine holds as
+// copied (an insert over copied whole lines pastes them).
+void InsertPlain(const Range& r, long shift) {
+    qelxl::Application& app = r.Parent().Parent().Parent();
+    const Range copied = app.CutCopyRange();
+    app.ClearClipboard();
+    try {
+        r.Insert(shift);
+    } catch (...) {
+        if (!copied.IsNothing()) copied.Copy();
+        throw;
+    }
+    if (!copied.IsNothing()) copied.Copy();
+}
+
 bool IsDelete(Kind k) {
     return k == Kind::DeleteRows || k == Kind::DeleteColumns || k == Kind::DeleteCellsUp ||
            k == Kind::DeleteCellsLeft;
@@ -358,6 +373,9 @@ void UndoList::Step::TakeAfter(UndoList& list) {
     } else if (kind == Kind::RowSizes || kind == Kind::ColumnSizes) {
         const bool rows = kind == Kind::RowSizes;
         linesAfter = TakeLines(list.Live(sheet), rows, rows ? area.row1 : area.col1, rows ? area.row2 : area.col2);
+    } else if (IsInsert(kind)) {
+        // What went in (copied lines, the formats of the line before) comes back on redo.
+        after.push_back(TakeCells(list.Live(sheet), area, list.CellLimit()));
     } else if (kind == Kind::Sheets) {
         sheetsAfter = SheetList(*book);
         activeAfter = &book->ActiveSheet();
@@ -392,7 +410,7 @@ void UndoList::Step::Back(UndoList& list) {
     } else if (IsInsert(kind)) {
         Range(ws, area).Delete(DeleteShift(kind));
     } else if (IsDelete(kind)) {
-        Range(ws, area).Insert(InsertShift(kind));
+        InsertPlain(Range(ws, area), InsertShift(kind));
         if (linesBefore) PutLines(*linesBefore, ws);
         PutCells(before.front(), ws);
         PutFormulas(list);
@@ -408,9 +426,10 @@ void UndoList::Step::Again(UndoList& list) {
             PutCells(img, ws);
     else if (kind == Kind::RowSizes || kind == Kind::ColumnSizes)
         PutLines(*linesAfter, ws);
-    else if (IsInsert(kind))
-        Range(ws, area).Insert(InsertShift(kind));
-    else if (IsDelete(kind))
+    else if (IsInsert(kind)) {
+        InsertPlain(Range(ws, area), InsertShift(kind));
+        PutCells(after.front(), ws);
+    } else if (IsDelete(kind))
         Range(ws, area).Delete(DeleteShift(kind));
     Changed(list, ws);
 }

@@ -175,6 +175,13 @@ const EditCase kEdits[] = {
      [](UndoTest& t) { t.Structural(Kind::InsertRows, "2:3", 0, true, "Insert Rows"); }, "Insert Rows"},
     {"DeletingRows", [](UndoTest& t) { t.Structural(Kind::DeleteRows, "2:3", 0, false, "Delete Rows"); },
      "Delete Rows"},
+    // Over copied whole lines the engine inserts copies; the redo puts back what went in.
+    {"InsertingCopiedRows",
+     [](UndoTest& t) {
+         t.Active().Rows(1).Copy();
+         t.Structural(Kind::InsertRows, "3:3", 0, true, "Insert Copied Rows");
+     },
+     "Insert Copied Rows"},
     {"InsertingColumns",
      [](UndoTest& t) { t.Structural(Kind::InsertColumns, "B:B", 0, true, "Insert Columns"); },
      "Insert Columns"},
