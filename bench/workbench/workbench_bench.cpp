@@ -2,8 +2,9 @@
 // of 65,535 rows by 20 numbers scrolled one screen down and one screen right,
 // a value typed into the cell that 20,000 formulas of the model sheet depend
 // on, each from the action to the repainted sheet area, and a value one
-// formula reads, from the key press to the rows the event loop repaints.
-// Medians of several runs.
+// formula reads, from the key press to the rows the event loop repaints, and
+// Ctrl+Z after a paste of 10,000 cells, from the key press to the repainted
+// area. Medians of several runs.
 //
 //   workbench_bench            the workbook built in memory
 //   workbench_bench FILE.xlsx  the file benchmark's workbook (sheets "MC" and
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -151,12 +153,35 @@ int main(int argc, char* argv[]) {
                                7, true);
     right = right && book->Worksheets().Item("Model").Range("I1").Value() == qel::Variant(2 * value);
 
+    // Ctrl+Z after a paste of 100 x 100 cells: the block before it written
+    // back, calculated and the sheet repainted.
+    qelxl::Worksheet& model = book->Worksheets().Item("Model");
+    qelxl::Grid block(100, std::vector<qel::Variant>(100));
+    for (size_t r = 0; r < 100; ++r)
+        for (size_t c = 0; c < 100; ++c)
+            block[r][c] = static_cast<double>(r * 100 + c);
+    model.Range("L1:DG100").SetValues(block);
+    window.Sync();
+    window.activateWindow();
+    const bool active = QTest::qWaitForWindowActive(&window);
+    const double undoMs = timed(
+        [&] {
+            area.SelectAddress("L1:DG100");
+            window.Copy();
+            area.SelectAddress("L201");
+            window.Paste();
+        },
+        [&] { QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier); }, 7);
+    right = right && active && model.Range("L201").Value().IsEmpty() && model.Range("DG300").Value().IsEmpty() &&
+            model.Range("DG100").Value() == qel::Variant(9999.0);
+
     std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
                 argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
     std::printf("scroll one screen down          %8.2f ms  (median of 15, %ld rows)\n", downMs, page);
     std::printf("scroll one screen right         %8.2f ms  (median of 15, %ld columns)\n", rightMs, screen);
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
     std::printf("type a value one formula uses    %7.2f ms  (median of 7, key press to the painted rows)\n", oneMs);
-    std::printf("check: formulas follow the value: %s\n", right ? "yes" : "NO");
+    std::printf("undo a paste of 10,000 cells     %7.2f ms  (median of 7, Ctrl+Z to repaint)\n", undoMs);
+    std::printf("check: formulas follow the value, the undo put the cells back: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }

@@ -30,7 +30,7 @@ long CellLimit() {
 } // namespace
 
 bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& action) {
-    std::unique_ptr<UndoList::Step> step;
+    UndoList::StepPtr step;
     try {
         undo_->SetCellLimit(CellLimit());
         step = undo_->Begin(scope);

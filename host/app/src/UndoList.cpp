@@ -483,6 +483,10 @@ UndoList::UndoList(qelxl::Application& app, long cellLimit) : app_(&app), cellLi
 
 UndoList::~UndoList() = default;
 
+void UndoList::StepDeleter::operator()(Step* step) const {
+    delete step;
+}
+
 UndoList::Marks UndoList::Take() const {
     Marks marks;
     for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
@@ -499,10 +503,10 @@ Worksheet& UndoList::Live(Worksheet* recorded) const {
     return *recorded;
 }
 
-std::unique_ptr<UndoList::Step> UndoList::Begin(const EditScope& scope) {
+UndoList::StepPtr UndoList::Begin(const EditScope& scope) {
     // Steps before a change made elsewhere cannot be taken back over it.
     if (Stale()) Clear();
-    auto step = std::make_unique<Step>();
+    StepPtr step(new Step());
     step->kind = scope.kind;
     step->caption = scope.caption;
     if (scope.kind == Kind::Sheets) {
@@ -558,7 +562,7 @@ std::unique_ptr<UndoList::Step> UndoList::Begin(const EditScope& scope) {
     return step;
 }
 
-UndoList::Kept UndoList::Keep(std::unique_ptr<Step> step) {
+UndoList::Kept UndoList::Keep(StepPtr step) {
     if (step->tooLarge) {
         Clear();
         return Kept::TooLarge;
@@ -589,7 +593,7 @@ std::string UndoList::RedoCaption() const {
 bool UndoList::Undo() {
     if (Stale()) Clear();
     if (undo_.empty()) return false;
-    std::unique_ptr<Step> step = std::move(undo_.back());
+    StepPtr step = std::move(undo_.back());
     undo_.pop_back();
     place_ = Range();
     try {
@@ -608,7 +612,7 @@ bool UndoList::Undo() {
 bool UndoList::Redo() {
     if (Stale()) Clear();
     if (redo_.empty()) return false;
-    std::unique_ptr<Step> step = std::move(redo_.back());
+    StepPtr step = std::move(redo_.back());
     redo_.pop_back();
     place_ = Range();
     try {

@@ -37,13 +37,18 @@ public:
 
     // An edit about to be made, with the state it will change.
     struct Step;
+    // Deletes a step where its type is known, so callers need not know it.
+    struct StepDeleter {
+        void operator()(Step* step) const;
+    };
+    using StepPtr = std::unique_ptr<Step, StepDeleter>;
     // Takes the state `scope` says will change. Raises qel::Error when the
     // engine cannot read it.
-    std::unique_ptr<Step> Begin(const EditScope& scope);
+    StepPtr Begin(const EditScope& scope);
     enum class Kept { Yes, TooLarge };
     // The edit went in: the step is kept with the state after it and the
     // redo list ends. Too large: both lists are cleared instead.
-    Kept Keep(std::unique_ptr<Step> step);
+    Kept Keep(StepPtr step);
 
     // Nothing to take back once anything but the list's own steps wrote to
     // the open workbooks' cells since its last step: never a stale restore.
@@ -77,7 +82,7 @@ private:
     Marks mark_;
     qelxl::Range place_;
     long cellLimit_;
-    std::deque<std::unique_ptr<Step>> undo_, redo_;
+    std::deque<StepPtr> undo_, redo_;
     std::map<const qelxl::Worksheet*, qelxl::Worksheet*> renewed_;
 };
 
