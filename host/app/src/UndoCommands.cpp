@@ -42,8 +42,18 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
     if (!action()) return false;
     if (!step) {
         undo_->Clear();
-    } else if (undo_->Keep(std::move(step)) == UndoList::Kept::TooLarge) {
-        statusBar()->showMessage("This change is too large to be undone; the undo list was cleared.", 10000);
+    } else {
+        switch (undo_->Keep(std::move(step))) {
+        case UndoList::Kept::Yes:
+            break;
+        case UndoList::Kept::TooLarge:
+            statusBar()->showMessage("This change is too large to be undone; the undo list was cleared.", 10000);
+            break;
+        case UndoList::Kept::Unrepeatable:
+            statusBar()->showMessage("A protected sheet's deletion cannot be undone; the undo list was cleared.",
+                                     10000);
+            break;
+        }
     }
     RefreshMenus();
     return true;

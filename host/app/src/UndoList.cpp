@@ -291,6 +291,7 @@ struct UndoList::Step {
     std::vector<Area> areas{}; // the cells an entry reaches
     long cells = 0;            // what the step holds, against the limit
     bool tooLarge = false;
+    bool unrepeatable = false;
     // Cells: the areas before and after; deletes: what was deleted.
     std::vector<CellsImage> before, after;
     std::optional<LinesImage> linesBefore, linesAfter;
@@ -515,6 +516,11 @@ UndoList::StepPtr UndoList::Begin(const EditScope& scope) {
         step->activeBefore = &step->book->ActiveSheet();
         if (!scope.area.IsNothing()) {
             Worksheet& ws = scope.area.Parent();
+            // Protection for the user interface only, or under a password kept
+            // in the sheet, cannot be given to a new sheet: such a delete is final.
+            step->unrepeatable = ws.ProtectContents() && (ws.ProtectionMode() || (!ws.PasswordCheck() &&
+                                                                                    !ws.PasswordHash().empty()));
+            if (step->unrepeatable) return step;
             const long cells = CellCount(UsedArea(ws));
             // The formulas that read the sheet turn into #REF! when it goes.
             step->formulas = TakeFormulas(*step->book, cellLimit_ - cells);
@@ -563,6 +569,10 @@ UndoList::StepPtr UndoList::Begin(const EditScope& scope) {
 }
 
 UndoList::Kept UndoList::Keep(StepPtr step) {
+    if (step->unrepeatable) {
+        Clear();
+        return Kept::Unrepeatable;
+    }
     if (step->tooLarge) {
         Clear();
         return Kept::TooLarge;

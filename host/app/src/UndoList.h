@@ -45,9 +45,11 @@ public:
     // Takes the state `scope` says will change. Raises qel::Error when the
     // engine cannot read it.
     StepPtr Begin(const EditScope& scope);
-    enum class Kept { Yes, TooLarge };
+    enum class Kept { Yes, TooLarge, Unrepeatable };
     // The edit went in: the step is kept with the state after it and the
-    // redo list ends. Too large: both lists are cleared instead.
+    // redo list ends. Too large, or not to be put back exactly (a deleted
+    // sheet whose protection the engine does not hand out): both lists are
+    // cleared instead.
     Kept Keep(StepPtr step);
 
     // Nothing to take back once anything but the list's own steps wrote to

@@ -441,6 +441,13 @@ TEST_F(UndoHouseTest, AQFDCommandClearsTheListAndARefusedEntryRecordsNothing) {
     Keys(Qt::Key_Y);
     EXPECT_EQ(house.Range("J9").Value(), qel::Variant("H"));
     EXPECT_EQ(house.Range("J11").Value(), qel::Variant(9.0));
+
+    // Its protection for the user interface cannot go to a new sheet, so
+    // deleting the house is final and says so.
+    ASSERT_TRUE(window->RunCommand("Edit.DeleteSheet"));
+    ASSERT_EQ(book->Worksheets().Find("House"), nullptr);
+    EXPECT_FALSE(Undo()->isEnabled());
+    EXPECT_NE(window->statusBar()->currentMessage().indexOf("cannot be undone"), -1);
 }
 
 } // namespace
