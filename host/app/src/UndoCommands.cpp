@@ -12,6 +12,8 @@
 #include <QKeySequence>
 #include <QStatusBar>
 
+#include <optional>
+
 namespace qelWorkbench::app {
 
 namespace {
@@ -19,12 +21,19 @@ namespace {
 // The program's settings; "UndoCellLimit" (a number) bounds what one step may hold.
 constexpr const char* kSettingsKey = "Software\\Corvane, LLC\\QEL Tools 3\\Workbench";
 
+// Read again only when the settings file changed, not at every entry.
 long CellLimit() {
+    static std::optional<qel::settings::Revision> seen;
+    static long limit = UndoList::kDefaultCellLimit;
     qel::settings::Store store;
+    const qel::settings::Revision now = store.CurrentRevision();
+    if (seen == now) return limit;
+    seen = now;
+    limit = UndoList::kDefaultCellLimit;
     if (auto v = store.QueryValue(qel::settings::HKEY_CURRENT_USER, kSettingsKey, "UndoCellLimit");
         v && v->type == qel::settings::REG_DWORD)
-        return static_cast<long>(v->AsDword());
-    return UndoList::kDefaultCellLimit;
+        limit = static_cast<long>(v->AsDword());
+    return limit;
 }
 
 } // namespace

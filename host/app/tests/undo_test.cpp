@@ -308,6 +308,11 @@ TEST_F(UndoTest, AnUndoRaisesSheetChangeAndRecalculatesDependants) {
     EXPECT_EQ(changes.count, 1);
     EXPECT_EQ(book->Worksheets().Item(2).Range("A1").Value(), qel::Variant(6.0));
     EXPECT_EQ(Sheet1().Range("B1").Value(), qel::Variant(6.0));
+    // A new edit ends what could be redone.
+    ASSERT_TRUE(Redo()->isEnabled());
+    TypeInto("A2", "5");
+    EXPECT_FALSE(Redo()->isEnabled());
+    EXPECT_EQ(Undo()->text().toStdString(), "&Undo Typing \"5\" in A2");
 }
 
 TEST_F(UndoTest, UndoShowsTheCellsItPutBackOnTheirSheet) {
