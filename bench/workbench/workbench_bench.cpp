@@ -2,9 +2,10 @@
 // of 65,535 rows by 20 numbers scrolled one screen down and one screen right,
 // a value typed into the cell that 20,000 formulas of the model sheet depend
 // on, each from the action to the repainted sheet area, and a value one
-// formula reads, from the key press to the rows the event loop repaints, and
+// formula reads, from the key press to the rows the event loop repaints,
 // Ctrl+Z after a paste of 10,000 cells, from the key press to the repainted
-// area. Medians of several runs.
+// area, and a data row deleted (kept for Undo) and undone. Medians of several
+// runs.
 //
 //   workbench_bench            the workbook built in memory
 //   workbench_bench FILE.xlsx  the file benchmark's workbook (sheets "MC" and
@@ -17,6 +18,7 @@
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/useractions.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -76,6 +78,7 @@ int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
     qel::msgbox::Script boxes; // nothing may wait for a person
     qelxl::Application app;
+    qelxl::UserActions user(app);
     app.SetSheetsInNewWorkbook(2);
     qelxl::Workbook& first = app.Workbooks().Add();
     qelWorkbench::app::MainWindow window(
@@ -175,6 +178,29 @@ int main(int argc, char* argv[]) {
     right = right && active && model.Range("L201").Value().IsEmpty() && model.Range("DG300").Value().IsEmpty() &&
             model.Range("DG100").Value() == qel::Variant(9999.0);
 
+    // A row of the data sheet deleted as the row commands delete it (kept for
+    // Undo with the workbook's 20,000 formulas, which read that sheet), then
+    // Ctrl+Z: the row and the formulas the delete turned into #REF! back.
+    qelxl::Worksheet& data = book->Worksheets().Item("MC");
+    user.ActivateSheet(data);
+    window.Sync();
+    std::vector<double> deletes;
+    const double undoDeleteMs = timed(
+        [&] {
+            area.SelectAddress("A3");
+            const qelxl::Range row = data.Range("3:3");
+            const auto t0 = Clock::now();
+            window.UserEdit({qelWorkbench::app::EditScope::Kind::DeleteRows, row, "Delete Rows"}, [&] {
+                row.Delete();
+                return true;
+            });
+            window.Sync();
+            area.viewport()->repaint();
+            deletes.push_back(Ms(t0, Clock::now()));
+        },
+        [&] { QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier); }, 5);
+    right = right && model.Range("D3").Formula() == "=MC!A3*$F$1+2" && model.Range("D3").Value().IsDouble();
+
     std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
                 argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
     std::printf("scroll one screen down          %8.2f ms  (median of 15, %ld rows)\n", downMs, page);
@@ -182,6 +208,9 @@ int main(int argc, char* argv[]) {
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
     std::printf("type a value one formula uses    %7.2f ms  (median of 7, key press to the painted rows)\n", oneMs);
     std::printf("undo a paste of 10,000 cells     %7.2f ms  (median of 7, Ctrl+Z to repaint)\n", undoMs);
+    std::printf("delete a data row, kept for undo %7.2f ms  (median of 5, to repaint; 20,000 formulas read the sheet)\n",
+                Median(deletes));
+    std::printf("undo that delete                 %7.2f ms  (median of 5, Ctrl+Z to repaint)\n", undoDeleteMs);
     std::printf("check: formulas follow the value, the undo put the cells back: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }

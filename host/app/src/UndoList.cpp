@@ -199,21 +199,24 @@ struct FormulaImage {
     std::vector<Entry> entries;
 };
 
-// Nothing when the workbook holds more cells than `limit`.
+// Nothing when the workbook holds more formulas than `limit`. The sheets are
+// read in bands of rows, so a large sheet of numbers costs its reading only.
 std::optional<FormulaImage> TakeFormulas(qelxl::Workbook& book, long limit) {
+    constexpr long kBand = 4096;
     FormulaImage img;
-    long seen = 0;
     for (long i = 1; i <= book.Worksheets().Count(); ++i) {
         Worksheet& ws = book.Worksheets().Item(i);
         const Area used = UsedArea(ws);
-        seen += CellCount(used);
-        if (seen > limit) return std::nullopt;
-        const qelxl::Grid grid = Range(ws, used).Formulas();
-        for (size_t r = 0; r < grid.size(); ++r)
-            for (size_t c = 0; c < grid[r].size(); ++c)
-                if (grid[r][c].IsString() && grid[r][c].AsString().starts_with("="))
-                    img.entries.push_back({&ws, used.row1 + static_cast<long>(r), used.col1 + static_cast<long>(c),
-                                           grid[r][c].AsString()});
+        for (long top = used.row1; top <= used.row2; top += kBand) {
+            const Area band{top, used.col1, std::min(used.row2, top + kBand - 1), used.col2};
+            const qelxl::Grid grid = Range(ws, band).Formulas();
+            for (size_t r = 0; r < grid.size(); ++r)
+                for (size_t c = 0; c < grid[r].size(); ++c)
+                    if (grid[r][c].IsString() && grid[r][c].AsString().starts_with("="))
+                        img.entries.push_back({&ws, band.row1 + static_cast<long>(r),
+                                               band.col1 + static_cast<long>(c), grid[r][c].AsString()});
+            if (static_cast<long>(img.entries.size()) > limit) return std::nullopt;
+        }
     }
     return img;
 }
