@@ -81,8 +81,8 @@ public:
     using WindowTest::TypeInto;
     using WindowTest::window;
 
-    // Sheet1: numbers, a sum, a text of digits, a formatted cell, a merged
-    // area with a note, a taller row and a wider column. Sheet2 reads Sheet1.
+    // Sheet1: numbers, a sum, a formatted cell, a merged area with a note, a
+    // taller row, a row formatted whole and a wider column. Another sheet reads Sheet1.
     void StartWithBook() {
         qelxl::Worksheet& s1 = book->Worksheets().Item(1);
         s1.Range("A1:A3").SetValues({{1.0}, {2.0}, {3.0}});
@@ -95,6 +95,7 @@ public:
         s1.Range("D1").SetValue(qel::Variant("head"));
         s1.Range("D1").AddComment("a note");
         s1.Rows(2).SetRowHeight(30);
+        s1.Rows(4).Font().SetBold(true);
         s1.Columns(3).SetColumnWidth(20);
         qelxl::Worksheet& s2 = book->Worksheets().Add(nullptr, &s1);
         s2.Range("A1").SetFormula("=Sheet1!A3*2");
@@ -182,6 +183,8 @@ const EditCase kEdits[] = {
          t.Structural(Kind::InsertRows, "3:3", 0, true, "Insert Copied Rows");
      },
      "Insert Copied Rows"},
+    {"DeletingARowFormattedWhole",
+     [](UndoTest& t) { t.Structural(Kind::DeleteRows, "4:4", 0, false, "Delete Rows"); }, "Delete Rows"},
     {"InsertingColumns",
      [](UndoTest& t) { t.Structural(Kind::InsertColumns, "B:B", 0, true, "Insert Columns"); },
      "Insert Columns"},
