@@ -267,27 +267,24 @@ void MainWindow::Paste() {
         // A cut block leaves its cells that the paste did not cover empty.
         const std::vector<qelxl::Area> rest =
             !cut_ ? std::vector<qelxl::Area>{} : sameSheet ? qelxl::Subtract(from, to) : std::vector<qelxl::Area>{from};
-        auto clearRest = [&] {
-            if (!rest.empty() && user_.Clear(qelxl::Range(copied_.Parent(), rest)) == qelxl::EntryResult::Accepted)
-                area_->ShowChanges(user_.Changes());
-            return true;
-        };
-        // A move within a sheet is one step; from another sheet, the cut cells
-        // are a step of their own.
-        std::vector<qelxl::Area> reached{to};
-        if (sameSheet) reached.insert(reached.end(), rest.begin(), rest.end());
-        const bool pasted = UserEdit({EditScope::Kind::Cells, qelxl::Range(target.Parent(), reached), cut_ ? "Cut" : "Paste"}, [&] {
+        const bool pasted = UserEdit({EditScope::Kind::Cells, qelxl::Range(target.Parent(), to), cut_ ? "Cut" : "Paste"}, [&] {
             if (user_.Paste(copied_, target) != qelxl::EntryResult::Accepted) return false;
             area_->ShowChanges(user_.Changes());
-            return !sameSheet || clearRest();
+            // The cut cells cleared are part of the same step.
+            if (!rest.empty())
+                UserEdit({EditScope::Kind::Cells, qelxl::Range(copied_.Parent(), rest), "Cut"}, [&] {
+                    if (user_.Clear(qelxl::Range(copied_.Parent(), rest)) != qelxl::EntryResult::Accepted)
+                        return false;
+                    area_->ShowChanges(user_.Changes());
+                    return true;
+                });
+            return true;
         });
         if (!pasted) {
             Sync();
             return;
         }
         if (cut_) {
-            if (!sameSheet && !rest.empty())
-                UserEdit({EditScope::Kind::Cells, qelxl::Range(copied_.Parent(), rest), "Cut"}, clearRest);
             copied_ = qelxl::Range();
             cut_ = false;
         }

@@ -38,17 +38,41 @@ long CellLimit() {
 
 } // namespace
 
-bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& action) {
+// An edit of the user's while its action runs.
+struct MainWindow::OpenEdit {
     UndoList::StepPtr step;
+};
+
+bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& action) {
+    // An edit made while another runs (the cut cells a paste clears) is part of it.
+    UndoList::StepPtr* whole = openEdits_.empty() ? nullptr : &openEdits_.back()->step;
+    OpenEdit open;
+    UndoList::StepPtr& step = open.step;
     try {
         undo_->SetCellLimit(CellLimit());
-        step = undo_->Begin(scope);
+        step = undo_->Begin(scope, whole != nullptr);
     } catch (const qel::Error&) {
         // What the edit would change cannot be read: it goes ahead, not undoable.
         step.reset();
     }
+    openEdits_.push_back(&open);
+    bool changed = false;
+    try {
+        changed = action();
+    } catch (...) {
+        openEdits_.pop_back();
+        throw;
+    }
+    openEdits_.pop_back();
     // A refusal (false or raised) records nothing.
-    if (!action()) return false;
+    if (!changed) return false;
+    if (whole) {
+        if (!step)
+            whole->reset();
+        else if (*whole)
+            undo_->Join(**whole, std::move(step));
+        return true;
+    }
     if (!step) {
         undo_->Clear();
     } else {

@@ -303,6 +303,7 @@ struct UndoList::Step {
     // the active sheet on either side.
     std::vector<std::pair<Worksheet*, std::string>> sheetsBefore, sheetsAfter;
     std::unique_ptr<SheetImage> kept;
+    std::vector<StepPtr> parts; // edits made within this one, in order
     Worksheet* activeBefore = nullptr;
     Worksheet* activeAfter = nullptr;
 
@@ -404,6 +405,9 @@ void UndoList::Step::PutFormulas(UndoList& list) {
 }
 
 void UndoList::Step::Back(UndoList& list) {
+    // The parts were made after this edit began: they go back first.
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        (*it)->Back(list);
     if (kind == Kind::Sheets) return SheetsBack(list);
     Worksheet& ws = list.Live(sheet);
     if (kind == Kind::Cells) {
@@ -423,6 +427,8 @@ void UndoList::Step::Back(UndoList& list) {
 }
 
 void UndoList::Step::Again(UndoList& list) {
+    for (const StepPtr& part : parts)
+        part->Again(list);
     if (kind == Kind::Sheets) return SheetsAgain(list);
     Worksheet& ws = list.Live(sheet);
     if (kind == Kind::Cells)
@@ -507,9 +513,9 @@ Worksheet& UndoList::Live(Worksheet* recorded) const {
     return *recorded;
 }
 
-UndoList::StepPtr UndoList::Begin(const EditScope& scope) {
+UndoList::StepPtr UndoList::Begin(const EditScope& scope, bool part) {
     // Steps before a change made elsewhere cannot be taken back over it.
-    if (Stale()) Clear();
+    if (!part && Stale()) Clear();
     StepPtr step(new Step());
     step->kind = scope.kind;
     step->caption = scope.caption;
@@ -593,6 +599,16 @@ UndoList::Kept UndoList::Keep(StepPtr step) {
     redo_.clear();
     mark_ = Take();
     return Kept::Yes;
+}
+
+void UndoList::Join(Step& whole, StepPtr part) {
+    part->TakeAfter(*this);
+    for (const CellsImage& img : part->after)
+        part->cells += img.Cells();
+    whole.cells += part->cells;
+    whole.tooLarge = whole.tooLarge || part->tooLarge;
+    whole.unrepeatable = whole.unrepeatable || part->unrepeatable;
+    whole.parts.push_back(std::move(part));
 }
 
 std::string UndoList::UndoCaption() const {

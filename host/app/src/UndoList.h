@@ -44,13 +44,17 @@ public:
     using StepPtr = std::unique_ptr<Step, StepDeleter>;
     // Takes the state `scope` says will change. Raises qel::Error when the
     // engine cannot read it.
-    StepPtr Begin(const EditScope& scope);
+    // `part`: an edit made within another (the cut cells a paste clears),
+    // which cannot find the workbook as the last step left it.
+    StepPtr Begin(const EditScope& scope, bool part = false);
     enum class Kept { Yes, TooLarge, Unrepeatable };
     // The edit went in: the step is kept with the state after it and the
     // redo list ends. Too large, or not to be put back exactly (a deleted
     // sheet whose protection the engine does not hand out): both lists are
     // cleared instead.
     Kept Keep(StepPtr step);
+    // An edit made within `whole` becomes part of it: one undo takes back both.
+    void Join(Step& whole, StepPtr part);
 
     // Nothing to take back once anything but the list's own steps wrote to
     // the open workbooks' cells since its last step: never a stale restore.

@@ -172,6 +172,15 @@ const EditCase kEdits[] = {
          t.Keys(Qt::Key_V);
      },
      "Cut"},
+    {"CuttingAndPastingOnAnotherSheet",
+     [](UndoTest& t) {
+         t.Select("A1:B2");
+         t.Keys(Qt::Key_X);
+         t.window->ActivateTab(1);
+         t.Select("C3");
+         t.Keys(Qt::Key_V);
+     },
+     "Cut"},
     {"InsertingRows",
      [](UndoTest& t) { t.Structural(Kind::InsertRows, "2:3", 0, true, "Insert Rows"); }, "Insert Rows"},
     {"DeletingRows", [](UndoTest& t) { t.Structural(Kind::DeleteRows, "2:3", 0, false, "Delete Rows"); },

@@ -185,6 +185,8 @@ private:
     bool followQueued_ = false;
     std::unique_ptr<Follower> follower_;
     std::unique_ptr<UndoList> undo_;
+    struct OpenEdit;
+    std::vector<OpenEdit*> openEdits_; // the UserEdits running, innermost last
     long lastBook_ = 1; // the number of the last new workbook "BookN"
 };
 
