@@ -83,7 +83,8 @@ public:
     bool RunCommand(const std::string& id);
     const std::vector<WindowCommand>& WindowCommands() const { return windowCommands_; }
     // Runs an edit of the user's; `action` makes it through the engine and
-    // says whether anything changed (false: refused or nothing to do).
+    // says whether anything changed (false: refused or nothing to do). The
+    // edit is kept for Undo; one made within another's action is part of it.
     bool UserEdit(const EditScope& scope, const std::function<bool()>& action);
     // Edit > Undo (Redo with `redo`); false when there was nothing to do.
     bool UndoEdit(bool redo);
