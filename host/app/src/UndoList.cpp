@@ -197,7 +197,16 @@ struct FormulaImage {
         std::string formula;
     };
     std::vector<Entry> entries;
+    // Defined names and what they refer to, the same way.
+    std::vector<std::pair<qelxl::Name*, std::string>> names;
 };
+
+void TakeNames(qelxl::Names& names, FormulaImage& img) {
+    for (long i = 1; i <= names.Count(); ++i) {
+        qelxl::Name& n = names.Item(i);
+        img.names.emplace_back(&n, n.RefersTo());
+    }
+}
 
 // Nothing when the workbook holds more formulas than `limit`. The sheets are
 // read in bands of rows, so a large sheet of numbers costs its reading only.
@@ -217,7 +226,9 @@ std::optional<FormulaImage> TakeFormulas(qelxl::Workbook& book, long limit) {
                                                band.col1 + static_cast<long>(c), grid[r][c].AsString()});
             if (static_cast<long>(img.entries.size()) > limit) return std::nullopt;
         }
+        TakeNames(ws.Names(), img);
     }
+    TakeNames(book.Names(), img);
     return img;
 }
 
@@ -394,6 +405,8 @@ void UndoList::Step::TakeAfter(UndoList& list) {
 
 void UndoList::Step::PutFormulas(UndoList& list) {
     if (!formulas) return;
+    for (const auto& [name, refersTo] : formulas->names)
+        if (name->RefersTo() != refersTo) name->SetRefersTo(refersTo);
     for (const FormulaImage::Entry& e : formulas->entries) {
         Worksheet& ws = list.Live(e.sheet);
         Range cell = ws.Cells(e.row, e.col);

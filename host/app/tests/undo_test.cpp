@@ -298,10 +298,15 @@ TEST_F(UndoTest, FiveEditsUndoneGiveTheFirstStateCellForCellAndRedoneTheLast) {
 TEST_F(UndoTest, UndoingARowDeleteGivesBackTheFormulasItTurnedIntoRefErrors) {
     StartWithBook();
     qelxl::Worksheet& s2 = book->Worksheets().Item(2);
+    book->Names().Add("Third", "=Sheet1!$A$3");
+    s2.Range("A3").SetFormula("=Third+1");
     Structural(Kind::DeleteRows, "3:3", 0, false, "Delete Rows");
     ASSERT_NE(s2.Range("A1").Formula().find("#REF!"), std::string::npos) << s2.Range("A1").Formula();
+    ASSERT_NE(book->Names().Item("Third").RefersTo().find("#REF!"), std::string::npos);
     Keys(Qt::Key_Z);
     EXPECT_EQ(s2.Range("A1").Formula(), "=Sheet1!A3*2");
+    EXPECT_EQ(book->Names().Item("Third").RefersTo(), "=Sheet1!$A$3");
+    EXPECT_EQ(s2.Range("A3").Value(), qel::Variant(4.0));
     EXPECT_EQ(s2.Range("A1").Value(), qel::Variant(6.0));
     EXPECT_EQ(Sheet1().Range("B1").Formula(), "=SUM(A1:A3)");
     // A dependant follows the cells put back.
