@@ -5,8 +5,9 @@
 // formula reads, from the key press to the rows the event loop repaints.
 // Find over the data sheet, from the button to the painted hit and through
 // the whole sheet. The recovery copy of the workbook: what it costs the
-// window, a value typed while it is written, how long it takes. Medians of
-// several runs.
+// window, a value typed while it is written, how long it takes. Ctrl+Z after
+// a paste of 10,000 cells, from the key press to the repainted area, and a
+// data row deleted (kept for Undo) and undone. Medians of several runs.
 //
 //   workbench_bench            the workbook built in memory
 //   workbench_bench FILE.xlsx  the file benchmark's workbook (sheets "MC" and
@@ -19,11 +20,13 @@
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/useractions.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -54,7 +57,8 @@ void BuildWorkbook(qelxl::Workbook& book) {
     qelxl::Grid rows(65535, std::vector<qel::Variant>(20));
     for (long r = 0; r < 65535; ++r)
         for (long c = 0; c < 20; ++c)
-            rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = static_cast<double>((r * 20 + c) % 9973) / 7.0;
+            rows[static_cast<size_t>(r)][static_cast<size_t>(c)] =
+                static_cast<double>((r * 20 + c) % 9973) / 7.0;
     data.Range("A1:T65535").SetValues(rows);
     book.Worksheets().Item(2).SetName("Model");
 }
@@ -79,10 +83,14 @@ int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
     qel::msgbox::Script boxes; // nothing may wait for a person
     qelxl::Application app;
+    qelxl::UserActions user(app);
     app.SetSheetsInNewWorkbook(2);
     qelxl::Workbook& first = app.Workbooks().Add();
     qelWorkbench::app::MainWindow window(
-        app, [](qelxl::Application& a, qel::WindowHandle h) { return qelWorkbench::app::StartWorkbenchAddin(a, h, false); },
+        app,
+        [](qelxl::Application& a, qel::WindowHandle h) {
+            return qelWorkbench::app::StartWorkbenchAddin(a, h, false);
+        },
         qelWorkbench::app::StandardFiles());
     window.resize(1280, 900);
     window.show();
@@ -129,7 +137,8 @@ int main(int argc, char* argv[]) {
     long row = 1;
     const double downMs = timed([] {}, [&] { area.ScrollTo(row += page, 1); }, 15);
     // One screen right from the first column, each run further down the sheet.
-    const double rightMs = timed([&] { area.ScrollTo(row += page, 1); }, [&] { area.ScrollTo(row, 1 + screen); }, 15);
+    const double rightMs =
+        timed([&] { area.ScrollTo(row += page, 1); }, [&] { area.ScrollTo(row, 1 + screen); }, 15);
 
     book->Worksheets().Item("Model").Activate();
     window.Sync();
@@ -196,8 +205,8 @@ int main(int argc, char* argv[]) {
         Key(area.Editor(), Qt::Key_Return);
         area.viewport()->repaint();
     };
-    const std::string copyPath = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                                 "/workbench-bench-copy.xlsx";
+    const std::string copyPath =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/workbench-bench-copy.xlsx";
     for (int i = 0; i < 5; ++i) {
         type();
         auto t0 = Clock::now();
@@ -218,12 +227,58 @@ int main(int argc, char* argv[]) {
     std::remove(copyPath.c_str());
     right = right && !book->Saved();
 
+    // Ctrl+Z after a paste of 100 x 100 cells: the block before it written
+    // back, calculated and the sheet repainted.
+    qelxl::Worksheet& model = book->Worksheets().Item("Model");
+    qelxl::Grid block(100, std::vector<qel::Variant>(100));
+    for (size_t r = 0; r < 100; ++r)
+        for (size_t c = 0; c < 100; ++c)
+            block[r][c] = static_cast<double>(r * 100 + c);
+    model.Range("L1:DG100").SetValues(block);
+    window.Sync();
+    window.activateWindow();
+    const bool active = QTest::qWaitForWindowActive(&window);
+    const double undoMs = timed(
+        [&] {
+            area.SelectAddress("L1:DG100");
+            window.Copy();
+            area.SelectAddress("L201");
+            window.Paste();
+        },
+        [&] { QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier); }, 7);
+    right = right && active && model.Range("L201").Value().IsEmpty() &&
+            model.Range("DG300").Value().IsEmpty() && model.Range("DG100").Value() == qel::Variant(9999.0);
+
+    // A row of the data sheet deleted as the row commands delete it (kept for
+    // Undo with the workbook's 20,000 formulas, which read that sheet), then
+    // Ctrl+Z: the row and the formulas the delete turned into #REF! back.
+    qelxl::Worksheet& data = book->Worksheets().Item("MC");
+    user.ActivateSheet(data);
+    window.Sync();
+    std::vector<double> deletes;
+    const double undoDeleteMs = timed(
+        [&] {
+            area.SelectAddress("A3");
+            const qelxl::Range row = data.Range("3:3");
+            const auto t0 = Clock::now();
+            window.UserEdit({qelWorkbench::app::EditScope::Kind::DeleteRows, row, "Delete Rows"}, [&] {
+                row.Delete();
+                return true;
+            });
+            window.Sync();
+            area.viewport()->repaint();
+            deletes.push_back(Ms(t0, Clock::now()));
+        },
+        [&] { QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier); }, 5);
+    right = right && model.Range("D3").Formula() == "=MC!A3*$F$1+2" && model.Range("D3").Value().IsDouble();
+
     std::printf("workbook %s: %s %.1f ms, first paint %.1f ms\n", argc > 1 ? argv[1] : "built in memory",
                 argc > 1 ? "File > Open" : "built", loadMs, firstPaintMs);
     std::printf("scroll one screen down          %8.2f ms  (median of 15, %ld rows)\n", downMs, page);
     std::printf("scroll one screen right         %8.2f ms  (median of 15, %ld columns)\n", rightMs, screen);
     std::printf("type a value 20,000 formulas use %7.2f ms  (median of 7, key press to repaint)\n", editMs);
-    std::printf("type a value one formula uses    %7.2f ms  (median of 7, key press to the painted rows)\n", oneMs);
+    std::printf("type a value one formula uses    %7.2f ms  (median of 7, key press to the painted rows)\n",
+                oneMs);
     std::printf("find next, a hit 1,000 rows down %7.2f ms  (median of 5, A1 to %s selected and painted)\n",
                 nearMs, nearHit.c_str());
     std::printf("find next, a hit halfway down    %7.2f ms  (median of 5, A1 to %s)\n", farMs,
@@ -239,9 +294,17 @@ int main(int argc, char* argv[]) {
                 formulaHits);
     std::printf("recovery copy: snapshot, child  %7.2f ms  (median of 5, what the main thread spends)\n",
                 Median(starts));
-    std::printf("  a value typed while it writes %7.2f ms  (median of 5, key press to repaint)\n", Median(typed));
+    std::printf("  a value typed while it writes %7.2f ms  (median of 5, key press to repaint)\n",
+                Median(typed));
     std::printf("  the copy written after       %8.1f ms  (median of 5, by the child)\n", Median(done));
     std::printf("  the same on the main thread  %8.1f ms  (median of 5, saveWorkbookCopy)\n", Median(direct));
-    std::printf("check: formulas follow the value, Find finds: %s\n", right ? "yes" : "NO");
+    std::printf("undo a paste of 10,000 cells     %7.2f ms  (median of 7, Ctrl+Z to repaint)\n", undoMs);
+    std::printf("delete a data row, kept for undo %7.2f ms  (median of 5, to repaint; 20,000 formulas read "
+                "the sheet)\n",
+                Median(deletes));
+    std::printf("undo that delete                 %7.2f ms  (median of 5, Ctrl+Z to repaint)\n",
+                undoDeleteMs);
+    std::printf("check: formulas follow the value, Find finds, the undo put the cells back: %s\n",
+                right ? "yes" : "NO");
     return right ? 0 : 1;
 }

@@ -49,6 +49,7 @@ void MainWindow::NewWorkbook() {
         name = "Book" + std::to_string(++lastBook_);
     while (app_->Workbooks().Find(name));
     book.SetName(name);
+    ClearUndo();
     addin_->SheetShown();
     Sync();
 }
@@ -69,6 +70,7 @@ bool MainWindow::OpenPath(const std::string& path) {
         return false;
     }
     NoteRecent(path);
+    ClearUndo();
     addin_->SheetShown();
     Sync();
     // The next key typed goes into the opened sheet.
@@ -127,6 +129,7 @@ bool MainWindow::CloseWorkbook() {
     if (copied_.IsNothing() == false && &copied_.Parent().Parent() == &book) copied_ = qelxl::Range();
     area_->SetSheet(nullptr);
     bool closed = book.Close(false);
+    if (closed) ClearUndo();
     if (closed && app_->Workbooks().Count() > 0) addin_->SheetShown();
     Sync();
     return closed;
@@ -139,6 +142,7 @@ bool MainWindow::CloseAll() {
         if (!AskToSave(app_->Workbooks().Item(i))) return false;
     copied_ = qelxl::Range();
     area_->SetSheet(nullptr);
+    ClearUndo();
     while (app_->Workbooks().Count() > 0)
         if (!app_->Workbooks().Item(1).Close(false)) {
             Sync();
@@ -171,9 +175,12 @@ bool MainWindow::ActivateTab(int index) {
 void MainWindow::InsertSheet() {
     if (addin_->Busy() || !shownBook_) return;
     area_->CancelEdit();
-    qelxl::Worksheet& before = shownBook_->ActiveSheet();
-    qelxl::Worksheet& added = shownBook_->Worksheets().Add(&before);
-    user_.ActivateSheet(added);
+    UserEdit({EditScope::Kind::Sheets, {}, "Insert Sheet"}, [this] {
+        qelxl::Worksheet& before = shownBook_->ActiveSheet();
+        qelxl::Worksheet& added = shownBook_->Worksheets().Add(&before);
+        user_.ActivateSheet(added);
+        return true;
+    });
     Sync();
 }
 
@@ -183,7 +190,10 @@ bool MainWindow::RenameSheet() {
     std::string name = qel::InputBox("Sheet name:", "Rename Sheet", ws.GetName());
     if (name.empty() || name == ws.GetName()) return false;
     try {
-        ws.SetName(name);
+        UserEdit({EditScope::Kind::Sheets, {}, "Rename Sheet"}, [&] {
+            ws.SetName(name);
+            return true;
+        });
     } catch (const qel::Error& error) {
         // The engine's rule, in its words; the tab keeps its name.
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
@@ -201,7 +211,7 @@ bool MainWindow::DeleteSheet() {
     qelxl::Worksheet& ws = shownBook_->ActiveSheet();
     bool deleted = false;
     try {
-        deleted = ws.Delete();
+        deleted = UserEdit({EditScope::Kind::Sheets, ws.Cells(1, 1), "Delete Sheet"}, [&] { return ws.Delete(); });
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }
@@ -254,20 +264,31 @@ void MainWindow::Paste() {
     }
     try {
         qelxl::Range target = app_->ActiveCell();
-        if (user_.Paste(copied_, target) != qelxl::EntryResult::Accepted) {
+        const qelxl::Area& from = copied_.AreaList().front();
+        const qelxl::Area to{target.Row(), target.Column(), target.Row() + from.Rows() - 1,
+                             target.Column() + from.Columns() - 1};
+        const bool sameSheet = &copied_.Parent() == &target.Parent();
+        // A cut block leaves its cells that the paste did not cover empty.
+        const std::vector<qelxl::Area> rest =
+            !cut_ ? std::vector<qelxl::Area>{} : sameSheet ? qelxl::Subtract(from, to) : std::vector<qelxl::Area>{from};
+        const bool pasted = UserEdit({EditScope::Kind::Cells, qelxl::Range(target.Parent(), to), cut_ ? "Cut" : "Paste"}, [&] {
+            if (user_.Paste(copied_, target) != qelxl::EntryResult::Accepted) return false;
+            area_->ShowChanges(user_.Changes());
+            // The cut cells cleared are part of the same step.
+            if (!rest.empty())
+                UserEdit({EditScope::Kind::Cells, qelxl::Range(copied_.Parent(), rest), "Cut"}, [&] {
+                    if (user_.Clear(qelxl::Range(copied_.Parent(), rest)) != qelxl::EntryResult::Accepted)
+                        return false;
+                    area_->ShowChanges(user_.Changes());
+                    return true;
+                });
+            return true;
+        });
+        if (!pasted) {
             Sync();
             return;
         }
-        area_->ShowChanges(user_.Changes());
         if (cut_) {
-            // A cut block leaves its cells that the paste did not cover empty.
-            const qelxl::Area& from = copied_.AreaList().front();
-            const qelxl::Area to{target.Row(), target.Column(), target.Row() + from.Rows() - 1,
-                                 target.Column() + from.Columns() - 1};
-            std::vector<qelxl::Area> rest = &copied_.Parent() == &target.Parent() ? qelxl::Subtract(from, to)
-                                                                                   : std::vector<qelxl::Area>{from};
-            if (!rest.empty() && user_.Clear(qelxl::Range(copied_.Parent(), rest)) == qelxl::EntryResult::Accepted)
-                area_->ShowChanges(user_.Changes());
             copied_ = qelxl::Range();
             cut_ = false;
         }

@@ -4,6 +4,7 @@
 
 #include "Icons.h"
 #include "Recovery.h"
+#include "UndoList.h"
 
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SpellingDialog.h"
@@ -42,7 +43,7 @@ struct MainWindow::Follower : qelxl::ApplicationEvents {
 };
 
 MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, WorkbookFiles files)
-    : app_(&app), files_(std::move(files)), user_(app) {
+    : app_(&app), files_(std::move(files)), user_(app), undo_(std::make_unique<UndoList>(app)) {
     setObjectName("qelWorkbench");
     setWindowTitle("Qel Workbench");
     setContextMenuPolicy(Qt::NoContextMenu); // bars are shown and hidden through the chooser only
@@ -92,10 +93,15 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
         Busy(true);
         addin_->RunPopup(entry);
         Busy(false);
+        ClearUndo();
         Sync();
     };
     area_->runCommand = [this](const std::string&) { CalculateKey(); };
     area_->showMenu = [this](ContextMenu kind, QPoint at) { ShowContextMenu(kind, at); };
+    area_->userEdit = [this](const EditScope& scope, const std::function<bool()>& action) {
+        return UserEdit(scope, action);
+    };
+    connect(area_, &SheetArea::MacroRan, this, &MainWindow::ClearUndo);
     connect(area_, &SheetArea::SelectionChanged, this, [this] {
         RefreshFormulaBar();
         RefreshStatus();
@@ -193,7 +199,7 @@ void MainWindow::BuildMenus() {
             if (c.standardKey != 0)
                 a->setShortcuts(static_cast<QKeySequence::StandardKey>(c.standardKey));
             else if (!c.shortcut.empty())
-                a->setShortcut(QKeySequence(Q(c.shortcut)));
+                a->setShortcuts(QKeySequence::listFromString(Q(c.shortcut)));
             if (c.shortcutShownOnly) a->setShortcutContext(Qt::WidgetShortcut);
             a->setCheckable(static_cast<bool>(c.checked));
             const std::string id = c.id;
@@ -501,6 +507,7 @@ bool MainWindow::RunCommand(const std::string& id) {
     Busy(true);
     bool ran = addin_->Run(id);
     Busy(false);
+    if (ran) ClearUndo();
     Sync();
     return ran;
 }

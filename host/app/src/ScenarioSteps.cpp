@@ -272,6 +272,14 @@ const Step kSteps[] = {
          const std::string sel = s.window->App().Selection().Address(false, false);
          if (sel != a[0]) Fail("the selection is " + sel + ", not " + a[0]);
      }},
+    {"undo", 0, 0, "Edit > Undo (Ctrl+Z): the last edit taken back",
+     [](RunState& s, const Args&) {
+         if (!s.window->RunCommand("Edit.Undo")) Fail("there was nothing to undo");
+     }},
+    {"redo", 0, 0, "Edit > Redo (Ctrl+Y): the last edit undone made again",
+     [](RunState& s, const Args&) {
+         if (!s.window->RunCommand("Edit.Redo")) Fail("there was nothing to redo");
+     }},
     {"formula-bar", 2, 2, "select CELL, write TEXT into the formula bar and press Enter",
      [](RunState& s, const Args& a) {
          MainWindow& w = *s.window;

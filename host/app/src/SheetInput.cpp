@@ -37,6 +37,13 @@ qelxl::Area Span(long r1, long c1, long r2, long c2) {
     return {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
 }
 
+// Undo's name for an entry: Typing "42" in A1, a long text cut short.
+std::string TypingCaption(const QString& text, const qelxl::Range& cell) {
+    constexpr qsizetype kShown = 24;
+    const QString shown = text.size() > kShown ? text.left(kShown) + QChar(0x2026) : text;
+    return "Typing \"" + shown.toStdString() + "\" in " + cell.Address(false, false);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- selection
@@ -215,9 +222,18 @@ QFont SheetArea::CellFont(long row, long column) const {
     return font;
 }
 
+bool SheetArea::Edit(const EditScope& scope, const std::function<bool()>& action) {
+    return userEdit ? userEdit(scope, action) : action();
+}
+
 qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
     if (Refusing()) return qelxl::EntryResult::Refused;
-    qelxl::EntryResult result = user_.Type(app_->ActiveCell(), text.toStdString());
+    const qelxl::Range cell = app_->ActiveCell();
+    qelxl::EntryResult result = qelxl::EntryResult::Refused;
+    Edit({EditScope::Kind::Cells, cell, TypingCaption(text, cell)}, [&] {
+        result = user_.Type(cell, text.toStdString());
+        return result == qelxl::EntryResult::Accepted;
+    });
     ShowChanges(user_.Changes());
     if (result == qelxl::EntryResult::Accepted) emit WorkbookChanged();
     return result;
@@ -362,7 +378,9 @@ void SheetArea::keyPressEvent(QKeyEvent* e) {
         break;
     case Qt::Key_Delete:
         if (app_->SelectedShape()) return;
-        if (user_.Clear(qelxl::Range(*sheet_, Selection())) == qelxl::EntryResult::Accepted) {
+        if (const qelxl::Range cells(*sheet_, Selection());
+            Edit({EditScope::Kind::Cells, cells, "Clear"},
+                 [&] { return user_.Clear(cells) == qelxl::EntryResult::Accepted; })) {
             ShowChanges(user_.Changes());
             emit WorkbookChanged();
         }
@@ -476,7 +494,7 @@ void SheetArea::mousePressEvent(QMouseEvent* e) {
             if (!user_.RightClickObject(name)) ShowPopup(e->globalPosition().toPoint());
         } else if (e->button() == Qt::LeftButton) {
             // A click macro runs as a command of its own (the add-in guards it).
-            user_.Click(name);
+            if (user_.Click(name)) emit MacroRan();
             emit WorkbookChanged();
         }
         viewport()->update();
@@ -542,10 +560,16 @@ void SheetArea::FinishResize(QPoint at) {
         double points = std::max(0, at.x() - drag_->start) / ppp;
         // The width in characters whose points these are (7 pixels a character and 5 more).
         double characters = std::max(0.0, std::round((points / 0.75 - 5) / 7 * 100) / 100);
-        if (user_.SetColumnWidth(sheet_->Columns(drag_->line), characters)) emit WorkbookChanged();
+        const qelxl::Range columns = sheet_->Columns(drag_->line);
+        if (Edit({EditScope::Kind::ColumnSizes, columns, "Column Width"},
+                 [&] { return user_.SetColumnWidth(columns, characters); }))
+            emit WorkbookChanged();
     } else {
         double points = std::round(std::max(0, at.y() - drag_->start) / ppp * 4) / 4;
-        if (user_.SetRowHeight(sheet_->Rows(drag_->line), std::min(409.0, points))) emit WorkbookChanged();
+        const qelxl::Range rows = sheet_->Rows(drag_->line);
+        if (Edit({EditScope::Kind::RowSizes, rows, "Row Height"},
+                 [&] { return user_.SetRowHeight(rows, std::min(409.0, points)); }))
+            emit WorkbookChanged();
     }
 }
 

@@ -11,6 +11,7 @@ namespace qelWorkbench::app {
 std::vector<WindowCommand> MainWindow::MakeWindowCommands() {
     std::vector<WindowCommand> list;
     AddFileCommands(list);
+    AddUndoCommands(list);
     AddEditCommands(list);
     AddMovingCommands(list);
     AddInsertCommands(list);
@@ -19,10 +20,6 @@ std::vector<WindowCommand> MainWindow::MakeWindowCommands() {
     AddCalculationCommands(list);
     AddLineCommands(list);
     return list;
-}
-
-bool MainWindow::UserEdit(const EditScope&, const std::function<bool()>& action) {
-    return action();
 }
 
 void MainWindow::AddFileCommands(std::vector<WindowCommand>& list) {
@@ -67,7 +64,8 @@ void MainWindow::AddEditCommands(std::vector<WindowCommand>& list) {
                     .menu = "&Edit",
                     .standardKey = QKeySequence::Cut,
                     .run = [this] { Cut(); },
-                    .needsWorkbook = true});
+                    .needsWorkbook = true,
+                    .separatorBefore = true});
     list.push_back({.id = "Edit.Copy",
                     .caption = "&Copy",
                     .menu = "&Edit",

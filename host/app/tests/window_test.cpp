@@ -224,8 +224,9 @@ TEST_F(WindowTest, TheWindowsOwnCommandsAreMenuEntriesRunByIdAndNeedAWorkbookWhe
         QMenu* menu = window->Menu(QString::fromStdString(c.menu).remove('&'));
         ASSERT_NE(menu, nullptr) << c.menu;
         EXPECT_TRUE(menu->actions().contains(action)) << c.id << " is not in " << c.menu;
-        // Entries hidden for now (recent files not there yet) cannot be chosen.
-        EXPECT_EQ(action->isEnabled(), action->isVisible()) << c.id;
+        // Enabled when shown (recent files not there yet are hidden) and the
+        // command's own state allows (Undo with nothing to undo).
+        EXPECT_EQ(action->isEnabled(), action->isVisible() && (!c.enabled || c.enabled())) << c.id;
     }
     // Through the command: the sheet is inserted and the tabs follow.
     ASSERT_TRUE(window->RunCommand("Insert.Worksheet"));

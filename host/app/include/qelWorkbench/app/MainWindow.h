@@ -8,6 +8,7 @@
 
 #include "qelWorkbench/Addin.h"
 #include "qelWorkbench/app/CellSearch.h"
+#include "qelWorkbench/app/EditScope.h"
 
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
@@ -36,6 +37,7 @@ namespace recovery {
 class Session;
 }
 enum class ContextMenu;
+class UndoList;
 
 // Reading and writing workbook files; both raise qel::Error with the file
 // library's number and description.
@@ -66,33 +68,6 @@ struct WindowCommand {
     // The key belongs to where it is pressed (the sheet's F9); the menu only
     // shows it.
     bool shortcutShownOnly = false;
-};
-
-// What one edit of the user's will change, said before it is made, so that it
-// can be undone.
-struct EditScope {
-    enum class Kind {
-        // Contents and formats of `area`.
-        Cells,
-        // The whole lines through `area`.
-        InsertRows,
-        DeleteRows,
-        InsertColumns,
-        DeleteColumns,
-        // `area`, with the cells beside it moving.
-        InsertCellsDown,
-        InsertCellsRight,
-        DeleteCellsUp,
-        DeleteCellsLeft,
-        // Heights or widths and hidden lines through `area`.
-        RowSizes,
-        ColumnSizes,
-        // The workbook's sheets: inserted, renamed, deleted.
-        Sheets,
-    };
-    Kind kind = Kind::Cells;
-    qelxl::Range area{};
-    std::string caption{}; // what Undo names: "Typing \"42\" in A1", "Insert Rows"
 };
 
 // `title` with an access key: its own '&' when it has one, else before its
@@ -126,8 +101,14 @@ public:
     bool RunCommand(const std::string& id);
     const std::vector<WindowCommand>& WindowCommands() const { return windowCommands_; }
     // Runs an edit of the user's; `action` makes it through the engine and
-    // says whether anything changed (false: refused or nothing to do).
+    // says whether anything changed (false: refused or nothing to do). The
+    // edit is kept for Undo; one made within another's action is part of it.
     bool UserEdit(const EditScope& scope, const std::function<bool()>& action);
+    // Edit > Undo (Redo with `redo`); false when there was nothing to do.
+    bool UndoEdit(bool redo);
+    // Both lists go: code ran that the list does not follow (a command of the
+    // add-in, a macro), or a workbook was opened, made or closed.
+    void ClearUndo();
 
     // Files. Each returns false when nothing was done (cancelled or failed;
     // a failure has shown its message).
@@ -220,6 +201,7 @@ private:
     std::vector<WindowCommand> MakeWindowCommands();
     void AddFileCommands(std::vector<WindowCommand>& list);
     void AddEditCommands(std::vector<WindowCommand>& list);
+    void AddUndoCommands(std::vector<WindowCommand>& list);
     void AddInsertCommands(std::vector<WindowCommand>& list);
     void AddCalculationCommands(std::vector<WindowCommand>& list);
     void AddRecentCommands(std::vector<WindowCommand>& list);
@@ -277,6 +259,9 @@ private:
     bool running_ = false; // a command of the window runs
     bool followQueued_ = false;
     std::unique_ptr<Follower> follower_;
+    std::unique_ptr<UndoList> undo_;
+    struct OpenEdit;
+    std::vector<OpenEdit*> openEdits_; // the UserEdits running, innermost last
     long lastBook_ = 1; // the number of the last new workbook "BookN"
     std::unique_ptr<recovery::Session> recovery_;
     QTimer* recoveryTimer_ = nullptr;

@@ -7,6 +7,8 @@
 // rows and columns. While a command runs it refuses input.
 #pragma once
 
+#include "qelWorkbench/app/EditScope.h"
+
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
 
@@ -119,12 +121,17 @@ public:
     // Pixels of a row's and a column's heading (for scripted clicks).
     QPoint RowHeadingCenter(long row) const;
     QPoint ColumnHeadingCenter(long column) const;
+    // How the window makes an edit of the user's (so it can be undone);
+    // unset, the edit is just made.
+    std::function<bool(const EditScope&, const std::function<bool()>&)> userEdit;
 
 signals:
     // The selection, the active cell or its content changed.
     void SelectionChanged();
     // The user changed the workbook (an entry went in, a size changed).
     void WorkbookChanged();
+    // A shape's click ran its macro.
+    void MacroRan();
     // The text in the cell editor changed (the formula bar mirrors it).
     void EditTextChanged(const QString& text);
 
@@ -146,6 +153,7 @@ protected:
 private:
     struct Drag;
     bool Refusing() const;
+    bool Edit(const EditScope& scope, const std::function<bool()>& action);
     void UpdateScrollBars();
     void Render(QImage& image, const QRegion& region);
     // The pixels that show the selection: its cells' frames, the active

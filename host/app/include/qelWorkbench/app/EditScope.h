@@ -1,0 +1,38 @@
+// What one edit of the user's will change, said before it is made: the undo
+// list keeps that much of the workbook before the edit runs.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <string>
+
+namespace qelWorkbench::app {
+
+struct EditScope {
+    enum class Kind {
+        // Contents and formats of `area`.
+        Cells,
+        // The whole lines through `area`.
+        InsertRows,
+        DeleteRows,
+        InsertColumns,
+        DeleteColumns,
+        // `area`, with the cells beside it moving.
+        InsertCellsDown,
+        InsertCellsRight,
+        DeleteCellsUp,
+        DeleteCellsLeft,
+        // Heights or widths and hidden lines through `area`.
+        RowSizes,
+        ColumnSizes,
+        // The workbook's sheets: inserted, renamed, deleted. `area` names a
+        // sheet whose whole content is kept (one about to be deleted); Nothing
+        // for the active workbook's sheet list alone.
+        Sheets,
+    };
+    Kind kind = Kind::Cells;
+    qelxl::Range area{};
+    std::string caption{}; // what Undo names: "Typing \"42\" in A1", "Insert Rows"
+};
+
+} // namespace qelWorkbench::app

@@ -1,0 +1,139 @@
+// Undo and Redo of the user's edits: every edit comes through UserEdit, which
+// keeps what it changes in the undo list; Edit > Undo and Redo put it back.
+#include "qelWorkbench/app/MainWindow.h"
+
+#include "UndoList.h"
+
+#include "qelWorkbench/app/SheetArea.h"
+
+#include "qel/msgbox.h"
+#include "qel/settings.h"
+
+#include <QKeySequence>
+#include <QStatusBar>
+
+#include <optional>
+
+namespace qelWorkbench::app {
+
+namespace {
+
+// The program's settings; "UndoCellLimit" (a number) bounds what one step may hold.
+constexpr const char* kSettingsKey = "Software\\Corvane, LLC\\QEL Tools 3\\Workbench";
+
+// Read again only when the settings file changed, not at every entry.
+long CellLimit() {
+    static std::optional<qel::settings::Revision> seen;
+    static long limit = UndoList::kDefaultCellLimit;
+    qel::settings::Store store;
+    const qel::settings::Revision now = store.CurrentRevision();
+    if (seen == now) return limit;
+    seen = now;
+    limit = UndoList::kDefaultCellLimit;
+    if (auto v = store.QueryValue(qel::settings::HKEY_CURRENT_USER, kSettingsKey, "UndoCellLimit");
+        v && v->type == qel::settings::REG_DWORD)
+        limit = static_cast<long>(v->AsDword());
+    return limit;
+}
+
+} // namespace
+
+// An edit of the user's while its action runs.
+struct MainWindow::OpenEdit {
+    UndoList::StepPtr step;
+};
+
+bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& action) {
+    // An edit made while another runs (the cut cells a paste clears) is part of it.
+    UndoList::StepPtr* whole = openEdits_.empty() ? nullptr : &openEdits_.back()->step;
+    OpenEdit open;
+    UndoList::StepPtr& step = open.step;
+    try {
+        undo_->SetCellLimit(CellLimit());
+        step = undo_->Begin(scope, whole != nullptr);
+    } catch (const qel::Error&) {
+        // What the edit would change cannot be read: it goes ahead, not undoable.
+        step.reset();
+    }
+    openEdits_.push_back(&open);
+    bool changed = false;
+    try {
+        changed = action();
+    } catch (...) {
+        openEdits_.pop_back();
+        throw;
+    }
+    openEdits_.pop_back();
+    // A refusal (false or raised) records nothing.
+    if (!changed) return false;
+    if (whole) {
+        if (!step)
+            whole->reset();
+        else if (*whole)
+            undo_->Join(**whole, std::move(step));
+        return true;
+    }
+    if (!step) {
+        undo_->Clear();
+    } else {
+        switch (undo_->Keep(std::move(step))) {
+        case UndoList::Kept::Yes:
+            break;
+        case UndoList::Kept::TooLarge:
+            statusBar()->showMessage("This change is too large to be undone; the undo list was cleared.", 10000);
+            break;
+        case UndoList::Kept::Unrepeatable:
+            statusBar()->showMessage("A protected sheet's deletion cannot be undone; the undo list was cleared.",
+                                     10000);
+            break;
+        }
+    }
+    RefreshMenus();
+    return true;
+}
+
+void MainWindow::ClearUndo() {
+    undo_->Clear();
+    RefreshMenus();
+}
+
+bool MainWindow::UndoEdit(bool redo) {
+    if (addin_->Busy()) return false;
+    area_->CancelEdit();
+    bool done = false;
+    try {
+        done = redo ? undo_->Redo() : undo_->Undo();
+    } catch (const qel::Error& error) {
+        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    }
+    // The cells put back are selected on their sheet, so the person sees what
+    // the step changed.
+    if (const qelxl::Range place = undo_->LastPlace(); done && !place.IsNothing()) {
+        qelxl::Worksheet& ws = place.Parent();
+        if (&ws.Parent() == &app_->ActiveWorkbook() && (&ws == &app_->ActiveSheet() || user_.ActivateSheet(ws)))
+            user_.Select(place);
+    }
+    area_->ShowChanges(app_->CalculateStep());
+    return done;
+}
+
+void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
+    list.push_back({.id = "Edit.Undo",
+                    .caption = "&Undo",
+                    .menu = "&Edit",
+                    .standardKey = QKeySequence::Undo,
+                    .run = [this] { UndoEdit(false); },
+                    .needsWorkbook = true,
+                    .enabled = [this] { return undo_->CanUndo(); },
+                    .label = [this] { return undo_->CanUndo() ? "&Undo " + undo_->UndoCaption() : "&Undo"; }});
+    list.push_back({.id = "Edit.Redo",
+                    .caption = "&Redo",
+                    .menu = "&Edit",
+                    .shortcut = "Ctrl+Y; Ctrl+Shift+Z",
+                    .run = [this] { UndoEdit(true); },
+                    .needsWorkbook = true,
+                    .enabled = [this] { return undo_->CanRedo(); },
+                    .label = [this] { return undo_->CanRedo() ? "&Redo " + undo_->RedoCaption() : "&Redo"; }});
+}
+
+} // namespace qelWorkbench::app

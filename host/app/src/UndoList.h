@@ -1,0 +1,95 @@
+// The user's edits that can be taken back and made again. Each step keeps
+// what its edit changed (cell contents as entered, formats, merged areas,
+// notes, validation, line sizes, sheets) and puts it back through the
+// engine's own operations, so dependants recalculate and SheetChange is
+// raised as for any other change. Knows nothing of the window.
+#pragma once
+
+#include "qelWorkbench/app/EditScope.h"
+
+#include "qel/sheet/sheet.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace qelWorkbench::app {
+
+class UndoList {
+public:
+    static constexpr std::size_t kMaxSteps = 100;
+    static constexpr long kDefaultCellLimit = 1'000'000;
+
+    explicit UndoList(qelxl::Application& app, long cellLimit = kDefaultCellLimit);
+    ~UndoList();
+    UndoList(const UndoList&) = delete;
+    UndoList& operator=(const UndoList&) = delete;
+
+    // Cells a step may hold (contents kept before and after, formulas kept
+    // against a delete); a larger edit is made but not kept.
+    void SetCellLimit(long cells) { cellLimit_ = cells; }
+    long CellLimit() const { return cellLimit_; }
+
+    // An edit about to be made, with the state it will change.
+    struct Step;
+    // Deletes a step where its type is known, so callers need not know it.
+    struct StepDeleter {
+        void operator()(Step* step) const;
+    };
+    using StepPtr = std::unique_ptr<Step, StepDeleter>;
+    // Takes the state `scope` says will change. Raises qel::Error when the
+    // engine cannot read it.
+    // `part`: an edit made within another (the cut cells a paste clears),
+    // which cannot find the workbook as the last step left it.
+    StepPtr Begin(const EditScope& scope, bool part = false);
+    enum class Kept { Yes, TooLarge, Unrepeatable };
+    // The edit went in: the step is kept with the state after it and the
+    // redo list ends. Too large, or not to be put back exactly (a deleted
+    // sheet whose protection the engine does not hand out): both lists are
+    // cleared instead.
+    Kept Keep(StepPtr step);
+    // An edit made within `whole` becomes part of it: one undo takes back both.
+    void Join(Step& whole, StepPtr part);
+
+    // Nothing to take back once anything but the list's own steps wrote to
+    // the open workbooks' cells since its last step: never a stale restore.
+    bool CanUndo() const { return !undo_.empty() && !Stale(); }
+    bool CanRedo() const { return !redo_.empty() && !Stale(); }
+    std::string UndoCaption() const;
+    std::string RedoCaption() const;
+    std::size_t UndoCount() const { return undo_.size(); }
+    std::size_t RedoCount() const { return redo_.size(); }
+    // Takes back the last step (or makes the last undone one again). An
+    // engine refusal clears both lists and is raised as qel::Error.
+    bool Undo();
+    bool Redo();
+    void Clear();
+    // The cells the last undo or redo put back (none for sheets and sizes),
+    // for the window to select as the spreadsheet does.
+    qelxl::Range LastPlace() const { return place_; }
+
+    // The sheet now standing for one a step recorded: a deleted sheet that an
+    // undo brought back is a new worksheet of the engine.
+    qelxl::Worksheet& Live(qelxl::Worksheet* recorded) const;
+    void Renew(qelxl::Worksheet* recorded, qelxl::Worksheet& now) { renewed_[recorded] = &now; }
+    qelxl::Application& App() const { return *app_; }
+
+private:
+    // The open workbooks' write counters, as the list's last step left them.
+    using Marks = std::vector<std::tuple<const qelxl::Workbook*, std::uint64_t, std::uint64_t>>;
+    Marks Take() const;
+    bool Stale() const { return Take() != mark_; }
+    qelxl::Application* app_;
+    Marks mark_;
+    qelxl::Range place_;
+    long cellLimit_;
+    std::deque<StepPtr> undo_, redo_;
+    std::map<const qelxl::Worksheet*, qelxl::Worksheet*> renewed_;
+};
+
+} // namespace qelWorkbench::app
