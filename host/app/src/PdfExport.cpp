@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace qelWorkbench::app {
@@ -58,37 +60,54 @@ void Cover(qelxl::Worksheet& sheet, qelxl::Area& area, double left, double top, 
     area.col1 = std::min(area.col1, ColumnReaching(sheet, 1, 0, left + 0.5));
 }
 
-// The rows of `area` split into pages of at most `pageHeight` of the
-// painter's pixels, breaking only between rows; `height` is the whole area's,
-// whose margins every page keeps.
-std::vector<qelxl::Area> PageAreas(qelxl::Worksheet& sheet, const qelxl::Area& area,
-                                   const qel::sheetview::ViewOptions& options, int height,
-                                   double pageHeight) {
-    const double perPoint = qel::sheetview::PixelsPerPoint(options.Zoom);
-    // A point coordinate lands where the painter puts it: rounded from the sheet's top.
+// Lines (rows or columns) `first` to `last` split into runs of at most
+// `limit` of the painter's pixels, breaking only between lines; each run
+// keeps the painter's `margins` round its cells, a line too long for one
+// run stands alone.
+std::vector<std::pair<long, long>> Runs(long first, long last, double before, double margins, double limit,
+                                        double perPoint, const std::function<double(long)>& size) {
+    // A point coordinate lands where the painter puts it: rounded from the sheet's edge.
     auto pixels = [perPoint](double from, double to) {
         return static_cast<double>(std::lround(to * perPoint) - std::lround(from * perPoint));
     };
-    const double areaTop = qelxl::RowsHeight(sheet, 1, area.row1 - 1);
-    const double margins = height - pixels(areaTop, areaTop + qelxl::RowsHeight(sheet, area.row1, area.row2));
-
-    std::vector<qelxl::Area> pages;
-    qelxl::Area current{area.row1, area.col1, area.row1, area.col2};
-    double top = areaTop, bottom = areaTop; // of the page's rows so far, in points
-    bool holdsRows = false;
-    for (long r = area.row1; r <= area.row2; ++r) {
-        const double rowHeight = qelxl::RowsHeight(sheet, r, r);
-        if (holdsRows && rowHeight > 0 && pixels(top, bottom + rowHeight) + margins > pageHeight) {
-            current.row2 = r - 1;
-            pages.push_back(current);
-            current.row1 = r;
-            top = bottom;
+    std::vector<std::pair<long, long>> runs;
+    long start = first;
+    double from = before, to = before; // of the run so far, in points
+    bool holdsLines = false;
+    for (long line = first; line <= last; ++line) {
+        const double extent = size(line);
+        if (holdsLines && extent > 0 && pixels(from, to + extent) + margins > limit) {
+            runs.emplace_back(start, line - 1);
+            start = line;
+            from = to;
         }
-        bottom += rowHeight;
-        holdsRows = holdsRows || rowHeight > 0;
+        to += extent;
+        holdsLines = holdsLines || extent > 0;
     }
-    current.row2 = area.row2;
-    pages.push_back(current);
+    runs.emplace_back(start, last);
+    return runs;
+}
+
+// The pages of `area` (whose painting is `size` pixels) at `scale` on pages
+// of `page` pixels: down the rows, then across the columns.
+std::vector<qelxl::Area> PageAreas(qelxl::Worksheet& sheet, const qelxl::Area& area,
+                                   const qel::sheetview::ViewOptions& options, QSize size, QSizeF page) {
+    const double perPoint = qel::sheetview::PixelsPerPoint(options.Zoom);
+    const double top = qelxl::RowsHeight(sheet, 1, area.row1 - 1);
+    const double left = qelxl::ColumnsWidth(sheet, 1, area.col1 - 1);
+    auto pixels = [perPoint](double points) { return static_cast<double>(std::lround(points * perPoint)); };
+    const double marginsY =
+        size.height() - (pixels(top + qelxl::RowsHeight(sheet, area.row1, area.row2)) - pixels(top));
+    const double marginsX =
+        size.width() - (pixels(left + qelxl::ColumnsWidth(sheet, area.col1, area.col2)) - pixels(left));
+    const auto rows = Runs(area.row1, area.row2, top, marginsY, page.height(), perPoint,
+                           [&](long r) { return qelxl::RowsHeight(sheet, r, r); });
+    const auto columns = Runs(area.col1, area.col2, left, marginsX, page.width(), perPoint,
+                              [&](long c) { return qelxl::ColumnsWidth(sheet, c, c); });
+    std::vector<qelxl::Area> pages;
+    for (const auto& [col1, col2] : columns)
+        for (const auto& [row1, row2] : rows)
+            pages.push_back({row1, col1, row2, col2});
     return pages;
 }
 
@@ -166,19 +185,20 @@ PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::
         pdf.setTitle(QString::fromStdString(sheet.GetName()));
         pdf.setCreator("Qel Workbench");
         const QRect page = pdf.pageLayout().paintRectPixels(96);
-        layout.scale = std::min(1.0, static_cast<double>(page.width()) / size.width());
-        const std::vector<qelxl::Area> pages =
-            PageAreas(sheet, area, options, size.height(), page.height() / layout.scale);
+        // Shrunk to the page's width, but not below what can still be read:
+        // wider areas go on pages side by side.
+        layout.scale = std::clamp(static_cast<double>(page.width()) / size.width(), kLeastScale, 1.0);
+        layout.areas = PageAreas(sheet, area, options, size, QSizeF(page.size()) / layout.scale);
         QPainter p(&pdf);
-        // Each page paints its own rows, as an area of its own: the pages
-        // break on the rows' edges, each showing the lines round its cells.
-        for (const qelxl::Area& rows : pages) {
+        // Each page paints its own cells, as an area of its own: the pages
+        // break on the lines' edges, each showing the lines round its cells.
+        for (const qelxl::Area& cells : layout.areas) {
             if (layout.pages > 0) pdf.newPage();
             ++layout.pages;
             p.save();
             p.translate(page.topLeft());
             p.scale(layout.scale, layout.scale);
-            painter.PaintArea(p, rows, options);
+            painter.PaintArea(p, cells, options);
             p.restore();
         }
     }

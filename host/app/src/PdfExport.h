@@ -6,6 +6,7 @@
 #include "qel/sheetview/sheetview.h"
 
 #include <string>
+#include <vector>
 
 namespace qelWorkbench::app {
 
@@ -14,16 +15,22 @@ namespace qelWorkbench::app {
 // widened to the drawings and charts beside it.
 qelxl::Area ExportArea(qelxl::Worksheet& sheet, const qelxl::Range& selection);
 
+// Below half size a sheet's text is too small to read on paper.
+inline constexpr double kLeastScale = 0.5;
+
 struct PdfLayout {
     int pages = 0;
     bool landscape = false;
-    double scale = 1; // of the sheet's size at the zoom of `options`
+    double scale = 1;               // of the sheet's size at the zoom of `options`
+    std::vector<qelxl::Area> areas; // the cells of each page, in order
 };
 
 // Writes `area` to `path` through a temporary file beside it. Landscape when
-// the area is wider than high; never enlarged, shrunk to the page's width;
-// pages break between rows. Raises 1004 for an area without visible cells and
-// 75 when the file cannot be written, leaving no file behind.
+// the area is wider than high and than a portrait page; never enlarged,
+// shrunk to the page's width down to kLeastScale; pages break between rows
+// and, for what is wider still, between columns (down, then across). Raises
+// 1004 for an area without visible cells and 75 when the file cannot be
+// written, leaving no file behind.
 PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::string& path,
                    const qel::sheetview::ViewOptions& options);
 

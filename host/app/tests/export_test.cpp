@@ -43,6 +43,26 @@ PdfFacts Read(const fs::path& path) {
     return facts;
 }
 
+// The pages hold every cell of the area once: down the rows, then across
+// the columns, each band of columns the same on all its pages.
+::testing::AssertionResult TileTheArea(const std::vector<qelxl::Area>& pages, const qelxl::Area& area) {
+    long row = area.row1, col = area.col1, bandEnd = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const qelxl::Area& p = pages[i];
+        if (row == area.row1) bandEnd = p.col2;
+        if (p.row1 != row || p.col1 != col || p.col2 != bandEnd || p.row2 < p.row1 || p.row2 > area.row2 ||
+            p.col2 < p.col1 || p.col2 > area.col2)
+            return ::testing::AssertionFailure()
+                   << "page " << i + 1 << " holds rows " << p.row1 << "-" << p.row2 << ", columns " << p.col1
+                   << "-" << p.col2 << "; row " << row << ", column " << col << " was next";
+        row = p.row2 == area.row2 ? area.row1 : p.row2 + 1;
+        if (p.row2 == area.row2) col = p.col2 + 1;
+    }
+    if (row != area.row1 || col != area.col2 + 1)
+        return ::testing::AssertionFailure() << "row " << row << ", column " << col << " is on no page";
+    return ::testing::AssertionSuccess();
+}
+
 struct AreaCase {
     const char* name;
     const char* selection;
@@ -129,6 +149,31 @@ TEST_F(PdfTest, AWideAreaLiesLandscapeShrunkToThePageWidth) {
     EXPECT_NEAR(pdf.height, 595, 1);
     // 30 columns of 48 points are wider than the 277 mm the page holds.
     EXPECT_LT(layout.scale, 1.0);
+    EXPECT_TRUE(TileTheArea(layout.areas, {1, 1, 10, 30}));
+}
+
+// Shrunk to a whole page's width, 60 columns would be too small to read: they
+// go at half size on two pages side by side.
+TEST_F(PdfTest, AVeryWideAreaGoesOnPagesSideBySide) {
+    Fill(10, 60);
+    const auto layout = WritePdf(*ws, {1, 1, 10, 60}, Target("wider.pdf").string(), {});
+    EXPECT_TRUE(layout.landscape);
+    EXPECT_EQ(layout.scale, qelWorkbench::app::kLeastScale);
+    EXPECT_EQ(layout.pages, 2);
+    EXPECT_EQ(Read(Target("wider.pdf")).pages, 2);
+    EXPECT_TRUE(TileTheArea(layout.areas, {1, 1, 10, 60}));
+}
+
+// Hidden rows and columns take no room; a page never starts on one alone.
+TEST_F(PdfTest, HiddenLinesTakeNoRoomOnThePages) {
+    Fill(200, 40);
+    ws->Range("10:150").SetHidden(true);
+    ws->Range("B:AF").SetHidden(true);
+    const auto layout = WritePdf(*ws, {1, 1, 200, 40}, Target("hidden.pdf").string(), {});
+    EXPECT_FALSE(layout.landscape) << "9 columns and 59 rows are shown";
+    EXPECT_EQ(layout.scale, 1.0);
+    EXPECT_EQ(layout.pages, 1);
+    EXPECT_TRUE(TileTheArea(layout.areas, {1, 1, 200, 40}));
 }
 
 TEST_F(PdfTest, ATallAreaBreaksBetweenRowsOnPortraitPages) {
@@ -143,6 +188,7 @@ TEST_F(PdfTest, ATallAreaBreaksBetweenRowsOnPortraitPages) {
     // of 17 (12.75 points); either way 200 rows take four pages.
     EXPECT_EQ(pdf.pages, 4);
     EXPECT_EQ(layout.pages, 4);
+    EXPECT_TRUE(TileTheArea(layout.areas, {1, 1, 200, 2}));
 }
 
 TEST_F(PdfTest, TheExportCommandWritesTheChosenFile) {
