@@ -139,30 +139,49 @@ qelxl::Area Trimmed(qelxl::Area area, const qelxl::Area& used) {
 
 } // namespace
 
-qelxl::Area ExportArea(qelxl::Worksheet& sheet, const qelxl::Range& selection) {
+std::vector<qelxl::Area> ExportAreas(qelxl::Worksheet& sheet, const qelxl::Range& selection) {
     const qelxl::Area used = UsedArea(sheet);
+    auto trimmed = [&](const std::vector<qelxl::Area>& areas) {
+        std::vector<qelxl::Area> out;
+        for (const qelxl::Area& a : areas)
+            out.push_back(Trimmed(a, used));
+        return out;
+    };
     if (const qelxl::Name* print = sheet.Names().Find("Print_Area")) {
         try {
             qelxl::Range r = print->RefersToRange();
-            if (!r.IsNothing() && &r.Parent() == &sheet) return Trimmed(r.AreaList().front(), used);
+            if (!r.IsNothing() && &r.Parent() == &sheet) return trimmed(r.AreaList());
         } catch (const qel::Error&) {
             // A print area that names no cells of the sheet prints as if unset.
         }
     }
     if (!selection.IsNothing() && &selection.Parent() == &sheet) {
-        const qelxl::Area& first = selection.AreaList().front();
-        if (first.Rows() > 1 || first.Columns() > 1) return Trimmed(first, used);
+        const std::vector<qelxl::Area>& areas = selection.AreaList();
+        if (areas.size() > 1 || areas.front().Rows() > 1 || areas.front().Columns() > 1)
+            return trimmed(areas);
     }
-    return used;
+    return {used};
 }
 
 PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::string& path,
                    const qel::sheetview::ViewOptions& options) {
+    return WritePdf(sheet, std::vector<qelxl::Area>{area}, path, options);
+}
+
+PdfLayout WritePdf(qelxl::Worksheet& sheet, const std::vector<qelxl::Area>& areas, const std::string& path,
+                   const qel::sheetview::ViewOptions& options) {
     // Painting calculates nothing: the pages show the workbook calculated.
     sheet.Parent().CalculatePending();
     qel::sheetview::SheetPainter painter(sheet);
-    const QSize size = painter.PixelSize(area, options);
-    if (size.isEmpty()) qel::Raise(1004, "Qel Workbench", "The range has no visible cells.");
+    std::vector<std::pair<qelxl::Area, QSize>> shown; // the areas with visible cells, and their sizes
+    QSize widest;
+    for (const qelxl::Area& area : areas) {
+        const QSize size = painter.PixelSize(area, options);
+        if (size.isEmpty()) continue;
+        shown.emplace_back(area, size);
+        if (size.width() > widest.width()) widest = size;
+    }
+    if (shown.empty()) qel::Raise(1004, "Qel Workbench", "The range has no visible cells.");
 
     PdfLayout layout;
     const QMarginsF margins(10, 10, 10, 10);
@@ -171,7 +190,7 @@ PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Millimeter)
             .paintRectPixels(96)
             .width();
-    layout.landscape = size.width() > portraitWidth && size.width() > size.height();
+    layout.landscape = widest.width() > portraitWidth && widest.width() > widest.height();
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         qel::Raise(qel::vb::PathFileAccessError, "Qel Workbench", "Cannot write the file \"" + path + "\".");
@@ -187,8 +206,12 @@ PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::
         const QRect page = pdf.pageLayout().paintRectPixels(96);
         // Shrunk to the page's width, but not below what can still be read:
         // wider areas go on pages side by side.
-        layout.scale = std::clamp(static_cast<double>(page.width()) / size.width(), kLeastScale, 1.0);
-        layout.areas = PageAreas(sheet, area, options, size, QSizeF(page.size()) / layout.scale);
+        layout.scale = std::clamp(static_cast<double>(page.width()) / widest.width(), kLeastScale, 1.0);
+        // Each area starts a page of its own.
+        for (const auto& [area, size] : shown)
+            for (const qelxl::Area& cells :
+                 PageAreas(sheet, area, options, size, QSizeF(page.size()) / layout.scale))
+                layout.areas.push_back(cells);
         QPainter p(&pdf);
         // Each page paints its own cells, as an area of its own: the pages
         // break on the lines' edges, each showing the lines round its cells.
@@ -218,7 +241,7 @@ bool MainWindow::ExportPdf() {
     } catch (const qel::Error&) {
         // No cells selected (a shape is): the used range goes out.
     }
-    const qelxl::Area area = ExportArea(sheet, selection);
+    const std::vector<qelxl::Area> areas = ExportAreas(sheet, selection);
 
     qelcommon::CFileOpenSaveDialog dialog;
     const std::string folder = sheet.Parent().Path();
@@ -243,7 +266,7 @@ bool MainWindow::ExportPdf() {
     qel::sheetview::ViewOptions options;
     options.Gridlines = app_->ActiveWindow().DisplayGridlines;
     try {
-        WritePdf(sheet, area, path, options);
+        WritePdf(sheet, areas, path, options);
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbCritical, app_->Name());
         return false;

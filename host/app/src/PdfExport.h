@@ -10,10 +10,11 @@
 
 namespace qelWorkbench::app {
 
-// The cells an export covers: the sheet's print area (its name Print_Area),
-// else the selection when it holds more than one cell, else the used range
-// widened to the drawings and charts beside it.
-qelxl::Area ExportArea(qelxl::Worksheet& sheet, const qelxl::Range& selection);
+// The cells an export covers, area by area: the sheet's print area (its name
+// Print_Area), else the selection when it holds more than one cell, else the
+// used range widened to the drawings and charts beside it. Whole rows or
+// columns reach only as far as the sheet is used.
+std::vector<qelxl::Area> ExportAreas(qelxl::Worksheet& sheet, const qelxl::Range& selection);
 
 // Below half size a sheet's text is too small to read on paper.
 inline constexpr double kLeastScale = 0.5;
@@ -32,6 +33,10 @@ struct PdfLayout {
 // 1004 for an area without visible cells and 75 when the file cannot be
 // written, leaving no file behind.
 PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::string& path,
+                   const qel::sheetview::ViewOptions& options);
+// Several areas, each from a new page, at the scale and orientation the
+// widest needs; areas without visible cells are left out.
+PdfLayout WritePdf(qelxl::Worksheet& sheet, const std::vector<qelxl::Area>& areas, const std::string& path,
                    const qel::sheetview::ViewOptions& options);
 
 } // namespace qelWorkbench::app
