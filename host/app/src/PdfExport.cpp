@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace qelWorkbench::app {
@@ -58,37 +60,54 @@ void Cover(qelxl::Worksheet& sheet, qelxl::Area& area, double left, double top, 
     area.col1 = std::min(area.col1, ColumnReaching(sheet, 1, 0, left + 0.5));
 }
 
-// The rows of `area` split into pages of at most `pageHeight` of the
-// painter's pixels, breaking only between rows; `height` is the whole area's,
-// whose margins every page keeps.
-std::vector<qelxl::Area> PageAreas(qelxl::Worksheet& sheet, const qelxl::Area& area,
-                                   const qel::sheetview::ViewOptions& options, int height,
-                                   double pageHeight) {
-    const double perPoint = qel::sheetview::PixelsPerPoint(options.Zoom);
-    // A point coordinate lands where the painter puts it: rounded from the sheet's top.
+// Lines (rows or columns) `first` to `last` split into runs of at most
+// `limit` of the painter's pixels, breaking only between lines; each run
+// keeps the painter's `margins` round its cells, a line too long for one
+// run stands alone.
+std::vector<std::pair<long, long>> Runs(long first, long last, double before, double margins, double limit,
+                                        double perPoint, const std::function<double(long)>& size) {
+    // A point coordinate lands where the painter puts it: rounded from the sheet's edge.
     auto pixels = [perPoint](double from, double to) {
         return static_cast<double>(std::lround(to * perPoint) - std::lround(from * perPoint));
     };
-    const double areaTop = qelxl::RowsHeight(sheet, 1, area.row1 - 1);
-    const double margins = height - pixels(areaTop, areaTop + qelxl::RowsHeight(sheet, area.row1, area.row2));
-
-    std::vector<qelxl::Area> pages;
-    qelxl::Area current{area.row1, area.col1, area.row1, area.col2};
-    double top = areaTop, bottom = areaTop; // of the page's rows so far, in points
-    bool holdsRows = false;
-    for (long r = area.row1; r <= area.row2; ++r) {
-        const double rowHeight = qelxl::RowsHeight(sheet, r, r);
-        if (holdsRows && rowHeight > 0 && pixels(top, bottom + rowHeight) + margins > pageHeight) {
-            current.row2 = r - 1;
-            pages.push_back(current);
-            current.row1 = r;
-            top = bottom;
+    std::vector<std::pair<long, long>> runs;
+    long start = first;
+    double from = before, to = before; // of the run so far, in points
+    bool holdsLines = false;
+    for (long line = first; line <= last; ++line) {
+        const double extent = size(line);
+        if (holdsLines && extent > 0 && pixels(from, to + extent) + margins > limit) {
+            runs.emplace_back(start, line - 1);
+            start = line;
+            from = to;
         }
-        bottom += rowHeight;
-        holdsRows = holdsRows || rowHeight > 0;
+        to += extent;
+        holdsLines = holdsLines || extent > 0;
     }
-    current.row2 = area.row2;
-    pages.push_back(current);
+    runs.emplace_back(start, last);
+    return runs;
+}
+
+// The pages of `area` (whose painting is `size` pixels) at `scale` on pages
+// of `page` pixels: down the rows, then across the columns.
+std::vector<qelxl::Area> PageAreas(qelxl::Worksheet& sheet, const qelxl::Area& area,
+                                   const qel::sheetview::ViewOptions& options, QSize size, QSizeF page) {
+    const double perPoint = qel::sheetview::PixelsPerPoint(options.Zoom);
+    const double top = qelxl::RowsHeight(sheet, 1, area.row1 - 1);
+    const double left = qelxl::ColumnsWidth(sheet, 1, area.col1 - 1);
+    auto pixels = [perPoint](double points) { return static_cast<double>(std::lround(points * perPoint)); };
+    const double marginsY =
+        size.height() - (pixels(top + qelxl::RowsHeight(sheet, area.row1, area.row2)) - pixels(top));
+    const double marginsX =
+        size.width() - (pixels(left + qelxl::ColumnsWidth(sheet, area.col1, area.col2)) - pixels(left));
+    const auto rows = Runs(area.row1, area.row2, top, marginsY, page.height(), perPoint,
+                           [&](long r) { return qelxl::RowsHeight(sheet, r, r); });
+    const auto columns = Runs(area.col1, area.col2, left, marginsX, page.width(), perPoint,
+                              [&](long c) { return qelxl::ColumnsWidth(sheet, c, c); });
+    std::vector<qelxl::Area> pages;
+    for (const auto& [col1, col2] : columns)
+        for (const auto& [row1, row2] : rows)
+            pages.push_back({row1, col1, row2, col2});
     return pages;
 }
 
@@ -120,30 +139,49 @@ qelxl::Area Trimmed(qelxl::Area area, const qelxl::Area& used) {
 
 } // namespace
 
-qelxl::Area ExportArea(qelxl::Worksheet& sheet, const qelxl::Range& selection) {
+std::vector<qelxl::Area> ExportAreas(qelxl::Worksheet& sheet, const qelxl::Range& selection) {
     const qelxl::Area used = UsedArea(sheet);
+    auto trimmed = [&](const std::vector<qelxl::Area>& areas) {
+        std::vector<qelxl::Area> out;
+        for (const qelxl::Area& a : areas)
+            out.push_back(Trimmed(a, used));
+        return out;
+    };
     if (const qelxl::Name* print = sheet.Names().Find("Print_Area")) {
         try {
             qelxl::Range r = print->RefersToRange();
-            if (!r.IsNothing() && &r.Parent() == &sheet) return Trimmed(r.AreaList().front(), used);
+            if (!r.IsNothing() && &r.Parent() == &sheet) return trimmed(r.AreaList());
         } catch (const qel::Error&) {
             // A print area that names no cells of the sheet prints as if unset.
         }
     }
     if (!selection.IsNothing() && &selection.Parent() == &sheet) {
-        const qelxl::Area& first = selection.AreaList().front();
-        if (first.Rows() > 1 || first.Columns() > 1) return Trimmed(first, used);
+        const std::vector<qelxl::Area>& areas = selection.AreaList();
+        if (areas.size() > 1 || areas.front().Rows() > 1 || areas.front().Columns() > 1)
+            return trimmed(areas);
     }
-    return used;
+    return {used};
 }
 
 PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::string& path,
                    const qel::sheetview::ViewOptions& options) {
+    return WritePdf(sheet, std::vector<qelxl::Area>{area}, path, options);
+}
+
+PdfLayout WritePdf(qelxl::Worksheet& sheet, const std::vector<qelxl::Area>& areas, const std::string& path,
+                   const qel::sheetview::ViewOptions& options) {
     // Painting calculates nothing: the pages show the workbook calculated.
     sheet.Parent().CalculatePending();
     qel::sheetview::SheetPainter painter(sheet);
-    const QSize size = painter.PixelSize(area, options);
-    if (size.isEmpty()) qel::Raise(1004, "Qel Workbench", "The range has no visible cells.");
+    std::vector<std::pair<qelxl::Area, QSize>> shown; // the areas with visible cells, and their sizes
+    QSize widest;
+    for (const qelxl::Area& area : areas) {
+        const QSize size = painter.PixelSize(area, options);
+        if (size.isEmpty()) continue;
+        shown.emplace_back(area, size);
+        if (size.width() > widest.width()) widest = size;
+    }
+    if (shown.empty()) qel::Raise(1004, "Qel Workbench", "The range has no visible cells.");
 
     PdfLayout layout;
     const QMarginsF margins(10, 10, 10, 10);
@@ -152,7 +190,7 @@ PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Millimeter)
             .paintRectPixels(96)
             .width();
-    layout.landscape = size.width() > portraitWidth && size.width() > size.height();
+    layout.landscape = widest.width() > portraitWidth && widest.width() > widest.height();
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly))
         qel::Raise(qel::vb::PathFileAccessError, "Qel Workbench", "Cannot write the file \"" + path + "\".");
@@ -166,19 +204,24 @@ PdfLayout WritePdf(qelxl::Worksheet& sheet, const qelxl::Area& area, const std::
         pdf.setTitle(QString::fromStdString(sheet.GetName()));
         pdf.setCreator("Qel Workbench");
         const QRect page = pdf.pageLayout().paintRectPixels(96);
-        layout.scale = std::min(1.0, static_cast<double>(page.width()) / size.width());
-        const std::vector<qelxl::Area> pages =
-            PageAreas(sheet, area, options, size.height(), page.height() / layout.scale);
+        // Shrunk to the page's width, but not below what can still be read:
+        // wider areas go on pages side by side.
+        layout.scale = std::clamp(static_cast<double>(page.width()) / widest.width(), kLeastScale, 1.0);
+        // Each area starts a page of its own.
+        for (const auto& [area, size] : shown)
+            for (const qelxl::Area& cells :
+                 PageAreas(sheet, area, options, size, QSizeF(page.size()) / layout.scale))
+                layout.areas.push_back(cells);
         QPainter p(&pdf);
-        // Each page paints its own rows, as an area of its own: the pages
-        // break on the rows' edges, each showing the lines round its cells.
-        for (const qelxl::Area& rows : pages) {
+        // Each page paints its own cells, as an area of its own: the pages
+        // break on the lines' edges, each showing the lines round its cells.
+        for (const qelxl::Area& cells : layout.areas) {
             if (layout.pages > 0) pdf.newPage();
             ++layout.pages;
             p.save();
             p.translate(page.topLeft());
             p.scale(layout.scale, layout.scale);
-            painter.PaintArea(p, rows, options);
+            painter.PaintArea(p, cells, options);
             p.restore();
         }
     }
@@ -198,7 +241,7 @@ bool MainWindow::ExportPdf() {
     } catch (const qel::Error&) {
         // No cells selected (a shape is): the used range goes out.
     }
-    const qelxl::Area area = ExportArea(sheet, selection);
+    const std::vector<qelxl::Area> areas = ExportAreas(sheet, selection);
 
     qelcommon::CFileOpenSaveDialog dialog;
     const std::string folder = sheet.Parent().Path();
@@ -223,7 +266,7 @@ bool MainWindow::ExportPdf() {
     qel::sheetview::ViewOptions options;
     options.Gridlines = app_->ActiveWindow().DisplayGridlines;
     try {
-        WritePdf(sheet, area, path, options);
+        WritePdf(sheet, areas, path, options);
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbCritical, app_->Name());
         return false;

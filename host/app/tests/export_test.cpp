@@ -19,7 +19,7 @@ namespace windowtest {
 namespace {
 
 namespace fs = std::filesystem;
-using qelWorkbench::app::ExportArea;
+using qelWorkbench::app::ExportAreas;
 using qelWorkbench::app::WritePdf;
 
 // What a PDF file says of itself: its pages and the first page's size in points.
@@ -43,11 +43,31 @@ PdfFacts Read(const fs::path& path) {
     return facts;
 }
 
+// The pages hold every cell of the area once: down the rows, then across
+// the columns, each band of columns the same on all its pages.
+::testing::AssertionResult TileTheArea(const std::vector<qelxl::Area>& pages, const qelxl::Area& area) {
+    long row = area.row1, col = area.col1, bandEnd = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const qelxl::Area& p = pages[i];
+        if (row == area.row1) bandEnd = p.col2;
+        if (p.row1 != row || p.col1 != col || p.col2 != bandEnd || p.row2 < p.row1 || p.row2 > area.row2 ||
+            p.col2 < p.col1 || p.col2 > area.col2)
+            return ::testing::AssertionFailure()
+                   << "page " << i + 1 << " holds rows " << p.row1 << "-" << p.row2 << ", columns " << p.col1
+                   << "-" << p.col2 << "; row " << row << ", column " << col << " was next";
+        row = p.row2 == area.row2 ? area.row1 : p.row2 + 1;
+        if (p.row2 == area.row2) col = p.col2 + 1;
+    }
+    if (row != area.row1 || col != area.col2 + 1)
+        return ::testing::AssertionFailure() << "row " << row << ", column " << col << " is on no page";
+    return ::testing::AssertionSuccess();
+}
+
 struct AreaCase {
     const char* name;
     const char* selection;
     void (*prepare)(qelxl::Worksheet&);
-    qelxl::Area want;
+    std::vector<qelxl::Area> want;
 };
 void PrintTo(const AreaCase& c, std::ostream* os) {
     *os << c.name;
@@ -75,17 +95,19 @@ void ChartAtG12(qelxl::Worksheet& ws) {
 
 // The used range is A1:C5.
 const AreaCase kAreaCases[] = {
-    {"OneCellSelectedGivesTheUsedRange", "B2", Nothing, {1, 1, 5, 3}},
-    {"SeveralCellsSelectedGoOut", "B2:C3", Nothing, {2, 2, 3, 3}},
-    {"ASelectionBeyondTheUsedRange", "D7:E9", Nothing, {7, 4, 9, 5}},
-    {"ThePrintAreaComesFirst", "B2:C3", PrintArea, {2, 1, 4, 2}},
-    {"AShapeWidensTheUsedRange", "A1", ShapeAtE10, {1, 1, 10, 5}},
-    {"AHiddenShapeDoesNot", "A1", HiddenShapeAtE10, {1, 1, 5, 3}},
-    {"AChartWidensTheUsedRange", "A1", ChartAtG12, {1, 1, 12, 7}},
-    {"WholeColumnsGoDownAsFarAsTheSheetIsUsed", "B:D", Nothing, {1, 2, 5, 4}},
-    {"WholeRowsGoAcrossAsFarAsTheSheetIsUsed", "2:3", Nothing, {2, 1, 3, 3}},
-    {"TheWholeSheetIsTheUsedRangeWithItsDrawings", "A1:XFD1048576", ShapeAtE10, {1, 1, 10, 5}},
-    {"AWholeColumnPrintArea", "B2", PrintColumns, {1, 2, 5, 3}},
+    {"OneCellSelectedGivesTheUsedRange", "B2", Nothing, {{1, 1, 5, 3}}},
+    {"SeveralCellsSelectedGoOut", "B2:C3", Nothing, {{2, 2, 3, 3}}},
+    {"ASelectionBeyondTheUsedRange", "D7:E9", Nothing, {{7, 4, 9, 5}}},
+    {"ThePrintAreaComesFirst", "B2:C3", PrintArea, {{2, 1, 4, 2}}},
+    {"AShapeWidensTheUsedRange", "A1", ShapeAtE10, {{1, 1, 10, 5}}},
+    {"AHiddenShapeDoesNot", "A1", HiddenShapeAtE10, {{1, 1, 5, 3}}},
+    {"AChartWidensTheUsedRange", "A1", ChartAtG12, {{1, 1, 12, 7}}},
+    {"WholeColumnsGoDownAsFarAsTheSheetIsUsed", "B:D", Nothing, {{1, 2, 5, 4}}},
+    {"WholeRowsGoAcrossAsFarAsTheSheetIsUsed", "2:3", Nothing, {{2, 1, 3, 3}}},
+    {"TheWholeSheetIsTheUsedRangeWithItsDrawings", "A1:XFD1048576", ShapeAtE10, {{1, 1, 10, 5}}},
+    {"AWholeColumnPrintArea", "B2", PrintColumns, {{1, 2, 5, 3}}},
+    {"EachAreaOfASelection", "A1:B2,D4:E5", Nothing, {{1, 1, 2, 2}, {4, 4, 5, 5}}},
+    {"TwoCellsOfASelection", "B2,D7", Nothing, {{2, 2, 2, 2}, {7, 4, 7, 4}}},
 };
 
 class ExportAreaTest : public WindowTest, public ::testing::WithParamInterface<AreaCase> {};
@@ -96,7 +118,7 @@ TEST_P(ExportAreaTest, TheCellsThatGoOut) {
     ws.Range("A1").SetValue(1.0);
     ws.Range("C5").SetValue("end");
     c.prepare(ws);
-    EXPECT_EQ(ExportArea(ws, ws.Range(c.selection)), c.want);
+    EXPECT_EQ(ExportAreas(ws, ws.Range(c.selection)), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExportAreaTest, ::testing::ValuesIn(kAreaCases),
@@ -129,6 +151,31 @@ TEST_F(PdfTest, AWideAreaLiesLandscapeShrunkToThePageWidth) {
     EXPECT_NEAR(pdf.height, 595, 1);
     // 30 columns of 48 points are wider than the 277 mm the page holds.
     EXPECT_LT(layout.scale, 1.0);
+    EXPECT_TRUE(TileTheArea(layout.areas, {1, 1, 10, 30}));
+}
+
+// Shrunk to a whole page's width, 60 columns would be too small to read: they
+// go at half size on two pages side by side.
+TEST_F(PdfTest, AVeryWideAreaGoesOnPagesSideBySide) {
+    Fill(10, 60);
+    const auto layout = WritePdf(*ws, {1, 1, 10, 60}, Target("wider.pdf").string(), {});
+    EXPECT_TRUE(layout.landscape);
+    EXPECT_EQ(layout.scale, qelWorkbench::app::kLeastScale);
+    EXPECT_EQ(layout.pages, 2);
+    EXPECT_EQ(Read(Target("wider.pdf")).pages, 2);
+    EXPECT_TRUE(TileTheArea(layout.areas, {1, 1, 10, 60}));
+}
+
+// Hidden rows and columns take no room; a page never starts on one alone.
+TEST_F(PdfTest, HiddenLinesTakeNoRoomOnThePages) {
+    Fill(200, 40);
+    ws->Range("10:150").SetHidden(true);
+    ws->Range("B:AF").SetHidden(true);
+    const auto layout = WritePdf(*ws, {1, 1, 200, 40}, Target("hidden.pdf").string(), {});
+    EXPECT_FALSE(layout.landscape) << "9 columns and 59 rows are shown";
+    EXPECT_EQ(layout.scale, 1.0);
+    EXPECT_EQ(layout.pages, 1);
+    EXPECT_TRUE(TileTheArea(layout.areas, {1, 1, 200, 40}));
 }
 
 TEST_F(PdfTest, ATallAreaBreaksBetweenRowsOnPortraitPages) {
@@ -143,6 +190,7 @@ TEST_F(PdfTest, ATallAreaBreaksBetweenRowsOnPortraitPages) {
     // of 17 (12.75 points); either way 200 rows take four pages.
     EXPECT_EQ(pdf.pages, 4);
     EXPECT_EQ(layout.pages, 4);
+    EXPECT_TRUE(TileTheArea(layout.areas, {1, 1, 200, 2}));
 }
 
 TEST_F(PdfTest, TheExportCommandWritesTheChosenFile) {
@@ -184,6 +232,20 @@ TEST_F(PdfTest, ASmallWideTableStaysPortrait) {
     EXPECT_EQ(layout.scale, 1.0);
 }
 
+// Each area of several starts a page of its own, at the scale of the widest.
+TEST_F(PdfTest, SeveralAreasEachFromANewPage) {
+    Fill(200, 40);
+    const std::vector<qelxl::Area> areas = {{1, 1, 3, 2}, {10, 1, 12, 30}, {100, 1, 200, 2}};
+    const auto layout = WritePdf(*ws, areas, Target("areas.pdf").string(), {});
+    EXPECT_TRUE(layout.landscape) << "30 columns are wider than a portrait page";
+    EXPECT_LT(layout.scale, 1.0);
+    ASSERT_EQ(layout.areas.size(), 4u) << "the last area takes two pages";
+    EXPECT_EQ(layout.areas[0], areas[0]);
+    EXPECT_EQ(layout.areas[1], areas[1]);
+    EXPECT_TRUE(TileTheArea({layout.areas[2], layout.areas[3]}, areas[2]));
+    EXPECT_EQ(Read(Target("areas.pdf")).pages, 4);
+}
+
 struct CommandCase {
     const char* name;
     const char* selection;
@@ -196,6 +258,7 @@ void PrintTo(const CommandCase& c, std::ostream* os) {
 const CommandCase kCommandCases[] = {
     {"SeveralCellsSelectedGoOutAlone", "A1:B10", 1},
     {"OneCellSelectedSendsTheUsedRange", "A5", 4},
+    {"EachAreaSelectedFromANewPage", "A1:B10,A150:B160", 2},
 };
 
 class ExportCommandTest : public PdfTest, public ::testing::WithParamInterface<CommandCase> {};

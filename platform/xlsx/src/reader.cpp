@@ -339,7 +339,11 @@ void Load(ReadContext& ctx, Application& app) {
             names = &book.Worksheets().Item(w + 1).Names();
         }
         try {
-            names->Add(name, "=" + UnionInParentheses(text), !n.attribute("hidden").as_bool());
+            // A sheet's print area is the engine's name Print_Area of that
+            // sheet; the other built-in names stay as written.
+            const bool printArea = raw.local && name == "_xlnm.Print_Area";
+            names->Add(printArea ? "Print_Area" : name, "=" + UnionInParentheses(text),
+                       !n.attribute("hidden").as_bool());
         } catch (const qel::Error&) {
             // Built-in print names and links to other files stay as written.
             keep->definedNames.push_back(std::move(raw));

@@ -205,8 +205,11 @@ std::string WorkbookXml(WriteContext& ctx, const std::vector<SheetSlot>& order,
             w.Start("definedName");
             std::string full = n->GetName();
             size_t bang = full.rfind('!');
-            w.Attr("name", bang == std::string::npos ? full : full.substr(bang + 1));
-            if (Worksheet* scope = n->Scope()) w.Attr("localSheetId", position(scope, {}));
+            std::string name = bang == std::string::npos ? full : full.substr(bang + 1);
+            Worksheet* scope = n->Scope();
+            if (scope && name == "Print_Area") name = "_xlnm.Print_Area";
+            w.Attr("name", name);
+            if (scope) w.Attr("localSheetId", position(scope, {}));
             if (!n->Visible()) w.Attr("hidden", "1");
             w.Text(FormulaForFile(NameFormula(n->RefersTo())));
             w.End();

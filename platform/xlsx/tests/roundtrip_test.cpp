@@ -406,6 +406,30 @@ TEST(RoundTrip, AWorkbookLibreOfficeSavedOpensInAutomaticCalculation) {
     EXPECT_EQ(app.Calculation(), xlCalculationAutomatic);
 }
 
+// A sheet's print area in a file is the sheet's name Print_Area, and is
+// written back as the file's built-in name, once.
+TEST(RoundTrip, APrintAreaIsTheSheetsNamePrintArea) {
+    Application app;
+    Workbook& book = openWorkbook(app, std::string(QEL_TEST_DATA_DIR) + "/foreign.xlsx");
+    Worksheet& ws = book.Worksheets().Item("Data");
+    const Name* print = ws.Names().Find("Print_Area");
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->RefersToRange().Address(), "$A$1:$C$5");
+
+    std::string path = Saved("print_area.xlsx");
+    saveWorkbook(book, path);
+    const std::string workbook = Part(path, "xl/workbook.xml");
+    size_t first = workbook.find("name=\"_xlnm.Print_Area\"");
+    ASSERT_NE(first, std::string::npos) << workbook;
+    EXPECT_EQ(workbook.find("name=\"_xlnm.Print_Area\"", first + 1), std::string::npos) << workbook;
+    EXPECT_EQ(workbook.find("name=\"Print_Area\""), std::string::npos) << workbook;
+
+    Application other;
+    Worksheet& back = openWorkbook(other, path).Worksheets().Item("Data");
+    ASSERT_NE(back.Names().Find("Print_Area"), nullptr);
+    EXPECT_EQ(back.Names().Find("Print_Area")->RefersToRange().Address(), "$A$1:$C$5");
+}
+
 class OpenWatcher : public ApplicationEvents {
 public:
     void WorkbookOpen(Workbook& book) override {
