@@ -272,6 +272,52 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"A1", ""}, {"B2", ""}, {"C1", "3"}, {"D1", "=SUM(A1:C3)"}}}),
     [](const ::testing::TestParamInfo<EditCase>& row) { return std::string(row.param.name); });
 
+// Cells copied or cut before an insert or delete are no longer where they
+// were: the copy ends, so a later Paste moves nothing that was not chosen.
+struct CopyCase {
+    const char* name;
+    bool cut;
+    const char* copied;
+    const char* selected;
+    const char* command;
+    const char* option; // the delete dialog's choice, or nullptr when none opens
+    const char* moved;  // a cell that took the neighbour's value ...
+    const char* value;  // ... which it keeps
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CopyAcrossAnEdit : public LinesTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyAcrossAnEdit, EndsTheCopy) {
+    const CopyCase& c = GetParam();
+    Start();
+    FillBlock();
+    Area().SelectAddress(c.copied);
+    ASSERT_TRUE(window->RunCommand(c.cut ? "Edit.Cut" : "Edit.Copy"));
+    Area().SelectAddress(c.selected);
+    bool shown = false;
+    if (c.option) AnswerShift("frm_DeleteCells", c.option, &shown);
+    ASSERT_TRUE(window->RunCommand(c.command));
+    ASSERT_EQ(shown, c.option != nullptr);
+    ASSERT_EQ(Active().Range(c.moved).Formula(), c.value);
+    Area().SelectAddress("F1");
+    window->RunCommand("Edit.Paste");
+    EXPECT_EQ(Active().Range("F1").Formula(), "");
+    EXPECT_EQ(Active().Range(c.moved).Formula(), c.value);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CopyAcrossAnEdit,
+    ::testing::Values(CopyCase{"CutThenDeleteTheRowAbove", true, "A2", "1:1", "Edit.Delete", nullptr, "A2", "7"},
+                      CopyCase{"CopyThenInsertARowAbove", false, "A2", "B1", "Insert.Rows", nullptr, "A2", "1"},
+                      CopyCase{"CutThenDeleteCellsLeft", true, "B1", "A1", "Edit.Delete", "opt_ShiftLeft", "B1",
+                               "3"}),
+    [](const ::testing::TestParamInfo<CopyCase>& row) { return std::string(row.param.name); });
+
 TEST_F(LinesTest, CancelInTheDialogChangesNothing) {
     Start();
     FillBlock();

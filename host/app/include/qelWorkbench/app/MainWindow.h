@@ -173,6 +173,8 @@ private:
     void AddEditCommands(std::vector<WindowCommand>& list);
     void AddInsertCommands(std::vector<WindowCommand>& list);
     void AddLineCommands(std::vector<WindowCommand>& list);
+    // After cells moved: the copy ends (its cells are no longer where they were).
+    void Restructured();
     bool WindowCommandEnabled(const WindowCommand& c) const;
     void BuildToolbars();
     void BuildFormulaBar();
