@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -147,6 +148,55 @@ TEST_F(LinesTest, ACancelledRightClickShowsNoMenu) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(offered.isEmpty()) << offered.join(";").toStdString();
     app.RemoveEventHandler(&handler);
+}
+
+// The Menu key is a right-click on what is selected: the same event, which a
+// handler may cancel.
+struct RightClicks : qelxl::ApplicationEvents {
+    std::vector<std::string> targets;
+    void SheetBeforeRightClick(qelxl::Worksheet&, const qelxl::Range& target, bool& cancel) override {
+        targets.push_back(target.Address(false, false));
+        cancel = true;
+    }
+};
+
+TEST_F(LinesTest, TheMenuKeyRaisesTheRightClickAHandlerMayCancel) {
+    Start();
+    Area().setFocus();
+    Area().SelectAddress("B2:C3");
+    RightClicks handler;
+    app.AddEventHandler(&handler);
+    QStringList offered;
+    ReadNextMenu(&offered);
+    Press(Qt::Key_Menu);
+    QCoreApplication::processEvents();
+    app.RemoveEventHandler(&handler);
+    EXPECT_EQ(handler.targets, std::vector<std::string>{"B2:C3"});
+    EXPECT_TRUE(offered.isEmpty()) << offered.join(";").toStdString();
+    EXPECT_EQ(Selected(), "B2:C3");
+}
+
+TEST_F(LinesTest, TheMenuKeyOverAnAffinityGroupOffersTheAddinsList) {
+    Start();
+    ASSERT_TRUE(window->RunCommand("Affinity.NewAffinityDiagram"));
+    QTimer::singleShot(0, [] {
+        QWidget* form = QApplication::activeModalWidget();
+        if (!form || form->objectName() != "frm_AffinityItem") return;
+        form->findChild<QTextEdit*>("tb_Text")->setPlainText("Price");
+        form->findChild<QAbstractButton*>("but_Add")->click();
+        form->findChild<QAbstractButton*>("but_Cancel")->click();
+    });
+    ASSERT_TRUE(window->RunCommand("Affinity.AddGroup"));
+    // The group is selected by right-clicking it, its list closed unused.
+    const std::optional<QPoint> group = Area().ShapeCenter("G_1");
+    ASSERT_TRUE(group.has_value());
+    QStringList byMouse, byKey;
+    ReadNextMenu(&byMouse);
+    RightClick(*group);
+    ASSERT_TRUE(byMouse.contains("Move Active Ideas Here")) << byMouse.join(";").toStdString();
+    ReadNextMenu(&byKey);
+    Press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(byKey.join(";").toStdString(), byMouse.join(";").toStdString());
 }
 
 TEST_F(LinesTest, CellCommandsAreOfferedOnlyOverCells) {
