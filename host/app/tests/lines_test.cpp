@@ -112,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"RowHeadingInsideSelectedRows", "2:4",
                                [](auto& a) { return a.RowHeadingCenter(3); }, kRowMenu, "2:4"},
                       MenuCase{"ColumnHeading", "B2", [](auto& a) { return a.ColumnHeadingCenter(3); },
-                               kColumnMenu, "C:C"}),
+                               kColumnMenu, "C:C"},
+                      MenuCase{"RowHeadingWhileColumnsAreSelected", "B:C",
+                               [](auto& a) { return a.RowHeadingCenter(3); }, kRowMenu, "3:3"},
+                      MenuCase{"CellInsideSelectedRows", "2:4", [](auto& a) { return a.CellCenter(3, 5); },
+                               kCellMenu, "2:4"}),
     [](const ::testing::TestParamInfo<MenuCase>& row) { return std::string(row.param.name); });
 
 TEST_F(LinesTest, MenuKeyAndShiftF10OpenTheMenuOfTheSelection) {
@@ -387,6 +391,47 @@ TEST_F(LinesTest, CancelInTheDialogChangesNothing) {
     EXPECT_TRUE(book->Saved());
 }
 
+// The dialog opens on the shorter move for the cells beside the selection.
+struct PresetCase {
+    const char* name;
+    const char* selected;
+    const char* command;
+    const char* dialog;
+    const char* checked;
+};
+
+void PrintTo(const PresetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShiftPresets : public LinesTest, public ::testing::WithParamInterface<PresetCase> {};
+
+TEST_P(ShiftPresets, OpenOnTheShorterMove) {
+    const PresetCase& c = GetParam();
+    Start();
+    Area().SelectAddress(c.selected);
+    QString checked;
+    QTimer::singleShot(0, [&] {
+        QWidget* form = QApplication::activeModalWidget();
+        if (!form || form->objectName() != c.dialog) return;
+        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            if (b->isCheckable() && b->isChecked()) checked = b->objectName();
+        form->findChild<QAbstractButton*>("but_Cancel")->click();
+    });
+    window->RunCommand(c.command);
+    EXPECT_EQ(checked.toStdString(), c.checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ShiftPresets,
+    ::testing::Values(PresetCase{"OneCellInsertsDown", "B2", "Insert.Cells", "frm_InsertCells", "opt_ShiftDown"},
+                      PresetCase{"TallBlockInsertsRight", "B2:B5", "Insert.Cells", "frm_InsertCells",
+                                 "opt_ShiftRight"},
+                      PresetCase{"WideBlockDeletesUp", "B2:E3", "Edit.Delete", "frm_DeleteCells", "opt_ShiftUp"},
+                      PresetCase{"TallBlockDeletesLeft", "B2:C5", "Edit.Delete", "frm_DeleteCells",
+                                 "opt_ShiftLeft"}),
+    [](const ::testing::TestParamInfo<PresetCase>& row) { return std::string(row.param.name); });
+
 TEST_F(LinesTest, InsertFromTheRowHeadingMenu) {
     Start();
     FillBlock();
@@ -415,22 +460,52 @@ TEST_F(LinesTest, DataPushedOffTheSheetIsRefusedAndNothingChanges) {
     EXPECT_TRUE(book->Saved());
 }
 
-TEST_F(LinesTest, AProtectedHouseOfQualityRefusesInsertRowWithTheEnginesMessage) {
+// Each command of a row heading's menu on a protected house of quality: the
+// sheet's own message once, and nothing changed (not even a height or a
+// hidden row, which program code may change there).
+struct HouseCase {
+    const char* name;
+    const char* entry;
+    const char* typed; // the answer to an input box, or nullptr
+};
+
+void PrintTo(const HouseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProtectedHouse : public LinesTest, public ::testing::WithParamInterface<HouseCase> {};
+
+TEST_P(ProtectedHouse, RefusesWithTheEnginesMessage) {
+    const HouseCase& c = GetParam();
     Start();
     qelxl::Worksheet& house = NewMethodSheet("QFD", "House", 4, 3);
     ASSERT_TRUE(house.ProtectContents());
     const qelxl::Grid before = house.Range("A1:Z40").Formulas();
     const std::string used = house.UsedRange().Address();
+    const double height = house.Rows(10).RowHeight();
     book->SetSaved(true);
     boxes = std::make_unique<qel::msgbox::Script>();
-    ReadNextMenu(nullptr, "&Insert");
+    if (c.typed) boxes->Input(c.typed);
+    ReadNextMenu(nullptr, c.entry);
     RightClick(Area().RowHeadingCenter(10));
     ASSERT_EQ(Selected(), "10:10");
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{app.Name() + ": " + kProtectedText}));
+    std::vector<std::string> shown;
+    for (const qel::msgbox::Record& r : boxes->Shown())
+        if (r.request.kind == qel::msgbox::Kind::Message) shown.push_back(app.Name() + ": " + r.request.prompt);
+    EXPECT_EQ(shown, (std::vector<std::string>{app.Name() + ": " + kProtectedText}));
     EXPECT_EQ(house.Range("A1:Z40").Formulas(), before);
     EXPECT_EQ(house.UsedRange().Address(), used);
+    EXPECT_FALSE(house.Rows(10).Hidden());
+    EXPECT_DOUBLE_EQ(house.Rows(10).RowHeight(), height);
     EXPECT_TRUE(book->Saved());
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ProtectedHouse,
+                         ::testing::Values(HouseCase{"InsertRow", "&Insert", nullptr},
+                                           HouseCase{"DeleteRow", "&Delete", nullptr},
+                                           HouseCase{"HideRow", "&Hide", nullptr},
+                                           HouseCase{"RowHeight", "&Row Height\u2026", "30"}),
+                         [](const ::testing::TestParamInfo<HouseCase>& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------- sizes and hiding
 
