@@ -507,6 +507,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "C:C", true, 0, kPushedOff},
         Refusal{"PartOfAMergedCell", [](Worksheet& ws) { ws.Range("A4:B5").Merge(); }, "A5", false, xlShiftUp,
                 "Cannot change part of a merged cell."},
+        Refusal{"InsertDownSplittingAMergedCell", [](Worksheet& ws) { ws.Range("A4:B5").Merge(); }, "A5", true,
+                xlShiftDown, "Cannot change part of a merged cell."},
+        Refusal{"InsertRightBesideHalfAMergedCell", [](Worksheet& ws) { ws.Range("C4:D5").Merge(); }, "A4", true,
+                xlShiftToRight, "Cannot change part of a merged cell."},
+        Refusal{"RowThroughAnArray", [](Worksheet& ws) { ws.Range("D4:D6").SetFormulaArray("=A1*2"); }, "5:5", true,
+                0, "You cannot change part of an array."},
         Refusal{"TwoAreas", [](Worksheet&) {}, "A3,A6", true, xlShiftDown,
                 "That command cannot be used on multiple selections."}),
     [](const ::testing::TestParamInfo<Refusal>& row) { return std::string(row.param.name); });
