@@ -239,6 +239,7 @@ TEST_P(InsertDelete, MovesCellsAndAdjustsFormulas) {
     const EditCase& c = GetParam();
     Start();
     FillBlock();
+    book->SetSaved(true);
     Area().SelectAddress(c.selected);
     bool shown = false;
     if (c.dialog) AnswerShift(c.dialog, c.option, &shown);
