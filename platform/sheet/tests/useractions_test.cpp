@@ -505,6 +505,8 @@ INSTANTIATE_TEST_SUITE_P(
                 true, xlShiftDown, kPushedOff},
         Refusal{"ColumnPushedOffTheSheet", [](Worksheet& ws) { ws.Cells(4, kMaxColumns).SetValue(1.0); },
                 "C:C", true, 0, kPushedOff},
+        Refusal{"CellsPushedOffTheirRow", [](Worksheet& ws) { ws.Cells(4, kMaxColumns).SetValue(1.0); }, "B3:C4",
+                true, xlShiftToRight, kPushedOff},
         Refusal{"PartOfAMergedCell", [](Worksheet& ws) { ws.Range("A4:B5").Merge(); }, "A5", false, xlShiftUp,
                 "Cannot change part of a merged cell."},
         Refusal{"InsertDownSplittingAMergedCell", [](Worksheet& ws) { ws.Range("A4:B5").Merge(); }, "A5", true,
