@@ -172,7 +172,7 @@ bool MainWindow::InsertLines(bool rows) {
     const qelxl::Range lines = rows ? sel.EntireRow() : sel.EntireColumn();
     const bool done = UserEdit({KindOf(how).insertScope, lines, CaptionOf(how, true)},
                                [&] { return user_.Insert(lines, 0) == qelxl::EntryResult::Accepted; });
-    if (done) Edited();
+    if (done) Restructured();
     return done;
 }
 
@@ -189,7 +189,7 @@ bool MainWindow::InsertCells() {
     const bool done = UserEdit({kind.insertScope, target, CaptionOf(*how, true)}, [&] {
         return user_.Insert(target, kind.insertShift) == qelxl::EntryResult::Accepted;
     });
-    if (done) Edited();
+    if (done) Restructured();
     return done;
 }
 
@@ -206,8 +206,16 @@ bool MainWindow::DeleteCells() {
     const bool done = UserEdit({kind.deleteScope, target, CaptionOf(*how, false)}, [&] {
         return user_.Delete(target, kind.deleteShift) == qelxl::EntryResult::Accepted;
     });
-    if (done) Edited();
+    if (done) Restructured();
     return done;
+}
+
+void MainWindow::Restructured() {
+    // As in a spreadsheet: pasting the old address would move other cells,
+    // and a cut would clear them.
+    copied_ = qelxl::Range();
+    cut_ = false;
+    Edited();
 }
 
 bool MainWindow::ClearContents() {

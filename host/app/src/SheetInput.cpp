@@ -454,13 +454,26 @@ void SheetArea::RightClickHeading(QMouseEvent* e, const SheetLayout& layout) {
 }
 
 void SheetArea::MenuKey() {
-    if (!sheet_ || app_->SelectedShape() || !showMenu) return;
+    if (!sheet_) return;
+    // The key is a right-click on what is selected: the same event, so a
+    // handler (the add-in over its diagram items) keeps its say.
+    if (const qelxl::Shape* shape = app_->SelectedShape()) {
+        const std::string name = shape->Name();
+        const QPoint at = ShapeCenter(name).value_or(viewport()->rect().center());
+        if (!user_.RightClickObject(name)) ShowPopup(viewport()->mapToGlobal(at));
+        return;
+    }
+    const auto [row, col] = ActiveCell();
+    EnsureVisible(row, col);
+    if (!user_.RightClick(sheet_->Cells(row, col))) {
+        ShowPopup(viewport()->mapToGlobal(CellCenter(row, col)));
+        return;
+    }
+    if (!showMenu) return;
     const std::vector<qelxl::Area> selected = Selection();
     auto all = [&](auto whole) { return !selected.empty() && std::all_of(selected.begin(), selected.end(), whole); };
     const bool rows = all([](const qelxl::Area& a) { return a.col1 == 1 && a.col2 == qelxl::kMaxColumns; });
     const bool cols = all([](const qelxl::Area& a) { return a.row1 == 1 && a.row2 == qelxl::kMaxRows; });
-    const auto [row, col] = ActiveCell();
-    EnsureVisible(row, col);
     showMenu(rows && !cols ? ContextMenu::Row : cols && !rows ? ContextMenu::Column : ContextMenu::Cell,
              viewport()->mapToGlobal(CellCenter(row, col)));
 }

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -111,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"RowHeadingInsideSelectedRows", "2:4",
                                [](auto& a) { return a.RowHeadingCenter(3); }, kRowMenu, "2:4"},
                       MenuCase{"ColumnHeading", "B2", [](auto& a) { return a.ColumnHeadingCenter(3); },
-                               kColumnMenu, "C:C"}),
+                               kColumnMenu, "C:C"},
+                      MenuCase{"RowHeadingWhileColumnsAreSelected", "B:C",
+                               [](auto& a) { return a.RowHeadingCenter(3); }, kRowMenu, "3:3"},
+                      MenuCase{"CellInsideSelectedRows", "2:4", [](auto& a) { return a.CellCenter(3, 5); },
+                               kCellMenu, "2:4"}),
     [](const ::testing::TestParamInfo<MenuCase>& row) { return std::string(row.param.name); });
 
 TEST_F(LinesTest, MenuKeyAndShiftF10OpenTheMenuOfTheSelection) {
@@ -147,6 +152,55 @@ TEST_F(LinesTest, ACancelledRightClickShowsNoMenu) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(offered.isEmpty()) << offered.join(";").toStdString();
     app.RemoveEventHandler(&handler);
+}
+
+// The Menu key is a right-click on what is selected: the same event, which a
+// handler may cancel.
+struct RightClicks : qelxl::ApplicationEvents {
+    std::vector<std::string> targets;
+    void SheetBeforeRightClick(qelxl::Worksheet&, const qelxl::Range& target, bool& cancel) override {
+        targets.push_back(target.Address(false, false));
+        cancel = true;
+    }
+};
+
+TEST_F(LinesTest, TheMenuKeyRaisesTheRightClickAHandlerMayCancel) {
+    Start();
+    Area().setFocus();
+    Area().SelectAddress("B2:C3");
+    RightClicks handler;
+    app.AddEventHandler(&handler);
+    QStringList offered;
+    ReadNextMenu(&offered);
+    Press(Qt::Key_Menu);
+    QCoreApplication::processEvents();
+    app.RemoveEventHandler(&handler);
+    EXPECT_EQ(handler.targets, std::vector<std::string>{"B2:C3"});
+    EXPECT_TRUE(offered.isEmpty()) << offered.join(";").toStdString();
+    EXPECT_EQ(Selected(), "B2:C3");
+}
+
+TEST_F(LinesTest, TheMenuKeyOverAnAffinityGroupOffersTheAddinsList) {
+    Start();
+    ASSERT_TRUE(window->RunCommand("Affinity.NewAffinityDiagram"));
+    QTimer::singleShot(0, [] {
+        QWidget* form = QApplication::activeModalWidget();
+        if (!form || form->objectName() != "frm_AffinityItem") return;
+        form->findChild<QTextEdit*>("tb_Text")->setPlainText("Price");
+        form->findChild<QAbstractButton*>("but_Add")->click();
+        form->findChild<QAbstractButton*>("but_Cancel")->click();
+    });
+    ASSERT_TRUE(window->RunCommand("Affinity.AddGroup"));
+    // The group is selected by right-clicking it, its list closed unused.
+    const std::optional<QPoint> group = Area().ShapeCenter("G_1");
+    ASSERT_TRUE(group.has_value());
+    QStringList byMouse, byKey;
+    ReadNextMenu(&byMouse);
+    RightClick(*group);
+    ASSERT_TRUE(byMouse.contains("Move Active Ideas Here")) << byMouse.join(";").toStdString();
+    ReadNextMenu(&byKey);
+    Press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(byKey.join(";").toStdString(), byMouse.join(";").toStdString());
 }
 
 TEST_F(LinesTest, CellCommandsAreOfferedOnlyOverCells) {
@@ -185,6 +239,7 @@ TEST_P(InsertDelete, MovesCellsAndAdjustsFormulas) {
     const EditCase& c = GetParam();
     Start();
     FillBlock();
+    book->SetSaved(true);
     Area().SelectAddress(c.selected);
     bool shown = false;
     if (c.dialog) AnswerShift(c.dialog, c.option, &shown);
@@ -272,6 +327,52 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"A1", ""}, {"B2", ""}, {"C1", "3"}, {"D1", "=SUM(A1:C3)"}}}),
     [](const ::testing::TestParamInfo<EditCase>& row) { return std::string(row.param.name); });
 
+// Cells copied or cut before an insert or delete are no longer where they
+// were: the copy ends, so a later Paste moves nothing that was not chosen.
+struct CopyCase {
+    const char* name;
+    bool cut;
+    const char* copied;
+    const char* selected;
+    const char* command;
+    const char* option; // the delete dialog's choice, or nullptr when none opens
+    const char* moved;  // a cell that took the neighbour's value ...
+    const char* value;  // ... which it keeps
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CopyAcrossAnEdit : public LinesTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(CopyAcrossAnEdit, EndsTheCopy) {
+    const CopyCase& c = GetParam();
+    Start();
+    FillBlock();
+    Area().SelectAddress(c.copied);
+    ASSERT_TRUE(window->RunCommand(c.cut ? "Edit.Cut" : "Edit.Copy"));
+    Area().SelectAddress(c.selected);
+    bool shown = false;
+    if (c.option) AnswerShift("frm_DeleteCells", c.option, &shown);
+    ASSERT_TRUE(window->RunCommand(c.command));
+    ASSERT_EQ(shown, c.option != nullptr);
+    ASSERT_EQ(Active().Range(c.moved).Formula(), c.value);
+    Area().SelectAddress("F1");
+    window->RunCommand("Edit.Paste");
+    EXPECT_EQ(Active().Range("F1").Formula(), "");
+    EXPECT_EQ(Active().Range(c.moved).Formula(), c.value);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CopyAcrossAnEdit,
+    ::testing::Values(CopyCase{"CutThenDeleteTheRowAbove", true, "A2", "1:1", "Edit.Delete", nullptr, "A2", "7"},
+                      CopyCase{"CopyThenInsertARowAbove", false, "A2", "B1", "Insert.Rows", nullptr, "A2", "1"},
+                      CopyCase{"CutThenDeleteCellsLeft", true, "B1", "A1", "Edit.Delete", "opt_ShiftLeft", "B1",
+                               "3"}),
+    [](const ::testing::TestParamInfo<CopyCase>& row) { return std::string(row.param.name); });
+
 TEST_F(LinesTest, CancelInTheDialogChangesNothing) {
     Start();
     FillBlock();
@@ -290,6 +391,47 @@ TEST_F(LinesTest, CancelInTheDialogChangesNothing) {
     EXPECT_EQ(Active().Range("A1").Formula(), "1");
     EXPECT_TRUE(book->Saved());
 }
+
+// The dialog opens on the shorter move for the cells beside the selection.
+struct PresetCase {
+    const char* name;
+    const char* selected;
+    const char* command;
+    const char* dialog;
+    const char* checked;
+};
+
+void PrintTo(const PresetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShiftPresets : public LinesTest, public ::testing::WithParamInterface<PresetCase> {};
+
+TEST_P(ShiftPresets, OpenOnTheShorterMove) {
+    const PresetCase& c = GetParam();
+    Start();
+    Area().SelectAddress(c.selected);
+    QString checked;
+    QTimer::singleShot(0, [&] {
+        QWidget* form = QApplication::activeModalWidget();
+        if (!form || form->objectName() != c.dialog) return;
+        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            if (b->isCheckable() && b->isChecked()) checked = b->objectName();
+        form->findChild<QAbstractButton*>("but_Cancel")->click();
+    });
+    window->RunCommand(c.command);
+    EXPECT_EQ(checked.toStdString(), c.checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ShiftPresets,
+    ::testing::Values(PresetCase{"OneCellInsertsDown", "B2", "Insert.Cells", "frm_InsertCells", "opt_ShiftDown"},
+                      PresetCase{"TallBlockInsertsRight", "B2:B5", "Insert.Cells", "frm_InsertCells",
+                                 "opt_ShiftRight"},
+                      PresetCase{"WideBlockDeletesUp", "B2:E3", "Edit.Delete", "frm_DeleteCells", "opt_ShiftUp"},
+                      PresetCase{"TallBlockDeletesLeft", "B2:C5", "Edit.Delete", "frm_DeleteCells",
+                                 "opt_ShiftLeft"}),
+    [](const ::testing::TestParamInfo<PresetCase>& row) { return std::string(row.param.name); });
 
 TEST_F(LinesTest, InsertFromTheRowHeadingMenu) {
     Start();
@@ -319,22 +461,52 @@ TEST_F(LinesTest, DataPushedOffTheSheetIsRefusedAndNothingChanges) {
     EXPECT_TRUE(book->Saved());
 }
 
-TEST_F(LinesTest, AProtectedHouseOfQualityRefusesInsertRowWithTheEnginesMessage) {
+// Each command of a row heading's menu on a protected house of quality: the
+// sheet's own message once, and nothing changed (not even a height or a
+// hidden row, which program code may change there).
+struct HouseCase {
+    const char* name;
+    const char* entry;
+    const char* typed; // the answer to an input box, or nullptr
+};
+
+void PrintTo(const HouseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProtectedHouse : public LinesTest, public ::testing::WithParamInterface<HouseCase> {};
+
+TEST_P(ProtectedHouse, RefusesWithTheEnginesMessage) {
+    const HouseCase& c = GetParam();
     Start();
     qelxl::Worksheet& house = NewMethodSheet("QFD", "House", 4, 3);
     ASSERT_TRUE(house.ProtectContents());
     const qelxl::Grid before = house.Range("A1:Z40").Formulas();
     const std::string used = house.UsedRange().Address();
+    const double height = house.Rows(10).RowHeight();
     book->SetSaved(true);
     boxes = std::make_unique<qel::msgbox::Script>();
-    ReadNextMenu(nullptr, "&Insert");
+    if (c.typed) boxes->Input(c.typed);
+    ReadNextMenu(nullptr, c.entry);
     RightClick(Area().RowHeadingCenter(10));
     ASSERT_EQ(Selected(), "10:10");
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{app.Name() + ": " + kProtectedText}));
+    std::vector<std::string> shown;
+    for (const qel::msgbox::Record& r : boxes->Shown())
+        if (r.request.kind == qel::msgbox::Kind::Message) shown.push_back(app.Name() + ": " + r.request.prompt);
+    EXPECT_EQ(shown, (std::vector<std::string>{app.Name() + ": " + kProtectedText}));
     EXPECT_EQ(house.Range("A1:Z40").Formulas(), before);
     EXPECT_EQ(house.UsedRange().Address(), used);
+    EXPECT_FALSE(house.Rows(10).Hidden());
+    EXPECT_DOUBLE_EQ(house.Rows(10).RowHeight(), height);
     EXPECT_TRUE(book->Saved());
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ProtectedHouse,
+                         ::testing::Values(HouseCase{"InsertRow", "&Insert", nullptr},
+                                           HouseCase{"DeleteRow", "&Delete", nullptr},
+                                           HouseCase{"HideRow", "&Hide", nullptr},
+                                           HouseCase{"RowHeight", "&Row Height\u2026", "30"}),
+                         [](const ::testing::TestParamInfo<HouseCase>& row) { return std::string(row.param.name); });
 
 // ---------------------------------------------------------------- sizes and hiding
 

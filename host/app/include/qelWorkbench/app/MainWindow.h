@@ -209,6 +209,8 @@ private:
     void NoteRecent(const std::string& path);
     void AddMovingCommands(std::vector<WindowCommand>& list);
     void AddLineCommands(std::vector<WindowCommand>& list);
+    // After cells moved: the copy ends (its cells are no longer where they were).
+    void Restructured();
     bool WindowCommandEnabled(const WindowCommand& c) const;
     void BuildToolbars();
     void BuildFormulaBar();
