@@ -103,11 +103,13 @@ void MainWindow::FinishRecoveryCopies() {
 }
 
 void MainWindow::ReportRecovery(const std::string& failure) {
+    static const QString kFailing = "Recovery copies cannot be written: ";
     if (!failure.empty()) {
-        if (!recoveryFailing_) statusBar()->showMessage(Q("Recovery copies cannot be written: " + failure));
+        if (!recoveryFailing_) statusBar()->showMessage(kFailing + Q(failure));
         recoveryFailing_ = true;
     } else if (recoveryFailing_) {
-        statusBar()->clearMessage();
+        // Only our own message goes: another shown since stays.
+        if (statusBar()->currentMessage().startsWith(kFailing)) statusBar()->clearMessage();
         recoveryFailing_ = false;
     }
 }

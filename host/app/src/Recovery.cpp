@@ -291,6 +291,13 @@ void Session::Tidy() {
 }
 
 std::vector<Session::Job> Session::Due(const std::vector<qelxl::Workbook*>& open, std::string& failure) {
+    // A folder removed under us (a cleaner of the state folder) is made anew, every copy with it.
+    if (std::error_code ec; !folder_.empty() && !fs::is_directory(folder_, ec)) {
+        kept_.clear();
+        folder_.clear();
+        if (lock_ >= 0) ::close(lock_);
+        lock_ = -1;
+    }
     std::vector<Job> jobs;
     for (qelxl::Workbook* book : open) {
         if (book->Saved()) continue;
@@ -485,7 +492,8 @@ std::vector<Leftover> Leftover::Find(const fs::path& root) {
     std::error_code ec;
     for (const fs::directory_entry& d : fs::directory_iterator(root, ec)) {
         const std::string name = d.path().filename().string();
-        if (name.rfind(kSessionPrefix, 0) != 0 || !d.is_directory(ec)) continue;
+        // Only a real folder: through a link, its "copies" could be any files, and Discard would delete them.
+        if (name.rfind(kSessionPrefix, 0) != 0 || d.is_symlink(ec) || !d.is_directory(ec)) continue;
         int fd = TryLock(d.path() / kLockFile, true);
         if (fd < 0) continue; // its program runs
         Leftover l;
