@@ -435,7 +435,7 @@ std::string Session::Stop(const std::vector<qelxl::Workbook*>& open) {
     if (!Writing()) return {};
     ::kill(child_.pid, SIGKILL);
     std::string failure = Collect(open, "the copy took too long and was stopped");
-    // What the writer had begun stays behind as its temporary file.
+    // A writer killed mid-copy leaves its temporary file behind.
     std::error_code ec;
     if (!folder_.empty())
         for (const fs::directory_entry& f : fs::directory_iterator(folder_, ec))
