@@ -18,6 +18,9 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+
 namespace qelWorkbench::app {
 
 namespace {
@@ -64,9 +67,22 @@ void MainWindow::StartRecovery() {
 }
 
 void MainWindow::KeepRecoveryCopies() {
-    if (!recovery_ || recovery_->Writing()) return;
+    if (!recovery_) return;
     // Mid-command or under a dialog a workbook may be half-changed: the next tick copies it.
     if (addin_->Busy() || running_ || QApplication::activeModalWidget()) return;
+    if (recovery_->Writing()) {
+        // A whole interval (and at least a minute) is more than any copy
+        // takes: the child hangs. The next tick copies again.
+        using namespace std::chrono;
+        if (!recovery_->Overdue(std::max<milliseconds>(recoveryTimer_->intervalAsDuration(), minutes(1)))) return;
+        if (recoveryDone_) {
+            recoveryDone_->setEnabled(false);
+            recoveryDone_->deleteLater();
+            recoveryDone_ = nullptr;
+        }
+        ReportRecovery(recovery_->Stop(OpenBooks(*app_)));
+        return;
+    }
     const std::string failure = recovery_->StartKeep(OpenBooks(*app_));
     // A child that writes reports when it is done.
     if (!recovery_->Writing()) {
@@ -87,11 +103,13 @@ void MainWindow::FinishRecoveryCopies() {
 }
 
 void MainWindow::ReportRecovery(const std::string& failure) {
+    static const QString kFailing = "Recovery copies cannot be written: ";
     if (!failure.empty()) {
-        if (!recoveryFailing_) statusBar()->showMessage(Q("Recovery copies cannot be written: " + failure));
+        if (!recoveryFailing_) statusBar()->showMessage(kFailing + Q(failure));
         recoveryFailing_ = true;
     } else if (recoveryFailing_) {
-        statusBar()->clearMessage();
+        // Only our own message goes: another shown since stays.
+        if (statusBar()->currentMessage().startsWith(kFailing)) statusBar()->clearMessage();
         recoveryFailing_ = false;
     }
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,6 +291,13 @@ void Session::Tidy() {
 }
 
 std::vector<Session::Job> Session::Due(const std::vector<qelxl::Workbook*>& open, std::string& failure) {
+    // A folder removed under us (a cleaner of the state folder) is made anew, every copy with it.
+    if (std::error_code ec; !folder_.empty() && !fs::is_directory(folder_, ec)) {
+        kept_.clear();
+        folder_.clear();
+        if (lock_ >= 0) ::close(lock_);
+        lock_ = -1;
+    }
     std::vector<Job> jobs;
     for (qelxl::Workbook* book : open) {
         if (book->Saved()) continue;
@@ -381,6 +389,7 @@ std::string Session::StartKeep(const std::vector<qelxl::Workbook*>& open) {
     if (jobs.empty()) return failure;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return Record(jobs, Write(jobs), open);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -389,8 +398,15 @@ std::string Session::StartKeep(const std::vector<qelxl::Workbook*>& open) {
     }
     if (pid == 0) {
         // The child: nothing but the writer, then out without running any
-        // of the parent's exit handlers.
-        ::close(fds[0]);
+        // of the parent's exit handlers. It keeps only its pipe: the session
+        // lock held here would outlive a crash of the parent (and hide its
+        // copies from the next start), and the window's X connection is none
+        // of its business. It dies with the parent, so that no copy lands in
+        // a folder the next start is already offering or removing.
+        if (fds[1] > 3) ::close_range(3, static_cast<unsigned>(fds[1]) - 1, 0);
+        ::close_range(static_cast<unsigned>(fds[1]) + 1, ~0U, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
         std::string report;
         for (const std::string& r : Write(jobs))
             report += Escape(r) + "\n";
@@ -406,12 +422,28 @@ std::string Session::StartKeep(const std::vector<qelxl::Workbook*>& open) {
         ::_exit(0);
     }
     ::close(fds[1]);
-    child_ = {pid, fds[0], std::move(jobs)};
+    child_ = {pid, fds[0], std::move(jobs), std::chrono::steady_clock::now()};
     return {};
 }
 
 std::string Session::Finish(const std::vector<qelxl::Workbook*>& open) {
     if (!Writing()) return {};
+    return Collect(open, "the program that wrote the copy ended early");
+}
+
+std::string Session::Stop(const std::vector<qelxl::Workbook*>& open) {
+    if (!Writing()) return {};
+    ::kill(child_.pid, SIGKILL);
+    std::string failure = Collect(open, "the copy took too long and was stopped");
+    // A writer killed mid-copy leaves its temporary file behind.
+    std::error_code ec;
+    if (!folder_.empty())
+        for (const fs::directory_entry& f : fs::directory_iterator(folder_, ec))
+            if (f.path().filename().string().rfind(".~", 0) == 0) fs::remove(f.path(), ec);
+    return failure;
+}
+
+std::string Session::Collect(const std::vector<qelxl::Workbook*>& open, const std::string& early) {
     std::string report;
     char buffer[4096];
     for (;;) {
@@ -431,7 +463,7 @@ std::string Session::Finish(const std::vector<qelxl::Workbook*>& open) {
     for (std::string line; std::getline(lines, line);)
         results.push_back(Unescape(line));
     // A child that died before its report leaves those copies unwritten.
-    results.resize(jobs.size(), "the program that wrote the copy ended early");
+    results.resize(jobs.size(), early);
     return Record(jobs, results, open);
 }
 
@@ -460,7 +492,8 @@ std::vector<Leftover> Leftover::Find(const fs::path& root) {
     std::error_code ec;
     for (const fs::directory_entry& d : fs::directory_iterator(root, ec)) {
         const std::string name = d.path().filename().string();
-        if (name.rfind(kSessionPrefix, 0) != 0 || !d.is_directory(ec)) continue;
+        // Only a real folder: through a link, its "copies" could be any files, and Discard would delete them.
+        if (name.rfind(kSessionPrefix, 0) != 0 || d.is_symlink(ec) || !d.is_directory(ec)) continue;
         int fd = TryLock(d.path() / kLockFile, true);
         if (fd < 0) continue; // its program runs
         Leftover l;

@@ -8,6 +8,7 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -68,6 +69,13 @@ public:
     // Waits for the child and records its copies, for the workbooks still
     // in `open`; returns what went wrong, empty when all went well.
     std::string Finish(const std::vector<qelxl::Workbook*>& open);
+    // Whether a child has been writing for longer than `patience`.
+    bool Overdue(std::chrono::milliseconds patience) const {
+        return Writing() && std::chrono::steady_clock::now() - child_.started > patience;
+    }
+    // Kills a child that has not finished and records what it reported;
+    // the copies it did not report count as not written.
+    std::string Stop(const std::vector<qelxl::Workbook*>& open);
     // Only the forgetting.
     void Forget(const std::vector<qelxl::Workbook*>& open);
     // Stops a child, removes every copy and the session folder.
@@ -98,6 +106,7 @@ private:
         int pid = -1;
         int fd = -1;
         std::vector<Job> jobs;
+        std::chrono::steady_clock::time_point started;
     };
     static Mark MarkOf(qelxl::Workbook& book);
     void Open();
@@ -109,6 +118,9 @@ private:
     std::vector<std::string> Write(const std::vector<Job>& jobs);
     std::string Record(const std::vector<Job>& jobs, const std::vector<std::string>& results,
                        const std::vector<qelxl::Workbook*>& open);
+    // Reads the child's report to its end, reaps it and records its copies;
+    // `early` is the failure of each copy it did not report.
+    std::string Collect(const std::vector<qelxl::Workbook*>& open, const std::string& early);
     // Ends the session folder once it holds nothing.
     void Tidy();
 

@@ -129,8 +129,10 @@ public:
                 offer.rows.push_back(item->text(0).toStdString() + (tickable ? "" : " [damaged]"));
             }
             if (look) look(*dialog);
-            if (press == "but_Discard") boxes->Answer(qel::vbYes);
-            dialog->findChild<QPushButton*>(QString::fromStdString(press))->click();
+            // "but_Discard" is confirmed, "but_Discard/no" not.
+            const std::string button = press.substr(0, press.find('/'));
+            if (button == "but_Discard") boxes->Answer(press == button ? qel::vbYes : qel::vbNo);
+            dialog->findChild<QPushButton*>(QString::fromStdString(button))->click();
         });
         window->OfferRecovery();
         // A dialog still open would leave the timer's check behind: none may be.
@@ -256,6 +258,14 @@ void CopyGone(RecoveryTest& t) {
 void OnlyCopyGone(RecoveryTest& t) {
     fs::remove(t.LeaveSession("a1", {{"book-1.xlsx", 1700000000, "gone.xlsx", "/srv/docs"}}) / "book-1.xlsx");
 }
+void LinkedFolder(RecoveryTest& t) {
+    // A session "folder" that is a link to the user's documents.
+    const fs::path documents = t.home->Path() / "Documents";
+    fs::create_directories(documents);
+    RecoveryTest::WriteBook(documents / "mine.xlsx", "mine.xlsx");
+    fs::create_directories(t.Root());
+    fs::create_directory_symlink(documents, t.Root() / "session-link");
+}
 void TwoDeadSessions(RecoveryTest& t) {
     t.LeaveSession("a1", {{"book-1.xlsx", 1700000600, "notes.xlsx", "/srv/docs"}});
     t.LeaveSession("b2", {{"book-1.xlsx", 1700000000, "Book7", ""}});
@@ -269,6 +279,9 @@ const SessionCase kSessions[] = {
      {"notes.xlsx", "broken.xlsx [damaged]"}, {"/srv/docs/notes.xlsx"}, {"book-2.xlsx"}},
     {"DiscardDeletesAllButDamagedCopies", GoodAndDamaged, "but_Discard",
      {"notes.xlsx", "broken.xlsx [damaged]"}, {"(new)"}, {"book-2.xlsx"}},
+    {"DiscardNotConfirmedKeepsEverything", GoodAndDamaged, "but_Discard/no",
+     {"notes.xlsx", "broken.xlsx [damaged]"}, {"(new)"}, {"book-1.xlsx", "book-2.xlsx"}},
+    {"LinkedSessionFolderIsNotOffered", LinkedFolder, "but_Discard", {}, {"(new)"}, {}},
     {"LaterKeepsEverything", GoodAndDamaged, "but_Later",
      {"notes.xlsx", "broken.xlsx [damaged]"}, {"(new)"}, {"book-1.xlsx", "book-2.xlsx"}},
     {"RunningProgramsCopiesAreNotOffered", OfARunningProgram, "but_Open", {}, {"(new)"}, {"book-1.xlsx"}},
@@ -509,6 +522,36 @@ const Blocked kBlocked[] = {
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryBlockedTest, ::testing::ValuesIn(kBlocked),
                          [](const ::testing::TestParamInfo<Blocked>& p) { return std::string(p.param.name); });
+
+TEST_F(RecoveryTest, ACopyWrittenAgainTakesBackOnlyItsOwnMessage) {
+    Start();
+    TypeInto("A1", "one");
+    const fs::path inTheWay = CopyNameIsAFolder(*this, Root());
+    TypeInto("A1", "two");
+    KeepCopies();
+    ASSERT_TRUE(window->statusBar()->currentMessage().startsWith("Recovery copies cannot be written"));
+    window->statusBar()->showMessage("Another command's word");
+    fs::remove_all(inTheWay);
+    TypeInto("A1", "three");
+    KeepCopies();
+    EXPECT_EQ(FilesUnder(Root(), ".xlsx").size(), 1u) << "written again";
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), "Another command's word");
+}
+
+TEST_F(RecoveryTest, ASessionFolderRemovedWhileTheProgramRunsIsMadeAgain) {
+    Start();
+    TypeInto("A1", "one");
+    KeepCopies();
+    ASSERT_EQ(FilesUnder(Root(), ".xlsx").size(), 1u);
+    fs::remove_all(Root()); // a cleaner of the state folder
+    TypeInto("A1", "two");
+    KeepCopies();
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << window->statusBar()->currentMessage().toStdString();
+    const std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(recovery::ReadIndex(copies[0].parent_path() / "index.txt").size(), 1u);
+    EXPECT_TRUE(recovery::Leftover::Find(Root()).empty()) << "the new folder is locked as its program runs";
+}
 
 // ---------------------------------------------------------------- the interval
 
