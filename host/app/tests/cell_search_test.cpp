@@ -3,11 +3,15 @@
 // references Go To takes, and the jumps of Ctrl+Arrow and Ctrl+End.
 #include "qelWorkbench/app/CellSearch.h"
 
+#include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,6 +182,56 @@ TEST(ReplaceInText, ReplacesEveryOccurrenceAsTheOptionsSay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(qelWorkbench::app::ReplaceInText(c.text, c.with, c.options), c.expected);
+    }
+}
+
+// The search screens numbers with its own General text: it must be the text
+// the sheet shows, or numbers would be passed over. Rounding at the tenth
+// digit (carries, halves, fifteen-digit ties) is where the two could differ.
+TEST(GeneralFixedText, IsTheTextTheSheetShows) {
+    std::vector<double> xs = {0.5,          -0.5,          1e-9,          -1e-9,          1.5e-9,
+                              99999999999.4, 99999999999.5, 99999999999.03125, 9.9999999995, 9.99999999949999,
+                              0.1 + 0.2,    1.0 / 3,       -2.0 / 3,      123456.78905,   0.00012345678949,
+                              -1234.567890123, 1e10,       12.5,          999999999.95,   0.999999999951};
+    std::mt19937_64 rng(43);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> power(-9, 10), places(0, 14);
+    std::uniform_int_distribution<long long> digits(0, 99999999999999);
+    for (int i = 0; i < 20000; ++i) {
+        // Any magnitude General shows in fixed point, and numbers of a few
+        // decimals ending in 5, which sit on a rounding boundary.
+        xs.push_back((i % 2 ? -1 : 1) * mantissa(rng) * std::pow(10.0, power(rng)));
+        xs.push_back(static_cast<double>(digits(rng) * 10 + 5) / std::pow(10.0, places(rng)));
+    }
+    int checked = 0;
+    for (double x : xs) {
+        const std::optional<std::string> fast = qelWorkbench::app::GeneralFixedText(x);
+        const std::string shown = qelxl::FormatText(qel::Variant(x), "General");
+        if (!fast) {
+            EXPECT_NE(shown.find('E'), std::string::npos) << "no fixed text for a fixed number " << shown;
+            continue;
+        }
+        char held[32];
+        std::snprintf(held, sizeof held, "%.17g", x);
+        EXPECT_EQ(*fast, shown) << held;
+        ++checked;
+    }
+    EXPECT_GT(checked, 30000);
+}
+
+// A number is found by a part of the text it shows, however its digits round.
+TEST_F(SearchBook, NumberFoundByAPartOfItsShownText) {
+    s2->Range("C7").SetValue(0.1 + 0.2);
+    s2->Range("C8").SetValue(9.99999999995);
+    s2->Range("C9").SetValue(-2.0 / 3);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"0.3", "Sheet2!C7"}, {"10", "Sheet2!C8"}, {"-0.666", "Sheet2!C9"}, {"67", "Sheet2!C9"}};
+    for (const auto& [what, where] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> found;
+        for (const CellHit& h : qelWorkbench::app::FindAllCells(*s2, Opt(what, false)))
+            found.push_back(Where(h));
+        EXPECT_EQ(found, std::vector<std::string>{where});
     }
 }
 
