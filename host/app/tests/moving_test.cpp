@@ -185,6 +185,59 @@ TEST_F(MovingTest, ReplaceAllRetypesEveryMatchAndSaysHowMany) {
     EXPECT_NE(Boxes()[1].find("1 cell"), std::string::npos) << Boxes()[1];
 }
 
+TEST_F(MovingTest, ReplacingInATextKeepsItAText) {
+    Start();
+    Activate();
+    struct Case {
+        const char* text;
+        const char* what;
+        const char* with;
+        const char* replaced;
+    };
+    // Typed bare, each replaced text would turn into something else.
+    const Case cases[] = {{"0012", "1", "2", "0022"},          // a number losing its zeros
+                          {"1/2 inch", " inch", "", "1/2"},    // a date
+                          {"x=1", "x", "", "=1"},              // a formula
+                          {"true story", " story", "", "true"}, // a truth value
+                          {"'quoted'", "q", "Q", "'Quoted'"}};  // a text losing its apostrophe
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Typed as texts, as a person keeps them from converting.
+        const QString typed = "'" + QString::fromStdString(c.text);
+        Area().SelectAddress("B1");
+        ASSERT_EQ(Area().TypeIntoActiveCell(typed), qelxl::EntryResult::Accepted);
+        Area().SelectAddress("A1");
+        ASSERT_EQ(Area().TypeIntoActiveCell(typed), qelxl::EntryResult::Accepted);
+        ASSERT_EQ(Active().Range("A1").Value(), qel::Variant(std::string(c.text)));
+        Area().SelectAddress("A1");
+        Ask(Qt::Key_H, c.what, c.with);
+        Click("but_Replace");
+        EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(std::string(c.replaced)));
+        Click("but_ReplaceAll");
+        EXPECT_EQ(Active().Range("B1").Value(), qel::Variant(std::string(c.replaced)));
+    }
+}
+
+TEST_F(MovingTest, ReplaceAllThatWouldBreakFormulasLeavesThemAndSaysSoOnce) {
+    Start();
+    Activate();
+    Active().Range("A1:A2").SetValues({{1.0}, {2.0}});
+    Active().Range("B1").SetFormula("=SUM(A1:A2)");
+    Active().Range("B2").SetFormula("=MAX(A1,A2)");
+    Active().Range("C1").SetValue(std::string("SUM(x)"));
+    Active().Range("D1:D2").SetFormulaArray("=A1:A2*(2)");
+    window->Sync();
+    Ask(Qt::Key_H, "(", "((");
+    Click("but_ReplaceAll");
+    EXPECT_EQ(Active().Range("B1").Formula(), "=SUM(A1:A2)");
+    EXPECT_EQ(Active().Range("B2").Formula(), "=MAX(A1,A2)");
+    EXPECT_EQ(Active().Range("D1").FormulaArray(), "=A1:A2*(2)");
+    EXPECT_EQ(Active().Range("C1").Value(), qel::Variant("SUM((x)"));
+    ASSERT_EQ(Boxes().size(), 1u) << "one message, not one a cell";
+    EXPECT_NE(Boxes()[0].find("Replaced in 1 cell."), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("4 cells were not changed"), std::string::npos) << Boxes()[0];
+}
+
 TEST_F(MovingTest, ReplaceAllInTheWorkbookChangesEverySheetButTheActiveStays) {
     Start();
     Activate();
