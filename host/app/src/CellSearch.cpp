@@ -83,6 +83,10 @@ private:
 };
 
 bool Filled(qelxl::Worksheet& ws, long row, long col) {
+    // A merged area is filled through and through when its top-left cell is.
+    const qelxl::Area merged = ws.Objects().Formats.MergeArea(row, col);
+    row = merged.row1;
+    col = merged.col1;
     if (!qelxl::HeldValue(ws, row, col).IsEmpty()) return true;
     // A formula showing nothing still fills its cell.
     return ws.Cells(row, col).HasFormula() == qel::Variant(true);
@@ -330,19 +334,28 @@ std::pair<long, long> DataEdge(qelxl::Worksheet& ws, long row, long col, int dRo
     auto edge = [&]() -> std::pair<long, long> {
         return {dRow > 0 ? lastRow : dRow < 0 ? 1 : row, dCol > 0 ? lastCol : dCol < 0 ? 1 : col};
     };
+    // A merged area is left by its far side.
+    const qelxl::Area merged = ws.Objects().Formats.MergeArea(row, col);
+    row = dRow > 0 ? merged.row2 : dRow < 0 ? merged.row1 : row;
+    col = dCol > 0 ? merged.col2 : dCol < 0 ? merged.col1 : col;
     long r = row + dRow, c = col + dCol;
     if (!inside(r, c)) return {row, col};
+    // A merged area is landed on by its top-left cell, the one it shows.
+    auto landing = [&](long r0, long c0) -> std::pair<long, long> {
+        const qelxl::Area m = ws.Objects().Formats.MergeArea(r0, c0);
+        return {m.row1, m.col1};
+    };
     if (Filled(ws, row, col) && !beyond(r, c) && Filled(ws, r, c)) {
         // Along the filled run to its last cell.
         while (inside(r + dRow, c + dCol) && !beyond(r + dRow, c + dCol) && Filled(ws, r + dRow, c + dCol)) {
             r += dRow;
             c += dCol;
         }
-        return {r, c};
+        return landing(r, c);
     }
     // Over the blanks to the next filled cell.
     for (; inside(r, c) && !beyond(r, c); r += dRow, c += dCol)
-        if (Filled(ws, r, c)) return {r, c};
+        if (Filled(ws, r, c)) return landing(r, c);
     return edge();
 }
 

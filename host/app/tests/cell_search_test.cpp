@@ -308,6 +308,37 @@ TEST_F(DataRegion, CtrlArrowStopsAtTheEdgesOfTheData) {
     }
 }
 
+// Row 20: A20, B20:C20 merged, D20; row 30: B30:C30 merged, E30; column H:
+// H40, H41:H43 merged, H44; row 60: A60, B60:C60 merged.
+TEST_F(DataRegion, CtrlArrowTakesAMergedAreaAsOneFilledCell) {
+    for (const char* a : {"A20", "B20", "D20", "B30", "E30", "H40", "H41", "H44", "A60", "B60"})
+        ws->Range(a).SetValue(1.0);
+    for (const char* a : {"B20:C20", "B30:C30", "H41:H43", "B60:C60"})
+        ws->Range(a).Merge();
+    struct Case {
+        const char* from;
+        int dRow, dCol;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"A20", 0, 1, "D20"},  // through the merged area to the run's end
+        {"D20", 0, -1, "A20"}, //
+        {"B30", 0, 1, "E30"},  // from the merged area, past its far side
+        {"E30", 0, -1, "B30"}, // onto the merged area's top-left cell
+        {"A30", 0, 1, "B30"},  //
+        {"H40", 1, 0, "H44"},  //
+        {"H41", -1, 0, "H40"}, //
+        {"H44", -1, 0, "H40"}, //
+        {"A60", 0, 1, "B60"},  // a run ending in a merged area
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " by " + std::to_string(c.dRow) + "," + std::to_string(c.dCol));
+        qelxl::Range from = ws->Range(c.from);
+        auto [row, col] = qelWorkbench::app::DataEdge(*ws, from.Row(), from.Column(), c.dRow, c.dCol);
+        EXPECT_EQ(ws->Cells(row, col).Address(false, false), c.to);
+    }
+}
+
 TEST_F(DataRegion, LastUsedCellIsLastRowByLastColumn) {
     auto [row, col] = qelWorkbench::app::LastUsedCell(*ws);
     EXPECT_EQ(ws->Cells(row, col).Address(false, false), "E10");
