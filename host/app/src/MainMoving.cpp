@@ -74,9 +74,13 @@ std::string WithAccessKey(const std::string& title, std::string& taken) {
         taken += key(title[amp + 1]);
         return title;
     }
+    // A menu of the window added later keeps its usual key; the add-in's do not move.
+    static constexpr std::string_view usual = "fevitodwh";
     for (size_t i = 0; i < title.size(); ++i) {
         const auto c = static_cast<unsigned char>(title[i]);
-        if (!std::isalnum(c) || taken.find(key(title[i])) != std::string::npos) continue;
+        if (!std::isalnum(c) || taken.find(key(title[i])) != std::string::npos ||
+            usual.find(key(title[i])) != std::string_view::npos)
+            continue;
         taken += key(title[i]);
         return title.substr(0, i) + "&" + title.substr(i);
     }

@@ -476,6 +476,28 @@ TEST(WithAccessKey, KeepsItsOwnOrTakesTheFirstFreeLetter) {
     EXPECT_EQ(taken, "fom");
 }
 
+// The add-in's menus keep their keys whichever of the usual menus the bar
+// has: a Format, Tools or Data menu added later does not move them.
+TEST(WithAccessKey, TheAddinsKeysDoNotDependOnTheUsualMenus) {
+    using qelWorkbench::app::WithAccessKey;
+    const std::vector<std::string> addin = {"Tavrin", "FMEA", "Affinity", "TRIZ", "Ombrel", "Data sets"};
+    const std::vector<std::vector<std::string>> bars = {
+        {"&File", "&Edit", "&View", "&Insert", "&Window"},
+        {"&File", "&Edit", "&View", "&Insert", "F&ormat", "&Tools", "&Data", "&Window", "&Help"}};
+    std::vector<std::vector<std::string>> keyed;
+    for (const std::vector<std::string>& bar : bars) {
+        std::string taken;
+        for (const std::string& title : bar)
+            WithAccessKey(title, taken);
+        std::vector<std::string> titles;
+        for (const std::string& title : addin)
+            titles.push_back(WithAccessKey(title, taken));
+        keyed.push_back(titles);
+    }
+    EXPECT_EQ(keyed[0], keyed[1]);
+    EXPECT_EQ(keyed[1], (std::vector<std::string>{"T&avrin", "F&MEA", "Affi&nity", "T&RIZ", "Om&brel", "Data &sets"}));
+}
+
 TEST_F(MovingTest, KeysGoToTheSheetAfterAFileIsOpened) {
     Start();
     Activate();
