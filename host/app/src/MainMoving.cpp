@@ -12,6 +12,7 @@
 
 #include "qel/msgbox.h"
 #include "qel/sheet/fileaccess.h"
+#include "qel/sheet/sheetobjects.h"
 
 #include <QKeySequence>
 #include <QLineEdit>
@@ -269,9 +270,10 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
                " not changed.";
     else
         told = "Replaced in " + Cells(changed) + ".";
-    if (refused > 0)
-        told += " " + Cells(refused) + (refused == 1 ? " was" : " were") +
-                " not changed: the replacement would break a formula or part of an array.";
+    if (refused > 0) {
+        told.append(" ").append(Cells(refused)).append(refused == 1 ? " was" : " were");
+        told.append(" not changed: the replacement would break a formula or part of an array.");
+    }
     qel::MsgBox(told, qel::vbOKOnly | (locked + refused > 0 ? qel::vbExclamation : qel::vbInformation),
                 app_->Name());
     return changed;
