@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"WorkbookScopeSkipsHiddenSheets",
                  Opt("motor", true, false, false, true),
                  {"Sheet1!A1", "Sheet1!B1", "Sheet2!B4"}},
+        FindCase{"StarIsNoWildcard", Opt("mo*r"), {}},
+        FindCase{"QuestionMarkIsNoWildcard", Opt("m?tor"), {}},
         FindCase{"EmptyTextFindsNothing", Opt(""), {}}),
     [](const ::testing::TestParamInfo<FindCase>& p) { return std::string(p.param.name); });
 

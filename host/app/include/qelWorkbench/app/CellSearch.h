@@ -19,7 +19,7 @@
 namespace qelWorkbench::app {
 
 struct SearchOptions {
-    std::string what{};
+    std::string what{};     // taken literally: '*', '?' and '~' are no wildcards
     bool formulas = true;   // the cells' formulas (else the values as shown)
     bool matchCase = false; // else letters match in either case
     bool wholeCell = false; // the whole text of the cell (else a part of it)
