@@ -446,6 +446,14 @@ TEST_F(MovingTest, EnterAfterARunOfTabsGoesBackToWhereTheRunBegan) {
     Press(Qt::Key_Tab);
     Press(Qt::Key_Return);
     EXPECT_EQ(ActiveAddress(), "D5");
+    // So does a run broken by a click on another cell.
+    Press(Qt::Key_Tab);
+    const QRect f8 = Area().Layout().AreaRect({8, 6, 8, 6});
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, Qt::NoModifier, f8.center());
+    ASSERT_EQ(ActiveAddress(), "F8");
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(ActiveAddress(), "F9");
 }
 
 TEST_F(MovingTest, EveryMenuHasAnAccessKeyOfItsOwn) {
