@@ -385,6 +385,30 @@ TEST_F(MovingTest, CtrlEndLandsOnTheLastUsedCellAndCtrlHomeGoesBack) {
     EXPECT_EQ(ActiveAddress(), "B3");
 }
 
+TEST_F(MovingTest, ShiftWithHomeOrEndExtendsTheSelectionFromTheActiveCell) {
+    Start();
+    Activate();
+    Active().Range("B7").SetValue(1.0);
+    Active().Range("H3").SetValue(2.0);
+    window->Sync();
+    struct Step {
+        Qt::KeyboardModifiers mods;
+        Qt::Key key;
+        const char* selection;
+    };
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Step steps[] = {{ctrlShift, Qt::Key_End, "C4:H7"},
+                          {ctrlShift, Qt::Key_Home, "A1:C4"},
+                          {Qt::ShiftModifier, Qt::Key_Home, "A4:C4"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QKeySequence(s.key | s.mods).toString().toStdString());
+        Area().SelectAddress("C4");
+        Press(s.key, s.mods);
+        EXPECT_EQ(app.Selection().Address(false, false), s.selection);
+        EXPECT_EQ(ActiveAddress(), "C4");
+    }
+}
+
 TEST_F(MovingTest, CtrlArrowsJumpToTheEdgesOfTheData) {
     Start();
     Activate();
