@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -86,6 +87,7 @@ TEST_F(MovingTest, FindWithAnEmptyTextDoesNothing) {
     Ask(Qt::Key_F, "");
     Click("but_FindNext");
     Click("but_FindAll");
+    EXPECT_TRUE(Control<QLabel>("lbl_Status")->text().isEmpty()) << Control<QLabel>("lbl_Status")->text().toStdString();
     Press(Qt::Key_H, Qt::ControlModifier);
     Click("but_ReplaceAll");
     EXPECT_EQ(ActiveAddress(), "D4");
