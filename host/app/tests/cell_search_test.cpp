@@ -25,7 +25,7 @@ std::string Where(const CellHit& h) {
 }
 
 // Sheet1: texts in two cases, a formula, a number shown as a percentage, a
-// capital with an accent; Sheet2 one more text; a hidden sheet with a match
+// capital with an accent, an error and a truth value; Sheet2 one more text; a hidden sheet with a match
 // that no search may find.
 class SearchBook : public ::testing::Test {
 protected:
@@ -50,6 +50,9 @@ protected:
         s1->Range("C3").SetValue(0.00000000149);
         s1->Range("C4").SetValue(3.14159);
         s1->Range("C4").SetNumberFormat("0.00");
+        // An error and a truth value, found as the sheet shows them.
+        s1->Range("E5").SetFormula("=1/0");
+        s1->Range("E6").SetValue(true);
         s2->Range("B4").SetValue(std::string("Motor housing"));
         qelxl::Worksheet& hidden = book->Worksheets().Add(nullptr, s2);
         hidden.Range("A1").SetValue(std::string("motor"));
@@ -117,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"WorkbookScopeSkipsHiddenSheets",
                  Opt("motor", true, false, false, true),
                  {"Sheet1!A1", "Sheet1!B1", "Sheet2!B4"}},
+        FindCase{"ErrorAsShownInValues", Opt("#div/0!", false, false, true), {"Sheet1!E5"}},
+        FindCase{"ErrorNotInFormulas", Opt("#DIV/0!"), {}},
+        FindCase{"TruthValueInValues", Opt("true", false, false, true), {"Sheet1!E6"}},
         FindCase{"StarIsNoWildcard", Opt("mo*r"), {}},
         FindCase{"QuestionMarkIsNoWildcard", Opt("m?tor"), {}},
         FindCase{"EmptyTextFindsNothing", Opt(""), {}}),
