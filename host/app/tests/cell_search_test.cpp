@@ -352,4 +352,11 @@ TEST_F(DataRegion, LastUsedCellIsLastRowByLastColumn) {
     EXPECT_EQ(ws->Cells(row, col).Address(false, false), "E10");
 }
 
+TEST_F(DataRegion, LastUsedCellFollowsDeletedRowsAndColumns) {
+    ws->Range("8:10").Delete();
+    ws->Range("D:E").Delete();
+    auto [row, col] = qelWorkbench::app::LastUsedCell(*ws);
+    EXPECT_EQ(ws->Cells(row, col).Address(false, false), "C7");
+}
+
 } // namespace
