@@ -102,10 +102,12 @@ bool CellMatches(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool formu
     if (cell.kind == qelxl::StoredCell::Number) {
         const bool general = formulas || ws.Objects().Formats.At(cell.row, cell.col).NumberFormat == "General";
         if (general && !m.NumberMayMatch(cell.number)) return false;
-        // General text in fixed point is written here, several times faster
-        // than through the engine's formatting.
-        if (general && !formulas)
-            if (std::optional<std::string> shown = GeneralFixedText(cell.number)) return m.Matches(*shown);
+        // A General number's text, or its formula's, without an exponent is
+        // written here, several times faster than through the engine.
+        if (general)
+            if (std::optional<std::string> shown = formulas ? FormulaFixedText(cell.number)
+                                                            : GeneralFixedText(cell.number))
+                return m.Matches(*shown);
     }
     return m.Matches(TextOf(ws, cell, formulas));
 }
@@ -212,6 +214,14 @@ std::optional<std::string> GeneralFixedText(double x) {
         out.append(all + intLen, last - static_cast<size_t>(intLen));
     }
     return out;
+}
+
+std::optional<std::string> FormulaFixedText(double x) {
+    if (x == 0) return "0";
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, x, std::chars_format::general, 15);
+    if (r.ec != std::errc() || std::find(text, r.ptr, 'e') != r.ptr) return std::nullopt;
+    return std::string(text, r.ptr);
 }
 
 std::string SearchText(qelxl::Worksheet& ws, long row, long col, bool formulas) {

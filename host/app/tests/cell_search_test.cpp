@@ -227,6 +227,35 @@ TEST(GeneralFixedText, IsTheTextTheSheetShows) {
     EXPECT_GT(checked, 30000);
 }
 
+// In formulas the search writes a number's text itself too: it must be the
+// formula the cell shows.
+TEST(FormulaFixedText, IsTheFormulaTheCellShows) {
+    qelxl::Application app;
+    qelxl::Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1);
+    std::vector<double> xs = {0.5, -0.5, -0.0, 1e15, 1e16, 123456789012345.6, 0.1 + 0.2, 1.0 / 3, 1e-5, 1e-4,
+                              -2.5e-7, 99999999999.03125, 1e21, 12.5};
+    std::mt19937_64 rng(43);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> power(-12, 20);
+    for (int i = 0; i < 5000; ++i)
+        xs.push_back((i % 2 ? -1 : 1) * mantissa(rng) * std::pow(10.0, power(rng)));
+    int checked = 0;
+    // The formula of a number does not follow its format.
+    ws.Range("A1").SetNumberFormat("m/d/yyyy h:mm");
+    for (double x : xs) {
+        ws.Range("A1").SetValue(x);
+        const std::string formula = ws.Range("A1").Formula();
+        const std::optional<std::string> fast = qelWorkbench::app::FormulaFixedText(x);
+        if (!fast) {
+            EXPECT_NE(formula.find('E'), std::string::npos) << "no text for " << formula;
+            continue;
+        }
+        EXPECT_EQ(*fast, formula);
+        ++checked;
+    }
+    EXPECT_GT(checked, 2000);
+}
+
 // A number is found by a part of the text it shows, however its digits round.
 TEST_F(SearchBook, NumberFoundByAPartOfItsShownText) {
     s2->Range("C7").SetValue(0.1 + 0.2);
