@@ -8,8 +8,10 @@
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace qelWorkbench::app {
 
@@ -81,6 +83,10 @@ private:
 };
 
 bool Filled(qelxl::Worksheet& ws, long row, long col) {
+    // A merged area is filled through and through when its top-left cell is.
+    const qelxl::Area merged = ws.Objects().Formats.MergeArea(row, col);
+    row = merged.row1;
+    col = merged.col1;
     if (!qelxl::HeldValue(ws, row, col).IsEmpty()) return true;
     // A formula showing nothing still fills its cell.
     return ws.Cells(row, col).HasFormula() == qel::Variant(true);
@@ -89,13 +95,20 @@ bool Filled(qelxl::Worksheet& ws, long row, long col) {
 std::string TextOf(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool formulas);
 
 // Whether the stored cell holds what is sought. Numbers are formatted only
-// when their text could match: formatting them is most of a search's cost
-// (about 0.6 microseconds a number).
+// when their text could match: formatting them through the engine is most of
+// a search's cost (about 0.6 microseconds a number).
 bool CellMatches(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool formulas, Matcher& m) {
     if (cell.kind == qelxl::StoredCell::Text) return m.Matches(cell.text);
-    if (cell.kind == qelxl::StoredCell::Number && !m.NumberMayMatch(cell.number) &&
-        (formulas || ws.Objects().Formats.At(cell.row, cell.col).NumberFormat == "General"))
-        return false;
+    if (cell.kind == qelxl::StoredCell::Number) {
+        const bool general = formulas || ws.Objects().Formats.At(cell.row, cell.col).NumberFormat == "General";
+        if (general && !m.NumberMayMatch(cell.number)) return false;
+        // A General number's text, or its formula's, without an exponent is
+        // written here, several times faster than through the engine.
+        if (general)
+            if (std::optional<std::string> shown = formulas ? FormulaFixedText(cell.number)
+                                                            : GeneralFixedText(cell.number))
+                return m.Matches(*shown);
+    }
     return m.Matches(TextOf(ws, cell, formulas));
 }
 
@@ -135,6 +148,81 @@ std::vector<qelxl::Worksheet*> SheetOrder(qelxl::Worksheet& from, bool workbook)
 }
 
 } // namespace
+
+std::optional<std::string> GeneralFixedText(double x) {
+    if (x == 0) return "0";
+    const double a = std::fabs(x);
+    if (!(a >= 1e-9 && a < 1e11)) return std::nullopt;
+    // Fifteen significant digits first, as the sheet holds numbers, then
+    // rounded half away from zero to ten, as a standard-width cell shows them.
+    char sci[32];
+    const std::to_chars_result r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 14);
+    if (r.ec != std::errc()) return std::nullopt;
+    const char* e = std::find(sci, r.ptr, 'e');
+    int exp10 = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exp10);
+    ++exp10; // a = 0.d1d2d3... * 10^exp10
+    char digits[16];
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci + 2, 14);
+    size_t nd = 15;
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
+    const int intDigits = a >= 1 ? static_cast<int>(std::floor(std::log10(a))) + 1 : 1;
+    const int places = std::max(0, 10 - intDigits);
+    // Integer digits, then places + 1 decimals: the last one decides the rounding.
+    char all[64];
+    size_t n = 0;
+    for (int k = exp10; k < 0; ++k)
+        all[n++] = '0';
+    std::memcpy(all + n, digits, nd);
+    n += nd;
+    int intLen = std::max(exp10, 0);
+    const size_t want = static_cast<size_t>(intLen + places + 1);
+    if (want > sizeof all) return std::nullopt;
+    while (n < want)
+        all[n++] = '0';
+    const bool up = all[want - 1] >= '5';
+    n = want - 1;
+    std::string out = x < 0 ? "-" : "";
+    if (up) {
+        size_t i = n;
+        while (i > 0 && all[i - 1] == '9')
+            all[--i] = '0';
+        if (i > 0) {
+            ++all[i - 1];
+        } else {
+            std::memmove(all + 1, all, n);
+            all[0] = '1';
+            ++n;
+            ++intLen;
+        }
+    }
+    size_t first = 0;
+    while (first < static_cast<size_t>(intLen) && all[first] == '0')
+        ++first;
+    size_t last = n;
+    while (last > static_cast<size_t>(intLen) && all[last - 1] == '0')
+        --last;
+    if (first == static_cast<size_t>(intLen) && last == static_cast<size_t>(intLen)) return "0";
+    if (first == static_cast<size_t>(intLen))
+        out += '0';
+    else
+        out.append(all + first, static_cast<size_t>(intLen) - first);
+    if (last > static_cast<size_t>(intLen)) {
+        out += '.';
+        out.append(all + intLen, last - static_cast<size_t>(intLen));
+    }
+    return out;
+}
+
+std::optional<std::string> FormulaFixedText(double x) {
+    if (x == 0) return "0";
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, x, std::chars_format::general, 15);
+    if (r.ec != std::errc() || std::find(text, r.ptr, 'e') != r.ptr) return std::nullopt;
+    return std::string(text, r.ptr);
+}
 
 std::string SearchText(qelxl::Worksheet& ws, long row, long col, bool formulas) {
     const qelxl::Range cell = ws.Cells(row, col);
@@ -256,19 +344,28 @@ std::pair<long, long> DataEdge(qelxl::Worksheet& ws, long row, long col, int dRo
     auto edge = [&]() -> std::pair<long, long> {
         return {dRow > 0 ? lastRow : dRow < 0 ? 1 : row, dCol > 0 ? lastCol : dCol < 0 ? 1 : col};
     };
+    // A merged area is left by its far side.
+    const qelxl::Area merged = ws.Objects().Formats.MergeArea(row, col);
+    row = dRow > 0 ? merged.row2 : dRow < 0 ? merged.row1 : row;
+    col = dCol > 0 ? merged.col2 : dCol < 0 ? merged.col1 : col;
     long r = row + dRow, c = col + dCol;
     if (!inside(r, c)) return {row, col};
+    // A merged area is landed on by its top-left cell, the one it shows.
+    auto landing = [&](long r0, long c0) -> std::pair<long, long> {
+        const qelxl::Area m = ws.Objects().Formats.MergeArea(r0, c0);
+        return {m.row1, m.col1};
+    };
     if (Filled(ws, row, col) && !beyond(r, c) && Filled(ws, r, c)) {
         // Along the filled run to its last cell.
         while (inside(r + dRow, c + dCol) && !beyond(r + dRow, c + dCol) && Filled(ws, r + dRow, c + dCol)) {
             r += dRow;
             c += dCol;
         }
-        return {r, c};
+        return landing(r, c);
     }
     // Over the blanks to the next filled cell.
     for (; inside(r, c) && !beyond(r, c); r += dRow, c += dCol)
-        if (Filled(ws, r, c)) return {r, c};
+        if (Filled(ws, r, c)) return landing(r, c);
     return edge();
 }
 

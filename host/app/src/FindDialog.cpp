@@ -154,7 +154,8 @@ void FindDialog::but_FindNext_Click() {
 }
 
 void FindDialog::but_FindAll_Click() {
-    if (!onFindAll) return;
+    // Nothing sought: nothing happens, not even "0 cells found".
+    if (!onFindAll || what_->text().isEmpty()) return;
     {
         const QSignalBlocker block(found_);
         found_->clear();

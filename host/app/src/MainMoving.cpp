@@ -12,6 +12,7 @@
 
 #include "qel/msgbox.h"
 #include "qel/sheet/fileaccess.h"
+#include "qel/sheet/sheetobjects.h"
 
 #include <QKeySequence>
 #include <QLineEdit>
@@ -42,6 +43,30 @@ std::string Cells(long n) {
     return n == 1 ? "1 cell" : std::to_string(n) + " cells";
 }
 
+// What Replace types into a cell for its replaced text. A cell holding a text
+// keeps a text: typed bare, "0012" would become the number 12, "1/2" a date
+// and "=b" a formula, and a leading apostrophe of the text would be lost.
+std::string Retyped(qelxl::Worksheet& ws, long row, long col, std::string replaced) {
+    if (replaced.empty() || ws.Objects().Formats.At(row, col).NumberFormat == "@") return replaced;
+    const qelxl::Range cell = ws.Cells(row, col);
+    if (cell.HasFormula() == qel::Variant(false) && cell.Value().IsString()) replaced.insert(0, 1, '\'');
+    return replaced;
+}
+
+// Whether typing `typed` would be refused before it reaches the cell: part
+// of an array, or a formula that does not read. Replace All counts these
+// instead of letting the entry path tell each one.
+bool RefusedEntry(qelxl::Worksheet& ws, long row, long col, const std::string& typed) {
+    if (ws.Cells(row, col).HasArray()) return true;
+    if (typed.size() < 2 || typed[0] != '=' || ws.Objects().Formats.At(row, col).NumberFormat == "@") return false;
+    try {
+        ws.Parent().Evaluate(typed, ws, row, col);
+        return false;
+    } catch (const qel::Error&) {
+        return true;
+    }
+}
+
 } // namespace
 
 std::string WithAccessKey(const std::string& title, std::string& taken) {
@@ -50,9 +75,13 @@ std::string WithAccessKey(const std::string& title, std::string& taken) {
         taken += key(title[amp + 1]);
         return title;
     }
+    // A menu of the window added later keeps its usual key; the add-in's do not move.
+    static constexpr std::string_view usual = "fevitodwh";
     for (size_t i = 0; i < title.size(); ++i) {
         const auto c = static_cast<unsigned char>(title[i]);
-        if (!std::isalnum(c) || taken.find(key(title[i])) != std::string::npos) continue;
+        if (!std::isalnum(c) || taken.find(key(title[i])) != std::string::npos ||
+            usual.find(key(title[i])) != std::string_view::npos)
+            continue;
         taken += key(title[i]);
         return title.substr(0, i) + "&" + title.substr(i);
     }
@@ -172,7 +201,7 @@ bool MainWindow::Replace(const SearchOptions& options, const std::string& with) 
                     qel::vbOKOnly | qel::vbExclamation, app_->Name());
         return false;
     }
-    const std::string replaced = ReplaceInText(text, with, options);
+    const std::string replaced = Retyped(ws, cell.Row(), cell.Column(), ReplaceInText(text, with, options));
     const bool changed = UserEdit({EditScope::Kind::Cells, cell, "Replace"},
                                   [&] { return user_.Type(cell, replaced) == qelxl::EntryResult::Accepted; });
     Edited();
@@ -208,6 +237,7 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
         bySheet[h.sheet].push_back(h);
     }
     int changed = 0;
+    long refused = 0;
     for (qelxl::Worksheet* ws : order) {
         std::vector<qelxl::Area> areas;
         for (const CellHit& h : bySheet[ws])
@@ -216,9 +246,13 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
             bool any = false;
             for (const CellHit& h : bySheet[ws]) {
                 const qelxl::Range cell = ws->Cells(h.row, h.col);
-                const std::string text = SearchText(*ws, h.row, h.col, true);
-                if (user_.Type(cell, ReplaceInText(text, with, inFormulas)) != qelxl::EntryResult::Accepted)
+                const std::string typed =
+                    Retyped(*ws, h.row, h.col, ReplaceInText(SearchText(*ws, h.row, h.col, true), with, inFormulas));
+                if (RefusedEntry(*ws, h.row, h.col, typed)) {
+                    ++refused;
                     continue;
+                }
+                if (user_.Type(cell, typed) != qelxl::EntryResult::Accepted) continue;
                 any = true;
                 ++changed;
             }
@@ -229,14 +263,19 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     Sync();
     const std::string lockedCells = Cells(locked) + " locked on a protected sheet";
     std::string told;
-    if (locked > 0 && changed == 0)
+    if (locked > 0 && changed == 0 && refused == 0)
         told = "Nothing was replaced: " + lockedCells + ".";
     else if (locked > 0)
         told = "Replaced in " + Cells(changed) + ". " + lockedCells + (locked == 1 ? " was" : " were") +
                " not changed.";
     else
         told = "Replaced in " + Cells(changed) + ".";
-    qel::MsgBox(told, qel::vbOKOnly | (locked > 0 ? qel::vbExclamation : qel::vbInformation), app_->Name());
+    if (refused > 0) {
+        told.append(" ").append(Cells(refused)).append(refused == 1 ? " was" : " were");
+        told.append(" not changed: the replacement would break a formula or part of an array.");
+    }
+    qel::MsgBox(told, qel::vbOKOnly | (locked + refused > 0 ? qel::vbExclamation : qel::vbInformation),
+                app_->Name());
     return changed;
 }
 

@@ -313,6 +313,16 @@ bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const long page = std::max<long>(1, static_cast<long>(Layout().Rows().size()) - 1);
+    // Home and End move the active cell there; with Shift the selection reaches there from it.
+    auto moveTo = [&](long row, long col) {
+        if (!shift) {
+            SelectCells({{row, col, row, col}}, row, col);
+            return;
+        }
+        const auto [activeRow, activeCol] = ActiveCell();
+        SelectCells({Span(activeRow, activeCol, row, col)}, activeRow, activeCol);
+        EnsureVisible(row, col);
+    };
     if (ctrl && sheet_) {
         switch (e->key()) {
         case Qt::Key_Up: JumpToEdge(-1, 0, shift); return true;
@@ -321,7 +331,7 @@ bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
         case Qt::Key_Right: JumpToEdge(0, 1, shift); return true;
         case Qt::Key_End: {
             auto [row, col] = LastUsedCell(*sheet_);
-            SelectCells({{row, col, row, col}}, row, col);
+            moveTo(row, col);
             return true;
         }
         default: break;
@@ -342,11 +352,9 @@ bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
         if (ctrl) {
             // The first cell of the scrolled pane: frozen lines stay put.
             const ViewState v = View();
-            const long row = v.frozenRows + 1, col = v.frozenCols + 1;
-            SelectCells({{row, col, row, col}}, row, col);
+            moveTo(v.frozenRows + 1, v.frozenCols + 1);
         } else {
-            long row = ActiveCell().first;
-            SelectCells({{row, 1, row, 1}}, row, 1);
+            moveTo(ActiveCell().first, 1);
         }
         return true;
     default:

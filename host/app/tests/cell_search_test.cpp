@@ -3,11 +3,15 @@
 // references Go To takes, and the jumps of Ctrl+Arrow and Ctrl+End.
 #include "qelWorkbench/app/CellSearch.h"
 
+#include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,7 @@ std::string Where(const CellHit& h) {
 }
 
 // Sheet1: texts in two cases, a formula, a number shown as a percentage, a
-// capital with an accent; Sheet2 one more text; a hidden sheet with a match
+// capital with an accent, an error and a truth value; Sheet2 one more text; a hidden sheet with a match
 // that no search may find.
 class SearchBook : public ::testing::Test {
 protected:
@@ -46,6 +50,9 @@ protected:
         s1->Range("C3").SetValue(0.00000000149);
         s1->Range("C4").SetValue(3.14159);
         s1->Range("C4").SetNumberFormat("0.00");
+        // An error and a truth value, found as the sheet shows them.
+        s1->Range("E5").SetFormula("=1/0");
+        s1->Range("E6").SetValue(true);
         s2->Range("B4").SetValue(std::string("Motor housing"));
         qelxl::Worksheet& hidden = book->Worksheets().Add(nullptr, s2);
         hidden.Range("A1").SetValue(std::string("motor"));
@@ -113,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"WorkbookScopeSkipsHiddenSheets",
                  Opt("motor", true, false, false, true),
                  {"Sheet1!A1", "Sheet1!B1", "Sheet2!B4"}},
+        FindCase{"ErrorAsShownInValues", Opt("#div/0!", false, false, true), {"Sheet1!E5"}},
+        FindCase{"ErrorNotInFormulas", Opt("#DIV/0!"), {}},
+        FindCase{"TruthValueInValues", Opt("true", false, false, true), {"Sheet1!E6"}},
+        FindCase{"StarIsNoWildcard", Opt("mo*r"), {}},
+        FindCase{"QuestionMarkIsNoWildcard", Opt("m?tor"), {}},
         FindCase{"EmptyTextFindsNothing", Opt(""), {}}),
     [](const ::testing::TestParamInfo<FindCase>& p) { return std::string(p.param.name); });
 
@@ -178,6 +190,85 @@ TEST(ReplaceInText, ReplacesEveryOccurrenceAsTheOptionsSay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(qelWorkbench::app::ReplaceInText(c.text, c.with, c.options), c.expected);
+    }
+}
+
+// The search screens numbers with its own General text: it must be the text
+// the sheet shows, or numbers would be passed over. Rounding at the tenth
+// digit (carries, halves, fifteen-digit ties) is where the two could differ.
+TEST(GeneralFixedText, IsTheTextTheSheetShows) {
+    std::vector<double> xs = {0.5,          -0.5,          1e-9,          -1e-9,          1.5e-9,
+                              99999999999.4, 99999999999.5, 99999999999.03125, 9.9999999995, 9.99999999949999,
+                              0.1 + 0.2,    1.0 / 3,       -2.0 / 3,      123456.78905,   0.00012345678949,
+                              -1234.567890123, 1e10,       12.5,          999999999.95,   0.999999999951};
+    std::mt19937_64 rng(43);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> power(-9, 10), places(0, 14);
+    std::uniform_int_distribution<long long> digits(0, 99999999999999);
+    for (int i = 0; i < 20000; ++i) {
+        // Any magnitude General shows in fixed point, and numbers of a few
+        // decimals ending in 5, which sit on a rounding boundary.
+        xs.push_back((i % 2 ? -1 : 1) * mantissa(rng) * std::pow(10.0, power(rng)));
+        xs.push_back(static_cast<double>(digits(rng) * 10 + 5) / std::pow(10.0, places(rng)));
+    }
+    int checked = 0;
+    for (double x : xs) {
+        const std::optional<std::string> fast = qelWorkbench::app::GeneralFixedText(x);
+        const std::string shown = qelxl::FormatText(qel::Variant(x), "General");
+        if (!fast) {
+            EXPECT_NE(shown.find('E'), std::string::npos) << "no fixed text for a fixed number " << shown;
+            continue;
+        }
+        char held[32];
+        std::snprintf(held, sizeof held, "%.17g", x);
+        EXPECT_EQ(*fast, shown) << held;
+        ++checked;
+    }
+    EXPECT_GT(checked, 30000);
+}
+
+// In formulas the search writes a number's text itself too: it must be the
+// formula the cell shows.
+TEST(FormulaFixedText, IsTheFormulaTheCellShows) {
+    qelxl::Application app;
+    qelxl::Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1);
+    std::vector<double> xs = {0.5, -0.5, -0.0, 1e15, 1e16, 123456789012345.6, 0.1 + 0.2, 1.0 / 3, 1e-5, 1e-4,
+                              -2.5e-7, 99999999999.03125, 1e21, 12.5};
+    std::mt19937_64 rng(43);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> power(-12, 20);
+    for (int i = 0; i < 5000; ++i)
+        xs.push_back((i % 2 ? -1 : 1) * mantissa(rng) * std::pow(10.0, power(rng)));
+    int checked = 0;
+    // The formula of a number does not follow its format.
+    ws.Range("A1").SetNumberFormat("m/d/yyyy h:mm");
+    for (double x : xs) {
+        ws.Range("A1").SetValue(x);
+        const std::string formula = ws.Range("A1").Formula();
+        const std::optional<std::string> fast = qelWorkbench::app::FormulaFixedText(x);
+        if (!fast) {
+            EXPECT_NE(formula.find('E'), std::string::npos) << "no text for " << formula;
+            continue;
+        }
+        EXPECT_EQ(*fast, formula);
+        ++checked;
+    }
+    EXPECT_GT(checked, 2000);
+}
+
+// A number is found by a part of the text it shows, however its digits round.
+TEST_F(SearchBook, NumberFoundByAPartOfItsShownText) {
+    s2->Range("C7").SetValue(0.1 + 0.2);
+    s2->Range("C8").SetValue(9.99999999995);
+    s2->Range("C9").SetValue(-2.0 / 3);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"0.3", "Sheet2!C7"}, {"10", "Sheet2!C8"}, {"-0.666", "Sheet2!C9"}, {"67", "Sheet2!C9"}};
+    for (const auto& [what, where] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> found;
+        for (const CellHit& h : qelWorkbench::app::FindAllCells(*s2, Opt(what, false)))
+            found.push_back(Where(h));
+        EXPECT_EQ(found, std::vector<std::string>{where});
     }
 }
 
@@ -254,9 +345,47 @@ TEST_F(DataRegion, CtrlArrowStopsAtTheEdgesOfTheData) {
     }
 }
 
+// Row 20: A20, B20:C20 merged, D20; row 30: B30:C30 merged, E30; column H:
+// H40, H41:H43 merged, H44; row 60: A60, B60:C60 merged.
+TEST_F(DataRegion, CtrlArrowTakesAMergedAreaAsOneFilledCell) {
+    for (const char* a : {"A20", "B20", "D20", "B30", "E30", "H40", "H41", "H44", "A60", "B60"})
+        ws->Range(a).SetValue(1.0);
+    for (const char* a : {"B20:C20", "B30:C30", "H41:H43", "B60:C60"})
+        ws->Range(a).Merge();
+    struct Case {
+        const char* from;
+        int dRow, dCol;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"A20", 0, 1, "D20"},  // through the merged area to the run's end
+        {"D20", 0, -1, "A20"}, //
+        {"B30", 0, 1, "E30"},  // from the merged area, past its far side
+        {"E30", 0, -1, "B30"}, // onto the merged area's top-left cell
+        {"A30", 0, 1, "B30"},  //
+        {"H40", 1, 0, "H44"},  //
+        {"H41", -1, 0, "H40"}, //
+        {"H44", -1, 0, "H40"}, //
+        {"A60", 0, 1, "B60"},  // a run ending in a merged area
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " by " + std::to_string(c.dRow) + "," + std::to_string(c.dCol));
+        qelxl::Range from = ws->Range(c.from);
+        auto [row, col] = qelWorkbench::app::DataEdge(*ws, from.Row(), from.Column(), c.dRow, c.dCol);
+        EXPECT_EQ(ws->Cells(row, col).Address(false, false), c.to);
+    }
+}
+
 TEST_F(DataRegion, LastUsedCellIsLastRowByLastColumn) {
     auto [row, col] = qelWorkbench::app::LastUsedCell(*ws);
     EXPECT_EQ(ws->Cells(row, col).Address(false, false), "E10");
+}
+
+TEST_F(DataRegion, LastUsedCellFollowsDeletedRowsAndColumns) {
+    ws->Range("8:10").Delete();
+    ws->Range("D:E").Delete();
+    auto [row, col] = qelWorkbench::app::LastUsedCell(*ws);
+    EXPECT_EQ(ws->Cells(row, col).Address(false, false), "C7");
 }
 
 } // namespace

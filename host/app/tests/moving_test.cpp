@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -86,6 +87,7 @@ TEST_F(MovingTest, FindWithAnEmptyTextDoesNothing) {
     Ask(Qt::Key_F, "");
     Click("but_FindNext");
     Click("but_FindAll");
+    EXPECT_TRUE(Control<QLabel>("lbl_Status")->text().isEmpty()) << Control<QLabel>("lbl_Status")->text().toStdString();
     Press(Qt::Key_H, Qt::ControlModifier);
     Click("but_ReplaceAll");
     EXPECT_EQ(ActiveAddress(), "D4");
@@ -183,6 +185,59 @@ TEST_F(MovingTest, ReplaceAllRetypesEveryMatchAndSaysHowMany) {
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_NE(Boxes()[0].find("2 cells"), std::string::npos) << Boxes()[0];
     EXPECT_NE(Boxes()[1].find("1 cell"), std::string::npos) << Boxes()[1];
+}
+
+TEST_F(MovingTest, ReplacingInATextKeepsItAText) {
+    Start();
+    Activate();
+    struct Case {
+        const char* text;
+        const char* what;
+        const char* with;
+        const char* replaced;
+    };
+    // Typed bare, each replaced text would turn into something else.
+    const Case cases[] = {{"0012", "1", "2", "0022"},          // a number losing its zeros
+                          {"1/2 inch", " inch", "", "1/2"},    // a date
+                          {"x=1", "x", "", "=1"},              // a formula
+                          {"true story", " story", "", "true"}, // a truth value
+                          {"'quoted'", "q", "Q", "'Quoted'"}};  // a text losing its apostrophe
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Typed as texts, as a person keeps them from converting.
+        const QString typed = "'" + QString::fromStdString(c.text);
+        Area().SelectAddress("B1");
+        ASSERT_EQ(Area().TypeIntoActiveCell(typed), qelxl::EntryResult::Accepted);
+        Area().SelectAddress("A1");
+        ASSERT_EQ(Area().TypeIntoActiveCell(typed), qelxl::EntryResult::Accepted);
+        ASSERT_EQ(Active().Range("A1").Value(), qel::Variant(std::string(c.text)));
+        Area().SelectAddress("A1");
+        Ask(Qt::Key_H, c.what, c.with);
+        Click("but_Replace");
+        EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(std::string(c.replaced)));
+        Click("but_ReplaceAll");
+        EXPECT_EQ(Active().Range("B1").Value(), qel::Variant(std::string(c.replaced)));
+    }
+}
+
+TEST_F(MovingTest, ReplaceAllThatWouldBreakFormulasLeavesThemAndSaysSoOnce) {
+    Start();
+    Activate();
+    Active().Range("A1:A2").SetValues({{1.0}, {2.0}});
+    Active().Range("B1").SetFormula("=SUM(A1:A2)");
+    Active().Range("B2").SetFormula("=MAX(A1,A2)");
+    Active().Range("C1").SetValue(std::string("SUM(x)"));
+    Active().Range("D1:D2").SetFormulaArray("=A1:A2*(2)");
+    window->Sync();
+    Ask(Qt::Key_H, "(", "((");
+    Click("but_ReplaceAll");
+    EXPECT_EQ(Active().Range("B1").Formula(), "=SUM(A1:A2)");
+    EXPECT_EQ(Active().Range("B2").Formula(), "=MAX(A1,A2)");
+    EXPECT_EQ(Active().Range("D1").FormulaArray(), "=A1:A2*(2)");
+    EXPECT_EQ(Active().Range("C1").Value(), qel::Variant("SUM((x)"));
+    ASSERT_EQ(Boxes().size(), 1u) << "one message, not one a cell";
+    EXPECT_NE(Boxes()[0].find("Replaced in 1 cell."), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("4 cells were not changed"), std::string::npos) << Boxes()[0];
 }
 
 TEST_F(MovingTest, ReplaceAllInTheWorkbookChangesEverySheetButTheActiveStays) {
@@ -332,6 +387,30 @@ TEST_F(MovingTest, CtrlEndLandsOnTheLastUsedCellAndCtrlHomeGoesBack) {
     EXPECT_EQ(ActiveAddress(), "B3");
 }
 
+TEST_F(MovingTest, ShiftWithHomeOrEndExtendsTheSelectionFromTheActiveCell) {
+    Start();
+    Activate();
+    Active().Range("B7").SetValue(1.0);
+    Active().Range("H3").SetValue(2.0);
+    window->Sync();
+    struct Step {
+        Qt::KeyboardModifiers mods;
+        Qt::Key key;
+        const char* selection;
+    };
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Step steps[] = {{ctrlShift, Qt::Key_End, "C4:H7"},
+                          {ctrlShift, Qt::Key_Home, "A1:C4"},
+                          {Qt::ShiftModifier, Qt::Key_Home, "A4:C4"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QKeySequence(s.key | s.mods).toString().toStdString());
+        Area().SelectAddress("C4");
+        Press(s.key, s.mods);
+        EXPECT_EQ(app.Selection().Address(false, false), s.selection);
+        EXPECT_EQ(ActiveAddress(), "C4");
+    }
+}
+
 TEST_F(MovingTest, CtrlArrowsJumpToTheEdgesOfTheData) {
     Start();
     Activate();
@@ -393,6 +472,14 @@ TEST_F(MovingTest, EnterAfterARunOfTabsGoesBackToWhereTheRunBegan) {
     Press(Qt::Key_Tab);
     Press(Qt::Key_Return);
     EXPECT_EQ(ActiveAddress(), "D5");
+    // So does a run broken by a click on another cell.
+    Press(Qt::Key_Tab);
+    const QRect f8 = Area().Layout().AreaRect({8, 6, 8, 6});
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, Qt::NoModifier, f8.center());
+    ASSERT_EQ(ActiveAddress(), "F8");
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(ActiveAddress(), "F9");
 }
 
 TEST_F(MovingTest, EveryMenuHasAnAccessKeyOfItsOwn) {
@@ -421,6 +508,28 @@ TEST(WithAccessKey, KeepsItsOwnOrTakesTheFirstFreeLetter) {
     EXPECT_EQ(WithAccessKey("FMEA", taken), "F&MEA");
     EXPECT_EQ(WithAccessKey("Fm", taken), "Fm") << "every letter taken";
     EXPECT_EQ(taken, "fom");
+}
+
+// The add-in's menus keep their keys whichever of the usual menus the bar
+// has: a Format, Tools or Data menu added later does not move them.
+TEST(WithAccessKey, TheAddinsKeysDoNotDependOnTheUsualMenus) {
+    using qelWorkbench::app::WithAccessKey;
+    const std::vector<std::string> addin = {"Tavrin", "FMEA", "Affinity", "TRIZ", "Ombrel", "Data sets"};
+    const std::vector<std::vector<std::string>> bars = {
+        {"&File", "&Edit", "&View", "&Insert", "&Window"},
+        {"&File", "&Edit", "&View", "&Insert", "F&ormat", "&Tools", "&Data", "&Window", "&Help"}};
+    std::vector<std::vector<std::string>> keyed;
+    for (const std::vector<std::string>& bar : bars) {
+        std::string taken;
+        for (const std::string& title : bar)
+            WithAccessKey(title, taken);
+        std::vector<std::string> titles;
+        for (const std::string& title : addin)
+            titles.push_back(WithAccessKey(title, taken));
+        keyed.push_back(titles);
+    }
+    EXPECT_EQ(keyed[0], keyed[1]);
+    EXPECT_EQ(keyed[1], (std::vector<std::string>{"T&avrin", "F&MEA", "Affi&nity", "T&RIZ", "Om&brel", "Data &sets"}));
 }
 
 TEST_F(MovingTest, KeysGoToTheSheetAfterAFileIsOpened) {

@@ -71,7 +71,10 @@ struct WindowCommand {
 };
 
 // `title` with an access key: its own '&' when it has one, else before its
-// first letter or digit not in `taken`; the key chosen joins `taken` (lower case).
+// first letter or digit not in `taken` nor a key of the usual menus of a
+// spreadsheet's bar (File, Edit, View, Insert, Format, Tools, Data, Window,
+// Help), so that the key stays as those menus come; the key chosen joins
+// `taken` (lower case).
 std::string WithAccessKey(const std::string& title, std::string& taken);
 
 // Starts the add-in for a main window of the given handle.
