@@ -9,7 +9,9 @@
 #include "qel/msgbox.h"
 #include "qel/settings.h"
 
+#include <QApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QStatusBar>
 
 #include <optional>
@@ -99,7 +101,15 @@ void MainWindow::ClearUndo() {
 
 bool MainWindow::UndoEdit(bool redo) {
     if (addin_->Busy()) return false;
-    area_->CancelEdit();
+    // While a text is being written (the cell editor, the formula bar), the
+    // keys and the menu take back its typing: a step undone under it would
+    // throw the typing away.
+    QLineEdit* typing = area_->Editing() ? area_->findChild<QLineEdit*>("cellEditor")
+                                         : qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (typing) {
+        redo ? typing->redo() : typing->undo();
+        return false;
+    }
     bool done = false;
     try {
         done = redo ? undo_->Redo() : undo_->Undo();
@@ -124,16 +134,18 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .standardKey = QKeySequence::Undo,
                     .run = [this] { UndoEdit(false); },
                     .needsWorkbook = true,
-                    .enabled = [this] { return undo_->CanUndo(); },
-                    .label = [this] { return undo_->CanUndo() ? "&Undo " + undo_->UndoCaption() : "&Undo"; }});
+                    .enabled = [this] { return undo_->CanUndo() || area_->Editing(); },
+                    .label = [this] { return undo_->CanUndo() && !area_->Editing() ? "&Undo " + undo_->UndoCaption() : "&Undo"; },
+                    .whileTyping = true});
     list.push_back({.id = "Edit.Redo",
                     .caption = "&Redo",
                     .menu = "&Edit",
                     .shortcut = "Ctrl+Y; Ctrl+Shift+Z",
                     .run = [this] { UndoEdit(true); },
                     .needsWorkbook = true,
-                    .enabled = [this] { return undo_->CanRedo(); },
-                    .label = [this] { return undo_->CanRedo() ? "&Redo " + undo_->RedoCaption() : "&Redo"; }});
+                    .enabled = [this] { return undo_->CanRedo() || area_->Editing(); },
+                    .label = [this] { return undo_->CanRedo() && !area_->Editing() ? "&Redo " + undo_->RedoCaption() : "&Redo"; },
+                    .whileTyping = true});
 }
 
 } // namespace qelWorkbench::app

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
 
@@ -381,7 +382,10 @@ TEST_F(UndoTest, UndoAfterCodeChangedTheCellsHasNothingToUndo) {
     TypeInto("A2", "8");
     Keys(Qt::Key_Z);
     EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0));
-    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(5.0));
+    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(1.0));
+    window->RunCommand("Edit.Redo");
+    EXPECT_TRUE(Area().Editing());
+    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(1.0));
 }
 
 TEST_F(UndoTest, TheListKeepsTheLastHundredSteps) {
@@ -428,6 +432,33 @@ TEST_F(UndoTest, AShapesMacroAndOpeningAWorkbookClearTheList) {
     ASSERT_TRUE(Undo()->isEnabled());
     ASSERT_TRUE(window->RunCommand("File.New"));
     EXPECT_FALSE(Undo()->isEnabled()) << "a new workbook clears the list";
+}
+
+TEST_F(UndoTest, WhileACellIsEditedTheKeysAndTheMenuWorkOnItsTypingNotOnTheSteps) {
+    StartWithBook();
+    TypeInto("A1", "42");
+    TypeInto("A2", "7");
+    Keys(Qt::Key_Z);
+    ASSERT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0));
+    Select("B7");
+    PressKeys("abc");
+    ASSERT_TRUE(Area().Editing());
+    auto* editor = Area().findChild<QLineEdit*>("cellEditor");
+    ASSERT_NE(editor, nullptr);
+    Keys(Qt::Key_Y);
+    EXPECT_TRUE(Area().Editing()) << "the typing is kept";
+    EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0)) << "no step made again";
+    EXPECT_TRUE(Sheet1().Range("B7").Value().IsEmpty());
+    ASSERT_TRUE(window->RunCommand("Edit.Undo"));
+    EXPECT_TRUE(Area().Editing());
+    EXPECT_NE(editor->text(), "abc") << "the menu takes back the typing";
+    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(42.0)) << "not the last step";
+    ASSERT_TRUE(window->RunCommand("Edit.Redo"));
+    EXPECT_EQ(editor->text(), "abc");
+    Keys(Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_FALSE(Area().Editing());
+    Keys(Qt::Key_Y);
+    EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(7.0)) << "the steps are as they were";
 }
 
 class UndoHouseTest : public UndoTest {};

@@ -54,6 +54,7 @@ struct WindowCommand {
     std::function<bool()> enabled{};      // empty: always, given the workbook
     std::function<std::string()> label{}; // the caption as it stands now; empty: `caption`
     std::function<bool()> checked{};      // given: a checkable entry
+    bool whileTyping = false;             // runs with the cell editor open instead of ending it first
 };
 
 // Starts the add-in for a main window of the given handle.
