@@ -134,8 +134,8 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .standardKey = QKeySequence::Undo,
                     .run = [this] { UndoEdit(false); },
                     .needsWorkbook = true,
-                    .enabled = [this] { return undo_->CanUndo() || area_->Editing(); },
-                    .label = [this] { return undo_->CanUndo() && !area_->Editing() ? "&Undo " + undo_->UndoCaption() : "&Undo"; },
+                    .enabled = [this] { return undo_->CanUndo(); },
+                    .label = [this] { return undo_->CanUndo() ? "&Undo " + undo_->UndoCaption() : "&Undo"; },
                     .whileTyping = true});
     list.push_back({.id = "Edit.Redo",
                     .caption = "&Redo",
@@ -143,8 +143,8 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .shortcut = "Ctrl+Y; Ctrl+Shift+Z",
                     .run = [this] { UndoEdit(true); },
                     .needsWorkbook = true,
-                    .enabled = [this] { return undo_->CanRedo() || area_->Editing(); },
-                    .label = [this] { return undo_->CanRedo() && !area_->Editing() ? "&Redo " + undo_->RedoCaption() : "&Redo"; },
+                    .enabled = [this] { return undo_->CanRedo(); },
+                    .label = [this] { return undo_->CanRedo() ? "&Redo " + undo_->RedoCaption() : "&Redo"; },
                     .whileTyping = true});
 }
 
