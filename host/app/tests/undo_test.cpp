@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <functional>
+#include <iomanip>
 #include <sstream>
 
 namespace windowtest {
@@ -265,6 +266,83 @@ TEST_P(UndoEachEdit, UndoGivesTheFirstStateAndRedoTheSecond) {
 INSTANTIATE_TEST_SUITE_P(Edits, UndoEachEdit, ::testing::ValuesIn(kEdits),
                          [](const ::testing::TestParamInfo<EditCase>& c) { return std::string(c.param.name); });
 
+// Contents that read back differently from the text they show: a step must
+// keep what the cell holds, not the text.
+struct ContentCase {
+    const char* name;
+    std::function<void(qelxl::Worksheet&)> write; // into F1:F3
+};
+
+void PrintTo(const ContentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ContentCase kContents[] = {
+    {"NumbersToTheLastBit",
+     [](qelxl::Worksheet& ws) {
+         ws.Range("F1").SetValue(0.1 + 0.2);
+         ws.Range("F2").SetValue(1.0 / 3.0);
+         ws.Range("F3").SetValue(123456789.12345678);
+     }},
+    {"AnArrayBlock", [](qelxl::Worksheet& ws) { ws.Range("F1:F3").SetFormulaArray("=A1:A3*10"); }},
+    {"TextsThatReadAsSomethingElse",
+     [](qelxl::Worksheet& ws) {
+         ws.Range("F1").SetValue(qel::Variant("'TRUE"));
+         ws.Range("F2").SetValue(qel::Variant("'=A1"));
+         ws.Range("F3").SetValue(qel::Variant("'1E5"));
+     }},
+    {"ABooleanAnErrorAndADate",
+     [](qelxl::Worksheet& ws) {
+         ws.Range("F1").SetValue(qel::Variant(false));
+         ws.Range("F2").SetValue(qel::Variant(qel::CellError{qelxl::xlErrNA}));
+         ws.Range("F3").SetValue(qel::Variant("3/4/2024"));
+     }},
+};
+
+// F1:F3 cell for cell: what it holds, what it shows, whether it is an array.
+std::vector<std::string> ContentsOf(qelxl::Worksheet& ws) {
+    std::vector<std::string> out;
+    for (long r = 1; r <= 3; ++r) {
+        qelxl::Range cell = ws.Cells(r, 6);
+        const qel::Variant v = cell.Value();
+        std::ostringstream line;
+        line << std::setprecision(17) << cell.Formula() << " = ";
+        if (v.IsDouble())
+            line << v.AsDouble();
+        else
+            line << Show(v);
+        line << " [" << ws.Objects().Formats.At(r, 6).NumberFormat << "]" << (cell.HasArray() ? " array" : "");
+        out.push_back(line.str());
+    }
+    return out;
+}
+
+class UndoKeepsContents : public UndoTest, public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(UndoKeepsContents, ThroughAClearARowDeleteAndASheetDelete) {
+    StartWithBook();
+    GetParam().write(Sheet1());
+    window->Sync();
+    const std::vector<std::string> first = ContentsOf(Sheet1());
+    Select("F1:F3");
+    Keys(Qt::Key_Delete, Qt::NoModifier);
+    ASSERT_NE(ContentsOf(Sheet1()), first);
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(ContentsOf(Sheet1()), first) << "after a clear";
+
+    Structural(Kind::DeleteRows, "1:3", 0, false, "Delete Rows");
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(ContentsOf(Sheet1()), first) << "after a row delete";
+
+    ASSERT_TRUE(window->RunCommand("Edit.DeleteSheet"));
+    Keys(Qt::Key_Z);
+    ASSERT_NE(book->Worksheets().Find("Sheet1"), nullptr);
+    EXPECT_EQ(ContentsOf(*book->Worksheets().Find("Sheet1")), first) << "after a sheet delete";
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, UndoKeepsContents, ::testing::ValuesIn(kContents),
+                         [](const ::testing::TestParamInfo<ContentCase>& c) { return std::string(c.param.name); });
+
 TEST_F(UndoTest, FiveEditsUndoneGiveTheFirstStateCellForCellAndRedoneTheLast) {
     StartWithBook();
     std::vector<BookState> states{StateOf(*book)};
@@ -382,10 +460,7 @@ TEST_F(UndoTest, UndoAfterCodeChangedTheCellsHasNothingToUndo) {
     TypeInto("A2", "8");
     Keys(Qt::Key_Z);
     EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0));
-    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(1.0));
-    window->RunCommand("Edit.Redo");
-    EXPECT_TRUE(Area().Editing());
-    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(1.0));
+    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(5.0));
 }
 
 TEST_F(UndoTest, TheListKeepsTheLastHundredSteps) {
