@@ -223,6 +223,7 @@ struct FormulaImage {
         Worksheet* sheet;
         long row, col;
         std::string formula;
+        std::optional<Area> array; // an array block, kept at its first cell
     };
     std::vector<Entry> entries;
     // Defined names and what they refer to, the same way.
@@ -236,26 +237,25 @@ void TakeNames(qelxl::Names& names, FormulaImage& img) {
     }
 }
 
-// Nothing when the workbook holds more formulas than `limit`. The sheets are
-// read in bands of rows, so a large sheet of numbers costs its reading only.
+// Nothing when the workbook holds more formulas than `limit`. Only the stored
+// cells are visited, so a large sheet of numbers costs little.
 std::optional<FormulaImage> TakeFormulas(qelxl::Workbook& book, long limit) {
-    constexpr long kBand = 4096;
     FormulaImage img;
-    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+    bool over = false;
+    for (long i = 1; i <= book.Worksheets().Count() && !over; ++i) {
         Worksheet& ws = book.Worksheets().Item(i);
-        const Area used = UsedArea(ws);
-        for (long top = used.row1; top <= used.row2; top += kBand) {
-            const Area band{top, used.col1, std::min(used.row2, top + kBand - 1), used.col2};
-            const qelxl::Grid grid = Range(ws, band).Formulas();
-            for (size_t r = 0; r < grid.size(); ++r)
-                for (size_t c = 0; c < grid[r].size(); ++c)
-                    if (grid[r][c].IsString() && grid[r][c].AsString().starts_with("="))
-                        img.entries.push_back({&ws, band.row1 + static_cast<long>(r),
-                                               band.col1 + static_cast<long>(c), grid[r][c].AsString()});
-            if (static_cast<long>(img.entries.size()) > limit) return std::nullopt;
-        }
+        qelxl::ForEachStoredCell(ws, [&](const qelxl::StoredCell& cell) {
+            if (over || cell.kind != qelxl::StoredCell::Formula) return;
+            qelxl::StoredFormula f = qelxl::FormulaAt(ws, cell.row, cell.col);
+            if (!f.array)
+                img.entries.push_back({&ws, cell.row, cell.col, std::move(f.text), std::nullopt});
+            else if (cell.row == f.block.row1 && cell.col == f.block.col1)
+                img.entries.push_back({&ws, cell.row, cell.col, std::move(f.text), f.block});
+            over = static_cast<long>(img.entries.size()) > limit;
+        });
         TakeNames(ws.Names(), img);
     }
+    if (over) return std::nullopt;
     TakeNames(book.Names(), img);
     return img;
 }
@@ -437,6 +437,14 @@ void UndoList::Step::PutFormulas(UndoList& list) {
         if (name->RefersTo() != refersTo) name->SetRefersTo(refersTo);
     for (const FormulaImage::Entry& e : formulas->entries) {
         Worksheet& ws = list.Live(e.sheet);
+        if (e.array) {
+            const Range block(ws, *e.array);
+            if (!block.HasArray() || block.FormulaArray() != e.formula) {
+                block.SetFormulaArray(e.formula);
+                Changed(list, ws, *e.array);
+            }
+            continue;
+        }
         Range cell = ws.Cells(e.row, e.col);
         if (cell.Formula() != e.formula) {
             cell.SetFormula(e.formula);

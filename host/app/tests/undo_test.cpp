@@ -393,6 +393,21 @@ TEST_F(UndoTest, UndoingARowDeleteGivesBackTheFormulasItTurnedIntoRefErrors) {
     EXPECT_EQ(s2.Range("A1").Value(), qel::Variant(20.0));
 }
 
+TEST_F(UndoTest, UndoingARowDeleteGivesBackAnArrayBlockThatReadIt) {
+    StartWithBook();
+    qelxl::Worksheet& s2 = book->Worksheets().Item(2);
+    s2.Range("C1:C2").SetFormulaArray("=Sheet1!A2:A3*2");
+    Structural(Kind::DeleteRows, "3:3", 0, false, "Delete Rows");
+    ASSERT_NE(s2.Range("C1").Formula(), "=Sheet1!A2:A3*2");
+    Keys(Qt::Key_Z);
+    EXPECT_TRUE(boxes->Count() == 0) << Boxes().back();
+    EXPECT_EQ(Sheet1().Range("A3").Value(), qel::Variant(3.0));
+    EXPECT_TRUE(s2.Range("C1:C2").HasArray());
+    EXPECT_EQ(s2.Range("C2").FormulaArray(), "=Sheet1!A2:A3*2");
+    EXPECT_EQ(s2.Range("C2").Value(), qel::Variant(6.0));
+    EXPECT_TRUE(Redo()->isEnabled());
+}
+
 TEST_F(UndoTest, AnUndoRaisesSheetChangeAndRecalculatesDependants) {
     StartWithBook();
     TypeInto("A3", "7");
