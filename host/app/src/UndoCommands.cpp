@@ -38,6 +38,17 @@ long CellLimit() {
     return limit;
 }
 
+// A menu entry's text for a step's name: an ampersand the user typed is shown,
+// not taken as the entry's access key.
+std::string MenuText(const std::string& caption) {
+    std::string out;
+    for (char c : caption) {
+        if (c == '&') out += '&';
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 // An edit of the user's while its action runs.
@@ -135,7 +146,7 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .run = [this] { UndoEdit(false); },
                     .needsWorkbook = true,
                     .enabled = [this] { return undo_->CanUndo(); },
-                    .label = [this] { return undo_->CanUndo() ? "&Undo " + undo_->UndoCaption() : "&Undo"; },
+                    .label = [this] { return undo_->CanUndo() ? "&Undo " + MenuText(undo_->UndoCaption()) : "&Undo"; },
                     .whileTyping = true});
     list.push_back({.id = "Edit.Redo",
                     .caption = "&Redo",
@@ -144,7 +155,7 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .run = [this] { UndoEdit(true); },
                     .needsWorkbook = true,
                     .enabled = [this] { return undo_->CanRedo(); },
-                    .label = [this] { return undo_->CanRedo() ? "&Redo " + undo_->RedoCaption() : "&Redo"; },
+                    .label = [this] { return undo_->CanRedo() ? "&Redo " + MenuText(undo_->RedoCaption()) : "&Redo"; },
                     .whileTyping = true});
 }
 

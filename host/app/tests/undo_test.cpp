@@ -149,6 +149,8 @@ const EditCase kEdits[] = {
     {"Typing", [](UndoTest& t) { t.TypeInto("A2", "42"); }, "Typing \"42\" in A2"},
     {"TypingAFormulaIntoAnEmptyCell", [](UndoTest& t) { t.TypeInto("G9", "=A1+B2"); },
      "Typing \"=A1+B2\" in G9"},
+    // An ampersand in the entry is shown in the menu, not taken as its access key.
+    {"TypingTextWithSymbols", [](UndoTest& t) { t.TypeInto("B3", "Q&A $5 #1"); }, "Typing \"Q&&A $5 #1\" in B3"},
     {"TypingDigitsKeptAsText", [](UndoTest& t) { t.TypeInto("B2", "'007"); }, "Typing \"'007\" in B2"},
     {"TypingADateThatFormatsTheCell", [](UndoTest& t) { t.TypeInto("C2", "3/4/2024"); },
      "Typing \"3/4/2024\" in C2"},
