@@ -117,7 +117,7 @@ bool MainWindow::UndoEdit(bool redo) {
     // throw the typing away.
     QLineEdit* typing = area_->Editing() ? area_->findChild<QLineEdit*>("cellEditor")
                                          : qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (typing) {
+    if (typing && (area_->Editing() || typing->isModified())) {
         redo ? typing->redo() : typing->undo();
         return false;
     }

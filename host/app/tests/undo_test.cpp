@@ -551,6 +551,13 @@ TEST_F(UndoTest, WhileACellIsEditedTheKeysAndTheMenuWorkOnItsTypingNotOnTheSteps
     ASSERT_FALSE(Area().Editing());
     Keys(Qt::Key_Y);
     EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(7.0)) << "the steps are as they were";
+
+    // The formula bar with the focus but nothing written in it leaves the menu to the steps.
+    auto* bar = window->findChild<QLineEdit*>("formulaBar");
+    ASSERT_NE(bar, nullptr);
+    bar->setFocus();
+    ASSERT_TRUE(window->RunCommand("Edit.Undo"));
+    EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0));
 }
 
 class UndoHouseTest : public UndoTest {};
