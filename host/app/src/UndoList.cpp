@@ -538,9 +538,25 @@ void UndoList::Step::SheetsAgain(UndoList& list) {
 
 // ---------------------------------------------------------------- the list
 
-UndoList::UndoList(qelxl::Application& app, long cellLimit) : app_(&app), cellLimit_(cellLimit) {}
+UndoList::UndoList(qelxl::Application& app, long cellLimit) : app_(&app), cellLimit_(cellLimit) {
+    Follow();
+    mark_ = Take();
+}
 
-UndoList::~UndoList() = default;
+UndoList::~UndoList() {
+    for (long i = 1; i <= app_->Workbooks().Count(); ++i)
+        app_->Workbooks().Item(i).RemoveEditFollower(&follower_);
+}
+
+void UndoList::Follow() {
+    // Removed first: a workbook is followed once, and one opened where a
+    // closed one stood is followed too.
+    for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
+        qelxl::Workbook& book = app_->Workbooks().Item(i);
+        book.RemoveEditFollower(&follower_);
+        book.AddEditFollower(&follower_);
+    }
+}
 
 void UndoList::StepDeleter::operator()(Step* step) const {
     delete step;
@@ -548,10 +564,16 @@ void UndoList::StepDeleter::operator()(Step* step) const {
 
 UndoList::Marks UndoList::Take() const {
     Marks marks;
+    marks.structural = follower_.edits;
     for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
-        const qelxl::Workbook& book = app_->Workbooks().Item(i);
+        qelxl::Workbook& book = app_->Workbooks().Item(i);
         const qelxl::Workbook::WriteCounters w = book.Writes();
-        marks.emplace_back(&book, w.cells, w.formats);
+        SheetNames sheets;
+        for (long j = 1; j <= book.Worksheets().Count(); ++j) {
+            Worksheet& ws = book.Worksheets().Item(j);
+            sheets.emplace_back(&ws, ws.GetName());
+        }
+        marks.books.emplace_back(&book, w.cells, w.formats, std::move(sheets));
     }
     return marks;
 }
@@ -706,6 +728,7 @@ bool UndoList::Redo() {
 }
 
 void UndoList::Clear() {
+    Follow();
     place_ = Range();
     undo_.clear();
     redo_.clear();

@@ -82,6 +82,8 @@ public:
     using WindowTest::boxes;
     using WindowTest::TypeInto;
     using WindowTest::window;
+    using WindowTest::app;
+    using WindowTest::book;
 
     // Sheet1: numbers, a sum, a formatted cell, a merged area with a note, a
     // taller row, a row formatted whole and a wider column. Another sheet reads Sheet1.
@@ -479,6 +481,46 @@ TEST_F(UndoTest, UndoAfterCodeChangedTheCellsHasNothingToUndo) {
     EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0));
     EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(5.0));
 }
+
+// Code that moves cells or changes the sheets without writing a cell: the
+// steps before it would put their cells back in the wrong places.
+struct ForeignCase {
+    const char* name;
+    std::function<void(UndoTest&)> change;
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ForeignCase kForeign[] = {
+    {"RowsInsertedAbove", [](UndoTest& t) { t.Active().Rows(1).Insert(); }},
+    {"ColumnsDeletedBefore", [](UndoTest& t) { t.Active().Columns(1).Delete(); }},
+    {"AnotherSheetDeleted",
+     [](UndoTest& t) {
+         t.app.SetDisplayAlerts(false);
+         t.book->Worksheets().Item(2).Delete();
+     }},
+    {"TheSheetRenamed", [](UndoTest& t) { t.Active().SetName("Elsewhere"); }},
+    {"ASheetAdded", [](UndoTest& t) { t.book->Worksheets().Add(); }},
+};
+
+class UndoAfterForeignChange : public UndoTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(UndoAfterForeignChange, HasNothingToUndo) {
+    StartWithBook();
+    TypeInto("B5", "42");
+    ASSERT_TRUE(Undo()->isEnabled());
+    GetParam().change(*this);
+    window->Sync();
+    EXPECT_FALSE(Undo()->isEnabled());
+    const BookState after = StateOf(*book);
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(StateOf(*book).lines, after.lines) << "no stale restore";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, UndoAfterForeignChange, ::testing::ValuesIn(kForeign),
+                         [](const ::testing::TestParamInfo<ForeignCase>& c) { return std::string(c.param.name); });
 
 TEST_F(UndoTest, TheListKeepsTheLastHundredSteps) {
     StartWithBook();
