@@ -522,6 +522,35 @@ TEST_P(UndoAfterForeignChange, HasNothingToUndo) {
 INSTANTIATE_TEST_SUITE_P(Changes, UndoAfterForeignChange, ::testing::ValuesIn(kForeign),
                          [](const ::testing::TestParamInfo<ForeignCase>& c) { return std::string(c.param.name); });
 
+TEST_F(UndoTest, CalculatingAndAHandlersOwnWriteKeepTheList) {
+    StartWithBook();
+    Sheet1().Range("G1").SetFormula("=RAND()+A1");
+    window->Sync();
+    TypeInto("A1", "5");
+    window->CalculateKey(); // F9: every formula, a volatile one too, calculated again
+    window->Sync();
+    ASSERT_TRUE(Undo()->isEnabled()) << "calculating writes no cell of the user's";
+    // An event handler that writes while the user's entry goes in is part of that entry.
+    struct Echo : qelxl::ApplicationEvents {
+        qelxl::Worksheet* ws = nullptr;
+        void SheetChange(qelxl::Worksheet& s, const qelxl::Range& r) override {
+            if (&s == ws && r.Address(false, false) == "A1") ws->Range("H1").SetValue(ws->Range("A1").Value());
+        }
+    } echo;
+    echo.ws = &Sheet1();
+    app.AddEventHandler(&echo);
+    TypeInto("A1", "6");
+    EXPECT_EQ(Sheet1().Range("H1").Value(), qel::Variant(6.0));
+    ASSERT_TRUE(Undo()->isEnabled());
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(5.0));
+    EXPECT_EQ(Sheet1().Range("H1").Value(), qel::Variant(5.0)) << "the handler saw the undo as a change";
+    EXPECT_TRUE(Undo()->isEnabled()) << "and its write after the undo clears nothing";
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(1.0));
+    app.RemoveEventHandler(&echo);
+}
+
 TEST_F(UndoTest, TheListKeepsTheLastHundredSteps) {
     StartWithBook();
     for (int i = 1; i <= 105; ++i) {
