@@ -497,7 +497,7 @@ bool MainWindow::RunCommand(const std::string& id) {
     for (const WindowCommand& c : windowCommands_) {
         if (c.id != id) continue;
         if (addin_->Busy() || running_ || !WindowCommandEnabled(c)) return false;
-        if (area_->Editing() && !area_->CommitEdit()) return false;
+        if (area_->Editing() && !c.whileTyping && !area_->CommitEdit()) return false;
         c.run();
         Sync();
         return true;

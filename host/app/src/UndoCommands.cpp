@@ -9,7 +9,9 @@
 #include "qel/msgbox.h"
 #include "qel/settings.h"
 
+#include <QApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QStatusBar>
 
 #include <optional>
@@ -34,6 +36,17 @@ long CellLimit() {
         v && v->type == qel::settings::REG_DWORD)
         limit = static_cast<long>(v->AsDword());
     return limit;
+}
+
+// A menu entry's text for a step's name: an ampersand the user typed is shown,
+// not taken as the entry's access key.
+std::string MenuText(const std::string& caption) {
+    std::string out;
+    for (char c : caption) {
+        if (c == '&') out += '&';
+        out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -99,7 +112,15 @@ void MainWindow::ClearUndo() {
 
 bool MainWindow::UndoEdit(bool redo) {
     if (addin_->Busy()) return false;
-    area_->CancelEdit();
+    // While a text is being written (the cell editor, the formula bar), the
+    // keys and the menu take back its typing: a step undone under it would
+    // throw the typing away.
+    QLineEdit* typing = area_->Editing() ? area_->findChild<QLineEdit*>("cellEditor")
+                                         : qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (typing && (area_->Editing() || typing->isModified())) {
+        redo ? typing->redo() : typing->undo();
+        return false;
+    }
     bool done = false;
     try {
         done = redo ? undo_->Redo() : undo_->Undo();
@@ -125,7 +146,8 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .run = [this] { UndoEdit(false); },
                     .needsWorkbook = true,
                     .enabled = [this] { return undo_->CanUndo(); },
-                    .label = [this] { return undo_->CanUndo() ? "&Undo " + undo_->UndoCaption() : "&Undo"; }});
+                    .label = [this] { return undo_->CanUndo() ? "&Undo " + MenuText(undo_->UndoCaption()) : "&Undo"; },
+                    .whileTyping = true});
     list.push_back({.id = "Edit.Redo",
                     .caption = "&Redo",
                     .menu = "&Edit",
@@ -133,7 +155,8 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .run = [this] { UndoEdit(true); },
                     .needsWorkbook = true,
                     .enabled = [this] { return undo_->CanRedo(); },
-                    .label = [this] { return undo_->CanRedo() ? "&Redo " + undo_->RedoCaption() : "&Redo"; }});
+                    .label = [this] { return undo_->CanRedo() ? "&Redo " + MenuText(undo_->RedoCaption()) : "&Redo"; },
+                    .whileTyping = true});
 }
 
 } // namespace qelWorkbench::app

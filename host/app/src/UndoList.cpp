@@ -1,6 +1,7 @@
 #include "UndoList.h"
 
 #include "qel/error.h"
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
@@ -99,34 +100,63 @@ struct CellsImage {
     Worksheet* sheet = nullptr;
     Area area{};
     std::optional<Area> valued; // the part that held contents
+    // Per cell: a formula's text, a constant as it is held (a number to the
+    // last bit, a text that would read as something else with its apostrophe);
+    // empty for the cells of an array block.
     qelxl::Grid formulas;
+    std::vector<std::pair<Area, std::string>> arrays; // array blocks and their formula
     std::optional<Area> formatted; // the part whose formats are kept
     std::unique_ptr<qelxl::SheetObjects> objects;
 
     long Cells() const { return valued ? CellCount(*valued) : 0; }
 };
 
+// The contents of img.valued, as the cells hold them.
+void ReadContents(Worksheet& ws, CellsImage& img) {
+    const Range cells(ws, *img.valued);
+    img.formulas = cells.Formulas();
+    const qelxl::Grid values = cells.Values();
+    for (size_t r = 0; r < values.size(); ++r)
+        for (size_t c = 0; c < values[r].size(); ++c) {
+            const long row = img.valued->row1 + static_cast<long>(r);
+            const long col = img.valued->col1 + static_cast<long>(c);
+            qel::Variant& f = img.formulas[r][c];
+            const qel::Variant& v = values[r][c];
+            const Range cell(ws, Area{row, col, row, col});
+            // A text constant may read "=A1" too.
+            if (f.IsString() && f.AsString().starts_with("=") && cell.HasFormula() == qel::Variant(true)) {
+                // An array block goes back whole; its cells one by one would
+                // each be a formula of its own.
+                if (cell.HasArray()) {
+                    const qelxl::StoredFormula stored = qelxl::FormulaAt(ws, row, col);
+                    if (row == stored.block.row1 && col == stored.block.col1)
+                        img.arrays.emplace_back(stored.block, stored.text);
+                    f = qel::Variant();
+                }
+            } else if (!v.IsString()) {
+                // The number itself: the text shows fifteen digits only.
+                f = v;
+            } else if (f.IsString() && f.AsString() == v.AsString() && !f.AsString().empty() &&
+                       ws.Objects().Formats.At(row, col).NumberFormat != "@") {
+                // A text that would read as a number or a formula goes back as text.
+                f = qel::Variant("'" + f.AsString());
+            }
+        }
+}
+
+// Writes contents read by ReadContents into cells already empty.
+void WriteContents(const CellsImage& img, Worksheet& ws) {
+    if (img.valued) Range(ws, *img.valued).SetFormulas(img.formulas);
+    for (const auto& [block, formula] : img.arrays)
+        Range(ws, block).SetFormulaArray(formula);
+}
+
 CellsImage TakeCells(Worksheet& ws, const Area& area, long limit) {
     CellsImage img;
     img.sheet = &ws;
     img.area = area;
     img.valued = Meet(area, UsedArea(ws));
-    if (img.valued && CellCount(*img.valued) <= limit) {
-        const Range cells(ws, *img.valued);
-        img.formulas = cells.Formulas();
-        const qelxl::Grid values = cells.Values();
-        // A text that would read as a number or a formula goes back as text.
-        for (size_t r = 0; r < values.size(); ++r)
-            for (size_t c = 0; c < values[r].size(); ++c) {
-                qel::Variant& f = img.formulas[r][c];
-                if (values[r][c].IsString() && f.IsString() && f.AsString() == values[r][c].AsString() &&
-                    !f.AsString().empty() &&
-                    ws.Objects().Formats.At(img.valued->row1 + static_cast<long>(r),
-                                            img.valued->col1 + static_cast<long>(c))
-                            .NumberFormat != "@")
-                    f = qel::Variant("'" + f.AsString());
-            }
-    }
+    if (img.valued && CellCount(*img.valued) <= limit) ReadContents(ws, img);
     // A block the size of the sheet keeps the formats only where the sheet has any.
     img.formatted = CellCount(area) <= limit ? std::optional<Area>(area) : Meet(area, Extent(ws));
     if (img.formatted) {
@@ -141,11 +171,9 @@ void PutCells(const CellsImage& img, Worksheet& ws) {
     // Formats first: a cell formatted as text takes its text back as written.
     if (img.formatted)
         ws.Objects().CopyCells(*img.objects, *img.formatted, img.formatted->row1, img.formatted->col1, {});
-    const Area used = UsedArea(ws);
-    std::vector<Area> rest = img.valued ? qelxl::Subtract(img.area, *img.valued) : std::vector<Area>{img.area};
-    for (const Area& part : rest)
-        if (std::optional<Area> m = Meet(part, used)) Range(ws, *m).ClearContents();
-    if (img.valued) Range(ws, *img.valued).SetFormulas(img.formulas);
+    // Cleared whole first, so that an array block standing there now goes as one.
+    if (std::optional<Area> m = Meet(img.area, UsedArea(ws))) Range(ws, *m).ClearContents();
+    WriteContents(img, ws);
     ws.Parent().MarkChanged();
 }
 
@@ -195,6 +223,7 @@ struct FormulaImage {
         Worksheet* sheet;
         long row, col;
         std::string formula;
+        std::optional<Area> array; // an array block, kept at its first cell
     };
     std::vector<Entry> entries;
     // Defined names and what they refer to, the same way.
@@ -208,26 +237,25 @@ void TakeNames(qelxl::Names& names, FormulaImage& img) {
     }
 }
 
-// Nothing when the workbook holds more formulas than `limit`. The sheets are
-// read in bands of rows, so a large sheet of numbers costs its reading only.
+// Nothing when the workbook holds more formulas than `limit`. Only the stored
+// cells are visited, so a large sheet of numbers costs little.
 std::optional<FormulaImage> TakeFormulas(qelxl::Workbook& book, long limit) {
-    constexpr long kBand = 4096;
     FormulaImage img;
-    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+    bool over = false;
+    for (long i = 1; i <= book.Worksheets().Count() && !over; ++i) {
         Worksheet& ws = book.Worksheets().Item(i);
-        const Area used = UsedArea(ws);
-        for (long top = used.row1; top <= used.row2; top += kBand) {
-            const Area band{top, used.col1, std::min(used.row2, top + kBand - 1), used.col2};
-            const qelxl::Grid grid = Range(ws, band).Formulas();
-            for (size_t r = 0; r < grid.size(); ++r)
-                for (size_t c = 0; c < grid[r].size(); ++c)
-                    if (grid[r][c].IsString() && grid[r][c].AsString().starts_with("="))
-                        img.entries.push_back({&ws, band.row1 + static_cast<long>(r),
-                                               band.col1 + static_cast<long>(c), grid[r][c].AsString()});
-            if (static_cast<long>(img.entries.size()) > limit) return std::nullopt;
-        }
+        qelxl::ForEachStoredCell(ws, [&](const qelxl::StoredCell& cell) {
+            if (over || cell.kind != qelxl::StoredCell::Formula) return;
+            qelxl::StoredFormula f = qelxl::FormulaAt(ws, cell.row, cell.col);
+            if (!f.array)
+                img.entries.push_back({&ws, cell.row, cell.col, std::move(f.text), std::nullopt});
+            else if (cell.row == f.block.row1 && cell.col == f.block.col1)
+                img.entries.push_back({&ws, cell.row, cell.col, std::move(f.text), f.block});
+            over = static_cast<long>(img.entries.size()) > limit;
+        });
         TakeNames(ws.Names(), img);
     }
+    if (over) return std::nullopt;
     TakeNames(book.Names(), img);
     return img;
 }
@@ -241,8 +269,7 @@ struct SheetImage {
     long visible = qelxl::xlSheetVisible;
     std::optional<long> tabColor;
     double standardHeight = 0, standardWidth = 0;
-    std::optional<Area> valued;
-    qelxl::Grid formulas;
+    CellsImage contents; // without its objects: the sheet's are kept whole
     std::unique_ptr<qelxl::SheetObjects> objects;
     LinesImage rows, columns;
     bool protectedContents = false, protectedDrawings = false;
@@ -259,9 +286,10 @@ std::unique_ptr<SheetImage> TakeSheet(Worksheet& ws) {
     img->tabColor = ws.TabColor();
     img->standardHeight = ws.StandardHeight();
     img->standardWidth = ws.StandardWidth();
-    const Area used = UsedArea(ws);
-    img->valued = used;
-    img->formulas = Range(ws, used).Formulas();
+    img->contents.sheet = &ws;
+    img->contents.area = UsedArea(ws);
+    img->contents.valued = img->contents.area;
+    ReadContents(ws, img->contents);
     img->objects = std::make_unique<qelxl::SheetObjects>(ws, false);
     img->objects->CopyFrom(ws.Objects(), {});
     const Area extent = Extent(ws);
@@ -286,7 +314,7 @@ void PutSheet(const SheetImage& img, Worksheet& ws) {
     ws.SetStandardWidth(img.standardWidth);
     PutLines(img.rows, ws);
     PutLines(img.columns, ws);
-    if (img.valued) Range(ws, *img.valued).SetFormulas(img.formulas);
+    WriteContents(img.contents, ws);
     ws.Objects().CopyFrom(*img.objects, {});
     if (img.protectedContents) ws.ProtectWithVerifier(img.password, img.protectedDrawings);
     if (img.visible != qelxl::xlSheetVisible) ws.SetVisible(img.visible);
@@ -409,6 +437,14 @@ void UndoList::Step::PutFormulas(UndoList& list) {
         if (name->RefersTo() != refersTo) name->SetRefersTo(refersTo);
     for (const FormulaImage::Entry& e : formulas->entries) {
         Worksheet& ws = list.Live(e.sheet);
+        if (e.array) {
+            const Range block(ws, *e.array);
+            if (!block.HasArray() || block.FormulaArray() != e.formula) {
+                block.SetFormulaArray(e.formula);
+                Changed(list, ws, *e.array);
+            }
+            continue;
+        }
         Range cell = ws.Cells(e.row, e.col);
         if (cell.Formula() != e.formula) {
             cell.SetFormula(e.formula);
@@ -502,9 +538,25 @@ void UndoList::Step::SheetsAgain(UndoList& list) {
 
 // ---------------------------------------------------------------- the list
 
-UndoList::UndoList(qelxl::Application& app, long cellLimit) : app_(&app), cellLimit_(cellLimit) {}
+UndoList::UndoList(qelxl::Application& app, long cellLimit) : app_(&app), cellLimit_(cellLimit) {
+    Follow();
+    mark_ = Take();
+}
 
-UndoList::~UndoList() = default;
+UndoList::~UndoList() {
+    for (long i = 1; i <= app_->Workbooks().Count(); ++i)
+        app_->Workbooks().Item(i).RemoveEditFollower(&follower_);
+}
+
+void UndoList::Follow() {
+    // Removed first: a workbook is followed once, and one opened where a
+    // closed one stood is followed too.
+    for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
+        qelxl::Workbook& book = app_->Workbooks().Item(i);
+        book.RemoveEditFollower(&follower_);
+        book.AddEditFollower(&follower_);
+    }
+}
 
 void UndoList::StepDeleter::operator()(Step* step) const {
     delete step;
@@ -512,10 +564,16 @@ void UndoList::StepDeleter::operator()(Step* step) const {
 
 UndoList::Marks UndoList::Take() const {
     Marks marks;
+    marks.structural = follower_.edits;
     for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
-        const qelxl::Workbook& book = app_->Workbooks().Item(i);
+        qelxl::Workbook& book = app_->Workbooks().Item(i);
         const qelxl::Workbook::WriteCounters w = book.Writes();
-        marks.emplace_back(&book, w.cells, w.formats);
+        SheetNames sheets;
+        for (long j = 1; j <= book.Worksheets().Count(); ++j) {
+            Worksheet& ws = book.Worksheets().Item(j);
+            sheets.emplace_back(&ws, ws.GetName());
+        }
+        marks.books.emplace_back(&book, w.cells, w.formats, std::move(sheets));
     }
     return marks;
 }
@@ -670,6 +728,7 @@ bool UndoList::Redo() {
 }
 
 void UndoList::Clear() {
+    Follow();
     place_ = Range();
     undo_.clear();
     redo_.clear();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qelWorkbench::app {
@@ -80,11 +81,27 @@ public:
     qelxl::Application& App() const { return *app_; }
 
 private:
-    // The open workbooks' write counters, as the list's last step left them.
-    using Marks = std::vector<std::tuple<const qelxl::Workbook*, std::uint64_t, std::uint64_t>>;
+    // Counts the lines inserted or deleted and the sheets deleted in the open
+    // workbooks, which move cells without writing them.
+    struct Follower : qelxl::EditFollower {
+        std::uint64_t edits = 0;
+        void OnStructuralEdit(const qelxl::StructuralEdit&) override { ++edits; }
+        void OnSheetDeleted(const qelxl::Worksheet&) override { ++edits; }
+    };
+    // Follows the workbooks open now (and no others).
+    void Follow();
+    // The open workbooks' write counters and sheets, and the structural edits
+    // made, as the list's last step left them.
+    using SheetNames = std::vector<std::pair<const qelxl::Worksheet*, std::string>>;
+    struct Marks {
+        std::vector<std::tuple<const qelxl::Workbook*, std::uint64_t, std::uint64_t, SheetNames>> books;
+        std::uint64_t structural = 0;
+        friend bool operator==(const Marks&, const Marks&) = default;
+    };
     Marks Take() const;
     bool Stale() const { return Take() != mark_; }
     qelxl::Application* app_;
+    Follower follower_;
     Marks mark_;
     qelxl::Range place_;
     long cellLimit_;

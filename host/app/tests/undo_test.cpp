@@ -9,10 +9,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
 
 #include <functional>
+#include <iomanip>
 #include <sstream>
 
 namespace windowtest {
@@ -80,6 +82,8 @@ public:
     using WindowTest::boxes;
     using WindowTest::TypeInto;
     using WindowTest::window;
+    using WindowTest::app;
+    using WindowTest::book;
 
     // Sheet1: numbers, a sum, a formatted cell, a merged area with a note, a
     // taller row, a row formatted whole and a wider column. Another sheet reads Sheet1.
@@ -147,6 +151,8 @@ const UndoCase kEdits[] = {
     {"Typing", [](UndoTest& t) { t.TypeInto("A2", "42"); }, "Typing \"42\" in A2"},
     {"TypingAFormulaIntoAnEmptyCell", [](UndoTest& t) { t.TypeInto("G9", "=A1+B2"); },
      "Typing \"=A1+B2\" in G9"},
+    // An ampersand in the entry is shown in the menu, not taken as its access key.
+    {"TypingTextWithSymbols", [](UndoTest& t) { t.TypeInto("B3", "Q&A $5 #1"); }, "Typing \"Q&&A $5 #1\" in B3"},
     {"TypingDigitsKeptAsText", [](UndoTest& t) { t.TypeInto("B2", "'007"); }, "Typing \"'007\" in B2"},
     {"TypingADateThatFormatsTheCell", [](UndoTest& t) { t.TypeInto("C2", "3/4/2024"); },
      "Typing \"3/4/2024\" in C2"},
@@ -264,6 +270,83 @@ TEST_P(UndoEachEdit, UndoGivesTheFirstStateAndRedoTheSecond) {
 INSTANTIATE_TEST_SUITE_P(Edits, UndoEachEdit, ::testing::ValuesIn(kEdits),
                          [](const ::testing::TestParamInfo<UndoCase>& c) { return std::string(c.param.name); });
 
+// Contents that read back differently from the text they show: a step must
+// keep what the cell holds, not the text.
+struct ContentCase {
+    const char* name;
+    std::function<void(qelxl::Worksheet&)> write; // into F1:F3
+};
+
+void PrintTo(const ContentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ContentCase kContents[] = {
+    {"NumbersToTheLastBit",
+     [](qelxl::Worksheet& ws) {
+         ws.Range("F1").SetValue(0.1 + 0.2);
+         ws.Range("F2").SetValue(1.0 / 3.0);
+         ws.Range("F3").SetValue(123456789.12345678);
+     }},
+    {"AnArrayBlock", [](qelxl::Worksheet& ws) { ws.Range("F1:F3").SetFormulaArray("=A1:A3*10"); }},
+    {"TextsThatReadAsSomethingElse",
+     [](qelxl::Worksheet& ws) {
+         ws.Range("F1").SetValue(qel::Variant("'TRUE"));
+         ws.Range("F2").SetValue(qel::Variant("'=A1"));
+         ws.Range("F3").SetValue(qel::Variant("'1E5"));
+     }},
+    {"ABooleanAnErrorAndADate",
+     [](qelxl::Worksheet& ws) {
+         ws.Range("F1").SetValue(qel::Variant(false));
+         ws.Range("F2").SetValue(qel::Variant(qel::CellError{qelxl::xlErrNA}));
+         ws.Range("F3").SetValue(qel::Variant("3/4/2024"));
+     }},
+};
+
+// F1:F3 cell for cell: what it holds, what it shows, whether it is an array.
+std::vector<std::string> ContentsOf(qelxl::Worksheet& ws) {
+    std::vector<std::string> out;
+    for (long r = 1; r <= 3; ++r) {
+        qelxl::Range cell = ws.Cells(r, 6);
+        const qel::Variant v = cell.Value();
+        std::ostringstream line;
+        line << std::setprecision(17) << cell.Formula() << " = ";
+        if (v.IsDouble())
+            line << v.AsDouble();
+        else
+            line << Show(v);
+        line << " [" << ws.Objects().Formats.At(r, 6).NumberFormat << "]" << (cell.HasArray() ? " array" : "");
+        out.push_back(line.str());
+    }
+    return out;
+}
+
+class UndoKeepsContents : public UndoTest, public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(UndoKeepsContents, ThroughAClearARowDeleteAndASheetDelete) {
+    StartWithBook();
+    GetParam().write(Sheet1());
+    window->Sync();
+    const std::vector<std::string> first = ContentsOf(Sheet1());
+    Select("F1:F3");
+    Keys(Qt::Key_Delete, Qt::NoModifier);
+    ASSERT_NE(ContentsOf(Sheet1()), first);
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(ContentsOf(Sheet1()), first) << "after a clear";
+
+    Structural(Kind::DeleteRows, "1:3", 0, false, "Delete Rows");
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(ContentsOf(Sheet1()), first) << "after a row delete";
+
+    ASSERT_TRUE(window->RunCommand("Edit.DeleteSheet"));
+    Keys(Qt::Key_Z);
+    ASSERT_NE(book->Worksheets().Find("Sheet1"), nullptr);
+    EXPECT_EQ(ContentsOf(*book->Worksheets().Find("Sheet1")), first) << "after a sheet delete";
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, UndoKeepsContents, ::testing::ValuesIn(kContents),
+                         [](const ::testing::TestParamInfo<ContentCase>& c) { return std::string(c.param.name); });
+
 TEST_F(UndoTest, FiveEditsUndoneGiveTheFirstStateCellForCellAndRedoneTheLast) {
     StartWithBook();
     std::vector<BookState> states{StateOf(*book)};
@@ -312,6 +395,21 @@ TEST_F(UndoTest, UndoingARowDeleteGivesBackTheFormulasItTurnedIntoRefErrors) {
     // A dependant follows the cells put back.
     TypeInto("A3", "10");
     EXPECT_EQ(s2.Range("A1").Value(), qel::Variant(20.0));
+}
+
+TEST_F(UndoTest, UndoingARowDeleteGivesBackAnArrayBlockThatReadIt) {
+    StartWithBook();
+    qelxl::Worksheet& s2 = book->Worksheets().Item(2);
+    s2.Range("C1:C2").SetFormulaArray("=Sheet1!A2:A3*2");
+    Structural(Kind::DeleteRows, "3:3", 0, false, "Delete Rows");
+    ASSERT_NE(s2.Range("C1").Formula(), "=Sheet1!A2:A3*2");
+    Keys(Qt::Key_Z);
+    EXPECT_TRUE(boxes->Count() == 0) << Boxes().back();
+    EXPECT_EQ(Sheet1().Range("A3").Value(), qel::Variant(3.0));
+    EXPECT_TRUE(s2.Range("C1:C2").HasArray());
+    EXPECT_EQ(s2.Range("C2").FormulaArray(), "=Sheet1!A2:A3*2");
+    EXPECT_EQ(s2.Range("C2").Value(), qel::Variant(6.0));
+    EXPECT_TRUE(Redo()->isEnabled());
 }
 
 TEST_F(UndoTest, AnUndoRaisesSheetChangeAndRecalculatesDependants) {
@@ -384,6 +482,75 @@ TEST_F(UndoTest, UndoAfterCodeChangedTheCellsHasNothingToUndo) {
     EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(5.0));
 }
 
+// Code that moves cells or changes the sheets without writing a cell: the
+// steps before it would put their cells back in the wrong places.
+struct ForeignCase {
+    const char* name;
+    std::function<void(UndoTest&)> change;
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ForeignCase kForeign[] = {
+    {"RowsInsertedAbove", [](UndoTest& t) { t.Active().Rows(1).Insert(); }},
+    {"ColumnsDeletedBefore", [](UndoTest& t) { t.Active().Columns(1).Delete(); }},
+    {"AnotherSheetDeleted",
+     [](UndoTest& t) {
+         t.app.SetDisplayAlerts(false);
+         t.book->Worksheets().Item(2).Delete();
+     }},
+    {"TheSheetRenamed", [](UndoTest& t) { t.Active().SetName("Elsewhere"); }},
+    {"ASheetAdded", [](UndoTest& t) { t.book->Worksheets().Add(); }},
+};
+
+class UndoAfterForeignChange : public UndoTest, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(UndoAfterForeignChange, HasNothingToUndo) {
+    StartWithBook();
+    TypeInto("B5", "42");
+    ASSERT_TRUE(Undo()->isEnabled());
+    GetParam().change(*this);
+    window->Sync();
+    EXPECT_FALSE(Undo()->isEnabled());
+    const BookState after = StateOf(*book);
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(StateOf(*book).lines, after.lines) << "no stale restore";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, UndoAfterForeignChange, ::testing::ValuesIn(kForeign),
+                         [](const ::testing::TestParamInfo<ForeignCase>& c) { return std::string(c.param.name); });
+
+TEST_F(UndoTest, CalculatingAndAHandlersOwnWriteKeepTheList) {
+    StartWithBook();
+    Sheet1().Range("G1").SetFormula("=RAND()+A1");
+    window->Sync();
+    TypeInto("A1", "5");
+    window->CalculateKey(); // F9: every formula, a volatile one too, calculated again
+    window->Sync();
+    ASSERT_TRUE(Undo()->isEnabled()) << "calculating writes no cell of the user's";
+    // An event handler that writes while the user's entry goes in is part of that entry.
+    struct Echo : qelxl::ApplicationEvents {
+        qelxl::Worksheet* ws = nullptr;
+        void SheetChange(qelxl::Worksheet& s, const qelxl::Range& r) override {
+            if (&s == ws && r.Address(false, false) == "A1") ws->Range("H1").SetValue(ws->Range("A1").Value());
+        }
+    } echo;
+    echo.ws = &Sheet1();
+    app.AddEventHandler(&echo);
+    TypeInto("A1", "6");
+    EXPECT_EQ(Sheet1().Range("H1").Value(), qel::Variant(6.0));
+    ASSERT_TRUE(Undo()->isEnabled());
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(5.0));
+    EXPECT_EQ(Sheet1().Range("H1").Value(), qel::Variant(5.0)) << "the handler saw the undo as a change";
+    EXPECT_TRUE(Undo()->isEnabled()) << "and its write after the undo clears nothing";
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(1.0));
+    app.RemoveEventHandler(&echo);
+}
+
 TEST_F(UndoTest, TheListKeepsTheLastHundredSteps) {
     StartWithBook();
     for (int i = 1; i <= 105; ++i) {
@@ -428,6 +595,40 @@ TEST_F(UndoTest, AShapesMacroAndOpeningAWorkbookClearTheList) {
     ASSERT_TRUE(Undo()->isEnabled());
     ASSERT_TRUE(window->RunCommand("File.New"));
     EXPECT_FALSE(Undo()->isEnabled()) << "a new workbook clears the list";
+}
+
+TEST_F(UndoTest, WhileACellIsEditedTheKeysAndTheMenuWorkOnItsTypingNotOnTheSteps) {
+    StartWithBook();
+    TypeInto("A1", "42");
+    TypeInto("A2", "7");
+    Keys(Qt::Key_Z);
+    ASSERT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0));
+    Select("B7");
+    PressKeys("abc");
+    ASSERT_TRUE(Area().Editing());
+    auto* editor = Area().findChild<QLineEdit*>("cellEditor");
+    ASSERT_NE(editor, nullptr);
+    Keys(Qt::Key_Y);
+    EXPECT_TRUE(Area().Editing()) << "the typing is kept";
+    EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0)) << "no step made again";
+    EXPECT_TRUE(Sheet1().Range("B7").Value().IsEmpty());
+    ASSERT_TRUE(window->RunCommand("Edit.Undo"));
+    EXPECT_TRUE(Area().Editing());
+    EXPECT_NE(editor->text(), "abc") << "the menu takes back the typing";
+    EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(42.0)) << "not the last step";
+    ASSERT_TRUE(window->RunCommand("Edit.Redo"));
+    EXPECT_EQ(editor->text(), "abc");
+    Keys(Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_FALSE(Area().Editing());
+    Keys(Qt::Key_Y);
+    EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(7.0)) << "the steps are as they were";
+
+    // The formula bar with the focus but nothing written in it leaves the menu to the steps.
+    auto* bar = window->findChild<QLineEdit*>("formulaBar");
+    ASSERT_NE(bar, nullptr);
+    bar->setFocus();
+    ASSERT_TRUE(window->RunCommand("Edit.Undo"));
+    EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0));
 }
 
 class UndoHouseTest : public UndoTest {};

@@ -68,6 +68,7 @@ struct WindowCommand {
     // The key belongs to where it is pressed (the sheet's F9); the menu only
     // shows it.
     bool shortcutShownOnly = false;
+    bool whileTyping = false; // runs with the cell editor open instead of ending it first
 };
 
 // `title` with an access key: its own '&' when it has one, else before its
@@ -239,7 +240,8 @@ private:
     void ReportRecovery(const std::string& failure);
     // Opens a recovery copy unsaved under the workbook's own name; a workbook
     // of that name still open (other than `givingWay`) makes it "name (Recovered)".
-    void OpenRecovered(const std::string& copy, const std::string& fullName, const qelxl::Workbook* givingWay);
+    void OpenRecovered(const std::string& copy, const std::string& fullName,
+                       const qelxl::Workbook* givingWay);
 
     qelxl::Application* app_;
     WorkbookFiles files_;
@@ -267,11 +269,11 @@ private:
     std::unique_ptr<UndoList> undo_;
     struct OpenEdit;
     std::vector<OpenEdit*> openEdits_; // the UserEdits running, innermost last
-    long lastBook_ = 1; // the number of the last new workbook "BookN"
+    long lastBook_ = 1;                // the number of the last new workbook "BookN"
     std::unique_ptr<recovery::Session> recovery_;
     QTimer* recoveryTimer_ = nullptr;
     QSocketNotifier* recoveryDone_ = nullptr; // the child writing copies has finished
-    bool recoveryFailing_ = false; // told once until a copy succeeds again
+    bool recoveryFailing_ = false;            // told once until a copy succeeds again
 };
 
 } // namespace qelWorkbench::app
