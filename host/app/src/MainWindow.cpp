@@ -154,8 +154,10 @@ void MainWindow::BuildFormulaBar() {
     formula_->setObjectName("formulaBar");
     // The name box takes an address to go to; the sheet scrolls to it.
     // Clicked, it offers its whole text to be typed over.
-    connect(qApp, &QApplication::focusChanged, nameBox_, [this](QWidget*, QWidget* now) {
-        if (now == nameBox_) QTimer::singleShot(0, nameBox_, [this] { nameBox_->selectAll(); });
+    // The box alone is captured: focus moves while the window is taken down.
+    QLineEdit* box = nameBox_;
+    connect(qApp, &QApplication::focusChanged, box, [box](QWidget*, QWidget* now) {
+        if (now == box) QTimer::singleShot(0, box, [box] { box->selectAll(); });
     });
     connect(nameBox_, &QLineEdit::returnPressed, this, [this] {
         GoTo(nameBox_->text().toStdString());
