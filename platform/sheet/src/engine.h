@@ -9,7 +9,7 @@
 
 #include "edits/edits.h"
 #include "eval/eval.h"
-#include "eval/functions.h"
+#include "functions/functions.h"
 #include "formula/code.h"
 #include "graph/graph.h"
 #include "names/names.h"

@@ -1,7 +1,7 @@
 // The evaluator's values and context, and the worksheet's value conversions.
 #pragma once
 
-#include "eval/functions.h"
+#include "functions/functions.h"
 #include "formula/code.h"
 #include "store/formulas.h"
 #include "values/textutil.h"

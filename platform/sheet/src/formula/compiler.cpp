@@ -3,7 +3,7 @@
 // and encoded back, and moving a formula's references.
 #include "formula/code.h"
 
-#include "eval/functions.h"
+#include "functions/functions.h"
 #include "formula/parse_error.h"
 #include "formula/parser.h"
 #include "values/textutil.h"

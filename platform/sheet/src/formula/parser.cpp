@@ -6,7 +6,7 @@
 // can exhaust the stack.
 #include "formula/parser.h"
 
-#include "eval/functions.h"
+#include "functions/functions.h"
 #include "formula/arrayconst.h"
 #include "formula/lexer.h"
 #include "formula/parse_error.h"

@@ -2,7 +2,7 @@
 // formula's cell.
 #include "formula/code.h"
 
-#include "eval/functions.h"
+#include "functions/functions.h"
 #include "formula/arrayconst.h"
 #include "formula/lexer.h"
 #include "values/values.h"
