@@ -9,11 +9,11 @@
 
 #include "edits/edits.h"
 #include "eval/eval.h"
-#include "functions/functions.h"
 #include "formula/code.h"
+#include "formula/records.h"
+#include "functions/functions.h"
 #include "graph/graph.h"
 #include "names/names.h"
-#include "store/formulas.h"
 #include "store/store.h"
 #include "values/values.h"
 

@@ -1,9 +1,9 @@
 // The evaluator's values and context, and the worksheet's value conversions.
 #pragma once
 
-#include "functions/functions.h"
 #include "formula/code.h"
-#include "store/formulas.h"
+#include "formula/records.h"
+#include "functions/functions.h"
 #include "values/textutil.h"
 
 #include <cstddef>

@@ -44,8 +44,8 @@
 // and they are dropped when next met.
 #pragma once
 
+#include "formula/records.h"
 #include "graph/readers.h"
-#include "store/formulas.h"
 #include "store/store.h"
 
 #include <algorithm>

@@ -6,6 +6,9 @@
 #include "formula/code.h"
 #include "store/store.h"
 
+// Where() reads the store of the record's worksheet.
+#include "qel/sheet/sheet.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
