@@ -1,10 +1,24 @@
 // The engine of one workbook: the stages wired together. Each stage has its
-// folder: store/ (cells, texts, line attributes, formula records), formula/
-// (lexer, parser, compiler, writing back as text), eval/ (the evaluator and
-// the worksheet functions), graph/ (who reads which cell), recalc/ (what to
-// calculate and in which order), names/ (defined names), edits/ (structural
-// edits, copies of cells and sheets). The object model (model/) and the
-// sheet's formats and drawing objects (objects/) sit on top.
+// folder under src/ and may include only its own and lower stages' headers,
+// in this order (scripts/check-deps fails on an include that reaches up):
+//
+//   values     values as the worksheet converts and formats them
+//   store      cells, texts, line maps and line attributes of a sheet
+//   formula    lexer, parser, compiler, writing back as text, formula records;
+//              it knows functions only through formula/calls.h
+//   functions  the registry of worksheet functions, which fills formula/calls.h
+//   names      the table of defined names, which the evaluator and the graph
+//              look names up in (below them for that reason)
+//   eval       the evaluator and the worksheet functions' bodies
+//   graph      who reads which cell, the reference index, circles
+//   recalc     what to calculate and in which order, the change log
+//   edits      structural edits, copies of cells and sheets
+//
+// Below the object model the stages include only the public headers of
+// values (qel/sheet/types.h, datetime.h, numfmt.h). This façade holds each
+// stage's state and wires them; what concerns several stages at once (a cell
+// written, a name defined) is here. The object model (model/) and the sheet's
+// formats and drawing objects (objects/) sit on top.
 #pragma once
 
 #include "edits/edits.h"
@@ -31,16 +45,16 @@
 
 namespace qelxl::detail {
 
-// The defined names a formula writes, in upper case, each once.
-std::vector<std::string> NamesWritten(const Code& c);
-
 struct Engine {
-    explicit Engine(Workbook& b) : book(b) {}
+    explicit Engine(Workbook& b) : book(b), graph(f, stores, names, costs) {}
     Workbook& book;
     FormulaTable f;
-    IdVector<NameRec> names;
-    IdVector<Worksheet*> sheetById; // index = id
+    NameTable names;
+    IdVector<SheetStore*> stores; // by sheet id; null for none
     ParseContext pctx;
+    // What structural edits and calculations cost, counted since the caller
+    // last cleared it; what calculation does is in `counters`.
+    WorkCosts costs;
     DepGraph graph;
 
     // Work to do.
@@ -62,21 +76,7 @@ struct Engine {
     std::vector<int> blockers; // the dirty precedents the last pulled evaluation met
     std::vector<int> workStack;
     std::vector<int> circularRecs;
-    std::unordered_map<std::string, std::vector<int>> nameIndex;
-    uint32_t editMarks = 0;        // FormulaRec::mark values handed out to structural edits
-    IdVector<uint32_t> visitMarks; // AffectedOrder's marks, by formula
-    IdVector<uint32_t> nodeMarks;  // the same by range node
-    uint32_t visitMark = 0;
-    // The formulas structural edits examined, counted since the caller last
-    // cleared it; what calculation costs is in `counters`.
-    struct Costs {
-        uint64_t examined = 0;
-        uint64_t placed = 0; // formulas whose lines a whole-line edit worked out to see if it cuts them
-        uint64_t near = 0;   // formulas a whole-line edit met on the lines beside it
-        uint64_t reentered = 0;     // formulas taken out of the graph and entered again for a name's change
-        uint64_t hiddenChecked = 0; // SUBTOTALs looked at for rows hidden or shown
-        uint64_t walked = 0;        // readers the walks for calculation orders met (and held at once at most)
-    } costs;
+    uint32_t editMarks = 0; // FormulaRec::mark values handed out to structural edits
     Workbook::RecalcCounters counters;
     std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw
     uint64_t cellWrites = 0;      // cells whose contents a setter wrote or cleared
@@ -98,12 +98,12 @@ struct Engine {
     } changeLog;
     int calculationHolds = 0; // CalculationHold: reads calculate nothing
 
-    Worksheet* SheetOf(int id) const {
-        return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;
-    }
     SheetStore* StoreOf(int id) const {
-        Worksheet* ws = SheetOf(id);
-        return ws ? &ws->Store() : nullptr;
+        return id > 0 && static_cast<size_t>(id) < stores.size() ? stores[id] : nullptr;
+    }
+    Worksheet* SheetOf(int id) const {
+        SheetStore* st = StoreOf(id);
+        return st ? st->sheet : nullptr;
     }
     bool AutoCalc() const;
 
@@ -120,33 +120,6 @@ struct Engine {
     void RemoveFormula(int fid);
     void Changed(int sheet, long r, long c);
     void ChangedArea(int sheet, const Area& a);
-
-    // Graph (graph/graph.cpp) and reference index (graph/index.cpp).
-    void AddDeps(int fid);
-    void RemoveDeps(int fid);
-    // Range nodes (graph/ranges.cpp): the node of a large area, made when
-    // missing, with `reader` added to its readers; a reader taken off again
-    // (the node goes with its last reader).
-    int AddRangeReader(int sheet, const Area& a, int reader);
-    void RemoveRangeReader(int sheet, const Area& a, int reader);
-    void Register(int fid);
-    // The formula's `near` entries at its present lines (after a band of
-    // cells moved it); nothing for a formula out of the index.
-    void RegisterNear(int fid);
-    void Unregister(int fid) { f[fid].stamp = 0; } // its entries go stale
-    // A formula enters or leaves both.
-    void Hook(int fid) {
-        AddDeps(fid);
-        Register(fid);
-    }
-    void Unhook(int fid) {
-        RemoveDeps(fid);
-        Unregister(fid);
-    }
-    // Aborts, saying why, when the graph differs from one built afresh (graph/audit.cpp).
-    void AuditGraph() const;
-    std::vector<int> AffectedOrder(const std::vector<uint64_t>& sources,
-                                   const std::vector<std::pair<int, Area>>& areas);
 
     // Calculation (recalc/recalc.cpp).
     void MarkAllDirty();
@@ -178,15 +151,18 @@ struct Engine {
     bool Evaluate(int fid, bool pull);
     void RunOne(int fid);
 
-    // Names (names/names.cpp).
-    int FindName(std::string_view name, int scope) const; // exact scope
-    int LookupName(std::string_view name, int formulaSheet, int qualifier) const;
+    // Names (the table in names/; defining and deleting, which concern the
+    // formulas that use names, in engine.cpp).
+    int FindName(std::string_view name, int scope) const { return names.Find(name, scope); }
+    int LookupName(std::string_view name, int formulaSheet, int qualifier) const {
+        return names.Lookup(name, formulaSheet, qualifier);
+    }
     int DefineName(std::string_view name, int scope, std::string_view refersTo);
     // Defines or replaces a name's compiled formula without telling the
     // formulas that use names (DefineName does).
     int PutName(std::string_view name, int scope, CodePtr code);
     void DeleteName(int id);
-    std::string NameText(int id);
+    std::string NameText(int id) const { return names.Text(id, pctx); }
     // Runs `change` (to names) with the formulas that use names taken out of
     // the graph before and put back, to be calculated again, after.
     void ChangeNames(const std::function<void()>& change);
@@ -215,5 +191,4 @@ struct Engine {
 
 } // namespace qelxl::detail
 
-// Walking a formula's references needs the whole engine (names).
 #include "graph/deps.h"

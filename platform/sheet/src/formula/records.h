@@ -6,9 +6,6 @@
 #include "formula/code.h"
 #include "store/store.h"
 
-// Where() reads the store of the record's worksheet.
-#include "qel/sheet/sheet.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +26,7 @@ struct FormulaRec {
     double vnum = 0;
     std::string vtext;
     CodePtr code;
-    Worksheet* sheet = nullptr;
+    SheetStore* store = nullptr; // of its sheet (SheetStore::id)
     // Where the formula sits, as physical lines of its sheet's store (see
     // store.h); Where() gives the logical cell.
     int32_t prow = 0, pcol = 0;
@@ -44,7 +41,7 @@ struct Place {
     long row, col, orow, ocol;
 };
 inline Place Where(const FormulaRec& r) {
-    const SheetStore& st = r.sheet->Store();
+    const SheetStore& st = *r.store;
     return Place{st.rows.Logical(r.prow), st.cols.Logical(r.pcol), st.rows.Logical(r.porow),
                  st.cols.Logical(r.pocol)};
 }

@@ -12,7 +12,7 @@ Workbook::Workbook(Application& app, std::string name)
     : app_(&app), name_(std::move(name)), worksheets_(*this), names_(*this, nullptr),
       engine_(std::make_unique<Engine>(*this)), palette_(std::make_unique<qelxl::Palette>()),
       standard_(std::make_unique<CellFormat>()) {
-    engine_->sheetById.push_back(nullptr);
+    engine_->stores.push_back(nullptr);
     engine_->pctx.sheetId = [this](std::string_view n) -> int {
         for (auto& s : sheets_)
             if (EqualsNoCase(s->GetName(), n)) return s->Id();

@@ -54,12 +54,12 @@ void Engine::NoteCell(Worksheet& ws, long r, long c) {
 }
 
 void Engine::NoteFormula(const FormulaRec& r) {
-    Push(changeLog, r.sheet->Id(), r.prow, r.pcol, ResultOf(r.vtype, r.vnum, r.vtext));
+    Push(changeLog, r.store->id, r.prow, r.pcol, ResultOf(r.vtype, r.vnum, r.vtext));
 }
 
 void Engine::NoteResult(const FormulaRec& r, VT type, double num, const std::string& text) {
     if (r.vtype == type && (type == VT::Text ? r.vtext == text : r.vnum == num)) return;
-    Push(changeLog, r.sheet->Id(), r.prow, r.pcol, ResultOf(type, num, text));
+    Push(changeLog, r.store->id, r.prow, r.pcol, ResultOf(type, num, text));
 }
 
 void Engine::TakeChanges(CellChanges& out) {

@@ -27,7 +27,7 @@ void Engine::MarkDirty(int fid) {
         r.state = 1;
         dirty.push_back(fid);
     }
-    pending.push_back(CellKey(r.sheet->Id(), r.prow, r.pcol));
+    pending.push_back(CellKey(r.store->id, r.prow, r.pcol));
 }
 
 void Engine::RowsShown(int sheet, long first, long last) {
@@ -68,7 +68,7 @@ void Engine::SettleRowsShown() {
     graph.hiddenReaders.Visit(f, [&](int fid) {
         ++costs.hiddenChecked;
         bool reads = false;
-        ForEachDep(*this, f[fid], [&](int s, const Area& a) { reads = reads || crosses(s, a); });
+        ForEachDep(names, f[fid], [&](int s, const Area& a) { reads = reads || crosses(s, a); });
         if (reads) hit.push_back(fid);
     });
     for (int fid : hit)
@@ -88,7 +88,7 @@ bool Engine::Evaluate(int fid, bool pull) {
     c.arrs.clear();
     c.stack.clear();
     c.blockers.clear();
-    c.sheet = r.sheet->Id();
+    c.sheet = r.store->id;
     c.rec = &r;
     c.pull = pull;
     c.staleOk = r.circular;
@@ -186,7 +186,7 @@ void Engine::RunOne(int fid) {
         // reported. Queued precedents popped on the way stay dirty.
         const int closing = blockers.front();
         const Place at = Where(f[g]);
-        circles.push_back({f[g].sheet->Id(), {at.row, at.col}});
+        circles.push_back({f[g].store->id, {at.row, at.col}});
         for (;;) {
             int h = work.back();
             work.pop_back();
@@ -236,13 +236,13 @@ void Engine::Recalc(Worksheet* only) {
             if (it == graph.orderCache.end() || it->second.first != graph.generation) {
                 if (graph.orderCache.size() > kOrderCacheMaxEntries) graph.orderCache.clear();
                 it = graph.orderCache
-                         .insert_or_assign(
-                             key, std::make_pair(graph.generation, AffectedOrder(pending, pendingAreas)))
+                         .insert_or_assign(key, std::make_pair(graph.generation,
+                                                               graph.AffectedOrder(pending, pendingAreas)))
                          .first;
             }
             order = &it->second.second;
         } else {
-            scratch = AffectedOrder(pending, pendingAreas);
+            scratch = graph.AffectedOrder(pending, pendingAreas);
         }
         for (int fid : *order) {
             FormulaRec& r = f[fid];
@@ -259,7 +259,7 @@ void Engine::Recalc(Worksheet* only) {
         int fid = dirty[k];
         FormulaRec& r = f[fid];
         if (!r.alive || !r.state) continue;
-        if (only && r.sheet != only) {
+        if (only && r.store != &only->Store()) {
             left.push_back(fid);
             continue;
         }

@@ -147,6 +147,8 @@ private:
 };
 
 struct SheetStore {
+    int id = 0;                 // the sheet's id in its workbook
+    Worksheet* sheet = nullptr; // the sheet that owns the store, for the object model
     LineMap rows, cols;
     std::vector<std::string> texts;
     std::vector<uint32_t> freeTexts;

@@ -696,8 +696,4 @@ private:
     SpellingChooser spellingChooser_;
 };
 
-// A1 helpers.
-std::string ColumnLetters(long column);                // 1 -> "A", 28 -> "AB"
-std::optional<Area> ParseAddress(std::string_view a1); // "A1", "$B$2:C3", "A:B", "3:4"
-
 } // namespace qelxl

@@ -5,6 +5,9 @@
 
 #include "qel/variant.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qelxl {
@@ -105,5 +108,9 @@ struct StructuralEdit {
     long bandFirst = 1;
     long bandLast = 0;
 };
+
+// A1 helpers.
+std::string ColumnLetters(long column);                // 1 -> "A", 28 -> "AB"
+std::optional<Area> ParseAddress(std::string_view a1); // "A1", "$B$2:C3", "A:B", "3:4"
 
 } // namespace qelxl
