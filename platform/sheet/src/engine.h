@@ -9,8 +9,9 @@
 //   functions  the registry of worksheet functions, which fills formula/calls.h
 //   names      the table of defined names, which the evaluator and the graph
 //              look names up in (below them for that reason)
-//   eval       the evaluator and the worksheet functions' bodies
 //   graph      who reads which cell, the reference index, circles
+//   eval       the evaluator and the worksheet functions' bodies (above the
+//              graph, whose range nodes keep the totals of large ranges)
 //   recalc     what to calculate and in which order, the change log
 //   edits      structural edits, copies of cells and sheets
 //
@@ -45,17 +46,10 @@
 
 namespace qelxl::detail {
 
-struct Engine {
-    explicit Engine(Workbook& b) : book(b), graph(f, stores, names, costs) {}
-    Workbook& book;
-    FormulaTable f;
-    NameTable names;
-    IdVector<SheetStore*> stores; // by sheet id; null for none
-    ParseContext pctx;
-    // What structural edits and calculations cost, counted since the caller
-    // last cleared it; what calculation does is in `counters`.
-    WorkCosts costs;
-    DepGraph graph;
+// The stages' state up to the evaluator is EvalEnv's (eval.h); the engine
+// adds the rest.
+struct Engine : EvalEnv {
+    explicit Engine(Workbook& b) : EvalEnv(b) {}
 
     // Work to do.
     std::vector<uint64_t> pending; // changed cells whose dependents are not yet dirty
@@ -71,14 +65,12 @@ struct Engine {
     bool volatilesDue = false;
     std::vector<std::pair<int, std::pair<long, long>>> circles;
     bool calculating = false;
-    uint32_t calcPass = 0; // counts recalculations; range totals are kept for one
     std::unique_ptr<Ctx> evalCtx;
     std::vector<int> blockers; // the dirty precedents the last pulled evaluation met
     std::vector<int> workStack;
     std::vector<int> circularRecs;
     uint32_t editMarks = 0; // FormulaRec::mark values handed out to structural edits
     Workbook::RecalcCounters counters;
-    std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw
     uint64_t cellWrites = 0;      // cells whose contents a setter wrote or cleared
     uint64_t structuralEdits = 0; // rows and columns inserted or deleted, counted edit by edit
     std::unordered_map<int, uint64_t> sheetEdits; // the same, by the id of the sheet edited
@@ -98,13 +90,6 @@ struct Engine {
     } changeLog;
     int calculationHolds = 0; // CalculationHold: reads calculate nothing
 
-    SheetStore* StoreOf(int id) const {
-        return id > 0 && static_cast<size_t>(id) < stores.size() ? stores[id] : nullptr;
-    }
-    Worksheet* SheetOf(int id) const {
-        SheetStore* st = StoreOf(id);
-        return st ? st->sheet : nullptr;
-    }
     bool AutoCalc() const;
 
     // Cells (engine.cpp).
@@ -153,10 +138,6 @@ struct Engine {
 
     // Names (the table in names/; defining and deleting, which concern the
     // formulas that use names, in engine.cpp).
-    int FindName(std::string_view name, int scope) const { return names.Find(name, scope); }
-    int LookupName(std::string_view name, int formulaSheet, int qualifier) const {
-        return names.Lookup(name, formulaSheet, qualifier);
-    }
     int DefineName(std::string_view name, int scope, std::string_view refersTo);
     // Defines or replaces a name's compiled formula without telling the
     // formulas that use names (DefineName does).

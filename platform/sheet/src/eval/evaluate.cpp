@@ -1,9 +1,12 @@
 // The postfix evaluator and the worksheet's value conversions.
-#include "engine.h"
+#include "eval/eval.h"
+
 #include "eval/funclib.h"
 #include "formula/arrayconst.h"
 #include "values/decimal.h"
 #include "values/textutil.h"
+
+#include "qel/sheet/sheet.h"
 
 #include <algorithm>
 #include <cctype>
