@@ -9,46 +9,6 @@
 
 namespace qelxl::detail {
 
-bool Engine::AutoCalc() const {
-    return book.Parent().Calculation() != xlCalculationManual;
-}
-
-namespace {
-Variant FromRec(const FormulaRec& r) {
-    switch (r.vtype) {
-    case VT::Number:
-        return Variant(r.vnum);
-    case VT::Bool:
-        return Variant(r.vnum != 0);
-    case VT::Error:
-        return Variant(qel::CellError{static_cast<int>(r.vnum)});
-    case VT::Text:
-        return Variant(r.vtext);
-    default:
-        return Variant();
-    }
-}
-} // namespace
-
-Variant Engine::CachedValue(Worksheet& ws, long r, long c) const {
-    const Cell* cell = ws.Store().Find(r, c);
-    if (!cell) return Variant();
-    switch (cell->type) {
-    case VT::Number:
-        return Variant(cell->num);
-    case VT::Bool:
-        return Variant(cell->num != 0);
-    case VT::Error:
-        return Variant(qel::CellError{static_cast<int>(cell->num)});
-    case VT::Text:
-        return Variant(ws.Store().texts[cell->aux]);
-    case VT::Formula:
-        return FromRec(f[cell->aux]);
-    default:
-        return Variant();
-    }
-}
-
 Variant Engine::GetValue(Worksheet& ws, long r, long c) {
     // A constant reads as written; only a formula's result waits for the
     // recalculation, so a loop that reads and writes constants calculates once.

@@ -1,6 +1,8 @@
 // Calculation: marking what is dirty, evaluating one formula with its dirty
 // precedents first, circles, and the recalculation of a workbook or a sheet.
-#include "engine.h"
+#include "recalc/recalc.h"
+
+#include "graph/deps.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +10,7 @@
 
 namespace qelxl::detail {
 
-void Engine::MarkAllDirty() {
+void RecalcState::MarkAllDirty() {
     dirty.clear();
     for (size_t i = 0; i < f.size(); ++i)
         if (f[i].alive) {
@@ -20,7 +22,7 @@ void Engine::MarkAllDirty() {
     rowsShown.clear();
 }
 
-void Engine::MarkDirty(int fid) {
+void RecalcState::MarkDirty(int fid) {
     FormulaRec& r = f[fid];
     if (!r.alive) return;
     if (!r.state) {
@@ -30,7 +32,7 @@ void Engine::MarkDirty(int fid) {
     pending.push_back(CellKey(r.store->id, r.prow, r.pcol));
 }
 
-void Engine::RowsShown(int sheet, long first, long last) {
+void RecalcState::RowsShown(int sheet, long first, long last) {
     if (graph.hiddenReaders.Empty()) return;
     if (!rowsShown.empty()) {
         auto& [s, a] = rowsShown.back();
@@ -42,7 +44,7 @@ void Engine::RowsShown(int sheet, long first, long last) {
     rowsShown.push_back({sheet, Area{first, 1, last, 1}});
 }
 
-void Engine::SettleRowsShown() {
+void RecalcState::SettleRowsShown() {
     if (rowsShown.empty()) return;
     // By sheet and first row, overlapping spans joined, for a binary search per area read.
     std::sort(rowsShown.begin(), rowsShown.end(), [](const auto& x, const auto& y) {
@@ -75,7 +77,7 @@ void Engine::SettleRowsShown() {
         MarkDirty(fid);
 }
 
-bool Engine::Evaluate(int fid, bool pull) {
+bool RecalcState::Evaluate(int fid, bool pull) {
     ++counters.evaluations;
     FormulaRec& r = f[fid];
     if (r.keepsValue || r.code->held) {
@@ -149,7 +151,7 @@ bool Engine::Evaluate(int fid, bool pull) {
     return true;
 }
 
-void Engine::RunOne(int fid) {
+void RecalcState::RunOne(int fid) {
     // A depth-first walk. A formula that meets dirty precedents waits for all
     // of them (it is then on the chain, onStack) and runs again once they are
     // calculated; the precedents it queued above it are not on the chain
@@ -214,7 +216,7 @@ constexpr size_t kOrderCacheMaxSources = 64;
 constexpr size_t kOrderCacheMaxEntries = 256;
 } // namespace
 
-void Engine::Recalc(Worksheet* only) {
+void RecalcState::Recalc(Worksheet* only) {
     if (calculating) return;
     SettleRowsShown();
     calculating = true;
