@@ -95,7 +95,6 @@ struct ArrVal {
     IdVector<Val> v; // scalars, row by row
 };
 
-
 // The evaluator's operand stack: it stays allocated from formula to formula,
 // and a push is a store the compiler keeps inline.
 class ValStack {

@@ -51,11 +51,10 @@ struct RecalcState : EvalEnv {
             Variant before;
         };
         std::vector<Entry> entries;
-        bool full = false;      // past the limit: nothing more is listed, every cell counts
+        bool full = false;       // past the limit: nothing more is listed, every cell counts
         uint64_t structural = 0; // structuralEdits when the log was last taken
     } changeLog;
     int calculationHolds = 0; // CalculationHold: reads calculate nothing
-
 
     bool AutoCalc() const;
     // A cell's value as last calculated.
