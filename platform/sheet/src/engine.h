@@ -27,6 +27,7 @@
 #include "formula/code.h"
 #include "formula/records.h"
 #include "functions/functions.h"
+#include "graph/deps.h"
 #include "graph/graph.h"
 #include "names/names.h"
 #include "recalc/recalc.h"
@@ -52,11 +53,13 @@ namespace qelxl::detail {
 struct Engine : RecalcState {
     explicit Engine(Workbook& b) : RecalcState(b) {}
 
-    uint32_t editMarks = 0; // FormulaRec::mark values handed out to structural edits
-    uint64_t cellWrites = 0;      // cells whose contents a setter wrote or cleared
-    // Rows and columns inserted or deleted are counted in structuralEdits
-    // (recalc.h), by the id of the sheet edited here.
-    std::unordered_map<int, uint64_t> sheetEdits; // the same, by the id of the sheet edited
+    uint32_t editMarks = 0;  // FormulaRec::mark values handed out to structural edits
+    uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
+    // Rows and columns inserted or deleted, by the id of the sheet edited
+    // (RecalcState::structuralEdits counts them all).
+    std::unordered_map<int, uint64_t> sheetEdits;
+    // What holds formulas outside the cells (Workbook::AddEditFollower).
+    std::vector<EditFollower*> followers;
 
     // Cells (engine.cpp).
     Variant GetValue(Worksheet& ws, long r, long c);
@@ -106,5 +109,3 @@ struct Engine : RecalcState {
 };
 
 } // namespace qelxl::detail
-
-#include "graph/deps.h"

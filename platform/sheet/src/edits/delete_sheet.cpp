@@ -10,10 +10,11 @@ namespace qelxl::detail {
 
 void Engine::SheetDeleted(Worksheet& ws) {
     int sid = ws.Id();
-    for (EditFollower* fo : book.followers_)
+    for (EditFollower* fo : followers)
         fo->OnSheetDeleted(ws);
-    for (auto& sh : book.sheets_)
-        if (sh.get() != &ws) sh->Objects().OnSheetDeleted(ws);
+    qelxl::Worksheets& sheets = book.Worksheets();
+    for (long i = 1; i <= sheets.Count(); ++i)
+        if (Worksheet& sh = sheets.Item(i); &sh != &ws) sh.Objects().OnSheetDeleted(ws);
     // The sheet's own formulas go.
     std::vector<int> own;
     ws.Store().ForEach([&](long, long, const Cell& cell) {

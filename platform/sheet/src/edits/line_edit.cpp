@@ -339,9 +339,10 @@ void LineEdit::Follow() {
 void Engine::FollowEdit(const StructuralEdit& e) {
     ++structuralEdits;
     ++sheetEdits[e.sheet->Id()];
-    for (auto& sh : book.sheets_)
-        sh->Objects().OnStructuralEdit(e);
-    for (EditFollower* fo : book.followers_)
+    qelxl::Worksheets& sheets = book.Worksheets();
+    for (long i = 1; i <= sheets.Count(); ++i)
+        sheets.Item(i).Objects().OnStructuralEdit(e);
+    for (EditFollower* fo : followers)
         fo->OnStructuralEdit(e);
     book.MarkChanged();
 }

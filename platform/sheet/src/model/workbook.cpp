@@ -75,11 +75,13 @@ Workbook::WriteCounters Workbook::Writes() const {
 }
 
 void Workbook::AddEditFollower(EditFollower* follower) {
-    followers_.push_back(follower);
+    engine_->followers.push_back(follower);
 }
 
 void Workbook::RemoveEditFollower(EditFollower* follower) {
-    followers_.erase(std::remove(followers_.begin(), followers_.end(), follower), followers_.end());
+    if (!engine_) return; // the workbook is being destroyed
+    auto& followers = engine_->followers;
+    followers.erase(std::remove(followers.begin(), followers.end(), follower), followers.end());
 }
 
 std::string Workbook::AdjustFormula(std::string_view formula, Worksheet& host, long row, long column,

@@ -503,14 +503,12 @@ private:
     friend class Names;
     friend class Name;
     friend class Range;
-    friend struct detail::Engine;
     Workbook(Application& app, std::string name);
     Application* app_;
     std::string name_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;  // in tab order
     std::vector<std::unique_ptr<Worksheet>> retired_; // deleted, kept for stale references
     std::vector<std::unique_ptr<Name>> nameObjects_;
-    std::vector<EditFollower*> followers_;
     qelxl::Worksheets worksheets_;
     qelxl::Names names_;
     std::unique_ptr<detail::Engine> engine_;
