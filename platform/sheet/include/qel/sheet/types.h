@@ -109,6 +109,11 @@ struct StructuralEdit {
     long bandLast = 0;
 };
 
+// RGB as the object model packs it: red in the low byte.
+constexpr long RGB(int r, int g, int b) {
+    return static_cast<long>(r) | (static_cast<long>(g) << 8) | (static_cast<long>(b) << 16);
+}
+
 // A1 helpers.
 std::string ColumnLetters(long column);                // 1 -> "A", 28 -> "AB"
 std::optional<Area> ParseAddress(std::string_view a1); // "A1", "$B$2:C3", "A:B", "3:4"
