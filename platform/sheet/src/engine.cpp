@@ -5,48 +5,9 @@
 #include "qel/error.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace qelxl::detail {
-
-bool Engine::AutoCalc() const {
-    return book.Parent().Calculation() != xlCalculationManual;
-}
-
-namespace {
-Variant FromRec(const FormulaRec& r) {
-    switch (r.vtype) {
-    case VT::Number:
-        return Variant(r.vnum);
-    case VT::Bool:
-        return Variant(r.vnum != 0);
-    case VT::Error:
-        return Variant(qel::CellError{static_cast<int>(r.vnum)});
-    case VT::Text:
-        return Variant(r.vtext);
-    default:
-        return Variant();
-    }
-}
-} // namespace
-
-Variant Engine::CachedValue(Worksheet& ws, long r, long c) const {
-    const Cell* cell = ws.Store().Find(r, c);
-    if (!cell) return Variant();
-    switch (cell->type) {
-    case VT::Number:
-        return Variant(cell->num);
-    case VT::Bool:
-        return Variant(cell->num != 0);
-    case VT::Error:
-        return Variant(qel::CellError{static_cast<int>(cell->num)});
-    case VT::Text:
-        return Variant(ws.Store().texts[cell->aux]);
-    case VT::Formula:
-        return FromRec(f[cell->aux]);
-    default:
-        return Variant();
-    }
-}
 
 Variant Engine::GetValue(Worksheet& ws, long r, long c) {
     // A constant reads as written; only a formula's result waits for the
@@ -115,7 +76,7 @@ void Engine::SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, lon
     int fid = f.Allocate();
     FormulaRec& rec = f[fid];
     rec.code = std::move(code);
-    rec.sheet = &ws;
+    rec.store = &st;
     rec.prow = static_cast<int32_t>(st.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st.cols.Phys(c));
     rec.porow = static_cast<int32_t>(st.rows.Phys(orow)),
     rec.pocol = static_cast<int32_t>(st.cols.Phys(ocol));
@@ -125,7 +86,7 @@ void Engine::SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, lon
     rec.isVolatile = rec.code->isVolatile;
     cell.type = VT::Formula;
     cell.aux = static_cast<uint32_t>(fid);
-    Hook(fid);
+    graph.Hook(fid);
     if (rec.isVolatile) graph.volatiles.Add(fid);
     dirty.push_back(fid);
     Changed(ws.Id(), r, c);
@@ -158,13 +119,13 @@ std::string Engine::GetFormula(Worksheet& ws, long r, long c) {
 void Engine::RemoveFormula(int fid) {
     FormulaRec& rec = f[fid];
     if (!rec.alive) return;
-    Unhook(fid);
+    graph.Unhook(fid);
     graph.volatiles.Remove(fid);
     rec.alive = false;
     rec.code.reset();
     rec.vtext.clear();
     rec.state = 0;
-    Cell* cell = rec.sheet->Store().FindPhys(rec.prow, rec.pcol);
+    Cell* cell = rec.store->FindPhys(rec.prow, rec.pcol);
     if (cell && cell->type == VT::Formula && cell->aux == static_cast<uint32_t>(fid)) {
         cell->type = VT::Empty;
         cell->aux = 0;
@@ -195,6 +156,121 @@ void Engine::ChangedArea(int sheet, const Area& a) {
         pendingAreas.push_back({sheet, a});
         book.MarkChanged();
     }
+}
+
+// Names: defining and deleting them tells the formulas that use them.
+
+namespace {
+bool ValidName(std::string_view n) {
+    if (n.empty() || n.size() > 255) return false;
+    unsigned char c0 = static_cast<unsigned char>(n[0]);
+    if (!(std::isalpha(c0) || c0 == '_' || c0 == '\\' || c0 >= 0x80)) return false;
+    for (char ch : n) {
+        unsigned char u = static_cast<unsigned char>(ch);
+        if (!(std::isalnum(u) || ch == '_' || ch == '.' || ch == '\\' || ch == '?' || u >= 0x80))
+            return false;
+    }
+    // Names that read as cell references are refused.
+    if (ParseAddress(n)) return false;
+    std::string up(n);
+    for (auto& ch : up)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (up == "R" || up == "C" || up == "TRUE" || up == "FALSE") return false;
+    // R1C1-style references.
+    if (up[0] == 'R' || up[0] == 'C') {
+        bool rc = true;
+        for (char ch : up)
+            if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == 'R' || ch == 'C')) rc = false;
+        if (rc) return false;
+    }
+    return true;
+}
+} // namespace
+
+int Engine::DefineName(std::string_view name, int scope, std::string_view refersTo) {
+    if (!ValidName(name)) qel::Raise(1004, "Names", "The name that you entered is not valid.");
+    std::string text(refersTo);
+    if (text.empty() || text[0] != '=') {
+        // A refers-to without "=" is a constant text, as the spreadsheet stores it.
+        std::string q = "=\"";
+        for (char ch : text) {
+            if (ch == '"') q += '"';
+            q += ch;
+        }
+        text = q + "\"";
+    }
+    CodePtr code = Compile(text, 1, 1, pctx, false);
+    int id = FindName(name, scope);
+    // A name that keeps reading no cells and no other names (a count the add-in
+    // keeps, say) changes no formula's dependencies: its users are only
+    // calculated again, however many they are.
+    auto readsNothing = [](const Code& c) { return c.refs.empty() && !c.usesNames; };
+    if (id >= 0 && names[id].code && readsNothing(*names[id].code) && readsNothing(*code)) {
+        names[id].code = std::move(code);
+        // Its users, and those of the names whose definitions read it.
+        std::vector<std::string> changed{names[id].upper};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const NameRec& nr : names) {
+                if (!nr.alive || !nr.code ||
+                    std::find(changed.begin(), changed.end(), nr.upper) != changed.end())
+                    continue;
+                std::vector<std::string> read = NamesWritten(*nr.code);
+                if (std::find_first_of(read.begin(), read.end(), changed.begin(), changed.end()) ==
+                    read.end())
+                    continue;
+                changed.push_back(nr.upper);
+                grew = true;
+            }
+        }
+        std::vector<int> users;
+        for (const std::string& changedName : changed)
+            if (auto it = graph.nameUsersByName.find(changedName); it != graph.nameUsersByName.end())
+                it->second.Visit(f, [&](int fid) { users.push_back(fid); });
+        std::sort(users.begin(), users.end());
+        users.erase(std::unique(users.begin(), users.end()), users.end());
+        for (int fid : users)
+            MarkDirty(fid);
+        book.MarkChanged();
+        return id;
+    }
+    ChangeNames([&] { id = PutName(name, scope, std::move(code)); });
+    return id;
+}
+
+int Engine::PutName(std::string_view name, int scope, CodePtr code) {
+    int id = FindName(name, scope);
+    if (id < 0) {
+        id = names.Add(name, scope);
+        NameRec& nr = names[id];
+        nr.obj.reset(new Name(book, SheetOf(scope), nr.name));
+        nr.obj->id_ = id;
+    }
+    names[id].code = std::move(code);
+    book.MarkChanged();
+    return id;
+}
+
+void Engine::DeleteName(int id) {
+    if (!names[id].alive) return;
+    ChangeNames([&] { names.Remove(id); });
+    book.MarkChanged();
+}
+
+void Engine::ChangeNames(const std::function<void()>& change) {
+    // The formulas using names leave the graph under the old definitions and
+    // come back under the new ones: only they are visited.
+    std::vector<int> users;
+    graph.nameUsers.Visit(f, [&](int fid) { users.push_back(fid); });
+    costs.reentered += users.size();
+    for (int fid : users)
+        graph.RemoveDeps(fid);
+    change();
+    for (int fid : users) {
+        graph.AddDeps(fid);
+        MarkDirty(fid);
+    }
+    book.MarkChanged();
 }
 
 } // namespace qelxl::detail

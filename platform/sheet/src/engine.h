@@ -1,19 +1,36 @@
 // The engine of one workbook: the stages wired together. Each stage has its
-// folder: store/ (cells, texts, line attributes, formula records), formula/
-// (lexer, parser, compiler, writing back as text), eval/ (the evaluator and
-// the worksheet functions), graph/ (who reads which cell), recalc/ (what to
-// calculate and in which order), names/ (defined names), edits/ (structural
-// edits, copies of cells and sheets). The object model (model/) and the
-// sheet's formats and drawing objects (objects/) sit on top.
+// folder under src/ and may include only its own and lower stages' headers,
+// in this order (scripts/check-deps fails on an include that reaches up):
+//
+//   values     values as the worksheet converts and formats them
+//   store      cells, texts, line maps and line attributes of a sheet
+//   formula    lexer, parser, compiler, writing back as text, formula records;
+//              it knows functions only through formula/calls.h
+//   functions  the registry of worksheet functions, which fills formula/calls.h
+//   names      the table of defined names, which the evaluator and the graph
+//              look names up in (below them for that reason)
+//   graph      who reads which cell, the reference index, circles
+//   eval       the evaluator and the worksheet functions' bodies (above the
+//              graph, whose range nodes keep the totals of large ranges)
+//   recalc     what to calculate and in which order, the change log
+//   edits      structural edits, copies of cells and sheets
+//
+// Below the object model the stages include only the public headers of
+// values (qel/sheet/types.h, datetime.h, numfmt.h). This façade holds each
+// stage's state and wires them; what concerns several stages at once (a cell
+// written, a name defined) is here. The object model (model/) and the sheet's
+// formats and drawing objects (objects/) sit on top.
 #pragma once
 
 #include "edits/edits.h"
 #include "eval/eval.h"
-#include "eval/functions.h"
 #include "formula/code.h"
+#include "formula/records.h"
+#include "functions/functions.h"
+#include "graph/deps.h"
 #include "graph/graph.h"
 #include "names/names.h"
-#include "store/formulas.h"
+#include "recalc/recalc.h"
 #include "store/store.h"
 #include "values/values.h"
 
@@ -31,85 +48,21 @@
 
 namespace qelxl::detail {
 
-// The defined names a formula writes, in upper case, each once.
-std::vector<std::string> NamesWritten(const Code& c);
+// The stages' state up to the evaluator is EvalEnv's (eval.h), calculation's
+// RecalcState's (recalc.h); the engine adds the edits' and wires them.
+struct Engine : RecalcState {
+    explicit Engine(Workbook& b) : RecalcState(b) {}
 
-struct Engine {
-    explicit Engine(Workbook& b) : book(b) {}
-    Workbook& book;
-    FormulaTable f;
-    IdVector<NameRec> names;
-    IdVector<Worksheet*> sheetById; // index = id
-    ParseContext pctx;
-    DepGraph graph;
-
-    // Work to do.
-    std::vector<uint64_t> pending; // changed cells whose dependents are not yet dirty
-    std::vector<std::pair<int, Area>> pendingAreas;
-    // Rows hidden or shown (sheet id, rows as Area rows) whose SUBTOTALs are
-    // not yet dirty: settled once before a calculation or a structural edit,
-    // not once a row, as a file or a macro hides rows one at a time.
-    std::vector<std::pair<int, Area>> rowsShown;
-    std::vector<int> dirty; // formulas marked dirty (may hold clean ones)
-    // A structural edit moved what volatile formulas may read. Every
-    // recalculation calculates them (and what reads them), so the edit only
-    // asks for one instead of marking each of them.
-    bool volatilesDue = false;
-    std::vector<std::pair<int, std::pair<long, long>>> circles;
-    bool calculating = false;
-    uint32_t calcPass = 0; // counts recalculations; range totals are kept for one
-    std::unique_ptr<Ctx> evalCtx;
-    std::vector<int> blockers; // the dirty precedents the last pulled evaluation met
-    std::vector<int> workStack;
-    std::vector<int> circularRecs;
-    std::unordered_map<std::string, std::vector<int>> nameIndex;
-    uint32_t editMarks = 0;        // FormulaRec::mark values handed out to structural edits
-    IdVector<uint32_t> visitMarks; // AffectedOrder's marks, by formula
-    IdVector<uint32_t> nodeMarks;  // the same by range node
-    uint32_t visitMark = 0;
-    // The formulas structural edits examined, counted since the caller last
-    // cleared it; what calculation costs is in `counters`.
-    struct Costs {
-        uint64_t examined = 0;
-        uint64_t placed = 0; // formulas whose lines a whole-line edit worked out to see if it cuts them
-        uint64_t near = 0;   // formulas a whole-line edit met on the lines beside it
-        uint64_t reentered = 0;     // formulas taken out of the graph and entered again for a name's change
-        uint64_t hiddenChecked = 0; // SUBTOTALs looked at for rows hidden or shown
-        uint64_t walked = 0;        // readers the walks for calculation orders met (and held at once at most)
-    } costs;
-    Workbook::RecalcCounters counters;
-    std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw
-    uint64_t cellWrites = 0;      // cells whose contents a setter wrote or cleared
-    uint64_t structuralEdits = 0; // rows and columns inserted or deleted, counted edit by edit
-    std::unordered_map<int, uint64_t> sheetEdits; // the same, by the id of the sheet edited
-    // The cells whose values may have changed since the last step took them:
-    // each with its value before its first change, so that a value written
-    // and put back (a validation's trial entry) counts as no change. A cell
-    // may be listed more than once; its first entry holds the value before.
-    struct ChangeLog {
-        struct Entry {
-            int sheet;
-            int32_t prow, pcol;
-            Variant before;
-        };
-        std::vector<Entry> entries;
-        bool full = false;      // past the limit: nothing more is listed, every cell counts
-        uint64_t structural = 0; // structuralEdits when the log was last taken
-    } changeLog;
-    int calculationHolds = 0; // CalculationHold: reads calculate nothing
-
-    Worksheet* SheetOf(int id) const {
-        return id > 0 && static_cast<size_t>(id) < sheetById.size() ? sheetById[id] : nullptr;
-    }
-    SheetStore* StoreOf(int id) const {
-        Worksheet* ws = SheetOf(id);
-        return ws ? &ws->Store() : nullptr;
-    }
-    bool AutoCalc() const;
+    uint32_t editMarks = 0;  // FormulaRec::mark values handed out to structural edits
+    uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
+    // Rows and columns inserted or deleted, by the id of the sheet edited
+    // (RecalcState::structuralEdits counts them all).
+    std::unordered_map<int, uint64_t> sheetEdits;
+    // What holds formulas outside the cells (Workbook::AddEditFollower).
+    std::vector<EditFollower*> followers;
 
     // Cells (engine.cpp).
     Variant GetValue(Worksheet& ws, long r, long c);
-    Variant CachedValue(Worksheet& ws, long r, long c) const;
     // Without `notify` the caller reports the change itself (ChangedArea).
     void SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify = true);
     void SetFormula(Worksheet& ws, long r, long c, std::string_view text);
@@ -121,72 +74,14 @@ struct Engine {
     void Changed(int sheet, long r, long c);
     void ChangedArea(int sheet, const Area& a);
 
-    // Graph (graph/graph.cpp) and reference index (graph/index.cpp).
-    void AddDeps(int fid);
-    void RemoveDeps(int fid);
-    // Range nodes (graph/ranges.cpp): the node of a large area, made when
-    // missing, with `reader` added to its readers; a reader taken off again
-    // (the node goes with its last reader).
-    int AddRangeReader(int sheet, const Area& a, int reader);
-    void RemoveRangeReader(int sheet, const Area& a, int reader);
-    void Register(int fid);
-    // The formula's `near` entries at its present lines (after a band of
-    // cells moved it); nothing for a formula out of the index.
-    void RegisterNear(int fid);
-    void Unregister(int fid) { f[fid].stamp = 0; } // its entries go stale
-    // A formula enters or leaves both.
-    void Hook(int fid) {
-        AddDeps(fid);
-        Register(fid);
-    }
-    void Unhook(int fid) {
-        RemoveDeps(fid);
-        Unregister(fid);
-    }
-    // Aborts, saying why, when the graph differs from one built afresh (graph/audit.cpp).
-    void AuditGraph() const;
-    std::vector<int> AffectedOrder(const std::vector<uint64_t>& sources,
-                                   const std::vector<std::pair<int, Area>>& areas);
-
-    // Calculation (recalc/recalc.cpp).
-    void MarkAllDirty();
-    // The formula is to be calculated again, and so is what depends on it.
-    void MarkDirty(int fid);
-    // Rows first..last of the sheet were hidden or shown: the formulas that
-    // leave out hidden rows and read some of them are to be dirty.
-    void RowsShown(int sheet, long first, long last);
-    // Makes them dirty, for the rows hidden or shown so far.
-    void SettleRowsShown();
-    void Recalc(Worksheet* only = nullptr);
-    void EnsureCalculated() {
-        if (AutoCalc() && !calculating && calculationHolds == 0 &&
-            (!pending.empty() || !pendingAreas.empty() || !dirty.empty() || !rowsShown.empty() ||
-             volatilesDue))
-            Recalc();
-    }
-    // The change log (recalc/changes.cpp). NoteCell and NoteFormula come
-    // before a cell or a formula's result changes; NoteResult after a result
-    // was stored, given the one before, and lists the cell only when they
-    // differ.
-    void NoteCell(Worksheet& ws, long r, long c);
-    void NoteFormula(const FormulaRec& r);
-    void NoteResult(const FormulaRec& r, VT type, double num, const std::string& text);
-    // Appends the cells whose values differ from those before and empties the log.
-    void TakeChanges(CellChanges& out);
-    // Calculates a formula; pulled, it stops short of a result when it meets
-    // dirty precedents (false, with them in `blockers`).
-    bool Evaluate(int fid, bool pull);
-    void RunOne(int fid);
-
-    // Names (names/names.cpp).
-    int FindName(std::string_view name, int scope) const; // exact scope
-    int LookupName(std::string_view name, int formulaSheet, int qualifier) const;
+    // Names (the table in names/; defining and deleting, which concern the
+    // formulas that use names, in engine.cpp).
     int DefineName(std::string_view name, int scope, std::string_view refersTo);
     // Defines or replaces a name's compiled formula without telling the
     // formulas that use names (DefineName does).
     int PutName(std::string_view name, int scope, CodePtr code);
     void DeleteName(int id);
-    std::string NameText(int id);
+    std::string NameText(int id) const { return names.Text(id, pctx); }
     // Runs `change` (to names) with the formulas that use names taken out of
     // the graph before and put back, to be calculated again, after.
     void ChangeNames(const std::function<void()>& change);
@@ -214,6 +109,3 @@ struct Engine {
 };
 
 } // namespace qelxl::detail
-
-// Walking a formula's references needs the whole engine (names).
-#include "graph/deps.h"

@@ -70,7 +70,7 @@ void CopySheet(Worksheet& src, Worksheet& dst) {
         if (cell.type != VT::Formula) return;
         FormulaRec copy = se.f[cell.aux];
         copy.code = Repoint(copy.code, sid, did, sameBook);
-        copy.sheet = &dst;
+        copy.store = &dst.Store();
         copy.onStack = false;
         copy.stamp = 0;
         int fid = de.f.Allocate();
@@ -79,7 +79,7 @@ void CopySheet(Worksheet& src, Worksheet& dst) {
         created.push_back(fid);
     });
     for (int fid : created) {
-        de.Hook(fid);
+        de.graph.Hook(fid);
         if (de.f[fid].isVolatile) de.graph.volatiles.Add(fid);
         de.f[fid].state = 1;
         de.dirty.push_back(fid);

@@ -10,10 +10,11 @@ namespace qelxl::detail {
 
 void Engine::SheetDeleted(Worksheet& ws) {
     int sid = ws.Id();
-    for (EditFollower* fo : book.followers_)
+    for (EditFollower* fo : followers)
         fo->OnSheetDeleted(ws);
-    for (auto& sh : book.sheets_)
-        if (sh.get() != &ws) sh->Objects().OnSheetDeleted(ws);
+    qelxl::Worksheets& sheets = book.Worksheets();
+    for (long i = 1; i <= sheets.Count(); ++i)
+        if (Worksheet& sh = sheets.Item(i); &sh != &ws) sh.Objects().OnSheetDeleted(ws);
     // The sheet's own formulas go.
     std::vector<int> own;
     ws.Store().ForEach([&](long, long, const Cell& cell) {
@@ -51,17 +52,12 @@ void Engine::SheetDeleted(Worksheet& ws) {
                 renamed.push_back({static_cast<int>(id), code});
     }
     for (int fid : readers)
-        Unhook(fid);
+        graph.Unhook(fid);
     auto changeNames = [&] {
         for (auto& [id, code] : renamed)
             names[id].code = code;
-        for (int id : dropped) {
-            NameRec& nr = names[id];
-            nr.alive = false;
-            nr.code.reset();
-            auto& v = nameIndex[nr.upper];
-            v.erase(std::remove(v.begin(), v.end(), id), v.end());
-        }
+        for (int id : dropped)
+            names.Remove(id);
     };
     if (renamed.empty() && dropped.empty())
         changeNames();
@@ -71,7 +67,7 @@ void Engine::SheetDeleted(Worksheet& ws) {
         FormulaRec& rec = f[fid];
         const Place at = Where(rec);
         rec.code = MapRefs(rec.code, at.orow, at.ocol, at.orow, at.ocol, cut);
-        Hook(fid);
+        graph.Hook(fid);
         MarkDirty(fid);
     }
     refs = SheetRefs{};
@@ -79,7 +75,7 @@ void Engine::SheetDeleted(Worksheet& ws) {
     if (!graph.volatiles.empty()) volatilesDue = true;
     ++graph.generation;
 #ifndef NDEBUG
-    AuditGraph();
+    graph.AuditGraph(pctx);
 #endif
 }
 

@@ -105,7 +105,7 @@ bool LineEdit::ReadsMovedBand(int fid) const {
     const Area band = rows_ ? Area{first_, e_.bandFirst, kMaxRows, e_.bandLast}
                             : Area{e_.bandFirst, first_, e_.bandLast, kMaxColumns};
     bool hit = false;
-    ForEachDep(engine_, engine_.f[fid], [&](int sheet, const Area& a) {
+    ForEachDep(engine_.names, engine_.f[fid], [&](int sheet, const Area& a) {
         hit = hit || (sheet == sheet_ && a.row1 <= band.row2 && band.row1 <= a.row2 && a.col1 <= band.col2 &&
                       band.col1 <= a.col2);
     });
@@ -114,7 +114,7 @@ bool LineEdit::ReadsMovedBand(int fid) const {
 
 bool LineEdit::RelativeLinesStay(const FormulaRec& r) const {
     const Code& c = *r.code;
-    if (!whole_ || r.sheet->Id() != sheet_ || c.sheetRefs || (c.wholeAxes & (1 << axis_))) return false;
+    if (!whole_ || r.store->id != sheet_ || c.sheetRefs || (c.wholeAxes & (1 << axis_))) return false;
     // Reading no other line relatively (most formulas beside an edit of a
     // matrix's lines), a formula stays where an insert cannot push it off:
     // its place need not be worked out.
@@ -135,7 +135,7 @@ bool LineEdit::RelativeLinesStay(const FormulaRec& r) const {
 void LineEdit::Examine(int fid) {
     ++engine_.costs.examined;
     FormulaRec& r = engine_.f[fid];
-    const int own = r.sheet->Id();
+    const int own = r.store->id;
     const Place at = Where(r);
     const Code& code0 = *r.code;
     if (!(code0.absAxes & (1 << axis_)) && RelativeLinesStay(r)) return;
@@ -233,13 +233,13 @@ void LineEdit::Unhook() {
         engine_.RemoveFormula(fid);
     const uint32_t unhooked = seen_ + 1;
     for (const Change& c : changes_) {
-        engine_.Unhook(c.fid);
+        engine_.graph.Unhook(c.fid);
         engine_.f[c.fid].mark = unhooked;
     }
     // Under the old definitions, the formulas using names leave the graph (those
     // changing their own references already have).
     for (int fid : nameUsers_)
-        if (engine_.f[fid].alive && engine_.f[fid].mark != unhooked) engine_.RemoveDeps(fid);
+        if (engine_.f[fid].alive && engine_.f[fid].mark != unhooked) engine_.graph.RemoveDeps(fid);
 }
 
 Cell* LineEdit::CellAt(long line, long cross) {
@@ -269,7 +269,7 @@ void LineEdit::MoveCell(long line, long cross, long to) {
     rec.prow = static_cast<int32_t>(st_.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st_.cols.Phys(c));
     rec.porow = static_cast<int32_t>(st_.rows.Phys(orow)),
     rec.pocol = static_cast<int32_t>(st_.cols.Phys(ocol));
-    engine_.RegisterNear(static_cast<int>(cell.aux));
+    engine_.graph.RegisterNear(static_cast<int>(cell.aux));
 }
 
 void LineEdit::AdjustAreas() {
@@ -309,12 +309,12 @@ void LineEdit::Rehook() {
     const uint32_t unhooked = seen_ + 1;
     for (Change& c : changes_) {
         engine_.f[c.fid].code = std::move(c.code);
-        engine_.Hook(c.fid);
+        engine_.graph.Hook(c.fid);
         if (c.inputs) engine_.MarkDirty(c.fid);
     }
     for (int fid : nameUsers_) {
         if (!engine_.f[fid].alive) continue;
-        if (engine_.f[fid].mark != unhooked) engine_.AddDeps(fid);
+        if (engine_.f[fid].mark != unhooked) engine_.graph.AddDeps(fid);
         engine_.MarkDirty(fid);
     }
     // Results that follow places are worked out again, and so are the volatile
@@ -324,7 +324,7 @@ void LineEdit::Rehook() {
     if (!engine_.graph.volatiles.empty()) engine_.volatilesDue = true;
     ++engine_.graph.generation;
 #ifndef NDEBUG
-    engine_.AuditGraph();
+    engine_.graph.AuditGraph(engine_.pctx);
 #endif
 }
 
@@ -339,9 +339,10 @@ void LineEdit::Follow() {
 void Engine::FollowEdit(const StructuralEdit& e) {
     ++structuralEdits;
     ++sheetEdits[e.sheet->Id()];
-    for (auto& sh : book.sheets_)
-        sh->Objects().OnStructuralEdit(e);
-    for (EditFollower* fo : book.followers_)
+    qelxl::Worksheets& sheets = book.Worksheets();
+    for (long i = 1; i <= sheets.Count(); ++i)
+        sheets.Item(i).Objects().OnStructuralEdit(e);
+    for (EditFollower* fo : followers)
         fo->OnStructuralEdit(e);
     book.MarkChanged();
 }

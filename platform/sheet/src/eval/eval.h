@@ -1,13 +1,17 @@
 // The evaluator's values and context, and the worksheet's value conversions.
 #pragma once
 
-#include "eval/functions.h"
 #include "formula/code.h"
-#include "store/formulas.h"
+#include "formula/records.h"
+#include "functions/functions.h"
+#include "graph/graph.h"
+#include "names/names.h"
 #include "values/textutil.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,12 +57,43 @@ struct Val {
     int ErrCode() const { return static_cast<int>(n); }
 };
 
+// The stages' state up to the evaluator, which it reads and keeps between
+// formulas: the workbook (its date system), the formula records, the sheets'
+// stores by id, the names, the graph (whose range nodes keep totals).
+struct EvalEnv {
+    explicit EvalEnv(Workbook& b) : book(b), graph(f, stores, names, costs) {}
+    EvalEnv(const EvalEnv&) = delete;
+    EvalEnv& operator=(const EvalEnv&) = delete;
+
+    Workbook& book;
+    FormulaTable f;
+    NameTable names;
+    IdVector<SheetStore*> stores; // by sheet id; null for none
+    ParseContext pctx;
+    // What structural edits and calculations cost, counted since the caller
+    // last cleared it; what calculation does is in Engine::counters.
+    WorkCosts costs;
+    DepGraph graph;
+    std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw
+    uint32_t calcPass = 0;                 // counts recalculations; range totals are kept for one
+
+    SheetStore* StoreOf(int id) const {
+        return id > 0 && static_cast<size_t>(id) < stores.size() ? stores[id] : nullptr;
+    }
+    Worksheet* SheetOf(int id) const {
+        SheetStore* st = StoreOf(id);
+        return st ? st->sheet : nullptr;
+    }
+    int FindName(std::string_view name, int scope) const { return names.Find(name, scope); }
+    int LookupName(std::string_view name, int formulaSheet, int qualifier) const {
+        return names.Lookup(name, formulaSheet, qualifier);
+    }
+};
+
 struct ArrVal {
     int rows = 0, cols = 0;
     IdVector<Val> v; // scalars, row by row
 };
-
-struct Engine;
 
 // The evaluator's operand stack: it stays allocated from formula to formula,
 // and a push is a store the compiler keeps inline.
@@ -98,7 +133,7 @@ private:
 };
 
 struct Ctx {
-    Engine& e;
+    EvalEnv& e;
     int sheet = 0; // the formula's sheet id
     long row = 1, col = 1;
     FormulaRec* rec = nullptr;
@@ -114,7 +149,7 @@ struct Ctx {
     IdVector<std::vector<Val>> unions;
     ValStack stack;
 
-    explicit Ctx(Engine& eng) : e(eng) {}
+    explicit Ctx(EvalEnv& env) : e(env) {}
     // A text value; longer than the worksheet's 32,767 characters it is #VALUE!.
     Val Str(std::string s) {
         if (s.size() > kMaxTextChars && TooLongText(s)) return Val::Err(xlErrValue);

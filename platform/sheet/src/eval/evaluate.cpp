@@ -1,9 +1,12 @@
 // The postfix evaluator and the worksheet's value conversions.
-#include "engine.h"
+#include "eval/eval.h"
+
 #include "eval/funclib.h"
 #include "formula/arrayconst.h"
 #include "values/decimal.h"
 #include "values/textutil.h"
+
+#include "qel/sheet/sheet.h"
 
 #include <algorithm>
 #include <cctype>
@@ -471,12 +474,12 @@ namespace {
                                                        const detail::Cell*& found) {
     const long rr = (r.abs & 1) ? r.r1 : row0 + r.r1, cc = (r.abs & 2) ? r.c1 : col0 + r.c1;
     const int sh = r.sheet ? r.sheet : c.sheet;
-    Worksheet* ws = c.e.SheetOf(sh);
-    if (r.kind != RefSpec::Cell || rr < 1 || cc < 1 || rr > kMaxRows || cc > kMaxColumns || !ws || ws->Deleted())
+    const SheetStore* st = c.e.StoreOf(sh);
+    if (r.kind != RefSpec::Cell || rr < 1 || cc < 1 || rr > kMaxRows || cc > kMaxColumns || !st ||
+        st->sheet->Deleted())
         return nullptr;
-    const SheetStore& st = ws->Store();
-    found = st.Find(rr, cc);
-    return &st;
+    found = st->Find(rr, cc);
+    return st;
 }
 
 // The cell's value.
@@ -564,7 +567,8 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             const RefSpec& r = code.refs[in.a];
             AbsRef a = Resolve(r, row0, col0);
             int sh = r.sheet ? r.sheet : sheet;
-            if (a.kind == RefSpec::Bad || !e.SheetOf(sh) || e.SheetOf(sh)->Deleted())
+            const SheetStore* st = e.StoreOf(sh);
+            if (a.kind == RefSpec::Bad || !st || st->sheet->Deleted())
                 stack.push_back(Val::Err(xlErrRef));
             else
                 stack.push_back(Val::Ref(sh, a.r1, a.c1, a.r2, a.c2));

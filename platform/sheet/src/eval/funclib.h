@@ -1,7 +1,10 @@
 // What the worksheet functions share across their files.
 #pragma once
 
-#include "engine.h"
+#include "eval/eval.h"
+#include "values/values.h"
+
+#include "qel/sheet/sheet.h"
 
 #include <cmath>
 #include <string>

@@ -57,7 +57,7 @@ template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, Feed feed,
 
 bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out) {
     const Area area{ref.r1, ref.c1, ref.r2, ref.c2};
-    Engine& e = c.e;
+    EvalEnv& e = c.e;
     RangeNodes& nodes = e.graph.ranges;
     if (!nodes.Live()) return false;
     // Running totals are calculated one after another: the node asked for

@@ -4,7 +4,7 @@
 // resolving and moving references).
 #pragma once
 
-#include "qel/sheet/sheet.h"
+#include "qel/sheet/types.h"
 #include "store/store.h"
 
 #include <cstdint>

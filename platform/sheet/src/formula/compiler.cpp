@@ -3,7 +3,7 @@
 // and encoded back, and moving a formula's references.
 #include "formula/code.h"
 
-#include "eval/functions.h"
+#include "formula/calls.h"
 #include "formula/parse_error.h"
 #include "formula/parser.h"
 #include "values/textutil.h"
@@ -171,7 +171,7 @@ void Classify(Code& c) {
     }
     for (const Instr& in : c.ins)
         if (in.op == OpCall && in.a >= 0) {
-            std::string_view name = Function(in.a).name;
+            std::string_view name = CallName(in.a);
             if (name == "ROW" || name == "COLUMN") c.readsPosition = true;
             if (name == "SUBTOTAL") c.readsHidden = true;
         }

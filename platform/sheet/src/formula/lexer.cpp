@@ -1,7 +1,7 @@
 // The lexical pieces of formula text.
 #include "formula/lexer.h"
 
-#include "qel/sheet/sheet.h"
+#include "qel/sheet/types.h"
 #include "values/values.h"
 
 namespace qelxl::detail {

@@ -6,8 +6,8 @@
 // can exhaust the stack.
 #include "formula/parser.h"
 
-#include "eval/functions.h"
 #include "formula/arrayconst.h"
+#include "formula/calls.h"
 #include "formula/lexer.h"
 #include "formula/parse_error.h"
 #include "formula/prefixes.h"
@@ -23,10 +23,6 @@ namespace {
 
 // The spreadsheet accepts at most this many arguments in one function call.
 constexpr int kMaxArguments = 255;
-// Which arguments a function takes as references or element-wise is a bit mask
-// of this width (FuncInfo::refArgs, arrayArgs); later arguments are plain values.
-constexpr int kArgFlagBits = std::numeric_limits<decltype(FuncInfo::refArgs)>::digits;
-
 // The worksheet's limit of nested functions; parentheses and signs are
 // limited too so that no input can exhaust the stack.
 constexpr int kMaxFunctionNesting = 64;
@@ -416,25 +412,25 @@ struct Parser {
     void Call(std::string_view name) {
         Nest guard(functionNesting, kMaxFunctionNesting, i);
         std::string up = Upper(name);
-        int f = FindFunction(up);
+        int f = CallIndex(up);
         if (f < 0) { // a file's prefixed name of a newer function
             std::string_view bare = WithoutFilePrefix(up);
-            if (bare.size() != up.size()) f = FindFunction(bare);
+            if (bare.size() != up.size()) f = CallIndex(bare);
         }
-        const FuncInfo* info = f >= 0 ? &Function(f) : nullptr;
+        const bool known = f >= 0;
         int argc = 0;
         if (!Eat(')')) {
             for (;;) {
                 Blank();
                 size_t startIns = code.ins.size();
-                bool arr = info && argc < kArgFlagBits && (info->arrayArgs >> argc & 1);
+                bool arr = known && TakesArray(f, argc);
                 if (arr) ++arrayDepth;
                 if (Peek(',') || Peek(')'))
                     Emit(OpMissing);
                 else
                     Comparison();
                 if (arr) --arrayDepth;
-                if (info && argc < kArgFlagBits && (info->refArgs >> argc & 1) &&
+                if (known && TakesReference(f, argc) &&
                     code.ins.size() == startIns + 1 && code.ins[startIns].op == OpRef)
                     code.refs[code.ins[startIns].a].noDep = 1;
                 ++argc;
@@ -444,9 +440,10 @@ struct Parser {
             }
         }
         if (argc > kMaxArguments) Refuse();
-        if (info) {
-            if (argc < info->minArgs || argc > info->maxArgs) Refuse();
-            if (info->isVolatile) code.isVolatile = true;
+        if (known) {
+            const CallShape shape = CallShapeOf(f);
+            if (argc < shape.minArgs || argc > shape.maxArgs) Refuse();
+            if (shape.isVolatile) code.isVolatile = true;
             Emit(OpCall, f, static_cast<uint16_t>(argc));
         } else {
             // Unknown functions are kept and evaluate to #NAME?.

@@ -5,8 +5,6 @@
 #include "formula/lexer.h"
 #include "values/values.h"
 
-#include "qel/sheet/fileaccess.h"
-
 #include <algorithm>
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // formula's cell.
 #include "formula/code.h"
 
-#include "eval/functions.h"
+#include "formula/calls.h"
 #include "formula/arrayconst.h"
 #include "formula/lexer.h"
 #include "values/values.h"
@@ -192,7 +192,7 @@ std::string Unparse(const Code& code, long row, long col, const ParseContext& ct
             st.back() = "(" + st.back() + ")";
             break;
         case OpCall: {
-            std::string name = in.a >= 0 ? Function(in.a).name : code.strs[-1 - in.a];
+            std::string name = in.a >= 0 ? std::string(CallName(in.a)) : code.strs[-1 - in.a];
             // The prefixes files give functions newer than the classic set
             // are written as files spell them.
             for (std::string_view prefix : {"_XLFN.", "_XLWS.", "_XLUDF."})

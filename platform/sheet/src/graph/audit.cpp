@@ -1,7 +1,9 @@
 // A check of the graph against one built afresh from the formulas, run by
 // debug builds after structural edits: a missed or stale entry there would
 // otherwise only show as a wrong value much later.
-#include "engine.h"
+#include "graph/graph.h"
+
+#include "graph/deps.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,17 +13,17 @@
 
 namespace qelxl::detail {
 
-void Engine::AuditGraph() const {
+void DepGraph::AuditGraph(const ParseContext& pctx) const {
     std::set<std::pair<uint64_t, int>> cells, expectedCells;
     std::multiset<std::tuple<int, long, long, long, long, int>> areas, expectedAreas;
     // Range nodes' readers by node, as kept and as the formulas and nodes ask.
     std::multiset<std::pair<int, int>> readers, expectedReaders;
-    graph.cellDeps.ForEachEntry([&](uint64_t key, int fid) { cells.insert({key, fid}); });
-    for (size_t s = 0; s < graph.sheets.size(); ++s)
-        for (const RangeDep& d : graph.sheets[s].rangeDeps)
+    cellDeps.ForEachEntry([&](uint64_t key, int fid) { cells.insert({key, fid}); });
+    for (size_t s = 0; s < sheets.size(); ++s)
+        for (const RangeDep& d : sheets[s].rangeDeps)
             areas.insert({static_cast<int>(s), d.a.row1, d.a.col1, d.a.row2, d.a.col2, d.node});
     bool ok = true;
-    const RangeNodes& nodes = graph.ranges;
+    const RangeNodes& nodes = ranges;
     size_t live = 0;
     for (size_t i = 0; i < nodes.size(); ++i) {
         const int id = static_cast<int>(i);
@@ -65,17 +67,17 @@ void Engine::AuditGraph() const {
         const FormulaRec& rec = f[i];
         if (!rec.alive) continue;
         const int fid = static_cast<int>(i);
-        const Cell* cell = rec.sheet->Store().FindPhys(rec.prow, rec.pcol);
+        const Cell* cell = rec.store->FindPhys(rec.prow, rec.pcol);
         if (!cell || cell->type != VT::Formula || cell->aux != static_cast<uint32_t>(fid)) {
             std::fprintf(stderr, "graph audit: formula %d is not in its cell\n", fid);
             ok = false;
         }
-        if (rec.isVolatile != graph.volatiles.Has(fid)) {
+        if (rec.isVolatile != volatiles.Has(fid)) {
             std::fprintf(stderr, "graph audit: formula %d %s the volatile set\n", fid,
                          rec.isVolatile ? "is missing from" : "is wrongly in");
             ok = false;
         }
-        ForEachDep(*this, rec, [&](int sheet, const Area& a) {
+        ForEachDep(names, rec, [&](int sheet, const Area& a) {
             if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > kExpandLimit) {
                 const int id = nodes.Find(sheet, a);
                 expectedReaders.insert({id, fid});
@@ -95,7 +97,7 @@ void Engine::AuditGraph() const {
     auto describe = [&](int fid) {
         const FormulaRec& rec = f[fid];
         const Place at = Where(rec);
-        return rec.sheet->GetName() + "!" + ColumnLetters(at.col) + std::to_string(at.row) + " " +
+        return pctx.sheetName(rec.store->id) + "!" + ColumnLetters(at.col) + std::to_string(at.row) + " " +
                Unparse(*rec.code, at.orow, at.ocol, pctx);
     };
     auto describeReader = [&](int reader) {
@@ -123,7 +125,7 @@ void Engine::AuditGraph() const {
                          where(key).c_str());
             ok = false;
         }
-    for (int fid : graph.volatiles)
+    for (int fid : volatiles)
         if (!f[fid].alive) {
             std::fprintf(stderr, "graph audit: dead formula %d in the volatile set\n", fid);
             ok = false;

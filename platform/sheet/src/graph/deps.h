@@ -2,7 +2,8 @@
 // and, through the names it uses, the references of their definitions.
 #pragma once
 
-#include "engine.h"
+#include "formula/records.h"
+#include "names/names.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,8 +11,8 @@
 namespace qelxl::detail {
 
 // Calls fn(sheet id, area) for every area `rec` reads.
-template <class F> void ForEachDep(const Engine& e, const FormulaRec& rec, F&& fn) {
-    int own = rec.sheet->Id();
+template <class F> void ForEachDep(const NameTable& names, const FormulaRec& rec, F&& fn) {
+    int own = rec.store->id;
     const Code& code = *rec.code;
     const Place at = Where(rec);
     for (const RefSpec& r : code.refs) {
@@ -34,11 +35,11 @@ template <class F> void ForEachDep(const Engine& e, const FormulaRec& rec, F&& f
         if (depth > kMaxNameDepth) return;
         for (const Instr& in : c.ins)
             if (in.op == OpName) {
-                int id = e.LookupName(c.strs[in.a], sheet, c.nameSheets[in.n]);
-                if (id >= 0 && e.names[id].code && std::find(seen.begin(), seen.end(), id) == seen.end()) {
+                int id = names.Lookup(c.strs[in.a], sheet, c.nameSheets[in.n]);
+                if (id >= 0 && names[id].code && std::find(seen.begin(), seen.end(), id) == seen.end()) {
                     seen.push_back(id);
                     todo.push_back(
-                        {e.names[id].code.get(), e.names[id].scope ? e.names[id].scope : sheet, depth + 1});
+                        {names[id].code.get(), names[id].scope ? names[id].scope : sheet, depth + 1});
                 }
             }
     };

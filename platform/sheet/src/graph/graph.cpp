@@ -1,6 +1,8 @@
 // The dependency graph: entering and removing a formula's areas, and the
 // calculation order of what depends on a set of changed cells.
-#include "engine.h"
+#include "graph/graph.h"
+
+#include "graph/deps.h"
 
 #include <algorithm>
 
@@ -29,8 +31,8 @@ bool Small(const Area& a) {
 
 } // namespace
 
-void Engine::AddDeps(int fid) {
-    ForEachDep(*this, f[fid], [&](int sheet, const Area& a) {
+void DepGraph::AddDeps(int fid) {
+    ForEachDep(names, f[fid], [&](int sheet, const Area& a) {
         if (!Small(a)) {
             AddRangeReader(sheet, a, fid);
             return;
@@ -40,15 +42,15 @@ void Engine::AddDeps(int fid) {
         for (long r = a.row1; r <= a.row2; ++r) {
             long pr = st ? st->rows.Phys(r) : r;
             for (long c = a.col1; c <= a.col2; ++c) {
-                graph.cellDeps.Add(CellKey(sheet, pr, st ? st->cols.Phys(c) : c), fid);
+                cellDeps.Add(CellKey(sheet, pr, st ? st->cols.Phys(c) : c), fid);
             }
         }
     });
-    ++graph.generation;
+    ++generation;
 }
 
-void Engine::RemoveDeps(int fid) {
-    ForEachDep(*this, f[fid], [&](int sheet, const Area& a) {
+void DepGraph::RemoveDeps(int fid) {
+    ForEachDep(names, f[fid], [&](int sheet, const Area& a) {
         if (!Small(a)) {
             RemoveRangeReader(sheet, a, fid);
             return;
@@ -57,31 +59,31 @@ void Engine::RemoveDeps(int fid) {
         for (long r = a.row1; r <= a.row2; ++r) {
             long pr = st ? st->rows.Phys(r) : r;
             for (long c = a.col1; c <= a.col2; ++c) {
-                graph.cellDeps.Remove(CellKey(sheet, pr, st ? st->cols.Phys(c) : c), fid);
+                cellDeps.Remove(CellKey(sheet, pr, st ? st->cols.Phys(c) : c), fid);
             }
         }
     });
-    ++graph.generation;
+    ++generation;
 }
 
-std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
-                                       const std::vector<std::pair<int, Area>>& areas) {
+std::vector<int> DepGraph::AffectedOrder(const std::vector<uint64_t>& sources,
+                                         const std::vector<std::pair<int, Area>>& areas) {
     // Depth-first over dependents; the reverse post-order is a calculation order.
     // Marks are kept between calls and told apart by a new value per call, so
     // that a small recalculation does not clear one per formula of the workbook.
     // Range nodes are walked as formulas are (their readers are their
     // dependents) but left out of the order.
-    IdVector<uint32_t>& mark = visitMarks;
+    IdVector<uint32_t>& mark = visitMarks_;
     if (mark.size() < f.size()) mark.resize(f.size(), 0);
-    if (nodeMarks.size() < graph.ranges.size()) nodeMarks.resize(graph.ranges.size(), 0);
-    if (++visitMark == 0) {
+    if (nodeMarks_.size() < ranges.size()) nodeMarks_.resize(ranges.size(), 0);
+    if (++visitMark_ == 0) {
         std::fill(mark.begin(), mark.end(), 0);
-        std::fill(nodeMarks.begin(), nodeMarks.end(), 0);
-        visitMark = 1;
+        std::fill(nodeMarks_.begin(), nodeMarks_.end(), 0);
+        visitMark_ = 1;
     }
-    const uint32_t seen = visitMark;
+    const uint32_t seen = visitMark_;
     auto markOf = [&](int reader) -> uint32_t& {
-        return IsNodeReader(reader) ? nodeMarks[~reader] : mark[reader];
+        return IsNodeReader(reader) ? nodeMarks_[~reader] : mark[reader];
     };
     auto unseen = [&](int reader) {
         return (IsNodeReader(reader) || f[reader].alive) && markOf(reader) != seen;
@@ -89,8 +91,8 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
     std::vector<int> post;
     // The readers of the cell at physical (pr, pc) of `sheet`, appended to `out`.
     auto dependents = [&](int sheet, long pr, long pc, std::vector<int>& out) {
-        graph.cellDeps.ForEach(CellKey(sheet, pr, pc), [&](int reader) { out.push_back(reader); });
-        const SheetRefs* sr = graph.Find(sheet);
+        cellDeps.ForEach(CellKey(sheet, pr, pc), [&](int reader) { out.push_back(reader); });
+        const SheetRefs* sr = Find(sheet);
         if (!sr || sr->rangeDeps.empty()) return;
         const SheetStore* st = StoreOf(sheet);
         long r = st ? st->rows.Logical(pr) : pr, c = st ? st->cols.Logical(pc) : pc;
@@ -110,10 +112,10 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
         markOf(reader) = seen;
         size_t begin = kids.size();
         if (IsNodeReader(reader)) {
-            const auto& readers = graph.ranges[~reader].readers;
+            const auto& readers = ranges[~reader].readers;
             kids.insert(kids.end(), readers.begin(), readers.end());
         } else {
-            dependents(f[reader].sheet->Id(), f[reader].prow, f[reader].pcol, kids);
+            dependents(f[reader].store->id, f[reader].prow, f[reader].pcol, kids);
         }
         costs.walked += kids.size() - begin;
         stack.push_back(Frame{reader, begin, begin});
@@ -153,25 +155,25 @@ std::vector<int> Engine::AffectedOrder(const std::vector<uint64_t>& sources,
         const SheetStore* st = StoreOf(sheet);
         if (!st) continue;
         if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <=
-            static_cast<double>(graph.cellDeps.Keys())) {
+            static_cast<double>(cellDeps.Keys())) {
             for (long r = a.row1; r <= a.row2; ++r)
                 for (long c = a.col1; c <= a.col2; ++c)
-                    graph.cellDeps.ForEach(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)),
-                                           [&](int reader) { roots.push_back(reader); });
+                    cellDeps.ForEach(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)),
+                                     [&](int reader) { roots.push_back(reader); });
         } else {
-            graph.cellDeps.ForEachEntry([&](uint64_t key, int reader) {
+            cellDeps.ForEachEntry([&](uint64_t key, int reader) {
                 if (KeySheet(key) != sheet) return;
                 long r = st->rows.Logical(KeyRow(key)), c = st->cols.Logical(KeyCol(key));
                 if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) roots.push_back(reader);
             });
         }
-        if (const SheetRefs* sr = graph.Find(sheet))
+        if (const SheetRefs* sr = Find(sheet))
             for (const RangeDep& d : sr->rangeDeps)
                 if (d.a.row1 <= a.row2 && a.row1 <= d.a.row2 && d.a.col1 <= a.col2 && a.col1 <= d.a.col2)
                     roots.push_back(NodeReader(d.node));
         visitAll();
     }
-    for (int v : graph.volatiles)
+    for (int v : volatiles)
         visit(v);
     std::reverse(post.begin(), post.end());
     return post;

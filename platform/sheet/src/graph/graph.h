@@ -44,8 +44,9 @@
 // and they are dropped when next met.
 #pragma once
 
+#include "formula/records.h"
 #include "graph/readers.h"
-#include "store/formulas.h"
+#include "names/names.h"
 #include "store/store.h"
 
 #include <algorithm>
@@ -53,6 +54,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -270,7 +272,31 @@ private:
     IdVector<int> at_; // position in list_ by formula id, -1 when absent
 };
 
+// What the stages count of their work, for the tests of what edits and
+// calculations cost; the caller clears it.
+struct WorkCosts {
+    uint64_t examined = 0;      // formulas structural edits examined
+    uint64_t placed = 0;        // formulas whose lines a whole-line edit worked out to see if it cuts them
+    uint64_t near = 0;          // formulas a whole-line edit met on the lines beside it
+    uint64_t reentered = 0;     // formulas taken out of the graph and entered again for a name's change
+    uint64_t hiddenChecked = 0; // SUBTOTALs looked at for rows hidden or shown
+    uint64_t walked = 0;        // readers the walks for calculation orders met (and held at once at most)
+};
+
+// The graph of a workbook's formulas. It reads the formula records, the
+// sheets' stores (by sheet id) and the names, which the engine hands it.
 struct DepGraph {
+    DepGraph(FormulaTable& formulas, const IdVector<SheetStore*>& sheetStores, const NameTable& nameTable,
+             WorkCosts& workCosts)
+        : f(formulas), stores(sheetStores), names(nameTable), costs(workCosts) {}
+    DepGraph(const DepGraph&) = delete;
+    DepGraph& operator=(const DepGraph&) = delete;
+
+    FormulaTable& f;
+    const IdVector<SheetStore*>& stores;
+    const NameTable& names;
+    WorkCosts& costs;
+
     CellReaders cellDeps;
     RangeNodes ranges;
     std::deque<SheetRefs> sheets; // by sheet id; growing keeps references to the others
@@ -293,6 +319,47 @@ struct DepGraph {
     const SheetRefs* Find(int sheet) const {
         return static_cast<size_t>(sheet) < sheets.size() ? &sheets[static_cast<size_t>(sheet)] : nullptr;
     }
+    SheetStore* StoreOf(int sheet) const {
+        return sheet > 0 && static_cast<size_t>(sheet) < stores.size() ? stores[sheet] : nullptr;
+    }
+
+    // A formula's areas enter or leave the graph (graph.cpp).
+    void AddDeps(int fid);
+    void RemoveDeps(int fid);
+    // Range nodes (ranges.cpp): the node of a large area, made when missing,
+    // with `reader` added to its readers; a reader taken off again (the node
+    // goes with its last reader).
+    int AddRangeReader(int sheet, const Area& a, int reader);
+    void RemoveRangeReader(int sheet, const Area& a, int reader);
+    // The reference index (index.cpp).
+    void Register(int fid);
+    // The formula's `near` entries at its present lines (after a band of
+    // cells moved it); nothing for a formula out of the index.
+    void RegisterNear(int fid);
+    void Unregister(int fid) { f[fid].stamp = 0; } // its entries go stale
+    // A formula enters or leaves both.
+    void Hook(int fid) {
+        AddDeps(fid);
+        Register(fid);
+    }
+    void Unhook(int fid) {
+        RemoveDeps(fid);
+        Unregister(fid);
+    }
+    // Aborts, saying why, when the graph differs from one built afresh (audit.cpp).
+    void AuditGraph(const ParseContext& pctx) const;
+    // The formulas that depend on the changed cells and areas, and every
+    // volatile one, in an order to calculate them.
+    std::vector<int> AffectedOrder(const std::vector<uint64_t>& sources,
+                                   const std::vector<std::pair<int, Area>>& areas);
+    // A formula of sheet `sheet` on a circle of references, as its logical
+    // (row, column); none when its formulas are on none (circles.cpp).
+    std::optional<std::pair<long, long>> FindCircle(int sheet) const;
+
+private:
+    IdVector<uint32_t> visitMarks_; // AffectedOrder's marks, by formula
+    IdVector<uint32_t> nodeMarks_;  // the same by range node
+    uint32_t visitMark_ = 0;
 };
 
 } // namespace qelxl::detail

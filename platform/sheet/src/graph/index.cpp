@@ -2,24 +2,12 @@
 // graph. A formula whose references all lie within kReach lines of it on its
 // own sheet needs only its `near` entries, and none when it reads no other
 // line relatively (a constant's cell, a reader of absolute coordinates).
-#include "engine.h"
+#include "graph/graph.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace qelxl::detail {
-
-std::vector<std::string> NamesWritten(const Code& c) {
-    std::vector<std::string> out;
-    for (const Instr& in : c.ins)
-        if (in.op == OpName) {
-            std::string up(c.strs[in.a]);
-            for (auto& ch : up)
-                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            if (std::find(out.begin(), out.end(), up) == out.end()) out.push_back(std::move(up));
-        }
-    return out;
-}
 
 namespace {
 
@@ -37,10 +25,10 @@ bool Near(const FormulaRec& rec, int axis) {
 
 } // namespace
 
-void Engine::RegisterNear(int fid) {
+void DepGraph::RegisterNear(int fid) {
     const FormulaRec& rec = f[fid];
     if (!rec.stamp) return;
-    SheetRefs& mine = graph.Of(rec.sheet->Id());
+    SheetRefs& mine = Of(rec.store->id);
     for (int axis = 0; axis < 2; ++axis) {
         if (!Near(rec, axis)) continue;
         std::vector<RefList>& lines = mine.near[axis];
@@ -50,26 +38,26 @@ void Engine::RegisterNear(int fid) {
     }
 }
 
-void Engine::Register(int fid) {
+void DepGraph::Register(int fid) {
     FormulaRec& rec = f[fid];
     const Code& c = *rec.code;
     bool local = c.Local(0, kReach[0]) && c.Local(1, kReach[1]) && !c.wholeAxes;
     bool origin = rec.arows && rec.prow == rec.porow && rec.pcol == rec.pocol;
     if (local && !c.readsPosition && !c.readsHidden && !c.usesNames && !origin && !Near(rec, 0) && !Near(rec, 1))
         return;
-    rec.stamp = ++graph.stamps;
+    rec.stamp = ++stamps;
     RegisterNear(fid);
     const RefEntry e{fid, rec.stamp};
-    const int own = rec.sheet->Id();
-    SheetRefs& mine = graph.Of(own);
+    const int own = rec.store->id;
+    SheetRefs& mine = Of(own);
     for (int axis = 0; axis < 2; ++axis)
         if (Far(c, axis)) mine.far[axis].Push(f, e);
     if (c.readsPosition) mine.positionReaders.Push(f, e);
-    if (c.readsHidden) graph.hiddenReaders.Push(f, e);
+    if (c.readsHidden) hiddenReaders.Push(f, e);
     if (c.usesNames) {
-        graph.nameUsers.Push(f, e);
+        nameUsers.Push(f, e);
         for (const std::string& name : NamesWritten(c))
-            graph.nameUsersByName[name].Push(f, e);
+            nameUsersByName[name].Push(f, e);
     }
     if (origin) mine.arrays.Push(f, e);
     if (!c.absAxes && !c.sheetRefs) return;
@@ -84,7 +72,7 @@ void Engine::Register(int fid) {
         const AbsRef a = Resolve(r, p.orow, p.ocol);
         const SheetStore* ts = StoreOf(target);
         if (a.kind == RefSpec::Bad || !ts) continue;
-        SheetRefs& theirs = graph.Of(target);
+        SheetRefs& theirs = Of(target);
         for (int axis = 0; axis < 2; ++axis) {
             if (r.kind == (axis == 0 ? RefSpec::Cols : RefSpec::Rows)) {
                 // Every line of the axis: each edit on it changes what is read.

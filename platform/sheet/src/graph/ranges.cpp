@@ -2,7 +2,7 @@
 // area that extends another by one line at its end reaches its cells through
 // it, so that running totals down a column cost a node and a cell per row
 // instead of a scan of every area for every cell.
-#include "engine.h"
+#include "graph/graph.h"
 
 #include <algorithm>
 
@@ -111,11 +111,11 @@ namespace {
 
 // Enters (or takes out) the part of node `id` the graph looks up: its cells
 // one by one when few, else as an area of its sheet's range list.
-template <bool Enter> void SetPart(Engine& e, int id) {
-    const RangeNode& n = e.graph.ranges[id];
+template <bool Enter> void SetPart(DepGraph& g, int id) {
+    const RangeNode& n = g.ranges[id];
     const Area part = n.Part();
     if (!SmallPart(part)) {
-        auto& list = e.graph.Of(n.sheet).rangeDeps;
+        auto& list = g.Of(n.sheet).rangeDeps;
         if (Enter) {
             list.push_back({part, id});
         } else {
@@ -125,33 +125,33 @@ template <bool Enter> void SetPart(Engine& e, int id) {
         }
         return;
     }
-    const SheetStore* st = e.StoreOf(n.sheet);
+    const SheetStore* st = g.StoreOf(n.sheet);
     for (long r = part.row1; r <= part.row2; ++r) {
         const long pr = st ? st->rows.Phys(r) : r;
         for (long c = part.col1; c <= part.col2; ++c) {
             const uint64_t key = CellKey(n.sheet, pr, st ? st->cols.Phys(c) : c);
             if (Enter)
-                e.graph.cellDeps.Add(key, NodeReader(id));
+                g.cellDeps.Add(key, NodeReader(id));
             else
-                e.graph.cellDeps.Remove(key, NodeReader(id));
+                g.cellDeps.Remove(key, NodeReader(id));
         }
     }
 }
 
 // Makes node `id` (entered under its whole area) extend `pred` by its last line.
-void Extend(Engine& e, int id, int pred, bool byRow) {
-    SetPart<false>(e, id);
-    RangeNode& n = e.graph.ranges[id];
+void Extend(DepGraph& g, int id, int pred, bool byRow) {
+    SetPart<false>(g, id);
+    RangeNode& n = g.ranges[id];
     n.pred = pred;
     n.byRow = byRow;
-    e.graph.ranges[pred].readers.push_back(NodeReader(id));
-    SetPart<true>(e, id);
+    g.ranges[pred].readers.push_back(NodeReader(id));
+    SetPart<true>(g, id);
 }
 
 } // namespace
 
-int Engine::AddRangeReader(int sheet, const Area& a, int reader) {
-    RangeNodes& nodes = graph.ranges;
+int DepGraph::AddRangeReader(int sheet, const Area& a, int reader) {
+    RangeNodes& nodes = ranges;
     int id = nodes.Find(sheet, a);
     if (id < 0) {
         id = nodes.New(sheet, a);
@@ -172,7 +172,7 @@ int Engine::AddRangeReader(int sheet, const Area& a, int reader) {
         // list: when that is short (a column filled from the top), it is
         // searched instead of the table.
         const Area longer[2] = {{a.row1, a.col1, a.row2 + 1, a.col2}, {a.row1, a.col1, a.row2, a.col2 + 1}};
-        const auto& list = graph.Of(sheet).rangeDeps;
+        const auto& list = Of(sheet).rangeDeps;
         for (int k = 0; k < 2; ++k) {
             int next = -1;
             if (list.size() > 16) {
@@ -188,8 +188,8 @@ int Engine::AddRangeReader(int sheet, const Area& a, int reader) {
     return id;
 }
 
-void Engine::RemoveRangeReader(int sheet, const Area& a, int reader) {
-    RangeNodes& nodes = graph.ranges;
+void DepGraph::RemoveRangeReader(int sheet, const Area& a, int reader) {
+    RangeNodes& nodes = ranges;
     int id = nodes.Find(sheet, a);
     // A node without readers goes, and takes itself off the one it extends.
     while (id >= 0) {

@@ -12,7 +12,7 @@ Workbook::Workbook(Application& app, std::string name)
     : app_(&app), name_(std::move(name)), worksheets_(*this), names_(*this, nullptr),
       engine_(std::make_unique<Engine>(*this)), palette_(std::make_unique<qelxl::Palette>()),
       standard_(std::make_unique<CellFormat>()) {
-    engine_->sheetById.push_back(nullptr);
+    engine_->stores.push_back(nullptr);
     engine_->pctx.sheetId = [this](std::string_view n) -> int {
         for (auto& s : sheets_)
             if (EqualsNoCase(s->GetName(), n)) return s->Id();
@@ -75,11 +75,13 @@ Workbook::WriteCounters Workbook::Writes() const {
 }
 
 void Workbook::AddEditFollower(EditFollower* follower) {
-    followers_.push_back(follower);
+    engine_->followers.push_back(follower);
 }
 
 void Workbook::RemoveEditFollower(EditFollower* follower) {
-    followers_.erase(std::remove(followers_.begin(), followers_.end(), follower), followers_.end());
+    if (!engine_) return; // the workbook is being destroyed
+    auto& followers = engine_->followers;
+    followers.erase(std::remove(followers.begin(), followers.end(), follower), followers.end());
 }
 
 std::string Workbook::AdjustFormula(std::string_view formula, Worksheet& host, long row, long column,

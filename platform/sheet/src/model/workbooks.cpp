@@ -240,9 +240,9 @@ Worksheet& Worksheets::Add(Worksheet* before, Worksheet* after) {
     int id = b.nextSheetId_++;
     auto ws = std::unique_ptr<Worksheet>(new Worksheet(b, name, id));
     Worksheet& ref = *ws;
-    if (b.engine_->sheetById.size() <= static_cast<size_t>(id))
-        b.engine_->sheetById.resize(static_cast<size_t>(id) + 1);
-    b.engine_->sheetById[id] = &ref;
+    if (b.engine_->stores.size() <= static_cast<size_t>(id))
+        b.engine_->stores.resize(static_cast<size_t>(id) + 1);
+    b.engine_->stores[id] = &ref.Store();
     ref.codeName_ = FreeCodeName(b, nullptr);
     b.sheets_.insert(b.sheets_.begin() + pos, std::move(ws));
     b.active_ = &ref;

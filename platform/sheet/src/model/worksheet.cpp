@@ -8,6 +8,8 @@ using namespace detail;
 Worksheet::Worksheet(Workbook& book, std::string name, int id)
     : book_(&book), name_(std::move(name)), id_(id), store_(std::make_unique<SheetStore>()),
       names_(book, this), objects_(std::make_unique<SheetObjects>(*this, false)) {
+    store_->id = id;
+    store_->sheet = this;
     // The engine hands structural edits to the sheet's objects itself.
     objects_->UsePalette(book.Palette());
     objects_->Formats.SetDefault(book.StandardFormat());
@@ -152,55 +154,8 @@ void Worksheet::Calculate() {
 qelxl::Range Worksheet::CircularReference() {
     Engine& e = book_->GetEngine();
     e.EnsureCalculated();
-    // A circle in the static references, found depth-first.
-    IdVector<uint8_t> color(e.f.size(), 0);
-    for (size_t root = 0; root < e.f.size(); ++root) {
-        if (!e.f[root].alive || color[root]) continue;
-        struct Frame {
-            int fid;
-            std::vector<int> pre;
-            size_t next = 0;
-        };
-        auto precedents = [&](int fid) {
-            std::vector<int> out;
-            ForEachDep(e, e.f[fid], [&](int sheet, const Area& a) {
-                SheetStore* st = e.StoreOf(sheet);
-                if (!st) return;
-                st->ForEachIn(a, [&](long, long, const Cell& cell) {
-                    if (cell.type == VT::Formula) out.push_back(static_cast<int>(cell.aux));
-                });
-            });
-            return out;
-        };
-        std::vector<Frame> st;
-        st.push_back(Frame{static_cast<int>(root), precedents(static_cast<int>(root))});
-        color[root] = 1;
-        while (!st.empty()) {
-            Frame& fr = st.back();
-            if (fr.next < fr.pre.size()) {
-                int k = fr.pre[fr.next++];
-                if (color[k] == 1) {
-                    // On the current path: the circle runs from k to the top of the stack.
-                    for (size_t i = 0; i < st.size(); ++i) {
-                        if (st[i].fid != k) continue;
-                        for (size_t j = i; j < st.size(); ++j)
-                            if (e.f[st[j].fid].sheet == this) {
-                                const Place at = Where(e.f[st[j].fid]);
-                                return qelxl::Range(*this, Area{at.row, at.col, at.row, at.col});
-                            }
-                    }
-                    continue;
-                }
-                if (color[k] == 0) {
-                    color[k] = 1;
-                    st.push_back(Frame{k, precedents(k)});
-                }
-            } else {
-                color[fr.fid] = 2;
-                st.pop_back();
-            }
-        }
-    }
+    if (auto at = e.graph.FindCircle(id_))
+        return qelxl::Range(*this, Area{at->first, at->second, at->first, at->second});
     for (auto& [sheet, cell] : e.circles)
         if (sheet == id_) return qelxl::Range(*this, Area{cell.first, cell.second, cell.first, cell.second});
     return qelxl::Range();

@@ -1,11 +1,17 @@
-// Defined names: their records. A name's definition is compiled relative to
-// A1; a worksheet-level name has the sheet's id as its scope.
+// Defined names: their records and how formulas find them. A name's
+// definition is compiled relative to A1; a worksheet-level name has the
+// sheet's id as its scope. Defining and deleting names, which concerns the
+// formulas that use them, is the engine's (engine.h).
 #pragma once
 
 #include "formula/code.h"
+#include "store/store.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace qelxl::detail {
 
@@ -22,7 +28,31 @@ struct NameRec {
     CodePtr code;     // relative to A1
     std::string text; // refers-to text when it could not be compiled
     bool alive = false;
-    std::unique_ptr<Name> obj;
+    std::shared_ptr<Name> obj; // made by the object model, which owns its type
 };
+
+// The names of a workbook by id; an id stays with its name while it lives.
+class NameTable : public IdVector<NameRec> {
+public:
+    int Find(std::string_view name, int scope) const; // exact scope; -1 when none
+    // As a formula on `formulaSheet` reads `name`: its sheet's name before the
+    // workbook's, or the one of sheet `qualifier` when the formula names one.
+    int Lookup(std::string_view name, int formulaSheet, int qualifier) const {
+        if (qualifier) return Find(name, qualifier);
+        int id = Find(name, formulaSheet);
+        return id >= 0 ? id : Find(name, 0);
+    }
+    // A new live record for a name not defined at `scope`, and its id.
+    int Add(std::string_view name, int scope);
+    // The name is no longer defined; its id is not handed out again.
+    void Remove(int id);
+    std::string Text(int id, const ParseContext& pctx) const;
+
+private:
+    std::unordered_map<std::string, std::vector<int>> index_; // by upper-case name
+};
+
+// The defined names a formula writes, in upper case, each once.
+std::vector<std::string> NamesWritten(const Code& c);
 
 } // namespace qelxl::detail

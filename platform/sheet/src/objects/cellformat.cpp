@@ -4,6 +4,8 @@
 // formatgrid.cpp.
 #include "qel/sheet/cellformat.h"
 
+#include "values/palette.h"
+
 #include "qel/error.h"
 
 #include <algorithm>
@@ -12,20 +14,6 @@
 namespace qelxl {
 
 namespace {
-
-constexpr std::array<long, 56> kDefaultColors = {
-    RGB(0, 0, 0),       RGB(255, 255, 255), RGB(255, 0, 0),     RGB(0, 255, 0),     RGB(0, 0, 255),
-    RGB(255, 255, 0),   RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(128, 0, 0),     RGB(0, 128, 0),
-    RGB(0, 0, 128),     RGB(128, 128, 0),   RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192),
-    RGB(128, 128, 128), RGB(153, 153, 255), RGB(153, 51, 102),  RGB(255, 255, 204), RGB(204, 255, 255),
-    RGB(102, 0, 102),   RGB(255, 128, 128), RGB(0, 102, 204),   RGB(204, 204, 255), RGB(0, 0, 128),
-    RGB(255, 0, 255),   RGB(255, 255, 0),   RGB(0, 255, 255),   RGB(128, 0, 128),   RGB(128, 0, 0),
-    RGB(0, 128, 128),   RGB(0, 0, 255),     RGB(0, 204, 255),   RGB(204, 255, 255), RGB(204, 255, 204),
-    RGB(255, 255, 153), RGB(153, 204, 255), RGB(255, 153, 204), RGB(204, 153, 255), RGB(255, 204, 153),
-    RGB(51, 102, 255),  RGB(51, 204, 204),  RGB(153, 204, 0),   RGB(255, 204, 0),   RGB(255, 153, 0),
-    RGB(255, 102, 0),   RGB(102, 102, 153), RGB(150, 150, 150), RGB(0, 51, 102),    RGB(51, 153, 102),
-    RGB(0, 51, 0),      RGB(51, 51, 0),     RGB(153, 51, 0),    RGB(153, 51, 102),  RGB(51, 51, 153),
-    RGB(51, 51, 51)};
 
 void CheckIndex(long index) {
     if (index < 1 || index > 56) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
@@ -38,7 +26,7 @@ Palette::Palette() {
 }
 long Palette::DefaultColor(long index) {
     CheckIndex(index);
-    return kDefaultColors[static_cast<size_t>(index - 1)];
+    return detail::kDefaultPaletteColors[static_cast<size_t>(index - 1)];
 }
 long Palette::Colors(long index) const {
     CheckIndex(index);
@@ -49,7 +37,7 @@ void Palette::SetColors(long index, long color) {
     colors_[static_cast<size_t>(index - 1)] = color & 0xFFFFFF;
 }
 void Palette::ResetColors() {
-    colors_ = kDefaultColors;
+    colors_ = detail::kDefaultPaletteColors;
 }
 long Palette::NearestIndex(long color) const {
     auto part = [](long c, int shift) { return (c >> shift) & 0xFF; };

@@ -3,7 +3,7 @@
 // list a cell before they change it; calculation lists a formula only when
 // its result differs from the one before. Taking the log compares each cell's
 // value now with its first value before, so a value put back counts as none.
-#include "engine.h"
+#include "recalc/recalc.h"
 
 #include "qel/sheet/calculation.h"
 
@@ -34,7 +34,7 @@ Variant ResultOf(VT type, double num, const std::string& text) {
     }
 }
 
-bool Push(Engine::ChangeLog& log, int sheet, long prow, long pcol, Variant before) {
+bool Push(RecalcState::ChangeLog& log, int sheet, long prow, long pcol, Variant before) {
     if (log.full) return false;
     if (log.entries.size() >= kChangeLogLimit) {
         log.full = true;
@@ -47,22 +47,47 @@ bool Push(Engine::ChangeLog& log, int sheet, long prow, long pcol, Variant befor
 }
 } // namespace
 
-void Engine::NoteCell(Worksheet& ws, long r, long c) {
+void RecalcState::NoteCell(Worksheet& ws, long r, long c) {
     if (changeLog.full) return;
     const SheetStore& st = ws.Store();
     Push(changeLog, ws.Id(), st.rows.Phys(r), st.cols.Phys(c), CachedValue(ws, r, c));
 }
 
-void Engine::NoteFormula(const FormulaRec& r) {
-    Push(changeLog, r.sheet->Id(), r.prow, r.pcol, ResultOf(r.vtype, r.vnum, r.vtext));
+void RecalcState::NoteFormula(const FormulaRec& r) {
+    Push(changeLog, r.store->id, r.prow, r.pcol, ResultOf(r.vtype, r.vnum, r.vtext));
 }
 
-void Engine::NoteResult(const FormulaRec& r, VT type, double num, const std::string& text) {
+void RecalcState::NoteResult(const FormulaRec& r, VT type, double num, const std::string& text) {
     if (r.vtype == type && (type == VT::Text ? r.vtext == text : r.vnum == num)) return;
-    Push(changeLog, r.sheet->Id(), r.prow, r.pcol, ResultOf(type, num, text));
+    Push(changeLog, r.store->id, r.prow, r.pcol, ResultOf(type, num, text));
 }
 
-void Engine::TakeChanges(CellChanges& out) {
+bool RecalcState::AutoCalc() const {
+    return book.Parent().Calculation() != xlCalculationManual;
+}
+
+Variant RecalcState::CachedValue(Worksheet& ws, long r, long c) const {
+    const Cell* cell = ws.Store().Find(r, c);
+    if (!cell) return Variant();
+    switch (cell->type) {
+    case VT::Number:
+        return Variant(cell->num);
+    case VT::Bool:
+        return Variant(cell->num != 0);
+    case VT::Error:
+        return Variant(qel::CellError{static_cast<int>(cell->num)});
+    case VT::Text:
+        return Variant(ws.Store().texts[cell->aux]);
+    case VT::Formula: {
+        const FormulaRec& rec = f[cell->aux];
+        return ResultOf(rec.vtype, rec.vnum, rec.vtext);
+    }
+    default:
+        return Variant();
+    }
+}
+
+void RecalcState::TakeChanges(CellChanges& out) {
     ChangeLog taken;
     std::swap(taken, changeLog);
     changeLog.structural = structuralEdits;

@@ -1,6 +1,8 @@
 // Calculation: marking what is dirty, evaluating one formula with its dirty
 // precedents first, circles, and the recalculation of a workbook or a sheet.
-#include "engine.h"
+#include "recalc/recalc.h"
+
+#include "graph/deps.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +10,7 @@
 
 namespace qelxl::detail {
 
-void Engine::MarkAllDirty() {
+void RecalcState::MarkAllDirty() {
     dirty.clear();
     for (size_t i = 0; i < f.size(); ++i)
         if (f[i].alive) {
@@ -20,17 +22,17 @@ void Engine::MarkAllDirty() {
     rowsShown.clear();
 }
 
-void Engine::MarkDirty(int fid) {
+void RecalcState::MarkDirty(int fid) {
     FormulaRec& r = f[fid];
     if (!r.alive) return;
     if (!r.state) {
         r.state = 1;
         dirty.push_back(fid);
     }
-    pending.push_back(CellKey(r.sheet->Id(), r.prow, r.pcol));
+    pending.push_back(CellKey(r.store->id, r.prow, r.pcol));
 }
 
-void Engine::RowsShown(int sheet, long first, long last) {
+void RecalcState::RowsShown(int sheet, long first, long last) {
     if (graph.hiddenReaders.Empty()) return;
     if (!rowsShown.empty()) {
         auto& [s, a] = rowsShown.back();
@@ -42,7 +44,7 @@ void Engine::RowsShown(int sheet, long first, long last) {
     rowsShown.push_back({sheet, Area{first, 1, last, 1}});
 }
 
-void Engine::SettleRowsShown() {
+void RecalcState::SettleRowsShown() {
     if (rowsShown.empty()) return;
     // By sheet and first row, overlapping spans joined, for a binary search per area read.
     std::sort(rowsShown.begin(), rowsShown.end(), [](const auto& x, const auto& y) {
@@ -68,14 +70,14 @@ void Engine::SettleRowsShown() {
     graph.hiddenReaders.Visit(f, [&](int fid) {
         ++costs.hiddenChecked;
         bool reads = false;
-        ForEachDep(*this, f[fid], [&](int s, const Area& a) { reads = reads || crosses(s, a); });
+        ForEachDep(names, f[fid], [&](int s, const Area& a) { reads = reads || crosses(s, a); });
         if (reads) hit.push_back(fid);
     });
     for (int fid : hit)
         MarkDirty(fid);
 }
 
-bool Engine::Evaluate(int fid, bool pull) {
+bool RecalcState::Evaluate(int fid, bool pull) {
     ++counters.evaluations;
     FormulaRec& r = f[fid];
     if (r.keepsValue || r.code->held) {
@@ -88,7 +90,7 @@ bool Engine::Evaluate(int fid, bool pull) {
     c.arrs.clear();
     c.stack.clear();
     c.blockers.clear();
-    c.sheet = r.sheet->Id();
+    c.sheet = r.store->id;
     c.rec = &r;
     c.pull = pull;
     c.staleOk = r.circular;
@@ -149,7 +151,7 @@ bool Engine::Evaluate(int fid, bool pull) {
     return true;
 }
 
-void Engine::RunOne(int fid) {
+void RecalcState::RunOne(int fid) {
     // A depth-first walk. A formula that meets dirty precedents waits for all
     // of them (it is then on the chain, onStack) and runs again once they are
     // calculated; the precedents it queued above it are not on the chain
@@ -186,7 +188,7 @@ void Engine::RunOne(int fid) {
         // reported. Queued precedents popped on the way stay dirty.
         const int closing = blockers.front();
         const Place at = Where(f[g]);
-        circles.push_back({f[g].sheet->Id(), {at.row, at.col}});
+        circles.push_back({f[g].store->id, {at.row, at.col}});
         for (;;) {
             int h = work.back();
             work.pop_back();
@@ -214,7 +216,7 @@ constexpr size_t kOrderCacheMaxSources = 64;
 constexpr size_t kOrderCacheMaxEntries = 256;
 } // namespace
 
-void Engine::Recalc(Worksheet* only) {
+void RecalcState::Recalc(Worksheet* only) {
     if (calculating) return;
     SettleRowsShown();
     calculating = true;
@@ -236,13 +238,13 @@ void Engine::Recalc(Worksheet* only) {
             if (it == graph.orderCache.end() || it->second.first != graph.generation) {
                 if (graph.orderCache.size() > kOrderCacheMaxEntries) graph.orderCache.clear();
                 it = graph.orderCache
-                         .insert_or_assign(
-                             key, std::make_pair(graph.generation, AffectedOrder(pending, pendingAreas)))
+                         .insert_or_assign(key, std::make_pair(graph.generation,
+                                                               graph.AffectedOrder(pending, pendingAreas)))
                          .first;
             }
             order = &it->second.second;
         } else {
-            scratch = AffectedOrder(pending, pendingAreas);
+            scratch = graph.AffectedOrder(pending, pendingAreas);
         }
         for (int fid : *order) {
             FormulaRec& r = f[fid];
@@ -259,7 +261,7 @@ void Engine::Recalc(Worksheet* only) {
         int fid = dirty[k];
         FormulaRec& r = f[fid];
         if (!r.alive || !r.state) continue;
-        if (only && r.sheet != only) {
+        if (only && r.store != &only->Store()) {
             left.push_back(fid);
             continue;
         }

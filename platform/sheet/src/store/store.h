@@ -9,8 +9,7 @@
 // dependency graph's cell keys, line attributes) stays where it is.
 #pragma once
 
-#include "qel/sheet/cellformat.h"
-#include "qel/sheet/sheet.h"
+#include "qel/sheet/types.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +20,10 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace qelxl {
+struct TextRun;
+}
 
 namespace qelxl::detail {
 
@@ -83,6 +86,8 @@ struct LineInfo {
     bool Set() const { return size >= 0 || hidden || locked >= 0 || outline || collapsed; }
 };
 
+// A text's fonts: the store keeps them by text slot; the cell formats
+// (qel/sheet/cellformat.h) say what a run holds.
 using TextRuns = std::vector<TextRun>;
 
 // Logical lines to physical lines and back. Lines past the mapped part map to
@@ -142,6 +147,8 @@ private:
 };
 
 struct SheetStore {
+    int id = 0;                 // the sheet's id in its workbook
+    Worksheet* sheet = nullptr; // the sheet that owns the store, for the object model
     LineMap rows, cols;
     std::vector<std::string> texts;
     std::vector<uint32_t> freeTexts;

@@ -1,9 +1,8 @@
 #include "qel/sheet/numfmt.h"
 
 #include "values/datefmt.h"
+#include "values/palette.h"
 #include "values/values.h"
-
-#include "qel/sheet/cellformat.h"
 
 #include <cctype>
 #include <cmath>
@@ -615,7 +614,8 @@ std::optional<long> FormatColor(const Variant& value, std::string_view format) {
         if (inner.rfind("COLOR", 0) == 0) {
             char* end = nullptr;
             long n = std::strtol(inner.c_str() + 5, &end, 10);
-            if (end && *end == '\0' && n >= 1 && n <= 56) return Palette::DefaultColor(n);
+            if (end && *end == '\0' && n >= 1 && n <= 56)
+                return detail::kDefaultPaletteColors[static_cast<size_t>(n - 1)];
         }
         i = j;
     }

@@ -2,7 +2,7 @@
 // and errors to text.
 #pragma once
 
-#include "qel/sheet/sheet.h"
+#include "qel/sheet/types.h"
 
 #include <optional>
 #include <string>

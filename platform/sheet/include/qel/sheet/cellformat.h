@@ -62,11 +62,6 @@ inline constexpr long xlUnderlineStyleNone = -4142;
 inline constexpr long xlUnderlineStyleSingle = 2;
 inline constexpr long xlUnderlineStyleDouble = -4119;
 
-// RGB as the object model packs it: red in the low byte.
-constexpr long RGB(int r, int g, int b) {
-    return static_cast<long>(r) | (static_cast<long>(g) << 8) | (static_cast<long>(b) << 16);
-}
-
 // The workbook's colour palette: 56 entries, 1-based.
 class Palette {
 public:

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "qel/macroargs.h"
+#include "qel/sheet/types.h"
 #include "qel/variant.h"
 
 #include <cstdint>
@@ -22,81 +23,9 @@
 
 namespace qelxl {
 
-using qel::Variant;
-
-// Rows of cells, as Range.Value reads and writes a block.
-using Grid = std::vector<std::vector<Variant>>;
-
-// Codes of the object model.
-inline constexpr long xlCalculationAutomatic = -4105;
-inline constexpr long xlCalculationManual = -4135;
-inline constexpr long xlCalculationSemiautomatic = 2;
-inline constexpr long xlA1 = 1;
-inline constexpr long xlR1C1 = -4150;
-inline constexpr long xlShiftDown = -4121;
-inline constexpr long xlShiftToRight = -4161;
-inline constexpr long xlShiftUp = -4162;
-inline constexpr long xlShiftToLeft = -4159;
-inline constexpr long xlSheetVisible = -1;
-inline constexpr long xlSheetHidden = 0;
-inline constexpr long xlSheetVeryHidden = 2;
-// International items.
-inline constexpr long xlDecimalSeparator = 3;
-inline constexpr long xlThousandsSeparator = 4;
-inline constexpr long xlListSeparator = 5;
-
-// Worksheet error values (qel::CellError codes).
-inline constexpr int xlErrDiv0 = 2007;
-inline constexpr int xlErrNA = 2042;
-inline constexpr int xlErrName = 2029;
-inline constexpr int xlErrNull = 2000;
-inline constexpr int xlErrNum = 2036;
-inline constexpr int xlErrRef = 2023;
-inline constexpr int xlErrValue = 2015;
-
-inline constexpr long kMaxRows = 1048576;
-inline constexpr long kMaxColumns = 16384;
-
-class Application;
-class Workbooks;
-class Workbook;
-class Worksheets;
-class Worksheet;
-class Range;
-class Names;
-class Name;
-// What cells carry besides values (formats, notes, validation, shapes,
-// charts); the full types are in rangeformat.h and the headers it includes.
-class SheetObjects;
-class RangeFont;
-class RangeInterior;
-class RangeBorder;
-class RangeValidation;
-class Comment;
-class Comments;
-struct Hyperlink;
-class Hyperlinks;
-class Shape;
-class Shapes;
-class ChartObject;
-class ChartObjects;
-class ApplicationEvents;
-class Palette;
-struct CellFormat;
-struct CellChanges; // calculation.h
-class Window;
-class CommandBars;
-class SpellChecker;
-struct SpellingIssue;
-
 // The choice for an unknown word met by CheckSpelling: a replacement text,
 // or nullopt to leave it. A dialog or a test supplies it.
 using SpellingChooser = std::function<std::optional<std::string>(const SpellingIssue&)>;
-
-namespace detail {
-struct Engine;
-struct SheetStore;
-} // namespace detail
 
 // Something a workbook file brought that the engine does not model (a group
 // of shapes, a diagram, a chart of another kind, a sheet setting): the file
@@ -119,31 +48,6 @@ public:
 // The 16-bit hash that workbook files keep of a sheet's protection password,
 // as four hexadecimal digits ("CBEB" for "test"); empty for no password.
 std::string LegacyPasswordHash(std::string_view password);
-
-// One rectangle of cells, 1-based and inclusive.
-struct Area {
-    long row1 = 1, col1 = 1, row2 = 1, col2 = 1;
-    long Rows() const { return row2 - row1 + 1; }
-    long Columns() const { return col2 - col1 + 1; }
-    bool WholeRows() const { return col1 == 1 && col2 == kMaxColumns; }
-    bool WholeColumns() const { return row1 == 1 && row2 == kMaxRows; }
-    friend bool operator==(const Area&, const Area&) = default;
-};
-
-// A structural edit as formula holders outside the cell grid see it: rows (or
-// columns) from `first` on moved by `count` (negative: -count of them deleted
-// starting at `first`), restricted to the band of columns (or rows)
-// bandFirst..bandLast, which covers the whole sheet for whole-row and
-// whole-column edits.
-struct StructuralEdit {
-    enum Kind { Rows, Columns };
-    Kind kind = Rows;
-    const Worksheet* sheet = nullptr;
-    long first = 1;
-    long count = 0;
-    long bandFirst = 1;
-    long bandLast = 0;
-};
 
 // Something outside the cells that holds formulas (validation rules, chart
 // series, hyperlinks) registers itself with the workbook to follow edits. Its
@@ -599,14 +503,12 @@ private:
     friend class Names;
     friend class Name;
     friend class Range;
-    friend struct detail::Engine;
     Workbook(Application& app, std::string name);
     Application* app_;
     std::string name_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;  // in tab order
     std::vector<std::unique_ptr<Worksheet>> retired_; // deleted, kept for stale references
     std::vector<std::unique_ptr<Name>> nameObjects_;
-    std::vector<EditFollower*> followers_;
     qelxl::Worksheets worksheets_;
     qelxl::Names names_;
     std::unique_ptr<detail::Engine> engine_;
@@ -791,9 +693,5 @@ private:
     std::shared_ptr<qelxl::SpellChecker> speller_;
     SpellingChooser spellingChooser_;
 };
-
-// A1 helpers.
-std::string ColumnLetters(long column);                // 1 -> "A", 28 -> "AB"
-std::optional<Area> ParseAddress(std::string_view a1); // "A1", "$B$2:C3", "A:B", "3:4"
 
 } // namespace qelxl

@@ -26,7 +26,7 @@ struct FormulaRec {
     double vnum = 0;
     std::string vtext;
     CodePtr code;
-    Worksheet* sheet = nullptr;
+    SheetStore* store = nullptr; // of its sheet (SheetStore::id)
     // Where the formula sits, as physical lines of its sheet's store (see
     // store.h); Where() gives the logical cell.
     int32_t prow = 0, pcol = 0;
@@ -41,7 +41,7 @@ struct Place {
     long row, col, orow, ocol;
 };
 inline Place Where(const FormulaRec& r) {
-    const SheetStore& st = r.sheet->Store();
+    const SheetStore& st = *r.store;
     return Place{st.rows.Logical(r.prow), st.cols.Logical(r.pcol), st.rows.Logical(r.porow),
                  st.cols.Logical(r.pocol)};
 }

@@ -1,0 +1,94 @@
+// Calculation: what is dirty, the order it is calculated in, circles, and
+// the change log of the cells whose values a step changed.
+#pragma once
+
+#include "eval/eval.h"
+#include "formula/records.h"
+
+// The counters and the calculation mode are the object model's.
+#include "qel/sheet/sheet.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qelxl::detail {
+
+// The state of the stages up to calculation; the engine extends it.
+struct RecalcState : EvalEnv {
+    explicit RecalcState(Workbook& b) : EvalEnv(b) {}
+
+    // Work to do.
+    std::vector<uint64_t> pending; // changed cells whose dependents are not yet dirty
+    std::vector<std::pair<int, Area>> pendingAreas;
+    // Rows hidden or shown (sheet id, rows as Area rows) whose SUBTOTALs are
+    // not yet dirty: settled once before a calculation or a structural edit,
+    // not once a row, as a file or a macro hides rows one at a time.
+    std::vector<std::pair<int, Area>> rowsShown;
+    std::vector<int> dirty; // formulas marked dirty (may hold clean ones)
+    // A structural edit moved what volatile formulas may read. Every
+    // recalculation calculates them (and what reads them), so the edit only
+    // asks for one instead of marking each of them.
+    bool volatilesDue = false;
+    std::vector<std::pair<int, std::pair<long, long>>> circles;
+    bool calculating = false;
+    std::unique_ptr<Ctx> evalCtx;
+    std::vector<int> blockers; // the dirty precedents the last pulled evaluation met
+    std::vector<int> workStack;
+    std::vector<int> circularRecs;
+    Workbook::RecalcCounters counters;
+    uint64_t structuralEdits = 0; // rows and columns inserted or deleted, counted edit by edit
+    // The cells whose values may have changed since the last step took them:
+    // each with its value before its first change, so that a value written
+    // and put back (a validation's trial entry) counts as no change. A cell
+    // may be listed more than once; its first entry holds the value before.
+    struct ChangeLog {
+        struct Entry {
+            int sheet;
+            int32_t prow, pcol;
+            Variant before;
+        };
+        std::vector<Entry> entries;
+        bool full = false;       // past the limit: nothing more is listed, every cell counts
+        uint64_t structural = 0; // structuralEdits when the log was last taken
+    } changeLog;
+    int calculationHolds = 0; // CalculationHold: reads calculate nothing
+
+    bool AutoCalc() const;
+    // A cell's value as last calculated.
+    Variant CachedValue(Worksheet& ws, long r, long c) const;
+
+    // Calculation (recalc/recalc.cpp).
+    void MarkAllDirty();
+    // The formula is to be calculated again, and so is what depends on it.
+    void MarkDirty(int fid);
+    // Rows first..last of the sheet were hidden or shown: the formulas that
+    // leave out hidden rows and read some of them are to be dirty.
+    void RowsShown(int sheet, long first, long last);
+    // Makes them dirty, for the rows hidden or shown so far.
+    void SettleRowsShown();
+    void Recalc(Worksheet* only = nullptr);
+    void EnsureCalculated() {
+        if (AutoCalc() && !calculating && calculationHolds == 0 &&
+            (!pending.empty() || !pendingAreas.empty() || !dirty.empty() || !rowsShown.empty() ||
+             volatilesDue))
+            Recalc();
+    }
+    // The change log (recalc/changes.cpp). NoteCell and NoteFormula come
+    // before a cell or a formula's result changes; NoteResult after a result
+    // was stored, given the one before, and lists the cell only when they
+    // differ.
+    void NoteCell(Worksheet& ws, long r, long c);
+    void NoteFormula(const FormulaRec& r);
+    void NoteResult(const FormulaRec& r, VT type, double num, const std::string& text);
+    // Appends the cells whose values differ from those before and empties the log.
+    void TakeChanges(CellChanges& out);
+    // Calculates a formula; pulled, it stops short of a result when it meets
+    // dirty precedents (false, with them in `blockers`).
+    bool Evaluate(int fid, bool pull);
+    void RunOne(int fid);
+};
+
+} // namespace qelxl::detail

@@ -1,0 +1,6 @@
+// The engine.
+#pragma once
+
+#include "eval/eval.h"
+
+#include "qel/sheet/sheet.h"

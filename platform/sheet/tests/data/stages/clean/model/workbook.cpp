@@ -1,0 +1,3 @@
+// The object model.
+#include "engine.h"
+#include "qel/sheet/sheet.h"

@@ -1,0 +1,4 @@
+// Cells.
+#pragma once
+
+#include "values/values.h"

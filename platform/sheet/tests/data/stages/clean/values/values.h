@@ -1,0 +1,4 @@
+// Values.
+#pragma once
+
+#include "qel/sheet/types.h"

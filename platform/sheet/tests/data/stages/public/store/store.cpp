@@ -1,0 +1,2 @@
+// Cells that reach up to the object model.
+#include "qel/sheet/sheet.h"

@@ -1,0 +1,4 @@
+// The evaluator.
+#pragma once
+
+#include "store/store.h"

@@ -1,0 +1,5 @@
+// Cells that reach up to the evaluator.
+#pragma once
+
+#include "values/values.h"
+#include "eval/eval.h"
