@@ -331,20 +331,24 @@ bool LiftOver(bool arrayContext, const Val& v) {
     return v.k == K::Arr || (arrayContext && IsBlock(v));
 }
 
-// The worksheet's functions that take a union of references as several arguments.
-bool TakesUnions(const FuncInfo& fi) {
-    static const std::string_view names[] = {
-        "SUM",   "SUMSQ", "COUNT",     "COUNTA",   "MAX",    "MIN",     "AVERAGE", "PRODUCT",
-        "STDEV", "VAR",   "MEDIAN",    "AND",      "OR",     "STDEV.S", "STDEV.P", "STDEVP",
-        "VAR.S", "VAR.P", "VARP",      "DEVSQ",    "AVEDEV", "GEOMEAN", "HARMEAN", "SKEW",
-        "KURT",  "MODE",  "MODE.SNGL", "AVERAGEA", "MAXA",   "MINA"};
-    for (auto n : names)
-        if (n == fi.name) return true;
-    return false;
+// The arguments the row declares ranges: the first that is not gives its own
+// error or #VALUE!; an omitted optional one is left to the function.
+[[gnu::noinline]] Val CheckRanges(const FuncInfo& fi, const Val* args, int n) {
+    for (int k = 0; k < n && k < kArgMaskBits; ++k) {
+        if (!(fi.rangeArgs >> k & 1)) continue;
+        const Val& v = args[k];
+        if (v.k == K::Ref || (v.k == K::Arr && !(fi.cellArgs >> k & 1))) continue;
+        if (v.k == K::Missing && k >= fi.minArgs) continue;
+        return v.IsErr() ? v : Val::Err(xlErrValue);
+    }
+    return Val{};
 }
 
 // Calls a function; nothing it raises leaves the cell, and no infinity or NaN reaches it.
 [[gnu::always_inline]] inline Val CallSafely(Ctx& c, const FuncInfo& fi, Val* args, int n) {
+    if (fi.rangeArgs) [[unlikely]] {
+        if (Val bad = CheckRanges(fi, args, n); bad.IsErr()) return bad;
+    }
     Val r;
     try {
         r = fi.fn(c, args, n);
@@ -433,7 +437,7 @@ template <class F> Val Lift(Ctx& c, Val* args, int argc, F fn) {
     bool anyUnion = false;
     for (int k = 0; k < n; ++k)
         if (args[k].k == K::Refs) anyUnion = true;
-    if (anyUnion && TakesUnions(fi)) {
+    if (anyUnion && fi.takesUnions) {
         std::vector<Val> spread;
         for (int k = 0; k < n; ++k) {
             if (args[k].k != K::Refs) {

@@ -171,9 +171,9 @@ void Classify(Code& c) {
     }
     for (const Instr& in : c.ins)
         if (in.op == OpCall && in.a >= 0) {
-            std::string_view name = Function(in.a).name;
-            if (name == "ROW" || name == "COLUMN") c.readsPosition = true;
-            if (name == "SUBTOTAL") c.readsHidden = true;
+            const FuncInfo& fi = Function(in.a);
+            if (fi.readsPosition) c.readsPosition = true;
+            if (fi.readsHidden) c.readsHidden = true;
         }
 }
 
