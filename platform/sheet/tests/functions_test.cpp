@@ -176,12 +176,12 @@ void PrintTo(const KindCase& c, std::ostream* os) {
     *os << c.formula;
 }
 
-// Arguments a row declares ranges are checked before the function runs, in
+// Arguments a row declares ranges or references are checked before the function runs, in
 // order and before any other argument (the target of SUMIFS before its
 // criteria ranges); A1:A3 hold 1, 2, 3, B1 holds =A1 and B2 the number 5.
-class DeclaredRange : public ::testing::TestWithParam<KindCase> {};
+class DeclaredKind : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(DeclaredRange, GivesTheWorksheetsResult) {
+TEST_P(DeclaredKind, GivesTheWorksheetsResult) {
     qelxl::Application app;
     qelxl::Worksheet& ws = app.GetWorkbooks().Add().GetWorksheets().Item(1);
     for (int i = 1; i <= 3; ++i)
@@ -193,7 +193,7 @@ TEST_P(DeclaredRange, GivesTheWorksheetsResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DeclaredRange,
+    Cases, DeclaredKind,
     ::testing::Values(KindCase{"CellsGivenANumber", "=SUMIF(5,\">1\")", "#VALUE!"},
                       KindCase{"CellsGivenAnErrorKeepIt", "=SUMIF(1/0,\">1\")", "#DIV/0!"},
                       KindCase{"CellsGivenAnArray", "=SUMIF({1,2,3},\">1\")", "#VALUE!"},
@@ -216,6 +216,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"FormulaTestGivenText", "=ISFORMULA(\"B1\")", "#VALUE!"},
                       KindCase{"FormulaTestGivenAnError", "=ISFORMULA(1/0)", "#DIV/0!"},
                       KindCase{"FormulaTestOfAFormula", "=ISFORMULA(B1)", "TRUE"},
+                      KindCase{"ReferenceGivenANumber", "=ROW(5)", "#VALUE!"},
+                      KindCase{"ReferenceGivenAnArray", "=COLUMN({1,2})", "#VALUE!"},
+                      KindCase{"ReferenceGivenAUnion", "=OFFSET((A1,A2),0,0)", "#VALUE!"},
+                      KindCase{"ReferenceGivenAnErrorBeforeTheOthers", "=OFFSET(NA(),1/0,1)", "#N/A"},
+                      KindCase{"ReferenceLeftOut", "=ROW()", "1"},
+                      KindCase{"ShapeOfAnArray", "=ROWS({1;2;3})", "3"},
                       KindCase{"UnionSpreadIntoSum", "=SUM((A1,A3))", "4"},
                       KindCase{"UnionSpreadIntoCount", "=COUNT((A1:A2,A3,B2))", "4"}),
     [](const ::testing::TestParamInfo<KindCase>& row) { return std::string(row.param.name); });

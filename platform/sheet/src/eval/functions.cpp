@@ -303,7 +303,7 @@ Val FnIf(Ctx& c, Val* a, int n) {
     Val cond = ToBool(c, a[0]);
     if (cond.IsErr()) return cond;
     if (cond.n != 0) {
-        if (n < 2 || a[1].k == K::Missing) return Val::Num(0);
+        if (a[1].k == K::Missing) return Val::Num(0);
         return a[1];
     }
     if (n < 3) return Val::Bool(false);
@@ -445,7 +445,7 @@ constexpr FuncInfo kRows[] = {
     {.name = "ABS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Abs>, .lifts = true},
     {.name = "ACOS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnAcos, .lifts = true},
     {.name = "AND", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnAndOr<Logic::And>, .takesUnions = true},
-    {.name = "AREAS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Reference}, .fn = FnAreas},
+    {.name = "AREAS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Shape}, .fn = FnAreas},
     {.name = "ASIN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnAsin, .lifts = true},
     {.name = "ATAN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Atan>, .lifts = true},
     {.name = "ATAN2", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnAtan2, .lifts = true},
@@ -453,7 +453,7 @@ constexpr FuncInfo kRows[] = {
     {.name = "CEILING", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnFloorCeiling<true>, .lifts = true},
     {.name = "CHOOSE", .minArgs = 2, .maxArgs = 255, .args = {Arg::Value, Arg::Value}, .repeats = 1, .fn = FnChoose},
     {.name = "COLUMN", .minArgs = 0, .maxArgs = 1, .args = {Arg::Reference}, .fn = FnColumn, .readsPosition = true},
-    {.name = "COLUMNS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Reference}, .fn = FnColumns},
+    {.name = "COLUMNS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Shape}, .fn = FnColumns},
     {.name = "CONCATENATE", .minArgs = 1, .maxArgs = 255, .args = {Arg::Value}, .repeats = 1, .fn = FnConcatenate, .lifts = true},
     {.name = "COS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Cos>, .lifts = true},
     {.name = "COSH", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Cosh>, .lifts = true},
@@ -515,7 +515,7 @@ constexpr FuncInfo kRows[] = {
     {.name = "ROUNDDOWN", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnRound<RoundMode::Down>, .lifts = true},
     {.name = "ROUNDUP", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnRound<RoundMode::Up>, .lifts = true},
     {.name = "ROW", .minArgs = 0, .maxArgs = 1, .args = {Arg::Reference}, .fn = FnRow, .readsPosition = true},
-    {.name = "ROWS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Reference}, .fn = FnRows},
+    {.name = "ROWS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Shape}, .fn = FnRows},
     {.name = "SEARCH", .minArgs = 2, .maxArgs = 3, .args = {Arg::Value, Arg::Value, Arg::Value}, .fn = FnSearch, .lifts = true},
     {.name = "SIGN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Sign>, .lifts = true},
     {.name = "SIN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Sin>, .lifts = true},
@@ -719,10 +719,10 @@ constexpr std::array<FuncInfo, std::size(kRows)> WithMasks() {
         for (int k = 0; k < kArgMaskBits; ++k) {
             const Arg kind = ArgKind(f, k);
             const uint32_t bit = uint32_t{1} << k;
-            if (kind == Arg::Reference) f.refArgs |= bit;
+            if (kind == Arg::Reference || kind == Arg::Shape) f.refArgs |= bit;
             if (kind == Arg::Array) f.arrayArgs |= bit;
-            if (kind == Arg::Range || kind == Arg::Cells) f.rangeArgs |= bit;
-            if (kind == Arg::Cells) f.cellArgs |= bit;
+            if (kind == Arg::Range || kind == Arg::Cells || kind == Arg::Reference) f.checkedArgs |= bit;
+            if (kind == Arg::Cells || kind == Arg::Reference) f.refOnlyArgs |= bit;
         }
         t[i] = f;
     }

@@ -20,7 +20,9 @@ enum class Arg : uint8_t {
     List,  // read whole, whatever it is: a range, an array or a value (SUM's)
     Range, // a range or an array, read whole (COUNTIF's first); anything else gives its own error or #VALUE!
     Cells, // a range of cells (SUMIF's first); anything else gives its own error or #VALUE!
-    Reference, // where a range is, not what it holds: no dependency on its cells (ROWS')
+    Reference, // a reference, read for where it is, not what it holds: no dependency on its cells
+               // (ROW's); anything else gives its own error or #VALUE!
+    Shape,     // only how large it is, or how many areas: no dependency on its cells (ROWS')
     Array,     // evaluated as an array, in an array formula or not (SUMPRODUCT's)
 };
 
@@ -42,10 +44,10 @@ struct FuncInfo {
 
     // Derived from `args` when the table is built: bit i stands for argument i,
     // and arguments past kArgMaskBits are plain values.
-    uint32_t refArgs = 0;   // Reference: not a value dependency
-    uint32_t arrayArgs = 0; // Array: evaluated as an array
-    uint32_t rangeArgs = 0; // Range or Cells: checked before the call
-    uint32_t cellArgs = 0;  // Cells: a reference, not an array
+    uint32_t refArgs = 0;     // Reference or Shape: not a value dependency
+    uint32_t arrayArgs = 0;   // Array: evaluated as an array
+    uint32_t checkedArgs = 0; // Range, Cells or Reference: checked before the call
+    uint32_t refOnlyArgs = 0; // Cells or Reference: an array will not do
 };
 
 constexpr int kArgMaskBits = 32;
