@@ -331,24 +331,8 @@ bool LiftOver(bool arrayContext, const Val& v) {
     return v.k == K::Arr || (arrayContext && IsBlock(v));
 }
 
-// The arguments the row declares ranges or references: the first that is not
-// gives its own error or #VALUE!; an omitted optional one is left to the function.
-[[gnu::noinline]] Val CheckRanges(const FuncInfo& fi, const Val* args, int n) {
-    for (int k = 0; k < n && k < kArgMaskBits; ++k) {
-        if (!(fi.checkedArgs >> k & 1)) continue;
-        const Val& v = args[k];
-        if (v.k == K::Ref || (v.k == K::Arr && !(fi.refOnlyArgs >> k & 1))) continue;
-        if (v.k == K::Missing && k >= fi.minArgs) continue;
-        return v.IsErr() ? v : Val::Err(xlErrValue);
-    }
-    return Val{};
-}
-
 // Calls a function; nothing it raises leaves the cell, and no infinity or NaN reaches it.
 [[gnu::always_inline]] inline Val CallSafely(Ctx& c, const FuncInfo& fi, Val* args, int n) {
-    if (fi.checkedArgs) [[unlikely]] {
-        if (Val bad = CheckRanges(fi, args, n); bad.IsErr()) return bad;
-    }
     Val r;
     try {
         r = fi.fn(c, args, n);

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 namespace qelxl::detail {
 
@@ -711,7 +712,7 @@ constexpr FuncInfo kRows[] = {
 };
 // clang-format on
 
-// The masks the evaluator and the parser test, from each row's kinds.
+// The masks the parser and the table's checks test, from each row's kinds.
 constexpr std::array<FuncInfo, std::size(kRows)> WithMasks() {
     std::array<FuncInfo, std::size(kRows)> t{};
     for (size_t i = 0; i < t.size(); ++i) {
@@ -728,7 +729,48 @@ constexpr std::array<FuncInfo, std::size(kRows)> WithMasks() {
     }
     return t;
 }
-constexpr auto kFunctions = WithMasks();
+constexpr auto kMasked = WithMasks();
+
+// The arguments a row declares ranges or references: the first that is not
+// gives its own error or #VALUE!; an omitted optional one is left to the function.
+Val CheckArgs(const FuncInfo& f, const Val* args, int n) {
+    for (int k = 0; k < n && k < kArgMaskBits; ++k) {
+        if (!(f.checkedArgs >> k & 1)) continue;
+        const Val& v = args[k];
+        if (v.k == K::Ref || (v.k == K::Arr && !(f.refOnlyArgs >> k & 1))) continue;
+        if (v.k == K::Missing && k >= f.minArgs) continue;
+        return v.IsErr() ? v : Val::Err(xlErrValue);
+    }
+    return Val{};
+}
+
+// A checked row's function runs behind its checks, so that the evaluator's
+// call costs the rows without checks nothing.
+template <size_t Row> Val CheckedCall(Ctx& c, Val* args, int n) {
+    constexpr const FuncInfo& f = kMasked[Row];
+    if (Val bad = CheckArgs(f, args, n); bad.IsErr()) return bad;
+    return f.fn(c, args, n);
+}
+
+constexpr size_t CheckedRowCount() {
+    size_t count = 0;
+    for (const FuncInfo& f : kMasked)
+        count += f.checkedArgs != 0;
+    return count;
+}
+constexpr auto kCheckedRows = [] {
+    std::array<size_t, CheckedRowCount()> rows{};
+    size_t j = 0;
+    for (size_t i = 0; i < kMasked.size(); ++i)
+        if (kMasked[i].checkedArgs) rows[j++] = i;
+    return rows;
+}();
+template <size_t... J> constexpr auto WithChecks(std::index_sequence<J...>) {
+    auto t = kMasked;
+    ((t[kCheckedRows[J]].fn = &CheckedCall<kCheckedRows[J]>), ...);
+    return t;
+}
+constexpr auto kFunctions = WithChecks(std::make_index_sequence<kCheckedRows.size()>());
 
 } // namespace
 

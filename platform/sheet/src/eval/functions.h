@@ -46,7 +46,7 @@ struct FuncInfo {
     // and arguments past kArgMaskBits are plain values.
     uint32_t refArgs = 0;     // Reference or Shape: not a value dependency
     uint32_t arrayArgs = 0;   // Array: evaluated as an array
-    uint32_t checkedArgs = 0; // Range, Cells or Reference: checked before the call
+    uint32_t checkedArgs = 0; // Range, Cells or Reference: checked before the function runs
     uint32_t refOnlyArgs = 0; // Cells or Reference: an array will not do
 };
 

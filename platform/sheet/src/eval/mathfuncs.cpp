@@ -151,7 +151,8 @@ Val FnSubtotal(Ctx& c, Val* a, int n) {
                 // Subtotals below are left out, so that a grand total counts each value once.
                 const Code& code = *c.e.f[cell.aux].code;
                 for (const Instr& in : code.ins)
-                    if (in.op == OpCall && in.a >= 0 && Function(in.a).fn == FnSubtotal) return;
+                    if (in.op == OpCall && in.a >= 0 && std::strcmp(Function(in.a).name, "SUBTOTAL") == 0)
+                        return;
             }
             Val v = c.Cell(a[i].sheet, r, col);
             if (v.IsErr()) {
