@@ -6,6 +6,7 @@
 #include "qel/sheet/numfmt.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <unordered_map>
@@ -733,9 +734,10 @@ constexpr auto kMasked = WithMasks();
 
 // The arguments a row declares ranges or references: the first that is not
 // gives its own error or #VALUE!; an omitted optional one is left to the function.
-Val CheckArgs(const FuncInfo& f, const Val* args, int n) {
-    for (int k = 0; k < n && k < kArgMaskBits; ++k) {
-        if (!(f.checkedArgs >> k & 1)) continue;
+[[gnu::always_inline]] inline Val CheckArgs(const FuncInfo& f, const Val* args, int n) {
+    uint32_t todo = n < kArgMaskBits ? f.checkedArgs & ((uint32_t{1} << n) - 1) : f.checkedArgs;
+    for (; todo; todo &= todo - 1) {
+        const int k = std::countr_zero(todo);
         const Val& v = args[k];
         if (v.k == K::Ref || (v.k == K::Arr && !(f.refOnlyArgs >> k & 1))) continue;
         if (v.k == K::Missing && k >= f.minArgs) continue;
