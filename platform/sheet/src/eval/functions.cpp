@@ -735,7 +735,9 @@ constexpr auto kMasked = WithMasks();
 // The arguments a row declares ranges or references: the first that is not
 // gives its own error or #VALUE!; an omitted optional one is left to the function.
 [[gnu::always_inline]] inline Val CheckArgs(const FuncInfo& f, const Val* args, int n) {
-    uint32_t todo = n < kArgMaskBits ? f.checkedArgs & ((uint32_t{1} << n) - 1) : f.checkedArgs;
+    uint32_t todo = f.checkedArgs;
+    // Only optional arguments may be absent.
+    if (todo >> f.minArgs && n < kArgMaskBits) todo &= (uint32_t{1} << n) - 1;
     for (; todo; todo &= todo - 1) {
         const int k = std::countr_zero(todo);
         const Val& v = args[k];
