@@ -137,8 +137,8 @@ double CellsIn(const Val& ref) {
 
 } // namespace
 
+// The range is a reference or an array (the table's Range).
 Val FnCountIf(Ctx& c, Val* a, int) {
-    if (a[0].k != K::Ref && a[0].k != K::Arr) return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
     Criterion cr = MakeCriterion(c, a[1]);
     double k = 0;
     if (a[0].k == K::Arr) {
@@ -157,13 +157,12 @@ Val FnCountIf(Ctx& c, Val* a, int) {
     return Val::Num(k);
 }
 
+// Both ranges are references (the table's Cells).
 Val FnSumIf(Ctx& c, Val* a, int n) {
-    if (a[0].k != K::Ref) return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
     Criterion cr = MakeCriterion(c, a[1]);
     const Val& crit = a[0];
     Val sum = crit;
     if (n > 2 && a[2].k != K::Missing) {
-        if (a[2].k != K::Ref) return a[2].IsErr() ? a[2] : Val::Err(xlErrValue);
         sum = Val::Ref(a[2].sheet, a[2].r1, a[2].c1, a[2].r1 + (crit.r2 - crit.r1),
                        a[2].c1 + (crit.c2 - crit.c1));
         if (sum.r2 > kMaxRows || sum.c2 > kMaxColumns) return Val::Err(xlErrRef);
@@ -255,9 +254,8 @@ struct Tally {
     }
 };
 
+// The target range a[0] is a reference (the table's Cells).
 Val TallyIfs(Ctx& c, Val* a, int n, Tally& t) {
-    if (a[0].IsErr()) return a[0];
-    if (a[0].k != K::Ref) return Val::Err(xlErrValue);
     Matching m;
     return ForMatching(
         c, a, n, 1, a[0], [&](const Val& v) { return t.Take(v); }, m);
@@ -294,11 +292,10 @@ template Val FnExtremeIfs<true>(Ctx& c, Val* a, int n);
 template Val FnExtremeIfs<false>(Ctx& c, Val* a, int n);
 
 // AVERAGEIF: the average range, when given, is read from its top-left cell in the criteria range's shape.
+// Both ranges are references (the table's Cells).
 Val FnAverageIf(Ctx& c, Val* a, int n) {
-    if (a[0].k != K::Ref) return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
     Val target = a[0];
     if (n > 2 && a[2].k != K::Missing) {
-        if (a[2].k != K::Ref) return a[2].IsErr() ? a[2] : Val::Err(xlErrValue);
         target = Val::Ref(a[2].sheet, a[2].r1, a[2].c1, a[2].r1 + (a[0].r2 - a[0].r1),
                           a[2].c1 + (a[0].c2 - a[0].c1));
         if (target.r2 > kMaxRows || target.c2 > kMaxColumns) return Val::Err(xlErrRef);

@@ -334,18 +334,6 @@ bool LiftOver(bool arrayContext, const Val& v) {
     return v.k == K::Arr || (arrayContext && IsBlock(v));
 }
 
-// The worksheet's functions that take a union of references as several arguments.
-bool TakesUnions(const FuncInfo& fi) {
-    static const std::string_view names[] = {
-        "SUM",   "SUMSQ", "COUNT",     "COUNTA",   "MAX",    "MIN",     "AVERAGE", "PRODUCT",
-        "STDEV", "VAR",   "MEDIAN",    "AND",      "OR",     "STDEV.S", "STDEV.P", "STDEVP",
-        "VAR.S", "VAR.P", "VARP",      "DEVSQ",    "AVEDEV", "GEOMEAN", "HARMEAN", "SKEW",
-        "KURT",  "MODE",  "MODE.SNGL", "AVERAGEA", "MAXA",   "MINA"};
-    for (auto n : names)
-        if (n == fi.name) return true;
-    return false;
-}
-
 // Calls a function; nothing it raises leaves the cell, and no infinity or NaN reaches it.
 [[gnu::always_inline]] inline Val CallSafely(Ctx& c, const FuncInfo& fi, Val* args, int n) {
     Val r;
@@ -436,7 +424,7 @@ template <class F> Val Lift(Ctx& c, Val* args, int argc, F fn) {
     bool anyUnion = false;
     for (int k = 0; k < n; ++k)
         if (args[k].k == K::Refs) anyUnion = true;
-    if (anyUnion && TakesUnions(fi)) {
+    if (anyUnion && fi.takesUnions) {
         std::vector<Val> spread;
         for (int k = 0; k < n; ++k) {
             if (args[k].k != K::Refs) {

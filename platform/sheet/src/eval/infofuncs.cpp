@@ -232,9 +232,8 @@ Val FnIsRef(Ctx&, Val* a, int) {
     return Val::Bool(a[0].k == K::Ref || a[0].k == K::Refs);
 }
 
+// The argument is a reference (the table's Cells).
 Val FnIsFormula(Ctx& c, Val* a, int) {
-    if (a[0].IsErr()) return a[0];
-    if (a[0].k != K::Ref) return Val::Err(xlErrValue);
     const SheetStore* st = c.e.StoreOf(a[0].sheet);
     const Cell* cell = st ? st->Find(a[0].r1, a[0].c1) : nullptr;
     return Val::Bool(cell && cell->type == VT::Formula);

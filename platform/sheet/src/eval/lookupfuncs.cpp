@@ -13,9 +13,8 @@
 
 namespace qelxl::detail {
 
+// The base is a reference (the table's Reference), as is ROW's and COLUMN's argument when given.
 Val FnOffset(Ctx& c, Val* a, int n) {
-    if (a[0].k == K::Err) return a[0];
-    if (a[0].k != K::Ref) return Val::Err(xlErrValue);
     NUM_ARG(dr, 1);
     NUM_ARG(dc, 2);
     NUM_ARG_DEFAULT(h, 3, a[0].r2 - a[0].r1 + 1);
@@ -31,12 +30,10 @@ Val FnOffset(Ctx& c, Val* a, int n) {
 }
 Val FnRow(Ctx& c, Val* a, int n) {
     if (n == 0 || a[0].k == K::Missing) return Val::Num(static_cast<double>(c.row));
-    if (a[0].k != K::Ref) return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
     return Val::Num(a[0].r1);
 }
 Val FnColumn(Ctx& c, Val* a, int n) {
     if (n == 0 || a[0].k == K::Missing) return Val::Num(static_cast<double>(c.col));
-    if (a[0].k != K::Ref) return a[0].IsErr() ? a[0] : Val::Err(xlErrValue);
     return Val::Num(a[0].c1);
 }
 Val FnAreas(Ctx& c, Val* a, int) {

@@ -14,6 +14,8 @@ std::string_view CallName(int index);
 struct CallShape {
     int minArgs, maxArgs;
     bool isVolatile;
+    bool readsPosition; // its result depends on where the formula is (ROW(), COLUMN())
+    bool readsHidden;   // it leaves out hidden rows (SUBTOTAL)
 };
 CallShape CallShapeOf(int index);
 // Argument `arg` (0-based) is evaluated element-wise over an array.

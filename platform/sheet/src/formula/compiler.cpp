@@ -171,9 +171,9 @@ void Classify(Code& c) {
     }
     for (const Instr& in : c.ins)
         if (in.op == OpCall && in.a >= 0) {
-            std::string_view name = CallName(in.a);
-            if (name == "ROW" || name == "COLUMN") c.readsPosition = true;
-            if (name == "SUBTOTAL") c.readsHidden = true;
+            const CallShape shape = CallShapeOf(in.a);
+            if (shape.readsPosition) c.readsPosition = true;
+            if (shape.readsHidden) c.readsHidden = true;
         }
 }
 

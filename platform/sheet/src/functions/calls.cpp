@@ -22,7 +22,7 @@ std::string_view CallName(int index) {
 
 CallShape CallShapeOf(int index) {
     const FuncInfo& fi = Function(index);
-    return CallShape{fi.minArgs, fi.maxArgs, fi.isVolatile};
+    return CallShape{fi.minArgs, fi.maxArgs, fi.isVolatile, fi.readsPosition, fi.readsHidden};
 }
 
 bool TakesArray(int index, int arg) {
