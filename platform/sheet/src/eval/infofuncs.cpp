@@ -1,5 +1,6 @@
-// Logical choices (IFS, IFNA, SWITCH), character codes, joined texts, FIXED
-// and the information functions (N, T, ISEVEN, ISODD, ISREF, ISFORMULA, TYPE).
+// Logic (IF, AND, OR, XOR, NOT), logical choices (IFS, IFNA, IFERROR, SWITCH),
+// character codes, joined texts, FIXED and the information functions (N, T,
+// the IS functions, ERROR.TYPE, TYPE).
 #include "eval/funclib.h"
 #include "values/decimal.h"
 #include "values/textutil.h"
@@ -253,6 +254,118 @@ Val FnType(Ctx& c, Val* a, int) {
     default:
         return Val::Num(1);
     }
+}
+
+Val FnTrue(Ctx&, Val*, int) {
+    return Val::Bool(true);
+}
+Val FnFalse(Ctx&, Val*, int) {
+    return Val::Bool(false);
+}
+// Logic.
+Val FnIf(Ctx& c, Val* a, int n) {
+    Val cond = ToBool(c, a[0]);
+    if (cond.IsErr()) return cond;
+    if (cond.n != 0) {
+        if (a[1].k == K::Missing) return Val::Num(0);
+        return a[1];
+    }
+    if (n < 3) return Val::Bool(false);
+    if (a[2].k == K::Missing) return Val::Num(0);
+    return a[2];
+}
+template <Logic L> Val FnAndOr(Ctx& c, Val* a, int n) {
+    bool any = false, acc = L == Logic::And;
+    auto take = [&](const Val& v) -> bool {
+        if (v.k == K::Num || v.k == K::Bool) {
+            any = true;
+            if (L == Logic::And)
+                acc = acc && v.n != 0;
+            else if (L == Logic::Or)
+                acc = acc || v.n != 0;
+            else
+                acc = acc != (v.n != 0);
+        }
+        return true;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (a[i].k == K::Ref || a[i].k == K::Arr) {
+            ArrVal arr = c.ToArray(ClipToStored(c, a[i]));
+            for (const Val& v : arr.v) {
+                if (v.IsErr()) return v;
+                take(v);
+            }
+        } else if (a[i].k == K::Missing) {
+            take(Val::Bool(false)); // an omitted argument is FALSE
+        } else {
+            Val v = ToBool(c, a[i]);
+            if (v.IsErr()) return v;
+            take(v);
+        }
+    }
+    return any ? Val::Bool(acc) : Val::Err(xlErrValue);
+}
+template Val FnAndOr<Logic::And>(Ctx&, Val*, int);
+template Val FnAndOr<Logic::Or>(Ctx&, Val*, int);
+template Val FnAndOr<Logic::Xor>(Ctx&, Val*, int);
+Val FnNot(Ctx& c, Val* a, int) {
+    Val v = ToBool(c, a[0]);
+    return v.IsErr() ? v : Val::Bool(v.n == 0);
+}
+// Information.
+Val FnNa(Ctx&, Val*, int) {
+    return Val::Err(xlErrNA);
+}
+Val FnIsNa(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    return Val::Bool(v.IsErr() && v.ErrCode() == xlErrNA);
+}
+Val FnIsErr(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    return Val::Bool(v.IsErr() && v.ErrCode() != xlErrNA);
+}
+Val FnIsText(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k == K::Str);
+}
+Val FnIsNonText(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k != K::Str);
+}
+Val FnIsLogical(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k == K::Bool);
+}
+Val FnErrorType(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    if (!v.IsErr()) return Val::Err(xlErrNA);
+    switch (v.ErrCode()) {
+    case xlErrNull:
+        return Val::Num(1);
+    case xlErrDiv0:
+        return Val::Num(2);
+    case xlErrValue:
+        return Val::Num(3);
+    case xlErrRef:
+        return Val::Num(4);
+    case xlErrName:
+        return Val::Num(5);
+    case xlErrNum:
+        return Val::Num(6);
+    default:
+        return Val::Num(7);
+    }
+}
+Val FnIsBlank(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k == K::Empty && a[0].k != K::Missing);
+}
+Val FnIsError(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).IsErr());
+}
+Val FnIsNumber(Ctx& c, Val* a, int) {
+    return Val::Bool(c.Scalar(a[0]).k == K::Num);
+}
+Val FnIfError(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    if (v.IsErr()) return a[1].k == K::Missing ? Val::Num(0) : a[1];
+    return v;
 }
 
 } // namespace qelxl::detail

@@ -1,5 +1,5 @@
 // References and lookup: OFFSET, ROW, COLUMN, AREAS, ROWS, COLUMNS, INDEX,
-// MATCH, HLOOKUP, VLOOKUP, LOOKUP, INDIRECT and ADDRESS.
+// MATCH, HLOOKUP, VLOOKUP, LOOKUP, INDIRECT, ADDRESS, CHOOSE and HYPERLINK.
 #include "eval/funclib.h"
 
 #include "qel/error.h"
@@ -390,6 +390,21 @@ Val FnAddress(Ctx& c, Val* a, int n) {
         out += absCol ? "C" + std::to_string(k) : "C[" + std::to_string(k) + "]";
     }
     return c.Str(std::move(out));
+}
+
+Val FnChoose(Ctx& c, Val* a, int n) {
+    NUM_ARG(i, 0);
+    long k = static_cast<long>(std::trunc(i));
+    if (k < 1 || k >= n) return Val::Err(xlErrValue);
+    return a[k].k == K::Missing ? Val::Num(0) : a[k];
+}
+
+Val FnHyperlink(Ctx& c, Val* a, int n) {
+    if (n > 1 && a[1].k != K::Missing) {
+        Val v = c.Scalar(a[1]);
+        return v.k == K::Empty ? Val::Num(0) : v;
+    }
+    return ToText(c, a[0]);
 }
 
 } // namespace qelxl::detail

@@ -1,4 +1,5 @@
-// Maths: random numbers, SUBTOTAL, factorials and combinations, divisors,
+// Maths: functions of one number, logarithms and powers, rounding, sums and
+// products, random numbers, SUBTOTAL, factorials and combinations, divisors,
 // rounding to multiples, sums over pairs and matrices.
 #include "eval/funclib.h"
 #include "values/decimal.h"
@@ -373,6 +374,223 @@ Val FnMdeterm(Ctx& c, Val* a, int) {
     double det;
     Eliminate(x, det, nullptr);
     return Finite(det);
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+template <double (*F)(double)> Val Math1(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return Finite(F(x));
+}
+
+double Radians(double x) {
+    return x * (kPi / 180);
+}
+double Degrees(double x) {
+    return x * (180 / kPi);
+}
+double Sign(double x) {
+    return x > 0 ? 1 : (x < 0 ? -1 : 0);
+}
+double Int(double x) {
+    return std::floor(Round15(x));
+}
+double Abs(double x) {
+    return std::fabs(x);
+}
+double Exp(double x) {
+    return std::exp(x);
+}
+// The worksheet's trigonometric functions take arguments below 2^27.
+constexpr double kTrigLimit = 134217728.0;
+double Sin(double x) {
+    return std::fabs(x) >= kTrigLimit ? NAN : std::sin(x);
+}
+double Cos(double x) {
+    return std::fabs(x) >= kTrigLimit ? NAN : std::cos(x);
+}
+double Tan(double x) {
+    return std::fabs(x) >= kTrigLimit ? NAN : std::tan(x);
+}
+double Atan(double x) {
+    return std::atan(x);
+}
+double Sinh(double x) {
+    return std::sinh(x);
+}
+double Cosh(double x) {
+    return std::cosh(x);
+}
+double Tanh(double x) {
+    return std::tanh(x);
+}
+
+} // namespace
+
+// The functions of one number, each Math1 of its own.
+Val FnAbs(Ctx& c, Val* a, int n) {
+    return Math1<Abs>(c, a, n);
+}
+Val FnAtan(Ctx& c, Val* a, int n) {
+    return Math1<Atan>(c, a, n);
+}
+Val FnCos(Ctx& c, Val* a, int n) {
+    return Math1<Cos>(c, a, n);
+}
+Val FnCosh(Ctx& c, Val* a, int n) {
+    return Math1<Cosh>(c, a, n);
+}
+Val FnDegrees(Ctx& c, Val* a, int n) {
+    return Math1<Degrees>(c, a, n);
+}
+Val FnExp(Ctx& c, Val* a, int n) {
+    return Math1<Exp>(c, a, n);
+}
+Val FnInt(Ctx& c, Val* a, int n) {
+    return Math1<Int>(c, a, n);
+}
+Val FnRadians(Ctx& c, Val* a, int n) {
+    return Math1<Radians>(c, a, n);
+}
+Val FnSign(Ctx& c, Val* a, int n) {
+    return Math1<Sign>(c, a, n);
+}
+Val FnSin(Ctx& c, Val* a, int n) {
+    return Math1<Sin>(c, a, n);
+}
+Val FnSinh(Ctx& c, Val* a, int n) {
+    return Math1<Sinh>(c, a, n);
+}
+Val FnTan(Ctx& c, Val* a, int n) {
+    return Math1<Tan>(c, a, n);
+}
+Val FnTanh(Ctx& c, Val* a, int n) {
+    return Math1<Tanh>(c, a, n);
+}
+
+Val FnSqrt(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return x < 0 ? Val::Err(xlErrNum) : Val::Num(std::sqrt(x));
+}
+Val FnLn(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return x <= 0 ? Val::Err(xlErrNum) : Val::Num(std::log(x));
+}
+Val FnLog10(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return x <= 0 ? Val::Err(xlErrNum) : Val::Num(std::log10(x));
+}
+Val FnLog(Ctx& c, Val* a, int n) {
+    NUM_ARG(x, 0);
+    NUM_ARG_OPT(base, 1, 10);
+    if (x <= 0 || base <= 0) return Val::Err(xlErrNum);
+    if (base == 1) return Val::Err(xlErrDiv0);
+    return Finite(std::log(x) / std::log(base));
+}
+Val FnAsin(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return x < -1 || x > 1 ? Val::Err(xlErrNum) : Val::Num(std::asin(x));
+}
+Val FnAcos(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    return x < -1 || x > 1 ? Val::Err(xlErrNum) : Val::Num(std::acos(x));
+}
+Val FnAtan2(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(y, 1);
+    if (x == 0 && y == 0) return Val::Err(xlErrDiv0);
+    return Val::Num(std::atan2(y, x));
+}
+Val FnPower(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(y, 1);
+    return Power(x, y);
+}
+Val FnPi(Ctx&, Val*, int) {
+    return Val::Num(kPi);
+}
+Val FnMod(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(d, 1);
+    if (d == 0) return Val::Err(xlErrDiv0);
+    return Finite(x - d * std::floor(x / d));
+}
+
+// Rounding judged on the number's 15-digit decimal value, as the worksheet does.
+template <RoundMode Mode> Val FnRound(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(d, 1);
+    return Finite(RoundDecimal(x, d, Mode));
+}
+template Val FnRound<RoundMode::HalfAway>(Ctx&, Val*, int);
+template Val FnRound<RoundMode::Up>(Ctx&, Val*, int);
+template Val FnRound<RoundMode::Down>(Ctx&, Val*, int);
+Val FnTrunc(Ctx& c, Val* a, int n) {
+    NUM_ARG(x, 0);
+    NUM_ARG_OPT(d, 1, 0);
+    return Finite(RoundDecimal(x, d, RoundMode::Down));
+}
+// FLOOR and CEILING to a multiple of the significance; the quotient is judged on 15 digits.
+template <bool Up> Val FnFloorCeiling(Ctx& c, Val* a, int) {
+    NUM_ARG(x, 0);
+    NUM_ARG(sig, 1);
+    if (x == 0) return Val::Num(0);
+    if (sig == 0) return Up ? Val::Num(0) : Val::Err(xlErrDiv0);
+    if (x > 0 && sig < 0) return Val::Err(xlErrNum);
+    double q = Round15(x / sig);
+    return Finite(Round15((Up ? std::ceil(q) : std::floor(q)) * sig));
+}
+template Val FnFloorCeiling<true>(Ctx&, Val*, int);
+template Val FnFloorCeiling<false>(Ctx&, Val*, int);
+
+Val FnSum(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return SumKept(c, a, n, false);
+    double s = 0;
+    Val err = Numbers(c, a, n, [&](double d) { s += d; });
+    return err.IsErr() ? err : Finite(s);
+}
+Val FnSumsq(Ctx& c, Val* a, int n) {
+    double s = 0;
+    Val err = Numbers(c, a, n, [&](double d) { s += d * d; });
+    return err.IsErr() ? err : Finite(s);
+}
+Val FnProduct(Ctx& c, Val* a, int n) {
+    double p = 1;
+    bool any = false;
+    Val err = Numbers(c, a, n, [&](double d) { p *= d, any = true; });
+    return err.IsErr() ? err : Finite(any ? p : 0);
+}
+
+Val FnSumProduct(Ctx& c, Val* a, int n) {
+    std::vector<ArrVal> arrs;
+    auto shape = [&](const Val& v) -> std::pair<double, double> {
+        if (v.k == K::Ref) return {v.r2 - v.r1 + 1, v.c2 - v.c1 + 1};
+        if (v.k == K::Arr)
+            return {c.arrs[static_cast<size_t>(v.i)].rows, c.arrs[static_cast<size_t>(v.i)].cols};
+        return {1, 1};
+    };
+    for (int i = 0; i < n; ++i) {
+        if (a[i].k == K::Missing) return Val::Err(xlErrValue);
+        if (a[i].IsErr()) return a[i];
+        if (shape(a[i]) != shape(a[0])) return Val::Err(xlErrValue);
+    }
+    ClipWholeLines(c, a, n);
+    arrs.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        arrs.push_back(c.ToArray(a[i]));
+    double s = 0;
+    for (size_t j = 0; j < arrs[0].v.size(); ++j) {
+        double p = 1;
+        for (auto& arr : arrs) {
+            const Val& v = arr.v[j];
+            if (v.IsErr()) return v;
+            p *= v.k == K::Num ? v.n : 0;
+        }
+        s += p;
+    }
+    return Finite(s);
 }
 
 } // namespace qelxl::detail

@@ -1,5 +1,6 @@
-// Descriptive statistics: spreads, order statistics, ranks, paired data and
-// the "A" aggregates that count texts and logical values in references.
+// Descriptive statistics: MIN, MAX, AVERAGE, the counts, spreads, order
+// statistics, ranks, paired data and the "A" aggregates that count texts and
+// logical values in references.
 #include "eval/funclib.h"
 
 #include <algorithm>
@@ -325,6 +326,126 @@ template <bool Largest> Val FnExtremeA(Ctx& c, Val* a, int n) {
 }
 template Val FnExtremeA<true>(Ctx& c, Val* a, int n);
 template Val FnExtremeA<false>(Ctx& c, Val* a, int n);
+
+std::vector<double> NumberList(Ctx& c, Val* args, int argc, Val& err) {
+    std::vector<double> xs;
+    err = Numbers(c, args, argc, [&](double d) { xs.push_back(d); });
+    return xs;
+}
+
+Val FnMin(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return ExtremeKept<false>(c, a, n);
+    double m = HUGE_VAL;
+    Val err = Numbers(c, a, n, [&](double d) { m = std::min(m, d); });
+    return err.IsErr() ? err : Val::Num(m == HUGE_VAL ? 0 : m);
+}
+Val FnMax(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return ExtremeKept<true>(c, a, n);
+    double m = -HUGE_VAL;
+    Val err = Numbers(c, a, n, [&](double d) { m = std::max(m, d); });
+    return err.IsErr() ? err : Val::Num(m == -HUGE_VAL ? 0 : m);
+}
+Val FnAverage(Ctx& c, Val* a, int n) {
+    if (AnyKept(c, a, n)) return SumKept(c, a, n, true);
+    double s = 0;
+    long k = 0;
+    Val err = Numbers(c, a, n, [&](double d) { s += d, ++k; });
+    if (err.IsErr()) return err;
+    return k ? Finite(s / static_cast<double>(k)) : Val::Err(xlErrDiv0);
+}
+namespace {
+Val Variance(Ctx& c, Val* a, int n, double& out) {
+    Val err;
+    auto xs = NumberList(c, a, n, err);
+    if (err.IsErr()) return err;
+    if (xs.size() < 2) return Val::Err(xlErrDiv0);
+    double mean = 0;
+    for (double x : xs)
+        mean += x;
+    mean /= static_cast<double>(xs.size());
+    double ss = 0;
+    for (double x : xs)
+        ss += (x - mean) * (x - mean);
+    out = ss / static_cast<double>(xs.size() - 1);
+    return Val{};
+}
+} // namespace
+Val FnVar(Ctx& c, Val* a, int n) {
+    double v;
+    Val err = Variance(c, a, n, v);
+    return err.IsErr() ? err : Finite(v);
+}
+Val FnStdev(Ctx& c, Val* a, int n) {
+    double v;
+    Val err = Variance(c, a, n, v);
+    return err.IsErr() ? err : Finite(std::sqrt(v));
+}
+Val FnMedian(Ctx& c, Val* a, int n) {
+    Val err;
+    auto xs = NumberList(c, a, n, err);
+    if (err.IsErr()) return err;
+    if (xs.empty()) return Val::Err(xlErrNum);
+    std::sort(xs.begin(), xs.end());
+    size_t m = xs.size() / 2;
+    return Val::Num(xs.size() % 2 ? xs[m] : xs[m - 1] / 2 + xs[m] / 2);
+}
+Val FnCount(Ctx& c, Val* a, int n) {
+    double k = 0;
+    for (int i = 0; i < n; ++i) {
+        RangeTotals t;
+        if (KeptTotals(c, a[i], t)) {
+            k += t.count;
+        } else if (a[i].k == K::Ref) {
+            ForStored(c, a[i], [&](long, long, const Val& v) { k += v.k == K::Num; });
+        } else if (a[i].k == K::Arr) {
+            for (const Val& v : c.arrs[a[i].i].v)
+                k += v.k == K::Num;
+        } else if (a[i].k == K::Missing) {
+            k += 1; // an omitted argument counts as the number 0
+        } else {
+            Val v = ToNumber(c, a[i]);
+            k += !v.IsErr();
+        }
+    }
+    return Val::Num(k);
+}
+Val FnCountA(Ctx& c, Val* a, int n) {
+    double k = 0;
+    for (int i = 0; i < n; ++i) {
+        if (a[i].k == K::Ref)
+            ForStored(c, a[i], [&](long, long, const Val& v) { k += v.k != K::Empty; });
+        else if (a[i].k == K::Arr)
+            for (const Val& v : c.arrs[a[i].i].v)
+                k += v.k != K::Empty;
+        else
+            k += 1; // omitted arguments count too
+    }
+    return Val::Num(k);
+}
+Val FnCountBlank(Ctx& c, Val* a, int) {
+    if (a[0].k != K::Ref) return Val::Err(xlErrValue);
+    double total = static_cast<double>(a[0].r2 - a[0].r1 + 1) * static_cast<double>(a[0].c2 - a[0].c1 + 1);
+    double filled = 0;
+    ForStored(c, a[0], [&](long, long, const Val& v) {
+        bool blank = v.k == K::Empty || (v.k == K::Str && c.S(v).empty());
+        filled += !blank;
+    });
+    return Val::Num(total - filled);
+}
+
+Val FnRank(Ctx& c, Val* a, int n) {
+    NUM_ARG(x, 0);
+    if (a[1].k != K::Ref) return Val::Err(xlErrValue);
+    NUM_ARG_OPT(order, 2, 0);
+    double before = 0;
+    bool found = false;
+    Val err = Numbers(c, &a[1], 1, [&](double d) {
+        if (d == x) found = true;
+        if (order == 0 ? d > x : d < x) before += 1;
+    });
+    if (err.IsErr()) return err;
+    return found ? Val::Num(before + 1) : Val::Err(xlErrNA);
+}
 
 #undef STAT_NUMBERS
 #undef PAIRS

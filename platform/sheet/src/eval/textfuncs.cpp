@@ -3,7 +3,11 @@
 #include "eval/funclib.h"
 #include "values/textutil.h"
 
+#include "qel/sheet/numfmt.h"
+
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace qelxl::detail {
 
@@ -168,6 +172,30 @@ Val FnConcatenate(Ctx& c, Val* a, int n) {
         if (s.size() > 4 * kMaxTextChars) return Val::Err(xlErrValue);
     }
     return c.Str(std::move(s));
+}
+
+Val FnValue(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    if (v.IsErr() || v.k == K::Num) return v;
+    if (v.k == K::Empty) return Val::Num(0);
+    if (v.k != K::Str) return Val::Err(xlErrValue);
+    Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
+    return conv.IsDouble() ? Val::Num(conv.AsDouble()) : Val::Err(xlErrValue);
+}
+Val FnText(Ctx& c, Val* a, int) {
+    Val v = c.Scalar(a[0]);
+    if (v.IsErr()) return v;
+    TEXT_ARG(fmt, 1);
+    if (v.k == K::Str) {
+        Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
+        if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt, c.e.book.Date1904()));
+        v = Val::Num(conv.AsDouble());
+    }
+    if (v.k == K::Bool) return c.Str(v.n != 0 ? "TRUE" : "FALSE");
+    if (v.k == K::Empty) v = Val::Num(0);
+    if (fmt.empty()) return c.Str("");
+    std::optional<std::string> shown = FormatTextValue(Variant(v.n), fmt, c.e.book.Date1904());
+    return shown ? c.Str(std::move(*shown)) : Val::Err(xlErrValue);
 }
 
 } // namespace qelxl::detail

@@ -1,14 +1,17 @@
-// The worksheet functions.
-#include "eval/funclib.h"
-#include "values/decimal.h"
-#include "values/textutil.h"
+// The worksheet functions' table: each row's name, arguments and body. The
+// bodies are the evaluator's (eval/); the table knows them by declaration.
+#include "functions/functions.h"
+#include "functions/builtins.h"
+#include "functions/val.h"
 
-#include "qel/sheet/numfmt.h"
+#include "qel/sheet/types.h"
 
-#include <algorithm>
+#include <array>
 #include <bit>
-#include <cctype>
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -16,440 +19,15 @@ namespace qelxl::detail {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-template <double (*F)(double)> Val Math1(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    return Finite(F(x));
-}
-
-double Radians(double x) {
-    return x * (kPi / 180);
-}
-double Degrees(double x) {
-    return x * (180 / kPi);
-}
-double Sign(double x) {
-    return x > 0 ? 1 : (x < 0 ? -1 : 0);
-}
-double Int(double x) {
-    return std::floor(Round15(x));
-}
-double Abs(double x) {
-    return std::fabs(x);
-}
-double Exp(double x) {
-    return std::exp(x);
-}
-// The worksheet's trigonometric functions take arguments below 2^27.
-constexpr double kTrigLimit = 134217728.0;
-double Sin(double x) {
-    return std::fabs(x) >= kTrigLimit ? NAN : std::sin(x);
-}
-double Cos(double x) {
-    return std::fabs(x) >= kTrigLimit ? NAN : std::cos(x);
-}
-double Tan(double x) {
-    return std::fabs(x) >= kTrigLimit ? NAN : std::tan(x);
-}
-double Atan(double x) {
-    return std::atan(x);
-}
-double Sinh(double x) {
-    return std::sinh(x);
-}
-double Cosh(double x) {
-    return std::cosh(x);
-}
-double Tanh(double x) {
-    return std::tanh(x);
-}
-
-Val FnSqrt(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    return x < 0 ? Val::Err(xlErrNum) : Val::Num(std::sqrt(x));
-}
-Val FnLn(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    return x <= 0 ? Val::Err(xlErrNum) : Val::Num(std::log(x));
-}
-Val FnLog10(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    return x <= 0 ? Val::Err(xlErrNum) : Val::Num(std::log10(x));
-}
-Val FnLog(Ctx& c, Val* a, int n) {
-    NUM_ARG(x, 0);
-    NUM_ARG_OPT(base, 1, 10);
-    if (x <= 0 || base <= 0) return Val::Err(xlErrNum);
-    if (base == 1) return Val::Err(xlErrDiv0);
-    return Finite(std::log(x) / std::log(base));
-}
-Val FnAsin(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    return x < -1 || x > 1 ? Val::Err(xlErrNum) : Val::Num(std::asin(x));
-}
-Val FnAcos(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    return x < -1 || x > 1 ? Val::Err(xlErrNum) : Val::Num(std::acos(x));
-}
-Val FnAtan2(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    NUM_ARG(y, 1);
-    if (x == 0 && y == 0) return Val::Err(xlErrDiv0);
-    return Val::Num(std::atan2(y, x));
-}
-Val FnPower(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    NUM_ARG(y, 1);
-    return Power(x, y);
-}
-Val FnPi(Ctx&, Val*, int) {
-    return Val::Num(kPi);
-}
-Val FnTrue(Ctx&, Val*, int) {
-    return Val::Bool(true);
-}
-Val FnFalse(Ctx&, Val*, int) {
-    return Val::Bool(false);
-}
-Val FnMod(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    NUM_ARG(d, 1);
-    if (d == 0) return Val::Err(xlErrDiv0);
-    return Finite(x - d * std::floor(x / d));
-}
-
-// Rounding judged on the number's 15-digit decimal value, as the worksheet does.
-template <RoundMode Mode> Val FnRound(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    NUM_ARG(d, 1);
-    return Finite(RoundDecimal(x, d, Mode));
-}
-Val FnTrunc(Ctx& c, Val* a, int n) {
-    NUM_ARG(x, 0);
-    NUM_ARG_OPT(d, 1, 0);
-    return Finite(RoundDecimal(x, d, RoundMode::Down));
-}
-// FLOOR and CEILING to a multiple of the significance; the quotient is judged on 15 digits.
-template <bool Up> Val FnFloorCeiling(Ctx& c, Val* a, int) {
-    NUM_ARG(x, 0);
-    NUM_ARG(sig, 1);
-    if (x == 0) return Val::Num(0);
-    if (sig == 0) return Up ? Val::Num(0) : Val::Err(xlErrDiv0);
-    if (x > 0 && sig < 0) return Val::Err(xlErrNum);
-    double q = Round15(x / sig);
-    return Finite(Round15((Up ? std::ceil(q) : std::floor(q)) * sig));
-}
-
-Val FnSum(Ctx& c, Val* a, int n) {
-    if (AnyKept(c, a, n)) return SumKept(c, a, n, false);
-    double s = 0;
-    Val err = Numbers(c, a, n, [&](double d) { s += d; });
-    return err.IsErr() ? err : Finite(s);
-}
-Val FnSumsq(Ctx& c, Val* a, int n) {
-    double s = 0;
-    Val err = Numbers(c, a, n, [&](double d) { s += d * d; });
-    return err.IsErr() ? err : Finite(s);
-}
-Val FnProduct(Ctx& c, Val* a, int n) {
-    double p = 1;
-    bool any = false;
-    Val err = Numbers(c, a, n, [&](double d) { p *= d, any = true; });
-    return err.IsErr() ? err : Finite(any ? p : 0);
-}
-Val FnMin(Ctx& c, Val* a, int n) {
-    if (AnyKept(c, a, n)) return ExtremeKept<false>(c, a, n);
-    double m = HUGE_VAL;
-    Val err = Numbers(c, a, n, [&](double d) { m = std::min(m, d); });
-    return err.IsErr() ? err : Val::Num(m == HUGE_VAL ? 0 : m);
-}
-Val FnMax(Ctx& c, Val* a, int n) {
-    if (AnyKept(c, a, n)) return ExtremeKept<true>(c, a, n);
-    double m = -HUGE_VAL;
-    Val err = Numbers(c, a, n, [&](double d) { m = std::max(m, d); });
-    return err.IsErr() ? err : Val::Num(m == -HUGE_VAL ? 0 : m);
-}
-Val FnAverage(Ctx& c, Val* a, int n) {
-    if (AnyKept(c, a, n)) return SumKept(c, a, n, true);
-    double s = 0;
-    long k = 0;
-    Val err = Numbers(c, a, n, [&](double d) { s += d, ++k; });
-    if (err.IsErr()) return err;
-    return k ? Finite(s / static_cast<double>(k)) : Val::Err(xlErrDiv0);
-}
-Val Variance(Ctx& c, Val* a, int n, double& out) {
-    Val err;
-    auto xs = NumberList(c, a, n, err);
-    if (err.IsErr()) return err;
-    if (xs.size() < 2) return Val::Err(xlErrDiv0);
-    double mean = 0;
-    for (double x : xs)
-        mean += x;
-    mean /= static_cast<double>(xs.size());
-    double ss = 0;
-    for (double x : xs)
-        ss += (x - mean) * (x - mean);
-    out = ss / static_cast<double>(xs.size() - 1);
-    return Val{};
-}
-Val FnVar(Ctx& c, Val* a, int n) {
-    double v;
-    Val err = Variance(c, a, n, v);
-    return err.IsErr() ? err : Finite(v);
-}
-Val FnStdev(Ctx& c, Val* a, int n) {
-    double v;
-    Val err = Variance(c, a, n, v);
-    return err.IsErr() ? err : Finite(std::sqrt(v));
-}
-Val FnMedian(Ctx& c, Val* a, int n) {
-    Val err;
-    auto xs = NumberList(c, a, n, err);
-    if (err.IsErr()) return err;
-    if (xs.empty()) return Val::Err(xlErrNum);
-    std::sort(xs.begin(), xs.end());
-    size_t m = xs.size() / 2;
-    return Val::Num(xs.size() % 2 ? xs[m] : xs[m - 1] / 2 + xs[m] / 2);
-}
-Val FnCount(Ctx& c, Val* a, int n) {
-    double k = 0;
-    for (int i = 0; i < n; ++i) {
-        RangeTotals t;
-        if (KeptTotals(c, a[i], t)) {
-            k += t.count;
-        } else if (a[i].k == K::Ref) {
-            ForStored(c, a[i], [&](long, long, const Val& v) { k += v.k == K::Num; });
-        } else if (a[i].k == K::Arr) {
-            for (const Val& v : c.arrs[a[i].i].v)
-                k += v.k == K::Num;
-        } else if (a[i].k == K::Missing) {
-            k += 1; // an omitted argument counts as the number 0
-        } else {
-            Val v = ToNumber(c, a[i]);
-            k += !v.IsErr();
-        }
-    }
-    return Val::Num(k);
-}
-Val FnCountA(Ctx& c, Val* a, int n) {
-    double k = 0;
-    for (int i = 0; i < n; ++i) {
-        if (a[i].k == K::Ref)
-            ForStored(c, a[i], [&](long, long, const Val& v) { k += v.k != K::Empty; });
-        else if (a[i].k == K::Arr)
-            for (const Val& v : c.arrs[a[i].i].v)
-                k += v.k != K::Empty;
-        else
-            k += 1; // omitted arguments count too
-    }
-    return Val::Num(k);
-}
-Val FnCountBlank(Ctx& c, Val* a, int) {
-    if (a[0].k != K::Ref) return Val::Err(xlErrValue);
-    double total = static_cast<double>(a[0].r2 - a[0].r1 + 1) * static_cast<double>(a[0].c2 - a[0].c1 + 1);
-    double filled = 0;
-    ForStored(c, a[0], [&](long, long, const Val& v) {
-        bool blank = v.k == K::Empty || (v.k == K::Str && c.S(v).empty());
-        filled += !blank;
-    });
-    return Val::Num(total - filled);
-}
-
-Val FnSumProduct(Ctx& c, Val* a, int n) {
-    std::vector<ArrVal> arrs;
-    auto shape = [&](const Val& v) -> std::pair<double, double> {
-        if (v.k == K::Ref) return {v.r2 - v.r1 + 1, v.c2 - v.c1 + 1};
-        if (v.k == K::Arr)
-            return {c.arrs[static_cast<size_t>(v.i)].rows, c.arrs[static_cast<size_t>(v.i)].cols};
-        return {1, 1};
-    };
-    for (int i = 0; i < n; ++i) {
-        if (a[i].k == K::Missing) return Val::Err(xlErrValue);
-        if (a[i].IsErr()) return a[i];
-        if (shape(a[i]) != shape(a[0])) return Val::Err(xlErrValue);
-    }
-    ClipWholeLines(c, a, n);
-    arrs.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        arrs.push_back(c.ToArray(a[i]));
-    double s = 0;
-    for (size_t j = 0; j < arrs[0].v.size(); ++j) {
-        double p = 1;
-        for (auto& arr : arrs) {
-            const Val& v = arr.v[j];
-            if (v.IsErr()) return v;
-            p *= v.k == K::Num ? v.n : 0;
-        }
-        s += p;
-    }
-    return Finite(s);
-}
-
-Val FnRank(Ctx& c, Val* a, int n) {
-    NUM_ARG(x, 0);
-    if (a[1].k != K::Ref) return Val::Err(xlErrValue);
-    NUM_ARG_OPT(order, 2, 0);
-    double before = 0;
-    bool found = false;
-    Val err = Numbers(c, &a[1], 1, [&](double d) {
-        if (d == x) found = true;
-        if (order == 0 ? d > x : d < x) before += 1;
-    });
-    if (err.IsErr()) return err;
-    return found ? Val::Num(before + 1) : Val::Err(xlErrNA);
-}
-
-// Logic.
-Val FnIf(Ctx& c, Val* a, int n) {
-    Val cond = ToBool(c, a[0]);
-    if (cond.IsErr()) return cond;
-    if (cond.n != 0) {
-        if (a[1].k == K::Missing) return Val::Num(0);
-        return a[1];
-    }
-    if (n < 3) return Val::Bool(false);
-    if (a[2].k == K::Missing) return Val::Num(0);
-    return a[2];
-}
-enum class Logic { And, Or, Xor };
-template <Logic L> Val FnAndOr(Ctx& c, Val* a, int n) {
-    bool any = false, acc = L == Logic::And;
-    auto take = [&](const Val& v) -> bool {
-        if (v.k == K::Num || v.k == K::Bool) {
-            any = true;
-            if (L == Logic::And)
-                acc = acc && v.n != 0;
-            else if (L == Logic::Or)
-                acc = acc || v.n != 0;
-            else
-                acc = acc != (v.n != 0);
-        }
-        return true;
-    };
-    for (int i = 0; i < n; ++i) {
-        if (a[i].k == K::Ref || a[i].k == K::Arr) {
-            ArrVal arr = c.ToArray(ClipToStored(c, a[i]));
-            for (const Val& v : arr.v) {
-                if (v.IsErr()) return v;
-                take(v);
-            }
-        } else if (a[i].k == K::Missing) {
-            take(Val::Bool(false)); // an omitted argument is FALSE
-        } else {
-            Val v = ToBool(c, a[i]);
-            if (v.IsErr()) return v;
-            take(v);
-        }
-    }
-    return any ? Val::Bool(acc) : Val::Err(xlErrValue);
-}
-Val FnNot(Ctx& c, Val* a, int) {
-    Val v = ToBool(c, a[0]);
-    return v.IsErr() ? v : Val::Bool(v.n == 0);
-}
-// Information.
-Val FnNa(Ctx&, Val*, int) {
-    return Val::Err(xlErrNA);
-}
-Val FnIsNa(Ctx& c, Val* a, int) {
-    Val v = c.Scalar(a[0]);
-    return Val::Bool(v.IsErr() && v.ErrCode() == xlErrNA);
-}
-Val FnIsErr(Ctx& c, Val* a, int) {
-    Val v = c.Scalar(a[0]);
-    return Val::Bool(v.IsErr() && v.ErrCode() != xlErrNA);
-}
-Val FnIsText(Ctx& c, Val* a, int) {
-    return Val::Bool(c.Scalar(a[0]).k == K::Str);
-}
-Val FnIsNonText(Ctx& c, Val* a, int) {
-    return Val::Bool(c.Scalar(a[0]).k != K::Str);
-}
-Val FnIsLogical(Ctx& c, Val* a, int) {
-    return Val::Bool(c.Scalar(a[0]).k == K::Bool);
-}
-Val FnErrorType(Ctx& c, Val* a, int) {
-    Val v = c.Scalar(a[0]);
-    if (!v.IsErr()) return Val::Err(xlErrNA);
-    switch (v.ErrCode()) {
-    case xlErrNull:
-        return Val::Num(1);
-    case xlErrDiv0:
-        return Val::Num(2);
-    case xlErrValue:
-        return Val::Num(3);
-    case xlErrRef:
-        return Val::Num(4);
-    case xlErrName:
-        return Val::Num(5);
-    case xlErrNum:
-        return Val::Num(6);
-    default:
-        return Val::Num(7);
-    }
-}
-Val FnIsBlank(Ctx& c, Val* a, int) {
-    return Val::Bool(c.Scalar(a[0]).k == K::Empty && a[0].k != K::Missing);
-}
-Val FnIsError(Ctx& c, Val* a, int) {
-    return Val::Bool(c.Scalar(a[0]).IsErr());
-}
-Val FnIsNumber(Ctx& c, Val* a, int) {
-    return Val::Bool(c.Scalar(a[0]).k == K::Num);
-}
-Val FnIfError(Ctx& c, Val* a, int) {
-    Val v = c.Scalar(a[0]);
-    if (v.IsErr()) return a[1].k == K::Missing ? Val::Num(0) : a[1];
-    return v;
-}
-Val FnChoose(Ctx& c, Val* a, int n) {
-    NUM_ARG(i, 0);
-    long k = static_cast<long>(std::trunc(i));
-    if (k < 1 || k >= n) return Val::Err(xlErrValue);
-    return a[k].k == K::Missing ? Val::Num(0) : a[k];
-}
-
-Val FnValue(Ctx& c, Val* a, int) {
-    Val v = c.Scalar(a[0]);
-    if (v.IsErr() || v.k == K::Num) return v;
-    if (v.k == K::Empty) return Val::Num(0);
-    if (v.k != K::Str) return Val::Err(xlErrValue);
-    Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
-    return conv.IsDouble() ? Val::Num(conv.AsDouble()) : Val::Err(xlErrValue);
-}
-Val FnText(Ctx& c, Val* a, int) {
-    Val v = c.Scalar(a[0]);
-    if (v.IsErr()) return v;
-    TEXT_ARG(fmt, 1);
-    if (v.k == K::Str) {
-        Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
-        if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt, c.e.book.Date1904()));
-        v = Val::Num(conv.AsDouble());
-    }
-    if (v.k == K::Bool) return c.Str(v.n != 0 ? "TRUE" : "FALSE");
-    if (v.k == K::Empty) v = Val::Num(0);
-    if (fmt.empty()) return c.Str("");
-    std::optional<std::string> shown = FormatTextValue(Variant(v.n), fmt, c.e.book.Date1904());
-    return shown ? c.Str(std::move(*shown)) : Val::Err(xlErrValue);
-}
-Val FnHyperlink(Ctx& c, Val* a, int n) {
-    if (n > 1 && a[1].k != K::Missing) {
-        Val v = c.Scalar(a[1]);
-        return v.k == K::Empty ? Val::Num(0) : v;
-    }
-    return ToText(c, a[0]);
-}
-
 // One row a function, kept on one line each.
 // clang-format off
 constexpr FuncInfo kRows[] = {
-    {.name = "ABS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Abs>, .lifts = true},
+    {.name = "ABS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnAbs, .lifts = true},
     {.name = "ACOS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnAcos, .lifts = true},
     {.name = "AND", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnAndOr<Logic::And>, .takesUnions = true},
     {.name = "AREAS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Shape}, .fn = FnAreas},
     {.name = "ASIN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnAsin, .lifts = true},
-    {.name = "ATAN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Atan>, .lifts = true},
+    {.name = "ATAN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnAtan, .lifts = true},
     {.name = "ATAN2", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnAtan2, .lifts = true},
     {.name = "AVERAGE", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnAverage, .takesUnions = true},
     {.name = "CEILING", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnFloorCeiling<true>, .lifts = true},
@@ -457,16 +35,16 @@ constexpr FuncInfo kRows[] = {
     {.name = "COLUMN", .minArgs = 0, .maxArgs = 1, .args = {Arg::Reference}, .fn = FnColumn, .readsPosition = true},
     {.name = "COLUMNS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Shape}, .fn = FnColumns},
     {.name = "CONCATENATE", .minArgs = 1, .maxArgs = 255, .args = {Arg::Value}, .repeats = 1, .fn = FnConcatenate, .lifts = true},
-    {.name = "COS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Cos>, .lifts = true},
-    {.name = "COSH", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Cosh>, .lifts = true},
+    {.name = "COS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnCos, .lifts = true},
+    {.name = "COSH", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnCosh, .lifts = true},
     {.name = "COUNT", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnCount, .takesUnions = true},
     {.name = "COUNTA", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnCountA, .takesUnions = true},
     {.name = "COUNTBLANK", .minArgs = 1, .maxArgs = 1, .args = {Arg::List}, .fn = FnCountBlank},
     {.name = "COUNTIF", .minArgs = 2, .maxArgs = 2, .args = {Arg::Range, Arg::Value}, .fn = FnCountIf},
-    {.name = "DEGREES", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Degrees>, .lifts = true},
+    {.name = "DEGREES", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnDegrees, .lifts = true},
     {.name = "ERROR.TYPE", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnErrorType, .lifts = true},
     {.name = "EXACT", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnExact, .lifts = true},
-    {.name = "EXP", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Exp>, .lifts = true},
+    {.name = "EXP", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnExp, .lifts = true},
     {.name = "FALSE", .minArgs = 0, .maxArgs = 0, .args = {}, .fn = FnFalse},
     {.name = "FIND", .minArgs = 2, .maxArgs = 3, .args = {Arg::Value, Arg::Value, Arg::Value}, .fn = FnFind, .lifts = true},
     {.name = "FLOOR", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnFloorCeiling<false>, .lifts = true},
@@ -475,7 +53,7 @@ constexpr FuncInfo kRows[] = {
     {.name = "IF", .minArgs = 2, .maxArgs = 3, .args = {Arg::Value, Arg::Value, Arg::Value}, .fn = FnIf, .lifts = true},
     {.name = "IFERROR", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnIfError, .lifts = true},
     {.name = "INDEX", .minArgs = 2, .maxArgs = 4, .args = {Arg::Array, Arg::Value, Arg::Value, Arg::Value}, .fn = FnIndex},
-    {.name = "INT", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Int>, .lifts = true},
+    {.name = "INT", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnInt, .lifts = true},
     {.name = "ISBLANK", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnIsBlank, .lifts = true},
     {.name = "ISERR", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnIsErr, .lifts = true},
     {.name = "ISERROR", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnIsError, .lifts = true},
@@ -508,7 +86,7 @@ constexpr FuncInfo kRows[] = {
     {.name = "POWER", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnPower, .lifts = true},
     {.name = "PRODUCT", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnProduct, .takesUnions = true},
     {.name = "PROPER", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnProper, .lifts = true},
-    {.name = "RADIANS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Radians>, .lifts = true},
+    {.name = "RADIANS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnRadians, .lifts = true},
     {.name = "RANK", .minArgs = 2, .maxArgs = 3, .args = {Arg::Value, Arg::List, Arg::Value}, .fn = FnRank},
     {.name = "REPLACE", .minArgs = 4, .maxArgs = 4, .args = {Arg::Value, Arg::Value, Arg::Value, Arg::Value}, .fn = FnReplace, .lifts = true},
     {.name = "REPT", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnRept, .lifts = true},
@@ -519,9 +97,9 @@ constexpr FuncInfo kRows[] = {
     {.name = "ROW", .minArgs = 0, .maxArgs = 1, .args = {Arg::Reference}, .fn = FnRow, .readsPosition = true},
     {.name = "ROWS", .minArgs = 1, .maxArgs = 1, .args = {Arg::Shape}, .fn = FnRows},
     {.name = "SEARCH", .minArgs = 2, .maxArgs = 3, .args = {Arg::Value, Arg::Value, Arg::Value}, .fn = FnSearch, .lifts = true},
-    {.name = "SIGN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Sign>, .lifts = true},
-    {.name = "SIN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Sin>, .lifts = true},
-    {.name = "SINH", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Sinh>, .lifts = true},
+    {.name = "SIGN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnSign, .lifts = true},
+    {.name = "SIN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnSin, .lifts = true},
+    {.name = "SINH", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnSinh, .lifts = true},
     {.name = "SQRT", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnSqrt, .lifts = true},
     {.name = "STDEV", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnStdev, .takesUnions = true},
     {.name = "SUBSTITUTE", .minArgs = 3, .maxArgs = 4, .args = {Arg::Value, Arg::Value, Arg::Value, Arg::Value}, .fn = FnSubstitute, .lifts = true},
@@ -529,8 +107,8 @@ constexpr FuncInfo kRows[] = {
     {.name = "SUMIF", .minArgs = 2, .maxArgs = 3, .args = {Arg::Cells, Arg::Value, Arg::Cells}, .fn = FnSumIf},
     {.name = "SUMPRODUCT", .minArgs = 1, .maxArgs = 255, .args = {Arg::Array}, .repeats = 1, .fn = FnSumProduct},
     {.name = "SUMSQ", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnSumsq, .takesUnions = true},
-    {.name = "TAN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Tan>, .lifts = true},
-    {.name = "TANH", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = Math1<Tanh>, .lifts = true},
+    {.name = "TAN", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnTan, .lifts = true},
+    {.name = "TANH", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnTanh, .lifts = true},
     {.name = "TEXT", .minArgs = 2, .maxArgs = 2, .args = {Arg::Value, Arg::Value}, .fn = FnText, .lifts = true},
     {.name = "TRIM", .minArgs = 1, .maxArgs = 1, .args = {Arg::Value}, .fn = FnTrim, .lifts = true},
     {.name = "TRUE", .minArgs = 0, .maxArgs = 0, .args = {}, .fn = FnTrue},
@@ -777,12 +355,6 @@ template <size_t... J> constexpr auto WithChecks(std::index_sequence<J...>) {
 constexpr auto kFunctions = WithChecks(std::make_index_sequence<kCheckedRows.size()>());
 
 } // namespace
-
-std::vector<double> NumberList(Ctx& c, Val* args, int argc, Val& err) {
-    std::vector<double> xs;
-    err = Numbers(c, args, argc, [&](double d) { xs.push_back(d); });
-    return xs;
-}
 
 int FindFunction(std::string_view upperName) {
     static const std::unordered_map<std::string_view, int> index = [] {
