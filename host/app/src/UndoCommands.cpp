@@ -56,6 +56,8 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         // What the edit would change cannot be read: it goes ahead, not undoable.
         step.reset();
     }
+    // Read before the action: a deleted sheet has no workbook after it.
+    const qelxl::Workbook* book = scope.area.IsNothing() ? nullptr : &scope.area.Parent().Parent();
     openEdits_.push_back(&open);
     bool changed = false;
     try {
@@ -68,7 +70,7 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
     // A refusal (false or raised) records nothing.
     if (!changed) return false;
     // Sizes and lines moved are no cell writes: the recovery copy is told.
-    if (recovery_) recovery_->Touched(scope.area.IsNothing() ? nullptr : &scope.area.Parent().Parent());
+    if (recovery_) recovery_->Touched(book);
     if (whole) {
         if (!step)
             whole->reset();
