@@ -219,7 +219,8 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
         for (const CellHit& h : bySheet[ws]) {
             const qelxl::Range cell = ws->Cells(h.row, h.col);
             const std::string text = SearchText(*ws, h.row, h.col, true);
-            if (user_.Type(cell, ReplaceInText(text, with, inFormulas)) != qelxl::EntryResult::Accepted) continue;
+            if (user_.Type(cell, ReplaceInText(text, with, inFormulas)) != qelxl::EntryResult::Accepted)
+                continue;
             any = true;
             ++changed;
         }

@@ -423,6 +423,25 @@ TEST_F(TogetherRecoveryTest, AnUndoAfterACopyIsCopiedToo) {
     EXPECT_FALSE(InCopy().first);
 }
 
+// Undone back to the file as saved, the workbook still counts as changed (as
+// after any edit), so its copy stays and holds the undone state.
+TEST_F(TogetherRecoveryTest, AnUndoBackToTheSavedStateKeepsTheWorkbookUnsavedAndCopied) {
+    StartWithSheet();
+    dialogs->Choose({QString::fromStdString((home->Path() / "saved.xlsx").string())});
+    ASSERT_TRUE(window->SaveAs());
+    ASSERT_TRUE(book->Saved());
+    Select("A3");
+    ASSERT_TRUE(window->RunCommand("Format.HideRows"));
+    KeepCopies();
+    ASSERT_TRUE(InCopy().first);
+    Keys(Qt::Key_Z);
+    ASSERT_FALSE(Active().Rows(3).Hidden());
+    EXPECT_FALSE(book->Saved());
+    KeepCopies();
+    ASSERT_EQ(Copies().size(), 1u);
+    EXPECT_FALSE(InCopy().first);
+}
+
 // ---------------------------------------------------------------- access keys and shortcuts
 
 // The access key of a caption: the letter after a single "&", 0 when none.
