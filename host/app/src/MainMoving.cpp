@@ -238,27 +238,36 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     }
     int changed = 0;
     long refused = 0;
-    for (qelxl::Worksheet* ws : order) {
+    auto scopeOn = [&](qelxl::Worksheet* ws) {
         std::vector<qelxl::Area> areas;
         for (const CellHit& h : bySheet[ws])
             areas.push_back({h.row, h.col, h.row, h.col});
-        UserEdit({EditScope::Kind::Cells, qelxl::Range(*ws, areas), "Replace All"}, [&] {
-            bool any = false;
-            for (const CellHit& h : bySheet[ws]) {
-                const qelxl::Range cell = ws->Cells(h.row, h.col);
-                const std::string typed =
-                    Retyped(*ws, h.row, h.col, ReplaceInText(SearchText(*ws, h.row, h.col, true), with, inFormulas));
-                if (RefusedEntry(*ws, h.row, h.col, typed)) {
-                    ++refused;
-                    continue;
-                }
-                if (user_.Type(cell, typed) != qelxl::EntryResult::Accepted) continue;
-                any = true;
-                ++changed;
+        return EditScope{EditScope::Kind::Cells, qelxl::Range(*ws, areas), "Replace All"};
+    };
+    auto replaceOn = [&](qelxl::Worksheet* ws) {
+        bool any = false;
+        for (const CellHit& h : bySheet[ws]) {
+            const qelxl::Range cell = ws->Cells(h.row, h.col);
+            const std::string typed =
+                Retyped(*ws, h.row, h.col, ReplaceInText(SearchText(*ws, h.row, h.col, true), with, inFormulas));
+            if (RefusedEntry(*ws, h.row, h.col, typed)) {
+                ++refused;
+                continue;
             }
+            if (user_.Type(cell, typed) != qelxl::EntryResult::Accepted) continue;
+            any = true;
+            ++changed;
+        }
+        return any;
+    };
+    // One undo takes back the whole replace: the other sheets' edits are parts of the first's.
+    if (!order.empty())
+        UserEdit(scopeOn(order.front()), [&] {
+            bool any = replaceOn(order.front());
+            for (size_t i = 1; i < order.size(); ++i)
+                any = UserEdit(scopeOn(order[i]), [&] { return replaceOn(order[i]); }) || any;
             return any;
         });
-    }
     Edited();
     Sync();
     const std::string lockedCells = Cells(locked) + " locked on a protected sheet";

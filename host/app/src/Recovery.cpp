@@ -215,8 +215,14 @@ std::vector<Entry> Session::Entries() const {
     return out;
 }
 
-Session::Mark Session::MarkOf(qelxl::Workbook& book) {
+void Session::Touched(const qelxl::Workbook* book) {
+    book ? ++touched_[book] : ++touchedAll_;
+}
+
+Session::Mark Session::MarkOf(qelxl::Workbook& book) const {
     Mark m;
+    auto touched = touched_.find(&book);
+    m.touched = touchedAll_ + (touched == touched_.end() ? 0 : touched->second);
     const qelxl::Workbook::WriteCounters w = book.Writes();
     m.cells = w.cells;
     m.formats = w.formats;

@@ -78,6 +78,10 @@ public:
     std::string Stop(const std::vector<qelxl::Workbook*>& open);
     // Only the forgetting.
     void Forget(const std::vector<qelxl::Workbook*>& open);
+    // The user changed `book` (every workbook when nullptr) in a way its
+    // write counters do not count: line sizes, hidden lines, lines inserted
+    // or deleted. Its next copy is due.
+    void Touched(const qelxl::Workbook* book);
     // Stops a child, removes every copy and the session folder.
     void End();
 
@@ -89,7 +93,7 @@ private:
     // What the copy was taken from: a workbook whose counters or sheets
     // differ has changed since.
     struct Mark {
-        std::uint64_t cells = 0, formats = 0;
+        std::uint64_t cells = 0, formats = 0, touched = 0;
         std::string sheets;
         friend bool operator==(const Mark&, const Mark&) = default;
     };
@@ -108,7 +112,7 @@ private:
         std::vector<Job> jobs;
         std::chrono::steady_clock::time_point started;
     };
-    static Mark MarkOf(qelxl::Workbook& book);
+    Mark MarkOf(qelxl::Workbook& book) const;
     void Open();
     void Drop(const qelxl::Workbook* book);
     void SaveIndex();
@@ -130,6 +134,8 @@ private:
     int lock_ = -1;
     long next_ = 0;
     std::map<const qelxl::Workbook*, Kept> kept_;
+    std::map<const qelxl::Workbook*, std::uint64_t> touched_;
+    std::uint64_t touchedAll_ = 0;
     Child child_;
 };
 

@@ -2,6 +2,7 @@
 // keeps what it changes in the undo list; Edit > Undo and Redo put it back.
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "Recovery.h"
 #include "UndoList.h"
 
 #include "qelWorkbench/app/SheetArea.h"
@@ -68,6 +69,8 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         // What the edit would change cannot be read: it goes ahead, not undoable.
         step.reset();
     }
+    // Read before the action: a deleted sheet has no workbook after it.
+    const qelxl::Workbook* book = scope.area.IsNothing() ? nullptr : &scope.area.Parent().Parent();
     openEdits_.push_back(&open);
     bool changed = false;
     try {
@@ -79,6 +82,8 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
     openEdits_.pop_back();
     // A refusal (false or raised) records nothing.
     if (!changed) return false;
+    // Sizes and lines moved are no cell writes: the recovery copy is told.
+    if (recovery_) recovery_->Touched(book);
     if (whole) {
         if (!step)
             whole->reset();
@@ -127,6 +132,7 @@ bool MainWindow::UndoEdit(bool redo) {
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }
+    if (done && recovery_) recovery_->Touched(nullptr);
     // The cells put back are selected on their sheet, so the person sees what
     // the step changed.
     if (const qelxl::Range place = undo_->LastPlace(); done && !place.IsNothing()) {

@@ -79,7 +79,7 @@ void MainWindow::AddEditCommands(std::vector<WindowCommand>& list) {
                     .run = [this] { Paste(); },
                     .needsWorkbook = true});
     list.push_back({.id = "Edit.RenameSheet",
-                    .caption = "&Rename Sheet\u2026",
+                    .caption = "Rena&me Sheet\u2026",
                     .menu = "&Edit",
                     .run = [this] { RenameSheet(); },
                     .needsWorkbook = true,
