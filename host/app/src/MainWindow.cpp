@@ -187,7 +187,7 @@ void MainWindow::BuildMenus() {
     windowCommands_ = MakeWindowCommands();
     // The window's menus in their usual order, then any other menu its
     // commands name, then Window and the add-in's menus.
-    std::vector<std::string> titles = {"&File", "&Edit", "&View", "&Insert"};
+    std::vector<std::string> titles = {"&File", "&Edit", "&View", "&Insert", "F&ormat", "&Tools"};
     for (const WindowCommand& c : windowCommands_)
         if (std::find(titles.begin(), titles.end(), c.menu) == titles.end()) titles.push_back(c.menu);
     for (const std::string& title : titles) {

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -218,6 +219,13 @@ TEST_F(WindowTest, SheetsAreInsertedAndDeletedWithTheEnginesQuestion) {
 TEST_F(WindowTest, TheWindowsOwnCommandsAreMenuEntriesRunByIdAndNeedAWorkbookWhereTheySay) {
     Start();
     ASSERT_FALSE(window->WindowCommands().empty());
+    // The bar in the order spreadsheet users look for: the window's menus, then the add-in's.
+    QStringList titles;
+    for (QAction* a : window->menuBar()->actions())
+        titles << a->text().remove('&');
+    ASSERT_GE(titles.size(), 7);
+    EXPECT_EQ(titles.mid(0, 7),
+              QStringList({"File", "Edit", "View", "Insert", "Format", "Tools", "Window"}));
     for (const qelWorkbench::app::WindowCommand& c : window->WindowCommands()) {
         QAction* action = window->CommandAction(c.id);
         ASSERT_NE(action, nullptr) << c.id;
