@@ -4,6 +4,7 @@
 #include "qel/settings.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -12,8 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,8 @@ std::vector<std::string> Split(const std::string& line) {
 }
 
 std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -150,8 +152,8 @@ void SetIntervalMinutes(long minutes) {
 void WriteIndex(const fs::path& file, const std::vector<Entry>& entries) {
     std::string text = std::string(kIndexHeader) + "\n";
     for (const Entry& e : entries)
-        text += Escape(e.copy) + "\t" + std::to_string(e.time) + "\t" + Escape(e.folder) + "\t" + Escape(e.name) +
-                "\n";
+        text += Escape(e.copy) + "\t" + std::to_string(e.time) + "\t" + Escape(e.folder) + "\t" +
+                Escape(e.name) + "\n";
     std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) Fail("Cannot write " + file.string(), errno);
@@ -432,9 +434,17 @@ std::string Session::StartKeep(const std::vector<qelxl::Workbook*>& open) {
     return {};
 }
 
-std::string Session::Finish(const std::vector<qelxl::Workbook*>& open) {
+std::string Session::Finish(const std::vector<qelxl::Workbook*>& open, std::chrono::milliseconds patience) {
     if (!Writing()) return {};
-    return Collect(open, "the program that wrote the copy ended early");
+    pollfd ready{child_.fd, POLLIN, 0};
+    int r = 0;
+    while ((r = ::poll(&ready, 1, static_cast<int>(patience.count()))) < 0 && errno == EINTR) {
+    }
+    if (r != 0) return Collect(open, "the program that wrote the copy ended early");
+    Stop(open);
+    std::string failure;
+    std::vector<Job> jobs = Due(open, failure);
+    return jobs.empty() ? failure : Record(jobs, Write(jobs), open);
 }
 
 std::string Session::Stop(const std::vector<qelxl::Workbook*>& open) {
@@ -523,7 +533,8 @@ std::vector<Leftover> Leftover::Find(const fs::path& root) {
             t = std::min(t, e.time);
         return t;
     };
-    std::sort(out.begin(), out.end(), [&](const Leftover& a, const Leftover& b) { return first(a) < first(b); });
+    std::sort(out.begin(), out.end(),
+              [&](const Leftover& a, const Leftover& b) { return first(a) < first(b); });
     return out;
 }
 

@@ -67,8 +67,12 @@ public:
     bool Writing() const { return child_.pid > 0; }
     int WritingFd() const { return child_.fd; }
     // Waits for the child and records its copies, for the workbooks still
-    // in `open`; returns what went wrong, empty when all went well.
-    std::string Finish(const std::vector<qelxl::Workbook*>& open);
+    // in `open`; returns what went wrong, empty when all went well. A child
+    // that has not reported within `patience` is stopped and the copies are
+    // written here instead (a lock another thread held at the fork, as the
+    // sanitizers' allocator may, leaves the child stuck for good).
+    std::string Finish(const std::vector<qelxl::Workbook*>& open,
+                       std::chrono::milliseconds patience = std::chrono::seconds(20));
     // Whether a child has been writing for longer than `patience`.
     bool Overdue(std::chrono::milliseconds patience) const {
         return Writing() && std::chrono::steady_clock::now() - child_.started > patience;

@@ -127,7 +127,9 @@ const Inherited kInherited[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryInheritedTest, ::testing::ValuesIn(kInherited),
-                         [](const ::testing::TestParamInfo<Inherited>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<Inherited>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // ---------------------------------------------------------------- a child that hangs
 
@@ -164,6 +166,32 @@ TEST_F(RecoveryChildTest, AHangingChildIsStoppedAndItsCopyCountsAsNotWritten) {
         EXPECT_FALSE(f.path().filename().string().starts_with(".~")) << f.path();
 }
 
+TEST_F(RecoveryChildTest, AChildThatNeverReportsWhileWaitedForIsStoppedAndTheCopyWrittenHere) {
+    bool hang = false;
+    recovery::Session session(root, [&hang, writer = Hangs()](qelxl::Workbook& b, const std::string& path) {
+        if (hang) writer(b, path);
+        qel::xlsx::saveWorkbookCopy(b, path);
+    });
+    Change("stuck");
+    hang = true; // the child forked next hangs; this process, after the fork, does not
+    ASSERT_EQ(session.StartKeep({book}), "");
+    ASSERT_TRUE(Eventually([&] { return PidIn(dir / "child.pid") > 0; }));
+    const pid_t child = PidIn(dir / "child.pid");
+    hang = false;
+    EXPECT_EQ(session.Finish({book}, std::chrono::milliseconds(200)), "");
+    EXPECT_FALSE(session.Writing());
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(child))) << "killed and reaped";
+    const std::vector<recovery::Entry> entries = session.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    qelxl::Application other;
+    EXPECT_EQ(qel::xlsx::openWorkbook(other, (session.Folder() / entries[0].copy).string())
+                  .Worksheets()
+                  .Item(1)
+                  .Range("A1")
+                  .Value(),
+              qel::Variant("stuck"));
+}
+
 // ---------------------------------------------------------------- this process dies while a child writes
 
 TEST_F(RecoveryChildTest, ACrashWhileAChildWritesLeavesTheCopiesToTheNextStart) {
@@ -173,10 +201,11 @@ TEST_F(RecoveryChildTest, ACrashWhileAChildWritesLeavesTheCopiesToTheNextStart) 
     if (program == 0) {
         // The program: a copy written, then another started, and it dies as a crash ends it.
         bool hang = false;
-        recovery::Session session(root, [&hang, writer = Hangs()](qelxl::Workbook& b, const std::string& path) {
-            if (hang) writer(b, path);
-            qel::xlsx::saveWorkbookCopy(b, path);
-        });
+        recovery::Session session(root,
+                                  [&hang, writer = Hangs()](qelxl::Workbook& b, const std::string& path) {
+                                      if (hang) writer(b, path);
+                                      qel::xlsx::saveWorkbookCopy(b, path);
+                                  });
         if (!session.StartKeep({book}).empty() || !session.Finish({book}).empty()) ::_exit(2);
         Change("two");
         hang = true;
