@@ -49,15 +49,13 @@
 namespace qelxl::detail {
 
 // The stages' state up to the evaluator is EvalEnv's (eval.h), calculation's
-// RecalcState's (recalc.h); the engine adds the edits' and wires them.
-struct Engine : RecalcState {
-    explicit Engine(Workbook& b) : RecalcState(b) {}
+// RecalcState's (recalc.h), the edits' Edits' (edits.h); the engine holds them,
+// carries out the writes that concern several stages and hands those to the edits.
+struct Engine final : RecalcState, EditWrites {
+    explicit Engine(Workbook& b) : RecalcState(b), edits(*this, *this) {}
 
-    uint32_t editMarks = 0;  // FormulaRec::mark values handed out to structural edits
+    Edits edits;
     uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
-    // Rows and columns inserted or deleted, by the id of the sheet edited
-    // (RecalcState::structuralEdits counts them all).
-    std::unordered_map<int, uint64_t> sheetEdits;
     // What holds formulas outside the cells (Workbook::AddEditFollower).
     std::vector<EditFollower*> followers;
 
@@ -65,47 +63,38 @@ struct Engine : RecalcState {
     Variant GetValue(Worksheet& ws, long r, long c);
     // Without `notify` the caller reports the change itself (ChangedArea).
     void SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify = true);
+    void WriteConstant(Worksheet& ws, long r, long c, const Variant& v) override { SetConstant(ws, r, c, v); }
     void SetFormula(Worksheet& ws, long r, long c, std::string_view text);
     void SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text);
-    void SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows, long acols);
+    void SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows,
+                 long acols) override;
     std::string GetFormula(Worksheet& ws, long r, long c);
     void ClearCell(Worksheet& ws, long r, long c);
-    void RemoveFormula(int fid);
+    void RemoveFormula(int fid) override;
     void Changed(int sheet, long r, long c);
     void ChangedArea(int sheet, const Area& a);
 
     // Names (the table in names/; defining and deleting, which concern the
     // formulas that use names, in engine.cpp).
-    int DefineName(std::string_view name, int scope, std::string_view refersTo);
+    int DefineName(std::string_view name, int scope, std::string_view refersTo) override;
     // Defines or replaces a name's compiled formula without telling the
     // formulas that use names (DefineName does).
-    int PutName(std::string_view name, int scope, CodePtr code);
+    int PutName(std::string_view name, int scope, CodePtr code) override;
     void DeleteName(int id);
     std::string NameText(int id) const { return names.Text(id, pctx); }
     // Runs `change` (to names) with the formulas that use names taken out of
     // the graph before and put back, to be calculated again, after.
-    void ChangeNames(const std::function<void()>& change);
+    void ChangeNames(const std::function<void()>& change) override;
 
     // Structure (edits/).
-    // The sheets' objects and the workbook's edit followers follow `e`.
-    void FollowEdit(const StructuralEdit& e);
+    void ApplyStructuralEdit(Worksheet& ws, const StructuralEdit& e) { edits.Apply(ws.Store(), e); }
     // Copies `from` with the top-left at (row, col), `down` times one under the
-    // other and `right` times side by side; the source is read once.
+    // other and `right` times side by side.
     void CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down = 1,
-                   long right = 1);
-    struct CopiedCell {
-        long r, c;
-        Cell cell;
-        std::string text;
-        CodePtr code;
-        std::shared_ptr<const TextRuns> runs; // a text's fonts
-        // An array formula whose whole block is copied: its top-left cell and
-        // size (arows 0 otherwise; a cut block pastes as plain formulas).
-        long orow = 0, ocol = 0, arows = 0, acols = 0;
-    };
-    // One paste of copied cells, moved by (dr, dc), over `from` moved alike.
-    void PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from);
-    void SheetDeleted(Worksheet& ws);
+                   long right = 1) {
+        edits.CopyCells(src.Store(), from, dst.Store(), row, col, down, right);
+    }
+    void SheetDeleted(Worksheet& ws) { edits.SheetDeleted(ws.Store()); }
 };
 
 } // namespace qelxl::detail

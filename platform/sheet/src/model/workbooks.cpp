@@ -329,7 +329,8 @@ void Worksheet::Copy(Worksheet* before, Worksheet* after) {
     copy.codeName_ = taken ? FreeCodeName(target, &copy) : codeName_;
     copy.codeModule_ = codeModule_;
 
-    CopySheet(*this, copy);
+    copy.Parent().GetEngine().edits.CopySheet(Parent().GetEngine().edits, Store(), copy.Store());
+    copy.SetTabColor(TabColor());
     SheetObjects::FormulaMover mover = FormulaMoverFor(target);
     if (&target != book_) {
         // A formula text that reads another sheet of the source workbook does not
