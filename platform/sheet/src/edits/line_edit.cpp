@@ -1,5 +1,6 @@
 // The shared steps of row and column inserts and deletes (line_edit.h).
 #include "edits/line_edit.h"
+#include "graph/deps.h"
 
 #include "qel/error.h"
 
