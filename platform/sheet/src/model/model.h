@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 #include "qel/sheet/annotations.h"

@@ -2,6 +2,7 @@
 // workbooks, closing with the save question, the Saved flag, adding, deleting
 // (with its question), copying and moving sheets, code names.
 #include "engine.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
