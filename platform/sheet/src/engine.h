@@ -12,100 +12,66 @@
 //   graph      who reads which cell, the reference index, circles
 //   eval       the evaluator and the worksheet functions' bodies (above the
 //              graph, whose range nodes keep the totals of large ranges)
-//   recalc     what to calculate and in which order, the change log
+//   recalc     cells written (which ties the store, the records, the graph and
+//              the calculation together), what to calculate and in which
+//              order, the change log
 //   edits      structural edits, copies of cells and sheets
 //
 // Below the object model the stages include only the public headers of
 // values (qel/sheet/types.h, datetime.h, numfmt.h). This façade holds each
-// stage's state and wires them; what concerns several stages at once (a cell
-// written, a name defined) is here. The object model (model/) and the sheet's
+// stage's state and wires them: it hands the edits the writes they make and
+// defines names, whose objects belong to the object model. The object model (model/) and the sheet's
 // formats and drawing objects (objects/) sit on top.
 #pragma once
 
 #include "edits/edits.h"
-#include "eval/eval.h"
-#include "formula/code.h"
-#include "formula/records.h"
-#include "functions/functions.h"
-#include "graph/deps.h"
-#include "graph/graph.h"
-#include "names/names.h"
 #include "recalc/recalc.h"
-#include "store/store.h"
-#include "values/values.h"
 
 #include "qel/sheet/sheet.h"
 
 #include <functional>
-#include <memory>
-#include <optional>
-#include <random>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace qelxl::detail {
 
 // The stages' state up to the evaluator is EvalEnv's (eval.h), calculation's
-// RecalcState's (recalc.h); the engine adds the edits' and wires them.
-struct Engine : RecalcState {
-    explicit Engine(Workbook& b) : RecalcState(b) {}
+// RecalcState's (recalc.h), the edits' Edits' (edits.h); the engine holds them,
+// carries out the writes that concern several stages and hands those to the edits.
+struct Engine final : RecalcState, EditWrites {
+    explicit Engine(Workbook& b);
 
-    uint32_t editMarks = 0;  // FormulaRec::mark values handed out to structural edits
-    uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
-    // Rows and columns inserted or deleted, by the id of the sheet edited
-    // (RecalcState::structuralEdits counts them all).
-    std::unordered_map<int, uint64_t> sheetEdits;
+    Edits edits;
     // What holds formulas outside the cells (Workbook::AddEditFollower).
     std::vector<EditFollower*> followers;
 
-    // Cells (engine.cpp).
-    Variant GetValue(Worksheet& ws, long r, long c);
-    // Without `notify` the caller reports the change itself (ChangedArea).
-    void SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify = true);
-    void SetFormula(Worksheet& ws, long r, long c, std::string_view text);
-    void SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text);
-    void SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows, long acols);
-    std::string GetFormula(Worksheet& ws, long r, long c);
-    void ClearCell(Worksheet& ws, long r, long c);
-    void RemoveFormula(int fid);
-    void Changed(int sheet, long r, long c);
-    void ChangedArea(int sheet, const Area& a);
+    // The cell writes the edits make (recalc/cells.cpp).
+    void WriteConstant(Worksheet& ws, long r, long c, const Variant& v) override { SetConstant(ws, r, c, v); }
+    void SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows,
+                 long acols) override {
+        RecalcState::SetCode(ws, r, c, std::move(code), orow, ocol, arows, acols);
+    }
+    void RemoveFormula(int fid) override { RecalcState::RemoveFormula(fid); }
 
-    // Names (the table in names/; defining and deleting, which concern the
-    // formulas that use names, in engine.cpp).
-    int DefineName(std::string_view name, int scope, std::string_view refersTo);
-    // Defines or replaces a name's compiled formula without telling the
-    // formulas that use names (DefineName does).
-    int PutName(std::string_view name, int scope, CodePtr code);
-    void DeleteName(int id);
-    std::string NameText(int id) const { return names.Text(id, pctx); }
-    // Runs `change` (to names) with the formulas that use names taken out of
-    // the graph before and put back, to be calculated again, after.
-    void ChangeNames(const std::function<void()>& change);
+    // The name writes the edits make (recalc/name_writes.cpp).
+    int DefineName(std::string_view name, int scope, std::string_view refersTo) override {
+        return RecalcState::DefineName(name, scope, refersTo);
+    }
+    int PutName(std::string_view name, int scope, CodePtr code) override {
+        return RecalcState::PutName(name, scope, std::move(code));
+    }
+    void ChangeNames(const std::function<void()>& change) override { RecalcState::ChangeNames(change); }
 
     // Structure (edits/).
-    // The sheets' objects and the workbook's edit followers follow `e`.
-    void FollowEdit(const StructuralEdit& e);
+    void ApplyStructuralEdit(Worksheet& ws, const StructuralEdit& e) { edits.Apply(ws.Store(), e); }
     // Copies `from` with the top-left at (row, col), `down` times one under the
-    // other and `right` times side by side; the source is read once.
+    // other and `right` times side by side.
     void CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down = 1,
-                   long right = 1);
-    struct CopiedCell {
-        long r, c;
-        Cell cell;
-        std::string text;
-        CodePtr code;
-        std::shared_ptr<const TextRuns> runs; // a text's fonts
-        // An array formula whose whole block is copied: its top-left cell and
-        // size (arows 0 otherwise; a cut block pastes as plain formulas).
-        long orow = 0, ocol = 0, arows = 0, acols = 0;
-    };
-    // One paste of copied cells, moved by (dr, dc), over `from` moved alike.
-    void PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from);
-    void SheetDeleted(Worksheet& ws);
+                   long right = 1) {
+        edits.CopyCells(src.Store(), from, dst.Store(), row, col, down, right);
+    }
+    void SheetDeleted(Worksheet& ws) { edits.SheetDeleted(ws.Store()); }
 };
 
 } // namespace qelxl::detail

@@ -1,9 +1,6 @@
 // Copying a block of cells (Range.Copy, fill-down, inserted copied lines):
 // formulas keep their relative offsets, formats and objects go with them.
-#include "engine.h"
-
-#include "qel/sheet/formulahost.h"
-#include "qel/sheet/sheetobjects.h"
+#include "edits/edits.h"
 
 #include <algorithm>
 
@@ -13,7 +10,7 @@ namespace {
 
 // A formula as it is copied; an array formula stays one when its whole block
 // is in the copied area (a cut block pastes as plain formulas).
-void CopyFormula(const FormulaRec& rec, const Area& from, long lastColumn, Engine::CopiedCell& it) {
+void CopyFormula(const FormulaRec& rec, const Area& from, long lastColumn, Edits::CopiedCell& it) {
     it.code = rec.code;
     if (!rec.arows) return;
     const Place at = Where(rec);
@@ -28,8 +25,9 @@ void CopyFormula(const FormulaRec& rec, const Area& from, long lastColumn, Engin
 
 } // namespace
 
-void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from) {
-    SheetStore& ds = dst.Store();
+void Edits::PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from) {
+    Worksheet& dst = *ds.sheet;
+    FormulaTable& f = core_.f;
     // Clear the destination first: cells the source leaves empty become
     // empty, and lose their flags unless their source cell has some.
     std::vector<std::pair<long, long>> filled;
@@ -40,7 +38,7 @@ void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, lo
                            if (cell.type != VT::Empty) filled.push_back({r, c});
                        });
     for (auto [r, c] : filled)
-        if (r <= kMaxRows && c <= kMaxColumns) SetConstant(dst, r, c, Variant());
+        if (r <= kMaxRows && c <= kMaxColumns) writes_.WriteConstant(dst, r, c, Variant());
     for (const CopiedCell& it : items) {
         long tr = it.r + dr, tc = it.c + dc;
         if (tr < 1 || tc < 1 || tr > kMaxRows || tc > kMaxColumns) continue;
@@ -48,9 +46,9 @@ void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, lo
             // Same offsets at the new place; a reference pushed off the sheet becomes #REF!.
             CodePtr code = MapRefs(it.code, tr, tc, tr, tc, [](const AbsRef& a) { return a; });
             if (it.arows)
-                SetCode(dst, tr, tc, code, it.orow + dr, it.ocol + dc, it.arows, it.acols);
+                writes_.SetCode(dst, tr, tc, code, it.orow + dr, it.ocol + dc, it.arows, it.acols);
             else
-                SetCode(dst, tr, tc, code, tr, tc, 0, 0);
+                writes_.SetCode(dst, tr, tc, code, tr, tc, 0, 0);
             // A formula the engine cannot read takes its value along.
             const FormulaRec& source = f[it.cell.aux];
             if (code->held && source.alive && source.code == it.code) {
@@ -58,13 +56,13 @@ void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, lo
                 to.vtype = source.vtype, to.vnum = source.vnum, to.vtext = source.vtext;
             }
         } else if (it.cell.type == VT::Text) {
-            SetConstant(dst, tr, tc, Variant(it.text));
+            writes_.WriteConstant(dst, tr, tc, Variant(it.text));
             if (it.runs) ds.runs[ds.Find(tr, tc)->aux] = it.runs;
         } else if (it.cell.type != VT::Empty) {
             Variant v = it.cell.type == VT::Number ? Variant(it.cell.num)
                         : it.cell.type == VT::Bool ? Variant(it.cell.num != 0)
                                                    : Variant(qel::CellError{static_cast<int>(it.cell.num)});
-            SetConstant(dst, tr, tc, v);
+            writes_.WriteConstant(dst, tr, tc, v);
         }
         if (it.cell.flags || it.cell.style) {
             Cell& d = ds.At(tr, tc);
@@ -74,10 +72,9 @@ void Engine::PasteCells(Worksheet& dst, const std::vector<CopiedCell>& items, lo
     }
 }
 
-void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down,
-                       long right) {
+void Edits::CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, long row, long col, long down,
+                      long right) {
     std::vector<CopiedCell> items;
-    SheetStore& ss = src.Store();
     const long lastColumn = std::min<long>(from.col2, ss.UsedCols());
     ss.ForEachStoredIn(Area{from.row1, from.col1, from.row2, lastColumn}, [&](long r, long c, const Cell& cell) {
         if (!cell.Used()) return;
@@ -87,15 +84,15 @@ void Engine::CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long ro
             if (!ss.runs.empty())
                 if (auto found = ss.runs.find(cell.aux); found != ss.runs.end()) it.runs = found->second;
         }
-        if (cell.type == VT::Formula) CopyFormula(f[cell.aux], from, lastColumn, it);
+        if (cell.type == VT::Formula) CopyFormula(core_.f[cell.aux], from, lastColumn, it);
         items.push_back(std::move(it));
     });
     for (long i = 0; i < down; ++i)
         for (long j = 0; j < right; ++j)
-            PasteCells(dst, items, row + i * from.Rows() - from.row1, col + j * from.Columns() - from.col1,
+            PasteCells(ds, items, row + i * from.Rows() - from.row1, col + j * from.Columns() - from.col1,
                        Area{from.row1, from.col1, from.row2, lastColumn});
     // Formats, merged areas, notes, validation and hyperlinks go with the cells.
-    dst.Objects().CopyCells(src.Objects(), from, row, col, FormulaMoverFor(dst.Parent()), down, right);
+    model_->CopyObjects(*ss.sheet, from, *ds.sheet, row, col, down, right);
 }
 
 } // namespace qelxl::detail

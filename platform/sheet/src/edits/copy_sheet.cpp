@@ -2,7 +2,7 @@
 // another workbook. Only what the source sheet holds is visited: its stored
 // blocks, the formulas in them and its own names, so the cost follows the
 // sheet, not the workbook.
-#include "engine.h"
+#include "edits/edits.h"
 
 namespace qelxl::detail {
 
@@ -39,17 +39,14 @@ CodePtr Repoint(const CodePtr& code, int from, int to, bool sameBook) {
 
 } // namespace
 
-void CopySheet(Worksheet& src, Worksheet& dst) {
-    Engine& se = src.Parent().GetEngine();
-    Engine& de = dst.Parent().GetEngine();
-    const bool sameBook = &se == &de;
-    const int sid = src.Id(), did = dst.Id();
-    SheetStore& ss = src.Store();
-    SheetStore& ds = dst.Store();
+void Edits::CopySheet(const Edits& source, SheetStore& ss, SheetStore& ds) {
+    const RecalcState& se = source.core_;
+    RecalcState& de = core_;
+    const bool sameBook = &source == this;
+    const int sid = ss.id, did = ds.id;
     // Cells, line maps and attributes as they lie, so that the records keep
     // their physical places.
     ds.CopyFrom(ss);
-    dst.SetTabColor(src.TabColor());
 
     // The sheet's own names first, so that the copied formulas find them. A new
     // sheet's names can concern no formula elsewhere, so nothing else is told.
@@ -58,10 +55,9 @@ void CopySheet(Worksheet& src, Worksheet& dst) {
         const NameRec& nr = se.names[id];
         if (!nr.alive || nr.scope != sid) continue;
         std::string name = nr.name; // the table may grow below
-        bool visible = nr.obj->Visible();
-        int nid = nr.code ? de.PutName(name, did, Repoint(nr.code, sid, did, sameBook))
-                          : de.DefineName(name, did, "=#REF!");
-        de.names[nid].obj->SetVisible(visible);
+        int nid = nr.code ? writes_.PutName(name, did, Repoint(nr.code, sid, did, sameBook))
+                          : writes_.DefineName(name, did, "=#REF!");
+        model_->NameCopied(se.names[id], nid);
     }
 
     // Formulas: the source's records, found through its own cells.
@@ -70,7 +66,7 @@ void CopySheet(Worksheet& src, Worksheet& dst) {
         if (cell.type != VT::Formula) return;
         FormulaRec copy = se.f[cell.aux];
         copy.code = Repoint(copy.code, sid, did, sameBook);
-        copy.store = &dst.Store();
+        copy.store = &ds;
         copy.onStack = false;
         copy.stamp = 0;
         int fid = de.f.Allocate();
@@ -84,7 +80,7 @@ void CopySheet(Worksheet& src, Worksheet& dst) {
         de.f[fid].state = 1;
         de.dirty.push_back(fid);
     }
-    dst.Parent().MarkChanged();
+    model_->MarkChanged();
 }
 
 } // namespace qelxl::detail

@@ -6,11 +6,11 @@
 
 namespace qelxl::detail {
 
-void DeleteLines(Engine& engine, Worksheet& ws, const StructuralEdit& e) {
-    LineEdit edit(engine, ws, e);
+void Edits::DeleteLines(SheetStore& st, const StructuralEdit& e) {
+    LineEdit edit(*this, st, e);
     edit.Run([&] {
         if (edit.Whole()) {
-            ws.Store().DeleteLines(edit.Rows(), edit.First(), edit.Last());
+            st.DeleteLines(edit.Rows(), edit.First(), edit.Last());
             return;
         }
         const long used = edit.UsedLines(), gone = edit.Last() - edit.First() + 1;

@@ -1,31 +1,29 @@
 // Deleting a worksheet: its formulas and names go, references to it elsewhere
 // become #REF!. The cost follows the sheet and what refers to it.
-#include "engine.h"
-
-#include "qel/sheet/sheetobjects.h"
+#include "edits/edits.h"
 
 #include <algorithm>
 
 namespace qelxl::detail {
 
-void Engine::SheetDeleted(Worksheet& ws) {
-    int sid = ws.Id();
-    for (EditFollower* fo : followers)
-        fo->OnSheetDeleted(ws);
-    qelxl::Worksheets& sheets = book.Worksheets();
-    for (long i = 1; i <= sheets.Count(); ++i)
-        if (Worksheet& sh = sheets.Item(i); &sh != &ws) sh.Objects().OnSheetDeleted(ws);
+void Edits::SheetDeleted(SheetStore& st) {
+    const int sid = st.id;
+    model_->FollowSheetDeleted(*st.sheet);
+    RecalcState& core = core_;
+    FormulaTable& f = core.f;
+    NameTable& names = core.names;
+    DepGraph& graph = core.graph;
     // The sheet's own formulas go.
     std::vector<int> own;
-    ws.Store().ForEach([&](long, long, const Cell& cell) {
+    st.ForEach([&](long, long, const Cell& cell) {
         if (cell.type == VT::Formula) own.push_back(static_cast<int>(cell.aux));
     });
     for (int fid : own)
-        RemoveFormula(fid);
+        writes_.RemoveFormula(fid);
     // Formulas elsewhere reading it are all in its index, and their references
     // to it become #REF!; names as well. Nothing else is visited.
-    editMarks += 2;
-    const uint32_t seen = editMarks;
+    marks += 2;
+    const uint32_t seen = marks;
     std::vector<int> readers;
     SheetRefs& refs = graph.Of(sid);
     for (auto* fixed : {&refs.fixed.rows, &refs.fixed.cols})
@@ -62,20 +60,20 @@ void Engine::SheetDeleted(Worksheet& ws) {
     if (renamed.empty() && dropped.empty())
         changeNames();
     else
-        ChangeNames(changeNames);
+        writes_.ChangeNames(changeNames);
     for (int fid : readers) {
         FormulaRec& rec = f[fid];
         const Place at = Where(rec);
         rec.code = MapRefs(rec.code, at.orow, at.ocol, at.orow, at.ocol, cut);
         graph.Hook(fid);
-        MarkDirty(fid);
+        core.MarkDirty(fid);
     }
     refs = SheetRefs{};
     // Volatile formulas may have read the sheet through a reference made from text.
-    if (!graph.volatiles.empty()) volatilesDue = true;
+    if (!graph.volatiles.empty()) core.volatilesDue = true;
     ++graph.generation;
 #ifndef NDEBUG
-    graph.AuditGraph(pctx);
+    graph.AuditGraph(core.pctx);
 #endif
 }
 

@@ -1,13 +1,27 @@
 // Structural edits: inserting and deleting rows and columns (one transformer
 // per direction, line_edit.h), copying cells and sheets, deleting a sheet. Every edit that creates
 // formula records takes them from the workbook's one allocator (FormulaTable).
+//
+// The stages below are handed in (RecalcState: the stores, the formula records,
+// the names, the graph and the calculation's queues). What lies above them is
+// reached through two narrow interfaces: the cell and name writes that concern
+// every stage at once (EditWrites, the façade's) and the sheets' objects and
+// the workbook (EditModel, the object model's). Sheets are passed as opaque
+// handles (SheetStore::sheet) to hand back to those.
 #pragma once
 
 #include "formula/code.h"
+#include "recalc/recalc.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace qelxl::detail {
-
-struct Engine;
 
 // The span a1..a2 of lines (a single line when `single`) after lines from
 // `first` on moved by `count` (negative: -count lines deleted); false when it
@@ -18,21 +32,107 @@ AbsRef AdjustRef(const AbsRef& in, const StructuralEdit& e);
 // Where a cell goes through `e`; false when it is deleted.
 bool MovePoint(long& r, long& c, const StructuralEdit& e);
 
-// Carries out a row or column insert or delete on its worksheet through the
-// transformer for its direction.
-void ApplyStructuralEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e);
+// Writes that tie the store, the records, the graph and the calculation
+// together.
+class EditWrites {
+public:
+    virtual void RemoveFormula(int fid) = 0;
+    // Writes a constant and reports the cell changed.
+    virtual void WriteConstant(Worksheet& ws, long r, long c, const Variant& v) = 0;
+    virtual void SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows,
+                         long acols) = 0;
+    virtual int PutName(std::string_view name, int scope, CodePtr code) = 0;
+    virtual int DefineName(std::string_view name, int scope, std::string_view refersTo) = 0;
+    virtual void ChangeNames(const std::function<void()>& change) = 0;
 
-// The transformers (the edit says rows or columns, whole or in a band). Their
-// cost follows the cells moved and the formulas, names and objects whose
-// references the edit changes, not the size of the sheet or the workbook.
-void InsertLines(Engine& engine, Worksheet& ws, const StructuralEdit& e);
-void DeleteLines(Engine& engine, Worksheet& ws, const StructuralEdit& e);
+protected:
+    ~EditWrites() = default;
+};
 
-// Copies the cells, formulas, sheet-level names, row and column attributes of
-// `src` into the empty sheet `dst` of the same or another workbook, visiting
-// only what `src` holds. References to `src` become references to `dst`; in
-// another workbook, references to the source workbook's other sheets become
-// #REF! (the engine keeps no links between workbooks).
-void CopySheet(Worksheet& src, Worksheet& dst);
+// What follows an edit outside the cells: the sheets' formats and drawing
+// objects, the holders of formulas outside the cells, the workbook's state.
+class EditModel {
+public:
+    virtual ~EditModel() = default;
+    // An edit that would cut a merged area apart.
+    virtual bool SplitsMerge(Worksheet& ws, const StructuralEdit& e) = 0;
+    // Points from the top (left) of the sheet to the start of `line`.
+    virtual double LineStart(Worksheet& ws, bool rows, long line) = 0;
+    // Drawing objects below (right of) `start` move by `delta` points.
+    virtual void FollowLines(Worksheet& ws, bool rows, double start, double delta) = 0;
+    // Every sheet's objects and the workbook's edit followers follow `e`.
+    virtual void FollowEdit(const StructuralEdit& e) = 0;
+    virtual void FollowSheetDeleted(Worksheet& ws) = 0;
+    // Formats, merged areas, notes, validation and hyperlinks of `from` go with copied cells.
+    virtual void CopyObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down,
+                             long right) = 0;
+    // A sheet's name copied to name `to` keeps what the object model keeps of it.
+    virtual void NameCopied(const NameRec& from, int to) = 0;
+    virtual void MarkChanged() = 0;
+};
+
+// The edits stage: its own state and the edits, over the stages handed in.
+class Edits {
+public:
+    Edits(RecalcState& core, EditWrites& writes) : core_(core), writes_(writes) {}
+    Edits(const Edits&) = delete;
+    Edits& operator=(const Edits&) = delete;
+
+    // The object model, attached once the workbook stands.
+    void Attach(std::unique_ptr<EditModel> model) { model_ = std::move(model); }
+
+    // Carries out a row or column insert or delete on its worksheet through the
+    // transformer for its direction.
+    void Apply(SheetStore& st, const StructuralEdit& e);
+    // The transformers (the edit says rows or columns, whole or in a band). Their
+    // cost follows the cells moved and the formulas, names and objects whose
+    // references the edit changes, not the size of the sheet or the workbook.
+    void InsertLines(SheetStore& st, const StructuralEdit& e);
+    void DeleteLines(SheetStore& st, const StructuralEdit& e);
+    // Counts the edit; the sheets' objects and the edit followers follow it.
+    void Follow(int sheet, const StructuralEdit& e);
+
+    struct CopiedCell {
+        long r, c;
+        Cell cell;
+        std::string text;
+        CodePtr code;
+        std::shared_ptr<const TextRuns> runs; // a text's fonts
+        // An array formula whose whole block is copied: its top-left cell and
+        // size (arows 0 otherwise; a cut block pastes as plain formulas).
+        long orow = 0, ocol = 0, arows = 0, acols = 0;
+    };
+    // Copies `from` with the top-left at (row, col), `down` times one under the
+    // other and `right` times side by side; the source is read once.
+    void CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, long row, long col, long down = 1,
+                   long right = 1);
+    // One paste of copied cells, moved by (dr, dc), over `from` moved alike.
+    void PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from);
+
+    // Copies the cells, formulas, sheet-level names, row and column attributes of
+    // `ss` (of `source`'s workbook, which may be this one) into the empty sheet
+    // `ds` of this workbook, visiting only what `ss` holds. References to `ss`
+    // become references to `ds`; in another workbook, references to the source
+    // workbook's other sheets become #REF! (the engine keeps no links between
+    // workbooks).
+    void CopySheet(const Edits& source, SheetStore& ss, SheetStore& ds);
+    // A sheet deleted: its formulas and names go, references to it elsewhere
+    // become #REF!.
+    void SheetDeleted(SheetStore& st);
+
+    RecalcState& Core() { return core_; }
+    EditWrites& Writes() { return writes_; }
+    EditModel& Model() { return *model_; }
+
+    uint32_t marks = 0; // FormulaRec::mark values handed out to structural edits
+    // Rows and columns inserted or deleted, by the id of the sheet edited
+    // (RecalcState::structuralEdits counts them all).
+    std::unordered_map<int, uint64_t> sheetEdits;
+
+private:
+    RecalcState& core_;
+    EditWrites& writes_;
+    std::unique_ptr<EditModel> model_;
+};
 
 } // namespace qelxl::detail

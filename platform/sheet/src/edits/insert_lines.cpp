@@ -5,12 +5,12 @@
 
 namespace qelxl::detail {
 
-void InsertLines(Engine& engine, Worksheet& ws, const StructuralEdit& e) {
-    LineEdit edit(engine, ws, e);
+void Edits::InsertLines(SheetStore& st, const StructuralEdit& e) {
+    LineEdit edit(*this, st, e);
     edit.RefusePushOff();
     edit.Run([&] {
         if (edit.Whole()) {
-            ws.Store().InsertLines(edit.Rows(), edit.First(), edit.Count());
+            st.InsertLines(edit.Rows(), edit.First(), edit.Count());
             return;
         }
         // From the far end, so that no cell lands on one yet to move. What

@@ -1,9 +1,8 @@
 // The shared steps of row and column inserts and deletes (line_edit.h).
 #include "edits/line_edit.h"
+#include "graph/deps.h"
 
 #include "qel/error.h"
-#include "qel/sheet/rangeformat.h"
-#include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
 
@@ -25,18 +24,18 @@ AbsRef AsRef(int sheet, const Area& a) {
 
 } // namespace
 
-LineEdit::LineEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e)
-    : engine_(engine), ws_(ws), st_(ws.Store()), e_(e), sheet_(ws.Id()),
+LineEdit::LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e)
+    : edits_(edits), core_(edits.Core()), st_(st), ws_(*st.sheet), e_(e), sheet_(st.id),
       rows_(e.kind == StructuralEdit::Rows), axis_(rows_ ? 0 : 1), whole_(CoversAllCross(e)), first_(e.first),
       last_(e.count < 0 ? e.first - e.count - 1 : e.first - 1),
       pushesOff_(e.count > 0 && st_.Used(rows_) + e.count > (rows_ ? kMaxRows : kMaxColumns)) {}
 
 void LineEdit::RefuseSplits() const {
-    if (ws_.Objects().Formats.EditSplitsMerge(e_))
+    if (edits_.Model().SplitsMerge(ws_, e_))
         qel::Raise(1004, "Range", "Cannot change part of a merged cell.");
     bool cut = false;
-    engine_.graph.Of(sheet_).arrays.Visit(engine_.f, [&](int fid) {
-        const FormulaRec& r = engine_.f[fid];
+    core_.graph.Of(sheet_).arrays.Visit(core_.f, [&](int fid) {
+        const FormulaRec& r = core_.f[fid];
         const Place p = Where(r);
         long s = rows_ ? p.orow : p.ocol, t = s + (rows_ ? r.arows : r.acols) - 1;
         long lo = rows_ ? p.ocol : p.orow, hi = lo + (rows_ ? r.acols : r.arows) - 1;
@@ -74,7 +73,7 @@ void LineEdit::RefusePushOff() {
 }
 
 void LineEdit::Consider(int fid) {
-    FormulaRec& r = engine_.f[fid];
+    FormulaRec& r = core_.f[fid];
     if (!r.alive || r.mark == seen_) return;
     r.mark = seen_;
     candidates_.push_back(fid);
@@ -91,13 +90,13 @@ void LineEdit::ConsiderBlock(const FormulaRec& r) {
     auto mine = [&r](const FormulaRec& c) { return c.arows && c.porow == r.porow && c.pocol == r.pocol; };
     const Place at = Where(r);
     const Cell* origin = st_.Find(at.orow, at.ocol);
-    if (origin && origin->type == VT::Formula && mine(engine_.f[origin->aux]) &&
-        engine_.f[origin->aux].mark == seen_)
+    if (origin && origin->type == VT::Formula && mine(core_.f[origin->aux]) &&
+        core_.f[origin->aux].mark == seen_)
         return;
     for (long row = at.orow; row < at.orow + r.arows; ++row)
         for (long col = at.ocol; col < at.ocol + r.acols; ++col)
             if (const Cell* cell = st_.Find(row, col);
-                cell && cell->type == VT::Formula && mine(engine_.f[cell->aux]))
+                cell && cell->type == VT::Formula && mine(core_.f[cell->aux]))
                 Consider(static_cast<int>(cell->aux));
 }
 
@@ -105,7 +104,7 @@ bool LineEdit::ReadsMovedBand(int fid) const {
     const Area band = rows_ ? Area{first_, e_.bandFirst, kMaxRows, e_.bandLast}
                             : Area{e_.bandFirst, first_, e_.bandLast, kMaxColumns};
     bool hit = false;
-    ForEachDep(engine_.names, engine_.f[fid], [&](int sheet, const Area& a) {
+    ForEachDep(core_.names, core_.f[fid], [&](int sheet, const Area& a) {
         hit = hit || (sheet == sheet_ && a.row1 <= band.row2 && band.row1 <= a.row2 && a.col1 <= band.col2 &&
                       band.col1 <= a.col2);
     });
@@ -119,7 +118,7 @@ bool LineEdit::RelativeLinesStay(const FormulaRec& r) const {
     // matrix's lines), a formula stays where an insert cannot push it off:
     // its place need not be worked out.
     if (!r.arows && c.minOff[axis_] == 0 && c.maxOff[axis_] == 0 && e_.count > 0 && !pushesOff_) return true;
-    ++engine_.costs.placed;
+    ++core_.costs.placed;
     // Its own line and every line it reads relatively (from the block's first
     // cell for an array) on one side of the edit: all of them move alike, or
     // none does.
@@ -133,8 +132,8 @@ bool LineEdit::RelativeLinesStay(const FormulaRec& r) const {
 }
 
 void LineEdit::Examine(int fid) {
-    ++engine_.costs.examined;
-    FormulaRec& r = engine_.f[fid];
+    ++core_.costs.examined;
+    FormulaRec& r = core_.f[fid];
     const int own = r.store->id;
     const Place at = Where(r);
     const Code& code0 = *r.code;
@@ -168,14 +167,14 @@ void LineEdit::Examine(int fid) {
 }
 
 void LineEdit::Collect() {
-    engine_.editMarks += 2;
-    seen_ = engine_.editMarks;
-    FormulaTable& f = engine_.f;
+    edits_.marks += 2;
+    seen_ = edits_.marks;
+    FormulaTable& f = core_.f;
     auto consider = [this](int fid) { Consider(fid); };
     auto considerCell = [this](long, long, const Cell& cell) {
         if (cell.type == VT::Formula) Consider(static_cast<int>(cell.aux));
     };
-    SheetRefs& refs = engine_.graph.Of(sheet_);
+    SheetRefs& refs = core_.graph.Of(sheet_);
     if (whole_) {
         // Formulas on the lines near the edit whose relative references it
         // cuts, found by their lines in the index; those reaching further,
@@ -187,7 +186,7 @@ void LineEdit::Collect() {
             const long p = lines.Phys(line);
             if (static_cast<size_t>(p) >= near.size() || near[static_cast<size_t>(p)].Empty()) continue;
             near[static_cast<size_t>(p)].Visit(f, [&](int fid) {
-                ++engine_.costs.near;
+                ++core_.costs.near;
                 const FormulaRec& r = f[fid];
                 if ((rows_ ? r.prow : r.pcol) != p || RelativeLinesStay(r)) return;
                 r.arows ? ConsiderBlock(r) : Consider(fid);
@@ -200,7 +199,7 @@ void LineEdit::Collect() {
         // A band moves cells under formulas anywhere on the sheet, and under
         // names that formulas on any sheet use.
         st_.ForEach(considerCell);
-        engine_.graph.nameUsers.Visit(f, consider);
+        core_.graph.nameUsers.Visit(f, consider);
     }
     refs.far[axis_].Visit(f, consider); // also other sheets' formulas reading whole lines here
     const LineMap& map = rows_ ? st_.rows : st_.cols;
@@ -210,8 +209,8 @@ void LineEdit::Collect() {
     }
     for (int fid : candidates_)
         Examine(fid);
-    for (size_t id = 0; id < engine_.names.size(); ++id) {
-        const NameRec& nr = engine_.names[id];
+    for (size_t id = 0; id < core_.names.size(); ++id) {
+        const NameRec& nr = core_.names[id];
         if (!nr.alive || !nr.code) continue;
         CodePtr code = MapRefs(nr.code, 1, 1, 1, 1, [&](const AbsRef& a) {
             return (a.sheet ? a.sheet : nr.scope) == sheet_ ? AdjustRef(a, e_) : a;
@@ -220,26 +219,26 @@ void LineEdit::Collect() {
     }
     refs.positionReaders.Visit(f, [&](int fid) { positionReaders_.push_back(fid); });
     if (whole_) {
-        lineStart_ = LineStart(ws_, rows_, first_);
-        if (e_.count < 0) lineSpan_ = LineStart(ws_, rows_, last_ + 1) - lineStart_;
+        lineStart_ = edits_.Model().LineStart(ws_, rows_, first_);
+        if (e_.count < 0) lineSpan_ = edits_.Model().LineStart(ws_, rows_, last_ + 1) - lineStart_;
     }
 }
 
 void LineEdit::Unhook() {
     // The formulas using names, listed before their index entries go stale below.
     if (!names_.empty())
-        engine_.graph.nameUsers.Visit(engine_.f, [&](int fid) { nameUsers_.push_back(fid); });
+        core_.graph.nameUsers.Visit(core_.f, [&](int fid) { nameUsers_.push_back(fid); });
     for (int fid : dying_)
-        engine_.RemoveFormula(fid);
+        edits_.Writes().RemoveFormula(fid);
     const uint32_t unhooked = seen_ + 1;
     for (const Change& c : changes_) {
-        engine_.graph.Unhook(c.fid);
-        engine_.f[c.fid].mark = unhooked;
+        core_.graph.Unhook(c.fid);
+        core_.f[c.fid].mark = unhooked;
     }
     // Under the old definitions, the formulas using names leave the graph (those
     // changing their own references already have).
     for (int fid : nameUsers_)
-        if (engine_.f[fid].alive && engine_.f[fid].mark != unhooked) engine_.graph.RemoveDeps(fid);
+        if (core_.f[fid].alive && core_.f[fid].mark != unhooked) core_.graph.RemoveDeps(fid);
 }
 
 Cell* LineEdit::CellAt(long line, long cross) {
@@ -261,7 +260,7 @@ void LineEdit::MoveCell(long line, long cross, long to) {
     long r = rows_ ? to : cross, c = rows_ ? cross : to;
     st_.At(r, c) = cell;
     if (cell.type != VT::Formula) return;
-    FormulaRec& rec = engine_.f[cell.aux];
+    FormulaRec& rec = core_.f[cell.aux];
     Place p = Where(rec);
     // The whole block of an array formula moves (a cut one was refused).
     long orow = p.orow, ocol = p.ocol;
@@ -269,7 +268,7 @@ void LineEdit::MoveCell(long line, long cross, long to) {
     rec.prow = static_cast<int32_t>(st_.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st_.cols.Phys(c));
     rec.porow = static_cast<int32_t>(st_.rows.Phys(orow)),
     rec.pocol = static_cast<int32_t>(st_.cols.Phys(ocol));
-    engine_.graph.RegisterNear(static_cast<int>(cell.aux));
+    core_.graph.RegisterNear(static_cast<int>(cell.aux));
 }
 
 void LineEdit::AdjustAreas() {
@@ -278,14 +277,14 @@ void LineEdit::AdjustAreas() {
     // Such areas only move (one that grew, shrank or went is read by formulas
     // that were taken out), and so do the nodes they extend, their parts
     // entered by physical cell with them.
-    auto& deps = engine_.graph.Of(sheet_).rangeDeps;
+    auto& deps = core_.graph.Of(sheet_).rangeDeps;
     std::erase_if(deps, [&](RangeDep& d) {
         AbsRef a = AdjustRef(AsRef(sheet_, d.a), e_);
         if (a.kind == RefSpec::Bad) return true;
         d.a = Area{a.r1, a.c1, a.r2, a.c2};
         return false;
     });
-    RangeNodes& nodes = engine_.graph.ranges;
+    RangeNodes& nodes = core_.graph.ranges;
     for (size_t id = 0; id < nodes.size(); ++id) {
         const RangeNode& n = nodes[static_cast<int>(id)];
         if (!n.alive || n.sheet != sheet_) continue;
@@ -293,7 +292,7 @@ void LineEdit::AdjustAreas() {
         const Area moved{a.r1, a.c1, a.r2, a.c2};
         if (a.kind != RefSpec::Bad && !(moved == n.A())) nodes.Move(static_cast<int>(id), moved);
     }
-    std::erase_if(engine_.pendingAreas, [&](std::pair<int, Area>& p) {
+    std::erase_if(core_.pendingAreas, [&](std::pair<int, Area>& p) {
         if (p.first != sheet_) return false;
         AbsRef a = AdjustRef(AsRef(sheet_, p.second), e_);
         if (a.kind == RefSpec::Bad) return true;
@@ -305,57 +304,52 @@ void LineEdit::AdjustAreas() {
 void LineEdit::Rehook() {
     AdjustAreas();
     for (auto& [id, code] : names_)
-        engine_.names[id].code = std::move(code);
+        core_.names[id].code = std::move(code);
     const uint32_t unhooked = seen_ + 1;
     for (Change& c : changes_) {
-        engine_.f[c.fid].code = std::move(c.code);
-        engine_.graph.Hook(c.fid);
-        if (c.inputs) engine_.MarkDirty(c.fid);
+        core_.f[c.fid].code = std::move(c.code);
+        core_.graph.Hook(c.fid);
+        if (c.inputs) core_.MarkDirty(c.fid);
     }
     for (int fid : nameUsers_) {
-        if (!engine_.f[fid].alive) continue;
-        if (engine_.f[fid].mark != unhooked) engine_.graph.AddDeps(fid);
-        engine_.MarkDirty(fid);
+        if (!core_.f[fid].alive) continue;
+        if (core_.f[fid].mark != unhooked) core_.graph.AddDeps(fid);
+        core_.MarkDirty(fid);
     }
     // Results that follow places are worked out again, and so are the volatile
     // formulas: the next recalculation visits them all.
     for (int fid : positionReaders_)
-        engine_.MarkDirty(fid);
-    if (!engine_.graph.volatiles.empty()) engine_.volatilesDue = true;
-    ++engine_.graph.generation;
+        core_.MarkDirty(fid);
+    if (!core_.graph.volatiles.empty()) core_.volatilesDue = true;
+    ++core_.graph.generation;
 #ifndef NDEBUG
-    engine_.graph.AuditGraph(engine_.pctx);
+    core_.graph.AuditGraph(core_.pctx);
 #endif
 }
 
 void LineEdit::Follow() {
     if (whole_) {
-        double delta = e_.count > 0 ? LineStart(ws_, rows_, first_ + e_.count) - lineStart_ : -lineSpan_;
-        ws_.Objects().FollowLines(rows_, lineStart_, delta);
+        double delta = e_.count > 0 ? edits_.Model().LineStart(ws_, rows_, first_ + e_.count) - lineStart_ : -lineSpan_;
+        edits_.Model().FollowLines(ws_, rows_, lineStart_, delta);
     }
-    engine_.FollowEdit(e_);
+    edits_.Follow(sheet_, e_);
 }
 
-void Engine::FollowEdit(const StructuralEdit& e) {
-    ++structuralEdits;
-    ++sheetEdits[e.sheet->Id()];
-    qelxl::Worksheets& sheets = book.Worksheets();
-    for (long i = 1; i <= sheets.Count(); ++i)
-        sheets.Item(i).Objects().OnStructuralEdit(e);
-    for (EditFollower* fo : followers)
-        fo->OnStructuralEdit(e);
-    book.MarkChanged();
+void Edits::Follow(int sheet, const StructuralEdit& e) {
+    ++core_.structuralEdits;
+    ++sheetEdits[sheet];
+    model_->FollowEdit(e);
 }
 
 // ---------------------------------------------------------------- the transformers
 
-void ApplyStructuralEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e) {
+void Edits::Apply(SheetStore& st, const StructuralEdit& e) {
     // Rows hidden before the edit are named by the places they had.
-    engine.SettleRowsShown();
+    core_.SettleRowsShown();
     if (e.count > 0)
-        InsertLines(engine, ws, e);
+        InsertLines(st, e);
     else if (e.count < 0)
-        DeleteLines(engine, ws, e);
+        DeleteLines(st, e);
 }
 
 } // namespace qelxl::detail

@@ -23,7 +23,7 @@
 //      charts, and the workbook's edit followers.
 #pragma once
 
-#include "engine.h"
+#include "edits/edits.h"
 
 #include <algorithm>
 #include <vector>
@@ -32,7 +32,7 @@ namespace qelxl::detail {
 
 class LineEdit {
 public:
-    LineEdit(Engine& engine, Worksheet& ws, const StructuralEdit& e);
+    LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e);
 
     // The steps in order, `change` (step 4) in the middle.
     template <class F> void Run(F&& change) {
@@ -84,9 +84,10 @@ private:
     bool RelativeLinesStay(const FormulaRec& r) const;
     void AdjustAreas();
 
-    Engine& engine_;
-    Worksheet& ws_;
+    Edits& edits_;
+    RecalcState& core_;
     SheetStore& st_;
+    Worksheet& ws_; // for the object model
     const StructuralEdit& e_;
     const int sheet_;
     const bool rows_;

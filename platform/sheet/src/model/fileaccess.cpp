@@ -75,7 +75,7 @@ uint64_t EditsConcerning(const Engine& e, std::string_view text, int sheet) {
         return false;
     };
     uint64_t n = 0;
-    for (const auto& [id, count] : e.sheetEdits) {
+    for (const auto& [id, count] : e.edits.sheetEdits) {
         const Worksheet* ws = e.SheetOf(id);
         if (id == sheet || (ws && names(ws->GetName()))) n += count;
     }

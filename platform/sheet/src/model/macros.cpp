@@ -2,6 +2,7 @@
 // code modules), click macros with their caller, application events and what
 // the selection is.
 #include "engine.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 #include "qel/sheet/chart.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 #include "qel/sheet/annotations.h"
@@ -11,6 +12,7 @@
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
 
+#include <memory>
 #include <string>
 
 namespace qelxl {
@@ -32,6 +34,9 @@ inline constexpr const char* kSheetNameText =
 inline constexpr const char* kSheetNameTakenText =
     "Cannot rename a sheet to the same name as another sheet, a referenced object "
     "library or a workbook referenced by Visual Basic.";
+
+// What follows the engine's structural edits in the object model (edit_model.cpp).
+std::unique_ptr<detail::EditModel> WorkbookEdits(Workbook& book);
 
 inline bool WholeRows(const Area& a) {
     return a.col1 == 1 && a.col2 == kMaxColumns;

@@ -50,7 +50,7 @@ void Range::Insert(long shift) const {
         ed.bandFirst = a.row1;
         ed.bandLast = a.row2;
     }
-    ApplyStructuralEdit(e, ws, ed);
+    e.ApplyStructuralEdit(ws, ed);
     if (copied) {
         // The copied lines may have moved with the insert.
         if (srcSheet == &ws) {
@@ -108,7 +108,7 @@ void Range::Delete(long shift) const {
             ed.bandFirst = a.row1;
             ed.bandLast = a.row2;
         }
-        ApplyStructuralEdit(e, ws, ed);
+        e.ApplyStructuralEdit(ws, ed);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine.h"
 #include "model.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"

@@ -1,6 +1,7 @@
 #include "qel/sheet/window.h"
 
 #include "engine.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 

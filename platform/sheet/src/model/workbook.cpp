@@ -13,6 +13,7 @@ Workbook::Workbook(Application& app, std::string name)
       engine_(std::make_unique<Engine>(*this)), palette_(std::make_unique<qelxl::Palette>()),
       standard_(std::make_unique<CellFormat>()) {
     engine_->stores.push_back(nullptr);
+    engine_->edits.Attach(WorkbookEdits(*this));
     engine_->pctx.sheetId = [this](std::string_view n) -> int {
         for (auto& s : sheets_)
             if (EqualsNoCase(s->GetName(), n)) return s->Id();

@@ -2,6 +2,7 @@
 // workbooks, closing with the save question, the Saved flag, adding, deleting
 // (with its question), copying and moving sheets, code names.
 #include "engine.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
@@ -329,7 +330,8 @@ void Worksheet::Copy(Worksheet* before, Worksheet* after) {
     copy.codeName_ = taken ? FreeCodeName(target, &copy) : codeName_;
     copy.codeModule_ = codeModule_;
 
-    CopySheet(*this, copy);
+    copy.Parent().GetEngine().edits.CopySheet(Parent().GetEngine().edits, Store(), copy.Store());
+    copy.SetTabColor(TabColor());
     SheetObjects::FormulaMover mover = FormulaMoverFor(target);
     if (&target != book_) {
         // A formula text that reads another sheet of the source workbook does not

@@ -58,4 +58,29 @@ std::vector<std::string> NamesWritten(const Code& c) {
     return out;
 }
 
+bool ValidName(std::string_view n) {
+    if (n.empty() || n.size() > 255) return false;
+    unsigned char c0 = static_cast<unsigned char>(n[0]);
+    if (!(std::isalpha(c0) || c0 == '_' || c0 == '\\' || c0 >= 0x80)) return false;
+    for (char ch : n) {
+        unsigned char u = static_cast<unsigned char>(ch);
+        if (!(std::isalnum(u) || ch == '_' || ch == '.' || ch == '\\' || ch == '?' || u >= 0x80))
+            return false;
+    }
+    // Names that read as cell references are refused.
+    if (ParseAddress(n)) return false;
+    std::string up(n);
+    for (auto& ch : up)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (up == "R" || up == "C" || up == "TRUE" || up == "FALSE") return false;
+    // R1C1-style references.
+    if (up[0] == 'R' || up[0] == 'C') {
+        bool rc = true;
+        for (char ch : up)
+            if (!(std::isdigit(static_cast<unsigned char>(ch)) || ch == 'R' || ch == 'C')) rc = false;
+        if (rc) return false;
+    }
+    return true;
+}
+
 } // namespace qelxl::detail

@@ -52,6 +52,10 @@ private:
     std::unordered_map<std::string, std::vector<int>> index_; // by upper-case name
 };
 
+// A name may be defined: it starts with a letter, "_" or "\\", holds no
+// characters a formula reads otherwise, and reads as no cell reference.
+bool ValidName(std::string_view n);
+
 // The defined names a formula writes, in upper case, each once.
 std::vector<std::string> NamesWritten(const Code& c);
 

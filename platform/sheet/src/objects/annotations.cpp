@@ -1,6 +1,7 @@
 #include "qel/sheet/annotations.h"
 
 #include "engine.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 #include "qel/sheet/datetime.h"

@@ -1,16 +1,19 @@
-// Calculation: what is dirty, the order it is calculated in, circles, and
-// the change log of the cells whose values a step changed.
+// Calculation: cells written, what is dirty, the order it is calculated in,
+// circles, and the change log of the cells whose values a step changed.
 #pragma once
 
 #include "eval/eval.h"
 #include "formula/records.h"
 
-// The counters and the calculation mode are the object model's.
+// The counters, the calculation mode and the workbook's changed mark are the
+// object model's.
 #include "qel/sheet/sheet.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,9 +59,38 @@ struct RecalcState : EvalEnv {
     } changeLog;
     int calculationHolds = 0; // CalculationHold: reads calculate nothing
 
+    uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
+
     bool AutoCalc() const;
     // A cell's value as last calculated.
     Variant CachedValue(Worksheet& ws, long r, long c) const;
+
+    // Cells (recalc/cells.cpp).
+    Variant GetValue(Worksheet& ws, long r, long c);
+    // Without `notify` the caller reports the change itself (ChangedArea).
+    void SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify = true);
+    void SetFormula(Worksheet& ws, long r, long c, std::string_view text);
+    void SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text);
+    void SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows, long acols);
+    std::string GetFormula(Worksheet& ws, long r, long c);
+    void ClearCell(Worksheet& ws, long r, long c);
+    void RemoveFormula(int fid);
+    void Changed(int sheet, long r, long c);
+    void ChangedArea(int sheet, const Area& a);
+
+    // Names (the table in names/; defining and deleting, which concern the
+    // formulas that use names, in recalc/name_writes.cpp).
+    int DefineName(std::string_view name, int scope, std::string_view refersTo);
+    // Defines or replaces a name's compiled formula without telling the
+    // formulas that use names (DefineName does).
+    int PutName(std::string_view name, int scope, CodePtr code);
+    void DeleteName(int id);
+    std::string NameText(int id) const { return names.Text(id, pctx); }
+    // Runs `change` (to names) with the formulas that use names taken out of
+    // the graph before and put back, to be calculated again, after.
+    void ChangeNames(const std::function<void()>& change);
+    // Makes a new name's object (the object model's type), given its id.
+    std::function<std::shared_ptr<Name>(int id)> nameObject;
 
     // Calculation (recalc/recalc.cpp).
     void MarkAllDirty();

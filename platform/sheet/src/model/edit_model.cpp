@@ -1,0 +1,56 @@
+// What follows a structural edit above the engine: the sheets' formats and
+// drawing objects, the workbook's edit followers, its changed state.
+#include "model/model.h"
+
+namespace qelxl {
+
+using namespace detail;
+
+namespace {
+
+class WorkbookEditModel final : public EditModel {
+public:
+    explicit WorkbookEditModel(Workbook& book) : book_(book) {}
+
+    bool SplitsMerge(Worksheet& ws, const StructuralEdit& e) override {
+        return ws.Objects().Formats.EditSplitsMerge(e);
+    }
+    double LineStart(Worksheet& ws, bool rows, long line) override { return qelxl::LineStart(ws, rows, line); }
+    void FollowLines(Worksheet& ws, bool rows, double start, double delta) override {
+        ws.Objects().FollowLines(rows, start, delta);
+    }
+    void FollowEdit(const StructuralEdit& e) override {
+        Worksheets& sheets = book_.Worksheets();
+        for (long i = 1; i <= sheets.Count(); ++i)
+            sheets.Item(i).Objects().OnStructuralEdit(e);
+        for (EditFollower* fo : book_.GetEngine().followers)
+            fo->OnStructuralEdit(e);
+        book_.MarkChanged();
+    }
+    void FollowSheetDeleted(Worksheet& ws) override {
+        for (EditFollower* fo : book_.GetEngine().followers)
+            fo->OnSheetDeleted(ws);
+        Worksheets& sheets = book_.Worksheets();
+        for (long i = 1; i <= sheets.Count(); ++i)
+            if (Worksheet& sh = sheets.Item(i); &sh != &ws) sh.Objects().OnSheetDeleted(ws);
+    }
+    void CopyObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down,
+                     long right) override {
+        dst.Objects().CopyCells(src.Objects(), from, row, col, FormulaMoverFor(dst.Parent()), down, right);
+    }
+    void NameCopied(const NameRec& from, int to) override {
+        book_.GetEngine().names[to].obj->SetVisible(from.obj->Visible());
+    }
+    void MarkChanged() override { book_.MarkChanged(); }
+
+private:
+    Workbook& book_;
+};
+
+} // namespace
+
+std::unique_ptr<EditModel> WorkbookEdits(Workbook& book) {
+    return std::make_unique<WorkbookEditModel>(book);
+}
+
+} // namespace qelxl

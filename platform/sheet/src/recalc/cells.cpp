@@ -1,0 +1,159 @@
+// Reading and writing cells' values and formulas, which ties the store, the
+// compiled formulas, the graph and the calculation together.
+#include "recalc/recalc.h"
+#include "values/values.h"
+
+#include "qel/error.h"
+
+namespace qelxl::detail {
+
+Variant RecalcState::GetValue(Worksheet& ws, long r, long c) {
+    // A constant reads as written; only a formula's result waits for the
+    // recalculation, so a loop that reads and writes constants calculates once.
+    const Cell* cell = ws.Store().Find(r, c);
+    if (cell && cell->type == VT::Formula) EnsureCalculated();
+    return CachedValue(ws, r, c);
+}
+
+namespace {
+[[noreturn]] void PartOfArray() {
+    qel::Raise(1004, "Range", "You cannot change part of an array.");
+}
+} // namespace
+
+void RecalcState::SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify) {
+    SheetStore& st = ws.Store();
+    const Cell* existing = st.Find(r, c);
+    if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
+    if (v.IsEmpty() && (!existing || existing->type == VT::Empty)) return;
+    NoteCell(ws, r, c);
+    ++cellWrites;
+    Cell& cell = st.At(r, c);
+    if (cell.type == VT::Formula)
+        RemoveFormula(static_cast<int>(cell.aux));
+    else
+        st.ClearValue(cell);
+    st.PutConstant(cell, v);
+    if (notify) Changed(ws.Id(), r, c);
+}
+
+void RecalcState::ClearCell(Worksheet& ws, long r, long c) {
+    SetConstant(ws, r, c, Variant());
+}
+
+void RecalcState::SetFormula(Worksheet& ws, long r, long c, std::string_view text) {
+    const Cell* existing = ws.Store().Find(r, c);
+    if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
+    CodePtr code = Compile(text, r, c, pctx, false);
+    SetCode(ws, r, c, std::move(code), r, c, 0, 0);
+}
+
+void RecalcState::SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text) {
+    CodePtr code = Compile(text, a.row1, a.col1, pctx, true);
+    // The whole block is replaced, so an existing block inside it may go.
+    for (long r = a.row1; r <= a.row2; ++r)
+        for (long c = a.col1; c <= a.col2; ++c) {
+            Cell* cell = const_cast<Cell*>(ws.Store().Find(r, c));
+            if (cell && cell->type == VT::Formula) f[cell->aux].arows = 0;
+        }
+    for (long r = a.row1; r <= a.row2; ++r)
+        for (long c = a.col1; c <= a.col2; ++c)
+            SetCode(ws, r, c, code, a.row1, a.col1, a.Rows(), a.Columns());
+}
+
+void RecalcState::SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows,
+                     long acols) {
+    SheetStore& st = ws.Store();
+    NoteCell(ws, r, c);
+    ++cellWrites;
+    Cell& cell = st.At(r, c);
+    if (cell.type == VT::Formula)
+        RemoveFormula(static_cast<int>(cell.aux));
+    else
+        st.ClearValue(cell);
+    int fid = f.Allocate();
+    FormulaRec& rec = f[fid];
+    rec.code = std::move(code);
+    rec.store = &st;
+    rec.prow = static_cast<int32_t>(st.rows.Phys(r)), rec.pcol = static_cast<int32_t>(st.cols.Phys(c));
+    rec.porow = static_cast<int32_t>(st.rows.Phys(orow)),
+    rec.pocol = static_cast<int32_t>(st.cols.Phys(ocol));
+    rec.arows = static_cast<int32_t>(arows), rec.acols = static_cast<int32_t>(acols);
+    rec.alive = true;
+    rec.state = 1;
+    rec.isVolatile = rec.code->isVolatile;
+    cell.type = VT::Formula;
+    cell.aux = static_cast<uint32_t>(fid);
+    graph.Hook(fid);
+    if (rec.isVolatile) graph.volatiles.Add(fid);
+    dirty.push_back(fid);
+    Changed(ws.Id(), r, c);
+    if (!AutoCalc()) Evaluate(fid, false);
+}
+
+std::string RecalcState::GetFormula(Worksheet& ws, long r, long c) {
+    const Cell* cell = ws.Store().Find(r, c);
+    if (!cell) return {};
+    switch (cell->type) {
+    case VT::Empty:
+        return {};
+    case VT::Formula: {
+        const FormulaRec& rec = f[cell->aux];
+        const Place at = Where(rec);
+        return Unparse(*rec.code, at.orow, at.ocol, pctx);
+    }
+    case VT::Number:
+        return FormatNumber(cell->num);
+    case VT::Bool:
+        return cell->num != 0 ? "TRUE" : "FALSE";
+    case VT::Error:
+        return ErrorText(static_cast<int>(cell->num));
+    case VT::Text:
+        return ws.Store().texts[cell->aux];
+    }
+    return {};
+}
+
+void RecalcState::RemoveFormula(int fid) {
+    FormulaRec& rec = f[fid];
+    if (!rec.alive) return;
+    graph.Unhook(fid);
+    graph.volatiles.Remove(fid);
+    rec.alive = false;
+    rec.code.reset();
+    rec.vtext.clear();
+    rec.state = 0;
+    Cell* cell = rec.store->FindPhys(rec.prow, rec.pcol);
+    if (cell && cell->type == VT::Formula && cell->aux == static_cast<uint32_t>(fid)) {
+        cell->type = VT::Empty;
+        cell->aux = 0;
+        cell->num = 0;
+    }
+    f.Free(fid);
+}
+
+void RecalcState::Changed(int sheet, long r, long c) {
+    const SheetStore* st = StoreOf(sheet);
+    pending.push_back(CellKey(sheet, st ? st->rows.Phys(r) : r, st ? st->cols.Phys(c) : c));
+    book.MarkChanged();
+}
+
+namespace {
+// A written block up to this many cells queues its cells one by one; a larger
+// one is queued as an area, whose readers the next recalculation looks up at
+// once (through the graph's keys when that is cheaper than cell by cell).
+constexpr double kCellByCellChangeLimit = 256;
+} // namespace
+
+void RecalcState::ChangedArea(int sheet, const Area& a) {
+    if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= kCellByCellChangeLimit) {
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                Changed(sheet, r, c);
+    } else {
+        pendingAreas.push_back({sheet, a});
+        book.MarkChanged();
+    }
+}
+
+} // namespace qelxl::detail

@@ -1,0 +1,94 @@
+// Defining and deleting names, which tells the formulas that use them.
+#include "recalc/recalc.h"
+
+#include "qel/error.h"
+
+#include <algorithm>
+
+namespace qelxl::detail {
+
+int RecalcState::DefineName(std::string_view name, int scope, std::string_view refersTo) {
+    if (!ValidName(name)) qel::Raise(1004, "Names", "The name that you entered is not valid.");
+    std::string text(refersTo);
+    if (text.empty() || text[0] != '=') {
+        // A refers-to without "=" is a constant text, as the spreadsheet stores it.
+        std::string q = "=\"";
+        for (char ch : text) {
+            if (ch == '"') q += '"';
+            q += ch;
+        }
+        text = q + "\"";
+    }
+    CodePtr code = Compile(text, 1, 1, pctx, false);
+    int id = FindName(name, scope);
+    // A name that keeps reading no cells and no other names (a count the add-in
+    // keeps, say) changes no formula's dependencies: its users are only
+    // calculated again, however many they are.
+    auto readsNothing = [](const Code& c) { return c.refs.empty() && !c.usesNames; };
+    if (id >= 0 && names[id].code && readsNothing(*names[id].code) && readsNothing(*code)) {
+        names[id].code = std::move(code);
+        // Its users, and those of the names whose definitions read it.
+        std::vector<std::string> changed{names[id].upper};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const NameRec& nr : names) {
+                if (!nr.alive || !nr.code ||
+                    std::find(changed.begin(), changed.end(), nr.upper) != changed.end())
+                    continue;
+                std::vector<std::string> read = NamesWritten(*nr.code);
+                if (std::find_first_of(read.begin(), read.end(), changed.begin(), changed.end()) ==
+                    read.end())
+                    continue;
+                changed.push_back(nr.upper);
+                grew = true;
+            }
+        }
+        std::vector<int> users;
+        for (const std::string& changedName : changed)
+            if (auto it = graph.nameUsersByName.find(changedName); it != graph.nameUsersByName.end())
+                it->second.Visit(f, [&](int fid) { users.push_back(fid); });
+        std::sort(users.begin(), users.end());
+        users.erase(std::unique(users.begin(), users.end()), users.end());
+        for (int fid : users)
+            MarkDirty(fid);
+        book.MarkChanged();
+        return id;
+    }
+    ChangeNames([&] { id = PutName(name, scope, std::move(code)); });
+    return id;
+}
+
+int RecalcState::PutName(std::string_view name, int scope, CodePtr code) {
+    int id = FindName(name, scope);
+    if (id < 0) {
+        id = names.Add(name, scope);
+        names[id].obj = nameObject(id);
+    }
+    names[id].code = std::move(code);
+    book.MarkChanged();
+    return id;
+}
+
+void RecalcState::DeleteName(int id) {
+    if (!names[id].alive) return;
+    ChangeNames([&] { names.Remove(id); });
+    book.MarkChanged();
+}
+
+void RecalcState::ChangeNames(const std::function<void()>& change) {
+    // The formulas using names leave the graph under the old definitions and
+    // come back under the new ones: only they are visited.
+    std::vector<int> users;
+    graph.nameUsers.Visit(f, [&](int fid) { users.push_back(fid); });
+    costs.reentered += users.size();
+    for (int fid : users)
+        graph.RemoveDeps(fid);
+    change();
+    for (int fid : users) {
+        graph.AddDeps(fid);
+        MarkDirty(fid);
+    }
+    book.MarkChanged();
+}
+
+} // namespace qelxl::detail
