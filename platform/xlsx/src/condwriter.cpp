@@ -50,8 +50,8 @@ const char* PointName(FormatCondition::ScalePoint::Kind k) {
     return "num";
 }
 
-// A rule's formula as the file writes it, for the area's first cell. A text
-// without "=" is a constant: a number as it is, anything else a string.
+} // namespace
+
 std::string FileFormula(Workbook& book, const std::string& text, long fromRow, long fromCol, long toRow,
                         long toCol) {
     if (text.empty() || text[0] != '=') {
@@ -67,6 +67,8 @@ std::string FileFormula(Workbook& book, const std::string& text, long fromRow, l
         fromRow == toRow && fromCol == toCol ? text : MoveFormula(book, text, fromRow, fromCol, toRow, toCol);
     return FormulaForFile(std::string_view(moved).substr(moved.empty() || moved[0] != '=' ? 0 : 1));
 }
+
+namespace {
 
 // The <dxf> of what a rule shows, or "" when it shows nothing of its own.
 std::string Dxf(const FormatCondition& r) {
@@ -116,7 +118,9 @@ std::string NewConditions(WriteContext& ctx, Worksheet& ws) {
     };
     std::vector<Made> made;
     for (const FormatGrid::PlacedCondition& p : ws.Objects().Formats.FormatConditions()) {
-        if (kept.count(p.rule) || p.rule->Type == FormatCondition::Other) continue;
+        // A rule read from the file is known by the rule as it was read, even
+        // once edits have moved its formulas.
+        if (kept.count(p.added) || p.rule->Type == FormatCondition::Other) continue;
         auto it = std::find_if(made.begin(), made.end(), [&](const Made& m) { return m.rule == p.rule; });
         if (it == made.end()) it = made.insert(made.end(), Made{p.rule, {}, p.originRow, p.originCol});
         it->areas.push_back(p.area);

@@ -5,6 +5,7 @@
 #include "anchors.h"
 #include "colors.h"
 #include "kept.h"
+#include "package.h"
 #include "refs.h"
 #include "writer.h"
 
@@ -538,8 +539,16 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
     }
     std::string why;
     if (cut) why = "rows or columns were inserted or deleted across it";
+    // The rules the sheet draws of it, as its edits left their formulas.
+    std::map<const FormatCondition*, FormatGrid::PlacedCondition> now;
+    bool changed = false;
+    if (!copy)
+        for (const FormatGrid::PlacedCondition& p : ws.Objects().Formats.FormatConditions())
+            for (const auto& rule : c.rules)
+                if (p.added == rule.get() && now.emplace(p.added, p).second)
+                    changed = changed || p.rule != p.added;
     std::string xml = c.xml.xml;
-    if (why.empty() && moved && !areas.empty()) {
+    if (why.empty() && (moved || changed) && !areas.empty()) {
         pugi::xml_document doc;
         pugi::xml_node root;
         if (doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
@@ -548,10 +557,39 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
         AttrLocal(root, "sqref").set_value(AreasRef(areas).c_str());
         const Area& from = c.areas.front();
         const Area& to = areas.front();
+        // A rule the sheet draws takes its formulas from there: they followed
+        // each edit as cell formulas do, where moving the file's text from the
+        // old first cell would leave absolute references behind. The rules
+        // were read one per cfRule of the kinds the sheet draws, in order.
+        std::map<pugi::xml_node, const FormatGrid::PlacedCondition*> drawn;
+        size_t read = 0;
+        for (pugi::xml_node r : Children(root, "cfRule")) {
+            std::string_view type = r.attribute("type").value();
+            if (type != "cellIs" && type != "expression" && type != "colorScale") continue;
+            if (read < c.rules.size())
+                if (auto at = now.find(c.rules[read].get()); at != now.end()) drawn[r] = &at->second;
+            ++read;
+        }
         std::vector<pugi::xml_node> todo{root};
         while (!todo.empty() && why.empty()) {
             pugi::xml_node n = todo.back();
             todo.pop_back();
+            if (auto at = drawn.find(n); at != drawn.end()) {
+                const FormatGrid::PlacedCondition& p = *at->second;
+                std::vector<pugi::xml_node> formulas = Children(n, "formula");
+                const std::string* texts[] = {&p.rule->Formula1, &p.rule->Formula2};
+                try {
+                    for (size_t i = 0; i < formulas.size() && i < 2; ++i)
+                        if (!texts[i]->empty())
+                            formulas[i].text().set(FileFormula(ws.Parent(), *texts[i], p.originRow,
+                                                               p.originCol, to.row1, to.col1)
+                                                       .c_str());
+                } catch (const qel::Error&) {
+                    why = "rows or columns were inserted or deleted before it and its formulas could not "
+                          "follow";
+                }
+                continue;
+            }
             for (pugi::xml_node k : n.children())
                 if (k.type() == pugi::node_element) todo.push_back(k);
             if (Local(n) != "formula") continue;

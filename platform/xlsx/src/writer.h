@@ -87,6 +87,11 @@ struct NoteParts {
 };
 NoteParts WriteNotes(WriteContext& ctx, qelxl::Worksheet& ws, long index);
 
+// A conditional format's formula as the file writes it, moved from the rule's
+// origin to the area's first cell. A text without "=" is a constant: a number
+// as it is, anything else a string.
+std::string FileFormula(qelxl::Workbook& book, const std::string& text, long fromRow, long fromCol,
+                        long toRow, long toCol);
 // The <conditionalFormatting> elements of the rules made here (those a file
 // brought are kept as it wrote them), adding their formats to ctx.dxfs.
 std::string NewConditions(WriteContext& ctx, qelxl::Worksheet& ws);

@@ -250,4 +250,51 @@ TEST(MadeConditions, AreLeftOutOnceTheirCellsAreClearedOfThem) {
     EXPECT_EQ(xlsxtest::PackagePart(path, "xl/styles.xml").find("<dxf>"), std::string::npos);
 }
 
+// A rule whose formulas read a cell outside its area, through a row inserted
+// above both: saved, its formulas read the cell where it went, whether the
+// rule was made here or read from a file (which goes back as the file had it
+// but for where the edit moved it).
+struct EditedCondition {
+    const char* name;
+    bool fromFile;
+};
+
+void PrintTo(const EditedCondition& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EditedConditions : public ::testing::TestWithParam<EditedCondition> {};
+
+TEST_P(EditedConditions, GoBackWithTheFormulasTheEditLeft) {
+    const EditedCondition& c = GetParam();
+    Application app, reading;
+    Workbook* book = &app.Workbooks().Add();
+    auto rule = std::make_shared<FormatCondition>(Expression("=A2>$D$1", 2, 1));
+    rule->FillColor = Rgb(255, 199, 206);
+    book->Worksheets().Item(1).Objects().Formats.AddFormatCondition(Area{2, 1, 10, 1}, rule);
+    if (c.fromFile) {
+        const std::string first = ConditionsFile(std::string(c.name) + "-first");
+        xl::saveWorkbook(*book, first);
+        book = &xl::openWorkbook(reading, first);
+    }
+    book->Worksheets().Item(1).Rows(1).Insert();
+    const std::string path = ConditionsFile(c.name);
+    xl::saveWorkbook(*book, path);
+    const std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<formula>A3&gt;$D$2</formula>"), std::string::npos) << sheet;
+
+    Application other;
+    auto rules = RulesOf(xl::openWorkbook(other, path).Worksheets().Item(1));
+    ASSERT_EQ(rules.size(), 1u) << sheet;
+    EXPECT_EQ(rules[0].first->Formula1, "=A3>$D$2");
+    EXPECT_EQ(rules[0].second, (std::vector<Area>{Area{3, 1, 11, 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EditedConditions,
+                         ::testing::Values(EditedCondition{"MadeHere", false},
+                                           EditedCondition{"ReadFromAFile", true}),
+                         [](const ::testing::TestParamInfo<EditedCondition>& i) {
+                             return std::string(i.param.name);
+                         });
+
 } // namespace

@@ -136,7 +136,8 @@ void FormatGrid::SetBorder(const Area& a, long index, const BorderFormat& b) {
 }
 
 void FormatGrid::AddFormatCondition(const Area& a, std::shared_ptr<const FormatCondition> rule) {
-    Condition c{a, std::move(rule), 0, 0};
+    Condition c{a, std::move(rule), 0, 0, nullptr};
+    c.added = c.rule;
     if (c.rule) {
         c.dRow = c.rule->OriginRow - a.row1;
         c.dCol = c.rule->OriginCol - a.col1;
@@ -159,7 +160,7 @@ std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditionsAt(long row
     std::vector<PlacedCondition> out;
     for (const Condition& c : conditions_)
         if (c.rule && Holds(c.area, row, col))
-            out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol});
+            out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get()});
     std::stable_sort(out.begin(), out.end(),
                      [](const auto& a, const auto& b) { return a.rule->Priority < b.rule->Priority; });
     return out;
@@ -168,8 +169,23 @@ std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditionsAt(long row
 std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditions() const {
     std::vector<PlacedCondition> out;
     for (const Condition& c : conditions_)
-        if (c.rule) out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol});
+        if (c.rule)
+            out.push_back({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get()});
     return out;
+}
+
+void FormatGrid::ChangeConditionRules(const RuleChange& change) {
+    // A rule over several areas is one rule: it is changed once, and its
+    // areas keep sharing it (a writer groups them by it).
+    std::map<const FormatCondition*, std::shared_ptr<const FormatCondition>> done;
+    for (Condition& c : conditions_) {
+        if (!c.rule) continue;
+        auto [at, fresh] = done.emplace(c.rule.get(), nullptr);
+        if (fresh)
+            at->second =
+                change({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get()});
+        if (at->second) c.rule = at->second;
+    }
 }
 
 namespace {

@@ -92,6 +92,38 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
         for (std::string* f : {&r.v.Formula1, &r.v.Formula2})
             if (!f->empty() && (*f)[0] == '=') *f = Adjust(*f, row, col, e);
     }
+    // Conditional formats' formulas read as a cell formula at the rule's
+    // origin would after the edit; their areas move below.
+    Formats.ChangeConditionRules([&](const FormatGrid::PlacedCondition& p) {
+        std::shared_ptr<FormatCondition> out;
+        auto concerns = [&](const std::string& f) {
+            return !f.empty() && f[0] == '=' && (e.sheet == sheet_ || namesSheet(f));
+        };
+        if (!concerns(p.rule->Formula1) && !concerns(p.rule->Formula2)) return out;
+        long row = p.originRow, col = p.originCol;
+        if (e.sheet == sheet_ && e.count < 0)
+            // The cells that become the area's first keep the origin's offset
+            // from them, as the area's first cell does.
+            if (auto kept = FirstKeptCell(p.area, e)) {
+                row += kept->first - p.area.row1;
+                col += kept->second - p.area.col1;
+            }
+        out = std::make_shared<FormatCondition>(*p.rule);
+        for (std::string* f : {&out->Formula1, &out->Formula2}) {
+            if (!concerns(*f)) continue;
+            if (row != p.originRow || col != p.originCol) {
+                try {
+                    *f = MoveFormula(*book_, *f, p.originRow, p.originCol, row, col);
+                } catch (const qel::Error&) {
+                    continue; // a text the engine cannot read stays as written
+                }
+            }
+            *f = Adjust(*f, row, col, e);
+        }
+        // The same texts: the rule stays itself (a file's writer knows it by it).
+        if (out->Formula1 == p.rule->Formula1 && out->Formula2 == p.rule->Formula2) out.reset();
+        return out;
+    });
     for (Hyperlink& h : Hyperlinks.List()) {
         if (h.SubAddress.empty() || h.SubAddress.find('!') == std::string::npos) continue;
         long row, col;

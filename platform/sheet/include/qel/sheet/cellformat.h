@@ -405,10 +405,17 @@ public:
         Area area;
         const FormatCondition* rule;
         long originRow, originCol;
+        // The rule as it was added: edits replace `rule` by one whose formulas
+        // follow them, and a writer that kept the rule's source knows it by this.
+        const FormatCondition* added;
     };
     std::vector<PlacedCondition> FormatConditionsAt(long row, long col) const;
     // Every area of every rule the sheet draws, in the order they were added.
     std::vector<PlacedCondition> FormatConditions() const;
+    // Each rule the sheet draws, once (placed at the first of its areas):
+    // `change` returns the rule to draw in its place, or null to keep it.
+    using RuleChange = std::function<std::shared_ptr<const FormatCondition>(const PlacedCondition&)>;
+    void ChangeConditionRules(const RuleChange& change);
 
     // Format records and merged areas that structural edits and the merged
     // areas' index have looked at so far (what the cost tests count).
@@ -442,6 +449,7 @@ private:
         Area area;
         std::shared_ptr<const FormatCondition> rule;
         long dRow = 0, dCol = 0; // the rule's origin from the area's first cell
+        std::shared_ptr<const FormatCondition> added;
     };
     std::vector<Condition> conditions_;
     std::unique_ptr<detail::LineMap> rowMap_;
