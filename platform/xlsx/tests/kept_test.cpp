@@ -545,9 +545,10 @@ std::string Exceeding(const std::string& sqref, const std::string& formula) {
     return "sqref=\"" + sqref + "\"><cfRule type=\"expression\" priority=\"1\"><formula>" + formula +
            "</formula>";
 }
-std::string AboveA1(const std::string& sqref) {
+// The second reads the cell A1 was read from, wherever an edit took that cell.
+std::string AboveA1(const std::string& sqref, const std::string& a1 = "$A$1") {
     return "sqref=\"" + sqref +
-           "\"><cfRule type=\"cellIs\" priority=\"2\" operator=\"greaterThan\"><formula>$A$1</formula>";
+           "\"><cfRule type=\"cellIs\" priority=\"2\" operator=\"greaterThan\"><formula>" + a1 + "</formula>";
 }
 const char* kCutB2B5 =
     "The save left out the conditional format on S!B2:B5 (as the file had it): rows or columns "
@@ -561,12 +562,12 @@ const ConditionEdit kConditionEdits[] = {
      {}},
     {"RowsInsertedAbove",
      [](Worksheet& ws) { ws.Range("A1:A2").EntireRow().Insert(); },
-     {Exceeding("B4:B7", "B4&gt;A4"), AboveA1("D4:D5")},
+     {Exceeding("B4:B7", "B4&gt;A4"), AboveA1("D4:D5", "$A$3")},
      {{4, 2, 7, 2}, {4, 4, 5, 4}},
      {}},
     {"ColumnInsertedBefore",
      [](Worksheet& ws) { ws.Columns(1).Insert(); },
-     {Exceeding("C2:C5", "C2&gt;B2"), AboveA1("E2:E3")},
+     {Exceeding("C2:C5", "C2&gt;B2"), AboveA1("E2:E3", "$B$1")},
      {{2, 3, 5, 3}, {2, 5, 3, 5}},
      {}},
     {"RowInsertedBelow",
