@@ -60,7 +60,7 @@ Criterion MakeCriterion(Ctx& c, const Val& in) {
         cr.emptyText = !cr.written;
         return cr;
     }
-    Variant conv = ConvertInput(s, c.e.book.Date1904());
+    Variant conv = ConvertInput(s, c.e.date1904);
     if (conv.IsDouble()) {
         cr.num = conv.AsDouble();
     } else if (conv.IsBool()) {
@@ -105,7 +105,7 @@ bool Matches(Ctx& c, const Criterion& cr, const Val& v) {
             x = v.n;
         } else if (v.k == K::Str && (cr.op == Eq || ne)) {
             // Numbers written as text count as the number for "=" and "<>".
-            Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
+            Variant conv = ConvertInput(c.S(v), c.e.date1904);
             if (!conv.IsDouble()) return ne;
             x = conv.AsDouble();
         } else {

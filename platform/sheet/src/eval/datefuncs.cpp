@@ -16,7 +16,7 @@ namespace qelxl::detail {
 namespace {
 
 bool Sys1904(Ctx& c) {
-    return c.e.book.Date1904();
+    return c.e.date1904;
 }
 
 // A workbook serial as a day of the 1900 calendar, and back; nullopt

@@ -20,7 +20,7 @@
 namespace qelxl::detail {
 
 // The stages' state up to the evaluator, which it reads and keeps between
-// formulas: the workbook (its date system), the formula records, the sheets'
+// formulas: the workbook, its date system, the formula records, the sheets'
 // stores by id, the names, the graph (whose range nodes keep totals).
 struct EvalEnv {
     explicit EvalEnv(Workbook& b) : book(b), graph(f, stores, names, costs) {}
@@ -28,6 +28,8 @@ struct EvalEnv {
     EvalEnv& operator=(const EvalEnv&) = delete;
 
     Workbook& book;
+    // The workbook's date system (1904 or 1900), kept in step by the object model.
+    bool date1904 = false;
     FormulaTable f;
     NameTable names;
     IdVector<SheetStore*> stores; // by sheet id; null for none

@@ -6,8 +6,6 @@
 #include "values/decimal.h"
 #include "values/textutil.h"
 
-#include "qel/sheet/sheet.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -145,7 +143,7 @@ Val ToNumber(Ctx& c, const Val& in) {
     case K::Err:
         return v;
     case K::Str: {
-        Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
+        Variant conv = ConvertInput(c.S(v), c.e.date1904);
         if (conv.IsDouble()) return Val::Num(conv.AsDouble());
         return Val::Err(xlErrValue);
     }
@@ -464,7 +462,7 @@ namespace {
     const int sh = r.sheet ? r.sheet : c.sheet;
     const SheetStore* st = c.e.StoreOf(sh);
     if (r.kind != RefSpec::Cell || rr < 1 || cc < 1 || rr > kMaxRows || cc > kMaxColumns || !st ||
-        st->sheet->Deleted())
+        st->deleted)
         return nullptr;
     found = st->Find(rr, cc);
     return st;
@@ -556,7 +554,7 @@ Val Ctx::Run(const Code& code, long row0, long col0) {
             AbsRef a = Resolve(r, row0, col0);
             int sh = r.sheet ? r.sheet : sheet;
             const SheetStore* st = e.StoreOf(sh);
-            if (a.kind == RefSpec::Bad || !st || st->sheet->Deleted())
+            if (a.kind == RefSpec::Bad || !st || st->deleted)
                 stack.push_back(Val::Err(xlErrRef));
             else
                 stack.push_back(Val::Ref(sh, a.r1, a.c1, a.r2, a.c2));

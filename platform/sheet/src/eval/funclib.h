@@ -5,8 +5,6 @@
 #include "functions/builtins.h"
 #include "values/values.h"
 
-#include "qel/sheet/sheet.h"
-
 #include <cmath>
 #include <string>
 #include <vector>

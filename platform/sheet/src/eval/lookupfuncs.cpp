@@ -336,8 +336,8 @@ Val FnIndirect(Ctx& c, Val* a, int n) {
     const RefSpec& spec = code->refs[in.a];
     AbsRef r = Resolve(spec, c.row, c.col);
     int sheet = spec.sheet ? spec.sheet : c.sheet;
-    Worksheet* ws = c.e.SheetOf(sheet);
-    if (r.kind == RefSpec::Bad || !ws || ws->Deleted() || !InBounds(r)) return Val::Err(xlErrRef);
+    const SheetStore* st = c.e.StoreOf(sheet);
+    if (r.kind == RefSpec::Bad || !st || !st->sheet || st->deleted || !InBounds(r)) return Val::Err(xlErrRef);
     return Val::Ref(sheet, r.r1, r.c1, r.r2, r.c2);
 }
 

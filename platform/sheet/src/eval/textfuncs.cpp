@@ -179,7 +179,7 @@ Val FnValue(Ctx& c, Val* a, int) {
     if (v.IsErr() || v.k == K::Num) return v;
     if (v.k == K::Empty) return Val::Num(0);
     if (v.k != K::Str) return Val::Err(xlErrValue);
-    Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
+    Variant conv = ConvertInput(c.S(v), c.e.date1904);
     return conv.IsDouble() ? Val::Num(conv.AsDouble()) : Val::Err(xlErrValue);
 }
 Val FnText(Ctx& c, Val* a, int) {
@@ -187,14 +187,14 @@ Val FnText(Ctx& c, Val* a, int) {
     if (v.IsErr()) return v;
     TEXT_ARG(fmt, 1);
     if (v.k == K::Str) {
-        Variant conv = ConvertInput(c.S(v), c.e.book.Date1904());
-        if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt, c.e.book.Date1904()));
+        Variant conv = ConvertInput(c.S(v), c.e.date1904);
+        if (!conv.IsDouble()) return c.Str(FormatText(Variant(c.S(v)), fmt, c.e.date1904));
         v = Val::Num(conv.AsDouble());
     }
     if (v.k == K::Bool) return c.Str(v.n != 0 ? "TRUE" : "FALSE");
     if (v.k == K::Empty) v = Val::Num(0);
     if (fmt.empty()) return c.Str("");
-    std::optional<std::string> shown = FormatTextValue(Variant(v.n), fmt, c.e.book.Date1904());
+    std::optional<std::string> shown = FormatTextValue(Variant(v.n), fmt, c.e.date1904);
     return shown ? c.Str(std::move(*shown)) : Val::Err(xlErrValue);
 }
 

@@ -54,6 +54,7 @@ void Workbook::SetStandardFormat(const CellFormat& format) {
 void Workbook::SetDate1904(bool date1904) {
     if (date1904 == date1904_) return;
     date1904_ = date1904;
+    engine_->date1904 = date1904;
     changed_ = true;
     engine_->MarkAllDirty();
     engine_->EnsureCalculated();

@@ -216,6 +216,7 @@ void Workbook::RemoveSheet(Worksheet& ws) {
             sheets_.erase(sheets_.begin() + static_cast<long>(i));
             break;
         }
+    ws.Store().deleted = true;
     ws.deleted_ = true;
     if (active_ == &ws) active_ = sheets_.empty() ? nullptr : sheets_.front().get();
     if (!app_->clipboard_.IsNothing() && &app_->clipboard_.Parent() == &ws) app_->clipboard_ = Range();

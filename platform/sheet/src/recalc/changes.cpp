@@ -5,8 +5,6 @@
 // value now with its first value before, so a value put back counts as none.
 #include "recalc/recalc.h"
 
-#include "qel/sheet/calculation.h"
-
 #include <algorithm>
 #include <tuple>
 #include <unordered_map>

@@ -149,6 +149,9 @@ private:
 struct SheetStore {
     int id = 0;                 // the sheet's id in its workbook
     Worksheet* sheet = nullptr; // the sheet that owns the store, for the object model
+    // The sheet was deleted: references to it read #REF!. Set by the object
+    // model, which keeps the sheet (and the store) for what still points at it.
+    bool deleted = false;
     LineMap rows, cols;
     std::vector<std::string> texts;
     std::vector<uint32_t> freeTexts;

@@ -7,26 +7,9 @@
 
 #include "qel/sheet/sheet.h"
 
-#include <vector>
-
 namespace qelxl {
 
-// The cells whose values changed, as the calculation step that ends an entry
-// of the user or a command reports them (Application::CalculateStep): each
-// cell once, a workbook's sheets in tab order, a sheet's cells row by row. A
-// painter repaints these and nothing else for a change of values.
-struct CellChanges {
-    struct Cell {
-        Worksheet* sheet = nullptr;
-        long row = 1, column = 1;
-        friend bool operator==(const Cell&, const Cell&) = default;
-    };
-    std::vector<Cell> cells;
-    // Rows or columns moved, or more cells changed than a step lists: any
-    // cell may show something new.
-    bool everything = false;
-    bool Empty() const { return cells.empty() && !everything; }
-};
+// CellChanges, the cells a step reports, is in types.h: the change log fills it.
 
 // While a hold lives, reading a value of the workbook calculates nothing: a
 // formula not yet calculated reads as its last result. Painting holds one, so

@@ -1,6 +1,7 @@
 // What the engine's stages and the object model share: cell values, the
 // object model's codes and error values, the sheet's size, rectangles of
-// cells and structural edits. No object model: its classes are only named.
+// cells, structural edits and the cells a calculation changed. No object
+// model: its classes are only named.
 #pragma once
 
 #include "qel/variant.h"
@@ -73,7 +74,6 @@ class ChartObjects;
 class ApplicationEvents;
 class Palette;
 struct CellFormat;
-struct CellChanges; // calculation.h
 class Window;
 class CommandBars;
 class SpellChecker;
@@ -107,6 +107,23 @@ struct StructuralEdit {
     long count = 0;
     long bandFirst = 1;
     long bandLast = 0;
+};
+
+// The cells whose values changed, as the calculation step that ends an entry
+// of the user or a command reports them (Application::CalculateStep): each
+// cell once, a workbook's sheets in tab order, a sheet's cells row by row. A
+// painter repaints these and nothing else for a change of values.
+struct CellChanges {
+    struct Cell {
+        Worksheet* sheet = nullptr;
+        long row = 1, column = 1;
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+    std::vector<Cell> cells;
+    // Rows or columns moved, or more cells changed than a step lists: any
+    // cell may show something new.
+    bool everything = false;
+    bool Empty() const { return cells.empty() && !everything; }
 };
 
 // RGB as the object model packs it: red in the low byte.
