@@ -432,6 +432,77 @@ INSTANTIATE_TEST_SUITE_P(Rows, RowsShown, ::testing::ValuesIn(kRowsShownCases),
                              return std::string(i.param.name);
                          });
 
+// A formula reaching SUBTOTAL only through a defined name follows hidden rows
+// as one calling it itself. `visible` is the sum of A1:A6 left shown.
+struct NamedSubtotalCase {
+    const char* name;
+    std::function<void(Book&)> act; // may calculate on its way
+    double visible;
+};
+
+const NamedSubtotalCase kNamedSubtotalCases[] = {
+    {"HideRow", [](Book& b) { b.ws.Rows(2).SetHidden(true); }, 61},
+    {"HideThreeRows", [](Book& b) { b.ws.Range("A4:A6").EntireRow().SetHidden(true); }, 7},
+    {"HideTwoThenShowOne",
+     [](Book& b) {
+         b.ws.Range("A2:A3").EntireRow().SetHidden(true);
+         b.app.Calculate();
+         b.ws.Rows(2).SetHidden(false);
+     },
+     59},
+    {"HeightZero", [](Book& b) { b.ws.Rows(3).SetRowHeight(0); }, 59},
+    {"HeightZeroOfTwoThenOneBack",
+     [](Book& b) {
+         b.ws.Rows(3).SetRowHeight(0);
+         b.ws.Rows(5).SetRowHeight(0);
+         b.app.Calculate();
+         b.ws.Rows(3).SetRowHeight(15);
+     },
+     47},
+};
+
+class NamedSubtotal : public ::testing::TestWithParam<NamedSubtotalCase> {};
+
+TEST_P(NamedSubtotal, ReadersOfTheNameFollowOnTheNextCalculation) {
+    const NamedSubtotalCase& c = GetParam();
+    Book b;
+    for (long r = 1; r <= 6; ++r)
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(1 << (r - 1)));
+    qelxl::Names& names = b.book.GetNames();
+    names.Add("Visible", "=SUBTOTAL(109,Sheet1!$A$1:$A$6)");
+    names.Add("Twice", "=Visible*2");
+    names.Add("Plain", "=SUM(Sheet1!$A$1:$A$6)");
+    names.Add("Dropped", "=SUBTOTAL(109,Sheet1!$A$1:$A$6)");
+    b.ws.Range("C1").SetFormula("=Visible*2");
+    b.ws.Range("C2").SetFormula("=Twice+1");
+    b.ws.Range("C3").SetFormula("=Plain");
+    b.ws.Range("C4").SetFormula("=Later");
+    b.other.Range("A1").SetFormula("=Visible");
+    b.ws.Range("C5").SetFormula("=Dropped");
+    // Redefined to read hidden rows, defined after its reader, deleted and
+    // defined again.
+    names.Item("Plain").SetRefersTo("=SUBTOTAL(109,Sheet1!$A$1:$A$6)");
+    names.Add("Later", "=SUBTOTAL(109,Sheet1!$A$1:$A$6)");
+    names.Item("Dropped").Delete();
+    names.Add("Dropped", "=SUBTOTAL(109,Sheet1!$A$1:$A$6)");
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    b.app.Calculate();
+    ASSERT_EQ(b.ws.Range("C1").Value(), Variant(126.0));
+    c.act(b);
+    b.app.Calculate();
+    EXPECT_EQ(b.ws.Range("C1").Value(), Variant(2 * c.visible));
+    EXPECT_EQ(b.ws.Range("C2").Value(), Variant(2 * c.visible + 1));
+    EXPECT_EQ(b.ws.Range("C3").Value(), Variant(c.visible));
+    EXPECT_EQ(b.ws.Range("C4").Value(), Variant(c.visible));
+    EXPECT_EQ(b.ws.Range("C5").Value(), Variant(c.visible));
+    EXPECT_EQ(b.other.Range("A1").Value(), Variant(c.visible));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NamedSubtotal, ::testing::ValuesIn(kNamedSubtotalCases),
+                         [](const ::testing::TestParamInfo<NamedSubtotalCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // Only the subtotals whose ranges cross the rows are calculated again.
 TEST(SheetRecalc, HidingRowsNoSubtotalReadsCalculatesNothing) {
     Book b;

@@ -8,10 +8,12 @@
 #include <qeldist/m_Gamma.h>
 #include <qeldist/m_Inverse.h>
 #include <qeldist/m_Lognormal.h>
+#include <qeldist/m_MathUtil.h>
 #include <qeldist/m_Normal.h>
 #include <qeldist/m_Weibull.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace qelxl::detail {
 
@@ -19,6 +21,7 @@ namespace distN = qeldist::m_Normal;
 namespace distB = qeldist::m_Beta;
 namespace distG = qeldist::m_Gamma;
 namespace distI = qeldist::m_Inverse;
+namespace distU = qeldist::m_MathUtil;
 
 // The interval [lo, hi] of BETA.DIST and BETA.INV, 0 and 1 when omitted.
 #define BOUNDS_ARGS(lo, hi, idx)                                                                             \
@@ -281,6 +284,14 @@ Val FnPoisson(Ctx& c, Val* a, int) {
     x = std::trunc(x);
     if (x < 0 || mean < 0) return DistErr();
     if (mean == 0) return Val::Num(cum || x == 0 ? 1 : 0);
+    if (x >= 0x1p53) {
+        // k + 1 rounds to k here, so Q(k + 1, m) is Q(k, m) plus the mass at k;
+        // the mass by Stirling, whose next factor e^(-1/12k) is below an ulp.
+        const double t = (mean - x) / x;
+        const double mass =
+            t <= -1 ? 0 : std::exp(-x * distU::rlog1(t)) / std::sqrt(2 * std::numbers::pi * x);
+        return Finite(cum ? GammaP(x, mean, true) + mass : mass);
+    }
     if (cum) return Finite(GammaP(x + 1, mean, true));
     if (x == 0) return Finite(std::exp(-mean));
     return Finite(distG::rcomp(x, mean) / x); // e^-m m^x / x!

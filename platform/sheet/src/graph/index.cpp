@@ -23,6 +23,31 @@ bool Near(const FormulaRec& rec, int axis) {
     return !Far(c, axis) && (rec.arows || c.sheetRefs || c.minOff[axis] < 0 || c.maxOff[axis] > 0);
 }
 
+// Whether a name the code uses, or one those names use, calls SUBTOTAL: hiding
+// rows changes the formula's value as if it called SUBTOTAL itself.
+bool NamesReadHidden(const NameTable& names, const Code& code, int sheet) {
+    struct Pending {
+        const Code* code;
+        int sheet;
+        int depth;
+    };
+    std::vector<Pending> todo{{&code, sheet, 0}};
+    std::vector<int> seen;
+    for (size_t k = 0; k < todo.size(); ++k) {
+        const Pending p = todo[k];
+        if (p.depth > kMaxNameDepth || !p.code->usesNames) continue;
+        for (const Instr& in : p.code->ins) {
+            if (in.op != OpName) continue;
+            const int id = names.Lookup(p.code->strs[in.a], p.sheet, p.code->nameSheets[in.n]);
+            if (id < 0 || !names[id].code || std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+            if (names[id].code->readsHidden) return true;
+            seen.push_back(id);
+            todo.push_back({names[id].code.get(), names[id].scope ? names[id].scope : p.sheet, p.depth + 1});
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void DepGraph::RegisterNear(int fid) {
@@ -53,7 +78,7 @@ void DepGraph::Register(int fid) {
     for (int axis = 0; axis < 2; ++axis)
         if (Far(c, axis)) mine.far[axis].Push(f, e);
     if (c.readsPosition) mine.positionReaders.Push(f, e);
-    if (c.readsHidden) hiddenReaders.Push(f, e);
+    if (c.readsHidden || (c.usesNames && NamesReadHidden(names, c, own))) hiddenReaders.Push(f, e);
     if (c.usesNames) {
         nameUsers.Push(f, e);
         for (const std::string& name : NamesWritten(c))

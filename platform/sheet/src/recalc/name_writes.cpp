@@ -82,10 +82,12 @@ void RecalcState::ChangeNames(const std::function<void()>& change) {
     graph.nameUsers.Visit(f, [&](int fid) { users.push_back(fid); });
     costs.reentered += users.size();
     for (int fid : users)
-        graph.RemoveDeps(fid);
+        graph.Unhook(fid);
     change();
+    // Entered in the index again too: a name that now reads hidden rows makes
+    // its users readers of them.
     for (int fid : users) {
-        graph.AddDeps(fid);
+        graph.Hook(fid);
         MarkDirty(fid);
     }
     book.MarkChanged();

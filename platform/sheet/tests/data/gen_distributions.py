@@ -8,6 +8,7 @@ of its distribution library. CI reads the committed table only.
 Tolerances: 1e-13 relative wherever the library's routines carry full
 precision; a wider figure is the documented accuracy of the routine under it
 (noted beside the row group)."""
+import math
 from pathlib import Path
 
 import mpmath as mp
@@ -138,6 +139,43 @@ for x, m in [(2, 5), (0, 0.5), (150, 120), (10, 1e-3)]:
     pmf = lambda j: mp.exp(-mp.mpf(m)) * mp.mpf(m) ** j / mp.factorial(j)
     add("=POISSON.DIST(%s,%s,FALSE)" % (x, m), pmf(x))
     add("=POISSON(%s,%s,TRUE)" % (x, m), mp.fsum(pmf(j) for j in range(x + 1)))
+# POISSON past 2^53, where k + 1 is no longer a double. mpmath's gammainc does
+# not settle at such shapes: the upper ratio Q(k+1, m) comes from quadrature of
+# the density (as dist/tests/data/gen_gamma_large.py does); at k = 1e300 from
+# the leading uniform asymptotic term, whose neglected terms are O(k^-1/2),
+# 1e-150 relative.
+def poisson_large(k, m):
+    with mp.workdps(60 + int(mp.log10(k * math.log(k)))):
+        K, M = mp.mpf(k), mp.mpf(m)
+        pmf = mp.exp(K * mp.log(M) - M - mp.loggamma(K + 1))
+        a = K + 1
+        if K > 1e100:
+            r = M / a
+            eta = mp.sign(r - 1) * mp.sqrt(2 * (r - 1 - mp.log(r)))
+            return pmf, mp.erfc(eta * mp.sqrt(a / 2)) / 2
+        lead = mp.exp(a * mp.log(M) - M - mp.loggamma(a))
+        scale = 1 / (abs(M - a + 1) + mp.sqrt(a)) / 8
+
+        def points(end):
+            pts, v = [mp.mpf(0)], scale
+            while v < end:
+                pts.append(v)
+                v *= 2
+            return pts + [end]
+
+        if M <= a:
+            P = lead * mp.quad(lambda v: mp.exp((a - 1) * mp.log1p(-v) + M * v), points(mp.mpf(1)))
+            return pmf, 1 - P
+        return pmf, lead * mp.quad(lambda v: mp.exp((a - 1) * mp.log1p(v) - M * v), points(mp.mpf(1)) + [mp.inf])
+
+
+# Written as formulas: a typed number keeps only 15 significant digits.
+for k, m in [("2^53", "2^53"), ("2^53", "2^53+80000000"), ("2^53", "2^53-80000000"), ("2^53", "9E+15"),
+             ("2^53+2", "2^53+2"), ("2^54", "2^54"), ("1E+17", "1E+17+300000000"), ("1E+20", "1E+20"),
+             ("1E+20", "1E+20+1E+10"), ("1E+300", "1E+300"), ("1E+300", "9.9E+299"), ("1E+300", "1E+150")]:
+    pmf, cdf = poisson_large(*(float(eval(e.replace("^", "**"))) for e in (k, m)))
+    add("=POISSON.DIST(%s,%s,FALSE)" % (k, m), pmf)
+    add("=POISSON(%s,%s,TRUE)" % (k, m), cdf)
 # Student's t.
 for t, v in [(1.959999998, 60), (-2.5, 3), (0.1, 1), (8, 30), (50, 2)]:
     add("=T.DIST(%r,%s,TRUE)" % (t, v), t_lower(mp.mpf(t), v))
