@@ -1,6 +1,7 @@
 // Running totals, extremes and counts over ranges that grow by a row each
-// (=SUM($A$1:A5) under =SUM($A$1:A4)): their results after edits inside and
-// at the ends of the block, through a circle, and what they cost the graph.
+// (=SUM($A$1:A5) under =SUM($A$1:A4)), and by a column, a band or from their
+// start: their results after edits inside and at the ends of the block,
+// through a circle, and what they cost the graph.
 #include "book.h"
 #include "engine.h"
 
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -302,5 +305,172 @@ TEST(GrowingRangesCost, GrowsWithTheRows) {
     EXPECT_LT(large.nodes, 4.4 * static_cast<double>(small.nodes));
     EXPECT_LT(large.keys, 4.4 * static_cast<double>(small.keys));
 }
+
+// Running aggregates over ranges growing other ways than down one column:
+// along a row to the right (=SUM($A$1:B1), =SUM($A$1:C1), ...), as a band of
+// rows to the right, as a band of columns downward, and from their start
+// upward (=SUM(A5:$A$40) above =SUM(A6:$A$40)). Inputs that round make any
+// sum added in another order than a full read's show.
+enum class Growth { Right, Down, Up };
+
+struct Running {
+    const char* name;
+    std::vector<std::string> fns; // one line of formulas each, over the same areas
+    long rows, cols;              // the inputs: rows 1..rows, columns 1..cols
+    Growth growth;
+};
+
+double GridInput(long r, long c) {
+    return static_cast<double>((r * 37 + c * 11) % 101 - 50) / 7;
+}
+
+std::string Letters(long c) {
+    std::string s;
+    for (; c > 0; c = (c - 1) / 26)
+        s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return s;
+}
+
+std::string At(long r, long c, bool absRow, bool absCol) {
+    return (absCol ? "$" : "") + Letters(c) + (absRow ? "$" : "") + std::to_string(r);
+}
+
+// The k-th area of a case (k from 1) and where its formula of line `line` stands.
+struct Placed {
+    long r1, c1, r2, c2, row, col;
+};
+
+long Steps(const Running& x) {
+    return x.growth == Growth::Right ? x.cols : x.rows;
+}
+
+Placed Place(const Running& x, long k, long line) {
+    switch (x.growth) {
+    case Growth::Right: return {1, 1, x.rows, k, x.rows + 1 + line, k};
+    case Growth::Down: return {1, 1, k, x.cols, k, x.cols + 1 + line};
+    case Growth::Up: break;
+    }
+    return {k, 1, x.rows, x.cols, k, x.cols + 1 + line};
+}
+
+void FillRunning(Worksheet& ws, const Running& x) {
+    for (long r = 1; r <= x.rows; ++r)
+        for (long c = 1; c <= x.cols; ++c)
+            ws.Cells(r, c).SetValue(GridInput(r, c));
+    for (size_t line = 0; line < x.fns.size(); ++line)
+        for (long k = 1; k <= Steps(x); ++k) {
+            const Placed p = Place(x, k, static_cast<long>(line));
+            const bool right = x.growth == Growth::Right, up = x.growth == Growth::Up;
+            ws.Cells(p.row, p.col)
+                .SetFormula("=" + x.fns[line] + "(" + At(p.r1, p.c1, !up, true) + ":" +
+                            At(p.r2, p.c2, up || right, !right) + ")");
+        }
+}
+
+// What a full read gives, cell by cell in the engine's order (column by
+// column, each from the top), from the inputs as `input` has them.
+template <class In> double FullRead(const std::string& fn, const Placed& p, In input) {
+    double sum = 0, count = 0, max = -HUGE_VAL, min = HUGE_VAL;
+    for (long c = p.c1; c <= p.c2; ++c)
+        for (long r = p.r1; r <= p.r2; ++r) {
+            const double v = input(r, c);
+            sum += v, count += 1, max = std::max(max, v), min = std::min(min, v);
+        }
+    if (fn == "SUM") return sum;
+    if (fn == "COUNT") return count;
+    if (fn == "AVERAGE") return sum / count;
+    if (fn == "MAX") return std::isinf(max) ? 0 : max;
+    return std::isinf(min) ? 0 : min;
+}
+
+template <class In> std::string RunningDifferences(Worksheet& ws, const Running& x, In input) {
+    std::string out;
+    for (size_t line = 0; line < x.fns.size(); ++line)
+        for (long k = 1; k <= Steps(x); ++k) {
+            const Placed p = Place(x, k, static_cast<long>(line));
+            const double want = FullRead(x.fns[line], p, input);
+            const double got = ws.Cells(p.row, p.col).Value().AsDouble();
+            // Bit for bit: a sum added in another order rounds otherwise.
+            if (std::memcmp(&got, &want, sizeof got) != 0) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, ": %.17g not %.17g\n", got, want);
+                out += x.fns[line] + " at " + At(p.row, p.col, false, false) + buf;
+            }
+        }
+    return out;
+}
+
+const Running kRunning[] = {
+    {"SumAlongARow", {"SUM"}, 1, 120, Growth::Right},
+    {"ExtremesCountAverageAlongARow", {"MAX", "MIN", "COUNT", "AVERAGE"}, 1, 120, Growth::Right},
+    {"SumOfTwoRowsRightward", {"SUM", "AVERAGE"}, 2, 90, Growth::Right},
+    {"MaxThenSumOfThreeRowsRightward", {"MAX", "SUM", "COUNT"}, 3, 60, Growth::Right},
+    {"SumOfThreeColumnsDownward", {"SUM", "AVERAGE"}, 90, 3, Growth::Down},
+    {"MaxThenSumOfThreeColumnsDownward", {"MAX", "SUM", "MIN", "COUNT", "AVERAGE"}, 90, 3, Growth::Down},
+    {"SumUpAColumn", {"SUM", "MAX", "COUNT"}, 120, 1, Growth::Up},
+    {"SumUpTwoColumns", {"MIN", "SUM", "AVERAGE"}, 80, 2, Growth::Up},
+};
+
+class RunningTotals : public ::testing::TestWithParam<Running> {};
+
+TEST_P(RunningTotals, AreFullReadsBeforeAndAfterAnEdit) {
+    const Running& x = GetParam();
+    sheettest::Book b;
+    FillRunning(b.ws, x);
+    b.app.Calculate();
+    EXPECT_EQ(RunningDifferences(b.ws, x, GridInput), "") << "first calculation";
+    // An edit in the first cell every area holds reaches every formula.
+    const long r = x.growth == Growth::Up ? x.rows : 1;
+    b.ws.Cells(r, 1).SetValue(1.0 / 3);
+    b.app.Calculate();
+    auto edited = [&](long rr, long cc) { return rr == r && cc == 1 ? 1.0 / 3 : GridInput(rr, cc); };
+    EXPECT_EQ(RunningDifferences(b.ws, x, edited), "") << "after the edit";
+    b.app.CalculateFull();
+    EXPECT_EQ(RunningDifferences(b.ws, x, edited), "") << "after a full calculation";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RunningTotals, ::testing::ValuesIn(kRunning),
+                         [](const ::testing::TestParamInfo<Running>& p) { return std::string(p.param.name); });
+
+// What a row of running totals growing rightward costs the graph, as the
+// column above: linear in its length.
+GraphCost RowCostOf(long cols, const std::vector<std::string>& fns, long rows) {
+    sheettest::Book b;
+    const Running x{"", fns, rows, cols, Growth::Right};
+    FillRunning(b.ws, x);
+    b.app.Calculate();
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    e.costs = {};
+    b.ws.Cells(1, 1).SetValue(3.0);
+    b.app.Calculate();
+    auto edited = [](long r, long c) { return r == 1 && c == 1 ? 3.0 : GridInput(r, c); };
+    EXPECT_EQ(RunningDifferences(b.ws, x, edited), "");
+    return {e.costs.walked, e.graph.ranges.Live(), e.graph.cellDeps.Keys()};
+}
+
+struct RowCostCase {
+    const char* name;
+    std::vector<std::string> fns;
+    long rows;
+};
+
+const RowCostCase kRowCosts[] = {
+    {"SumAlongARow", {"SUM"}, 1},
+    {"MaxAndAverageOfTwoRows", {"MAX", "AVERAGE"}, 2},
+};
+
+class RunningTotalsCost : public ::testing::TestWithParam<RowCostCase> {};
+
+TEST_P(RunningTotalsCost, GrowsWithTheColumns) {
+    const RowCostCase& x = GetParam();
+    const GraphCost small = RowCostOf(1000, x.fns, x.rows), large = RowCostOf(4000, x.fns, x.rows);
+    EXPECT_GT(small.walked, 0u);
+    EXPECT_LT(large.walked, 4.4 * static_cast<double>(small.walked));
+    EXPECT_LT(large.nodes, 4.4 * static_cast<double>(small.nodes));
+    EXPECT_LT(large.keys, 4.4 * static_cast<double>(small.keys));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RunningTotalsCost, ::testing::ValuesIn(kRowCosts),
+                         [](const ::testing::TestParamInfo<RowCostCase>& p) { return std::string(p.param.name); });
 
 } // namespace

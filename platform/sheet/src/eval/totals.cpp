@@ -4,6 +4,8 @@
 #include "eval/funclib.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qelxl::detail {
@@ -29,16 +31,27 @@ void AddCells(Ctx& c, int sheet, const Area& a, RangeTotals& t) {
 }
 
 // A node's last line comes after the cells of the node it extends in the
-// order SUM reads them, so adding it to that node's totals gives the sum a
-// reading from the top would.
+// order SUM reads them (column by column, each from the top), so adding it to
+// that node's totals gives the sum a full read would. A row added under
+// several columns lands between their cells: its sum would round otherwise.
 bool AppendsAtEnd(const RangeNode& n) {
     return !n.byRow || n.col1 == n.col2;
 }
 
+// Stands for a kept sum that is not the one a full read gives; counts and
+// extremes kept beside it hold. A sum that came out NaN is taken for one too
+// and read again, which gives the same result.
+constexpr double kInexactSum = std::numeric_limits<double>::quiet_NaN();
+bool ExactSum(const RangeNode& n, uint32_t pass) {
+    return n.pass == pass && !std::isnan(n.totals.sum);
+}
+
+bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum);
+
 // Feeds the arguments to an aggregate as Numbers does, taking the kept totals
 // of large areas where `use(totals)` accepts them (false: read the cells);
 // returns the first error.
-template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, Feed feed, Use use) {
+template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, bool exactSum, Feed feed, Use use) {
     int from = 0; // arguments before this one are fed
     for (int k = 0; k < n; ++k) {
         if (!MayKeepTotals(c, a[k])) continue;
@@ -46,7 +59,7 @@ template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, Feed feed,
             if (Val err = Numbers(c, a + from, k - from, feed); err.IsErr()) return err;
         from = k;
         RangeTotals t;
-        if (!use(t, [&] { return NodeTotals(c, a[k], t); })) continue;
+        if (!use(t, [&] { return Totals(c, a[k], t, exactSum); })) continue;
         if (t.err) return Val::Err(t.err);
         from = k + 1;
     }
@@ -55,7 +68,15 @@ template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, Feed feed,
 
 } // namespace
 
+// Counts and extremes take any kept node; their sum is kInexactSum where the
+// chain added a row under several columns.
 bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out) {
+    return Totals(c, ref, out, false);
+}
+
+namespace {
+
+bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum) {
     const Area area{ref.r1, ref.c1, ref.r2, ref.c2};
     EvalEnv& e = c.e;
     RangeNodes& nodes = e.graph.ranges;
@@ -81,10 +102,13 @@ bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out) {
     // Totals nothing else takes up (no node extends the area, one formula
     // reads it) are not worth keeping.
     if (nodes[id].pass != pass && nodes[id].pred < 0 && nodes[id].readers.size() < 2) return false;
-    // Down the chain to totals kept in this pass, or to a node read whole.
+    // Down the chain to totals kept in this pass, or to a node read whole. An
+    // exact sum stops at a row added under several columns and reads the area
+    // above it whole; counts and extremes go on down.
     thread_local std::vector<int> chain;
     chain.clear();
-    while (nodes[id].pass != pass && nodes[id].pred >= 0 && AppendsAtEnd(nodes[id])) {
+    auto kept = [&](const RangeNode& n) { return exactSum ? ExactSum(n, pass) : n.pass == pass; };
+    while (!kept(nodes[id]) && nodes[id].pred >= 0 && (!exactSum || AppendsAtEnd(nodes[id]))) {
         chain.push_back(id);
         id = nodes[id].pred;
     }
@@ -97,7 +121,7 @@ bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out) {
         n.totals = t;
         n.pass = pass;
     };
-    if (nodes[id].pass == pass) {
+    if (kept(nodes[id])) {
         t = nodes[id].totals;
     } else {
         AddCells(c, ref.sheet, nodes[id].A(), t);
@@ -105,19 +129,23 @@ bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out) {
     }
     for (size_t k = chain.size(); k-- > 0;) {
         RangeNode& n = nodes[chain[k]];
+        const bool exact = !std::isnan(t.sum) && AppendsAtEnd(n);
         AddCells(c, ref.sheet, n.Part(), t);
+        if (!exact) t.sum = kInexactSum;
         keep(n);
     }
     out = t;
     return true;
 }
 
+} // namespace
+
 // Kept totals stand for a range read from a sum of 0 on: added to anything
 // else they could round otherwise than adding the cells one by one.
 Val SumKept(Ctx& c, Val* a, int n, bool average) {
     double s = 0, count = 0;
     Val err = Aggregate(
-        c, a, n, [&](double d) { s += d, ++count; },
+        c, a, n, true, [&](double d) { s += d, ++count; },
         [&](RangeTotals& t, auto kept) {
             if (s != 0 || !kept()) return false;
             s = t.sum;
@@ -131,7 +159,7 @@ Val SumKept(Ctx& c, Val* a, int n, bool average) {
 template <bool Largest> Val ExtremeKept(Ctx& c, Val* a, int n) {
     double m = Largest ? -HUGE_VAL : HUGE_VAL;
     auto take = [&](double d) { m = Largest ? std::max(m, d) : std::min(m, d); };
-    Val err = Aggregate(c, a, n, take, [&](RangeTotals& t, auto kept) {
+    Val err = Aggregate(c, a, n, false, take, [&](RangeTotals& t, auto kept) {
         if (!kept()) return false;
         take(Largest ? t.max : t.min);
         return true;
