@@ -47,11 +47,40 @@ struct Engine final : RecalcState, EditWrites {
     std::vector<EditFollower*> followers;
 
     // The cell writes the edits make (recalc/cells.cpp).
-    void WriteConstant(Worksheet& ws, long r, long c, const Variant& v) override { SetConstant(ws, r, c, v); }
+    void WriteConstant(Worksheet& ws, long r, long c, const Variant& v) override {
+        RecalcState::SetConstant(ws.Store(), r, c, v);
+    }
     void SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows,
                  long acols) override {
-        RecalcState::SetCode(ws, r, c, std::move(code), orow, ocol, arows, acols);
+        RecalcState::SetCode(ws.Store(), r, c, std::move(code), orow, ocol, arows, acols);
     }
+
+    // The object model's cell reads and writes, by sheet (recalc/cells.cpp).
+    using RecalcState::CachedValue;
+    using RecalcState::ClearCell;
+    using RecalcState::GetFormula;
+    using RecalcState::GetValue;
+    using RecalcState::NoteCell;
+    using RecalcState::Recalc;
+    using RecalcState::SetArrayFormula;
+    using RecalcState::SetConstant;
+    using RecalcState::SetCode;
+    using RecalcState::SetFormula;
+    Variant CachedValue(Worksheet& ws, long r, long c) const { return CachedValue(ws.Store(), r, c); }
+    Variant GetValue(Worksheet& ws, long r, long c) { return GetValue(ws.Store(), r, c); }
+    void SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify = true) {
+        SetConstant(ws.Store(), r, c, v, notify);
+    }
+    void SetFormula(Worksheet& ws, long r, long c, std::string_view text) { SetFormula(ws.Store(), r, c, text); }
+    void SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text) {
+        SetArrayFormula(ws.Store(), a, text);
+    }
+    std::string GetFormula(Worksheet& ws, long r, long c) { return GetFormula(ws.Store(), r, c); }
+    void ClearCell(Worksheet& ws, long r, long c) { ClearCell(ws.Store(), r, c); }
+    void NoteCell(Worksheet& ws, long r, long c) { NoteCell(ws.Store(), r, c); }
+    void Recalc(Worksheet* only) { RecalcState::Recalc(only ? &only->Store() : nullptr); }
+    // The change log's cells, the sheets in tab order.
+    void TakeChanges(CellChanges& out);
     void RemoveFormula(int fid) override { RecalcState::RemoveFormula(fid); }
 
     // The name writes the edits make (recalc/name_writes.cpp).

@@ -13,6 +13,8 @@
 #include "formula/code.h"
 #include "recalc/recalc.h"
 
+#include "qel/sheet/types.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -12,6 +12,8 @@ Workbook::Workbook(Application& app, std::string name)
     : app_(&app), name_(std::move(name)), worksheets_(*this), names_(*this, nullptr),
       engine_(std::make_unique<Engine>(*this)), palette_(std::make_unique<qelxl::Palette>()),
       standard_(std::make_unique<CellFormat>()) {
+    engine_->changedMark = &changed_;
+    engine_->calculationMode = &app_->calculation_;
     engine_->stores.push_back(nullptr);
     engine_->edits.Attach(WorkbookEdits(*this));
     engine_->pctx.sheetId = [this](std::string_view n) -> int {

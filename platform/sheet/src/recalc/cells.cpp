@@ -7,12 +7,12 @@
 
 namespace qelxl::detail {
 
-Variant RecalcState::GetValue(Worksheet& ws, long r, long c) {
+Variant RecalcState::GetValue(SheetStore& st, long r, long c) {
     // A constant reads as written; only a formula's result waits for the
     // recalculation, so a loop that reads and writes constants calculates once.
-    const Cell* cell = ws.Store().Find(r, c);
+    const Cell* cell = st.Find(r, c);
     if (cell && cell->type == VT::Formula) EnsureCalculated();
-    return CachedValue(ws, r, c);
+    return CachedValue(st, r, c);
 }
 
 namespace {
@@ -21,12 +21,11 @@ namespace {
 }
 } // namespace
 
-void RecalcState::SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify) {
-    SheetStore& st = ws.Store();
+void RecalcState::SetConstant(SheetStore& st, long r, long c, const Variant& v, bool notify) {
     const Cell* existing = st.Find(r, c);
     if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
     if (v.IsEmpty() && (!existing || existing->type == VT::Empty)) return;
-    NoteCell(ws, r, c);
+    NoteCell(st, r, c);
     ++cellWrites;
     Cell& cell = st.At(r, c);
     if (cell.type == VT::Formula)
@@ -34,37 +33,36 @@ void RecalcState::SetConstant(Worksheet& ws, long r, long c, const Variant& v, b
     else
         st.ClearValue(cell);
     st.PutConstant(cell, v);
-    if (notify) Changed(ws.Id(), r, c);
+    if (notify) Changed(st.id, r, c);
 }
 
-void RecalcState::ClearCell(Worksheet& ws, long r, long c) {
-    SetConstant(ws, r, c, Variant());
+void RecalcState::ClearCell(SheetStore& st, long r, long c) {
+    SetConstant(st, r, c, Variant());
 }
 
-void RecalcState::SetFormula(Worksheet& ws, long r, long c, std::string_view text) {
-    const Cell* existing = ws.Store().Find(r, c);
+void RecalcState::SetFormula(SheetStore& st, long r, long c, std::string_view text) {
+    const Cell* existing = st.Find(r, c);
     if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
     CodePtr code = Compile(text, r, c, pctx, false);
-    SetCode(ws, r, c, std::move(code), r, c, 0, 0);
+    SetCode(st, r, c, std::move(code), r, c, 0, 0);
 }
 
-void RecalcState::SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text) {
+void RecalcState::SetArrayFormula(SheetStore& st, const Area& a, std::string_view text) {
     CodePtr code = Compile(text, a.row1, a.col1, pctx, true);
     // The whole block is replaced, so an existing block inside it may go.
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c) {
-            Cell* cell = const_cast<Cell*>(ws.Store().Find(r, c));
+            Cell* cell = const_cast<Cell*>(st.Find(r, c));
             if (cell && cell->type == VT::Formula) f[cell->aux].arows = 0;
         }
     for (long r = a.row1; r <= a.row2; ++r)
         for (long c = a.col1; c <= a.col2; ++c)
-            SetCode(ws, r, c, code, a.row1, a.col1, a.Rows(), a.Columns());
+            SetCode(st, r, c, code, a.row1, a.col1, a.Rows(), a.Columns());
 }
 
-void RecalcState::SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows,
-                     long acols) {
-    SheetStore& st = ws.Store();
-    NoteCell(ws, r, c);
+void RecalcState::SetCode(SheetStore& st, long r, long c, CodePtr code, long orow, long ocol, long arows,
+                          long acols) {
+    NoteCell(st, r, c);
     ++cellWrites;
     Cell& cell = st.At(r, c);
     if (cell.type == VT::Formula)
@@ -87,12 +85,12 @@ void RecalcState::SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow
     graph.Hook(fid);
     if (rec.isVolatile) graph.volatiles.Add(fid);
     dirty.push_back(fid);
-    Changed(ws.Id(), r, c);
+    Changed(st.id, r, c);
     if (!AutoCalc()) Evaluate(fid, false);
 }
 
-std::string RecalcState::GetFormula(Worksheet& ws, long r, long c) {
-    const Cell* cell = ws.Store().Find(r, c);
+std::string RecalcState::GetFormula(SheetStore& st, long r, long c) {
+    const Cell* cell = st.Find(r, c);
     if (!cell) return {};
     switch (cell->type) {
     case VT::Empty:
@@ -109,7 +107,7 @@ std::string RecalcState::GetFormula(Worksheet& ws, long r, long c) {
     case VT::Error:
         return ErrorText(static_cast<int>(cell->num));
     case VT::Text:
-        return ws.Store().texts[cell->aux];
+        return st.texts[cell->aux];
     }
     return {};
 }
@@ -135,7 +133,7 @@ void RecalcState::RemoveFormula(int fid) {
 void RecalcState::Changed(int sheet, long r, long c) {
     const SheetStore* st = StoreOf(sheet);
     pending.push_back(CellKey(sheet, st ? st->rows.Phys(r) : r, st ? st->cols.Phys(c) : c));
-    book.MarkChanged();
+    MarkChanged();
 }
 
 namespace {
@@ -152,7 +150,7 @@ void RecalcState::ChangedArea(int sheet, const Area& a) {
                 Changed(sheet, r, c);
     } else {
         pendingAreas.push_back({sheet, a});
-        book.MarkChanged();
+        MarkChanged();
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <unordered_map>
 
 namespace qelxl::detail {
 
@@ -45,10 +44,9 @@ bool Push(RecalcState::ChangeLog& log, int sheet, long prow, long pcol, Variant 
 }
 } // namespace
 
-void RecalcState::NoteCell(Worksheet& ws, long r, long c) {
+void RecalcState::NoteCell(const SheetStore& st, long r, long c) {
     if (changeLog.full) return;
-    const SheetStore& st = ws.Store();
-    Push(changeLog, ws.Id(), st.rows.Phys(r), st.cols.Phys(c), CachedValue(ws, r, c));
+    Push(changeLog, st.id, st.rows.Phys(r), st.cols.Phys(c), CachedValue(st, r, c));
 }
 
 void RecalcState::NoteFormula(const FormulaRec& r) {
@@ -60,12 +58,8 @@ void RecalcState::NoteResult(const FormulaRec& r, VT type, double num, const std
     Push(changeLog, r.store->id, r.prow, r.pcol, ResultOf(type, num, text));
 }
 
-bool RecalcState::AutoCalc() const {
-    return book.Parent().Calculation() != xlCalculationManual;
-}
-
-Variant RecalcState::CachedValue(Worksheet& ws, long r, long c) const {
-    const Cell* cell = ws.Store().Find(r, c);
+Variant RecalcState::CachedValue(const SheetStore& st, long r, long c) const {
+    const Cell* cell = st.Find(r, c);
     if (!cell) return Variant();
     switch (cell->type) {
     case VT::Number:
@@ -75,7 +69,7 @@ Variant RecalcState::CachedValue(Worksheet& ws, long r, long c) const {
     case VT::Error:
         return Variant(qel::CellError{static_cast<int>(cell->num)});
     case VT::Text:
-        return Variant(ws.Store().texts[cell->aux]);
+        return Variant(st.texts[cell->aux]);
     case VT::Formula: {
         const FormulaRec& rec = f[cell->aux];
         return ResultOf(rec.vtype, rec.vnum, rec.vtext);
@@ -97,26 +91,15 @@ void RecalcState::TakeChanges(CellChanges& out) {
     auto key = [](const ChangeLog::Entry& e) { return std::tie(e.sheet, e.prow, e.pcol); };
     std::stable_sort(taken.entries.begin(), taken.entries.end(),
                      [&](const ChangeLog::Entry& a, const ChangeLog::Entry& b) { return key(a) < key(b); });
-    const size_t first = out.cells.size();
     for (size_t k = 0; k < taken.entries.size(); ++k) {
         const ChangeLog::Entry& e = taken.entries[k];
         if (k > 0 && key(taken.entries[k - 1]) == key(e)) continue; // the first holds the value before
-        Worksheet* ws = SheetOf(e.sheet);
-        if (!ws || ws->Deleted()) continue;
-        const SheetStore& st = ws->Store();
-        const long row = st.rows.Logical(e.prow), col = st.cols.Logical(e.pcol);
-        if (CachedValue(*ws, row, col) == e.before) continue;
-        out.cells.push_back({ws, row, col});
+        const SheetStore* st = StoreOf(e.sheet);
+        if (!st || !st->sheet || st->deleted) continue;
+        const long row = st->rows.Logical(e.prow), col = st->cols.Logical(e.pcol);
+        if (CachedValue(*st, row, col) == e.before) continue;
+        out.cells.push_back({st->sheet, row, col});
     }
-    // Sheets in tab order, cells row by row.
-    std::unordered_map<const Worksheet*, long> tab;
-    for (size_t k = first; k < out.cells.size(); ++k)
-        tab.try_emplace(out.cells[k].sheet, out.cells[k].sheet->Index());
-    std::sort(out.cells.begin() + static_cast<std::ptrdiff_t>(first), out.cells.end(),
-              [&](const CellChanges::Cell& a, const CellChanges::Cell& b) {
-                  return std::make_tuple(tab.at(a.sheet), a.row, a.column) <
-                         std::make_tuple(tab.at(b.sheet), b.row, b.column);
-              });
 }
 
 } // namespace qelxl::detail

@@ -51,7 +51,7 @@ int RecalcState::DefineName(std::string_view name, int scope, std::string_view r
         users.erase(std::unique(users.begin(), users.end()), users.end());
         for (int fid : users)
             MarkDirty(fid);
-        book.MarkChanged();
+        MarkChanged();
         return id;
     }
     ChangeNames([&] { id = PutName(name, scope, std::move(code)); });
@@ -65,14 +65,14 @@ int RecalcState::PutName(std::string_view name, int scope, CodePtr code) {
         names[id].obj = nameObject(id);
     }
     names[id].code = std::move(code);
-    book.MarkChanged();
+    MarkChanged();
     return id;
 }
 
 void RecalcState::DeleteName(int id) {
     if (!names[id].alive) return;
     ChangeNames([&] { names.Remove(id); });
-    book.MarkChanged();
+    MarkChanged();
 }
 
 void RecalcState::ChangeNames(const std::function<void()>& change) {
@@ -90,7 +90,7 @@ void RecalcState::ChangeNames(const std::function<void()>& change) {
         graph.Hook(fid);
         MarkDirty(fid);
     }
-    book.MarkChanged();
+    MarkChanged();
 }
 
 } // namespace qelxl::detail

@@ -216,7 +216,7 @@ constexpr size_t kOrderCacheMaxSources = 64;
 constexpr size_t kOrderCacheMaxEntries = 256;
 } // namespace
 
-void RecalcState::Recalc(Worksheet* only) {
+void RecalcState::Recalc(const SheetStore* only) {
     if (calculating) return;
     SettleRowsShown();
     calculating = true;
@@ -261,7 +261,7 @@ void RecalcState::Recalc(Worksheet* only) {
         int fid = dirty[k];
         FormulaRec& r = f[fid];
         if (!r.alive || !r.state) continue;
-        if (only && r.store != &only->Store()) {
+        if (only && r.store != only) {
             left.push_back(fid);
             continue;
         }

@@ -5,9 +5,7 @@
 #include "eval/eval.h"
 #include "formula/records.h"
 
-// The counters, the calculation mode and the workbook's changed mark are the
-// object model's.
-#include "qel/sheet/sheet.h"
+#include "qel/sheet/types.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,7 +39,11 @@ struct RecalcState : EvalEnv {
     std::vector<int> blockers; // the dirty precedents the last pulled evaluation met
     std::vector<int> workStack;
     std::vector<int> circularRecs;
-    Workbook::RecalcCounters counters;
+    RecalcCounters counters;
+    // The workbook's changed mark and the application's calculation mode, which
+    // the object model owns and points these at when it makes the workbook.
+    bool* changedMark = nullptr;
+    const long* calculationMode = nullptr;
     uint64_t structuralEdits = 0; // rows and columns inserted or deleted, counted edit by edit
     // The cells whose values may have changed since the last step took them:
     // each with its value before its first change, so that a value written
@@ -61,19 +63,20 @@ struct RecalcState : EvalEnv {
 
     uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
 
-    bool AutoCalc() const;
+    bool AutoCalc() const { return *calculationMode != xlCalculationManual; }
+    void MarkChanged() { *changedMark = true; }
     // A cell's value as last calculated.
-    Variant CachedValue(Worksheet& ws, long r, long c) const;
+    Variant CachedValue(const SheetStore& st, long r, long c) const;
 
     // Cells (recalc/cells.cpp).
-    Variant GetValue(Worksheet& ws, long r, long c);
+    Variant GetValue(SheetStore& st, long r, long c);
     // Without `notify` the caller reports the change itself (ChangedArea).
-    void SetConstant(Worksheet& ws, long r, long c, const Variant& v, bool notify = true);
-    void SetFormula(Worksheet& ws, long r, long c, std::string_view text);
-    void SetArrayFormula(Worksheet& ws, const Area& a, std::string_view text);
-    void SetCode(Worksheet& ws, long r, long c, CodePtr code, long orow, long ocol, long arows, long acols);
-    std::string GetFormula(Worksheet& ws, long r, long c);
-    void ClearCell(Worksheet& ws, long r, long c);
+    void SetConstant(SheetStore& st, long r, long c, const Variant& v, bool notify = true);
+    void SetFormula(SheetStore& st, long r, long c, std::string_view text);
+    void SetArrayFormula(SheetStore& st, const Area& a, std::string_view text);
+    void SetCode(SheetStore& st, long r, long c, CodePtr code, long orow, long ocol, long arows, long acols);
+    std::string GetFormula(SheetStore& st, long r, long c);
+    void ClearCell(SheetStore& st, long r, long c);
     void RemoveFormula(int fid);
     void Changed(int sheet, long r, long c);
     void ChangedArea(int sheet, const Area& a);
@@ -101,7 +104,8 @@ struct RecalcState : EvalEnv {
     void RowsShown(int sheet, long first, long last);
     // Makes them dirty, for the rows hidden or shown so far.
     void SettleRowsShown();
-    void Recalc(Worksheet* only = nullptr);
+    // Only the formulas of the sheet whose store is `only`, when given.
+    void Recalc(const SheetStore* only = nullptr);
     void EnsureCalculated() {
         if (AutoCalc() && !calculating && calculationHolds == 0 &&
             (!pending.empty() || !pendingAreas.empty() || !dirty.empty() || !rowsShown.empty() ||
@@ -112,10 +116,11 @@ struct RecalcState : EvalEnv {
     // before a cell or a formula's result changes; NoteResult after a result
     // was stored, given the one before, and lists the cell only when they
     // differ.
-    void NoteCell(Worksheet& ws, long r, long c);
+    void NoteCell(const SheetStore& st, long r, long c);
     void NoteFormula(const FormulaRec& r);
     void NoteResult(const FormulaRec& r, VT type, double num, const std::string& text);
-    // Appends the cells whose values differ from those before and empties the log.
+    // Appends the cells whose values differ from those before, by sheet id
+    // (the engine puts the sheets in tab order), and empties the log.
     void TakeChanges(CellChanges& out);
     // Calculates a formula; pulled, it stops short of a result when it meets
     // dirty precedents (false, with them in `blockers`).

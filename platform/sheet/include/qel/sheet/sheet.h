@@ -452,12 +452,7 @@ public:
     // counters were reset: the passes run, the formulas evaluated, of those
     // the evaluations cut short because a precedent was not calculated yet
     // (their result thrown away), the time.
-    struct RecalcCounters {
-        uint64_t passes = 0;
-        uint64_t evaluations = 0;
-        uint64_t interrupted = 0;
-        double seconds = 0;
-    };
+    using RecalcCounters = qelxl::RecalcCounters;
     RecalcCounters Recalculations() const;
     void ResetRecalculations();
     // What the cells' setters have written since the workbook was opened: the

@@ -6,6 +6,7 @@
 
 #include "qel/variant.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +108,15 @@ struct StructuralEdit {
     long count = 0;
     long bandFirst = 1;
     long bandLast = 0;
+};
+
+// What a workbook's recalculations have cost (Workbook::Recalculations): the
+// passes run, the formulas evaluated, of those the evaluations cut short, the time.
+struct RecalcCounters {
+    uint64_t passes = 0;
+    uint64_t evaluations = 0;
+    uint64_t interrupted = 0;
+    double seconds = 0;
 };
 
 // The cells whose values changed, as the calculation step that ends an entry
