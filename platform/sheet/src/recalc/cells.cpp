@@ -19,19 +19,26 @@ namespace {
 [[noreturn]] void PartOfArray() {
     qel::Raise(1004, "Range", "You cannot change part of an array.");
 }
+
+// The cell about to be written, noted for the change list and emptied of
+// its formula or value.
+Cell& Emptied(RecalcState& s, SheetStore& st, long r, long c) {
+    s.NoteCell(st, r, c);
+    ++s.cellWrites;
+    Cell& cell = st.At(r, c);
+    if (cell.type == VT::Formula)
+        s.RemoveFormula(static_cast<int>(cell.aux));
+    else
+        st.ClearValue(cell);
+    return cell;
+}
 } // namespace
 
 void RecalcState::SetConstant(SheetStore& st, long r, long c, const Variant& v, bool notify) {
     const Cell* existing = st.Find(r, c);
     if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
     if (v.IsEmpty() && (!existing || existing->type == VT::Empty)) return;
-    NoteCell(st, r, c);
-    ++cellWrites;
-    Cell& cell = st.At(r, c);
-    if (cell.type == VT::Formula)
-        RemoveFormula(static_cast<int>(cell.aux));
-    else
-        st.ClearValue(cell);
+    Cell& cell = Emptied(*this, st, r, c);
     st.PutConstant(cell, v);
     if (notify) Changed(st.id, r, c);
 }
@@ -62,13 +69,7 @@ void RecalcState::SetArrayFormula(SheetStore& st, const Area& a, std::string_vie
 
 void RecalcState::SetCode(SheetStore& st, long r, long c, CodePtr code, long orow, long ocol, long arows,
                           long acols) {
-    NoteCell(st, r, c);
-    ++cellWrites;
-    Cell& cell = st.At(r, c);
-    if (cell.type == VT::Formula)
-        RemoveFormula(static_cast<int>(cell.aux));
-    else
-        st.ClearValue(cell);
+    Cell& cell = Emptied(*this, st, r, c);
     int fid = f.Allocate();
     FormulaRec& rec = f[fid];
     rec.code = std::move(code);
