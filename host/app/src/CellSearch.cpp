@@ -100,13 +100,14 @@ std::string TextOf(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool for
 bool CellMatches(qelxl::Worksheet& ws, const qelxl::StoredCell& cell, bool formulas, Matcher& m) {
     if (cell.kind == qelxl::StoredCell::Text) return m.Matches(cell.text);
     if (cell.kind == qelxl::StoredCell::Number) {
-        const bool general = formulas || ws.Objects().Formats.At(cell.row, cell.col).NumberFormat == "General";
+        const bool general =
+            formulas || ws.Objects().Formats.At(cell.row, cell.col).NumberFormat == "General";
         if (general && !m.NumberMayMatch(cell.number)) return false;
         // A General number's text, or its formula's, without an exponent is
         // written here, several times faster than through the engine.
         if (general)
-            if (std::optional<std::string> shown = formulas ? FormulaFixedText(cell.number)
-                                                            : GeneralFixedText(cell.number))
+            if (std::optional<std::string> shown =
+                    formulas ? FormulaFixedText(cell.number) : GeneralFixedText(cell.number))
                 return m.Matches(*shown);
     }
     return m.Matches(TextOf(ws, cell, formulas));
@@ -300,15 +301,7 @@ std::optional<qelxl::Range> ResolveReference(qelxl::Worksheet& active, std::stri
     qelxl::Worksheet* sheet = &active;
     std::string_view address = text;
     if (size_t bang = text.rfind('!'); bang != std::string_view::npos) {
-        std::string name(text.substr(0, bang));
-        if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
-            std::string unquoted;
-            for (size_t i = 1; i + 1 < name.size(); ++i) {
-                unquoted += name[i];
-                if (name[i] == '\'' && name[i + 1] == '\'') ++i;
-            }
-            name = unquoted;
-        }
+        const std::string name = qelxl::UnquotedSheetName(text.substr(0, bang));
         sheet = active.Parent().Worksheets().Find(name);
         address = text.substr(bang + 1);
         if (!sheet || address.empty()) return std::nullopt;

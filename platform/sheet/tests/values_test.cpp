@@ -96,3 +96,13 @@ TEST(SheetValues, BlocksReadAndWriteAsGrids) {
 }
 
 } // namespace
+
+TEST(SheetValues, SheetNamesLoseTheQuotesAReferenceWritesThemWith) {
+    struct Case {
+        const char* written;
+        const char* name;
+    };
+    for (const Case& c : {Case{"Sheet1", "Sheet1"}, Case{"'Q 1'", "Q 1"}, Case{"'It''s'", "It's"},
+                          Case{"''''", "'"}, Case{"'", "'"}, Case{"'Half", "'Half"}})
+        EXPECT_EQ(qelxl::UnquotedSheetName(c.written), c.name) << c.written;
+}

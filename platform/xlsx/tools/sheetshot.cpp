@@ -37,15 +37,7 @@ int main(int argc, char** argv) {
         qelxl::Worksheet* sheet = &book.ActiveSheet();
         size_t bang = ref.rfind('!');
         if (bang != std::string::npos) {
-            std::string name = ref.substr(0, bang);
-            if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
-                std::string unquoted;
-                for (size_t i = 1; i + 1 < name.size(); ++i) {
-                    unquoted += name[i];
-                    if (name[i] == '\'' && name[i + 1] == '\'') ++i;
-                }
-                name = unquoted;
-            }
+            const std::string name = qelxl::UnquotedSheetName(std::string_view(ref).substr(0, bang));
             sheet = book.Worksheets().Find(name);
             if (!sheet) {
                 std::cerr << "sheetshot: the workbook has no sheet \"" << name << "\"\n";
@@ -58,7 +50,8 @@ int main(int argc, char** argv) {
             std::cerr << "sheetshot: \"" << argv[2] << "\" is no range\n";
             return 1;
         }
-        for (const std::string& w : qel::sheetview::WritePng(*sheet, *area, argv[3], qel::sheetview::ViewOptions{}))
+        for (const std::string& w :
+             qel::sheetview::WritePng(*sheet, *area, argv[3], qel::sheetview::ViewOptions{}))
             std::cerr << "sheetshot: " << w << "\n";
     } catch (const qel::Error& e) {
         std::cerr << "sheetshot: " << e.Description() << "\n";

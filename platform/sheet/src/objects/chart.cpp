@@ -82,25 +82,13 @@ std::string ExternalAddress(const Range& r) {
     return SheetPrefix(r.Parent().GetName()) + "!" + r.Address();
 }
 
-namespace {
-std::string UnquoteSheet(const std::string& s) {
-    if (s.size() < 2 || s.front() != '\'' || s.back() != '\'') return s;
-    std::string u;
-    for (size_t i = 1; i + 1 < s.size(); ++i) {
-        u += s[i];
-        if (s[i] == '\'' && i + 2 < s.size() && s[i + 1] == '\'') ++i;
-    }
-    return u;
-}
-} // namespace
-
 std::string RenameSheetInRef(const std::string& ref, const std::string& fromSheet,
                              const std::string& toSheet) {
     size_t bang = ref.rfind('!');
     if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return ref;
     bool eq = ref.front() == '=';
     std::string sheet = ref.substr(eq ? 1 : 0, bang - (eq ? 1 : 0));
-    if (!detail::EqualsNoCase(UnquoteSheet(sheet), fromSheet)) return ref;
+    if (!detail::EqualsNoCase(UnquotedSheetName(sheet), fromSheet)) return ref;
     return (eq ? "=" : "") + SheetPrefix(toSheet) + ref.substr(bang);
 }
 
@@ -116,7 +104,7 @@ std::vector<qel::Variant> Series::Resolve(const std::string& ref) const {
     if (!r.empty() && r[0] == '=') r.erase(0, 1);
     size_t bang = r.rfind('!');
     if (bang == std::string::npos) return {};
-    std::string sheet = UnquoteSheet(r.substr(0, bang)), addr = r.substr(bang + 1);
+    std::string sheet = UnquotedSheetName(r.substr(0, bang)), addr = r.substr(bang + 1);
     Worksheet* ws = chart_->book_->Worksheets().Find(sheet);
     if (!ws || !ParseAddress(addr)) return {};
     std::vector<qel::Variant> out;
@@ -363,7 +351,7 @@ void Chart::OnSheetDeleted(const std::string& sheetName) {
         if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return;
         bool eq = ref.front() == '=';
         std::string sheet = ref.substr(eq ? 1 : 0, bang - (eq ? 1 : 0));
-        if (detail::EqualsNoCase(UnquoteSheet(sheet), sheetName)) ref = "#REF!";
+        if (detail::EqualsNoCase(UnquotedSheetName(sheet), sheetName)) ref = "#REF!";
     };
     for (auto& s : series_) {
         auto p = SplitSeries(s->formula_);

@@ -20,6 +20,16 @@ std::string ColumnLetters(long column) {
     return s;
 }
 
+std::string UnquotedSheetName(std::string_view name) {
+    if (name.size() < 2 || name.front() != '\'' || name.back() != '\'') return std::string(name);
+    std::string u;
+    for (size_t i = 1; i + 1 < name.size(); ++i) {
+        u += name[i];
+        if (name[i] == '\'' && name[i + 1] == '\'') ++i;
+    }
+    return u;
+}
+
 std::optional<Area> ParseAddress(std::string_view a1) {
     auto part = [](std::string_view s, long& row, long& col) -> bool {
         size_t i = 0;

@@ -144,5 +144,7 @@ constexpr long RGB(int r, int g, int b) {
 // A1 helpers.
 std::string ColumnLetters(long column);                // 1 -> "A", 28 -> "AB"
 std::optional<Area> ParseAddress(std::string_view a1); // "A1", "$B$2:C3", "A:B", "3:4"
+// A sheet name as a reference writes it, quotes taken off: "'Q 1'" -> "Q 1", "'It''s'" -> "It's".
+std::string UnquotedSheetName(std::string_view name);
 
 } // namespace qelxl
