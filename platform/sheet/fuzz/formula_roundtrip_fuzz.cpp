@@ -1,6 +1,7 @@
 // Parses a formula, writes it back as text and parses that again: both
 // compiled forms must be the same, and no input may crash or hang the parser.
-#include "engine.h"
+#include "formula/code.h"
+#include "values/values.h"
 
 #include "qel/error.h"
 

@@ -286,8 +286,11 @@ void LineEdit::AdjustAreas() {
     });
     RangeNodes& nodes = core_.graph.ranges;
     for (size_t id = 0; id < nodes.size(); ++id) {
-        const RangeNode& n = nodes[static_cast<int>(id)];
+        RangeNode& n = nodes[static_cast<int>(id)];
         if (!n.alive || n.sheet != sheet_) continue;
+        // Areas that grew or shrank were made afresh; kept totals are not
+        // carried through the edit for the others either (they are cheap to redo).
+        n.pass = 0;
         AbsRef a = AdjustRef(AsRef(sheet_, n.A()), e_);
         const Area moved{a.r1, a.c1, a.r2, a.c2};
         if (a.kind != RefSpec::Bad && !(moved == n.A())) nodes.Move(static_cast<int>(id), moved);

@@ -162,7 +162,8 @@ Val FnNper(Ctx& c, Val* a, int n) {
 // RATE: Newton's method from the guess (10 %), 20 steps to within 1e-7.
 Val FnRate(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(5);
-    auto [nper, pmt, pv, fv, type] = x_;
+    // Named copies: clang before 16 cannot capture structured bindings.
+    const double nper = x_[0], pmt = x_[1], pv = x_[2], fv = x_[3], type = x_[4];
     NUM_ARG_OPT(guess, 5, 0.1);
     if (nper <= 0) return Val::Err(xlErrNum);
     return NewtonSolve(guess, 20, 1e-7, [&](double r, double& y, double& dy) {

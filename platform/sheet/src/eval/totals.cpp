@@ -1,6 +1,6 @@
-// Totals of large areas kept on their range nodes for one calculation pass:
-// a running total or maximum down a column takes the node above it and adds
-// its last cell, instead of reading every cell above again.
+// Totals of large areas kept on their range nodes until a cell of the area
+// may change: a running total or maximum down a column takes the node above
+// it and adds its last cell, instead of reading every cell above again.
 #include "eval/funclib.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@ namespace {
 void AddCells(Ctx& c, int sheet, const Area& a, RangeTotals& t) {
     const SheetStore* st = c.e.StoreOf(sheet);
     if (!st) return;
+    c.e.costs.totalled += static_cast<uint64_t>(a.Rows()) * static_cast<uint64_t>(a.Columns());
     st->ForEachIn(a, [&](long r, long col, const Cell& cell) {
         const Val v = cell.type == VT::Number ? Val::Num(cell.num) : c.Cell(sheet, r, col);
         if (v.k == K::Num) {
@@ -24,8 +25,9 @@ void AddCells(Ctx& c, int sheet, const Area& a, RangeTotals& t) {
             t.sum += v.n;
             t.max = std::max(t.max, v.n);
             t.min = std::min(t.min, v.n);
-        } else if (v.k == K::Err && !t.err) {
+        } else if (v.k == K::Err && (!t.err || col < t.errCol || (col == t.errCol && r < t.errRow))) {
             t.err = v.ErrCode();
+            t.errRow = static_cast<int32_t>(r), t.errCol = static_cast<int32_t>(col);
         }
     });
 }
@@ -42,8 +44,11 @@ bool AppendsAtEnd(const RangeNode& n) {
 // extremes kept beside it hold. A sum that came out NaN is taken for one too
 // and read again, which gives the same result.
 constexpr double kInexactSum = std::numeric_limits<double>::quiet_NaN();
-bool ExactSum(const RangeNode& n, uint32_t pass) {
-    return n.pass == pass && !std::isnan(n.totals.sum);
+bool Kept(const RangeNode& n) {
+    return n.pass != 0;
+}
+bool ExactSum(const RangeNode& n) {
+    return Kept(n) && !std::isnan(n.totals.sum);
 }
 
 bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum);
@@ -101,13 +106,13 @@ bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum) {
     const uint32_t pass = e.calcPass;
     // Totals nothing else takes up (no node extends the area, one formula
     // reads it) are not worth keeping.
-    if (nodes[id].pass != pass && nodes[id].pred < 0 && nodes[id].readers.size() < 2) return false;
-    // Down the chain to totals kept in this pass, or to a node read whole. An
+    if (!Kept(nodes[id]) && nodes[id].pred < 0 && nodes[id].readers.size() < 2) return false;
+    // Down the chain to kept totals, or to a node read whole. An
     // exact sum stops at a row added under several columns and reads the area
     // above it whole; counts and extremes go on down.
     thread_local std::vector<int> chain;
     chain.clear();
-    auto kept = [&](const RangeNode& n) { return exactSum ? ExactSum(n, pass) : n.pass == pass; };
+    auto kept = [&](const RangeNode& n) { return exactSum ? ExactSum(n) : Kept(n); };
     while (!kept(nodes[id]) && nodes[id].pred >= 0 && (!exactSum || AppendsAtEnd(nodes[id]))) {
         chain.push_back(id);
         id = nodes[id].pred;

@@ -66,8 +66,8 @@ void DepGraph::RemoveDeps(int fid) {
     ++generation;
 }
 
-std::vector<int> DepGraph::AffectedOrder(const std::vector<uint64_t>& sources,
-                                         const std::vector<std::pair<int, Area>>& areas) {
+DepGraph::Affected DepGraph::AffectedOrder(const std::vector<uint64_t>& sources,
+                                           const std::vector<std::pair<int, Area>>& areas) {
     // Depth-first over dependents; the reverse post-order is a calculation order.
     // Marks are kept between calls and told apart by a new value per call, so
     // that a small recalculation does not clear one per formula of the workbook.
@@ -88,7 +88,8 @@ std::vector<int> DepGraph::AffectedOrder(const std::vector<uint64_t>& sources,
     auto unseen = [&](int reader) {
         return (IsNodeReader(reader) || f[reader].alive) && markOf(reader) != seen;
     };
-    std::vector<int> post;
+    Affected affected;
+    std::vector<int>& post = affected.order;
     // The readers of the cell at physical (pr, pc) of `sheet`, appended to `out`.
     auto dependents = [&](int sheet, long pr, long pc, std::vector<int>& out) {
         cellDeps.ForEach(CellKey(sheet, pr, pc), [&](int reader) { out.push_back(reader); });
@@ -112,6 +113,7 @@ std::vector<int> DepGraph::AffectedOrder(const std::vector<uint64_t>& sources,
         markOf(reader) = seen;
         size_t begin = kids.size();
         if (IsNodeReader(reader)) {
+            affected.nodes.push_back(~reader);
             const auto& readers = ranges[~reader].readers;
             kids.insert(kids.end(), readers.begin(), readers.end());
         } else {
@@ -176,7 +178,7 @@ std::vector<int> DepGraph::AffectedOrder(const std::vector<uint64_t>& sources,
     for (int v : volatiles)
         visit(v);
     std::reverse(post.begin(), post.end());
-    return post;
+    return affected;
 }
 
 } // namespace qelxl::detail

@@ -125,7 +125,8 @@ struct RangeTotals {
     double sum = 0;   // the numbers added one after another from 0
     double count = 0; // numbers
     double max = -HUGE_VAL, min = HUGE_VAL;
-    int err = 0; // the first error met, 0 for none
+    int err = 0; // the first error in reading order, 0 for none
+    int32_t errRow = 0, errCol = 0; // where it stands: a line added before it may hold an earlier one
 };
 
 // A few readers in place, more on the heap: most nodes have one formula
@@ -172,8 +173,9 @@ struct RangeNode {
     int32_t pred = -1;  // the node this one extends by its last line; -1 for none
     bool byRow = false; // the last line is a row
     bool alive = false;
-    // Totals kept for the calculation pass `pass` (0: none), in which no cell
-    // of the area changes once they are worked out from clean cells.
+    // The calculation pass the totals were worked out in, from clean cells (0:
+    // none kept). They hold until a cell of the area may change: the pass that
+    // recalculates such a cell drops them first (Affected::nodes).
     uint32_t pass = 0;
     RangeTotals totals;
     ReaderList readers; // formula ids and ~node of the nodes extending this one
@@ -203,11 +205,10 @@ public:
     void Free(int id);
     // Moves a node's area.
     void Move(int id, const Area& a);
-    // Drops every kept total (when the pass count wraps); the first pass to use.
-    uint32_t ForgetTotals() {
+    // Drops every kept total.
+    void ForgetTotals() {
         for (RangeNode& n : nodes_)
             n.pass = 0;
-        return 1;
     }
 
 private:
@@ -281,6 +282,7 @@ struct WorkCosts {
     uint64_t reentered = 0;     // formulas taken out of the graph and entered again for a name's change
     uint64_t hiddenChecked = 0; // SUBTOTALs looked at for rows hidden or shown
     uint64_t walked = 0;        // readers the walks for calculation orders met (and held at once at most)
+    uint64_t totalled = 0;      // cells of the areas read into kept range totals
 };
 
 // The graph of a workbook's formulas. It reads the formula records, the
@@ -309,8 +311,14 @@ struct DepGraph {
     std::unordered_map<std::string, RefList> nameUsersByName;
     uint64_t generation = 1;
     uint32_t stamps = 0;
+    // What a set of changed cells affects: the formulas in an order to
+    // calculate them, and the range nodes whose areas may change with them.
+    struct Affected {
+        std::vector<int> order;
+        std::vector<int> nodes;
+    };
     // Calculation orders by the set of changed cells they start from.
-    std::unordered_map<std::string, std::pair<uint64_t, std::vector<int>>> orderCache;
+    std::unordered_map<std::string, std::pair<uint64_t, Affected>> orderCache;
 
     SheetRefs& Of(int sheet) {
         if (static_cast<size_t>(sheet) >= sheets.size()) sheets.resize(static_cast<size_t>(sheet) + 1);
@@ -349,9 +357,8 @@ struct DepGraph {
     // Aborts, saying why, when the graph differs from one built afresh (audit.cpp).
     void AuditGraph(const ParseContext& pctx) const;
     // The formulas that depend on the changed cells and areas, and every
-    // volatile one, in an order to calculate them.
-    std::vector<int> AffectedOrder(const std::vector<uint64_t>& sources,
-                                   const std::vector<std::pair<int, Area>>& areas);
+    // volatile one, in an order to calculate them; with the range nodes met.
+    Affected AffectedOrder(const std::vector<uint64_t>& sources, const std::vector<std::pair<int, Area>>& areas);
     // A formula of sheet `sheet` on a circle of references, as its logical
     // (row, column); none when its formulas are on none (circles.cpp).
     std::optional<std::pair<long, long>> FindCircle(int sheet) const;

@@ -20,6 +20,7 @@ void RecalcState::MarkAllDirty() {
     pending.clear();
     pendingAreas.clear();
     rowsShown.clear();
+    graph.ranges.ForgetTotals();
 }
 
 void RecalcState::MarkDirty(int fid) {
@@ -220,7 +221,7 @@ void RecalcState::Recalc(const SheetStore* only) {
     if (calculating) return;
     SettleRowsShown();
     calculating = true;
-    if (++calcPass == 0) calcPass = graph.ranges.ForgetTotals();
+    if (++calcPass == 0) calcPass = 1; // 0 marks totals not kept
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
     circles.clear();
@@ -230,8 +231,8 @@ void RecalcState::Recalc(const SheetStore* only) {
         pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
         // The order for a set of changed cells is kept while the graph stands: a model
         // whose inputs are written again and again finds it at once.
-        std::vector<int> scratch;
-        const std::vector<int>* order = &scratch;
+        DepGraph::Affected scratch;
+        const DepGraph::Affected* affected = &scratch;
         if (pending.size() <= kOrderCacheMaxSources && pendingAreas.empty()) {
             std::string key(reinterpret_cast<const char*>(pending.data()), pending.size() * sizeof(uint64_t));
             auto it = graph.orderCache.find(key);
@@ -242,11 +243,14 @@ void RecalcState::Recalc(const SheetStore* only) {
                                                                graph.AffectedOrder(pending, pendingAreas)))
                          .first;
             }
-            order = &it->second.second;
+            affected = &it->second.second;
         } else {
             scratch = graph.AffectedOrder(pending, pendingAreas);
         }
-        for (int fid : *order) {
+        // Totals of areas whose cells may change now are worked out again.
+        for (int id : affected->nodes)
+            graph.ranges[id].pass = 0;
+        for (int fid : affected->order) {
             FormulaRec& r = f[fid];
             if (r.alive) {
                 r.state = 1;
