@@ -64,7 +64,7 @@ const Shape kShapes[] = {
 };
 
 const char* const kFns[] = {"SUM", "AVERAGE", "COUNT", "MAX", "MIN"};
-constexpr long kLength = 60; // lines of inputs along the growth
+constexpr long kLength = 200; // lines of inputs along the growth
 
 struct Formula {
     std::string fn;
@@ -109,15 +109,34 @@ struct Model {
         formulas = std::move(kept);
     }
 
+    // The inputs as a table of rows (NaN for none), for reading many ranges.
+    struct Grid {
+        long cols = 0;
+        std::vector<double> cells;
+        double At(long r, long c) const {
+            const size_t i = static_cast<size_t>(r * cols + c);
+            return c < cols && i < cells.size() ? cells[i] : std::nan("");
+        }
+    };
+    Grid Table() const {
+        Grid g;
+        long rows = 0;
+        for (const auto& [rc, v] : inputs)
+            rows = std::max(rows, rc.first + 1), g.cols = std::max(g.cols, rc.second + 1);
+        g.cells.assign(static_cast<size_t>(rows * g.cols), std::nan(""));
+        for (const auto& [rc, v] : inputs)
+            g.cells[static_cast<size_t>(rc.first * g.cols + rc.second)] = v;
+        return g;
+    }
+
     // What a full read gives: cell by cell in the engine's order (column by
     // column, each from the top), from 0.
-    double FullRead(const Formula& f) const {
+    static double FullRead(const Formula& f, const Grid& g) {
         double sum = 0, count = 0, max = -HUGE_VAL, min = HUGE_VAL;
         for (long c = f.c1; c <= f.c2; ++c)
             for (long r = f.r1; r <= f.r2; ++r) {
-                auto it = inputs.find({r, c});
-                if (it == inputs.end()) continue;
-                const double v = it->second;
+                const double v = g.At(r, c);
+                if (std::isnan(v)) continue;
                 sum += v, count += 1, max = std::max(max, v), min = std::min(min, v);
             }
         if (f.fn == "SUM") return sum;
@@ -172,9 +191,10 @@ Model Fill(Worksheet& ws, const Shape& s, const Data& d, long length, const std:
 // the bit; "" for none.
 std::string Differences(Worksheet& ws, const Model& m, size_t step = 1) {
     std::string out;
+    const Model::Grid inputs = m.Table();
     for (size_t k = 0; k < m.formulas.size(); k += step) {
         const Formula& f = m.formulas[k];
-        const double want = m.FullRead(f);
+        const double want = Model::FullRead(f, inputs);
         const qelxl::Variant v = ws.Cells(f.row, f.col).Value();
         const double got = v.IsDouble() ? v.AsDouble() : std::nan("");
         if (std::memcmp(&got, &want, sizeof got) != 0) {
@@ -202,12 +222,12 @@ TEST_P(RemainingTotals, AreFullReadsThroughEdits) {
     b.app.Calculate();
     EXPECT_EQ(Differences(b.ws, m), "") << "first calculation";
     // The reads of numbers whose sums do not round grow with the cells, not
-    // with their square: a line of formulas reads under 10 cells for each
-    // cell of the block (ranges up to 32 cells are read whole), 30 to 90 when
-    // every range is read whole.
+    // with their square: under 5 cells for each cell of the block and line of
+    // formulas (ranges up to 32 cells are read whole), where a full read of
+    // each range the lines share takes some 100 (20,000 cells of 200).
     const bool exact = std::string(data.name) == "Integers" || std::string(data.name) == "Halves";
     if (exact) {
-        EXPECT_LT(e.costs.areaCells, 12 * fns.size() * static_cast<size_t>(kLength * shape.width));
+        EXPECT_LT(e.costs.areaCells, 5 * fns.size() * static_cast<size_t>(kLength * shape.width));
     }
 
     const bool left = shape.grows == Grows::Left;
@@ -233,7 +253,7 @@ TEST_P(RemainingTotals, AreFullReadsThroughEdits) {
         m.Edit(!left, at, count);
     };
     step("after an input in the linked lines", [&] { setInput(12, shape.width, data.at(3, 1)); });
-    step("after an input in the shortest range", [&] { setInput(50, 1, data.at(4, 2)); });
+    step("after an input in the shortest range", [&] { setInput(kLength - 10, 1, data.at(4, 2)); });
     step("after a line inserted in the linked lines", [&] { lines(10, 1); });
     step("after a line deleted in the linked lines", [&] { lines(20, -1); });
     step("after lines inserted before every range", [&] { lines(1, 2); });
