@@ -270,6 +270,52 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RemainingTotals,
                              return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
                          });
 
+// Errors in the inputs: an aggregate shows the first one a full read meets
+// (column by column, each from the top), though a range that grew at its
+// start took the error of the range it extends before reading its first line.
+class RemainingTotalsErrors : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(RemainingTotalsErrors, ShowTheFirstAFullReadMeets) {
+    const Shape& shape = GetParam();
+    const std::vector<std::string> fns = {"SUM", "AVERAGE", "MAX", "MIN"};
+    sheettest::Book b;
+    b.app.SetCalculation(qelxl::xlCalculationManual);
+    Model m = Fill(b.ws, shape, kData[0], kLength, fns);
+    // #N/A in the first column, #DIV/0! in the last, the #N/A in the line
+    // that ranges growing toward it add later.
+    const bool left = shape.grows == Grows::Left;
+    const long across = shape.width, na = shape.grows == Grows::Down ? 80 : 50, div0 = 130 - na;
+    struct Bad {
+        long r, c;
+        const char* formula;
+        const char* shown;
+    };
+    const Bad bad[] = {{left ? 1 : na, left ? na : 1, "=NA()", "#N/A"},
+                       {left ? across : div0, left ? div0 : across, "=1/0", "#DIV/0!"}};
+    for (const Bad& x : bad) {
+        b.ws.Cells(x.r, x.c).SetFormula(x.formula);
+        m.inputs.erase({x.r, x.c});
+    }
+    b.app.Calculate();
+    std::string out;
+    for (const Formula& f : m.formulas) {
+        const Bad* first = nullptr;
+        for (const Bad& x : bad)
+            if (x.r >= f.r1 && x.r <= f.r2 && x.c >= f.c1 && x.c <= f.c2 &&
+                (!first || x.c < first->c || (x.c == first->c && x.r < first->r)))
+                first = &x;
+        if (!first) continue;
+        const qelxl::Variant v = b.ws.Cells(f.row, f.col).Value();
+        const std::string shown = v.IsError() ? qel::CellErrorText(v.AsError()) : "no error";
+        if (shown != first->shown)
+            out += " " + Letters(f.col) + std::to_string(f.row) + " " + f.fn + " shows " + shown + ";";
+    }
+    EXPECT_EQ(out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RemainingTotalsErrors, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& p) { return std::string(p.param.name); });
+
 // What thousands of remaining totals of integers cost: cells read, and what
 // the graph keeps (cell entries and the cells of the areas its sheets scan).
 struct Cost {

@@ -53,8 +53,9 @@ void AddCells(Ctx& c, int sheet, const Area& a, RangeTotals& t) {
             t.lowExp = std::min(t.lowExp, LowBitExp(v.n));
             t.max = std::max(t.max, v.n);
             t.min = std::min(t.min, v.n);
-        } else if (v.k == K::Err && !t.err) {
+        } else if (v.k == K::Err && (!t.err || col < t.errCol || (col == t.errCol && r < t.errRow))) {
             t.err = v.ErrCode();
+            t.errRow = r, t.errCol = col;
         }
     });
 }

@@ -133,6 +133,9 @@ struct RangeTotals {
     double count = 0; // numbers
     double max = -HUGE_VAL, min = HUGE_VAL;
     int err = 0; // the first error met, 0 for none
+    // Where it stands: a line added before cells already taken may hold an
+    // error a full read meets first.
+    long errRow = 0, errCol = 0;
 };
 
 // A few readers in place, more on the heap: most nodes have one formula
