@@ -55,7 +55,7 @@ void AddCells(Ctx& c, int sheet, const Area& a, RangeTotals& t) {
             t.min = std::min(t.min, v.n);
         } else if (v.k == K::Err && (!t.err || col < t.errCol || (col == t.errCol && r < t.errRow))) {
             t.err = v.ErrCode();
-            t.errRow = r, t.errCol = col;
+            t.errRow = static_cast<int32_t>(r), t.errCol = static_cast<int32_t>(col);
         }
     });
 }

@@ -126,16 +126,16 @@ inline bool IsNodeReader(int reader) {
 struct RangeTotals {
     double sum = 0;    // the numbers added one after another from 0
     double sumAbs = 0; // their magnitudes, added the same way
+    double count = 0;  // numbers
+    double max = -HUGE_VAL, min = HUGE_VAL;
     // The exponent of the lowest set bit over the numbers (every one is a
     // multiple of 2^lowExp); kNoBits while none but zeros were added.
-    static constexpr int kNoBits = 2048;
-    int lowExp = kNoBits;
-    double count = 0; // numbers
-    double max = -HUGE_VAL, min = HUGE_VAL;
-    int err = 0; // the first error met, 0 for none
+    static constexpr int32_t kNoBits = 2048;
+    int32_t lowExp = kNoBits;
+    int32_t err = 0; // the first error met, 0 for none
     // Where it stands: a line added before cells already taken may hold an
     // error a full read meets first.
-    long errRow = 0, errCol = 0;
+    int32_t errRow = 0, errCol = 0;
 };
 
 // A few readers in place, more on the heap: most nodes have one formula
