@@ -279,7 +279,8 @@ private:
     // A block of formulas over growing ranges, as a fill down (or right)
     // writes them: running totals and extremes down a column from a fixed
     // first row, of a column to the left or of the rows above in the own
-    // column, and totals of a block growing by a column to the right.
+    // column, and totals of a block growing by a column to the right; and
+    // remaining totals to a fixed last row, filled down or up.
     std::string WriteGrowingBlock() {
         static const char* const functions[] = {"SUM", "MAX", "MIN", "COUNT", "AVERAGE"};
         const std::string fn = functions[Pick(0, 4)];
@@ -289,7 +290,8 @@ private:
         const std::string lead = Chance(0.5) ? "$" : ""; // $A$1:A5 or A$1:A5
         const std::string start = lead + left + "$" + std::to_string(first);
         std::string what = fn + " growing ";
-        switch (Pick(0, 3)) {
+        const long shape = Pick(0, 5);
+        switch (shape) {
         case 0: // a running total of a column to the left
             for (long r = first; r <= last; ++r)
                 ws.Cells(r, c).SetFormula("=" + fn + "(" + start + ":" + left + std::to_string(r) + ")");
@@ -305,6 +307,18 @@ private:
                 ws.Cells(r, c).SetFormula("=" + fn + "(" + start + ":" + qelxl::ColumnLetters(c - 1) +
                                           std::to_string(r) + ")");
             return what + "down " + own + " over a block of " + ws.GetName();
+        case 3: // remaining totals of a column (or two) to the left, filled down
+        case 4: { // the same filled up
+            const std::string from = c > 2 && Chance(0.5) ? qelxl::ColumnLetters(Pick(1, c - 2)) : left;
+            const std::string end = ":" + lead + left + "$" + std::to_string(last);
+            const bool up = shape == 4;
+            for (long k = first; k <= last; ++k) {
+                const long r = up ? first + last - k : k;
+                ws.Cells(r, c).SetFormula("=" + fn + "(" + from + std::to_string(r) + end + ")");
+            }
+            return what + (up ? "up " : "down ") + own + " to the end of " + from + ":" + left + " of " +
+                   ws.GetName();
+        }
         default: { // right along a row below the cells, each a column wider
             const long row = kRows + Pick(2, 6);
             for (long k = 2; k <= kLastCol; ++k)

@@ -248,7 +248,7 @@ uint64_t CellsTotalled(long rows) {
     for (long r = 1; r <= rows; ++r)
         sum += Input(r);
     EXPECT_EQ(b.ws.Cells(rows, 2).Value(), Variant(sum));
-    return e.costs.totalled;
+    return e.costs.areaCells;
 }
 
 TEST(KeptTotalsCost, EnteringRunningTotalsOneByOneIsLinear) {

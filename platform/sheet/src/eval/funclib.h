@@ -105,6 +105,7 @@ inline bool KeptTotals(Ctx& c, const Val& ref, RangeTotals& out) {
 template <class F> void ForStored(Ctx& c, const Val& ref, F fn) {
     const SheetStore* st = c.e.StoreOf(ref.sheet);
     if (!st) return;
+    c.e.costs.areaCells += static_cast<uint64_t>(ref.r2 - ref.r1 + 1) * static_cast<uint64_t>(ref.c2 - ref.c1 + 1);
     st->ForEachIn(Area{ref.r1, ref.c1, ref.r2, ref.c2}, [&](long r, long col, const Cell& cell) {
         const double* x = NumberOf(c, cell);
         fn(r, col, x ? Val::Num(*x) : c.Stored(*st, cell));

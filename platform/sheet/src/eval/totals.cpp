@@ -1,9 +1,12 @@
 // Totals of large areas kept on their range nodes until a cell of the area
 // may change: a running total or maximum down a column takes the node above
-// it and adds its last cell, instead of reading every cell above again.
+// it and adds its last cell, instead of reading every cell above again; a
+// remaining total up a column takes the node below and adds its first cell,
+// where that sums to the same bits.
 #include "eval/funclib.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -12,17 +15,42 @@ namespace qelxl::detail {
 
 namespace {
 
+// The exponent of the lowest set bit of a nonzero finite x; kNoBits for 0.
+inline int LowBitExp(double x) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if (biased) mantissa |= uint64_t{1} << 52;
+    const int low = (biased ? biased - 1075 : -1074) + std::countr_zero(mantissa);
+    return mantissa ? low : RangeTotals::kNoBits;
+}
+
+// Whether the numbers added to `t` sum to the same bits in every order.
+// Every number is a multiple of 2^L (L = t.lowExp), so every partial sum, in
+// any order, is k * 2^L with |k| * 2^L <= S, the exact sum of magnitudes. If
+// S < 2^(53+L), |k| < 2^53: each partial sum is a double (subnormal ones
+// too, L being at least -1074), so no addition rounds and every order gives
+// the exact sum. t.sumAbs is S itself then, by the same argument for its own
+// additions; when S >= 2^(53+L), rounding being monotonic, the computed
+// t.sumAbs is at least 2^(53+L) too (or infinite). So the test decides
+// exactly, with no margin.
+inline bool SumsAlikeInAnyOrder(const RangeTotals& t) {
+    return t.sumAbs < std::ldexp(1.0, 53 + t.lowExp);
+}
+
 // Adds the cells of `a` to `t` in the order SUM reads them.
 void AddCells(Ctx& c, int sheet, const Area& a, RangeTotals& t) {
     const SheetStore* st = c.e.StoreOf(sheet);
     if (!st) return;
-    c.e.costs.totalled += static_cast<uint64_t>(a.Rows()) * static_cast<uint64_t>(a.Columns());
+    c.e.costs.areaCells += static_cast<uint64_t>(a.Rows()) * static_cast<uint64_t>(a.Columns());
     st->ForEachIn(a, [&](long r, long col, const Cell& cell) {
         const Val v = cell.type == VT::Number ? Val::Num(cell.num) : c.Cell(sheet, r, col);
         if (v.k == K::Num) {
             t.count += 1;
             if (t.err) return;
             t.sum += v.n;
+            t.sumAbs += std::fabs(v.n);
+            t.lowExp = std::min(t.lowExp, LowBitExp(v.n));
             t.max = std::max(t.max, v.n);
             t.min = std::min(t.min, v.n);
         } else if (v.k == K::Err && (!t.err || col < t.errCol || (col == t.errCol && r < t.errRow))) {
@@ -34,10 +62,11 @@ void AddCells(Ctx& c, int sheet, const Area& a, RangeTotals& t) {
 
 // A node's last line comes after the cells of the node it extends in the
 // order SUM reads them (column by column, each from the top), so adding it to
-// that node's totals gives the sum a full read would. A row added under
-// several columns lands between their cells: its sum would round otherwise.
+// that node's totals gives the sum a full read would. A first line comes
+// before them, and a row added under several columns lands between their
+// cells: such a sum is a full read's only where it is alike in any order.
 bool AppendsAtEnd(const RangeNode& n) {
-    return !n.byRow || n.col1 == n.col2;
+    return !n.atStart && (!n.byRow || n.col1 == n.col2);
 }
 
 // Stands for a kept sum that is not the one a full read gives; counts and
@@ -46,9 +75,6 @@ bool AppendsAtEnd(const RangeNode& n) {
 constexpr double kInexactSum = std::numeric_limits<double>::quiet_NaN();
 bool Kept(const RangeNode& n) {
     return n.pass != 0;
-}
-bool ExactSum(const RangeNode& n) {
-    return Kept(n) && !std::isnan(n.totals.sum);
 }
 
 bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum);
@@ -74,7 +100,8 @@ template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, bool exact
 } // namespace
 
 // Counts and extremes take any kept node; their sum is kInexactSum where the
-// chain added a row under several columns.
+// chain added a line other than at the end and its numbers do not sum alike
+// in any order.
 bool NodeTotals(Ctx& c, const Val& ref, RangeTotals& out) {
     return Totals(c, ref, out, false);
 }
@@ -108,12 +135,15 @@ bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum) {
     // reads it) are not worth keeping.
     if (!Kept(nodes[id]) && nodes[id].pred < 0 && nodes[id].readers.size() < 2) return false;
     // Down the chain to kept totals, or to a node read whole. An
-    // exact sum stops at a row added under several columns and reads the area
-    // above it whole; counts and extremes go on down.
+    // exact sum passes over kept ones that are not a full read's, but stops
+    // at one whose line was not added at the end: its numbers sum alike in
+    // no order, nor do those of any node above it, which hold them; it is
+    // read whole. Counts and extremes take any kept node.
     thread_local std::vector<int> chain;
     chain.clear();
-    auto kept = [&](const RangeNode& n) { return exactSum ? ExactSum(n) : Kept(n); };
-    while (!kept(nodes[id]) && nodes[id].pred >= 0 && (!exactSum || AppendsAtEnd(nodes[id]))) {
+    auto usable = [&](const RangeNode& n) { return Kept(n) && (!exactSum || !std::isnan(n.totals.sum)); };
+    auto readWhole = [&](const RangeNode& n) { return exactSum && Kept(n) && !AppendsAtEnd(n); };
+    while (!usable(nodes[id]) && nodes[id].pred >= 0 && !readWhole(nodes[id])) {
         chain.push_back(id);
         id = nodes[id].pred;
     }
@@ -126,7 +156,7 @@ bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum) {
         n.totals = t;
         n.pass = pass;
     };
-    if (kept(nodes[id])) {
+    if (usable(nodes[id])) {
         t = nodes[id].totals;
     } else {
         AddCells(c, ref.sheet, nodes[id].A(), t);
@@ -134,10 +164,18 @@ bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum) {
     }
     for (size_t k = chain.size(); k-- > 0;) {
         RangeNode& n = nodes[chain[k]];
-        const bool exact = !std::isnan(t.sum) && AppendsAtEnd(n);
+        const bool exact = !std::isnan(t.sum);
         AddCells(c, ref.sheet, n.Part(), t);
-        if (!exact) t.sum = kInexactSum;
+        if (!exact || !(AppendsAtEnd(n) || SumsAlikeInAnyOrder(t))) t.sum = kInexactSum;
         keep(n);
+    }
+    // A sum the chain could not give exactly is read in full (unless the
+    // formula is to be read again anyway, having met dirty cells).
+    if (exactSum && std::isnan(t.sum) && !chain.empty() && c.blockers.size() == blocked) {
+        RangeNode& top = nodes[chain.front()];
+        t = RangeTotals{};
+        AddCells(c, ref.sheet, top.A(), t);
+        keep(top);
     }
     out = t;
     return true;

@@ -39,9 +39,7 @@ void DepGraph::AuditGraph(const ParseContext& pctx) const {
         }
         if (n.pred >= 0) {
             const RangeNode& p = nodes[n.pred];
-            const Area shorter =
-                n.byRow ? Area{n.row1, n.col1, n.row2 - 1, n.col2} : Area{n.row1, n.col1, n.row2, n.col2 - 1};
-            if (!p.alive || p.sheet != n.sheet || !(p.A() == shorter)) {
+            if (!p.alive || p.sheet != n.sheet || !(p.A() == n.Shorter())) {
                 std::fprintf(stderr, "graph audit: range node %d does not extend node %d by a line\n", id,
                              n.pred);
                 ok = false;

@@ -12,12 +12,14 @@
 //     lines; structural edits of the sheet move it) that lists f among its
 //     readers once for each time f reads it;
 //   - a range node that extends another by one row (or column) at its end
-//     lists itself among that node's readers and is entered under the cells
-//     of its last line only; any other node is entered under all its cells.
+//     or at its start lists itself among that node's readers and is entered
+//     under the cells of that added line only; any other node is entered
+//     under all its cells.
 //     Cells are entered as a small area is (cellDeps, key of each cell), a
 //     larger part as a RangeDep in the range list of its sheet, scanned on
 //     every lookup. So a column of running totals costs a node and a cell
 //     each, and a change at its top reaches the totals through the chain;
+//     so do remaining totals (=SUM(A5:A$100) above =SUM(A6:A$100));
 //   - a node lives while it has readers;
 //   - nothing else names f, and no entry names a formula that is not live
 //     (a formula leaves the graph before its record is freed);
@@ -122,11 +124,18 @@ inline bool IsNodeReader(int reader) {
 // The totals over a node's cells that SUM, COUNT, MAX, MIN and AVERAGE take,
 // in the order they read them (column by column, each from the top).
 struct RangeTotals {
-    double sum = 0;   // the numbers added one after another from 0
-    double count = 0; // numbers
+    double sum = 0;    // the numbers added one after another from 0
+    double sumAbs = 0; // their magnitudes, added the same way
+    double count = 0;  // numbers
     double max = -HUGE_VAL, min = HUGE_VAL;
-    int err = 0; // the first error in reading order, 0 for none
-    int32_t errRow = 0, errCol = 0; // where it stands: a line added before it may hold an earlier one
+    // The exponent of the lowest set bit over the numbers (every one is a
+    // multiple of 2^lowExp); kNoBits while none but zeros were added.
+    static constexpr int32_t kNoBits = 2048;
+    int32_t lowExp = kNoBits;
+    int32_t err = 0; // the first error in reading order, 0 for none
+    // Where it stands: a line added before cells already taken may hold an
+    // error a full read meets first.
+    int32_t errRow = 0, errCol = 0;
 };
 
 // A few readers in place, more on the heap: most nodes have one formula
@@ -170,8 +179,9 @@ private:
 struct RangeNode {
     int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0; // logical
     int32_t sheet = 0;
-    int32_t pred = -1;  // the node this one extends by its last line; -1 for none
-    bool byRow = false; // the last line is a row
+    int32_t pred = -1;    // the node this one extends by a line; -1 for none
+    bool byRow = false;   // the added line is a row
+    bool atStart = false; // the added line is the first, not the last
     bool alive = false;
     // The calculation pass the totals were worked out in, from clean cells (0:
     // none kept). They hold until a cell of the area may change: the pass that
@@ -185,10 +195,16 @@ struct RangeNode {
         row1 = static_cast<int32_t>(a.row1), col1 = static_cast<int32_t>(a.col1);
         row2 = static_cast<int32_t>(a.row2), col2 = static_cast<int32_t>(a.col2);
     }
-    // The part entered in the graph: the last line, or the whole area.
+    // The part entered in the graph: the added line, or the whole area.
     Area Part() const {
         if (pred < 0) return A();
-        return byRow ? Area{row2, col1, row2, col2} : Area{row1, col2, row2, col2};
+        const int32_t r = atStart ? row1 : row2, c = atStart ? col1 : col2;
+        return byRow ? Area{r, col1, r, col2} : Area{row1, c, row2, c};
+    }
+    // The area of the node it extends.
+    Area Shorter() const {
+        const int32_t s = atStart ? 1 : 0, e = atStart ? 0 : 1;
+        return byRow ? Area{row1 + s, col1, row2 - e, col2} : Area{row1, col1 + s, row2, col2 - e};
     }
 };
 
@@ -282,7 +298,7 @@ struct WorkCosts {
     uint64_t reentered = 0;     // formulas taken out of the graph and entered again for a name's change
     uint64_t hiddenChecked = 0; // SUBTOTALs looked at for rows hidden or shown
     uint64_t walked = 0;        // readers the walks for calculation orders met (and held at once at most)
-    uint64_t totalled = 0;      // cells of the areas read into kept range totals
+    uint64_t areaCells = 0;     // cells of the areas aggregates read, whole or for the totals of range nodes
 };
 
 // The graph of a workbook's formulas. It reads the formula records, the

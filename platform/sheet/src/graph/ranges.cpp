@@ -1,10 +1,12 @@
 // Range nodes (graph.h): each large area read by formulas is kept once, and an
-// area that extends another by one line at its end reaches its cells through
-// it, so that running totals down a column cost a node and a cell per row
-// instead of a scan of every area for every cell.
+// area that extends another by one line at its end or its start reaches its
+// cells through it, so that running totals down a column (or remaining totals
+// up one) cost a node and a cell per row instead of a scan of every area for
+// every cell.
 #include "graph/graph.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qelxl::detail {
 
@@ -138,12 +140,40 @@ template <bool Enter> void SetPart(DepGraph& g, int id) {
     }
 }
 
-// Makes node `id` (entered under its whole area) extend `pred` by its last line.
-void Extend(DepGraph& g, int id, int pred, bool byRow) {
+// The ways an area extends one a line shorter, in the order they are tried:
+// by its last row, its last column, its first row, its first column.
+struct Growth {
+    bool byRow, atStart;
+};
+constexpr Growth kGrowths[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+
+// The area one line shorter (g.byRow: a row) at the end (or start) `g` names;
+// none when `a` has a single such line.
+std::optional<Area> Shorter(const Area& a, Growth g) {
+    if ((g.byRow ? a.Rows() : a.Columns()) < 2) return std::nullopt;
+    RangeNode n;
+    n.SetArea(a);
+    n.byRow = g.byRow;
+    n.atStart = g.atStart;
+    return n.Shorter();
+}
+
+// The area one line longer there; none at the sheet's first line.
+std::optional<Area> Longer(const Area& a, Growth g) {
+    Area l = a;
+    long& edge = g.byRow ? (g.atStart ? l.row1 : l.row2) : (g.atStart ? l.col1 : l.col2);
+    edge += g.atStart ? -1 : 1;
+    if (edge < 1 || l.row2 > kMaxRows || l.col2 > kMaxColumns) return std::nullopt;
+    return l;
+}
+
+// Makes node `id` (entered under its whole area) extend `pred` by a line.
+void Extend(DepGraph& g, int id, int pred, Growth how) {
     SetPart<false>(g, id);
     RangeNode& n = g.ranges[id];
     n.pred = pred;
-    n.byRow = byRow;
+    n.byRow = how.byRow;
+    n.atStart = how.atStart;
     g.ranges[pred].readers.push_back(NodeReader(id));
     SetPart<true>(g, id);
 }
@@ -157,31 +187,34 @@ int DepGraph::AddRangeReader(int sheet, const Area& a, int reader) {
         id = nodes.New(sheet, a);
         SheetStore* st = StoreOf(sheet);
         if (st) st->NoteRead(a.row2, a.col2);
-        // The node one row shorter, else one column shorter, carries the rest.
-        int pred = a.Rows() > 1 ? nodes.Find(sheet, Area{a.row1, a.col1, a.row2 - 1, a.col2}) : -1;
-        const bool byRow = pred >= 0;
-        if (pred < 0 && a.Columns() > 1) pred = nodes.Find(sheet, Area{a.row1, a.col1, a.row2, a.col2 - 1});
-        if (pred >= 0) {
+        // The node one line shorter carries the rest.
+        for (const Growth how : kGrowths) {
+            const std::optional<Area> shorter = Shorter(a, how);
+            const int pred = shorter ? nodes.Find(sheet, *shorter) : -1;
+            if (pred < 0) continue;
             nodes[id].pred = pred;
-            nodes[id].byRow = byRow;
+            nodes[id].byRow = how.byRow;
+            nodes[id].atStart = how.atStart;
             nodes[pred].readers.push_back(NodeReader(id));
+            break;
         }
         SetPart<true>(*this, id);
         // Nodes made before, one line longer and extending none, extend this
         // one. Such nodes are entered whole, as large areas of the sheet's
         // list: when that is short (a column filled from the top), it is
         // searched instead of the table.
-        const Area longer[2] = {{a.row1, a.col1, a.row2 + 1, a.col2}, {a.row1, a.col1, a.row2, a.col2 + 1}};
         const auto& list = Of(sheet).rangeDeps;
-        for (int k = 0; k < 2; ++k) {
+        for (const Growth how : kGrowths) {
+            const std::optional<Area> longer = Longer(a, how);
+            if (!longer) continue;
             int next = -1;
             if (list.size() > 16) {
-                next = nodes.Find(sheet, longer[k]);
+                next = nodes.Find(sheet, *longer);
             } else {
                 for (const RangeDep& d : list)
-                    if (d.a == longer[k] && nodes[d.node].pred < 0) next = d.node;
+                    if (d.a == *longer && nodes[d.node].pred < 0) next = d.node;
             }
-            if (next >= 0 && nodes[next].pred < 0) Extend(*this, next, id, k == 0);
+            if (next >= 0 && nodes[next].pred < 0) Extend(*this, next, id, how);
         }
     }
     nodes[id].readers.push_back(reader);
