@@ -49,6 +49,25 @@ void RunningTotalsCircleEnteredFirst(sheettest::Book& b) {
         b.ws.Cells(r, 2).SetFormula("=SUM($A$1:A" + Line(r) + ")");
 }
 
+// Two cells of one total read totals below them, the lower entered first:
+// the search meets the area's cells from the top, as it did cell by cell.
+void TwoCirclesThroughOneTotal(sheettest::Book& b) {
+    Inputs(b.ws, 1, 80);
+    b.ws.Cells(45, 1).SetFormula("=B70");
+    b.ws.Cells(40, 1).SetFormula("=B60");
+    for (long r = 2; r <= 80; ++r)
+        b.ws.Cells(r, 2).SetFormula("=SUM($A$1:A" + Line(r) + ")");
+}
+
+// Remaining totals with two cells reading totals above them.
+void TwoCirclesThroughRemainingTotals(sheettest::Book& b) {
+    Inputs(b.ws, 1, 100);
+    b.ws.Cells(60, 1).SetFormula("=B20*2");
+    b.ws.Cells(30, 1).SetFormula("=B10*2");
+    for (long r = 90; r >= 1; --r)
+        b.ws.Cells(r, 2).SetFormula("=SUM(A" + Line(r) + ":A$100)");
+}
+
 // C =MAX(B$1:B<r>) over running totals; B50 reads the maximum of row 70.
 void MaximaOverTotalsCircle(sheettest::Book& b) {
     Inputs(b.ws, 1, 90);
@@ -109,6 +128,8 @@ void CircleOnAnotherSheetOnly(sheettest::Book& b) {
 const CircleCase kCircles[] = {
     {"RunningTotalsMiddleReadsBelow", RunningTotalsMiddleReadsBelow, "$A$40"},
     {"RunningTotalsCircleEnteredFirst", RunningTotalsCircleEnteredFirst, "$A$40"},
+    {"TwoCirclesThroughOneTotal", TwoCirclesThroughOneTotal, "$A$40"},
+    {"TwoCirclesThroughRemainingTotals", TwoCirclesThroughRemainingTotals, "$A$30"},
     {"MaximaOverTotalsCircle", MaximaOverTotalsCircle, "$B$50"},
     {"RemainingTotalsUpwardCircle", RemainingTotalsUpwardCircle, "$A$60"},
     {"BandOfTwoColumnsCircle", BandOfTwoColumnsCircle, "$B$30"},
@@ -149,7 +170,8 @@ uint64_t CircleStepsOf(long rows) {
 TEST(CircleSearchCost, GrowsWithTheRows) {
     const uint64_t small = CircleStepsOf(2000), large = CircleStepsOf(8000);
     EXPECT_GE(small, 2000u);
-    EXPECT_LT(static_cast<double>(large), 4.4 * static_cast<double>(small));
+    EXPECT_LT(static_cast<double>(large), 4.4 * static_cast<double>(small))
+        << "steps for 2000 rows: " << small << ", for 8000: " << large;
 }
 
 } // namespace
