@@ -7,52 +7,83 @@
 namespace qelxl::detail {
 
 std::optional<std::pair<long, long>> DepGraph::FindCircle(int sheet) const {
-    // Depth-first over the formulas a formula reads: one met again on the
-    // current path closes a circle.
-    IdVector<uint8_t> color(f.size(), 0);
+    // Depth-first over what formulas read: one met again on the current path
+    // closes a circle. A large area is reached through its range node, which
+    // reads the node it extends and the formulas of its added line, so that
+    // a column of running totals costs a step per row, not per cell of every
+    // area. Vertices are formula ids and range nodes written ~node.
+    IdVector<uint8_t> color(f.size(), 0), nodeColor(ranges.size(), 0);
+    auto colorOf = [&](int v) -> uint8_t& { return IsNodeReader(v) ? nodeColor[~v] : color[v]; };
+    // The frames share one list of pending precedents: a frame's are those
+    // from its `begin` to the next frame's.
+    struct Frame {
+        int v;
+        size_t begin, next;
+    };
+    std::vector<Frame> st;
+    std::vector<int> pre;
+    auto formulasIn = [&](int s, const Area& a) {
+        const SheetStore* store = StoreOf(s);
+        if (!store) return;
+        store->ForEachIn(a, [&](long, long, const Cell& cell) {
+            if (cell.type != VT::Formula) return;
+            pre.push_back(static_cast<int>(cell.aux));
+            ++costs.circleSteps;
+        });
+    };
+    auto push = [&](int v) {
+        colorOf(v) = 1;
+        const size_t begin = pre.size();
+        if (IsNodeReader(v)) {
+            const RangeNode& n = ranges[~v];
+            auto shorter = [&] {
+                pre.push_back(NodeReader(n.pred));
+                ++costs.circleSteps;
+            };
+            // In reading order, as the area's cells were met one by one: a
+            // line added at the start comes before the rest.
+            if (n.pred >= 0 && !n.atStart) shorter();
+            formulasIn(n.sheet, n.Part());
+            if (n.pred >= 0 && n.atStart) shorter();
+        } else {
+            ForEachDep(names, f[v], [&](int s, const Area& a) {
+                if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > kExpandLimit) {
+                    if (const int node = ranges.Find(s, a); node >= 0) {
+                        pre.push_back(NodeReader(node));
+                        ++costs.circleSteps;
+                        return;
+                    }
+                }
+                formulasIn(s, a);
+            });
+        }
+        st.push_back(Frame{v, begin, begin});
+    };
     for (size_t root = 0; root < f.size(); ++root) {
         if (!f[root].alive || color[root]) continue;
-        struct Frame {
-            int fid;
-            std::vector<int> pre;
-            size_t next = 0;
-        };
-        auto precedents = [&](int fid) {
-            std::vector<int> out;
-            ForEachDep(names, f[fid], [&](int s, const Area& a) {
-                SheetStore* st = StoreOf(s);
-                if (!st) return;
-                st->ForEachIn(a, [&](long, long, const Cell& cell) {
-                    if (cell.type == VT::Formula) out.push_back(static_cast<int>(cell.aux));
-                });
-            });
-            return out;
-        };
-        std::vector<Frame> st;
-        st.push_back(Frame{static_cast<int>(root), precedents(static_cast<int>(root))});
-        color[root] = 1;
+        push(static_cast<int>(root));
         while (!st.empty()) {
             Frame& fr = st.back();
-            if (fr.next < fr.pre.size()) {
-                int k = fr.pre[fr.next++];
-                if (color[k] == 1) {
-                    // On the current path: the circle runs from k to the top of the stack.
+            if (fr.next < pre.size()) {
+                const int k = pre[fr.next++];
+                if (colorOf(k) == 1) {
+                    // On the current path: the circle runs from k to the top
+                    // of the stack; its first formula on `sheet` is reported.
                     for (size_t i = 0; i < st.size(); ++i) {
-                        if (st[i].fid != k) continue;
-                        for (size_t j = i; j < st.size(); ++j)
-                            if (f[st[j].fid].store->id == sheet) {
-                                const Place at = Where(f[st[j].fid]);
-                                return std::make_pair(at.row, at.col);
-                            }
+                        if (st[i].v != k) continue;
+                        for (size_t j = i; j < st.size(); ++j) {
+                            const int v = st[j].v;
+                            if (IsNodeReader(v) || f[v].store->id != sheet) continue;
+                            const Place at = Where(f[v]);
+                            return std::make_pair(at.row, at.col);
+                        }
                     }
                     continue;
                 }
-                if (color[k] == 0) {
-                    color[k] = 1;
-                    st.push_back(Frame{k, precedents(k)});
-                }
+                if (colorOf(k) == 0) push(k);
             } else {
-                color[fr.fid] = 2;
+                colorOf(fr.v) = 2;
+                pre.resize(fr.begin);
                 st.pop_back();
             }
         }

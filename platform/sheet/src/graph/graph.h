@@ -299,6 +299,7 @@ struct WorkCosts {
     uint64_t hiddenChecked = 0; // SUBTOTALs looked at for rows hidden or shown
     uint64_t walked = 0;        // readers the walks for calculation orders met (and held at once at most)
     uint64_t areaCells = 0;     // cells of the areas aggregates read, whole or for the totals of range nodes
+    uint64_t circleSteps = 0;   // precedents the search for a circle pushed
 };
 
 // The graph of a workbook's formulas. It reads the formula records, the

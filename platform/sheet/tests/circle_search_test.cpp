@@ -1,0 +1,177 @@
+// The circle a sheet reports without calculating, found through the range
+// nodes that growing areas share: circles through running and remaining
+// totals, a band, a name, and none in long chains of totals; and what the
+// search costs on a column of totals that read formulas.
+#include "book.h"
+#include "engine.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+using qelxl::Worksheet;
+
+std::string Line(long r) {
+    return std::to_string(r);
+}
+
+void Inputs(Worksheet& ws, long col, long rows) {
+    for (long r = 1; r <= rows; ++r)
+        ws.Cells(r, col).SetValue(static_cast<double>(r % 7));
+}
+
+struct CircleCase {
+    const char* name;
+    void (*build)(sheettest::Book&);
+    const char* reported; // the cell reported, "" for no circle
+};
+
+void PrintTo(const CircleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// B2:B80 =SUM($A$1:A<r>); A40, inside the early totals, reads the total of row 60.
+void RunningTotalsMiddleReadsBelow(sheettest::Book& b) {
+    Inputs(b.ws, 1, 80);
+    for (long r = 2; r <= 80; ++r)
+        b.ws.Cells(r, 2).SetFormula("=SUM($A$1:A" + Line(r) + ")");
+    b.ws.Cells(40, 1).SetFormula("=B60");
+}
+
+// The same with the circle's cell entered before the totals.
+void RunningTotalsCircleEnteredFirst(sheettest::Book& b) {
+    Inputs(b.ws, 1, 80);
+    b.ws.Cells(40, 1).SetFormula("=B60");
+    for (long r = 2; r <= 80; ++r)
+        b.ws.Cells(r, 2).SetFormula("=SUM($A$1:A" + Line(r) + ")");
+}
+
+// Two cells of one total read totals below them, the lower entered first:
+// the search meets the area's cells from the top, as it did cell by cell.
+void TwoCirclesThroughOneTotal(sheettest::Book& b) {
+    Inputs(b.ws, 1, 80);
+    b.ws.Cells(45, 1).SetFormula("=B70");
+    b.ws.Cells(40, 1).SetFormula("=B60");
+    for (long r = 2; r <= 80; ++r)
+        b.ws.Cells(r, 2).SetFormula("=SUM($A$1:A" + Line(r) + ")");
+}
+
+// Remaining totals with two cells reading totals above them.
+void TwoCirclesThroughRemainingTotals(sheettest::Book& b) {
+    Inputs(b.ws, 1, 100);
+    b.ws.Cells(60, 1).SetFormula("=B20*2");
+    b.ws.Cells(30, 1).SetFormula("=B10*2");
+    for (long r = 90; r >= 1; --r)
+        b.ws.Cells(r, 2).SetFormula("=SUM(A" + Line(r) + ":A$100)");
+}
+
+// C =MAX(B$1:B<r>) over running totals; B50 reads the maximum of row 70.
+void MaximaOverTotalsCircle(sheettest::Book& b) {
+    Inputs(b.ws, 1, 90);
+    for (long r = 1; r <= 90; ++r) {
+        b.ws.Cells(r, 2).SetFormula("=SUM($A$1:A" + Line(r) + ")");
+        b.ws.Cells(r, 3).SetFormula("=MAX(B$1:B" + Line(r) + ")");
+    }
+    b.ws.Cells(50, 2).SetFormula("=C70+1");
+}
+
+// B1:B90 =SUM(A<r>:A$100); A60 reads the remaining total of row 20.
+void RemainingTotalsUpwardCircle(sheettest::Book& b) {
+    Inputs(b.ws, 1, 100);
+    for (long r = 90; r >= 1; --r)
+        b.ws.Cells(r, 2).SetFormula("=SUM(A" + Line(r) + ":A$100)");
+    b.ws.Cells(60, 1).SetFormula("=B20*2");
+}
+
+// C =SUM($A$1:B<r>) over a band of two columns; B30 reads the total of row 45.
+void BandOfTwoColumnsCircle(sheettest::Book& b) {
+    Inputs(b.ws, 1, 60);
+    Inputs(b.ws, 2, 60);
+    for (long r = 1; r <= 60; ++r)
+        b.ws.Cells(r, 3).SetFormula("=SUM($A$1:B" + Line(r) + ")");
+    b.ws.Cells(30, 2).SetFormula("=C45-1");
+}
+
+// A name stands for a large area; a cell of it reads a formula using the name.
+void NameOfLargeAreaCircle(sheettest::Book& b) {
+    Inputs(b.ws, 1, 100);
+    b.book.GetNames().Add("Big", "=Sheet1!$A$1:$A$100");
+    b.ws.Cells(1, 3).SetFormula("=SUM(Big)");
+    for (long r = 40; r <= 100; ++r)
+        b.ws.Cells(r, 2).SetFormula("=SUM($A$1:A" + Line(r) + ")");
+    b.ws.Cells(70, 1).SetFormula("=C1/2");
+}
+
+// Running totals, remaining totals of them and running maxima of those: long
+// chains through shared nodes, and no circle.
+void ChainsOfTotalsWithoutCircle(sheettest::Book& b) {
+    Inputs(b.ws, 1, 200);
+    for (long r = 1; r <= 200; ++r)
+        b.ws.Cells(r, 2).SetFormula("=SUM($A$1:A" + Line(r) + ")");
+    for (long r = 200; r >= 1; --r)
+        b.ws.Cells(r, 3).SetFormula("=SUM(B" + Line(r) + ":B$200)");
+    for (long r = 1; r <= 200; ++r)
+        b.ws.Cells(r, 4).SetFormula("=MAX(C$1:C" + Line(r) + ")+SUM(A" + Line(r) + ":B$200)");
+}
+
+// The circle sits on the second sheet only: the first reports none.
+void CircleOnAnotherSheetOnly(sheettest::Book& b) {
+    Inputs(b.ws, 1, 60);
+    for (long r = 1; r <= 60; ++r)
+        b.other.Cells(r, 2).SetFormula("=SUM(Sheet1!$A$1:A" + Line(r) + ")+SUM($A$1:A" + Line(r) + ")");
+    b.other.Cells(35, 1).SetFormula("=B50");
+}
+
+const CircleCase kCircles[] = {
+    {"RunningTotalsMiddleReadsBelow", RunningTotalsMiddleReadsBelow, "$A$40"},
+    {"RunningTotalsCircleEnteredFirst", RunningTotalsCircleEnteredFirst, "$A$40"},
+    {"TwoCirclesThroughOneTotal", TwoCirclesThroughOneTotal, "$A$40"},
+    {"TwoCirclesThroughRemainingTotals", TwoCirclesThroughRemainingTotals, "$A$30"},
+    {"MaximaOverTotalsCircle", MaximaOverTotalsCircle, "$B$50"},
+    {"RemainingTotalsUpwardCircle", RemainingTotalsUpwardCircle, "$A$60"},
+    {"BandOfTwoColumnsCircle", BandOfTwoColumnsCircle, "$B$30"},
+    {"NameOfLargeAreaCircle", NameOfLargeAreaCircle, "$C$1"},
+    {"ChainsOfTotalsWithoutCircle", ChainsOfTotalsWithoutCircle, ""},
+    {"CircleOnAnotherSheetOnly", CircleOnAnotherSheetOnly, ""},
+};
+
+class CircleSearch : public ::testing::TestWithParam<CircleCase> {};
+
+TEST_P(CircleSearch, ReportsTheCellOnTheCircle) {
+    sheettest::Book b;
+    GetParam().build(b);
+    const qelxl::Range circle = b.ws.CircularReference();
+    EXPECT_EQ(circle.IsNothing() ? std::string() : circle.Address(), GetParam().reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CircleSearch, ::testing::ValuesIn(kCircles),
+                         [](const ::testing::TestParamInfo<CircleCase>& p) { return std::string(p.param.name); });
+
+// The precedents the search pushes for a column of running totals and one of
+// running maxima over them: with every area walked cell by cell they grow
+// with the square of the rows.
+uint64_t CircleStepsOf(long rows) {
+    sheettest::Book b;
+    Inputs(b.ws, 1, rows);
+    for (long r = 1; r <= rows; ++r) {
+        b.ws.Cells(r, 2).SetFormula("=SUM($A$1:A" + Line(r) + ")");
+        b.ws.Cells(r, 3).SetFormula("=MAX(B$1:B" + Line(r) + ")");
+    }
+    b.app.Calculate();
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    e.costs = {};
+    EXPECT_TRUE(b.ws.CircularReference().IsNothing());
+    return e.costs.circleSteps;
+}
+
+TEST(CircleSearchCost, GrowsWithTheRows) {
+    const uint64_t small = CircleStepsOf(2000), large = CircleStepsOf(8000);
+    EXPECT_GE(small, 2000u);
+    EXPECT_LT(static_cast<double>(large), 4.4 * static_cast<double>(small))
+        << "steps for 2000 rows: " << small << ", for 8000: " << large;
+}
+
+} // namespace
