@@ -55,7 +55,6 @@ int main(int argc, char** argv) {
     }
     qelxl::Application app;
     app.SetSheetsInNewWorkbook(1);
-    app.SetCalculation(qelxl::xlCalculationManual);
     qelxl::Workbook& book = app.GetWorkbooks().Add();
     bool firstSheetUsed = false;
     std::vector<Line> lines;
@@ -109,6 +108,8 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    // Writes do not calculate: one calculation of everything written (in Manual
+    // mode each formula would be calculated as it is entered, reading its ranges whole).
     app.Calculate();
     // Cells on a circle of references show 0; each sheet's circle is named.
     for (long k = 1; k <= book.GetWorksheets().Count(); ++k) {
