@@ -4,6 +4,7 @@
 // each new one adds.
 #include "book.h"
 #include "engine.h"
+#include "qel/sheet/sorting.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,13 @@ const Change kChanges[] = {
     {"VolatileInput",
      [](sheettest::Book& b) { b.ws.Cells(60, 1).SetFormula("=RAND()"); },
      [](sheettest::Book& b) { b.app.Calculate(); }},
+    {"InputsSorted",
+     {},
+     [](sheettest::Book& b) {
+         b.ws.Range("A1:A" + std::to_string(kRows))
+             .Sort(b.ws.Range("A1"), qelxl::xlDescending, qelxl::xlNo);
+         EXPECT_GT(b.ws.Cells(1, 1).Value().AsDouble(), b.ws.Cells(kRows, 1).Value().AsDouble()) << "sorted";
+     }},
     {"RowDeletedInside", {}, [](sheettest::Book& b) { b.ws.Rows(60).Delete(); }},
     {"RowInsertedInsideThenFilled",
      {},
