@@ -290,7 +290,7 @@ void LineEdit::AdjustAreas() {
         if (!n.alive || n.sheet != sheet_) continue;
         // Areas that grew or shrank were made afresh; kept totals are not
         // carried through the edit for the others either (they are cheap to redo).
-        n.pass = 0;
+        n.kept = false;
         AbsRef a = AdjustRef(AsRef(sheet_, n.A()), e_);
         const Area moved{a.r1, a.c1, a.r2, a.c2};
         if (a.kind != RefSpec::Bad && !(moved == n.A())) nodes.Move(static_cast<int>(id), moved);

@@ -39,7 +39,6 @@ struct EvalEnv {
     WorkCosts costs;
     DepGraph graph;
     std::optional<std::mt19937_64> random; // RAND's generator, seeded from the clock at its first draw
-    uint32_t calcPass = 0;                 // counts recalculations, from 1; kept range totals note theirs
 
     SheetStore* StoreOf(int id) const {
         return id > 0 && static_cast<size_t>(id) < stores.size() ? stores[id] : nullptr;

@@ -73,10 +73,6 @@ bool AppendsAtEnd(const RangeNode& n) {
 // extremes kept beside it hold. A sum that came out NaN is taken for one too
 // and read again, which gives the same result.
 constexpr double kInexactSum = std::numeric_limits<double>::quiet_NaN();
-bool Kept(const RangeNode& n) {
-    return n.pass != 0;
-}
-
 bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum);
 
 // Feeds the arguments to an aggregate as Numbers does, taking the kept totals
@@ -130,10 +126,9 @@ bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum) {
     if (id < 0) id = nodes.Find(ref.sheet, area);
     if (id < 0) return false;
     last = id;
-    const uint32_t pass = e.calcPass;
     // Totals nothing else takes up (no node extends the area, one formula
     // reads it) are not worth keeping.
-    if (!Kept(nodes[id]) && nodes[id].pred < 0 && nodes[id].readers.size() < 2) return false;
+    if (!nodes[id].kept && nodes[id].pred < 0 && nodes[id].readers.size() < 2) return false;
     // Down the chain to kept totals, or to a node read whole. An
     // exact sum passes over kept ones that are not a full read's, but stops
     // at one whose line was not added at the end: its numbers sum alike in
@@ -141,8 +136,8 @@ bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum) {
     // read whole. Counts and extremes take any kept node.
     thread_local std::vector<int> chain;
     chain.clear();
-    auto usable = [&](const RangeNode& n) { return Kept(n) && (!exactSum || !std::isnan(n.totals.sum)); };
-    auto readWhole = [&](const RangeNode& n) { return exactSum && Kept(n) && !AppendsAtEnd(n); };
+    auto usable = [&](const RangeNode& n) { return n.kept && (!exactSum || !std::isnan(n.totals.sum)); };
+    auto readWhole = [&](const RangeNode& n) { return exactSum && n.kept && !AppendsAtEnd(n); };
     while (!usable(nodes[id]) && nodes[id].pred >= 0 && !readWhole(nodes[id])) {
         chain.push_back(id);
         id = nodes[id].pred;
@@ -154,7 +149,7 @@ bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum) {
     auto keep = [&](RangeNode& n) {
         if (c.blockers.size() != blocked) return;
         n.totals = t;
-        n.pass = pass;
+        n.kept = true;
     };
     if (usable(nodes[id])) {
         t = nodes[id].totals;

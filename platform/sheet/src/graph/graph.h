@@ -183,10 +183,10 @@ struct RangeNode {
     bool byRow = false;   // the added line is a row
     bool atStart = false; // the added line is the first, not the last
     bool alive = false;
-    // The calculation pass the totals were worked out in, from clean cells (0:
-    // none kept). They hold until a cell of the area may change: the pass that
-    // recalculates such a cell drops them first (Affected::nodes).
-    uint32_t pass = 0;
+    // Totals worked out from clean cells are kept until a cell of the area
+    // may change: the calculation that recalculates such a cell drops them
+    // first (Affected::nodes).
+    bool kept = false;
     RangeTotals totals;
     ReaderList readers; // formula ids and ~node of the nodes extending this one
 
@@ -224,7 +224,7 @@ public:
     // Drops every kept total.
     void ForgetTotals() {
         for (RangeNode& n : nodes_)
-            n.pass = 0;
+            n.kept = false;
     }
 
 private:

@@ -221,7 +221,6 @@ void RecalcState::Recalc(const SheetStore* only) {
     if (calculating) return;
     SettleRowsShown();
     calculating = true;
-    if (++calcPass == 0) calcPass = 1; // 0 marks totals not kept
     const auto started = std::chrono::steady_clock::now();
     ++counters.passes;
     circles.clear();
@@ -249,7 +248,7 @@ void RecalcState::Recalc(const SheetStore* only) {
         }
         // Totals of areas whose cells may change now are worked out again.
         for (int id : affected->nodes)
-            graph.ranges[id].pass = 0;
+            graph.ranges[id].kept = false;
         for (int fid : affected->order) {
             FormulaRec& r = f[fid];
             if (r.alive) {
