@@ -265,5 +265,34 @@ TEST(KeptTotalsCost, EnteringRunningTotalsOneByOneIsLinear) {
     EXPECT_LT(static_cast<double>(large), 4.4 * static_cast<double>(small));
 }
 
+// Remaining totals of tenths, whose sums cannot come from a shorter range's,
+// alternate with remaining maxima over the same ranges, whose kept totals
+// carry no usable sum: after an input changes, each sum reads its own range
+// once, not also the shorter one its maximum neighbour keeps.
+TEST(KeptTotalsCost, SumsThatMustReadWholeReadOnce) {
+    constexpr long kLast = 400, kChanged = 300;
+    sheettest::Book b;
+    for (long r = 1; r <= kLast; ++r) {
+        b.ws.Cells(r, 1).SetValue(static_cast<double>(r % 13) / 10);
+        b.ws.Cells(r, 2).SetFormula(std::string(r % 2 ? "=MAX(" : "=SUM(") + "A" + std::to_string(r) + ":A$" +
+                                    std::to_string(kLast) + ")");
+    }
+    b.app.Calculate();
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    e.costs = {};
+    b.ws.Cells(kChanged, 1).SetValue(0.7);
+    b.app.Calculate();
+    uint64_t sums = 0; // the cells of the changed sums' ranges
+    for (long r = 2; r <= kChanged; r += 2)
+        sums += static_cast<uint64_t>(kLast - r + 1);
+    EXPECT_LT(static_cast<double>(e.costs.areaCells), 1.3 * static_cast<double>(sums));
+    for (long r = 2; r <= kChanged; r += 2) {
+        double sum = 0;
+        for (long i = r; i <= kLast; ++i)
+            sum += b.ws.Cells(i, 1).Value().AsDouble();
+        ASSERT_EQ(b.ws.Cells(r, 2).Value(), Variant(sum)) << "B" << r;
+    }
+}
+
 } // namespace
 } // namespace kepttotals

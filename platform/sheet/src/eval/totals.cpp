@@ -129,16 +129,22 @@ bool Totals(Ctx& c, const Val& ref, RangeTotals& out, bool exactSum) {
     // Totals nothing else takes up (no node extends the area, one formula
     // reads it) are not worth keeping.
     if (!nodes[id].kept && nodes[id].pred < 0 && nodes[id].readers.size() < 2) return false;
-    // Down the chain to kept totals, or to a node read whole. An
-    // exact sum passes over kept ones that are not a full read's, but stops
-    // at one whose line was not added at the end: its numbers sum alike in
-    // no order, nor do those of any node above it, which hold them; it is
-    // read whole. Counts and extremes take any kept node.
+    // Down the chain to kept totals, or to a node read whole. An exact sum
+    // passes over kept ones that are not a full read's, but stops at one
+    // whose line was not added at the end: its numbers sum alike in no
+    // order, nor do those of any node above it, which hold them, so the
+    // area asked for is read whole at once. Counts and extremes take any
+    // kept node.
     thread_local std::vector<int> chain;
     chain.clear();
     auto usable = [&](const RangeNode& n) { return n.kept && (!exactSum || !std::isnan(n.totals.sum)); };
     auto readWhole = [&](const RangeNode& n) { return exactSum && n.kept && !AppendsAtEnd(n); };
-    while (!usable(nodes[id]) && nodes[id].pred >= 0 && !readWhole(nodes[id])) {
+    while (!usable(nodes[id]) && nodes[id].pred >= 0) {
+        if (readWhole(nodes[id])) {
+            if (!chain.empty()) id = chain.front();
+            chain.clear();
+            break;
+        }
         chain.push_back(id);
         id = nodes[id].pred;
     }
