@@ -592,6 +592,17 @@ void TypedThenUndone(TogetherTest& t) {
     t.Keys(Qt::Key_Z);
 }
 
+// In Manual mode A1 typed, so that D1 (which reads it) waits for a calculation.
+void TypedInManualMode(TogetherTest& t) {
+    t.app.SetCalculation(qelxl::xlCalculationManual);
+    t.TypeInto("A1", "11");
+    t.Select("A1");
+}
+
+bool CalculatedAfterTyping(TogetherTest& t) {
+    return t.Active().Range("D1").Value() == qel::Variant(55.0);
+}
+
 const KeyCase kKeys[] = {
     KeyCase{"CtrlZUndoes", Qt::Key_Z, Qt::ControlModifier, [](TogetherTest& t) { t.TypeInto("A1", "5"); },
             [](TogetherTest& t) { return t.Active().Range("A1").Value() == qel::Variant(1.0); }},
@@ -606,19 +617,9 @@ const KeyCase kKeys[] = {
     KeyCase{"F5GoesTo", Qt::Key_F5, Qt::NoModifier, [](TogetherTest& t) { t.boxes->Input("C4"); },
             [](TogetherTest& t) { return t.app.Selection().Address(false, false) == "C4"; }},
     KeyCase{"F9Calculates", Qt::Key_F9, Qt::NoModifier,
-            [](TogetherTest& t) {
-                t.app.SetCalculation(qelxl::xlCalculationManual);
-                t.TypeInto("A1", "11");
-                t.Select("A1");
-            },
-            [](TogetherTest& t) { return t.Active().Range("D1").Value() == qel::Variant(55.0); }},
+            TypedInManualMode, CalculatedAfterTyping},
     KeyCase{"ShiftF9CalculatesTheSheet", Qt::Key_F9, Qt::ShiftModifier,
-            [](TogetherTest& t) {
-                t.app.SetCalculation(qelxl::xlCalculationManual);
-                t.TypeInto("A1", "11");
-                t.Select("A1");
-            },
-            [](TogetherTest& t) { return t.Active().Range("D1").Value() == qel::Variant(55.0); }},
+            TypedInManualMode, CalculatedAfterTyping},
     KeyCase{"CtrlASelectsAll", Qt::Key_A, Qt::ControlModifier, nullptr,
             [](TogetherTest& t) { return t.app.Selection().Address() == t.Active().Cells().Address(); }},
     KeyCase{"DeleteClears", Qt::Key_Delete, Qt::NoModifier, nullptr,
