@@ -97,15 +97,22 @@ inline bool MayKeepTotals(const Ctx& c, const Val& v) {
            int64_t{v.r2 - v.r1 + 1} * int64_t{v.c2 - v.c1 + 1} > static_cast<int64_t>(kExpandLimit) &&
            c.pull && !c.staleOk;
 }
+// Counts a large area an aggregate reads whole, without kept totals (the
+// cost tests' measure; kept totals count what they read themselves).
+inline void NoteWholeRead(Ctx& c, const Val& ref) {
+    c.e.costs.areaCells += static_cast<uint64_t>(ref.r2 - ref.r1 + 1) * static_cast<uint64_t>(ref.c2 - ref.c1 + 1);
+}
 inline bool KeptTotals(Ctx& c, const Val& ref, RangeTotals& out) {
-    return MayKeepTotals(c, ref) && NodeTotals(c, ref, out);
+    if (!MayKeepTotals(c, ref)) return false;
+    if (NodeTotals(c, ref, out)) return true;
+    NoteWholeRead(c, ref);
+    return false;
 }
 
 // Visits the cells of a reference that hold something, column by column.
 template <class F> void ForStored(Ctx& c, const Val& ref, F fn) {
     const SheetStore* st = c.e.StoreOf(ref.sheet);
     if (!st) return;
-    c.e.costs.areaCells += static_cast<uint64_t>(ref.r2 - ref.r1 + 1) * static_cast<uint64_t>(ref.c2 - ref.c1 + 1);
     st->ForEachIn(Area{ref.r1, ref.c1, ref.r2, ref.c2}, [&](long r, long col, const Cell& cell) {
         const double* x = NumberOf(c, cell);
         fn(r, col, x ? Val::Num(*x) : c.Stored(*st, cell));

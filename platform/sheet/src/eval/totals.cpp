@@ -86,7 +86,10 @@ template <class Feed, class Use> Val Aggregate(Ctx& c, Val* a, int n, bool exact
             if (Val err = Numbers(c, a + from, k - from, feed); err.IsErr()) return err;
         from = k;
         RangeTotals t;
-        if (!use(t, [&] { return Totals(c, a[k], t, exactSum); })) continue;
+        if (!use(t, [&] { return Totals(c, a[k], t, exactSum); })) {
+            NoteWholeRead(c, a[k]);
+            continue;
+        }
         if (t.err) return Val::Err(t.err);
         from = k + 1;
     }

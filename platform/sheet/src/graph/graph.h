@@ -298,7 +298,7 @@ struct WorkCosts {
     uint64_t reentered = 0;     // formulas taken out of the graph and entered again for a name's change
     uint64_t hiddenChecked = 0; // SUBTOTALs looked at for rows hidden or shown
     uint64_t walked = 0;        // readers the walks for calculation orders met (and held at once at most)
-    uint64_t areaCells = 0;     // cells of the areas aggregates read, whole or for the totals of range nodes
+    uint64_t areaCells = 0;     // cells of large areas aggregates read, whole or for the totals of range nodes
     uint64_t circleSteps = 0;   // precedents the search for a circle pushed
 };
 
