@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,11 @@ const Change kChanges[] = {
     {"RowDeletedAboveAll", {}, [](sheettest::Book& b) { b.ws.Rows(1).Delete(); }},
 };
 
+// Failures name their case, not its bytes.
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class KeptTotals : public ::testing::TestWithParam<Change> {};
 
 TEST_P(KeptTotals, FollowTheChange) {
@@ -197,6 +203,10 @@ std::string Shown(const Variant& v) {
         return buf;
     }
     return "other";
+}
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 class BandErrors : public ::testing::TestWithParam<ErrorCase> {};

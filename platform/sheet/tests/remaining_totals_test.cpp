@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -209,6 +210,14 @@ std::string Differences(Worksheet& ws, const Model& m, size_t step = 1) {
 
 using Case = std::tuple<Shape, Data>;
 
+// Failures name their case, not its bytes.
+void PrintTo(const Shape& s, std::ostream* os) {
+    *os << s.name;
+}
+void PrintTo(const Data& d, std::ostream* os) {
+    *os << d.name;
+}
+
 class RemainingTotals : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RemainingTotals, AreFullReadsThroughEdits) {
@@ -351,6 +360,10 @@ const CostCase kCosts[] = {
     {"AverageAlongARowLeftward", kShapes[2], "AVERAGE", 5000},
     {"SumOfThreeColumnsUpward", kShapes[3], "SUM", 5000},
 };
+
+void PrintTo(const CostCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RemainingTotalsCost : public ::testing::TestWithParam<CostCase> {};
 
