@@ -8,6 +8,7 @@
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/frm_NextQFD.h"
+#include "qelTavrin3/m_QFD.h"
 #include "qelTavrin3/m_Selection.h"
 
 #include "qel/gui/image_combo.h"

@@ -2,6 +2,7 @@
 #include "PdfExport.h"
 
 #include "qelWorkbench/app/MainWindow.h"
+#include "qelWorkbench/app/SheetArea.h"
 
 #include "common/gui/CFileOpenSaveDialog.h"
 

@@ -5,8 +5,11 @@
 #include "window_fixture.h"
 
 #include "qelWorkbench/app/CellSearch.h"
+#include "qelWorkbench/app/Composition.h"
+#include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/sheet/cellformat.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <QAbstractButton>

@@ -5,6 +5,7 @@
 
 #include "qel/settings.h"
 #include "qel/sheet/cellformat.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <QAction>

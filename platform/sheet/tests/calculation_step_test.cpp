@@ -2,7 +2,9 @@
 // reports as changed, what manual calculation and protection leave out, and
 // the hold under which reading a value calculates nothing.
 #include "qel/msgbox.h"
+#include "qel/sheet/annotations.h"
 #include "qel/sheet/calculation.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/useractions.h"
 
 #include <gtest/gtest.h>

@@ -93,11 +93,6 @@ void PrintTo(const HeldCell& c, std::ostream* os) {
     *os << c.name;
 }
 
-// A workbook of one sheet "S" holding `sheetData`; `workbookPr` goes into
-// the workbook part, `afterData` after the sheet's data.
-std::string Package(const std::string& sheetData, const std::string& workbookPr = "",
-                    const std::string& afterData = "");
-
 class HeldCells : public ::testing::TestWithParam<HeldCell> {};
 
 TEST_P(HeldCells, AreWrittenBackWithTheirValueWhateverItIs) {
@@ -655,43 +650,6 @@ TEST(KeptFormulas, ConditionalFormatFormulasKeepThePrefixesOfNewerFunctions) {
 }
 
 // ------------------------------------------------------------ helpers
-
-std::string Package(const std::string& sheetData, const std::string& workbookPr,
-                    const std::string& afterData) {
-    std::string path = xlsxtest::ArtefactDir() + "/kept-made-" + std::to_string(::getpid()) + ".zip";
-    const std::pair<const char*, std::string> parts[] = {
-        {"[Content_Types].xml",
-         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
-        {"_rels/.rels",
-         "<Relationships "
-         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-         "Id=\"rId1\" "
-         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-         "Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml",
-         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-         "relationships\">" +
-             workbookPr + "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         "<Relationships "
-         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-         "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-         "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml",
-         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
-             sheetData + "</sheetData>" + afterData + "</worksheet>"}};
-    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    for (const auto& [name, data] : parts) {
-        zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 1);
-        zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
-        zipCloseFileInZip(z);
-    }
-    zipClose(z, nullptr);
-    std::string bytes = xlsxtest::FileBytes(path);
-    std::filesystem::remove(path);
-    return bytes;
-}
 
 // LibreOffice's file with newer functions under their prefixes: each formula
 // computes here what LibreOffice stored, and is written back prefixed.
