@@ -121,7 +121,7 @@ TEST_P(IsoDateCells, ReadInTheWorkbooksDateSystem) {
     Application app;
     Workbook& book = xl::openWorkbookFromBytes(
         app,
-        Package(std::string("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>") + c.text + "</v></c></row>",
+        OneSheetBook(std::string("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>") + c.text + "</v></c></row>",
                 c.date1904 ? "<workbookPr date1904=\"1\"/>" : ""),
         "iso.xlsx");
     EXPECT_EQ(book.Date1904(), c.date1904);

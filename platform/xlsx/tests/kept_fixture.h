@@ -53,8 +53,8 @@ struct RoundTrip {
 
 // A workbook of one sheet "S" holding `sheetData`; `workbookPr` goes into
 // the workbook part, `afterData` after the sheet's data.
-inline std::string Package(const std::string& sheetData, const std::string& workbookPr = "",
-                           const std::string& afterData = "") {
+inline std::string OneSheetBook(const std::string& sheetData, const std::string& workbookPr = "",
+                                const std::string& afterData = "") {
     std::string path = xlsxtest::ArtefactDir() + "/kept-made-" + std::to_string(::getpid()) + ".zip";
     const std::pair<const char*, std::string> parts[] = {
         {"[Content_Types].xml",

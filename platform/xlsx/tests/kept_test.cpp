@@ -100,7 +100,7 @@ TEST_P(HeldCells, AreWrittenBackWithTheirValueWhateverItIs) {
     Application app;
     Workbook& book = xl::openWorkbookFromBytes(
         app,
-        Package(std::string("<row r=\"1\">") + c.cell + "</row><row r=\"2\"><c r=\"B2\"><v>1</v></c></row>"),
+        OneSheetBook(std::string("<row r=\"1\">") + c.cell + "</row><row r=\"2\"><c r=\"B2\"><v>1</v></c></row>"),
         "held.xlsx");
     Worksheet& ws = book.Worksheets().Item(1);
     EXPECT_EQ(ws.Range("A1").Value(), c.value);
@@ -153,7 +153,7 @@ TEST(KeptFormulas, AVeryLongOneIsNamedByItsCellAndWrittenBackWhole) {
     Application app;
     xl::OpenReport report;
     Workbook& book = xl::openWorkbookFromBytes(
-        app, Package("<row r=\"1\"><c r=\"A1\"><f>" + formula + "</f><v>1</v></c></row>"), "long.xlsx",
+        app, OneSheetBook("<row r=\"1\"><c r=\"A1\"><f>" + formula + "</f><v>1</v></c></row>"), "long.xlsx",
         &report);
     ASSERT_FALSE(report.warnings.empty());
     for (const std::string& w : report.warnings)
@@ -589,7 +589,7 @@ TEST_P(ConditionalFormatsAfterAnEdit, AreWrittenWhereTheEditMovedThemOrLeftOutAn
     Application app;
     app.SetDisplayAlerts(false);
     Workbook& book = xl::openWorkbookFromBytes(
-        app, Package("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>", "", kConditions), "conditions.xlsx");
+        app, OneSheetBook("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>", "", kConditions), "conditions.xlsx");
     c.edit(book.Worksheets().Item(1));
     xl::SaveReport report;
     std::string path = KeptFile(std::string("conditions-") + c.name + ".xlsx");
@@ -634,7 +634,7 @@ TEST(KeptFormulas, ConditionalFormatFormulasKeepThePrefixesOfNewerFunctions) {
     app.SetDisplayAlerts(false);
     Workbook& book = xl::openWorkbookFromBytes(
         app,
-        Package("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>", "",
+        OneSheetBook("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>", "",
                 "<conditionalFormatting sqref=\"B2:B3\"><cfRule type=\"expression\" priority=\"1\">"
                 "<formula>_xlfn.NORM.S.DIST(A2,TRUE)&gt;0.5</formula></cfRule></conditionalFormatting>"),
         "newer-condition.xlsx");
