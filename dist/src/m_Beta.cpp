@@ -996,6 +996,11 @@ double BetaPDF(double x, double alpha, double beta, double minimum, double maxim
 qel::Variant BetaCDF(double z, double alpha, double beta, bool upper) {
     const qel::Trail trail("qeldist.m_Beta.BetaCDF");
     try {
+        // Nothing lies below 0 or above 1: the closed forms would leave [0, 1] there
+        // (z = -1 on alpha = 1, beta = 2 gives -3) and cdfbet would refuse the value.
+        // A NaN stays as it is, for cdfbet to refuse.
+        if (z < 0.0) z = 0.0;
+        if (z > 1.0) z = 1.0;
         if (alpha == 1.0 || beta == 1.0) {
             // Closed forms.
             double value = alpha == 1.0 ? 1.0 - Pow(1.0 - z, beta) : Pow(z, alpha);
@@ -1139,13 +1144,13 @@ double BetaVAL(double p, double alpha, double beta, double minimum, double maxim
         if (!(p > 0.0 && alpha > 0.0 && beta > 0.0 && maximum > minimum)) return minimum;
         double range = Fin(maximum - minimum);
         const auto lim = truncation::ReadLimits(ltl, utl);
-        // A limit outside [minimum, maximum] is ignored.
-        auto cdfAt = [&](double limit, double open) {
-            double z = (limit - minimum) / range;
-            return (z >= 0.0 && z <= 1.0) ? qel::CDbl(BetaCDF(z, alpha, beta, false)) : open;
+        // A limit outside [minimum, maximum] counts as the end it lies beyond (BetaCDF
+        // gives 0 or 1 there), as in every family.
+        auto cdfAt = [&](double limit) {
+            return qel::CDbl(BetaCDF((limit - minimum) / range, alpha, beta, false));
         };
-        double lowP = lim.hasLo ? cdfAt(lim.lo, 0.0) : 0.0;
-        double highP = lim.hasHi ? cdfAt(lim.hi, 1.0) : 1.0;
+        double lowP = lim.hasLo ? cdfAt(lim.lo) : 0.0;
+        double highP = lim.hasHi ? cdfAt(lim.hi) : 1.0;
         double u = truncation::MapProbability(p, lowP, highP, lim.Both());
         return Fin(minimum + range * qel::CDbl(BetaINV(u, alpha, beta, false)));
     } catch (...) {
