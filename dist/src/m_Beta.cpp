@@ -8,7 +8,8 @@
 // psi is W. J. Cody, A. J. Strecok and H. C. Thacher, Math. Comp. 27 (1973).
 // Coefficients are the published ones; the decimal constants carry 15 digits.
 // Departures: infinities and NaNs raise instead of escaping (Checked.h); only
-// mode 1 of cdfbet is implemented.
+// mode 1 of cdfbet is implemented; BetaCDF takes a z outside [0, 1] as the end
+// it lies beyond instead of reporting cdfbet's status.
 // Accuracy against the 50-digit table tests/data/beta_ref.csv: see m_Beta_test.cpp.
 #include <qeldist/m_Beta.h>
 

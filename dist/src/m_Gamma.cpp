@@ -8,7 +8,8 @@
 // Russell: cdfgam, cumgam, gamma, rcomp). Coefficients, split points and
 // tolerances are DCDFLIB's.
 // Departures: infinities and NaNs raise instead of escaping (Checked.h);
-// GammaPDF works in logarithms (see there). gratio, for its size, is in
+// GammaPDF works in logarithms (see there); GammaCDF takes a negative x as 0
+// instead of reporting cdfgam's status. gratio, for its size, is in
 // m_GammaRatio.cpp.
 // Accuracy against the 50-digit table tests/data/gamma_ref.csv: see m_Gamma_test.cpp.
 #include <qeldist/m_Gamma.h>
