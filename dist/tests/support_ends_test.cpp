@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Families, BoundedSupport, ::testing::ValuesIn(BoundedCa
 
 // The family routines themselves, both tails, at standardised values beyond
 // their range (the beta on [0, 1], the gamma from 0).
-TEST(SupportEnds, BetaAndGammaTailsBeyondTheirRange) {
+TEST(FamilyEnds, BetaAndGammaTailsBeyondTheirRange) {
     const struct {
         const char* name;
         qel::Variant lower, upper;
@@ -228,7 +228,7 @@ TEST(SupportEnds, BetaAndGammaTailsBeyondTheirRange) {
 
 // A gamma with a lower limit below its minimum passes the check and samples
 // the whole distribution (it used to stop every draw with error 13).
-TEST(SupportEnds, GammaWithItsLowerLimitBelowTheMinimumSamples) {
+TEST(FamilyEnds, GammaWithItsLowerLimitBelowTheMinimumSamples) {
     c_Distribution d = Described("Gamma", {2.0, 3.0, 1.0}, 0.0, "+Infinity");
     std::string cause;
     ASSERT_TRUE(d.ParamsOK(cause)) << cause;
