@@ -153,6 +153,10 @@ void WriteMcHeader(qelxl::Worksheet& sheet) {
                    << "PNC"
                    << "PNC upper bound";
     Bold(sheet.Range("A1:I1"));
+    // Narrow enough that the sensitivity beside them is in view too.
+    const double widths[] = {11, 10, 11, 11, 11, 11, 16, 11, 15};
+    for (long c = 1; c <= 9; ++c)
+        sheet.Columns(c).SetColumnWidth(widths[c - 1]);
 }
 
 void WriteMcStatistics(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc) {
@@ -177,7 +181,9 @@ void WriteMcSensitivity(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc
                           << "Rank correlation"
                           << "Variance share";
     Bold(sheet.Range(sheet.Cells(1, first), sheet.Cells(1, first + 4)));
-    const double widths[] = {12, 12, 16, 16, 14};
+    // A narrow gap, then the five columns.
+    sheet.Columns(first - 1).SetColumnWidth(2);
+    const double widths[] = {9, 8, 10, 15, 13};
     for (long c = 0; c < 5; ++c)
         sheet.Columns(first + c).SetColumnWidth(widths[c]);
     long row = 1;
