@@ -48,6 +48,14 @@ void Parabola(Front& f, double hi = 20) {
     f.app.Calculate();
 }
 
+// Every prompt shown, for a failure's message.
+std::string Prompts(const qel::msgbox::Script& s) {
+    std::string all;
+    for (const auto& r : s.Shown())
+        all += "[" + r.request.prompt + "] ";
+    return all;
+}
+
 bool Shown(const qel::msgbox::Script& s, const std::string& prompt) {
     for (const auto& r : s.Shown())
         if (r.request.prompt == prompt) return true;
@@ -246,13 +254,13 @@ TEST_P(Checks, NameTheRowAndStopEveryCommandThatMeetsIt) {
     qelopt3::testing::ErrorFormWatch errors;
     qel::msgbox::Script script;
     f.session->CheckModel(*f.model);
-    ASSERT_EQ(script.Count(), 1u);
+    ASSERT_EQ(script.Count(), 1u) << Prompts(script);
     EXPECT_EQ(script.Last().request.prompt, message);
     EXPECT_EQ(script.Last().request.title, "Ombrel");
     for (Member member : c.refusing) {
         qel::msgbox::Script run;
         ((*f.session).*member)(*f.model);
-        ASSERT_EQ(run.Count(), 1u) << run.Last().request.prompt;
+        ASSERT_EQ(run.Count(), 1u) << Prompts(run);
         EXPECT_EQ(run.Last().request.prompt, message);
     }
     EXPECT_EQ(errors.Count(), 0) << errors.Text();
@@ -574,7 +582,7 @@ TEST(Front, MonteCarloDrawsAHistogramFromItsDataRange) {
     qelopt3::testing::ErrorFormWatch errors;
     f.session->MonteCarlo(*f.model);
     ASSERT_EQ(errors.Count(), 0) << errors.Text();
-    ASSERT_EQ(script.Count(), 0u) << script.Last().request.prompt;
+    ASSERT_EQ(script.Count(), 0u) << Prompts(script);
     qelxl::Worksheet& r = f.Sheet("MC Results");
     const double drawnMean = f.Num(r, "C2"), drawnSd = f.Num(r, "D2");
     EXPECT_NEAR(drawnMean, mean, 0.01 * sd);
