@@ -47,9 +47,12 @@ Problem Inputs(const Model& m) {
     return std::nullopt;
 }
 
-// A constraint or goal takes its statistics from the response whose Formula
-// is its cell, found as the engine finds it.
-Problem OnAResponse(const c_Formulation& f, const qelopt3::RangePtr& y, const Place& place) {
+// A constraint or goal: sound by its own validation, and on a response's
+// cell, since it takes its statistics from the response whose Formula that
+// cell is (found as the engine finds it).
+Problem Criterion(const c_Formulation& f, bool sound, const std::string& cause, const qelopt3::RangePtr& y,
+                  const Place& place) {
+    if (!sound) return Say(place, cause.empty() ? "it cannot be read" : cause);
     for (long j = 1; j <= f.CountY(); ++j) {
         const qelopt3::RangePtr& formula = f.Ys.Item(j)->Formula;
         bool same = false;
@@ -84,17 +87,15 @@ Problem Criteria(const Model& m) {
         return "At least one constraint or goal must be defined and enabled for an optimization to be performed.";
     for (long c = 1; c <= f.CountC(); ++c) {
         const qelopt3::c_Constraint& item = *f.Cs.Item(c);
-        const Place& place = m.cPlaces[static_cast<std::size_t>(c - 1)];
         std::string cause;
-        if (!item.ConstraintOK(cause)) return Say(place, cause.empty() ? "the constraint cannot be read" : cause);
-        if (Problem p = OnAResponse(f, item.y, place)) return p;
+        const bool sound = item.ConstraintOK(cause);
+        if (Problem p = Criterion(f, sound, cause, item.y, m.cPlaces[static_cast<std::size_t>(c - 1)])) return p;
     }
     for (long g = 1; g <= f.CountG(); ++g) {
         const qelopt3::c_Goal& item = *f.Gs.Item(g);
-        const Place& place = m.gPlaces[static_cast<std::size_t>(g - 1)];
         std::string cause;
-        if (!item.goalOK(cause)) return Say(place, cause.empty() ? "the goal cannot be read" : cause);
-        if (Problem p = OnAResponse(f, item.y, place)) return p;
+        const bool sound = item.goalOK(cause);
+        if (Problem p = Criterion(f, sound, cause, item.y, m.gPlaces[static_cast<std::size_t>(g - 1)])) return p;
     }
     std::string cause;
     if (!f.Options->OptionsOK(cause)) return Say(OptionPlace(m, cause), cause);

@@ -52,6 +52,15 @@ struct Front {
     void Put(const std::string& caption, long item, const std::string& header, const qel::Variant& v) {
         Cell(caption, item, header).SetValue(v);
     }
+    // Parameter `item`: a noise input `id` in `cell`, normal (mean, sd).
+    void NormalNoise(long item, const std::string& id, const std::string& cell, double mean, double sd) {
+        Put("Parameters", item, "id", id);
+        Put("Parameters", item, "xType", "Noise");
+        Put("Parameters", item, "mean", cell);
+        Put("Parameters", item, "DistType", "Normal");
+        Put("Parameters", item, "DistParam1", mean);
+        Put("Parameters", item, "DistParam2", sd);
+    }
     long OptionRow(const std::string& name) {
         const long r = CaptionRow("Options");
         for (long k = r + 2; k < r + 40; ++k)

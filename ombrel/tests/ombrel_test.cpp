@@ -193,12 +193,7 @@ void Mixed(Front& f) {
     Parabola(f);
     f.model->Range("W3").SetValue(5.0);
     f.model->Range("W4").SetFormula("=W3+W1");
-    f.Put("Parameters", 2, "id", "n");
-    f.Put("Parameters", 2, "xType", "Noise");
-    f.Put("Parameters", 2, "mean", "W3");
-    f.Put("Parameters", 2, "DistType", "Normal");
-    f.Put("Parameters", 2, "DistParam1", 5.0);
-    f.Put("Parameters", 2, "DistParam2", 1.0);
+    f.NormalNoise(2, "n", "W3", 5, 1);
     f.Put("Responses", 2, "id", "z");
     f.Put("Responses", 2, "Formula", "W4");
     f.Put("Responses", 2, "DesiredRespStDev", 0.5);
@@ -232,12 +227,7 @@ std::string AtOption(Front& f, const std::string& name) {
 // A second noise input m, normal (0, 1) in W6.
 void SecondNoise(Front& f) {
     f.model->Range("W6").SetValue(0.0);
-    f.Put("Parameters", 3, "id", "m");
-    f.Put("Parameters", 3, "xType", "Noise");
-    f.Put("Parameters", 3, "mean", "W6");
-    f.Put("Parameters", 3, "DistType", "Normal");
-    f.Put("Parameters", 3, "DistParam1", 0.0);
-    f.Put("Parameters", 3, "DistParam2", 1.0);
+    f.NormalNoise(3, "m", "W6", 0, 1);
 }
 
 class Checks : public ::testing::TestWithParam<CheckCase> {};
@@ -499,12 +489,7 @@ TEST(Front, MonteCarloStatisticsRepeatWithTheSeedAndExtract) {
     f.model->Range("W5").SetValue(3.0);
     f.model->Range("W1").SetFormula("=W5");
     f.model->Range("W2").SetFormula("=2*W1+1");
-    f.Put("Parameters", 1, "id", "x");
-    f.Put("Parameters", 1, "xType", "Noise");
-    f.Put("Parameters", 1, "mean", "W1");
-    f.Put("Parameters", 1, "DistType", "Normal");
-    f.Put("Parameters", 1, "DistParam1", 10.0);
-    f.Put("Parameters", 1, "DistParam2", 1.0);
+    f.NormalNoise(1, "x", "W1", 10, 1);
     f.Put("Responses", 1, "id", "y");
     f.Put("Responses", 1, "Formula", "W2");
     f.Option("numTrials", 1000.0);
@@ -602,12 +587,7 @@ TEST(Front, MonteCarloWritesEachInputsShareBesideTheStatistics) {
     f.model->Range("W2").SetFormula("=W1+3*W3");
     f.model->Range("W4").SetFormula("=W1");
     for (long i : {1L, 2L}) {
-        f.Put("Parameters", i, "id", i == 1 ? "x" : "z");
-        f.Put("Parameters", i, "xType", "Noise");
-        f.Put("Parameters", i, "mean", i == 1 ? "W1" : "W3");
-        f.Put("Parameters", i, "DistType", "Normal");
-        f.Put("Parameters", i, "DistParam1", 0.0);
-        f.Put("Parameters", i, "DistParam2", 1.0);
+        f.NormalNoise(i, i == 1 ? "x" : "z", i == 1 ? "W1" : "W3", 0, 1);
         f.Put("Responses", i, "id", i == 1 ? "y" : "x2");
         f.Put("Responses", i, "Formula", i == 1 ? "W2" : "W4");
     }
