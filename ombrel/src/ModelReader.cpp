@@ -9,6 +9,7 @@
 #include "qelopt3/SheetHost.h"
 
 #include "qeldist/SheetRange.h"
+#include "qeldist/c_Distribution.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
@@ -208,9 +209,10 @@ void SetParam(const TableReader& t, long r, qelopt3::Distribution& d, int index)
     const std::string text = TextOf(v);
     if (std::optional<double> number = qel::ParseNumber(text)) return d.param(index, *number);
     if (std::optional<qelxl::Range> cells = Resolve(t.Sheet(), text)) return d.param(index, qeldist::CellsOf(*cells));
-    const bool layout = d.distType() == "Histogram" && index == 2;
-    d.param(index, qel::Variant(layout ? ListWord("Raw Data,Data and Counts (2 cols),Bins and Counts (3 cols)", text)
-                                       : text));
+    if (d.distType() == "Histogram" && index == 2)
+        for (const std::string& layout : qeldist::c_Distribution().DataConfigurations())
+            if (IsListWord(layout, text)) return d.param(index, qel::Variant(layout));
+    d.param(index, qel::Variant(text));
 }
 
 // A mixture component from the distribution columns of row r.

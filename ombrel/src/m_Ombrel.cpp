@@ -20,6 +20,12 @@
 #include "qel/msgbox.h"
 #include "qel/trail.h"
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace ombrel {
 
 namespace {
