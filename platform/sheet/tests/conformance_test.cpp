@@ -68,6 +68,9 @@ void PrintTo(const Table& table, std::ostream* os) {
 }
 const Table kTables[] = {
     {"conformance", 180},         // every class of function and operand
+    {"conformance_squares", 160}, // sums of squares and products near the double range's ends
+    {"conformance_days", 10},     // DAYS with times of day and date texts
+    {"conformance_rate", 10},     // RATE where Newton's method from the guess alone fails
 };
 
 class ConformanceTables : public ::testing::TestWithParam<Table> {};
