@@ -518,6 +518,7 @@ const Step kSteps[] = {
          for (size_t i = s.boxCursor; i < shown.size(); ++i)
              if (shown[i].request.title == a[0] && shown[i].request.prompt == Unescaped(a[1])) {
                  s.boxCursor = i + 1;
+                 s.expectedBoxes.insert(i);
                  return;
              }
          std::string seen;
