@@ -4,21 +4,13 @@
 // damaged file brings it.
 #include "qelFMEA/FMEA.h"
 #include "qelFMEA/Template.h"
-#include "qelTavrin3/QFDTemplateSheet.h"
-#include "qelTavrin3/State.h"
 #include "qelTavrin3/Tavrin.h"
-#include "qelTavrin3/Templates.h"
-#include "qelTavrin3/m_QFD.h"
-#include "qelTavrin3/m_Selection.h"
+#include "qelTavrin3/WorksheetType.h"
 
-#include "support/test_home.h"
-#include "qel_test_paths.h"
+#include "support/scenario_book.h"
 
-#include "qel/addinbook.h"
-#include "qel/msgbox.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/useractions.h"
-#include "qel/xlsx/xlsx.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +19,10 @@
 namespace {
 
 TEST(FmeaBook, HoldsAMatrixAnFMEAWithATextItemColumnAndOneWithoutItsRowCount) {
-    hosttest::TestHome home;
-    qel::msgbox::Script boxes;
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    qelxl::Workbook& book = app.GetWorkbooks().Add();
-    qelxl::Worksheet& first = book.Worksheets().Item(1L);
-    qel::addinbook::TemplateRegistry registry;
-    qelTavrin3::RegisterTemplates(registry);
-    qelTavrin3::m_QFD::RegisterTemplates(registry);
-    qelTavrin3::m_Selection::RegisterTemplates(registry);
-    qelFMEA::RegisterTemplates(registry);
-    qel::addinbook::AddinWorkbook addin(app, registry, qelTavrin3::VersionText());
-    qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
-    qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
+    hosttest::ScenarioBook made([](qel::addinbook::TemplateRegistry& r) { qelFMEA::RegisterTemplates(r); });
+    qelxl::Application& app = made.app;
+    qelxl::Workbook& book = made.Book();
+    qelxl::Worksheet& first = made.First();
     qelxl::UserActions user(app);
     {
         qelTavrin3::Tavrin tavrin;
@@ -74,10 +56,7 @@ TEST(FmeaBook, HoldsAMatrixAnFMEAWithATextItemColumnAndOneWithoutItsRowCount) {
     damaged.Names().Item("qelNumberofRows").Delete();
     first.Delete();
 
-    const std::filesystem::path folder = std::filesystem::path(QEL_BUILD_DIR) / "workbench";
-    std::filesystem::create_directories(folder);
-    qel::xlsx::saveWorkbook(book, (folder / "fmea-book.xlsx").string());
-    EXPECT_TRUE(std::filesystem::exists(folder / "fmea-book.xlsx"));
+    EXPECT_TRUE(std::filesystem::exists(made.Save("fmea-book.xlsx")));
 }
 
 } // namespace
