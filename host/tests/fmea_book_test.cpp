@@ -28,7 +28,8 @@ TEST(FmeaBook, HoldsAMatrixAnFMEAWithATextItemColumnAndOneWithoutItsRowCount) {
         qelTavrin3::Tavrin tavrin;
         tavrin.SetExcelInstance(&app, 0);
         tavrin.SetExcelWorksheet(&first);
-        tavrin.CreateWorksheet(qelTavrin3::qelPugh, "Concepts", false, false, "Fastening", "Bag", "Owner", 1, 1);
+        tavrin.CreateWorksheet(qelTavrin3::qelPugh, "Concepts", false, false, "Fastening", "Bag", "Owner", 1,
+                               1);
     }
     qelxl::Worksheet& concepts = book.Worksheets().Item("Concepts");
     user.Type(concepts.Cells(9, 4), "Cost");

@@ -261,16 +261,19 @@ TEST_F(SelectionTest, QelChartRowNeverTakesTheUsersRow) {
 // block, the TOPSIS per-Criterion block): a user's row, and where the Qel
 // chart row goes while the chart is shown.
 long RowAfterMatrix(WorksheetType kind, const Matrix& counts) {
-    return kind == qelQELMatrix ? QELLayout{counts}.LastDetailRow() + 1 : TOPSISLayout{counts}.LastBlockRow() + 1;
+    return kind == qelQELMatrix ? QELLayout{counts}.LastDetailRow() + 1
+                                : TOPSISLayout{counts}.LastBlockRow() + 1;
 }
 
 // Where the result chart stands, on the chart row of its kind, and the
 // user's row below; "" when both are right.
 std::string ChartAndMarker(qelxl::Worksheet& ws, WorksheetType kind, const Matrix& counts) {
-    const long chartRow = kind == qelQELMatrix ? QELLayout{counts}.ChartRow() : TOPSISLayout{counts}.ChartRow();
+    const long chartRow =
+        kind == qelQELMatrix ? QELLayout{counts}.ChartRow() : TOPSISLayout{counts}.ChartRow();
     const long marker = RowAfterMatrix(kind, counts) + (kind == qelQELMatrix ? 1 : 0);
     if (ws.ChartObjects().Count() != 1) return "charts: " + std::to_string(ws.ChartObjects().Count());
-    if (std::abs(ws.ChartObjects().Item(1).Top - ws.Rows(chartRow).Top()) > 1e-9) return "not on the chart row";
+    if (std::abs(ws.ChartObjects().Item(1).Top - ws.Rows(chartRow).Top()) > 1e-9)
+        return "not on the chart row";
     if (Text(ws, marker, 4) != "marker") return "the user's row is not on row " + std::to_string(marker);
     return "";
 }

@@ -46,8 +46,8 @@ std::vector<std::string> SeriesElsewhere(qelxl::Worksheet& ws) {
             const std::string f = chart.SeriesCollection(s).Formula();
             const auto parts = qelxl::SplitSeries(f);
             if (!parts || parts->values.rfind(own, 0) != 0)
-                wrong.push_back(ws.GetName() + " chart " + std::to_string(c) + " series " + std::to_string(s) +
-                                ": " + f);
+                wrong.push_back(ws.GetName() + " chart " + std::to_string(c) + " series " +
+                                std::to_string(s) + ": " + f);
         }
     }
     return wrong;

@@ -114,9 +114,10 @@ void frm_Calendar::Form_Load() {
         const qel::Variant held = cell.Value();
         if (!loaded_ && !held.IsEmpty() && !(held.IsString() && held.AsString().empty())) {
             but_Apply->setEnabled(true);
-            qel::Raise(qel::kErrorKindUserInput, "qelFMEA",
-                       "The active cell holds \"" + cell.Text() +
-                           "\", which is not a date. Apply or OK writes the date picked over it; Close keeps it.");
+            qel::Raise(
+                qel::kErrorKindUserInput, "qelFMEA",
+                "The active cell holds \"" + cell.Text() +
+                    "\", which is not a date. Apply or OK writes the date picked over it; Close keeps it.");
         }
         but_Apply->setEnabled(false);
     } catch (...) {

@@ -502,8 +502,11 @@ TEST_P(ImportFormats, TextsArriveAsTheyStand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Import, ImportFormats,
-                         ::testing::Values(FormatCase{"GeneralColumn", "General"}, FormatCase{"TextColumn", "@"}),
-                         [](const ::testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.name); });
+                         ::testing::Values(FormatCase{"GeneralColumn", "General"},
+                                           FormatCase{"TextColumn", "@"}),
+                         [](const ::testing::TestParamInfo<FormatCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(ImportTest, NothingTickedIsSaidAndKeepsTheDialogOpen) {
     NewFMEA(1);

@@ -49,8 +49,7 @@ TEST_P(SheetRename, ChartSeriesFollowTheName) {
     data.SetName(c.to);
 
     const std::string sheet = SheetPrefix(c.to);
-    EXPECT_EQ(own.SeriesCollection(1).Formula(),
-              "=SERIES(" + sheet + "!$A$1,," + sheet + "!$J$12:$K$12,1)");
+    EXPECT_EQ(own.SeriesCollection(1).Formula(), "=SERIES(" + sheet + "!$A$1,," + sheet + "!$J$12:$K$12,1)");
     EXPECT_EQ(own.SeriesCollection(1).Name(), "Scores");
     EXPECT_EQ(own.SeriesCollection(1).Values(), (std::vector<double>{2.0, 5.0}));
     EXPECT_EQ(reader.SeriesCollection(1).Formula(), "=SERIES(,," + sheet + "!$J$12:$K$12,1)");
@@ -66,7 +65,9 @@ const RenameCase kRenames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Charts, SheetRename, ::testing::ValuesIn(kRenames),
-                         [](const ::testing::TestParamInfo<RenameCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<RenameCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // A copy gets a name of its own ("House (2)") and is then renamed, as an
 // export does: its chart reads the final name, the source's chart its own.
