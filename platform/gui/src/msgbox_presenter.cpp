@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace qel::gui {
 
@@ -111,13 +114,26 @@ int QtMsgBoxPresenter::ShowMessage(const msgbox::Request& request) {
     return answer != 0 ? answer : msgbox::DefaultAnswer(request.buttons);
 }
 
+std::unique_ptr<QInputDialog> QtMsgBoxPresenter::BuildInput(const msgbox::Request& request, QWidget* parent) {
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setWindowTitle(titleOf(request));
+    dialog->setLabelText(QString::fromStdString(request.prompt));
+    dialog->setTextValue(QString::fromStdString(request.defaultText));
+    // The dialog is narrow; a title bar elides its title to fit. Bars draw the
+    // title larger and bold, and keep room for the icon and three buttons.
+    QFont titleFont = dialog->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    constexpr int kTitleBarRest = 160;
+    const int title = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + kTitleBarRest;
+    dialog->setMinimumWidth(std::max(dialog->minimumSizeHint().width(), title));
+    return dialog;
+}
+
 std::optional<std::string> QtMsgBoxPresenter::ShowInput(const msgbox::Request& request) {
-    QInputDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(titleOf(request));
-    dialog.setLabelText(QString::fromStdString(request.prompt));
-    dialog.setTextValue(QString::fromStdString(request.defaultText));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.textValue().toStdString();
+    auto dialog = BuildInput(request, QApplication::activeWindow());
+    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    return dialog->textValue().toStdString();
 }
 
 msgbox::Presenter* InstallQtMsgBoxPresenter() {
