@@ -65,11 +65,12 @@ void SheetArea::StartShapeEdit(const QString& text, bool typed) {
 void SheetArea::PlaceShapeEditor() {
     const qelxl::Shape* shape = sheet_ ? sheet_->Shapes().Find(editedShape_) : nullptr;
     if (!shape) return;
-    QRect box = Layout().BoxRect(QRectF(shape->Left, shape->Top, shape->Width, shape->Height));
-    // A box scrolled away keeps its edit out of sight; a tiny one gets room to type.
+    // Within the box's outline. A box scrolled away keeps its edit out of
+    // sight; a small one gets room for a line of its text.
+    QRect box = Layout().BoxRect(QRectF(shape->Left, shape->Top, shape->Width, shape->Height)).adjusted(1, 1, -1, -1);
     if (box.isEmpty()) box = QRect(-10000, -10000, 120, 20);
-    shapeEditor_->setGeometry(box.x(), box.y(), std::max(box.width(), 120),
-                              std::max(box.height(), shapeEditor_->sizeHint().height()));
+    const int line = shapeEditor_->fontMetrics().height() + 2;
+    shapeEditor_->setGeometry(box.x(), box.y(), std::max(box.width(), 120), std::max(box.height(), line));
 }
 
 bool SheetArea::HandleShapeEditorKey(QKeyEvent* e) {

@@ -74,6 +74,7 @@ SheetArea::SheetArea(qelxl::Application& app, Addin& addin, QWidget* parent)
     connect(editor_, &QLineEdit::textEdited, this, &SheetArea::EditTextChanged);
     shapeEditor_ = new CellEditor(viewport());
     shapeEditor_->setObjectName("shapeTextEditor");
+    shapeEditor_->setFrame(false); // the box's own outline frames it
     shapeEditor_->hide();
     shapeEditor_->installEventFilter(this);
 }
