@@ -9,13 +9,11 @@
 #include "QtStrings.h"
 
 #include "qel/sheet/shapes.h"
-#include "qel/sheetview/fonts.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
-#include <cmath>
 
 namespace qelWorkbench::app {
 
@@ -45,12 +43,7 @@ void SheetArea::StartShapeEdit(const QString& text, bool typed) {
     // A box of a sheet that protects its shapes refuses as the edit begins.
     if (!user_.BeginObjectText(shape->Name())) return;
     editedShape_ = shape->Name();
-    const qelxl::FontFormat& f = shape->TextFrame.Font;
-    QFont font(qel::sheetview::ChooseFont(f.Name).family);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.Size * Layout().Ppp()))));
-    font.setBold(f.Bold);
-    font.setItalic(f.Italic);
-    shapeEditor_->setFont(font);
+    shapeEditor_->setFont(ScreenFont(shape->TextFrame.Font));
     shapeEditor_->setText(text);
     shapeEditor_->show();
     PlaceShapeEditor();

@@ -238,8 +238,10 @@ void SheetArea::StartEdit(const QString& text, bool typed) {
 }
 
 QFont SheetArea::CellFont(long row, long column) const {
-    // The font the painter draws the cell's text in, at the zoom shown.
-    const qelxl::FontFormat& f = sheet_->Objects().Formats.At(row, column).Font;
+    return ScreenFont(sheet_->Objects().Formats.At(row, column).Font);
+}
+
+QFont SheetArea::ScreenFont(const qelxl::FontFormat& f) const {
     QFont font(qel::sheetview::ChooseFont(f.Name).family);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.Size * Layout().Ppp()))));
     font.setBold(f.Bold);

@@ -9,6 +9,7 @@
 
 #include "qelWorkbench/app/EditScope.h"
 
+#include "qel/sheet/cellformat.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
 
@@ -98,6 +99,8 @@ public:
     // The font the painter draws a cell's text in at the zoom shown; the
     // editor takes it.
     QFont CellFont(long row, long column) const;
+    // A font of the sheet as the painter draws it at the zoom shown.
+    QFont ScreenFont(const qelxl::FontFormat& font) const;
     // Types `text` into the active cell as the editor would commit it.
     qelxl::EntryResult TypeIntoActiveCell(const QString& text);
 
