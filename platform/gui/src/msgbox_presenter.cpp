@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMargins>
 #include <QPushButton>
 
 #include <algorithm>
@@ -126,7 +129,13 @@ std::unique_ptr<QInputDialog> QtMsgBoxPresenter::BuildInput(const msgbox::Reques
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     constexpr int kTitleBarRest = 160;
     const int title = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + kTitleBarRest;
-    dialog->setMinimumWidth(std::max(dialog->minimumSizeHint().width(), title));
+    // The dialog's layout sets its minimum size on every show, so the width
+    // goes to the text field inside it; asking for the hint lays it out.
+    dialog->minimumSizeHint();
+    if (auto* field = dialog->findChild<QLineEdit*>(); field && dialog->layout()) {
+        const QMargins m = dialog->layout()->contentsMargins();
+        field->setMinimumWidth(std::max(field->minimumSizeHint().width(), title - m.left() - m.right()));
+    }
     return dialog;
 }
 
