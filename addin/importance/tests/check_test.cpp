@@ -11,6 +11,8 @@
 #include "qel/sheet/numfmt.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -267,6 +269,22 @@ TEST_F(CheckTest, MoreListsTheChangesWithArrowsMostHelpfulFirst) {
     EXPECT_EQ(m.status.substr(m.status.size() - final.size()), final) << m.status;
     // The check writes nothing.
     EXPECT_TRUE(qfdtest::Differences(before, qfdtest::Take(Sheet(), 20, 25)).empty());
+}
+
+// The advice wraps to several lines; every one of them shows, above More....
+TEST_F(CheckTest, TheAdviceShowsWholeAboveMore) {
+    FiveItems();
+    frm_ImportanceCheckQuick dialog;
+    dialog.show();
+    QApplication::processEvents();
+    const auto* action = dialog.findChild<QLabel*>("lb_Action");
+    const auto* more = dialog.findChild<QPushButton*>("but_More");
+    ASSERT_TRUE(action && more && more->isVisible());
+    EXPECT_EQ(action->text().toStdString(), kAdvice);
+    EXPECT_GE(action->height(), action->heightForWidth(action->width()));
+    const QRect advice(action->mapTo(&dialog, QPoint()), action->size());
+    const QRect button(more->mapTo(&dialog, QPoint()), more->size());
+    EXPECT_FALSE(advice.intersects(button));
 }
 
 TEST_F(CheckTest, OnlyTheHiddenColumnsSortTheList) {
