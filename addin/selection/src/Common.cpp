@@ -10,6 +10,7 @@
 #include "common/WorksheetSettings.h"
 
 #include "qel/error.h"
+#include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
@@ -81,6 +82,17 @@ std::optional<double> LocaleNumber(std::string_view text) {
 std::optional<double> ValueAsNumber(const qel::Variant& value) {
     if (value.IsError()) return std::nullopt;
     return LocaleNumber(qel::CStr(value));
+}
+
+std::optional<double> LimitValue(const qel::Variant& value) {
+    if (value.IsDouble()) return value.AsDouble();
+    return ValueAsNumber(value);
+}
+
+std::string ScoreMethodOf(const qel::Variant& cell) {
+    for (const char* method : kScoreMethods)
+        if (qelxl::IsListItem(cell, method)) return method;
+    return qel::CStr(cell);
 }
 
 void MergeOptionsHeading(qelxl::Worksheet& ws, long m, long from, bool continuous) {

@@ -32,8 +32,10 @@ TEST_F(SelectionTest, PughSumsCountTheMarksOfAppendedCriteriaAndOptions) {
         EXPECT_EQ(ws.Cells(14, 10 + j).Value(), qel::Variant(same[j])) << "Option " << j + 1;
         EXPECT_EQ(ws.Cells(15, 10 + j).Value(), qel::Variant(worse[j])) << "Option " << j + 1;
     }
-    // Marks count exactly as they are written: a "b" is no Better.
+    // A mark counts as its list takes it: "b" is a Better, "B " (a blank after it) none.
     ws.Cells(12, 11).SetValue("b");
+    EXPECT_EQ(ws.Cells(13, 11).Value(), qel::Variant(2.0));
+    ws.Cells(12, 11).SetValue("B ");
     EXPECT_EQ(ws.Cells(13, 11).Value(), qel::Variant(1.0));
 }
 
@@ -63,7 +65,9 @@ void PrintTo(const IdealCase& c, std::ostream* os) {
 const IdealCase kIdeals[] = {
     {"Maximize", "maximize", "-4", "7"},
     {"Minimize", "minimize", "7", "-4"},
-    {"CapitalMaximizeIsNoGoal", "Maximize", "0", "0"},
+    {"CapitalMaximizeIsMaximize", "Maximize", "-4", "7"},
+    {"UpperCaseMinimizeIsMinimize", "MINIMIZE", "7", "-4"},
+    {"TrailingBlankIsNoGoal", "maximize ", "0", "0"},
 };
 
 class IdealTest : public SelectionTest, public ::testing::WithParamInterface<IdealCase> {};

@@ -26,6 +26,10 @@ struct LabelCase {
     std::string refusal;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LabelRefusalTest : public testing::TestWithParam<LabelCase> {};
 
 std::string Repeat(const std::string& s, int times) {
