@@ -84,6 +84,16 @@ std::optional<double> ValueAsNumber(const qel::Variant& value) {
     return LocaleNumber(qel::CStr(value));
 }
 
+void PlaceCalculator(qelxl::Worksheet& ws, long totalRow) {
+    qelxl::Shape* picture = ws.Shapes().Find(kCalculator);
+    if (!picture) return;
+    const qelxl::Range cell = ws.Cells(totalRow, QELLayout::kImportanceColumn);
+    const double size = std::min(14.0, cell.Height() - 2);
+    picture->Width = picture->Height = static_cast<float>(size);
+    picture->Left = static_cast<float>(cell.Left() + cell.Width() - size - 2);
+    picture->Top = static_cast<float>(cell.Top() + (cell.Height() - size) / 2);
+}
+
 std::optional<double> LimitValue(const qel::Variant& value) {
     if (value.IsDouble()) return value.AsDouble();
     return ValueAsNumber(value);

@@ -160,14 +160,10 @@ void Total(const qelxl::Range& total) {
     Framed(total);
 }
 
-// Right-aligned in the Importance cell of the total row.
 void Calculator(qelxl::Worksheet& ws, long totalRow) {
-    qelxl::Range cell = ws.Cells(totalRow, QELLayout::kImportanceColumn);
-    const float size = 14;
-    qelxl::Shape& picture =
-        ws.Shapes().AddPicture(CalculatorPng(), static_cast<float>(cell.Left() + cell.Width()) - size - 2,
-                               static_cast<float>(cell.Top() + (cell.Height() - size) / 2), size, size);
+    qelxl::Shape& picture = ws.Shapes().AddPicture(CalculatorPng(), 0, 0, 1, 1);
     picture.SetName(kCalculator);
+    PlaceCalculator(ws, totalRow);
 }
 
 // The Option's values of the Criterion on row 9, `column` its first cell.

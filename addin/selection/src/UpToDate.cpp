@@ -47,7 +47,11 @@ std::optional<qelxl::Grid> Inputs(qelxl::Worksheet* ws) {
 void MarkOutOfDate(qelxl::Worksheet& ws) {
     OnSheet current(ws);
     m_Interface::SetCalculated(false);
-    if (qelxl::Shape* calculator = ws.Shapes().Find(kCalculator)) calculator->Visible = true;
+    qelxl::Shape* calculator = ws.Shapes().Find(kCalculator);
+    if (!calculator) return;
+    // A sheet made before the mark kept to its row may hold it stretched.
+    PlaceCalculator(ws, ReadMatrix(ws).LastCriterionRow() + 1);
+    calculator->Visible = true;
 }
 
 void UpToDateAfter(const Action& command) {

@@ -76,6 +76,10 @@ void RenumberCriteria(qelxl::Worksheet& ws, long n);
 // The picture that marks a TOPSIS or Qel matrix as not calculated, placed
 // beside its total row (it moves with the rows as they come and go).
 inline constexpr const char* kCalculator = "qelCalculator";
+// The calculator right-aligned in the Importance cell of the total row and
+// wholly inside that row: a picture reaching into the row above would be
+// stretched over the Criteria's importances by every row inserted there.
+void PlaceCalculator(qelxl::Worksheet& ws, long totalRow);
 
 // FormatDec of a count of places that may be any number: the empty text
 // outside 0 to 6.
