@@ -23,9 +23,10 @@ void PrepareWorksheet() {
         app.SetScreenUpdating(false);
         app.SetEnableEvents(false);
         State().ParetoChartShown = GetPareto();
-        IgnoringErrors([&] { ws.ChartObjects().Delete(); });
-        // The Qel matrix's chart row is the selection matrices' to judge.
+        // The Qel matrix's chart row is the selection matrices' to judge, by
+        // the chart on it: before the charts go.
         if (GetWorksheetType() == qelQELMatrix) Call(Services().QelChartRow, rows);
+        IgnoringErrors([&] { ws.ChartObjects().Delete(); });
     } catch (...) {
         HandOver("m_Interface.PrepareWorksheet");
     }

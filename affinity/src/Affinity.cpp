@@ -235,6 +235,10 @@ void Affinity::ModifyIdea(const std::string& ID, const std::optional<std::string
             OpenForModify(AFIdea, "Modify Idea", shape, extra);
         } else if (!Has(ID, "#") && Has(ID, "G")) {
             extra.backDefault = kSegmentBack;
+            // Apply recolours the segment's frame from the picker: it starts
+            // on the frame's own colour.
+            if (const qelxl::Shape* frame = CurrentSheet().Shapes().Find(detail::FrameNameOf(ID)))
+                extra.frameColor = frame->Fill.ForeColor.RGB;
             OpenForModify(AFsegment, "Modify Segment", shape, extra);
         } else {
             // A solution, in a segment or not yet.
@@ -297,11 +301,7 @@ void Affinity::ModifyGroup(const std::string& ID, const std::optional<std::strin
             extra.fontDefault = FontColor;
             extra.backDefault = kWhite;
             extra.itemID = ID;
-            // The frame of G_<n> is F_<n>.
-            const std::size_t at = ID.find('_');
-            extra.frameColor = ws.Shapes()
-                                   .Item("F_" + (at == std::string::npos ? ID : ID.substr(at + 1)))
-                                   .Fill.ForeColor.RGB;
+            extra.frameColor = ws.Shapes().Item(detail::FrameNameOf(ID)).Fill.ForeColor.RGB;
             OpenForModify(AFGroup, "Modify Group", shape, extra);
         }
         m_Interface::DeactiveGroup(ws, ID);

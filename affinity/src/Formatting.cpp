@@ -128,11 +128,7 @@ void ModifyGroupOnWorksheet(qelxl::Worksheet& ws, const std::string& ID, const s
         qelxl::Shape& shape = ws.Shapes().Item(ID);
         detail::Unprotected open(ws);
         shape.TextFrame.SetText(text);
-        // The frame of G_12 is F_12: the number is all of the name after its first "_".
-        const std::size_t at = ID.find('_');
-        ws.Shapes()
-            .Item("F_" + (at == std::string::npos ? ID : ID.substr(at + 1)))
-            .Fill.ForeColor.SetRGB(detail::FrameColor());
+        ws.Shapes().Item(detail::FrameNameOf(ID)).Fill.ForeColor.SetRGB(detail::FrameColor());
         FormatItem(shape, format);
     } catch (...) {
         HandOver("m_Interface.ModifyGroupOnWorksheet");

@@ -43,6 +43,11 @@ std::string FrameName(long n) {
     return "F_" + std::to_string(n);
 }
 
+std::string FrameNameOf(const std::string& titleID) {
+    const std::size_t at = titleID.find('_');
+    return "F_" + (at == std::string::npos ? titleID : titleID.substr(at + 1));
+}
+
 std::string GroupedIdeaName(long n, long m) {
     return GroupName(n) + "#" + std::to_string(m);
 }

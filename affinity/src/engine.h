@@ -32,6 +32,9 @@ int NumberAfterUnderscore(std::string_view name);
 
 std::string GroupName(long n);
 std::string FrameName(long n);
+// The name of a group or segment title's frame: F_12 for G_12, the number
+// being all of the title's name after its first "_".
+std::string FrameNameOf(const std::string& titleID);
 std::string GroupedIdeaName(long n, long m);
 std::string IdeaName(long row, long col);
 

@@ -8,6 +8,8 @@
 
 #include "common/MExceptionHandler.h"
 
+#include <QTextEdit>
+
 #include <functional>
 
 namespace {
@@ -257,6 +259,46 @@ TEST_F(ClassTest, ModifyingOnAChartChoosesBySegmentOrSolution) {
                                                  "frm_AffinityItem: Modify Solution (4)"}))
         << "ModifyGroup does nothing on a chart";
 }
+
+// Modifying a group (affinity diagram) or a segment (morphological chart):
+// the dialog opens on the frame's own colour, so that Apply of a new text
+// leaves the frame as it was.
+struct FrameCase {
+    const char* name;
+    long kind;
+    std::function<void(Affinity&)> modify;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameColour : public ClassTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(FrameColour, StaysThroughAModification) {
+    Diagram(GetParam().kind);
+    Group("Power");
+    S("F_1").Fill.ForeColor.SetRGB(0x00CCFF);
+    long shownFrame = -1;
+    SetShowHook([&](QDialog& d) {
+        auto* item = qobject_cast<frm_AffinityItem*>(&d);
+        ASSERT_NE(item, nullptr);
+        shownFrame = item->model().FrameColor;
+        d.findChild<QTextEdit*>("tb_Text")->setPlainText("Energy");
+        item->but_Add_Click();
+    });
+    GetParam().modify(*affinity);
+    EXPECT_EQ(shownFrame, 0x00CCFF);
+    EXPECT_EQ(S("G_1").TextFrame.Text, "Energy");
+    EXPECT_EQ(S("F_1").Fill.ForeColor.RGB, 0x00CCFF);
+    EXPECT_TRUE(Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modify, FrameColour,
+    ::testing::Values(FrameCase{"Group", qelAffin, [](Affinity& a) { a.ModifyGroup("G_1"); }},
+                      FrameCase{"Segment", qelMorph, [](Affinity& a) { a.ModifyIdea("G_1"); }}),
+    [](const ::testing::TestParamInfo<FrameCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ClassTest, MoveWithoutANumberOpensTheListOnlyWhenThereAreGroups) {
     Diagram();

@@ -97,6 +97,8 @@ double QFD26(long n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // No window is shown: the benchmark runs where there is no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
     struct Row {
         const char* name;

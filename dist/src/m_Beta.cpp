@@ -8,7 +8,8 @@
 // psi is W. J. Cody, A. J. Strecok and H. C. Thacher, Math. Comp. 27 (1973).
 // Coefficients are the published ones; the decimal constants carry 15 digits.
 // Departures: infinities and NaNs raise instead of escaping (Checked.h); only
-// mode 1 of cdfbet is implemented.
+// mode 1 of cdfbet is implemented; BetaCDF takes a z outside [0, 1] as the end
+// it lies beyond instead of reporting cdfbet's status.
 // Accuracy against the 50-digit table tests/data/beta_ref.csv: see m_Beta_test.cpp.
 #include <qeldist/m_Beta.h>
 
@@ -996,6 +997,11 @@ double BetaPDF(double x, double alpha, double beta, double minimum, double maxim
 qel::Variant BetaCDF(double z, double alpha, double beta, bool upper) {
     const qel::Trail trail("qeldist.m_Beta.BetaCDF");
     try {
+        // Nothing lies below 0 or above 1: the closed forms would leave [0, 1] there
+        // (z = -1 on alpha = 1, beta = 2 gives -3) and cdfbet would refuse the value.
+        // A NaN stays as it is, for cdfbet to refuse.
+        if (z < 0.0) z = 0.0;
+        if (z > 1.0) z = 1.0;
         if (alpha == 1.0 || beta == 1.0) {
             // Closed forms.
             double value = alpha == 1.0 ? 1.0 - Pow(1.0 - z, beta) : Pow(z, alpha);
@@ -1139,13 +1145,13 @@ double BetaVAL(double p, double alpha, double beta, double minimum, double maxim
         if (!(p > 0.0 && alpha > 0.0 && beta > 0.0 && maximum > minimum)) return minimum;
         double range = Fin(maximum - minimum);
         const auto lim = truncation::ReadLimits(ltl, utl);
-        // A limit outside [minimum, maximum] is ignored.
-        auto cdfAt = [&](double limit, double open) {
-            double z = (limit - minimum) / range;
-            return (z >= 0.0 && z <= 1.0) ? qel::CDbl(BetaCDF(z, alpha, beta, false)) : open;
+        // A limit outside [minimum, maximum] counts as the end it lies beyond (BetaCDF
+        // gives 0 or 1 there), as in every family.
+        auto cdfAt = [&](double limit) {
+            return qel::CDbl(BetaCDF((limit - minimum) / range, alpha, beta, false));
         };
-        double lowP = lim.hasLo ? cdfAt(lim.lo, 0.0) : 0.0;
-        double highP = lim.hasHi ? cdfAt(lim.hi, 1.0) : 1.0;
+        double lowP = lim.hasLo ? cdfAt(lim.lo) : 0.0;
+        double highP = lim.hasHi ? cdfAt(lim.hi) : 1.0;
         double u = truncation::MapProbability(p, lowP, highP, lim.Both());
         return Fin(minimum + range * qel::CDbl(BetaINV(u, alpha, beta, false)));
     } catch (...) {

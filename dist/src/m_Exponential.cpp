@@ -38,8 +38,9 @@ double ExponentialCDF(double x, double lambda, double minimum) {
 double ExponentialINV(double p, double lambda, double minimum) {
     const qel::Trail trail("qeldist.m_Exponential.ExponentialINV");
     try {
-        // Invalid parameters give 0, not minimum: callers rely on that.
-        if (lambda > 0.0 && p > 0.0) return Fin(Div(-1.0, lambda) * Log(1.0 - p) + minimum);
+        // Probability 0 is the minimum, the lowest value there is (a truncation
+        // limit at or below the minimum maps onto it). Invalid parameters give 0.
+        if (lambda > 0.0 && p >= 0.0) return Fin(Div(-1.0, lambda) * Log(1.0 - p) + minimum);
         return 0.0;
     } catch (...) {
         trail.PassOn();
@@ -52,7 +53,7 @@ double ExponentialVAL(double p, double lambda, double minimum, const qel::Varian
     try {
         if (!(p > 0.0 && lambda > 0.0)) return minimum;
         const auto lim = truncation::ReadLimits(ltl, utl);
-        // The limits are used as they are: one below the minimum gives probability 0.
+        // A limit below the minimum gives probability 0, as the minimum itself would.
         double lowP = lim.hasLo ? ExponentialCDF(lim.lo, lambda, minimum) : 0.0;
         double highP = lim.hasHi ? ExponentialCDF(lim.hi, lambda, minimum) : 1.0;
         double u = truncation::MapProbability(p, lowP, highP, lim.Both());

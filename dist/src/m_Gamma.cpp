@@ -8,7 +8,8 @@
 // Russell: cdfgam, cumgam, gamma, rcomp). Coefficients, split points and
 // tolerances are DCDFLIB's.
 // Departures: infinities and NaNs raise instead of escaping (Checked.h);
-// GammaPDF works in logarithms (see there). gratio, for its size, is in
+// GammaPDF works in logarithms (see there); GammaCDF takes a negative x as 0
+// instead of reporting cdfgam's status. gratio, for its size, is in
 // m_GammaRatio.cpp.
 // Accuracy against the 50-digit table tests/data/gamma_ref.csv: see m_Gamma_test.cpp.
 #include <qeldist/m_Gamma.h>
@@ -594,6 +595,9 @@ qel::Variant GammaCDF(double x, double shape, double rate, bool upper) {
     try {
         double p = 0.0, q = 0.0, bound = 0.0;
         int status = 0;
+        // Below 0 there is nothing: the ratio at 0, not cdfgam's refusal of a
+        // negative bound (a NaN stays, for cdfgam to refuse).
+        if (x < 0.0) x = 0.0;
         cdfgam(1, p, q, x, shape, rate, status, bound);
         switch (status) {
         case 0:
@@ -669,7 +673,7 @@ double GammaVAL(double p, double shape, double scale, double minimum, const qel:
         if (!(shape > 0.0 && scale > 0.0)) return minimum;
         const auto lim = truncation::ReadLimits(ltl, utl);
         double lowP = 0.0, highP = 1.0;
-        // No range guard: a limit below the minimum gives a message and a type mismatch here.
+        // A limit below the minimum cuts nothing off: GammaCDF gives 0 there.
         if (lim.hasLo) lowP = qel::CDbl(GammaCDF(Div(lim.lo - minimum, scale), shape, 1.0, false));
         if (lim.hasHi) highP = qel::CDbl(GammaCDF(Div(lim.hi - minimum, scale), shape, 1.0, false));
         double u = truncation::MapProbability(p, lowP, highP, lim.Both());

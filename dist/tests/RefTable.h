@@ -18,17 +18,29 @@
 
 namespace qeldist::testing {
 
-inline std::vector<std::vector<double>> ReadTable(const std::string& name) {
-    std::vector<std::vector<double>> rows;
+// The cells of each row as written.
+inline std::vector<std::vector<std::string>> ReadTextTable(const std::string& name) {
+    std::vector<std::vector<std::string>> rows;
     std::ifstream in(std::string(QEL_TEST_DATA_DIR) + "/" + name);
     EXPECT_TRUE(in.good()) << "missing table " << name;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
-        std::vector<double> row;
+        std::vector<std::string> row;
         std::stringstream ss(line);
         std::string cell;
         while (std::getline(ss, cell, ','))
+            row.push_back(cell);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+inline std::vector<std::vector<double>> ReadTable(const std::string& name) {
+    std::vector<std::vector<double>> rows;
+    for (const auto& text : ReadTextTable(name)) {
+        std::vector<double> row;
+        for (const std::string& cell : text)
             row.push_back(std::strtod(cell.c_str(), nullptr));
         rows.push_back(row);
     }

@@ -1,5 +1,6 @@
 // c_Distribution: validation messages, type and weight handling, readers and
 // snapshots, evaluation dispatch, display bounds, curve data and the error trail.
+#include "Described.h"
 #include "MessageCapture.h"
 #include "qeldist/c_Distribution.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qeldist;
@@ -21,17 +23,9 @@ std::shared_ptr<ArrayRange> Cell(Variant v) {
     return std::make_shared<ArrayRange>(ArrayRange::Block{{std::move(v)}}, 3, 2);
 }
 
-c_Distribution Make(const std::string& type, std::vector<ParamValue> params, ParamValue ltl = "-Infinity",
-                    ParamValue utl = "+Infinity") {
-    c_Distribution d;
-    if (!type.empty()) d.distType(type);
-    if (params.size() > 0) d.param1(params[0]);
-    if (params.size() > 1) d.param2(params[1]);
-    if (params.size() > 2) d.param3(params[2]);
-    if (params.size() > 3) d.param4(params[3]);
-    d.ltl(std::move(ltl));
-    d.utl(std::move(utl));
-    return d;
+c_Distribution Make(const std::string& type, const std::vector<ParamValue>& params,
+                    ParamValue ltl = "-Infinity", ParamValue utl = "+Infinity") {
+    return qeldist::testing::Described(type, params, std::move(ltl), std::move(utl));
 }
 
 std::string Check(c_Distribution d) {

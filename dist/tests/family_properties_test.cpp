@@ -2,6 +2,7 @@
 // integrates to the probability its limits keep (1 without limits), the
 // distribution function inverts the value routine, and a large fixed-seed sample
 // drawn through RandVal has the family's mean and variance within sampling error.
+#include "Described.h"
 #include "qeldist/c_Distribution.h"
 
 #include <boost/math/quadrature/gauss_kronrod.hpp>
@@ -54,16 +55,7 @@ std::vector<Family> Families() {
 }
 
 c_Distribution Prepare(const Family& f, ParamValue ltl = "-Infinity", ParamValue utl = "+Infinity") {
-    c_Distribution d;
-    d.distType(f.type);
-    for (std::size_t i = 0; i < f.params.size(); ++i) {
-        if (i == 0) d.param1(f.params[i]);
-        if (i == 1) d.param2(f.params[i]);
-        if (i == 2) d.param3(f.params[i]);
-        if (i == 3) d.param4(f.params[i]);
-    }
-    d.ltl(std::move(ltl));
-    d.utl(std::move(utl));
+    c_Distribution d = qeldist::testing::Described(f.type, f.params, std::move(ltl), std::move(utl));
     std::string cause;
     EXPECT_TRUE(d.ParamsOK(cause)) << cause;
     return d;

@@ -213,7 +213,7 @@ TEST(BetaCDF, ClosedFormsAndMessages) {
     EXPECT_NEAR(BetaCDF(0.3, 1, 2, true).AsDouble(), 0.49, 1e-16);
     EXPECT_NEAR(BetaCDF(0.3, 2.5, 5.6, false).AsDouble(), 0.518677517137529, 1e-14);
     EXPECT_NEAR(BetaCDF(0.3, 2.5, 5.6, true).AsDouble(), 1 - 0.518677517137529, 1e-14);
-    EXPECT_EQ(BetaCDF(1.5, 2, 3, false), qel::Variant("input parameter -4 is out of range"));
+    EXPECT_EQ(BetaCDF(1.5, 2, 3, false), qel::Variant(1.0)); // above the range: everything lies below
     EXPECT_EQ(BetaCDF(0.5, -2, 3, false), qel::Variant("input parameter -6 is out of range"));
 }
 
@@ -259,7 +259,7 @@ TEST(BetaVAL, MappingAndLimits) {
     EXPECT_NEAR(BetaVAL(0.5, 2, 3, 10, 20, none, none), 10 + 10 * median, 1e-12);
     EXPECT_EQ(BetaVAL(0, 2, 3, 10, 20, none, none), 10.0);
     EXPECT_EQ(BetaVAL(0.5, 2, 3, 20, 10, none, none), 20.0); // maximum not above minimum
-    // Limits outside [minimum, maximum] are ignored.
+    // Limits beyond minimum and maximum cut nothing off.
     EXPECT_NEAR(BetaVAL(0.5, 2, 3, 10, 20, 5.0, 25.0), 10 + 10 * median, 1e-12);
     // Two outer pieces: p just above s lands just above ltl.
     double lowP = BetaCDF(0.6, 2, 3, false).AsDouble(), highP = BetaCDF(0.2, 2, 3, false).AsDouble();

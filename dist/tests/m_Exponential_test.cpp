@@ -25,7 +25,7 @@ TEST(ExponentialCDFandINV, Values) {
     EXPECT_EQ(ExponentialCDF(0, 2, 1), 0.0);
     EXPECT_NEAR(ExponentialCDF(2, 2, 1), 1 - std::exp(-2.0), 1e-16);
     EXPECT_NEAR(ExponentialINV(0.5, 2, 1), 1 + std::log(2.0) / 2, 1e-15);
-    EXPECT_EQ(ExponentialINV(0, 2, 5), 0.0); // 0, not the minimum
+    EXPECT_EQ(ExponentialINV(0, 2, 5), 5.0); // the minimum, the lowest value there is
     EXPECT_EQ(ExponentialINV(0.5, 0, 5), 0.0);
 }
 
@@ -33,8 +33,8 @@ TEST(ExponentialVAL, MappingAndLimits) {
     EXPECT_EQ(ExponentialVAL(0, 2, 5, none, none), 5.0);
     EXPECT_EQ(ExponentialVAL(0.5, -1, 5, none, none), 5.0);
     EXPECT_NEAR(ExponentialVAL(0.5, 1, 0, 1.0, 2.0), -std::log((std::exp(-1.0) + std::exp(-2.0)) / 2), 1e-14);
-    // Both limits below the minimum: lowP = highP = 0, and the inverse of 0 is 0.
-    EXPECT_EQ(ExponentialVAL(0.5, 1, 10, 1.0, 2.0), 0.0);
+    // Both limits below the minimum: lowP = highP = 0, and the inverse of 0 is the minimum.
+    EXPECT_EQ(ExponentialVAL(0.5, 1, 10, 1.0, 2.0), 10.0);
 }
 
 TEST(ExponentialINV, ProbabilityOneRaisesWithBothTrails) {

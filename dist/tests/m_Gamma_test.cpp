@@ -318,7 +318,7 @@ TEST(GammaCDF, ResultsAndMessages) {
     EXPECT_NEAR(GammaCDF(2 * 1.5, 3, 1, false).AsDouble(), 0.57680991887315, 1e-13);
     EXPECT_NEAR(GammaCDF(2, 3, 1.5, false).AsDouble(), 0.57680991887315, 1e-13);
     EXPECT_NEAR(GammaCDF(2, 3, 1.5, true).AsDouble(), 1 - 0.57680991887315, 1e-13);
-    EXPECT_EQ(GammaCDF(-1, 3, 1, false), qel::Variant("upper_limit is out of range"));
+    EXPECT_EQ(GammaCDF(-1, 3, 1, false), qel::Variant(0.0)); // below 0 there is nothing
     EXPECT_EQ(GammaCDF(1, 0, 1, false), qel::Variant("deg_freedom is out of range"));
     EXPECT_TRUE(GammaCDF(1, 2, 0, false).IsEmpty());
 }
@@ -358,12 +358,8 @@ TEST(GammaVAL, ValuesAndLimits) {
     EXPECT_NEAR(GammaVAL(0.5, 1, 2, 10, none, none), 10 + 2 * std::log(2.0), 1e-11);
 }
 
-TEST(GammaVAL, LimitBelowMinimumIsATypeMismatch) {
-    try {
-        GammaVAL(0.5, 2, 1, 5, 4.0, none);
-        FAIL() << "no error";
-    } catch (const qel::Error& e) {
-        EXPECT_EQ(e.Number(), qel::vb::TypeMismatch);
-        EXPECT_NE(e.Source().find("qeldist.m_Gamma.GammaVAL"), std::string::npos);
-    }
+TEST(GammaVAL, LimitBelowMinimumCutsNothing) {
+    EXPECT_EQ(GammaVAL(0.5, 2, 1, 5, 4.0, none), GammaVAL(0.5, 2, 1, 5, none, none));
+    // An upper limit below the minimum keeps nothing of the lower piece.
+    EXPECT_EQ(GammaVAL(0.5, 2, 1, 5, 6.0, 4.0), GammaVAL(0.5, 2, 1, 5, 6.0, none));
 }

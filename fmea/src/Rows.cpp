@@ -96,15 +96,6 @@ using namespace detail;
 
 namespace {
 
-// The FMEA row count of a worksheet the commands can work on.
-long RowCount(qelxl::Worksheet& ws) {
-    long n = GetNumberofRows(ws);
-    if (n < 1 || n > kMaxFMEARows)
-        qel::Raise(1004, "qelFMEA",
-                   "The worksheet's FMEA row count (qelNumberofRows) is missing or out of range.");
-    return n;
-}
-
 // The first area of the application's selection, as rows of `ws` (13 while
 // a drawing object is selected).
 qelxl::Area SelectedArea(qelxl::Worksheet& ws) {
@@ -126,7 +117,7 @@ void InsertNewRows(qelxl::Worksheet& ws, const Layout& l, long n, long at, long 
 long InsertWhat(qelxl::Worksheet& ws, bool flag) {
     try {
         const Layout l = ReadLayout(ws);
-        const long n = RowCount(ws);
+        const long n = CheckedNumberofRows(ws);
         CommandScope scope(ws, !flag);
         scope.Ungroup();
         const qelxl::Area selected = SelectedArea(ws);
@@ -173,7 +164,7 @@ void AddWhat(qelxl::Worksheet& ws, long count, bool flag) {
         const Layout l = ReadLayout(ws);
         CommandScope scope(ws, true);
         scope.PauseAutoColour();
-        const long n = RowCount(ws);
+        const long n = CheckedNumberofRows(ws);
         if (count + n > kMaxFMEARows) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
         const bool inFront = n == 1 && !flag && SelectedArea(ws).row1 == kFirstFMEARow;
         InsertNewRows(ws, l, n, inFront ? kFirstFMEARow : n + kFirstFMEARow, count);
@@ -186,7 +177,7 @@ void AddWhat(qelxl::Worksheet& ws, long count, bool flag) {
 void DeleteFMEARow(qelxl::Worksheet& ws) {
     try {
         const Layout l = ReadLayout(ws);
-        long n = RowCount(ws);
+        long n = CheckedNumberofRows(ws);
         if (qel::MsgBox("Delete selected FMEA rows?\n\nThis command cannot be undone.",
                         qel::vbYesNo | qel::vbQuestion, "Tavrin Warning") == qel::vbNo)
             return;

@@ -12,6 +12,7 @@
 #include "common/WorksheetNames.h"
 #include "common/WorksheetSettings.h"
 
+#include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/rangeformat.h"
@@ -155,6 +156,14 @@ bool IsUniqueWorksheetName(std::string_view name) {
 
 long GetNumberofRows(qelxl::Worksheet& ws) {
     return ReadNumberSetting(ws, "qelNumberofRows").value_or(-1);
+}
+
+long CheckedNumberofRows(qelxl::Worksheet& ws) {
+    const long n = GetNumberofRows(ws);
+    if (n < 1 || n > kMaxFMEARows)
+        qel::Raise(1004, "qelFMEA",
+                   "The worksheet's FMEA row count (qelNumberofRows) is missing or out of range.");
+    return n;
 }
 
 void SetNumberofRows(qelxl::Worksheet& ws, long n) {

@@ -3,22 +3,14 @@
 // formulas of its own) and a release-2.6 house of quality.
 #include "OldSheets.h"
 
-#include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/SelectionLayout.h"
 #include "qelTavrin3/State.h"
 #include "qelTavrin3/Tavrin.h"
-#include "qelTavrin3/Templates.h"
-#include "qelTavrin3/m_QFD.h"
-#include "qelTavrin3/m_Selection.h"
 
-#include "support/test_home.h"
-#include "qel_test_paths.h"
+#include "support/scenario_book.h"
 
-#include "qel/addinbook.h"
-#include "qel/msgbox.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
-#include "qel/xlsx/xlsx.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +19,10 @@
 namespace {
 
 TEST(UpgradeBook, HoldsAnOldQelMatrixAndAnOldHouse) {
-    hosttest::TestHome home;
-    qel::msgbox::Script boxes;
-    qelxl::Application app;
-    app.SetSheetsInNewWorkbook(1);
-    qelxl::Workbook& book = app.GetWorkbooks().Add();
-    qelxl::Worksheet& first = book.Worksheets().Item(1L);
-    qel::addinbook::TemplateRegistry registry;
-    qelTavrin3::RegisterTemplates(registry);
-    qelTavrin3::m_QFD::RegisterTemplates(registry);
-    qelTavrin3::m_Selection::RegisterTemplates(registry);
-    qel::addinbook::AddinWorkbook addin(app, registry, qelTavrin3::VersionText());
-    qelTavrin3::m_QFD::RegisterServices(qelTavrin3::Services());
-    qelTavrin3::m_Selection::RegisterServices(qelTavrin3::Services());
+    hosttest::ScenarioBook made;
+    qelxl::Application& app = made.app;
+    qelxl::Workbook& book = made.Book();
+    qelxl::Worksheet& first = made.First();
     {
         qelTavrin3::Tavrin tavrin;
         tavrin.SetExcelInstance(&app, 0);
@@ -86,10 +69,7 @@ TEST(UpgradeBook, HoldsAnOldQelMatrixAndAnOldHouse) {
     house.Shapes().TextBoxes("TB_Title").TextFrame.SetText("Hand drill");
     first.Delete();
 
-    const std::filesystem::path folder = std::filesystem::path(QEL_BUILD_DIR) / "workbench";
-    std::filesystem::create_directories(folder);
-    qel::xlsx::saveWorkbook(book, (folder / "upgrade.xlsx").string());
-    EXPECT_TRUE(std::filesystem::exists(folder / "upgrade.xlsx"));
+    EXPECT_TRUE(std::filesystem::exists(made.Save("upgrade.xlsx")));
 }
 
 } // namespace

@@ -3,6 +3,11 @@
 #include "qel/error.h"
 #include "qel/sheet/rangeformat.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace ombrel {
 
 namespace {
@@ -148,6 +153,10 @@ void WriteMcHeader(qelxl::Worksheet& sheet) {
                    << "PNC"
                    << "PNC upper bound";
     Bold(sheet.Range("A1:I1"));
+    // Narrow enough that the sensitivity beside them is in view too.
+    const double widths[] = {11, 10, 11, 11, 11, 11, 16, 11, 15};
+    for (long c = 1; c <= 9; ++c)
+        sheet.Columns(c).SetColumnWidth(widths[c - 1]);
 }
 
 void WriteMcStatistics(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc) {
@@ -162,6 +171,41 @@ void WriteMcStatistics(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc)
     Line(sheet, row) << "Trials" << static_cast<double>(mc.LastTrial());
     Line(sheet, row + 1) << "Seed" << static_cast<double>(mc.randSeed);
     Line(sheet, row + 2) << "Sample size" << static_cast<double>(mc.sampleSize);
+}
+
+void WriteMcSensitivity(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc) {
+    const long first = kMcSensitivityColumn;
+    Line(sheet, 1, first) << "Response"
+                          << "Input"
+                          << "Name"
+                          << "Rank correlation"
+                          << "Variance share";
+    Bold(sheet.Range(sheet.Cells(1, first), sheet.Cells(1, first + 4)));
+    // A narrow gap, then the five columns.
+    sheet.Columns(first - 1).SetColumnWidth(2);
+    const double widths[] = {9, 8, 10, 15, 13};
+    for (long c = 0; c < 5; ++c)
+        sheet.Columns(first + c).SetColumnWidth(widths[c]);
+    long row = 1;
+    for (long j = 1; j <= mc.CountY(); ++j) {
+        const std::shared_ptr<qelopt3::c_Response> y = mc.Ys(static_cast<double>(j));
+        std::vector<long> inputs;
+        for (long i = 1; i <= mc.CountX(); ++i)
+            inputs.push_back(i);
+        // The largest share first; equal shares keep the inputs' order.
+        std::stable_sort(inputs.begin(), inputs.end(),
+                         [&](long a, long b) { return mc.VarContribs(a, j) > mc.VarContribs(b, j); });
+        for (long i : inputs) {
+            const std::shared_ptr<qelopt3::c_Parameter> x = mc.Xs(static_cast<double>(i));
+            Line(sheet, ++row, first) << (y ? y->id : std::string()) << (x ? x->id : std::string())
+                                      << (x ? x->Name : std::string()) << mc.RankCorrelations(i, j)
+                                      << mc.VarContribs(i, j);
+        }
+    }
+    if (row > 1) {
+        sheet.Range(sheet.Cells(2, first + 3), sheet.Cells(row, first + 3)).SetNumberFormat("0.000");
+        sheet.Range(sheet.Cells(2, first + 4), sheet.Cells(row, first + 4)).SetNumberFormat("0.0%");
+    }
 }
 
 long WriteSaBlock(qelxl::Worksheet& sheet, long row, const qelopt3::c_Response& y,

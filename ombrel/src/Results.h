@@ -44,6 +44,11 @@ struct Report {
 // "MC Results": the header SetupMC writes, and the statistics of each response.
 void WriteMcHeader(qelxl::Worksheet& sheet);
 void WriteMcStatistics(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc);
+// Beside the statistics (from column K): each input's rank correlation with
+// each response and its share of the response's variance, a response's inputs
+// by share, the largest first.
+void WriteMcSensitivity(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc);
+inline constexpr long kMcSensitivityColumn = 11;
 
 // One response's sensitivity analysis, or its tolerance allocation, as a
 // block of rows from `row` on; each answers the row after its block.

@@ -1,11 +1,13 @@
 #include "ombrel/m_Ombrel.h"
 
+#include "ModelCheck.h"
 #include "ModelSheet.h"
 #include "Results.h"
 
 #include "common/TemplateCopy.h"
 #include "common/WorksheetNames.h"
 
+#include "qelopt3/InputCells.h"
 #include "qelopt3/SheetHost.h"
 #include "qelopt3/alg_m_XLinterface.h"
 #include "qelopt3/c_MonteCarlo.h"
@@ -17,6 +19,12 @@
 #include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/trail.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ombrel {
 
@@ -40,37 +48,21 @@ void Note(const std::string& text, int icon = qel::vbInformation) {
 }
 
 // What the input cells held when a command started: a command puts back
-// what the engine did not.
+// what the engine did not, through the engine's own restore.
 class InputCells {
 public:
-    explicit InputCells(const c_Formulation& f) {
-        for (long i = 1; i <= f.CountX(); ++i) {
-            const std::shared_ptr<c_Parameter> x = f.Xs.Item(i);
-            if (!x->mean) continue;
-            Cell c{x, x->mean->HasFormula(), {}, {}};
-            if (c.formula)
-                c.text = x->mean->Formula();
-            else
-                c.value = x->mean->Value();
-            cells_.push_back(std::move(c));
-        }
-    }
+    explicit InputCells(const c_Formulation& f) : f_(f), held_(f) {}
     // Every input as it was.
-    bool PutBackAll() const {
-        bool wrote = false;
-        for (const Cell& c : cells_)
-            wrote = PutBack(c) || wrote;
-        return wrote;
-    }
+    bool PutBackAll() const { return held_.Restore(); }
     // Noise and constant inputs as they were; the searched ones at the member.
     bool ExpectMember(const std::vector<double>& member) const {
-        bool wrote = false;
-        for (std::size_t i = 0; i < cells_.size(); ++i) {
-            const Cell& c = cells_[i];
-            if (!Searched(c) || i >= member.size()) {
-                wrote = PutBack(c) || wrote;
-            } else if (c.x->mean->HasFormula() || c.x->mean->Value() != qel::Variant(member[i])) {
-                c.x->mean->SetValue(member[i]);
+        bool wrote = PutBackNotSearched();
+        for (long i = 1; i <= f_.CountX() && i <= static_cast<long>(member.size()); ++i) {
+            const c_Parameter& x = *f_.Xs.Item(i);
+            const double v = member[static_cast<std::size_t>(i - 1)];
+            if (!Searched(x) || !x.mean) continue;
+            if (x.mean->HasFormula() || x.mean->Value() != qel::Variant(v)) {
+                x.mean->SetValue(v);
                 wrote = true;
             }
         }
@@ -78,35 +70,15 @@ public:
     }
     // After a Cancel the searched inputs hold what the user chose.
     bool PutBackNotSearched() const {
-        bool wrote = false;
-        for (const Cell& c : cells_)
-            if (!Searched(c)) wrote = PutBack(c) || wrote;
-        return wrote;
+        return held_.Restore([](const c_Parameter& x) { return !Searched(x); });
     }
 
 private:
-    struct Cell {
-        std::shared_ptr<c_Parameter> x;
-        bool formula;
-        std::string text;
-        qel::Variant value;
-    };
-    static bool Searched(const Cell& c) {
-        const std::string& t = c.x->xType;
-        return t == "Continuous" || t == "Integer" || t == "Discrete";
+    static bool Searched(const c_Parameter& x) {
+        return x.xType == "Continuous" || x.xType == "Integer" || x.xType == "Discrete";
     }
-    static bool PutBack(const Cell& c) {
-        qelopt3::Range& r = *c.x->mean;
-        if (c.formula) {
-            if (r.HasFormula() && r.Formula() == c.text) return false;
-            r.SetFormula(c.text);
-        } else {
-            if (!r.HasFormula() && r.Value() == c.value) return false;
-            r.SetValue(c.value);
-        }
-        return true;
-    }
-    std::vector<Cell> cells_;
+    const c_Formulation& f_;
+    qelopt3::InputCells held_;
 };
 
 // The inputs' spreads as the analyses use them: a noise input's from its
@@ -150,13 +122,16 @@ void Derivatives(const c_Formulation& f, const qelopt3::RangePtr& y, const std::
     }
 }
 
-// The inputs and responses sound for a run of their own (no constraint or goal needed).
-bool InputsSound(const std::shared_ptr<c_Formulation>& f) {
-    qelopt3::c_MonteCarlo check;
-    check.LoadFormulation(f);
-    std::string source, cause;
-    long item = 0;
-    return check.InputsOK(source, item, cause, true);
+// The model of the sheet when it passes the checks of that kind of run;
+// nothing after a message naming the first problem.
+std::optional<Model> ReadSound(qelxl::Worksheet& sheet, RunKind kind) {
+    std::optional<Model> m = ReadModel(sheet);
+    if (!m) return m;
+    if (const std::optional<std::string> problem = FirstProblem(*m, kind)) {
+        Note(*problem, qel::vbExclamation);
+        return std::nullopt;
+    }
+    return m;
 }
 
 } // namespace
@@ -235,11 +210,8 @@ void Session::NewModelSheet() {
 void Session::CheckModel(qelxl::Worksheet& sheet) {
     if (Refused(sheet)) return;
     Splash();
-    std::optional<Model> m = ReadModel(sheet);
+    std::optional<Model> m = ReadSound(sheet, RunKind::Everything);
     if (!m) return;
-    std::string source, cause;
-    long item = 0;
-    if (!m->f->formulationOK(source, item, cause, true)) return;
     const c_Formulation& f = *m->f;
     auto count = [](long n, const std::string& what) {
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -262,6 +234,7 @@ std::unique_ptr<qelopt3::c_MonteCarlo> MakeMonteCarlo(qelxl::Application& app, c
     }
     mc->numTrials = trials;
     mc->sampleSize = m.sampleSize;
+    // The checks keep the seed within the generator's seeds.
     mc->randSeed = static_cast<std::int32_t>(m.randSeed);
     mc->useLHS = m.useLHS;
     mc->SetupMacroName = kSetupMacro;
@@ -275,11 +248,8 @@ std::unique_ptr<qelopt3::c_MonteCarlo> MakeMonteCarlo(qelxl::Application& app, c
 void Session::Optimise(qelxl::Worksheet& sheet) {
     if (Refused(sheet)) return;
     Splash();
-    std::optional<Model> m = ReadModel(sheet);
+    std::optional<Model> m = ReadSound(sheet, RunKind::Optimisation);
     if (!m) return;
-    std::string source, cause;
-    long item = 0;
-    if (!m->f->formulationOK(source, item, cause, true)) return;
     const InputCells cells(*m->f);
     std::unique_ptr<qelopt3::c_MonteCarlo> mc;
     if (m->f->Options->Stats == "Monte Carlo Analysis")
@@ -331,12 +301,9 @@ void Session::SetupMC(const qel::MacroArgs&) {
 void Session::MonteCarlo(qelxl::Worksheet& sheet) {
     if (Refused(sheet)) return;
     Splash();
-    std::optional<Model> m = ReadModel(sheet);
+    std::optional<Model> m = ReadSound(sheet, RunKind::MonteCarlo);
     if (!m) return;
     std::unique_ptr<qelopt3::c_MonteCarlo> mc = MakeMonteCarlo(app_, *m, m->numTrials);
-    std::string source, cause;
-    long item = 0;
-    if (!mc->InputsOK(source, item, cause, true)) return;
     const InputCells cells(*m->f);
     mcBook_ = &sheet.Parent();
     bool ok = false;
@@ -350,13 +317,21 @@ void Session::MonteCarlo(qelxl::Worksheet& sheet) {
     mcBook_ = nullptr;
     if (cells.PutBackAll()) app_.Calculate();
     if (!ok) return;
-    WriteMcStatistics(ResultSheet(sheet.Parent(), kMcSheet), *mc);
+    qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kMcSheet);
+    WriteMcStatistics(results, *mc);
+    WriteMcSensitivity(results, *mc);
+    // The results in view say that the run is done.
+    results.Activate();
     mc_ = std::move(mc);
     mcFormulation_ = m->f;
     mcSheet_ = &sheet;
+    mcResults_ = &results;
 }
 
-void Session::ExtractMonteCarloData(qelxl::Worksheet& sheet) {
+void Session::ExtractMonteCarloData(qelxl::Worksheet& active) {
+    // The results of the latest run, in view after it, stand for its model sheet.
+    const bool results = &active == mcResults_ && mcSheet_ && !mcSheet_->Deleted();
+    qelxl::Worksheet& sheet = results ? *mcSheet_ : active;
     if (Refused(sheet)) return;
     Splash();
     if (!mc_ || mcSheet_ != &sheet) {
@@ -374,13 +349,15 @@ void Session::ExtractMonteCarloData(qelxl::Worksheet& sheet) {
 void Session::SensitivityAnalysis(qelxl::Worksheet& sheet) {
     if (Refused(sheet)) return;
     Splash();
-    std::optional<Model> m = ReadModel(sheet);
-    if (!m || !InputsSound(m->f)) return;
+    std::optional<Model> m = ReadSound(sheet, RunKind::Analysis);
+    if (!m) return;
     c_Formulation& f = *m->f;
     const InputCells cells(f);
+    qelxl::Worksheet* shown = nullptr;
     try {
         const std::vector<double> sds = Spreads(f);
         qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kSaSheet);
+        shown = &results;
         ClearSheet(results);
         long row = 1;
         std::vector<InputLine> lines;
@@ -410,13 +387,14 @@ void Session::SensitivityAnalysis(qelxl::Worksheet& sheet) {
         throw;
     }
     if (cells.PutBackAll()) app_.Calculate();
+    shown->Activate();
 }
 
 void Session::ToleranceAllocation(qelxl::Worksheet& sheet) {
     if (Refused(sheet)) return;
     Splash();
-    std::optional<Model> m = ReadModel(sheet);
-    if (!m || !InputsSound(m->f)) return;
+    std::optional<Model> m = ReadSound(sheet, RunKind::Analysis);
+    if (!m) return;
     c_Formulation& f = *m->f;
     bool asked = false;
     for (const std::optional<double>& d : m->desiredStDevs)
@@ -427,9 +405,11 @@ void Session::ToleranceAllocation(qelxl::Worksheet& sheet) {
         return;
     }
     const InputCells cells(f);
+    qelxl::Worksheet* shown = nullptr;
     try {
         const std::vector<double> sds = Spreads(f);
         qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kAllocationSheet);
+        shown = &results;
         ClearSheet(results);
         long row = 1;
         std::vector<InputLine> lines;
@@ -463,6 +443,7 @@ void Session::ToleranceAllocation(qelxl::Worksheet& sheet) {
         throw;
     }
     if (cells.PutBackAll()) app_.Calculate();
+    shown->Activate();
 }
 
 void Session::FormulationListing(qelxl::Worksheet& sheet) {

@@ -10,6 +10,7 @@
 #include "qel/sheet/sheet.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace ombreltest {
@@ -51,14 +52,29 @@ struct Front {
     void Put(const std::string& caption, long item, const std::string& header, const qel::Variant& v) {
         Cell(caption, item, header).SetValue(v);
     }
-    void Option(const std::string& name, const qel::Variant& v) {
+    // Parameter `item`: a noise input `id` in `cell`, normal (mean, sd).
+    void NormalNoise(long item, const std::string& id, const std::string& cell, double mean, double sd) {
+        Put("Parameters", item, "id", id);
+        Put("Parameters", item, "xType", "Noise");
+        Put("Parameters", item, "mean", cell);
+        Put("Parameters", item, "DistType", "Normal");
+        Put("Parameters", item, "DistParam1", mean);
+        Put("Parameters", item, "DistParam2", sd);
+    }
+    long OptionRow(const std::string& name) {
         const long r = CaptionRow("Options");
         for (long k = r + 2; k < r + 40; ++k)
-            if (qel::CStr(model->Cells(k, 1).Value()) == name) {
-                model->Cells(k, 2).SetValue(v);
-                return;
-            }
+            if (qel::CStr(model->Cells(k, 1).Value()) == name) return k;
         throw std::logic_error("no option " + name);
+    }
+    void Option(const std::string& name, const qel::Variant& v) { model->Cells(OptionRow(name), 2).SetValue(v); }
+    // The sheet row of item `item` (from 1) of a table.
+    long ItemRow(const std::string& caption, long item) { return CaptionRow(caption) + 1 + item; }
+    // The result sheets a run writes.
+    bool AnyResults() {
+        for (const char* name : {"Ombrel Results", "MC Results", "SA Results", "Allocation Results"})
+            if (model->Parent().Worksheets().Find(name)) return true;
+        return false;
     }
     qelxl::Worksheet& Sheet(const std::string& name) {
         qelxl::Worksheet* ws = model->Parent().Worksheets().Find(name);

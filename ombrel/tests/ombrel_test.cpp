@@ -14,6 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <vector>
 #include <filesystem>
 #include "qel_test_paths.h"
 
@@ -41,6 +46,14 @@ void Parabola(Front& f, double hi = 20) {
     f.Put("Goals", 1, "Target", 0.0);
     f.Put("Goals", 1, "Priority", 1.0);
     f.app.Calculate();
+}
+
+// Every prompt shown, for a failure's message.
+std::string Prompts(const qel::msgbox::Script& s) {
+    std::string all;
+    for (const auto& r : s.Shown())
+        all += "[" + r.request.prompt + "] ";
+    return all;
 }
 
 bool Shown(const qel::msgbox::Script& s, const std::string& prompt) {
@@ -134,8 +147,7 @@ struct RefusalCase {
     const char* table;
     const char* header;
     qel::Variant value;
-    std::string message; // after "<table>, row <sheet row>: " when the front end refuses
-    bool ownMessage = true;
+    std::string message; // after "<table> row <sheet row> (<id>): "
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -154,9 +166,9 @@ TEST_P(Refusal, StopsBeforeTheEngineRuns) {
     qel::msgbox::Script script;
     f.session->Optimise(*f.model);
     ASSERT_GE(script.Count(), 1u);
-    const std::string row = std::to_string(f.CaptionRow(c.table) + 2);
-    EXPECT_EQ(script.Shown()[0].request.prompt,
-              c.ownMessage ? std::string(c.table) + ", row " + row + ": " + c.message : c.message);
+    const std::string row = std::to_string(f.ItemRow(c.table, 1));
+    const std::string id = qel::CStr(f.Cell(c.table, 1, "id").Value());
+    EXPECT_EQ(script.Shown()[0].request.prompt, std::string(c.table) + " row " + row + " (" + id + "): " + c.message);
     EXPECT_EQ(script.Shown()[0].request.title, "Ombrel");
     EXPECT_EQ(f.model->Parent().Worksheets().Find("Ombrel Results"), nullptr);
     EXPECT_EQ(f.Num(*f.model, "W1"), 15.0);
@@ -171,13 +183,180 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"FeasibleValueThatIsNoNumber", "Parameters", "FeasVals", "1;two",
                                   "the feasible value \"two\" is no number."},
                       RefusalCase{"EngineRefusesTheFormulation", "Parameters", "xType", "Whole",
-                                  "Type is not recognized for X 1", false}),
+                                  "Type is not recognized."}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Parabola with a noise input n, normal (5, 1) in W3, and a second response
+// z = n + x in W4 that asks for a standard deviation of 0.5: a model every
+// command runs.
+void Mixed(Front& f) {
+    Parabola(f);
+    f.model->Range("W3").SetValue(5.0);
+    f.model->Range("W4").SetFormula("=W3+W1");
+    f.NormalNoise(2, "n", "W3", 5, 1);
+    f.Put("Responses", 2, "id", "z");
+    f.Put("Responses", 2, "Formula", "W4");
+    f.Put("Responses", 2, "DesiredRespStDev", 0.5);
+    f.app.Calculate();
+}
+
+using Member = void (ombrel::Session::*)(qelxl::Worksheet&);
+const std::vector<Member> kEveryRun = {&ombrel::Session::Optimise, &ombrel::Session::MonteCarlo,
+                                       &ombrel::Session::SensitivityAnalysis,
+                                       &ombrel::Session::ToleranceAllocation};
+
+struct CheckCase {
+    const char* name;
+    std::function<void(Front&)> spoil;
+    std::vector<Member> refusing; // the commands that meet the problem, besides Check Model
+    std::function<std::string(Front&)> message;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// "<table> row <row of item> (<id>): "
+std::string At(Front& f, const std::string& table, long item, const std::string& id) {
+    return table + " row " + std::to_string(f.ItemRow(table, item)) + " (" + id + "): ";
+}
+std::string AtOption(Front& f, const std::string& name) {
+    return "Options row " + std::to_string(f.OptionRow(name)) + " (" + name + "): ";
+}
+
+// A second noise input m, normal (0, 1) in W6.
+void SecondNoise(Front& f) {
+    f.model->Range("W6").SetValue(0.0);
+    f.NormalNoise(3, "m", "W6", 0, 1);
+}
+
+class Checks : public ::testing::TestWithParam<CheckCase> {};
+
+// What the engine would fail on later, Check Model names first, with its
+// table, row and id; the commands that would meet it refuse with the same
+// message and write nothing.
+TEST_P(Checks, NameTheRowAndStopEveryCommandThatMeetsIt) {
+    const CheckCase& c = GetParam();
+    Front f;
+    Mixed(f);
+    c.spoil(f);
+    const std::string message = c.message(f);
+    qelopt3::testing::ErrorFormWatch errors;
+    qel::msgbox::Script script;
+    f.session->CheckModel(*f.model);
+    ASSERT_EQ(script.Count(), 1u) << Prompts(script);
+    EXPECT_EQ(script.Last().request.prompt, message);
+    EXPECT_EQ(script.Last().request.title, "Ombrel");
+    for (Member member : c.refusing) {
+        qel::msgbox::Script run;
+        ((*f.session).*member)(*f.model);
+        ASSERT_EQ(run.Count(), 1u) << Prompts(run);
+        EXPECT_EQ(run.Last().request.prompt, message);
+    }
+    EXPECT_EQ(errors.Count(), 0) << errors.Text();
+    EXPECT_FALSE(f.AnyResults()) << "a refused run writes nothing";
+    EXPECT_EQ(f.Num(*f.model, "W1"), 15.0);
+    EXPECT_EQ(f.Num(*f.model, "W3"), 5.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Front, Checks,
+    ::testing::Values(
+        CheckCase{"NoiseWithoutDistribution", [](Front& f) { f.Put("Parameters", 2, "DistType", qel::Variant()); },
+                  kEveryRun,
+                  [](Front& f) { return At(f, "Parameters", 2, "n") + "the distribution type is empty."; }},
+        CheckCase{"MixtureComponentWithBadParameters",
+                  [](Front& f) {
+                      f.Put("Parameters", 3, "id", "+");
+                      f.Put("Parameters", 3, "DistType", "Uniform");
+                      f.Put("Parameters", 3, "DistParam1", 1.0);
+                      f.Put("Parameters", 3, "DistParam2", 0.0);
+                  },
+                  kEveryRun,
+                  [](Front& f) { return At(f, "Parameters", 3, "+") + "Maximum can not be less than Minimum."; }},
+        CheckCase{"DistributionTypeTheLibraryLacks", [](Front& f) { f.Put("Parameters", 2, "DistType", "Gaussian"); },
+                  kEveryRun,
+                  [](Front& f) {
+                      return At(f, "Parameters", 2, "n") +
+                             "the distribution type \"Gaussian\" is none of Normal, Uniform, Triangular, "
+                             "Lognormal, Exponential, Weibull, Beta, Gamma, Johnson, Histogram.";
+                  }},
+        CheckCase{"HistogramWithoutDataCells",
+                  [](Front& f) {
+                      f.Put("Parameters", 2, "DistType", "Histogram");
+                      f.Put("Parameters", 2, "DistParam2", "Raw Data");
+                  },
+                  kEveryRun,
+                  [](Front& f) {
+                      return At(f, "Parameters", 2, "n") + "Please select the cells for the Data Range.";
+                  }},
+        CheckCase{"GoalOnTheCellOfNoResponse", [](Front& f) { f.Put("Goals", 1, "y", "W5"); },
+                  {&ombrel::Session::Optimise},
+                  [](Front& f) {
+                      return At(f, "Goals", 1, "g") + "y is Ombrel Model!$W$5, the Formula cell of no response.";
+                  }},
+        CheckCase{"OptionOutOfItsRange", [](Front& f) { f.Option("GenSize", 10.0); },
+                  {&ombrel::Session::Optimise},
+                  [](Front& f) {
+                      return AtOption(f, "GenSize") + "Value for generation size is below the minimum of 20.";
+                  }},
+        CheckCase{"CorrelationCoefficientThatIsNoNumber",
+                  [](Front& f) {
+                      SecondNoise(f);
+                      f.Put("Correlations", 1, "X1", "n");
+                      f.Put("Correlations", 1, "X2", "m");
+                      f.Put("Correlations", 1, "Coefficient", "abc");
+                  },
+                  {&ombrel::Session::MonteCarlo},
+                  [](Front& f) {
+                      return "Correlations row " + std::to_string(f.ItemRow("Correlations", 1)) +
+                             " (n, m): the coefficient \"abc\" is no number from -1 to 1.";
+                  }},
+        CheckCase{"CorrelationOfAnInputThatIsNoNoise",
+                  [](Front& f) {
+                      f.Put("Correlations", 1, "X1", "n");
+                      f.Put("Correlations", 1, "X2", "x");
+                      f.Put("Correlations", 1, "Coefficient", 0.5);
+                  },
+                  {&ombrel::Session::MonteCarlo},
+                  [](Front& f) {
+                      return "Correlations row " + std::to_string(f.ItemRow("Correlations", 1)) +
+                             " (n, x): X2 \"x\" names no noise parameter.";
+                  }},
+        CheckCase{"SeedBeyondTheGenerator", [](Front& f) { f.Option("randSeed", 3e9); },
+                  {&ombrel::Session::MonteCarlo},
+                  [](Front& f) {
+                      return AtOption(f, "randSeed") +
+                             "the seed must be a whole number from 0 to 2147483647 (0 draws a new seed for each run).";
+                  }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The words a column offers as its list count in any letter case, as the
+// list itself accepts them.
+TEST(Front, ListWordsAreReadWithoutRegardToCase) {
+    Front f;
+    Mixed(f);
+    f.Put("Parameters", 1, "xType", "integer");
+    f.Put("Parameters", 2, "xType", "noise");
+    f.Put("Parameters", 2, "DistType", "normal");
+    f.Put("Goals", 1, "Aspect", "mean");
+    f.Option("Stats", "no statistics");
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->CheckModel(*f.model);
+    EXPECT_EQ(script.Last().request.prompt,
+              "The model is complete: 2 parameters, 2 responses, 0 constraints and 1 goal.");
+    f.session->Optimise(*f.model);
+    EXPECT_TRUE(Shown(script, "Optimization run is complete."));
+    EXPECT_EQ(f.Num(*f.model, "W1"), 7.0);
+    f.session->MonteCarlo(*f.model);
+    EXPECT_EQ(errors.Count(), 0) << errors.Text();
+    EXPECT_NEAR(f.Num(f.Sheet("MC Results"), "C3"), 12.0, 0.1) << "z = n + x, n normal (5, 1), x at 7";
+}
 
 TEST(Front, CommandsRefuseASheetThatIsNoModelSheet) {
     Front f;
     qelxl::Worksheet& other = f.model->Parent().Worksheets().Item("Sheet1");
-    using Member = void (ombrel::Session::*)(qelxl::Worksheet&);
     for (Member member :
          {&ombrel::Session::CheckModel, &ombrel::Session::Optimise, &ombrel::Session::MonteCarlo,
           &ombrel::Session::ExtractMonteCarloData, &ombrel::Session::SensitivityAnalysis,
@@ -261,6 +440,9 @@ class Cancel : public ::testing::TestWithParam<CancelCase> {};
 TEST_P(Cancel, AtGenerationThreeLeavesWhatTheUserChose) {
     Front f;
     Parabola(f, 100);
+    // x starts at a value that a formula gives: No must give back the formula.
+    f.model->Range("W9").SetValue(15.0);
+    f.model->Range("W1").SetFormula("=W9");
     f.Put("Goals", 1, "Target", -1.0); // never met
     f.Option("MaxGens", 30.0);
     f.desktop.onYield = [] {
@@ -275,6 +457,9 @@ TEST_P(Cancel, AtGenerationThreeLeavesWhatTheUserChose) {
     EXPECT_EQ(f.Num(r, "A5"), 2.0) << "generations 0 to 2 reported";
     EXPECT_TRUE(r.Range("A6").Value().IsEmpty()) << "no final population";
     EXPECT_EQ(f.Num(*f.model, "W1"), GetParam().answer == qel::vbYes ? f.Num(r, "B5") : 15.0);
+    if (GetParam().answer == qel::vbNo) {
+        EXPECT_EQ(f.model->Range("W1").Formula(), "=W9");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Front, Cancel,
@@ -304,12 +489,7 @@ TEST(Front, MonteCarloStatisticsRepeatWithTheSeedAndExtract) {
     f.model->Range("W5").SetValue(3.0);
     f.model->Range("W1").SetFormula("=W5");
     f.model->Range("W2").SetFormula("=2*W1+1");
-    f.Put("Parameters", 1, "id", "x");
-    f.Put("Parameters", 1, "xType", "Noise");
-    f.Put("Parameters", 1, "mean", "W1");
-    f.Put("Parameters", 1, "DistType", "Normal");
-    f.Put("Parameters", 1, "DistParam1", 10.0);
-    f.Put("Parameters", 1, "DistParam2", 1.0);
+    f.NormalNoise(1, "x", "W1", 10, 1);
     f.Put("Responses", 1, "id", "y");
     f.Put("Responses", 1, "Formula", "W2");
     f.Option("numTrials", 1000.0);
@@ -331,7 +511,10 @@ TEST(Front, MonteCarloStatisticsRepeatWithTheSeedAndExtract) {
     f.session->MonteCarlo(*f.model);
     EXPECT_EQ(f.Num(r, "C2"), mean);
     EXPECT_EQ(f.Num(r, "D2"), sd);
-    f.session->ExtractMonteCarloData(*f.model);
+    // The results are in view after the run, and extract the run from there.
+    ASSERT_EQ(&f.app.ActiveSheet(), &r);
+    f.session->ExtractMonteCarloData(f.app.ActiveSheet());
+    EXPECT_EQ(f.app.StatusBar(), qel::Variant(false)) << "no \"Printing trial ...\" left behind";
     qelxl::Worksheet& data = f.Sheet("MC Data1");
     EXPECT_EQ(f.Text(data, "A1"), "Trial");
     EXPECT_EQ(f.Num(data, "A1001"), 1000.0);
@@ -340,6 +523,108 @@ TEST(Front, MonteCarloStatisticsRepeatWithTheSeedAndExtract) {
     EXPECT_EQ(used.RowsCount(), 1001);
     EXPECT_EQ(f.model->Range("W1").Formula(), "=W5");
     EXPECT_EQ(errors.Count(), 0) << errors.Text();
+}
+
+// 199 values of a skewed spread from 1 to about 12, as a user's measurements.
+std::vector<double> Measurements() {
+    std::vector<double> v;
+    for (long k = 2; k <= 200; ++k)
+        v.push_back(std::round(std::exp(static_cast<double>((k * 37) % 101) / 40) * 100) / 100);
+    return v;
+}
+
+// A histogram input draws from the data its parameter cell names, as a range
+// or as a defined name: the response x itself has the data's mean and
+// standard deviation.
+TEST(Front, MonteCarloDrawsAHistogramFromItsDataRange) {
+    Front f;
+    qelxl::Worksheet& data = f.model->Parent().Worksheets().Add(nullptr, f.model);
+    data.SetName("Data");
+    const std::vector<double> values = Measurements();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        data.Cells(static_cast<long>(i) + 2, 1).SetValue(values[i]);
+    f.model->Parent().Names().Add("Measured", "=Data!$A$2:$A$200");
+    double mean = 0, squares = 0;
+    for (double v : values)
+        mean += v / static_cast<double>(values.size());
+    for (double v : values)
+        squares += (v - mean) * (v - mean);
+    const double sd = std::sqrt(squares / static_cast<double>(values.size() - 1));
+    f.model->Range("W1").SetValue(0.0);
+    f.model->Range("W2").SetFormula("=W1");
+    f.Put("Parameters", 1, "id", "x");
+    f.Put("Parameters", 1, "xType", "Noise");
+    f.Put("Parameters", 1, "mean", "W1");
+    f.Put("Parameters", 1, "DistType", "Histogram");
+    f.Put("Parameters", 1, "DistParam1", "Data!A2:A200");
+    f.Put("Parameters", 1, "DistParam2", "raw data");
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W2");
+    f.Option("numTrials", 2000.0);
+    f.Option("randSeed", 4537.0);
+    f.app.Calculate();
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->MonteCarlo(*f.model);
+    ASSERT_EQ(errors.Count(), 0) << errors.Text();
+    ASSERT_EQ(script.Count(), 0u) << Prompts(script);
+    qelxl::Worksheet& r = f.Sheet("MC Results");
+    const double drawnMean = f.Num(r, "C2"), drawnSd = f.Num(r, "D2");
+    EXPECT_NEAR(drawnMean, mean, 0.01 * sd);
+    EXPECT_NEAR(drawnSd, sd, 0.01 * sd);
+    f.Put("Parameters", 1, "DistParam1", "Measured");
+    f.session->MonteCarlo(*f.model);
+    EXPECT_EQ(f.Num(r, "C2"), drawnMean) << "the same data under its name";
+    EXPECT_EQ(f.Num(r, "D2"), drawnSd);
+}
+
+// y = x + 3z with x and z normal (0, 1): z carries nine tenths of y's
+// variance, x one tenth; x2 = x is all x's.
+TEST(Front, MonteCarloWritesEachInputsShareBesideTheStatistics) {
+    Front f;
+    f.model->Range("W1").SetValue(0.0);
+    f.model->Range("W3").SetValue(0.0);
+    f.model->Range("W2").SetFormula("=W1+3*W3");
+    f.model->Range("W4").SetFormula("=W1");
+    for (long i : {1L, 2L}) {
+        f.NormalNoise(i, i == 1 ? "x" : "z", i == 1 ? "W1" : "W3", 0, 1);
+        f.Put("Responses", i, "id", i == 1 ? "y" : "x2");
+        f.Put("Responses", i, "Formula", i == 1 ? "W2" : "W4");
+    }
+    // Batches of 1,000 trials keep each batch's coefficients within a few hundredths.
+    f.Option("numTrials", 2000.0);
+    f.Option("sampleSize", 1000.0);
+    f.Option("randSeed", 4537.0);
+    f.app.Calculate();
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->MonteCarlo(*f.model);
+    ASSERT_EQ(errors.Count(), 0) << errors.Text();
+    qelxl::Worksheet& r = f.Sheet("MC Results");
+    EXPECT_EQ(f.Text(r, "K1"), "Response");
+    EXPECT_EQ(f.Text(r, "N1"), "Rank correlation");
+    EXPECT_EQ(f.Text(r, "O1"), "Variance share");
+    struct Row {
+        const char* response;
+        const char* input;
+        double correlation, share, tolerance;
+    };
+    const Row rows[] = {{"y", "z", 3 / std::sqrt(10.0), 0.9, 0.04},
+                        {"y", "x", 1 / std::sqrt(10.0), 0.1, 0.04},
+                        {"x2", "x", 1, 1, 0.01},
+                        {"x2", "z", 0, 0, 0.01}};
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        const Row& want = rows[k];
+        const std::string row = std::to_string(k + 2);
+        SCOPED_TRACE("row " + row);
+        EXPECT_EQ(f.Text(r, ("K" + row).c_str()), want.response);
+        EXPECT_EQ(f.Text(r, ("L" + row).c_str()), want.input);
+        EXPECT_NEAR(std::fabs(f.Num(r, ("N" + row).c_str())), want.correlation, 0.08);
+        EXPECT_NEAR(f.Num(r, ("O" + row).c_str()), want.share, want.tolerance);
+    }
+    EXPECT_DOUBLE_EQ(f.Num(r, "O2") + f.Num(r, "O3"), 1.0);
+    EXPECT_EQ(r.Range("O2").NumberFormat(), std::optional<std::string>("0.0%"));
+    EXPECT_TRUE(r.Range("K6").Value().IsEmpty());
 }
 
 // y = 3a - 2b with sd(a) = 0.5 and sd(b) = 1: mean 3 * 2 - 2 * 4, sd sqrt(2.25 + 4).
@@ -365,6 +650,7 @@ TEST(Front, SensitivityAnalysisGivesTheExactMoments) {
     f.session->SensitivityAnalysis(*f.model);
     ASSERT_EQ(errors.Count(), 0) << errors.Text();
     qelxl::Worksheet& r = f.Sheet("SA Results");
+    EXPECT_EQ(&f.app.ActiveSheet(), &r);
     EXPECT_EQ(f.Text(r, "B1"), "y");
     EXPECT_EQ(f.Num(r, "B2"), -2.0) << "equation value";
     EXPECT_NEAR(f.Num(r, "B3"), -2.0, 1e-9) << "mean";
@@ -403,6 +689,7 @@ TEST(Front, ToleranceAllocationReproducesTheWorkedCase) {
     qel::msgbox::Script script;
     f.session->ToleranceAllocation(*f.model);
     qelxl::Worksheet& r = f.Sheet("Allocation Results");
+    EXPECT_EQ(&f.app.ActiveSheet(), &r);
     EXPECT_EQ(f.Text(r, "A3"), "Input");
     EXPECT_EQ(f.Text(r, "D4"), "Dont Keep");
     const double kappa = std::sqrt(1.0 / 17);

@@ -3,6 +3,11 @@
 
 #include "qeldist/c_Distribution.h"
 
+#include "qel/error.h"
+
+#include <memory>
+#include <utility>
+
 namespace qelopt3 {
 
 namespace {
@@ -19,6 +24,10 @@ public:
     void param2(double v) override { d_.param2(qeldist::ParamValue(v)); }
     void param3(double v) override { d_.param3(qeldist::ParamValue(v)); }
     void param4(double v) override { d_.param4(qeldist::ParamValue(v)); }
+    void param(int index, const qel::Variant& value) override { Set(index, qeldist::ParamValue(value)); }
+    void param(int index, std::shared_ptr<const qeldist::CellRange> cells) override {
+        Set(index, qeldist::ParamValue(std::move(cells)));
+    }
     qel::Variant ltl() const override { return PlainValue(d_.ltl()); }
     qel::Variant utl() const override { return PlainValue(d_.utl()); }
     void ltl(const std::string& text) override { d_.ltl(qeldist::ParamValue(text)); }
@@ -47,6 +56,25 @@ public:
     double CalcStdev(double mean) const override { return d_.CalcStdev(mean); }
 
 private:
+    void Set(int index, qeldist::ParamValue v) {
+        switch (index) {
+        case 1:
+            d_.param1(std::move(v));
+            break;
+        case 2:
+            d_.param2(std::move(v));
+            break;
+        case 3:
+            d_.param3(std::move(v));
+            break;
+        case 4:
+            d_.param4(std::move(v));
+            break;
+        default:
+            qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
+        }
+    }
+
     qeldist::c_Distribution d_;
 };
 

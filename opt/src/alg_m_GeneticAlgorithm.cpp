@@ -228,9 +228,15 @@ void RunOmbrel(GAData& d) {
         CurrentDesktop().Beep();
         const bool keep =
             qel::MsgBox("Keep best solution found so far?", qel::vbYesNo, "Ombrel") == qel::vbYes;
+        // Back to the start: each cell gets what it held, a formula as a
+        // formula, not the value it showed.
+        if (!keep) {
+            d.start.Restore();
+            return;
+        }
         try {
             for (long i = 1; i <= d.f->CountX(); ++i)
-                d.f->Xs.Item(i)->SetMean(keep ? d.genX(1, i) : d.xStart(i));
+                d.f->Xs.Item(i)->SetMean(d.genX(1, i));
         } catch (...) {
             trail.PassOn();
         }

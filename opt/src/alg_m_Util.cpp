@@ -15,24 +15,6 @@ LibraryValues& Library() {
 
 namespace alg_m_Util {
 
-std::string ExcelVersionText() {
-    try {
-        if (!Library().xl) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        return Library().xl->Version();
-    } catch (...) {
-        return "Unknown";
-    }
-}
-
-std::string WindowsVersionText() {
-    try {
-        if (!Library().xl) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-        return Library().xl->OperatingSystem();
-    } catch (...) {
-        return "Unknown";
-    }
-}
-
 bool HasFormulaTest(Range& cell) {
     return cell.HasFormula();
 }

@@ -241,9 +241,8 @@ void c_MonteCarlo::EndRun() {
 }
 
 void c_MonteCarlo::RestoreFormulas() {
-    for (auto& [cell, formula] : savedFormulas_)
-        qel::ResumeNext([&] { cell->SetFormula(formula); });
-    savedFormulas_.clear();
+    savedInputs_.Restore();
+    savedInputs_ = InputCells();
 }
 
 bool c_MonteCarlo::RunMC(bool dbg, bool forOpt) {
@@ -251,7 +250,7 @@ bool c_MonteCarlo::RunMC(bool dbg, bool forOpt) {
     qel::Trail trail(MONTE_CARLO_CLASS, "RunMC", qel::TrailForm::BlankBeforeIn);
     calcModeTaken_ = false;
     quietProgress_ = false;
-    savedFormulas_.clear();
+    savedInputs_ = InputCells();
     try {
         trail.Step(2);
         runForOpt_ = forOpt;
@@ -272,11 +271,9 @@ bool c_MonteCarlo::RunMC(bool dbg, bool forOpt) {
         trail.Step(5);
         if (dbg) qel::MsgBox("zeroing Y sums");
         trail.Step(6);
-        for (long i = 1; i <= nx; ++i) {
-            const RangePtr& cell = formulation_->Xs.Item(i)->mean;
-            if (!cell) qel::RaiseRuntime(qel::vb::ObjectNotSet);
-            savedFormulas_.emplace_back(cell, cell->Formula());
-        }
+        for (long i = 1; i <= nx; ++i)
+            if (!formulation_->Xs.Item(i)->mean) qel::RaiseRuntime(qel::vb::ObjectNotSet);
+        savedInputs_ = InputCells(*formulation_);
         trail.Step(7);
         if (dbg) qel::MsgBox("initializing X's");
         for (long i = 1; i <= nx; ++i)

@@ -31,11 +31,15 @@ std::string DataSheetName(long s) {
     return std::string(PREFIX) + std::to_string(s);
 }
 
-void UnloadProgressWhenVisible() {
+// However the extraction ends: the progress window goes, and the status bar's
+// "Printing trial ..." with it, so that the bar shows the spreadsheet's own
+// text again.
+void EndProgress(Application* app) {
     qel::ResumeNext([] {
         Windows& w = CurrentWindows();
         if (w.MonteCarloStatusLoaded() && w.alg_f_MonteCarloStatus().Visible()) w.UnloadMonteCarloStatus();
     });
+    if (app) qel::ResumeNext([&] { app->SetStatusBar(false); });
 }
 
 } // namespace
@@ -47,7 +51,7 @@ void c_MonteCarlo::ExtractData(std::string& wbName) {
         ExtractInto(wbName, trail);
     } catch (...) {
         qel::Error e = trail.Caught();
-        UnloadProgressWhenVisible();
+        EndProgress(xlApp_.get());
         if (xlApp_) qel::ResumeNext([&] { xlApp_->SetEnableEvents(true); });
         if (e.Number() != qel::vb::UserInterrupt) ShowErrorForm(e);
     }
@@ -128,7 +132,7 @@ void c_MonteCarlo::ExtractInto(std::string& wbName, qel::Trail& trail) {
         PrintTrial(t, sheets);
     }
     trail.Step(11);
-    UnloadProgressWhenVisible();
+    EndProgress(&app);
     app.SetEnableEvents(true);
 }
 

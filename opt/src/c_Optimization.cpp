@@ -5,6 +5,7 @@
 #include "qelopt3/alg_m_XLinterface.h"
 #include "qelopt3/c_Formulation.h"
 #include "qelopt3/c_MonteCarlo.h"
+#include "qelopt3/InputCells.h"
 #include "qelopt3/forms.h"
 
 #include "qel/error.h"
@@ -20,53 +21,6 @@ namespace qelopt3 {
 namespace {
 
 constexpr std::string_view OPTIMIZATION_CLASS = "qelopt3.c_Optimization.";
-
-// What the input cells held before a run: a formula or a value each. A run
-// puts back the noise inputs at its end and every input after an error.
-class StartCells {
-public:
-    explicit StartCells(const c_Formulation& f) {
-        for (long i = 1; i <= f.CountX(); ++i) {
-            const std::shared_ptr<c_Parameter>& x = f.Xs.Item(i);
-            if (x->xType == "Constant" || !x->mean) continue;
-            Saved s{x->mean, x->xType == "Noise", false, {}, {}};
-            qel::ResumeNext([&] {
-                s.formula = x->mean->HasFormula();
-                if (s.formula)
-                    s.text = x->mean->Formula();
-                else
-                    s.value = x->mean->Value();
-                cells_.push_back(s);
-            });
-        }
-    }
-    void PutBack(bool all) const noexcept {
-        for (const Saved& s : cells_) {
-            if (!all && !s.noise) continue;
-            qel::ResumeNext([&] {
-                if (s.formula)
-                    s.cell->SetFormula(s.text);
-                else
-                    s.cell->SetValue(s.value);
-            });
-        }
-    }
-    bool HasNoise() const {
-        for (const Saved& s : cells_)
-            if (s.noise) return true;
-        return false;
-    }
-
-private:
-    struct Saved {
-        RangePtr cell;
-        bool noise;
-        bool formula;
-        std::string text;
-        qel::Variant value;
-    };
-    std::vector<Saved> cells_;
-};
 
 std::string CellName(const RangePtr& cell) {
     std::string name = "an unreadable cell";
@@ -225,10 +179,10 @@ void c_Optimization::InitVars(GAData& d, c_Formulation& f_init, c_MonteCarlo* mc
 bool c_Optimization::Optimize(c_Formulation& f_init, c_MonteCarlo* mc) {
     qel::Trail trail(OPTIMIZATION_CLASS, "Optimize");
     GAData d;
-    std::unique_ptr<StartCells> start;
+    // What the inputs held: a cancel answered No and an error give them back.
+    d.start = InputCells(f_init);
     try {
         trail.Step(1);
-        start = std::make_unique<StartCells>(f_init);
         InitVars(d, f_init, mc);
         trail.Step(2);
         if (f_init.Options->dbg == "PrintFormulation") alg_m_XLinterface::PrintFormulation(d);
@@ -239,23 +193,19 @@ bool c_Optimization::Optimize(c_Formulation& f_init, c_MonteCarlo* mc) {
         trail.Step(5);
         CurrentWindows().alg_f_Status().Hide();
         // The mean a member gave a noise input is no value of the user's.
-        if (start->HasNoise()) {
-            start->PutBack(false);
+        if (d.start.Restore([](const c_Parameter& x) { return x.xType == "Noise"; }))
             qel::ResumeNext([&] {
                 if (d.xl) d.xl->Calculate();
             });
-        }
         return true;
     } catch (...) {
         qel::Error e = trail.Caught();
         qel::ResumeNext([] { CurrentWindows().alg_f_Status().Hide(); });
         // Never half-way: every input goes back to what it held at the start.
-        if (start) {
-            start->PutBack(true);
+        if (d.start.Restore())
             qel::ResumeNext([&] {
                 if (d.xl) d.xl->Calculate();
             });
-        }
         ShowErrorForm(e);
         return false;
     }

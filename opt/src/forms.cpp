@@ -1,6 +1,5 @@
 #include "qelopt3/forms.h"
 
-#include "qelopt3/alg_m_Util.h"
 #include "qelopt3/desktop.h"
 
 #include "qel/trail.h"
@@ -26,11 +25,15 @@ Windows* SetWindows(Windows* windows) {
     return before;
 }
 
-std::string ErrorWindowText(const std::string& caption) noexcept {
+std::string RunningOn::SuiteVersion() {
+    return QEL_SUITE_VERSION;
+}
+
+std::string ErrorWindowText(const std::string& caption, const RunningOn& where) noexcept {
     std::string text;
     qel::ResumeNext([&] { text = caption; });
-    qel::ResumeNext([&] { text += "\r\nExcel version: " + alg_m_Util::ExcelVersionText(); });
-    qel::ResumeNext([&] { text += "\r\nWindows version: " + alg_m_Util::WindowsVersionText(); });
+    qel::ResumeNext([&] { text += "\r\n" + where.program + " version: " + where.version; });
+    qel::ResumeNext([&] { text += "\r\nOperating system: " + where.system; });
     return text;
 }
 
@@ -89,7 +92,7 @@ void HeadlessAboutWindow::Initialize(const std::string& release, bool asAbout, s
 }
 
 void HeadlessErrorWindow::Initialize(const std::string& caption) noexcept {
-    text_ = ErrorWindowText(caption);
+    text_ = ErrorWindowText(caption, RunningOn{});
     ++shown;
 }
 

@@ -154,10 +154,7 @@ public:
         it->second();
         return {};
     }
-    std::string Version() override {
-        if (refuseVersion) qel::Raise(1004, "FakeBook", "refused");
-        return "9.0";
-    }
+    std::string Version() override { return "9.0"; }
     std::string OperatingSystem() override { return "Windows (32-bit) NT 5.01"; }
     std::string DecimalSeparator() override { return decimalSeparator; }
 
@@ -196,7 +193,6 @@ public:
 
     int calculations = 0;
     int failCalculationAfter = -1; // Calculate raises once this many have run
-    bool refuseVersion = false;
     std::vector<std::string> ran;
     std::map<std::string, std::function<void()>> macros;
     std::map<std::string, std::function<qel::Variant(const qel::MacroArgs&)>> macrosWithArgs;

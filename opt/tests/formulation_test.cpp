@@ -24,6 +24,8 @@ public:
     void param2(double v) override { hi_ = v; }
     void param3(double) override {}
     void param4(double) override {}
+    void param(int, const qel::Variant&) override {}
+    void param(int, std::shared_ptr<const qeldist::CellRange>) override {}
     qel::Variant ltl() const override { return ltl_; }
     qel::Variant utl() const override { return utl_; }
     void ltl(const std::string& t) override { ltl_ = t; }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 using namespace qelopt3;
@@ -239,5 +240,49 @@ TEST(ExtractData, CancelStopsQuietlyAndKeepsTheRowsWritten) {
     EXPECT_TRUE(e.book->enableEvents);
     EXPECT_FALSE(Headless().MonteCarloStatusLoaded());
 }
+
+// However an extraction of a stand-alone run ends, the status bar no longer
+// shows "Printing trial ...".
+struct EndCase {
+    const char* name;
+    std::function<void()> atTrial40; // what happens when trial 40 is printed
+    long errorsShown;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExtractEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ExtractEnd, GivesTheStatusBarBack) {
+    const EndCase& c = GetParam();
+    Extraction e(1, 1, 100);
+    ASSERT_TRUE(e.mc.RunMC(false, false));
+    TestDesktop desktop;
+    bool reached = false;
+    desktop.onYield = [&] {
+        if (reached || !Headless().monteCarlo ||
+            Headless().monteCarlo->statusLabel() != "Printing trial 40 of 100.")
+            return;
+        reached = true;
+        EXPECT_EQ(e.book->statusBar, qel::Variant("Printing trial 40 of 100."));
+        if (c.atTrial40) c.atTrial40();
+    };
+    std::string name = "Results.xls";
+    ErrorFormWatch errors;
+    e.mc.ExtractData(name);
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(errors.Count(), c.errorsShown) << errors.Text();
+    EXPECT_EQ(e.book->statusBar, qel::Variant(false));
+    EXPECT_FALSE(Headless().MonteCarloStatusLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractEnd,
+    ::testing::Values(EndCase{"Completed", nullptr, 0},
+                      EndCase{"Cancelled", [] { Headless().monteCarlo->CancelButton_Click(); }, 0},
+                      EndCase{"Failed", [] { qel::Raise(1004, "Test", "The sheet went away"); }, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -26,6 +26,8 @@ public:
     void param2(double) override {}
     void param3(double) override {}
     void param4(double) override {}
+    void param(int, const qel::Variant&) override {}
+    void param(int, std::shared_ptr<const qeldist::CellRange>) override {}
     qel::Variant ltl() const override { return "-Infinity"; }
     qel::Variant utl() const override { return "+Infinity"; }
     void ltl(const std::string&) override {}

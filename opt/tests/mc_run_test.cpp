@@ -2,6 +2,7 @@
 // its edge cases, the user's Cancel and every way a run can fail.
 #include "mc_fixture.h"
 #include "qelopt3/alg_m_Util.h"
+#include "qelopt3/forms.h"
 #include "test_util.h"
 
 #include "qel/error.h"
@@ -214,11 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
             [](McModel& m, bool ran, const ProgressLog&, const ErrorFormWatch& errors) {
                 EXPECT_FALSE(ran);
                 ASSERT_EQ(errors.Count(), 1);
-                EXPECT_EQ(errors.Text().rfind("Error 515:  Non-numeric cell value\r\nRunMC\r\n in "
-                                              "qelopt3.c_MonteCarlo.RunMC at line 13\r\nExcel version: 9.0",
-                                              0),
-                          0u)
-                    << errors.Text();
+                EXPECT_EQ(errors.Text(), "Error 515:  Non-numeric cell value\r\nRunMC\r\n in "
+                                         "qelopt3.c_MonteCarlo.RunMC at line 13\r\nQel Tools version: " +
+                                             RunningOn::SuiteVersion() + "\r\nOperating system: Unknown");
                 EXPECT_EQ(m.f->ItemX(1)->mean->Formula(), "=C1");
             }},
         EdgeCase{"GettersAnswerZeroOutsideTheirBounds",

@@ -132,6 +132,10 @@ TEST_P(Cancel, AtGenerationThreeLetsTheUserChoose) {
     TestDesktop desktop;
     Parabola m;
     m.Options().MaxGens = 20;
+    // z's start value comes from a formula, which No must give back as a formula.
+    m.book->Cell("$C$2", 1.0);
+    m.f->ItemX("z")->mean =
+        m.book->FormulaCell("$A$2", "=C2", [](FakeBook& b) { return qel::Variant(b.Num("$C$2")); });
     m.book->Cell("$C$3", 2.0);
     auto noise = m.book->FormulaCell("$A$3", "=C3", [](FakeBook& b) { return qel::Variant(b.Num("$C$3")); });
     m.f->AddX("n");
@@ -159,6 +163,8 @@ TEST_P(Cancel, AtGenerationThreeLetsTheUserChoose) {
     } else {
         EXPECT_EQ(m.Num("$A$1"), 15.0);
         EXPECT_EQ(m.Num("$A$2"), 1.0);
+        EXPECT_EQ(m.f->ItemX("z")->mean->Formula(), "=C2");
+        EXPECT_FALSE(m.f->ItemX("x")->mean->HasFormula());
     }
     EXPECT_EQ(noise->Formula(), "=C3");
     EXPECT_EQ(m.book->statusBar, qel::Variant(false));

@@ -2,9 +2,12 @@
 #include "fake_host.h"
 #include "qelopt3/c_Parameter.h"
 
+#include "qeldist/CellRange.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +55,33 @@ TEST(QelDistComponent, NoiseMixtureMomentsOnTheGrid) {
     // An equal mixture of N(0, 1) and N(10, 1): mean 5, sd sqrt(1 + 25).
     EXPECT_NEAR(p.GetMean(), 5.0, 0.05);
     EXPECT_NEAR(p.GetStDev(), std::sqrt(26.0), 0.1);
+}
+
+// A histogram takes its data as cells and its layout as a text: raw data 3,
+// 1, 3, 2 have the mean 2.25 and the standard deviation sqrt(2.75 / 3); one
+// draw in the middle of the third quarter falls on the value 3.
+TEST(QelDistComponent, HistogramTakesItsDataAsCellsAndItsLayoutAsText) {
+    qelopt3::testing::FakeBook book;
+    c_Parameter p;
+    p.id = p.DefName = p.Name = "h";
+    p.xType = "Noise";
+    p.mean = book.Cell("$A$1", 0.0);
+    auto c = MakeDistribution();
+    c->distType("Histogram");
+    c->param(1, std::make_shared<qeldist::ArrayRange>(
+                    qeldist::ArrayRange::Block{{3.0}, {1.0}, {3.0}, {2.0}}, 2, 1));
+    c->param(2, qel::Variant("Raw Data"));
+    c->ltl(c->NegInfinity());
+    c->utl(c->PosInfinity());
+    p.dist.push_back(c);
+    std::string cause;
+    ASSERT_TRUE(p.XisOK(cause)) << cause;
+    long points = 200;
+    p.CalcMoments(points);
+    EXPECT_DOUBLE_EQ(p.GetMean(), 2.25);
+    EXPECT_NEAR(p.GetStDev(), std::sqrt(2.75 / 3), 1e-12);
+    p.InitDist();
+    EXPECT_EQ(p.RandVal(0.9, cause), 3.0);
 }
 
 // An error raised deep in the distribution library reaches the optimiser's

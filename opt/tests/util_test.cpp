@@ -61,20 +61,13 @@ TEST(Util, CheckCellTable) {
     EXPECT_EQ(empty, "CheckCell");
 }
 
-TEST(Util, ArraySizeAndVersionTexts) {
+TEST(Util, ArraySize) {
     Matrix never;
     EXPECT_EQ(alg_m_Util::ArraySize(never, 0), 0);
     Matrix m(10, 3);
     EXPECT_EQ(alg_m_Util::ArraySize(m, 2), 3);
     EXPECT_EQ(alg_m_Util::ArraySize(m, 0), 10);
     EXPECT_EQ(alg_m_Util::ArraySize(m, 3), 0);
-    auto book = std::make_shared<FakeBook>();
-    Library().xl = book;
-    EXPECT_EQ(alg_m_Util::ExcelVersionText(), "9.0");
-    book->refuseVersion = true;
-    EXPECT_EQ(alg_m_Util::ExcelVersionText(), "Unknown");
-    Library().xl.reset();
-    EXPECT_EQ(alg_m_Util::WindowsVersionText(), "Unknown");
 }
 
 } // namespace

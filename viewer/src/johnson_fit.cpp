@@ -13,7 +13,7 @@
 namespace qelShapeview {
 
 const char* const kMomentFitMessages[4] = {"Success", "Error: standard deviation less than zero.",
-                                           "Error: Kurtosis < SQRT(Skewness) + 1",
+                                           "Error: Kurtosis < Skewness^2 + 1",
                                            "Warning: SB Fit has failed to converge, so a SL or ST fita has "
                                            "been made intead.  Check that the SL or ST fit "
                                            "is adequate."};

@@ -71,10 +71,9 @@ Outcome TryNamedPlot(const std::string& dist, const std::array<std::string, 3>& 
     const MomentBoxes& m = out.moments;
     if (!(m.stDev >= 0.0) || !(m.kurtosis >= (1.0 + m.skewness * m.skewness) * (1.0 - 1e-9)))
         return Outcome::NoMoments;
-    // The range follows the moments as the boxes show them.
-    const double mean = qel::ParseNumber(m.tb_Mean).value_or(m.mean);
-    const double sd = qel::ParseNumber(m.tb_StDev).value_or(m.stDev);
-    out.range = ChooseDisplayRange(settings, dist, p, mean, sd, limits);
+    // The range follows the moments' values, not the boxes' rounded texts: with
+    // no decimals a standard deviation of 0.4 shows as 0 and would leave no range.
+    out.range = ChooseDisplayRange(settings, dist, p, m.mean, m.stDev, limits);
     if (!CanDrawOver(out.range)) return Outcome::NoRange;
     const long n = std::clamp(settings.CurvePoints, 2L, 32767L);
     if (!Computes([&] {

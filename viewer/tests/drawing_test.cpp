@@ -211,7 +211,7 @@ TEST(PlotPlans, RefuseOnceNamingTheBoxThatMakesTheCurveUndrawable) {
     MomentPlan impossible = PlanMomentPlot({"0", "1", "0", "0.5"}, {}, ViewerSettings{});
     EXPECT_FALSE(impossible.refusal);
     EXPECT_TRUE(impossible.fitFailed);
-    EXPECT_EQ(impossible.plot.curve.message, "Error: Kurtosis < SQRT(Skewness) + 1");
+    EXPECT_EQ(impossible.plot.curve.message, "Error: Kurtosis < Skewness^2 + 1");
 
     // Fixed end points of no width are no box's doing: no refusal and no curve.
     ViewerSettings fixed;

@@ -100,7 +100,7 @@ TEST(JohnsonFit, SpecialRegionsAndFaults) {
     const Case cases[] = {
         {5, 0, 1, 4, "ST", "Success"},
         {0, -1, 0, 3, "Error", "Error: standard deviation less than zero."},
-        {0, 1, 1, 1.5, "Error", "Error: Kurtosis < SQRT(Skewness) + 1"},
+        {0, 1, 1, 1.5, "Error", "Error: Kurtosis < Skewness^2 + 1"},
         {0, 1, 1, 2.00005, "ST", "Success"},
         {0, 1, 0.00005, 3.00005, "Normal", "Success"},
         {0, 1, 1, -1, "SL", "Success"},

@@ -10,8 +10,6 @@
 #include "qfd_charts.h"
 #include "selection_internal.h"
 
-#include "common/WorksheetSettings.h"
-
 #include "qel/msgbox.h"
 #include "qel/scope_exit.h"
 #include "qel/sheet/chart.h"
@@ -177,21 +175,35 @@ bool Is(WorksheetType kind, std::initializer_list<WorksheetType> kinds) {
     return false;
 }
 
-bool ParetoTrue(qelxl::Worksheet& ws) {
-    return qelcommon::m_Interface::ReadBooleanSetting(ws, "qelPareto") == true;
+// The Qel chart row of a matrix of `rows` Criteria is there when a chart
+// stands on it. The chart, not qelPareto, tells: qelPareto says the chart is
+// wanted, and stays so while the total row is hidden or after an edit that
+// failed with the chart and its row already gone.
+bool QelChartRowStands(qelxl::Worksheet& ws, long rows) {
+    const long row = QELLayout{{rows, 1}}.ChartRow();
+    const double top = ws.Rows(row).Top(), next = ws.Rows(row + 1).Top();
+    // Half a point of slack for a chart placed from a file's anchor.
+    for (long i = 1; i <= ws.ChartObjects().Count(); ++i)
+        if (const double t = ws.ChartObjects().Item(i).Top; t > top - 0.5 && t < next) return true;
+    return false;
 }
 
 // The chart of one kind, drawn inside the caller's session; false when there
-// is nothing to chart and qelPareto is to keep its value.
-bool DrawChart(qelxl::Worksheet& ws, WorksheetType kind) {
+// is nothing to chart and qelPareto is to keep its value. `rowStands`: a Qel
+// chart row stood under the charts just removed.
+bool DrawChart(qelxl::Worksheet& ws, WorksheetType kind, bool rowStands) {
     const long n = GetNumberofRows(), m = GetNumberofColumns();
     const Matrix counts{n, m};
     qelxl::ChartObject* object = nullptr;
     if (kind == qelQELMatrix) {
         const QELLayout l{counts};
-        if (ws.Rows(l.TotalRow()).Hidden()) return false;
+        if (ws.Rows(l.TotalRow()).Hidden()) {
+            // No chart, so no row of its own either.
+            if (rowStands) ws.Rows(l.ChartRow()).Delete();
+            return false;
+        }
         // The row the chart stands on exists only while it does.
-        if (!ParetoTrue(ws)) {
+        if (!rowStands) {
             ws.Rows(l.ChartRow()).Insert();
             ws.Rows(l.ChartRow()).ClearFormats();
             ws.Rows(l.ChartRow()).SetHidden(false);
@@ -257,8 +269,9 @@ void AddParetoChart(qelxl::Worksheet& ws) {
         OnSheet current(ws);
         const WorksheetType kind = GetWorksheetType();
         ChartSession session(ws);
+        const bool rowStands = kind == qelQELMatrix && QelChartRowStands(ws, GetNumberofRows());
         IgnoringErrors([&] { ws.ChartObjects().Delete(); });
-        DrawChart(ws, kind);
+        DrawChart(ws, kind, rowStands);
     } catch (...) {
         HandOver("m_Interface.AddParetoChart");
     }
@@ -292,11 +305,12 @@ void DeleteParetoChart(qelxl::Worksheet& ws) {
             frm_QFDGraphs chooser(HostWindow());
             ShowModal(chooser);
         } else {
+            const bool qelRow = kind == qelQELMatrix && QelChartRowStands(ws, n);
             IgnoringErrors([&] { ws.ChartObjects().Delete(); });
             const Matrix counts{n, m};
             if (kind == qelTOPSIS) ws.Rows(TOPSISLayout{counts}.ChartRow()).SetHidden(true);
             if (kind == qelPugh) ws.Rows(PughLayout{counts}.ChartRow()).SetHidden(true);
-            if (kind == qelQELMatrix && ParetoTrue(ws)) {
+            if (qelRow) {
                 const QELLayout l{counts};
                 ws.Rows(l.ChartRow()).Delete();
                 AddBorders(Cells(ws, l.LastDetailRow(), Matrix::kFirstOptionColumn, l.LastDetailRow(),
@@ -313,10 +327,8 @@ void DeleteParetoChart(qelxl::Worksheet& ws) {
 
 void QelChartRow(qelxl::Worksheet& ws, long rows) {
     try {
-        if (rows < 1 || !ParetoTrue(ws)) return;
-        OnSheet current(ws);
+        if (rows < 1 || !QelChartRowStands(ws, rows)) return;
         ws.Rows(QELLayout{{rows, 1}}.ChartRow()).Delete();
-        SetPareto(false);
     } catch (...) {
         HandOver("m_Interface.QelChartRow");
     }

@@ -1,10 +1,12 @@
 // The result chart: what each kind charts and where, what is refused, the
 // window's zoom, the kinds without a result chart, the QFD worksheet's charts
-// through the same entry, and the Qel chart row that comes and goes.
+// through the same entry, the Qel chart row that comes and goes, and the chart
+// that stays wanted while it cannot be drawn.
 #include "selection_fixture.h"
 
 #include "qelTavrin3/QFDTemplateSheet.h"
 #include "qelTavrin3/ResultCharts.h"
+#include "qelTavrin3/SelectionOptions.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/m_QFD.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <sstream>
 
 namespace seltest {
@@ -253,6 +256,91 @@ TEST_F(SelectionTest, QelChartRowNeverTakesTheUsersRow) {
     }
     EXPECT_EQ(LastProcedure(), "");
 }
+
+// The row right under what a matrix holds below its Criteria (the Qel detail
+// block, the TOPSIS per-Criterion block): a user's row, and where the Qel
+// chart row goes while the chart is shown.
+long RowAfterMatrix(WorksheetType kind, const Matrix& counts) {
+    return kind == qelQELMatrix ? QELLayout{counts}.LastDetailRow() + 1
+                                : TOPSISLayout{counts}.LastBlockRow() + 1;
+}
+
+// Where the result chart stands, on the chart row of its kind, and the
+// user's row below; "" when both are right.
+std::string ChartAndMarker(qelxl::Worksheet& ws, WorksheetType kind, const Matrix& counts) {
+    const long chartRow =
+        kind == qelQELMatrix ? QELLayout{counts}.ChartRow() : TOPSISLayout{counts}.ChartRow();
+    const long marker = RowAfterMatrix(kind, counts) + (kind == qelQELMatrix ? 1 : 0);
+    if (ws.ChartObjects().Count() != 1) return "charts: " + std::to_string(ws.ChartObjects().Count());
+    if (std::abs(ws.ChartObjects().Item(1).Top - ws.Rows(chartRow).Top()) > 1e-9)
+        return "not on the chart row";
+    if (Text(ws, marker, 4) != "marker") return "the user's row is not on row " + std::to_string(marker);
+    return "";
+}
+
+class ChartWantedTest : public SelectionTest, public ::testing::WithParamInterface<Kind> {};
+
+// A hidden total row leaves nothing to chart, but the chart stays wanted: it
+// is back, on its own row, once the total row is shown again.
+TEST_P(ChartWantedTest, ComesBackWhenTheTotalRowIsShownAgain) {
+    const WorksheetType kind = GetParam().type;
+    qelxl::Worksheet& ws = NewMatrix(kind, 3, 2);
+    Unprotected(ws, [&] { ws.Cells(RowAfterMatrix(kind, Counts()), 4).SetValue("marker"); });
+    tavrin->AddGraphs();
+    ASSERT_EQ(ChartAndMarker(ws, kind, Counts()), "");
+    auto showTotal = [&](bool shown) {
+        if (kind == qelQELMatrix) {
+            qelTavrin3::m_Selection::QELOptions o = qelTavrin3::m_Selection::ReadQELOptions(ws);
+            o.totalScore = shown;
+            qelTavrin3::m_Selection::ApplyQELOptions(ws, o);
+        } else {
+            qelTavrin3::m_Selection::TOPSISOptions o = qelTavrin3::m_Selection::ReadTOPSISOptions(ws);
+            o.totalScore = shown;
+            qelTavrin3::m_Selection::ApplyTOPSISOptions(ws, o);
+        }
+    };
+    showTotal(false);
+    EXPECT_EQ(ws.ChartObjects().Count(), 0);
+    EXPECT_EQ(ReadBooleanSetting(ws, "qelPareto"), true);
+    EXPECT_EQ(Text(ws, RowAfterMatrix(kind, Counts()), 4), "marker") << "no chart row without a chart";
+    showTotal(true);
+    EXPECT_EQ(ChartAndMarker(ws, kind, Counts()), "");
+    EXPECT_EQ(Invariants(ws), std::vector<std::string>{});
+    tavrin->DeleteGraphs();
+    EXPECT_EQ(Text(ws, RowAfterMatrix(kind, Counts()), 4), "marker");
+    EXPECT_EQ(LastProcedure(), "");
+}
+
+// An edit that fails inside the bracket (two Criteria appended where no row
+// can be pushed past the sheet's last one) leaves the chart removed; the next
+// edit draws it again, and the user's row below is never taken.
+TEST_P(ChartWantedTest, ComesBackAfterAnEditThatFailed) {
+    const WorksheetType kind = GetParam().type;
+    qelxl::Worksheet& ws = NewMatrix(kind, 3, 2);
+    Unprotected(ws, [&] { ws.Cells(RowAfterMatrix(kind, Counts()), 4).SetValue("marker"); });
+    tavrin->AddGraphs();
+    ASSERT_EQ(ChartAndMarker(ws, kind, Counts()), "");
+    const qelxl::Range lastRows = ws.Range(ws.Cells(qelxl::kMaxRows - 1, 10), ws.Cells(qelxl::kMaxRows, 10));
+    Unprotected(ws, [&] { ws.Cells(qelxl::kMaxRows, 10).SetValue("last"); });
+    auto appendTwo = [&] {
+        Select(Counts().n + 9, 4, Counts().n + 10, 4);
+        tavrin->InsertRow();
+    };
+    appendTwo();
+    ASSERT_EQ(LastProcedure(), "qelTavrin3.m_Selection.InsertCriterion");
+    ASSERT_EQ(Counts().n, 3);
+    EXPECT_EQ(ws.ChartObjects().Count(), 0);
+    EXPECT_EQ(ReadBooleanSetting(ws, "qelPareto"), true);
+    Unprotected(ws, [&] { lastRows.ClearContents(); });
+    appendTwo();
+    EXPECT_EQ(Counts().n, 5);
+    EXPECT_EQ(ChartAndMarker(ws, kind, Counts()), "");
+    EXPECT_EQ(Invariants(ws), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, ChartWantedTest,
+                         ::testing::Values(Kind{qelTOPSIS, "TOPSIS"}, Kind{qelQELMatrix, "Qel"}),
+                         [](const ::testing::TestParamInfo<Kind>& p) { return std::string(p.param.name); });
 
 // Removing the Qel chart leaves the detail block's last row framed.
 TEST_F(SelectionTest, QelChartRemovalRedrawsTheLastDetailBorders) {

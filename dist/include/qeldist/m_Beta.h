@@ -19,7 +19,8 @@ double BetaPDF(double x, double alpha, double beta, double minimum, double maxim
                const qel::Variant& utl);
 // Standard density on [0, 1]; any arithmetic failure inside gives 0.
 double BetaStdPDF(double z, double alpha, double beta);
-// I_z(alpha, beta) (the complement when upper); a message text for a cdfbet status.
+// I_z(alpha, beta) (the complement when upper), z outside [0, 1] counting as the end it
+// lies beyond; a message text for a cdfbet status.
 qel::Variant BetaCDF(double z, double alpha, double beta, bool upper);
 // Standardised value in [0, 1] with BetaCDF = p (1 - p when upper); a message text for a PPFBET fault.
 qel::Variant BetaINV(double p, double alpha, double beta, bool upper);

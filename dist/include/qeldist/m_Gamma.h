@@ -41,7 +41,8 @@ double gam1(double a);            // 1/Gamma(a + 1) - 1, -0.5 <= a <= 1.5
 // The family: shape k, scale, shifted to start at minimum.
 double GammaPDF(double x, double shape, double scale, double minimum, const qel::Variant& ltl,
                 const qel::Variant& utl);
-// P(shape, x * rate) (Q when upper); a message text when cdfgam reports a problem, empty for -6.
+// P(shape, x * rate) (Q when upper), 0 (1) for x < 0; a message text when cdfgam reports a
+// problem, empty for -6.
 qel::Variant GammaCDF(double x, double shape, double rate, bool upper);
 // x / rate with P(shape, x) = p (1 - p when upper); a failure of gaminv raises 13 with its message.
 qel::Variant GammaINV(double p, double shape, double rate, bool upper);

@@ -74,9 +74,9 @@ std::vector<std::string> SortKeyNames(qelxl::Worksheet& ws) {
 }
 
 bool SortFMEARows(qelxl::Worksheet& ws, const SortKeys& keys) {
-    const long n = mi::GetNumberofRows(ws);
     const SwitchedOff off(ws.Parent().Parent());
     if (mi::GetWorksheetType(&ws) != mi::qelFMEAWS) return false;
+    const long n = mi::CheckedNumberofRows(ws);
     const long header = mi::GetRowNumber(ws, mi::names::HeaderRow);
     const long first = mi::GetColumnNumber(ws, mi::names::FirstCol);
     const long last = mi::GetColumnNumber(ws, mi::names::LastCol);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace qelFMEA::forms {
 
@@ -192,14 +194,20 @@ void RedefineLayoutNames(qelxl::Worksheet& ws) {
 
 namespace {
 
-// A list entry as a constant: a number stays a number, any other text is
-// written as that text, formula signs included.
-qel::Variant Constant(const std::string& text) {
+// Writes a list entry as a constant: a number stays a number, any other text
+// is that text, formula signs included. A cell formatted as Text keeps what
+// is written as it stands; any other reads a leading apostrophe as the mark
+// of a text and drops it.
+void WriteEntry(const qelxl::Range& cell, const std::string& text) {
     if (!text.empty() && qel::IsNumeric(qel::Variant(text))) {
         const double v = qel::CDbl(qel::Variant(text));
-        if (qel::CStr(qel::Variant(v)) == text) return qel::Variant(v);
+        if (qel::CStr(qel::Variant(v)) == text) {
+            cell.SetValue(qel::Variant(v));
+            return;
+        }
     }
-    return qel::Variant("'" + text);
+    const bool textFormat = cell.NumberFormat() == std::optional<std::string>("@");
+    cell.SetValue(qel::Variant(textFormat ? text : "'" + text));
 }
 
 } // namespace
@@ -221,10 +229,10 @@ long ImportItems(qelxl::Worksheet& ws, const ImportLists& lists, long rowColumn,
         .Borders()
         .SetLineStyle(qelxl::xlContinuous);
     for (long i = 0; i < nRows; ++i)
-        ws.Cells(first + i, rowColumn).SetValue(Constant(lists.rows[static_cast<size_t>(i)]));
+        WriteEntry(ws.Cells(first + i, rowColumn), lists.rows[static_cast<size_t>(i)]);
     const long columnStart = one ? first + nRows : first;
     for (long i = 0; i < nColumns; ++i)
-        ws.Cells(columnStart + i, columnColumn).SetValue(Constant(lists.columns[static_cast<size_t>(i)]));
+        WriteEntry(ws.Cells(columnStart + i, columnColumn), lists.columns[static_cast<size_t>(i)]);
     return added;
 }
 

@@ -6,8 +6,10 @@
 #include "forms_internal.h"
 
 #include "qel/error.h"
+#include "qel/errorhandler.h"
 #include "qel/gui/frame_control.h"
 #include "qel/sheet/datetime.h"
+#include "qel/variant.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -101,10 +103,22 @@ void frm_Calendar::Form_Load() {
     try {
         cb_ShowWeek->setChecked(true);
         cb_ShowWeek_Click();
-        loaded_ = forms::CellDate(ActiveCell());
+        const qelxl::Range cell = ActiveCell();
+        loaded_ = forms::CellDate(cell);
         const QDate d = ToDate(loaded_.value_or(qelxl::TodaySerial()));
         DTPicker1->setDate(d);
         MonthView1->setSelectedDate(d);
+        // A cell that holds something other than a date (a failure mode, say)
+        // is reported before OK can write over it: the dialog opens on today
+        // with Apply enabled.
+        const qel::Variant held = cell.Value();
+        if (!loaded_ && !held.IsEmpty() && !(held.IsString() && held.AsString().empty())) {
+            but_Apply->setEnabled(true);
+            qel::Raise(
+                qel::kErrorKindUserInput, "qelFMEA",
+                "The active cell holds \"" + cell.Text() +
+                    "\", which is not a date. Apply or OK writes the date picked over it; Close keeps it.");
+        }
         but_Apply->setEnabled(false);
     } catch (...) {
         HandOver("frm_Calendar.Form_Load");

@@ -1,9 +1,11 @@
 // The due-date calendar offscreen: which date it opens on, what Apply and OK
-// write into the active cell, and what Close and a protected cell leave.
+// write into the active cell, what Close and a protected cell leave, and the
+// report on a cell that holds no date.
 #include "fmea_fixture.h"
 
 #include "qelFMEA/frm_Calendar.h"
 
+#include "qel/errorhandler.h"
 #include "qel/sheet/datetime.h"
 #include "qel/variant.h"
 
@@ -83,7 +85,6 @@ const DateCase kDates[] = {
     {"NewYear2025", qel::Variant(45658.0), QDate(2025, 1, 1)},
     {"DateAndTime", qel::Variant(45658.75), QDate(2025, 1, 1)},
     {"TypedShortDate", qel::Variant(std::string("3/4/2024")), QDate(2024, 3, 4)},
-    {"TextThatIsNoDate", qel::Variant(std::string("next week")), QDate(2025, 1, 1)},
     {"NewYear2025In1904Book", qel::Variant(44196.0), QDate(2025, 1, 1), true},
     {"FirstDayIn1904Book", qel::Variant(0.0), QDate(1904, 1, 1), true},
     {"TypedShortDateIn1904Book", qel::Variant(std::string("3/4/2024")), QDate(2024, 3, 4), true},
@@ -92,6 +93,61 @@ const DateCase kDates[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cells, CalendarDates, ::testing::ValuesIn(kDates),
                          [](const ::testing::TestParamInfo<DateCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A cell that holds something other than a date: reported as the dialog
+// opens (the dialog still opens, on today, Apply enabled), so that OK does
+// not write over a failure mode unannounced; Close keeps the cell.
+struct NoDateCase {
+    const char* name;
+    qel::Variant content; // a text is typed, anything else written
+    const char* shown;    // what the report quotes
+};
+
+void PrintTo(const NoDateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CalendarNoDate : public CalendarTest, public ::testing::WithParamInterface<NoDateCase> {};
+
+TEST_P(CalendarNoDate, IsReportedAndKeptUnlessTheUserWritesOverIt) {
+    const NoDateCase& c = GetParam();
+    if (c.content.IsString())
+        Type(12, col::FailureMode, c.content.AsString());
+    else
+        Cell(12, col::FailureMode).SetValue(c.content);
+    const qel::Variant before = Cell(12, col::FailureMode).Value();
+    Activate(12, col::FailureMode);
+    {
+        frm_Calendar dialog;
+        ASSERT_EQ(Reports(), std::vector<std::string>{"qelFMEA.frm_Calendar.Form_Load"});
+        EXPECT_EQ(handler->errors.back(), qel::kErrorKindUserInput);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes().back().find("User input error: The active cell holds \"" + std::string(c.shown) +
+                                      "\", which is not a date."),
+                  std::string::npos)
+            << Boxes().back();
+        EXPECT_EQ(dialog.DTPicker1->date(), QDate(2025, 1, 1));
+        EXPECT_EQ(dialog.MonthView1->selectedDate(), QDate(2025, 1, 1));
+        EXPECT_TRUE(dialog.but_Apply->isEnabled());
+        dialog.but_Cancel->click();
+    }
+    EXPECT_EQ(Cell(12, col::FailureMode).Value(), before);
+    frm_Calendar dialog;
+    dialog.but_OK->click();
+    EXPECT_EQ(Cell(12, col::FailureMode).Value(), qel::Variant(kToday));
+}
+
+const NoDateCase kNoDates[] = {
+    {"FailureModeText", qel::Variant(std::string("Seal leaks")), "Seal leaks"},
+    {"TextThatReadsLikeADay", qel::Variant(std::string("next week")), "next week"},
+    {"NumberBeforeTheFirstDay", qel::Variant(-3.0), "-3"},
+    {"ErrorValue", qel::Variant(qel::CellError{qelxl::xlErrNA}), "#N/A"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cells, CalendarNoDate, ::testing::ValuesIn(kNoDates),
+                         [](const ::testing::TestParamInfo<NoDateCase>& i) {
                              return std::string(i.param.name);
                          });
 

@@ -26,6 +26,9 @@
 #include <QPushButton>
 
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace fmeatest {
 namespace {
@@ -463,6 +466,47 @@ TEST_F(ImportTest, FormulaTextsArriveAsText) {
     ASSERT_TRUE(sub.IsDouble());
     EXPECT_EQ(sub.AsDouble(), 42);
 }
+
+// Texts arrive as they stand, whatever the format of the destination
+// column: one formatted as Text keeps no mark of ours either.
+struct FormatCase {
+    const char* name;
+    const char* format;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportFormats : public ImportTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(ImportFormats, TextsArriveAsTheyStand) {
+    qelxl::Worksheet& ws = NewFMEA(1);
+    ws.Columns(col::Item).SetNumberFormat(GetParam().format);
+    const std::vector<std::string> texts = {"Cost", "=1+1", "1/2", "'quoted"};
+    Method("Matrix", 2, std::vector<std::string>(texts.size(), "x"), {"A"});
+    qelxl::Worksheet& source = book->Worksheets().Item("Matrix");
+    for (size_t i = 0; i < texts.size(); ++i)
+        source.Cells(9 + static_cast<long>(i), 4).SetValue(qel::Variant("'" + texts[i]));
+    auto d = Open("Matrix");
+    d->tb_RowColFilter->Click(2); // the row items only
+    d->but_All->click();
+    d->but_Import->click();
+    ASSERT_EQ(Rows(), 1 + static_cast<long>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const qel::Variant v = ws.Cells(13 + static_cast<long>(i), col::Item).Value();
+        EXPECT_EQ(v, qel::Variant(texts[i])) << texts[i];
+    }
+    EXPECT_EQ(ws.Cells(13, col::Item).NumberFormat(), std::optional<std::string>(GetParam().format));
+    EXPECT_TRUE(Reports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, ImportFormats,
+                         ::testing::Values(FormatCase{"GeneralColumn", "General"},
+                                           FormatCase{"TextColumn", "@"}),
+                         [](const ::testing::TestParamInfo<FormatCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(ImportTest, NothingTickedIsSaidAndKeepsTheDialogOpen) {
     NewFMEA(1);

@@ -15,7 +15,9 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace fmeatest {
 namespace {
@@ -113,6 +115,50 @@ TEST_F(SortTest, AGapBetweenKeysSortsNothingAndRestoresTheApplication) {
     EXPECT_TRUE(app.ScreenUpdating());
     EXPECT_EQ(app.Calculation(), qelxl::xlCalculationAutomatic);
 }
+
+// A row count the sort cannot trust is refused, as the row commands refuse
+// it: the captions above the block never sort into it.
+struct BrokenCountCase {
+    const char* name;
+    const char* count; // the name's formula; nullptr: the name is gone
+};
+
+void PrintTo(const BrokenCountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SortBrokenCount : public SortTest, public ::testing::WithParamInterface<BrokenCountCase> {};
+
+TEST_P(SortBrokenCount, IsRefusedAndSortsNothing) {
+    frm_Sort dialog;
+    if (const char* count = GetParam().count)
+        Sheet().Names().Item("qelNumberofRows").SetRefersTo(count);
+    else
+        Sheet().Names().Item("qelNumberofRows").Delete();
+    const std::vector<Row> before = Rows();
+    std::vector<std::string> captions;
+    for (long r = 1; r <= 11; ++r)
+        for (long c = col::Item; c <= col::RRL2; ++c)
+            captions.push_back(Sheet().Cells(r, c).Formula());
+    dialog.but_Row_Sort->click();
+    EXPECT_EQ(Reports(), std::vector<std::string>{"qelFMEA.frm_Sort.but_Row_Sort_Click"});
+    EXPECT_EQ(Rows(), before);
+    std::vector<std::string> after;
+    for (long r = 1; r <= 11; ++r)
+        for (long c = col::Item; c <= col::RRL2; ++c)
+            after.push_back(Sheet().Cells(r, c).Formula());
+    EXPECT_EQ(after, captions);
+    EXPECT_TRUE(app.ScreenUpdating());
+    EXPECT_EQ(app.Calculation(), qelxl::xlCalculationAutomatic);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SortBrokenCount,
+                         ::testing::Values(BrokenCountCase{"NameMissing", nullptr},
+                                           BrokenCountCase{"Zero", "=0"},
+                                           BrokenCountCase{"PastTheLimit", "=10000"}),
+                         [](const ::testing::TestParamInfo<BrokenCountCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // Lists chosen in order (row, entry) and what the dialog then offers.
 struct KeyRuleCase {

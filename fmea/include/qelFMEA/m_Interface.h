@@ -76,6 +76,10 @@ bool IsUniqueWorksheetName(std::string_view name);
 // changes only a name that exists.
 long GetNumberofRows(qelxl::Worksheet& ws);
 void SetNumberofRows(qelxl::Worksheet& ws, long n);
+// The row count a command that works on the FMEA rows can trust: raises 1004
+// when the name is missing or the count lies outside 1 to 9,999, so that no
+// command reaches into the caption rows above the block.
+long CheckedNumberofRows(qelxl::Worksheet& ws);
 // The grouping flag (1 grouped, 0 not), -1 when missing or unreadable.
 long GetIsGrouped(qelxl::Worksheet& ws);
 void SetIsGrouped(qelxl::Worksheet& ws, long v);

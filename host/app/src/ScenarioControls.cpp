@@ -4,6 +4,7 @@
 
 #include "qel/gui/list_view.h"
 #include "qel/gui/tab_control.h"
+#include "qel/gui/toolbar.h"
 #include "qel/gui/tree_view.h"
 #include "qel/msgbox.h"
 
@@ -17,6 +18,7 @@
 #include <QTextEdit>
 
 #include "QtStrings.h"
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -130,8 +132,26 @@ void TickNode(QWidget& owner, const std::string& child, const std::string& key) 
     Fail(child + " has no node " + key);
 }
 
+// Button N of a dialog's toolbar, written TOOLBAR(N); nullptr when `child` names none.
+qel::gui::qelToolbar* ToolbarOf(QWidget& owner, const std::string& child, int& index) {
+    const size_t open = child.find('(');
+    if (open == std::string::npos || child.back() != ')') return nullptr;
+    auto* bar = owner.findChild<qel::gui::qelToolbar*>(Q(child.substr(0, open)));
+    if (!bar) return nullptr;
+    index = std::atoi(child.c_str() + open + 1);
+    if (index < 1 || index > bar->Count()) Fail(child + ": the toolbar has no such button");
+    return bar;
+}
+
 void ClickControl(QWidget& owner, const std::string& child) {
     auto* button = owner.findChild<QAbstractButton*>(Q(child));
+    int index = 0;
+    if (!button) {
+        if (qel::gui::qelToolbar* bar = ToolbarOf(owner, child, index)) {
+            if (!bar->ButtonEnabled(index)) Fail(child + " is disabled");
+            return bar->Click(index);
+        }
+    }
     if (!button) Fail(owner.objectName().toStdString() + " has no button " + child);
     if (!button->isEnabled()) Fail(child + " is disabled");
     button->click();

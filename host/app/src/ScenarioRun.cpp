@@ -319,9 +319,12 @@ void ScenarioRunner::Run(const std::vector<ScenarioLine>& lines) {
         }
     }
     const int last = lines.empty() ? 0 : lines.back().number;
-    for (const qel::msgbox::Record& r : s.boxes.Shown())
-        if (r.request.title == "Exception" || r.request.title == "User input error")
-            throw ScenarioError{last, "an error was reported: " + r.request.prompt};
+    // An error report fails the run unless a step expected it.
+    const auto& shown = s.boxes.Shown();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if ((shown[i].request.title == "Exception" || shown[i].request.title == "User input error") &&
+            !s.expectedBoxes.contains(i))
+            throw ScenarioError{last, "an error was reported: " + shown[i].request.prompt};
     if (s.boxes.Pending() > 0) throw ScenarioError{last, "queued box answers were not used"};
     for (const scenario::RunState::During& d : s.during)
         if (!d.done) throw ScenarioError{last, "window " + d.window + " never read '" + d.text + "'"};

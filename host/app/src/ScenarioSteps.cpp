@@ -8,6 +8,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SheetLayout.h"
 
+#include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
@@ -343,7 +344,7 @@ const Step kSteps[] = {
     {"dialog", 2, kMany,
      "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\", "
      "\"tick TREE KEY\" (\\n: a line break in a text box; a date as YYYY-MM-DD; a list view's item or a "
-     "tab by its text)",
+     "tab by its text; button N of a toolbar clicked as TOOLBAR(N))",
      [](RunState& s, const Args& a) {
          RunState::QueuedDialog d{a[0], {}};
          for (size_t i = 1; i < a.size(); ++i)
@@ -453,6 +454,23 @@ const Step kSteps[] = {
          if (std::to_string(have) != a[0])
              Fail("the sheet has " + std::to_string(have) + " hidden names, expected " + a[0]);
      }},
+    {"expect-charts", 1, 1, "the active sheet has N charts",
+     [](RunState& s, const Args& a) {
+         const long have = s.ActiveSheet().ChartObjects().Count();
+         if (std::to_string(have) != a[0])
+             Fail("the sheet has " + std::to_string(have) + " charts, expected " + a[0]);
+     }},
+    {"expect-series", 3, 3, "series K of the active sheet's chart N reads FORMULA (=SERIES(...))",
+     [](RunState& s, const Args& a) {
+         const qelxl::ChartObjects& charts = s.ActiveSheet().ChartObjects();
+         const long n = std::atol(a[0].c_str()), k = std::atol(a[1].c_str());
+         if (n < 1 || n > charts.Count()) Fail("the sheet has no chart " + a[0]);
+         const qelxl::Chart& chart = charts.Item(n).Chart();
+         if (k < 1 || k > chart.SeriesCount()) Fail("chart " + a[0] + " has no series " + a[1]);
+         const std::string have = chart.SeriesCollection(k).Formula();
+         if (have != a[2])
+             Fail("chart " + a[0] + " series " + a[1] + " reads '" + have + "', expected '" + a[2] + "'");
+     }},
     {"expect-fill", 2, 2, "CELL's fill is COLOUR (red + 256 green + 65536 blue)",
      [](RunState& s, const Args& a) {
          std::optional<long> have = s.Cell(a[0]).Interior().Color();
@@ -500,6 +518,7 @@ const Step kSteps[] = {
          for (size_t i = s.boxCursor; i < shown.size(); ++i)
              if (shown[i].request.title == a[0] && shown[i].request.prompt == Unescaped(a[1])) {
                  s.boxCursor = i + 1;
+                 s.expectedBoxes.insert(i);
                  return;
              }
          std::string seen;

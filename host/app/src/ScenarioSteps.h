@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ struct RunState {
     qel::msgbox::Script boxes;
     qelcommon::FileDialogScript files;
     size_t boxCursor = 0;
+    std::set<size_t> expectedBoxes; // boxes an expect-box step asked for, by their place in Shown()
     struct QueuedDialog {
         std::string name;
         std::vector<std::vector<std::string>> actions;

@@ -5,6 +5,7 @@
 
 #include "qelWorkbench/app/SheetLayout.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 
 namespace windowtest {

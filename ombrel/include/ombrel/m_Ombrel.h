@@ -8,8 +8,12 @@
 // The commands write nothing on the model sheet and nothing into the model's
 // cells beyond the inputs the engine sets: after an optimisation the inputs
 // hold the best member (after a Cancel what the user chose), after every
-// other command what they held before; the commands check this around each
-// engine call and put back what the engine did not.
+// other command what they held before, a formula as a formula; the commands
+// check this around each engine call and put back what the engine did not.
+// Each command runs the checks of its kind first (Check Model runs them all)
+// and starts nothing on a model that fails them. After Monte Carlo,
+// sensitivity analysis and tolerance allocation their results sheet is the
+// active sheet.
 #pragma once
 
 #include "qel/addinbook.h"
@@ -64,6 +68,7 @@ public:
     void CheckModel(qelxl::Worksheet& sheet);
     void Optimise(qelxl::Worksheet& sheet);
     void MonteCarlo(qelxl::Worksheet& sheet);
+    // Also on the latest run's "MC Results", which is in view after the run.
     void ExtractMonteCarloData(qelxl::Worksheet& sheet);
     void SensitivityAnalysis(qelxl::Worksheet& sheet);
     void ToleranceAllocation(qelxl::Worksheet& sheet);
@@ -88,6 +93,7 @@ private:
     std::shared_ptr<qelopt3::c_Formulation> mcFormulation_;
     std::unique_ptr<qelopt3::c_MonteCarlo> mc_;
     qelxl::Worksheet* mcSheet_ = nullptr;
+    qelxl::Worksheet* mcResults_ = nullptr; // its "MC Results", which Extract also takes for the model sheet
     qelxl::Workbook* mcBook_ = nullptr; // the workbook whose "MC Results" SetupMC clears
 };
 

@@ -5,12 +5,24 @@
 
 #include "qel/trail.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSysInfo>
 
 #include <algorithm>
 
 namespace qelopt3::forms {
+
+RunningOn ThisProgram() {
+    RunningOn where;
+    if (const QString name = QCoreApplication::applicationName(); !name.isEmpty())
+        where.program = name.toStdString();
+    if (const QString version = QCoreApplication::applicationVersion(); !version.isEmpty())
+        where.version = version.toStdString();
+    where.system = (QSysInfo::prettyProductName() + ", " + QSysInfo::currentCpuArchitecture()).toStdString();
+    return where;
+}
 
 alg_f_Error::alg_f_Error(std::function<void()> unload, QWidget* parent)
     : QWidget(parent, Qt::Window), unload_(std::move(unload)) {
@@ -36,7 +48,7 @@ alg_f_Error::alg_f_Error(std::function<void()> unload, QWidget* parent)
 void alg_f_Error::Initialize(const std::string& caption) noexcept {
     // Showing an error must never raise one of its own.
     qel::ResumeNext([&] {
-        text_ = ErrorWindowText(caption);
+        text_ = ErrorWindowText(caption, ThisProgram());
         QString shown = Q(text_);
         shown.replace("\r\n", "\n");
         Label1->setText(shown);

@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,10 @@ qel::Error Raised() {
 TEST(ErrorForm, ShowsTheErrorLineByLineAndCopiesExactlyThat) {
     QtWindows windows;
     TestDesktop desktop;
+    // The program and the system it runs on, whatever the spreadsheet says of itself.
+    const std::string program = QCoreApplication::applicationName().toStdString();
+    const std::string system =
+        (QSysInfo::prettyProductName() + ", " + QSysInfo::currentCpuArchitecture()).toStdString();
     for (bool withApplication : {true, false}) {
         SCOPED_TRACE(withApplication);
         if (withApplication) Library().xl = std::make_shared<qelopt3::testing::FakeBook>();
@@ -226,13 +231,15 @@ TEST(ErrorForm, ShowsTheErrorLineByLineAndCopiesExactlyThat) {
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->windowTitle().toStdString(), "Ombrel Error");
-        const std::string version = withApplication ? "9.0" : "Unknown";
-        const std::string system = withApplication ? "Windows (32-bit) NT 5.01" : "Unknown";
         const std::string expected =
             "Error 1004:  The model refused\r\nits input\r\nBook1\r\nin qelopt3.c_Test.Inner "
-            "at line 3\r\n in qelopt3.c_Test.Outer at line 7\r\nExcel version: " +
-            version + "\r\nWindows version: " + system;
+            "at line 3\r\n in qelopt3.c_Test.Outer at line 7\r\n" +
+            program + " version: " + RunningOn::SuiteVersion() + "\r\nOperating system: " + system;
         EXPECT_EQ(form->Text(), expected);
+        EXPECT_EQ(form->Text().find("Excel"), std::string::npos);
+#ifndef Q_OS_WIN
+        EXPECT_EQ(form->Text().find("Windows"), std::string::npos);
+#endif
         QString shown = QString::fromStdString(expected);
         shown.replace("\r\n", "\n");
         EXPECT_EQ(form->Label1->text(), shown);
@@ -249,7 +256,7 @@ TEST(ErrorForm, CopiesToTheDesktopClipboard) {
     windows.alg_f_Error().Initialize("Error 5:  Invalid procedure call or argument\r\nqelopt3");
     QTest::mouseClick(windows.Error()->CopyButton, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), windows.Error()->Text());
-    EXPECT_NE(windows.Error()->Text().find("\r\nWindows version: "), std::string::npos);
+    EXPECT_NE(windows.Error()->Text().find("\r\nOperating system: "), std::string::npos);
 }
 
 TEST(AboutBox, TheSplashEndsAfterTwoSecondsOfTheClock) {

@@ -1,6 +1,7 @@
 // The members of the distribution library's class that an input's mixture
 // components are called through. The library's own c_Distribution is wrapped
-// by MakeDistribution; tests may supply components of their own.
+// by MakeDistribution; tests may supply components of their own. Cells are
+// the distribution library's own view of worksheet ranges (qeldist/CellRange.h).
 #pragma once
 
 #include "qel/variant.h"
@@ -8,6 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+namespace qeldist {
+class CellRange;
+}
 
 namespace qelopt3 {
 
@@ -21,6 +26,10 @@ public:
     virtual void param2(double v) = 0;
     virtual void param3(double v) = 0;
     virtual void param4(double v) = 0;
+    // Parameter `index` (1 to 4) as the caller gave it: a number, a text (a
+    // histogram's layout) or worksheet cells (a histogram's data range).
+    virtual void param(int index, const qel::Variant& value) = 0;
+    virtual void param(int index, std::shared_ptr<const qeldist::CellRange> cells) = 0;
     // The plain limit values (empty when a limit is a range).
     virtual qel::Variant ltl() const = 0;
     virtual qel::Variant utl() const = 0;

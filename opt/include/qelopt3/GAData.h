@@ -4,6 +4,7 @@
 // vectors of the run and its constants. One record lives for one Optimize call.
 #pragma once
 
+#include "qelopt3/InputCells.h"
 #include "qelopt3/arrays.h"
 #include "qelopt3/host.h"
 
@@ -25,6 +26,7 @@ struct GAData {
     Matrix kids;                // the children of the generation being built
     Array1<double> xRes;        // the smallest difference that counts, per input
     Array1<double> xStart;      // the input cells' values when the run started
+    InputCells start;           // what the input cells held then: formulas or constants
     Array1<double> xBest;       // the best member at the latest report
     Array1<double> xBestPrev;   // the best member at the report before
     Array1<double> xTrend;

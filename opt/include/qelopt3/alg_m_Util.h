@@ -29,8 +29,6 @@ inline constexpr long ERR_CELL_VALUE = 513;
 inline constexpr long ERR_NON_NUMERIC = 515;
 inline constexpr long ERR_NEGATIVE = 517;
 
-std::string ExcelVersionText();
-std::string WindowsVersionText();
 bool HasFormulaTest(Range& cell);
 bool IsRange(const Field& v);
 // Raises 513, 515 or 517 (source callerName) after showing the cell when its

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "qelopt3/arrays.h"
+#include "qelopt3/InputCells.h"
 #include "qelopt3/c_Formulation.h"
 #include "qelopt3/host.h"
 
@@ -128,8 +129,8 @@ private:
     bool runForOpt_ = false;
     bool calcModeTaken_ = false; // savedCalcMode_ holds this run's mode
     bool quietProgress_ = false; // statistics after a Cancel show no progress
-    // The input cells' formulas while a run writes values into them.
-    std::vector<std::pair<RangePtr, std::string>> savedFormulas_;
+    // What the input cells held while a run writes values into them.
+    InputCells savedInputs_;
 };
 
 namespace mc_detail {

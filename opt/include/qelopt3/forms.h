@@ -79,9 +79,20 @@ public:
 Windows& CurrentWindows();
 Windows* SetWindows(Windows* windows);
 
-// The error form's text: the caption, then "Excel version: " and "Windows
-// version: " lines (CR LF between lines), "Unknown" where a version cannot be read.
-std::string ErrorWindowText(const std::string& caption) noexcept;
+// Where the engine runs, as the error form names it. The Qt windows know the
+// program and the operating system; without them the system stays "Unknown".
+struct RunningOn {
+    std::string program = "Qel Tools";
+    std::string version = SuiteVersion();
+    std::string system = "Unknown";
+
+    // The version of the whole suite, as built ("3.0.0").
+    static std::string SuiteVersion();
+};
+
+// The error form's text: the caption, then "<program> version: <version>" and
+// "Operating system: <system>" (CR LF between lines).
+std::string ErrorWindowText(const std::string& caption, const RunningOn& where) noexcept;
 
 // "Version 3." & release & "." & the library's revision & patch.
 std::string AboutVersionText(const std::string& release, const std::string& patch);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "qel_test_paths.h"
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>

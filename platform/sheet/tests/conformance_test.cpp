@@ -1,6 +1,6 @@
-// The spreadsheet's documented results, class by class: a table of formulas
-// over a small fixture (generator and LibreOffice cross-check in
-// data/gen_conformance.py), typed dates and times, formulas written back.
+// The spreadsheet's documented results, class by class: tables of formulas
+// over a small fixture (generators and LibreOffice cross-check in
+// data/gen_conformance*.py), typed dates and times, formulas written back.
 #include "book.h"
 #include "qel/sheet/useractions.h"
 
@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include "qel_test_paths.h"
 
@@ -54,10 +55,30 @@ std::string Show(const Variant& v) {
     return "empty";
 }
 
-TEST(SheetConformance, DocumentedResultsOfEveryClass) {
+// One table of data/ (its generator beside it) and how many rows it has at least.
+struct Table {
+    const char* name;
+    int minimumRows;
+};
+std::string TableName(const ::testing::TestParamInfo<Table>& info) {
+    return info.param.name;
+}
+void PrintTo(const Table& table, std::ostream* os) {
+    *os << table.name;
+}
+const Table kTables[] = {
+    {"conformance", 180},         // every class of function and operand
+    {"conformance_squares", 160}, // sums of squares and products near the double range's ends
+    {"conformance_days", 10},     // DAYS with times of day and date texts
+    {"conformance_rate", 10},     // RATE where Newton's method from the guess alone fails
+};
+
+class ConformanceTables : public ::testing::TestWithParam<Table> {};
+
+TEST_P(ConformanceTables, DocumentedResultsOfEveryRow) {
     Book b;
     Fill(b);
-    std::ifstream in(std::string(QEL_TEST_DATA_DIR) + "/conformance.tsv");
+    std::ifstream in(std::string(QEL_TEST_DATA_DIR) + "/" + GetParam().name + ".tsv");
     ASSERT_TRUE(in.good());
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
@@ -79,8 +100,10 @@ TEST(SheetConformance, DocumentedResultsOfEveryClass) {
         }
         EXPECT_EQ(Show(v), want) << formula;
     }
-    EXPECT_GT(rows, 180);
+    EXPECT_GE(rows, GetParam().minimumRows);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, ConformanceTables, ::testing::ValuesIn(kTables), TableName);
 
 TEST(SheetConformance, TypedDatesAndTimesAreSerialsShownAsTyped) {
     struct Case {

@@ -144,6 +144,7 @@ void frm_Shapeview::closeEvent(QCloseEvent* event) {
 void frm_Shapeview::mnuXAxis_Click() {
     try {
         settings_.ShowXAxis = !settings_.ShowXAxis;
+        mnuXAxis->setChecked(settings_.ShowXAxis);
         Plot();
     } catch (...) {
         reportError("mnuXAxis_Click");
@@ -153,6 +154,7 @@ void frm_Shapeview::mnuXAxis_Click() {
 void frm_Shapeview::mnuYAxis_Click() {
     try {
         settings_.ShowYAxis = !settings_.ShowYAxis;
+        mnuYAxis->setChecked(settings_.ShowYAxis);
         Plot();
     } catch (...) {
         reportError("mnuYAxis_Click");
@@ -162,6 +164,7 @@ void frm_Shapeview::mnuYAxis_Click() {
 void frm_Shapeview::mnuLabels_Click() {
     try {
         settings_.ShowLabels = !settings_.ShowLabels;
+        mnuLabels->setChecked(settings_.ShowLabels);
         Plot();
     } catch (...) {
         reportError("mnuLabels_Click");

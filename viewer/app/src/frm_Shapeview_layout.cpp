@@ -216,21 +216,25 @@ void frm_Shapeview::buildControls() {
 }
 
 void frm_Shapeview::buildMenus() {
-    QMenu* file = menuBar()->addMenu("File");
-    mnuQuit = file->addAction("Exit");
-    QMenu* edit = menuBar()->addMenu("Edit");
-    mnuCopytoClipboard = edit->addAction("Copy Image to Clipboard");
-    QMenu* view = menuBar()->addMenu("View");
-    mnuXAxis = view->addAction("X-Axis");
-    mnuYAxis = view->addAction("Y-Axis");
-    mnuLabels = view->addAction("Labels");
+    // Access keys (Alt+F, E, V, A) open the menus rather than typing into the box that has the focus.
+    QMenu* file = menuBar()->addMenu("&File");
+    mnuQuit = file->addAction("E&xit");
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    mnuCopytoClipboard = edit->addAction("&Copy Image to Clipboard");
+    QMenu* view = menuBar()->addMenu("&View");
+    mnuXAxis = view->addAction("&X-Axis");
+    mnuYAxis = view->addAction("&Y-Axis");
+    mnuLabels = view->addAction("&Labels");
     for (QAction* a : {mnuXAxis, mnuYAxis, mnuLabels}) {
         a->setCheckable(true);
         a->setChecked(true);
     }
     view->addSeparator();
-    mnuOptions = view->addAction("Options...");
-    mnuAbout = menuBar()->addAction("About");
+    mnuOptions = view->addAction("&Options...");
+    mnuAbout = menuBar()->addAction("&About");
+    file->setObjectName("mnuFile");
+    edit->setObjectName("mnuEdit");
+    view->setObjectName("mnuView");
     const std::pair<QAction*, const char*> names[] = {
         {mnuQuit, "mnuQuit"},     {mnuCopytoClipboard, "mnuCopytoClipboard"},
         {mnuXAxis, "mnuXAxis"},   {mnuYAxis, "mnuYAxis"},
@@ -241,21 +245,13 @@ void frm_Shapeview::buildMenus() {
 }
 
 void frm_Shapeview::connectHandlers() {
-    // Checkable menu items are turned over by the handlers themselves.
+    // The view items' ticks follow their settings: the handlers set them, after
+    // whatever the menu's own toggle did.
     connect(mnuQuit, &QAction::triggered, this, [this] { mnuQuit_Click(); });
     connect(mnuCopytoClipboard, &QAction::triggered, this, [this] { mnuCopytoClipboard_Click(); });
-    connect(mnuXAxis, &QAction::triggered, this, [this] {
-        mnuXAxis->setChecked(!mnuXAxis->isChecked());
-        mnuXAxis_Click();
-    });
-    connect(mnuYAxis, &QAction::triggered, this, [this] {
-        mnuYAxis->setChecked(!mnuYAxis->isChecked());
-        mnuYAxis_Click();
-    });
-    connect(mnuLabels, &QAction::triggered, this, [this] {
-        mnuLabels->setChecked(!mnuLabels->isChecked());
-        mnuLabels_Click();
-    });
+    connect(mnuXAxis, &QAction::triggered, this, [this] { mnuXAxis_Click(); });
+    connect(mnuYAxis, &QAction::triggered, this, [this] { mnuYAxis_Click(); });
+    connect(mnuLabels, &QAction::triggered, this, [this] { mnuLabels_Click(); });
     connect(mnuOptions, &QAction::triggered, this, [this] { mnuOptions_Click(); });
     connect(mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
 

@@ -12,9 +12,13 @@
 #include "qel/gui/image_combo.h"
 #include "qel/gui/msgbox_presenter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -29,6 +33,15 @@ QImage shoot(QWidget* window) {
     if (QScreen* screen = window->screen()) shot = screen->grabWindow(window->winId()).toImage();
     if (shot.isNull()) shot = window->grab().toImage();
     return shot;
+}
+
+// The screen where the window is, with whatever menu is open over it.
+QImage shootWithMenus(QWidget* window) {
+    QImage shot;
+    const QRect area = window->frameGeometry();
+    if (QScreen* screen = window->screen())
+        shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    return shot.isNull() ? shoot(window) : shot;
 }
 
 template <class T> T* child(QWidget* w, const char* name) {
@@ -46,6 +59,7 @@ void tick(QWidget* w, const char* box, bool on) {
 struct Scene {
     const char* name;
     std::function<void(QWidget*)> set;
+    bool menuOpen = false; // shot with the open menu, then closed
 };
 
 // The drawing by moments of a curve with both limits ticked.
@@ -92,6 +106,14 @@ const std::vector<Scene> kScenes = {
     {"moments-normal", byMoments("10", "2", "0", "3", "8", "12")},
     // By moments, a Johnson SU curve; the fractions are the drawn curve's.
     {"johnson-su", byMoments("0", "1", "1.5686", "10.41", "-1.5", "2")},
+    // X-Axis unticked through the View menu, then the menu opened again: its ticks.
+    {"view-menu",
+     [](QWidget* w) {
+         w->findChild<QAction*>("mnuXAxis")->trigger();
+         static_cast<QMainWindow*>(w)->menuBar()->setActiveAction(
+             w->findChild<QMenu*>("mnuView")->menuAction());
+     },
+     true},
 };
 
 } // namespace
@@ -123,8 +145,9 @@ int main(int argc, char* argv[]) {
         }
         const Scene& scene = kScenes[next++];
         scene.set(w);
-        QTimer::singleShot(800, [&, name = scene.name] {
-            const QImage shot = shoot(w);
+        QTimer::singleShot(800, [&, name = scene.name, menuOpen = scene.menuOpen] {
+            const QImage shot = menuOpen ? shootWithMenus(w) : shoot(w);
+            if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
             const bool drawn = !child<QPushButton>(w, "but_Plot")->isEnabled();
             if (!drawn || shot.isNull() || !shot.save(prefix + "-" + name + ".png")) rc = 1;
             std::printf("%s: %s, %s; below %s, above %s, total %s\n", name,

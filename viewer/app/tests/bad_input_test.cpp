@@ -57,7 +57,7 @@ const char* const kTriLikeliest =
 const char* const kWeiShape = "Shape parameter for a Weibull distribution must be greater than zero.";
 const char* const kWeiScale = "Scale parameter for a Weibull distribution must be greater than zero.";
 const char* const kKurtosis = "Kurtosis must be a positive number greater than or equal to 1.";
-const char* const kBelowBoundary = "Error: Kurtosis < SQRT(Skewness) + 1";
+const char* const kBelowBoundary = "Error: Kurtosis < Skewness^2 + 1";
 
 std::vector<BoxRow> Rows() {
     const auto number = [](const char* caption) {
@@ -70,11 +70,9 @@ std::vector<BoxRow> Rows() {
         {1,
          "tb_Param2",
          {M(number("Std. Deviation:")), M(number("Std. Deviation:")), M(kSdPositive), M(kSdPositive), D, D}},
-        // Rates of 1e300 and 3e9 have a spread that shows as 0 with six decimals: no width to draw over.
-        {2,
-         "tb_Param1",
-         {M(number("Scale:")), M(number("Scale:")), M(kExpScale), M(kExpScale), M(kScale.c_str()),
-          M(kScale.c_str())}},
+        // Rates of 1e300 and 3e9 have a spread that shows as 0 with six decimals; the range
+        // follows the spread itself, so they draw.
+        {2, "tb_Param1", {M(number("Scale:")), M(number("Scale:")), M(kExpScale), M(kExpScale), D, D}},
         {2, "tb_Param2", {M(number("Minimum:")), M(number("Minimum:")), D, D, M(kMinimum.c_str()), D}},
         {3,
          "tb_Param1",

@@ -1,8 +1,11 @@
 // Results the window showed wrong before: the fractions of curves drawn by
 // moments, a normal far out in the doubles, the whole triangle, one message
-// for a typing mistake, and Enter as the Plot button.
+// for a typing mistake, Enter as the Plot button, the View items' ticks, the
+// menus' access keys, and a spread that shows as 0 with no decimals.
 #include "viewer_fixture.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTest>
 
 #include <cmath>
@@ -189,6 +192,106 @@ TEST_F(ShapeviewWindow, ALimitTickedBeforeItsValueTakesTheTypingAndIsCheckedOnUs
     c.tb_USL->setText("x");
     c.cb_USL->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(Prompts().size(), 1u);
+}
+
+// The View items' ticks, through the menu's own actions: each tick follows
+// the item it shows (a checkable item toggles itself, the handler must not turn
+// it back).
+TEST_F(ShapeviewWindow, ViewItemsTickWhatTheyShowThroughTheMenu) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    c.tb_LSL->setText("-1");
+    c.cb_LSL->setChecked(true); // a limit's label, for the labels item to show
+    const struct {
+        const char* action;
+        bool qelShapeview::ViewerSettings::*shown;
+    } rows[] = {{"mnuXAxis", &qelShapeview::ViewerSettings::ShowXAxis},
+                {"mnuYAxis", &qelShapeview::ViewerSettings::ShowYAxis},
+                {"mnuLabels", &qelShapeview::ViewerSettings::ShowLabels}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action);
+        QAction* item = Control<QAction>(v, row.action);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isCheckable());
+        EXPECT_TRUE(item->isChecked());
+        const QImage before = c.pb_PDF->Image().copy();
+        item->trigger();
+        EXPECT_FALSE(v.Settings().*row.shown);
+        EXPECT_FALSE(item->isChecked()) << "hidden, and no tick";
+        EXPECT_NE(c.pb_PDF->Image(), before);
+        item->trigger();
+        EXPECT_TRUE(v.Settings().*row.shown);
+        EXPECT_TRUE(item->isChecked()) << "shown again, ticked again";
+        EXPECT_EQ(c.pb_PDF->Image(), before);
+    }
+    EXPECT_TRUE(Prompts().empty());
+}
+
+// Alt with a menu's access key opens that menu and types nothing into the box
+// that has the focus; a menu's own key then picks its item.
+TEST_F(ShapeviewWindow, AltKeysOpenTheMenusInsteadOfTypingIntoTheBox) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    const struct {
+        Qt::Key key;
+        const char* menu;
+    } rows[] = {{Qt::Key_F, "mnuFile"}, {Qt::Key_E, "mnuEdit"}, {Qt::Key_V, "mnuView"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.menu);
+        c.tb_Param1->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.tb_Param1);
+        const QString typed = c.tb_Param1->text();
+        QTest::keyClick(c.tb_Param1, row.key, Qt::AltModifier);
+        EXPECT_EQ(c.tb_Param1->text(), typed) << "nothing typed";
+        QMenu* menu = Control<QMenu>(v, row.menu);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible()) << "the menu opened";
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
+        QApplication::setActiveWindow(&v);
+    }
+    // Alt+V, then X: the x axis goes, and its tick with it.
+    c.tb_Param1->setFocus();
+    QTest::keyClick(c.tb_Param1, Qt::Key_V, Qt::AltModifier);
+    QMenu* view = Control<QMenu>(v, "mnuView");
+    ASSERT_TRUE(view->isVisible());
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(v.Settings().ShowXAxis);
+    EXPECT_FALSE(Control<QAction>(v, "mnuXAxis")->isChecked());
+    EXPECT_EQ(c.tb_Param1->text(), "0");
+    // Alt+A is About, a command of the menu bar itself.
+    QApplication::setActiveWindow(&v);
+    c.tb_Param1->setFocus();
+    QTest::keyClick(c.tb_Param1, Qt::Key_A, Qt::AltModifier);
+    EXPECT_NE(v.About(), nullptr);
+    EXPECT_EQ(c.tb_Param1->text(), "0");
+    EXPECT_TRUE(Prompts().empty());
+}
+
+// With no decimals a standard deviation of 0.4 shows as "0"; the display
+// range still spans 2.6 of it on each side, and the curve is drawn.
+TEST_F(ShapeviewWindow, ZeroDecimalsDrawASpreadThatShowsAsZero) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    qelShapeview::frm_Options& o = *v.Options();
+    const OptionControls oc(o);
+    oc.dd_Decimal->setCurrentIndex(0);
+    o.but_Apply_Click();
+    ASSERT_EQ(v.Settings().AppDecPlaces, 0);
+    c.tb_Param1->setText("0");
+    c.tb_Param2->setText("0.4");
+    c.but_Plot->click();
+    EXPECT_TRUE(Prompts().empty());
+    EXPECT_FALSE(c.but_Plot->isEnabled()) << "drawn";
+    EXPECT_EQ(c.tb_StDev->text(), "0");
+    EXPECT_DOUBLE_EQ(v.Settings().AppXMin, -0.4 * 2.6);
+    EXPECT_DOUBLE_EQ(v.Settings().AppXMax, 0.4 * 2.6);
+    EXPECT_DOUBLE_EQ(v.Geometry().XMin, -0.4 * 2.6);
+    // The top of the curve is the normal's density at its mean, 1 / (0.4 sqrt(2 pi)).
+    EXPECT_NEAR(v.Geometry().YSpan, 1 / (0.4 * std::sqrt(2 * M_PI)), 1e-3);
 }
 
 } // namespace

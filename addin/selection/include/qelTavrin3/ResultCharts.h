@@ -4,10 +4,12 @@
 // scores), without axes, legend or frame. The edit bracket draws it again after
 // every edit while the worksheet's qelPareto says it is shown.
 //
-// A Qel matrix's chart row exists only while its chart is shown: the chart
-// inserts it after the detail block, its removal deletes it, and the bracket's
-// opening takes it away again (QelChartRow), so the user's rows below the
-// matrix are never taken.
+// A Qel matrix's chart row exists only while its chart stands on it: the
+// chart inserts it after the detail block, its removal deletes it, and the
+// bracket's opening takes it away again (QelChartRow), so the user's rows
+// below the matrix are never taken. qelPareto only says that the chart is
+// wanted: it stays TRUE while the total row is hidden and there is nothing
+// to draw, and after an edit that failed with the chart gone.
 #pragma once
 
 #include "qel/sheet/sheet.h"
@@ -30,9 +32,9 @@ void DeleteParetoChart();
 // Thin continuous lines round `range` and between its columns; never fails.
 void AddBorders(const qelxl::Range& range);
 
-// The rule the bracket applies to a Qel matrix of `rows` Criteria as it opens:
-// while its chart is shown (qelPareto TRUE; a missing name does not count) the
-// chart row goes and qelPareto reads FALSE until the redraw sets it again.
+// The rule the bracket applies to a Qel matrix of `rows` Criteria as it
+// opens, before the charts go: the row the chart stands on goes with it.
+// qelPareto is left as it is, so the redraw draws the chart again.
 void QelChartRow(qelxl::Worksheet& ws, long rows);
 
 } // namespace qelTavrin3::m_Interface

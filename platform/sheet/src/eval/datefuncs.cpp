@@ -210,10 +210,17 @@ Val FnEomonth(Ctx& c, Val* a, int) {
     return MonthsLater<true>(c, a);
 }
 
+// DAYS: end minus start, times of day included; a date given as text counts
+// as its whole day, as DATEVALUE reads it.
 Val FnDays(Ctx& c, Val* a, int) {
-    DAY_ARG(end, 0);
-    DAY_ARG(start, 1);
-    return Val::Num(end - start);
+    double serial[2];
+    for (int i = 0; i < 2; ++i) {
+        Val x = ToNumber(c, a[i]);
+        if (x.IsErr()) return x;
+        if (!ToCalendar(c, x.n)) return Val::Err(xlErrNum);
+        serial[i] = a[i].k == K::Str ? std::floor(x.n) : x.n;
+    }
+    return Val::Num(serial[0] - serial[1]);
 }
 
 namespace {

@@ -159,14 +159,13 @@ Val FnNper(Ctx& c, Val* a, int n) {
     return Finite(std::log(ratio) / std::log1p(r));
 }
 
-// RATE: Newton's method from the guess (10 %), 20 steps to within 1e-7.
-Val FnRate(Ctx& c, Val* a, int n) {
-    ANNUITY_ARGS(5);
-    // Named copies: clang before 16 cannot capture structured bindings.
-    const double nper = x_[0], pmt = x_[1], pv = x_[2], fv = x_[3], type = x_[4];
-    NUM_ARG_OPT(guess, 5, 0.1);
-    if (nper <= 0) return Val::Err(xlErrNum);
-    return NewtonSolve(guess, 20, 1e-7, [&](double r, double& y, double& dy) {
+namespace {
+// What is left of the loan at rate r after nper periods, and its slope:
+// pv (1+r)^n + pmt (1 + r type) ((1+r)^n - 1) / r + fv. RATE's root makes it 0.
+struct Annuity {
+    double nper, pmt, pv, fv, type;
+
+    void Balance(double r, double& y, double& dy) const {
         if (r == 0) {
             // The limits at 0: the annuity is a plain sum.
             y = pv + pmt * nper + fv;
@@ -177,7 +176,74 @@ Val FnRate(Ctx& c, Val* a, int n) {
         double ann = (g - 1) / r, dann = (dg * r - (g - 1)) / (r * r);
         y = pv * g + pmt * (1 + r * type) * ann + fv;
         dy = pv * dg + pmt * type * ann + pmt * (1 + r * type) * dann;
-    });
+    }
+    // The sign of the balance at r = e^u - 1 > -1, from the balance over
+    // max(1, (1+r)^n), which stays in range however far u lies.
+    double ScaledBalance(double u) const {
+        double r = std::expm1(u), growth = nper * u;
+        if (r == 0) return pv + pmt * nper + fv;
+        double paid = pmt * (1 + r * type) / r;
+        if (growth <= 0) {
+            double g = std::exp(growth);
+            return pv * g + paid * std::expm1(growth) + fv;
+        }
+        double shrink = std::exp(-growth); // 1/(1+r)^n
+        return pv + paid * -std::expm1(-growth) + fv * shrink;
+    }
+};
+
+// A root of the balance in (-1, inf) near the guess. Going out from the guess
+// on both sides in ln(1+r), by 0.001 at first and half as far again each
+// step, up to 50 either way (rates down to about -1 + 2E-22 and up to about
+// 5E+21), the first change of sign brackets it. Newton steps then narrow the
+// bracket, halving it instead whenever a step would leave it.
+Val BracketedRate(const Annuity& an, double guess) {
+    const double u0 = std::log1p(guess > -1 ? guess : 0.1);
+    double lo = 0, hi = 0, inner[2] = {u0, u0}, sign[2];
+    sign[0] = sign[1] = an.ScaledBalance(u0);
+    if (sign[0] == 0) return Val::Num(std::expm1(u0));
+    bool found = false;
+    for (double step = 0.001; step < 50 && !found; step *= 1.5)
+        for (int side = 0; side < 2 && !found; ++side) {
+            double u = side ? u0 - step : u0 + step, f = an.ScaledBalance(u);
+            if (!std::isfinite(f) || std::expm1(u) <= -1) continue;
+            if (f == 0) return Val::Num(std::expm1(u));
+            if ((f < 0) != (sign[side] < 0)) {
+                lo = std::min(u, inner[side]), hi = std::max(u, inner[side]);
+                found = true;
+            }
+            inner[side] = u, sign[side] = f;
+        }
+    if (!found) return Val::Err(xlErrNum);
+    double a = std::expm1(lo), b = std::expm1(hi), r = a + (b - a) / 2;
+    const bool negativeAtA = an.ScaledBalance(lo) < 0;
+    for (int i = 0; i < 200; ++i) {
+        double f = an.ScaledBalance(std::log1p(r));
+        if (f == 0) break;
+        ((f < 0) == negativeAtA ? a : b) = r;
+        double y, dy;
+        an.Balance(r, y, dy);
+        double next = r - y / dy;
+        if (next == r) break; // the step is below r's last digit
+        if (!std::isfinite(next) || next <= a || next >= b) next = a + (b - a) / 2;
+        if (next <= a || next >= b) break; // no double left between a and b
+        r = next;
+    }
+    return r > -1 ? Finite(r) : Val::Err(xlErrNum);
+}
+} // namespace
+
+// RATE: Newton's method from the guess (10 %), 20 steps to within 1e-7. A
+// root at or below -100 % is no rate; then, and when Newton's method fails
+// from the default guess, the root is bracketed instead.
+Val FnRate(Ctx& c, Val* a, int n) {
+    ANNUITY_ARGS(5);
+    const Annuity an{x_[0], x_[1], x_[2], x_[3], x_[4]};
+    NUM_ARG_OPT(guess, 5, 0.1);
+    if (an.nper <= 0) return Val::Err(xlErrNum);
+    Val r = NewtonSolve(guess, 20, 1e-7, [&](double x, double& y, double& dy) { an.Balance(x, y, dy); });
+    if (r.IsErr() ? n > 5 : r.n > -1) return r;
+    return BracketedRate(an, guess);
 }
 
 Val FnNpv(Ctx& c, Val* a, int n) {

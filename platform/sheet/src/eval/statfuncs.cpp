@@ -4,7 +4,9 @@
 #include "eval/funclib.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 
 namespace qelxl::detail {
@@ -21,7 +23,21 @@ double MeanOf(const std::vector<double>& xs) {
         s += x;
     return s / static_cast<double>(xs.size());
 }
-// The sum of squared deviations from the mean, in two passes.
+// A sum of squares or products beyond the double range has overflowed: the
+// function that forms it answers #NUM! rather than divide by infinity (which gave 0).
+bool Overflowed(std::initializer_list<double> sums) {
+    for (double v : sums)
+        if (!std::isfinite(v)) return true;
+    return false;
+}
+// A sum of squares about to divide or to be rooted: below the normal range
+// (2.2E-308) its last digits are gone, and a quotient or root of it would show
+// wrong digits; it counts as underflowed to 0 (#DIV/0!, or a spread of 0).
+double Underflowed(double sum) {
+    return std::fabs(sum) < DBL_MIN ? 0.0 : sum;
+}
+
+// The sum of squared deviations from the mean, in two passes; not finite when it overflows.
 double DevSq(const std::vector<double>& xs) {
     double m = MeanOf(xs), ss = 0;
     for (double x : xs)
@@ -35,12 +51,13 @@ double DevSq(const std::vector<double>& xs) {
     std::vector<double> xs = NumberList(c, (args), (count), err_);                                           \
     if (err_.IsErr()) return err_;
 
+// VAR, VAR.P, STDEV, STDEV.P and their older names.
 template <bool Sqrt, bool Sample> Val Spread(Ctx& c, Val* a, int n) {
     STAT_NUMBERS(xs, a, n);
     size_t minimum = Sample ? 2 : 1;
     if (xs.size() < minimum) return StatDiv0();
     double v = DevSq(xs) / static_cast<double>(xs.size() - (Sample ? 1 : 0));
-    return Finite(Sqrt ? std::sqrt(v) : v);
+    return Finite(Sqrt ? std::sqrt(Underflowed(v)) : v);
 }
 
 // The sorted numbers of one argument, for order statistics.
@@ -98,6 +115,7 @@ Val Pairs(Ctx& c, Val* a, std::vector<double>& ys, std::vector<double>& xs) {
 struct PairStats {
     double n = 0, mx = 0, my = 0, sxx = 0, syy = 0, sxy = 0;
 };
+// A mean that overflows leaves its sums not finite too.
 PairStats Moments(const std::vector<double>& ys, const std::vector<double>& xs) {
     PairStats s;
     s.n = static_cast<double>(xs.size());
@@ -107,12 +125,45 @@ PairStats Moments(const std::vector<double>& ys, const std::vector<double>& xs) 
         double dx = xs[i] - s.mx, dy = ys[i] - s.my;
         s.sxx += dx * dx, s.syy += dy * dy, s.sxy += dx * dy;
     }
+    s.sxx = Underflowed(s.sxx), s.syy = Underflowed(s.syy); // only ever divisors or under roots
     return s;
 }
 #define PAIRS(st)                                                                                            \
     std::vector<double> ys_, xs_;                                                                            \
     if (Val e_ = Pairs(c, a, ys_, xs_); e_.IsErr()) return e_;                                               \
     PairStats st = Moments(ys_, xs_);
+
+// Pearson's r of sums that are finite and not 0. Where the product of the
+// two sums of squares would leave the range (data near 1E+100 or 1E-100),
+// their roots are taken apart.
+double Correlation(const PairStats& s) {
+    double d = s.sxx * s.syy;
+    double root = std::isfinite(d) && d >= DBL_MIN ? std::sqrt(d) : std::sqrt(s.sxx) * std::sqrt(s.syy);
+    return s.sxy / root;
+}
+
+// The sum of the deviations from the mean, standardised (the sum of squares
+// over `count` under the root), to the power p, for SKEW and KURT; #NUM! when
+// the sum of squares overflows, #DIV/0! when the deviation is 0.
+Val StandardisedPowerSum(const std::vector<double>& xs, double count, int p, double& out) {
+    double ss = DevSq(xs);
+    if (Overflowed({ss})) return Val::Err(xlErrNum);
+    double m = MeanOf(xs), sd = std::sqrt(Underflowed(ss / count));
+    if (sd == 0) return StatDiv0();
+    out = 0;
+    for (double x : xs)
+        out += std::pow((x - m) / sd, p);
+    return Val{};
+}
+
+// SKEW (sample) and SKEW.P (population).
+template <bool Sample> Val Skewness(Ctx& c, Val* a, int n) {
+    STAT_NUMBERS(xs, a, n);
+    double k = static_cast<double>(xs.size()), s3 = 0;
+    if (k < 3) return StatDiv0();
+    if (Val e = StandardisedPowerSum(xs, Sample ? k - 1 : k, 3, s3); e.IsErr()) return e;
+    return Finite(Sample ? k / ((k - 1) * (k - 2)) * s3 : s3 / k);
+}
 
 // Feeds the values the "A" aggregates take: in references and arrays numbers,
 // TRUE as 1, FALSE and texts as 0 (blanks skipped); given directly, what converts to a number.
@@ -213,8 +264,10 @@ Val FnRankAvg(Ctx& c, Val* a, int n) {
 
 Val FnCorrel(Ctx& c, Val* a, int) {
     PAIRS(s);
-    if (s.n < 2 || s.sxx == 0 || s.syy == 0) return StatDiv0();
-    return Finite(s.sxy / std::sqrt(s.sxx * s.syy));
+    if (s.n < 2) return StatDiv0();
+    if (Overflowed({s.sxx, s.syy, s.sxy})) return Val::Err(xlErrNum);
+    if (s.sxx == 0 || s.syy == 0) return StatDiv0();
+    return Finite(Correlation(s));
 }
 template <bool Sample> Val FnCovariance(Ctx& c, Val* a, int) {
     PAIRS(s);
@@ -224,55 +277,64 @@ template <bool Sample> Val FnCovariance(Ctx& c, Val* a, int) {
 template Val FnCovariance<true>(Ctx& c, Val* a, int n);
 template Val FnCovariance<false>(Ctx& c, Val* a, int n);
 
+namespace {
+// The slope of the line through paired data, for SLOPE, INTERCEPT and FORECAST.
+Val SlopeOf(const PairStats& s, double& slope) {
+    if (s.n < 1) return StatDiv0();
+    if (Overflowed({s.sxx, s.sxy})) return Val::Err(xlErrNum);
+    if (s.sxx == 0) return StatDiv0();
+    slope = s.sxy / s.sxx;
+    return Val{};
+}
+} // namespace
+
 Val FnSlope(Ctx& c, Val* a, int) {
     PAIRS(s);
-    if (s.n < 1 || s.sxx == 0) return StatDiv0();
-    return Finite(s.sxy / s.sxx);
+    double slope = 0;
+    if (Val e = SlopeOf(s, slope); e.IsErr()) return e;
+    return Finite(slope);
 }
 Val FnIntercept(Ctx& c, Val* a, int) {
     PAIRS(s);
-    if (s.n < 1 || s.sxx == 0) return StatDiv0();
-    return Finite(s.my - s.sxy / s.sxx * s.mx);
-}
-Val FnRsq(Ctx& c, Val* a, int) {
-    PAIRS(s);
-    if (s.n < 2 || s.sxx == 0 || s.syy == 0) return StatDiv0();
-    return Finite(s.sxy * s.sxy / (s.sxx * s.syy));
-}
-Val FnSteyx(Ctx& c, Val* a, int) {
-    PAIRS(s);
-    if (s.n < 3 || s.sxx == 0) return StatDiv0();
-    return Finite(std::sqrt(std::max(0.0, (s.syy - s.sxy * s.sxy / s.sxx) / (s.n - 2))));
+    double slope = 0;
+    if (Val e = SlopeOf(s, slope); e.IsErr()) return e;
+    return Finite(s.my - slope * s.mx);
 }
 Val FnForecast(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
     a += 1; // the known values follow
     PAIRS(s);
-    if (s.n < 1 || s.sxx == 0) return StatDiv0();
-    double slope = s.sxy / s.sxx;
+    double slope = 0;
+    if (Val e = SlopeOf(s, slope); e.IsErr()) return e;
     return Finite(s.my + slope * (x - s.mx));
+}
+Val FnRsq(Ctx& c, Val* a, int n) {
+    Val r = FnCorrel(c, a, n);
+    return r.IsErr() ? r : Val::Num(r.n * r.n);
+}
+Val FnSteyx(Ctx& c, Val* a, int) {
+    PAIRS(s);
+    if (s.n < 3) return StatDiv0();
+    if (Overflowed({s.sxx, s.syy, s.sxy})) return Val::Err(xlErrNum);
+    if (s.sxx == 0) return StatDiv0();
+    // sxy^2 / sxx, the part the line explains, is at most syy: as the slope
+    // times sxy it stays in range where sxy^2 would not.
+    double explained = s.sxy / s.sxx * s.sxy;
+    if (Overflowed({explained})) return Val::Err(xlErrNum);
+    return Finite(std::sqrt(std::max(0.0, (s.syy - explained) / (s.n - 2))));
 }
 
 Val FnSkew(Ctx& c, Val* a, int n) {
-    STAT_NUMBERS(xs, a, n);
-    double k = static_cast<double>(xs.size());
-    if (k < 3) return StatDiv0();
-    double m = MeanOf(xs), sd = std::sqrt(DevSq(xs) / (k - 1));
-    if (sd == 0) return StatDiv0();
-    double s3 = 0;
-    for (double x : xs)
-        s3 += std::pow((x - m) / sd, 3);
-    return Finite(k / ((k - 1) * (k - 2)) * s3);
+    return Skewness<true>(c, a, n);
+}
+Val FnSkewP(Ctx& c, Val* a, int n) {
+    return Skewness<false>(c, a, n);
 }
 Val FnKurt(Ctx& c, Val* a, int n) {
     STAT_NUMBERS(xs, a, n);
-    double k = static_cast<double>(xs.size());
+    double k = static_cast<double>(xs.size()), s4 = 0;
     if (k < 4) return StatDiv0();
-    double m = MeanOf(xs), sd = std::sqrt(DevSq(xs) / (k - 1));
-    if (sd == 0) return StatDiv0();
-    double s4 = 0;
-    for (double x : xs)
-        s4 += std::pow((x - m) / sd, 4);
+    if (Val e = StandardisedPowerSum(xs, k - 1, 4, s4); e.IsErr()) return e;
     return Finite(k * (k + 1) / ((k - 1) * (k - 2) * (k - 3)) * s4 -
                   3 * (k - 1) * (k - 1) / ((k - 2) * (k - 3)));
 }
@@ -353,32 +415,11 @@ Val FnAverage(Ctx& c, Val* a, int n) {
     if (err.IsErr()) return err;
     return k ? Finite(s / static_cast<double>(k)) : Val::Err(xlErrDiv0);
 }
-namespace {
-Val Variance(Ctx& c, Val* a, int n, double& out) {
-    Val err;
-    auto xs = NumberList(c, a, n, err);
-    if (err.IsErr()) return err;
-    if (xs.size() < 2) return Val::Err(xlErrDiv0);
-    double mean = 0;
-    for (double x : xs)
-        mean += x;
-    mean /= static_cast<double>(xs.size());
-    double ss = 0;
-    for (double x : xs)
-        ss += (x - mean) * (x - mean);
-    out = ss / static_cast<double>(xs.size() - 1);
-    return Val{};
-}
-} // namespace
 Val FnVar(Ctx& c, Val* a, int n) {
-    double v;
-    Val err = Variance(c, a, n, v);
-    return err.IsErr() ? err : Finite(v);
+    return Spread<false, true>(c, a, n);
 }
 Val FnStdev(Ctx& c, Val* a, int n) {
-    double v;
-    Val err = Variance(c, a, n, v);
-    return err.IsErr() ? err : Finite(std::sqrt(v));
+    return Spread<true, true>(c, a, n);
 }
 Val FnMedian(Ctx& c, Val* a, int n) {
     Val err;

@@ -59,6 +59,7 @@ constexpr Newer kNewer[] = {
     {"QUARTILE.INC", "_xlfn."},
     {"RANK.AVG", "_xlfn."},
     {"RANK.EQ", "_xlfn."},
+    {"SKEW.P", "_xlfn."},
     {"SORT", "_xlfn._xlws."},
     {"STDEV.P", "_xlfn."},
     {"STDEV.S", "_xlfn."},

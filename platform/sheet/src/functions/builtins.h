@@ -173,6 +173,7 @@ Val FnRsq(Ctx& c, Val* a, int n);
 Val FnSteyx(Ctx& c, Val* a, int n);
 Val FnForecast(Ctx& c, Val* a, int n);
 Val FnSkew(Ctx& c, Val* a, int n);
+Val FnSkewP(Ctx& c, Val* a, int n);
 Val FnKurt(Ctx& c, Val* a, int n);
 Val FnDevSq(Ctx& c, Val* a, int n);
 Val FnAveDev(Ctx& c, Val* a, int n);

@@ -197,6 +197,7 @@ constexpr FuncInfo kRows[] = {
     {.name = "RANK.EQ", .minArgs = 2, .maxArgs = 3, .args = {Arg::Value, Arg::List, Arg::Value}, .fn = FnRank},
     {.name = "RSQ", .minArgs = 2, .maxArgs = 2, .args = {Arg::Array, Arg::Array}, .fn = FnRsq},
     {.name = "SKEW", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnSkew, .takesUnions = true},
+    {.name = "SKEW.P", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnSkewP, .takesUnions = true},
     {.name = "SLOPE", .minArgs = 2, .maxArgs = 2, .args = {Arg::Array, Arg::Array}, .fn = FnSlope},
     {.name = "SMALL", .minArgs = 2, .maxArgs = 2, .args = {Arg::Array, Arg::Value}, .fn = FnKth<false>},
     {.name = "STDEV.P", .minArgs = 1, .maxArgs = 255, .args = {Arg::List}, .repeats = 1, .fn = FnStdevP, .takesUnions = true},

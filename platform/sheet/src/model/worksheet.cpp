@@ -1,6 +1,10 @@
 // Worksheet: name, ranges by address or name, used range, calculation, the circular reference, protection.
 #include "model/model.h"
 
+#include "qel/sheet/chart.h"
+
+#include <utility>
+
 namespace qelxl {
 
 using namespace detail;
@@ -39,7 +43,10 @@ void Worksheet::SetName(std::string_view name) {
         qel::Raise(1004, "Worksheet", kSheetNameText);
     if (Worksheet* other = book_->worksheets_.Find(name); other && other != this)
         qel::Raise(1004, "Worksheet", kSheetNameTakenText);
-    name_ = std::string(name);
+    const std::string was = std::exchange(name_, std::string(name));
+    // Formulas keep the sheet itself; a chart series keeps its name as text.
+    for (auto& sheet : book_->sheets_)
+        sheet->Objects().ChartObjects.OnSheetRenamed(was, name_);
     book_->MarkChanged();
 }
 

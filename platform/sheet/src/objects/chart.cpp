@@ -396,15 +396,19 @@ void Chart::CopyFrom(const Chart& src, const std::string& fromSheet, const std::
     series_.clear();
     for (const auto& s : src.series_) {
         series_.push_back(std::make_unique<Series>(*s));
-        Series& c = *series_.back();
-        c.chart_ = this;
-        if (auto p = SplitSeries(c.formula_)) {
+        series_.back()->chart_ = this;
+    }
+    OnSheetRenamed(fromSheet, toSheet);
+}
+
+void Chart::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
+    for (auto& s : series_)
+        if (auto p = SplitSeries(s->formula_)) {
             p->name = RenameSheetInRef(p->name, fromSheet, toSheet);
             p->categories = RenameSheetInRef(p->categories, fromSheet, toSheet);
             p->values = RenameSheetInRef(p->values, fromSheet, toSheet);
-            c.formula_ = JoinSeries(*p);
+            s->formula_ = JoinSeries(*p);
         }
-    }
 }
 
 // ------------------------------------------------------------ chart objects
@@ -480,6 +484,11 @@ void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromShee
         list_.push_back(std::move(c));
     }
     nextId_ = src.nextId_;
+}
+
+void ChartObjects::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
+    for (auto& c : list_)
+        c->Chart().OnSheetRenamed(fromSheet, toSheet);
 }
 
 void ChartObjects::OnStructuralEdit(const StructuralEdit& e) {

@@ -1,6 +1,6 @@
 // The error form: the text of an error that ended one of the engine's public
-// operations, the spreadsheet's and the system's versions, and a button that
-// copies exactly that text.
+// operations, the program's name and version and the operating system, and a
+// button that copies exactly that text.
 #pragma once
 
 #include "qelopt3/forms.h"
@@ -14,6 +14,10 @@ class QLabel;
 class QPushButton;
 
 namespace qelopt3::forms {
+
+// The running program (the application's name, and its version or else the
+// suite's) and the operating system with its processor architecture.
+RunningOn ThisProgram();
 
 class alg_f_Error : public QWidget, public ErrorWindow {
 public:

@@ -208,6 +208,8 @@ public:
     void Scale(double width, double height);
     // Series references to the deleted sheet `sheetName` become #REF!.
     void OnSheetDeleted(const std::string& sheetName);
+    // Series references to the sheet `fromSheet`, renamed, read `toSheet`.
+    void OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet);
 
     // Structural edits: every SERIES formula follows the edit.
     void OnStructuralEdit(const StructuralEdit& e);
@@ -255,6 +257,7 @@ public:
     void Delete(ChartObject& c);
     void OnStructuralEdit(const StructuralEdit& e);
     void OnSheetDeleted(const std::string& sheetName);
+    void OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet);
     void CopyFrom(const ChartObjects& src, const std::string& fromSheet, const std::string& toSheet);
 
 private:

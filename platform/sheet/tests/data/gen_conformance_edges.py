@@ -1,0 +1,378 @@
+#!/usr/bin/python3
+"""Writes three conformance tables in conformance.tsv's columns (formula,
+expected, LibreOffice's value, note), cases found by comparing the engine with
+independent calculations:
+
+conformance_squares.tsv  every function that forms a sum of squares or
+    products, on ordinary data, data near 1E+100, 1E+200 and 1E+300 and data
+    near 1E-160 and 1E-300.
+conformance_days.tsv     DAYS of serials with times of day and of date texts.
+conformance_rate.tsv     RATE where one rate in (-1, inf) makes the balance 0.
+
+Expected values: mpmath at 60 digits, rounded to a double once. The sums of
+squares follow the rule the engine states: a sum a function forms that leaves
+the double range is #NUM!; one below the normal range (2.2E-308) that divides
+or stands under a root has underflowed to 0. The inputs keep clear of those
+borders, so that exact sums and the engine's doubles fall on the same side.
+Rows whose result itself would be below the normal range are left out: such a
+result keeps only the digits the double arithmetic leaves it.
+
+RATE's roots are bracketed on a grid of ln(1+r) and narrowed by bisection; the
+generator checks that each case has exactly one rate in (-1, inf).
+
+LibreOffice's values come from conformance_lo.py; CI reads the committed
+tables only. Run with Debian's python3 (python3-mpmath, python3-uno).
+"""
+import sys
+from pathlib import Path
+
+import mpmath as mp
+
+from conformance_lo import libreoffice_values, write_table
+
+mp.mp.dps = 60
+HUGE = mp.mpf(sys.float_info.max)
+NORMAL = mp.mpf(sys.float_info.min)
+
+
+class CellError(Exception):
+    pass
+
+
+def num_error():
+    return CellError("#NUM!")
+
+
+def div0():
+    return CellError("#DIV/0!")
+
+
+def encode(value_or_error):
+    if isinstance(value_or_error, CellError):
+        return "e:" + str(value_or_error)
+    v = value_or_error
+    if abs(v) > HUGE:
+        return "e:#NUM!"
+    return "n:" + repr(float(v))
+
+
+def evaluate(fn, *args):
+    try:
+        return encode(fn(*args))
+    except CellError as e:
+        return encode(e)
+
+
+# ------------------------------------------------------------ sums of squares
+def numbers(text):
+    return [mp.mpf(t) for t in text.strip("{}").split(",")]
+
+
+def formed(v):
+    """A sum of squares or products (or of the numbers, for a mean) the function forms."""
+    if abs(v) > HUGE:
+        raise num_error()
+    return v
+
+
+def divisor(v):
+    """Such a sum that divides or stands under a root."""
+    v = formed(v)
+    return mp.mpf(0) if abs(v) < NORMAL else v
+
+
+def mean(xs):
+    return formed(mp.fsum(xs)) / len(xs)
+
+
+def devsq(xs):
+    m = mean(xs)
+    return formed(mp.fsum((x - m) ** 2 for x in xs))
+
+
+def pair_sums(ys, xs):
+    mx, my = mean(xs), mean(ys)
+    sxx = mp.fsum((x - mx) ** 2 for x in xs)
+    syy = mp.fsum((y - my) ** 2 for y in ys)
+    sxy = mp.fsum((x - mx) * (y - my) for x, y in zip(xs, ys))
+    return len(xs), mx, my, sxx, syy, sxy
+
+
+def correl(ys, xs):
+    n, _, _, sxx, syy, sxy = pair_sums(ys, xs)
+    if n < 2:
+        raise div0()
+    formed(sxy)
+    sxx, syy = divisor(sxx), divisor(syy)
+    if sxx == 0 or syy == 0:
+        raise div0()
+    return sxy / mp.sqrt(sxx * syy)
+
+
+def slope_of(ys, xs):
+    n, mx, my, sxx, _, sxy = pair_sums(ys, xs)
+    formed(sxy)
+    sxx = divisor(sxx)
+    if sxx == 0:
+        raise div0()
+    return sxy / sxx, mx, my
+
+
+def intercept(ys, xs):
+    b, mx, my = slope_of(ys, xs)
+    return my - b * mx
+
+
+def forecast(x, ys, xs):
+    b, mx, my = slope_of(ys, xs)
+    return my + b * (x - mx)
+
+
+def steyx(ys, xs):
+    n, _, _, sxx, syy, sxy = pair_sums(ys, xs)
+    if n < 3:
+        raise div0()
+    formed(sxy)
+    sxx, syy = divisor(sxx), divisor(syy)
+    if sxx == 0:
+        raise div0()
+    return mp.sqrt(max(0, (syy - sxy * sxy / sxx) / (n - 2)))
+
+
+def covariance(ys, xs, sample):
+    n, _, _, _, _, sxy = pair_sums(ys, xs)
+    if n < (2 if sample else 1):
+        raise div0()
+    return formed(sxy) / (n - (1 if sample else 0))
+
+
+def sum_pairs(xs, ys, term):
+    return formed(mp.fsum(term(formed(x), formed(y)) for x, y in zip(xs, ys)))
+
+
+def squares_of(v):
+    return formed(v * v)
+
+
+def spread(xs, sample, root):
+    k = len(xs) - (1 if sample else 0)
+    if k < 1:
+        raise div0()
+    v = devsq(xs) / k
+    return mp.sqrt(divisor(v)) if root else v
+
+
+def standardised_power_sum(xs, count, p):
+    m = mean(xs)
+    sd = mp.sqrt(divisor(devsq(xs) / count))
+    if sd == 0:
+        raise div0()
+    return mp.fsum(((x - m) / sd) ** p for x in xs)
+
+
+def skew(xs, sample):
+    k = len(xs)
+    if k < 3:
+        raise div0()
+    s3 = standardised_power_sum(xs, k - 1 if sample else k, 3)
+    return mp.mpf(k) / ((k - 1) * (k - 2)) * s3 if sample else s3 / k
+
+
+def kurt(xs):
+    k = mp.mpf(len(xs))
+    if k < 4:
+        raise div0()
+    s4 = standardised_power_sum(xs, k - 1, 4)
+    return k * (k + 1) / ((k - 1) * (k - 2) * (k - 3)) * s4 - 3 * (k - 1) ** 2 / ((k - 2) * (k - 3))
+
+
+PAIR_DATA = [  # (first array, second array, what it shows)
+    ("{1,3,2,5}", "{1,2,3,4}", "ordinary"),
+    ("{1,2,3}", "{1,2,1E+300}", "the squares of the second array overflow"),
+    ("{1E+100,2E+100,4E+100}", "{1E+100,2E+100,3E+100}", "sums near 1E+200, their product beyond the range"),
+    ("{1E-300,2E-300,4E-300}", "{1,2,3}", "the squares of the first array underflow to 0"),
+    ("{1,2,4}", "{1E-300,2E-300,3E-300}", "the squares of the second array underflow to 0"),
+    ("{1E-160,2E-160,4E-160}", "{1,2,3}", "the squares of the first array fall below the normal range"),
+]
+# (name, value from (first, second)); the regression functions take known y first, then known x.
+PAIR_FUNCTIONS = [
+    ("CORREL", lambda y, x: correl(y, x)),
+    ("PEARSON", lambda y, x: correl(y, x)),
+    ("SLOPE", lambda y, x: slope_of(y, x)[0]),
+    ("INTERCEPT", intercept),
+    ("RSQ", lambda y, x: correl(y, x) ** 2),
+    ("STEYX", steyx),
+    ("FORECAST", None),
+    ("FORECAST.LINEAR", None),
+    ("COVAR", lambda y, x: covariance(y, x, False)),
+    ("COVARIANCE.P", lambda y, x: covariance(y, x, False)),
+    ("COVARIANCE.S", lambda y, x: covariance(y, x, True)),
+    ("SUMX2MY2", lambda a, b: sum_pairs(a, b, lambda p, q: squares_of(p) - squares_of(q))),
+    ("SUMX2PY2", lambda a, b: sum_pairs(a, b, lambda p, q: squares_of(p) + squares_of(q))),
+    ("SUMXMY2", lambda a, b: sum_pairs(a, b, lambda p, q: squares_of(formed(p - q)))),
+]
+LIST_DATA = [
+    ("1,2,4,8,3", "ordinary"),
+    ("1,2,3,1E+300", "the squared deviations overflow"),
+    ("1E+308,1E+308,1,2", "the sum for the mean overflows"),
+    ("1E+100,2E+100,4E+100,8E+100", "sums near 1E+200"),
+    ("1E+200,2E+200,4E+200,8E+200", "the squared deviations overflow"),
+    ("1E-160,2E-160,4E-160,8E-160", "the squared deviations fall below the normal range"),
+    ("1E-300,2E-300,4E-300,8E-300", "the squared deviations underflow to 0"),
+]
+LIST_FUNCTIONS = [
+    ("SKEW", lambda xs: skew(xs, True)),
+    ("SKEW.P", lambda xs: skew(xs, False)),
+    ("KURT", kurt),
+    ("DEVSQ", devsq),
+    ("VAR", lambda xs: spread(xs, True, False)),
+    ("VAR.S", lambda xs: spread(xs, True, False)),
+    ("VAR.P", lambda xs: spread(xs, False, False)),
+    ("VARP", lambda xs: spread(xs, False, False)),
+    ("STDEV", lambda xs: spread(xs, True, True)),
+    ("STDEV.S", lambda xs: spread(xs, True, True)),
+    ("STDEV.P", lambda xs: spread(xs, False, True)),
+    ("STDEVP", lambda xs: spread(xs, False, True)),
+    ("SUMSQ", lambda xs: formed(mp.fsum(squares_of(x) for x in xs))),
+]
+FORECAST_AT = 7
+
+
+def below_normal(encoded):
+    return encoded.startswith("n:") and 0 < abs(float(encoded[2:])) < sys.float_info.min
+
+
+squares = []
+for first, second, _ in PAIR_DATA:
+    for name, fn in PAIR_FUNCTIONS:
+        if fn is None:
+            formula = "=%s(%d,%s,%s)" % (name, FORECAST_AT, first, second)
+            want = evaluate(forecast, mp.mpf(FORECAST_AT), numbers(first), numbers(second))
+        else:
+            formula = "=%s(%s,%s)" % (name, first, second)
+            want = evaluate(fn, numbers(first), numbers(second))
+        if not below_normal(want):
+            squares.append((formula, want, ""))
+for data, _ in LIST_DATA:
+    for name, fn in LIST_FUNCTIONS:
+        want = evaluate(fn, numbers(data))
+        if not below_normal(want):
+            squares.append(("=%s(%s)" % (name, data), want, ""))
+
+# ------------------------------------------------------------------------ DAYS
+# Numbers are end minus start, times of day kept; a date text is its whole day.
+days = [
+    ("=DAYS(45292.75,45351)", "n:-58.25", ""),
+    ("=DAYS(44562.5,44210)", "n:352.5", ""),
+    ("=DAYS(45351,45292.75)", "n:58.25", ""),
+    ("=DAYS(45351.125,45351)", "n:0.125", ""),
+    ("=DAYS(2958465.75,0.5)", "n:2958465.25", ""),
+    ("=DAYS(\"3/4/2024 18:00\",\"3/1/2024 6:00\")", "n:3.0", ""),
+    ("=DAYS(\"3/4/2024\",45351.5)", "n:3.5", ""),
+    ("=DAYS(45355.75,\"3/1/2024 12:00\")", "n:3.75", ""),
+    ("=DAYS(B5,B2)", "n:3.0", ""),
+    ("=DAYS(-0.5,1)", "e:#NUM!", ""),
+    ("=DAYS(2958466,1)", "e:#NUM!", ""),
+    ("=DAYS(\"x\",1)", "e:#VALUE!", ""),
+]
+
+# ------------------------------------------------------------------------ RATE
+
+
+def balance(nper, pmt, pv, fv, typ, r):
+    """The balance over max(1, (1+r)^n), which has the balance's sign."""
+    r = mp.mpf(r)
+    if r == 0:
+        return pv + pmt * nper + fv
+    g = (1 + r) ** nper
+    value = pv * g + pmt * (1 + r * typ) * (g - 1) / r + fv
+    return value / g if g > 1 else value
+
+
+def rate_root(nper, pmt, pv, fv=0, typ=0):
+    """The one rate in (-1, inf) with a balance of 0; None when there is none."""
+    f = lambda r: balance(nper, pmt, pv, fv, typ, r)
+    us = [mp.mpf(k) / 1000 for k in range(-30000, 30001)]  # ln(1+r) from -30 to 30
+    values = [f(mp.expm1(u)) for u in us]
+    changes = [i for i in range(len(us) - 1) if (values[i] < 0) != (values[i + 1] < 0)]
+    if not changes:
+        return None
+    if len(changes) > 1:
+        sys.exit("more than one rate: RATE(%s,%s,%s,%s,%s)" % (nper, pmt, pv, fv, typ))
+    lo, hi = mp.expm1(us[changes[0]]), mp.expm1(us[changes[0] + 1])
+    for _ in range(400):
+        mid = (lo + hi) / 2
+        if (f(mid) < 0) == (f(lo) < 0):
+            lo = mid
+        else:
+            hi = mid
+    return (lo + hi) / 2
+
+
+RATE_CASES = [  # (arguments, formula's extra text, note)
+    ((255, -55.5, 10000), "", ""),
+    ((124, 250, -1000, 1000, 1), "", ""),
+    ((124, 250, -1000, 1000, 1), ",0", ""),
+    ((48, -200, 8000), "", ""),
+    ((360, -600, 100000), "", ""),
+    ((360, -1000, 100000, 0, 1), "", ""),
+    ((600, -10, 1000), "", ""),
+    ((10, -50, 1000), "", ""),
+    ((10, 0, -1000, 2000), "", ""),
+    ((2, 0, 1, -4), "", ""),
+    ((10, 100, 100), "", ""),
+]
+rates = []
+for args, extra, note in RATE_CASES:
+    formula = "=RATE(%s%s)" % (",".join(str(a) for a in args), extra)
+    root = rate_root(*[mp.mpf(a) for a in args])
+    rates.append((formula, "e:#NUM!" if root is None else encode(root), note))
+# Newton's method from a guess given does not reach the root in RATE's 20 steps.
+rates.append(("=RATE(48,-200,8000,0,0,1)", "e:#NUM!", ""))
+rates.append(("=RATE(0,-100,1000)", "e:#NUM!", ""))
+
+# Where LibreOffice is known to give something else, and why.
+PRODUCT = "LibreOffice multiplies the two sums of squares, which overflows, and gives 0"
+LOST = "the sum of squares is below the normal range: LibreOffice's value is wrong from the fifth digit"
+SD_ZERO = "the deviation underflows to 0: #DIV/0! as for equal numbers; LibreOffice gives Err:502"
+LOST_ROOT = "the variance is below the normal range and counts as 0; LibreOffice's root of it is wrong in the fifth or sixth digit"
+LOOSE = "LibreOffice stops its iteration about 1E-11 away from the root"
+TEXT_DAY = "a date text counts as its whole day, as DATEVALUE reads it; LibreOffice keeps its time"
+KNOWN = {
+    "=CORREL({1E+100,2E+100,4E+100},{1E+100,2E+100,3E+100})": PRODUCT,
+    "=PEARSON({1E+100,2E+100,4E+100},{1E+100,2E+100,3E+100})": PRODUCT,
+    "=RSQ({1E+100,2E+100,4E+100},{1E+100,2E+100,3E+100})": PRODUCT,
+    "=STEYX({1E+100,2E+100,4E+100},{1E+100,2E+100,3E+100})":
+        "LibreOffice squares the sum of products, which overflows; as the slope times it, it stays in range",
+    "=STEYX({1E-160,2E-160,4E-160},{1,2,3})":
+        "the sums of squares are below the normal range and count as 0; LibreOffice's value is wrong from the fourth digit",
+    "=SKEW(1E-160,2E-160,4E-160,8E-160)": LOST,
+    "=SKEW.P(1E-160,2E-160,4E-160,8E-160)": LOST,
+    "=KURT(1E-160,2E-160,4E-160,8E-160)": LOST,
+    "=SKEW(1E-300,2E-300,4E-300,8E-300)": SD_ZERO,
+    "=SKEW.P(1E-300,2E-300,4E-300,8E-300)": SD_ZERO,
+    "=DAYS(\"3/4/2024 18:00\",\"3/1/2024 6:00\")": TEXT_DAY,
+    "=DAYS(45355.75,\"3/1/2024 12:00\")": TEXT_DAY,
+    **{"=%s(1E-160,2E-160,4E-160,8E-160)" % f: LOST_ROOT for f in ("STDEV", "STDEV.S", "STDEV.P", "STDEVP")},
+    "=DAYS(-0.5,1)": "target: a serial before 0 is no date",
+    "=DAYS(2958466,1)": "target: a serial after 31 December 9999 is no date",
+    "=RATE(124,250,-1000,1000,1,0)":
+        "Newton's method from the guess 0 reaches -2, no rate; the one rate in (-1, inf) is 1/3. "
+        "LibreOffice does not converge (Err:523)",
+    "=RATE(10,100,100)": "LibreOffice's Err:523 (no convergence) stands for the target's #NUM!",
+    "=RATE(48,-200,8000)": LOOSE,
+    "=RATE(600,-10,1000)": LOOSE,
+    "=RATE(48,-200,8000,0,0,1)":
+        "target: from a guess given, Newton's method stops after 20 steps; LibreOffice takes more",
+    "=RATE(0,-100,1000)": "LibreOffice's Err:502 stands for the target's #NUM!",
+}
+
+tables = {"conformance_squares.tsv": squares, "conformance_days.tsv": days, "conformance_rate.tsv": rates}
+if "--list" in sys.argv:  # the tables' rows without LibreOffice
+    for name, rows in tables.items():
+        for row in rows:
+            print(name, *row, sep="\t")
+    sys.exit(0)
+lo = libreoffice_values([f for rows in tables.values() for f, _, _ in rows])
+for name, rows in tables.items():
+    write_table(Path(__file__).with_name(name), rows, lo, KNOWN, floor=0)  # numbers near 1E-300 too
