@@ -57,8 +57,10 @@ void MarkOutOfDate(qelxl::Worksheet& ws) {
 void UpToDateAfter(const Action& command) {
     qelxl::Worksheet* ws = State().ExcelWorksheet;
     std::optional<qelxl::Grid> before;
+    bool automatic = false;
     try {
         before = Inputs(ws);
+        automatic = before && m_Interface::GetAutoCalculate();
     } catch (...) {
         HandOver("m_Selection.UpToDateAfter");
     }
@@ -68,7 +70,13 @@ void UpToDateAfter(const Action& command) {
         if (!before || State().ExcelWorksheet != ws) return;
         const std::optional<qelxl::Grid> after = Inputs(ws);
         if (!after) return;
-        if (*after != *before) MarkOutOfDate(*ws);
+        // A command that changed nothing the calculation reads (cancelled, or
+        // failed and undone) calculates nothing, unless it turned Auto-Calculate
+        // on over results that are out of date.
+        if (*after != *before)
+            MarkOutOfDate(*ws);
+        else if (automatic || qelcommon::m_Interface::ReadBooleanSetting(*ws, "qelCalculated").value_or(false))
+            return;
         if (!m_Interface::GetAutoCalculate()) return;
         if (m_Interface::GetWorksheetTypeWS(ws) == qelTOPSIS)
             CalculateTOPSISScores(*ws);
