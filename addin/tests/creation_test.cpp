@@ -3,7 +3,7 @@
 #include "qelTavrin3/Creation.h"
 #include "qelTavrin3/Settings.h"
 
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/shapes.h"
@@ -232,10 +232,10 @@ TEST_P(GrowingANewSheet, ReachesTheKindsAppendRoutineWithTheBracketFlag) {
     const Growth& c = GetParam();
     qelxl::Worksheet& ws = MethodSheet(c.kind.type, "Sheet");
     ws.Activate();
-    qelcommon::ProgressOpen("Working");
+    const qelcommon::ProgressScope leftOpen("Working");
     AddRowToWorksheet(3);
     EXPECT_EQ(rec.calls, c.rows);
-    EXPECT_EQ(qelcommon::ProgressForm, nullptr);
+    EXPECT_FALSE(qelcommon::ProgressShown());
     if (c.kind.type == qelAHP) {
         EXPECT_EQ(app.Selection().Address(), "$D$10:$D$12");
     }
