@@ -94,22 +94,36 @@ void Fill(qelxl::Worksheet& ws, long first, long column, const std::vector<long>
 
 void AddRPNColors(qelxl::Worksheet& ws) {
     try {
-        const long mode = GetRPNColorMode(ws);
-        if (mode < 1 || mode > 3) return;
+        const auto mode = static_cast<RPNColorMode>(GetRPNColorMode(ws));
+        if (mode == RPNColorMode::None) return;
         const double low = GetRPNColorLowValue(ws), high = GetRPNColorHighValue(ws);
         const long lowColor = GetRPNColorLowColor(ws), mediumColor = GetRPNColorMediumColor(ws),
                    highColor = GetRPNColorHighColor(ws);
         for (long set : {2L, 1L}) {
             switch (mode) {
-            case 1:
-                FormatRPNColors(ws, 1, set, low, high, lowColor, mediumColor, highColor, true, 6, 5);
+            case RPNColorMode::RPNThresholds:
+                FormatRPNColors(ws, {.mode = mode,
+                                     .set = set,
+                                     .lowValue = low,
+                                     .highValue = high,
+                                     .lowColor = lowColor,
+                                     .mediumColor = mediumColor,
+                                     .highColor = highColor});
                 break;
-            case 2:
-                FormatRPNColors(ws, 2, set, low, high, lowColor, mediumColor, highColor, true,
-                                GetRPNColorMediumValue1(ws), GetRPNColorMediumValue2(ws));
+            case RPNColorMode::ActionThresholds:
+                FormatRPNColors(ws, {.mode = mode,
+                                     .set = set,
+                                     .lowValue = low,
+                                     .highValue = high,
+                                     .mediumValue1 = GetRPNColorMediumValue1(ws),
+                                     .mediumValue2 = GetRPNColorMediumValue2(ws),
+                                     .lowColor = lowColor,
+                                     .mediumColor = mediumColor,
+                                     .highColor = highColor});
                 break;
             default:
-                FormatRPNColors(ws, 3, set, 100, 600, 65280, 65535, 255, true, 6, 5);
+                // The matrix gives the colours; the thresholds go unused.
+                FormatRPNColors(ws, {.mode = RPNColorMode::SeverityOccurrence, .set = set});
                 break;
             }
         }
@@ -127,22 +141,21 @@ void AddRPNColors() {
     }
 }
 
-void FormatRPNColors(qelxl::Worksheet& ws, long mode, long set, double lowValue, double highValue,
-                     long lowColor, long mediumColor, long highColor, bool colorRRL, double mediumValue1,
-                     double mediumValue2) {
+void FormatRPNColors(qelxl::Worksheet& ws, const RPNColoring& c) {
+    using enum RPNColorMode;
     try {
-        const SetColumns s = ReadSet(ws, set);
+        const SetColumns s = ReadSet(ws, c.set);
         const long n = RowsOf(ws);
         const long first = s.headerRow + 1, last = s.headerRow + n;
         const qelxl::Grid rpn = Column(ws, first, last, s.columns.rpn);
         qelxl::Grid severity, occurrence, detectability;
-        if (mode == 2 || mode == 3) {
+        if (c.mode == ActionThresholds || c.mode == SeverityOccurrence) {
             severity = Column(ws, first, last, s.columns.severity);
             occurrence = Column(ws, first, last, s.columns.occurrence);
             detectability = Column(ws, first, last, s.columns.detectability);
         }
         SeverityOccurrenceMatrix matrix{};
-        if (mode == 3) GetSeverityOccurrenceMatrix(ws, matrix);
+        if (c.mode == SeverityOccurrence) GetSeverityOccurrenceMatrix(ws, matrix);
 
         // A row whose numbers cannot be read is filled white, as unrated, and
         // the pass goes on: the user may still be typing into it.
@@ -150,29 +163,29 @@ void FormatRPNColors(qelxl::Worksheet& ws, long mode, long set, double lowValue,
         for (size_t i = 0; i < fills.size(); ++i) {
             std::optional<double> value = Number(rpn[i][0]);
             long& fill = fills[i];
-            if (mode == 1) {
+            if (c.mode == RPNThresholds) {
                 if (!value)
                     fill = kWhite;
-                else if (*value <= lowValue)
-                    fill = lowColor;
-                else if (*value >= highValue)
-                    fill = highColor;
+                else if (*value <= c.lowValue)
+                    fill = c.lowColor;
+                else if (*value >= c.highValue)
+                    fill = c.highColor;
                 else
-                    fill = mediumColor;
-            } else if (mode == 2) {
+                    fill = c.mediumColor;
+            } else if (c.mode == ActionThresholds) {
                 std::optional<long> S = Rating(severity[i][0]), O = Rating(occurrence[i][0]),
                                     D = Rating(detectability[i][0]);
                 fill = kWhite;
                 if (!value || !S || !O || !D) continue;
                 const double sev = static_cast<double>(*S), occ = static_cast<double>(*O),
                              det = static_cast<double>(*D);
-                if (sev >= highValue)
-                    fill = highColor;
-                else if (occ >= mediumValue1 && sev >= mediumValue2)
-                    fill = mediumColor;
-                else if (det >= lowValue)
-                    fill = lowColor;
-            } else if (mode == 3) {
+                if (sev >= c.highValue)
+                    fill = c.highColor;
+                else if (occ >= c.mediumValue1 && sev >= c.mediumValue2)
+                    fill = c.mediumColor;
+                else if (det >= c.lowValue)
+                    fill = c.lowColor;
+            } else if (c.mode == SeverityOccurrence) {
                 std::optional<long> S = Rating(severity[i][0]), O = Rating(occurrence[i][0]);
                 fill = kWhite;
                 if (value && S && O && *S >= 1 && *S <= 10 && *O >= 1 && *O <= 10)
@@ -181,7 +194,7 @@ void FormatRPNColors(qelxl::Worksheet& ws, long mode, long set, double lowValue,
         }
         FaultPoint("FormatRPNColors");
         Fill(ws, first, s.columns.rpn, fills);
-        if (colorRRL) Fill(ws, first, s.columns.rrl, fills);
+        if (c.colorRRL) Fill(ws, first, s.columns.rrl, fills);
     } catch (...) {
         HandOver("m_Interface.FormatRPNColors");
     }
