@@ -6,12 +6,12 @@
 #include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
-#include "common/ProgramStart.h"
 #include "common/gui/frm_About2.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
 #include "qel/msgbox.h"
 #include "qel/scope_exit.h"
+#include "qel/trail.h"
 #include "qel/variant.h"
 
 #include <QCheckBox>
@@ -226,7 +226,7 @@ void frm_DemonstationTest::Form_Initialize() {
 
 void frm_DemonstationTest::Form_Load() {
     // Form_Load reports nothing: a step that fails is left out and the next one runs.
-    const auto step = [](auto&& f) { qelcommon::m_Interface::LeaveOutIfItFails(f); };
+    const auto step = [](auto&& f) { qel::ResumeNext(f); };
     // The list is filled without its handler, which would store "Weibull" over
     // the stored choice before step 5 reads it.
     step([&] {

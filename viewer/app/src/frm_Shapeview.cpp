@@ -14,7 +14,6 @@
 #include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
-#include "common/ProgramStart.h"
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
@@ -22,6 +21,7 @@
 #include "qel/gui/status_bar.h"
 #include "qel/msgbox.h"
 #include "qel/scope_exit.h"
+#include "qel/trail.h"
 #include "qel/variant.h"
 
 #include "boxes.h"
@@ -41,7 +41,6 @@ using namespace boxes;
 
 // The start-up's later steps report nothing: a step that fails is left out
 // and the next one runs.
-using qelcommon::m_Interface::LeaveOutIfItFails;
 
 } // namespace
 
@@ -82,20 +81,20 @@ void frm_Shapeview::Form_Initialize() {
                                return true;
                            });
     if (!started) return;
-    if (store_) LeaveOutIfItFails([this] { ReadViewerSettings(*store_, settings_); });
+    if (store_) qel::ResumeNext([this] { ReadViewerSettings(*store_, settings_); });
     lb_YMin->setText("1");
     // The options dialog is loaded before the first drawing, which reads its list of decimal places.
     if (store_)
-        LeaveOutIfItFails([this] {
+        qel::ResumeNext([this] {
             auto options = std::make_unique<frm_Options>(
                 settings_, *store_, geometry_, [this] { Plot(); }, this);
             options->setWindowFlag(Qt::Window);
             options->Form_Load();
             options_ = options.release(); // the window, its parent, deletes it
         });
-    LeaveOutIfItFails([this] { cb_DrawbyMoments_Click(); });
-    if (options_) LeaveOutIfItFails([this] { options_->SelectDecimalPlaces(6); });
-    LeaveOutIfItFails([this] { PlotSkewKurt(-4, 4); });
+    qel::ResumeNext([this] { cb_DrawbyMoments_Click(); });
+    if (options_) qel::ResumeNext([this] { options_->SelectDecimalPlaces(6); });
+    qel::ResumeNext([this] { PlotSkewKurt(-4, 4); });
     Form_Paint();
 }
 
