@@ -12,7 +12,7 @@
 // The workers under it raise (qel::Error, with their trail) or answer
 // std::optional; they never show a box, so nothing is reported twice.
 //
-// `handOver` is the deliverable's hand-over (its HandOver, which adds the
+// `HandOver` is the deliverable's hand-over (its HandOver, which adds the
 // deliverable's prefix and reaches its reporter, or a reporter's own): it is
 // called inside the catch block, with the error in flight, and must not throw.
 #pragma once
@@ -24,28 +24,28 @@
 namespace qelcommon {
 
 // The body's answer is the command's; `otherwise` is converted to its type.
-template <class HandOver, class Body, class R = std::invoke_result_t<Body&>>
-R Trapped(HandOver&& handOver, std::string_view name, std::type_identity_t<R> otherwise,
+template <class HandOverFn, class Body, class R = std::invoke_result_t<Body&>>
+R Trapped(HandOverFn&& HandOver, std::string_view name, std::type_identity_t<R> otherwise,
           Body&& body) noexcept {
-    static_assert(std::is_nothrow_invocable_v<HandOver&, std::string_view>,
+    static_assert(std::is_nothrow_invocable_v<HandOverFn&, std::string_view>,
                   "a hand-over runs inside a catch block and must not throw");
     try {
         return std::invoke(body);
     } catch (...) {
-        handOver(name);
+        HandOver(name);
         return otherwise;
     }
 }
 
 // A command that answers nothing.
-template <class HandOver, class Body>
-void Trapped(HandOver&& handOver, std::string_view name, Body&& body) noexcept {
-    static_assert(std::is_nothrow_invocable_v<HandOver&, std::string_view>,
+template <class HandOverFn, class Body>
+void Trapped(HandOverFn&& HandOver, std::string_view name, Body&& body) noexcept {
+    static_assert(std::is_nothrow_invocable_v<HandOverFn&, std::string_view>,
                   "a hand-over runs inside a catch block and must not throw");
     try {
         std::invoke(body);
     } catch (...) {
-        handOver(name);
+        HandOver(name);
     }
 }
 
