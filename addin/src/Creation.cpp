@@ -189,7 +189,39 @@ std::string GetUniqueWorksheetName(std::string_view base) {
     }
 }
 
+namespace {
+
+// Growing a matrix selects the cells each step works on. The selection the
+// sheet had before (a new sheet's first cell, the user's cells on Expand) is
+// put back afterwards, so that none of those working ranges is left selected.
+class KeptSelection {
+public:
+    KeptSelection() {
+        IgnoringErrors([&] {
+            if (&App().ActiveSheet() != &Sheet() || App().SelectionTypeName() != "Range") return;
+            selection_ = App().Selection().Address();
+            active_ = App().ActiveCell().Address();
+        });
+    }
+    ~KeptSelection() {
+        if (selection_.empty()) return;
+        IgnoringErrors([&] {
+            if (&App().ActiveSheet() != &Sheet()) return;
+            Sheet().Range(selection_).Select();
+            Sheet().Range(active_).Activate();
+        });
+    }
+    KeptSelection(const KeptSelection&) = delete;
+    KeptSelection& operator=(const KeptSelection&) = delete;
+
+private:
+    std::string selection_, active_;
+};
+
+} // namespace
+
 void AddRowToWorksheet(long count) {
+    const KeptSelection kept;
     try {
         bool openBracket = true;
         switch (GetWorksheetType()) {
@@ -217,6 +249,7 @@ void AddRowToWorksheet(long count) {
 }
 
 void AddColumnToWorksheet(long count) {
+    const KeptSelection kept;
     try {
         bool openBracket = true;
         switch (GetWorksheetType()) {

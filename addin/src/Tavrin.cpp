@@ -36,6 +36,15 @@ bool Among(WorksheetType t, std::initializer_list<WorksheetType> kinds) {
     return false;
 }
 
+// A command that may change a matrix's structure: the results of a TOPSIS or
+// Qel matrix, which only its own calculation writes, follow it.
+void Structural(WorksheetType t, const Action& entry) {
+    if (Among(t, {qelTOPSIS, qelQELMatrix}) && Services().UpToDateAfter)
+        Services().UpToDateAfter([&] { Call(entry); });
+    else
+        Call(entry);
+}
+
 } // namespace
 
 namespace detail {
@@ -108,14 +117,14 @@ void Tavrin::SetExcelWorksheet(qelxl::Worksheet* obj) {
 
 void Tavrin::InsertColumn() {
     Command("InsertColumn", [](WorksheetType t) {
-        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().InsertOption);
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Structural(t, Services().InsertOption);
         if (t == qelQFD) Call(Services().InsertHow);
     });
 }
 
 void Tavrin::InsertRow() {
     Command("InsertRow", [](WorksheetType t) {
-        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().InsertCriterion);
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Structural(t, Services().InsertCriterion);
         if (t == qelQFD) Call(Services().InsertWhat);
         if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP})) Call(Services().InsertImportanceRow);
     });
@@ -127,14 +136,14 @@ void Tavrin::CellComment() {
 
 void Tavrin::DeleteColumn() {
     Command("DeleteColumn", [](WorksheetType t) {
-        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().DeleteOption);
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Structural(t, Services().DeleteOption);
         if (t == qelQFD) Call(Services().DeleteHow);
     });
 }
 
 void Tavrin::DeleteRow() {
     Command("DeleteRow", [](WorksheetType t) {
-        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Call(Services().DeleteCriterion);
+        if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Structural(t, Services().DeleteCriterion);
         if (t == qelQFD) Call(Services().DeleteWhat);
         if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP})) Call(Services().DeleteImportanceRow);
     });
@@ -154,7 +163,7 @@ void Tavrin::Splash() {
 void Tavrin::Expand() {
     Command("Expand", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
-            Call(Services().frm_Expand);
+            Structural(t, Services().frm_Expand);
         // A long operation of the dialog may have left its progress window open.
         if (qelcommon::ProgressForm) qelcommon::ProgressClose();
     });
@@ -182,7 +191,7 @@ void Tavrin::NextWorksheet() {
 void Tavrin::Sort() {
     Command("Sort", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
-            Call(Services().frm_MultiSort);
+            Structural(t, Services().frm_MultiSort);
     });
 }
 
@@ -191,8 +200,8 @@ void Tavrin::Options() {
         ServiceTable& s = Services();
         switch (t) {
         case qelPugh: Call(s.frm_PughOptions); break;
-        case qelTOPSIS: Call(s.frm_TOPSISOptions); break;
-        case qelQELMatrix: Call(s.frm_QELOptions); break;
+        case qelTOPSIS: Structural(t, s.frm_TOPSISOptions); break;
+        case qelQELMatrix: Structural(t, s.frm_QELOptions); break;
         case qelQFD: Call(s.frm_QFDOptions); break;
         case qelCriterionImportance:
         case qelAHP: Call(s.frm_CriterionImportanceOptions); break;

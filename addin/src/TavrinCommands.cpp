@@ -1,6 +1,7 @@
 // The entry class's commands that do more than dispatch: the spell check, the
 // check command, worksheet creation and the two protection methods.
 #include "qelTavrin3/Creation.h"
+#include "qelTavrin3/QFDLayout.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/Tavrin.h"
 
@@ -48,12 +49,13 @@ std::optional<qelxl::Range> SpellingCells(qelxl::Worksheet& ws, WorksheetType ty
 
 void CheckQFD() {
     qelxl::Worksheet& ws = Sheet();
-    long w = m_Interface::GetNumberofRows();
-    long h = m_Interface::GetNumberofColumns();
-    if (ws.Rows(w + 22).Hidden()) {
-        // The How-versus-How rows were folded away; the check shows them.
+    const m_QFD::Layout l{m_Interface::GetNumberofRows(), m_Interface::GetNumberofColumns()};
+    if (ws.Rows(l.HowsHeadingRow()).Hidden()) {
+        // The How-versus-How rows were folded away (the options hide them, from
+        // their heading to the last How's row); the check, which lists the
+        // pairs there, shows them again.
         ws.Unprotect(WorksheetPassword());
-        ws.Range(ws.Cells(w + 22, 1), ws.Cells(w + 24 + h, 1)).EntireRow().SetHidden(false);
+        ws.Range(ws.Cells(l.HowsHeadingRow(), 1), ws.Cells(l.LastBlockRow(), 1)).EntireRow().SetHidden(false);
         ws.Protect(WorksheetPassword(), true, true, true, true);
     }
     if (std::unique_ptr<QFDCheckForm> form = Services().frm_QFDCheck ? Services().frm_QFDCheck() : nullptr)

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "qelTavrin3/Creation.h"
+#include "qelTavrin3/Services.h"
 #include "qelTavrin3/Settings.h"
 
 #include "common/gui/frm_Progress.h"
@@ -232,13 +233,23 @@ TEST_P(GrowingANewSheet, ReachesTheKindsAppendRoutineWithTheBracketFlag) {
     const Growth& c = GetParam();
     qelxl::Worksheet& ws = MethodSheet(c.kind.type, "Sheet");
     ws.Activate();
+    ws.Range("B2").Select();
     qelcommon::ProgressOpen("Working");
+    // Importance items come one per selected row.
+    std::string selectedForTheItems;
+    const qelTavrin3::Action recorded = qelTavrin3::Services().InsertImportanceRow;
+    qelTavrin3::Services().InsertImportanceRow = [&] {
+        selectedForTheItems = app.Selection().Address();
+        recorded();
+    };
     AddRowToWorksheet(3);
+    qelTavrin3::Services().InsertImportanceRow = recorded;
     EXPECT_EQ(rec.calls, c.rows);
     EXPECT_EQ(qelcommon::ProgressForm, nullptr);
     if (c.kind.type == qelAHP) {
-        EXPECT_EQ(app.Selection().Address(), "$D$10:$D$12");
+        EXPECT_EQ(selectedForTheItems, "$D$10:$D$12");
     }
+    EXPECT_EQ(app.Selection().Address(), "$B$2") << "the growth's working cells are not left selected";
     rec.calls.clear();
     AddColumnToWorksheet(2);
     EXPECT_EQ(rec.calls, c.columns);

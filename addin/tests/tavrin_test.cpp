@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "qelTavrin3/Creation.h"
+#include "qelTavrin3/QFDLayout.h"
 #include "qelTavrin3/Settings.h"
 
 #include "common/MExceptionHandler.h"
@@ -231,20 +232,26 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"FMEA", qelFMEAWS, nullptr, kVersion, {}}),
     [](const auto& row) { return std::string(row.param.label); });
 
-// The How-versus-How rows of a QFD sheet (from row W + 22, H + 3 of them) are
-// shown for the check when they were folded away, and the sheet protected again.
+// The How-versus-How rows of a QFD sheet, as the options fold them away (from
+// its heading, row W + 24, to How H's row W + 26 + H), are shown for the check
+// when they were hidden, and the sheet protected again; other hidden rows stay.
 TEST_F(AddinTest, CheckOnQFDUnfoldsTheRoofRowsOnlyWhenHidden) {
     qelxl::Worksheet& ws = MethodSheet(qelQFD, "QFD");
     ws.Names().Item("qelNumberofRows").SetRefersTo("=3");
     ws.Names().Item("qelNumberofColumns").SetRefersTo("=2");
-    ws.Range("25:29").SetHidden(true); // W + 22 = 25, H + 3 = 5 rows
-    ws.Rows(30).SetHidden(true);
+    const qelTavrin3::m_QFD::Layout l{3, 2};
+    ASSERT_EQ(l.HowsHeadingRow(), 27);
+    ASSERT_EQ(l.LastBlockRow(), 31);
+    ws.Range("27:31").SetHidden(true);
+    ws.Rows(25).SetHidden(true); // the flow flags, hidden by the user
+    ws.Rows(32).SetHidden(true);
     ws.Protect(WorksheetPassword(), true, true, true, true);
     tavrin->SetExcelWorksheet(&ws);
     tavrin->Check();
-    for (long r = 25; r <= 29; ++r)
+    for (long r = 27; r <= 31; ++r)
         EXPECT_FALSE(ws.Rows(r).Hidden()) << "row " << r;
-    EXPECT_TRUE(ws.Rows(30).Hidden());
+    EXPECT_TRUE(ws.Rows(25).Hidden());
+    EXPECT_TRUE(ws.Rows(32).Hidden());
     EXPECT_TRUE(ws.ProtectionMode());
 
     // Visible: the sheet is not even unprotected.

@@ -42,6 +42,10 @@ ReportingStyle AffinityStyle() {
     return {"qelTavrinErrorLog.txt", "Errors.txt", false};
 }
 
+ReportingStyle TRIZStyle() {
+    return {"qelTavrinErrorLog.txt", "Errors.txt", true};
+}
+
 ReportingStyle ProgramStyle(std::string logFile) {
     return {std::move(logFile), "", true};
 }

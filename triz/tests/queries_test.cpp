@@ -233,6 +233,12 @@ TEST_F(TRIZTest, ARecordMissingAChildIsReportedAndLeavesTheList) {
     qelTRIZ3::tables::SetSource(std::move(previous));
     EXPECT_EQ(list, kEarlier);
     EXPECT_EQ(Reported(), std::vector<std::string>{"qelTRIZ3.m_Interface.GetInventivePrinciples"});
+    // Reported as the worksheet libraries report: the box, the handler's own
+    // report, and the library's log "Errors.txt".
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_EQ(boxes->Last().request.title, "Exception");
+    EXPECT_EQ(handler->reportsShown, 1);
+    EXPECT_EQ(handler->logs, std::vector<std::string>{"Errors.txt"});
 }
 
 TEST(TRIZTables, PatternsRunAsXPath) {

@@ -24,7 +24,17 @@ public:
         procedures.emplace_back(procedure);
         return qel::ErrorHandler::ReportProcedure(procedure, option, context);
     }
+    void ShowError(qel::WindowHandle owner) override {
+        ++reportsShown;
+        qel::ErrorHandler::ShowError(owner);
+    }
+    void LogError(std::string_view fileName, bool& ok) override {
+        logs.emplace_back(fileName);
+        qel::ErrorHandler::LogError(fileName, ok);
+    }
     std::vector<std::string> procedures;
+    int reportsShown = 0;
+    std::vector<std::string> logs; // the log files named, in order
 };
 
 class ReportsTest : public ::testing::Test {

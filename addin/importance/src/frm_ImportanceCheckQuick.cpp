@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -293,6 +294,10 @@ void frm_ImportanceCheckQuick::ShowVerdict(Verdict v) {
     pb_Bad->setVisible(bad);
     but_More->setVisible(bad);
     sGrid1->hide();
+    // The advice takes as many lines as it wraps to: the dialog grows to hold
+    // them rather than let them run under More....
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height()) setFixedHeight(needed);
 }
 
 double frm_ImportanceCheckQuick::RandomConsistencyIndex2(long n, long trials) {
@@ -334,9 +339,12 @@ std::optional<int> frm_ImportanceCheckQuick::TakeKey() {
 }
 
 bool frm_ImportanceCheckQuick::eventFilter(QObject* watched, QEvent* event) {
-    if (searching_) {
-        // While the search runs the dialog answers nothing but Esc: keys are
-        // queued for the poll, clicks and closing are swallowed.
+    // While the search runs the dialog answers nothing but Esc: its keys are
+    // queued for the poll, its clicks and closing are swallowed. Every other
+    // window goes on as usual, the stop question above all: it is a window of
+    // its own (a child object of the dialog, though), and it must hear its keys.
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (searching_ && widget && widget->window() == this) {
         switch (event->type()) {
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);

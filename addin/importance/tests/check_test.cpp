@@ -11,6 +11,8 @@
 #include "qel/sheet/numfmt.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -268,6 +270,41 @@ TEST_F(CheckTest, MoreListsTheChangesWithArrowsMostHelpfulFirst) {
     // The check writes nothing.
     EXPECT_TRUE(qfdtest::Differences(before, qfdtest::Take(Sheet(), 20, 25)).empty());
 }
+
+// The advice wraps to several lines; every one of them shows, above More....,
+// whether the verdict comes as the dialog opens or from Calculate while it is
+// on screen (the sheet's scale has no index table).
+class AdviceTest : public CheckTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AdviceTest, ShowsWholeAboveMore) {
+    const bool calculated = GetParam();
+    if (calculated) {
+        NewSheet(3);
+        JudgeAll({"10", "0 1/10", "10"});
+    } else {
+        FiveItems();
+    }
+    frm_ImportanceCheckQuick dialog;
+    dialog.show();
+    QApplication::processEvents();
+    if (calculated) {
+        dialog.but_Calculate_Click();
+        QApplication::processEvents();
+    }
+    const auto* action = dialog.findChild<QLabel*>("lb_Action");
+    const auto* more = dialog.findChild<QPushButton*>("but_More");
+    ASSERT_TRUE(action && more && more->isVisible());
+    EXPECT_EQ(action->text().toStdString(), kAdvice);
+    EXPECT_GE(action->height(), action->heightForWidth(action->width()));
+    const QRect advice(action->mapTo(&dialog, QPoint()), action->size());
+    const QRect button(more->mapTo(&dialog, QPoint()), more->size());
+    EXPECT_FALSE(advice.intersects(button));
+}
+
+INSTANTIATE_TEST_SUITE_P(Verdicts, AdviceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "AfterCalculate" : "OnOpening");
+                         });
 
 TEST_F(CheckTest, OnlyTheHiddenColumnsSortTheList) {
     FiveItems();

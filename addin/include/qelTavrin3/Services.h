@@ -68,6 +68,10 @@ struct ServiceTable {
     // a row goes. The framework deletes none itself.
     std::function<void(long rows)> QelChartRow;
     Action frm_Expand, frm_PughOptions, frm_TOPSISOptions, frm_QELOptions, frm_QELCheck, frm_NextPugh;
+    // Runs a command that may change a TOPSIS or Qel matrix's structure
+    // (insert, delete, expand, sort, options), then brings the matrix's
+    // results up to date as a typed entry does. Empty: the command alone.
+    std::function<void(const Action& command)> UpToDateAfter;
 
     // Criterion importance.
     Action InsertImportanceRow, DeleteImportanceRow;

@@ -116,6 +116,11 @@ inline constexpr const char* kOneArgumentFunctions = "ABS";
 // name that is no column of the current template is reported too.
 std::string ParseFormula(const std::string& formula);
 
+// The names by which a formula reaches the seven fixed What columns
+// ("Importance", "Completeness", ...), whatever labels the template shows
+// for them, in the order of ColumnNametoNumber.
+const std::vector<std::string>& FixedColumnNames();
+
 // Writes the translated cell (heading) formula of `column` into `cell`,
 // wrapped so that the cell shows an empty text where the formula gives an
 // error. True when it was written, or when there is no formula to write;

@@ -45,9 +45,10 @@ constexpr std::array<CheckRule, kChecks> kRules = {{
 const std::string kStrongNegative = "\u2013 \u2013";
 const std::string kNegative = "\u2013";
 
-// Marks compare as whole values, exactly: "h" or "H " is no mark.
+// Marks compare as whole values, as their lists take them: "h" is the mark
+// "H" (and the sheet's own formulas count it), "H " is no mark.
 bool Is(const qel::Variant& v, const std::string& mark) {
-    return v.IsString() && v.AsString() == mark;
+    return v.IsString() && qelxl::IsListItem(v, mark);
 }
 bool IsRelationship(const qel::Variant& v) {
     return Is(v, "H") || Is(v, "M") || Is(v, "L");

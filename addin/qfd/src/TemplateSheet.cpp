@@ -83,6 +83,9 @@ void TitleBlock(qelxl::Worksheet& ws, long labelColumn, double inset, long right
                                                    static_cast<float>(label.Height()));
         box.SetName(line[1]);
         box.TextFrame.Font.Size = 8;
+        // The person fills the boxes in on the protected sheet.
+        box.Locked = false;
+        box.LockText = false;
         ++row;
     }
 }

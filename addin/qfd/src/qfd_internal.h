@@ -77,7 +77,8 @@ void Framed(const qelxl::Range& cells);
 void Computed(const qelxl::Range& cell, const std::string& formula, const char* format);
 // The title block of a method worksheet: "Title:" to "Date:" in rows 1 to 4 of
 // `labelColumn`, each with its text box from `inset` points right of the
-// label's left edge to 4 points before `rightColumn`.
+// label's left edge to 4 points before `rightColumn`; unlocked, text included, for
+// the person to fill in on the protected sheet.
 void TitleBlock(qelxl::Worksheet& ws, long labelColumn, double inset, long rightColumn);
 // A heading in light yellow, bold and wrapped, framed: its text in the first
 // cell of `cells`, merged over all of them.

@@ -10,6 +10,7 @@
 #include "common/WorksheetSettings.h"
 
 #include "qel/error.h"
+#include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
@@ -81,6 +82,27 @@ std::optional<double> LocaleNumber(std::string_view text) {
 std::optional<double> ValueAsNumber(const qel::Variant& value) {
     if (value.IsError()) return std::nullopt;
     return LocaleNumber(qel::CStr(value));
+}
+
+void PlaceCalculator(qelxl::Worksheet& ws, long totalRow) {
+    qelxl::Shape* picture = ws.Shapes().Find(kCalculator);
+    if (!picture) return;
+    const qelxl::Range cell = ws.Cells(totalRow, QELLayout::kImportanceColumn);
+    const double size = std::min(14.0, cell.Height() - 2);
+    picture->Width = picture->Height = static_cast<float>(size);
+    picture->Left = static_cast<float>(cell.Left() + cell.Width() - size - 2);
+    picture->Top = static_cast<float>(cell.Top() + (cell.Height() - size) / 2);
+}
+
+std::optional<double> LimitValue(const qel::Variant& value) {
+    if (value.IsDouble()) return value.AsDouble();
+    return ValueAsNumber(value);
+}
+
+std::string ScoreMethodOf(const qel::Variant& cell) {
+    for (const char* method : kScoreMethods)
+        if (qelxl::IsListItem(cell, method)) return method;
+    return qel::CStr(cell);
 }
 
 void MergeOptionsHeading(qelxl::Worksheet& ws, long m, long from, bool continuous) {

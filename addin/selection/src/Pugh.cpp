@@ -12,6 +12,7 @@
 #include "common/TemplateCopy.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/annotations.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
@@ -97,12 +98,13 @@ void Exchange(qelxl::Worksheet& ws, const PughLayout& l, long c, const std::stri
     }
     for (long r = Matrix::kFirstCriterionRow; r <= l.LastCriterionRow(); ++r) {
         qelxl::Range cell = ws.Cells(r, c);
+        // Each mark as its list takes it, whatever its case.
         const qel::Variant v = cell.Value();
-        if (v == qel::Variant("B"))
+        if (qelxl::IsListItem(v, "B"))
             cell.SetValue("W");
-        else if (v == qel::Variant("W"))
+        else if (qelxl::IsListItem(v, "W"))
             cell.SetValue("B");
-        else if (v == qel::Variant("S"))
+        else if (qelxl::IsListItem(v, "S"))
             cell.SetValue("S");
     }
     ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(Today());

@@ -23,11 +23,11 @@ using namespace detail;
 
 namespace {
 
-// A limit or range cell as the calculation takes it: a text that reads as a
-// number becomes the number; anything else stays as it is.
+// A limit or range cell as the calculation takes it: a number as the check
+// reads it (LimitValue); anything else stays as it is.
 qel::Variant Converted(const qel::Variant& v) {
-    if (v.IsDouble() || v.IsEmpty()) return v;
-    if (std::optional<double> d = ValueAsNumber(v)) return *d;
+    if (v.IsEmpty()) return v;
+    if (std::optional<double> d = LimitValue(v)) return *d;
     return v;
 }
 
@@ -48,9 +48,10 @@ struct Criterion {
     std::string method;
 };
 
-// One value scored against its Criterion.
+// One value scored against its Criterion; a score that cannot be computed
+// raises (the caller names the cell).
 double Score(const Criterion& c, const qel::Variant& v) {
-    using m_QELscore::GetScore;
+    using m_QELscore::ScoreOf;
     const std::string text = qel::CStr(v);
     const bool pnc = c.method == "1-PNC";
     const size_t semi = text.find(';');
@@ -58,19 +59,19 @@ double Score(const Criterion& c, const qel::Variant& v) {
     if (text.empty()) return 0;
     if (semi == std::string::npos && !pnc) {
         std::optional<double> x = LocaleNumber(text);
-        return GetScore(x ? qel::Variant(*x) : v, c.Target, c.LSL, c.USL, x.has_value(), present(c.Target),
-                        present(c.LSL), present(c.USL), c.method, c.Minimum, c.Maximum, c.importance,
-                        present(c.Maximum), present(c.Minimum), qel::Variant(), false);
+        return ScoreOf(x ? qel::Variant(*x) : v, c.Target, c.LSL, c.USL, x.has_value(), present(c.Target),
+                       present(c.LSL), present(c.USL), c.method, c.Minimum, c.Maximum, c.importance,
+                       present(c.Maximum), present(c.Minimum), qel::Variant(), false);
     }
     if (semi != std::string::npos && pnc) {
         const std::string meanText = text.substr(0, semi), sdText = text.substr(semi + 1);
         std::optional<double> mean = LocaleNumber(meanText);
         std::optional<double> sd = LocaleNumber(sdText);
         const bool sdValid = sd && *sd > 0;
-        return GetScore(mean ? qel::Variant(*mean) : qel::Variant(meanText), c.Target, c.LSL, c.USL,
-                        mean.has_value(), present(c.Target), present(c.LSL), present(c.USL), c.method,
-                        c.Minimum, c.Maximum, c.importance, present(c.Maximum), present(c.Minimum),
-                        sdValid ? qel::Variant(*sd) : qel::Variant(1.0), sdValid);
+        return ScoreOf(mean ? qel::Variant(*mean) : qel::Variant(meanText), c.Target, c.LSL, c.USL,
+                       mean.has_value(), present(c.Target), present(c.LSL), present(c.USL), c.method, c.Minimum,
+                       c.Maximum, c.importance, present(c.Maximum), present(c.Minimum),
+                       sdValid ? qel::Variant(*sd) : qel::Variant(1.0), sdValid);
     }
     return 0;
 }
@@ -128,14 +129,27 @@ void CalculateQELScores(qelxl::Worksheet& ws) {
             c.importance = ImportanceValue(specs[i][4], i);
             c.Minimum = Converted(right[i][1]);
             c.Maximum = Converted(right[i][2]);
-            c.method = qel::CStr(right[i][0]);
+            c.method = ScoreMethodOf(right[i][0]);
         }
         qelxl::Grid scores(n, std::vector<qel::Variant>(m));
         qelxl::Grid totals(1, std::vector<qel::Variant>(m));
         for (size_t j = 0; j < m; ++j) {
             double total = 0;
             for (size_t i = 0; i < n; ++i) {
-                const double s = Score(criteria[i], values[i][j]);
+                double s = 0;
+                try {
+                    s = Score(criteria[i], values[i][j]);
+                } catch (const qel::Error& e) {
+                    // The first cell that cannot be scored stops the whole run,
+                    // with one message that says where; nothing is written.
+                    const long row = l.CriterionRow(static_cast<long>(i) + 1);
+                    const long column = l.OptionColumn(static_cast<long>(j) + 1);
+                    qel::Raise(qel::kErrorKindUserInput, "qelTavrin3",
+                               "Criterion " + std::to_string(i + 1) + ", Option " + std::to_string(j + 1) +
+                                   " (cell $" + qelxl::ColumnLetters(column) + "$" + std::to_string(row) +
+                                   ") cannot be scored (" + e.Description() +
+                                   "). Check the Criterion's LSL, Target and USL.");
+                }
                 scores[i][j] = s;
                 total += s;
             }

@@ -22,10 +22,10 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
-// A limit counts when the cell holds a number.
+// A limit counts as the calculation reads it, so that the check faults every
+// pair of limits the calculation would divide by.
 std::optional<double> Limit(const qel::Variant& v) {
-    if (m_Interface::IsNumber(v)) return v.AsDouble();
-    return std::nullopt;
+    return LimitValue(v);
 }
 
 // The specification problem of one Criterion under method `method`, empty
@@ -148,7 +148,7 @@ void RunQELCheck(qelxl::Worksheet& ws, QELCheckResult& result) {
     std::vector<std::string> method(static_cast<size_t>(l.n));
     for (long i = 1; i <= l.n; ++i) {
         const size_t k = static_cast<size_t>(i - 1);
-        method[k] = qel::CStr(methods[k][0]);
+        method[k] = ScoreMethodOf(methods[k][0]);
         if (method[k] == "maximize" || method[k] == "minimize") continue;
         QELCriterionCheck& c = result.criteria[k];
         c.LSL = Limit(limits[k][0]);

@@ -58,39 +58,65 @@ bool InRange(double x, double lo, double hi, bool hasLo, bool hasHi) {
 
 } // namespace
 
+namespace {
+
+// The score by the method; `raising`: a zero divisor raises instead of being
+// reported by the inspection methods themselves.
+double Dispatch(const Variant& x, const Variant& Target, const Variant& LSL, const Variant& USL, bool xValid,
+                bool TargetPresent, bool LSLPresent, bool USLPresent, const std::string& method,
+                const Variant& Minimum, const Variant& Maximum, double importance, bool MaximumPresent,
+                bool MinimumPresent, const Variant& s, bool sValid, bool raising) {
+    if (!xValid) return 0;
+    // Every method refuses a row whose cells hold a word, even cells it does not use.
+    for (const Variant* v : {&x, &Target, &LSL, &USL})
+        if (Unreadable(*v)) return 0;
+    const double T = Number(Target), L = Number(LSL), U = Number(USL);
+    double score = 0;
+    if (method == "linear inspec" || method == "quad inspec") {
+        const bool square = method == "quad inspec";
+        if (raising)
+            score = Inspection(Number(x), T, L, U, TargetPresent, LSLPresent, USLPresent, square);
+        else if (square)
+            score = GetScoreType2(Number(x), T, L, U, TargetPresent, LSLPresent, USLPresent);
+        else
+            score = GetScoreType1(Number(x), T, L, U, TargetPresent, LSLPresent, USLPresent);
+    }
+    else if (method == "in/out spec")
+        score = GetScoreType3(Number(x), T, L, U, TargetPresent, LSLPresent, USLPresent);
+    else if (method == "maximize")
+        score = x.IsDouble()
+                    ? GetScoreType4(x.AsDouble(), Number(Minimum), Number(Maximum), MinimumPresent, MaximumPresent)
+                    : 0;
+    else if (method == "minimize")
+        score = x.IsDouble()
+                    ? GetScoreType5(x.AsDouble(), Number(Minimum), Number(Maximum), MinimumPresent, MaximumPresent)
+                    : 0;
+    else if (method == "1-PNC")
+        score = GetScoreType6(x, s, L, U, xValid, sValid, LSLPresent, USLPresent);
+    return score * importance;
+}
+
+} // namespace
+
+double ScoreOf(const Variant& x, const Variant& Target, const Variant& LSL, const Variant& USL, bool xValid,
+               bool TargetPresent, bool LSLPresent, bool USLPresent, const std::string& method,
+               const Variant& Minimum, const Variant& Maximum, double importance, bool MaximumPresent,
+               bool MinimumPresent, const Variant& s, bool sValid) {
+    return Dispatch(x, Target, LSL, USL, xValid, TargetPresent, LSLPresent, USLPresent, method, Minimum, Maximum,
+                    importance, MaximumPresent, MinimumPresent, s, sValid, true);
+}
+
 double GetScore(const Variant& x, const Variant& Target, const Variant& LSL, const Variant& USL, bool xValid,
                 bool TargetPresent, bool LSLPresent, bool USLPresent, const std::string& method,
                 const Variant& Minimum, const Variant& Maximum, double importance, bool MaximumPresent,
                 bool MinimumPresent, const Variant& s, bool sValid) {
-    double result = 0;
     try {
-        if (!xValid) return 0;
-        // Every method refuses a row whose cells hold a word, even cells it does not use.
-        for (const Variant* v : {&x, &Target, &LSL, &USL})
-            if (Unreadable(*v)) return 0;
-        const double T = Number(Target), L = Number(LSL), U = Number(USL);
-        double score = 0;
-        if (method == "linear inspec")
-            score = GetScoreType1(Number(x), T, L, U, TargetPresent, LSLPresent, USLPresent);
-        else if (method == "quad inspec")
-            score = GetScoreType2(Number(x), T, L, U, TargetPresent, LSLPresent, USLPresent);
-        else if (method == "in/out spec")
-            score = GetScoreType3(Number(x), T, L, U, TargetPresent, LSLPresent, USLPresent);
-        else if (method == "maximize")
-            score = x.IsDouble() ? GetScoreType4(x.AsDouble(), Number(Minimum), Number(Maximum),
-                                                 MinimumPresent, MaximumPresent)
-                                 : 0;
-        else if (method == "minimize")
-            score = x.IsDouble() ? GetScoreType5(x.AsDouble(), Number(Minimum), Number(Maximum),
-                                                 MinimumPresent, MaximumPresent)
-                                 : 0;
-        else if (method == "1-PNC")
-            score = GetScoreType6(x, s, L, U, xValid, sValid, LSLPresent, USLPresent);
-        result = score * importance;
+        return Dispatch(x, Target, LSL, USL, xValid, TargetPresent, LSLPresent, USLPresent, method, Minimum,
+                        Maximum, importance, MaximumPresent, MinimumPresent, s, sValid, false);
     } catch (...) {
         HandOver("m_QELscore.GetScore");
+        return 0;
     }
-    return result;
 }
 
 double GetScoreType1(double x, double Target, double LSL, double USL, bool TargetPresent, bool LSLPresent,

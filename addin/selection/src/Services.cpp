@@ -40,6 +40,7 @@ void RegisterServices(ServiceTable& table) {
     table.frm_QELOptions = [] { ShowForm<frm_QELOptions>("frm_QELOptions.Show"); };
     table.frm_QELCheck = [] { ShowForm<frm_QELCheck>("frm_QELCheck.Show"); };
     table.frm_NextPugh = [] { ShowForm<frm_NextPugh>("frm_NextPugh.Show"); };
+    table.UpToDateAfter = [](const Action& command) { UpToDateAfter(command); };
 }
 
 } // namespace qelTavrin3::m_Selection

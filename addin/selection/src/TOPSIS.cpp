@@ -12,6 +12,7 @@
 #include "qel/error.h"
 #include "qel/errorhandler.h"
 #include "qel/msgbox.h"
+#include "qel/sheet/annotations.h"
 
 #include <cmath>
 #include <vector>
@@ -80,11 +81,16 @@ std::vector<std::optional<double>> Closeness(qelxl::Worksheet& ws) {
     for (size_t i = 0; i < n; ++i) {
         w[i] = Weight(imp[i][0], i);
         const qel::Variant& g = goals[i][0];
-        goal[i] = g == qel::Variant("maximize") ? 1 : g == qel::Variant("minimize") ? 2 : 0;
+        // The Goal as its list takes it: "Minimize" is the goal "minimize".
+        goal[i] = qelxl::IsListItem(g, "maximize") ? 1 : qelxl::IsListItem(g, "minimize") ? 2 : 0;
         W += w[i];
     }
+    if (W == 0)
+        qel::Raise(qel::kErrorKindUserInput, "qelTavrin3",
+                   "The importances of the Criteria add up to 0. Change them so that their sum is not 0, "
+                   "for instance by giving a Criterion an importance above 0.");
     for (double& wi : w)
-        wi = qel::CheckedDivide(wi, W);
+        wi /= W;
 
     // Weighted normalised values, then the ideals, Criterion by Criterion.
     std::vector<std::vector<double>> v(n, std::vector<double>(m, 0));

@@ -160,14 +160,10 @@ void Total(const qelxl::Range& total) {
     Framed(total);
 }
 
-// Right-aligned in the Importance cell of the total row.
 void Calculator(qelxl::Worksheet& ws, long totalRow) {
-    qelxl::Range cell = ws.Cells(totalRow, QELLayout::kImportanceColumn);
-    const float size = 14;
-    qelxl::Shape& picture =
-        ws.Shapes().AddPicture(CalculatorPng(), static_cast<float>(cell.Left() + cell.Width()) - size - 2,
-                               static_cast<float>(cell.Top() + (cell.Height() - size) / 2), size, size);
+    qelxl::Shape& picture = ws.Shapes().AddPicture(CalculatorPng(), 0, 0, 1, 1);
     picture.SetName(kCalculator);
+    PlaceCalculator(ws, totalRow);
 }
 
 // The Option's values of the Criterion on row 9, `column` its first cell.
@@ -222,9 +218,10 @@ void BuildPughTemplate(qelxl::Worksheet& ws) {
     for (const Sum& s : {Sum{l.BetterRow(), "Sum of Better", "B"}, Sum{l.SameRow(), "Sum of Same", "S"},
                          Sum{l.WorseRow(), "Sum of Worse", "W"}}) {
         ResultCaption(ws, s.row, s.caption);
-        // Marks compared exactly: "b" is no Better.
+        // A mark counts as its list takes it: "b" is a Better, as "=" compares
+        // texts without regard to case.
         Computed(ws.Cells(s.row, Matrix::kFirstOptionColumn),
-                 "=SUMPRODUCT(--EXACT(" + marks + ",\"" + s.mark + "\"))", "General");
+                 "=SUMPRODUCT(--(" + marks + "=\"" + s.mark + "\"))", "General");
     }
     ws.Rows(l.ChartRow()).SetRowHeight(66);
     ws.Rows(l.ChartRow()).SetHidden(true);
@@ -246,12 +243,13 @@ void BuildTOPSISTemplate(qelxl::Worksheet& ws) {
     ListRule(goal, "maximize,minimize", "Goal Error",
              "Goal must be maximize or minimize.  Select from in-cell drop-down list.");
     // The ideals over the Criterion's numeric values, unweighted: equal exactly
-    // when every value is the same. A Goal that is neither word has none.
+    // when every value is the same. A Goal that is neither word has none; a
+    // word counts in any case, as its list takes it ("=" ignores case).
     const std::string values = OptionsOfCriterion();
     const std::string g = qelxl::ColumnLetters(l.GoalColumn()) + "9";
     auto ideal = [&](const char* ifMaximize, const char* ifMinimize) {
-        return "=IF(EXACT(" + g + ",\"maximize\")," + ifMaximize + "(" + values + "),IF(EXACT(" + g +
-               ",\"minimize\")," + ifMinimize + "(" + values + "),0))";
+        return "=IF(" + g + "=\"maximize\"," + ifMaximize + "(" + values + "),IF(" + g + "=\"minimize\"," +
+               ifMinimize + "(" + values + "),0))";
     };
     Caption(ws.Cells(Matrix::kOptionNameRow, l.NegativeIdealColumn()), "Negative Ideal");
     Computed(ws.Cells(Matrix::kFirstCriterionRow, l.NegativeIdealColumn()), ideal("MIN", "MAX"), "General");

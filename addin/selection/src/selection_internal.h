@@ -52,6 +52,13 @@ std::optional<double> LocaleNumber(std::string_view text);
 // The value as its text, trimmed, read as such a number; a number passes
 // through its 15-digit text form. Error values give nothing.
 std::optional<double> ValueAsNumber(const qel::Variant& value);
+// A limit or range cell of a Qel matrix as both its check and its calculation
+// read it: a number, or a text that reads as one ("5" in a text cell, " 7 ").
+std::optional<double> LimitValue(const qel::Variant& value);
+
+// A Score Method cell as the method it names: the list item the cell's value
+// matches as the list does (without regard to case), else its text.
+std::string ScoreMethodOf(const qel::Variant& cell);
 
 // "Options" merged over row 6 of the Options and framed (the line style alone
 // with `continuous`, as a deletion leaves it), "Criteria" merged down column 2
@@ -69,6 +76,10 @@ void RenumberCriteria(qelxl::Worksheet& ws, long n);
 // The picture that marks a TOPSIS or Qel matrix as not calculated, placed
 // beside its total row (it moves with the rows as they come and go).
 inline constexpr const char* kCalculator = "qelCalculator";
+// The calculator right-aligned in the Importance cell of the total row and
+// wholly inside that row: a picture reaching into the row above would be
+// stretched over the Criteria's importances by every row inserted there.
+void PlaceCalculator(qelxl::Worksheet& ws, long totalRow);
 
 // FormatDec of a count of places that may be any number: the empty text
 // outside 0 to 6.

@@ -184,7 +184,8 @@ TEST_F(SelectionTest, NextRoundExchangesTheDatumOnACopy) {
     EXPECT_EQ(next.Cells(8, 11).Formula(), "=HYPERLINK(\"#'Start'!A1\",\"Baseline\")");
     EXPECT_EQ(next.Cells(8, 11).Font().ColorIndex(), 15);
     EXPECT_EQ(Text(next, 8, 10), "Concept A");
-    const char* turned[] = {"W", "B", "b", "X"};
+    // A lower-case mark is turned as the mark its list took it for.
+    const char* turned[] = {"W", "B", "W", "X"};
     for (long i = 0; i < 4; ++i) {
         EXPECT_EQ(Text(next, 9 + i, 11), turned[i]) << "Criterion " << i + 1;
         for (long c : {10L, 12L, 13L})

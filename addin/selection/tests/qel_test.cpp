@@ -51,7 +51,9 @@ const LimitCase kLimits[] = {
      "LSL is greater than Target. LSL is greater than USL. Target is greater than USL."},
     {"USLEqualsTargetReplacesTheRest", "linear inspec", 9.0, 7.0, 7.0,
      "USL and Target cannot both be equal to 7."},
-    {"TextLimitIsMissing", "linear inspec", "'5", 5.0, 10.0, ""},
+    // A limit kept as text counts as the number it reads as, as in the calculation.
+    {"TextLimitCounts", "linear inspec", "'5", 5.0, 10.0, "LSL and Target cannot both be equal to 5."},
+    {"WordLimitIsMissing", "linear inspec", "five", 5.0, 10.0, ""},
     {"OneLimitIsNeverListed", "in/out spec", 5.0, qel::Variant(), qel::Variant(), ""},
     {"InOrder", "linear inspec", 1.0, 2.0, 3.0, ""},
 };
@@ -315,6 +317,27 @@ INSTANTIATE_TEST_SUITE_P(Qel, GateTest, ::testing::ValuesIn(kGates),
                          [](const ::testing::TestParamInfo<GateCase>& p) {
                              return std::string(p.param.name);
                          });
+
+// A limit typed as text ("5" in a cell formatted as text) is the number the
+// calculation reads: the check faults an LSL equal to the Target before the
+// calculation would divide by their difference, so no cell is scored, no
+// division by zero is shown and nothing is marked calculated.
+TEST_F(SelectionTest, ALimitTypedAsTextIsCheckedAsTheCalculationReadsIt) {
+    qelxl::Worksheet& ws = NewMatrix(qelQELMatrix, 1, 2);
+    Unprotected(ws, [&] { ws.Cells(9, 5).SetNumberFormat("@"); });
+    ASSERT_EQ(Type(9, 5, "5"), qelxl::EntryResult::Accepted);
+    ASSERT_TRUE(ws.Cells(9, 5).Value().IsString());
+    for (auto [column, text] : {std::pair{6L, "5"}, {7L, "10"}, {10L, "5"}, {11L, "7"}, {4L, "Mass"}})
+        ASSERT_EQ(Type(9, column, text), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(Type(8, 10, "A"), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(Type(8, 11, "B"), qelxl::EntryResult::Accepted);
+    qelTavrin3::m_Interface::SetAutoCalculate(false);
+    const qfdtest::Snapshot before = qfdtest::Take(ws, 14, 14);
+    EXPECT_EQ(WithModal([&] { tavrin->Calculate(); }), "frm_QELCheck");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), false);
+    EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 14, 14)), std::vector<std::string>{});
+}
 
 // An importance that is no number stops the calculation before anything is
 // written: reported, the results and qelCalculated as they were.

@@ -125,6 +125,21 @@ TEST(ScoreEdges, ZeroDivisorIsReportedAndScoresZero) {
     qelcommon::m_Interface::Reporter().SetupErrorHandling(nullptr, {});
 }
 
+// The same zero divisor through the raising form, for a calculation that
+// stops at its first such cell and names it: raised, nothing shown.
+TEST(ScoreEdges, ScoreOfRaisesTheZeroDivisor) {
+    qel::msgbox::Script boxes;
+    for (const char* method : {"linear inspec", "quad inspec"})
+        EXPECT_THROW(qelTavrin3::m_QELscore::ScoreOf(5.0, 5.0, 5.0, 9.0, true, true, true, true, method, kNone,
+                                                     kNone, 2, false, false, kNone, false),
+                     qel::Error)
+            << method;
+    EXPECT_EQ(qelTavrin3::m_QELscore::ScoreOf(7.0, 5.0, 5.0, 9.0, true, true, true, true, "linear inspec", kNone,
+                                              kNone, 2, false, false, kNone, false),
+              1.0);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 // ---- normCDF against mpmath.
 
 struct Row {

@@ -150,12 +150,12 @@ std::vector<std::string> Invariants(qelxl::Worksheet& ws) {
         for (long i = 1; i <= l.n; ++i)
             if (so.Formats.At(p.CriterionRow(i), 9).Interior.ColorIndex(palette) != 15)
                 fail("the datum cell " + Where(p.CriterionRow(i), 9) + " is not grey");
-        const char* marks[] = {"\"B\"", "\"S\"", "\"W\""};
+        const char* marks[] = {"=\"B\"", "=\"S\"", "=\"W\""};
         for (long j = 1; j <= l.m; ++j)
             for (long k = 0; k < 3; ++k)
-                if (!FormulaHas(ws, p.BetterRow() + k, p.OptionColumn(j), "EXACT") ||
+                if (!FormulaHas(ws, p.BetterRow() + k, p.OptionColumn(j), "SUMPRODUCT") ||
                     !FormulaHas(ws, p.BetterRow() + k, p.OptionColumn(j), marks[k]))
-                    fail("no exact count of " + std::string(marks[k]) + " in " +
+                    fail("no count of " + std::string(marks[k]) + " in " +
                          Where(p.BetterRow() + k, p.OptionColumn(j)));
         if (Text(ws, p.BetterRow(), 4) != "Sum of Better")
             fail("\"Sum of Better\" is not right under the Criteria");
@@ -163,8 +163,8 @@ std::vector<std::string> Invariants(qelxl::Worksheet& ws) {
     } else if (kind == qelTavrin3::qelTOPSIS) {
         const TOPSISLayout t{l};
         for (long i = 1; i <= l.n; ++i) {
-            if (!FormulaHas(ws, t.CriterionRow(i), t.NegativeIdealColumn(), "EXACT") ||
-                !FormulaHas(ws, t.CriterionRow(i), t.PositiveIdealColumn(), "EXACT"))
+            if (!FormulaHas(ws, t.CriterionRow(i), t.NegativeIdealColumn(), "=\"MAXIMIZE\"") ||
+                !FormulaHas(ws, t.CriterionRow(i), t.PositiveIdealColumn(), "=\"MAXIMIZE\""))
                 fail("Criterion " + std::to_string(i) + " has no ideals in columns m + 11 and m + 12");
             if (Text(ws, t.CriterionRow(i), t.GoalColumn()).empty())
                 fail("Criterion " + std::to_string(i) + " has no Goal in column m + 10");

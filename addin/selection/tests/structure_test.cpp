@@ -22,6 +22,12 @@ using qelTavrin3::qelTOPSIS;
 
 class StructureTest : public SelectionTest, public ::testing::WithParamInterface<Kind> {};
 
+// The structure edits alone: on a TOPSIS or Qel matrix with Auto-Calculate off,
+// so that no calculation (and no default name its check writes) follows them.
+void StructureOnly(WorksheetType kind) {
+    if (kind != qelPugh) qelTavrin3::m_Interface::SetAutoCalculate(false);
+}
+
 // What a new Criterion row holds by kind, apart from its number.
 void ExpectNewCriterion(qelxl::Worksheet& ws, WorksheetType kind, long row, long m) {
     const std::string where = "row " + std::to_string(row);
@@ -46,6 +52,7 @@ void ExpectNewCriterion(qelxl::Worksheet& ws, WorksheetType kind, long row, long
 TEST_P(StructureTest, GrowsAndShrinksKeepingItsLayout) {
     const WorksheetType kind = GetParam().type;
     qelxl::Worksheet& ws = NewMatrix(kind, 3, 2);
+    StructureOnly(kind);
     EXPECT_EQ(Invariants(ws), std::vector<std::string>{});
     for (long i = 1; i <= 3; ++i)
         ASSERT_EQ(Type(8 + i, 4, "C" + std::to_string(i)), qelxl::EntryResult::Accepted);
@@ -325,6 +332,7 @@ class DeleteCaseTest : public SelectionTest, public ::testing::WithParamInterfac
 TEST_P(DeleteCaseTest, DeletesTheSelectedItems) {
     const DeleteCase& c = GetParam();
     qelxl::Worksheet& ws = NewMatrix(c.kind, c.n, c.m);
+    StructureOnly(c.kind);
     for (long i = 1; i <= c.n; ++i)
         ASSERT_EQ(Type(8 + i, 4, "C" + std::to_string(i)), qelxl::EntryResult::Accepted);
     for (long j = 1; j <= c.m; ++j)
@@ -535,13 +543,17 @@ protected:
 // again.
 TEST_P(EditCostTest, AnAddedItemWritesTheSameWhateverTheMatrixHolds) {
     const WorksheetType kind = GetParam().type;
-    NewMatrix(kind, 5, 5, "Options");
+    auto matrix = [&](long n, long m, const char* name) {
+        NewMatrix(kind, n, m, name);
+        StructureOnly(kind);
+    };
+    matrix(5, 5, "Options");
     const Written option5 = AddOption();
-    NewMatrix(kind, 5, 5, "Criteria");
+    matrix(5, 5, "Criteria");
     const Written criterion5 = AddCriterion(kind);
-    NewMatrix(kind, 5, 20, "Wide");
+    matrix(5, 20, "Wide");
     const Written option20 = AddOption();
-    NewMatrix(kind, 20, 5, "Tall");
+    matrix(20, 5, "Tall");
     const Written criterion20 = AddCriterion(kind);
     EXPECT_GT(option5.cells, 0u);
     EXPECT_GT(criterion5.formats, 0u);

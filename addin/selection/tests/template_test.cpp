@@ -3,6 +3,7 @@
 #include "selection_fixture.h"
 
 #include "qelTavrin3/SelectionTemplates.h"
+#include "qelTavrin3/Settings.h"
 #include "qelTavrin3/m_Selection.h"
 
 #include "qel/sheet/annotations.h"
@@ -32,8 +33,10 @@ TEST_F(SelectionTest, PughSumsCountTheMarksOfAppendedCriteriaAndOptions) {
         EXPECT_EQ(ws.Cells(14, 10 + j).Value(), qel::Variant(same[j])) << "Option " << j + 1;
         EXPECT_EQ(ws.Cells(15, 10 + j).Value(), qel::Variant(worse[j])) << "Option " << j + 1;
     }
-    // Marks count exactly as they are written: a "b" is no Better.
+    // A mark counts as its list takes it: "b" is a Better, "B " (a blank after it) none.
     ws.Cells(12, 11).SetValue("b");
+    EXPECT_EQ(ws.Cells(13, 11).Value(), qel::Variant(2.0));
+    ws.Cells(12, 11).SetValue("B ");
     EXPECT_EQ(ws.Cells(13, 11).Value(), qel::Variant(1.0));
 }
 
@@ -63,7 +66,9 @@ void PrintTo(const IdealCase& c, std::ostream* os) {
 const IdealCase kIdeals[] = {
     {"Maximize", "maximize", "-4", "7"},
     {"Minimize", "minimize", "7", "-4"},
-    {"CapitalMaximizeIsNoGoal", "Maximize", "0", "0"},
+    {"CapitalMaximizeIsMaximize", "Maximize", "-4", "7"},
+    {"UpperCaseMinimizeIsMinimize", "MINIMIZE", "7", "-4"},
+    {"TrailingBlankIsNoGoal", "maximize ", "0", "0"},
 };
 
 class IdealTest : public SelectionTest, public ::testing::WithParamInterface<IdealCase> {};
@@ -141,6 +146,29 @@ TEST_F(SelectionTest, QelValueCellsTakeWordsOnlyUnderOnePNC) {
     // The rule, as written on the template's first cell.
     EXPECT_EQ(qelTavrin3::m_Selection::QELEntryRule(9, 10, 11, ","),
               "=if(and(isnumber(value(J9))=false, $K9 <>\"1-PNC\"),false,true)");
+}
+
+// The calculator mark stays in the total row beside the Options' results,
+// however many Criteria are inserted above it and appended: it never covers
+// a Criterion's importance.
+TEST_F(SelectionTest, TheCalculatorStaysInTheTotalRowClearOfTheImportances) {
+    for (WorksheetType kind : {qelTavrin3::qelTOPSIS, qelTavrin3::qelQELMatrix}) {
+        SCOPED_TRACE(kind);
+        qelxl::Worksheet& ws = NewMatrix(kind, 3, 2, kind == qelTavrin3::qelTOPSIS ? "T" : "Q");
+        qelTavrin3::m_Interface::SetAutoCalculate(false);
+        Select(12, 4, 13, 4); // two Criteria appended
+        tavrin->InsertRow();
+        Select(10, 4); // one inserted above Criterion 2
+        tavrin->InsertRow();
+        ASSERT_EQ(Counts().n, 6);
+        const qelxl::Shape& mark = ws.Shapes().Item("qelCalculator");
+        EXPECT_TRUE(mark.Visible) << "the insertions put the results out of date";
+        const qelxl::Range total = ws.Cells(Counts().LastCriterionRow() + 1, 9);
+        EXPECT_GE(mark.Top, total.Top());
+        EXPECT_LE(mark.Top + mark.Height, total.Top() + total.Height());
+        EXPECT_GE(mark.Left, total.Left());
+        EXPECT_LE(mark.Left + mark.Width, total.Left() + total.Width());
+    }
 }
 
 // What a template sheet carries besides its cells.

@@ -86,7 +86,7 @@ const TopsisCase kCases[] = {
     {"OtherGoalCountsToBothIdeals",
      {{"1", "3"}, {"4", "2"}},
      {"1", "1"},
-     {"maximize", "Maximize"},
+     {"maximize", "maximize "},
      true,
      std::vector<std::string>{"0.449489742783178", "0.633974596215561"},
      ""},
@@ -198,9 +198,9 @@ TEST_F(SelectionTest, TopsisMatchesAnIndependentComputation) {
     EXPECT_EQ(Invariants(ws), std::vector<std::string>{});
 }
 
-// Importances that sum to zero: division by zero reported as error 11, nothing
+// Importances that sum to zero: one message that says what to change, nothing
 // written, the worksheet protected as it was.
-TEST_F(SelectionTest, TopsisImportancesSummingToZeroReportDivisionByZero) {
+TEST_F(SelectionTest, TopsisImportancesSummingToZeroSayWhatToChange) {
     qelxl::Worksheet& ws = NewMatrix(qelTOPSIS, 2, 2);
     Fill({{"1", "3"}, {"4", "2"}});
     ASSERT_EQ(Type(9, 9, "2"), qelxl::EntryResult::Accepted);
@@ -208,9 +208,10 @@ TEST_F(SelectionTest, TopsisImportancesSummingToZeroReportDivisionByZero) {
     const qfdtest::Snapshot before = qfdtest::Take(ws, 16, 14);
     tavrin->Calculate();
     ASSERT_EQ(boxes->Count(), 1u);
-    EXPECT_EQ(boxes->Last().request.title, "Exception");
-    EXPECT_NE(boxes->Last().request.prompt.find("Division by zero"), std::string::npos)
-        << boxes->Last().request.prompt;
+    EXPECT_EQ(boxes->Last().request.title, "User input error");
+    EXPECT_EQ(boxes->Last().request.prompt,
+              "The importances of the Criteria add up to 0. Change them so that their sum is not 0, for instance "
+              "by giving a Criterion an importance above 0.");
     EXPECT_EQ(LastProcedure(), "qelTavrin3.m_Selection.CalculateTOPSISScores");
     EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 16, 14)), std::vector<std::string>{});
     EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), false);

@@ -7,6 +7,7 @@
 #include "internal.h"
 
 #include "qel/error.h"
+#include "qel/index.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,14 +16,6 @@ namespace qelTavrin3::m_QFDTemplate {
 
 namespace {
 
-// The fixed What columns by their index of ColumnNametoNumber.
-constexpr const char* kFixedColumnNames[7] = {"Importance",
-                                              "Completeness",
-                                              "Current Internal Importance",
-                                              "Planned Internal Importance",
-                                              "Improvement Ratio",
-                                              "Absolute Adjusted Completeness",
-                                              "Relative Adjusted Completeness"};
 
 // Column absolute, row relative: the formula written into row 9 is copied
 // down with the What rows.
@@ -142,6 +135,17 @@ bool WriteTranslated(const std::string& formula, const qelxl::Range& cell, const
 
 } // namespace
 
+const std::vector<std::string>& FixedColumnNames() {
+    static const std::vector<std::string> names = {"Importance",
+                                                   "Completeness",
+                                                   "Current Internal Importance",
+                                                   "Planned Internal Importance",
+                                                   "Improvement Ratio",
+                                                   "Absolute Adjusted Completeness",
+                                                   "Relative Adjusted Completeness"};
+    return names;
+}
+
 bool ApplyFormula(const cUserColumn& column, const qelxl::Range& cell, const cQFDTemplate& tmpl,
                   std::string& errorText) {
     return WriteTranslated(column.Formula(), cell, tmpl, errorText);
@@ -201,8 +205,7 @@ std::vector<std::string> ColumnAddresses(const cQFDTemplate& tmpl) {
 std::string ReplaceNameswithCells(const cQFDTemplate& tmpl, const std::string& formula) {
     std::string f = formula;
     for (long index = 1; index <= 7; ++index)
-        ReplaceEvery(f, "[" + std::string(kFixedColumnNames[index - 1]) + "]",
-                     RowNineAddress(ColumnNametoNumber(index)));
+        ReplaceEvery(f, "[" + qel::At(FixedColumnNames(), index - 1) + "]", RowNineAddress(ColumnNametoNumber(index)));
     const long first = ColumnNametoNumber(8);
     for (long i = 1; i <= tmpl.UserColumns()->Count(); ++i) {
         const std::string label = tmpl.UserColumns()->Item("Column " + std::to_string(i))->Label();
@@ -218,7 +221,7 @@ std::string ParseFormula(const std::string& formula) {
         bool ok = false;
         p.Parse(formula, ok);
         if (!ok) return p.ErrorText();
-        std::vector<std::string> names(std::begin(kFixedColumnNames), std::end(kFixedColumnNames));
+        std::vector<std::string> names = FixedColumnNames();
         if (auto& t = CurrentQFDTemplate())
             for (long i = 1; i <= t->UserColumns()->Count(); ++i)
                 names.push_back(t->UserColumns()->Item(i)->Label());

@@ -15,6 +15,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/sheet/annotations.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
@@ -123,7 +124,7 @@ std::vector<long> FlowingHows(qelxl::Worksheet& qfd, const std::optional<ScoreWi
     for (long i = 1; i <= l.H; ++i) {
         const bool flows =
             window ? Inside(qfd.Cells(l.TechnicalImportanceRow(), l.HowColumn(i)).Value(), *window)
-                   : qfd.Cells(l.FlowRow(), l.HowColumn(i)).Value() == qel::Variant("flow");
+                   : qelxl::IsListItem(qfd.Cells(l.FlowRow(), l.HowColumn(i)).Value(), "flow");
         if (flows) hows.push_back(i);
     }
     return hows;

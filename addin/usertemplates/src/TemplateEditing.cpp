@@ -5,6 +5,7 @@
 
 #include "qel/xml.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -59,7 +60,10 @@ std::string FileOf(const std::string& path) {
 } // namespace
 
 std::string LabelRefusal(const std::string& label) {
-    if (label.size() >= 21) return "Name must be less than 21 characters.";
+    // Characters, not bytes: "Ä" is one character and two bytes of UTF-8.
+    const auto characters = std::count_if(label.begin(), label.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    if (characters >= 21) return "Name must be less than 21 characters.";
     static constexpr std::array<std::pair<char, const char*>, 12> kRefused{{
         {'{', "Name must not contain '{'"},
         {'}', "Name must not contain '}'"},

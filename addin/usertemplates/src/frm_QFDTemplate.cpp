@@ -243,9 +243,10 @@ void frm_QFDTemplate::NoFrameFocus() {
 void frm_QFDTemplate::UpdateColumnDropDown() {
     const QSignalBlocker quiet(dd_Columns);
     dd_Columns->clear();
-    dd_Columns->addItem(tb_LWhat->text());
-    for (size_t i = 0; i < 6; ++i)
-        dd_Columns->addItem(tb_RWhat[i]->text());
+    // The fixed columns by the names a formula reaches them by, which the
+    // check accepts: a label the user gave one of them is no name there.
+    for (const std::string& name : m_QFDTemplate::FixedColumnNames())
+        dd_Columns->addItem(Q(name));
     for (const std::string& key : UserTabKeysInOrder())
         dd_Columns->addItem(qelTabControl1->Item(Q(key)).Caption());
 }

@@ -26,7 +26,18 @@ struct LabelCase {
     std::string refusal;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LabelRefusalTest : public testing::TestWithParam<LabelCase> {};
+
+std::string Repeat(const std::string& s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
 
 TEST_P(LabelRefusalTest, FirstFailingTestSpeaks) {
     EXPECT_EQ(editing::LabelRefusal(GetParam().label), GetParam().refusal);
@@ -35,6 +46,10 @@ TEST_P(LabelRefusalTest, FirstFailingTestSpeaks) {
 INSTANTIATE_TEST_SUITE_P(Labels, LabelRefusalTest,
                          testing::Values(LabelCase{"TwentyCharacters", std::string(20, 'x'), ""},
                                          LabelCase{"TwentyOneCharacters", std::string(21, 'x'),
+                                                   "Name must be less than 21 characters."},
+                                         LabelCase{"ElevenUmlauts", Repeat("\u00c4", 11), ""},
+                                         LabelCase{"TwentyUmlauts", Repeat("\u00c4", 20), ""},
+                                         LabelCase{"TwentyOneUmlauts", Repeat("\u00c4", 21),
                                                    "Name must be less than 21 characters."},
                                          LabelCase{"LengthBeforeBracket", std::string(20, 'x') + "[",
                                                    "Name must be less than 21 characters."},

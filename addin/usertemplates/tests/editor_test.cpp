@@ -259,6 +259,26 @@ TEST_F(EditorTest, ColumnLabelRenamesFormulasOrIsRefused) {
     EXPECT_EQ(UserColumn(*e.Template(), 1).Label(), "Price");
 }
 
+// The formula's column list offers the names the formula check accepts: a
+// fixed column the user relabelled ("Weight") is still reached as "Importance".
+TEST_F(EditorTest, EveryOfferedColumnIsOneTheFormulaCheckAccepts) {
+    m_QFDTemplate::CurrentQFDTemplate() = Sample();
+    frm_QFDTemplate e;
+    SelectTab(e, "Column 2");
+    Type(e, "tb_LWhat(1)", "Weight");
+    auto* columns = Find<QComboBox>(e, "dd_Columns");
+    const std::vector<std::string> names = e.model().columnNames;
+    ASSERT_EQ(static_cast<int>(names.size()), columns->count());
+    EXPECT_EQ(names[0], "Importance");
+    for (int i = 0; i < columns->count(); ++i) {
+        columns->setCurrentIndex(i);
+        Type(e, "tb_Formula", "");
+        Find<QPushButton>(e, "but_InsertVariable")->click();
+        EXPECT_EQ(e.model().formula, "[" + names[static_cast<size_t>(i)] + "]");
+        EXPECT_EQ(e.model().status, "Formula Status: OK") << names[static_cast<size_t>(i)];
+    }
+}
+
 TEST_F(EditorTest, SaveStoresTabOrderAndRefusesTheCatalogueName) {
     auto t = DefaultTemplate();
     for (long i = 1; i <= 5; ++i)

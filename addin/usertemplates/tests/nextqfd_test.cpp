@@ -432,7 +432,7 @@ TEST_P(FlowRefusalTest, SaysWhyAndChangesNothing) {
     if (GetParam().noFlags)
         Edit(source, [](qelxl::Worksheet& s, const Layout& l) {
             for (long i = 1; i <= l.H; ++i)
-                s.Cells(l.FlowRow(), l.HowColumn(i)).SetValue("Flow");
+                s.Cells(l.FlowRow(), l.HowColumn(i)).SetValue("stop");
         });
     const auto before = Everything();
     frm_NextQFD d;

@@ -29,8 +29,10 @@ struct ReportingStyle {
 
 // The worksheet libraries: everything to "qelTavrinErrorLog.txt".
 ReportingStyle TavrinStyle();
-// The affinity and TRIZ libraries: announced errors only logged, to "Errors.txt".
+// The affinity library: announced errors only logged, to "Errors.txt".
 ReportingStyle AffinityStyle();
+// The TRIZ library: the worksheet libraries' way, announced errors logged to "Errors.txt".
+ReportingStyle TRIZStyle();
 // A program: everything to its own log ("qelShapeviewErrorLog.txt", "qelProofwellErrorLog.txt").
 ReportingStyle ProgramStyle(std::string logFile);
 

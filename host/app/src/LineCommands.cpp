@@ -2,10 +2,12 @@
 // with their neighbours shifted), clearing their contents, their heights,
 // widths and hiding, from the Insert, Edit and Format menus and from the
 // right-click menus of cells and headings. Everything goes through the user's
-// path, so a protected sheet refuses with the engine's own message.
+// path, so a protected sheet refuses with the engine's own message; on a
+// method worksheet the lines are its own commands' (MethodLines).
 #include "qelWorkbench/app/MainWindow.h"
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "MethodLines.h"
 #include "QtStrings.h"
 #include "ShiftDialog.h"
 
@@ -55,6 +57,20 @@ LineKind KindOf(Shift how) {
     return {0, 0, K::Cells, K::Cells};
 }
 
+LineEdit EditOf(Shift how) {
+    switch (how) {
+    case Shift::EntireRow:
+        return LineEdit::Rows;
+    case Shift::EntireColumn:
+        return LineEdit::Columns;
+    case Shift::Vertically:
+        return LineEdit::CellsDown;
+    case Shift::Sideways:
+        break;
+    }
+    return LineEdit::CellsRight;
+}
+
 const char* CaptionOf(Shift how, bool inserting) {
     switch (how) {
     case Shift::EntireRow:
@@ -98,7 +114,7 @@ void MainWindow::AddLineCommands(std::vector<WindowCommand>& list) {
                   .enabled = cells}});
     PlaceBefore(list, "Edit.RenameSheet",
                 {{.id = "Edit.Delete",
-                  .caption = "De&lete\u2026",
+                  .caption = "&Delete\u2026",
                   .menu = "&Edit",
                   .run = [this] { DeleteCells(); },
                   .needsWorkbook = true,
@@ -165,10 +181,24 @@ std::optional<Shift> WholeLines(const qelxl::Range& range) {
 
 } // namespace
 
+bool MainWindow::OnMethodSheet(const qelxl::Range& sel, Shift how, bool inserting, bool& done) {
+    const std::optional<MethodRoute> route =
+        RouteOnMethodSheet(sel.Parent(), sel.AreaList().front(), EditOf(how), inserting);
+    if (!route) return false;
+    if (route->command.empty()) {
+        qel::MsgBox(route->refusal, qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        done = false;
+    } else {
+        done = RunCommand(route->command);
+    }
+    return true;
+}
+
 bool MainWindow::InsertLines(bool rows) {
     const qelxl::Range sel = SelectedCells(*app_);
     if (sel.IsNothing()) return false;
     const Shift how = rows ? Shift::EntireRow : Shift::EntireColumn;
+    if (bool done = false; OnMethodSheet(sel, how, true, done)) return done;
     const qelxl::Range lines = rows ? sel.EntireRow() : sel.EntireColumn();
     const bool done = UserEdit({KindOf(how).insertScope, lines, CaptionOf(how, true)},
                                [&] { return user_.Insert(lines, 0) == qelxl::EntryResult::Accepted; });
@@ -182,6 +212,7 @@ bool MainWindow::InsertCells() {
     std::optional<Shift> how = WholeLines(sel);
     if (!how) how = AskShift(this, true, Preset(sel));
     if (!how) return false;
+    if (bool done = false; OnMethodSheet(sel, *how, true, done)) return done;
     const LineKind kind = KindOf(*how);
     const qelxl::Range target = *how == Shift::EntireRow      ? sel.EntireRow()
                                 : *how == Shift::EntireColumn ? sel.EntireColumn()
@@ -199,6 +230,7 @@ bool MainWindow::DeleteCells() {
     std::optional<Shift> how = WholeLines(sel);
     if (!how) how = AskShift(this, false, Preset(sel));
     if (!how) return false;
+    if (bool done = false; OnMethodSheet(sel, *how, false, done)) return done;
     const LineKind kind = KindOf(*how);
     const qelxl::Range target = *how == Shift::EntireRow      ? sel.EntireRow()
                                 : *how == Shift::EntireColumn ? sel.EntireColumn()

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 namespace qelWorkbench::app {
@@ -68,25 +67,6 @@ bool RefusedEntry(qelxl::Worksheet& ws, long row, long col, const std::string& t
 }
 
 } // namespace
-
-std::string WithAccessKey(const std::string& title, std::string& taken) {
-    auto key = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-    if (size_t amp = title.find('&'); amp != std::string::npos && amp + 1 < title.size()) {
-        taken += key(title[amp + 1]);
-        return title;
-    }
-    // A menu of the window added later keeps its usual key; the add-in's do not move.
-    static constexpr std::string_view usual = "fevitodwh";
-    for (size_t i = 0; i < title.size(); ++i) {
-        const auto c = static_cast<unsigned char>(title[i]);
-        if (!std::isalnum(c) || taken.find(key(title[i])) != std::string::npos ||
-            usual.find(key(title[i])) != std::string_view::npos)
-            continue;
-        taken += key(title[i]);
-        return title.substr(0, i) + "&" + title.substr(i);
-    }
-    return title; // every letter taken: no key rather than a clash
-}
 
 void MainWindow::AddMovingCommands(std::vector<WindowCommand>& list) {
     list.push_back({.id = "Edit.Find",

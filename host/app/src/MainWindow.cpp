@@ -177,7 +177,12 @@ void MainWindow::CommitFormulaBar() {
     if (addin_->Busy() || !area_->Sheet()) return;
     if (area_->Editing()) area_->CancelEdit();
     qelxl::EntryResult result = area_->TypeIntoActiveCell(formula_->text());
-    if (result == qelxl::EntryResult::Retry) return; // the text stays for retyping
+    if (result == qelxl::EntryResult::Retry) {
+        // The text stays, selected, so that typing replaces it.
+        formula_->setFocus();
+        formula_->selectAll();
+        return;
+    }
     if (result == qelxl::EntryResult::Accepted) area_->MoveActive(1, 0);
     area_->setFocus();
     Follow(false);
@@ -235,9 +240,21 @@ void MainWindow::BuildMenus() {
         QMenu* menu = menuBar()->addMenu(Q(WithAccessKey(title, keys)));
         menu->setObjectName(Q("menu" + title));
         menus_.push_back(menu);
-        for (const CommandEntry& e : addin_->GetCatalogue().Entries()) {
-            if (e.menu != title) continue;
-            QAction* a = menu->addAction(CommandIcon(e.icon), Q(e.caption));
+        // Each entry gets a key of its own menu; a caption that changes with
+        // the sheet gets one that clashes with none of the others.
+        std::vector<const CommandEntry*> entries;
+        std::vector<std::string> captions;
+        for (const CommandEntry& e : addin_->GetCatalogue().Entries())
+            if (e.menu == title) {
+                entries.push_back(&e);
+                captions.push_back(e.caption);
+            }
+        const std::vector<std::string> keyed = WithAccessKeys(captions);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const CommandEntry& e = *entries[i];
+            keyedCaptions_[e.id] = {keyed[i], e.morphCaption.empty() ? keyed[i]
+                                                                     : InsteadOf(keyed[i], e.morphCaption, keyed)};
+            QAction* a = menu->addAction(CommandIcon(e.icon), Q(keyed[i]));
             a->setObjectName(Q(e.id));
             a->setToolTip(Q(e.tip));
             if (!e.shortcut.empty()) a->setShortcut(QKeySequence(Q(e.shortcut)));
@@ -339,7 +356,8 @@ void MainWindow::RefreshMenus() {
         auto it = commands_.find(e.id);
         if (it == commands_.end()) continue;
         it->second->setEnabled(addin_->Enabled(e) && !busy);
-        it->second->setText(Q(addin_->Caption(e)));
+        const auto& [usual, morph] = keyedCaptions_.at(e.id);
+        it->second->setText(Q(addin_->Caption(e) == e.caption ? usual : morph));
     }
     for (auto& [name, bar] : toolbars_)
         bar->setVisible(addin_->BarVisible(name));

@@ -305,6 +305,17 @@ const Step kSteps[] = {
          if (!at) Fail("shape '" + a[0] + "' cannot be clicked (missing, hidden or covered)");
          Press(s, *at, Qt::LeftButton);
      }},
+    {"double-click", 1, 1, "double-click SHAPE (a text box opens its text for typing)",
+     [](RunState& s, const Args& a) {
+         std::optional<QPoint> at = s.Area().ShapeCenter(a[0]);
+         if (!at) Fail("shape '" + a[0] + "' cannot be clicked (missing, hidden or covered)");
+         Press(s, *at, Qt::LeftButton);
+         const QPoint global = s.Area().viewport()->mapToGlobal(*at);
+         QMouseEvent twice(QEvent::MouseButtonDblClick, *at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(s.Area().viewport(), &twice);
+         QMouseEvent release(QEvent::MouseButtonRelease, *at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+         QApplication::sendEvent(s.Area().viewport(), &release);
+     }},
     {"right-click", 2, 2, "right-click SHAPE and choose ENTRY from its list (- for none offered)",
      [](RunState& s, const Args& a) {
          std::optional<QPoint> at = s.Area().ShapeCenter(a[0]);

@@ -72,6 +72,11 @@ SheetArea::SheetArea(qelxl::Application& app, Addin& addin, QWidget* parent)
     editor_->hide();
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textEdited, this, &SheetArea::EditTextChanged);
+    shapeEditor_ = new CellEditor(viewport());
+    shapeEditor_->setObjectName("shapeTextEditor");
+    shapeEditor_->setFrame(false); // the box's own outline frames it
+    shapeEditor_->hide();
+    shapeEditor_->installEventFilter(this);
 }
 
 SheetArea::~SheetArea() = default;
@@ -93,6 +98,8 @@ void SheetArea::SetSheet(qelxl::Worksheet* sheet) {
     const qelxl::Window& w = app_->ActiveWindow();
     scrollRow_ = std::max(1L, w.ScrollRow);
     scrollCol_ = std::max(1L, w.ScrollColumn);
+    // Another sheet shows where its window was scrolled.
+    seenActive_ = ActiveCell();
     Refresh();
 }
 
@@ -100,8 +107,17 @@ void SheetArea::Refresh() {
     if (sheet_ && sheet_->Deleted()) SetSheet(nullptr);
     app_->CalculatePending();
     UpdateExtent();
+    FollowActiveCell();
     PlaceEditor();
     viewport()->update();
+}
+
+void SheetArea::FollowActiveCell() {
+    if (!sheet_ || sheet_ != &app_->ActiveSheet() || app_->SelectedShape() || Editing()) return;
+    const std::pair<long, long> now = ActiveCell();
+    if (now == seenActive_) return;
+    seenActive_ = now;
+    EnsureVisible(now.first, now.second);
 }
 
 void SheetArea::UpdateExtent() {

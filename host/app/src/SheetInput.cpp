@@ -4,12 +4,14 @@
 // the user's entry path.
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "QtStrings.h"
 #include "SheetDrag.h"
 #include "qelWorkbench/app/CellSearch.h"
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qelWorkbench/Addin.h"
 
+#include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
@@ -25,6 +27,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace qelWorkbench::app {
 
@@ -37,11 +41,26 @@ qelxl::Area Span(long r1, long c1, long r2, long c2) {
     return {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
 }
 
-// Undo's name for an entry: Typing "42" in A1, a long text cut short.
-std::string TypingCaption(const QString& text, const qelxl::Range& cell) {
-    constexpr qsizetype kShown = 24;
-    const QString shown = text.size() > kShown ? text.left(kShown) + QChar(0x2026) : text;
-    return "Typing \"" + shown.toStdString() + "\" in " + cell.Address(false, false);
+// What the formula bar and the cell's editor show of a cell: its formula or
+// constant as entered; a number under a date or time format as the
+// spreadsheet writes a date and time, which types back as the same value.
+std::string EntryText(const qelxl::Range& cell) {
+    const qel::Variant v = cell.Value();
+    if (!v.IsDouble() || v.AsDouble() < 0 || cell.HasFormula() == qel::Variant(true)) return cell.Formula();
+    qelxl::Worksheet& ws = cell.Parent();
+    const qelxl::DateParts parts =
+        qelxl::DatePartsOf(ws.Objects().Formats.At(cell.Row(), cell.Column()).NumberFormat);
+    if (!parts.date && !parts.time) return cell.Formula();
+    const double x = v.AsDouble();
+    const bool date1904 = ws.Parent().Date1904();
+    // A time of day alone shows no date; a date shows its time when it has one.
+    const bool withDate = parts.date || x >= 1, withTime = !parts.date || x != std::floor(x);
+    const std::optional<std::string> date = qelxl::FormatTextValue(v, "m/d/yyyy", date1904);
+    const std::optional<std::string> time = qelxl::FormatTextValue(v, "h:mm:ss AM/PM", date1904);
+    // Beyond the calendar: the number itself.
+    if ((withDate && !date) || (withTime && !time)) return cell.Formula();
+    if (withDate && withTime) return *date + " " + *time;
+    return withDate ? *date : *time;
 }
 
 } // namespace
@@ -58,6 +77,7 @@ void SheetArea::SelectCells(const std::vector<qelxl::Area>& areas, long activeRo
     // The active cell may lie anywhere in the selection.
     if (activeRow != areas.front().row1 || activeCol != areas.front().col1)
         sheet_->Cells(activeRow, activeCol).Activate();
+    seenActive_ = {activeRow, activeCol};
     EnsureVisible(activeRow, activeCol);
     if (shape || app_->SelectedShape())
         viewport()->update();
@@ -175,20 +195,25 @@ void SheetArea::MoveActive(long rows, long columns, bool extend) {
 // ---------------------------------------------------------------- editing
 
 bool SheetArea::Editing() const {
-    return editor_->isVisible();
+    return editor_->isVisible() || EditingShape();
+}
+
+QLineEdit* SheetArea::OpenEditor() const {
+    return EditingShape() ? shapeEditor_ : editor_->isVisible() ? editor_ : nullptr;
 }
 
 QString SheetArea::CellContent() const {
     if (!sheet_ || sheet_ != &app_->ActiveSheet()) return {};
     try {
-        return QString::fromStdString(app_->ActiveCell().Formula());
+        return QString::fromStdString(EntryText(app_->ActiveCell()));
     } catch (const qel::Error&) {
         return {};
     }
 }
 
 void SheetArea::PlaceEditor() {
-    if (!Editing() || !sheet_) return;
+    if (EditingShape()) PlaceShapeEditor();
+    if (!editor_->isVisible() || !sheet_) return;
     const auto [row, col] = ActiveCell();
     QRect cell = Layout().AreaRect(sheet_->Objects().Formats.MergeArea(row, col));
     // While its cell is scrolled away the edit goes on out of sight.
@@ -213,8 +238,10 @@ void SheetArea::StartEdit(const QString& text, bool typed) {
 }
 
 QFont SheetArea::CellFont(long row, long column) const {
-    // The font the painter draws the cell's text in, at the zoom shown.
-    const qelxl::FontFormat& f = sheet_->Objects().Formats.At(row, column).Font;
+    return ScreenFont(sheet_->Objects().Formats.At(row, column).Font);
+}
+
+QFont SheetArea::ScreenFont(const qelxl::FontFormat& f) const {
     QFont font(qel::sheetview::ChooseFont(f.Name).family);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.Size * Layout().Ppp()))));
     font.setBold(f.Bold);
@@ -230,7 +257,7 @@ qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
     if (Refusing()) return qelxl::EntryResult::Refused;
     const qelxl::Range cell = app_->ActiveCell();
     qelxl::EntryResult result = qelxl::EntryResult::Refused;
-    Edit({EditScope::Kind::Cells, cell, TypingCaption(text, cell)}, [&] {
+    Edit({EditScope::Kind::Cells, cell, TypingCaption(text, cell.Address(false, false))}, [&] {
         result = user_.Type(cell, text.toStdString());
         return result == qelxl::EntryResult::Accepted;
     });
@@ -240,10 +267,13 @@ qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
 }
 
 bool SheetArea::CommitEdit() {
-    if (!Editing()) return true;
+    if (EditingShape()) return CommitShapeEdit();
+    if (!editor_->isVisible()) return true;
     qelxl::EntryResult result = TypeIntoActiveCell(editor_->text());
     if (result == qelxl::EntryResult::Retry) {
+        // The entry refused stands selected: what the person types replaces it.
         editor_->setFocus();
+        editor_->selectAll();
         return false;
     }
     editor_->hide();
@@ -253,7 +283,8 @@ bool SheetArea::CommitEdit() {
 }
 
 void SheetArea::CancelEdit() {
-    if (!Editing()) return;
+    CancelShapeEdit();
+    if (!editor_->isVisible()) return;
     editor_->hide();
     setFocus();
     emit SelectionChanged();
@@ -292,6 +323,13 @@ bool SheetArea::HandleEditorKey(QKeyEvent* e) {
 bool SheetArea::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_ && event->type() == QEvent::KeyPress)
         return HandleEditorKey(static_cast<QKeyEvent*>(event));
+    if (watched == shapeEditor_ && event->type() == QEvent::KeyPress)
+        return HandleShapeEditorKey(static_cast<QKeyEvent*>(event));
+    // A click elsewhere in the window commits the shape's text, as one in the sheet does.
+    if (watched == shapeEditor_ && event->type() == QEvent::FocusOut && EditingShape()) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) CommitShapeEdit();
+    }
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
@@ -367,13 +405,21 @@ void SheetArea::keyPressEvent(QKeyEvent* e) {
     // A key sent to the area while its editor is open belongs to the editor:
     // it goes there once (its filter first), and the editor keeps it.
     if (Editing()) {
-        QApplication::sendEvent(editor_, e);
+        QApplication::sendEvent(OpenEditor(), e);
+        return;
+    }
+    // Alt+Down opens the list of a cell that has one.
+    if (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier) && !ListEntries().empty()) {
+        ShowList();
         return;
     }
     if (HandleNavigationKey(e)) return;
     switch (e->key()) {
     case Qt::Key_F2:
-        StartEdit(CellContent(), false);
+        if (TextShape())
+            StartShapeEdit(QString::fromStdString(TextShape()->TextFrame.Text), false);
+        else
+            StartEdit(CellContent(), false);
         return;
     case Qt::Key_Menu:
         MenuKey();
@@ -403,7 +449,7 @@ void SheetArea::keyPressEvent(QKeyEvent* e) {
     const QString text = e->text();
     const bool command = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (!command && !text.isEmpty() && text.at(0).isPrint()) {
-        StartEdit(text, true);
+        TextShape() ? StartShapeEdit(text, true) : StartEdit(text, true);
         return;
     }
     QAbstractScrollArea::keyPressEvent(e);
@@ -609,7 +655,12 @@ void SheetArea::mouseDoubleClickEvent(QMouseEvent* e) {
     if (Refusing() || e->button() != Qt::LeftButton) return;
     const QPoint at = e->position().toPoint();
     SheetLayout layout = Layout();
-    if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight() || ShapeAt(at)) return;
+    if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) return;
+    if (const qelxl::Shape* shape = ShapeAt(at)) {
+        // The press before selected the shape (one with a click macro ran it instead).
+        if (shape == TextShape()) StartShapeEdit(QString::fromStdString(shape->TextFrame.Text), false);
+        return;
+    }
     if (layout.RowAt(at.y()) && layout.ColumnAt(at.x())) StartEdit(CellContent(), false);
 }
 

@@ -100,10 +100,6 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         case UndoList::Kept::TooLarge:
             statusBar()->showMessage("This change is too large to be undone; the undo list was cleared.", 10000);
             break;
-        case UndoList::Kept::Unrepeatable:
-            statusBar()->showMessage("A protected sheet's deletion cannot be undone; the undo list was cleared.",
-                                     10000);
-            break;
         }
     }
     RefreshMenus();
@@ -120,8 +116,8 @@ bool MainWindow::UndoEdit(bool redo) {
     // While a text is being written (the cell editor, the formula bar), the
     // keys and the menu take back its typing: a step undone under it would
     // throw the typing away.
-    QLineEdit* typing = area_->Editing() ? area_->findChild<QLineEdit*>("cellEditor")
-                                         : qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QLineEdit* typing =
+        area_->Editing() ? area_->OpenEditor() : qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (typing && (area_->Editing() || typing->isModified())) {
         redo ? typing->redo() : typing->undo();
         return false;

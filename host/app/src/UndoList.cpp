@@ -1,11 +1,11 @@
 #include "UndoList.h"
+#include "UndoImages.h"
 
 #include "qel/error.h"
-#include "qel/sheet/fileaccess.h"
-#include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,35 +15,9 @@ using qelxl::Area;
 using qelxl::Range;
 using qelxl::Worksheet;
 using Kind = EditScope::Kind;
+using namespace undo;
 
 namespace {
-
-long CellCount(const Area& a) {
-    return a.Rows() * a.Columns();
-}
-
-std::optional<Area> Meet(const Area& a, const Area& b) {
-    Area m{std::max(a.row1, b.row1), std::max(a.col1, b.col1), std::min(a.row2, b.row2),
-           std::min(a.col2, b.col2)};
-    if (m.row1 > m.row2 || m.col1 > m.col2) return std::nullopt;
-    return m;
-}
-
-Area Span(const Area& a, const Area& b) {
-    return {std::min(a.row1, b.row1), std::min(a.col1, b.col1), std::max(a.row2, b.row2),
-            std::max(a.col2, b.col2)};
-}
-
-Area UsedArea(Worksheet& ws) {
-    return ws.UsedRange().AreaList().front();
-}
-
-// Where the sheet holds anything: contents, formats or merged areas.
-Area Extent(Worksheet& ws) {
-    Area e = UsedArea(ws);
-    if (std::optional<Area> formats = ws.Objects().Formats.Extent()) e = Span(e, *formats);
-    return e;
-}
 
 bool RowsKind(Kind k) {
     return k == Kind::InsertRows || k == Kind::DeleteRows || k == Kind::RowSizes;
@@ -94,232 +68,6 @@ bool IsDelete(Kind k) {
            k == Kind::DeleteCellsLeft;
 }
 
-// Contents as entered and everything else cells carry (formats, merged
-// areas, notes, validation, hyperlinks) of one area.
-struct CellsImage {
-    Worksheet* sheet = nullptr;
-    Area area{};
-    std::optional<Area> valued; // the part that held contents
-    // Per cell: a formula's text, a constant as it is held (a number to the
-    // last bit, a text that would read as something else with its apostrophe);
-    // empty for the cells of an array block.
-    qelxl::Grid formulas;
-    std::vector<std::pair<Area, std::string>> arrays; // array blocks and their formula
-    std::optional<Area> formatted; // the part whose formats are kept
-    std::unique_ptr<qelxl::SheetObjects> objects;
-
-    long Cells() const { return valued ? CellCount(*valued) : 0; }
-};
-
-// The contents of img.valued, as the cells hold them.
-void ReadContents(Worksheet& ws, CellsImage& img) {
-    const Range cells(ws, *img.valued);
-    img.formulas = cells.Formulas();
-    const qelxl::Grid values = cells.Values();
-    for (size_t r = 0; r < values.size(); ++r)
-        for (size_t c = 0; c < values[r].size(); ++c) {
-            const long row = img.valued->row1 + static_cast<long>(r);
-            const long col = img.valued->col1 + static_cast<long>(c);
-            qel::Variant& f = img.formulas[r][c];
-            const qel::Variant& v = values[r][c];
-            const Range cell(ws, Area{row, col, row, col});
-            // A text constant may read "=A1" too.
-            if (f.IsString() && f.AsString().starts_with("=") && cell.HasFormula() == qel::Variant(true)) {
-                // An array block goes back whole; its cells one by one would
-                // each be a formula of its own.
-                if (cell.HasArray()) {
-                    const qelxl::StoredFormula stored = qelxl::FormulaAt(ws, row, col);
-                    if (row == stored.block.row1 && col == stored.block.col1)
-                        img.arrays.emplace_back(stored.block, stored.text);
-                    f = qel::Variant();
-                }
-            } else if (!v.IsString()) {
-                // The number itself: the text shows fifteen digits only.
-                f = v;
-            } else if (f.IsString() && f.AsString() == v.AsString() && !f.AsString().empty() &&
-                       ws.Objects().Formats.At(row, col).NumberFormat != "@") {
-                // A text that would read as a number or a formula goes back as text.
-                f = qel::Variant("'" + f.AsString());
-            }
-        }
-}
-
-// Writes contents read by ReadContents into cells already empty.
-void WriteContents(const CellsImage& img, Worksheet& ws) {
-    if (img.valued) Range(ws, *img.valued).SetFormulas(img.formulas);
-    for (const auto& [block, formula] : img.arrays)
-        Range(ws, block).SetFormulaArray(formula);
-}
-
-CellsImage TakeCells(Worksheet& ws, const Area& area, long limit) {
-    CellsImage img;
-    img.sheet = &ws;
-    img.area = area;
-    img.valued = Meet(area, UsedArea(ws));
-    if (img.valued && CellCount(*img.valued) <= limit) ReadContents(ws, img);
-    // A block the size of the sheet keeps the formats only where the sheet has any.
-    img.formatted = CellCount(area) <= limit ? std::optional<Area>(area) : Meet(area, Extent(ws));
-    if (img.formatted) {
-        img.objects = std::make_unique<qelxl::SheetObjects>(ws, false);
-        img.objects->CopyCells(ws.Objects(), *img.formatted, img.formatted->row1, img.formatted->col1, {});
-    }
-    return img;
-}
-
-void PutCells(const CellsImage& img, Worksheet& ws) {
-    // What the area holds beyond the kept contents was empty.
-    // Formats first: a cell formatted as text takes its text back as written.
-    if (img.formatted)
-        ws.Objects().CopyCells(*img.objects, *img.formatted, img.formatted->row1, img.formatted->col1, {});
-    // Cleared whole first, so that an array block standing there now goes as one.
-    if (std::optional<Area> m = Meet(img.area, UsedArea(ws))) Range(ws, *m).ClearContents();
-    WriteContents(img, ws);
-    ws.Parent().MarkChanged();
-}
-
-// Heights (or widths) and hidden flags of lines first..last, in runs.
-struct LinesImage {
-    Worksheet* sheet = nullptr;
-    bool rows = true;
-    struct Run {
-        long first, last;
-        double size;
-        bool hidden;
-    };
-    std::vector<Run> runs;
-};
-
-LinesImage TakeLines(Worksheet& ws, bool rows, long first, long last) {
-    LinesImage img{&ws, rows, {}};
-    for (long i = first; i <= last; ++i) {
-        Range line = rows ? ws.Rows(i) : ws.Columns(i);
-        const double size = rows ? line.RowHeight() : line.ColumnWidth();
-        const bool hidden = line.Hidden();
-        if (!img.runs.empty() && img.runs.back().last == i - 1 && img.runs.back().size == size &&
-            img.runs.back().hidden == hidden)
-            img.runs.back().last = i;
-        else
-            img.runs.push_back({i, i, size, hidden});
-    }
-    return img;
-}
-
-void PutLines(const LinesImage& img, Worksheet& ws) {
-    for (const LinesImage::Run& run : img.runs) {
-        Range lines = img.rows ? Range(ws, Area{run.first, 1, run.last, qelxl::kMaxColumns})
-                               : Range(ws, Area{1, run.first, qelxl::kMaxRows, run.last});
-        if (img.rows)
-            lines.SetRowHeight(run.size);
-        else
-            lines.SetColumnWidth(run.size);
-        lines.SetHidden(run.hidden);
-    }
-}
-
-// The formulas of every sheet of a workbook, by cell: a delete turns those
-// that read the deleted cells into #REF!, and its undo writes them back.
-struct FormulaImage {
-    struct Entry {
-        Worksheet* sheet;
-        long row, col;
-        std::string formula;
-        std::optional<Area> array; // an array block, kept at its first cell
-    };
-    std::vector<Entry> entries;
-    // Defined names and what they refer to, the same way.
-    std::vector<std::pair<qelxl::Name*, std::string>> names;
-};
-
-void TakeNames(qelxl::Names& names, FormulaImage& img) {
-    for (long i = 1; i <= names.Count(); ++i) {
-        qelxl::Name& n = names.Item(i);
-        img.names.emplace_back(&n, n.RefersTo());
-    }
-}
-
-// Nothing when the workbook holds more formulas than `limit`. Only the stored
-// cells are visited, so a large sheet of numbers costs little.
-std::optional<FormulaImage> TakeFormulas(qelxl::Workbook& book, long limit) {
-    FormulaImage img;
-    bool over = false;
-    for (long i = 1; i <= book.Worksheets().Count() && !over; ++i) {
-        Worksheet& ws = book.Worksheets().Item(i);
-        qelxl::ForEachStoredCell(ws, [&](const qelxl::StoredCell& cell) {
-            if (over || cell.kind != qelxl::StoredCell::Formula) return;
-            qelxl::StoredFormula f = qelxl::FormulaAt(ws, cell.row, cell.col);
-            if (!f.array)
-                img.entries.push_back({&ws, cell.row, cell.col, std::move(f.text), std::nullopt});
-            else if (cell.row == f.block.row1 && cell.col == f.block.col1)
-                img.entries.push_back({&ws, cell.row, cell.col, std::move(f.text), f.block});
-            over = static_cast<long>(img.entries.size()) > limit;
-        });
-        TakeNames(ws.Names(), img);
-    }
-    if (over) return std::nullopt;
-    TakeNames(book.Names(), img);
-    return img;
-}
-
-// A whole sheet: its contents, cell objects, drawing objects and charts,
-// line sizes, and what the sheet itself is (name, code name and module,
-// visibility, tab colour, protection).
-struct SheetImage {
-    Worksheet* sheet = nullptr;
-    std::string name, codeName, codeModule;
-    long visible = qelxl::xlSheetVisible;
-    std::optional<long> tabColor;
-    double standardHeight = 0, standardWidth = 0;
-    CellsImage contents; // without its objects: the sheet's are kept whole
-    std::unique_ptr<qelxl::SheetObjects> objects;
-    LinesImage rows, columns;
-    bool protectedContents = false, protectedDrawings = false;
-    std::shared_ptr<const qelxl::PasswordVerifier> password;
-};
-
-std::unique_ptr<SheetImage> TakeSheet(Worksheet& ws) {
-    auto img = std::make_unique<SheetImage>();
-    img->sheet = &ws;
-    img->name = ws.GetName();
-    img->codeName = ws.CodeName();
-    img->codeModule = ws.CodeModule();
-    img->visible = ws.Visible();
-    img->tabColor = ws.TabColor();
-    img->standardHeight = ws.StandardHeight();
-    img->standardWidth = ws.StandardWidth();
-    img->contents.sheet = &ws;
-    img->contents.area = UsedArea(ws);
-    img->contents.valued = img->contents.area;
-    ReadContents(ws, img->contents);
-    img->objects = std::make_unique<qelxl::SheetObjects>(ws, false);
-    img->objects->CopyFrom(ws.Objects(), {});
-    const Area extent = Extent(ws);
-    img->rows = TakeLines(ws, true, 1, extent.row2);
-    img->columns = TakeLines(ws, false, 1, extent.col2);
-    img->protectedContents = ws.ProtectContents();
-    img->protectedDrawings = ws.ProtectDrawingObjects();
-    img->password = ws.PasswordCheck();
-    return img;
-}
-
-void PutSheet(const SheetImage& img, Worksheet& ws) {
-    ws.SetName(img.name);
-    try {
-        ws.SetCodeName(img.codeName);
-    } catch (const qel::Error&) {
-        // Taken meanwhile: the sheet keeps the code name it was given.
-    }
-    ws.SetCodeModule(img.codeModule);
-    ws.SetTabColor(img.tabColor);
-    ws.SetStandardHeight(img.standardHeight);
-    ws.SetStandardWidth(img.standardWidth);
-    PutLines(img.rows, ws);
-    PutLines(img.columns, ws);
-    WriteContents(img.contents, ws);
-    ws.Objects().CopyFrom(*img.objects, {});
-    if (img.protectedContents) ws.ProtectWithVerifier(img.password, img.protectedDrawings);
-    if (img.visible != qelxl::xlSheetVisible) ws.SetVisible(img.visible);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- steps
@@ -333,7 +81,6 @@ struct UndoList::Step {
     std::vector<Area> areas{}; // the cells an entry reaches
     long cells = 0;            // what the step holds, against the limit
     bool tooLarge = false;
-    bool unrepeatable = false;
     // Cells: the areas before and after; deletes: what was deleted.
     std::vector<CellsImage> before, after;
     std::optional<LinesImage> linesBefore, linesAfter;
@@ -342,13 +89,17 @@ struct UndoList::Step {
     // the active sheet on either side.
     std::vector<std::pair<Worksheet*, std::string>> sheetsBefore, sheetsAfter;
     std::unique_ptr<SheetImage> kept;
+    // Shape text: the shape's name, its text before and after.
+    std::string object;
+    std::optional<TextImage> textBefore, textAfter;
     std::vector<StepPtr> parts; // edits made within this one, in order
     Worksheet* activeBefore = nullptr;
     Worksheet* activeAfter = nullptr;
 
     void TakeAfter(UndoList& list);
     qelxl::Range Place(UndoList& list) const {
-        if (kind == Kind::Sheets || kind == Kind::RowSizes || kind == Kind::ColumnSizes) return {};
+        if (kind == Kind::Sheets || kind == Kind::RowSizes || kind == Kind::ColumnSizes || kind == Kind::ShapeText)
+            return {};
         return Range(list.Live(sheet), areas);
     }
     void Back(UndoList& list);
@@ -420,6 +171,8 @@ void UndoList::Step::TakeAfter(UndoList& list) {
     } else if (IsInsert(kind)) {
         // What went in (copied lines, the formats of the line before) comes back on redo.
         after.push_back(TakeCells(list.Live(sheet), area, list.CellLimit()));
+    } else if (kind == Kind::ShapeText) {
+        textAfter = TakeText(list.Live(sheet), object);
     } else if (kind == Kind::Sheets) {
         sheetsAfter = SheetList(*book);
         activeAfter = &book->ActiveSheet();
@@ -433,8 +186,11 @@ void UndoList::Step::TakeAfter(UndoList& list) {
 
 void UndoList::Step::PutFormulas(UndoList& list) {
     if (!formulas) return;
+    // The names of a deleted sheet went with it; the sheet brought back has its
+    // own again (PutSheet).
     for (const auto& [name, refersTo] : formulas->names)
-        if (name->RefersTo() != refersTo) name->SetRefersTo(refersTo);
+        if ((!name->Scope() || !name->Scope()->Deleted()) && name->RefersTo() != refersTo)
+            name->SetRefersTo(refersTo);
     for (const FormulaImage::Entry& e : formulas->entries) {
         Worksheet& ws = list.Live(e.sheet);
         if (e.array) {
@@ -458,6 +214,7 @@ void UndoList::Step::Back(UndoList& list) {
     for (auto it = parts.rbegin(); it != parts.rend(); ++it)
         (*it)->Back(list);
     if (kind == Kind::Sheets) return SheetsBack(list);
+    if (kind == Kind::ShapeText) return PutText(*textBefore, list.Live(sheet), object);
     Worksheet& ws = list.Live(sheet);
     if (kind == Kind::Cells) {
         for (const CellsImage& img : before)
@@ -479,6 +236,7 @@ void UndoList::Step::Again(UndoList& list) {
     for (const StepPtr& part : parts)
         part->Again(list);
     if (kind == Kind::Sheets) return SheetsAgain(list);
+    if (kind == Kind::ShapeText) return PutText(*textAfter, list.Live(sheet), object);
     Worksheet& ws = list.Live(sheet);
     if (kind == Kind::Cells)
         for (const CellsImage& img : after)
@@ -596,11 +354,6 @@ UndoList::StepPtr UndoList::Begin(const EditScope& scope, bool part) {
         step->activeBefore = &step->book->ActiveSheet();
         if (!scope.area.IsNothing()) {
             Worksheet& ws = scope.area.Parent();
-            // Protection for the user interface only, or under a password kept
-            // in the sheet, cannot be given to a new sheet: such a delete is final.
-            step->unrepeatable = ws.ProtectContents() && (ws.ProtectionMode() || (!ws.PasswordCheck() &&
-                                                                                    !ws.PasswordHash().empty()));
-            if (step->unrepeatable) return step;
             const long cells = CellCount(UsedArea(ws));
             // The formulas that read the sheet turn into #REF! when it goes.
             step->formulas = TakeFormulas(*step->book, cellLimit_ - cells);
@@ -613,6 +366,11 @@ UndoList::StepPtr UndoList::Begin(const EditScope& scope, bool part) {
     Worksheet& ws = scope.area.Parent();
     step->sheet = &ws;
     step->book = &ws.Parent();
+    if (scope.kind == Kind::ShapeText) {
+        step->object = scope.object;
+        step->textBefore = TakeText(ws, scope.object);
+        return step;
+    }
     for (const Area& given : scope.area.AreaList())
         step->areas.push_back(Reach(scope.kind, given));
     step->area = step->areas.front();
@@ -649,10 +407,6 @@ UndoList::StepPtr UndoList::Begin(const EditScope& scope, bool part) {
 }
 
 UndoList::Kept UndoList::Keep(StepPtr step) {
-    if (step->unrepeatable) {
-        Clear();
-        return Kept::Unrepeatable;
-    }
     if (step->tooLarge) {
         Clear();
         return Kept::TooLarge;
@@ -678,7 +432,6 @@ void UndoList::Join(Step& whole, StepPtr part) {
         part->cells += img.Cells();
     whole.cells += part->cells;
     whole.tooLarge = whole.tooLarge || part->tooLarge;
-    whole.unrepeatable = whole.unrepeatable || part->unrepeatable;
     whole.parts.push_back(std::move(part));
 }
 

@@ -48,11 +48,9 @@ public:
     // `part`: an edit made within another (the cut cells a paste clears),
     // which cannot find the workbook as the last step left it.
     StepPtr Begin(const EditScope& scope, bool part = false);
-    enum class Kept { Yes, TooLarge, Unrepeatable };
+    enum class Kept { Yes, TooLarge };
     // The edit went in: the step is kept with the state after it and the
-    // redo list ends. Too large, or not to be put back exactly (a deleted
-    // sheet whose protection the engine does not hand out): both lists are
-    // cleared instead.
+    // redo list ends. Too large: both lists are cleared instead.
     Kept Keep(StepPtr step);
     // An edit made within `whole` becomes part of it: one undo takes back both.
     void Join(Step& whole, StepPtr part);

@@ -85,7 +85,7 @@ void MainWindow::AddEditCommands(std::vector<WindowCommand>& list) {
                     .needsWorkbook = true,
                     .separatorBefore = true});
     list.push_back({.id = "Edit.DeleteSheet",
-                    .caption = "&Delete Sheet",
+                    .caption = "De&lete Sheet",
                     .menu = "&Edit",
                     .run = [this] { DeleteSheet(); },
                     .needsWorkbook = true});

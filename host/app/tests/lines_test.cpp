@@ -1,5 +1,6 @@
 // Rows, columns and cells: inserted, deleted, cleared, sized and hidden from
 // the menus and the right-click menus, as a user does it.
+#include "menu_answers.h"
 #include "window_fixture.h"
 
 #include "qel/sheet/events.h"
@@ -22,36 +23,6 @@ namespace windowtest {
 namespace {
 
 using qelWorkbench::app::ContextMenu;
-
-// The entries of the next pop-up menu that opens ("-" for a separator, "~"
-// before a disabled entry); with `choose`, that entry is chosen, else the
-// menu closes.
-void ReadNextMenu(QStringList* offered, const QString& choose = {}) {
-    QTimer::singleShot(0, [offered, choose] {
-        QMenu* menu = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
-        if (!menu) return;
-        QAction* chosen = nullptr;
-        for (QAction* a : menu->actions()) {
-            if (offered) offered->push_back(a->isSeparator() ? "-" : (a->isEnabled() ? "" : "~") + a->text());
-            if (!choose.isEmpty() && a->text() == choose) chosen = a;
-        }
-        menu->close();
-        if (chosen) chosen->trigger();
-    });
-}
-
-// Answers the next insert or delete dialog with an option.
-void AnswerShift(const char* dialog, const char* option, bool* shown) {
-    QTimer::singleShot(0, [dialog, option, shown] {
-        QWidget* form = QApplication::activeModalWidget();
-        if (!form || form->objectName() != dialog) return;
-        *shown = true;
-        form->findChild<QAbstractButton*>(option)->click();
-        form->findChild<QAbstractButton*>("but_OK")->click();
-    });
-}
 
 class LinesTest : public WindowTest {
 protected:
@@ -501,10 +472,10 @@ TEST_P(ProtectedHouse, RefusesWithTheEnginesMessage) {
     EXPECT_TRUE(book->Saved());
 }
 
+// Inserting and deleting a What row runs the house's own commands
+// (method_lines_test.cpp).
 INSTANTIATE_TEST_SUITE_P(Lines, ProtectedHouse,
-                         ::testing::Values(HouseCase{"InsertRow", "&Insert", nullptr},
-                                           HouseCase{"DeleteRow", "&Delete", nullptr},
-                                           HouseCase{"HideRow", "&Hide", nullptr},
+                         ::testing::Values(HouseCase{"HideRow", "&Hide", nullptr},
                                            HouseCase{"RowHeight", "&Row Height\u2026", "30"}),
                          [](const ::testing::TestParamInfo<HouseCase>& row) { return std::string(row.param.name); });
 
@@ -600,7 +571,8 @@ TEST_F(LinesTest, MenusOfferTheCommandsWhereASpreadsheetHasThem) {
     const QStringList edit = entries("Edit");
     const auto paste = edit.indexOf("&Paste");
     ASSERT_GE(paste, 0);
-    EXPECT_EQ(edit.mid(paste + 1, 3), (QStringList{"-", "De&lete\u2026", "Clear Co&ntents"}));
+    EXPECT_EQ(edit.mid(paste + 1, 3), (QStringList{"-", "&Delete\u2026", "Clear Co&ntents"}));
+    EXPECT_TRUE(edit.contains("De&lete Sheet")) << "Alt+E, D is Delete\u2026 as in a spreadsheet";
     ASSERT_NE(window->Menu("Format"), nullptr);
     EXPECT_EQ(entries("Format"), (QStringList{"Row &Height\u2026", "Hi&de Rows", "&Unhide Rows", "-",
                                               "Column &Width\u2026", "Hide &Columns", "Unhide Co&lumns"}));

@@ -666,12 +666,17 @@ TEST_F(UndoHouseTest, AQFDCommandClearsTheListAndARefusedEntryRecordsNothing) {
     EXPECT_EQ(house.Range("J9").Value(), qel::Variant("H"));
     EXPECT_EQ(house.Range("J11").Value(), qel::Variant(9.0));
 
-    // Its protection for the user interface cannot go to a new sheet, so
-    // deleting the house is final and says so.
+    // Deleted, the house comes back as it was, protected for the user
+    // interface as before.
+    const BookState entered = StateOf(house.Parent());
     ASSERT_TRUE(window->RunCommand("Edit.DeleteSheet"));
     ASSERT_EQ(book->Worksheets().Find("House"), nullptr);
-    EXPECT_FALSE(Undo()->isEnabled());
-    EXPECT_NE(window->statusBar()->currentMessage().indexOf("cannot be undone"), -1);
+    ASSERT_TRUE(Undo()->isEnabled());
+    Keys(Qt::Key_Z);
+    qelxl::Worksheet* back = book->Worksheets().Find("House");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->ProtectionMode());
+    EXPECT_EQ(StateOf(back->Parent()), entered);
 }
 
 } // namespace

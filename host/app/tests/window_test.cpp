@@ -284,7 +284,7 @@ TEST_F(WindowTest, MenusAndToolbarsFollowTheActiveSheetsKind) {
     EXPECT_FALSE(window->CommandAction("Tavrin.InsertRow")->isEnabled());
     ASSERT_TRUE(window->RunCommand("Affinity.NewMorphologicalChart"));
     EXPECT_TRUE(window->Toolbar("Affinity")->isVisible());
-    EXPECT_EQ(window->CommandAction("Affinity.AddGroup")->text(), "Add Segment\u2026");
+    EXPECT_EQ(window->CommandAction("Affinity.AddGroup")->text(), "&Add Segment\u2026");
     EXPECT_FALSE(window->CommandAction("Affinity.MoveIdeasToGroup")->isEnabled());
     EXPECT_EQ(window->Tabs()->tabText(window->Tabs()->currentIndex()), "Morphological Chart");
 }

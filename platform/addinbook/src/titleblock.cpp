@@ -31,6 +31,9 @@ void AddTitleBlock(qelxl::Worksheet& sheet, TitleKind kind) {
                                                       static_cast<float>(place.Height()));
         box.SetName(line.box);
         box.TextFrame.Font.Size = 8;
+        // The person fills the boxes in on the protected sheet.
+        box.Locked = false;
+        box.LockText = false;
         ++row;
     }
 }

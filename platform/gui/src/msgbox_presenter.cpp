@@ -2,8 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMargins>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace qel::gui {
 
@@ -111,13 +117,32 @@ int QtMsgBoxPresenter::ShowMessage(const msgbox::Request& request) {
     return answer != 0 ? answer : msgbox::DefaultAnswer(request.buttons);
 }
 
+std::unique_ptr<QInputDialog> QtMsgBoxPresenter::BuildInput(const msgbox::Request& request, QWidget* parent) {
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setWindowTitle(titleOf(request));
+    dialog->setLabelText(QString::fromStdString(request.prompt));
+    dialog->setTextValue(QString::fromStdString(request.defaultText));
+    // The dialog is narrow; a title bar elides its title to fit. Bars draw the
+    // title larger and bold, and keep room for the icon and three buttons.
+    QFont titleFont = dialog->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    constexpr int kTitleBarRest = 160;
+    const int title = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + kTitleBarRest;
+    // The dialog's layout sets its minimum size on every show, so the width
+    // goes to the text field inside it; asking for the hint lays it out.
+    dialog->minimumSizeHint();
+    if (auto* field = dialog->findChild<QLineEdit*>(); field && dialog->layout()) {
+        const QMargins m = dialog->layout()->contentsMargins();
+        field->setMinimumWidth(std::max(field->minimumSizeHint().width(), title - m.left() - m.right()));
+    }
+    return dialog;
+}
+
 std::optional<std::string> QtMsgBoxPresenter::ShowInput(const msgbox::Request& request) {
-    QInputDialog dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(titleOf(request));
-    dialog.setLabelText(QString::fromStdString(request.prompt));
-    dialog.setTextValue(QString::fromStdString(request.defaultText));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.textValue().toStdString();
+    auto dialog = BuildInput(request, QApplication::activeWindow());
+    if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+    return dialog->textValue().toStdString();
 }
 
 msgbox::Presenter* InstallQtMsgBoxPresenter() {

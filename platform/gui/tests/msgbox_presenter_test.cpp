@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,4 +101,23 @@ TEST(QtMsgBoxPresenter, InputBoxReturnsTextOrNothing) {
     EXPECT_EQ(presenter.ShowInput(r), std::optional<std::string>("Plan"));
     whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(presenter.ShowInput(r), std::nullopt);
+}
+
+// A title bar cuts a title longer than its window ("Renam…Sheet"): the input
+// box is as wide as its title in a bold, larger title font with room to spare.
+TEST(QtMsgBoxPresenter, InputBoxIsWideEnoughForItsTitle) {
+    for (const char* title : {"Rename Sheet", "Ombrel Model Sheet Name and Location"}) {
+        msgbox::Request r;
+        r.kind = msgbox::Kind::Input;
+        r.prompt = "Sheet name:";
+        r.title = title;
+        auto dialog = QtMsgBoxPresenter::BuildInput(r);
+        dialog->show();
+        QFont bold = dialog->font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.25);
+        EXPECT_GE(dialog->width(), QFontMetrics(bold).horizontalAdvance(title) + 150) << title;
+        EXPECT_EQ(dialog->windowTitle(), title);
+        EXPECT_EQ(dialog->textValue(), "");
+    }
 }

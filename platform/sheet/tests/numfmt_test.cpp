@@ -130,3 +130,32 @@ TEST(NumberFormat, RefusedFormats) {
 }
 
 } // namespace
+
+// Which calendar parts a format writes, as the formula bar shows a date cell.
+TEST(NumberFormat, DatePartsOfAFormat) {
+    struct PartsCase {
+        const char* format;
+        bool date, time;
+    };
+    const PartsCase cases[] = {
+        {"General", false, false},
+        {"0.00", false, false},
+        {"#,##0;[Red]-#,##0", false, false},
+        {"\"d\"0", false, false},
+        {"m/d/yyyy", true, false},
+        {"d-mmm-yy", true, false},
+        {"mmmm yyyy", true, false},
+        {"[$-409]dddd, mmmm d, yyyy", true, false},
+        {"h:mm", false, true},
+        {"h:mm:ss AM/PM", false, true},
+        {"[h]:mm", false, true},
+        {"mm:ss.0", false, true},
+        {"m/d/yyyy h:mm", true, true},
+        {"yyyy-mm-dd;@", true, false},
+    };
+    for (const PartsCase& c : cases) {
+        const qelxl::DateParts parts = qelxl::DatePartsOf(c.format);
+        EXPECT_EQ(parts.date, c.date) << c.format;
+        EXPECT_EQ(parts.time, c.time) << c.format;
+    }
+}

@@ -374,11 +374,15 @@ TEST(UserPath, DrawingObjectsOnAProtectedSheet) {
     EXPECT_TRUE(user.PlaceObject(free.Name(), 120, 30, 50, 25));
     EXPECT_EQ(free.Left, 120.0f);
     EXPECT_EQ(free.Height, 25.0f);
-    EXPECT_FALSE(user.EditObjectText(free.Name(), "new")); // its text stays locked
+    EXPECT_FALSE(user.BeginObjectText(free.Name())); // its text stays locked, said as the edit begins
+    EXPECT_FALSE(user.EditObjectText(free.Name(), "new"));
+    EXPECT_EQ(free.TextFrame.Text, "old");
     free.LockText = false;
+    EXPECT_TRUE(user.BeginObjectText(free.Name()));
+    EXPECT_FALSE(user.BeginObjectText(locked.Name()));
     EXPECT_TRUE(user.EditObjectText(free.Name(), "new"));
     EXPECT_EQ(free.TextFrame.Text, "new");
-    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Count(), 4u);
 
     struct Pick {
         const char* name;

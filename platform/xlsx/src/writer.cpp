@@ -196,20 +196,30 @@ std::string WorkbookXml(WriteContext& ctx, const std::vector<SheetSlot>& order,
                 return static_cast<long>(i);
         return -1;
     };
+    // A name of a sheet that is gone has no sheet to point at: a reader
+    // refuses the file for it, so it is left out and the person told.
+    auto leaveOut = [&](const std::string& name) {
+        ctx.warnings.push_back("The save left out the name \"" + name + "\" of a sheet that was deleted.");
+    };
     std::vector<Name*> names;
     for (long i = 1; i <= book.Names().Count(); ++i)
         names.push_back(&book.Names().Item(i));
     if (!names.empty() || (kept && !kept->definedNames.empty())) {
         w.Start("definedNames");
         for (Name* n : names) {
-            w.Start("definedName");
             std::string full = n->GetName();
             size_t bang = full.rfind('!');
             std::string name = bang == std::string::npos ? full : full.substr(bang + 1);
             Worksheet* scope = n->Scope();
+            const long local = scope ? position(scope, {}) : -1;
+            if (scope && local < 0) {
+                leaveOut(name);
+                continue;
+            }
+            w.Start("definedName");
             if (scope && name == "Print_Area") name = "_xlnm.Print_Area";
             w.Attr("name", name);
-            if (scope) w.Attr("localSheetId", position(scope, {}));
+            if (scope) w.Attr("localSheetId", local);
             if (!n->Visible()) w.Attr("hidden", "1");
             w.Text(FormulaForFile(NameFormula(n->RefersTo())));
             w.End();
@@ -222,8 +232,7 @@ std::string WorkbookXml(WriteContext& ctx, const std::vector<SheetSlot>& order,
                 long at =
                     d.local ? position(d.scope && !d.scope->Deleted() ? d.scope : nullptr, d.sheetName) : -1;
                 if (d.local && at < 0) {
-                    ctx.warnings.push_back("The save left out the name \"" + name +
-                                           "\" of a sheet that was deleted.");
+                    leaveOut(name);
                     continue;
                 }
                 w.Start("definedName");

@@ -430,6 +430,34 @@ TEST(RoundTrip, APrintAreaIsTheSheetsNamePrintArea) {
     EXPECT_EQ(back.Names().Find("Print_Area")->RefersToRange().Address(), "$A$1:$C$5");
 }
 
+// A name defined again on a sheet after the sheet was deleted belongs to no
+// sheet of the file: it is left out, the report names it, and the file opens.
+TEST(RoundTrip, ANameOfADeletedSheetIsLeftOutAndNamed) {
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& model = book.Worksheets().Item(1);
+    book.Worksheets().Add(nullptr, &model).SetName("Kept");
+    Name& own = model.Names().Add("qelOmbrelModel", "=TRUE", false);
+    ASSERT_TRUE(model.Delete());
+    own.SetRefersTo("=TRUE");
+    ASSERT_EQ(own.Scope(), &model);
+    book.Worksheets().Item("Kept").Names().Add("qelWorksheetType", "=20", false);
+
+    const std::string path = Saved("deleted_sheet_name.xlsx");
+    qel::xlsx::SaveReport report;
+    saveWorkbook(book, path, &report);
+    const std::string workbook = Part(path, "xl/workbook.xml");
+    EXPECT_EQ(workbook.find("qelOmbrelModel"), std::string::npos) << workbook;
+    EXPECT_EQ(workbook.find("localSheetId=\"-1\""), std::string::npos) << workbook;
+    EXPECT_EQ(report.warnings,
+              std::vector<std::string>{"The save left out the name \"qelOmbrelModel\" of a sheet that was deleted."});
+
+    Application other;
+    Workbook& back = openWorkbook(other, path);
+    EXPECT_NE(back.Worksheets().Item("Kept").Names().Find("qelWorksheetType"), nullptr);
+}
+
 class OpenWatcher : public ApplicationEvents {
 public:
     void WorkbookOpen(Workbook& book) override {

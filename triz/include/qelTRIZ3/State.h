@@ -27,7 +27,7 @@ struct LibraryState {
     qelxl::Worksheet* ExcelWorksheet = nullptr;
     // Its error-handler object exists from ShowTRIZ until the window unloads;
     // without one a failure goes to standard error.
-    qelcommon::ErrorReporter Reporter{qelcommon::AffinityStyle()};
+    qelcommon::ErrorReporter Reporter{qelcommon::TRIZStyle()};
     // The library's one hold on the process's exception filter.
     bool ExceptionFilterHeld = false;
     // Whether frm_IDefinition and frm_DDefinition are on screen.

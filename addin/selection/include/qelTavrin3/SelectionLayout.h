@@ -89,7 +89,9 @@ inline QELLayout ReadQEL(qelxl::Worksheet& ws) {
     return {ReadMatrix(ws)};
 }
 
-// The score method texts of a Qel matrix, compared exactly.
+// The score method texts of a Qel matrix, the items of its Score Method list.
+// A cell is read as the item it matches (ScoreMethodOf); the methods then
+// compare exactly.
 inline constexpr const char* kScoreMethods[] = {"linear inspec", "quad inspec", "in/out spec",
                                                 "maximize",      "minimize",    "1-PNC"};
 inline constexpr const char* kDefaultScoreMethod = "linear inspec";

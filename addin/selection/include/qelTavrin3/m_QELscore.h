@@ -23,6 +23,12 @@ double GetScore(const Variant& x, const Variant& Target, const Variant& LSL, con
                 bool TargetPresent, bool LSLPresent, bool USLPresent, const std::string& method,
                 const Variant& Minimum, const Variant& Maximum, double importance, bool MaximumPresent,
                 bool MinimumPresent, const Variant& s, bool sValid);
+// The same, raising what GetScore reports instead (a zero divisor), for a
+// caller that stops at its first error and names the cell itself.
+double ScoreOf(const Variant& x, const Variant& Target, const Variant& LSL, const Variant& USL, bool xValid,
+               bool TargetPresent, bool LSLPresent, bool USLPresent, const std::string& method,
+               const Variant& Minimum, const Variant& Maximum, double importance, bool MaximumPresent,
+               bool MinimumPresent, const Variant& s, bool sValid);
 
 // "linear inspec": 1 at the Target, falling linearly to 0 at a present limit.
 double GetScoreType1(double x, double Target, double LSL, double USL, bool TargetPresent, bool LSLPresent,

@@ -76,6 +76,15 @@ bool CheckTOPSIS2(qelxl::Worksheet& ws, bool quiet);
 bool CheckTOPSIS1(bool quiet);
 bool CheckTOPSIS2(bool quiet);
 
+// ---- After a structure command on the current worksheet
+// Runs `command`; on a TOPSIS or Qel matrix whose entries it changed, the
+// results are marked out of date (qelCalculated FALSE, the calculator shown),
+// and under automatic calculation the matrix is calculated again, quietly, as
+// after a typed entry (a calculation its checks refuse leaves the mark).
+void UpToDateAfter(const Action& command);
+// qelCalculated FALSE and the calculator shown.
+void MarkOutOfDate(qelxl::Worksheet& ws);
+
 // ---- Pugh matrix
 // Empty relationship cells, the counts taken from the current worksheet.
 long Pugh_CheckforCompleteness(qelxl::Worksheet& ws);

@@ -100,7 +100,8 @@ private:
 
 // The title block every template carries: the text boxes TB_Title (or
 // TB_Contradiction on the TRIZ session and FMEA templates), TB_Project, TB_Name
-// and TB_Date in column C of rows 1 to 4, with their labels in column B.
+// and TB_Date in column C of rows 1 to 4, with their labels in column B. The
+// boxes are unlocked, text included: they are filled in on the protected sheet.
 enum class TitleKind { Title, Contradiction };
 void AddTitleBlock(qelxl::Worksheet& sheet, TitleKind kind = TitleKind::Title);
 

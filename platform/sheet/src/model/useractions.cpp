@@ -345,7 +345,7 @@ bool UserActions::PlaceObject(std::string_view name, double left, double top, do
     return true;
 }
 
-bool UserActions::EditObjectText(std::string_view name, std::string_view text) {
+bool UserActions::BeginObjectText(std::string_view name) {
     Worksheet& ws = app_->ActiveSheet();
     Shape* shape = ws.Shapes().Find(name);
     if (!shape) return false;
@@ -353,6 +353,13 @@ bool UserActions::EditObjectText(std::string_view name, std::string_view text) {
         Tell(kProtectedText, qel::vbExclamation);
         return false;
     }
+    return true;
+}
+
+bool UserActions::EditObjectText(std::string_view name, std::string_view text) {
+    if (!BeginObjectText(name)) return false;
+    Worksheet& ws = app_->ActiveSheet();
+    Shape* shape = ws.Shapes().Find(name);
     shape->TextFrame.SetText(text);
     ws.Parent().MarkChanged();
     return true;

@@ -349,11 +349,7 @@ void Worksheet::Copy(Worksheet* before, Worksheet* after) {
     // A click on the copy acts on the copy.
     for (Shape* s : copy.Shapes().InZOrder())
         s->OnAction = RepointOwnMacro(s->OnAction, *book_, codeName_, copy.codeName_);
-    copy.protected_ = protected_;
-    copy.uiOnly_ = uiOnly_;
-    copy.drawings_ = drawings_;
-    copy.password_ = password_;
-    copy.check_ = check_;
+    copy.CopyProtection(*this);
     if (view_) copy.View() = *view_;
     copy.visible_ = visible_;
     target.active_ = &copy;

@@ -179,6 +179,15 @@ void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bo
     book_->MarkChanged();
 }
 
+void Worksheet::CopyProtection(const Worksheet& from) {
+    protected_ = from.protected_;
+    uiOnly_ = from.uiOnly_;
+    drawings_ = from.drawings_;
+    password_ = from.password_;
+    check_ = from.check_;
+    book_->MarkChanged();
+}
+
 void Worksheet::Unprotect(std::string_view password) {
     if (!protected_) return;
     if (check_ ? !check_->Matches(password) : password != password_)

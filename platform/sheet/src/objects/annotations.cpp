@@ -29,6 +29,12 @@ std::vector<std::string> SplitList(const std::string& s, const std::string& sep)
 
 } // namespace
 
+bool IsListItem(const qel::Variant& entry, const qel::Variant& item) {
+    if (entry.IsError() || item.IsError()) return false;
+    if (item.IsDouble() && qel::IsNumeric(entry) && qel::CDbl(entry) == item.AsDouble()) return true;
+    return detail::EqualsNoCase(qel::CStr(item), qel::CStr(entry));
+}
+
 // ------------------------------------------------------------ comments
 
 Comment::Comment(const std::string& text) {
@@ -296,12 +302,8 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
             // Items written out read as typed entries do, so "0 1/5" is 0.2.
             for (const std::string& s : SplitList(v.Formula1, listSeparator))
                 items.push_back(detail::ConvertInput(s, host.Date1904()));
-        std::string text = qel::CStr(value);
-        for (const qel::Variant& it : items) {
-            if (it.IsDouble() && qel::IsNumeric(value) && qel::CDbl(value) == it.AsDouble()) return true;
-            if (detail::EqualsNoCase(qel::CStr(it), text)) return true;
-        }
-        return false;
+        return std::any_of(items.begin(), items.end(),
+                           [&](const qel::Variant& it) { return IsListItem(value, it); });
     }
     default:
         break;

@@ -134,6 +134,18 @@ std::string CurrencySymbol(std::string_view inner) {
     return std::string(inner.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
 }
 
+void DatePartsOfSection(std::string_view section, bool& date, bool& time) {
+    bool any = false;
+    const std::vector<DateCode> codes = Tokenize(section, any);
+    date = time = false;
+    if (!any) return;
+    for (const DateCode& c : codes) {
+        date = date || c.kind == DateCode::Year || c.kind == DateCode::Month || c.kind == DateCode::Day;
+        time = time || c.kind == DateCode::Hour || c.kind == DateCode::Minute || c.kind == DateCode::Second ||
+               c.kind == DateCode::AmPm || c.kind == DateCode::Elapsed;
+    }
+}
+
 std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904) {
     bool any = false;
     std::vector<DateCode> codes = Tokenize(section, any);

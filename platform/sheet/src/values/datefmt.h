@@ -13,6 +13,9 @@ namespace qelxl::detail {
 // system; calendar parts do.
 std::optional<std::string> FormatDateSection(double x, std::string_view section, bool date1904 = false);
 
+// Whether one format section writes a date and the time of day.
+void DatePartsOfSection(std::string_view section, bool& date, bool& time);
+
 // The symbol of a bracketed currency code ("$€-1" is "€", "$$-409" "$",
 // "$USD" "USD"); empty for a bracket that shows nothing (a colour, a locale,
 // a condition).

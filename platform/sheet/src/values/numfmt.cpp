@@ -699,6 +699,14 @@ std::string FormatText(const Variant& value, std::string_view format, bool date1
     return render(x, sections[0], true);
 }
 
+DateParts DatePartsOf(std::string_view format) {
+    DateParts parts;
+    const std::string up = Upper(format);
+    if (format.empty() || up == "GENERAL") return parts;
+    detail::DatePartsOfSection(SplitSections(format).front(), parts.date, parts.time);
+    return parts;
+}
+
 std::optional<std::string> FormatTextValue(const Variant& value, std::string_view format, bool date1904) {
     struct Mode {
         Mode() { tText = {true, false}; }

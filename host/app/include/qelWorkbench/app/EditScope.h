@@ -29,10 +29,13 @@ struct EditScope {
         // sheet whose whole content is kept (one about to be deleted); Nothing
         // for the active workbook's sheet list alone.
         Sheets,
+        // The text of the shape `object` on the sheet of `area`.
+        ShapeText,
     };
     Kind kind = Kind::Cells;
     qelxl::Range area{};
     std::string caption{}; // what Undo names: "Typing \"42\" in A1", "Insert Rows"
+    std::string object{};  // ShapeText: the shape's name
 };
 
 } // namespace qelWorkbench::app

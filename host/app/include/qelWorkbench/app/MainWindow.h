@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -37,6 +38,7 @@ namespace recovery {
 class Session;
 }
 enum class ContextMenu;
+enum class Shift;
 class UndoList;
 
 // Reading and writing workbook files; both raise qel::Error with the file
@@ -77,6 +79,13 @@ struct WindowCommand {
 // Help), so that the key stays as those menus come; the key chosen joins
 // `taken` (lower case).
 std::string WithAccessKey(const std::string& title, std::string& taken);
+// The entries of one menu, each with an access key: its own '&', else the
+// first initial of its words that no entry above it took, else its first
+// free letter or digit (none when all are taken).
+std::vector<std::string> WithAccessKeys(const std::vector<std::string>& captions);
+// `other`, the caption shown in place of the entry `keyed` of `menu` (one that
+// changes with the sheet), with a key none of the menu's other entries has.
+std::string InsteadOf(const std::string& keyed, const std::string& other, const std::vector<std::string>& menu);
 
 // Starts the add-in for a main window of the given handle.
 using AddinFactory = std::function<std::unique_ptr<Addin>(qelxl::Application&, qel::WindowHandle)>;
@@ -215,6 +224,9 @@ private:
     void AddLineCommands(std::vector<WindowCommand>& list);
     // After cells moved: the copy ends (its cells are no longer where they were).
     void Restructured();
+    // Lines of a method worksheet: its own command runs (`done`: it ran) or
+    // the edit is refused with the command to use. False: no method worksheet.
+    bool OnMethodSheet(const qelxl::Range& sel, Shift how, bool inserting, bool& done);
     bool WindowCommandEnabled(const WindowCommand& c) const;
     void BuildToolbars();
     void BuildFormulaBar();
@@ -256,6 +268,9 @@ private:
     QMenu* windowMenu_ = nullptr;
     std::vector<WindowCommand> windowCommands_;
     std::map<std::string, QAction*> commands_;
+    // The add-in's entries with their access keys: the usual caption and the
+    // one on a morphological chart.
+    std::map<std::string, std::pair<std::string, std::string>> keyedCaptions_;
     std::map<std::string, QToolBar*> toolbars_;
     std::vector<QMenu*> menus_;
     qelxl::Workbook* shownBook_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "qelWorkbench/app/EditScope.h"
 
+#include "qel/sheet/cellformat.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/useractions.h"
 
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -73,6 +75,7 @@ public:
     // Editing the active cell: an edit started by typing replaces the
     // content and the arrow keys commit it; one started with F2 (or a
     // double click) edits the content and the arrows move in the text.
+    // Editing, CommitEdit and CancelEdit also cover a shape's text.
     bool Editing() const;
     void StartEdit(const QString& text, bool typed);
     // Commits the edit through the user's path; false when the entry was
@@ -80,11 +83,24 @@ public:
     bool CommitEdit();
     void CancelEdit();
     QLineEdit* Editor() const { return editor_; }
+    // The editor open now (the cell's or a shape's), nullptr when none.
+    QLineEdit* OpenEditor() const;
+
+    // Editing the text of the selected shape (a text box or an autoshape) in
+    // an editor over it: F2 or a double click edits its text, typing replaces
+    // it. Enter or a click elsewhere commits through the user's path
+    // (EditObjectText, which honours the sheet's protection of shapes), as
+    // an edit Undo takes back; Escape cancels.
+    bool EditingShape() const;
+    void StartShapeEdit(const QString& text, bool typed);
+    QLineEdit* ShapeEditor() const { return shapeEditor_; }
     // The text of the active cell as the editor starts with it.
     QString CellContent() const;
     // The font the painter draws a cell's text in at the zoom shown; the
     // editor takes it.
     QFont CellFont(long row, long column) const;
+    // A font of the sheet as the painter draws it at the zoom shown.
+    QFont ScreenFont(const qelxl::FontFormat& font) const;
     // Types `text` into the active cell as the editor would commit it.
     qelxl::EntryResult TypeIntoActiveCell(const QString& text);
 
@@ -164,10 +180,19 @@ private:
     void PaintComment(QPainter& p, const SheetLayout& layout);
     void PlaceEditor();
     void EnsureVisible(long row, long column);
+    // A cell that code made active (a command's Select) is scrolled into
+    // view, as the spreadsheet does; the person's own scrolling stays.
+    void FollowActiveCell();
     void SelectCells(const std::vector<qelxl::Area>& areas, long activeRow, long activeCol);
     std::vector<qelxl::Area> Selection() const;
     std::pair<long, long> ActiveCell() const;
     bool HandleEditorKey(QKeyEvent* e);
+    bool HandleShapeEditorKey(QKeyEvent* e);
+    bool CommitShapeEdit();
+    void CancelShapeEdit();
+    void PlaceShapeEditor();
+    // The selected shape when it takes text, nullptr otherwise.
+    const qelxl::Shape* TextShape() const;
     bool HandleNavigationKey(QKeyEvent* e);
     // Ctrl+Arrow (with `extend`, Ctrl+Shift+Arrow): to the edge of the data region.
     void JumpToEdge(int dRow, int dCol, bool extend);
@@ -190,10 +215,13 @@ private:
     std::unique_ptr<qel::sheetview::SheetPainter> painter_;
     QImage frame_; // the last picture, shown while screen updating is off
     long scrollRow_ = 1, scrollCol_ = 1;
+    std::pair<long, long> seenActive_{0, 0}; // the active cell as the area last knew it
     long usedRows_ = 1, usedCols_ = 1; // the used range's extent, read when the sheet may have changed
     bool syncingScroll_ = false;
     QLineEdit* editor_ = nullptr;
     bool typedEdit_ = false;
+    QLineEdit* shapeEditor_ = nullptr;
+    std::string editedShape_; // the shape whose text the shape editor holds
     std::optional<long> tabRunColumn_; // where the run of Tabs began
     bool tabbing_ = false;
     std::optional<std::pair<long, long>> hover_;

@@ -4,6 +4,7 @@
 
 #include "qel/msgbox.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
 #include <memory>
 
@@ -17,6 +18,9 @@ public:
     // The box for a request, not yet shown: its buttons are those of the style,
     // left to right, the default and escape buttons set.
     static std::unique_ptr<QMessageBox> Build(const msgbox::Request& box, QWidget* parent = nullptr);
+    // The input box for a request, not yet shown: wide enough for its whole
+    // title in a window manager's title bar beside its buttons.
+    static std::unique_ptr<QInputDialog> BuildInput(const msgbox::Request& box, QWidget* parent = nullptr);
     // The answer (vbOK .. vbNo) of a button of a built box; 0 for any other.
     static int AnswerOf(const QMessageBox& box, const QAbstractButton* button);
 };

@@ -127,6 +127,13 @@ struct Validation {
     std::string InputTitle, InputMessage, ErrorTitle, ErrorMessage;
 };
 
+// The rule by which a list takes an entry: the entry is the item when the
+// item is a number of the entry's value, or when their texts agree without
+// regard to case ("b" is the item "B", "Minimize" the item "minimize"). The
+// method sheets read their list cells by the same rule, so that an entry the
+// list took counts as the item it matched. Error values match nothing.
+bool IsListItem(const qel::Variant& entry, const qel::Variant& item);
+
 // How a rule's formulas are evaluated: formula text written at (originRow,
 // originCol), evaluated for the cell (row, col) as if that cell held
 // `candidate`, the value being checked; a list source gives all its values.

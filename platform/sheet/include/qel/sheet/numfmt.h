@@ -32,6 +32,15 @@ std::optional<long> FormatColor(const qel::Variant& value, std::string_view form
 // scientific notation for very large or very small magnitudes.
 std::string FormatGeneral(double value);
 
+// The calendar parts the first section of `format` (the one for positive
+// numbers) writes: the date (a year, month or day code) and the time of day
+// (hours, minutes, seconds, AM/PM or an elapsed time); neither for a number
+// format.
+struct DateParts {
+    bool date = false, time = false;
+};
+DateParts DatePartsOf(std::string_view format);
+
 // False for a format text the worksheet refuses (the empty text, unbalanced
 // quotes or brackets, more than four sections).
 bool IsValidNumberFormat(std::string_view format);

@@ -298,6 +298,10 @@ public:
     // file reader sets it.
     void ProtectWithVerifier(std::shared_ptr<const PasswordVerifier> check, bool drawingObjects);
     std::shared_ptr<const PasswordVerifier> PasswordCheck() const { return check_; }
+    // Takes the protection of `from` as it stands, its password and
+    // user-interface-only protection included, as Copy gives it; `from` may be
+    // a deleted sheet (an undo gives its protection back).
+    void CopyProtection(const Worksheet& from);
     // The 16-bit hash of the protection password ("" when there is none), for
     // files, which never keep the password itself.
     std::string PasswordHash() const;

@@ -81,6 +81,10 @@ public:
     // text: when it is locked or its text is).
     bool PlaceObject(std::string_view name, double left, double top, double width, double height);
     bool EditObjectText(std::string_view name, std::string_view text);
+    // Beginning to edit a shape's text (F2, a double click, typing on the
+    // selected shape): refused at once, with EditObjectText's message, where
+    // EditObjectText would refuse.
+    bool BeginObjectText(std::string_view name);
 
     // Dragging a row's or column's border; refused on a protected sheet.
     bool SetRowHeight(const Range& rows, double points);

@@ -1,0 +1,238 @@
+#include "UndoImages.h"
+
+#include "qel/error.h"
+#include "qel/sheet/fileaccess.h"
+
+#include <algorithm>
+
+namespace qelWorkbench::app::undo {
+
+using qelxl::Range;
+
+long CellCount(const Area& a) {
+    return a.Rows() * a.Columns();
+}
+
+Area UsedArea(Worksheet& ws) {
+    return ws.UsedRange().AreaList().front();
+}
+
+namespace {
+
+std::optional<Area> Meet(const Area& a, const Area& b) {
+    Area m{std::max(a.row1, b.row1), std::max(a.col1, b.col1), std::min(a.row2, b.row2),
+           std::min(a.col2, b.col2)};
+    if (m.row1 > m.row2 || m.col1 > m.col2) return std::nullopt;
+    return m;
+}
+
+Area Span(const Area& a, const Area& b) {
+    return {std::min(a.row1, b.row1), std::min(a.col1, b.col1), std::max(a.row2, b.row2),
+            std::max(a.col2, b.col2)};
+}
+
+// Where the sheet holds anything: contents, formats or merged areas.
+Area Extent(Worksheet& ws) {
+    Area e = UsedArea(ws);
+    if (std::optional<Area> formats = ws.Objects().Formats.Extent()) e = Span(e, *formats);
+    return e;
+}
+
+// The contents of img.valued, as the cells hold them.
+void ReadContents(Worksheet& ws, CellsImage& img) {
+    const Range cells(ws, *img.valued);
+    img.formulas = cells.Formulas();
+    const qelxl::Grid values = cells.Values();
+    for (size_t r = 0; r < values.size(); ++r)
+        for (size_t c = 0; c < values[r].size(); ++c) {
+            const long row = img.valued->row1 + static_cast<long>(r);
+            const long col = img.valued->col1 + static_cast<long>(c);
+            qel::Variant& f = img.formulas[r][c];
+            const qel::Variant& v = values[r][c];
+            const Range cell(ws, Area{row, col, row, col});
+            // A text constant may read "=A1" too.
+            if (f.IsString() && f.AsString().starts_with("=") && cell.HasFormula() == qel::Variant(true)) {
+                // An array block goes back whole; its cells one by one would
+                // each be a formula of its own.
+                if (cell.HasArray()) {
+                    const qelxl::StoredFormula stored = qelxl::FormulaAt(ws, row, col);
+                    if (row == stored.block.row1 && col == stored.block.col1)
+                        img.arrays.emplace_back(stored.block, stored.text);
+                    f = qel::Variant();
+                }
+            } else if (!v.IsString()) {
+                // The number itself: the text shows fifteen digits only.
+                f = v;
+            } else if (f.IsString() && f.AsString() == v.AsString() && !f.AsString().empty() &&
+                       ws.Objects().Formats.At(row, col).NumberFormat != "@") {
+                // A text that would read as a number or a formula goes back as text.
+                f = qel::Variant("'" + f.AsString());
+            }
+        }
+}
+
+// Writes contents read by ReadContents into cells already empty.
+void WriteContents(const CellsImage& img, Worksheet& ws) {
+    if (img.valued) Range(ws, *img.valued).SetFormulas(img.formulas);
+    for (const auto& [block, formula] : img.arrays)
+        Range(ws, block).SetFormulaArray(formula);
+}
+
+void TakeNames(qelxl::Names& names, FormulaImage& img) {
+    for (long i = 1; i <= names.Count(); ++i) {
+        qelxl::Name& n = names.Item(i);
+        img.names.emplace_back(&n, n.RefersTo());
+    }
+}
+
+qelxl::Shape& ShapeOf(Worksheet& ws, const std::string& name) {
+    qelxl::Shape* shape = ws.Shapes().Find(name);
+    if (!shape) qel::Raise(1004, "UndoList", "The shape \"" + name + "\" is no longer on the sheet.");
+    return *shape;
+}
+
+// A worksheet-level name without its sheet ("qelX" of "'My Sheet'!qelX"): a
+// name holds no "!".
+std::string BareName(const qelxl::Name& n) {
+    const std::string full = n.GetName();
+    return full.substr(full.rfind('!') + 1);
+}
+
+} // namespace
+
+CellsImage TakeCells(Worksheet& ws, const Area& area, long limit) {
+    CellsImage img;
+    img.sheet = &ws;
+    img.area = area;
+    img.valued = Meet(area, UsedArea(ws));
+    if (img.valued && CellCount(*img.valued) <= limit) ReadContents(ws, img);
+    // A block the size of the sheet keeps the formats only where the sheet has any.
+    img.formatted = CellCount(area) <= limit ? std::optional<Area>(area) : Meet(area, Extent(ws));
+    if (img.formatted) {
+        img.objects = std::make_unique<qelxl::SheetObjects>(ws, false);
+        img.objects->CopyCells(ws.Objects(), *img.formatted, img.formatted->row1, img.formatted->col1, {});
+    }
+    return img;
+}
+
+void PutCells(const CellsImage& img, Worksheet& ws) {
+    // What the area holds beyond the kept contents was empty.
+    // Formats first: a cell formatted as text takes its text back as written.
+    if (img.formatted)
+        ws.Objects().CopyCells(*img.objects, *img.formatted, img.formatted->row1, img.formatted->col1, {});
+    // Cleared whole first, so that an array block standing there now goes as one.
+    if (std::optional<Area> m = Meet(img.area, UsedArea(ws))) Range(ws, *m).ClearContents();
+    WriteContents(img, ws);
+    ws.Parent().MarkChanged();
+}
+
+LinesImage TakeLines(Worksheet& ws, bool rows, long first, long last) {
+    LinesImage img{&ws, rows, {}};
+    for (long i = first; i <= last; ++i) {
+        Range line = rows ? ws.Rows(i) : ws.Columns(i);
+        const double size = rows ? line.RowHeight() : line.ColumnWidth();
+        const bool hidden = line.Hidden();
+        if (!img.runs.empty() && img.runs.back().last == i - 1 && img.runs.back().size == size &&
+            img.runs.back().hidden == hidden)
+            img.runs.back().last = i;
+        else
+            img.runs.push_back({i, i, size, hidden});
+    }
+    return img;
+}
+
+void PutLines(const LinesImage& img, Worksheet& ws) {
+    for (const LinesImage::Run& run : img.runs) {
+        Range lines = img.rows ? Range(ws, Area{run.first, 1, run.last, qelxl::kMaxColumns})
+                               : Range(ws, Area{1, run.first, qelxl::kMaxRows, run.last});
+        if (img.rows)
+            lines.SetRowHeight(run.size);
+        else
+            lines.SetColumnWidth(run.size);
+        lines.SetHidden(run.hidden);
+    }
+}
+
+std::optional<FormulaImage> TakeFormulas(qelxl::Workbook& book, long limit) {
+    FormulaImage img;
+    bool over = false;
+    for (long i = 1; i <= book.Worksheets().Count() && !over; ++i) {
+        Worksheet& ws = book.Worksheets().Item(i);
+        qelxl::ForEachStoredCell(ws, [&](const qelxl::StoredCell& cell) {
+            if (over || cell.kind != qelxl::StoredCell::Formula) return;
+            qelxl::StoredFormula f = qelxl::FormulaAt(ws, cell.row, cell.col);
+            if (!f.array)
+                img.entries.push_back({&ws, cell.row, cell.col, std::move(f.text), std::nullopt});
+            else if (cell.row == f.block.row1 && cell.col == f.block.col1)
+                img.entries.push_back({&ws, cell.row, cell.col, std::move(f.text), f.block});
+            over = static_cast<long>(img.entries.size()) > limit;
+        });
+        TakeNames(ws.Names(), img);
+    }
+    if (over) return std::nullopt;
+    TakeNames(book.Names(), img);
+    return img;
+}
+
+TextImage TakeText(Worksheet& ws, const std::string& name) {
+    const qelxl::Shape& shape = ShapeOf(ws, name);
+    return {shape.TextFrame, shape.Width, shape.Height};
+}
+
+void PutText(const TextImage& img, Worksheet& ws, const std::string& name) {
+    qelxl::Shape& shape = ShapeOf(ws, name);
+    shape.TextFrame = img.frame;
+    shape.Width = img.width;
+    shape.Height = img.height;
+    ws.Parent().MarkChanged();
+}
+
+std::unique_ptr<SheetImage> TakeSheet(Worksheet& ws) {
+    auto img = std::make_unique<SheetImage>();
+    img->sheet = &ws;
+    img->name = ws.GetName();
+    img->codeName = ws.CodeName();
+    img->codeModule = ws.CodeModule();
+    img->visible = ws.Visible();
+    img->tabColor = ws.TabColor();
+    img->standardHeight = ws.StandardHeight();
+    img->standardWidth = ws.StandardWidth();
+    img->contents.sheet = &ws;
+    img->contents.area = UsedArea(ws);
+    img->contents.valued = img->contents.area;
+    ReadContents(ws, img->contents);
+    img->objects = std::make_unique<qelxl::SheetObjects>(ws, false);
+    img->objects->CopyFrom(ws.Objects(), {});
+    const Area extent = Extent(ws);
+    img->rows = TakeLines(ws, true, 1, extent.row2);
+    img->columns = TakeLines(ws, false, 1, extent.col2);
+    for (long i = 1; i <= ws.Names().Count(); ++i) {
+        const qelxl::Name& n = ws.Names().Item(i);
+        img->names.push_back({BareName(n), n.RefersTo(), n.Visible()});
+    }
+    return img;
+}
+
+void PutSheet(const SheetImage& img, Worksheet& ws) {
+    ws.SetName(img.name);
+    try {
+        ws.SetCodeName(img.codeName);
+    } catch (const qel::Error&) {
+        // Taken meanwhile: the sheet keeps the code name it was given.
+    }
+    ws.SetCodeModule(img.codeModule);
+    // The names before the cells, so that formulas that use them find them.
+    for (const SheetImage::OwnName& n : img.names)
+        ws.Names().Add(n.name, n.refersTo, n.visible);
+    ws.SetTabColor(img.tabColor);
+    ws.SetStandardHeight(img.standardHeight);
+    ws.SetStandardWidth(img.standardWidth);
+    PutLines(img.rows, ws);
+    PutLines(img.columns, ws);
+    WriteContents(img.contents, ws);
+    ws.Objects().CopyFrom(*img.objects, {});
+    ws.CopyProtection(*img.sheet);
+    if (img.visible != qelxl::xlSheetVisible) ws.SetVisible(img.visible);
+}
+
+} // namespace qelWorkbench::app::undo

@@ -1,0 +1,181 @@
+// Keys and small things a spreadsheet user expects of the window: Alt+Down
+// opens a cell's list, every entry of the add-in's menus has an access key,
+// Alt+E, D is Delete…, a refused entry stands selected for retyping, the
+// formula bar shows a date as a date, and a cell a command selects is
+// scrolled into view.
+#include "menu_answers.h"
+#include "method_sheets.h"
+
+#include "qelWorkbench/app/SheetLayout.h"
+
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
+
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace windowtest {
+namespace {
+
+TEST_F(MethodSheetTest, AltDownOpensTheListOfTheActiveCell) {
+    Start();
+    Activate();
+    qelxl::Worksheet& house = Make(MethodKindNamed("QFD"));
+    Area().SelectAddress("I9");
+    Area().setFocus();
+    const std::vector<std::string> entries = Area().ListEntries();
+    ASSERT_GE(entries.size(), 2u);
+    QStringList offered;
+    ReadNextMenu(&offered, QString::fromStdString(entries[1]));
+    Press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(offered.size(), static_cast<qsizetype>(entries.size()));
+    EXPECT_EQ(offered.front().toStdString(), entries.front());
+    EXPECT_EQ(qel::CStr(house.Range("I9").Value()), entries[1]);
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "I9") << "the key opened the list, it did not move";
+}
+
+TEST(WithAccessKeys, EachEntryTakesTheFirstFreeInitialThenAnyFreeLetter) {
+    using qelWorkbench::app::WithAccessKeys;
+    EXPECT_EQ(WithAccessKeys({"Insert Rows", "Delete Rows", "Insert Columns", "Delete Columns", "Sort\u2026",
+                              "Spelling", "Options\u2026", "Check", "Calculate", "Ooo", "O", "Co&py"}),
+              (std::vector<std::string>{"&Insert Rows", "&Delete Rows", "Insert &Columns", "D&elete Columns",
+                                        "&Sort\u2026", "S&pelling", "&Options\u2026", "C&heck", "C&alculate",
+                                        "Ooo", "O", "Co&py"}));
+    using qelWorkbench::app::InsteadOf;
+    EXPECT_EQ(InsteadOf("Add &Group\u2026", "Add Segment\u2026", {"&Add Idea\u2026", "Add &Group\u2026"}),
+              "Add &Segment\u2026");
+}
+
+// Alt, the menu's key, then the entry's key reaches every entry of the
+// add-in's menus, on every kind of sheet (a morphological chart renames two).
+TEST_F(MethodSheetTest, EveryEntryOfTheAddinsMenusHasAKeyOfItsOwn) {
+    Start();
+    auto check = [this] {
+        for (const char* title : {"Tavrin", "FMEA", "Affinity", "TRIZ", "Ombrel"}) {
+            QMenu* menu = window->Menu(title);
+            ASSERT_NE(menu, nullptr) << title;
+            emit menu->aboutToShow();
+            std::set<QChar> keys;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) continue;
+                const qsizetype amp = a->text().indexOf('&');
+                ASSERT_GE(amp, 0) << title << " > " << a->text().toStdString() << " has no key";
+                EXPECT_TRUE(keys.insert(a->text().at(amp + 1).toLower()).second)
+                    << title << " > " << a->text().toStdString() << ": its key is another entry's";
+            }
+        }
+    };
+    check();
+    ASSERT_TRUE(window->RunCommand("Affinity.NewMorphologicalChart"));
+    EXPECT_EQ(window->CommandAction("Affinity.AddGroup")->text(), "&Add Segment\u2026");
+    check();
+}
+
+TEST_F(WindowTest, AltEThenDIsDeleteNotDeleteSheet) {
+    Start();
+    Activate();
+    Active().Range("A1:A3").SetValues({{1.0}, {2.0}, {3.0}});
+    const long sheets = book->Worksheets().Count();
+    Area().SelectAddress("2:2");
+    Area().setFocus();
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::AltModifier);
+    QMenu* edit = window->Menu("Edit");
+    ASSERT_TRUE(edit->isVisible()) << "Alt+E opened no menu";
+    QTest::keyClick(edit, Qt::Key_D);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(book->Worksheets().Count(), sheets) << "a sheet was deleted";
+    EXPECT_EQ(Active().Range("A2").Value(), qel::Variant(3.0)) << "row 2 was not deleted";
+}
+
+// After Retry the refused entry stands selected in its editor: what the
+// person types replaces it, in the cell as in the formula bar.
+TEST_F(MethodSheetTest, AfterRetryTypingReplacesTheRefusedEntry) {
+    Start();
+    Activate();
+    qelxl::Worksheet& house = Make(MethodKindNamed("QFD"));
+    boxes->Answer(qel::vbRetry);
+    TypeInto("I9", "X");
+    ASSERT_TRUE(Area().Editing()) << "Retry leaves the editor open";
+    EXPECT_EQ(Area().Editor()->selectedText(), "X");
+    PressKeys("3");
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Area().Editing());
+    EXPECT_EQ(house.Range("I9").Value(), qel::Variant(3.0));
+
+    Area().SelectAddress("I10");
+    boxes->Answer(qel::vbRetry);
+    QLineEdit* bar = window->FormulaBar();
+    bar->setFocus();
+    bar->setText("X");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(bar->selectedText(), "X");
+    PressKeys("4");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(house.Range("I10").Value(), qel::Variant(4.0));
+}
+
+// The formula bar and the cell's editor show a number under a date or time
+// format as the date and time it is; Enter on it leaves the cell as it was.
+TEST_F(WindowTest, TheFormulaBarShowsADateCellAsItsDate) {
+    struct DateCase {
+        double value;
+        const char* format;
+        const char* shown;
+    };
+    const DateCase cases[] = {
+        {45366, "d-mmm-yy", "3/15/2024"},
+        {45366.5, "m/d/yyyy h:mm", "3/15/2024 12:00:00 PM"},
+        {0.75, "h:mm", "6:00:00 PM"},
+        {45366.25, "h:mm AM/PM", "3/15/2024 6:00:00 AM"},
+        {45366, "0.00", "45366"},
+        {-3, "m/d/yyyy", "-3"},
+    };
+    Start();
+    Activate();
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(c.format);
+        qelxl::Range a1 = Active().Range("A1");
+        a1.SetValue(c.value);
+        a1.SetNumberFormat(c.format);
+        Area().SelectAddress("B1");
+        Area().SelectAddress("A1");
+        EXPECT_EQ(window->FormulaBar()->text().toStdString(), c.shown);
+        Area().setFocus();
+        Press(Qt::Key_F2);
+        ASSERT_TRUE(Area().Editing());
+        EXPECT_EQ(Area().Editor()->text().toStdString(), c.shown);
+        Press(Qt::Key_Return);
+        EXPECT_EQ(a1.Value(), qel::Variant(c.value));
+        EXPECT_EQ(Active().Objects().Formats.At(1, 1).NumberFormat, c.format);
+    }
+}
+
+// A cell a command selects off the screen (the FMEA options' Apply selects B1)
+// is scrolled into view; the person's own scrolling stays where it is.
+TEST_F(MethodSheetTest, ACellACommandSelectsIsScrolledIntoView) {
+    Start();
+    Activate();
+    Make(MethodKindNamed("FMEA"));
+    Area().ScrollTo(300, 40);
+    window->Sync();
+    EXPECT_EQ(Area().ScrollRow(), 300) << "a sync left the person's scrolling alone";
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>("but_OK")->click();
+    });
+    ASSERT_TRUE(window->RunCommand("FMEA.Options"));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "B1");
+    const qelWorkbench::app::SheetLayout layout = Area().Layout();
+    EXPECT_TRUE(layout.RowSpan(1)) << "row 1 is not shown";
+    EXPECT_TRUE(layout.ColumnSpan(2)) << "column B is not shown";
+}
+
+} // namespace
+} // namespace windowtest
