@@ -78,4 +78,17 @@ void EditBracket::finish() {
     FinishWorksheet();
 }
 
+UnprotectedSheet::UnprotectedSheet(qelxl::Worksheet& sheet) : sheet_(sheet) {
+    sheet_.Unprotect(WorksheetPassword());
+}
+
+UnprotectedSheet::~UnprotectedSheet() {
+    if (open_) IgnoringErrors([&] { sheet_.Protect(WorksheetPassword(), true, true, true, true); });
+}
+
+void UnprotectedSheet::finish() {
+    open_ = false;
+    sheet_.Protect(WorksheetPassword(), true, true, true, true);
+}
+
 } // namespace qelTavrin3::m_Interface

@@ -9,7 +9,7 @@
 #include "common/TemplateCopy.h"
 #include "common/TitleBlock.h"
 #include "common/WorksheetNames.h"
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
 #include "qel/addinbook.h"
 #include "qel/msgbox.h"
@@ -242,7 +242,7 @@ void AddRowToWorksheet(long count) {
             break;
         default: break;
         }
-        if (qelcommon::ProgressForm) qelcommon::ProgressClose();
+        qelcommon::ProgressClose();
     } catch (...) {
         HandOver("m_Interface.AddRowToWorksheet");
     }

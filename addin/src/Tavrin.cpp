@@ -10,7 +10,7 @@
 
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
 namespace qelTavrin3 {
 
@@ -165,7 +165,7 @@ void Tavrin::Expand() {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
             Structural(t, Services().frm_Expand);
         // A long operation of the dialog may have left its progress window open.
-        if (qelcommon::ProgressForm) qelcommon::ProgressClose();
+        qelcommon::ProgressClose();
     });
 }
 

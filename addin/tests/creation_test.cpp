@@ -4,7 +4,7 @@
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Settings.h"
 
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/shapes.h"
@@ -234,7 +234,7 @@ TEST_P(GrowingANewSheet, ReachesTheKindsAppendRoutineWithTheBracketFlag) {
     qelxl::Worksheet& ws = MethodSheet(c.kind.type, "Sheet");
     ws.Activate();
     ws.Range("B2").Select();
-    qelcommon::ProgressOpen("Working");
+    const qelcommon::ProgressScope leftOpen("Working");
     // Importance items come one per selected row.
     std::string selectedForTheItems;
     const qelTavrin3::Action recorded = qelTavrin3::Services().InsertImportanceRow;
@@ -245,7 +245,7 @@ TEST_P(GrowingANewSheet, ReachesTheKindsAppendRoutineWithTheBracketFlag) {
     AddRowToWorksheet(3);
     qelTavrin3::Services().InsertImportanceRow = recorded;
     EXPECT_EQ(rec.calls, c.rows);
-    EXPECT_EQ(qelcommon::ProgressForm, nullptr);
+    EXPECT_FALSE(qelcommon::ProgressShown());
     if (c.kind.type == qelAHP) {
         EXPECT_EQ(selectedForTheItems, "$D$10:$D$12");
     }

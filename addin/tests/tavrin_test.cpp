@@ -5,7 +5,7 @@
 #include "qelTavrin3/Settings.h"
 
 #include "common/MExceptionHandler.h"
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
@@ -395,10 +395,10 @@ TEST_F(AddinTest, VersionAndIdentity) {
 
 TEST_F(AddinTest, ExpandOnATRIZSessionStillClosesALeftoverProgressWindow) {
     tavrin->SetExcelWorksheet(&MethodSheet(qelTRIZSession, "Session"));
-    qelcommon::ProgressOpen("Left open");
-    ASSERT_NE(qelcommon::ProgressForm, nullptr);
+    const qelcommon::ProgressScope leftOpen("Left open");
+    ASSERT_TRUE(qelcommon::ProgressShown());
     tavrin->Expand();
-    EXPECT_EQ(qelcommon::ProgressForm, nullptr);
+    EXPECT_FALSE(qelcommon::ProgressShown());
     EXPECT_EQ(rec.calls, Calls{"CheckForOlderVerion"});
 }
 

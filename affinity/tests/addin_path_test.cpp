@@ -107,13 +107,13 @@ protected:
         AffinityTest::TearDown();
     }
     // After every call: the sheet as the flow-down reads it, protected with
-    // the password alone, every item locked, the stamp and kind hidden.
+    // the password alone, every item locked (the title block open to typing),
+    // the stamp and kind hidden.
     void Check(const std::string& step) {
         SCOPED_TRACE(step);
         EXPECT_EQ(FlowDownRules(Sheet()), std::vector<std::string>{});
         EXPECT_TRUE(Sheet().ProtectContents());
-        for (qelxl::Shape* s : Sheet().Shapes().InZOrder())
-            EXPECT_TRUE(s->Locked) << s->Name();
+        afftest::ExpectItemsLockedTitleBlockOpen(Sheet());
         qelxl::Name* kind = Sheet().Names().Find("qelWorksheetType");
         ASSERT_NE(kind, nullptr);
         EXPECT_EQ(kind->RefersTo(), "=8");

@@ -88,8 +88,7 @@ TEST_P(Member, ActsOnlyOnItsKindsAndElseChangesAndShowsNothing) {
     }
     EXPECT_TRUE(Errors().empty());
     EXPECT_TRUE(Sheet().ProtectContents());
-    for (qelxl::Shape* s : Sheet().Shapes().InZOrder())
-        EXPECT_TRUE(s->Locked) << s->Name();
+    afftest::ExpectItemsLockedTitleBlockOpen(Sheet());
     EXPECT_TRUE(app.ScreenUpdating());
 }
 

@@ -113,6 +113,16 @@ void AffinityTest::Activate(const std::string& name) {
     qelAffinity3::m_Interface::ActiveIdea(Sheet(), name);
 }
 
+void ExpectItemsLockedTitleBlockOpen(qelxl::Worksheet& ws) {
+    for (qelxl::Shape* s : ws.Shapes().InZOrder()) {
+        const bool titleBlock = s->Name().starts_with("TB_");
+        EXPECT_NE(s->Locked, titleBlock) << s->Name();
+        if (titleBlock) {
+            EXPECT_FALSE(s->LockText) << s->Name();
+        }
+    }
+}
+
 std::vector<ShapeState> Shapes(qelxl::Worksheet& ws) {
     std::vector<ShapeState> out;
     for (qelxl::Shape* s : ws.Shapes().InZOrder())

@@ -92,5 +92,8 @@ struct ShapeState {
 std::vector<ShapeState> Shapes(qelxl::Worksheet& ws);
 // Names of the sheet (name, formula, visible) for "nothing changed" checks.
 std::vector<std::string> SheetNames(qelxl::Worksheet& ws);
+// Every item of the sheet locked; the title block's boxes open, text
+// included, for the person to fill in on the protected sheet.
+void ExpectItemsLockedTitleBlockOpen(qelxl::Worksheet& ws);
 
 } // namespace afftest

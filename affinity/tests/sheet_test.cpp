@@ -70,14 +70,17 @@ TEST_F(AffinityTest, LocksFollowTheCapitalsFGAndI) {
     picture.SetName("Logo");
     picture.Locked = true;
     S("Heading").Locked = true;
+    const bool titleLocked = S("TB_Title").Locked; // open to typing, as the template made it
     m_Interface::UnlockShapes(&ws);
     EXPECT_TRUE(ws.ProtectContents()) << "the sheet stays protected";
     for (const char* n : {"F_1", "G_1", "I_1_1", "Freeform 7"})
         EXPECT_FALSE(S(n).Locked) << n;
-    for (const char* n : {"Heading", "Logo", "TB_Title"})
+    for (const char* n : {"Heading", "Logo"})
         EXPECT_TRUE(S(n).Locked) << n;
+    EXPECT_EQ(S("TB_Title").Locked, titleLocked) << "the title block keeps its flag";
     m_Interface::LockShapes(&ws);
     EXPECT_TRUE(S("Freeform 7").Locked);
+    EXPECT_EQ(S("TB_Title").Locked, titleLocked) << "the title block keeps its flag";
     EXPECT_TRUE(ws.ProtectContents());
     EXPECT_FALSE(ws.ProtectionMode()) << "the password alone, not for the user interface only";
 }

@@ -152,8 +152,7 @@ TEST_F(Rebuild, AnOldDiagramIsRebuiltUnderItsOldNameAndPlace) {
     EXPECT_EQ(S(ws, "I_1_2").Line.ForeColor.RGB, kBlack);
     EXPECT_TRUE(ws.ProtectContents());
     EXPECT_FALSE(ws.ProtectionMode());
-    for (qelxl::Shape* s : ws.Shapes().InZOrder())
-        EXPECT_TRUE(s->Locked) << s->Name();
+    afftest::ExpectItemsLockedTitleBlockOpen(ws);
     EXPECT_TRUE(app.DisplayAlerts());
 }
 

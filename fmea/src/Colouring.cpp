@@ -95,20 +95,20 @@ void ReadMatrix(qelxl::Worksheet& ws, SeverityOccurrenceMatrix& m) {
 }
 
 // One colouring pass over one rating set (FormatRPNColors).
-void Colour(qelxl::Worksheet& ws, long mode, long set, double lowValue, double highValue, long lowColor,
-            long mediumColor, long highColor, bool colorRRL, double mediumValue1, double mediumValue2) {
-    const SetColumns s = ReadSet(ws, set);
+void Colour(qelxl::Worksheet& ws, const RPNColoring& c) {
+    using enum RPNColorMode;
+    const SetColumns s = ReadSet(ws, c.set);
     const long n = RowsOf(ws);
     const long first = s.headerRow + 1, last = s.headerRow + n;
     const qelxl::Grid rpn = Column(ws, first, last, s.columns.rpn);
     qelxl::Grid severity, occurrence, detectability;
-    if (mode == 2 || mode == 3) {
+    if (c.mode == ActionThresholds || c.mode == SeverityOccurrence) {
         severity = Column(ws, first, last, s.columns.severity);
         occurrence = Column(ws, first, last, s.columns.occurrence);
         detectability = Column(ws, first, last, s.columns.detectability);
     }
     SeverityOccurrenceMatrix matrix{};
-    if (mode == 3) ReadMatrix(ws, matrix);
+    if (c.mode == SeverityOccurrence) ReadMatrix(ws, matrix);
 
     // A row whose numbers cannot be read is filled white, as unrated, and
     // the pass goes on: the user may still be typing into it.
@@ -116,29 +116,29 @@ void Colour(qelxl::Worksheet& ws, long mode, long set, double lowValue, double h
     for (size_t i = 0; i < fills.size(); ++i) {
         std::optional<double> value = Number(rpn[i][0]);
         long& fill = fills[i];
-        if (mode == 1) {
+        if (c.mode == RPNThresholds) {
             if (!value)
                 fill = kWhite;
-            else if (*value <= lowValue)
-                fill = lowColor;
-            else if (*value >= highValue)
-                fill = highColor;
+            else if (*value <= c.lowValue)
+                fill = c.lowColor;
+            else if (*value >= c.highValue)
+                fill = c.highColor;
             else
-                fill = mediumColor;
-        } else if (mode == 2) {
+                fill = c.mediumColor;
+        } else if (c.mode == ActionThresholds) {
             std::optional<long> S = Rating(severity[i][0]), O = Rating(occurrence[i][0]),
                                 D = Rating(detectability[i][0]);
             fill = kWhite;
             if (!value || !S || !O || !D) continue;
             const double sev = static_cast<double>(*S), occ = static_cast<double>(*O),
                          det = static_cast<double>(*D);
-            if (sev >= highValue)
-                fill = highColor;
-            else if (occ >= mediumValue1 && sev >= mediumValue2)
-                fill = mediumColor;
-            else if (det >= lowValue)
-                fill = lowColor;
-        } else if (mode == 3) {
+            if (sev >= c.highValue)
+                fill = c.highColor;
+            else if (occ >= c.mediumValue1 && sev >= c.mediumValue2)
+                fill = c.mediumColor;
+            else if (det >= c.lowValue)
+                fill = c.lowColor;
+        } else if (c.mode == SeverityOccurrence) {
             std::optional<long> S = Rating(severity[i][0]), O = Rating(occurrence[i][0]);
             fill = kWhite;
             if (value && S && O && *S >= 1 && *S <= 10 && *O >= 1 && *O <= 10)
@@ -147,29 +147,43 @@ void Colour(qelxl::Worksheet& ws, long mode, long set, double lowValue, double h
     }
     FaultPoint("FormatRPNColors");
     Fill(ws, first, s.columns.rpn, fills);
-    if (colorRRL) Fill(ws, first, s.columns.rrl, fills);
+    if (c.colorRRL) Fill(ws, first, s.columns.rrl, fills);
 }
 
 } // namespace
 
 void AddRPNColors(qelxl::Worksheet& ws) {
     qelcommon::Trapped(HandOver, "m_Interface.AddRPNColors", [&] {
-        const long mode = GetRPNColorMode(ws);
-        if (mode < 1 || mode > 3) return;
+        const auto mode = static_cast<RPNColorMode>(GetRPNColorMode(ws));
+        if (mode == RPNColorMode::None) return;
         const double low = GetRPNColorLowValue(ws), high = GetRPNColorHighValue(ws);
         const long lowColor = GetRPNColorLowColor(ws), mediumColor = GetRPNColorMediumColor(ws),
                    highColor = GetRPNColorHighColor(ws);
         for (long set : {2L, 1L}) {
             switch (mode) {
-            case 1:
-                Colour(ws, 1, set, low, high, lowColor, mediumColor, highColor, true, 6, 5);
+            case RPNColorMode::RPNThresholds:
+                Colour(ws, {.mode = mode,
+                            .set = set,
+                            .lowValue = low,
+                            .highValue = high,
+                            .lowColor = lowColor,
+                            .mediumColor = mediumColor,
+                            .highColor = highColor});
                 break;
-            case 2:
-                Colour(ws, 2, set, low, high, lowColor, mediumColor, highColor, true,
-                       GetRPNColorMediumValue1(ws), GetRPNColorMediumValue2(ws));
+            case RPNColorMode::ActionThresholds:
+                Colour(ws, {.mode = mode,
+                            .set = set,
+                            .lowValue = low,
+                            .highValue = high,
+                            .mediumValue1 = GetRPNColorMediumValue1(ws),
+                            .mediumValue2 = GetRPNColorMediumValue2(ws),
+                            .lowColor = lowColor,
+                            .mediumColor = mediumColor,
+                            .highColor = highColor});
                 break;
             default:
-                Colour(ws, 3, set, 100, 600, 65280, 65535, 255, true, 6, 5);
+                // The matrix gives the colours; the thresholds go unused.
+                Colour(ws, {.mode = RPNColorMode::SeverityOccurrence, .set = set});
                 break;
             }
         }
@@ -181,13 +195,8 @@ void AddRPNColors() {
     qelcommon::Trapped(HandOver, "m_Interface.AddRPNColors", [&] { AddRPNColors(Sheet()); });
 }
 
-void FormatRPNColors(qelxl::Worksheet& ws, long mode, long set, double lowValue, double highValue,
-                     long lowColor, long mediumColor, long highColor, bool colorRRL, double mediumValue1,
-                     double mediumValue2) {
-    qelcommon::Trapped(HandOver, "m_Interface.FormatRPNColors", [&] {
-        Colour(ws, mode, set, lowValue, highValue, lowColor, mediumColor, highColor, colorRRL, mediumValue1,
-               mediumValue2);
-    });
+void FormatRPNColors(qelxl::Worksheet& ws, const RPNColoring& c) {
+    qelcommon::Trapped(HandOver, "m_Interface.FormatRPNColors", [&] { Colour(ws, c); });
 }
 
 void RemoveRPNColors(qelxl::Worksheet& ws, long set) {

@@ -11,13 +11,12 @@
 #include "importance_internal.h"
 
 #include "common/CStringSplitter.h"
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
 #include "qel/index.h"
-#include "qel/rounding.h"
 #include "qel/sheet/rangeformat.h"
 
-#include <QLabel>
+#include <QString>
 
 #include <chrono>
 #include <vector>
@@ -47,40 +46,6 @@ std::string DerivedFormula(long i, long j, const std::string& own, const std::st
     return "=offset(" + own + sep + "0" + sep + "1" + ")*offset(" + own + sep + std::to_string(j - i + 1) +
            sep + "0" + ")";
 }
-
-// The bar of the progress window, drawn again only when the percentage it
-// shows changes: a pass of 200 items counts 80,200 steps.
-class Steps {
-public:
-    explicit Steps(long maximum) : maximum_(maximum) {
-        if (!qelcommon::ProgressBar) return;
-        qelcommon::ProgressBar->Min(0);
-        qelcommon::ProgressBar->Max(maximum);
-        Show(0);
-    }
-    void Advance(long count = 1) { Show(done_ + count); }
-    long Done() const { return done_; }
-
-private:
-    void Show(long done) {
-        done_ = done;
-        if (!qelcommon::ProgressBar) return;
-        const long percent = maximum_ == 0
-                                 ? 0
-                                 : static_cast<long>(qel::RoundHalfEven(
-                                       static_cast<double>(done) / static_cast<double>(maximum_) * 100.0));
-        const QString text = QString::number(percent) + "%";
-        if (text == shown_) return;
-        shown_ = text;
-        qelcommon::ProgressBar->Value(done);
-        qelcommon::ProgressBar->Text(text);
-        qelcommon::ProgressBar->Draw();
-        if (qelcommon::ProgressForm) qelcommon::ProgressForm->repaint();
-    }
-    long maximum_;
-    long done_ = 0;
-    QString shown_;
-};
 
 QString ProgressMessage(WorksheetType kind) {
     switch (kind) {
@@ -144,7 +109,6 @@ void ResetFormattingPasses() {
 
 void FormatWhatImportanceMatrix() {
     PassClock clock;
-    bool opened = false;
     try {
         std::string scale = m_Interface::GetImportanceScale();
         if (scale.empty()) scale = "10;5;1";
@@ -155,16 +119,13 @@ void FormatWhatImportanceMatrix() {
         const bool forced = m_Interface::GetForcedConsistency();
         qelxl::Worksheet& ws = Sheet();
 
-        const QString message = ProgressMessage(m_Interface::GetWorksheetType());
-        if (!qelcommon::ProgressForm) {
-            // Shown beside a modal dialog or not at all: the work goes on.
-            IgnoringErrors([&] { qelcommon::ProgressOpen(message, HostWindow()); });
-            opened = qelcommon::ProgressForm != nullptr;
-        } else {
-            qelcommon::ProgressForm->lb_Message->setText(message);
-            qelcommon::ProgressForm->repaint();
-        }
-        Steps steps(n + 2 * n * n);
+        // A caller's window (a flow-down, a creation) shows this pass and stays
+        // for the caller to close.
+        qelcommon::ProgressScope window(ProgressMessage(m_Interface::GetWorksheetType()), HostWindow());
+        // A pass of 200 items counts 80,200 steps.
+        const long steps = n + 2 * n * n;
+        long done = 0;
+        window.Step(done, steps);
 
         // What every matrix cell shares.
         const long top = Layout::kFirstItemRow, left = Layout::kFirstMatrixColumn;
@@ -220,7 +181,7 @@ void FormatWhatImportanceMatrix() {
                         DerivedFormula(i, j, Absolute(l.ItemRow(i), column), sep);
                 Cells(ws, l.ItemRow(j + 2), column, l.LastItemRow(), column).SetFormulas(derived);
             }
-            steps.Advance(n);
+            window.Step(done += n, steps);
         }
 
         // Numbers.
@@ -228,7 +189,7 @@ void FormatWhatImportanceMatrix() {
         for (long i = 1; i <= n; ++i)
             qel::At(numbers, i - 1)[0] = static_cast<double>(i);
         Cells(ws, top, Layout::kNumberColumn, l.LastItemRow(), Layout::kNumberColumn).SetValues(numbers);
-        steps.Advance(n);
+        window.Step(done += n, steps);
 
         // The diagonal.
         std::vector<qelxl::Area> diagonal;
@@ -254,19 +215,14 @@ void FormatWhatImportanceMatrix() {
                     blanks.push_back({r, a.col1, r, a.col1});
             }
         if (!blanks.empty()) qelxl::Range(ws, blanks).SetValue(1.0);
-        steps.Advance(n * n);
+        window.Step(done += n * n, steps);
 
         // Each matrix column's heading from the pattern in column 10.
         if (n > 1)
             Cells(ws, Layout::kNumberHeadingRow, left, Layout::kTextHeadingRow, l.LastMatrixColumn())
                 .FillRight();
-
-        // A caller's window stays for the caller to close.
-        if (opened) qelcommon::ProgressClose();
     } catch (...) {
         HandOver("m_Importance.FormatWhatImportanceMatrix");
-        // No window of this pass stays behind an error.
-        if (opened && qelcommon::ProgressForm) qelcommon::ProgressClose();
     }
 }
 

@@ -1,15 +1,10 @@
 #include "qelTavrin3/frm_CriterionImportanceOptions.h"
 
-#include "qelTavrin3/Bracket.h"
-#include "qelTavrin3/Helpers.h"
-#include "qelTavrin3/ImportanceMaths.h"
-#include "qelTavrin3/Settings.h"
-#include "qelTavrin3/m_Importance.h"
+#include "qelTavrin3/ImportanceOptions.h"
+#include "qelTavrin3/State.h"
 
 #include "importance_internal.h"
 #include "qfd_gui.h"
-
-#include "common/WorksheetSettings.h"
 
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
@@ -26,112 +21,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <string>
+
 namespace qelTavrin3 {
 
-using m_Importance::Layout;
-using m_Importance::detail::Cells;
 using m_Importance::detail::IgnoringErrors;
-using m_Importance::detail::Sheet;
 using m_QFD::gui::Named;
-
-namespace {
-
-constexpr const char* kQEL = "10;5;1";
-constexpr const char* kSaaty = "9;8;7;6;5;4;3;2;1";
-
-void WriteScale(qelxl::Worksheet& ws, const std::string& scale) {
-    IgnoringErrors([&] { ws.Names().Item("qelImportanceScale").Delete(); });
-    ws.Names().Add("qelImportanceScale", "=\"" + scale + "\"", false);
-}
-
-} // namespace
-
-ImportanceOptions ReadImportanceOptions() {
-    ImportanceOptions o;
-    const Layout l = m_Importance::detail::ReadLayout();
-    qelxl::Worksheet& ws = Sheet();
-    o.rowTotal = !ws.Columns(l.RowTotalColumn()).Hidden();
-    o.relativeImportance = !ws.Columns(l.RelativeImportanceColumn()).Hidden();
-    o.scaledImportance = !ws.Columns(l.ScaledImportanceColumn()).Hidden();
-    o.matrixElements = !ws.Columns(Layout::kFirstMatrixColumn).Hidden();
-    const std::string s = m_Interface::GetImportanceScale();
-    if (s == kQEL || s.empty()) {
-        o.scale = ImportanceOptions::Scale::QEL;
-    } else if (s == kSaaty) {
-        o.scale = ImportanceOptions::Scale::Saaty;
-    } else {
-        std::string copy = s, message;
-        bool valid = false;
-        m_Importance::CheckScale(copy, message, valid);
-        o.scale = valid ? ImportanceOptions::Scale::Custom : ImportanceOptions::Scale::None;
-        // Kept in the box, so that Apply stores it again rather than refusing an empty one.
-        if (valid) o.customScale = s;
-    }
-    o.forcedConsistency = m_Interface::GetForcedConsistency();
-    const long places = m_Interface::GetDecPlaces();
-    o.decPlaces = places >= 0 && places <= 6 ? static_cast<int>(places) : 2;
-    return o;
-}
-
-void ApplyImportanceOptions(ImportanceOptions& o, bool& remembered) {
-    const Layout l = m_Importance::detail::ReadLayout();
-    {
-        m_Interface::EditBracket bracket;
-        qelxl::Worksheet& ws = Sheet();
-        m_Importance::detail::FaultPoint("options");
-        ws.Columns(l.RowTotalColumn()).SetHidden(!o.rowTotal);
-        ws.Columns(l.RelativeImportanceColumn()).SetHidden(!o.relativeImportance);
-        Cells(ws, 1, l.ScaledImportanceColumn(), 1, l.QFDImportanceColumn())
-            .EntireColumn()
-            .SetHidden(!o.scaledImportance);
-        Cells(ws, Layout::kTextHeadingRow, Layout::kFirstMatrixColumn, Layout::kTextHeadingRow,
-              l.LastMatrixColumn())
-            .EntireColumn()
-            .SetHidden(!o.matrixElements);
-        switch (o.scale) {
-        case ImportanceOptions::Scale::QEL:
-            WriteScale(ws, kQEL);
-            break;
-        case ImportanceOptions::Scale::Saaty:
-            WriteScale(ws, kSaaty);
-            break;
-        case ImportanceOptions::Scale::Custom: {
-            std::string t = o.customScale, message;
-            bool ok = false;
-            m_Importance::CheckScale(t, message, ok);
-            if (ok)
-                WriteScale(ws, t);
-            else
-                qel::MsgBox(message, qel::vbExclamation | qel::vbOKOnly, "Tavrin Warning");
-            o.customScale = t;
-            break;
-        }
-        case ImportanceOptions::Scale::None:
-            break;
-        }
-        if (!o.forcedConsistency) {
-            m_Interface::SetForcedConsistency(false);
-            remembered = false;
-        } else if (!remembered &&
-                   qel::MsgBox(
-                       "Switching to forced logical consistency will overwrite some information on the "
-                       "worksheet.\n\nThis change CANNOT be undone.",
-                       qel::vbYesNo | qel::vbExclamation, "Tavrin Warning") == qel::vbYes) {
-            m_Interface::SetForcedConsistency(true);
-            remembered = true;
-        }
-        const std::string format = m_Interface::FormatDec(o.decPlaces);
-        auto results = [&](long column) { return Cells(ws, l.ItemRow(1), column, l.LastItemRow(), column); };
-        results(l.RowTotalColumn()).SetNumberFormat(format);
-        results(l.RelativeImportanceColumn()).SetNumberFormat(format + "%");
-        results(l.ScaledImportanceColumn()).SetNumberFormat(format);
-        m_Interface::SetDecPlaces(o.decPlaces);
-        bracket.finish();
-    }
-    m_Interface::EditBracket bracket;
-    m_Importance::FormatWhatImportanceMatrix();
-    bracket.finish();
-}
 
 frm_CriterionImportanceOptions::frm_CriterionImportanceOptions(QWidget* parent) : QDialog(parent) {
     Build();
@@ -315,7 +211,17 @@ void frm_CriterionImportanceOptions::qelTabControl1_Ready() {
 void frm_CriterionImportanceOptions::but_Apply_Click() {
     try {
         ImportanceOptions o = model();
-        ApplyImportanceOptions(o, remembered_);
+        ImportanceApplyChoices choices;
+        if (const std::optional<std::string> refusal = CheckCustomScale(o)) {
+            qel::MsgBox(*refusal, qel::vbExclamation | qel::vbOKOnly, "Tavrin Warning");
+            choices.storeScale = false;
+        }
+        if (!o.forcedConsistency)
+            choices.forcedConsistency = false;
+        else if (!remembered_ && qel::MsgBox(kForcedConsistencyQuestion, qel::vbYesNo | qel::vbExclamation,
+                                             "Tavrin Warning") == qel::vbYes)
+            choices.forcedConsistency = true;
+        ApplyImportanceOptions(o, choices, remembered_);
         tb_CustomScale->setText(QString::fromStdString(o.customScale));
         but_Apply->setEnabled(false);
     } catch (...) {

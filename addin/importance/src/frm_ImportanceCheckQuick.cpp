@@ -33,6 +33,7 @@
 
 namespace qelTavrin3 {
 
+using m_Importance::Layout;
 using m_Importance::Matrix;
 using m_QFD::gui::Named;
 using namespace qel::gui;
@@ -78,8 +79,13 @@ ComparisonInput ReadComparison() {
     // The block and the item texts are read once each, not cell by cell.
     qelxl::Grid cells, texts;
     if (importance) {
-        cells = m_Importance::detail::Cells(ws, 9, 10, 8 + n, 9 + n).Values();
-        texts = m_Importance::detail::Cells(ws, 9, 4, 8 + n, 4).Values();
+        const Layout l{n};
+        cells = m_Importance::detail::Cells(ws, Layout::kFirstItemRow, Layout::kFirstMatrixColumn,
+                                            l.LastItemRow(), l.LastMatrixColumn())
+                    .Values();
+        texts = m_Importance::detail::Cells(ws, Layout::kFirstItemRow, Layout::kTextColumn, l.LastItemRow(),
+                                            Layout::kTextColumn)
+                    .Values();
     }
     for (long i = 1; i <= n; ++i)
         for (long j = 1; j <= n; ++j) {
@@ -473,7 +479,8 @@ void frm_ImportanceCheckQuick::sGrid1_SelectionChange(int row, int) {
             qel::CheckedLong(qel::CDbl(qel::Variant(sGrid1->CellText(row, "RowIndex").toStdString())));
         const long j =
             qel::CheckedLong(qel::CDbl(qel::Variant(sGrid1->CellText(row, "ColumnIndex").toStdString())));
-        m_Importance::detail::Sheet().Cells(i + 8, j + 9).Select();
+        const Layout l; // an item's row and column do not depend on the count
+        m_Importance::detail::Sheet().Cells(l.ItemRow(i), l.MatrixColumn(j)).Select();
     } catch (...) {
         HandOver("frm_ImportanceCheckQuick.sGrid1_SelectionChange");
     }

@@ -8,7 +8,7 @@
 #include "qelTavrin3/m_Importance.h"
 
 #include "common/WorksheetSettings.h"
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
 #include "qel/sheet/rangeformat.h"
 
@@ -186,12 +186,13 @@ TEST_F(LayoutTest, HeadingsNameEachColumnsItem) {
 // a creation) stays up for the rest of its work.
 TEST_F(LayoutTest, APassLeavesACallersProgressWindowOpenAndClosesItsOwn) {
     NewSheet(3);
-    qelcommon::ProgressOpen("Caller");
-    Options("10;5;1", false);
-    EXPECT_NE(qelcommon::ProgressForm, nullptr);
-    qelcommon::ProgressClose();
+    {
+        const qelcommon::ProgressScope caller("Caller");
+        Options("10;5;1", false);
+        EXPECT_TRUE(qelcommon::ProgressShown());
+    }
     Options("9;5;1", false);
-    EXPECT_EQ(qelcommon::ProgressForm, nullptr);
+    EXPECT_FALSE(qelcommon::ProgressShown());
     EXPECT_EQ(LastProcedure(), "");
 }
 

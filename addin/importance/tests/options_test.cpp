@@ -3,12 +3,18 @@
 #include "importance_fixture.h"
 #include "qfd_fixture.h"
 
+#include "qelTavrin3/ImportanceOptions.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/frm_CriterionImportanceOptions.h"
 
 #include "importance_internal.h"
 
 #include "common/WorksheetSettings.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ahptest {
 namespace {
@@ -211,6 +217,117 @@ TEST_F(OptionsTest, CloseWritesNothingAndTheCommandOpensTheDialog) {
                                                         }));
     EXPECT_TRUE(qfdtest::Differences(before, qfdtest::Take(Sheet(), 20, 20)).empty());
 }
+
+// The options written without a window, as the dialog hands them over.
+TEST_F(OptionsTest, ApplyWritesTheColumnsTheScaleAndTheFormats) {
+    const Layout l = Counts();
+    Options o = qelTavrin3::ReadImportanceOptions();
+    o.rowTotal = false;
+    o.matrixElements = false;
+    o.scale = Options::Scale::Saaty;
+    o.decPlaces = 4;
+    bool remembered = false;
+    qelTavrin3::ApplyImportanceOptions(o, {}, remembered);
+    EXPECT_TRUE(Hidden(l.RowTotalColumn()));
+    EXPECT_FALSE(Hidden(l.RelativeImportanceColumn()));
+    for (long c = Layout::kFirstMatrixColumn; c <= l.LastMatrixColumn(); ++c)
+        EXPECT_TRUE(Hidden(c)) << c;
+    EXPECT_EQ(Definition(Sheet(), "qelImportanceScale"), "=\"9;8;7;6;5;4;3;2;1\" hidden");
+    EXPECT_EQ(Sheet().Range(Sheet().Cells(9, l.RelativeImportanceColumn()),
+                            Sheet().Cells(l.LastItemRow(), l.RelativeImportanceColumn()))
+                  .NumberFormat(),
+              "0.0000%");
+    EXPECT_EQ(qelTavrin3::ReadImportanceOptions(), o);
+    EXPECT_TRUE(Sheet().ProtectionMode());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+struct CustomScaleCase {
+    const char* name;
+    std::string typed;
+    std::string checked; // as the check puts it back
+    bool refused;
+    std::string definition; // afterwards
+};
+
+void PrintTo(const CustomScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OptionsCustomScale : public OptionsTest, public ::testing::WithParamInterface<CustomScaleCase> {};
+
+// A refused scale keeps the stored one; an accepted one is stored as checked.
+TEST_P(OptionsCustomScale, IsCheckedBeforeItIsStored) {
+    const CustomScaleCase& c = GetParam();
+    Store("7;5;3;1");
+    Options o = qelTavrin3::ReadImportanceOptions();
+    o.scale = Options::Scale::Custom;
+    o.customScale = c.typed;
+    const std::optional<std::string> refusal = qelTavrin3::CheckCustomScale(o);
+    EXPECT_EQ(refusal.has_value(), c.refused);
+    if (!c.refused) {
+        EXPECT_EQ(o.customScale, c.checked);
+    }
+    bool remembered = false;
+    qelTavrin3::ApplyImportanceOptions(o, {.storeScale = !refusal, .forcedConsistency = std::nullopt}, remembered);
+    EXPECT_EQ(Definition(Sheet(), "qelImportanceScale"), c.definition);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionsCustomScale,
+                         ::testing::Values(CustomScaleCase{"Accepted", "1;3;5", "5;3;1", false, "=\"5;3;1\" hidden"},
+                                           CustomScaleCase{"Refused", "high;low", "", true, "=\"7;5;3;1\" hidden"},
+                                           CustomScaleCase{"Empty", "", "", true, "=\"7;5;3;1\" hidden"}),
+                         [](const ::testing::TestParamInfo<CustomScaleCase>& p) { return std::string(p.param.name); });
+
+TEST_F(OptionsTest, AnotherScaleNeedsNoCheck) {
+    Options o = qelTavrin3::ReadImportanceOptions();
+    o.scale = Options::Scale::Saaty;
+    o.customScale = "high;low";
+    EXPECT_EQ(qelTavrin3::CheckCustomScale(o), std::nullopt);
+    EXPECT_EQ(o.customScale, "high;low");
+}
+
+struct ForcedCase {
+    const char* name;
+    bool storedBefore;
+    std::optional<bool> choice;
+    bool storedAfter;
+};
+
+void PrintTo(const ForcedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OptionsForced : public OptionsTest, public ::testing::WithParamInterface<ForcedCase> {};
+
+// Forced consistency is stored only as the caller settled it, and what Apply
+// remembers follows what is stored.
+TEST_P(OptionsForced, FollowsTheChoice) {
+    const ForcedCase& c = GetParam();
+    if (c.storedBefore) {
+        bool on = false;
+        qelTavrin3::ApplyImportanceOptions(qelTavrin3::ReadImportanceOptions(), {.storeScale = true, .forcedConsistency = true}, on);
+        ASSERT_TRUE(on);
+    }
+    Options o = qelTavrin3::ReadImportanceOptions();
+    o.forcedConsistency = c.choice.value_or(true);
+    bool remembered = c.storedBefore;
+    qelTavrin3::ApplyImportanceOptions(o, {.storeScale = true, .forcedConsistency = c.choice}, remembered);
+    EXPECT_EQ(qelTavrin3::m_Interface::GetForcedConsistency(), c.storedAfter);
+    EXPECT_EQ(remembered, c.storedAfter);
+    // Forced consistency makes the lower judgements products of others, which the user cannot type over.
+    EXPECT_EQ(Sheet().Range("J11").Locked(), qel::Variant(c.storedAfter));
+    EXPECT_TRUE(Sheet().ProtectionMode());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionsForced,
+                         ::testing::Values(ForcedCase{"SwitchedOn", false, true, true},
+                                           ForcedCase{"NotConfirmedStaysOff", false, std::nullopt, false},
+                                           ForcedCase{"AlreadyOnStaysOn", true, std::nullopt, true},
+                                           ForcedCase{"SwitchedOff", true, false, false}),
+                         [](const ::testing::TestParamInfo<ForcedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(OptionsTest, AFailingApplyLeavesTheWorksheetProtected) {
     qelTavrin3::m_Importance::detail::SetFaultHook([](std::string_view step) {

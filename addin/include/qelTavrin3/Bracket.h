@@ -51,4 +51,23 @@ private:
     bool open_ = true;
 };
 
+// Only the protection, for a change that needs no full bracket (a note):
+// `sheet` is unprotected with the worksheet password for the scope.
+// finish() protects it again for the user interface only and raises when
+// that fails; left without finish() (an error), it is protected again all
+// the same, and a failure then is let pass so that the first error stands.
+class UnprotectedSheet {
+public:
+    explicit UnprotectedSheet(qelxl::Worksheet& sheet);
+    ~UnprotectedSheet();
+    UnprotectedSheet(const UnprotectedSheet&) = delete;
+    UnprotectedSheet& operator=(const UnprotectedSheet&) = delete;
+
+    void finish();
+
+private:
+    qelxl::Worksheet& sheet_;
+    bool open_ = true;
+};
+
 } // namespace qelTavrin3::m_Interface

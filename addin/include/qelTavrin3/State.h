@@ -2,7 +2,7 @@
 // spreadsheet application, its main window, the current worksheet and the edit
 // bracket's chart flag. The error-handler object is the shared reporter of
 // common/ErrorReporting.h; the progress window and its bar are those of
-// common/gui/frm_Progress.h.
+// common/gui/ProgressScope.h.
 #pragma once
 
 #include "qel/errorhandler.h"

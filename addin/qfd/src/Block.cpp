@@ -8,14 +8,11 @@
 #include "qfd_internal.h"
 
 #include "common/TemplateCopy.h"
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
 #include "qel/index.h"
-#include "qel/rounding.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
-
-#include <QLabel>
 
 #include <optional>
 
@@ -109,7 +106,7 @@ void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, 
                 std::string own = ws.Cells(l.BlockRow(k), column).Address();
                 qel::At(qel::At(marks, k - 1), m - 1) = ShowFormula(OffsetTerm(own, m - k, k - m), sep);
             }
-            if (progress.step) progress.step(true);
+            if (progress.step) progress.step();
         }
     }
     if (!mirrored.empty()) {
@@ -139,7 +136,7 @@ void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, 
         font.SetSize(12);
         font.SetBold(false);
         font.SetName("Wingdings");
-        if (progress.step) progress.step(false);
+        if (progress.step) progress.step();
     }
     qelxl::Range labels =
         Cells(ws, l.FirstBlockRow(), Layout::kRowLabelColumn, l.LastBlockRow(), Layout::kRowSymbolColumn);
@@ -167,7 +164,7 @@ void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, 
 void FormatHowvsHowMatrix(qelxl::Worksheet& ws, const Layout& l) {
     OnSheet current(ws);
     qelxl::Application* app = nullptr;
-    bool events = true, updating = true, opened = false;
+    bool events = true, updating = true;
     long calculation = qelxl::xlCalculationAutomatic;
     try {
         app = &App();
@@ -177,55 +174,24 @@ void FormatHowvsHowMatrix(qelxl::Worksheet& ws, const Layout& l) {
         const std::string sep = m_Interface::GetListSeparator();
         app->SetEnableEvents(false);
 
-        const QString message = "Formatting How vs. How matrix...";
-        if (!qelcommon::ProgressForm) {
-            // Shown beside a modal dialog or not at all: the work goes on.
-            IgnoringErrors([&] { qelcommon::ProgressOpen(message, HostWindow()); });
-            opened = qelcommon::ProgressForm != nullptr;
-        } else {
-            qelcommon::ProgressForm->lb_Message->setText(message);
-            qelcommon::ProgressForm->repaint();
-        }
+        // Shown beside a modal dialog too: the work goes on.
+        qelcommon::ProgressScope window("Formatting How vs. How matrix...", HostWindow());
         app->SetScreenUpdating(false);
         app->SetCalculation(qelxl::xlCalculationManual);
 
-        // The bar and its window are drawn again only when the percentage shown
-        // changes: thousands of identical redraws cost seconds and show nothing.
         long steps = 0, done = 0;
-        QString shown;
         BlockProgress progress;
-        progress.start = [&](long n) {
-            steps = n;
-            if (!qelcommon::ProgressBar) return;
-            qelcommon::ProgressBar->Min(0);
-            qelcommon::ProgressBar->Max(n);
-            done = qelcommon::ProgressBar->Value();
-            shown = qelcommon::ProgressBar->Text();
-        };
-        progress.step = [&](bool repaint) {
-            if (!qelcommon::ProgressBar) return;
-            ++done;
-            const long percent = static_cast<long>(
-                qel::RoundHalfEven(static_cast<double>(done) / static_cast<double>(steps) * 100.0));
-            const QString text = QString::number(percent) + "%";
-            if (text == shown) return;
-            shown = text;
-            qelcommon::ProgressBar->Value(done);
-            qelcommon::ProgressBar->Text(text);
-            qelcommon::ProgressBar->Draw();
-            if (repaint && qelcommon::ProgressForm) qelcommon::ProgressForm->repaint();
-        };
+        progress.start = [&](long n) { steps = n; };
+        progress.step = [&] { window.Step(++done, steps); };
         LayOutBlock(ws, l, sep, progress);
 
-        if (qelcommon::ProgressForm) qelcommon::ProgressClose();
         app->SetDisplayAlerts(true);
         app->SetEnableEvents(true);
         app->SetCalculation(qelxl::xlCalculationAutomatic);
         app->SetScreenUpdating(true);
     } catch (...) {
         HandOver("m_QFD.FormatHowvsHowMatrix");
-        // What this procedure switched goes back, and the window it opened closes.
-        if (opened && qelcommon::ProgressForm) qelcommon::ProgressClose();
+        // What this procedure switched goes back; its window went with the scope.
         if (app) {
             app->SetEnableEvents(events);
             app->SetScreenUpdating(updating);

@@ -1,5 +1,7 @@
 #include "qelTavrin3/QFDCheck.h"
 
+#include "qelTavrin3/Bracket.h"
+
 #include "qfd_internal.h"
 
 #include "qel/index.h"
@@ -231,6 +233,12 @@ void AddAdviceNote(qelxl::Worksheet& ws, const std::string& address, int check) 
         shape.Width = 200;
         shape.Height = static_cast<float>(area / 200 * 1.2);
     }
+}
+
+void SaveAdviceNote(qelxl::Worksheet& ws, const std::string& address, int check) {
+    m_Interface::UnprotectedSheet open(ws);
+    AddAdviceNote(ws, address, check);
+    open.finish();
 }
 
 } // namespace qelTavrin3::m_QFD

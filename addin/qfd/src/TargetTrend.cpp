@@ -8,14 +8,14 @@
 #include "qfd_charts.h"
 #include "qfd_internal.h"
 
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
-#include "qel/rounding.h"
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
 
 #include <QApplication>
-#include <QLabel>
+
+#include <optional>
 
 namespace qelTavrin3::m_QFD {
 
@@ -37,35 +37,28 @@ const QWidget* LoadedDialog(const char* name) {
 }
 
 // The progress of the strip: the caller's window, or one of its own unless a
-// chart or options dialog is the modal window.
-void Progress(long k, long H, bool& opened) {
-    if (qelcommon::ProgressForm) {
-        qelcommon::ProgressForm->lb_Message->setText("Adding Graphs...");
-        qelcommon::ProgressForm->repaint();
-    } else if (!m_Interface::IsFormModal(LoadedDialog("frm_QFDGraphs")) &&
-               !m_Interface::IsFormModal(LoadedDialog("frm_QFDOptions"))) {
-        IgnoringErrors([&] { qelcommon::ProgressOpen("Adding/Modifying Graphs...", HostWindow()); });
-        opened = qelcommon::ProgressForm != nullptr;
-        if (qelcommon::ProgressForm) qelcommon::ProgressForm->repaint();
+// chart or options dialog is the modal window. From the second How on the
+// window says "Adding Graphs...".
+void Progress(long k, long H, std::optional<qelcommon::ProgressScope>& window) {
+    if (window) {
+        window->Step(k, H, "Adding Graphs...");
+        return;
     }
-    if (qelcommon::cProgressBar* bar = qelcommon::ProgressBar) {
-        bar->Min(0);
-        bar->Max(H);
-        bar->Value(k);
-        const long percent =
-            static_cast<long>(qel::RoundHalfEven(static_cast<double>(bar->Value()) / static_cast<double>(H) * 100.0));
-        bar->Text(QString::number(percent) + "%");
-        bar->Draw();
-        if (qelcommon::ProgressForm) qelcommon::ProgressForm->repaint();
-    }
+    if (qelcommon::ProgressShown())
+        window.emplace("Adding Graphs...");
+    else if (!m_Interface::IsFormModal(LoadedDialog("frm_QFDGraphs")) &&
+             !m_Interface::IsFormModal(LoadedDialog("frm_QFDOptions")))
+        window.emplace("Adding/Modifying Graphs...", HostWindow());
+    if (window) window->Step(k, H);
 }
 
 } // namespace
 
 void AddTargetTrendChart(qelxl::Worksheet& ws, const Layout& l) {
     long placeholderRow = 0;
-    bool placeholderHidden = false, opened = false;
+    bool placeholderHidden = false;
     try {
+        std::optional<qelcommon::ProgressScope> window; // opened at the first How
         const std::string sep = m_Interface::GetListSeparator();
         const qelxl::Palette& palette = ws.Parent().Palette();
         auto row = [&](long r) { return Cells(ws, r, Layout::kFirstHowColumn, r, l.LastHowColumn()); };
@@ -122,7 +115,7 @@ void AddTargetTrendChart(qelxl::Worksheet& ws, const Layout& l) {
         const std::string prefix = SeriesSheet(ws);
 
         for (long k = 1; k <= l.H; ++k) {
-            Progress(k, l.H, opened);
+            Progress(k, l.H, window);
             const long column = l.HowColumn(k);
             const double left = ws.Columns(column).Left() - 3;
             const double top = ws.Rows(lane).Top();
@@ -177,13 +170,10 @@ void AddTargetTrendChart(qelxl::Worksheet& ws, const Layout& l) {
             object.ProtectChartObject = true;
         }
         ws.Rows(placeholderRow).SetHidden(placeholderHidden);
-        if (qelcommon::ProgressForm) qelcommon::ProgressClose();
     } catch (...) {
         HandOver("m_QFD.AddTargetTrendChart");
-        // What this procedure switched goes back: the placeholder row's state
-        // and the window it opened.
+        // What this procedure switched goes back: the placeholder row's state.
         if (placeholderRow > 0) IgnoringErrors([&] { ws.Rows(placeholderRow).SetHidden(placeholderHidden); });
-        if (opened && qelcommon::ProgressForm) qelcommon::ProgressClose();
     }
 }
 

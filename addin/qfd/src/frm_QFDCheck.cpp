@@ -26,7 +26,6 @@ namespace qelTavrin3 {
 
 using m_QFD::Layout;
 using m_QFD::detail::App;
-using m_QFD::detail::IgnoringErrors;
 using m_QFD::detail::Sheet;
 using namespace qel::gui;
 
@@ -270,21 +269,13 @@ void frm_QFDCheck::vbalGrid2_DblClick(int row, int) {
 }
 
 void frm_QFDCheck::but_SaveasCellNote_Click() {
-    qelxl::Worksheet* sheet = nullptr;
     try {
         if (model_.selectedFinding <= 0) return;
-        qelxl::Worksheet& ws = Sheet();
         const QString address = vbalGrid2->CellText(static_cast<int>(model_.selectedFinding), "Row");
-        ws.Unprotect(WorksheetPassword());
-        sheet = &ws;
-        m_QFD::AddAdviceNote(ws, address.toStdString(), model_.shownCheck);
-        ws.Protect(WorksheetPassword(), true, true, true, true);
-        sheet = nullptr;
+        m_QFD::SaveAdviceNote(Sheet(), address.toStdString(), model_.shownCheck);
         but_SaveasCellNote->setEnabled(false);
     } catch (...) {
         HandOver("frm_QFDCheck.but_SaveasCellNote_Click");
-        // The note failed; the worksheet is protected again all the same.
-        if (sheet) IgnoringErrors([&] { sheet->Protect(WorksheetPassword(), true, true, true, true); });
     }
 }
 

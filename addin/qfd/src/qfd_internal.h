@@ -54,11 +54,11 @@ void DeleteRoof(qelxl::Worksheet& ws);
 
 // Lays out the How-versus-How block of `ws` for the counts of `l`: everything
 // FormatHowvsHowMatrix does to the sheet, with the list separator `sep`.
-// `step` is called after each correlation cell (repaint true) and each row
-// label (repaint false); `cells` receives the number of steps first.
+// `start` receives the number of steps first; `step` is called after each
+// correlation cell and each row label.
 struct BlockProgress {
     std::function<void(long steps)> start;
-    std::function<void(bool repaint)> step;
+    std::function<void()> step;
 };
 void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep,
                  const BlockProgress& progress);

@@ -96,7 +96,7 @@ TEST_F(QfdTest, OneHowIsOneBlackCell) {
     EXPECT_THROW(cell.Validation().Rule(), qel::Error);
     ws.Unprotect(WorksheetPassword());
     long steps = 0, done = 0;
-    m_QFD::detail::BlockProgress progress{[&](long n) { steps = n; }, [&](bool) { ++done; }};
+    m_QFD::detail::BlockProgress progress{[&](long n) { steps = n; }, [&] { ++done; }};
     m_QFD::detail::LayOutBlock(ws, l, ",", progress);
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(done, 2);

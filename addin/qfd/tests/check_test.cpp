@@ -196,6 +196,20 @@ TEST_F(QfdTest, TheCheckRunsAndNotesWithoutTheDialog) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// The note as the dialog saves it, without the dialog: the protected
+// worksheet is opened for it and protected again.
+TEST_F(QfdTest, SavingANoteOpensTheProtectedSheetForItOnly) {
+    qelxl::Worksheet& ws = NewQFD(2, 1);
+    ASSERT_TRUE(ws.ProtectContents());
+    const qelxl::Range cell = ws.Cells(10, Layout::kWhatTextColumn);
+    m_QFD::SaveAdviceNote(ws, cell.Address(), 1);
+    EXPECT_EQ(cell.NoteText(), "Problem: Whats with no relating Hows mean that there is no way to assure that the "
+                               "What will be achieved.\nAction: Define a new How.\n");
+    EXPECT_TRUE(ws.ProtectContents());
+    EXPECT_TRUE(ws.ProtectionMode());
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(QfdTest, CheckOpensOnTheFirstCheck) {
     NewQFD(2, 2);
     frm_QFDCheck dialog;

@@ -4,6 +4,7 @@
 // updating and events on.
 #include "qfd_fixture.h"
 
+#include "qelTavrin3/QFDCheck.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/frm_QFDCheck.h"
 #include "qelTavrin3/m_QFD.h"
@@ -53,6 +54,17 @@ TEST_F(QfdTest, AFailedNoteProtectsTheSheetAgain) {
     dialog.but_SaveasCellNote_Click();
     EXPECT_EQ(LastProcedure(), "qelTavrin3.frm_QFDCheck.but_SaveasCellNote_Click");
     EXPECT_EQ(ws.Cells(9, Layout::kWhatTextColumn).Comment(), nullptr);
+    ExpectHandedBack(app, ws);
+}
+
+TEST_F(QfdTest, AFailedNoteRaisesToItsCallerAndProtectsTheSheetAgain) {
+    qelxl::Worksheet& ws = NewQFD(2, 1);
+    const qelxl::Range cell = ws.Cells(9, Layout::kWhatTextColumn);
+    FailAt("frm_QFDCheck: note written");
+    EXPECT_THROW(m_QFD::SaveAdviceNote(ws, cell.Address(), 1), qel::Error);
+    EXPECT_EQ(cell.Comment(), nullptr);
+    EXPECT_EQ(LastProcedure(), "");
+    EXPECT_TRUE(Boxes().empty());
     ExpectHandedBack(app, ws);
 }
 

@@ -10,7 +10,7 @@
 
 #include "selection_internal.h"
 
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
 #include "qel/msgbox.h"
 #include "qel/sheet/rangeformat.h"
@@ -101,19 +101,6 @@ bool Confirm(const char* question) {
     return qel::MsgBox(std::string(question) + "\n\nThis command cannot be undone.",
                        qel::vbYesNo | qel::vbQuestion, "Tavrin Warning") == qel::vbYes;
 }
-
-// The progress window a deletion opened, closed on every path.
-struct Progress {
-    Progress(const char* message, long steps) {
-        qelcommon::ProgressOpen(message, HostWindow());
-        qelcommon::ProgressSteps(steps);
-    }
-    ~Progress() {
-        if (qelcommon::ProgressForm) qelcommon::ProgressClose();
-    }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-};
 
 // k new Options at column `at` (the Options from there on move right) or k
 // new Criteria at row `at` (the rows from there on move down), inside the
@@ -247,7 +234,8 @@ void DeleteOption(qelxl::Worksheet& ws) {
         if (!Confirm("Delete selected Options?")) return;
         m_Interface::EditBracket bracket;
         const qelxl::Range s = SelectedArea(ws);
-        Progress progress("Deleting Options...", s.ColumnsCount());
+        qelcommon::ProgressScope window("Deleting Options...", HostWindow());
+        const long steps = s.ColumnsCount();
         // Right to left, so the columns still to come keep their places; the
         // Options end where the deletions so far have moved them.
         long d = 0;
@@ -256,7 +244,7 @@ void DeleteOption(qelxl::Worksheet& ws) {
             if (d < l.m - 1) {
                 ws.Columns(c).Delete();
                 ++d;
-                qelcommon::ProgressStep(d);
+                window.Step(d, steps);
             } else {
                 // The last Option stays, emptied.
                 ClearToDefault(Cells(ws, Matrix::kOptionNumberRow, c, l.LastCriterionRow(), c));

@@ -8,7 +8,7 @@
 
 #include "qfd_fixture.h"
 
-#include "common/gui/frm_Progress.h"
+#include "common/gui/ProgressScope.h"
 
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
@@ -350,7 +350,7 @@ TEST_P(DeleteCaseTest, DeletesTheSelectedItems) {
     EXPECT_EQ(Counts().m, c.expectM);
     EXPECT_EQ(Text(ws, c.cell[0], c.cell[1]), c.text);
     EXPECT_EQ(Invariants(ws), std::vector<std::string>{});
-    EXPECT_EQ(qelcommon::ProgressForm, nullptr) << "no progress window left open";
+    EXPECT_FALSE(qelcommon::ProgressShown()) << "no progress window left open";
     EXPECT_EQ(LastProcedure(), "");
 }
 
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Deletes, DeleteCaseTest, ::testing::ValuesIn(kDeletes),
 class ProgressWatch : public qelxl::EditFollower {
 public:
     void OnStructuralEdit(const qelxl::StructuralEdit&) override {
-        texts.push_back(qelcommon::ProgressBar ? qelcommon::ProgressBar->Text().toStdString() : "(none)");
+        texts.push_back(qelcommon::ProgressShown() ? qelcommon::ProgressText().toStdString() : "(none)");
     }
     std::vector<std::string> texts;
 };
@@ -380,7 +380,7 @@ TEST_F(SelectionTest, DeletingOptionsCountsThemInPercent) {
     ASSERT_EQ(Counts().m, 1);
     ASSERT_GE(watch.texts.size(), 2u);
     EXPECT_EQ(watch.texts[1], "33%");
-    EXPECT_EQ(qelcommon::ProgressForm, nullptr);
+    EXPECT_FALSE(qelcommon::ProgressShown());
 }
 
 // ---- The user's rows below a matrix.

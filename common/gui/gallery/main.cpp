@@ -4,8 +4,8 @@
 //   qel_gallery --screenshot <file>  shows it, saves a picture of the screen to <file>
 //                                    and one with the colour picker's drop-down open
 //                                    to <file> with "-dropdown" before its suffix, and quits
+#include "common/gui/ProgressScope.h"
 #include "common/gui/cProgressBar.h"
-#include "common/gui/frm_Progress.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/image_combo.h"
@@ -307,10 +307,10 @@ int main(int argc, char** argv) {
     window.move(10, 10);
     window.show();
 
-    qelcommon::ProgressOpen("Deleting Options...", &window);
-    qelcommon::ProgressSteps(7);
-    qelcommon::ProgressStep(4);
-    qelcommon::ProgressForm->move(window.x() + window.frameGeometry().width() + 20, 40);
+    qelcommon::ProgressScope progress("Deleting Options...", &window);
+    progress.Step(4, 7);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frm_Progress") w->move(window.x() + window.frameGeometry().width() + 20, 40);
 
     if (screenshot.isEmpty()) return app.exec();
 

@@ -184,6 +184,14 @@ void cProgressBar::SetPicture(const QImage& picture, std::unique_ptr<pcMemDC>& b
     Draw();
 }
 
+void cProgressBar::SetProgress(long min, long max, long value, const QString& text) {
+    min_ = min;
+    max_ = max;
+    value_ = value;
+    text_ = text;
+    Draw();
+}
+
 double cProgressBar::fraction() const {
     const long num = checkedDifference(value_, min_);
     const long den = checkedDifference(max_, min_);

@@ -1,14 +1,12 @@
 #include "common/gui/frm_Progress.h"
 
 #include "qel/gui/picture_box.h"
-#include "qel/rounding.h"
 
+#include <QFont>
 #include <QLabel>
+#include <QRect>
 
 namespace qelcommon {
-
-frm_Progress* ProgressForm = nullptr;
-cProgressBar* ProgressBar = nullptr;
 
 namespace {
 // Places a control given in twips (15 to the pixel).
@@ -39,7 +37,6 @@ frm_Progress::frm_Progress(QWidget* parent)
 
     // Load.
     bar_ = std::make_unique<cProgressBar>();
-    ProgressBar = bar_.get();
     bar_->DrawObject(p_Progress);
     bar_->ShowText(true);
     bar_->XpStyle(false);
@@ -47,44 +44,23 @@ frm_Progress::frm_Progress(QWidget* parent)
     bar_->BarColor(static_cast<long>(0x8000000DL));  // highlight
 }
 
-frm_Progress::~frm_Progress() {
-    if (ProgressBar == bar_.get()) ProgressBar = nullptr;
-    if (ProgressForm == this) ProgressForm = nullptr;
+frm_Progress::~frm_Progress() = default;
+
+QString frm_Progress::Message() const {
+    return lb_Message->text();
 }
 
-void ProgressOpen(const QString& message, QWidget* owner) {
-    if (!ProgressForm) {
-        ProgressForm = new frm_Progress(owner);
-        ProgressForm->lb_Message->setText(message);
-        ProgressForm->show();
-    } else {
-        ProgressForm->lb_Message->setText(message);
-        ProgressForm->repaint();
-    }
+void frm_Progress::SetMessage(const QString& message) {
+    if (message == lb_Message->text()) return;
+    lb_Message->setText(message);
+    repaint();
 }
 
-void ProgressSteps(long steps) {
-    if (!ProgressBar) return;
-    ProgressBar->Min(0);
-    ProgressBar->Max(steps);
-}
-
-void ProgressStep(long done) {
-    if (!ProgressBar) return;
-    ProgressBar->Value(done);
-    const long max = ProgressBar->Max();
-    // No steps: no percentage to compute, and no reason to stop the operation.
-    const long percent = max == 0 ? 0
-                                  : static_cast<long>(qel::RoundHalfEven(static_cast<double>(done) /
-                                                                         static_cast<double>(max) * 100.0));
-    ProgressBar->Text(QString::number(percent) + "%");
-    ProgressBar->Draw();
-    if (ProgressForm) ProgressForm->repaint();
-}
-
-void ProgressClose() {
-    delete ProgressForm;
-    ProgressForm = nullptr;
+void frm_Progress::ShowStep(long done, long steps, const QString& text, const QString& message) {
+    // The bar's picture box repaints itself when the bar is drawn; the window
+    // as a whole repaints only for a new message.
+    if (text != bar_->Text()) bar_->SetProgress(0, steps, done, text);
+    if (!message.isEmpty()) SetMessage(message);
 }
 
 } // namespace qelcommon

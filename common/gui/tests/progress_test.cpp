@@ -1,11 +1,16 @@
+#include "common/gui/ProgressScope.h"
 #include "common/gui/cProgressBar.h"
 #include "common/gui/frm_Progress.h"
 #include "qel/error.h"
 #include "qel/gui/ole_color.h"
 #include "qel/gui/picture_box.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qelcommon;
@@ -344,6 +349,7 @@ TEST(cProgressBar, EveryPropertyButTagRedraws) {
         {"BarPictureMode", [&] { bar.BarPictureMode(2); }},
         {"BackPictureMode", [&] { bar.BackPictureMode(2); }},
         {"Picture", [&] { bar.Picture(pic); }},
+        {"SetProgress", [&] { bar.SetProgress(0, 10, 4, "40%"); }},
     };
     for (const auto& [name, set] : setters) {
         const long before = bar.DrawCount();
@@ -389,56 +395,151 @@ TEST(pcMemDC, TheSurfaceOnlyGrows) {
     EXPECT_EQ(sized.Image().size(), QSize(30, 5));
 }
 
-TEST(frm_Progress, LoadSetsUpTheBarAndUnloadReleasesIt) {
-    {
-        frm_Progress form;
-        EXPECT_EQ(form.windowTitle(), "Tavrin Progress");
-        ASSERT_NE(ProgressBar, nullptr);
-        EXPECT_EQ(ProgressBar->DrawObject(), form.p_Progress);
-        EXPECT_TRUE(ProgressBar->ShowText());
-        EXPECT_FALSE(ProgressBar->XpStyle());
-        EXPECT_EQ(ProgressBar->BackColor(), static_cast<long>(0x8000000FL));
-        EXPECT_EQ(ProgressBar->BarColor(), static_cast<long>(0x8000000DL));
-        EXPECT_EQ(form.lb_Message->font().family(), "Tahoma");
-        EXPECT_EQ(form.size(), QSize(320, 64));
-    }
-    EXPECT_EQ(ProgressBar, nullptr);
+namespace {
+
+// The open progress window, found as a user's check would find it.
+frm_Progress* OpenWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frm_Progress") return qobject_cast<frm_Progress*>(w);
+    return nullptr;
 }
 
-TEST(frm_Progress, OperationProtocol) {
-    ProgressOpen("Deleting Options...");
-    ASSERT_NE(ProgressForm, nullptr);
-    frm_Progress* first = ProgressForm;
-    EXPECT_EQ(ProgressForm->lb_Message->text(), "Deleting Options...");
-    EXPECT_TRUE(ProgressForm->isVisible());
-
-    ProgressSteps(8);
-    EXPECT_EQ(ProgressBar->Min(), 0);
-    EXPECT_EQ(ProgressBar->Max(), 8);
-    struct Row {
-        long done;
-        const char* text;
-    } rows[] = {{1, "12%"}, {3, "38%"}, {4, "50%"}, {8, "100%"}}; // 12.5 -> 12, 37.5 -> 38
-    for (const Row& r : rows) {
-        ProgressStep(r.done);
-        EXPECT_EQ(ProgressBar->Value(), r.done);
-        EXPECT_EQ(ProgressBar->Text(), r.text);
+// Counts the paints the window itself receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Paint) ++count;
+        return false;
     }
-    // The bar in the picture box: highlight at its left end.
-    const QImage shown = ProgressForm->p_Progress->Image();
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shown.pixel(3, shown.height() / 2), qel::gui::SystemColor(qel::gui::COLOR_HIGHLIGHT)->rgb());
+    int count = 0;
 
-    // A second operation reuses the open window.
-    ProgressOpen("Formatting...");
-    EXPECT_EQ(ProgressForm, first);
-    EXPECT_EQ(ProgressForm->lb_Message->text(), "Formatting...");
-    // An operation without steps does not stop.
-    ProgressSteps(0);
-    EXPECT_NO_THROW(ProgressStep(0));
-    EXPECT_EQ(ProgressBar->Text(), "0%");
+private:
+    QWidget* window_;
+};
 
+} // namespace
+
+TEST(frm_Progress, LoadSetsUpTheBarAndUnloadReleasesIt) {
+    frm_Progress form;
+    EXPECT_EQ(form.windowTitle(), "Tavrin Progress");
+    const auto* box = form.findChild<qel::gui::PictureBox*>("p_Progress");
+    const auto* label = form.findChild<QLabel*>("lb_Message");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(form.Bar().DrawObject(), box);
+    EXPECT_TRUE(form.Bar().ShowText());
+    EXPECT_FALSE(form.Bar().XpStyle());
+    EXPECT_EQ(form.Bar().BackColor(), static_cast<long>(0x8000000FL));
+    EXPECT_EQ(form.Bar().BarColor(), static_cast<long>(0x8000000DL));
+    EXPECT_EQ(label->font().family(), "Tahoma");
+    EXPECT_EQ(form.size(), QSize(320, 64));
+}
+
+TEST(ProgressScope, OperationProtocol) {
+    {
+        ProgressScope operation("Deleting Options...");
+        ASSERT_TRUE(ProgressShown());
+        frm_Progress* first = OpenWindow();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(ProgressMessage(), "Deleting Options...");
+        EXPECT_TRUE(first->isVisible());
+
+        struct Row {
+            long done;
+            const char* text;
+        } rows[] = {{1, "12%"}, {3, "38%"}, {4, "50%"}, {8, "100%"}}; // 12.5 -> 12, 37.5 -> 38
+        for (const Row& r : rows) {
+            operation.Step(r.done, 8);
+            EXPECT_EQ(first->Bar().Min(), 0);
+            EXPECT_EQ(first->Bar().Max(), 8);
+            EXPECT_EQ(first->Bar().Value(), r.done);
+            EXPECT_EQ(ProgressText(), r.text);
+        }
+        // The bar in the picture box: highlight at its left end.
+        const QImage shown = first->findChild<qel::gui::PictureBox*>("p_Progress")->Image();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixel(3, shown.height() / 2),
+                  qel::gui::SystemColor(qel::gui::COLOR_HIGHLIGHT)->rgb());
+
+        {
+            // A second operation reuses the open window.
+            ProgressScope inner("Formatting...");
+            EXPECT_EQ(OpenWindow(), first);
+            EXPECT_EQ(ProgressMessage(), "Formatting...");
+            // An operation without steps does not stop.
+            EXPECT_NO_THROW(inner.Step(0, 0));
+            EXPECT_EQ(ProgressText(), "0%");
+        }
+        EXPECT_EQ(OpenWindow(), first) << "the inner operation leaves its caller's window";
+    }
+    EXPECT_FALSE(ProgressShown());
+    EXPECT_EQ(OpenWindow(), nullptr);
+    EXPECT_EQ(ProgressText(), "");
+}
+
+TEST(ProgressScope, TheWindowItOpenedGoesWhenTheBodyThrows) {
+    QPointer<frm_Progress> window;
+    EXPECT_THROW(
+        {
+            ProgressScope operation("Formatting...");
+            window = OpenWindow();
+            operation.Step(1, 2);
+            qel::RaiseRuntime(qel::vb::Overflow, "test");
+        },
+        qel::Error);
+    EXPECT_TRUE(window.isNull()) << "the window is deleted, not only hidden";
+    EXPECT_FALSE(ProgressShown());
+
+    // A caller's window outlives the inner operation's error.
+    ProgressScope caller("Caller");
+    EXPECT_THROW(
+        {
+            ProgressScope operation("Formatting...");
+            qel::RaiseRuntime(qel::vb::Overflow, "test");
+        },
+        qel::Error);
+    EXPECT_TRUE(ProgressShown());
+}
+
+TEST(ProgressScope, ClosedUnderTheOperationStepsDoNothing) {
+    ProgressScope operation("Formatting...");
     ProgressClose();
-    EXPECT_EQ(ProgressForm, nullptr);
-    EXPECT_EQ(ProgressBar, nullptr);
+    EXPECT_FALSE(ProgressShown());
+    EXPECT_NO_THROW(operation.Step(1, 2));
+    EXPECT_FALSE(ProgressShown());
+}
+
+TEST(ProgressScope, RepaintsOnlyWhenThePercentageOrTheMessageChanges) {
+    ProgressScope operation("Formatting...");
+    frm_Progress* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    // Paints reach a window the platform shows; the operation itself never waits.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    PaintCounter paints(window);
+    for (long i = 0; i <= 1000; ++i)
+        operation.Step(i, 1000);
+    EXPECT_EQ(paints.count, 101) << "once for each percentage from 0% to 100%";
+
+    struct Row {
+        const char* name;
+        long done;
+        QString message;
+        int paints; // added by this step
+    } rows[] = {
+        {"same step again", 1000, {}, 0},
+        {"999 of 1000 still shows 100%", 999, {}, 0},
+        {"a new message", 999, "Adding Graphs...", 1},
+        {"the same message again", 999, "Adding Graphs...", 0},
+        {"a new percentage", 500, "Adding Graphs...", 1},
+        {"a new percentage and a new message", 250, "Formatting...", 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int before = paints.count;
+        operation.Step(r.done, 1000, r.message);
+        EXPECT_EQ(paints.count - before, r.paints);
+    }
+    EXPECT_EQ(ProgressMessage(), "Formatting...");
+    EXPECT_EQ(ProgressText(), "25%");
 }

@@ -60,6 +60,12 @@ long RankTarget(qelxl::Worksheet& ws, const qelxl::Range& cell) {
     return RatingKind(ws, cell.Column());
 }
 
+bool WriteRank(qelxl::Worksheet& ws, const qelxl::Range& cell, long kind, const std::string& rank) {
+    if (RankTarget(ws, cell) != kind) return false;
+    cell.SetValue(qel::Variant(rank));
+    return true;
+}
+
 std::vector<std::string> SortKeyNames(qelxl::Worksheet& ws) {
     std::vector<std::string> names{"(none)"};
     const long header = mi::GetRowNumber(ws, mi::names::HeaderRow);

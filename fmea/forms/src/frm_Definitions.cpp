@@ -189,9 +189,7 @@ void frm_Definitions::sGrid_DblClick(long kind, int row) {
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         qelxl::Application* app = State().ExcelInstance;
         if (!ws || !app || row < 1 || row > Grid(kind)->Rows()) return;
-        const qelxl::Range cell = app->ActiveCell();
-        if (forms::RankTarget(*ws, cell) != kind) return;
-        cell.SetValue(qel::Variant(Grid(kind)->CellText(row, 1).toStdString()));
+        if (!forms::WriteRank(*ws, app->ActiveCell(), kind, Grid(kind)->CellText(row, 1).toStdString())) return;
         accept();
     });
 }

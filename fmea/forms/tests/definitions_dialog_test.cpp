@@ -1,7 +1,9 @@
 // The definitions dialog offscreen: the tab it opens on for the active cell,
-// the hint, where a double-click writes a rank, and resizing.
+// the hint, where a double-click writes a rank, and resizing; and the rank
+// written without the dialog.
 #include "fmea_fixture.h"
 
+#include "qelFMEA/FormSheet.h"
 #include "qelFMEA/frm_Definitions.h"
 
 #include "qel/gui/grid.h"
@@ -83,6 +85,42 @@ INSTANTIATE_TEST_SUITE_P(Cells, DefinitionsActiveCell, ::testing::ValuesIn(kActi
                          [](const ::testing::TestParamInfo<ActiveCellCase>& i) {
                              return std::string(i.param.name);
                          });
+
+struct RankCase {
+    const char* name;
+    long row, column;
+    long kind; // of the table the rank comes from
+    bool written;
+};
+
+void PrintTo(const RankCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DefinitionsRank : public DefinitionsDialogTest, public ::testing::WithParamInterface<RankCase> {};
+
+TEST_P(DefinitionsRank, LandsOnlyInARatingCellOfItsKind) {
+    const RankCase& c = GetParam();
+    qelxl::Worksheet& ws = Sheet();
+    const qel::Variant before = ws.Cells(c.row, c.column).Value();
+    EXPECT_EQ(qelFMEA::forms::WriteRank(ws, ws.Cells(c.row, c.column), c.kind, "7"), c.written);
+    const qel::Variant after = ws.Cells(c.row, c.column).Value();
+    if (c.written) {
+        ASSERT_TRUE(after.IsDouble()) << "the rank is stored as a number";
+        EXPECT_EQ(after.AsDouble(), 7);
+    } else {
+        EXPECT_EQ(qel::CStr(after), qel::CStr(before));
+    }
+}
+
+const RankCase kRanks[] = {
+    {"SeverityOfSet1", 12, col::S1, 1, true},       {"DetectabilityOfSet2", 14, col::D2, 3, true},
+    {"OccurrenceCellOfASeverityRank", 12, col::O1, 1, false}, {"HeaderRow", 11, col::S1, 1, false},
+    {"BelowTheLastRow", 15, col::S1, 1, false},     {"DescriptiveColumn", 12, col::Item, 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cells, DefinitionsRank, ::testing::ValuesIn(kRanks),
+                         [](const ::testing::TestParamInfo<RankCase>& i) { return std::string(i.param.name); });
 
 TEST_F(DefinitionsDialogTest, AWrittenRankRecomputesTheRPN) {
     Type(12, col::S1, "2");

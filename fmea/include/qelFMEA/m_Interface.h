@@ -177,11 +177,35 @@ bool GetAutoColor(qelxl::Worksheet& ws);                // TRUE
 // sheet's mode and sets qelFMEARPNColored; modes other than 1 to 3 do nothing.
 void AddRPNColors(qelxl::Worksheet& ws);
 void AddRPNColors();
-// One rating set's pass. A row whose ratings (or RPN) cannot be read as
-// numbers, or in mode 3 lie outside 1 to 10, is filled white as unrated.
-void FormatRPNColors(qelxl::Worksheet& ws, long mode, long set, double lowValue, double highValue,
-                     long lowColor, long mediumColor, long highColor, bool colorRRL, double mediumValue1,
-                     double mediumValue2);
+// How a pass chooses a row's fill. The values are those qelFMEARPNColorMode
+// stores (GetRPNColorMode); None is any other stored number.
+enum class RPNColorMode : long {
+    None = 0,
+    RPNThresholds = 1,      // the RPN against lowValue and highValue
+    ActionThresholds = 2,   // the severity, occurrence and detectability ratings
+    SeverityOccurrence = 3, // the colour matrix of severity by occurrence
+};
+// One rating set's pass. The defaults are the sheet settings' own defaults
+// (see the getters above).
+struct RPNColoring {
+    RPNColorMode mode = RPNColorMode::RPNThresholds;
+    long set = 1; // the rating set, 1 or 2
+    // RPNThresholds: an RPN at or below lowValue is low, at or above highValue
+    // high. ActionThresholds: a severity at or above highValue is high, else an
+    // occurrence at or above mediumValue1 with a severity at or above
+    // mediumValue2 is medium, else a detectability at or above lowValue is low.
+    double lowValue = 100;
+    double highValue = 600;
+    double mediumValue1 = 6;
+    double mediumValue2 = 5;
+    long lowColor = 65280;    // green
+    long mediumColor = 65535; // yellow
+    long highColor = 255;     // red
+    bool colorRRL = true;     // the RRL cells take their row's fill too
+};
+// A row whose ratings (or RPN) cannot be read as numbers, or under
+// SeverityOccurrence lie outside 1 to 10, is filled white as unrated.
+void FormatRPNColors(qelxl::Worksheet& ws, const RPNColoring& coloring);
 // The base fills: palette 35 for set 1, 36 for set 2; another set does nothing.
 void RemoveRPNColors(qelxl::Worksheet& ws, long set);
 // m[s - 1][o - 1] = GetRPNColor(ws, s, o).

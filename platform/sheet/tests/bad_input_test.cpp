@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -100,6 +102,35 @@ TEST(SheetBadInput, TextsOverTheCellLimitAreRefused) {
     EXPECT_EQ(b.ws.Range("A3").Value().AsString().size(), 32767u);
     b.ws.Range("A4").SetFormula("=A3&\"z\"");
     EXPECT_EQ(b.ws.Range("A4").Value(), Variant(qel::CellError{qelxl::xlErrValue}));
+}
+
+// A block one row of four past the cell cap: refused before any cell is read
+// or written, and #NUM! where a formula takes it as an array.
+TEST(SheetBadInput, BlocksPastTheCellCapAreRefused) {
+    Book b;
+    const std::string past = "A1:D1000001";
+    static_assert(4 * 1000001 > qelxl::kMaxBlockCells && 4 * 1000000 <= qelxl::kMaxBlockCells);
+    b.ws.Range("A1").SetValue("keep");
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"values", [&] { (void)b.ws.Range(past).Values(); }},
+        {"value", [&] { b.ws.Range(past).SetValue(1.0); }},
+        {"formula", [&] { b.ws.Range(past).SetFormula("=1"); }},
+    };
+    for (const auto& [what, write] : writes) {
+        auto start = std::chrono::steady_clock::now();
+        try {
+            write();
+            ADD_FAILURE() << what << " was accepted";
+        } catch (const qel::Error& e) {
+            EXPECT_EQ(e.Number(), 1004) << what;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << what;
+        EXPECT_EQ(b.ws.Range("A1").Value(), Variant("keep")) << what;
+    }
+    b.ws.Range("F1").SetFormula("=SUMXMY2(" + past + "," + past + ")");
+    EXPECT_EQ(b.ws.Range("F1").Value(), Variant(qel::CellError{qelxl::xlErrNum}));
+    b.ws.Range("F2").SetFormula("=SUMXMY2(A1:D2,A1:D2)");
+    EXPECT_EQ(b.ws.Range("F2").Value(), Variant(0.0));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 #include "qel/error.h"
 #include "qel/sheet/calculation.h"
+#include "qel/sheet/guiapplication.h"
 
-#include <QGuiApplication>
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -34,18 +34,6 @@ void CheckArea(const qelxl::Area& a) {
     if (a.row1 < 1 || a.col1 < 1 || a.row2 > qelxl::kMaxRows || a.col2 > qelxl::kMaxColumns || a.row1 > a.row2 ||
         a.col1 > a.col2)
         Refuse("The range lies outside the worksheet");
-}
-
-// Text needs a GUI application; a program without one (a test, a command-line
-// tool) gets an offscreen one that lives until the process ends.
-void EnsureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char program[] = "sheetview";
-    static char* argv[] = {program, nullptr};
-    static QGuiApplication* const application = new QGuiApplication(argc, argv);
-    Q_UNUSED(application);
 }
 
 const detail::DrawFont& HeadingFont(const View& v, detail::FontCache& fonts) {
@@ -119,7 +107,7 @@ struct SheetPainter::State {
 };
 
 SheetPainter::SheetPainter(qelxl::Worksheet& sheet) : state_(std::make_unique<State>(sheet)) {
-    EnsureGuiApplication();
+    qelxl::EnsureGuiApplication();
 }
 
 SheetPainter::~SheetPainter() = default;

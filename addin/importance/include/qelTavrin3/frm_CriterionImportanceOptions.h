@@ -1,12 +1,13 @@
 // The importance options dialog "Options": the comparison scale, forced
 // logical consistency, which result columns and whether the matrix columns
 // show, and the decimal places of the results. The worksheet is the only
-// store: the dialog reads it when it loads and writes it on Apply and OK.
+// store: the dialog reads it when it loads and, on Apply and OK, asks what
+// the options need asked and has ImportanceOptions.h write them.
 #pragma once
 
-#include <QDialog>
+#include "qelTavrin3/ImportanceOptions.h"
 
-#include <string>
+#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
@@ -22,29 +23,6 @@ class qelTabControl;
 } // namespace qel::gui
 
 namespace qelTavrin3 {
-
-// The options as the controls hold them.
-struct ImportanceOptions {
-    enum class Scale { None, QEL, Saaty, Custom };
-    bool rowTotal = true, relativeImportance = true, scaledImportance = true;
-    bool matrixElements = true; // the matrix columns shown
-    bool forcedConsistency = false;
-    Scale scale = Scale::QEL;
-    std::string customScale; // the hidden custom box
-    int decPlaces = 2;
-    friend bool operator==(const ImportanceOptions&, const ImportanceOptions&) = default;
-};
-
-// What the current worksheet holds: the shown columns, its scale (a stored
-// custom scale the check accepts is kept in the custom box; one it refuses
-// selects no scale), forced consistency and the decimal places.
-ImportanceOptions ReadImportanceOptions();
-// Writes the options to the current worksheet and lays the matrix out again.
-// `remembered` is forced consistency as last read or applied: switching it
-// on asks first, and only a Yes changes it. A custom scale is checked and put
-// back into `options` as the check gives it; a refused one keeps the stored
-// scale, with the check's message. The worksheet ends protected.
-void ApplyImportanceOptions(ImportanceOptions& options, bool& remembered);
 
 class frm_CriterionImportanceOptions : public QDialog {
     Q_OBJECT

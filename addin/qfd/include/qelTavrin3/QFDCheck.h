@@ -72,5 +72,9 @@ std::array<Verdict, kChecks> RunChecks(qelxl::Worksheet& ws, const Layout& l);
 // the note sized to its text (at most 200 points wide when it grows beyond
 // 300). Runs while the worksheet is unprotected; errors go to the caller.
 void AddAdviceNote(qelxl::Worksheet& ws, const std::string& address, int check);
+// The same as the check dialog keeps it: `ws` unprotected for the note and
+// protected again for the user interface only, also when the note fails.
+// Errors go to the caller.
+void SaveAdviceNote(qelxl::Worksheet& ws, const std::string& address, int check);
 
 } // namespace qelTavrin3::m_QFD

@@ -32,6 +32,10 @@ long RatingKind(qelxl::Worksheet& ws, long column);
 // The kind a rank may be written into at `cell`: its RatingKind when the
 // cell lies on `ws` in an FMEA row, else 0.
 long RankTarget(qelxl::Worksheet& ws, const qelxl::Range& cell);
+// Writes `rank` (as a typed value: a number stays a number) into `cell` when
+// it is a RankTarget of kind `kind`; false, writing nothing, otherwise. A
+// locked cell of a protected worksheet raises.
+bool WriteRank(qelxl::Worksheet& ws, const qelxl::Range& cell, long kind, const std::string& rank);
 
 // ---- sort
 

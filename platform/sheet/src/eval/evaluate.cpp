@@ -113,7 +113,7 @@ ArrVal Ctx::ToArray(const Val& v) {
     }
     if (v.k == K::Ref) {
         long rows = v.r2 - v.r1 + 1, cols = v.c2 - v.c1 + 1;
-        if (rows * cols > 4'000'000) {
+        if (rows * cols > kMaxBlockCells) {
             a.rows = a.cols = 1;
             a.v.push_back(Val::Err(xlErrNum));
             return a;

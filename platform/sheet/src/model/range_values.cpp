@@ -43,6 +43,13 @@ void WriteValue(Engine& e, Worksheet& ws, long r, long c, const Variant& v) {
     e.SetConstant(ws, r, c, v, false);
 }
 
+// Whether `a` has more cells than a block may have (kMaxBlockCells), counted in
+// doubles so that no product of rows and columns overflows.
+bool TooManyCells(const Area& a) {
+    return static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) >
+           static_cast<double>(kMaxBlockCells);
+}
+
 // Writes every cell of `a` through `write(r, c)` and reports the block as
 // changed, also when a write refuses part way.
 template <class F> void WriteBlock(Engine& e, Worksheet& ws, const Area& a, F write) {
@@ -72,14 +79,14 @@ void Range::SetValue(const Variant& value) const {
             Range(*sheet_, a).ClearContents();
             continue;
         }
-        if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > 4e6) Fail1004();
+        if (TooManyCells(a)) Fail1004();
         WriteBlock(e, *sheet_, a, [&](long r, long c) { WriteValue(e, *sheet_, r, c, value); });
     }
 }
 
 Grid Range::Values() const {
     const Area& a = First();
-    if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > 4e6) Fail1004();
+    if (TooManyCells(a)) Fail1004();
     Engine& e = sheet_->Parent().GetEngine();
     e.EnsureCalculated();
     Grid g(static_cast<size_t>(a.Rows()), std::vector<Variant>(static_cast<size_t>(a.Columns())));
@@ -128,7 +135,7 @@ void Range::SetFormula(std::string_view formula) const {
     const Area& first = First();
     CodePtr code = Compile(formula, first.row1, first.col1, e.pctx, false);
     for (const Area& a : areas_) {
-        if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) > 4e6) Fail1004();
+        if (TooManyCells(a)) Fail1004();
         for (long r = a.row1; r <= a.row2; ++r)
             for (long c = a.col1; c <= a.col2; ++c) {
                 const Cell* cell = sheet_->Store().Find(r, c);

@@ -1,10 +1,9 @@
 // Chart painting: a chart drawn with Qt's painter into a PNG file. Kept apart
 // from the chart model so that the engine itself needs no Qt.
 #include "qel/sheet/chart.h"
+#include "qel/sheet/guiapplication.h"
 
-#include <QCoreApplication>
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,18 +15,6 @@
 namespace qelxl {
 
 namespace {
-
-void EnsureGuiApp() {
-    // Text drawing needs a GUI application; a host that has none gets an
-    // offscreen one.
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qel";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
-}
 
 QColor ToQColor(long c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
@@ -46,7 +33,7 @@ double NiceStep(double span, int n) {
 } // namespace
 
 bool Chart::Export(const std::string& pngPath, double scale) const {
-    EnsureGuiApp();
+    EnsureGuiApplication();
     int w = std::max(1, static_cast<int>(std::lround(ChartArea.Width * scale)));
     int h = std::max(1, static_cast<int>(std::lround(ChartArea.Height * scale)));
     QImage img(w, h, QImage::Format_ARGB32);
@@ -103,7 +90,7 @@ void DrawMarker(QPainter& p, long style, double size, QPointF at, const QColor& 
 } // namespace
 
 void Chart::Paint(QPainter& p) const {
-    EnsureGuiApp();
+    EnsureGuiApplication();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QFont font = ChartFont(p, 8);

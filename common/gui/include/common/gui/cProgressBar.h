@@ -101,6 +101,9 @@ public:
     void BackPictureMode(long v);
     void Picture(const QImage& picture);
 
+    // Range, value and text at once, with one draw instead of four.
+    void SetProgress(long min, long max, long value, const QString& text);
+
     // Draws into the draw object's whole area; nothing without a draw object.
     void Draw();
     // Paints the whole bar into that rectangle of `dc`.

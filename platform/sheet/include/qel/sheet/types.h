@@ -48,6 +48,14 @@ inline constexpr int xlErrValue = 2015;
 
 inline constexpr long kMaxRows = 1048576;
 inline constexpr long kMaxColumns = 16384;
+// The most cells a block read or written whole may have: a range's values as one
+// grid, one value or formula written over a range, a reference taken as a
+// function's array. Such a block is held in memory at once (a grid value takes 40
+// bytes before any text), so a reference to whole columns or to the whole sheet
+// (17 billion cells) would exhaust memory; past the cap the object model refuses
+// with error 1004 and a formula gets #NUM!. Three whole columns (3,145,728 cells)
+// fit, four do not.
+inline constexpr long kMaxBlockCells = 4'000'000;
 
 class Application;
 class Workbooks;
