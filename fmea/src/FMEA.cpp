@@ -22,20 +22,15 @@ namespace {
 
 int g_liveObjects = 0;
 
-// The class's commands report as "FMEA." + their name.
-void ClassHandOver(std::string_view method) noexcept {
-    HandOver("FMEA." + std::string(method));
-}
-
 // A command without a precondition.
 void Plain(std::string_view method, const std::function<void()>& work) {
-    qelcommon::Trapped(ClassHandOver, method, work);
+    qelcommon::Trapped(HandOver, "FMEA." + std::string(method), work);
 }
 
 // A command for FMEA worksheets: the type is read afresh at every call; on
 // any other sheet, or none, nothing happens and nothing is shown.
 void OnFMEASheet(std::string_view method, const std::function<void(qelxl::Worksheet&)>& work) {
-    qelcommon::Trapped(ClassHandOver, method, [&] {
+    qelcommon::Trapped(HandOver, "FMEA." + std::string(method), [&] {
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         if (m_Interface::GetWorksheetType(ws) != m_Interface::qelFMEAWS) return;
         work(*ws);
@@ -152,9 +147,9 @@ void FMEA::Sort() {
 }
 
 std::string FMEA::Version() {
-    // Its report bears the bare name.
-    auto bare = [](std::string_view procedure) noexcept { Reporter().HandOver(procedure); };
-    return qelcommon::Trapped(bare, "Version", std::string(), [] { return VersionText(); });
+    // Its report bears the bare name, straight to the reporter.
+    auto ReporterHandOver = [](std::string_view procedure) noexcept { Reporter().HandOver(procedure); };
+    return qelcommon::Trapped(ReporterHandOver, "Version", std::string(), [] { return VersionText(); });
 }
 
 } // namespace qelFMEA
