@@ -33,9 +33,8 @@ public:
     void CompanyName(std::string n) override { note("CompanyName " + n); }
     void ErrorObject(const qel::Error& e) override { note("ErrorObject " + std::to_string(e.Number())); }
     void AppIdentity(const qel::AppIdentity& a) override { note("AppIdentity " + a.Title); }
-    std::string ReportProcedure(std::string_view p, long option, long context) override {
-        note("ReportProcedure " + std::string(p) + " " + std::to_string(option) + " " +
-             std::to_string(context));
+    std::string ReportProcedure(std::string_view p) override {
+        note("ReportProcedure " + std::string(p));
         return "ignored";
     }
     void Prepare() override { note("Prepare"); }
@@ -200,7 +199,7 @@ TEST_F(ErrorReportingTest, TailHandsTheErrorOverInOrder) {
     }
     const std::vector<std::string> expected{"ErrorObject 13",
                                             "Prepare",
-                                            "ReportProcedure qelTavrin3.m_Interface.CopyTemplate 42 0",
+                                            "ReportProcedure qelTavrin3.m_Interface.CopyTemplate",
                                             "Prepare",
                                             "SimpleDisplay",
                                             "NoLog",

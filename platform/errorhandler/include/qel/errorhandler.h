@@ -46,7 +46,7 @@ public:
     virtual void ErrorObject(const Error& error) = 0;
     virtual void AppIdentity(const qel::AppIdentity& identity) = 0;
     // Records the procedure the error was trapped in; the text returned is a summary.
-    virtual std::string ReportProcedure(std::string_view procedure, long option = 42, long context = 0) = 0;
+    virtual std::string ReportProcedure(std::string_view procedure) = 0;
     virtual void Prepare() = 0;
     virtual bool SimpleDisplay() = 0;
     virtual long ErrorKind() = 0;
@@ -71,7 +71,7 @@ public:
     void CompanyName(std::string name) override { company_ = std::move(name); }
     void ErrorObject(const Error& error) override;
     void AppIdentity(const qel::AppIdentity& identity) override { app_ = identity; }
-    std::string ReportProcedure(std::string_view procedure, long option = 42, long context = 0) override;
+    std::string ReportProcedure(std::string_view procedure) override;
     void Prepare() override;
     bool SimpleDisplay() override { return simpleDisplay_; }
     long ErrorKind() override { return kind_; }
