@@ -9,41 +9,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace qelcommon;
-namespace fs = std::filesystem;
 
 // A reporter with a real handler object, logging to a folder of the test's own.
 class EntryTrapTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("qel_entry_trap_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        env.Set("XDG_CONFIG_HOME", (root / "config").string());
-        env.Set("XDG_STATE_HOME", (root / "state").string());
-        reporter.SetupErrorHandling({"Proofwell", "qelProofwell", "", 3, 0, 7});
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { reporter.SetupErrorHandling({"Proofwell", "qelProofwell", "", 3, 0, 7}); }
 
-    std::vector<std::string> logLines() const {
-        std::ifstream in(root / "state/qeltools/logs/qelProofwellErrorLog.txt");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return folders.LogLines("qelProofwellErrorLog.txt"); }
 
-    fs::path root;
-    qelcommon::testing::ScopedEnv env;
+    qelcommon::testing::TestFolders folders{"qel_entry_trap_"};
     ErrorReporter reporter{ProgramStyle("qelProofwellErrorLog.txt")};
 };
 
