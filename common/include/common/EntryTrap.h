@@ -5,8 +5,8 @@
 // answers `otherwise`:
 //
 //     long GetColumnNumber(std::string_view name) {
-//         return qelcommon::Trapped(HandOver, "m_Interface.GetColumnNumber", 0L,
-//                                   [&] { return detail::ColumnOf(detail::Sheet(), name); });
+//         return qelcommon::Trapped(HandOver, "m_Interface.GetColumnNumber", 0,
+//                                   [&] { return detail::LayoutColumn(detail::Sheet(), name); });
 //     }
 //
 // The workers under it raise (qel::Error, with their trail) or answer
