@@ -22,6 +22,7 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,7 +30,6 @@
 namespace qelTavrin3::m_NextQFD {
 
 using detail::App;
-using detail::IgnoringErrors;
 using detail::Sheet;
 using m_QFD::Layout;
 
@@ -78,7 +78,7 @@ void CopyHeading(const qelxl::Range& from, const qelxl::Range& to) {
 // Whether the importance cell of the first What takes decimals from a range.
 bool DecimalImportance(qelxl::Worksheet& source) {
     bool decimal = false;
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         decimal = source.Cells(Layout::kFirstWhatRow, Layout::kImportanceColumn).Validation().Type() ==
                   qelxl::xlValidateDecimal;
     });
@@ -94,12 +94,12 @@ void CopyTitles(qelxl::Worksheet& source, qelxl::Worksheet& target) {
 
 // Removes a worksheet the build made and makes the source current again.
 void Discard(qelxl::Worksheet* made, qelxl::Worksheet& source) {
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         qelcommon::m_Interface::QuietAlerts quiet(App());
         if (made && made != &source && !made->Deleted()) made->Delete();
     });
     State().ExcelWorksheet = &source;
-    IgnoringErrors([&] { source.Activate(); });
+    qel::ResumeNext([&] { source.Activate(); });
 }
 
 void Warn(const std::string& text, int icon) {
