@@ -5,12 +5,12 @@
 #include "internal.h"
 
 #include "qel/sheet/chart.h"
+#include "qel/trail.h"
 
 namespace qelTavrin3::m_Interface {
 
 using detail::App;
 using detail::Call;
-using detail::IgnoringErrors;
 using detail::Sheet;
 
 void PrepareWorksheet() {
@@ -26,7 +26,7 @@ void PrepareWorksheet() {
         // The Qel matrix's chart row is the selection matrices' to judge, by
         // the chart on it: before the charts go.
         if (GetWorksheetType() == qelQELMatrix) Call(Services().QelChartRow, rows);
-        IgnoringErrors([&] { ws.ChartObjects().Delete(); });
+        qel::ResumeNext([&] { ws.ChartObjects().Delete(); });
     } catch (...) {
         HandOver("m_Interface.PrepareWorksheet");
     }
@@ -63,12 +63,12 @@ EditBracket::~EditBracket() {
     if (!open_) return;
     // Each step on its own: one that fails must not keep the others from
     // giving the user back a working spreadsheet.
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         if (sheet_ && !sheet_->Deleted()) sheet_->Protect(WorksheetPassword(), true, true, true, true);
     });
     if (qelxl::Application* app = State().ExcelInstance) {
         app->SetScreenUpdating(true);
-        IgnoringErrors([&] { app->SetCalculation(qelxl::xlCalculationAutomatic); });
+        qel::ResumeNext([&] { app->SetCalculation(qelxl::xlCalculationAutomatic); });
         app->SetEnableEvents(true);
     }
 }
@@ -83,7 +83,7 @@ UnprotectedSheet::UnprotectedSheet(qelxl::Worksheet& sheet) : sheet_(sheet) {
 }
 
 UnprotectedSheet::~UnprotectedSheet() {
-    if (open_) IgnoringErrors([&] { sheet_.Protect(WorksheetPassword(), true, true, true, true); });
+    if (open_) qel::ResumeNext([&] { sheet_.Protect(WorksheetPassword(), true, true, true, true); });
 }
 
 void UnprotectedSheet::finish() {

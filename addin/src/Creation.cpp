@@ -15,12 +15,12 @@
 #include "qel/msgbox.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 namespace qelTavrin3::m_Interface {
 
 using detail::App;
 using detail::Call;
-using detail::IgnoringErrors;
 using detail::Sheet;
 
 namespace {
@@ -111,7 +111,7 @@ Creation CreateTavrinWorksheet(WorksheetType kind, std::string_view name, bool n
     auto dropScratch = [&] {
         if (!scratch) return;
         if (scratchBook)
-            IgnoringErrors([&] { scratch->Parent().Close(false); });
+            qel::ResumeNext([&] { scratch->Parent().Close(false); });
         else
             RemoveSheet(scratch);
         scratch = nullptr;
@@ -149,11 +149,11 @@ Creation CreateTavrinWorksheet(WorksheetType kind, std::string_view name, bool n
             qelcommon::m_Interface::FormatTitleBox(ws, "TB_Contradiction", 4, qelxl::xlLeft, qelxl::xlTop);
         qelcommon::m_Interface::FormatTitleBox(ws, "TB_Project", 4, qelxl::xlLeft, qelxl::xlCenter);
         if (type != qelQFD)
-            IgnoringErrors([&] {
+            qel::ResumeNext([&] {
                 if (qelxl::Name* n = ws.Names().Find("qelQFDPareto")) n->Delete();
             });
         if (type == qelCriterionImportance || type == qelWhatImportance)
-            IgnoringErrors([&] { ws.Cells(9, 10).SetValue(1.0); });
+            qel::ResumeNext([&] { ws.Cells(9, 10).SetValue(1.0); });
         SetToolbarandMenus();
 
         if (type == qelFMEAWS) {
@@ -197,7 +197,7 @@ namespace {
 class KeptSelection {
 public:
     KeptSelection() {
-        IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             if (&App().ActiveSheet() != &Sheet() || App().SelectionTypeName() != "Range") return;
             selection_ = App().Selection().Address();
             active_ = App().ActiveCell().Address();
@@ -205,7 +205,7 @@ public:
     }
     ~KeptSelection() {
         if (selection_.empty()) return;
-        IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             if (&App().ActiveSheet() != &Sheet()) return;
             Sheet().Range(selection_).Select();
             Sheet().Range(active_).Activate();

@@ -11,6 +11,7 @@
 #include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/rounding.h"
+#include "qel/trail.h"
 #include "qel/variant.h"
 
 #include <cmath>
@@ -19,7 +20,6 @@ namespace qelTavrin3::m_NewWorksheet {
 
 using detail::App;
 using detail::Call;
-using detail::IgnoringErrors;
 
 namespace {
 
@@ -189,7 +189,7 @@ public:
     ~Switches() {
         app_.SetEnableEvents(true);
         app_.SetScreenUpdating(true);
-        IgnoringErrors([&] { app_.SetCalculation(qelxl::xlCalculationAutomatic); });
+        qel::ResumeNext([&] { app_.SetCalculation(qelxl::xlCalculationAutomatic); });
     }
     Switches(const Switches&) = delete;
     Switches& operator=(const Switches&) = delete;

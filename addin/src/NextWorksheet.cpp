@@ -8,12 +8,12 @@
 #include "common/TemplateCopy.h"
 
 #include "qel/msgbox.h"
+#include "qel/trail.h"
 
 namespace qelTavrin3::m_Interface {
 
 using detail::App;
 using detail::Call;
-using detail::IgnoringErrors;
 using detail::Sheet;
 
 namespace {
@@ -44,7 +44,7 @@ void CopyRoute(WorksheetType type) {
     app.SetCalculation(qelxl::xlCalculationManual);
     if (matrix) app.SetEnableEvents(false);
     auto restore = [&] {
-        IgnoringErrors([&] { app.SetCalculation(qelxl::xlCalculationAutomatic); });
+        qel::ResumeNext([&] { app.SetCalculation(qelxl::xlCalculationAutomatic); });
         app.SetScreenUpdating(true);
         if (matrix) app.SetEnableEvents(true);
     };
@@ -57,7 +57,7 @@ void CopyRoute(WorksheetType type) {
     } catch (...) {
         // No stray copy, and the spreadsheet working again, before the error shows.
         if (copy && copy != &source && !copy->Deleted())
-            IgnoringErrors([&] {
+            qel::ResumeNext([&] {
                 qelcommon::m_Interface::QuietAlerts quiet(app);
                 copy->Delete();
             });

@@ -8,6 +8,7 @@
 
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,6 @@
 namespace qelTavrin3::m_Interface {
 
 using namespace qelcommon::m_Interface;
-using detail::IgnoringErrors;
 using detail::Sheet;
 
 namespace {
@@ -43,7 +43,7 @@ bool Boolean(std::string_view name, bool fallback) {
 
 // A silent setter: nothing happens when the name (or the worksheet) is missing.
 void SetSilently(std::string_view name, const std::string& formula) {
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         if (qelxl::Name* n = Sheet().Names().Find(name)) n->SetRefersTo(formula);
     });
 }

@@ -13,6 +13,7 @@
 #include "qel/error.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/sorting.h"
+#include "qel/trail.h"
 
 #include <cmath>
 #include <optional>
@@ -20,7 +21,6 @@
 
 namespace qelTavrin3::m_Sort {
 
-using detail::IgnoringErrors;
 
 namespace {
 
@@ -45,11 +45,11 @@ public:
     }
     ~SortBracket() {
         if (!app_) return;
-        IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             if (!ws_->Deleted()) ws_->Protect(WorksheetPassword(), true, true, true, true);
         });
         app_->SetScreenUpdating(true);
-        IgnoringErrors([&] { app_->SetCalculation(qelxl::xlCalculationAutomatic); });
+        qel::ResumeNext([&] { app_->SetCalculation(qelxl::xlCalculationAutomatic); });
     }
 
 private:
@@ -143,7 +143,7 @@ void SortBlock(qelxl::Worksheet& ws, const qelxl::Range& sortRange, const qelxl:
     struct Clear {
         const qelxl::Range& index;
         ~Clear() {
-            IgnoringErrors([&] { index.ClearContents(); });
+            qel::ResumeNext([&] { index.ClearContents(); });
         }
     } clearIndex{index};
     qelxl::Grid numbers = orientation == qelxl::xlTopToBottom ? qelxl::Grid(n, std::vector<qel::Variant>(1))

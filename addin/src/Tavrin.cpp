@@ -11,11 +11,11 @@
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
 #include "common/gui/ProgressScope.h"
+#include "qel/trail.h"
 
 namespace qelTavrin3 {
 
 using detail::Call;
-using detail::IgnoringErrors;
 
 namespace {
 
@@ -82,7 +82,7 @@ Tavrin::Tavrin() {
 
 Tavrin::~Tavrin() {
     // Each object holds the filter once (other libraries may hold it too).
-    IgnoringErrors([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
+    qel::ResumeNext([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
     // The references are shared: only the last object takes them away.
     if (--g_liveObjects > 0) return;
     State().ExcelInstance = nullptr;

@@ -12,13 +12,13 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/spelling.h"
+#include "qel/trail.h"
 
 namespace qelTavrin3 {
 
 using detail::App;
 using detail::Call;
 using detail::Command;
-using detail::IgnoringErrors;
 using detail::Sheet;
 
 namespace {
@@ -94,7 +94,7 @@ void Tavrin::CheckSpelling() {
         if (type != qelFMEAWS) ws.Unprotect(WorksheetPassword());
         std::optional<qelxl::Range> cells = SpellingCells(ws, type, w, h);
         // What the spelling checker meets (no cells, no dictionary) ends the command quietly.
-        if (cells) IgnoringErrors([&] { cells->CheckSpelling(); });
+        if (cells) qel::ResumeNext([&] { cells->CheckSpelling(); });
     });
 }
 

@@ -10,6 +10,7 @@
 #include "qel/errorhandler.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/picture_box.h"
+#include "qel/trail.h"
 #include "qel/variant.h"
 #include "qel/xml.h"
 #include "qelTavrinObjects3/Template.h"
@@ -112,16 +113,15 @@ bool frm_About::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frm_About::Form_Load() {
-    using detail::IgnoringErrors;
     // Every step may fail on its own: a component that does not answer keeps
     // its row with an empty version, and the box still opens.
-    IgnoringErrors([this] {
+    qel::ResumeNext([this] {
         lb_Version->GridLines(true);
         lb_Version->RowMode(true);
     });
-    IgnoringErrors([this] { lb_Version->AddColumn("Component", "Component", 2, -1, 120); });
-    IgnoringErrors([this] { lb_Version->AddColumn("Version", "Version", 2, -1, 20); });
-    IgnoringErrors([this] {
+    qel::ResumeNext([this] { lb_Version->AddColumn("Component", "Component", 2, -1, 120); });
+    qel::ResumeNext([this] { lb_Version->AddColumn("Version", "Version", 2, -1, 20); });
+    qel::ResumeNext([this] {
         // The version column takes the rest of the grid, so no version is cut.
         const int inside = lb_Version->width() - 2 * lb_Version->frameWidth() -
                            lb_Version->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -143,10 +143,10 @@ void frm_About::Form_Load() {
     };
     for (const auto& [file, version] : components) {
         int row = 0;
-        IgnoringErrors([&] { row = lb_Version->AddRow(); });
+        qel::ResumeNext([&] { row = lb_Version->AddRow(); });
         if (row == 0) continue;
-        IgnoringErrors([&] { lb_Version->CellDetails(row, 1, QString::fromLatin1(file), 0); });
-        IgnoringErrors([&] { lb_Version->CellDetails(row, 2, QString::fromStdString(version()), 1); });
+        qel::ResumeNext([&] { lb_Version->CellDetails(row, 1, QString::fromLatin1(file), 0); });
+        qel::ResumeNext([&] { lb_Version->CellDetails(row, 2, QString::fromStdString(version()), 1); });
     }
 }
 
@@ -175,11 +175,11 @@ void frm_About::Label3_Click() {
 }
 
 void frm_About::Label4_Click() {
-    detail::IgnoringErrors([this] { UrlClick(Label4); });
+    qel::ResumeNext([this] { UrlClick(Label4); });
 }
 
 void frm_About::Picture2_Click() {
-    detail::IgnoringErrors([this] { UrlClick(Picture2); });
+    qel::ResumeNext([this] { UrlClick(Picture2); });
 }
 
 void frm_About::UrlClick(QWidget* ctl) {

@@ -58,15 +58,6 @@ template <class R, class F> R OnCurrent(const char* name, R otherwise, F&& proce
     }
 }
 
-// Runs a step whose failure the procedure deliberately lets pass.
-template <class F> void IgnoringErrors(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-        // Deliberately ignored: the step is optional for this procedure.
-    }
-}
-
 // Calls a service entry; an empty one does nothing and answers `otherwise`.
 template <class R, class... A, class... P> R Call(const std::function<R(A...)>& entry, R otherwise, P&&... args) {
     return entry ? entry(std::forward<P>(args)...) : otherwise;

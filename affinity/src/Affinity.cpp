@@ -12,6 +12,7 @@
 
 #include "engine.h"
 
+#include "common/EntryTrap.h"
 #include "common/MExceptionHandler.h"
 
 #include "qel/error.h"
@@ -290,7 +291,7 @@ void Affinity::CollapseGroup(short GroupNumber) {
 
 void Affinity::ModifyGroup(const std::string& ID, const std::optional<std::string>& GroupDescription,
                            const std::string&, long, double, long, long FontColor, long) {
-    try {
+    qelcommon::Trapped(HandOver, "Affinity.ModifyGroup", [&] {
         if (Begin() != qelAffin) return;
         qelxl::Worksheet& ws = CurrentSheet();
         ShapesUnlocked bracket(&ws);
@@ -305,9 +306,7 @@ void Affinity::ModifyGroup(const std::string& ID, const std::optional<std::strin
             OpenForModify(AFGroup, "Modify Group", shape, extra);
         }
         m_Interface::DeactiveGroup(ws, ID);
-    } catch (...) {
-        HandOver("Affinity.ModifyGroup");
-    }
+    });
 }
 
 std::string Affinity::Version() {

@@ -5,6 +5,8 @@
 
 #include "engine.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/msgbox.h"
 #include "qel/trail.h"
 
@@ -26,7 +28,7 @@ bool OnAffinityDiagram(qelxl::Worksheet& ws) {
 } // namespace
 
 void CopySelectedIdeasonWorksheet(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.CopySelectedIdeasonWorksheet", [&] {
         if (!OnAffinityDiagram(ws)) return;
         detail::Unprotected open(ws);
         for (qelxl::Shape* source : detail::Snapshot(ws)) {
@@ -36,13 +38,11 @@ void CopySelectedIdeasonWorksheet(qelxl::Worksheet& ws) {
             detail::SetMark(*source, false);
         }
         FireChangeEvent(ws);
-    } catch (...) {
-        HandOver("m_Interface.CopySelectedIdeasonWorksheet");
-    }
+    });
 }
 
 void DeleteSelectedIdeasonWorksheet(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.DeleteSelectedIdeasonWorksheet", [&] {
         if (qel::MsgBox("Delete selected ideas? This action cannot be undone.",
                         qel::vbYesNo | qel::vbQuestion, "Affinity Warning") == qel::vbNo)
             return;
@@ -66,13 +66,11 @@ void DeleteSelectedIdeasonWorksheet(qelxl::Worksheet& ws) {
             qel::MsgBox("No ideas were selected.  Click on an idea to activate it before selecting Delete.",
                         qel::vbOKOnly | qel::vbInformation, "Delete Idea Error");
         }
-    } catch (...) {
-        HandOver("m_Interface.DeleteSelectedIdeasonWorksheet");
-    }
+    });
 }
 
 void DeleteGroupOnWorksheet(qelxl::Worksheet& ws, int group, bool GroupOnly) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.DeleteGroupOnWorksheet", [&] {
         if (!OnAffinityDiagram(ws)) return;
         detail::Unprotected open(ws);
         detail::ScreenOff screen(&ws.Parent().Parent());
@@ -101,13 +99,11 @@ void DeleteGroupOnWorksheet(qelxl::Worksheet& ws, int group, bool GroupOnly) {
                 if (Has(s->Name(), members)) s->Delete();
         }
         ReorderGroups(ws);
-    } catch (...) {
-        HandOver("m_Interface.DeleteGroupOnWorksheet");
-    }
+    });
 }
 
 void RenumberIdeasinGroups(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.RenumberIdeasinGroups", [&] {
         const long groups = GetNumberofGroups(ws);
         for (int n = 1; n <= groups; ++n) {
             // Down to the lowest old number through double-"#" names, so that
@@ -127,22 +123,17 @@ void RenumberIdeasinGroups(qelxl::Worksheet& ws) {
                     .SetName(detail::GroupedIdeaName(n, j));
         }
         ReorderGroups(ws);
-    } catch (...) {
-        HandOver("m_Interface.RenumberIdeasinGroups");
-    }
+    });
 }
 
 int GetNumberofIdeasinGroup(qelxl::Worksheet& ws, int group) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetNumberofIdeasinGroup", 0, [&] {
         const std::string members = detail::GroupName(group) + "#";
         int n = 0;
         for (qelxl::Shape* s : ws.Shapes().InZOrder())
             if (Has(s->Name(), members)) ++n;
         return n;
-    } catch (...) {
-        HandOver("m_Interface.GetNumberofIdeasinGroup");
-        return 0;
-    }
+    });
 }
 
 bool IsGroupedIdea(qelxl::Worksheet& ws, int group, int idea) {

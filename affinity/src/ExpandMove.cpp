@@ -6,6 +6,8 @@
 
 #include "engine.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/trail.h"
 
@@ -59,39 +61,23 @@ void LayOutAll(qelxl::Worksheet& ws, bool expand) {
 } // namespace
 
 void ExpandGroupOnWorksheet(qelxl::Worksheet& ws, int group) {
-    try {
-        LayOut(ws, group, true);
-    } catch (...) {
-        HandOver("m_Interface.ExpandGroupOnWorksheet");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.ExpandGroupOnWorksheet", [&] { LayOut(ws, group, true); });
 }
 
 void CollapseGroupOnWorksheet(qelxl::Worksheet& ws, int group) {
-    try {
-        LayOut(ws, group, false);
-    } catch (...) {
-        HandOver("m_Interface.CollapseGroupOnWorksheet");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.CollapseGroupOnWorksheet", [&] { LayOut(ws, group, false); });
 }
 
 void ExpandAllGroupsOnWorksheet(qelxl::Worksheet& ws) {
-    try {
-        LayOutAll(ws, true);
-    } catch (...) {
-        HandOver("m_Interface.ExpandAllGroupsOnWorksheet");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.ExpandAllGroupsOnWorksheet", [&] { LayOutAll(ws, true); });
 }
 
 void CollapseAllGroupsOnWorksheet(qelxl::Worksheet& ws) {
-    try {
-        LayOutAll(ws, false);
-    } catch (...) {
-        HandOver("m_Interface.CollapseAllGroupsOnWorksheet");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.CollapseAllGroupsOnWorksheet", [&] { LayOutAll(ws, false); });
 }
 
 void MoveIdeasonWorksheet(qelxl::Worksheet& ws, int group) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.MoveIdeasonWorksheet", [&] {
         detail::ScreenOff screen(&ws.Parent().Parent(), true);
         detail::Unprotected open(ws);
         // Failures end the procedure until the first active grouped idea is
@@ -145,9 +131,7 @@ void MoveIdeasonWorksheet(qelxl::Worksheet& ws, int group) {
         ReorderGroups(ws);
         RenumberIdeasinGroups(ws);
         ReOrderUngroupedIdeas(ws);
-    } catch (...) {
-        HandOver("m_Interface.MoveIdeasonWorksheet");
-    }
+    });
 }
 
 } // namespace qelAffinity3::m_Interface

@@ -5,6 +5,8 @@
 
 #include "engine.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/trail.h"
 
 namespace qelAffinity3::m_Interface {
@@ -42,7 +44,7 @@ long AlignmentOf(long textAlignment) {
 } // namespace
 
 void FormatItem(qelxl::Shape& shape, const AFFormatting& Formatting) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.FormatItem", [&] {
         qelxl::FontFormat& font = shape.TextFrame.Characters();
         font.Name = Formatting.FontName;
         if (const char* style = StyleText(Formatting.FontStyle)) font.SetFontStyle(style);
@@ -56,14 +58,12 @@ void FormatItem(qelxl::Shape& shape, const AFFormatting& Formatting) {
         shape.Line.ForeColor.SetRGB(kBlack);
         shape.Locked = true;
         shape.LockText = true;
-    } catch (...) {
-        HandOver("m_Interface.FormatItem");
-    }
+    });
 }
 
 AFFormatting GetItemFormat(qelxl::Shape& shape) {
-    AFFormatting f;
-    try {
+    AFFormatting f; // what was read before a failure is kept
+    qelcommon::Trapped(HandOver, "m_Interface.GetItemFormat", [&] {
         const qelxl::FontFormat& font = shape.TextFrame.Font;
         f.FontName = font.Name;
         const std::string style = font.FontStyle();
@@ -74,19 +74,15 @@ AFFormatting GetItemFormat(qelxl::Shape& shape) {
         for (long a = AFLeft; a <= AFRight; ++a)
             if (shape.TextFrame.HorizontalAlignment == AlignmentOf(a)) f.TextAlignment = a;
         f.BackColor = shape.Fill.ForeColor.RGB;
-    } catch (...) {
-        HandOver("m_Interface.GetItemFormat");
-    }
+    });
     return f;
 }
 
 void DeleteItem(qelxl::Worksheet& ws, qelxl::Shape& shape) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.DeleteItem", [&] {
         detail::Unprotected open(ws);
         shape.Delete();
-    } catch (...) {
-        HandOver("m_Interface.DeleteItem");
-    }
+    });
 }
 
 void ActiveIdea(qelxl::Worksheet& ws, const std::string& name) {
@@ -99,11 +95,8 @@ void DeactiveIdea(qelxl::Worksheet& ws, const std::string& name) {
 }
 
 void ActiveGroup(qelxl::Worksheet& ws, const std::string& name) {
-    try {
-        detail::SetMark(ws.Shapes().Item(name), true);
-    } catch (...) {
-        HandOver("m_Interface.ActiveGroup");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.ActiveGroup",
+                       [&] { detail::SetMark(ws.Shapes().Item(name), true); });
 }
 
 void DeactiveGroup(qelxl::Worksheet& ws, const std::string& name) {
@@ -112,27 +105,23 @@ void DeactiveGroup(qelxl::Worksheet& ws, const std::string& name) {
 
 void ModifyIdeaOnWorksheet(qelxl::Worksheet& ws, const std::string& ID, const std::string& text,
                            const AFFormatting& format) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.ModifyIdeaOnWorksheet", [&] {
         qelxl::Shape& shape = ws.Shapes().Item(ID);
         detail::Unprotected open(ws);
         shape.TextFrame.SetText(text);
         FormatItem(shape, format);
-    } catch (...) {
-        HandOver("m_Interface.ModifyIdeaOnWorksheet");
-    }
+    });
 }
 
 void ModifyGroupOnWorksheet(qelxl::Worksheet& ws, const std::string& ID, const std::string& text,
                             const AFFormatting& format) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.ModifyGroupOnWorksheet", [&] {
         qelxl::Shape& shape = ws.Shapes().Item(ID);
         detail::Unprotected open(ws);
         shape.TextFrame.SetText(text);
         ws.Shapes().Item(detail::FrameNameOf(ID)).Fill.ForeColor.SetRGB(detail::FrameColor());
         FormatItem(shape, format);
-    } catch (...) {
-        HandOver("m_Interface.ModifyGroupOnWorksheet");
-    }
+    });
 }
 
 } // namespace qelAffinity3::m_Interface

@@ -13,6 +13,8 @@
 
 #include "engine.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/msgbox.h"
 
 #include <algorithm>
@@ -53,7 +55,7 @@ void FrameText(qelxl::Shape& frame) {
 
 void AddGrouptoWorksheet(qelxl::Worksheet& ws, const std::string& GroupDescription,
                          const AFFormatting& Formatting) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddGrouptoWorksheet", [&] {
         if (GroupDescription.empty()) return;
         const bool morph = IsMorph(&ws);
         if (!morph && !IsAffinity(&ws)) return;
@@ -94,24 +96,19 @@ void AddGrouptoWorksheet(qelxl::Worksheet& ws, const std::string& GroupDescripti
         frame.OnAction = detail::ClickMacro(ws);
         FrameText(frame);
         FireChangeEvent(ws);
-    } catch (...) {
-        HandOver("m_Interface.AddGrouptoWorksheet");
-    }
+    });
 }
 
 bool IsGroupUnique(qelxl::Worksheet& ws, const std::string& description) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.IsGroupUnique", true, [&] {
         for (qelxl::Shape* s : ws.Shapes().InZOrder())
             if (detail::IsGroupTitle(s->Name()) && s->TextFrame.Text == description) return false;
         return true;
-    } catch (...) {
-        HandOver("m_Interface.IsGroupUnique");
-        return true;
-    }
+    });
 }
 
 void ReorderGroups(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.ReorderGroups", [&] {
         const LayoutOptions& o = State().Options;
         long k = 0;
         for (qelxl::Shape* title : detail::Snapshot(ws)) {
@@ -153,13 +150,11 @@ void ReorderGroups(qelxl::Worksheet& ws) {
             else if (frame.TextFrame.Text == "Collapse")
                 ExpandGroupOnWorksheet(ws, static_cast<int>(k));
         }
-    } catch (...) {
-        HandOver("m_Interface.ReorderGroups");
-    }
+    });
 }
 
 int GetLastIdeaNumberinGroup(qelxl::Worksheet& ws, int group) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetLastIdeaNumberinGroup", 0, [&] {
         const std::string prefix = detail::GroupName(group) + "#";
         int highest = 0;
         for (qelxl::Shape* s : ws.Shapes().InZOrder()) {
@@ -168,15 +163,12 @@ int GetLastIdeaNumberinGroup(qelxl::Worksheet& ws, int group) {
             highest = std::max(highest, static_cast<int>(detail::Val(name.substr(name.find('#') + 1))));
         }
         return highest;
-    } catch (...) {
-        HandOver("m_Interface.GetLastIdeaNumberinGroup");
-        return 0;
-    }
+    });
 }
 
 void AddProblemStatementtoWorksheet(qelxl::Worksheet& ws, const std::string& Description,
                                     const AFFormatting& Formatting) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddProblemStatementtoWorksheet", [&] {
         const bool morph = IsMorph(&ws);
         if (!morph && !IsAffinity(&ws)) return;
         detail::Unprotected open(ws);
@@ -197,18 +189,12 @@ void AddProblemStatementtoWorksheet(qelxl::Worksheet& ws, const std::string& Des
         heading.TextFrame.SetText(Description);
         FormatItem(heading, Formatting);
         heading.Line.Visible = true;
-    } catch (...) {
-        HandOver("m_Interface.AddProblemStatementtoWorksheet");
-    }
+    });
 }
 
 bool ProblemStatementExists(qelxl::Worksheet& ws) {
-    try {
-        return detail::Exactly(ws, "Heading") != nullptr;
-    } catch (...) {
-        HandOver("m_Interface.ProblemStatementExists");
-        return false;
-    }
+    return qelcommon::Trapped(HandOver, "m_Interface.ProblemStatementExists", false,
+                              [&] { return detail::Exactly(ws, "Heading") != nullptr; });
 }
 
 } // namespace qelAffinity3::m_Interface

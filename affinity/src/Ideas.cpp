@@ -11,6 +11,8 @@
 
 #include "engine.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/trail.h"
 
 #include <algorithm>
@@ -70,7 +72,7 @@ std::string Spare(qelxl::Worksheet& ws, long& counter) {
 
 void AddIdeatoWorksheet(qelxl::Worksheet& ws, const std::string& IdeaDescription,
                         const AFFormatting& Formatting, bool Active) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddIdeatoWorksheet", [&] {
         const bool morph = IsMorph(&ws);
         if (!morph && !IsAffinity(&ws)) return;
         detail::Unprotected open(ws);
@@ -99,13 +101,11 @@ void AddIdeatoWorksheet(qelxl::Worksheet& ws, const std::string& IdeaDescription
         if (Active) ActiveIdea(ws, idea.Name());
         ReOrderUngroupedIdeas(ws);
         FireChangeEvent(ws);
-    } catch (...) {
-        HandOver("m_Interface.AddIdeatoWorksheet");
-    }
+    });
 }
 
 void ReOrderUngroupedIdeas(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.ReOrderUngroupedIdeas", [&] {
         const double base = BaseLine(ws);
         std::vector<qelxl::Shape*> ideas;
         for (qelxl::Shape* s : ws.Shapes().InZOrder())
@@ -130,25 +130,20 @@ void ReOrderUngroupedIdeas(qelxl::Worksheet& ws) {
             // case): the idea then keeps its own.
             if (!qel::Succeeds([&] { ideas[i]->SetName(target[i]); })) ideas[i]->SetName(before[i]);
         }
-    } catch (...) {
-        HandOver("m_Interface.ReOrderUngroupedIdeas");
-    }
+    });
 }
 
 long GetNumberofGroups(qelxl::Worksheet& ws) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetNumberofGroups", 0, [&] {
         long n = 0;
         for (qelxl::Shape* s : ws.Shapes().InZOrder())
             if (detail::IsGroupTitle(s->Name())) ++n;
         return n;
-    } catch (...) {
-        HandOver("m_Interface.GetNumberofGroups");
-        return 0;
-    }
+    });
 }
 
 long GetHighestIdeaRowCount(qelxl::Worksheet& ws) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetHighestIdeaRowCount", 0, [&] {
         long highest = 0;
         for (qelxl::Shape* s : ws.Shapes().InZOrder()) {
             const std::string& name = s->Name();
@@ -161,14 +156,11 @@ long GetHighestIdeaRowCount(qelxl::Worksheet& ws) {
             highest = std::max(highest, static_cast<long>(detail::Val(rest)));
         }
         return highest;
-    } catch (...) {
-        HandOver("m_Interface.GetHighestIdeaRowCount");
-        return 0;
-    }
+    });
 }
 
 long GetHighestIdeaColCount(qelxl::Worksheet& ws, long row) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetHighestIdeaColCount", 0, [&] {
         const std::string prefix = "I_" + std::to_string(row);
         long highest = 0;
         for (qelxl::Shape* s : ws.Shapes().InZOrder()) {
@@ -180,10 +172,7 @@ long GetHighestIdeaColCount(qelxl::Worksheet& ws, long row) {
             highest = std::max(highest, static_cast<long>(detail::Val(rest)));
         }
         return highest;
-    } catch (...) {
-        HandOver("m_Interface.GetHighestIdeaColCount");
-        return 0;
-    }
+    });
 }
 
 } // namespace qelAffinity3::m_Interface

@@ -6,6 +6,7 @@
 
 #include "engine.h"
 
+#include "common/EntryTrap.h"
 #include "common/WorksheetSettings.h"
 
 #include "qel/trail.h"
@@ -81,29 +82,23 @@ void Load(qelxl::Worksheet* ws, const Set& set) {
 
 void SetIdeaOptions(qelxl::Worksheet& ws, double width, double height, double xOffset, double yOffset,
                     int columns) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.SetIdeaOptions", [&] {
         Store(
             ws, kIdea, {width, height, xOffset, yOffset}, [&] { State().Options.IdeaMaxCols = columns; },
             [&] { Write(ws, kColumns, columns, false); });
-    } catch (...) {
-        HandOver("m_Interface.SetIdeaOptions");
-    }
+    });
 }
 
 void SetGroupOptions(qelxl::Worksheet& ws, double width, double height, double xOffset, double yOffset) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.SetGroupOptions", [&] {
         Store(ws, kGroup, {width, height, xOffset, yOffset});
-    } catch (...) {
-        HandOver("m_Interface.SetGroupOptions");
-    }
+    });
 }
 
 void SetHeadingOptions(qelxl::Worksheet& ws, double width, double height) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.SetHeadingOptions", [&] {
         Store(ws, kHeading, {width, height});
-    } catch (...) {
-        HandOver("m_Interface.SetHeadingOptions");
-    }
+    });
 }
 
 void GetIdeaOptions(qelxl::Worksheet* ws) {
@@ -124,7 +119,7 @@ void GetHeadingOptions(qelxl::Worksheet* ws) {
 }
 
 void ApplyOptions(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.ApplyOptions", [&] {
         detail::Unprotected open(ws);
         const LayoutOptions& o = State().Options;
         for (qelxl::Shape* s : ws.Shapes().InZOrder()) {
@@ -142,9 +137,7 @@ void ApplyOptions(qelxl::Worksheet& ws) {
         }
         ReorderGroups(ws);
         ReOrderUngroupedIdeas(ws);
-    } catch (...) {
-        HandOver("m_Interface.ApplyOptions");
-    }
+    });
 }
 
 } // namespace qelAffinity3::m_Interface

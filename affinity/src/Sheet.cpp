@@ -5,6 +5,7 @@
 
 #include "engine.h"
 
+#include "common/EntryTrap.h"
 #include "common/WorksheetSecurity.h"
 #include "common/WorksheetSettings.h"
 #include "common/WorksheetVersion.h"
@@ -133,12 +134,8 @@ std::string KindText(qelxl::Worksheet* ws) {
 }
 
 bool IsKind(qelxl::Worksheet* ws, long kind, const char* procedure) {
-    try {
-        return qel::CDbl(KindText(ws)) == static_cast<double>(kind);
-    } catch (...) {
-        HandOver(procedure);
-        return false;
-    }
+    return qelcommon::Trapped(HandOver, procedure, false,
+                              [&] { return qel::CDbl(KindText(ws)) == static_cast<double>(kind); });
 }
 
 void SetItemLocks(qelxl::Worksheet* ws, bool locked) {
@@ -163,15 +160,12 @@ long GetWorksheetType(qelxl::Worksheet* ws) {
     std::string text;
     // A sheet without the name (or no sheet) is of no kind, silently.
     if (!qel::Succeeds([&] { text = KindText(ws); })) return 0;
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetWorksheetType", 0, [&]() -> long {
         const double value = qel::CDbl(text);
         for (long kind = 1; kind <= 10; ++kind)
             if (value == static_cast<double>(kind)) return kind;
         return 0;
-    } catch (...) {
-        HandOver("m_Interface.GetWorksheetType");
-        return 0;
-    }
+    });
 }
 
 std::string WorksheetNametoString(const std::string& text) {
@@ -179,32 +173,22 @@ std::string WorksheetNametoString(const std::string& text) {
 }
 
 void AddTavrinNamestoWorksheet(qelxl::Worksheet& ws, long WorksheetType) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddTavrinNamestoWorksheet", [&] {
         ws.Names().Add("qelTavrinVersion", qelcommon::m_Interface::TextSetting(VersionText()), false);
         ws.Names().Add("qelWorksheetType", qelcommon::m_Interface::NumberSetting(WorksheetType), false);
-    } catch (...) {
-        HandOver("m_Interface.AddTavrinNamestoWorksheet");
-    }
+    });
 }
 
 void UnlockShapes(qelxl::Worksheet* ws) {
-    try {
-        SetItemLocks(ws, false);
-    } catch (...) {
-        HandOver("m_Interface.UnlockShapes");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.UnlockShapes", [&] { SetItemLocks(ws, false); });
 }
 
 void LockShapes(qelxl::Worksheet* ws) {
-    try {
-        SetItemLocks(ws, true);
-    } catch (...) {
-        HandOver("m_Interface.LockShapes");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.LockShapes", [&] { SetItemLocks(ws, true); });
 }
 
 void FireChangeEvent(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.FireChangeEvent", [&] {
         qelxl::Application& app = ws.Parent().Parent();
         qelxl::Range active = app.ActiveCell();
         ws.Range("A1").Select();
@@ -213,9 +197,7 @@ void FireChangeEvent(qelxl::Worksheet& ws) {
         // another workbook than the active one) draws all the same.
         qel::ResumeNext(
             [&] { app.Run(app.ActiveWorkbook().GetName() + "!" + ws.CodeName() + ".FireChangeEvent"); });
-    } catch (...) {
-        HandOver("m_Interface.FireChangeEvent");
-    }
+    });
 }
 
 } // namespace m_Interface

@@ -6,6 +6,7 @@
 
 #include "engine.h"
 
+#include "common/EntryTrap.h"
 #include "common/TemplateCopy.h"
 #include "common/WorksheetNames.h"
 #include "common/WorksheetVersion.h"
@@ -43,13 +44,10 @@ bool NameExists(const std::string& text, qelxl::Worksheet* ws) {
 }
 
 VersionType GetVersion(qelxl::Worksheet* ws) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Update.GetVersion", VersionType{}, [&]() -> VersionType {
         if (!NameExists("qelTavrinVersion", ws)) return {"0", "0", "0"};
         return VersionStringtoVersionType(qelcommon::m_Update::StampText(*ws));
-    } catch (...) {
-        HandOver("m_Update.GetVersion");
-        return {};
-    }
+    });
 }
 
 VersionType VersionStringtoVersionType(const std::string& stamp) {
@@ -57,7 +55,7 @@ VersionType VersionStringtoVersionType(const std::string& stamp) {
 }
 
 bool CheckForOlderVerion() {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Update.CheckForOlderVerion", true, [&] {
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         const VersionType v = GetVersion(ws);
         const std::string majorMinor = v.Major + "." + v.Minor;
@@ -76,14 +74,12 @@ bool CheckForOlderVerion() {
                 qel::vbOKOnly | qel::vbInformation, "Tavrin Warning");
             UpdateAffinityWorksheet();
         }
-    } catch (...) {
-        HandOver("m_Update.CheckForOlderVerion");
-    }
-    return true;
+        return true;
+    });
 }
 
 void UpdateAffinityWorksheet() {
-    try {
+    qelcommon::Trapped(HandOver, "m_Update.UpdateAffinityWorksheet", [&] {
         qelxl::Application* found = App();
         if (!found) qel::RaiseRuntime(qel::vb::ObjectNotSet);
         qelxl::Application& app = *found;
@@ -149,19 +145,15 @@ void UpdateAffinityWorksheet() {
             ws.SetName(oldName);
         }
         ws.Activate();
-    } catch (...) {
-        HandOver("m_Update.UpdateAffinityWorksheet");
-    }
+    });
 }
 
 void ActivateUngroupedIdeas() {
-    try {
+    qelcommon::Trapped(HandOver, "m_Update.ActivateUngroupedIdeas", [&] {
         qelxl::Worksheet& ws = *State().ExcelWorksheet;
         for (qelxl::Shape* s : detail::Snapshot(ws))
             if (detail::Has(s->Name(), "I")) m_Interface::ActiveIdea(ws, s->Name());
-    } catch (...) {
-        HandOver("m_Update.ActivateUngroupedIdeas");
-    }
+    });
 }
 
 } // namespace m_Update
@@ -170,7 +162,7 @@ namespace m_Interface {
 
 qelxl::Worksheet* CopyTemplate(const std::string& WorksheetName, const std::string& TemplateName,
                                bool NewWorkbook, bool Overwrite) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.CopyTemplate", nullptr, [&]() -> qelxl::Worksheet* {
         qelxl::Application* app = App();
         if (!app) qel::RaiseRuntime(qel::vb::ObjectNotSet);
         qelxl::Worksheet* copy =
@@ -180,10 +172,7 @@ qelxl::Worksheet* CopyTemplate(const std::string& WorksheetName, const std::stri
         State().ExcelWorksheet = copy;
         AddTavrinNamestoWorksheet(*copy, qelAffin);
         return copy;
-    } catch (...) {
-        HandOver("m_Interface.CopyTemplate");
-        return nullptr;
-    }
+    });
 }
 
 std::string GetUniqueWorksheetName(const std::string& base) {

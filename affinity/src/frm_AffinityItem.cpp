@@ -10,6 +10,8 @@
 #include "qelSwatchbox3/ColorPalette.h"
 #include "qelSwatchbox3/ColorPicker.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_list.h"
@@ -363,12 +365,8 @@ void frm_AffinityItem::Highlight(bool item, bool deleteMethod) {
     qelFrame_DeleteMethod->Focus(deleteMethod);
 }
 
-void frm_AffinityItem::Trap(const char* procedure) const noexcept {
-    HandOver(std::string("frm_AffinityItem.") + procedure);
-}
-
 void frm_AffinityItem::but_Default_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityItem.but_Default_Click", [&] {
         if (const KindDefaults* d = DefaultsOf(itemType_)) {
             Toolbar1_ButtonClick(d->alignButton);
             if (itemType_ == AFProblemStatement) Toolbar1_ButtonClick(kBoldButton);
@@ -391,13 +389,11 @@ void frm_AffinityItem::but_Default_Click() {
         }
         Highlight(true, false);
         but_Add->setEnabled(true);
-    } catch (...) {
-        Trap("but_Default_Click");
-    }
+    });
 }
 
 void frm_AffinityItem::Toolbar1_ButtonClick(int button) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityItem.Toolbar1_ButtonClick", [&] {
         Highlight(true, false);
         if (button >= kAlignLeftButton && button <= kAlignRightButton) {
             for (int b = kAlignLeftButton; b <= kAlignRightButton; ++b)
@@ -414,9 +410,7 @@ void frm_AffinityItem::Toolbar1_ButtonClick(int button) {
             tb_Text->setFont(f);
         }
         but_Add->setEnabled(true);
-    } catch (...) {
-        Trap("Toolbar1_ButtonClick");
-    }
+    });
 }
 
 bool frm_AffinityItem::SetFont(const std::string& name) {
@@ -428,20 +422,17 @@ bool frm_AffinityItem::SetFontSize(const std::string& size) {
 }
 
 bool frm_AffinityItem::Choose(QComboBox* list, const std::string& entry, const char* procedure) {
-    try {
+    return qelcommon::Trapped(HandOver, std::string("frm_AffinityItem.") + procedure, false, [&] {
         // Exactly the entry: "10.5" is no size of the list.
         const int at = list->findText(Q(entry), Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (at < 0) return false;
         list->setCurrentIndex(at);
         return true;
-    } catch (...) {
-        Trap(procedure);
-        return false;
-    }
+    });
 }
 
 bool frm_AffinityItem::SetFontStyle(const std::string& style) {
-    try {
+    return qelcommon::Trapped(HandOver, "frm_AffinityItem.SetFontStyle", false, [&] {
         bool bold = false, italic = false;
         if (style == "Bold")
             bold = true;
@@ -454,10 +445,7 @@ bool frm_AffinityItem::SetFontStyle(const std::string& style) {
         Toolbar1->Value(kBoldButton, bold ? qel::gui::tbrPressed : qel::gui::tbrUnpressed);
         Toolbar1->Value(kItalicButton, italic ? qel::gui::tbrPressed : qel::gui::tbrUnpressed);
         return true;
-    } catch (...) {
-        Trap("SetFontStyle");
-        return false;
-    }
+    });
 }
 
 void frm_AffinityItem::tb_Text_Change() {
@@ -465,28 +453,24 @@ void frm_AffinityItem::tb_Text_Change() {
 }
 
 void frm_AffinityItem::dd_Font2_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityItem.dd_Font2_Change", [&] {
         Highlight(true, false);
         QFont f = tb_Text->font();
         f.setFamily(dd_Font2->currentText());
         tb_Text->setFont(f);
         but_Add->setEnabled(true);
-    } catch (...) {
-        Trap("dd_Font2_Change");
-    }
+    });
 }
 
 void frm_AffinityItem::dd_Size_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityItem.dd_Size_Click", [&] {
         Highlight(true, false);
         QFont f = tb_Text->font();
         if (!dd_Size->currentText().isEmpty())
             f.setPointSize(qel::CheckedInt(qel::CDbl(dd_Size->currentText().toStdString())));
         tb_Text->setFont(f);
         but_Add->setEnabled(true);
-    } catch (...) {
-        Trap("dd_Size_Click");
-    }
+    });
 }
 
 void frm_AffinityItem::ColorChanged() {
@@ -495,7 +479,7 @@ void frm_AffinityItem::ColorChanged() {
 }
 
 void frm_AffinityItem::but_Add_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityItem.but_Add_Click", [&] {
         if (tb_Text->toPlainText().isEmpty()) return;
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
@@ -511,13 +495,11 @@ void frm_AffinityItem::but_Add_Click() {
         }
         tb_Text->setFocus();
         tb_Text->selectAll();
-    } catch (...) {
-        Trap("but_Add_Click");
-    }
+    });
 }
 
 void frm_AffinityItem::but_Delete_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityItem.but_Delete_Click", [&] {
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
         switch (itemType_) {
@@ -549,13 +531,11 @@ void frm_AffinityItem::but_Delete_Click() {
         default:
             break;
         }
-    } catch (...) {
-        Trap("but_Delete_Click");
-    }
+    });
 }
 
 void frm_AffinityItem::but_Delete2_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityItem.but_Delete2_Click", [&] {
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
         const int group = detail::NumberAfterUnderscore(itemID_);
@@ -564,17 +544,11 @@ void frm_AffinityItem::but_Delete2_Click() {
         else if (ob_GroupandIdeas->isChecked())
             m_Interface::DeleteGroupOnWorksheet(*ws, group, false);
         Unload();
-    } catch (...) {
-        Trap("but_Delete2_Click");
-    }
+    });
 }
 
 void frm_AffinityItem::but_Clear_Click() {
-    try {
-        tb_Text->clear();
-    } catch (...) {
-        Trap("but_Clear_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_AffinityItem.but_Clear_Click", [&] { tb_Text->clear(); });
 }
 
 void frm_AffinityItem::but_Cancel_Click() {

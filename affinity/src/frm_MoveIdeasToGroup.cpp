@@ -4,6 +4,8 @@
 
 #include "engine.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
@@ -66,7 +68,7 @@ void frm_MoveIdeasToGroup::Build() {
 }
 
 void frm_MoveIdeasToGroup::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_MoveIdeasToGroup.Form_Load", [&] {
         using namespace qel::gui;
         sgrid_Groups->AddColumn("GroupName", "Group", ecgHdrAlignCentre, -1, 250, true, false, {},
                                 ecgSrtText);
@@ -109,9 +111,7 @@ void frm_MoveIdeasToGroup::Form_Load() {
             throw;
         }
         show(rows);
-    } catch (...) {
-        Trap("Form_Load");
-    }
+    });
     but_Move->setEnabled(false);
 }
 
@@ -135,23 +135,17 @@ MoveModel frm_MoveIdeasToGroup::model() const {
     return m;
 }
 
-void frm_MoveIdeasToGroup::Trap(const char* procedure) const noexcept {
-    HandOver(std::string("frm_MoveIdeasToGroup.") + procedure);
-}
-
 void frm_MoveIdeasToGroup::sgrid_Groups_SelectionChange(int row, int) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_MoveIdeasToGroup.sgrid_Groups_SelectionChange", [&] {
         MoveModel m = model();
         m.SelectedRow = row;
         MarkChosenGroup(CurrentSheet(), m);
         but_Move->setEnabled(true);
-    } catch (...) {
-        Trap("sgrid_Groups_SelectionChange");
-    }
+    });
 }
 
 void frm_MoveIdeasToGroup::sgrid_Groups_ColumnClick(int col) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_MoveIdeasToGroup.sgrid_Groups_ColumnClick", [&] {
         qel::gui::cGridSortObject& sort = sgrid_Groups->SortObject();
         sort.Clear();
         int k = 0;
@@ -166,9 +160,7 @@ void frm_MoveIdeasToGroup::sgrid_Groups_ColumnClick(int col) {
         sgrid_Groups->ColumnSortOrder(col, sort.SortOrder(k));
         sort.SortType(k, sgrid_Groups->ColumnSortType(col));
         sgrid_Groups->Sort();
-    } catch (...) {
-        Trap("sgrid_Groups_ColumnClick");
-    }
+    });
 }
 
 void frm_MoveIdeasToGroup::sgrid_Groups_ColumnWidthStartChange(int, int, bool& cancel) {
@@ -176,12 +168,10 @@ void frm_MoveIdeasToGroup::sgrid_Groups_ColumnWidthStartChange(int, int, bool& c
 }
 
 void frm_MoveIdeasToGroup::but_Move_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_MoveIdeasToGroup.but_Move_Click", [&] {
         MoveIntoChosenGroup(CurrentSheet(), model());
         Unload();
-    } catch (...) {
-        Trap("but_Move_Click");
-    }
+    });
 }
 
 void frm_MoveIdeasToGroup::but_Cancel_Click() {

@@ -6,6 +6,8 @@
 #include "engine.h"
 #include "forms.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
@@ -147,14 +149,12 @@ void frm_Options::Build() {
 }
 
 void frm_Options::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options.Form_Load", [&] {
         OptionsModel m;
         ReadOptions(State().ExcelWorksheet, m);
         Fill(m);
         but_Apply->setEnabled(false);
-    } catch (...) {
-        Trap("Form_Load");
-    }
+    });
 }
 
 void frm_Options::Fill(const OptionsModel& m) {
@@ -174,7 +174,7 @@ void frm_Options::Fill(const OptionsModel& m) {
 }
 
 void frm_Options::Form_Initialize() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options.Form_Initialize", [&] {
         const long kind = m_Interface::GetWorksheetType(State().ExcelWorksheet);
         if (kind == qelAffin) {
             for (const char* tab : {"Ideas", "Groups", "Problem Statement"})
@@ -185,13 +185,11 @@ void frm_Options::Form_Initialize() {
             qelFrame_IdeasColumns->hide();
         }
         if (qelTabControl1->Count() > 0) qelTabControl1->Item(1).Selected(true);
-    } catch (...) {
-        Trap("Form_Initialize");
-    }
+    });
 }
 
 void frm_Options::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options.qelTabControl1_TabSelected", [&] {
         struct Choice {
             const char* tab;
             qel::gui::PictureBox* page;
@@ -212,9 +210,7 @@ void frm_Options::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
             helpContextID_ = c.help;
             return;
         }
-    } catch (...) {
-        Trap("qelTabControl1_TabSelected");
-    }
+    });
 }
 
 void frm_Options::qelTabControl1_Ready() {
@@ -267,12 +263,8 @@ void frm_Options::Highlight(QWidget* control) {
         if (!holder || f->parentWidget() == page) f->Focus(f == holder);
 }
 
-void frm_Options::Trap(const char* procedure) const noexcept {
-    HandOver(std::string("frm_Options.") + procedure);
-}
-
 void frm_Options::but_Apply_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options.but_Apply_Click", [&] {
         OptionsModel m = model();
         const std::optional<OptionsRefusal> refused = ValidateOptions(m);
         if (m.IdeaColumns != tb_IdeaColumns->text().toStdString()) tb_IdeaColumns->setText(Q(m.IdeaColumns));
@@ -285,9 +277,7 @@ void frm_Options::but_Apply_Click() {
         }
         StoreOptions(CurrentSheet(), m);
         but_Apply->setEnabled(false);
-    } catch (...) {
-        Trap("but_Apply_Click");
-    }
+    });
 }
 
 void frm_Options::but_Cancel_Click() {
@@ -306,15 +296,13 @@ std::function<std::string()> Shown(double LayoutOptions::*option) {
 void frm_Options::Reset(const char* procedure, QWidget* clicked,
                         const std::function<void(qelxl::Worksheet&)>& store,
                         std::initializer_list<std::pair<QLineEdit*, std::function<std::string()>>> refill) {
-    try {
+    qelcommon::Trapped(HandOver, std::string("frm_Options.") + procedure, [&] {
         if (clicked) Highlight(clicked);
         if (store) store(CurrentSheet());
         for (const auto& [field, text] : refill)
             field->setText(Q(text()));
         but_Apply->setEnabled(true);
-    } catch (...) {
-        Trap(procedure);
-    }
+    });
 }
 
 // The Resets as the dialog has always had them: four store the defaults of

@@ -30,9 +30,9 @@ namespace afftest {
 // The real handler, noting the procedure of every error reported to it.
 class RecordingHandler : public qel::ErrorHandler {
 public:
-    std::string ReportProcedure(std::string_view procedure, long option, long context) override {
+    std::string ReportProcedure(std::string_view procedure) override {
         procedures.emplace_back(procedure);
-        return ErrorHandler::ReportProcedure(procedure, option, context);
+        return ErrorHandler::ReportProcedure(procedure);
     }
     std::vector<std::string> procedures;
 };

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <system_error>
 #include <pwd.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace qelcommon {
@@ -24,12 +24,6 @@ std::string setting(const char* name) {
     qel::settings::Store store;
     auto v = store.QueryValue(qel::settings::HKEY_CURRENT_USER, kUserInfoKey, name);
     return (v && v->type == qel::settings::REG_SZ) ? v->data : std::string();
-}
-
-// Runs one step of HandleErrors; a failing step is skipped, so that the
-// steps after it still show or log the error being handled.
-template <class F> void step(F&& f) noexcept {
-    qel::ResumeNext(std::forward<F>(f));
 }
 
 } // namespace
@@ -92,16 +86,18 @@ void ErrorReporter::SetPointerReset(void (*reset)()) {
     g_pointerReset = reset;
 }
 
+// Each step of HandleErrors that fails is skipped, so that the steps after it
+// still show or log the error being handled.
 void ErrorReporter::HandleErrors() noexcept {
     const std::shared_ptr<qel::IErrorHandler> h = handler_;
     if (!h) return;
-    step([&] { h->Prepare(); });
-    step([] {
+    qel::ResumeNext([&] { h->Prepare(); });
+    qel::ResumeNext([] {
         if (auto reset = g_pointerReset.load()) reset();
     });
     bool simple = false;
     bool simpleRead = false;
-    step([&] {
+    qel::ResumeNext([&] {
         simple = h->SimpleDisplay();
         simpleRead = true;
     });
@@ -109,22 +105,22 @@ void ErrorReporter::HandleErrors() noexcept {
     // failing test does.
     bool ok = false;
     if (simpleRead && simple) {
-        step([&] {
+        qel::ResumeNext([&] {
             const long kind = h->ErrorKind();
             const char* title = kind == qel::kErrorKindException   ? "Exception"
                                 : kind == qel::kErrorKindUserInput ? "User input error"
                                                                    : nullptr;
             if (title) qel::MsgBox(h->ErrorText(), qel::vbOKOnly, title);
         });
-        if (style_.reportWhenAnnounced) step([&] { h->ShowError(owner_); });
+        if (style_.reportWhenAnnounced) qel::ResumeNext([&] { h->ShowError(owner_); });
         const std::string& log = style_.announcedLogFile.empty() ? style_.logFile : style_.announcedLogFile;
-        step([&] { h->LogError(log, ok); });
+        qel::ResumeNext([&] { h->LogError(log, ok); });
         return;
     }
     bool noLog = false;
-    step([&] { noLog = h->NoLog(); });
-    step([&] { h->ShowError(owner_); });
-    if (!noLog) step([&] { h->LogError(style_.logFile, ok); });
+    qel::ResumeNext([&] { noLog = h->NoLog(); });
+    qel::ResumeNext([&] { h->ShowError(owner_); });
+    if (!noLog) qel::ResumeNext([&] { h->LogError(style_.logFile, ok); });
 }
 
 void ErrorReporter::HandOver(std::string_view procedure) noexcept {
@@ -141,10 +137,10 @@ void ErrorReporter::HandOver(std::string_view procedure, const qel::Error& error
                      procedure.data(), error.Number(), error.Description().c_str(), error.Source().c_str());
         return;
     }
-    step([&] {
+    qel::ResumeNext([&] {
         h->ErrorObject(error);
         h->Prepare();
-        (void)h->ReportProcedure(procedure, 42, 0);
+        (void)h->ReportProcedure(procedure);
     });
     HandleErrors();
 }

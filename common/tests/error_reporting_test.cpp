@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace qelcommon;
-namespace fs = std::filesystem;
 
 // Records every call; its answers are set by the test; with `fail` every call throws.
 class FakeHandler : public qel::IErrorHandler {
@@ -33,9 +33,8 @@ public:
     void CompanyName(std::string n) override { note("CompanyName " + n); }
     void ErrorObject(const qel::Error& e) override { note("ErrorObject " + std::to_string(e.Number())); }
     void AppIdentity(const qel::AppIdentity& a) override { note("AppIdentity " + a.Title); }
-    std::string ReportProcedure(std::string_view p, long option, long context) override {
-        note("ReportProcedure " + std::string(p) + " " + std::to_string(option) + " " +
-             std::to_string(context));
+    std::string ReportProcedure(std::string_view p) override {
+        note("ReportProcedure " + std::string(p));
         return "ignored";
     }
     void Prepare() override { note("Prepare"); }
@@ -65,25 +64,11 @@ public:
 
 class ErrorReportingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("qel_reporting_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        env.Set("XDG_CONFIG_HOME", (root / "config").string());
-        env.Set("XDG_STATE_HOME", (root / "state").string());
-    }
     void TearDown() override {
         while (MExceptionHandler::IsInstalled())
             MExceptionHandler::RemoveExceptionFilter();
-        fs::remove_all(root);
     }
-    std::vector<std::string> logLines(const char* file) const {
-        std::ifstream in(root / "state/qeltools/logs" / file);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> logLines(const char* file) const { return folders.LogLines(file); }
     std::shared_ptr<FakeHandler> fakeOn(ErrorReporter& r) {
         auto fake = std::make_shared<FakeHandler>();
         r.SetupErrorHandling(fake, {"Tavrin", "qelTavrin3", "", 3, 10, 395});
@@ -91,8 +76,7 @@ protected:
         return fake;
     }
 
-    fs::path root;
-    qelcommon::testing::ScopedEnv env;
+    qelcommon::testing::TestFolders folders{"qel_reporting_"};
 };
 
 TEST_F(ErrorReportingTest, HandleErrorsBranchesAsTheHandlerAnswers) {
@@ -200,7 +184,7 @@ TEST_F(ErrorReportingTest, TailHandsTheErrorOverInOrder) {
     }
     const std::vector<std::string> expected{"ErrorObject 13",
                                             "Prepare",
-                                            "ReportProcedure qelTavrin3.m_Interface.CopyTemplate 42 0",
+                                            "ReportProcedure qelTavrin3.m_Interface.CopyTemplate",
                                             "Prepare",
                                             "SimpleDisplay",
                                             "NoLog",

@@ -8,6 +8,7 @@
 
 #include "common/WorksheetSettings.h"
 
+#include "qel/trail.h"
 #include "qel/variant.h"
 
 #include <charconv>
@@ -37,7 +38,7 @@ std::string DoubleSetting(double value) {
 }
 
 void Write(qelxl::Worksheet& ws, std::string_view name, const std::string& formula) {
-    detail::IgnoringErrors([&] { AddSetting(ws, name, formula); });
+    qel::ResumeNext([&] { AddSetting(ws, name, formula); });
 }
 
 std::optional<double> ReadDouble(qelxl::Worksheet& ws, std::string_view name) {

@@ -6,6 +6,8 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/sheet/rangeformat.h"
 #include "qel/variant.h"
 
@@ -31,14 +33,9 @@ struct SetColumns {
 SetColumns ReadSet(qelxl::Worksheet& ws, long set) {
     namespace n = names;
     const bool second = set == 2;
-    auto column = [&](const char* name) {
-        long c = GetColumnNumber(ws, name);
-        if (c <= 0) throw Reported{};
-        return c;
-    };
+    auto column = [&](const char* name) { return LayoutColumn(ws, name); };
     SetColumns s;
-    s.headerRow = GetRowNumber(ws, n::HeaderRow);
-    if (s.headerRow <= 0) throw Reported{};
+    s.headerRow = LayoutRow(ws, n::HeaderRow);
     s.columns = {column(second ? n::SeverityCol2 : n::SeverityCol1),
                  column(second ? n::OccurenceCol2 : n::OccurenceCol1),
                  column(second ? n::DetectabilityCol2 : n::DetectabilityCol1),
@@ -90,10 +87,73 @@ void Fill(qelxl::Worksheet& ws, long first, long column, const std::vector<long>
     }
 }
 
+// The colours of the severity-by-occurrence matrix (GetSeverityOccurrenceMatrix).
+void ReadMatrix(qelxl::Worksheet& ws, SeverityOccurrenceMatrix& m) {
+    for (long s = 1; s <= 10; ++s)
+        for (long o = 1; o <= 10; ++o)
+            m[static_cast<size_t>(s - 1)][static_cast<size_t>(o - 1)] = GetRPNColor(ws, s, o);
+}
+
+// One colouring pass over one rating set (FormatRPNColors).
+void Colour(qelxl::Worksheet& ws, const RPNColoring& c) {
+    using enum RPNColorMode;
+    const SetColumns s = ReadSet(ws, c.set);
+    const long n = RowsOf(ws);
+    const long first = s.headerRow + 1, last = s.headerRow + n;
+    const qelxl::Grid rpn = Column(ws, first, last, s.columns.rpn);
+    qelxl::Grid severity, occurrence, detectability;
+    if (c.mode == ActionThresholds || c.mode == SeverityOccurrence) {
+        severity = Column(ws, first, last, s.columns.severity);
+        occurrence = Column(ws, first, last, s.columns.occurrence);
+        detectability = Column(ws, first, last, s.columns.detectability);
+    }
+    SeverityOccurrenceMatrix matrix{};
+    if (c.mode == SeverityOccurrence) ReadMatrix(ws, matrix);
+
+    // A row whose numbers cannot be read is filled white, as unrated, and
+    // the pass goes on: the user may still be typing into it.
+    std::vector<long> fills(static_cast<size_t>(n), kUnchanged);
+    for (size_t i = 0; i < fills.size(); ++i) {
+        std::optional<double> value = Number(rpn[i][0]);
+        long& fill = fills[i];
+        if (c.mode == RPNThresholds) {
+            if (!value)
+                fill = kWhite;
+            else if (*value <= c.lowValue)
+                fill = c.lowColor;
+            else if (*value >= c.highValue)
+                fill = c.highColor;
+            else
+                fill = c.mediumColor;
+        } else if (c.mode == ActionThresholds) {
+            std::optional<long> S = Rating(severity[i][0]), O = Rating(occurrence[i][0]),
+                                D = Rating(detectability[i][0]);
+            fill = kWhite;
+            if (!value || !S || !O || !D) continue;
+            const double sev = static_cast<double>(*S), occ = static_cast<double>(*O),
+                         det = static_cast<double>(*D);
+            if (sev >= c.highValue)
+                fill = c.highColor;
+            else if (occ >= c.mediumValue1 && sev >= c.mediumValue2)
+                fill = c.mediumColor;
+            else if (det >= c.lowValue)
+                fill = c.lowColor;
+        } else if (c.mode == SeverityOccurrence) {
+            std::optional<long> S = Rating(severity[i][0]), O = Rating(occurrence[i][0]);
+            fill = kWhite;
+            if (value && S && O && *S >= 1 && *S <= 10 && *O >= 1 && *O <= 10)
+                fill = matrix[static_cast<size_t>(*S - 1)][static_cast<size_t>(*O - 1)];
+        }
+    }
+    FaultPoint("FormatRPNColors");
+    Fill(ws, first, s.columns.rpn, fills);
+    if (c.colorRRL) Fill(ws, first, s.columns.rrl, fills);
+}
+
 } // namespace
 
 void AddRPNColors(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddRPNColors", [&] {
         const auto mode = static_cast<RPNColorMode>(GetRPNColorMode(ws));
         if (mode == RPNColorMode::None) return;
         const double low = GetRPNColorLowValue(ws), high = GetRPNColorHighValue(ws);
@@ -102,106 +162,45 @@ void AddRPNColors(qelxl::Worksheet& ws) {
         for (long set : {2L, 1L}) {
             switch (mode) {
             case RPNColorMode::RPNThresholds:
-                FormatRPNColors(ws, {.mode = mode,
-                                     .set = set,
-                                     .lowValue = low,
-                                     .highValue = high,
-                                     .lowColor = lowColor,
-                                     .mediumColor = mediumColor,
-                                     .highColor = highColor});
+                Colour(ws, {.mode = mode,
+                            .set = set,
+                            .lowValue = low,
+                            .highValue = high,
+                            .lowColor = lowColor,
+                            .mediumColor = mediumColor,
+                            .highColor = highColor});
                 break;
             case RPNColorMode::ActionThresholds:
-                FormatRPNColors(ws, {.mode = mode,
-                                     .set = set,
-                                     .lowValue = low,
-                                     .highValue = high,
-                                     .mediumValue1 = GetRPNColorMediumValue1(ws),
-                                     .mediumValue2 = GetRPNColorMediumValue2(ws),
-                                     .lowColor = lowColor,
-                                     .mediumColor = mediumColor,
-                                     .highColor = highColor});
+                Colour(ws, {.mode = mode,
+                            .set = set,
+                            .lowValue = low,
+                            .highValue = high,
+                            .mediumValue1 = GetRPNColorMediumValue1(ws),
+                            .mediumValue2 = GetRPNColorMediumValue2(ws),
+                            .lowColor = lowColor,
+                            .mediumColor = mediumColor,
+                            .highColor = highColor});
                 break;
             default:
                 // The matrix gives the colours; the thresholds go unused.
-                FormatRPNColors(ws, {.mode = RPNColorMode::SeverityOccurrence, .set = set});
+                Colour(ws, {.mode = RPNColorMode::SeverityOccurrence, .set = set});
                 break;
             }
         }
         SetColored(ws, true);
-    } catch (...) {
-        HandOver("m_Interface.AddRPNColors");
-    }
+    });
 }
 
 void AddRPNColors() {
-    try {
-        AddRPNColors(Sheet());
-    } catch (...) {
-        HandOver("m_Interface.AddRPNColors");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.AddRPNColors", [&] { AddRPNColors(Sheet()); });
 }
 
 void FormatRPNColors(qelxl::Worksheet& ws, const RPNColoring& c) {
-    using enum RPNColorMode;
-    try {
-        const SetColumns s = ReadSet(ws, c.set);
-        const long n = RowsOf(ws);
-        const long first = s.headerRow + 1, last = s.headerRow + n;
-        const qelxl::Grid rpn = Column(ws, first, last, s.columns.rpn);
-        qelxl::Grid severity, occurrence, detectability;
-        if (c.mode == ActionThresholds || c.mode == SeverityOccurrence) {
-            severity = Column(ws, first, last, s.columns.severity);
-            occurrence = Column(ws, first, last, s.columns.occurrence);
-            detectability = Column(ws, first, last, s.columns.detectability);
-        }
-        SeverityOccurrenceMatrix matrix{};
-        if (c.mode == SeverityOccurrence) GetSeverityOccurrenceMatrix(ws, matrix);
-
-        // A row whose numbers cannot be read is filled white, as unrated, and
-        // the pass goes on: the user may still be typing into it.
-        std::vector<long> fills(static_cast<size_t>(n), kUnchanged);
-        for (size_t i = 0; i < fills.size(); ++i) {
-            std::optional<double> value = Number(rpn[i][0]);
-            long& fill = fills[i];
-            if (c.mode == RPNThresholds) {
-                if (!value)
-                    fill = kWhite;
-                else if (*value <= c.lowValue)
-                    fill = c.lowColor;
-                else if (*value >= c.highValue)
-                    fill = c.highColor;
-                else
-                    fill = c.mediumColor;
-            } else if (c.mode == ActionThresholds) {
-                std::optional<long> S = Rating(severity[i][0]), O = Rating(occurrence[i][0]),
-                                    D = Rating(detectability[i][0]);
-                fill = kWhite;
-                if (!value || !S || !O || !D) continue;
-                const double sev = static_cast<double>(*S), occ = static_cast<double>(*O),
-                             det = static_cast<double>(*D);
-                if (sev >= c.highValue)
-                    fill = c.highColor;
-                else if (occ >= c.mediumValue1 && sev >= c.mediumValue2)
-                    fill = c.mediumColor;
-                else if (det >= c.lowValue)
-                    fill = c.lowColor;
-            } else if (c.mode == SeverityOccurrence) {
-                std::optional<long> S = Rating(severity[i][0]), O = Rating(occurrence[i][0]);
-                fill = kWhite;
-                if (value && S && O && *S >= 1 && *S <= 10 && *O >= 1 && *O <= 10)
-                    fill = matrix[static_cast<size_t>(*S - 1)][static_cast<size_t>(*O - 1)];
-            }
-        }
-        FaultPoint("FormatRPNColors");
-        Fill(ws, first, s.columns.rpn, fills);
-        if (c.colorRRL) Fill(ws, first, s.columns.rrl, fills);
-    } catch (...) {
-        HandOver("m_Interface.FormatRPNColors");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.FormatRPNColors", [&] { Colour(ws, c); });
 }
 
 void RemoveRPNColors(qelxl::Worksheet& ws, long set) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.RemoveRPNColors", [&] {
         if (set != 1 && set != 2) return;
         const SetColumns s = ReadSet(ws, set);
         const long n = RowsOf(ws);
@@ -209,32 +208,22 @@ void RemoveRPNColors(qelxl::Worksheet& ws, long set) {
             Cells(ws, s.headerRow + 1, column, s.headerRow + n, column)
                 .Interior()
                 .SetColorIndex(BaseFill(set));
-    } catch (...) {
-        HandOver("m_Interface.RemoveRPNColors");
-    }
+    });
 }
 
 void GetSeverityOccurrenceMatrix(qelxl::Worksheet& ws, SeverityOccurrenceMatrix& m) {
-    try {
-        for (long s = 1; s <= 10; ++s)
-            for (long o = 1; o <= 10; ++o)
-                m[static_cast<size_t>(s - 1)][static_cast<size_t>(o - 1)] = GetRPNColor(ws, s, o);
-    } catch (...) {
-        HandOver("m_Interface.GetSeverityOccurrenceMatrix");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.GetSeverityOccurrenceMatrix", [&] { ReadMatrix(ws, m); });
 }
 
 void GetRPNArray(qelxl::Worksheet& ws, std::vector<double>& values, long set) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.GetRPNArray", [&] {
         const SetColumns s = ReadSet(ws, set);
         const long n = RowsOf(ws);
         const qelxl::Grid rpn = Column(ws, s.headerRow + 1, s.headerRow + n, s.columns.rpn);
         values.assign(static_cast<size_t>(n), 0.0);
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = qel::CDbl(rpn[i][0]);
-    } catch (...) {
-        HandOver("m_Interface.GetRPNArray");
-    }
+    });
 }
 
 // ---- the threshold boxes ------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/addinbook.h"
 #include "qel/variant.h"
 
@@ -26,7 +28,7 @@ void ReadScale(qelxl::Worksheet& settings, long column, DefinitionTable& table) 
 
 void LoadFMEADefinitions(qelxl::Application* app, DefinitionTable& severity, DefinitionTable& occurrence,
                          DefinitionTable& detectability) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.LoadFMEADefinitions", [&] {
         if (!app) qel::RaiseRuntime(qel::vb::ObjectNotSet);
         qelxl::Worksheet& settings = app->Workbooks()
                                          .Item(qel::addinbook::kAddinName)
@@ -35,9 +37,7 @@ void LoadFMEADefinitions(qelxl::Application* app, DefinitionTable& severity, Def
         ReadScale(settings, 2, severity);
         ReadScale(settings, 8, occurrence);
         ReadScale(settings, 14, detectability);
-    } catch (...) {
-        HandOver("m_Interface.LoadFMEADefinitions");
-    }
+    });
 }
 
 void LoadFMEADefinitions(DefinitionTable& severity, DefinitionTable& occurrence,

@@ -8,43 +8,33 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/MExceptionHandler.h"
 
 #include "qel/msgbox.h"
+#include "qel/trail.h"
 
 #include <functional>
 
 namespace qelFMEA {
 
-using detail::IgnoringErrors;
-
 namespace {
 
 int g_liveObjects = 0;
 
-void Report(std::string_view method) noexcept {
-    HandOver("FMEA." + std::string(method));
-}
-
 // A command without a precondition.
 void Plain(std::string_view method, const std::function<void()>& work) {
-    try {
-        work();
-    } catch (...) {
-        Report(method);
-    }
+    qelcommon::Trapped(HandOver, "FMEA." + std::string(method), work);
 }
 
 // A command for FMEA worksheets: the type is read afresh at every call; on
 // any other sheet, or none, nothing happens and nothing is shown.
 void OnFMEASheet(std::string_view method, const std::function<void(qelxl::Worksheet&)>& work) {
-    try {
+    qelcommon::Trapped(HandOver, "FMEA." + std::string(method), [&] {
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         if (m_Interface::GetWorksheetType(ws) != m_Interface::qelFMEAWS) return;
         work(*ws);
-    } catch (...) {
-        Report(method);
-    }
+    });
 }
 
 void Open(const std::function<void()>& dialog) {
@@ -55,20 +45,18 @@ void Open(const std::function<void()>& dialog) {
 
 FMEA::FMEA() {
     ++g_liveObjects;
-    try {
+    Plain("Class_Initialize", [] {
         qelcommon::MExceptionHandler::InstallExceptionFilter(qelcommon::MExceptionHandler::Naming::Library);
         m_Interface::SetupErrorHandling();
         Reporter().OwnerWindow(State().ExcelHwnd);
         State().HelpFile = Identity().Folder + "/Tavrin.chm";
-    } catch (...) {
-        Report("Class_Initialize");
-    }
+    });
 }
 
 FMEA::~FMEA() {
     // Each object holds the filter once; Tavrin and the other libraries may
     // hold it too.
-    IgnoringErrors([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
+    qel::ResumeNext([] { qelcommon::MExceptionHandler::RemoveExceptionFilter(); });
     // The references are shared: only the last object takes them away.
     if (--g_liveObjects > 0) return;
     State().ExcelInstance = nullptr;
@@ -159,12 +147,9 @@ void FMEA::Sort() {
 }
 
 std::string FMEA::Version() {
-    try {
-        return VersionText();
-    } catch (...) {
-        Reporter().HandOver("Version"); // its report bears the bare name
-    }
-    return {};
+    // Its report bears the bare name, straight to the reporter.
+    auto ReporterHandOver = [](std::string_view procedure) noexcept { Reporter().HandOver(procedure); };
+    return qelcommon::Trapped(ReporterHandOver, "Version", std::string(), [] { return VersionText(); });
 }
 
 } // namespace qelFMEA

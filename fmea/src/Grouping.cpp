@@ -5,10 +5,12 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/TemplateCopy.h"
 
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 #include <vector>
@@ -130,7 +132,7 @@ void Group(qelxl::Worksheet& ws) {
     for (const Run& r : runs) {
         qelxl::Range run = Cells(ws, r.r1, r.column, r.r2, r.column);
         run.Borders().SetLineStyle(qelxl::xlContinuous);
-        IgnoringErrors([&] { run.Merge(); });
+        qel::ResumeNext([&] { run.Merge(); });
     }
     FaultPoint("Group");
     m_Interface::SetIsGrouped(ws, 1);
@@ -141,35 +143,20 @@ void Group(qelxl::Worksheet& ws) {
 namespace qelFMEA::m_Interface {
 
 void GroupFMEAonWorksheet(qelxl::Worksheet& ws) {
-    try {
-        detail::Group(ws);
-    } catch (...) {
-        HandOver("m_Interface.GroupFMEAonWorksheet");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.GroupFMEAonWorksheet", [&] { detail::Group(ws); });
 }
 
 void GroupFMEAonWorksheet() {
-    try {
-        detail::Group(detail::Sheet());
-    } catch (...) {
-        HandOver("m_Interface.GroupFMEAonWorksheet");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.GroupFMEAonWorksheet", [&] { detail::Group(detail::Sheet()); });
 }
 
 void UnGroupFMEAonWorksheet(qelxl::Worksheet& ws) {
-    try {
-        detail::Ungroup(ws);
-    } catch (...) {
-        HandOver("m_Interface.UnGroupFMEAonWorksheet");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.UnGroupFMEAonWorksheet", [&] { detail::Ungroup(ws); });
 }
 
 void UnGroupFMEAonWorksheet() {
-    try {
-        detail::Ungroup(detail::Sheet());
-    } catch (...) {
-        HandOver("m_Interface.UnGroupFMEAonWorksheet");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.UnGroupFMEAonWorksheet",
+                       [&] { detail::Ungroup(detail::Sheet()); });
 }
 
 } // namespace qelFMEA::m_Interface

@@ -6,8 +6,11 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/msgbox.h"
 #include "qel/sheet/rangeformat.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 
@@ -74,7 +77,7 @@ void CommandScope::Finish(bool recolour) {
 
 void CommandScope::Restore(bool recolour) {
     // Each step reports its own failure; the steps after it still run.
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         if (ownsApp_) app_.SetCalculation(qelxl::xlCalculationAutomatic);
     });
     if (autoColour_) {
@@ -82,7 +85,7 @@ void CommandScope::Restore(bool recolour) {
         if (recolour) m_Interface::AddRPNColors(ws_);
     }
     if (grouped_) m_Interface::GroupFMEAonWorksheet(ws_);
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         app_.SetScreenUpdating(ownsApp_ || screenUpdating_);
         if (!ownsApp_) app_.SetCalculation(calculation_);
     });
@@ -115,7 +118,7 @@ void InsertNewRows(qelxl::Worksheet& ws, const Layout& l, long n, long at, long 
 } // namespace
 
 long InsertWhat(qelxl::Worksheet& ws, bool flag) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.InsertWhat", 0, [&]() -> long {
         const Layout l = ReadLayout(ws);
         const long n = CheckedNumberofRows(ws);
         CommandScope scope(ws, !flag);
@@ -143,23 +146,16 @@ long InsertWhat(qelxl::Worksheet& ws, bool flag) {
         InsertNewRows(ws, l, n, at, count);
         scope.Finish(true);
         return count;
-    } catch (...) {
-        HandOver("m_Interface.InsertWhat");
-    }
-    return 0;
+    });
 }
 
 long InsertWhat(bool flag) {
-    try {
-        return InsertWhat(Sheet(), flag);
-    } catch (...) {
-        HandOver("m_Interface.InsertWhat");
-    }
-    return 0;
+    return qelcommon::Trapped(HandOver, "m_Interface.InsertWhat", 0,
+                              [&] { return InsertWhat(Sheet(), flag); });
 }
 
 void AddWhat(qelxl::Worksheet& ws, long count, bool flag) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddWhat", [&] {
         if (count < 1) return;
         const Layout l = ReadLayout(ws);
         CommandScope scope(ws, true);
@@ -169,13 +165,11 @@ void AddWhat(qelxl::Worksheet& ws, long count, bool flag) {
         const bool inFront = n == 1 && !flag && SelectedArea(ws).row1 == kFirstFMEARow;
         InsertNewRows(ws, l, n, inFront ? kFirstFMEARow : n + kFirstFMEARow, count);
         scope.Finish(true);
-    } catch (...) {
-        HandOver("m_Interface.AddWhat");
-    }
+    });
 }
 
 void DeleteFMEARow(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.DeleteFMEARow", [&] {
         const Layout l = ReadLayout(ws);
         long n = CheckedNumberofRows(ws);
         if (qel::MsgBox("Delete selected FMEA rows?\n\nThis command cannot be undone.",
@@ -206,17 +200,11 @@ void DeleteFMEARow(qelxl::Worksheet& ws) {
         n -= deleted;
         SetNumberofRows(ws, n);
         scope.Finish(false);
-    } catch (...) {
-        HandOver("m_Interface.DeleteFMEARow");
-    }
+    });
 }
 
 void DeleteFMEARow() {
-    try {
-        DeleteFMEARow(Sheet());
-    } catch (...) {
-        HandOver("m_Interface.DeleteFMEARow");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.DeleteFMEARow", [&] { DeleteFMEARow(Sheet()); });
 }
 
 } // namespace qelFMEA::m_Interface

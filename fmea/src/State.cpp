@@ -6,7 +6,7 @@
 #include "common/FaultPoints.h"
 #include "common/LibraryIdentity.h"
 
-#include <exception>
+#include "qel/trail.h"
 
 namespace qelFMEA {
 
@@ -29,14 +29,8 @@ qelcommon::ErrorReporter& Reporter() {
 }
 
 void HandOver(std::string_view procedure) noexcept {
-    if (!std::current_exception()) return; // nothing in flight
-    try {
-        throw;
-    } catch (const detail::Reported&) {
-        return; // reported where it arose
-    } catch (...) {
-        Reporter().HandOver("qelFMEA." + std::string(procedure));
-    }
+    // Only an allocation failure could throw here; the error is then lost.
+    qel::ResumeNext([&] { Reporter().HandOver("qelFMEA." + std::string(procedure)); });
 }
 
 DialogOpeners& Dialogs() {

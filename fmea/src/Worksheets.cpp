@@ -7,6 +7,7 @@
 #include "internal.h"
 
 #include "common/CellLook.h"
+#include "common/EntryTrap.h"
 #include "common/ShortDate.h"
 #include "common/TemplateCopy.h"
 #include "common/WorksheetNames.h"
@@ -17,11 +18,11 @@
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 namespace qelFMEA::m_Interface {
 
 using detail::App;
-using detail::IgnoringErrors;
 using qelcommon::m_Interface::AddSetting;
 using qelcommon::m_Interface::BooleanSetting;
 using qelcommon::m_Interface::NumberSetting;
@@ -56,7 +57,7 @@ bool CreateTavrinWorksheet(long type, std::string_view WorksheetName, bool NewWo
     // Whatever a failed creation made goes again: a sheet without its names
     // would look like a worksheet to every later command, which would then do nothing.
     auto dropCopies = [&] {
-        IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             if (copy && !scratchBook) RemoveSheet(App(), copy);
             if (scratch && scratchBook)
                 scratch->Parent().Close(false);
@@ -65,7 +66,7 @@ bool CreateTavrinWorksheet(long type, std::string_view WorksheetName, bool NewWo
         });
         copy = scratch = nullptr;
     };
-    try {
+    auto create = [&] {
         if (!NewWorkbook && Overwrite &&
             qel::MsgBox("The worksheet " + std::string(WorksheetName) + " will be overwritten. Continue?",
                         qel::vbYesNo | qel::vbQuestion, "Tavrin Warning") == qel::vbNo)
@@ -94,30 +95,33 @@ bool CreateTavrinWorksheet(long type, std::string_view WorksheetName, bool NewWo
         ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(
             qelcommon::m_Interface::ShortDate(qelxl::TodaySerial()));
         return true;
-    } catch (...) {
-        const bool named = !copy && State().ExcelWorksheet != previous;
-        dropCopies();
-        if (!named) State().ExcelWorksheet = previous;
-        HandOver("m_Interface.CreateTavrinWorksheet");
-        return named;
-    }
+    };
+    bool named = false; // a failure after the sheet took its names leaves it current
+    const bool made = qelcommon::Trapped(HandOver, "m_Interface.CreateTavrinWorksheet", false, [&] {
+        try {
+            return create();
+        } catch (...) {
+            named = !copy && State().ExcelWorksheet != previous;
+            dropCopies();
+            if (!named) State().ExcelWorksheet = previous;
+            throw;
+        }
+    });
+    return made || named;
 }
 
 qelxl::Worksheet* CopyTemplate(std::string_view name, std::string_view templateName, bool NewWorkbook,
                                bool Overwrite) {
-    qelxl::Worksheet* copy = nullptr;
-    try {
-        copy = qelcommon::m_Interface::CopyTemplate(App(), name, templateName, NewWorkbook, Overwrite,
+    qelxl::Worksheet* copy = qelcommon::Trapped(HandOver, "m_Interface.CopyTemplate", nullptr, [&] {
+        return qelcommon::m_Interface::CopyTemplate(App(), name, templateName, NewWorkbook, Overwrite,
                                                     "qelFMEA", Reporter());
-    } catch (...) {
-        HandOver("m_Interface.CopyTemplate");
-    }
+    });
     if (copy) State().ExcelWorksheet = copy;
     return copy;
 }
 
 void AddTavrinNamestoWorksheet(qelxl::Worksheet& ws, long type) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddTavrinNamestoWorksheet", [&] {
         if (type != qelFMEAWS) return;
         const std::pair<const char*, std::string> settings[] = {
             {"qelTavrinVersion", TextSetting(VersionText())},
@@ -139,9 +143,7 @@ void AddTavrinNamestoWorksheet(qelxl::Worksheet& ws, long type) {
             for (long o = 1; o <= 10; ++o)
                 AddSetting(ws, "qelFMEARPNColor_" + std::to_string(s) + "_" + std::to_string(o),
                            NumberSetting(65280));
-    } catch (...) {
-        HandOver("m_Interface.AddTavrinNamestoWorksheet");
-    }
+    });
 }
 
 std::string GetUniqueWorksheetName(std::string_view base) {
@@ -167,7 +169,7 @@ long CheckedNumberofRows(qelxl::Worksheet& ws) {
 }
 
 void SetNumberofRows(qelxl::Worksheet& ws, long n) {
-    IgnoringErrors([&] { Rewrite(ws, "qelNumberofRows", NumberSetting(n)); });
+    qel::ResumeNext([&] { Rewrite(ws, "qelNumberofRows", NumberSetting(n)); });
 }
 
 long GetIsGrouped(qelxl::Worksheet& ws) {
@@ -175,7 +177,7 @@ long GetIsGrouped(qelxl::Worksheet& ws) {
 }
 
 void SetIsGrouped(qelxl::Worksheet& ws, long v) {
-    IgnoringErrors([&] { Rewrite(ws, "qelFMEAGrouped", NumberSetting(v)); });
+    qel::ResumeNext([&] { Rewrite(ws, "qelFMEAGrouped", NumberSetting(v)); });
 }
 
 long GetNumberofColumns(qelxl::Worksheet& ws) {
@@ -189,7 +191,7 @@ std::string WorksheetNametoString(std::string_view text) {
 // ---- kinds -------------------------------------------------------------------
 
 long GetWorksheetType(qelxl::Worksheet* ws) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetWorksheetType", 0, [&]() -> long {
         if (!ws) return 0;
         std::optional<std::string> text = ReadSetting(*ws, "qelWorksheetType");
         if (!text) return 0;
@@ -197,10 +199,8 @@ long GetWorksheetType(qelxl::Worksheet* ws) {
         if (!value) qel::RaiseRuntime(qel::vb::TypeMismatch); // compared as a number
         for (long kind : {1L, 2L, 3L, 4L, 5L, 6L, 7L, 8L, 11L, 20L})
             if (*value == static_cast<double>(kind)) return kind;
-    } catch (...) {
-        HandOver("m_Interface.GetWorksheetType");
-    }
-    return 0;
+        return 0;
+    });
 }
 
 bool IsTavrinWorksheet(qelxl::Worksheet* ws) {
@@ -220,65 +220,35 @@ bool IsTavrinWorksheet(qelxl::Worksheet* ws) {
 }
 
 long GetTavrinWorksheetCount(qelxl::Workbook& wb) {
-    long n = 0;
-    try {
+    long n = 0; // the sheets counted before a failure still count
+    qelcommon::Trapped(HandOver, "m_Interface.GetTavrinWorksheetCount", [&] {
         qelxl::Worksheets& sheets = wb.Worksheets();
         for (long i = 1; i <= sheets.Count(); ++i)
             if (IsTavrinWorksheet(&sheets.Item(i))) ++n;
-    } catch (...) {
-        HandOver("m_Interface.GetTavrinWorksheetCount");
-    }
+    });
     return n;
 }
 
 // ---- layout ----------------------------------------------------------------------
 
-namespace {
-
-// The cell a layout name refers to; 1004 when the sheet has no such name or it
-// refers to no cell.
-qelxl::Range LayoutCell(qelxl::Worksheet& ws, std::string_view name) {
-    qelxl::Range r = ws.Names().Item(name).RefersToRange();
-    if (r.IsNothing()) qel::Raise(1004, "Range", "Method 'Range' of object '_Worksheet' failed");
-    return r;
-}
-
-} // namespace
-
 long GetColumnNumber(qelxl::Worksheet& ws, std::string_view name) {
-    try {
-        return LayoutCell(ws, name).Column();
-    } catch (...) {
-        HandOver("m_Interface.GetColumnNumber");
-    }
-    return 0;
+    return qelcommon::Trapped(HandOver, "m_Interface.GetColumnNumber", 0,
+                              [&] { return detail::LayoutColumn(ws, name); });
 }
 
 long GetRowNumber(qelxl::Worksheet& ws, std::string_view name) {
-    try {
-        return LayoutCell(ws, name).Row();
-    } catch (...) {
-        HandOver("m_Interface.GetRowNumber");
-    }
-    return 0;
+    return qelcommon::Trapped(HandOver, "m_Interface.GetRowNumber", 0,
+                              [&] { return detail::LayoutRow(ws, name); });
 }
 
 long GetColumnNumber(std::string_view name) {
-    try {
-        return GetColumnNumber(detail::Sheet(), name);
-    } catch (...) {
-        HandOver("m_Interface.GetColumnNumber");
-    }
-    return 0;
+    return qelcommon::Trapped(HandOver, "m_Interface.GetColumnNumber", 0,
+                              [&] { return detail::LayoutColumn(detail::Sheet(), name); });
 }
 
 long GetRowNumber(std::string_view name) {
-    try {
-        return GetRowNumber(detail::Sheet(), name);
-    } catch (...) {
-        HandOver("m_Interface.GetRowNumber");
-    }
-    return 0;
+    return qelcommon::Trapped(HandOver, "m_Interface.GetRowNumber", 0,
+                              [&] { return detail::LayoutRow(detail::Sheet(), name); });
 }
 
 // ---- helpers ------------------------------------------------------------------------
@@ -288,7 +258,7 @@ void SetDefaultFonts(const qelxl::Range& range) {
 }
 
 void SetFocustoExcel() {
-    IgnoringErrors([] {
+    qel::ResumeNext([] {
         if (Dialogs().FocusWindow) Dialogs().FocusWindow(State().ExcelHwnd);
     });
 }
@@ -307,40 +277,44 @@ namespace qelFMEA::detail {
 
 namespace {
 
-// A layout name's column, once per command; a missing name is reported as
-// GetColumnNumber reports it and ends the command.
-long Column(qelxl::Worksheet& ws, std::string_view name) {
-    long c = m_Interface::GetColumnNumber(ws, name);
-    if (c <= 0) throw Reported{};
-    return c;
-}
-
-long HeaderRow(qelxl::Worksheet& ws) {
-    long r = m_Interface::GetRowNumber(ws, m_Interface::names::HeaderRow);
-    if (r <= 0) throw Reported{};
+// The cell a layout name refers to; 1004 when the sheet has no such name or it
+// refers to no cell.
+qelxl::Range LayoutCell(qelxl::Worksheet& ws, std::string_view name) {
+    qelxl::Range r = ws.Names().Item(name).RefersToRange();
+    if (r.IsNothing()) qel::Raise(1004, "Range", "Method 'Range' of object '_Worksheet' failed");
     return r;
 }
 
 } // namespace
 
+long LayoutColumn(qelxl::Worksheet& ws, std::string_view name) {
+    return LayoutCell(ws, name).Column();
+}
+
+long LayoutRow(qelxl::Worksheet& ws, std::string_view name) {
+    return LayoutCell(ws, name).Row();
+}
+
 Layout ReadLayout(qelxl::Worksheet& ws) {
     namespace n = m_Interface::names;
     Layout l;
-    l.headerRow = HeaderRow(ws);
-    l.firstCol = Column(ws, n::FirstCol);
-    l.lastCol = Column(ws, n::LastCol);
-    l.sets[0] = {Column(ws, n::SeverityCol1), Column(ws, n::OccurenceCol1), Column(ws, n::DetectabilityCol1),
-                 Column(ws, n::RPNCol1), Column(ws, n::RRLCol1)};
-    l.sets[1] = {Column(ws, n::SeverityCol2), Column(ws, n::OccurenceCol2), Column(ws, n::DetectabilityCol2),
-                 Column(ws, n::RPNCol2), Column(ws, n::RRLCol2)};
+    l.headerRow = LayoutRow(ws, n::HeaderRow);
+    l.firstCol = LayoutColumn(ws, n::FirstCol);
+    l.lastCol = LayoutColumn(ws, n::LastCol);
+    l.sets[0] = {LayoutColumn(ws, n::SeverityCol1), LayoutColumn(ws, n::OccurenceCol1),
+                 LayoutColumn(ws, n::DetectabilityCol1), LayoutColumn(ws, n::RPNCol1),
+                 LayoutColumn(ws, n::RRLCol1)};
+    l.sets[1] = {LayoutColumn(ws, n::SeverityCol2), LayoutColumn(ws, n::OccurenceCol2),
+                 LayoutColumn(ws, n::DetectabilityCol2), LayoutColumn(ws, n::RPNCol2),
+                 LayoutColumn(ws, n::RRLCol2)};
     return l;
 }
 
 GroupingColumns ReadGroupingColumns(qelxl::Worksheet& ws) {
     GroupingColumns g;
-    g.headerRow = HeaderRow(ws);
-    g.first = Column(ws, m_Interface::names::FirstCol);
-    g.last = Column(ws, m_Interface::names::SeverityCol1) - 1;
+    g.headerRow = LayoutRow(ws, m_Interface::names::HeaderRow);
+    g.first = LayoutColumn(ws, m_Interface::names::FirstCol);
+    g.last = LayoutColumn(ws, m_Interface::names::SeverityCol1) - 1;
     return g;
 }
 

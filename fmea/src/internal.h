@@ -13,10 +13,6 @@
 
 namespace qelFMEA::detail {
 
-// Thrown after a failure has been reported where it arose (a missing layout
-// name): the command ends without a second report.
-struct Reported {};
-
 // The current worksheet and the application; error 91 when not set.
 inline qelxl::Worksheet& Sheet() {
     if (!State().ExcelWorksheet) qel::RaiseRuntime(qel::vb::ObjectNotSet);
@@ -31,22 +27,18 @@ inline qelxl::Application& AppOf(qelxl::Worksheet& ws) {
     return ws.Parent().Parent();
 }
 
-// Runs a step whose failure the procedure deliberately lets pass.
-template <class F> void IgnoringErrors(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-        // Deliberately ignored: the step is optional for this procedure.
-    }
-}
-
 // The cells (r1, c1) to (r2, c2).
 inline qelxl::Range Cells(qelxl::Worksheet& ws, long r1, long c1, long r2, long c2) {
     return ws.Range(ws.Cells(r1, c1), ws.Cells(r2, c2));
 }
 
-// A worksheet's layout, each name looked up once per command. Reading it
-// reports a missing name once (as GetColumnNumber) and throws Reported.
+// The column or row of the cell a layout name refers to; 1004 when the sheet
+// has no such name or it refers to no cell.
+long LayoutColumn(qelxl::Worksheet& ws, std::string_view name);
+long LayoutRow(qelxl::Worksheet& ws, std::string_view name);
+
+// A worksheet's layout, each name looked up once per command; a missing name
+// raises 1004 (LayoutColumn), which ends the command.
 struct Layout {
     long headerRow = 0;
     long firstCol = 0, lastCol = 0;

@@ -4,6 +4,7 @@
 
 #include "internal.h"
 
+#include "qel/error.h"
 #include "qel/sheet/rangeformat.h"
 
 #include <ostream>
@@ -186,6 +187,19 @@ TEST_F(FmeaTest, ModesOutsideOneToThreeChangeNothing) {
         EXPECT_EQ(FillOf(ws, 13, col::RPN1), 12345) << mode;
         EXPECT_EQ(ws.Names().Item("qelFMEARPNColored").RefersTo(), "=FALSE") << mode;
     }
+}
+
+TEST_F(FmeaTest, AFailedColouringIsReportedOnceAndLeavesTheSheetUncoloured) {
+    qelxl::Worksheet& ws = NewFMEA(2);
+    TypeRatings(*user, ws, {{"10", "10", "10"}, {"1", "1", "1"}});
+    qelFMEA::detail::SetFaultHook([](std::string_view step) {
+        if (step == "FormatRPNColors") qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
+    });
+    fmea->AddRPNColor();
+    EXPECT_EQ(Reports(), std::vector<std::string>{"qelFMEA.m_Interface.AddRPNColors"});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Exception: Invalid procedure call or argument"});
+    EXPECT_EQ(ws.Names().Item("qelFMEARPNColored").RefersTo(), "=FALSE");
+    EXPECT_EQ(FillOf(ws, 12, col::RPN1), qelxl::RGB(204, 255, 204));
 }
 
 TEST_F(FmeaTest, AutomaticColouringRunsAfterAnInsertion) {

@@ -204,8 +204,13 @@ TEST_F(FmeaTest, AMissingLayoutNameIsReportedOnceAndTheSheetIsLeftAsItWas) {
     SelectRows(13, 13);
     fmea->InsertRow();
     fmea->DeleteRow();
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"qelFMEA.m_Interface.GetColumnNumber",
-                                                   "qelFMEA.m_Interface.GetColumnNumber"}));
+    // Each command reports it under its own name.
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"qelFMEA.m_Interface.InsertWhat",
+                                                   "qelFMEA.m_Interface.DeleteFMEARow"}));
+    ASSERT_TRUE(handler->Held());
+    EXPECT_EQ(handler->Held()->Number(), 1004);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Exception: Application-defined or object-defined error",
+                                                 "Exception: Application-defined or object-defined error"}));
     EXPECT_EQ(Rows(), 2);
     EXPECT_TRUE(app.ScreenUpdating());
     EXPECT_EQ(app.Calculation(), qelxl::xlCalculationAutomatic);

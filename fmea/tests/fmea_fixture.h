@@ -27,10 +27,10 @@ namespace fmeatest {
 // The error handler of the tests: it notes the procedure of every report.
 class RecordingHandler : public qel::ErrorHandler {
 public:
-    std::string ReportProcedure(std::string_view procedure, long option, long context) override {
+    std::string ReportProcedure(std::string_view procedure) override {
         procedures.emplace_back(procedure);
         errors.push_back(Held() ? Held()->Number() : 0);
-        return qel::ErrorHandler::ReportProcedure(procedure, option, context);
+        return qel::ErrorHandler::ReportProcedure(procedure);
     }
     std::vector<std::string> procedures;
     std::vector<long> errors;

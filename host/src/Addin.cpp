@@ -5,6 +5,7 @@
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/State.h"
 
+#include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 #include "common/WorksheetVersion.h"
 
@@ -115,7 +116,7 @@ qelxl::Worksheet* Addin::ActiveSheetOrNull() const {
     }
 }
 
-void Addin::HandOverError(std::string_view procedure) noexcept {
+void Addin::HandOver(std::string_view procedure) noexcept {
     qelcommon::m_Interface::HandOver("qelTavrin.xla." + std::string(procedure));
 }
 
@@ -129,26 +130,22 @@ void Addin::SetLibrariesWorksheet(qelxl::Worksheet* sheet) {
 }
 
 void Addin::SheetShown() {
-    try {
+    qelcommon::Trapped(HandOver, "ThisWorkbook.SheetShown", [&] {
         qelxl::Worksheet* sheet = ActiveSheetOrNull();
         SetLibrariesWorksheet(sheet);
         if (sheet)
             RunMenuMacro(*sheet);
         else
             SetMenus(kNoKind);
-    } catch (...) {
-        HandOverError("ThisWorkbook.SheetShown");
-    }
+    });
 }
 
 void Addin::FollowActiveSheet() {
     if (busy_) return;
-    try {
+    qelcommon::Trapped(HandOver, "ThisWorkbook.FollowActiveSheet", [&] {
         qelxl::Worksheet* sheet = ActiveSheetOrNull();
         SetMenus(sheet ? MenuKindOf(*sheet) : kNoKind, false);
-    } catch (...) {
-        HandOverError("ThisWorkbook.FollowActiveSheet");
-    }
+    });
 }
 
 // ---------------------------------------------------------------- menu macros
@@ -157,25 +154,21 @@ void Addin::RegisterMenuMacros() {
     for (const MenuKindWord& m : kMenuWords) {
         long kind = m.kind;
         std::string word = m.word;
-        app_->RegisterMacro(qel::addinbook::MenuMacroName(word), [this, kind, word](const std::vector<qel::Variant>&) {
-            try {
-                SetMenus(kind);
-            } catch (...) {
-                HandOverError("m_interface.Set" + word + "MenuandToolBar");
-            }
-            return qel::Variant();
-        });
+        app_->RegisterMacro(qel::addinbook::MenuMacroName(word),
+                            [this, kind, word](const std::vector<qel::Variant>&) {
+                                qelcommon::Trapped(HandOver, "m_interface.Set" + word + "MenuandToolBar",
+                                                   [&] { SetMenus(kind); });
+                                return qel::Variant();
+                            });
     }
     // Morphological charts and reports have no macro of their own: this one
     // looks at the sheet itself.
     app_->RegisterMacro(qel::addinbook::MenuMacroName("All"), [this](const std::vector<qel::Variant>&) {
-        try {
+        qelcommon::Trapped(HandOver, "m_interface.SetAllMenuandToolBar", [&] {
             qelxl::Worksheet* sheet = ActiveSheetOrNull();
             bool morph = sheet && qelTavrin3::m_Interface::GetWorksheetTypeWS(sheet) == qelTavrin3::qelMorph;
             SetMenus(morph ? long{qelTavrin3::qelMorph} : kNoKind);
-        } catch (...) {
-            HandOverError("m_interface.SetAllMenuandToolBar");
-        }
+        });
         return qel::Variant();
     });
 }
@@ -206,15 +199,11 @@ bool Addin::Guarded(std::string_view procedure, const std::function<void()>& bod
     if (busy_) return false;
     busy_ = true;
     qelxl::Worksheet* before = ActiveSheetOrNull();
-    try {
-        body();
-    } catch (...) {
-        HandOverError(procedure);
-    }
+    qelcommon::Trapped(HandOver, procedure, body);
     // The entries follow the sheet active now. A sheet the command moved to
     // gets its menu macro, as an activation would; on the same sheet the bars
     // stay as they are, so that one the user just hid stays hidden.
-    try {
+    qelcommon::Trapped(HandOver, "ThisWorkbook.AfterCommand", [&] {
         qelxl::Worksheet* after = ActiveSheetOrNull();
         if (!after)
             SetMenus(kNoKind);
@@ -222,9 +211,7 @@ bool Addin::Guarded(std::string_view procedure, const std::function<void()>& bod
             RunMenuMacro(*after);
         else
             SetMenus(MenuKindOf(*after), false);
-    } catch (...) {
-        HandOverError("ThisWorkbook.AfterCommand");
-    }
+    });
     busy_ = false;
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "qelTavrin3/Settings.h"
 
+#include "common/EntryTrap.h"
 #include "common/WorksheetSecurity.h"
 #include "common/WorksheetSettings.h"
 
@@ -41,22 +42,27 @@ std::vector<PopupEntry> ItemList(long kind, const std::string& name) {
     if (name == "Heading")
         return {{modify, "Affinity.ProblemStatement", [](AffinityObject& a) { a.ProblemStatement(); }}};
     if (std::regex_match(name, kGroupedIdea) || std::regex_match(name, kUngroupedIdea))
-        return {{modify, "Affinity.ModifyIdea(" + name + ")", [name](AffinityObject& a) { a.ModifyIdea(name); }},
-                {"Activate/Deactivate", "Affinity.ActiveIdea(" + name + ")",
-                 [name](AffinityObject& a) { a.ActiveIdea(name); }}};
+        return {
+            {modify, "Affinity.ModifyIdea(" + name + ")", [name](AffinityObject& a) { a.ModifyIdea(name); }},
+            {"Activate/Deactivate", "Affinity.ActiveIdea(" + name + ")",
+             [name](AffinityObject& a) { a.ActiveIdea(name); }}};
     if (std::regex_match(name, m, kGroupTitle)) {
         // Segments of a morphological chart are changed like its solutions.
         if (kind == qelTavrin3::qelMorph)
-            return {{modify, "Affinity.ModifyIdea(" + name + ")", [name](AffinityObject& a) { a.ModifyIdea(name); }},
-                    {"Activate", "Affinity.ActiveIdea(" + name + ")", [name](AffinityObject& a) { a.ActiveIdea(name); }}};
+            return {{modify, "Affinity.ModifyIdea(" + name + ")",
+                     [name](AffinityObject& a) { a.ModifyIdea(name); }},
+                    {"Activate", "Affinity.ActiveIdea(" + name + ")",
+                     [name](AffinityObject& a) { a.ActiveIdea(name); }}};
         std::string number = m[1].str();
         if (number.size() > 4) return {}; // no such group: a diagram holds at most 90
         long n = std::stol(number);
         auto group = static_cast<short>(n);
-        return {{modify, "Affinity.ModifyGroup(" + name + ")", [name](AffinityObject& a) { a.ModifyGroup(name); }},
+        return {{modify, "Affinity.ModifyGroup(" + name + ")",
+                 [name](AffinityObject& a) { a.ModifyGroup(name); }},
                 {"Move Active Ideas Here", "Affinity.MoveIdeasToGroup(" + number + ")",
                  [n](AffinityObject& a) { a.MoveIdeasToGroup(n); }},
-                {"Expand", "Affinity.ExpandGroup(" + number + ")", [group](AffinityObject& a) { a.ExpandGroup(group); }},
+                {"Expand", "Affinity.ExpandGroup(" + number + ")",
+                 [group](AffinityObject& a) { a.ExpandGroup(group); }},
                 {"Collapse", "Affinity.CollapseGroup(" + number + ")",
                  [group](AffinityObject& a) { a.CollapseGroup(group); }}};
     }
@@ -66,7 +72,7 @@ std::vector<PopupEntry> ItemList(long kind, const std::string& name) {
 } // namespace
 
 void Addin::WorkbookOpen(qelxl::Workbook& book) {
-    try {
+    qelcommon::Trapped(HandOver, "ThisWorkbook.Workbook_Open", [&] {
         const std::string password = qelcommon::ReadWorksheetSecurity().WorksheetPassword;
         // The flag is nothing a file keeps: the workbook stays as saved as it was read.
         const bool saved = book.Saved();
@@ -74,30 +80,24 @@ void Addin::WorkbookOpen(qelxl::Workbook& book) {
             qelxl::Worksheet& ws = book.Worksheets().Item(i);
             if (!ws.ProtectContents() || ws.ProtectionMode()) continue;
             if (!ReprotectedKind(qelTavrin3::m_Interface::GetWorksheetTypeWS(&ws))) continue;
-            try {
+            qelcommon::Trapped(HandOver, "ThisWorkbook.Workbook_Open", [&] {
                 ws.Unprotect(password);
                 ws.Protect(password, true, true, true, true);
-            } catch (...) {
-                HandOverError("ThisWorkbook.Workbook_Open");
-            }
+            });
         }
         book.SetSaved(saved);
-    } catch (...) {
-        HandOverError("ThisWorkbook.Workbook_Open");
-    }
+    });
 }
 
 void Addin::SheetActivate(qelxl::Worksheet& sheet) {
-    try {
+    qelcommon::Trapped(HandOver, "ThisWorkbook.App_SheetActivate", [&] {
         SetLibrariesWorksheet(&sheet);
         RunMenuMacro(sheet);
-    } catch (...) {
-        HandOverError("ThisWorkbook.App_SheetActivate");
-    }
+    });
 }
 
 void Addin::SheetChange(qelxl::Worksheet& sheet, const qelxl::Range& target) {
-    try {
+    qelcommon::Trapped(HandOver, "ThisWorkbook.App_SheetChange", [&] {
         long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
         if (kind != qelTavrin3::qelTOPSIS && kind != qelTavrin3::qelQELMatrix) return;
         long rows = qelcommon::m_Interface::ReadNumberSetting(sheet, "qelNumberofRows").value_or(-1);
@@ -110,16 +110,15 @@ void Addin::SheetChange(qelxl::Worksheet& sheet, const qelxl::Range& target) {
             if (onRepaint) onRepaint();
             return;
         }
-        qelcommon::m_Interface::AddSetting(sheet, "qelCalculated", qelcommon::m_Interface::BooleanSetting(false));
+        qelcommon::m_Interface::AddSetting(sheet, "qelCalculated",
+                                           qelcommon::m_Interface::BooleanSetting(false));
         if (qelxl::Shape* calculator = sheet.Shapes().Find("qelCalculator")) calculator->Visible = true;
         if (onRepaint) onRepaint();
-    } catch (...) {
-        HandOverError("ThisWorkbook.App_SheetChange");
-    }
+    });
 }
 
 void Addin::SheetBeforeRightClick(qelxl::Worksheet& sheet, const qelxl::Range&, bool& cancel) {
-    try {
+    qelcommon::Trapped(HandOver, "ThisWorkbook.App_SheetBeforeRightClick", [&] {
         popup_.clear();
         long kind = qelTavrin3::m_Interface::GetWorksheetTypeWS(&sheet);
         if (kind != qelTavrin3::qelAffin && kind != qelTavrin3::qelMorph) return;
@@ -128,9 +127,7 @@ void Addin::SheetBeforeRightClick(qelxl::Worksheet& sheet, const qelxl::Range&, 
         if (!shape) return;
         popup_ = ItemList(kind, shape->Name());
         if (!popup_.empty()) cancel = true;
-    } catch (...) {
-        HandOverError("ThisWorkbook.App_SheetBeforeRightClick");
-    }
+    });
 }
 
 // ---------------------------------------------------------------- the sheet module "AffinitySheet"
@@ -152,25 +149,24 @@ void Addin::RedirectButton(qelxl::Worksheet& self) {
     static const std::regex frame("F_([0-9]+)");
     short group = 0;
     bool expand = false;
-    try {
-        // The frame under the click says which way its group goes next.
+    // The frame under the click says which way its group goes next.
+    const bool onAFrame = qelcommon::Trapped(HandOver, "AffinitySheet.RedirectButton", false, [&] {
         qel::Variant caller = app_->Caller();
-        if (!caller.IsString()) return;
+        if (!caller.IsString()) return false;
         const std::string name = caller.AsString();
         std::smatch m;
-        if (!std::regex_match(name, m, frame)) return;
+        if (!std::regex_match(name, m, frame)) return false;
         const qelxl::Shape* shape = self.Shapes().Find(name);
-        if (!shape) return;
+        if (!shape) return false;
         const std::string& text = shape->TextFrame.Text;
-        if (text != "Expand" && text != "Collapse") return;
+        if (text != "Expand" && text != "Collapse") return false;
         const std::string digits = m[1].str();
-        if (digits.size() > 4) return; // no such group: a diagram holds at most 90
+        if (digits.size() > 4) return false; // no such group: a diagram holds at most 90
         group = static_cast<short>(std::stoi(digits));
         expand = text == "Expand";
-    } catch (...) {
-        HandOverError("AffinitySheet.RedirectButton");
-        return;
-    }
+        return true;
+    });
+    if (!onAFrame) return;
     Guarded("AffinitySheet.RedirectButton", [&] {
         SetLibrariesWorksheet(&self);
         if (expand)
@@ -181,12 +177,10 @@ void Addin::RedirectButton(qelxl::Worksheet& self) {
 }
 
 void Addin::FireChangeEvent(qelxl::Worksheet& self) {
-    try {
+    qelcommon::Trapped(HandOver, "AffinitySheet.FireChangeEvent", [&] {
         self.Parent().SetSaved(false);
         if (onRepaint) onRepaint();
-    } catch (...) {
-        HandOverError("AffinitySheet.FireChangeEvent");
-    }
+    });
 }
 
 } // namespace qelWorkbench

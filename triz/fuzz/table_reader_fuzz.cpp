@@ -21,7 +21,7 @@ public:
     void CompanyName(std::string) override {}
     void ErrorObject(const qel::Error&) override {}
     void AppIdentity(const qel::AppIdentity&) override {}
-    std::string ReportProcedure(std::string_view, long, long) override { return {}; }
+    std::string ReportProcedure(std::string_view) override { return {}; }
     void Prepare() override {}
     bool SimpleDisplay() override { return false; }
     long ErrorKind() override { return 0; }

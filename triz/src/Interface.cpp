@@ -2,6 +2,7 @@
 
 #include "qelTRIZ3/State.h"
 
+#include "common/EntryTrap.h"
 #include "common/TemplateCopy.h"
 #include "common/TitleBlock.h"
 #include "common/WorksheetNames.h"
@@ -34,7 +35,7 @@ std::string WorksheetPassword() {
 
 qelxl::Worksheet* CopyTemplate(std::string_view newName, std::string_view templateName, bool newWorkbook,
                                bool replace) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.CopyTemplate", nullptr, [&]() -> qelxl::Worksheet* {
         qelxl::Worksheet* copy = qelcommon::m_Interface::CopyTemplate(
             App(), newName, templateName, newWorkbook, replace, "qelTRIZ3", State().Reporter);
         if (!copy) return nullptr;
@@ -47,36 +48,24 @@ qelxl::Worksheet* CopyTemplate(std::string_view newName, std::string_view templa
         FormatTitleBox(*copy, "TB_Contradiction", 4, qelxl::xlLeft, qelxl::xlTop);
         FormatTitleBox(*copy, "TB_Project", 4, qelxl::xlLeft, qelxl::xlCenter);
         return copy;
-    } catch (...) {
-        HandOver("m_Interface.CopyTemplate");
-        return nullptr;
-    }
+    });
 }
 
 std::string GetUniqueWorksheetName(std::string_view base) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetUniqueWorksheetName", {}, [&] {
         return qelcommon::m_Interface::GetUniqueWorksheetName(State().ExcelInstance, base);
-    } catch (...) {
-        HandOver("m_Interface.GetUniqueWorksheetName");
-        return {};
-    }
+    });
 }
 
 bool IsUniqueWorksheetName(std::string_view name) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.IsUniqueWorksheetName", false, [&] {
         return qelcommon::m_Interface::IsUniqueWorksheetName(State().ExcelInstance, name);
-    } catch (...) {
-        HandOver("m_Interface.IsUniqueWorksheetName");
-        return false;
-    }
+    });
 }
 
 void AddTavrinNamestoWorksheet(long type) {
-    try {
-        session::AddNames(Kept(), type);
-    } catch (...) {
-        HandOver("m_Interface.AddTavrinNamestoWorksheet");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.AddTavrinNamestoWorksheet",
+                       [&] { session::AddNames(Kept(), type); });
 }
 
 long GetWorksheetType() {
@@ -84,12 +73,8 @@ long GetWorksheetType() {
 }
 
 std::string WorksheetNametoString(std::string_view text) {
-    try {
-        return qelcommon::m_Interface::WorksheetNametoString(text);
-    } catch (...) {
-        HandOver("m_Interface.WorksheetNametoString");
-        return {};
-    }
+    return qelcommon::Trapped(HandOver, "m_Interface.WorksheetNametoString", {},
+                              [&] { return qelcommon::m_Interface::WorksheetNametoString(text); });
 }
 
 long GetTRIZCount() {

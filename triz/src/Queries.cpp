@@ -4,6 +4,7 @@
 #include "qelTRIZ3/Tables.h"
 
 #include "common/CSortShell.h"
+#include "common/EntryTrap.h"
 
 #include "qel/error.h"
 #include "qel/variant.h"
@@ -69,7 +70,7 @@ std::optional<std::vector<std::string>> Texts(const std::vector<Record>& hits, s
 } // namespace
 
 void GetImproveDesignParameters(ItemTable& list, std::string_view category) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.GetImproveDesignParameters", [&] {
         const std::string pattern = category == kAll
                                         ? std::string("//DesignParameter")
                                         : "//DesignParameter[Category = '" + std::string(category) + "']";
@@ -79,24 +80,20 @@ void GetImproveDesignParameters(ItemTable& list, std::string_view category) {
         for (const Record& r : hits)
             found.Add(NumberedName(r), Child(r, 3));
         list = std::move(found);
-    } catch (...) {
-        HandOver("m_Interface.GetImproveDesignParameters");
-    }
+    });
 }
 
 std::string GetDesignParameterDefinition(std::int16_t parameter) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetDesignParameterDefinition", {}, [&]() -> std::string {
         const std::vector<Record> hits =
             tables::Select(tables::kDesignParameters, "//DesignParameter[ID=" + Quoted(parameter) + "]");
         if (hits.size() == 1) return Child(hits.front(), 2);
-    } catch (...) {
-        HandOver("m_Interface.GetDesignParameterDefinition");
-    }
-    return {};
+        return {};
+    });
 }
 
 void DesignParameter(ItemTable& list, std::int16_t parameter, std::string_view category) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.DesignParameter", [&] {
         list = ItemTable{};
         list.Add({}, {});
         const std::string pattern = category == kAll ? "//DesignParameter[ID=" + Quoted(parameter) + "]"
@@ -106,13 +103,11 @@ void DesignParameter(ItemTable& list, std::int16_t parameter, std::string_view c
         if (hits.size() != 1) return;
         list.Row1[0] = NumberedName(hits.front());
         list.Row2[0] = Child(hits.front(), 3);
-    } catch (...) {
-        HandOver("m_Interface.DesignParameter");
-    }
+    });
 }
 
 void GetDegradeParameters(ItemTable& list, std::int16_t improving, std::string_view category) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.GetDegradeParameters", [&] {
         const std::vector<Record> hits =
             tables::Select(tables::MatrixTable(improving), "//cMatrix[I=" + Quoted(improving) + "]");
         // Without a record the list of degrading parameters was never made.
@@ -134,26 +129,22 @@ void GetDegradeParameters(ItemTable& list, std::int16_t improving, std::string_v
             if (one.Columns() == 1 && !one.Row1[0].empty()) found.Add(one.Row1[0], one.Row2[0]);
         }
         if (found.Columns() > 0) list = std::move(found);
-    } catch (...) {
-        HandOver("m_Interface.GetDegradeParameters");
-    }
+    });
 }
 
 void InventivePrinciples(std::int16_t principle, std::string& name, std::int16_t& rank) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.InventivePrinciples", [&] {
         const std::vector<Record> hits =
             tables::Select(tables::kPrinciples, "//cPrinciple[ID=" + Quoted(principle) + "]");
         if (hits.size() != 1) return;
         const std::int16_t r = Number(hits.front(), 2);
         name = Child(hits.front(), 1);
         rank = r;
-    } catch (...) {
-        HandOver("m_Interface.InventivePrinciples");
-    }
+    });
 }
 
 void GetInventivePrinciples(ItemTable& list, std::int16_t improving, std::optional<std::int16_t> degrading) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.GetInventivePrinciples", [&] {
         std::string pattern = "//cMatrix[I=" + Quoted(improving);
         if (degrading) pattern += " $and$ D=" + Quoted(*degrading);
         const std::vector<Record> hits = tables::Select(tables::MatrixTable(improving), pattern + "]");
@@ -169,36 +160,30 @@ void GetInventivePrinciples(ItemTable& list, std::int16_t improving, std::option
             found.Add(std::to_string(p) + "-" + name, std::to_string(rank));
         }
         list = std::move(found);
-    } catch (...) {
-        HandOver("m_Interface.GetInventivePrinciples");
-    }
+    });
 }
 
 void InventivePrincipleDefinitions(std::vector<std::string>& list, std::int16_t principle) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.InventivePrincipleDefinitions", [&] {
         const std::vector<Record> hits = tables::Select(
             tables::kPrincipleDefinitions, "//cIPDefinition[PrincipleNumber=" + Quoted(principle) + "]");
         if (std::optional<std::vector<std::string>> texts = Texts(hits, 2)) list = std::move(*texts);
-    } catch (...) {
-        HandOver("m_Interface.InventivePrincipleDefinitions");
-    }
+    });
 }
 
 void InventivePrincipleExamples(std::vector<std::string>& list, std::int16_t principle,
                                 std::int16_t definition) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.InventivePrincipleExamples", [&] {
         const std::vector<Record> hits = tables::Select(
             tables::kPrincipleExamples, "//cIPExample[PrincipleNumber=" + Quoted(principle) +
                                             " $and$ DefinitionNumber=" + Quoted(definition) + "]");
         if (std::optional<std::vector<std::string>> texts = Texts(hits, 3)) list = std::move(*texts);
-    } catch (...) {
-        HandOver("m_Interface.InventivePrincipleExamples");
-    }
+    });
 }
 
 long FilterDuplicates(std::vector<std::string>& list) {
-    long repeats = 0;
-    try {
+    long repeats = 0; // those moved before a failure still count
+    qelcommon::Trapped(HandOver, "m_Interface.FilterDuplicates", [&] {
         std::set<std::string> keys;
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (!keys.insert(Lower(list[i])).second) {
@@ -209,19 +194,15 @@ long FilterDuplicates(std::vector<std::string>& list) {
                 list[i].clear();
             }
         }
-    } catch (...) {
-        HandOver("m_Interface.FilterDuplicates");
-    }
+    });
     return repeats;
 }
 
 void RemoveDuplicates(std::vector<std::string>& list) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.RemoveDuplicates", [&] {
         const long repeats = FilterDuplicates(list);
         list.resize(list.size() - static_cast<std::size_t>(repeats));
-    } catch (...) {
-        HandOver("m_Interface.RemoveDuplicates");
-    }
+    });
 }
 
 } // namespace m_Interface

@@ -4,7 +4,6 @@
 
 #include "qel/trail.h"
 
-
 namespace qelTRIZ3 {
 
 LibraryState& State() {
@@ -27,10 +26,6 @@ void SetupErrorHandling() {
 
 void HandOver(std::string_view procedure) noexcept {
     qel::ResumeNext([&] { State().Reporter.HandOver("qelTRIZ3." + std::string(procedure)); });
-}
-
-void HandOverBare(std::string_view procedure) noexcept {
-    State().Reporter.HandOver(procedure);
 }
 
 void InstallExceptionFilter() noexcept {

@@ -6,6 +6,8 @@
 
 #include "Windows.h"
 
+#include "common/EntryTrap.h"
+
 #include <QPointer>
 
 namespace qelTRIZ3 {
@@ -23,55 +25,45 @@ Forms& Loaded() {
     return forms;
 }
 
+// The class's own members report under their bare names ("Options"), straight to the reporter.
+constexpr auto ReporterHandOver = [](std::string_view procedure) noexcept {
+    State().Reporter.HandOver(procedure);
+};
+
 } // namespace
 
 void TRIZ::ShowTRIZ() {
-    try {
+    qelcommon::Trapped(HandOver, "TRIZ.ShowTRIZ", [&] {
         SetupErrorHandling();
         InstallExceptionFilter();
         State().IDefinitionShown = false;
         State().DDefinitionShown = false;
         if (!Loaded().window) Loaded().window = new frm_TRIZ();
         ShowModeless(*Loaded().window);
-    } catch (...) {
-        HandOver("TRIZ.ShowTRIZ");
-    }
+    });
 }
 
 void TRIZ::SetExcelWorksheet(qelxl::Worksheet* obj) {
-    try {
-        State().ExcelWorksheet = obj;
-    } catch (...) {
-        HandOverBare("SetExcelWorksheet");
-    }
+    qelcommon::Trapped(ReporterHandOver, "SetExcelWorksheet", [&] { State().ExcelWorksheet = obj; });
 }
 
 void TRIZ::SetExcelInstance(qelxl::Application* obj, qel::WindowHandle hwnd) {
-    try {
+    qelcommon::Trapped(ReporterHandOver, "SetExcelInstance", [&] {
         State().ExcelInstance = obj;
         State().ExcelHwnd = hwnd;
         State().Reporter.OwnerWindow(hwnd);
-    } catch (...) {
-        HandOverBare("SetExcelInstance");
-    }
+    });
 }
 
 std::string TRIZ::Version() {
-    try {
-        return VersionText();
-    } catch (...) {
-        HandOverBare("Version");
-        return {};
-    }
+    return qelcommon::Trapped(ReporterHandOver, "Version", {}, [&] { return VersionText(); });
 }
 
 void TRIZ::Options() {
-    try {
+    qelcommon::Trapped(ReporterHandOver, "Options", [&] {
         if (!Loaded().options) Loaded().options = new frm_TRIZOptions();
         ShowModeless(*Loaded().options);
-    } catch (...) {
-        HandOverBare("Options");
-    }
+    });
 }
 
 frm_TRIZ* TRIZ::Window() {

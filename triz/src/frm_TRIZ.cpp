@@ -7,6 +7,7 @@
 #include "Pictures.h"
 #include "Windows.h"
 
+#include "common/EntryTrap.h"
 #include "common/MExceptionHandler.h"
 
 #include "qel/error.h"
@@ -93,11 +94,7 @@ template <class W> W* Named(W* w, const char* name) {
 } // namespace
 
 template <class F> void frm_TRIZ::Handle(const char* procedure, F&& body) {
-    try {
-        body();
-    } catch (...) {
-        HandOver(std::string("frm_TRIZ.") + procedure);
-    }
+    qelcommon::Trapped(HandOver, std::string("frm_TRIZ.") + procedure, [&] { body(); });
 }
 
 frm_TRIZ::frm_TRIZ(QWidget* parent) : QWidget(parent) {

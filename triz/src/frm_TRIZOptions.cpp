@@ -3,6 +3,8 @@
 #include "qelTRIZ3/State.h"
 #include "qelTRIZ3/m_Interface.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
@@ -33,11 +35,7 @@ constexpr Box kBoxes[] = {
 } // namespace
 
 template <class F> void frm_TRIZOptions::Handle(const char* procedure, F&& body) {
-    try {
-        body();
-    } catch (...) {
-        HandOver(std::string("frm_TRIZOptions.") + procedure);
-    }
+    qelcommon::Trapped(HandOver, std::string("frm_TRIZOptions.") + procedure, [&] { body(); });
 }
 
 frm_TRIZOptions::frm_TRIZOptions(QWidget* parent) : QWidget(parent) {

@@ -20,9 +20,9 @@ namespace triztest {
 
 class RecordingHandler : public qel::ErrorHandler {
 public:
-    std::string ReportProcedure(std::string_view procedure, long option = 42, long context = 0) override {
+    std::string ReportProcedure(std::string_view procedure) override {
         procedures.emplace_back(procedure);
-        return qel::ErrorHandler::ReportProcedure(procedure, option, context);
+        return qel::ErrorHandler::ReportProcedure(procedure);
     }
     void ShowError(qel::WindowHandle owner) override {
         ++reportsShown;

@@ -17,6 +17,7 @@
 #include "qel/msgbox.h"
 #include "qel/sheet/numfmt.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,7 +28,6 @@ namespace qelTavrin3 {
 using ImportanceLayout = m_Importance::Layout;
 using m_Importance::detail::App;
 using m_Importance::detail::FaultPoint;
-using m_Importance::detail::IgnoringErrors;
 using m_Importance::detail::Sheet;
 
 namespace {
@@ -56,8 +56,8 @@ public:
         lower_.SetValue(1.0);
     }
     ~Remap() {
-        IgnoringErrors([&] { upper_.SetValue(upperWas_); });
-        IgnoringErrors([&] { lower_.SetValue(lowerWas_); });
+        qel::ResumeNext([&] { upper_.SetValue(upperWas_); });
+        qel::ResumeNext([&] { lower_.SetValue(lowerWas_); });
     }
     Remap(const Remap&) = delete;
     Remap& operator=(const Remap&) = delete;
@@ -125,12 +125,12 @@ bool Build(const char* procedure, WorksheetType kind, const FlowDownRequest& req
     } catch (...) {
         HandOver(procedure);
         // No half-built worksheet stays behind.
-        IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             qelcommon::m_Interface::QuietAlerts quiet(App());
             if (created && created != &source && !created->Deleted()) created->Delete();
         });
         State().ExcelWorksheet = &source;
-        IgnoringErrors([&] { source.Activate(); });
+        qel::ResumeNext([&] { source.Activate(); });
         return false;
     }
 }

@@ -9,12 +9,12 @@
 #include "importance_internal.h"
 
 #include "qel/sheet/sheet.h"
+#include "qel/trail.h"
 
 namespace qelTavrin3 {
 
 using m_Importance::Layout;
 using m_Importance::detail::Cells;
-using m_Importance::detail::IgnoringErrors;
 using m_Importance::detail::Sheet;
 
 namespace {
@@ -23,7 +23,7 @@ constexpr const char* kQEL = "10;5;1";
 constexpr const char* kSaaty = "9;8;7;6;5;4;3;2;1";
 
 void WriteScale(qelxl::Worksheet& ws, const std::string& scale) {
-    IgnoringErrors([&] { ws.Names().Item("qelImportanceScale").Delete(); });
+    qel::ResumeNext([&] { ws.Names().Item("qelImportanceScale").Delete(); });
     ws.Names().Add("qelImportanceScale", "=\"" + scale + "\"", false);
 }
 

@@ -10,6 +10,7 @@
 #include "qel/gui/picture_box.h"
 #include "qel/gui/tab_control.h"
 #include "qel/msgbox.h"
+#include "qel/trail.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,6 @@
 
 namespace qelTavrin3 {
 
-using m_Importance::detail::IgnoringErrors;
 using m_QFD::gui::Named;
 
 frm_CriterionImportanceOptions::frm_CriterionImportanceOptions(QWidget* parent) : QDialog(parent) {
@@ -199,7 +199,7 @@ void frm_CriterionImportanceOptions::qelTabControl1_TabSelected(qel::gui::qelTab
 }
 
 void frm_CriterionImportanceOptions::qelTabControl1_Ready() {
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         for (QWidget* page : {pb_General, pb_Scoring})
             page->setGeometry(qelTabControl1->ClientRect().adjusted(4, 4, -4, -4));
         pb_General->setVisible(true);

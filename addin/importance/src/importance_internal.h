@@ -15,7 +15,6 @@
 namespace qelTavrin3::m_Importance::detail {
 
 using qelTavrin3::detail::App;
-using qelTavrin3::detail::IgnoringErrors;
 using qelTavrin3::detail::Sheet;
 
 // The cells (r1, c1) to (r2, c2).

@@ -13,6 +13,7 @@
 #include "qel/index.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
+#include "qel/trail.h"
 
 #include <optional>
 
@@ -43,8 +44,8 @@ std::string OffsetTerm(const std::string& base, long rows, long columns) {
 void MatrixBorders(const qelxl::Range& range, bool textFormat) {
     for (long edge : {qelxl::xlEdgeLeft, qelxl::xlEdgeTop, qelxl::xlEdgeBottom, qelxl::xlEdgeRight,
                       qelxl::xlInsideVertical, qelxl::xlInsideHorizontal})
-        IgnoringErrors([&] { range.Borders(edge).SetLineStyle(qelxl::xlContinuous); });
-    IgnoringErrors([&] { range.SetNumberFormat(textFormat ? "@" : "General"); });
+        qel::ResumeNext([&] { range.Borders(edge).SetLineStyle(qelxl::xlContinuous); });
+    qel::ResumeNext([&] { range.SetNumberFormat(textFormat ? "@" : "General"); });
 }
 
 namespace detail {
@@ -111,11 +112,11 @@ void LayOutBlock(qelxl::Worksheet& ws, const Layout& l, const std::string& sep, 
     }
     if (!mirrored.empty()) {
         qelxl::Range upper(ws, mirrored);
-        IgnoringErrors([&] { upper.Interior().SetColorIndex(40); });
-        IgnoringErrors([&] { upper.SetLocked(true); });
-        IgnoringErrors([&] { upper.SetFormulaHidden(true); });
-        IgnoringErrors([&] { upper.SetNumberFormat("General"); });
-        IgnoringErrors([&] { upper.Font().SetName("Times New Roman"); });
+        qel::ResumeNext([&] { upper.Interior().SetColorIndex(40); });
+        qel::ResumeNext([&] { upper.SetLocked(true); });
+        qel::ResumeNext([&] { upper.SetFormulaHidden(true); });
+        qel::ResumeNext([&] { upper.SetNumberFormat("General"); });
+        qel::ResumeNext([&] { upper.Font().SetName("Times New Roman"); });
     }
     qelxl::Range cross(ws, diagonal);
     cross.Interior().SetColor(0);
@@ -195,7 +196,7 @@ void FormatHowvsHowMatrix(qelxl::Worksheet& ws, const Layout& l) {
         if (app) {
             app->SetEnableEvents(events);
             app->SetScreenUpdating(updating);
-            IgnoringErrors([&] { app->SetCalculation(calculation); });
+            qel::ResumeNext([&] { app->SetCalculation(calculation); });
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
+#include "qel/trail.h"
 
 namespace qelTavrin3::m_QFD {
 
@@ -310,14 +311,14 @@ void AddQFDChartsToWorksheet(qelxl::Worksheet& ws) {
     } catch (...) {
         HandOver("m_QFD.AddQFDChartsToWorksheet");
         if (app) {
-            IgnoringErrors([&] { app->ActiveWindow().SetZoom(zoom); });
-            IgnoringErrors([&] { ws.Protect(WorksheetPassword(), true, true, true, true); });
+            qel::ResumeNext([&] { app->ActiveWindow().SetZoom(zoom); });
+            qel::ResumeNext([&] { ws.Protect(WorksheetPassword(), true, true, true, true); });
         }
     }
     // Back as they were: the caller decides what comes next.
     if (app) {
         app->SetScreenUpdating(updating);
-        IgnoringErrors([&] { app->SetCalculation(calculation); });
+        qel::ResumeNext([&] { app->SetCalculation(calculation); });
         app->SetEnableEvents(events);
     }
 }

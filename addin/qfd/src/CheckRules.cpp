@@ -7,6 +7,7 @@
 #include "qel/index.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 #include <array>
 
@@ -208,7 +209,7 @@ std::array<Verdict, kChecks> RunChecks(qelxl::Worksheet& ws, const Layout& l) {
         LabelUnnamedItems(ws, l);
     } catch (...) {
         app.SetScreenUpdating(updating);
-        detail::IgnoringErrors([&] { app.SetCalculation(calculation); });
+        qel::ResumeNext([&] { app.SetCalculation(calculation); });
         throw;
     }
     app.SetScreenUpdating(true);

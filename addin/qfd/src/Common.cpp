@@ -11,6 +11,7 @@
 #include "qel/error.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 namespace qelTavrin3::m_QFD {
 
@@ -112,7 +113,7 @@ void DrawRoof(qelxl::Worksheet& ws, const Layout& l) {
 }
 
 void DeleteRoof(qelxl::Worksheet& ws) {
-    IgnoringErrors([&] { ws.Shapes().Item("Roof").Delete(); });
+    qel::ResumeNext([&] { ws.Shapes().Item("Roof").Delete(); });
 }
 
 } // namespace detail

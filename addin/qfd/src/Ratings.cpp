@@ -10,6 +10,7 @@
 #include "qel/rounding.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 #include <vector>
@@ -89,7 +90,7 @@ void FormatRatings(qelxl::Worksheet& ws, const Layout& l, long mode, long decima
                 for (const qelxl::Range& part : r.cells.Areas()) {
                     qelxl::Range cell = part.Cells(i, 1);
                     if (r.roundingErrorsIgnored)
-                        IgnoringErrors([&] { RoundRating(cell); });
+                        qel::ResumeNext([&] { RoundRating(cell); });
                     else
                         RoundRating(cell);
                 }

@@ -12,6 +12,7 @@
 
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
+#include "qel/trail.h"
 
 #include <QApplication>
 
@@ -173,7 +174,7 @@ void AddTargetTrendChart(qelxl::Worksheet& ws, const Layout& l) {
     } catch (...) {
         HandOver("m_QFD.AddTargetTrendChart");
         // What this procedure switched goes back: the placeholder row's state.
-        if (placeholderRow > 0) IgnoringErrors([&] { ws.Rows(placeholderRow).SetHidden(placeholderHidden); });
+        if (placeholderRow > 0) qel::ResumeNext([&] { ws.Rows(placeholderRow).SetHidden(placeholderHidden); });
     }
 }
 

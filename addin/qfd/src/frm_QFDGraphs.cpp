@@ -13,6 +13,7 @@
 #include "qel/msgbox.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
+#include "qel/trail.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,6 @@ namespace qelTavrin3 {
 
 using m_QFD::Layout;
 using m_QFD::detail::App;
-using m_QFD::detail::IgnoringErrors;
 using m_QFD::detail::Sheet;
 
 namespace {
@@ -160,7 +160,7 @@ void frm_QFDGraphs::but_Apply_Click() {
         but_Apply->setEnabled(false);
     } catch (...) {
         HandOver("frm_QFDGraphs.but_Apply_Click");
-        if (app) IgnoringErrors([&] { app->ActiveWindow().SetZoom(zoom); });
+        if (app) qel::ResumeNext([&] { app->ActiveWindow().SetZoom(zoom); });
     }
 }
 

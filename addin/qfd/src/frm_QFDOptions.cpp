@@ -14,6 +14,7 @@
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,6 @@ namespace qelTavrin3 {
 
 using m_QFD::Layout;
 using m_QFD::detail::Cells;
-using m_QFD::detail::IgnoringErrors;
 using m_QFD::detail::Sheet;
 
 namespace {
@@ -260,7 +260,7 @@ void frm_QFDOptions::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
 }
 
 void frm_QFDOptions::qelTabControl1_Ready() {
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         for (QWidget* page : {pb_General, pb_Whats, pb_Hows})
             page->setGeometry(qelTabControl1->ClientRect().adjusted(4, 4, -4, -4));
         pb_General->setVisible(true);

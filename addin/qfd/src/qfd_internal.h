@@ -20,7 +20,6 @@ class QImage;
 namespace qelTavrin3::m_QFD::detail {
 
 using qelTavrin3::detail::App;
-using qelTavrin3::detail::IgnoringErrors;
 using qelTavrin3::detail::OnCurrent;
 using qelTavrin3::detail::OnSheet;
 using qelTavrin3::detail::Sheet;

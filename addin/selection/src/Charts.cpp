@@ -15,6 +15,7 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/window.h"
+#include "qel/trail.h"
 
 #include <functional>
 #include <optional>
@@ -27,7 +28,6 @@ using m_Selection::QELLayout;
 using m_Selection::TOPSISLayout;
 using m_Selection::detail::App;
 using m_Selection::detail::Cells;
-using m_Selection::detail::IgnoringErrors;
 using m_Selection::detail::OnCurrent;
 using m_Selection::detail::OnSheet;
 
@@ -219,7 +219,7 @@ bool DrawChart(qelxl::Worksheet& ws, WorksheetType kind, bool rowStands) {
         if (ws.Rows(l.ChartRow()).Hidden()) ws.Rows(l.ChartRow()).SetHidden(false);
         const Geometry g = Place(ws, m, l.ChartRow());
         for (long j = 1; j <= m; ++j)
-            IgnoringErrors([&] {
+            qel::ResumeNext([&] {
                 qelxl::Range cell = ws.Cells(l.ChartDataRow(), l.OptionColumn(j));
                 const std::string total = ws.Cells(l.TotalRow(), l.OptionColumn(j)).Address();
                 cell.SetFormula("=if(isblank(" + total + ")=TRUE,0.0001," + total + ")");
@@ -256,7 +256,7 @@ bool DrawChart(qelxl::Worksheet& ws, WorksheetType kind, bool rowStands) {
 void AddBorders(const qelxl::Range& range) {
     for (long edge : {qelxl::xlEdgeLeft, qelxl::xlEdgeTop, qelxl::xlEdgeBottom, qelxl::xlEdgeRight,
                       qelxl::xlInsideVertical})
-        IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             qelxl::RangeBorder border = range.Borders(edge);
             border.SetLineStyle(qelxl::xlContinuous);
             border.SetWeight(qelxl::xlThin);
@@ -270,7 +270,7 @@ void AddParetoChart(qelxl::Worksheet& ws) {
         const WorksheetType kind = GetWorksheetType();
         ChartSession session(ws);
         const bool rowStands = kind == qelQELMatrix && QelChartRowStands(ws, GetNumberofRows());
-        IgnoringErrors([&] { ws.ChartObjects().Delete(); });
+        qel::ResumeNext([&] { ws.ChartObjects().Delete(); });
         DrawChart(ws, kind, rowStands);
     } catch (...) {
         HandOver("m_Interface.AddParetoChart");
@@ -306,7 +306,7 @@ void DeleteParetoChart(qelxl::Worksheet& ws) {
             ShowModal(chooser);
         } else {
             const bool qelRow = kind == qelQELMatrix && QelChartRowStands(ws, n);
-            IgnoringErrors([&] { ws.ChartObjects().Delete(); });
+            qel::ResumeNext([&] { ws.ChartObjects().Delete(); });
             const Matrix counts{n, m};
             if (kind == qelTOPSIS) ws.Rows(TOPSISLayout{counts}.ChartRow()).SetHidden(true);
             if (kind == qelPugh) ws.Rows(PughLayout{counts}.ChartRow()).SetHidden(true);
@@ -321,7 +321,7 @@ void DeleteParetoChart(qelxl::Worksheet& ws) {
     } catch (...) {
         HandOver("m_Interface.DeleteParetoChart");
     }
-    IgnoringErrors([&] { ws.Protect(WorksheetPassword(), true, true, true, true); });
+    qel::ResumeNext([&] { ws.Protect(WorksheetPassword(), true, true, true, true); });
     if (app) app->SetEnableEvents(true);
 }
 

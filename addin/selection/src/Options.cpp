@@ -8,6 +8,7 @@
 #include "selection_internal.h"
 
 #include "qel/sheet/rangeformat.h"
+#include "qel/trail.h"
 
 namespace qelTavrin3::m_Selection {
 
@@ -153,11 +154,11 @@ void ApplyQELOptions(qelxl::Worksheet& ws, const QELOptions& o) {
         // Only the Options' columns of the totals and the details.
         qelxl::Application& app = App();
         app.SetEnableEvents(false);
-        IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             Format(Cells(ws, l.TotalRow(), Matrix::kFirstOptionColumn, l.TotalRow(), l.LastOptionColumn()),
                    o.format, o.decPlaces);
         });
-        IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             Format(Cells(ws, l.FirstDetailRow(), Matrix::kFirstOptionColumn, l.LastDetailRow(),
                          l.LastOptionColumn()),
                    o.format, o.decPlaces);

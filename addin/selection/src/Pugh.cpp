@@ -17,6 +17,7 @@
 #include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 #include <cctype>
@@ -186,7 +187,7 @@ qelxl::Worksheet* MakeNextRound(qelxl::Worksheet& ws, const NextRound& round) {
     }
     // No stray copy.
     if (copy && copy != &ws && !copy->Deleted() && app)
-        IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             qelcommon::m_Interface::QuietAlerts quiet(*app);
             copy->Delete();
         });

@@ -9,6 +9,7 @@
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 namespace qelTavrin3::m_Selection {
 
@@ -73,7 +74,7 @@ public:
     }
     ~Quiet() {
         app_.SetScreenUpdating(true);
-        IgnoringErrors([&] { app_.SetCalculation(qelxl::xlCalculationAutomatic); });
+        qel::ResumeNext([&] { app_.SetCalculation(qelxl::xlCalculationAutomatic); });
     }
     Quiet(const Quiet&) = delete;
     Quiet& operator=(const Quiet&) = delete;
@@ -101,7 +102,7 @@ void SaveCheckNote(qelxl::Worksheet& ws, const std::string& address, const std::
         shape.TextFrame.SetAutoSize(true);
         NarrowNote(shape);
     } catch (...) {
-        IgnoringErrors([&] { ws.Protect(WorksheetPassword(), true, true, true, true); });
+        qel::ResumeNext([&] { ws.Protect(WorksheetPassword(), true, true, true, true); });
         throw;
     }
     ws.Protect(WorksheetPassword(), true, true, true, true);

@@ -7,6 +7,7 @@
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
 #include "qel/gui/tab_control.h"
+#include "qel/trail.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -219,7 +220,7 @@ void SelectionOptionsForm::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
 }
 
 void SelectionOptionsForm::qelTabControl1_Ready() {
-    m_Selection::detail::IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         for (QWidget* p : {pb_General, pb_Criteria, pb_Scoring})
             p->setGeometry(qelTabControl1->ClientRect().adjusted(4, 4, -4, -4));
         pb_General->setVisible(true);

@@ -9,6 +9,7 @@
 #include "qel/gui/up_down.h"
 #include "qel/msgbox.h"
 #include "qel/rounding.h"
+#include "qel/trail.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -22,7 +23,6 @@
 namespace qelTavrin3 {
 
 using m_QFD::gui::Named;
-using m_Selection::detail::IgnoringErrors;
 using m_Selection::detail::Sheet;
 
 namespace {
@@ -149,7 +149,7 @@ void frm_Expand::Form_Load() {
 
 void frm_Expand::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         if (long context = sheet_.HelpContext()) helpContext_ = context;
     });
 }

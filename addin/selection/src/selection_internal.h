@@ -16,7 +16,6 @@
 namespace qelTavrin3::m_Selection::detail {
 
 using qelTavrin3::detail::App;
-using qelTavrin3::detail::IgnoringErrors;
 using qelTavrin3::detail::Sheet;
 // The structure steps the house of quality uses too.
 using m_QFD::detail::Cells;

@@ -15,6 +15,7 @@
 #include "upgrade_internal.h"
 
 #include "qel/scope_exit.h"
+#include "qel/trail.h"
 
 #include <array>
 #include <optional>
@@ -179,7 +180,7 @@ void WriteNewQFD(qelxl::Worksheet& ws, const OldQFDSheet& old) {
         for (long c = 1; c < r; ++c)
             if (const std::optional<std::string>& mark =
                     old.correlations[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(r - 1)])
-                qelTavrin3::detail::IgnoringErrors(
+                qel::ResumeNext(
                     [&] { ws.Cells(l.BlockRow(r), l.HowColumn(c)).SetValue(*mark); });
 }
 

@@ -13,6 +13,7 @@
 #include "qel/msgbox.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +23,6 @@
 namespace qelTavrin3::m_Affinity {
 
 using detail::App;
-using detail::IgnoringErrors;
 using qelTavrinObjects3::AFElement;
 using qelTavrinObjects3::cAF;
 using qelTavrinObjects3::cIdea;
@@ -150,7 +150,7 @@ WorksheetType KindOfType(const std::string& type) {
 // Makes the diagram the current worksheet again.
 void BackTo(qelxl::Worksheet& affinity) {
     State().ExcelWorksheet = &affinity;
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         affinity.Parent().Activate();
         affinity.Activate();
     });
@@ -225,7 +225,7 @@ Outcome ExportToNew(qelxl::Worksheet& affinity, const ExportRequest& request) {
     }
     qelxl::Worksheet* made = State().ExcelWorksheet;
     auto discard = [&] {
-        IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             qelcommon::m_Interface::QuietAlerts quiet(App());
             if (made && made != &affinity && !made->Deleted()) made->Delete();
         });

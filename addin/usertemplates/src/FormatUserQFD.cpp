@@ -16,6 +16,7 @@
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
+#include "qel/trail.h"
 #include "qel/xml.h"
 
 namespace qelTavrin3::m_QFDTemplate {
@@ -29,7 +30,7 @@ namespace {
 void TemplateCellBorders(const qelxl::Range& r) {
     for (long edge : {qelxl::xlEdgeLeft, qelxl::xlEdgeTop, qelxl::xlEdgeBottom, qelxl::xlEdgeRight,
                       qelxl::xlInsideVertical})
-        detail::IgnoringErrors([&] {
+        qel::ResumeNext([&] {
             qelxl::RangeBorder b = r.Borders(edge);
             b.SetLineStyle(qelxl::xlContinuous);
             b.SetWeight(qelxl::xlThin);

@@ -10,16 +10,19 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/ShortDate.h"
 #include "common/TemplateCopy.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/scope_exit.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
+#include "qel/trail.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,7 +30,6 @@
 namespace qelTavrin3::m_NextQFD {
 
 using detail::App;
-using detail::IgnoringErrors;
 using detail::Sheet;
 using m_QFD::Layout;
 
@@ -36,10 +38,6 @@ namespace {
 constexpr const char* kWarning = "Tavrin Warning";
 constexpr std::size_t kMaxSheetName = 31;
 constexpr std::size_t kExportBase = 25;
-
-// The QFD routines report their own failures; a build that finds their work
-// undone removes its worksheet without a second report.
-struct AlreadyReported {};
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -80,7 +78,7 @@ void CopyHeading(const qelxl::Range& from, const qelxl::Range& to) {
 // Whether the importance cell of the first What takes decimals from a range.
 bool DecimalImportance(qelxl::Worksheet& source) {
     bool decimal = false;
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         decimal = source.Cells(Layout::kFirstWhatRow, Layout::kImportanceColumn).Validation().Type() ==
                   qelxl::xlValidateDecimal;
     });
@@ -96,12 +94,12 @@ void CopyTitles(qelxl::Worksheet& source, qelxl::Worksheet& target) {
 
 // Removes a worksheet the build made and makes the source current again.
 void Discard(qelxl::Worksheet* made, qelxl::Worksheet& source) {
-    IgnoringErrors([&] {
+    qel::ResumeNext([&] {
         qelcommon::m_Interface::QuietAlerts quiet(App());
         if (made && made != &source && !made->Deleted()) made->Delete();
     });
     State().ExcelWorksheet = &source;
-    IgnoringErrors([&] { source.Activate(); });
+    qel::ResumeNext([&] { source.Activate(); });
 }
 
 void Warn(const std::string& text, int icon) {
@@ -154,7 +152,12 @@ Outcome CreateNextQFD(const Request& request, const std::vector<long>& hows) {
         return Outcome::NotBuilt;
 
     qelxl::Worksheet* copy = nullptr;
-    try {
+    bool built = false;
+    // A build that does not finish leaves no worksheet behind.
+    const qel::ScopeExit discard([&] {
+        if (!built) Discard(copy, source);
+    });
+    return qelcommon::Trapped(HandOver, "frm_NextQFD.CreateNextQFD", Outcome::NotBuilt, [&] {
         source.Copy(nullptr, &source);
         copy = &book.ActiveSheet();
         if (copy == &source) qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
@@ -174,11 +177,13 @@ Outcome CreateNextQFD(const Request& request, const std::vector<long>& hows) {
                     copy->Cells(Layout::kFirstWhatRow, l.LastHowColumn()))
             .Select();
         m_QFD::DeleteHow();
+        // The QFD routines report their own failures: a build that finds their
+        // work undone ends without a second report.
         if (m_Interface::GetNumberofRows() != 1 || m_Interface::GetNumberofColumns() != 1)
-            throw AlreadyReported{};
+            return Outcome::NotBuilt;
         bool openBracket = true;
         m_QFD::AddWhat(count - 1, openBracket);
-        if (m_Interface::GetNumberofRows() != count) throw AlreadyReported{};
+        if (m_Interface::GetNumberofRows() != count) return Outcome::NotBuilt;
 
         m_Interface::EditBracket bracket;
         Layout to;
@@ -200,15 +205,9 @@ Outcome CreateNextQFD(const Request& request, const std::vector<long>& hows) {
             m_QFD::SetQFDImportanceNumberFormat(0, 2);
         bracket.finish();
         if (replace) m_Interface::ReplaceWorksheet(*copy, request.name);
+        built = true;
         return Outcome::Built;
-    } catch (const AlreadyReported&) {
-        Discard(copy, source);
-        return Outcome::NotBuilt;
-    } catch (...) {
-        HandOver("frm_NextQFD.CreateNextQFD");
-        Discard(copy, source);
-        return Outcome::NotBuilt;
-    }
+    });
 }
 
 Outcome CreateNextSelection(const Request& request, const std::vector<long>& hows, WorksheetType kind) {

@@ -95,7 +95,6 @@ private:
     bool Pressed(int button) const;
     // Selects exactly that entry of the list; False when it has none.
     bool Choose(QComboBox* list, const std::string& entry, const char* procedure);
-    void Trap(const char* procedure) const noexcept;
 
     long itemType_ = 0;
     std::string itemID_;

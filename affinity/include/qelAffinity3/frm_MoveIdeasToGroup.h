@@ -37,7 +37,6 @@ private:
     friend class SharedForm<frm_MoveIdeasToGroup>;
     frm_MoveIdeasToGroup();
     void Build();
-    void Trap(const char* procedure) const noexcept;
 
     qel::gui::qelFrameControl* qelFrameControl1 = nullptr;
     qel::gui::vbalGrid* sgrid_Groups = nullptr;

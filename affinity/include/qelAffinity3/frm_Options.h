@@ -66,7 +66,6 @@ private:
     // its fields refilled from the options in memory, Apply enabled.
     void Reset(const char* procedure, QWidget* clicked, const std::function<void(qelxl::Worksheet&)>& store,
                std::initializer_list<std::pair<QLineEdit*, std::function<std::string()>>> refill);
-    void Trap(const char* procedure) const noexcept;
 
     long helpContextID_ = 0;
 

@@ -13,17 +13,4 @@ namespace qelcommon::m_Interface {
 // and the ones after it still run, so start-up always goes on.
 void StartProgramErrorHandling(const std::string& logFile, const qel::AppIdentity& identity) noexcept;
 
-// Runs one step of a program's start-up that reports nothing when it fails (a
-// setting the store cannot give, a window that cannot be made): the failure
-// is dropped and the start-up goes on with the next step. False when the step
-// failed.
-template <class Step> bool LeaveOutIfItFails(Step&& step) noexcept {
-    try {
-        step();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace qelcommon::m_Interface

@@ -1,5 +1,6 @@
 #include "common/WorksheetVersion.h"
 
+#include "common/EntryTrap.h"
 #include "common/WorksheetSettings.h"
 
 #include "qel/error.h"
@@ -103,16 +104,6 @@ VersionType ReleaseTwoMarks(qelxl::Worksheet& ws) {
 
 namespace {
 
-template <class R, class F>
-R Reported(std::string_view procedure, HandOverFn handOver, R failed, F&& read) noexcept {
-    try {
-        return read();
-    } catch (...) {
-        handOver("m_Update." + std::string(procedure));
-        return failed;
-    }
-}
-
 qelxl::Worksheet& Given(qelxl::Worksheet* ws) {
     if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
     return *ws;
@@ -120,21 +111,21 @@ qelxl::Worksheet& Given(qelxl::Worksheet* ws) {
 
 } // namespace
 
-bool NameExists(std::string_view text, qelxl::Worksheet* ws, HandOverFn handOver) noexcept {
-    return Reported("NameExists", handOver, false, [&] { return NameExists(text, Given(ws)); });
+bool NameExists(std::string_view text, qelxl::Worksheet* ws, HandOverFn HandOver) noexcept {
+    return Trapped(HandOver, "m_Update.NameExists", false, [&] { return NameExists(text, Given(ws)); });
 }
 
-VersionType VersionStringtoVersionType(std::string_view stamp, HandOverFn handOver) noexcept {
-    return Reported("VersionStringtoVersionType", handOver, VersionType{},
-                    [&] { return VersionStringtoVersionType(stamp); });
+VersionType VersionStringtoVersionType(std::string_view stamp, HandOverFn HandOver) noexcept {
+    return Trapped(HandOver, "m_Update.VersionStringtoVersionType", VersionType{},
+                   [&] { return VersionStringtoVersionType(stamp); });
 }
 
-VersionType GetVersion(qelxl::Worksheet* ws, HandOverFn handOver) noexcept {
+VersionType GetVersion(qelxl::Worksheet* ws, HandOverFn HandOver) noexcept {
     // The stamp's parse reports under its own name, as a procedure of its own.
-    return Reported("GetVersion", handOver, VersionType{}, [&] {
+    return Trapped(HandOver, "m_Update.GetVersion", VersionType{}, [&] {
         qelxl::Worksheet& sheet = Given(ws);
         if (NameExists("qelTavrinVersion", sheet))
-            return VersionStringtoVersionType(StampText(sheet), handOver);
+            return VersionStringtoVersionType(StampText(sheet), HandOver);
         return ReleaseTwoMarks(sheet);
     });
 }

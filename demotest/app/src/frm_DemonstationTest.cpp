@@ -3,13 +3,15 @@
 #include "qelProofwell/app/frm_Options.h"
 #include "qelProofwell/app/m_Interface.h"
 
+#include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
-#include "common/ProgramStart.h"
 #include "common/gui/frm_About2.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
 #include "qel/msgbox.h"
+#include "qel/scope_exit.h"
+#include "qel/trail.h"
 #include "qel/variant.h"
 
 #include <QCheckBox>
@@ -91,10 +93,6 @@ frm_DemonstationTest::frm_DemonstationTest(QWidget* parent) : QMainWindow(parent
 
 frm_DemonstationTest::~frm_DemonstationTest() {
     if (!unloaded_) Form_Unload();
-}
-
-void frm_DemonstationTest::trap(const char* procedure) {
-    qelcommon::m_Interface::HandOver(std::string(kFormName) + procedure);
 }
 
 void frm_DemonstationTest::build() {
@@ -218,18 +216,17 @@ void frm_DemonstationTest::build() {
 }
 
 void frm_DemonstationTest::Form_Initialize() {
-    try {
-        app::MainHwnd = static_cast<std::uintptr_t>(winId());
-        qelcommon::m_Interface::Reporter().OwnerWindow(app::MainHwnd);
-        but_Calculate->setEnabled(false);
-    } catch (...) {
-        trap("Form_Initialize");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.Form_Initialize",
+                       [&] {
+                           app::MainHwnd = static_cast<std::uintptr_t>(winId());
+                           qelcommon::m_Interface::Reporter().OwnerWindow(app::MainHwnd);
+                           but_Calculate->setEnabled(false);
+                       });
 }
 
 void frm_DemonstationTest::Form_Load() {
     // Form_Load reports nothing: a step that fails is left out and the next one runs.
-    const auto step = [](auto&& f) { qelcommon::m_Interface::LeaveOutIfItFails(f); };
+    const auto step = [](auto&& f) { qel::ResumeNext(f); };
     // The list is filled without its handler, which would store "Weibull" over
     // the stored choice before step 5 reads it.
     step([&] {
@@ -276,12 +273,11 @@ void frm_DemonstationTest::Form_Load() {
 }
 
 void frm_DemonstationTest::Form_Unload() {
-    try {
-        unloaded_ = true;
-        qelcommon::MExceptionHandler::RemoveExceptionFilter();
-    } catch (...) {
-        trap("Form_Unload");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.Form_Unload",
+                       [&] {
+                           unloaded_ = true;
+                           qelcommon::MExceptionHandler::RemoveExceptionFilter();
+                       });
 }
 
 void frm_DemonstationTest::closeEvent(QCloseEvent* event) {
@@ -292,55 +288,52 @@ void frm_DemonstationTest::closeEvent(QCloseEvent* event) {
 // ---- goal ---------------------------------------------------------------
 
 void frm_DemonstationTest::ob_Reliability_Click() {
-    try {
-        lb_Reliability->setText("Required Reliability (%):");
-        lb_Reliability->setVisible(true);
-        tb_Reliability->setVisible(true);
-        lb_Time->setText("at Time:");
-        lb_Time->setVisible(!cb_DontKnow->isChecked());
-        tb_DemoTimeMTBF->setVisible(!cb_DontKnow->isChecked());
-        app::WriteSetting("Mode", std::string("Reliability"));
-        clearResults(true);
-        but_Calculate->setEnabled(true);
-    } catch (...) {
-        trap("ob_Reliability_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       "qelProofwell.frm_DemonstationTest.ob_Reliability_Click", [&] {
+                           lb_Reliability->setText("Required Reliability (%):");
+                           lb_Reliability->setVisible(true);
+                           tb_Reliability->setVisible(true);
+                           lb_Time->setText("at Time:");
+                           lb_Time->setVisible(!cb_DontKnow->isChecked());
+                           tb_DemoTimeMTBF->setVisible(!cb_DontKnow->isChecked());
+                           app::WriteSetting("Mode", std::string("Reliability"));
+                           clearResults(true);
+                           but_Calculate->setEnabled(true);
+                       });
 }
 
 void frm_DemonstationTest::ob_BX_Click() {
-    try {
-        lb_Reliability->setText("Required BX Life (X):");
-        lb_Reliability->setVisible(true);
-        tb_Reliability->setVisible(true);
-        lb_Time->setText("at Time:");
-        lb_Time->setVisible(!cb_DontKnow->isChecked());
-        tb_DemoTimeMTBF->setVisible(!cb_DontKnow->isChecked());
-        app::WriteSetting("Mode", std::string("BX"));
-        clearResults(true);
-        but_Calculate->setEnabled(true);
-    } catch (...) {
-        trap("ob_BX_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.ob_BX_Click",
+                       [&] {
+                           lb_Reliability->setText("Required BX Life (X):");
+                           lb_Reliability->setVisible(true);
+                           tb_Reliability->setVisible(true);
+                           lb_Time->setText("at Time:");
+                           lb_Time->setVisible(!cb_DontKnow->isChecked());
+                           tb_DemoTimeMTBF->setVisible(!cb_DontKnow->isChecked());
+                           app::WriteSetting("Mode", std::string("BX"));
+                           clearResults(true);
+                           but_Calculate->setEnabled(true);
+                       });
 }
 
 void frm_DemonstationTest::ob_MTBF_Click() {
-    try {
-        // The distribution-free design has no MTBF goal.
-        if (cb_DontKnow->isChecked()) {
-            ob_Reliability->setChecked(true);
-            return;
-        }
-        lb_Reliability->setVisible(false);
-        tb_Reliability->setVisible(false);
-        lb_Time->setText("Required MTBF:");
-        lb_Time->setVisible(true);
-        tb_DemoTimeMTBF->setVisible(true);
-        app::WriteSetting("Mode", std::string("MTBF"));
-        clearResults(true);
-        but_Calculate->setEnabled(true);
-    } catch (...) {
-        trap("ob_MTBF_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.ob_MTBF_Click",
+                       [&] {
+                           // The distribution-free design has no MTBF goal.
+                           if (cb_DontKnow->isChecked()) {
+                               ob_Reliability->setChecked(true);
+                               return;
+                           }
+                           lb_Reliability->setVisible(false);
+                           tb_Reliability->setVisible(false);
+                           lb_Time->setText("Required MTBF:");
+                           lb_Time->setVisible(true);
+                           tb_DemoTimeMTBF->setVisible(true);
+                           app::WriteSetting("Mode", std::string("MTBF"));
+                           clearResults(true);
+                           but_Calculate->setEnabled(true);
+                       });
 }
 
 // ---- find ---------------------------------------------------------------
@@ -362,86 +355,74 @@ void frm_DemonstationTest::setFind(Find find) {
 }
 
 void frm_DemonstationTest::ob_TestTime_Click() {
-    try {
-        setFind(Find::TestTime);
-    } catch (...) {
-        trap("ob_TestTime_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       "qelProofwell.frm_DemonstationTest.ob_TestTime_Click",
+                       [&] { setFind(Find::TestTime); });
 }
 
 void frm_DemonstationTest::ob_TestUnits_Click() {
-    try {
-        setFind(Find::TestUnits);
-    } catch (...) {
-        trap("ob_TestUnits_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       "qelProofwell.frm_DemonstationTest.ob_TestUnits_Click",
+                       [&] { setFind(Find::TestUnits); });
 }
 
 void frm_DemonstationTest::ob_Failures_Click() {
-    try {
-        setFind(Find::Failures);
-    } catch (...) {
-        trap("ob_Failures_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       "qelProofwell.frm_DemonstationTest.ob_Failures_Click",
+                       [&] { setFind(Find::Failures); });
 }
 
 void frm_DemonstationTest::ob_Confidence_Click() {
-    try {
-        setFind(Find::Confidence);
-    } catch (...) {
-        trap("ob_Confidence_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       "qelProofwell.frm_DemonstationTest.ob_Confidence_Click",
+                       [&] { setFind(Find::Confidence); });
 }
 
 // ---- distribution -------------------------------------------------------
 
 void frm_DemonstationTest::dd_Distribution_Click() {
-    try {
-        dd_Distribution_Change();
-    } catch (...) {
-        trap("dd_Distribution_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       "qelProofwell.frm_DemonstationTest.dd_Distribution_Click",
+                       [&] { dd_Distribution_Change(); });
 }
 
 void frm_DemonstationTest::dd_Distribution_Change() {
-    try {
-        const auto selected = dd_Distribution->SelectedItem();
-        if (!selected) return;
-        const bool weibull = selected->Text == "Weibull";
-        const bool free = cb_DontKnow->isChecked();
-        lb_DistAssumpt->setText(weibull ? "Beta:" : "");
-        tb_DistAssump->setEnabled(weibull);
-        lb_DistAssumpt->setVisible(weibull && !free);
-        tb_DistAssump->setVisible(weibull && !free);
-        lb_CalcDistAssumption->setText(weibull ? "Eta:" : "Lamda:");
-        app::WriteSetting("Distribution", static_cast<double>(selected->Index));
-        clearResults(true);
-        but_Calculate->setEnabled(true);
-    } catch (...) {
-        trap("dd_Distribution_Change");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       "qelProofwell.frm_DemonstationTest.dd_Distribution_Change", [&] {
+                           const auto selected = dd_Distribution->SelectedItem();
+                           if (!selected) return;
+                           const bool weibull = selected->Text == "Weibull";
+                           const bool free = cb_DontKnow->isChecked();
+                           lb_DistAssumpt->setText(weibull ? "Beta:" : "");
+                           tb_DistAssump->setEnabled(weibull);
+                           lb_DistAssumpt->setVisible(weibull && !free);
+                           tb_DistAssump->setVisible(weibull && !free);
+                           lb_CalcDistAssumption->setText(weibull ? "Eta:" : "Lamda:");
+                           app::WriteSetting("Distribution", static_cast<double>(selected->Index));
+                           clearResults(true);
+                           but_Calculate->setEnabled(true);
+                       });
 }
 
 void frm_DemonstationTest::cb_DontKnow_Click() {
-    try {
-        const bool free = cb_DontKnow->isChecked();
-        const bool weibull = dd_Distribution->Text() == "Weibull";
-        for (QWidget* w : std::initializer_list<QWidget*>{dd_Distribution, lb_Distribution,
-                                                          lb_CalcDistAssumption, tb_CalcDistAssump, lb_Time,
-                                                          tb_DemoTimeMTBF, ob_MTBF, qelFrame_ProofwellGoal})
-            w->setVisible(!free);
-        lb_DistAssumpt->setVisible(!free && weibull);
-        tb_DistAssump->setVisible(!free && weibull);
-        ob_TestTime->setText(free ? "Reliability" : "Test Time");
-        // The given and result frames take the labels of the new mode.
-        if (ob_TestTime->isChecked())
-            ob_TestTime_Click();
-        else
-            ob_TestTime->setChecked(true);
-        if (ob_MTBF->isChecked()) ob_Reliability->setChecked(true);
-    } catch (...) {
-        trap("cb_DontKnow_Click");
-    }
+    qelcommon::Trapped(
+        qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.cb_DontKnow_Click", [&] {
+            const bool free = cb_DontKnow->isChecked();
+            const bool weibull = dd_Distribution->Text() == "Weibull";
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     dd_Distribution, lb_Distribution, lb_CalcDistAssumption, tb_CalcDistAssump, lb_Time,
+                     tb_DemoTimeMTBF, ob_MTBF, qelFrame_ProofwellGoal})
+                w->setVisible(!free);
+            lb_DistAssumpt->setVisible(!free && weibull);
+            tb_DistAssump->setVisible(!free && weibull);
+            ob_TestTime->setText(free ? "Reliability" : "Test Time");
+            // The given and result frames take the labels of the new mode.
+            if (ob_TestTime->isChecked())
+                ob_TestTime_Click();
+            else
+                ob_TestTime->setChecked(true);
+            if (ob_MTBF->isChecked()) ob_Reliability->setChecked(true);
+        });
 }
 
 void frm_DemonstationTest::InputBox_Change() {
@@ -528,34 +509,30 @@ void frm_DemonstationTest::FromForm(const PlannerForm& form) {
 
 void frm_DemonstationTest::but_Calculate_Click() {
     const char* procedure = cb_DontKnow->isChecked() ? "CalculateNonParametric" : "CalculateParametric";
-    try {
-        tb_Result->clear();
-        PlannerForm form = ToForm();
-        PlannerEffects fx;
-        Calculate(form, fx);
+    qelcommon::Trapped(
+        qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.but_Calculate_Click", [&] {
+            tb_Result->clear();
+            PlannerForm form = ToForm();
+            PlannerEffects fx;
+            Calculate(form, fx);
 
-        // What the calculation read it saved at once, even when a later box was
-        // refused; a store that fails is reported once and the rest is not tried.
-        try {
-            for (const auto& [name, text] : fx.saved)
-                app::WriteSetting(name, text);
-        } catch (...) {
-            trap(procedure);
-        }
-        {
-            showingResults_ = true;
-            FromForm(form);
-            showingResults_ = false;
-        }
-        if (fx.warning) qel::MsgBox(*fx.warning, qel::vbOKOnly | qel::vbExclamation, kWarningTitle);
-        for (std::size_t i = 0; i < kBoxCount; ++i)
-            setBack(boxOf(static_cast<Box>(i)), form.red[i] ? kRed : kWhite);
-        for (const PlannerError& e : fx.errors)
-            qelcommon::m_Interface::Reporter().HandOver(e.procedure, e.error);
-    } catch (...) {
-        showingResults_ = false;
-        trap("but_Calculate_Click");
-    }
+            // What the calculation read it saved at once, even when a later box was
+            // refused; a store that fails is reported once and the rest is not tried.
+            qelcommon::Trapped(qelcommon::m_Interface::HandOver, std::string(kFormName) + procedure, [&] {
+                for (const auto& [name, text] : fx.saved)
+                    app::WriteSetting(name, text);
+            });
+            {
+                showingResults_ = true;
+                const qel::ScopeExit shown([this] { showingResults_ = false; });
+                FromForm(form);
+            }
+            if (fx.warning) qel::MsgBox(*fx.warning, qel::vbOKOnly | qel::vbExclamation, kWarningTitle);
+            for (std::size_t i = 0; i < kBoxCount; ++i)
+                setBack(boxOf(static_cast<Box>(i)), form.red[i] ? kRed : kWhite);
+            for (const PlannerError& e : fx.errors)
+                qelcommon::m_Interface::Reporter().HandOver(e.procedure, e.error);
+        });
     // Disabled whatever the calculation did, until an input or a choice changes.
     but_Calculate->setEnabled(false);
 }
@@ -563,12 +540,11 @@ void frm_DemonstationTest::but_Calculate_Click() {
 // ---- focus marking ------------------------------------------------------
 
 void frm_DemonstationTest::SetFrameInactive() {
-    try {
-        for (qelFrameControl* frame : findChildren<qelFrameControl*>())
-            frame->Focus(false);
-    } catch (...) {
-        trap("SetFrameInactive");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.SetFrameInactive",
+                       [&] {
+                           for (qelFrameControl* frame : findChildren<qelFrameControl*>())
+                               frame->Focus(false);
+                       });
 }
 
 void frm_DemonstationTest::markFrame(qelFrameControl* frame) {
@@ -578,22 +554,22 @@ void frm_DemonstationTest::markFrame(qelFrameControl* frame) {
 
 bool frm_DemonstationTest::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        try {
-            auto* w = qobject_cast<QWidget*>(watched);
-            if (w == but_Calculate) {
-                SetFrameInactive();
-            } else if (w) {
-                qelFrameControl* frame = nullptr;
-                for (QWidget* p = w->parentWidget(); p && !frame; p = p->parentWidget())
-                    frame = qobject_cast<qelFrameControl*>(p);
-                markFrame(frame);
-            }
-            // A text box selects its whole text on focus (after the click that placed the caret).
-            if (auto* box = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, box, [box] { box->selectAll(); });
-        } catch (...) {
-            trap("GotFocus");
-        }
+        qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.GotFocus",
+                           [&] {
+                               auto* w = qobject_cast<QWidget*>(watched);
+                               if (w == but_Calculate) {
+                                   SetFrameInactive();
+                               } else if (w) {
+                                   qelFrameControl* frame = nullptr;
+                                   for (QWidget* p = w->parentWidget(); p && !frame; p = p->parentWidget())
+                                       frame = qobject_cast<qelFrameControl*>(p);
+                                   markFrame(frame);
+                               }
+                               // A text box selects its whole text on focus (after the click that placed the
+                               // caret).
+                               if (auto* box = qobject_cast<QLineEdit*>(watched))
+                                   QTimer::singleShot(0, box, [box] { box->selectAll(); });
+                           });
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -601,12 +577,11 @@ bool frm_DemonstationTest::eventFilter(QObject* watched, QEvent* event) {
 // ---- menus --------------------------------------------------------------
 
 void frm_DemonstationTest::mnuExit_Click() {
-    try {
-        qelcommon::MExceptionHandler::RemoveExceptionFilter();
-        close();
-    } catch (...) {
-        trap("mnuExit_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.mnuExit_Click",
+                       [&] {
+                           qelcommon::MExceptionHandler::RemoveExceptionFilter();
+                           close();
+                       });
 }
 
 std::unique_ptr<frm_Options> frm_DemonstationTest::PrepareOptions() {
@@ -624,19 +599,13 @@ std::unique_ptr<qelcommon::frm_About2> frm_DemonstationTest::PrepareAbout() {
 }
 
 void frm_DemonstationTest::mnuOptions_Click() {
-    try {
-        PrepareOptions()->exec();
-    } catch (...) {
-        trap("mnuOptions_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.mnuOptions_Click",
+                       [&] { PrepareOptions()->exec(); });
 }
 
 void frm_DemonstationTest::mnuAbout_Click() {
-    try {
-        PrepareAbout()->exec();
-    } catch (...) {
-        trap("mnuAbout_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.mnuAbout_Click",
+                       [&] { PrepareAbout()->exec(); });
 }
 
 } // namespace qelProofwell

@@ -3,6 +3,7 @@
 #include "qelProofwell/app/frm_DemonstationTest.h"
 #include "qelProofwell/app/m_Interface.h"
 
+#include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 
 #include <QComboBox>
@@ -12,12 +13,6 @@
 #include <QVBoxLayout>
 
 namespace qelProofwell {
-
-namespace {
-void trap(const char* procedure) {
-    qelcommon::m_Interface::HandOver(std::string("qelProofwell.frm_Options.") + procedure);
-}
-} // namespace
 
 frm_Options::frm_Options(frm_DemonstationTest* planner, QWidget* parent)
     : QDialog(parent), planner_(planner) {
@@ -49,30 +44,23 @@ frm_Options::frm_Options(frm_DemonstationTest* planner, QWidget* parent)
 }
 
 void frm_Options::dd_Decimal_Click() {
-    try {
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_Options.dd_Decimal_Click", [&] {
         but_Apply->setEnabled(true);
         m_Interface::WriteSetting("AppDecPlaces", static_cast<double>(dd_Decimal->currentIndex()));
-    } catch (...) {
-        trap("dd_Decimal_Click");
-    }
+    });
 }
 
 void frm_Options::but_Apply_Click() {
-    try {
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_Options.but_Apply_Click", [&] {
         m_Interface::AppDecPlaces = static_cast<std::int16_t>(dd_Decimal->currentIndex());
         if (planner_) planner_->but_Calculate_Click();
         but_Apply->setEnabled(false);
-    } catch (...) {
-        trap("but_Apply_Click");
-    }
+    });
 }
 
 void frm_Options::but_Cancel_Click() {
-    try {
-        reject();
-    } catch (...) {
-        trap("but_Cancel_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_Options.but_Cancel_Click",
+                       [&] { reject(); });
 }
 
 } // namespace qelProofwell

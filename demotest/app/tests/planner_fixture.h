@@ -31,9 +31,9 @@ const QColor kWhite(255, 255, 255);
 // Keeps the procedures errors were handed over from.
 class RecordingHandler : public qel::ErrorHandler {
 public:
-    std::string ReportProcedure(std::string_view procedure, long option, long context) override {
+    std::string ReportProcedure(std::string_view procedure) override {
         procedures.emplace_back(procedure);
-        return qel::ErrorHandler::ReportProcedure(procedure, option, context);
+        return qel::ErrorHandler::ReportProcedure(procedure);
     }
     std::vector<std::string> procedures;
 };

@@ -73,14 +73,3 @@ inline QFont DialogFont(bool bold = false) {
 }
 
 } // namespace qelFMEA::forms
-
-namespace qelFMEA {
-// Runs a step whose failure the dialog deliberately lets pass (display state only).
-template <class F> void IgnoringFailures(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-        // Deliberately ignored: only what the dialog shows depends on it.
-    }
-}
-} // namespace qelFMEA

@@ -5,6 +5,8 @@
 
 #include "forms_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/errorhandler.h"
 #include "qel/gui/frame_control.h"
@@ -100,7 +102,7 @@ void frm_Calendar::Build() {
 }
 
 void frm_Calendar::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Calendar.Form_Load", [&] {
         cb_ShowWeek->setChecked(true);
         cb_ShowWeek_Click();
         const qelxl::Range cell = ActiveCell();
@@ -120,9 +122,7 @@ void frm_Calendar::Form_Load() {
                     "\", which is not a date. Apply or OK writes the date picked over it; Close keeps it.");
         }
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_Calendar.Form_Load");
-    }
+    });
 }
 
 frm_Calendar::Model frm_Calendar::model() const {
@@ -139,21 +139,15 @@ double frm_Calendar::Shown() const {
 }
 
 void frm_Calendar::cb_ShowWeek_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Calendar.cb_ShowWeek_Click", [&] {
         const Qt::CheckState state = cb_ShowWeek->checkState();
         if (state == Qt::Checked) MonthView1->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
         if (state == Qt::Unchecked) MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    } catch (...) {
-        HandOver("frm_Calendar.cb_ShowWeek_Click");
-    }
+    });
 }
 
 void frm_Calendar::MonthView1_DateClick() {
-    try {
-        MonthView1_SelChange();
-    } catch (...) {
-        HandOver("frm_Calendar.MonthView1_DateClick");
-    }
+    qelcommon::Trapped(HandOver, "frm_Calendar.MonthView1_DateClick", [&] { MonthView1_SelChange(); });
 }
 
 void frm_Calendar::MonthView1_SelChange() {
@@ -173,15 +167,12 @@ void frm_Calendar::DTPicker1_Change() {
 }
 
 bool frm_Calendar::but_Apply_Click() {
-    try {
+    return qelcommon::Trapped(HandOver, "frm_Calendar.but_Apply_Click", false, [&] {
         forms::WriteDate(ActiveCell(), Shown());
         loaded_ = Shown();
         but_Apply->setEnabled(false);
         return true;
-    } catch (...) {
-        HandOver("frm_Calendar.but_Apply_Click");
-        return false;
-    }
+    });
 }
 
 void frm_Calendar::but_OK_Click() {

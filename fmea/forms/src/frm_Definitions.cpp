@@ -6,10 +6,13 @@
 
 #include "forms_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/picture_box.h"
 #include "qel/gui/tab_control.h"
+#include "qel/trail.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -106,15 +109,11 @@ void frm_Definitions::Build() {
 }
 
 void frm_Definitions::Form_Initialize() {
-    try {
-        Resizer.Form(this);
-    } catch (...) {
-        HandOver("frm_Definitions.Form_Initialize");
-    }
+    qelcommon::Trapped(HandOver, "frm_Definitions.Form_Initialize", [&] { Resizer.Form(this); });
 }
 
 void frm_Definitions::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Definitions.Form_Load", [&] {
         for (const Scale& s : kScales)
             qelTabControl1->Add(s.key, {}, s.caption);
         // The pages fill the area under the tabs (the bar has its height once shown).
@@ -130,9 +129,7 @@ void frm_Definitions::Form_Load() {
         for (long k = 1; k <= 3; ++k)
             Fill(*Grid(k), kScales[k - 1], tables[k - 1]);
         lb_Double_Click->hide();
-    } catch (...) {
-        HandOver("frm_Definitions.Form_Load");
-    }
+    });
 }
 
 qel::gui::vbalGrid* frm_Definitions::Grid(long kind) const {
@@ -154,7 +151,8 @@ void frm_Definitions::ShowPage(long kind, bool hideOthers) {
 }
 
 void frm_Definitions::qelTabControl1_Ready() {
-    try {
+    // The start-up selection is a convenience; the dialog works without it.
+    qel::ResumeNext([&] {
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         qelxl::Application* app = State().ExcelInstance;
         if (ws && app) {
@@ -167,52 +165,42 @@ void frm_Definitions::qelTabControl1_Ready() {
                 lb_Double_Click->setVisible(forms::RankTarget(*ws, cell) == kind);
             }
         }
-    } catch (...) {
-        // The start-up selection is a convenience; the dialog works without it.
-    }
-    IgnoringFailures(
+    });
+    qel::ResumeNext(
         [&] { ShowPage(DefinitionKind >= 1 && DefinitionKind <= 3 ? DefinitionKind : 1, false); });
 }
 
 void frm_Definitions::qelTabControl1_TabClick(qel::gui::qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Definitions.qelTabControl1_TabClick", [&] {
         if (!tab) return;
         for (long k = 1; k <= 3; ++k)
             if (tab->Caption() == kScales[k - 1].caption) {
                 ShowPage(k, true);
                 DefinitionKind = k;
             }
-    } catch (...) {
-        HandOver("frm_Definitions.qelTabControl1_TabClick");
-    }
+    });
 }
 
 void frm_Definitions::sGrid_DblClick(long kind, int row) {
     const char* procedures[3] = {"frm_Definitions.sGrid_Severity_DblClick",
                                  "frm_Definitions.sGrid_Occurrence_DblClick",
                                  "frm_Definitions.sGrid_Detectability_DblClick"};
-    try {
+    qelcommon::Trapped(HandOver, procedures[kind - 1], [&] {
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         qelxl::Application* app = State().ExcelInstance;
         if (!ws || !app || row < 1 || row > Grid(kind)->Rows()) return;
         if (!forms::WriteRank(*ws, app->ActiveCell(), kind, Grid(kind)->CellText(row, 1).toStdString())) return;
         accept();
-    } catch (...) {
-        HandOver(procedures[kind - 1]);
-    }
+    });
 }
 
 void frm_Definitions::but_Close_Click() {
-    try {
-        reject();
-    } catch (...) {
-        HandOver("frm_Definitions.but_Close_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_Definitions.but_Close_Click", [&] { reject(); });
 }
 
 void frm_Definitions::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    IgnoringFailures([&] { Resizer.FormResize(); });
+    qel::ResumeNext([&] { Resizer.FormResize(); });
 }
 
 } // namespace qelFMEA

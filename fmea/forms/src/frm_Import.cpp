@@ -5,12 +5,15 @@
 
 #include "forms_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/image_combo.h"
 #include "qel/gui/image_list.h"
 #include "qel/gui/toolbar.h"
 #include "qel/msgbox.h"
+#include "qel/trail.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -217,16 +220,12 @@ void frm_Import::Build() {
 }
 
 void frm_Import::Form_Initialize() {
-    try {
-        Resizer.Form(this);
-    } catch (...) {
-        HandOver("frm_Import.Form_Initialize");
-    }
+    qelcommon::Trapped(HandOver, "frm_Import.Form_Initialize", [&] { Resizer.Form(this); });
 }
 
 void frm_Import::Form_Load() {
-    IgnoringFailures([] { forms::RedefineLayoutNames(Sheet()); });
-    try {
+    qel::ResumeNext([] { forms::RedefineLayoutNames(Sheet()); });
+    qelcommon::Trapped(HandOver, "frm_Import.Form_Load", [&] {
         sGrid1->RowMode(true);
         sGrid1->GridLines(false);
         sGrid1->HeaderVisible(true);
@@ -259,21 +258,15 @@ void frm_Import::Form_Load() {
             qel::MsgBox("Could not find any QEL Tavrin worksheets in any open workbooks.", qel::vbInformation,
                         "Tavrin Warning");
         }
-    } catch (...) {
-        HandOver("frm_Import.Form_Load");
-    }
+    });
 }
 
 void frm_Import::dd_Workbook_Click() {
-    try {
-        dd_Workbook_Change();
-    } catch (...) {
-        HandOver("frm_Import.dd_Workbook_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_Import.dd_Workbook_Click", [&] { dd_Workbook_Change(); });
 }
 
 void frm_Import::dd_Workbook_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.dd_Workbook_Change", [&] {
         {
             const QSignalBlocker quiet(dd_WorksheetNames);
             dd_WorksheetNames->Clear();
@@ -301,13 +294,11 @@ void frm_Import::dd_Workbook_Change() {
             }
             dd_WorksheetNames_Click();
         }
-    } catch (...) {
-        HandOver("frm_Import.dd_Workbook_Change");
-    }
+    });
 }
 
 void frm_Import::dd_WorksheetNames_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.dd_WorksheetNames_Click", [&] {
         tb_ItemsIndent->Value(1, g::tbrPressed);
         tb_ItemsIndent->Value(2, g::tbrUnpressed);
         tb_Relationship->hide();
@@ -315,9 +306,7 @@ void frm_Import::dd_WorksheetNames_Click() {
         AddItems();
         lb_RowImportTo->show();
         dd_RowImportTo->show();
-    } catch (...) {
-        HandOver("frm_Import.dd_WorksheetNames_Click");
-    }
+    });
 }
 
 qelxl::Worksheet* frm_Import::Source() {
@@ -348,7 +337,7 @@ void frm_Import::Fill(const std::vector<forms::ImportRow>& rows) {
 }
 
 void frm_Import::AddItems() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.AddItems", [&] {
         qelxl::Worksheet& source = *Source();
         sGrid1->Clear();
         sGrid1->Redraw(false);
@@ -362,13 +351,11 @@ void frm_Import::AddItems() {
             tb_RowColFilter->Caption(2, QString::fromStdString(look.columnCaption));
         tb_RowColFilter->ButtonVisible(2, look.columnButton);
         sGrid1->Redraw(true);
-    } catch (...) {
-        HandOver("frm_Import.AddItems");
-    }
+    });
 }
 
 void frm_Import::AddItemsIndentReverse() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.AddItemsIndentReverse", [&] {
         qelxl::Worksheet& source = *Source();
         sGrid1->Clear();
         sGrid1->Redraw(false);
@@ -386,13 +373,11 @@ void frm_Import::AddItemsIndentReverse() {
             cb_Append->show();
         }
         sGrid1->Redraw(true);
-    } catch (...) {
-        HandOver("frm_Import.AddItemsIndentReverse");
-    }
+    });
 }
 
 void frm_Import::tb_ItemsIndent_ButtonClick(int index) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.tb_ItemsIndent_ButtonClick", [&] {
         const BusyCursor busy;
         if (index == 1 || index == 2) {
             tb_ItemsIndent->Value(index, g::tbrPressed);
@@ -402,9 +387,7 @@ void frm_Import::tb_ItemsIndent_ButtonClick(int index) {
             else
                 AddItemsIndentReverse();
         }
-    } catch (...) {
-        HandOver("frm_Import.tb_ItemsIndent_ButtonClick");
-    }
+    });
 }
 
 void frm_Import::ShowByIcon(const char* column, std::initializer_list<int> icons, bool shown) {
@@ -419,68 +402,56 @@ void frm_Import::ShowByIcon(const char* column, std::initializer_list<int> icons
 }
 
 void frm_Import::tb_RowColFilter_ButtonClick(int index) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.tb_RowColFilter_ButtonClick", [&] {
         const bool pressed = tb_RowColFilter->Value(index) == g::tbrPressed;
         if (index == 1) ShowByIcon("Type", {ic::RowItem}, pressed);
         if (index == 2) ShowByIcon("Type", {ic::ColumnItem}, pressed);
-    } catch (...) {
-        HandOver("frm_Import.tb_RowColFilter_ButtonClick");
-    }
+    });
 }
 
 void frm_Import::tb_Relationship_ButtonClick(int index) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.tb_Relationship_ButtonClick", [&] {
         const bool pressed = tb_Relationship->Value(index) == g::tbrPressed;
         if (index == 1) ShowByIcon("Description", {ic::H, ic::B}, pressed);
         if (index == 2) ShowByIcon("Description", {ic::M, ic::S}, pressed);
         if (index == 3) ShowByIcon("Description", {ic::L, ic::W}, pressed);
         if (index == 4) ShowByIcon("Description", {ic::Other}, pressed);
-    } catch (...) {
-        HandOver("frm_Import.tb_Relationship_ButtonClick");
-    }
+    });
 }
 
 void frm_Import::sGrid1_MouseUp() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.sGrid1_MouseUp", [&] {
         if (sGrid1->Rows() == 0 || sGrid1->SelectedCol() == 0) return;
         const int row = sGrid1->SelectedRow();
         const int check = sGrid1->CellIcon(row, "Check");
         if (check == ic::Ticked) sGrid1->CellIcon(row, "Check", ic::Unticked);
         if (check == ic::Unticked) sGrid1->CellIcon(row, "Check", ic::Ticked);
-    } catch (...) {
-        HandOver("frm_Import.sGrid1_MouseUp");
-    }
+    });
 }
 
 void frm_Import::sGrid1_SelectionChange(int row, int col) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.sGrid1_SelectionChange", [&] {
         if (sGrid1->Rows() > 0 && (col == 1 || col == 2)) sGrid1->CellSelected(row, 3, true);
-    } catch (...) {
-        HandOver("frm_Import.sGrid1_SelectionChange");
-    }
+    });
 }
 
 void frm_Import::but_All_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.but_All_Click", [&] {
         for (int r = 1; r <= sGrid1->Rows(); ++r) {
             const int check = sGrid1->CellIcon(r, "Check");
             if (check == ic::Ticked || check == ic::Unticked)
                 sGrid1->CellIcon(r, "Check", sGrid1->RowVisible(r) ? ic::Ticked : ic::Unticked);
         }
-    } catch (...) {
-        HandOver("frm_Import.but_All_Click");
-    }
+    });
 }
 
 void frm_Import::but_None_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.but_None_Click", [&] {
         for (int r = 1; r <= sGrid1->Rows(); ++r) {
             const int check = sGrid1->CellIcon(r, "Check");
             if (check == ic::Ticked || check == ic::Unticked) sGrid1->CellIcon(r, "Check", ic::Unticked);
         }
-    } catch (...) {
-        HandOver("frm_Import.but_None_Click");
-    }
+    });
 }
 
 std::vector<forms::ImportRow> frm_Import::Rows() const {
@@ -501,7 +472,7 @@ std::vector<forms::ImportRow> frm_Import::Rows() const {
 }
 
 void frm_Import::but_Import_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Import.but_Import_Click", [&] {
         if (sGrid1->Rows() == 0) return;
         const bool flat = tb_ItemsIndent->Value(1) == g::tbrPressed;
         const bool append = !cb_Append->isHidden() && cb_Append->isChecked();
@@ -516,22 +487,16 @@ void frm_Import::but_Import_Click() {
         // The row limit refuses the insertion with its own message; the dialog stays open.
         if (forms::ImportItems(ws, lists, rowColumn, columnColumn) == 0) return;
         accept();
-    } catch (...) {
-        HandOver("frm_Import.but_Import_Click");
-    }
+    });
 }
 
 void frm_Import::but_Close_Click() {
-    try {
-        reject();
-    } catch (...) {
-        HandOver("frm_Import.but_Close_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_Import.but_Close_Click", [&] { reject(); });
 }
 
 void frm_Import::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    IgnoringFailures([&] { Resizer.FormResize(); });
+    qel::ResumeNext([&] { Resizer.FormResize(); });
 }
 
 } // namespace qelFMEA

@@ -8,6 +8,8 @@
 #include "qelSwatchbox3/ColorPalette.h"
 #include "qelSwatchbox3/ColorPicker.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
@@ -16,6 +18,8 @@
 #include "qel/gui/tab_control.h"
 #include "qel/gui/toolbar.h"
 #include "qel/msgbox.h"
+#include "qel/scope_exit.h"
+#include "qel/trail.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -148,12 +152,10 @@ void frm_Options2::BuildView() {
 
     connect(sGrid_View, &g::vbalGrid::MouseDown, this, &frm_Options2::sGrid_View_MouseDown);
     connect(cb_SpitColumn, &QCheckBox::clicked, this, [this] {
-        try {
+        qelcommon::Trapped(HandOver, "frm_Options2.cb_SpitColumn_Click", [&] {
             EnableApply();
             dd_SplitColumn->setEnabled(cb_SpitColumn->isChecked());
-        } catch (...) {
-            HandOver("frm_Options2.cb_SpitColumn_Click");
-        }
+        });
     });
     for (QCheckBox* b : {cb_SplitTop, cb_FreezePane})
         connect(b, &QCheckBox::clicked, this, [this] { EnableApply(); });
@@ -234,15 +236,14 @@ void frm_Options2::BuildColourMode() {
     for (QRadioButton* b : {ob_AutoColorOn, ob_AutoColorOff})
         connect(b, &QRadioButton::clicked, this, [this] { EnableApply(); });
     for (QLineEdit* box : {tb_RPNAbsolute_Low, tb_RPNAbsolute_High}) {
-        connect(box, &QLineEdit::textChanged, this, [this, box] {
-            try {
+        const char* procedure = box == tb_RPNAbsolute_Low ? "frm_Options2.tb_RPNAbsolute_Low_Change"
+                                                          : "frm_Options2.tb_RPNAbsolute_High_Change";
+        connect(box, &QLineEdit::textChanged, this, [this, box, procedure] {
+            qelcommon::Trapped(HandOver, procedure, [&] {
                 LineEditBox adapter(*box);
                 mi::ValidateNumericEntry(adapter, false, false);
                 EnableApply();
-            } catch (...) {
-                HandOver(box == tb_RPNAbsolute_Low ? "frm_Options2.tb_RPNAbsolute_Low_Change"
-                                                   : "frm_Options2.tb_RPNAbsolute_High_Change");
-            }
+            });
         });
     }
     for (qelSwatchbox3::ColorPicker* cp :
@@ -256,7 +257,7 @@ void frm_Options2::BuildColourMode() {
 }
 
 void frm_Options2::Form_Initialize() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options2.Form_Initialize", [&] {
         Resizer.Form(this);
         qelTabControl1->Add("View", {}, "View");
         qelTabControl1->Add("RPNColorMode", {}, "RPN Color Mode");
@@ -266,14 +267,12 @@ void frm_Options2::Form_Initialize() {
         qelTabControl1->Item("View").Selected(true);
         pb_View->show();
         mi::SetFocustoExcel();
-    } catch (...) {
-        HandOver("frm_Options2.Form_Initialize");
-    }
+    });
 }
 
 void frm_Options2::Form_Load() {
     loading_ = true;
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options2.Form_Load", [&] {
         qelxl::Worksheet& ws = Sheet();
         LoadColourTab();
         sGrid_View->DefaultRowHeight(18);
@@ -307,9 +306,7 @@ void frm_Options2::Form_Load() {
         dd_SplitColumn->setEnabled(split.splitColumn);
         if (split.splitColumn) dd_SplitColumn->setCurrentIndex(split.position);
         expandAllGroups();
-    } catch (...) {
-        HandOver("frm_Options2.Form_Load");
-    }
+    });
     but_Apply->setEnabled(false);
     loading_ = false;
 }
@@ -420,7 +417,7 @@ int frm_Options2::ViewRow(long column) const {
 }
 
 bool frm_Options2::but_Apply_Click() {
-    try {
+    return qelcommon::Trapped(HandOver, "frm_Options2.but_Apply_Click", false, [&] {
         const Model m = model();
         // Every threshold is checked before anything is written.
         if (const auto refusal = forms::CheckThresholds(m.colours)) {
@@ -438,10 +435,7 @@ bool frm_Options2::but_Apply_Click() {
         forms::ApplyWindowSplit(ws, ActiveWindow(), m.split);
         but_Apply->setEnabled(false);
         return true;
-    } catch (...) {
-        HandOver("frm_Options2.but_Apply_Click");
-        return false;
-    }
+    });
 }
 
 void frm_Options2::but_OK_Click() {
@@ -449,15 +443,11 @@ void frm_Options2::but_OK_Click() {
 }
 
 void frm_Options2::but_Close_Click() {
-    try {
-        reject();
-    } catch (...) {
-        HandOver("frm_Options2.but_Close_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_Options2.but_Close_Click", [&] { reject(); });
 }
 
 void frm_Options2::qelTabControl1_TabClick(qel::gui::qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options2.qelTabControl1_TabClick", [&] {
         if (!tab) return;
         if (tab->Caption() == "View") {
             pb_View->show();
@@ -466,36 +456,28 @@ void frm_Options2::qelTabControl1_TabClick(qel::gui::qelTab* tab) {
             pb_RPNColorMode->show();
             pb_View->hide();
         }
-    } catch (...) {
-        HandOver("frm_Options2.qelTabControl1_TabClick");
-    }
+    });
 }
 
 void frm_Options2::sGrid_View_MouseDown(int button, int, float x, float y) {
     if (button != 1) return;
-    try {
+    // A press outside the rows changes nothing.
+    qel::ResumeNext([&] {
         int row = 0, col = 0;
         if (sGrid_View->CellFromPoint(static_cast<int>(x), static_cast<int>(y), row, col)) {
             const int icon = sGrid_View->CellIcon(row, "Check");
             if (icon == kShown || icon == kHidden)
                 sGrid_View->CellIcon(row, "Check", icon == kShown ? kHidden : kShown);
         }
-    } catch (...) {
-        // A press outside the rows changes nothing.
-    }
+    });
     EnableApply();
 }
 
 void frm_Options2::expandAllGroups() {
-    try {
-        sGrid_View->Redraw(false);
-        for (int r = 1; r <= sGrid_View->Rows(); ++r)
-            if (sGrid_View->RowIsGroup(r)) sGrid_View->RowGroupingState(r, 1);
-        sGrid_View->Redraw(true);
-    } catch (...) {
-        sGrid_View->Redraw(true);
-        HandOver("frm_Options2.expandAllGroups");
-    }
+    sGrid_View->Redraw(false);
+    const qel::ScopeExit redraw([this] { sGrid_View->Redraw(true); }); // however the expansion ends
+    for (int r = 1; r <= sGrid_View->Rows(); ++r)
+        if (sGrid_View->RowIsGroup(r)) sGrid_View->RowGroupingState(r, 1);
 }
 
 void frm_Options2::ApplyMode(long mode) {
@@ -519,34 +501,28 @@ void frm_Options2::ApplyMode(long mode) {
 }
 
 void frm_Options2::ob_Absolute_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options2.ob_Absolute_Click", [&] {
         ApplyMode(1);
         EnableApply();
-    } catch (...) {
-        HandOver("frm_Options2.ob_Absolute_Click");
-    }
+    });
 }
 
 void frm_Options2::ob_Action_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options2.ob_Action_Click", [&] {
         ApplyMode(2);
         EnableApply();
-    } catch (...) {
-        HandOver("frm_Options2.ob_Action_Click");
-    }
+    });
 }
 
 void frm_Options2::ob_SxO_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options2.ob_SxO_Click", [&] {
         ApplyMode(3);
         EnableApply();
-    } catch (...) {
-        HandOver("frm_Options2.ob_SxO_Click");
-    }
+    });
 }
 
 void frm_Options2::but_Default_Action_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options2.but_Default_Action_Click", [&] {
         const std::array<QComboBox*, 4> lists = ActionLists();
         const forms::ColourSettings defaults;
         for (size_t i = 0; i < 4; ++i)
@@ -555,30 +531,24 @@ void frm_Options2::but_Default_Action_Click() {
         cp_Action_Medium->Color(39423);
         cp_Action_Low->Color(65535);
         EnableApply();
-    } catch (...) {
-        HandOver("frm_Options2.but_Default_Action_Click");
-    }
+    });
 }
 
 void frm_Options2::but_Default_SXO_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options2.but_Default_SXO_Click", [&] {
         for (int s = 1; s <= 10; ++s)
             for (int o = 1; o <= 10; ++o)
                 sGrid_Class->CellBackColor(11 - s, o + 1, forms::DefaultMatrixColour(s, o));
         EnableApply();
-    } catch (...) {
-        HandOver("frm_Options2.but_Default_SXO_Click");
-    }
+    });
 }
 
 void frm_Options2::Toolbar1_ButtonClick(int index) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options2.Toolbar1_ButtonClick", [&] {
         if (index < 1 || index > 3) return;
         for (int i = 1; i <= 3; ++i)
             Toolbar1->Value(i, i == index ? g::tbrPressed : g::tbrUnpressed);
-    } catch (...) {
-        HandOver("frm_Options2.Toolbar1_ButtonClick");
-    }
+    });
 }
 
 void frm_Options2::Paint(int button, float x, float y) {
@@ -589,27 +559,21 @@ void frm_Options2::Paint(int button, float x, float y) {
     int row = 0, col = 0;
     if (!sGrid_Class->CellFromPoint(static_cast<int>(x), static_cast<int>(y), row, col)) return;
     if (row < 1 || row > 10 || col <= 1) return;
-    IgnoringFailures([&] {
+    qel::ResumeNext([&] {
         sGrid_Class->CellBackColor(row, col, colour);
         sGrid_Class->CellSelected(row, col, false);
     });
 }
 
 void frm_Options2::sGrid_Class_MouseDown(int button, int, float x, float y) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Options2.sGrid_Class_MouseDown", [&] {
         Paint(button, x, y);
         EnableApply();
-    } catch (...) {
-        HandOver("frm_Options2.sGrid_Class_MouseDown");
-    }
+    });
 }
 
 void frm_Options2::sGrid_Class_MouseMove(int button, int, float x, float y) {
-    try {
-        Paint(button, x, y);
-    } catch (...) {
-        HandOver("frm_Options2.sGrid_Class_MouseMove");
-    }
+    qelcommon::Trapped(HandOver, "frm_Options2.sGrid_Class_MouseMove", [&] { Paint(button, x, y); });
 }
 
 void frm_Options2::StoreSeverityOccurrenceMatrix(forms::ColourSettings& s) const {
@@ -621,11 +585,11 @@ void frm_Options2::StoreSeverityOccurrenceMatrix(forms::ColourSettings& s) const
 
 void frm_Options2::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    IgnoringFailures([&] { Resizer.FormResize(); });
+    qel::ResumeNext([&] { Resizer.FormResize(); });
 }
 
 void frm_Options2::closeEvent(QCloseEvent* event) {
-    IgnoringFailures([&] { Resizer.FormResize(); });
+    qel::ResumeNext([&] { Resizer.FormResize(); });
     QDialog::closeEvent(event);
 }
 

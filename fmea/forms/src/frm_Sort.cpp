@@ -6,6 +6,8 @@
 
 #include "forms_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 
@@ -149,7 +151,7 @@ void frm_Sort::Build() {
 }
 
 void frm_Sort::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Sort.Form_Load", [&] {
         qelxl::Worksheet& ws = Sheet();
         const long grouped = mi::GetIsGrouped(ws);
         if (grouped == 1) {
@@ -176,9 +178,7 @@ void frm_Sort::Form_Load() {
         }
         if (dd_Rows[0]->count() <= 12) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
         dd_Rows[0]->setCurrentIndex(12);
-    } catch (...) {
-        HandOver("frm_Sort.Form_Load");
-    }
+    });
 }
 
 frm_Sort::Model frm_Sort::model() const {
@@ -198,15 +198,11 @@ void frm_Sort::setModel(const Model& m) {
 }
 
 void frm_Sort::dd_Rows_Click(int Index) {
-    try {
-        dd_Rows_Change(Index);
-    } catch (...) {
-        HandOver("frm_Sort.dd_Rows_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_Sort.dd_Rows_Click", [&] { dd_Rows_Change(Index); });
 }
 
 void frm_Sort::dd_Rows_Change(int Index) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Sort.dd_Rows_Change", [&] {
         if (dd_Rows[Index]->currentIndex() == 0) {
             for (int j = Index + 1; j <= 2; ++j) {
                 for (QWidget* w :
@@ -228,31 +224,25 @@ void frm_Sort::dd_Rows_Change(int Index) {
         for (QComboBox* list : dd_Rows)
             none += list->currentIndex() == 0 ? 1 : 0;
         but_Row_Sort->setEnabled(none < 3);
-    } catch (...) {
-        HandOver("frm_Sort.dd_Rows_Change");
-    }
+    });
 }
 
 void frm_Sort::ob_Row_Ascending_Click(int Index) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Sort.ob_Row_Ascending_Click", [&] {
         im_DownArrow[Index]->show();
         im_UpArrow[Index]->hide();
-    } catch (...) {
-        HandOver("frm_Sort.ob_Row_Ascending_Click");
-    }
+    });
 }
 
 void frm_Sort::ob_Row_Descending_Click(int Index) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Sort.ob_Row_Descending_Click", [&] {
         im_DownArrow[Index]->hide();
         im_UpArrow[Index]->show();
-    } catch (...) {
-        HandOver("frm_Sort.ob_Row_Descending_Click");
-    }
+    });
 }
 
 void frm_Sort::but_Row_Sort_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Sort.but_Row_Sort_Click", [&] {
         forms::SortKeys keys;
         for (size_t i = 0; i < 3; ++i) {
             keys.order[i] = ob_Row_Descending[i]->isChecked() ? 2 : 1;
@@ -260,18 +250,14 @@ void frm_Sort::but_Row_Sort_Click() {
             keys.text[i] = dd_Rows[i]->currentText().toStdString();
         }
         forms::SortFMEARows(Sheet(), keys);
-    } catch (...) {
-        HandOver("frm_Sort.but_Row_Sort_Click");
-    }
+    });
 }
 
 void frm_Sort::but_Close_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Sort.but_Close_Click", [&] {
         if (WasGrouped_) mi::GroupFMEAonWorksheet(Sheet());
         reject();
-    } catch (...) {
-        HandOver("frm_Sort.but_Close_Click");
-    }
+    });
 }
 
 } // namespace qelFMEA

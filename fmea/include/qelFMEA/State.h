@@ -39,8 +39,7 @@ qelcommon::ErrorReporter& Reporter();
 
 // The error tail of a procedure of the library: hands the error in flight
 // over as "qelFMEA." + `procedure` ("m_Interface.InsertWhat"). Call it inside
-// a catch block only; an error that was reported already where it arose is
-// not reported again.
+// a catch block only.
 void HandOver(std::string_view procedure) noexcept;
 
 } // namespace qelFMEA

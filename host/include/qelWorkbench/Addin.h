@@ -122,7 +122,7 @@ private:
     bool Guarded(std::string_view procedure, const std::function<void()>& body);
     // Hands the error being handled over to the error reporting, named
     // "qelTavrin.xla." + procedure.
-    static void HandOverError(std::string_view procedure) noexcept;
+    static void HandOver(std::string_view procedure) noexcept;
     void RedirectButton(qelxl::Worksheet& self);
     void FireChangeEvent(qelxl::Worksheet& self);
 

@@ -80,7 +80,7 @@ void ErrorHandler::ErrorObject(const Error& error) {
     text_.clear();
 }
 
-std::string ErrorHandler::ReportProcedure(std::string_view procedure, long /*option*/, long /*context*/) {
+std::string ErrorHandler::ReportProcedure(std::string_view procedure) {
     procedure_ = procedure;
     if (!error_) return {};
     return "Error " + std::to_string(error_->Number()) + " in " + procedure_ + ": " + error_->Description();

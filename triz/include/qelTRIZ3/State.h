@@ -48,11 +48,9 @@ qel::AppIdentity Identity();
 
 // A new error-handler object for the library (the one before is released).
 void SetupErrorHandling();
-// The error tail: hands the error in flight over as "qelTRIZ3." + `procedure`,
-// or as `procedure` alone for the members that report under their bare name.
+// The error tail: hands the error in flight over as "qelTRIZ3." + `procedure`.
 // Call it inside a catch block only.
 void HandOver(std::string_view procedure) noexcept;
-void HandOverBare(std::string_view procedure) noexcept;
 
 // The library's hold on the exception filter: taken when the library holds
 // none, given back when it holds one. Errors are ignored.

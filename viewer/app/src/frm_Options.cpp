@@ -6,6 +6,7 @@
 
 #include "common/CAppSettings.h"
 
+#include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 #include "common/format.h"
 #include "qel/error.h"
@@ -15,6 +16,7 @@
 #include "qelSwatchbox3/ColorPalette.h"
 #include "qelSwatchbox3/ColorPicker.h"
 
+#include "boxes.h"
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
@@ -25,7 +27,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-#include "boxes.h"
 
 namespace qelShapeview {
 
@@ -35,11 +36,6 @@ using boxes::text;
 
 constexpr const char* kTitle = "Shapeview";
 constexpr long kInvalidPropertyValue = 380;
-
-
-void handOver(const char* name) {
-    qelcommon::m_Interface::HandOver(m_Interface::Procedure("frm_Options", name));
-}
 
 QLabel* label(const char* caption, QWidget* parent, int x, int y, int w = 150) {
     auto* l = new QLabel(caption, parent);
@@ -197,64 +193,63 @@ bool frm_Options::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frm_Options::Form_Load() {
-    try {
-        {
-            const QSignalBlocker block(dd_Decimal);
-            dd_Decimal->clear();
-            for (int i = 0; i <= 6; ++i)
-                dd_Decimal->addItem(QString::number(i));
-            dd_Decimal->setCurrentIndex(-1);
-        }
-        if (settings_.AppDecPlaces < -1 || settings_.AppDecPlaces > 6)
-            qel::Raise(kInvalidPropertyValue, "Shapeview", "Invalid property value");
-        dd_Decimal->setCurrentIndex(settings_.AppDecPlaces);
-        tb_NumStDev->setText(QString::fromStdString(qel::NumberToString(settings_.AppNumStDev)));
-        but_Apply->setEnabled(false);
-        tb_XTicks->setText(QString::number(settings_.AppXTicks));
-        tb_YTicks->setText(QString::number(settings_.AppYTicks));
-        tb_XMax->setText(QString::fromStdString(ShownNumber(settings_.AppXMax, DecimalIndex(), 0)));
-        tb_XMin->setText(QString::fromStdString(ShownNumber(settings_.AppXMin, DecimalIndex(), 0)));
-        // The spin controls run from 1 to 10; a stored count above that stays in its box.
-        sb_XTicks->setValue(settings_.AppXTicks);
-        sb_YTicks->setValue(settings_.AppYTicks);
-        tb_XTicks->setText(QString::number(settings_.AppXTicks));
-        tb_YTicks->setText(QString::number(settings_.AppYTicks));
-        if (settings_.AppDisplay != 0)
-            ob_Scientific->setChecked(true);
-        else
-            ob_Decimal->setChecked(true);
-        if (settings_.AppRangeMode == 0)
-            ob_StDev->setChecked(true);
-        else if (settings_.AppRangeMode == 1)
-            ob_Endpoints->setChecked(true);
-        ColorPalette1->FillWith(qelSwatchbox3::ccExcel);
-        ColorPalette1->hide();
-        for (std::uint8_t row = 0; row <= 4; ++row)
-            for (std::uint8_t col = 0; col <= 7; ++col) {
-                const long c = ColorPalette1->Colors(static_cast<std::uint8_t>(row * 8 + col));
-                for (auto* cp : {cp_Background, cp_InSpec, cp_OutSpec})
-                    cp->Colors(col, row, c);
+    qelcommon::Trapped(
+        qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Options", "Form_Load"), [&] {
+            {
+                const QSignalBlocker block(dd_Decimal);
+                dd_Decimal->clear();
+                for (int i = 0; i <= 6; ++i)
+                    dd_Decimal->addItem(QString::number(i));
+                dd_Decimal->setCurrentIndex(-1);
             }
-        struct PickerSetup {
-            qelSwatchbox3::ColorPicker* picker;
-            const char* tip;
-            long defaultColor;
-            long color;
-        };
-        for (const PickerSetup& s :
-             {PickerSetup{cp_Background, "Select Background Color", 0xFFFFFF, settings_.AppBackColor},
-              PickerSetup{cp_InSpec, "Select In Specification Color", 0xFF0000, settings_.AppInSpecColor},
-              PickerSetup{cp_OutSpec, "Select Out of Specification Color", 0xFF,
-                          settings_.AppOutSpecColor}}) {
-            s.picker->MoreEnabled(false);
-            s.picker->CustomEnabled(false);
-            s.picker->setToolTip(s.tip);
-            s.picker->DefaultColor(s.defaultColor);
-            s.picker->Color(s.color);
-        }
-    } catch (...) {
-        handOver("Form_Load");
-    }
+            if (settings_.AppDecPlaces < -1 || settings_.AppDecPlaces > 6)
+                qel::Raise(kInvalidPropertyValue, "Shapeview", "Invalid property value");
+            dd_Decimal->setCurrentIndex(settings_.AppDecPlaces);
+            tb_NumStDev->setText(QString::fromStdString(qel::NumberToString(settings_.AppNumStDev)));
+            but_Apply->setEnabled(false);
+            tb_XTicks->setText(QString::number(settings_.AppXTicks));
+            tb_YTicks->setText(QString::number(settings_.AppYTicks));
+            tb_XMax->setText(QString::fromStdString(ShownNumber(settings_.AppXMax, DecimalIndex(), 0)));
+            tb_XMin->setText(QString::fromStdString(ShownNumber(settings_.AppXMin, DecimalIndex(), 0)));
+            // The spin controls run from 1 to 10; a stored count above that stays in its box.
+            sb_XTicks->setValue(settings_.AppXTicks);
+            sb_YTicks->setValue(settings_.AppYTicks);
+            tb_XTicks->setText(QString::number(settings_.AppXTicks));
+            tb_YTicks->setText(QString::number(settings_.AppYTicks));
+            if (settings_.AppDisplay != 0)
+                ob_Scientific->setChecked(true);
+            else
+                ob_Decimal->setChecked(true);
+            if (settings_.AppRangeMode == 0)
+                ob_StDev->setChecked(true);
+            else if (settings_.AppRangeMode == 1)
+                ob_Endpoints->setChecked(true);
+            ColorPalette1->FillWith(qelSwatchbox3::ccExcel);
+            ColorPalette1->hide();
+            for (std::uint8_t row = 0; row <= 4; ++row)
+                for (std::uint8_t col = 0; col <= 7; ++col) {
+                    const long c = ColorPalette1->Colors(static_cast<std::uint8_t>(row * 8 + col));
+                    for (auto* cp : {cp_Background, cp_InSpec, cp_OutSpec})
+                        cp->Colors(col, row, c);
+                }
+            struct PickerSetup {
+                qelSwatchbox3::ColorPicker* picker;
+                const char* tip;
+                long defaultColor;
+                long color;
+            };
+            for (const PickerSetup& s :
+                 {PickerSetup{cp_Background, "Select Background Color", 0xFFFFFF, settings_.AppBackColor},
+                  PickerSetup{cp_InSpec, "Select In Specification Color", 0xFF0000, settings_.AppInSpecColor},
+                  PickerSetup{cp_OutSpec, "Select Out of Specification Color", 0xFF,
+                              settings_.AppOutSpecColor}}) {
+                s.picker->MoreEnabled(false);
+                s.picker->CustomEnabled(false);
+                s.picker->setToolTip(s.tip);
+                s.picker->DefaultColor(s.defaultColor);
+                s.picker->Color(s.color);
+            }
+        });
 }
 
 int frm_Options::DecimalIndex() const {
@@ -271,13 +266,11 @@ void frm_Options::NoFrameFocus() {
 }
 
 void frm_Options::focusFrame(qel::gui::qelFrameControl* frame, QLineEdit* select) {
-    try {
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Options", "Focus"), [&] {
         NoFrameFocus();
         frame->Focus(true);
         if (select) select->selectAll();
-    } catch (...) {
-        handOver("Focus");
-    }
+    });
 }
 
 void frm_Options::rangeBoxes() {
@@ -312,21 +305,19 @@ void frm_Options::cp_OutSpec_ColorChanged() {
 }
 
 void frm_Options::dd_Decimal_Change() {
-    try {
-        enableApply();
-        rangeBoxes();
-    } catch (...) {
-        handOver("dd_Decimal_Change");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Options", "dd_Decimal_Change"), [&] {
+                           enableApply();
+                           rangeBoxes();
+                       });
 }
 
 void frm_Options::dd_Decimal_Click() {
-    try {
-        enableApply();
-        rangeBoxes();
-    } catch (...) {
-        handOver("dd_Decimal_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Options", "dd_Decimal_Click"), [&] {
+                           enableApply();
+                           rangeBoxes();
+                       });
 }
 
 void frm_Options::ob_Decimal_Click() {
@@ -390,16 +381,15 @@ std::optional<double> any(double v) {
 // anything else is refused and the box keeps the focus.
 void frm_Options::checkNumber(QLineEdit* box, std::optional<double> (*acceptable)(double),
                               const char* message, const char* procedure) {
-    try {
-        std::optional<double> v = qel::ParseNumber(text(box));
-        if (v) v = acceptable(*v);
-        if (v)
-            box->setText(QString::fromStdString(qel::NumberToString(*v)));
-        else
-            refuse(box, message);
-    } catch (...) {
-        handOver(procedure);
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Options", procedure),
+                       [&] {
+                           std::optional<double> v = qel::ParseNumber(text(box));
+                           if (v) v = acceptable(*v);
+                           if (v)
+                               box->setText(QString::fromStdString(qel::NumberToString(*v)));
+                           else
+                               refuse(box, message);
+                       });
 }
 
 void frm_Options::tb_XTicks_LostFocus() {
@@ -426,62 +416,58 @@ void frm_Options::tb_XMax_LostFocus() {
 }
 
 void frm_Options::but_Apply_Click() {
-    try {
-        const auto number = [](const QLineEdit* box) { return qel::CDbl(qel::Variant(text(box))); };
-        if (ob_Endpoints->isChecked() && number(tb_XMax) < number(tb_XMin)) {
-            qel::MsgBox("Display range minimum must be less than or equal to the display range maximum.\n"
-                        "Please change the either the minimum or maximum value.",
-                        qel::vbInformation | qel::vbOKOnly, kTitle);
-            return;
-        }
-        settings_.AppBackColor = cp_Background->Color();
-        save("AppBackColor", std::to_string(settings_.AppBackColor));
-        settings_.AppInSpecColor = cp_InSpec->Color();
-        save("AppInSpecColor", std::to_string(settings_.AppInSpecColor));
-        settings_.AppOutSpecColor = cp_OutSpec->Color();
-        save("AppOutSpecColor", std::to_string(settings_.AppOutSpecColor));
-        settings_.AppXTicks = static_cast<std::int16_t>(qel::CheckedInt(number(tb_XTicks)));
-        save("AppXTicks", std::to_string(settings_.AppXTicks));
-        settings_.AppYTicks = static_cast<std::int16_t>(qel::CheckedInt(number(tb_YTicks)));
-        save("AppYTicks", std::to_string(settings_.AppYTicks));
-        settings_.AppDecPlaces = static_cast<std::int16_t>(DecimalIndex());
-        save("AppDecPlaces", std::to_string(settings_.AppDecPlaces));
-        if (ob_StDev->isChecked()) {
-            settings_.AppXRange = 0;
-            save("AppXRange", "0");
-            settings_.AppNumStDev = number(tb_NumStDev);
-            save("AppNumStDev", qel::NumberToString(settings_.AppNumStDev));
-        } else if (ob_Endpoints->isChecked()) {
-            settings_.AppXRange = 1;
-            save("AppXRange", "1");
-            settings_.AppXMin = number(tb_XMin);
-            save("AppXMin", qel::NumberToString(settings_.AppXMin));
-            settings_.AppXMax = number(tb_XMax);
-            save("AppXMax", qel::NumberToString(settings_.AppXMax));
-        }
-        if (ob_Decimal->isChecked())
-            settings_.AppDisplay = 0;
-        else if (ob_Scientific->isChecked())
-            settings_.AppDisplay = 1;
-        save("AppDisplay", std::to_string(settings_.AppDisplay));
-        if (ob_StDev->isChecked())
-            settings_.AppRangeMode = 0;
-        else if (ob_Endpoints->isChecked())
-            settings_.AppRangeMode = 1;
-        save("AppRangeMode", std::to_string(settings_.AppRangeMode));
-        if (redraw_) redraw_();
-        but_Apply->setEnabled(false);
-    } catch (...) {
-        handOver("but_Apply_Click");
-    }
+    qelcommon::Trapped(
+        qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Options", "but_Apply_Click"), [&] {
+            const auto number = [](const QLineEdit* box) { return qel::CDbl(qel::Variant(text(box))); };
+            if (ob_Endpoints->isChecked() && number(tb_XMax) < number(tb_XMin)) {
+                qel::MsgBox("Display range minimum must be less than or equal to the display range maximum.\n"
+                            "Please change the either the minimum or maximum value.",
+                            qel::vbInformation | qel::vbOKOnly, kTitle);
+                return;
+            }
+            settings_.AppBackColor = cp_Background->Color();
+            save("AppBackColor", std::to_string(settings_.AppBackColor));
+            settings_.AppInSpecColor = cp_InSpec->Color();
+            save("AppInSpecColor", std::to_string(settings_.AppInSpecColor));
+            settings_.AppOutSpecColor = cp_OutSpec->Color();
+            save("AppOutSpecColor", std::to_string(settings_.AppOutSpecColor));
+            settings_.AppXTicks = static_cast<std::int16_t>(qel::CheckedInt(number(tb_XTicks)));
+            save("AppXTicks", std::to_string(settings_.AppXTicks));
+            settings_.AppYTicks = static_cast<std::int16_t>(qel::CheckedInt(number(tb_YTicks)));
+            save("AppYTicks", std::to_string(settings_.AppYTicks));
+            settings_.AppDecPlaces = static_cast<std::int16_t>(DecimalIndex());
+            save("AppDecPlaces", std::to_string(settings_.AppDecPlaces));
+            if (ob_StDev->isChecked()) {
+                settings_.AppXRange = 0;
+                save("AppXRange", "0");
+                settings_.AppNumStDev = number(tb_NumStDev);
+                save("AppNumStDev", qel::NumberToString(settings_.AppNumStDev));
+            } else if (ob_Endpoints->isChecked()) {
+                settings_.AppXRange = 1;
+                save("AppXRange", "1");
+                settings_.AppXMin = number(tb_XMin);
+                save("AppXMin", qel::NumberToString(settings_.AppXMin));
+                settings_.AppXMax = number(tb_XMax);
+                save("AppXMax", qel::NumberToString(settings_.AppXMax));
+            }
+            if (ob_Decimal->isChecked())
+                settings_.AppDisplay = 0;
+            else if (ob_Scientific->isChecked())
+                settings_.AppDisplay = 1;
+            save("AppDisplay", std::to_string(settings_.AppDisplay));
+            if (ob_StDev->isChecked())
+                settings_.AppRangeMode = 0;
+            else if (ob_Endpoints->isChecked())
+                settings_.AppRangeMode = 1;
+            save("AppRangeMode", std::to_string(settings_.AppRangeMode));
+            if (redraw_) redraw_();
+            but_Apply->setEnabled(false);
+        });
 }
 
 void frm_Options::but_Cancel_Click() {
-    try {
-        hide();
-    } catch (...) {
-        handOver("but_Cancel_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Options", "but_Cancel_Click"), [&] { hide(); });
 }
 
 } // namespace qelShapeview

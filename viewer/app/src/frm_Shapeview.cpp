@@ -11,17 +11,20 @@
 #include "qelShapeview/shapeview_model.h"
 
 #include "common/CAppSettings.h"
+#include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
-#include "common/ProgramStart.h"
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
 #include "qel/gui/ole_color.h"
 #include "qel/gui/status_bar.h"
 #include "qel/msgbox.h"
+#include "qel/scope_exit.h"
+#include "qel/trail.h"
 #include "qel/variant.h"
 
+#include "boxes.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
@@ -29,7 +32,6 @@
 #include <QPushButton>
 #include <algorithm>
 #include <functional>
-#include "boxes.h"
 
 namespace qelShapeview {
 
@@ -37,10 +39,8 @@ namespace {
 
 using namespace boxes;
 
-
 // The start-up's later steps report nothing: a step that fails is left out
 // and the next one runs.
-using qelcommon::m_Interface::LeaveOutIfItFails;
 
 } // namespace
 
@@ -56,10 +56,6 @@ frm_Shapeview::~frm_Shapeview() {
     Form_Unload();
 }
 
-void frm_Shapeview::reportError(const char* procedure) {
-    qelcommon::m_Interface::HandOver(m_Interface::Procedure("frm_Shapeview", procedure));
-}
-
 void frm_Shapeview::status(const QString& t) {
     StatusBar1->PanelText(1, t);
 }
@@ -72,65 +68,64 @@ QString frm_Shapeview::StatusText() const {
 // Life of the window
 
 void frm_Shapeview::Form_Initialize() {
-    try {
-        setWindowTitle("Shapeview");
-        // The settings start at their start values (ViewerSettings).
-        tb_Mean->setText("0");
-        tb_StDev->setText("1");
-        tb_Skewness->setText("0");
-        tb_Kurtosis->setText("3");
-        tb_Ymax->setText("5");
-    } catch (...) {
-        reportError("Form_Initialize");
-        return;
-    }
-    if (store_) LeaveOutIfItFails([this] { ReadViewerSettings(*store_, settings_); });
+    const bool started =
+        qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                           m_Interface::Procedure("frm_Shapeview", "Form_Initialize"), false, [&] {
+                               setWindowTitle("Shapeview");
+                               // The settings start at their start values (ViewerSettings).
+                               tb_Mean->setText("0");
+                               tb_StDev->setText("1");
+                               tb_Skewness->setText("0");
+                               tb_Kurtosis->setText("3");
+                               tb_Ymax->setText("5");
+                               return true;
+                           });
+    if (!started) return;
+    if (store_) qel::ResumeNext([this] { ReadViewerSettings(*store_, settings_); });
     lb_YMin->setText("1");
     // The options dialog is loaded before the first drawing, which reads its list of decimal places.
     if (store_)
-        LeaveOutIfItFails([this] {
+        qel::ResumeNext([this] {
             auto options = std::make_unique<frm_Options>(
                 settings_, *store_, geometry_, [this] { Plot(); }, this);
             options->setWindowFlag(Qt::Window);
             options->Form_Load();
             options_ = options.release(); // the window, its parent, deletes it
         });
-    LeaveOutIfItFails([this] { cb_DrawbyMoments_Click(); });
-    if (options_) LeaveOutIfItFails([this] { options_->SelectDecimalPlaces(6); });
-    LeaveOutIfItFails([this] { PlotSkewKurt(-4, 4); });
+    qel::ResumeNext([this] { cb_DrawbyMoments_Click(); });
+    if (options_) qel::ResumeNext([this] { options_->SelectDecimalPlaces(6); });
+    qel::ResumeNext([this] { PlotSkewKurt(-4, 4); });
     Form_Paint();
 }
 
 void frm_Shapeview::Form_Paint() {
-    try {
-        pb_YTitle->BackColor(qel::gui::TranslateColor(kButtonFace));
-        m_TextRotate::PrintRotatedText(pb_YTitle->Image(), "Kurtosis", 0, pb_YTitle->ScaleHeight(), 900,
-                                       "Tahoma", 13, false, false);
-        pb_YTitle->Refresh();
-        pb_Lock->BackColor(qel::gui::TranslateColor(kButtonFace));
-        m_TextRotate::PrintRotatedText(pb_Lock->Image(), "Fix", 0, pb_Lock->ScaleHeight(), 900, "Tahoma", 12,
-                                       false, false);
-        pb_Lock->Refresh();
-        dd_Distribution->Redraw();
-    } catch (...) {
-        reportError("Form_Paint");
-    }
+    qelcommon::Trapped(
+        qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Shapeview", "Form_Paint"), [&] {
+            pb_YTitle->BackColor(qel::gui::TranslateColor(kButtonFace));
+            m_TextRotate::PrintRotatedText(pb_YTitle->Image(), "Kurtosis", 0, pb_YTitle->ScaleHeight(), 900,
+                                           "Tahoma", 13, false, false);
+            pb_YTitle->Refresh();
+            pb_Lock->BackColor(qel::gui::TranslateColor(kButtonFace));
+            m_TextRotate::PrintRotatedText(pb_Lock->Image(), "Fix", 0, pb_Lock->ScaleHeight(), 900, "Tahoma",
+                                           12, false, false);
+            pb_Lock->Refresh();
+            dd_Distribution->Redraw();
+        });
 }
 
 void frm_Shapeview::Form_Unload() {
     if (unloaded_) return;
     unloaded_ = true;
-    try {
-        if (options_) {
-            options_->hide();
-            options_->deleteLater();
-            options_ = nullptr;
-        }
-        if (about_) about_->close();
-        qelcommon::MExceptionHandler::RemoveExceptionFilter();
-    } catch (...) {
-        reportError("Form_Unload");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "Form_Unload"), [&] {
+                           if (options_) {
+                               options_->hide();
+                               options_->deleteLater();
+                               options_ = nullptr;
+                           }
+                           if (about_) about_->close();
+                           qelcommon::MExceptionHandler::RemoveExceptionFilter();
+                       });
 }
 
 void frm_Shapeview::closeEvent(QCloseEvent* event) {
@@ -142,76 +137,69 @@ void frm_Shapeview::closeEvent(QCloseEvent* event) {
 // Menus
 
 void frm_Shapeview::mnuXAxis_Click() {
-    try {
-        settings_.ShowXAxis = !settings_.ShowXAxis;
-        mnuXAxis->setChecked(settings_.ShowXAxis);
-        Plot();
-    } catch (...) {
-        reportError("mnuXAxis_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "mnuXAxis_Click"), [&] {
+                           settings_.ShowXAxis = !settings_.ShowXAxis;
+                           mnuXAxis->setChecked(settings_.ShowXAxis);
+                           Plot();
+                       });
 }
 
 void frm_Shapeview::mnuYAxis_Click() {
-    try {
-        settings_.ShowYAxis = !settings_.ShowYAxis;
-        mnuYAxis->setChecked(settings_.ShowYAxis);
-        Plot();
-    } catch (...) {
-        reportError("mnuYAxis_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "mnuYAxis_Click"), [&] {
+                           settings_.ShowYAxis = !settings_.ShowYAxis;
+                           mnuYAxis->setChecked(settings_.ShowYAxis);
+                           Plot();
+                       });
 }
 
 void frm_Shapeview::mnuLabels_Click() {
-    try {
-        settings_.ShowLabels = !settings_.ShowLabels;
-        mnuLabels->setChecked(settings_.ShowLabels);
-        Plot();
-    } catch (...) {
-        reportError("mnuLabels_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "mnuLabels_Click"), [&] {
+                           settings_.ShowLabels = !settings_.ShowLabels;
+                           mnuLabels->setChecked(settings_.ShowLabels);
+                           Plot();
+                       });
 }
 
 void frm_Shapeview::mnuOptions_Click() {
-    try {
-        if (!options_) return; // never made: nothing to show
-        options_->show();
-        options_->raise();
-    } catch (...) {
-        reportError("mnuOptions_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "mnuOptions_Click"), [&] {
+                           if (!options_) return; // never made: nothing to show
+                           options_->show();
+                           options_->raise();
+                       });
 }
 
 void frm_Shapeview::mnuAbout_Click() {
-    try {
-        if (!about_) {
-            about_ = new qelcommon::frm_About2({"Shapeview", m_Interface::VersionMajor(),
-                                                m_Interface::VersionMinor(), m_Interface::VersionRevision()},
-                                               this);
-            about_->setAttribute(Qt::WA_DeleteOnClose);
-            connect(about_, &QDialog::finished, about_, &QObject::deleteLater);
-        }
-        about_->show();
-        about_->raise();
-    } catch (...) {
-        reportError("mnuAbout_Click");
-    }
+    qelcommon::Trapped(
+        qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Shapeview", "mnuAbout_Click"), [&] {
+            if (!about_) {
+                about_ =
+                    new qelcommon::frm_About2({"Shapeview", m_Interface::VersionMajor(),
+                                               m_Interface::VersionMinor(), m_Interface::VersionRevision()},
+                                              this);
+                about_->setAttribute(Qt::WA_DeleteOnClose);
+                connect(about_, &QDialog::finished, about_, &QObject::deleteLater);
+            }
+            about_->show();
+            about_->raise();
+        });
 }
 
 void frm_Shapeview::mnuCopytoClipboard_Click() {
-    try {
-        m_PictureBoxCopy::CopyEntirePicture(pb_PDF);
-    } catch (...) {
-        reportError("mnuCopytoClipboard_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "mnuCopytoClipboard_Click"),
+                       [&] { m_PictureBoxCopy::CopyEntirePicture(pb_PDF); });
 }
 
 void frm_Shapeview::mnuQuit_Click() {
-    try {
-        Form_Unload();
-        close();
-    } catch (...) {
-        reportError("mnuQuit_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "mnuQuit_Click"), [&] {
+                           Form_Unload();
+                           close();
+                       });
 }
 
 // ---------------------------------------------------------------------------
@@ -280,50 +268,49 @@ void frm_Shapeview::drawDensity(std::vector<double>& X, std::vector<double>& Y, 
     shown.USL = limits[2].value_or(0.0);
     shown.lowerDragged = drag_->LSLDragging();
     shown.upperDragged = drag_->USLDragging();
-    try {
-        geometry_ = density_->DrawPDF(X, Y, static_cast<long>(X.size()), true, settings_.AppXTicks,
-                                      settings_.AppYTicks, 5, 5, shown, settings_, false, overlayX, overlayY);
-    } catch (...) {
-        reportError("DrawPDF");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Shapeview", "DrawPDF"),
+                       [&] {
+                           geometry_ = density_->DrawPDF(X, Y, static_cast<long>(X.size()), true,
+                                                         settings_.AppXTicks, settings_.AppYTicks, 5, 5,
+                                                         shown, settings_, false, overlayX, overlayY);
+                       });
 }
 
 void frm_Shapeview::CalcPercent() {
-    try {
-        PercentInputs in;
-        in.dd_Distribution = dd_Distribution->Text().toStdString();
-        // A box the chosen family does not show takes no part.
-        const auto param = [](const QLineEdit* b) {
-            return b->isVisibleTo(b->parentWidget()) ? text(b) : "0";
-        };
-        in.tb_Param1 = param(tb_Param[0]);
-        in.tb_Param2 = param(tb_Param[1]);
-        in.tb_Param3 = param(tb_Param[2]);
-        in.tb_Param4 = param(tb_Param[3]);
-        in.tb_Mean = text(tb_Mean);
-        in.tb_StDev = text(tb_StDev);
-        in.tb_Skewness = text(tb_Skewness);
-        in.tb_Kurtosis = text(tb_Kurtosis);
-        in.cb_LSL = cb_LSL->isChecked();
-        in.cb_USL = cb_USL->isChecked();
-        in.tb_LSL = text(tb_LSL);
-        in.tb_USL = text(tb_USL);
-        // No decimal places chosen in the options: the general number form.
-        in.decPlaces = static_cast<std::int16_t>(optionsDecimalIndex());
-        in.AppDisplay = settings_.AppDisplay;
-        if (cb_DrawbyMoments->isChecked()) in.curve = drawnCurve_;
-        const PercentBoxes out = qelShapeview::CalcPercent(in, percentBlock_);
-        if (!out.status.empty()) status(QString::fromStdString(out.status));
-        if (out.written) {
-            setText(tb_LowerPNC, out.tb_LowerPNC);
-            setText(tb_UpperPNC, out.tb_UpperPNC);
-            setText(tb_PNC, out.tb_PNC);
-        }
-        for (const ViewerError& e : out.errors)
-            qelcommon::m_Interface::Reporter().HandOver(e.procedure, e.error);
-    } catch (...) {
-        reportError("CalcPercent");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "CalcPercent"), [&] {
+                           PercentInputs in;
+                           in.dd_Distribution = dd_Distribution->Text().toStdString();
+                           // A box the chosen family does not show takes no part.
+                           const auto param = [](const QLineEdit* b) {
+                               return b->isVisibleTo(b->parentWidget()) ? text(b) : "0";
+                           };
+                           in.tb_Param1 = param(tb_Param[0]);
+                           in.tb_Param2 = param(tb_Param[1]);
+                           in.tb_Param3 = param(tb_Param[2]);
+                           in.tb_Param4 = param(tb_Param[3]);
+                           in.tb_Mean = text(tb_Mean);
+                           in.tb_StDev = text(tb_StDev);
+                           in.tb_Skewness = text(tb_Skewness);
+                           in.tb_Kurtosis = text(tb_Kurtosis);
+                           in.cb_LSL = cb_LSL->isChecked();
+                           in.cb_USL = cb_USL->isChecked();
+                           in.tb_LSL = text(tb_LSL);
+                           in.tb_USL = text(tb_USL);
+                           // No decimal places chosen in the options: the general number form.
+                           in.decPlaces = static_cast<std::int16_t>(optionsDecimalIndex());
+                           in.AppDisplay = settings_.AppDisplay;
+                           if (cb_DrawbyMoments->isChecked()) in.curve = drawnCurve_;
+                           const PercentBoxes out = qelShapeview::CalcPercent(in, percentBlock_);
+                           if (!out.status.empty()) status(QString::fromStdString(out.status));
+                           if (out.written) {
+                               setText(tb_LowerPNC, out.tb_LowerPNC);
+                               setText(tb_UpperPNC, out.tb_UpperPNC);
+                               setText(tb_PNC, out.tb_PNC);
+                           }
+                           for (const ViewerError& e : out.errors)
+                               qelcommon::m_Interface::Reporter().HandOver(e.procedure, e.error);
+                       });
 }
 
 // The three result boxes after a drawing. With both limits in force they are
@@ -350,83 +337,82 @@ void frm_Shapeview::fillResults(bool guardOrder) {
 }
 
 void frm_Shapeview::but_Plot_Click() {
-    try {
-        if (!cb_DrawbyMoments->isChecked())
-            Plot();
-        else
-            PlotbyMoments();
-    } catch (...) {
-        reportError("but_Plot_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "but_Plot_Click"), [&] {
+                           if (!cb_DrawbyMoments->isChecked())
+                               Plot();
+                           else
+                               PlotbyMoments();
+                       });
 }
 
 // Everything is worked out before anything is shown: a refused input leaves
 // the picture, the moment and result boxes and the status bar as they were.
 void frm_Shapeview::Plot() {
-    try {
-        if (cb_DrawbyMoments->isChecked()) {
-            status("Calculating...");
-            PlotbyMoments();
-            return;
-        }
-        NamedPlan plan =
-            PlanNamedPlot(dd_Distribution->Text().toStdString(), paramBoxes(), limitBoxes(), settings_);
-        if (plan.refusal) return refuse(*plan.refusal);
-        NamedPlot& plot = plan.plot;
-        setText(tb_Mean, plot.moments.tb_Mean);
-        setText(tb_StDev, plot.moments.tb_StDev);
-        setText(tb_Skewness, plot.moments.tb_Skewness);
-        setText(tb_Kurtosis, plot.moments.tb_Kurtosis);
-        percentBlock_.PNCParam1 = plot.p[0];
-        percentBlock_.PNCParam2 = plot.p[1];
-        percentBlock_.PNCParam3 = plot.p[2];
-        settings_.AppXMin = plot.range.xmin;
-        settings_.AppXMax = plot.range.xmax;
-        if (options_) options_->ShowDisplayRange(plot.range.xmin, plot.range.xmax);
-        drawnCurve_.reset();
-        drawDensity(plot.X, plot.Y, plot.limits);
-        fillResults(true);
-        status("");
-        but_Plot->setEnabled(false);
-    } catch (...) {
-        reportError("Plot");
-    }
+    qelcommon::Trapped(
+        qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Shapeview", "Plot"), [&] {
+            if (cb_DrawbyMoments->isChecked()) {
+                status("Calculating...");
+                PlotbyMoments();
+                return;
+            }
+            NamedPlan plan =
+                PlanNamedPlot(dd_Distribution->Text().toStdString(), paramBoxes(), limitBoxes(), settings_);
+            if (plan.refusal) return refuse(*plan.refusal);
+            NamedPlot& plot = plan.plot;
+            setText(tb_Mean, plot.moments.tb_Mean);
+            setText(tb_StDev, plot.moments.tb_StDev);
+            setText(tb_Skewness, plot.moments.tb_Skewness);
+            setText(tb_Kurtosis, plot.moments.tb_Kurtosis);
+            percentBlock_.PNCParam1 = plot.p[0];
+            percentBlock_.PNCParam2 = plot.p[1];
+            percentBlock_.PNCParam3 = plot.p[2];
+            settings_.AppXMin = plot.range.xmin;
+            settings_.AppXMax = plot.range.xmax;
+            if (options_) options_->ShowDisplayRange(plot.range.xmin, plot.range.xmax);
+            drawnCurve_.reset();
+            drawDensity(plot.X, plot.Y, plot.limits);
+            fillResults(true);
+            status("");
+            but_Plot->setEnabled(false);
+        });
 }
 
 void frm_Shapeview::PlotbyMoments() {
-    try {
-        const std::array<std::string, 4> moments = {text(tb_Mean), text(tb_StDev), text(tb_Skewness),
-                                                    text(tb_Kurtosis)};
-        MomentPlan plan = PlanMomentPlot(moments, limitBoxes(), settings_);
-        if (plan.refusal) return refuse(*plan.refusal);
-        const FittedCurve& curve = plan.plot.curve;
-        const QString fitMessage = QString::fromStdString(curve.message);
-        status(fitMessage);
-        // A failed fit keeps the picture, the parameters and the results; the status bar says why.
-        if (plan.fitFailed) return;
-        status("Calculating...");
-        setCursor(Qt::WaitCursor);
-        const long display = settings_.AppDisplay != 0 ? 1 : 0;
-        const double shown[4] = {curve.delta, curve.gamma, curve.lambda, curve.xi};
-        for (int i = 0; i < 4; ++i)
-            setText(tb_Param[i], ShownNumber(shown[i], settings_.AppDecPlaces, display));
-        settings_.AppXMin = plan.plot.range.xmin;
-        settings_.AppXMax = plan.plot.range.xmax;
-        const int item = curve.ListItem();
-        if (item != 0 && item <= dd_Distribution->Count()) dd_Distribution->SelectedItem(item);
-        drawnCurve_ = curve;
-        std::vector<double>& X = plan.plot.points.X;
-        std::vector<double>& Y = plan.plot.points.Y;
-        const std::vector<double> overlayX = X, overlayY = Y;
-        drawDensity(X, Y, plan.plot.limits, &overlayX, &overlayY);
-        but_Plot->setEnabled(false);
-        status(fitMessage);
-        unsetCursor();
-        fillResults(true);
-    } catch (...) {
-        unsetCursor();
-        reportError("PlotbyMoments");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "PlotbyMoments"), [&] {
+                           const std::array<std::string, 4> moments = {text(tb_Mean), text(tb_StDev),
+                                                                       text(tb_Skewness), text(tb_Kurtosis)};
+                           MomentPlan plan = PlanMomentPlot(moments, limitBoxes(), settings_);
+                           if (plan.refusal) return refuse(*plan.refusal);
+                           const FittedCurve& curve = plan.plot.curve;
+                           const QString fitMessage = QString::fromStdString(curve.message);
+                           status(fitMessage);
+                           // A failed fit keeps the picture, the parameters and the results; the status bar
+                           // says why.
+                           if (plan.fitFailed) return;
+                           status("Calculating...");
+                           setCursor(Qt::WaitCursor);
+                           const qel::ScopeExit arrow([this] { unsetCursor(); }); // however the drawing ends
+                           const long display = settings_.AppDisplay != 0 ? 1 : 0;
+                           const double shown[4] = {curve.delta, curve.gamma, curve.lambda, curve.xi};
+                           for (int i = 0; i < 4; ++i)
+                               setText(tb_Param[i], ShownNumber(shown[i], settings_.AppDecPlaces, display));
+                           settings_.AppXMin = plan.plot.range.xmin;
+                           settings_.AppXMax = plan.plot.range.xmax;
+                           const int item = curve.ListItem();
+                           if (item != 0 && item <= dd_Distribution->Count())
+                               dd_Distribution->SelectedItem(item);
+                           drawnCurve_ = curve;
+                           std::vector<double>& X = plan.plot.points.X;
+                           std::vector<double>& Y = plan.plot.points.Y;
+                           const std::vector<double> overlayX = X, overlayY = Y;
+                           drawDensity(X, Y, plan.plot.limits, &overlayX, &overlayY);
+                           but_Plot->setEnabled(false);
+                           status(fitMessage);
+                           unsetCursor();
+                           fillResults(true);
+                       });
 }
 
 } // namespace qelShapeview

@@ -7,6 +7,7 @@
 #include "qelShapeview/plot_plans.h"
 #include "qelShapeview/shapeview_model.h"
 
+#include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 #include "common/number_format.h"
 #include "qel/error.h"
@@ -14,15 +15,16 @@
 #include "qel/gui/image_list.h"
 #include "qel/gui/ole_color.h"
 #include "qel/msgbox.h"
+#include "qel/scope_exit.h"
 #include "qel/variant.h"
 
+#include "boxes.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
-#include "boxes.h"
 
 namespace qelShapeview {
 
@@ -31,7 +33,6 @@ namespace {
 using namespace boxes;
 
 constexpr long kWhite = 0xFFFFFF;
-
 
 void backColor(QWidget* w, long ole) {
     QPalette pal = w->palette();
@@ -52,126 +53,118 @@ void readOnly(QLineEdit* box, bool on) {
 // Family choice and parameter entry
 
 void frm_Shapeview::dd_Distribution_Click() {
-    try {
-        dd_Distribution_Change();
-    } catch (...) {
-        reportError("dd_Distribution_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "dd_Distribution_Click"),
+                       [&] { dd_Distribution_Change(); });
 }
 
 void frm_Shapeview::dd_Distribution_Change() {
-    try {
-        if (cb_DrawbyMoments->isChecked()) return;
-        for (int i = 0; i < 4; ++i) {
-            lb_Param[i]->hide();
-            tb_Param[i]->hide();
-        }
-        const std::vector<FamilyBox> boxes = FamilyBoxes(dd_Distribution->Text().toStdString());
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            lb_Param[i]->show();
-            tb_Param[i]->show();
-            lb_Param[i]->setText(boxes[i].caption);
-            tb_Param[i]->setText(boxes[i].start);
-        }
-        for (QLineEdit* b : {tb_Mean, tb_StDev, tb_Skewness, tb_Kurtosis})
-            backColor(b, kButtonFace);
-        Plot();
-        repaint();
-        {
-            const QSignalBlocker a(cb_LockSkewness), b(cb_LockKurtosis);
-            cb_LockSkewness->setChecked(true);
-            cb_LockKurtosis->setChecked(true);
-        }
-        cb_LockSkewness_Click();
-        cb_LockKurtosis_Click();
-    } catch (...) {
-        reportError("dd_Distribution_Change");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "dd_Distribution_Change"), [&] {
+                           if (cb_DrawbyMoments->isChecked()) return;
+                           for (int i = 0; i < 4; ++i) {
+                               lb_Param[i]->hide();
+                               tb_Param[i]->hide();
+                           }
+                           const std::vector<FamilyBox> boxes =
+                               FamilyBoxes(dd_Distribution->Text().toStdString());
+                           for (std::size_t i = 0; i < boxes.size(); ++i) {
+                               lb_Param[i]->show();
+                               tb_Param[i]->show();
+                               lb_Param[i]->setText(boxes[i].caption);
+                               tb_Param[i]->setText(boxes[i].start);
+                           }
+                           for (QLineEdit* b : {tb_Mean, tb_StDev, tb_Skewness, tb_Kurtosis})
+                               backColor(b, kButtonFace);
+                           Plot();
+                           repaint();
+                           {
+                               const QSignalBlocker a(cb_LockSkewness), b(cb_LockKurtosis);
+                               cb_LockSkewness->setChecked(true);
+                               cb_LockKurtosis->setChecked(true);
+                           }
+                           cb_LockSkewness_Click();
+                           cb_LockKurtosis_Click();
+                       });
 }
 
 void frm_Shapeview::tb_Param1_LostFocus() {
-    try {
-        if (isNumber(tb_Param[0])) return;
-        inParamCheck_ = true;
-        qel::MsgBox((lb_Param[0]->text() + " must be a number.").toStdString(),
-                    qel::vbInformation | qel::vbOKOnly, kParameterTitle);
-        inParamCheck_ = false;
-    } catch (...) {
-        inParamCheck_ = false;
-        reportError("tb_Param1_LostFocus");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "tb_Param1_LostFocus"), [&] {
+                           if (isNumber(tb_Param[0])) return;
+                           inParamCheck_ = true;
+                           const qel::ScopeExit checked([this] { inParamCheck_ = false; });
+                           qel::MsgBox((lb_Param[0]->text() + " must be a number.").toStdString(),
+                                       qel::vbInformation | qel::vbOKOnly, kParameterTitle);
+                       });
 }
 
 // ---------------------------------------------------------------------------
 // Mode switch and moment locks
 
 void frm_Shapeview::cb_DrawbyMoments_Click() {
-    try {
-        if (cb_DrawbyMoments->isChecked()) {
-            dd_Distribution->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-            dd_Distribution->setFocusPolicy(Qt::NoFocus);
-            dd_Distribution->Clear();
-            for (const char* name : {"Johnson SB", "Johnson SL", "Johnson SU", "Normal"})
-                dd_Distribution->Add(std::nullopt, {}, name);
-            dd_Distribution->SelectedItem(1);
-            backColor(dd_Distribution, kButtonFace);
-            for (QLineEdit* b : {tb_Mean, tb_StDev, tb_Skewness, tb_Kurtosis})
-                readOnly(b, false);
-            const char* captions[4] = {"Delta:", "Gamma:", "Lamda:", "Xi:"};
-            for (int i = 0; i < 4; ++i) {
-                lb_Param[i]->setText(captions[i]);
-                lb_Param[i]->show();
-                tb_Param[i]->show();
-                readOnly(tb_Param[i], true);
-            }
-            cb_LockKurtosis->setChecked(false);
-            cb_LockSkewness->setChecked(false);
-            cb_LockSkewness->setEnabled(true);
-            cb_LockKurtosis->setEnabled(true);
-            tb_Ymax->setEnabled(true);
-        } else {
-            dd_Distribution->Clear();
-            dd_Distribution->ImageList(ImageList1);
-            const std::pair<const char*, int> items[] = {{"Normal", 1},  {"Exponential", 6}, {"LogNormal", 3},
-                                                         {"Uniform", 4}, {"Triangular", 2},  {"Weibull", 5}};
-            for (auto [name, picture] : items)
-                dd_Distribution->Add(std::nullopt, {}, name, picture);
-            tb_Param[1]->setText("1");
-            dd_Distribution->SelectedItem(1);
-            backColor(dd_Distribution, kWhite);
-            dd_Distribution->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-            dd_Distribution->setFocusPolicy(Qt::StrongFocus);
-            for (QLineEdit* b : {tb_Mean, tb_StDev, tb_Skewness, tb_Kurtosis})
-                readOnly(b, true);
-            for (QLineEdit* b : tb_Param)
-                readOnly(b, false);
-            status("");
-            cb_LockKurtosis->setChecked(true);
-            cb_LockSkewness->setChecked(true);
-            cb_LockSkewness->setEnabled(false);
-            cb_LockKurtosis->setEnabled(false);
-            tb_Ymax->setEnabled(false);
-        }
-        Plot();
-    } catch (...) {
-        reportError("cb_DrawbyMoments_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "cb_DrawbyMoments_Click"), [&] {
+                           if (cb_DrawbyMoments->isChecked()) {
+                               dd_Distribution->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+                               dd_Distribution->setFocusPolicy(Qt::NoFocus);
+                               dd_Distribution->Clear();
+                               for (const char* name : {"Johnson SB", "Johnson SL", "Johnson SU", "Normal"})
+                                   dd_Distribution->Add(std::nullopt, {}, name);
+                               dd_Distribution->SelectedItem(1);
+                               backColor(dd_Distribution, kButtonFace);
+                               for (QLineEdit* b : {tb_Mean, tb_StDev, tb_Skewness, tb_Kurtosis})
+                                   readOnly(b, false);
+                               const char* captions[4] = {"Delta:", "Gamma:", "Lamda:", "Xi:"};
+                               for (int i = 0; i < 4; ++i) {
+                                   lb_Param[i]->setText(captions[i]);
+                                   lb_Param[i]->show();
+                                   tb_Param[i]->show();
+                                   readOnly(tb_Param[i], true);
+                               }
+                               cb_LockKurtosis->setChecked(false);
+                               cb_LockSkewness->setChecked(false);
+                               cb_LockSkewness->setEnabled(true);
+                               cb_LockKurtosis->setEnabled(true);
+                               tb_Ymax->setEnabled(true);
+                           } else {
+                               dd_Distribution->Clear();
+                               dd_Distribution->ImageList(ImageList1);
+                               const std::pair<const char*, int> items[] = {
+                                   {"Normal", 1},  {"Exponential", 6}, {"LogNormal", 3},
+                                   {"Uniform", 4}, {"Triangular", 2},  {"Weibull", 5}};
+                               for (auto [name, picture] : items)
+                                   dd_Distribution->Add(std::nullopt, {}, name, picture);
+                               tb_Param[1]->setText("1");
+                               dd_Distribution->SelectedItem(1);
+                               backColor(dd_Distribution, kWhite);
+                               dd_Distribution->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+                               dd_Distribution->setFocusPolicy(Qt::StrongFocus);
+                               for (QLineEdit* b : {tb_Mean, tb_StDev, tb_Skewness, tb_Kurtosis})
+                                   readOnly(b, true);
+                               for (QLineEdit* b : tb_Param)
+                                   readOnly(b, false);
+                               status("");
+                               cb_LockKurtosis->setChecked(true);
+                               cb_LockSkewness->setChecked(true);
+                               cb_LockSkewness->setEnabled(false);
+                               cb_LockKurtosis->setEnabled(false);
+                               tb_Ymax->setEnabled(false);
+                           }
+                           Plot();
+                       });
 }
 
 void frm_Shapeview::cb_LockSkewness_Click() {
-    try {
-        lockRefresh();
-    } catch (...) {
-        reportError("cb_LockSkewness_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "cb_LockSkewness_Click"),
+                       [&] { lockRefresh(); });
 }
 
 void frm_Shapeview::cb_LockKurtosis_Click() {
-    try {
-        lockRefresh();
-    } catch (...) {
-        reportError("cb_LockKurtosis_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "cb_LockKurtosis_Click"),
+                       [&] { lockRefresh(); });
 }
 
 // The plane's axes as its labels show them.
@@ -180,13 +173,12 @@ PlaneAxes frm_Shapeview::axesShown() const {
 }
 
 void frm_Shapeview::PlotSkewKurt(double XMin, double XMax) {
-    try {
-        const PlaneAxes axes =
-            plane_->PlotSkewKurt(XMin, XMax, settings_, number(tb_Skewness), number(tb_Kurtosis));
-        showAxes(axes);
-    } catch (...) {
-        reportError("PlotSkewKurt");
-    }
+    qelcommon::Trapped(
+        qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Shapeview", "PlotSkewKurt"), [&] {
+            const PlaneAxes axes =
+                plane_->PlotSkewKurt(XMin, XMax, settings_, number(tb_Skewness), number(tb_Kurtosis));
+            showAxes(axes);
+        });
 }
 
 void frm_Shapeview::showAxes(const PlaneAxes& axes) {
@@ -245,27 +237,21 @@ void frm_Shapeview::limitTicked(QCheckBox* box, QLineEdit* value) {
 }
 
 void frm_Shapeview::cb_LSL_Click() {
-    try {
-        limitTicked(cb_LSL, tb_LSL);
-    } catch (...) {
-        reportError("cb_LSL_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "cb_LSL_Click"),
+                       [&] { limitTicked(cb_LSL, tb_LSL); });
 }
 
 void frm_Shapeview::cb_Target_Click() {
-    try {
-        limitTicked(cb_Target, tb_Target);
-    } catch (...) {
-        reportError("cb_Target_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "cb_Target_Click"),
+                       [&] { limitTicked(cb_Target, tb_Target); });
 }
 
 void frm_Shapeview::cb_USL_Click() {
-    try {
-        limitTicked(cb_USL, tb_USL);
-    } catch (...) {
-        reportError("cb_USL_Click");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "cb_USL_Click"),
+                       [&] { limitTicked(cb_USL, tb_USL); });
 }
 
 // Leaving a ticked limit box that holds something other than a number is
@@ -283,36 +269,25 @@ void frm_Shapeview::leaveLimit(std::size_t index) {
     only.text[index] = text(value);
     if (std::optional<Refusal> refusal = CheckLimits(only)) {
         inLimitCheck_ = true;
+        const qel::ScopeExit checked([this] { inLimitCheck_ = false; });
         refuse(*refusal);
-        inLimitCheck_ = false;
     }
 }
 
 void frm_Shapeview::tb_LSL_LostFocus() {
-    try {
-        leaveLimit(0);
-    } catch (...) {
-        inLimitCheck_ = false;
-        reportError("tb_LSL_LostFocus");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "tb_LSL_LostFocus"), [&] { leaveLimit(0); });
 }
 
 void frm_Shapeview::tb_Target_LostFocus() {
-    try {
-        leaveLimit(1);
-    } catch (...) {
-        inLimitCheck_ = false;
-        reportError("tb_Target_LostFocus");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "tb_Target_LostFocus"),
+                       [&] { leaveLimit(1); });
 }
 
 void frm_Shapeview::tb_USL_LostFocus() {
-    try {
-        leaveLimit(2);
-    } catch (...) {
-        inLimitCheck_ = false;
-        reportError("tb_USL_LostFocus");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "tb_USL_LostFocus"), [&] { leaveLimit(2); });
 }
 
 void frm_Shapeview::grab(int Button, int X) {
@@ -337,114 +312,99 @@ void frm_Shapeview::release() {
 }
 
 void frm_Shapeview::pb_PDF_MouseDown(int Button, int X, int) {
-    try {
-        grab(Button, X);
-    } catch (...) {
-        reportError("pb_PDF_MouseDown");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "pb_PDF_MouseDown"), [&] { grab(Button, X); });
 }
 
 void frm_Shapeview::pb_Slider_MouseDown(int Button, int X, int) {
-    try {
-        grab(Button, X);
-    } catch (...) {
-        reportError("pb_Slider_MouseDown");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "pb_Slider_MouseDown"),
+                       [&] { grab(Button, X); });
 }
 
 void frm_Shapeview::pb_PDF_MouseMove(int, int X, int) {
-    try {
-        if (drag_->LSLDragging()) dragTo(X, true);
-        if (drag_->USLDragging()) dragTo(X, false);
-    } catch (...) {
-        reportError("pb_PDF_MouseMove");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "pb_PDF_MouseMove"), [&] {
+                           if (drag_->LSLDragging()) dragTo(X, true);
+                           if (drag_->USLDragging()) dragTo(X, false);
+                       });
 }
 
 void frm_Shapeview::pb_Slider_MouseMove(int, int X, int) {
-    try {
-        if (drag_->LSLDragging() && cb_LSL->isChecked()) dragTo(X, true);
-        if (drag_->USLDragging() && cb_USL->isChecked()) dragTo(X, false);
-    } catch (...) {
-        reportError("pb_Slider_MouseMove");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "pb_Slider_MouseMove"), [&] {
+                           if (drag_->LSLDragging() && cb_LSL->isChecked()) dragTo(X, true);
+                           if (drag_->USLDragging() && cb_USL->isChecked()) dragTo(X, false);
+                       });
 }
 
 void frm_Shapeview::pb_PDF_MouseUp(int, int, int) {
-    try {
-        release();
-    } catch (...) {
-        reportError("pb_PDF_MouseUp");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "pb_PDF_MouseUp"), [&] { release(); });
 }
 
 void frm_Shapeview::pb_Slider_MouseUp(int, int, int) {
-    try {
-        release();
-    } catch (...) {
-        reportError("pb_Slider_MouseUp");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "pb_Slider_MouseUp"), [&] { release(); });
 }
 
 // ---------------------------------------------------------------------------
 // Picking on the skewness-kurtosis plane
 
 void frm_Shapeview::pb_SkewKurt_MouseDown(int Button, int, int) {
-    try {
-        if (Button == 1 && cb_DrawbyMoments->isChecked()) sh_SkewKurt->FillColor(kWhite);
-    } catch (...) {
-        reportError("pb_SkewKurt_MouseDown");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "pb_SkewKurt_MouseDown"), [&] {
+                           if (Button == 1 && cb_DrawbyMoments->isChecked()) sh_SkewKurt->FillColor(kWhite);
+                       });
 }
 
 void frm_Shapeview::pb_SkewKurt_MouseMove(int Button, int X, int Y) {
-    try {
-        if (!isNumber(tb_Ymax)) {
-            qel::MsgBox("Maximum Kurtosis value must be a positive number greater than 1",
-                        qel::vbInformation | qel::vbOKOnly, kWarningTitle);
-            tb_Ymax->selectAll();
-            return;
-        }
-        const PlaneAxes axes = axesShown();
-        if (Button != 1 || !cb_DrawbyMoments->isChecked()) return;
-        if (pb_SkewKurt->Point(X, Y) != kWhite) return;
-        const bool writeBoxes = settings_.AppDisplay == 0 || settings_.AppDisplay == 1;
-        const auto lockValue = [](QCheckBox* c) {
-            return c->checkState() == Qt::Checked ? 1 : c->checkState() == Qt::Unchecked ? 0 : 2;
-        };
-        const int skewLock = lockValue(cb_LockSkewness), kurtLock = lockValue(cb_LockKurtosis);
-        if (skewLock == 0) {
-            if (writeBoxes)
-                setText(tb_Skewness, ShownNumber(plane_->SkewnessAt(axes, X), settings_.AppDecPlaces,
-                                                 settings_.AppDisplay));
-            sh_SkewKurt->Left(X - sh_SkewKurt->Width() / 2.0);
-        } else if (skewLock == 1) {
-            sh_SkewKurt->Left(plane_->ColumnOf(axes, number(tb_Skewness)) - sh_SkewKurt->Width() / 2.0);
-        }
-        if (kurtLock == 0) {
-            if (writeBoxes)
-                setText(tb_Kurtosis, ShownNumber(plane_->KurtosisAt(axes, Y), settings_.AppDecPlaces,
-                                                 settings_.AppDisplay));
-            sh_SkewKurt->Top(Y - sh_SkewKurt->Height() / 2.0);
-        } else if (kurtLock == 1) {
-            sh_SkewKurt->Top(plane_->RowOf(axes, number(tb_Kurtosis)) - sh_SkewKurt->Height() / 2.0);
-        }
-        settings_.CurvePoints = 50;
-        PlotbyMoments();
-    } catch (...) {
-        reportError("pb_SkewKurt_MouseMove");
-    }
+    qelcommon::Trapped(
+        qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Shapeview", "pb_SkewKurt_MouseMove"),
+        [&] {
+            if (!isNumber(tb_Ymax)) {
+                qel::MsgBox("Maximum Kurtosis value must be a positive number greater than 1",
+                            qel::vbInformation | qel::vbOKOnly, kWarningTitle);
+                tb_Ymax->selectAll();
+                return;
+            }
+            const PlaneAxes axes = axesShown();
+            if (Button != 1 || !cb_DrawbyMoments->isChecked()) return;
+            if (pb_SkewKurt->Point(X, Y) != kWhite) return;
+            const bool writeBoxes = settings_.AppDisplay == 0 || settings_.AppDisplay == 1;
+            const auto lockValue = [](QCheckBox* c) {
+                return c->checkState() == Qt::Checked ? 1 : c->checkState() == Qt::Unchecked ? 0 : 2;
+            };
+            const int skewLock = lockValue(cb_LockSkewness), kurtLock = lockValue(cb_LockKurtosis);
+            if (skewLock == 0) {
+                if (writeBoxes)
+                    setText(tb_Skewness, ShownNumber(plane_->SkewnessAt(axes, X), settings_.AppDecPlaces,
+                                                     settings_.AppDisplay));
+                sh_SkewKurt->Left(X - sh_SkewKurt->Width() / 2.0);
+            } else if (skewLock == 1) {
+                sh_SkewKurt->Left(plane_->ColumnOf(axes, number(tb_Skewness)) - sh_SkewKurt->Width() / 2.0);
+            }
+            if (kurtLock == 0) {
+                if (writeBoxes)
+                    setText(tb_Kurtosis, ShownNumber(plane_->KurtosisAt(axes, Y), settings_.AppDecPlaces,
+                                                     settings_.AppDisplay));
+                sh_SkewKurt->Top(Y - sh_SkewKurt->Height() / 2.0);
+            } else if (kurtLock == 1) {
+                sh_SkewKurt->Top(plane_->RowOf(axes, number(tb_Kurtosis)) - sh_SkewKurt->Height() / 2.0);
+            }
+            settings_.CurvePoints = 50;
+            PlotbyMoments();
+        });
 }
 
 void frm_Shapeview::pb_SkewKurt_MouseUp(int, int, int) {
-    try {
-        if (!cb_DrawbyMoments->isChecked()) return;
-        sh_SkewKurt->FillColor(0);
-        settings_.CurvePoints = 300;
-        Plot();
-    } catch (...) {
-        reportError("pb_SkewKurt_MouseUp");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "pb_SkewKurt_MouseUp"), [&] {
+                           if (!cb_DrawbyMoments->isChecked()) return;
+                           sh_SkewKurt->FillColor(0);
+                           settings_.CurvePoints = 300;
+                           Plot();
+                       });
 }
 
 } // namespace qelShapeview

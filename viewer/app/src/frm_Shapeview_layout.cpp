@@ -4,12 +4,15 @@
 
 #include "qelShapeview/app/PlotPicture.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
 #include "qel/gui/image_list.h"
 #include "qel/gui/ole_color.h"
 #include "qel/gui/status_bar.h"
 
+#include "boxes.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +26,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include "boxes.h"
 
 namespace qelShapeview {
 
@@ -346,12 +348,11 @@ bool frm_Shapeview::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frm_Shapeview::SetFrameInactive() {
-    try {
-        for (auto* frame : findChildren<qel::gui::qelFrameControl*>())
-            frame->Focus(false);
-    } catch (...) {
-        reportError("SetFrameInactive");
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("frm_Shapeview", "SetFrameInactive"), [&] {
+                           for (auto* frame : findChildren<qel::gui::qelFrameControl*>())
+                               frame->Focus(false);
+                       });
 }
 
 void frm_Shapeview::focusFrame(qel::gui::qelFrameControl* frame, QLineEdit* select) {

@@ -3,6 +3,7 @@
 #include "qelShapeview/app/PlotPicture.h"
 #include "qelShapeview/app/m_Interface.h"
 
+#include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 
 #include <QClipboard>
@@ -11,14 +12,15 @@
 namespace qelShapeview::m_PictureBoxCopy {
 
 void CopyEntirePicture(PlotPicture* pbObject) {
-    try {
-        if (!pbObject) return;
-        const QImage image = pbObject->Image().copy(0, 0, pbObject->width(), pbObject->height());
-        if (image.isNull()) return;
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(image);
-    } catch (...) {
-        qelcommon::m_Interface::HandOver(m_Interface::Procedure("m_PictureBoxCopy", "CopyEntirePicture"));
-    }
+    qelcommon::Trapped(qelcommon::m_Interface::HandOver,
+                       m_Interface::Procedure("m_PictureBoxCopy", "CopyEntirePicture"), [&] {
+                           if (!pbObject) return;
+                           const QImage image =
+                               pbObject->Image().copy(0, 0, pbObject->width(), pbObject->height());
+                           if (image.isNull()) return;
+                           if (QClipboard* clipboard = QGuiApplication::clipboard())
+                               clipboard->setImage(image);
+                       });
 }
 
 } // namespace qelShapeview::m_PictureBoxCopy

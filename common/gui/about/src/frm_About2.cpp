@@ -1,5 +1,6 @@
 #include "common/gui/frm_About2.h"
 
+#include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 #include "qel/gui/frame_control.h"
 
@@ -168,43 +169,32 @@ QString frm_About2::procedure(const char* name) const {
 }
 
 void frm_About2::Form_Load() {
-    try {
+    qelcommon::Trapped(m_Interface::HandOver, procedure("Form_Load").toStdString(), [&] {
         lb_UserName->setText(QString::fromStdString(UserName()));
         lb_CompanyName->setText(QString::fromStdString(CompanyName()));
         lb_UserName->setVisible(true);
         lb_CompanyName->setVisible(true);
         lb_Version->setText(VersionText(program_.Major, program_.Minor, program_.Revision));
-    } catch (...) {
-        m_Interface::HandOver(procedure("Form_Load").toStdString());
-    }
+    });
 }
 
 void frm_About2::but_OK_Click() {
-    try {
-        accept();
-    } catch (...) {
-        m_Interface::HandOver(procedure("but_OK_Click").toStdString());
-    }
+    qelcommon::Trapped(m_Interface::HandOver, procedure("but_OK_Click").toStdString(), [&] { accept(); });
 }
 
 void frm_About2::UrlClick(QWidget* ctl) {
-    try {
+    qelcommon::Trapped(m_Interface::HandOver, procedure("UrlClick").toStdString(), [&] {
         if (!ctl) return;
         const QString tag = ctl->property("tag").toString();
         if (tag.isEmpty()) return;
         // The outcome is not examined: a link nobody can open gives no message.
         OpenLink(tag);
-    } catch (...) {
-        m_Interface::HandOver(procedure("UrlClick").toStdString());
-    }
+    });
 }
 
 void frm_About2::Label3_Click() {
-    try {
-        UrlClick(Label3);
-    } catch (...) {
-        m_Interface::HandOver(procedure("Label3_Click").toStdString());
-    }
+    qelcommon::Trapped(m_Interface::HandOver, procedure("Label3_Click").toStdString(),
+                       [&] { UrlClick(Label3); });
 }
 
 void frm_About2::Label4_Click() {
@@ -212,11 +202,8 @@ void frm_About2::Label4_Click() {
 }
 
 void frm_About2::Picture2_Click() {
-    try {
-        UrlClick(Picture2);
-    } catch (...) {
-        m_Interface::HandOver(procedure("Picture2_Click").toStdString());
-    }
+    qelcommon::Trapped(m_Interface::HandOver, procedure("Picture2_Click").toStdString(),
+                       [&] { UrlClick(Picture2); });
 }
 
 bool frm_About2::eventFilter(QObject* watched, QEvent* event) {

@@ -38,11 +38,11 @@ std::string StampText(qelxl::Worksheet& ws);
 VersionType ReleaseTwoMarks(qelxl::Worksheet& ws);
 
 // The same as a library's m_Update offers them: a failure (no worksheet
-// among them) goes to the library's `handOver` as "m_Update." and the
+// among them) goes to the library's `HandOver` as "m_Update." and the
 // procedure's name, and the result is False or the empty version.
 using HandOverFn = void (*)(std::string_view procedure) noexcept;
-bool NameExists(std::string_view text, qelxl::Worksheet* ws, HandOverFn handOver) noexcept;
-VersionType VersionStringtoVersionType(std::string_view stamp, HandOverFn handOver) noexcept;
-VersionType GetVersion(qelxl::Worksheet* ws, HandOverFn handOver) noexcept;
+bool NameExists(std::string_view text, qelxl::Worksheet* ws, HandOverFn HandOver) noexcept;
+VersionType VersionStringtoVersionType(std::string_view stamp, HandOverFn HandOver) noexcept;
+VersionType GetVersion(qelxl::Worksheet* ws, HandOverFn HandOver) noexcept;
 
 } // namespace qelcommon::m_Update

@@ -36,9 +36,7 @@ struct AppIdentity {
 // A window handle as the reports are owned by it; 0 for none.
 using WindowHandle = std::uintptr_t;
 
-// What the libraries and programs ask of the component. The names are those of
-// the worksheet library's calls; the programs' and the FMEA library's names for
-// the same calls forward to them.
+// What the libraries and programs ask of the component, one name per call.
 class IErrorHandler {
 public:
     virtual ~IErrorHandler() = default;
@@ -48,7 +46,7 @@ public:
     virtual void ErrorObject(const Error& error) = 0;
     virtual void AppIdentity(const qel::AppIdentity& identity) = 0;
     // Records the procedure the error was trapped in; the text returned is a summary.
-    virtual std::string ReportProcedure(std::string_view procedure, long option = 42, long context = 0) = 0;
+    virtual std::string ReportProcedure(std::string_view procedure) = 0;
     virtual void Prepare() = 0;
     virtual bool SimpleDisplay() = 0;
     virtual long ErrorKind() = 0;
@@ -57,30 +55,6 @@ public:
     virtual bool NoLog() = 0;
     virtual void ShowError(WindowHandle owner) = 0;
     virtual std::string Version() = 0;
-
-    // The programs' names.
-    void User(std::string name) { UserName(std::move(name)); }
-    void Company(std::string name) { CompanyName(std::move(name)); }
-    void Application(const qel::AppIdentity& identity) { AppIdentity(identity); }
-    std::string Report(std::string_view procedure, long option = 42, long context = 0) {
-        return ReportProcedure(procedure, option, context);
-    }
-    void Capture() { Prepare(); }
-    bool ShowMessage() { return SimpleDisplay(); }
-    long ErrorNumber() { return ErrorKind(); }
-    std::string ErrorDescription() { return ErrorText(); }
-    void WriteLog(std::string_view fileName, bool& ok) { LogError(fileName, ok); }
-    bool ReportOnly() { return NoLog(); }
-    void Show(WindowHandle owner) { ShowError(owner); }
-
-    // The FMEA library's names.
-    void AppObject(const qel::AppIdentity& identity) { AppIdentity(identity); }
-    std::string ReportError(std::string_view procedure, long option = 42, long context = 0) {
-        return ReportProcedure(procedure, option, context);
-    }
-    bool ShowMessageBox() { return SimpleDisplay(); }
-    bool DisplayOnly() { return NoLog(); }
-    void Display(WindowHandle owner) { ShowError(owner); }
 };
 
 // The component itself.
@@ -97,7 +71,7 @@ public:
     void CompanyName(std::string name) override { company_ = std::move(name); }
     void ErrorObject(const Error& error) override;
     void AppIdentity(const qel::AppIdentity& identity) override { app_ = identity; }
-    std::string ReportProcedure(std::string_view procedure, long option = 42, long context = 0) override;
+    std::string ReportProcedure(std::string_view procedure) override;
     void Prepare() override;
     bool SimpleDisplay() override { return simpleDisplay_; }
     long ErrorKind() override { return kind_; }

@@ -75,12 +75,12 @@ template <class F> void ResumeNext(F&& statement) noexcept {
 // answer is "can this be done" (can the cell be read, does the value
 // overflow). The error itself is dropped.
 template <class F> bool Succeeds(F&& test) noexcept {
-    try {
+    bool finished = false;
+    ResumeNext([&] {
         test();
-        return true;
-    } catch (...) {
-        return false;
-    }
+        finished = true;
+    });
+    return finished;
 }
 
 } // namespace qel

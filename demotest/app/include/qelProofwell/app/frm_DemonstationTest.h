@@ -120,7 +120,6 @@ protected:
 
 private:
     void build();
-    void trap(const char* procedure);
     void setFind(Find find);
     void markFrame(qel::gui::qelFrameControl* frame);
     QLineEdit* boxOf(Box box) const;

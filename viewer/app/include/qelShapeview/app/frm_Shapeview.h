@@ -131,7 +131,6 @@ private:
                      const std::vector<double>* overlayX = nullptr,
                      const std::vector<double>* overlayY = nullptr);
     void fillResults(bool guardOrder);
-    void reportError(const char* procedure);
     std::array<ParamBox, 3> paramBoxes() const;
     LimitBoxes limitBoxes() const;
     int optionsDecimalIndex() const;
