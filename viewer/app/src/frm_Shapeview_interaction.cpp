@@ -4,6 +4,7 @@
 #include "qelShapeview/app/frm_Shapeview.h"
 
 #include "qelShapeview/app/PlotPicture.h"
+#include "qelShapeview/app/m_Interface.h"
 #include "qelShapeview/plot_plans.h"
 #include "qelShapeview/shapeview_model.h"
 
