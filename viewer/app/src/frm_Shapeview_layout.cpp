@@ -3,8 +3,10 @@
 #include "qelShapeview/app/frm_Shapeview.h"
 
 #include "qelShapeview/app/PlotPicture.h"
+#include "qelShapeview/app/m_Interface.h"
 
 #include "common/EntryTrap.h"
+#include "common/ErrorReporting.h"
 
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
