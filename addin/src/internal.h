@@ -4,6 +4,7 @@
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/State.h"
 
+#include "common/EntryTrap.h"
 #include "qel/error.h"
 
 #include <functional>
@@ -43,19 +44,11 @@ private:
 // subsystems know; its errors (no current worksheet) handed over as `name`,
 // `otherwise` answered then.
 template <class F> void OnCurrent(const char* name, F&& procedure) {
-    try {
-        procedure(Sheet());
-    } catch (...) {
-        HandOver(name);
-    }
+    qelcommon::Trapped(HandOver, name, [&] { procedure(Sheet()); });
 }
 template <class R, class F> R OnCurrent(const char* name, R otherwise, F&& procedure) {
-    try {
-        return procedure(Sheet());
-    } catch (...) {
-        HandOver(name);
-        return otherwise;
-    }
+    return qelcommon::Trapped(HandOver, name, std::move(otherwise),
+                              [&]() -> R { return procedure(Sheet()); });
 }
 
 // Calls a service entry; an empty one does nothing and answers `otherwise`.

@@ -6,17 +6,15 @@
 // Both act on the current worksheet.
 //
 // Code of the library opens the bracket through EditBracket, declared before
-// the procedure's try block so that an error is shown first and the
+// the command's entry trap so that an error is shown first and the
 // spreadsheet restored after:
 //
 //     void InsertWhat() {
 //         m_Interface::EditBracket bracket;
-//         try {
+//         qelcommon::Trapped(HandOver, "m_QFD.InsertWhat", [&] {
 //             ... the edit ...
 //             bracket.finish();
-//         } catch (...) {
-//             HandOver("m_QFD.InsertWhat");
-//         }
+//         });
 //     }
 #pragma once
 

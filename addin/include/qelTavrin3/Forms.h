@@ -6,6 +6,8 @@
 
 #include "qelTavrin3/State.h"
 
+#include "common/EntryTrap.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -23,12 +25,10 @@ void ShowModeless(QWidget& window);
 // A service entry's dialog: creates `Form` (which loads itself) over the host
 // window and shows it modally; a failure is handed over as `procedure`.
 template <class Form> void ShowForm(const char* procedure) {
-    try {
+    qelcommon::Trapped(HandOver, procedure, [] {
         Form form(HostWindow());
         ShowModal(form);
-    } catch (...) {
-        HandOver(procedure);
-    }
+    });
 }
 
 namespace m_Interface {
