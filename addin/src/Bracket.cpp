@@ -4,6 +4,7 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "qel/sheet/chart.h"
 #include "qel/trail.h"
 
@@ -14,7 +15,7 @@ using detail::Call;
 using detail::Sheet;
 
 void PrepareWorksheet() {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.PrepareWorksheet", [&] {
         long rows = GetNumberofRows();
         qelxl::Worksheet& ws = Sheet();
         ws.Unprotect(WorksheetPassword());
@@ -27,22 +28,18 @@ void PrepareWorksheet() {
         // the chart on it: before the charts go.
         if (GetWorksheetType() == qelQELMatrix) Call(Services().QelChartRow, rows);
         qel::ResumeNext([&] { ws.ChartObjects().Delete(); });
-    } catch (...) {
-        HandOver("m_Interface.PrepareWorksheet");
-    }
+    });
 }
 
 void FinishWorksheet() {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.FinishWorksheet", [&] {
         if (State().ParetoChartShown) Call(Services().AddParetoCharttoWorksheet);
         Sheet().Protect(WorksheetPassword(), true, true, true, true);
         qelxl::Application& app = App();
         app.SetScreenUpdating(true);
         app.SetCalculation(qelxl::xlCalculationAutomatic);
         app.SetEnableEvents(true);
-    } catch (...) {
-        HandOver("m_Interface.FinishWorksheet");
-    }
+    });
 }
 
 bool UnprotectWorksheet(qelxl::Worksheet* sheet) {

@@ -5,6 +5,7 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/ShortDate.h"
 #include "common/TemplateCopy.h"
 #include "common/TitleBlock.h"
@@ -75,11 +76,9 @@ std::string TemplateName(WorksheetType kind) {
 
 bool CopyTemplate(std::string_view newName, std::string_view templateName, bool newWorkbook, bool overwrite) {
     qelxl::Worksheet* copy = nullptr;
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.CopyTemplate", [&] {
         copy = qelcommon::m_Interface::CopyTemplate(App(), newName, templateName, newWorkbook, overwrite, "qelTavrin3");
-    } catch (...) {
-        HandOver("m_Interface.CopyTemplate");
-    }
+    });
     if (copy) State().ExcelWorksheet = copy;
     return copy != nullptr;
 }
@@ -181,12 +180,9 @@ bool IsUniqueWorksheetName(std::string_view name) {
 }
 
 std::string GetUniqueWorksheetName(std::string_view base) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetUniqueWorksheetName", {}, [&] {
         return qelcommon::m_Interface::GetUniqueWorksheetName(State().ExcelInstance, base);
-    } catch (...) {
-        HandOver("m_Interface.GetUniqueWorksheetName");
-        return {};
-    }
+    });
 }
 
 namespace {
@@ -222,7 +218,7 @@ private:
 
 void AddRowToWorksheet(long count) {
     const KeptSelection kept;
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddRowToWorksheet", [&] {
         bool openBracket = true;
         switch (GetWorksheetType()) {
         case qelPugh:
@@ -243,14 +239,12 @@ void AddRowToWorksheet(long count) {
         default: break;
         }
         qelcommon::ProgressClose();
-    } catch (...) {
-        HandOver("m_Interface.AddRowToWorksheet");
-    }
+    });
 }
 
 void AddColumnToWorksheet(long count) {
     const KeptSelection kept;
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddColumnToWorksheet", [&] {
         bool openBracket = true;
         switch (GetWorksheetType()) {
         case qelPugh:
@@ -259,9 +253,7 @@ void AddColumnToWorksheet(long count) {
         case qelQFD: Call(Services().AddHow, count, openBracket); break;
         default: break;
         }
-    } catch (...) {
-        HandOver("m_Interface.AddColumnToWorksheet");
-    }
+    });
 }
 
 void SetActiveCellOnWorksheet(long row, long column) {
@@ -270,11 +262,8 @@ void SetActiveCellOnWorksheet(long row, long column) {
 }
 
 void SetToolbarandMenus() {
-    try {
-        App().Run(qel::addinbook::MenuMacroName(MenuWord(GetWorksheetType())));
-    } catch (...) {
-        HandOver("m_Interface.SetToolbarandMenus");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.SetToolbarandMenus",
+                       [&] { App().Run(qel::addinbook::MenuMacroName(MenuWord(GetWorksheetType()))); });
 }
 
 } // namespace qelTavrin3::m_Interface

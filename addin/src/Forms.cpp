@@ -2,6 +2,8 @@
 
 #include "qelTavrin3/State.h"
 
+#include "common/EntryTrap.h"
+
 #include <QApplication>
 #include <QPointer>
 
@@ -57,15 +59,12 @@ void ShowModeless(QWidget& window) {
 namespace m_Interface {
 
 bool IsFormModal(const QWidget* form) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.IsFormModal", false, [&] {
         if (form && QApplication::activeModalWidget() == form) return true;
         for (const QPointer<QWidget>& other : LibraryForms())
             if (other && other != form && other->isVisible() && other->isEnabled()) return false;
         return true;
-    } catch (...) {
-        HandOver("m_Interface.IsFormModal");
-        return false;
-    }
+    });
 }
 
 } // namespace m_Interface

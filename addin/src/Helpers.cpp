@@ -2,6 +2,7 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/cellformat.h"
 
@@ -13,16 +14,14 @@ using detail::App;
 using detail::Sheet;
 
 std::string GetListSeparator() {
-    try {
+    // A formula built with no separator at all would be wrong for certain.
+    return qelcommon::Trapped(HandOver, "m_Interface.GetListSeparator", ",", [&]() -> std::string {
         qelxl::Application& app = App();
         std::string version = app.Version();
         std::optional<double> major = qel::ParseNumber(version.substr(0, version.find('.')));
         if (major && *major < 11) return qel::CStr(app.International(qelxl::xlListSeparator));
         return ",";
-    } catch (...) {
-        HandOver("m_Interface.GetListSeparator");
-        return ","; // a formula built with no separator at all would be wrong for certain
-    }
+    });
 }
 
 std::string FixCRLF(std::string_view text) {
@@ -51,7 +50,7 @@ void CopyCellComment(const qelxl::Range& source, const qelxl::Range& target) {
         return; // no comment to copy
     }
     if (!from) return;
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.CopyCellComment", [&] {
         Sheet().Unprotect(WorksheetPassword());
         qelxl::Comment& to = target.AddComment(from->Text());
         const qelxl::Shape& src = from->Shape();
@@ -74,13 +73,11 @@ void CopyCellComment(const qelxl::Range& source, const qelxl::Range& target) {
         // The colour goes character by character too, so that the runs above stay.
         for (long i = 1; i <= length; ++i)
             dst.TextFrame.Characters(i, 1).SetColorIndex(src.TextFrame.FontAt(i).ColorIndex(srcColors), dstColors);
-    } catch (...) {
-        HandOver("m_Interface.CopyCellComment");
-    }
+    });
 }
 
 std::string GetPathRelative(std::string_view from, std::string_view to) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.GetPathRelative", {}, [&]() -> std::string {
         std::filesystem::path a(from), b(to);
         if (!a.is_absolute() || !b.is_absolute()) return {};
         std::filesystem::path rel = b.lexically_normal().lexically_relative(a.lexically_normal());
@@ -89,10 +86,7 @@ std::string GetPathRelative(std::string_view from, std::string_view to) {
         if (text != "." && text.rfind("..", 0) != 0) text = "./" + text;
         if (text.size() > 1 && text.back() == '/') text.pop_back();
         return text;
-    } catch (...) {
-        HandOver("m_Interface.GetPathRelative");
-        return {};
-    }
+    });
 }
 
 bool IsValidRGBLong(long color) {
@@ -116,7 +110,7 @@ bool RGBComponentsFromRGBLongToVariables(long color, long& red, long& green, lon
 }
 
 long ClosestColor(long color) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Interface.ClosestColor", 0, [&]() -> long {
         if (!IsValidRGBLong(color)) return 0;
         std::array<long, 3> want = RGBComponentsFromRGBLong(color);
         qelxl::Workbook& book = App().ActiveWorkbook();
@@ -133,10 +127,7 @@ long ClosestColor(long color) {
             }
         }
         return best;
-    } catch (...) {
-        HandOver("m_Interface.ClosestColor");
-        return 0;
-    }
+    });
 }
 
 } // namespace qelTavrin3::m_Interface

@@ -6,6 +6,7 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "qelTavrinObjects3/Catalogue.h"
 
 #include "qel/error.h"
@@ -199,7 +200,7 @@ private:
 };
 
 m_Interface::Creation CreateWorksheet(const Request& r) {
-    try {
+    return qelcommon::Trapped(HandOver, "frm_New.CreateWorksheet", m_Interface::Creation::NotCreated, [&] {
         if (r.name.empty()) {
             qel::MsgBox("Enter a worksheet name first.", qel::vbInformation, "New Tavrin Worksheet Error");
             return m_Interface::Creation::NotCreated;
@@ -210,10 +211,7 @@ m_Interface::Creation CreateWorksheet(const Request& r) {
         if (made == m_Interface::Creation::Created && kind == qelAHP)
             m_Interface::SetForcedConsistency(false);
         return made;
-    } catch (...) {
-        HandOver("frm_New.CreateWorksheet");
-        return m_Interface::Creation::NotCreated;
-    }
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/TemplateCopy.h"
 
 #include "qel/msgbox.h"
@@ -84,7 +85,7 @@ void NextQFD() {
 } // namespace
 
 void ShowNextWorksheetForm() {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.ShowNextWorksheetForm", [&] {
         switch (WorksheetType type = GetWorksheetType()) {
         case qelPugh: NextPugh(); break;
         case qelTOPSIS:
@@ -97,9 +98,7 @@ void ShowNextWorksheetForm() {
         case qelAffin: Call(Services().frm_AffinityFlowDown); break;
         default: break;
         }
-    } catch (...) {
-        HandOver("m_Interface.ShowNextWorksheetForm");
-    }
+    });
 }
 
 } // namespace qelTavrin3::m_Interface

@@ -6,6 +6,7 @@
 
 #include "common/CellLook.h"
 
+#include "common/EntryTrap.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/trail.h"
@@ -50,11 +51,7 @@ void SetSilently(std::string_view name, const std::string& formula) {
 
 // A reporting setter: a missing name is an error.
 void SetOrReport(std::string_view name, const std::string& formula, std::string_view procedure) {
-    try {
-        Sheet().Names().Item(name).SetRefersTo(formula);
-    } catch (...) {
-        HandOver(procedure);
-    }
+    qelcommon::Trapped(HandOver, procedure, [&] { Sheet().Names().Item(name).SetRefersTo(formula); });
 }
 
 WorksheetType TypeOf(qelxl::Worksheet* ws, bool all) {
@@ -83,11 +80,8 @@ bool IsMethodKind(WorksheetType t) {
 } // namespace
 
 void AddTavrinNamestoWorksheet(WorksheetType type) {
-    try {
-        AddTavrinNames(Sheet(), type);
-    } catch (...) {
-        HandOver("m_Interface.AddTavrinNamestoWorksheet");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.AddTavrinNamestoWorksheet",
+                       [&] { AddTavrinNames(Sheet(), type); });
 }
 
 void AddTavrinNames(qelxl::Worksheet& ws, WorksheetType type) {
@@ -207,7 +201,7 @@ bool GetForcedConsistency() {
 }
 
 void SetForcedConsistency(bool b) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.SetForcedConsistency", [&] {
         if (qelxl::Name* n = Sheet().Names().Find("qelForcedConsistency")) {
             n->SetRefersTo(BooleanSetting(b));
             return;
@@ -215,9 +209,7 @@ void SetForcedConsistency(bool b) {
         PrepareWorksheet();
         AddSetting(Sheet(), "qelForcedConsistency", BooleanSetting(b));
         FinishWorksheet();
-    } catch (...) {
-        HandOver("m_Interface.SetForcedConsistency");
-    }
+    });
 }
 
 void SetActiveRow(long n) {
@@ -228,12 +220,10 @@ void SetActiveColumn(long n) {
 }
 
 void SetCalculated(bool b) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.SetCalculated", [&] {
         Sheet().Names().Item("qelCalculated").SetRefersTo(BooleanSetting(b));
         if (b) Sheet().Shapes().Item("qelCalculator").Visible = false;
-    } catch (...) {
-        HandOver("m_Interface.SetCalculated");
-    }
+    });
 }
 
 void SetCurrentWorksheetVersion() {
@@ -249,29 +239,18 @@ WorksheetType GetWorksheetTypeWS(qelxl::Worksheet* sheet) {
 }
 
 bool IsTavrinWorksheet() {
-    try {
-        return State().ExcelWorksheet && IsMethodKind(GetWorksheetType());
-    } catch (...) {
-        HandOver("m_Interface.IsTavrinWorksheet");
-        return false;
-    }
+    return qelcommon::Trapped(HandOver, "m_Interface.IsTavrinWorksheet", false,
+                              [&] { return State().ExcelWorksheet && IsMethodKind(GetWorksheetType()); });
 }
 
 bool IsTavrinWorksheetWS(qelxl::Worksheet* sheet) {
-    try {
-        return sheet && IsMethodKind(GetWorksheetTypeWS(sheet));
-    } catch (...) {
-        HandOver("m_Interface.IsTavrinWorksheetWS");
-        return false;
-    }
+    return qelcommon::Trapped(HandOver, "m_Interface.IsTavrinWorksheetWS", false,
+                              [&] { return sheet && IsMethodKind(GetWorksheetTypeWS(sheet)); });
 }
 
 void SetDefaultFonts(const qelxl::Range& range) {
-    try {
-        qelcommon::m_Interface::ApplyDefaultCellLook(range);
-    } catch (...) {
-        HandOver("m_Interface.SetDefaultFonts");
-    }
+    qelcommon::Trapped(HandOver, "m_Interface.SetDefaultFonts",
+                       [&] { qelcommon::m_Interface::ApplyDefaultCellLook(range); });
 }
 
 } // namespace qelTavrin3::m_Interface

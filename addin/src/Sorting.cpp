@@ -8,6 +8,7 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/WorksheetSettings.h"
 
 #include "qel/error.h"
@@ -190,7 +191,7 @@ void RangeSort(const SortCall& call) {
 }
 
 void SortHows(qelxl::Worksheet& ws, const KeyChoices& keys, const Reshow& reshow, const Sorter& sorter) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_MultiSort.SortHows", [&] {
         const long H = SheetCount(ws, "qelNumberofColumns");
         const long W = SheetCount(ws, "qelNumberofRows");
         // Without Hows (or with a count that cannot be read) the ranges would run upwards.
@@ -210,14 +211,12 @@ void SortHows(qelxl::Worksheet& ws, const KeyChoices& keys, const Reshow& reshow
                   qelxl::Area{W + 27, 10, W + 26 + H, H + 9}, keys, KeyLines(keys, texts),
                   qelxl::xlLeftToRight, sorter);
         LayOutAndShowAgain(reshow, m_QFD::FormatHowvsHowMatrix);
-    } catch (...) {
-        HandOver("frm_MultiSort.SortHows");
-    }
+    });
 }
 
 void SortImportance(qelxl::Worksheet& ws, const KeyChoices& keys, const Reshow& reshow,
                     const Sorter& sorter) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_MultiSort.SortImportance", [&] {
         const long n = SheetCount(ws, "qelNumberofRows");
         if (n < 1) return;
         const KeyTexts texts{{"Description", 4},
@@ -230,14 +229,12 @@ void SortImportance(qelxl::Worksheet& ws, const KeyChoices& keys, const Reshow& 
                   qelxl::Area{9, 10, n + 8, n + 9}, keys, KeyLines(keys, texts), qelxl::xlTopToBottom,
                   sorter);
         LayOutAndShowAgain(reshow, m_Importance::FormatWhatImportanceMatrix);
-    } catch (...) {
-        HandOver("frm_MultiSort.SortImportance");
-    }
+    });
 }
 
 void SortRows(qelxl::Worksheet& ws, const KeyChoices& keys, const Reshow& reshow, const Sorter& sorter) {
     SortBracket bracket;
-    try {
+    qelcommon::Trapped(HandOver, "frm_MultiSort.but_Row_Sort_Click", [&] {
         const long H = SheetCount(ws, "qelNumberofColumns");
         const long N = SheetCount(ws, "qelNumberofRows");
         bracket.Open(ws);
@@ -277,14 +274,12 @@ void SortRows(qelxl::Worksheet& ws, const KeyChoices& keys, const Reshow& reshow
         if (N < 1 || H < 1) return;
         SortBy(ws.Range(ws.Cells(9, 3), ws.Cells(N + 8, last)), keys, KeyLines(keys, texts),
                qelxl::xlTopToBottom, sorter);
-    } catch (...) {
-        HandOver("frm_MultiSort.but_Row_Sort_Click");
-    }
+    });
 }
 
 void SortColumns(qelxl::Worksheet& ws, const KeyChoices& keys, const Reshow& reshow, const Sorter& sorter) {
     SortBracket bracket;
-    try {
+    qelcommon::Trapped(HandOver, "frm_MultiSort.but_Col_Sort_Click", [&] {
         const long m = SheetCount(ws, "qelNumberofColumns");
         const long n = SheetCount(ws, "qelNumberofRows");
         bracket.Open(ws);
@@ -312,9 +307,7 @@ void SortColumns(qelxl::Worksheet& ws, const KeyChoices& keys, const Reshow& res
         if (n < 1 || m < 1) return;
         SortBy(ws.Range(ws.Cells(7, 10), ws.Cells(last, m + 9)), keys, KeyLines(keys, texts),
                qelxl::xlLeftToRight, sorter);
-    } catch (...) {
-        HandOver("frm_MultiSort.but_Col_Sort_Click");
-    }
+    });
 }
 
 } // namespace qelTavrin3::m_Sort

@@ -4,12 +4,13 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "qel/index.h"
 
 namespace qelTavrin3::m_QFDTemplate {
 
 void GetWhatColumnLabels(std::vector<std::string>& labels) {
-    try {
+    qelcommon::Trapped(HandOver, "m_QFDTemplate.GetWhatColumnLabels", [&] {
         const long h = m_Interface::GetNumberofColumns();
         qelxl::Worksheet& ws = detail::Sheet();
         labels.resize(12);
@@ -18,9 +19,7 @@ void GetWhatColumnLabels(std::vector<std::string>& labels) {
             qel::At(labels, i - 1) = ws.Cells(7, h + 8 + i).Text();
         for (long i = 8; i <= 12; ++i)
             qel::At(labels, i - 1) = ws.Cells(8, h + 13 + i).Text();
-    } catch (...) {
-        HandOver("m_QFDTemplate.GetWhatColumnLabels");
-    }
+    });
 }
 
 } // namespace qelTavrin3::m_QFDTemplate
