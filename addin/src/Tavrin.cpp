@@ -8,6 +8,7 @@
 #include "internal.h"
 #include "tavrin_internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
 #include "common/gui/ProgressScope.h"
@@ -23,11 +24,7 @@ int g_liveObjects = 0;
 
 // A command without preconditions: its service entry, errors handed over.
 void Plain(std::string_view method, const Action& entry) {
-    try {
-        Call(entry);
-    } catch (...) {
-        HandOver("Tavrin." + std::string(method));
-    }
+    qelcommon::Trapped(HandOver, "Tavrin." + std::string(method), [&] { Call(entry); });
 }
 
 bool Among(WorksheetType t, std::initializer_list<WorksheetType> kinds) {
@@ -56,11 +53,9 @@ std::optional<WorksheetType> Preconditions() {
 }
 
 void Command(std::string_view method, const std::function<void(WorksheetType)>& serve) {
-    try {
+    qelcommon::Trapped(HandOver, "Tavrin." + std::string(method), [&] {
         if (std::optional<WorksheetType> type = Preconditions()) serve(*type);
-    } catch (...) {
-        HandOver("Tavrin." + std::string(method));
-    }
+    });
 }
 
 } // namespace detail
@@ -69,15 +64,13 @@ using detail::Command;
 
 Tavrin::Tavrin() {
     ++g_liveObjects;
-    try {
+    qelcommon::Trapped(HandOver, "Tavrin.Class_Initialize", [&] {
         qelcommon::MExceptionHandler::InstallExceptionFilter(qelcommon::MExceptionHandler::Naming::Library);
         qel::AppIdentity identity = Identity();
         qelcommon::m_Interface::SetupErrorHandling(identity);
         qelcommon::m_Interface::Reporter().OwnerWindow(State().ExcelHwnd);
         State().HelpFile = identity.Folder + "/Tavrin.chm";
-    } catch (...) {
-        HandOver("Tavrin.Class_Initialize");
-    }
+    });
 }
 
 Tavrin::~Tavrin() {

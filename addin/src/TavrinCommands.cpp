@@ -8,6 +8,7 @@
 #include "internal.h"
 #include "tavrin_internal.h"
 
+#include "common/EntryTrap.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
@@ -114,7 +115,7 @@ void Tavrin::Check() {
 void Tavrin::CreateWorksheet(WorksheetType qelType, const std::string& WorksheetName, bool NewWorkbook,
                              bool Overwrite, const std::string& ProjectTitle, const std::string& ProjectName,
                              const std::string& ProjectOwner, long numRows, long numColumns) {
-    try {
+    qelcommon::Trapped(HandOver, "Tavrin.CreateWorksheet", [&] {
         if (m_Interface::CreateTavrinWorksheet(qelType, WorksheetName, NewWorkbook, Overwrite) ==
             m_Interface::Creation::NotCreated)
             return;
@@ -124,9 +125,7 @@ void Tavrin::CreateWorksheet(WorksheetType qelType, const std::string& Worksheet
         shapes.TextBoxes("TB_Name").TextFrame.SetText(ProjectOwner);
         m_Interface::AddRowToWorksheet(numRows);
         m_Interface::AddColumnToWorksheet(numColumns);
-    } catch (...) {
-        HandOver("Tavrin.CreateWorksheet");
-    }
+    });
 }
 
 void Tavrin::UnprotectTavrinWorksheet(qelxl::Worksheet*& ws, const std::string& TCR, std::string& Status) {
