@@ -6,6 +6,7 @@
 #include "qfd_gui.h"
 #include "windows_gui.h"
 
+#include "common/EntryTrap.h"
 #include "common/gui/frm_About2.h"
 #include "qel/errorhandler.h"
 #include "qel/gui/grid.h"
@@ -159,19 +160,11 @@ frm_About::Model frm_About::model() const {
 }
 
 void frm_About::but_OK_Click() {
-    try {
-        accept();
-    } catch (...) {
-        HandOver("frm_About.but_OK_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_About.but_OK_Click", [&] { accept(); });
 }
 
 void frm_About::Label3_Click() {
-    try {
-        UrlClick(Label3);
-    } catch (...) {
-        HandOver("frm_About.Label3_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_About.Label3_Click", [&] { UrlClick(Label3); });
 }
 
 void frm_About::Label4_Click() {
@@ -183,13 +176,11 @@ void frm_About::Picture2_Click() {
 }
 
 void frm_About::UrlClick(QWidget* ctl) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_About.UrlClick", [&] {
         // The logo's tag is empty: a click on it opens nothing.
         const QString tag = ctl ? ctl->property("tag").toString() : QString();
         if (!tag.isEmpty()) qelcommon::frm_About2::OpenLink(tag);
-    } catch (...) {
-        HandOver("frm_About.UrlClick");
-    }
+    });
 }
 
 void frm_About::lb_Version_ColumnDividerDblClick(int, bool& cancel) {

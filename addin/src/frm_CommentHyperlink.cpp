@@ -6,6 +6,7 @@
 #include "picker_colors.h"
 #include "qfd_gui.h"
 
+#include "common/EntryTrap.h"
 #include "common/gui/CFileOpenSaveDialog.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_list.h"
@@ -227,7 +228,7 @@ bool frm_CommentHyperlink::SetFontStyle(const std::string& style) {
 }
 
 void frm_CommentHyperlink::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.Form_Load", [&] {
         HyperlinkFilePath.clear();
         GetInstalledFonts();
         if (!SetFont("Arial") && dd_Font->count() > 0) dd_Font->setCurrentIndex(0);
@@ -268,9 +269,7 @@ void frm_CommentHyperlink::Form_Load() {
         }
         if (!(cell.Locked() == qel::Variant(true))) LoadHyperlink(cell);
         qelTabControl1->Item("Comment").Selected(true);
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.Form_Load");
-    }
+    });
 }
 
 void frm_CommentHyperlink::LoadHyperlink(const qelxl::Range& cell) {
@@ -299,7 +298,7 @@ void frm_CommentHyperlink::LoadHyperlink(const qelxl::Range& cell) {
 }
 
 void frm_CommentHyperlink::qelTabControl1_TabSelected(qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.qelTabControl1_TabSelected", [&] {
         if (!tab) return;
         const QString caption = tab->Caption();
         if (caption == "Comment") {
@@ -309,9 +308,7 @@ void frm_CommentHyperlink::qelTabControl1_TabSelected(qelTab* tab) {
             pb_Hyperlink->setVisible(true);
             pb_CellComments->setVisible(false);
         }
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.qelTabControl1_TabSelected");
-    }
+    });
 }
 
 void frm_CommentHyperlink::qelTabControl1_Ready() {
@@ -319,7 +316,7 @@ void frm_CommentHyperlink::qelTabControl1_Ready() {
 }
 
 void frm_CommentHyperlink::but_Default_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.but_Default_Click", [&] {
         if (!SetFont("Arial") && dd_Font->count() > 0) dd_Font->setCurrentIndex(0);
         Toolbar1->Value(kBold, tbrUnpressed);
         Toolbar1->Value(kItalic, tbrUnpressed);
@@ -332,9 +329,7 @@ void frm_CommentHyperlink::but_Default_Click() {
         previewBack_ = cp_Back->DefaultColor();
         previewFore_ = cp_Font->DefaultColor();
         Preview();
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.but_Default_Click");
-    }
+    });
 }
 
 void frm_CommentHyperlink::Align(int button) {
@@ -356,7 +351,7 @@ void frm_CommentHyperlink::Preview() {
 }
 
 void frm_CommentHyperlink::Toolbar1_ButtonClick(int index) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.Toolbar1_ButtonClick", [&] {
         if (index >= kLeft && index <= kRight) {
             Align(index);
         } else if (index == kBold || index == kItalic) {
@@ -368,9 +363,7 @@ void frm_CommentHyperlink::Toolbar1_ButtonClick(int index) {
             tb_CommentText->setFont(font);
         }
         but_ApplyComment->setEnabled(true);
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.Toolbar1_ButtonClick");
-    }
+    });
 }
 
 void frm_CommentHyperlink::cp_Font_ColorChanged() {
@@ -396,18 +389,16 @@ void frm_CommentHyperlink::dd_Font_Click() {
 }
 
 void frm_CommentHyperlink::dd_Size_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.dd_Size_Click", [&] {
         if (dd_Size->currentIndex() < 0) return;
         QFont font = tb_CommentText->font();
         font.setPointSize(dd_Size->currentText().toInt());
         tb_CommentText->setFont(font);
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.dd_Size_Click");
-    }
+    });
 }
 
 void frm_CommentHyperlink::but_ApplyComment_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.AddCommenttoWorksheet", [&] {
         const std::string text = tb_CommentText->toPlainText().toStdString();
         if (text.empty()) return;
         ca::CommentFormat format;
@@ -428,19 +419,15 @@ void frm_CommentHyperlink::but_ApplyComment_Click() {
                                   cb_Visible->checkState() == Qt::Checked);
         but_ApplyComment->setText("Apply");
         but_DeleteComment->setVisible(true);
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.AddCommenttoWorksheet");
-    }
+    });
 }
 
 void frm_CommentHyperlink::but_DeleteComment_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.but_DeleteComment_Click", [&] {
         ca::DeleteComment(ActiveCell());
         but_DeleteComment->setVisible(false);
         but_ApplyComment->setText("Add");
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.but_DeleteComment_Click");
-    }
+    });
 }
 
 void frm_CommentHyperlink::but_Close_Click() {
@@ -460,7 +447,7 @@ void frm_CommentHyperlink::ob_Email_Click() {
 }
 
 void frm_CommentHyperlink::ob_File_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.ob_File_Click", [&] {
         but_Browse->setVisible(true);
         lb_Hyperlink->setText("Enter path to file:");
         if (!tb_FileLink->text().isEmpty() && tb_FileLink->text().contains("..")) {
@@ -470,13 +457,11 @@ void frm_CommentHyperlink::ob_File_Click() {
                 cb_RelativePath_Click();
             }
         }
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.ob_File_Click");
-    }
+    });
 }
 
 void frm_CommentHyperlink::but_Browse_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.but_Browse_Click", [&] {
         qelcommon::CFileOpenSaveDialog dialog;
         dialog.flags(6144);
         dialog.Filter("All Files (*.*)|*.*");
@@ -489,13 +474,11 @@ void frm_CommentHyperlink::but_Browse_Click() {
             HyperlinkFilePath = dialog.FileName().toStdString();
             tb_FileLink->setText(QString::fromStdString(HyperlinkFilePath));
         }
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.but_Browse_Click");
-    }
+    });
 }
 
 void frm_CommentHyperlink::cb_RelativePath_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.cb_RelativePath_Click", [&] {
         const Qt::CheckState state = cb_RelativePath->checkState();
         if (state == Qt::Checked) {
             std::string folder;
@@ -505,9 +488,7 @@ void frm_CommentHyperlink::cb_RelativePath_Click() {
         } else if (state == Qt::Unchecked) {
             tb_FileLink->setText(QString::fromStdString(HyperlinkFilePath));
         }
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.cb_RelativePath_Click");
-    }
+    });
 }
 
 ca::LinkKind frm_CommentHyperlink::Kind() const {
@@ -517,20 +498,15 @@ ca::LinkKind frm_CommentHyperlink::Kind() const {
 }
 
 void frm_CommentHyperlink::but_ApplyHyperlink_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.but_ApplyHyperlink_Click", [&] {
         ca::WriteHyperlink(ActiveCell(), Kind(), tb_FileLink->text().toStdString(),
                            tb_TexttoDisplay->text().toStdString());
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.but_ApplyHyperlink_Click");
-    }
+    });
 }
 
 void frm_CommentHyperlink::but_DeleteHyperLink_Click() {
-    try {
-        ca::RemoveHyperlink(ActiveCell(), tb_TexttoDisplay->text().toStdString());
-    } catch (...) {
-        HandOver("frm_CommentHyperlink.but_DeleteHyperLink_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_CommentHyperlink.but_DeleteHyperLink_Click",
+                       [&] { ca::RemoveHyperlink(ActiveCell(), tb_TexttoDisplay->text().toStdString()); });
 }
 
 frm_CommentHyperlink::Model frm_CommentHyperlink::model() const {

@@ -6,6 +6,7 @@
 #include "picker_colors.h"
 #include "qfd_gui.h"
 
+#include "common/EntryTrap.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
 #include "qel/gui/screen_fonts.h"
@@ -246,15 +247,13 @@ void frm_Formatting::Marks(std::optional<bool> font, std::optional<bool> effects
 }
 
 void frm_Formatting::Form_Initialize() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.Form_Initialize", [&] {
         qelTabControl1->Add(kCells, std::nullopt, kCells, 0);
         const WorksheetType kind = m_Interface::GetWorksheetType();
         if (kind != qelFMEAWS && kind != qelTRIZSession)
             qelTabControl1->Add(kRowsColumns, std::nullopt, kRowsColumns, 0);
         qelTabControl1->Item(kCells).Selected(true);
-    } catch (...) {
-        HandOver("frm_Formatting.Form_Initialize");
-    }
+    });
 }
 
 void frm_Formatting::GetInstalledFonts() {
@@ -266,7 +265,7 @@ void frm_Formatting::GetInstalledFonts() {
 }
 
 void frm_Formatting::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.Form_Load", [&] {
         for (const std::string& size : cf::FontSizes())
             lb_Size->addItem(QString::fromStdString(size));
         lb_Size->setCurrentRow(0);
@@ -326,9 +325,7 @@ void frm_Formatting::Form_Load() {
             const QSignalBlocker quiet(upDown);
             upDown->Value(cf::UpDownValue(box->text().toStdString(), upDown->Max(), app));
         }
-    } catch (...) {
-        HandOver("frm_Formatting.Form_Load");
-    }
+    });
 }
 
 void frm_Formatting::SampleFont() {
@@ -352,31 +349,25 @@ void frm_Formatting::SampleColors() {
 }
 
 void frm_Formatting::lb_Font2_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.lb_Font2_Click", [&] {
         but_Apply->setEnabled(true);
         tb_Sample->setText(QString::fromStdString(Selected(lb_Font2)));
         SampleFont();
-    } catch (...) {
-        HandOver("frm_Formatting.lb_Font2_Click");
-    }
+    });
 }
 
 void frm_Formatting::lb_Size_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.lb_Size_Click", [&] {
         but_Apply->setEnabled(true);
         SampleFont();
-    } catch (...) {
-        HandOver("frm_Formatting.lb_Size_Click");
-    }
+    });
 }
 
 void frm_Formatting::lb_Style_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.lb_Style_Click", [&] {
         but_Apply->setEnabled(true);
         SampleFont();
-    } catch (...) {
-        HandOver("frm_Formatting.lb_Style_Click");
-    }
+    });
 }
 
 void frm_Formatting::cb_Underline_Click() {
@@ -429,35 +420,27 @@ void frm_Formatting::SizeChange(UpDown* upDown, QLineEdit* box, QCheckBox* updat
 }
 
 void frm_Formatting::ud_MatrixRows_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.ud_MatrixRows_Change", [&] {
         SizeChange(ud_MatrixRows, tb_MatrixRow, cb_MatrixUpdate, cf::Dimension::MatrixRow, false);
-    } catch (...) {
-        HandOver("frm_Formatting.ud_MatrixRows_Change");
-    }
+    });
 }
 
 void frm_Formatting::ud_MatrixColumns_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.ud_MatrixColumns_Change", [&] {
         SizeChange(ud_MatrixColumns, tb_MatrixColumn, cb_MatrixUpdate, cf::Dimension::MatrixColumn, false);
-    } catch (...) {
-        HandOver("frm_Formatting.ud_MatrixColumns_Change");
-    }
+    });
 }
 
 void frm_Formatting::ud_DescRows_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.ud_DescRows_Change", [&] {
         SizeChange(ud_DescRows, tb_DescRow, cb_DescUpdate, cf::Dimension::DescRow, true);
-    } catch (...) {
-        HandOver("frm_Formatting.ud_DescRows_Change");
-    }
+    });
 }
 
 void frm_Formatting::ud_DescColumns_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.ud_DescColumns_Change", [&] {
         SizeChange(ud_DescColumns, tb_DescColumn, cb_DescUpdate, cf::Dimension::DescColumn, true);
-    } catch (...) {
-        HandOver("frm_Formatting.ud_DescColumns_Change");
-    }
+    });
 }
 
 std::string frm_Formatting::SelectedTabCaption() const {
@@ -466,7 +449,7 @@ std::string frm_Formatting::SelectedTabCaption() const {
 }
 
 void frm_Formatting::qelTabControl1_TabSelected(qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.qelTabControl1_TabSelected", [&] {
         if (!tab) return;
         const QString caption = tab->Caption();
         if (caption == kCells) {
@@ -481,9 +464,7 @@ void frm_Formatting::qelTabControl1_TabSelected(qelTab* tab) {
             but_Apply->setEnabled(false);
             Marks(std::nullopt, std::nullopt, std::nullopt, false, false);
         }
-    } catch (...) {
-        HandOver("frm_Formatting.qelTabControl1_TabSelected");
-    }
+    });
 }
 
 void frm_Formatting::qelTabControl1_Ready() {
@@ -492,7 +473,7 @@ void frm_Formatting::qelTabControl1_Ready() {
 }
 
 void frm_Formatting::but_Apply_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.but_Apply_Click", [&] {
         const std::string caption = SelectedTabCaption();
         if (caption == kCells) {
             cf::ApplyCells(*State().ExcelInstance, model().look);
@@ -500,13 +481,11 @@ void frm_Formatting::but_Apply_Click() {
             cf::ApplyRowsAndColumns(model().sizes);
         }
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_Formatting.but_Apply_Click");
-    }
+    });
 }
 
 void frm_Formatting::but_Default_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Formatting.but_Default_Click", [&] {
         const std::string caption = SelectedTabCaption();
         if (caption == kCells) {
             SelectByRule(lb_Font2, "Arial");
@@ -532,9 +511,7 @@ void frm_Formatting::but_Default_Click() {
                 upDown->Value(value);
             }
         }
-    } catch (...) {
-        HandOver("frm_Formatting.but_Default_Click");
-    }
+    });
 }
 
 void frm_Formatting::but_CancelFont_Click() {

@@ -6,6 +6,7 @@
 #include "internal.h"
 #include "qfd_gui.h"
 
+#include "common/EntryTrap.h"
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 
@@ -226,7 +227,7 @@ void frm_MultiSort::FillFrame(Frame& f, const std::vector<std::string>& entries,
 }
 
 void frm_MultiSort::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_MultiSort.Form_Load", [&] {
         qelxl::Worksheet& ws = detail::Sheet();
         kind_ = m_Interface::GetWorksheetTypeWS(&ws);
         const long R = m_Interface::GetNumberofRows();
@@ -244,9 +245,7 @@ void frm_MultiSort::Form_Load() {
             list->clear();
         FillFrame(rows_, lists.rows, false);
         FillFrame(columns_, lists.columns, true);
-    } catch (...) {
-        HandOver("frm_MultiSort.Form_Load");
-    }
+    });
 }
 
 void frm_MultiSort::ApplyKeyRule(Frame& f, int index) {
@@ -274,11 +273,7 @@ void frm_MultiSort::ApplyKeyRule(Frame& f, int index) {
 }
 
 void frm_MultiSort::dd_Rows_Change(int Index) {
-    try {
-        ApplyKeyRule(rows_, Index);
-    } catch (...) {
-        HandOver("frm_MultiSort.dd_Rows_Change");
-    }
+    qelcommon::Trapped(HandOver, "frm_MultiSort.dd_Rows_Change", [&] { ApplyKeyRule(rows_, Index); });
 }
 
 void frm_MultiSort::dd_Rows_Click(int Index) {
@@ -286,11 +281,7 @@ void frm_MultiSort::dd_Rows_Click(int Index) {
 }
 
 void frm_MultiSort::dd_Columns_Change(int Index) {
-    try {
-        ApplyKeyRule(columns_, Index);
-    } catch (...) {
-        HandOver("frm_MultiSort.dd_Columns_Change");
-    }
+    qelcommon::Trapped(HandOver, "frm_MultiSort.dd_Columns_Change", [&] { ApplyKeyRule(columns_, Index); });
 }
 
 void frm_MultiSort::dd_Columns_Click(int Index) {
@@ -335,19 +326,13 @@ m_Sort::Reshow frm_MultiSort::ShowingAgain() {
 }
 
 void frm_MultiSort::but_Row_Sort_Click() {
-    try {
-        m_Sort::SortRows(detail::Sheet(), Choices(rows_), ShowingAgain());
-    } catch (...) {
-        HandOver("frm_MultiSort.but_Row_Sort_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_MultiSort.but_Row_Sort_Click",
+                       [&] { m_Sort::SortRows(detail::Sheet(), Choices(rows_), ShowingAgain()); });
 }
 
 void frm_MultiSort::but_Col_Sort_Click() {
-    try {
-        m_Sort::SortColumns(detail::Sheet(), Choices(columns_), ShowingAgain());
-    } catch (...) {
-        HandOver("frm_MultiSort.but_Col_Sort_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_MultiSort.but_Col_Sort_Click",
+                       [&] { m_Sort::SortColumns(detail::Sheet(), Choices(columns_), ShowingAgain()); });
 }
 
 void frm_MultiSort::but_Close_Click() {

@@ -5,6 +5,7 @@
 
 #include "qfd_gui.h"
 
+#include "common/EntryTrap.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_list.h"
 #include "qel/gui/list_view.h"
@@ -265,7 +266,7 @@ void frm_New::Highlight(bool description, bool optional) {
 }
 
 void frm_New::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_New.Form_Load", [&] {
         catalogue_ = nw::ReadCatalogue();
         Toolbar1->Value(1, tbrPressed);
         lv_WSTypes->Icons(ImageList1);
@@ -285,13 +286,11 @@ void frm_New::Form_Load() {
         qelTabControl1->Item("QFD").Selected(true);
         pb_Templates->setVisible(true);
         pb_Description->setVisible(true);
-    } catch (...) {
-        HandOver("frm_New.Form_Load");
-    }
+    });
 }
 
 void frm_New::qelTabControl1_TabSelected(qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_New.qelTabControl1_TabSelected", [&] {
         if (!tab) return;
         items_ = nw::TabItems(tab->Key().toStdString(), catalogue_);
         lv_WSTypes->Clear();
@@ -307,9 +306,7 @@ void frm_New::qelTabControl1_TabSelected(qelTab* tab) {
             lv_WSTypes->SelectedItem(1);
             lv_WSTypes_Click();
         }
-    } catch (...) {
-        HandOver("frm_New.qelTabControl1_TabSelected");
-    }
+    });
 }
 
 nw::KindItem frm_New::Chosen() const {
@@ -319,7 +316,7 @@ nw::KindItem frm_New::Chosen() const {
 }
 
 void frm_New::lv_WSTypes_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_New.lv_WSTypes_Click", [&] {
         const int chosen = lv_WSTypes->SelectedItem();
         if (chosen < 1) return;
         const nw::KindItem item = Chosen();
@@ -342,9 +339,7 @@ void frm_New::lv_WSTypes_Click() {
             lv_WSTypes->Ghosted(k, false);
         lv_WSTypes->Ghosted(chosen, true);
         but_OK->setEnabled(true);
-    } catch (...) {
-        HandOver("frm_New.lv_WSTypes_Click");
-    }
+    });
 }
 
 void frm_New::lv_WSTypes_DblClick() {
@@ -383,35 +378,20 @@ void frm_New::CountLostFocus(QLineEdit* box, UpDown* upDown) {
 }
 
 void frm_New::tb_Rows_Change() {
-    try {
-        CountChange(tb_Rows, sp_Rows);
-    } catch (...) {
-        HandOver("frm_New.tb_Rows_Change");
-    }
+    qelcommon::Trapped(HandOver, "frm_New.tb_Rows_Change", [&] { CountChange(tb_Rows, sp_Rows); });
 }
 
 void frm_New::tb_Columns_Change() {
-    try {
-        CountChange(tb_Columns, sp_Columns);
-    } catch (...) {
-        HandOver("frm_New.tb_Columns_Change");
-    }
+    qelcommon::Trapped(HandOver, "frm_New.tb_Columns_Change", [&] { CountChange(tb_Columns, sp_Columns); });
 }
 
 void frm_New::tb_Rows_LostFocus() {
-    try {
-        CountLostFocus(tb_Rows, sp_Rows);
-    } catch (...) {
-        HandOver("frm_New.tb_Rows_LostFocus");
-    }
+    qelcommon::Trapped(HandOver, "frm_New.tb_Rows_LostFocus", [&] { CountLostFocus(tb_Rows, sp_Rows); });
 }
 
 void frm_New::tb_Columns_LostFocus() {
-    try {
-        CountLostFocus(tb_Columns, sp_Columns);
-    } catch (...) {
-        HandOver("frm_New.tb_Columns_LostFocus");
-    }
+    qelcommon::Trapped(HandOver, "frm_New.tb_Columns_LostFocus",
+                       [&] { CountLostFocus(tb_Columns, sp_Columns); });
 }
 
 void frm_New::sp_Rows_Change() {
@@ -434,11 +414,9 @@ void frm_New::tb_WorksheetName_KeyPress() {
 }
 
 void frm_New::tb_WorksheetName_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_New.tb_WorksheetName_Change", [&] {
         cb_Overwrite->setEnabled(!m_Interface::IsUniqueWorksheetName(tb_WorksheetName->text().toStdString()));
-    } catch (...) {
-        HandOver("frm_New.tb_WorksheetName_Change");
-    }
+    });
 }
 
 void frm_New::cb_NewWorkbook_Click() {

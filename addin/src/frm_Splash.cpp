@@ -5,6 +5,7 @@
 #include "qfd_gui.h"
 #include "windows_gui.h"
 
+#include "common/EntryTrap.h"
 #include "common/gui/frm_About2.h"
 
 #include <QFrame>
@@ -44,12 +45,10 @@ void frm_Splash::Build() {
 }
 
 void frm_Splash::Form_Initialize() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Splash.Form_Initialize", [&] {
         lb_Version->setText(QString::fromStdString("Version " + VersionText()));
         Shape1->setGeometry(rect());
-    } catch (...) {
-        HandOver("frm_Splash.Form_Initialize");
-    }
+    });
 }
 
 void frm_Splash::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 #include "qfd_gui.h"
 #include "windows_gui.h"
 
+#include "common/EntryTrap.h"
 #include "qel/gui/frame_control.h"
 #include "qel/sheet/window.h"
 
@@ -90,35 +91,27 @@ void frm_Toolbar::setModel(const Model& m) {
 }
 
 void frm_Toolbar::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Toolbar.Form_Load", [&] {
         // A missing bar stops the load there: the boxes after it stay cleared.
         for (auto [name, box] :
              {std::pair{"Affinity", cb_Affinity}, {"Tavrin", cb_Tavrin}, {"FMEA", cb_FMEA}})
             if (App().CommandBars().Item(name).Visible) SetBoxValue(*box, 1);
-    } catch (...) {
-        HandOver("frm_Toolbar.Form_Load");
-    }
+    });
 }
 
 void frm_Toolbar::but_OK_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Toolbar.but_OK_Click", [&] {
         for (auto [name, box] :
              {std::pair{"Affinity", cb_Affinity}, {"Tavrin", cb_Tavrin}, {"FMEA", cb_FMEA}}) {
             const int value = BoxValue(*box);
             if (value == 1) App().CommandBars().Item(name).Visible = true;
             if (value == 0) App().CommandBars().Item(name).Visible = false;
         }
-    } catch (...) {
-        HandOver("frm_Toolbar.but_OK_Click");
-    }
+    });
 }
 
 void frm_Toolbar::but_Cancel_Click() {
-    try {
-        reject();
-    } catch (...) {
-        HandOver("frm_Toolbar.but_Cancel_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_Toolbar.but_Cancel_Click", [&] { reject(); });
 }
 
 void frm_Toolbar::cb_Tavrin_GotFocus() {
