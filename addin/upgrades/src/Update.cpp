@@ -9,6 +9,7 @@
 #include "internal.h"
 #include "upgrade_internal.h"
 
+#include "common/EntryTrap.h"
 #include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/shapes.h"
@@ -113,7 +114,7 @@ VersionType VersionStringtoVersionType(const std::string& stamp) {
 
 bool CheckForOlderVerion() {
     bool result = true;
-    try {
+    qelcommon::Trapped(HandOver, "m_Update.CheckForOlderVerion", [&] {
         const VersionType v = GetVersion(State().ExcelWorksheet);
         const std::string key = v.Major + "." + v.Minor;
         if (key == "2.5" || key == "2.6") {
@@ -142,14 +143,12 @@ bool CheckForOlderVerion() {
             result = Agreed(Replaced(oldKind ? "What Importance" : "Criterion Importance"));
             if (result) UpdateImportanceWorksheet(oldKind);
         }
-    } catch (...) {
-        HandOver("m_Update.CheckForOlderVerion");
-    }
+    });
     return result;
 }
 
 void UpdateWorksheet() {
-    try {
+    qelcommon::Trapped(HandOver, "m_Update.UpdateWorksheet", [&] {
         const qel::Variant kind = qelTavrin3::detail::Sheet().Range("A3").Value();
         if (!kind.IsString()) return;
         if (kind.AsString() == "QFD")
@@ -158,9 +157,7 @@ void UpdateWorksheet() {
             UpdateQELWorksheet();
         else if (kind.AsString() == "Pugh")
             UpdatePughWorksheet();
-    } catch (...) {
-        HandOver("m_Update.UpdateWorksheet");
-    }
+    });
 }
 
 void RegisterServices(ServiceTable& table) {
