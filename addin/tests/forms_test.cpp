@@ -1,6 +1,10 @@
 #include "qelTavrin3/Forms.h"
 #include "qelTavrin3/State.h"
 
+#include "fixture.h"
+
+#include "qel/error.h"
+
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -71,6 +75,22 @@ TEST_F(Forms, IsFormModalLooksAtTheLibrarysOtherForms) {
     EXPECT_TRUE(m_Interface::IsFormModal(&chooser));
     EXPECT_FALSE(m_Interface::IsFormModal(&host)); // the chooser is open and enabled
     chooser.close();
+}
+
+// A form whose loading raises never shows; its entry reports the error once.
+class FormThatCannotLoad : public QDialog {
+public:
+    explicit FormThatCannotLoad(QWidget* parent) : QDialog(parent) {
+        qel::Raise(1004, "frm_Broken", "The form's settings are missing.");
+    }
+};
+
+using FormEntry = addintest::AddinTest;
+
+TEST_F(FormEntry, AFormThatCannotLoadIsReportedOnceUnderItsEntry) {
+    EXPECT_NO_THROW(ShowForm<FormThatCannotLoad>("frm_Broken.Show"));
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.frm_Broken.Show");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Exception: The form's settings are missing."});
 }
 
 } // namespace
