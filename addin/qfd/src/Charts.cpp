@@ -9,6 +9,8 @@
 #include "qfd_charts.h"
 #include "qfd_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
@@ -95,7 +97,7 @@ void BarSeries(qelxl::Chart& chart) {
 
 void AddQFDCompletenessParetoChart(qelxl::Worksheet& ws, const Layout& l) {
     OnSheet current(ws);
-    try {
+    qelcommon::Trapped(HandOver, "m_QFD.AddQFDCompletenessParetoChart", [&] {
         long k = m_Interface::GetWhatParetoIndex();
         // Outside the six rating columns the index would chart a How column
         // or a chart lane.
@@ -136,13 +138,11 @@ void AddQFDCompletenessParetoChart(qelxl::Worksheet& ws, const Layout& l) {
         chart.Axes(qelxl::xlValue, qelxl::xlPrimary).Delete();
         chart.Axes(qelxl::xlCategory, qelxl::xlPrimary).Delete();
         object.ProtectChartObject = true;
-    } catch (...) {
-        HandOver("m_QFD.AddQFDCompletenessParetoChart");
-    }
+    });
 }
 
 void AddQFDImportanceParetoChart(qelxl::Worksheet& ws, const Layout& l) {
-    try {
+    qelcommon::Trapped(HandOver, "m_QFD.AddQFDImportanceParetoChart", [&] {
         const long row = l.TechnicalImportanceRow();
         const long lane = l.ImportanceParetoRow();
         qelxl::Range data = Cells(ws, row, Layout::kFirstHowColumn, row, l.LastHowColumn());
@@ -179,13 +179,11 @@ void AddQFDImportanceParetoChart(qelxl::Worksheet& ws, const Layout& l) {
         chart.Axes(qelxl::xlValue, qelxl::xlPrimary).Delete();
         chart.Axes(qelxl::xlCategory, qelxl::xlPrimary).Delete();
         object.ProtectChartObject = true;
-    } catch (...) {
-        HandOver("m_QFD.AddQFDImportanceParetoChart");
-    }
+    });
 }
 
 void AddImportanceTrendChart(qelxl::Worksheet& ws, const Layout& l) {
-    try {
+    qelcommon::Trapped(HandOver, "m_QFD.AddImportanceTrendChart", [&] {
         const std::string sep = m_Interface::GetListSeparator();
         const qelxl::Palette& palette = ws.Parent().Palette();
         auto whatColumn = [&](long c) { return Cells(ws, Layout::kFirstWhatRow, c, l.LastWhatRow(), c); };
@@ -278,9 +276,7 @@ void AddImportanceTrendChart(qelxl::Worksheet& ws, const Layout& l) {
                                                  prefix + whatNumbers.Address() + sep + std::to_string(n) + ")");
         }
         object.ProtectChartObject = true;
-    } catch (...) {
-        HandOver("m_QFD.AddImportanceTrendChart");
-    }
+    });
 }
 
 void AddQFDChartsToWorksheet(qelxl::Worksheet& ws) {

@@ -7,6 +7,8 @@
 
 #include "qfd_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/msgbox.h"
 #include "qel/sheet/rangeformat.h"
 
@@ -55,7 +57,7 @@ void CloseHowChange(qelxl::Worksheet& ws, const Layout& l, bool qfd) {
 void AddHow(qelxl::Worksheet& ws, Layout l, long n, bool& openBracket) {
     OnSheet current(ws);
     std::optional<EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "m_QFD.AddHow", [&] {
         // Resizing to no columns fails in the spreadsheet; nothing is changed.
         if (n < 1) return;
         const bool qfd = m_Interface::GetWorksheetType() == qelQFD;
@@ -80,15 +82,13 @@ void AddHow(qelxl::Worksheet& ws, Layout l, long n, bool& openBracket) {
             CloseHowChange(ws, l, qfd);
             bracket->finish();
         }
-    } catch (...) {
-        HandOver("m_QFD.AddHow");
-    }
+    });
 }
 
 void InsertHow(qelxl::Worksheet& ws, Layout l) {
     OnSheet current(ws);
     std::optional<EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "m_QFD.InsertHow", [&] {
         if (App().Selection().ColumnsCount() <= 0) return;
         qelxl::Range target = SelectedArea(ws);
         const long n = target.ColumnsCount();
@@ -123,15 +123,13 @@ void InsertHow(qelxl::Worksheet& ws, Layout l) {
         }
         CloseHowChange(ws, l, true);
         bracket->finish();
-    } catch (...) {
-        HandOver("m_QFD.InsertHow");
-    }
+    });
 }
 
 void DeleteHow(qelxl::Worksheet& ws, Layout l) {
     OnSheet current(ws);
     std::optional<EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "m_QFD.DeleteHow", [&] {
         // The selection is read before anything changes (see DeleteWhat). Only
         // the first area's columns count, as the spreadsheet's Columns
         // collection of the selection holds them.
@@ -165,9 +163,7 @@ void DeleteHow(qelxl::Worksheet& ws, Layout l) {
                 ws.Cells(Layout::kHowNumberRow, l.HowColumn(k)).SetValue(static_cast<double>(k));
         FormatHowvsHowMatrix(ws, l);
         bracket->finish();
-    } catch (...) {
-        HandOver("m_QFD.DeleteHow");
-    }
+    });
 }
 
 void AddHow(long n, bool& openBracket) {

@@ -6,6 +6,8 @@
 
 #include "qfd_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/rounding.h"
 #include "qel/sheet/annotations.h"
@@ -103,12 +105,10 @@ void FormatRatings(qelxl::Worksheet& ws, const Layout& l, long mode, long decima
 } // namespace detail
 
 void SetQFDImportanceNumberFormat(qelxl::Worksheet& ws, const Layout& l, long mode, long decimalPlaces) {
-    try {
+    qelcommon::Trapped(HandOver, "m_QFD.SetQFDImportanceNumberFormat", [&] {
         const std::string sep = m_Interface::GetListSeparator();
         FormatRatings(ws, l, mode, decimalPlaces, sep);
-    } catch (...) {
-        HandOver("m_QFD.SetQFDImportanceNumberFormat");
-    }
+    });
 }
 
 void SetQFDImportanceNumberFormat(long mode, long decimalPlaces) {

@@ -8,6 +8,8 @@
 
 #include "qfd_internal.h"
 
+#include "common/EntryTrap.h"
+
 namespace qelTavrin3::m_QFD {
 
 using detail::ShowForm;
@@ -32,13 +34,11 @@ void RegisterServices(ServiceTable& table) {
         };
     if (!table.DeleteParetoChart)
         table.DeleteParetoChart = [] {
-            try {
+            qelcommon::Trapped(HandOver, "m_Interface.DeleteParetoChart", [&] {
                 if (m_Interface::GetWorksheetType() != qelQFD) return;
                 ShowForm<frm_QFDGraphs>("frm_QFDGraphs.Show");
                 detail::Sheet().Protect(WorksheetPassword(), true, true, true, true);
-            } catch (...) {
-                HandOver("m_Interface.DeleteParetoChart");
-            }
+            });
         };
 }
 

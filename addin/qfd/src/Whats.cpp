@@ -6,6 +6,8 @@
 
 #include "qfd_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/msgbox.h"
 #include "qel/sheet/rangeformat.h"
 
@@ -44,7 +46,7 @@ void ResetWhats(qelxl::Worksheet& ws, const Layout& l, long first, long count) {
 void InsertWhat(qelxl::Worksheet& ws, Layout l) {
     OnSheet current(ws);
     std::optional<EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "m_QFD.InsertWhat", [&] {
         if (App().Selection().RowsCount() <= 0) return;
         qelxl::Range target = SelectedArea(ws);
         const long n = target.RowsCount();
@@ -74,15 +76,13 @@ void InsertWhat(qelxl::Worksheet& ws, Layout l) {
         RemergeWhats(ws, l);
         RenumberWhats(ws, l);
         bracket->finish();
-    } catch (...) {
-        HandOver("m_QFD.InsertWhat");
-    }
+    });
 }
 
 void AddWhat(qelxl::Worksheet& ws, Layout l, long n, bool& openBracket) {
     OnSheet current(ws);
     std::optional<EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "m_QFD.AddWhat", [&] {
         // A negative count would shrink the count without removing a row.
         n = std::max(n, 0L);
         if (openBracket) bracket.emplace();
@@ -101,15 +101,13 @@ void AddWhat(qelxl::Worksheet& ws, Layout l, long n, bool& openBracket) {
             RenumberWhats(ws, l);
             bracket->finish();
         }
-    } catch (...) {
-        HandOver("m_QFD.AddWhat");
-    }
+    });
 }
 
 void DeleteWhat(qelxl::Worksheet& ws, Layout l) {
     OnSheet current(ws);
     std::optional<EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "m_QFD.DeleteWhat", [&] {
         // The selection is read before anything changes: one that is no range
         // of cells leaves the sheet as it was, charts included.
         qelxl::Range selection = App().Selection();
@@ -144,9 +142,7 @@ void DeleteWhat(qelxl::Worksheet& ws, Layout l) {
         RemergeWhats(ws, l);
         RenumberWhats(ws, l);
         bracket->finish();
-    } catch (...) {
-        HandOver("m_QFD.DeleteWhat");
-    }
+    });
 }
 
 void InsertWhat() {

@@ -7,6 +7,8 @@
 #include "qfd_gui.h"
 #include "qfd_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/image_list.h"
@@ -122,7 +124,7 @@ void frm_QFDCheck::Build() {
 }
 
 void frm_QFDCheck::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDCheck.Form_Load", [&] {
         vbalGrid1->Redraw(false);
         vbalGrid1->ImageList(ImageList1);
         vbalGrid1->AddColumn("Icon", "", ecgHdrAlignLeft, -1, 18);
@@ -142,9 +144,7 @@ void frm_QFDCheck::Form_Load() {
         Check();
         vbalGrid1->SelectedRow(1);
         vbalGrid1->SelectedCol(1);
-    } catch (...) {
-        HandOver("frm_QFDCheck.Form_Load");
-    }
+    });
 }
 
 void frm_QFDCheck::Mark(int row, m_QFD::Verdict verdict) {
@@ -160,14 +160,12 @@ void frm_QFDCheck::Mark(int row, m_QFD::Verdict verdict) {
 }
 
 void frm_QFDCheck::Check() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDCheck.Check", [&] {
         qelxl::Worksheet& ws = Sheet();
         model_.verdicts = m_QFD::RunChecks(ws, m_QFD::ReadLayout(ws));
         for (int check = 1; check <= m_QFD::kChecks; ++check)
             Mark(check, qel::At(model_.verdicts, check - 1));
-    } catch (...) {
-        HandOver("frm_QFDCheck.Check");
-    }
+    });
 }
 
 std::string frm_QFDCheck::Status(long row) const {
@@ -179,30 +177,26 @@ void frm_QFDCheck::Show() {
 }
 
 void frm_QFDCheck::SetWhatHowGridFormat() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDCheck.SetWhatHowGridFormat", [&] {
         vbalGrid2->Clear(true);
         vbalGrid2->AddColumn("Row", "", ecgHdrAlignLeft, -1, 20, false);
         vbalGrid2->AddColumn("Number", "Number", ecgHdrAlignLeft, -1, 60);
         vbalGrid2->AddColumn("Problem", "", ecgHdrAlignLeft, -1, 200);
-    } catch (...) {
-        HandOver("frm_QFDCheck.SetWhatHowGridFormat");
-    }
+    });
 }
 
 void frm_QFDCheck::SetHowHowGridFormat() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDCheck.SetHowHowGridFormat", [&] {
         vbalGrid2->Clear(true);
         vbalGrid2->AddColumn("Row", "", ecgHdrAlignLeft, -1, 20, false);
         vbalGrid2->AddColumn("How1", "How 1", ecgHdrAlignLeft, -1, 145);
         vbalGrid2->AddColumn("How2", "How 2", ecgHdrAlignLeft, -1, 145);
         vbalGrid2->AddColumn("Relationship", "Relationship", ecgHdrAlignLeft, -1, 50);
-    } catch (...) {
-        HandOver("frm_QFDCheck.SetHowHowGridFormat");
-    }
+    });
 }
 
 void frm_QFDCheck::vbalGrid1_SelectionChange(int row, int) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDCheck.vbalGrid1_SelectionChange", [&] {
         qelxl::Worksheet& ws = Sheet();
         const Layout l = m_QFD::ReadLayout(ws);
         vbalGrid2->Clear(false);
@@ -238,53 +232,41 @@ void frm_QFDCheck::vbalGrid1_SelectionChange(int row, int) {
                                        std::nullopt, Tahoma(12, true));
             }
         }
-    } catch (...) {
-        HandOver("frm_QFDCheck.vbalGrid1_SelectionChange");
-    }
+    });
 }
 
 void frm_QFDCheck::vbalGrid2_SelectionChange(int row, int) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDCheck.vbalGrid2_SelectionChange", [&] {
         if (row < 1 || row > vbalGrid2->Rows()) return;
         const QString address = vbalGrid2->CellText(row, "Row");
         if (address.isEmpty()) return;
         Sheet().Range(address.toStdString()).Select();
         model_.selectedFinding = row;
         but_SaveasCellNote->setEnabled(true);
-    } catch (...) {
-        HandOver("frm_QFDCheck.vbalGrid2_SelectionChange");
-    }
+    });
 }
 
 void frm_QFDCheck::vbalGrid2_DblClick(int row, int) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDCheck.vbalGrid2_DblClick", [&] {
         if (row < 1 || row > vbalGrid2->Rows()) return;
         const QString address = vbalGrid2->CellText(row, "Row");
         if (address.isEmpty()) return;
         Sheet().Range(address.toStdString()).Select();
         accept();
-    } catch (...) {
-        HandOver("frm_QFDCheck.vbalGrid2_DblClick");
-    }
+    });
 }
 
 void frm_QFDCheck::but_SaveasCellNote_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDCheck.but_SaveasCellNote_Click", [&] {
         if (model_.selectedFinding <= 0) return;
         const QString address = vbalGrid2->CellText(static_cast<int>(model_.selectedFinding), "Row");
         m_QFD::SaveAdviceNote(Sheet(), address.toStdString(), model_.shownCheck);
         but_SaveasCellNote->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_QFDCheck.but_SaveasCellNote_Click");
-    }
+    });
 }
 
 void frm_QFDCheck::but_Cancel_Click() {
-    try {
-        reject();
-    } catch (...) {
-        HandOver("frm_QFDCheck.but_Cancel_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_QFDCheck.but_Cancel_Click", [&] { reject(); });
 }
 
 void frm_QFDCheck::vbalGrid1_GotFocus() {

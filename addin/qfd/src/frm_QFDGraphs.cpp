@@ -8,6 +8,8 @@
 #include "qfd_gui.h"
 #include "qfd_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/index.h"
 #include "qel/msgbox.h"
@@ -114,7 +116,7 @@ void frm_QFDGraphs::Build() {
 }
 
 void frm_QFDGraphs::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDGraphs.Form_Load", [&] {
         const Model m = m_QFD::ReadGraphs(Sheet());
         but_Problem->setVisible(m.problemVisible);
         cb_TargetTrend->setEnabled(m.targetTrendEnabled);
@@ -127,9 +129,7 @@ void frm_QFDGraphs::Form_Load() {
         dd_Completeness->setEnabled(true);
         but_Apply->setVisible(false);
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_QFDGraphs.Form_Load");
-    }
+    });
 }
 
 void frm_QFDGraphs::but_Apply_Click() {
@@ -165,30 +165,22 @@ void frm_QFDGraphs::but_Apply_Click() {
 }
 
 void frm_QFDGraphs::but_OK_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDGraphs.but_OK_Click", [&] {
         but_Apply_Click();
         accept();
-    } catch (...) {
-        HandOver("frm_QFDGraphs.but_OK_Click");
-    }
+    });
 }
 
 void frm_QFDGraphs::but_Cancel_Click() {
-    try {
-        reject();
-    } catch (...) {
-        HandOver("frm_QFDGraphs.but_Cancel_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_QFDGraphs.but_Cancel_Click", [&] { reject(); });
 }
 
 void frm_QFDGraphs::but_Problem_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDGraphs.but_Problem_Click", [&] {
         qel::MsgBox("This feature is not available in Excel 97 due to memory limitations and a catastrophic charting "
                     "bug.\nTo use this feature, you must be running Excel 2000 or higher.",
                     qel::vbInformation | qel::vbOKOnly, "Tavrin Warning");
-    } catch (...) {
-        HandOver("frm_QFDGraphs.but_Problem_Click");
-    }
+    });
 }
 
 void frm_QFDGraphs::cb_CompletenessPareto_Click() {

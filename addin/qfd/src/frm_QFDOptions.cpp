@@ -7,6 +7,8 @@
 #include "qfd_gui.h"
 #include "qfd_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
 #include "qel/gui/tab_control.h"
@@ -212,7 +214,7 @@ void frm_QFDOptions::MarkFrame(QWidget* focused) {
 }
 
 void frm_QFDOptions::Form_Initialize() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDOptions.Form_Initialize", [&] {
         const Layout l = OptionsCounts();
         for (const char* key : {"General", "Whats", "Hows"})
             qelTabControl1->Add(key, std::nullopt, key);
@@ -221,13 +223,11 @@ void frm_QFDOptions::Form_Initialize() {
             qel::At(whatBoxes_, i)->setText(QString::fromStdString(qel::At(captions, i)));
         qelTabControl1->Item("General").Selected(true);
         m_QFD::gui::UseTahoma(*this);
-    } catch (...) {
-        HandOver("frm_QFDOptions.Form_Initialize");
-    }
+    });
 }
 
 void frm_QFDOptions::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDOptions.Form_Load", [&] {
         const Model m = m_QFD::ReadOptions(Sheet(), OptionsCounts());
         dd_DecPlaces->clear();
         for (int d = 0; d <= 6; ++d)
@@ -240,13 +240,11 @@ void frm_QFDOptions::Form_Load() {
         setModel(m);
         dd_DecPlaces->setEnabled(ob_Decimal->isChecked());
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_QFDOptions.Form_Load");
-    }
+    });
 }
 
 void frm_QFDOptions::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDOptions.qelTabControl1_TabSelected", [&] {
         const QString key = tab->Key();
         if (key != "General" && key != "Whats" && key != "Hows") return;
         for (QWidget* page : {pb_General, pb_Whats, pb_Hows})
@@ -254,9 +252,7 @@ void frm_QFDOptions::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
         pb_General->setVisible(key == "General");
         pb_Whats->setVisible(key == "Whats");
         pb_Hows->setVisible(key == "Hows");
-    } catch (...) {
-        HandOver("frm_QFDOptions.qelTabControl1_TabSelected");
-    }
+    });
 }
 
 void frm_QFDOptions::qelTabControl1_Ready() {
@@ -271,33 +267,25 @@ void frm_QFDOptions::qelTabControl1_Ready() {
 
 void frm_QFDOptions::but_Apply_Click() {
     std::optional<m_Interface::EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDOptions.but_Apply_Click", [&] {
         qelxl::Worksheet& ws = Sheet();
         const Layout l = m_QFD::ReadLayout(ws);
         bracket.emplace();
         m_QFD::ApplyOptions(ws, l, model());
         bracket->finish();
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_QFDOptions.but_Apply_Click");
-    }
+    });
 }
 
 void frm_QFDOptions::but_OK_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDOptions.but_OK_Click", [&] {
         but_Apply_Click();
         accept();
-    } catch (...) {
-        HandOver("frm_QFDOptions.but_OK_Click");
-    }
+    });
 }
 
 void frm_QFDOptions::but_Cancel_Click() {
-    try {
-        reject();
-    } catch (...) {
-        HandOver("frm_QFDOptions.but_Cancel_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_QFDOptions.but_Cancel_Click", [&] { reject(); });
 }
 
 frm_QFDOptions::Model frm_QFDOptions::model() const {

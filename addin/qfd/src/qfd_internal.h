@@ -7,6 +7,8 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/sheet/sheet.h"
 
 #include <cstdint>
@@ -87,12 +89,10 @@ std::vector<std::uint8_t> PngBytes(const QImage& image);
 
 // A dialog shown modal over the host window; its errors handed over as `procedure`.
 template <class Form> void ShowForm(const char* procedure) {
-    try {
+    qelcommon::Trapped(HandOver, procedure, [] {
         Form form(HostWindow());
         ShowModal(form);
-    } catch (...) {
-        HandOver(procedure);
-    }
+    });
 }
 
 // Where tests make a procedure fail as a spreadsheet call would; does nothing

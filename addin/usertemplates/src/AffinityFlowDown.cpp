@@ -7,6 +7,7 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/TemplateCopy.h"
 
 #include "qel/error.h"
@@ -350,14 +351,12 @@ void ReadDiagram(qelxl::Worksheet& ws, cAF& af) {
 } // namespace
 
 void CreateXMLfromWorksheet(qelxl::Worksheet& ws, std::unique_ptr<qelXML3::XMLDocument>& doc, cAF& af) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Affinity.CreateXMLfromWorksheet", [&] {
         ReadDiagram(ws, af);
         auto made = std::make_unique<qelXML3::XMLDocument>();
         made->WriteObject(af, "qelAffinity");
         doc = std::move(made);
-    } catch (...) {
-        HandOver("m_Affinity.CreateXMLfromWorksheet");
-    }
+    });
 }
 
 std::vector<ExistingWorksheet> ExistingWorksheets(qelxl::Application& app) {

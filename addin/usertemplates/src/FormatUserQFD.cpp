@@ -11,6 +11,8 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/annotations.h"
@@ -88,7 +90,7 @@ void ReportMissingFormulas(const std::vector<MissingFormula>& missing) {
 } // namespace
 
 void ApplyValidationData(const cUserColumn& column, const qelxl::Range& range) {
-    try {
+    qelcommon::Trapped(HandOver, "m_QFDTemplate.ApplyValidationData", [&] {
         const cValidation& v = *column.Validation();
         long op = 0;
         std::string f1, f2;
@@ -161,13 +163,11 @@ void ApplyValidationData(const cUserColumn& column, const qelxl::Range& range) {
         rule.ErrorMessage = v.ErrorMessage();
         rule.ShowInput = false;
         rule.ShowError = v.DisplayErrorMessage();
-    } catch (...) {
-        HandOver("m_QFDTemplate.ApplyValidationData");
-    }
+    });
 }
 
 void FormatUserQFD(const std::string& key) {
-    try {
+    qelcommon::Trapped(HandOver, "m_QFDTemplate.FormatUserQFD", [&] {
         const size_t bar = key.find('_');
         const std::string number = bar == std::string::npos ? std::string() : key.substr(bar + 1);
         if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
@@ -276,9 +276,7 @@ void FormatUserQFD(const std::string& key) {
             bracket.finish();
         }
         ReportMissingFormulas(missing);
-    } catch (...) {
-        HandOver("m_QFDTemplate.FormatUserQFD");
-    }
+    });
 }
 
 } // namespace qelTavrin3::m_QFDTemplate

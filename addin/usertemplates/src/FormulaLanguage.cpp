@@ -6,6 +6,8 @@
 
 #include "internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/index.h"
 
@@ -162,16 +164,13 @@ std::string ErrorGuardedFormula(const std::string& translation) {
 }
 
 long ColumnNametoNumber(long index) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_QFDTemplate.ColumnNametoNumber", 0, [&]() -> long {
         const long h = m_Interface::GetNumberofColumns();
         if (index == 1) return 9;
         if (index >= 2 && index <= 7) return h + 8 + index;
         if (index == 8) return h + 21;
         return 0;
-    } catch (...) {
-        HandOver("m_QFDTemplate.ColumnNametoNumber");
-        return 0;
-    }
+    });
 }
 
 bool IsRange(const std::string& text) {
@@ -215,7 +214,7 @@ std::string ReplaceNameswithCells(const cQFDTemplate& tmpl, const std::string& f
 }
 
 std::string ParseFormula(const std::string& formula) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_QFDTemplate.ParseFormula", {}, [&]() -> std::string {
         auto& p = FormulaParser();
         SetTemplateLists(p);
         bool ok = false;
@@ -232,10 +231,7 @@ std::string ParseFormula(const std::string& formula) {
                 return "No column named [" + name + "] at pos: " + std::to_string(open + 1);
         }
         return "OK";
-    } catch (...) {
-        HandOver("m_QFDTemplate.ParseFormula");
-        return {};
-    }
+    });
 }
 
 std::vector<TokenRecord> CopyTokens(const qelMathParser3::TokenTable& tokens) {

@@ -9,17 +9,15 @@
 #include "qelTavrin3/frm_TemplateManager.h"
 #include "qelTavrin3/m_QFDTemplate.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/mathparser.h"
 
 namespace qelTavrin3::m_QFDTemplate {
 
 void RegisterServices(ServiceTable& table) {
     table.frm_QFDToolbox = [] {
-        try {
-            ShowQFDToolbox();
-        } catch (...) {
-            HandOver("frm_QFDToolbox.Show");
-        }
+        qelcommon::Trapped(HandOver, "frm_QFDToolbox.Show", [&] { ShowQFDToolbox(); });
     };
     // The manager's New and Modify open the template editor.
     EditorOpener() = [](bool modify, const std::string& file) { ShowTemplateEditor(modify, file); };

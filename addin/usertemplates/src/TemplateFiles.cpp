@@ -4,6 +4,8 @@
 
 #include "qelTavrin3/State.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/settings.h"
 #include "qel/xml.h"
@@ -79,7 +81,7 @@ void ReleaseTemplateObjects() {
 }
 
 void InitializeQFDTemplate() {
-    try {
+    qelcommon::Trapped(HandOver, "m_QFDTemplate.InitializeQFDTemplate", [&] {
         auto t = std::make_shared<cQFDTemplate>();
         CurrentQFDTemplate() = t;
         t->Name("My QFD Template");
@@ -140,9 +142,7 @@ void InitializeQFDTemplate() {
             c->Heading()->Label("");
             t->UserColumns()->Add(c, key);
         }
-    } catch (...) {
-        HandOver("m_QFDTemplate.InitializeQFDTemplate");
-    }
+    });
 }
 
 bool IsQFDTemplate(const std::string& path) {

@@ -8,6 +8,8 @@
 #include "qfd_gui.h"
 #include "templates_gui.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
@@ -190,7 +192,7 @@ void frm_AffinityFlowDown::Form_Initialize() {
 }
 
 void frm_AffinityFlowDown::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityFlowDown.Form_Load", [&] {
         qelxl::Worksheet* sheet = State().ExcelWorksheet;
         if (!sheet) qel::RaiseRuntime(qel::vb::ObjectNotSet);
         affinity_ = sheet;
@@ -232,9 +234,7 @@ void frm_AffinityFlowDown::Form_Load() {
         ob_NewWorksheet_Click();
         dd_NewWorksheetType->SelectedItem(1);
         dd_NewWorksheetType->Redraw();
-    } catch (...) {
-        HandOver("frm_AffinityFlowDown.Form_Load");
-    }
+    });
 }
 
 void frm_AffinityFlowDown::AddtoTree(const qelTavrinObjects3::cAF& af) {
@@ -305,34 +305,28 @@ void frm_AffinityFlowDown::ob_ExistingWorksheet_Click() {
 }
 
 void frm_AffinityFlowDown::dd_NewWorksheetType_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityFlowDown.dd_NewWorksheetType_Change", [&] {
         const std::optional<qel::gui::ImageCombo::ComboItem> item = dd_NewWorksheetType->SelectedItem();
         if (!item) return;
         FillAddAs(*dd_AddAs, item->Image);
         tb_WorksheetName->setText(Q(m_Interface::GetUniqueWorksheetName(item->Text.toStdString())));
-    } catch (...) {
-        HandOver("frm_AffinityFlowDown.dd_NewWorksheetType_Change");
-    }
+    });
 }
 
 void frm_AffinityFlowDown::dd_ExistingWorksheet_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityFlowDown.dd_ExistingWorksheet_Change", [&] {
         const std::optional<qel::gui::ImageCombo::ComboItem> item = dd_ExistingWorksheet->SelectedItem();
         if (!item) return;
         FillAddAs(*dd_AppendAs, item->Image);
-    } catch (...) {
-        HandOver("frm_AffinityFlowDown.dd_ExistingWorksheet_Change");
-    }
+    });
 }
 
 void frm_AffinityFlowDown::tb_WorksheetName_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityFlowDown.tb_WorksheetName_Change", [&] {
         const std::string name = tb_WorksheetName->text().toStdString();
         const bool mine = affinity_ && name == affinity_->GetName();
         cb_Overwrite->setEnabled(mine || !m_Interface::IsUniqueWorksheetName(name));
-    } catch (...) {
-        HandOver("frm_AffinityFlowDown.tb_WorksheetName_Change");
-    }
+    });
 }
 
 void frm_AffinityFlowDown::TreeView1_nodeCheck(qel::gui::qelNode*) {
@@ -340,7 +334,7 @@ void frm_AffinityFlowDown::TreeView1_nodeCheck(qel::gui::qelNode*) {
 }
 
 void frm_AffinityFlowDown::but_Export_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_AffinityFlowDown.but_Export_Click", [&] {
         m_Affinity::ExportRequest r;
         for (int i = 1; i <= TreeView1->Count(); ++i) {
             const qel::gui::qelNode& node = TreeView1->Item(i);
@@ -383,9 +377,7 @@ void frm_AffinityFlowDown::but_Export_Click() {
         case m_Affinity::Outcome::NotExported:
             break;
         }
-    } catch (...) {
-        HandOver("frm_AffinityFlowDown.but_Export_Click");
-    }
+    });
 }
 
 frm_AffinityFlowDown::Model frm_AffinityFlowDown::model() const {

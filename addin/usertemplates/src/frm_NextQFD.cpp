@@ -8,6 +8,8 @@
 #include "importance_gui.h"
 #include "qfd_gui.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
 #include "qel/gui/image_list.h"
@@ -168,7 +170,7 @@ void frm_NextQFD::MarkFrames(bool flowDown, bool properties) {
 }
 
 void frm_NextQFD::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextQFD.Form_Load", [&] {
         sheetName_ = Current().GetName();
         tb_MinScore->setText("1");
         tb_MaxScore->setText("5");
@@ -184,20 +186,15 @@ void frm_NextQFD::Form_Load() {
         tb_Name->setText(
             QString::fromStdString(m_Interface::GetUniqueWorksheetName(sheetName_)).left(kMaxName));
         cb_Overwrite->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_NextQFD.Form_Load");
-    }
+    });
 }
 
 long frm_NextQFD::GetNumberFlow(double minimum, double maximum, bool keep) {
-    try {
+    return qelcommon::Trapped(HandOver, "frm_NextQFD.GetNumberFlow", 0, [&] {
         std::optional<m_NextQFD::ScoreWindow> window;
         if (!keep) window = m_NextQFD::ScoreWindow{minimum, maximum};
         return static_cast<long>(m_NextQFD::FlowingHows(Current(), window).size());
-    } catch (...) {
-        HandOver("frm_NextQFD.GetNumberFlow");
-        return 0;
-    }
+    });
 }
 
 void frm_NextQFD::UpdateStatusBar() {
@@ -209,7 +206,7 @@ void frm_NextQFD::UpdateStatusBar() {
 }
 
 void frm_NextQFD::dd_Destination_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextQFD.dd_Destination_Change", [&] {
         std::optional<qel::gui::ImageCombo::ComboItem> item = dd_Destination->SelectedItem();
         if (!item) return;
         const std::string text = item->Text.toStdString();
@@ -221,18 +218,14 @@ void frm_NextQFD::dd_Destination_Change() {
         else
             return;
         tb_Name->setText(QString::fromStdString(m_Interface::GetUniqueWorksheetName(base)).left(kMaxName));
-    } catch (...) {
-        HandOver("frm_NextQFD.dd_Destination_Change");
-    }
+    });
 }
 
 void frm_NextQFD::tb_Name_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextQFD.tb_Name_Change", [&] {
         const std::string name = tb_Name->text().toStdString();
         cb_Overwrite->setEnabled(name == sheetName_ || !m_Interface::IsUniqueWorksheetName(name));
-    } catch (...) {
-        HandOver("frm_NextQFD.tb_Name_Change");
-    }
+    });
 }
 
 void frm_NextQFD::ob_Keep_Click() {
@@ -325,7 +318,7 @@ bool frm_NextQFD::CreateNextSelection(const std::string& name, long, const std::
 void frm_NextQFD::but_Create_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool close = true;
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextQFD.but_Create_Click", [&] {
         const std::optional<double> minimum = Number(tb_MinScore), maximum = Number(tb_MaxScore);
         const bool mode = ob_Keep->isChecked() || ob_TechImportance->isChecked();
         if (minimum && maximum && mode) {
@@ -348,29 +341,21 @@ void frm_NextQFD::but_Create_Click() {
                 break;
             }
         }
-    } catch (...) {
-        HandOver("frm_NextQFD.but_Create_Click");
-    }
+    });
     QApplication::restoreOverrideCursor();
     if (close) accept();
 }
 
 void frm_NextQFD::but_Check_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextQFD.but_Check_Click", [&] {
         if (!Services().frm_QFDCheck) return;
         if (std::unique_ptr<QFDCheckForm> check = Services().frm_QFDCheck()) check->Show();
-    } catch (...) {
-        HandOver("frm_NextQFD.but_Check_Click");
-    }
+    });
 }
 
 void frm_NextQFD::but_Export_Click() {
     bool done = false;
-    try {
-        done = m_NextQFD::Export();
-    } catch (...) {
-        HandOver("frm_NextQFD.but_Export_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_NextQFD.but_Export_Click", [&] { done = m_NextQFD::Export(); });
     if (done) accept();
 }
 

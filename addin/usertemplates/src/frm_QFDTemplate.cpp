@@ -9,6 +9,7 @@
 #include "qfd_gui.h"
 #include "templates_gui.h"
 
+#include "common/EntryTrap.h"
 #include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/gui/frame_control.h"
@@ -17,6 +18,7 @@
 #include "qel/gui/status_bar.h"
 #include "qel/gui/tab_control.h"
 #include "qel/msgbox.h"
+#include "qel/scope_exit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,8 +84,10 @@ frm_QFDTemplate::frm_QFDTemplate(QWidget* parent) : QWidget(parent) {
 frm_QFDTemplate::~frm_QFDTemplate() = default;
 
 void frm_QFDTemplate::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDTemplate.Form_Load", [&] {
         filling_ = true;
+        // Off again on every path, before a failure is shown.
+        const qel::ScopeExit filled([&] { filling_ = false; });
         qelTabControl1->Add(kDefaultKey, std::nullopt, kDefaultKey);
         const long columns = tmpl_->UserColumns()->Count();
         for (long i = 1; i <= columns; ++i)
@@ -124,11 +128,7 @@ void frm_QFDTemplate::Form_Load() {
         dd_ImpDecPlaces->setVisible(!integer);
         ShowIndex(dd_ImpDecPlaces, DecimalIndex(importance->Format()->DecimalPlaces()));
         if (qelTabControl1->Exists("Column 1")) qelTabControl1->Item("Column 1").Selected(true);
-        filling_ = false;
-    } catch (...) {
-        filling_ = false;
-        HandOver("frm_QFDTemplate.Form_Load");
-    }
+    });
 }
 
 std::shared_ptr<cUserColumn> frm_QFDTemplate::CurrentColumn() const {
@@ -155,7 +155,7 @@ void frm_QFDTemplate::Edited() {
 }
 
 void frm_QFDTemplate::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDTemplate.qelTabControl1_TabSelected", [&] {
         if (!tab) return;
         const bool isDefault = tab->Key() == kDefaultKey;
         pb_Default->setVisible(isDefault);
@@ -167,9 +167,7 @@ void frm_QFDTemplate::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
             StatusBar1->PanelText(1, {});
             StatusBar1->PanelText(2, {});
         }
-    } catch (...) {
-        HandOver("frm_QFDTemplate.qelTabControl1_TabSelected");
-    }
+    });
 }
 
 void frm_QFDTemplate::FillFromColumn(const std::string& key) {
@@ -203,7 +201,7 @@ void frm_QFDTemplate::FillFromColumn(const std::string& key) {
 }
 
 void frm_QFDTemplate::qelTabControl1_TabDoubleClick(qel::gui::qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDTemplate.qelTabControl1_TabDoubleClick", [&] {
         if (!tab || tab->Key() == kDefaultKey) return;
         const std::string label = qel::InputBox("Enter User-Defined Column label.",
                                                 "Tavrin QFD Template Editor", Text(tab->Caption()));
@@ -218,9 +216,7 @@ void frm_QFDTemplate::qelTabControl1_TabDoubleClick(qel::gui::qelTab* tab) {
         changed_ = true;
         UpdateColumnDropDown();
         if (tab->Selected()) FillFromColumn(Text(tab->Key()));
-    } catch (...) {
-        HandOver("frm_QFDTemplate.qelTabControl1_TabDoubleClick");
-    }
+    });
 }
 
 void frm_QFDTemplate::MoveTab(const std::string& key, int position) {
@@ -316,7 +312,7 @@ void frm_QFDTemplate::dd_ImpDecPlaces_Click() {
 }
 
 void frm_QFDTemplate::but_Save_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDTemplate.but_Save_Click", [&] {
         std::string target = templateFile_;
         const bool chosen = templateFile_.empty() || !modifyTemplate_;
         if (chosen) {
@@ -346,21 +342,17 @@ void frm_QFDTemplate::but_Save_Click() {
             qel::MsgBox("Error saving template " + tmpl_->Name(), qel::vbExclamation, "Template Editor");
         changed_ = false;
         close();
-    } catch (...) {
-        HandOver("frm_QFDTemplate.but_Save_Click");
-    }
+    });
 }
 
 void frm_QFDTemplate::but_Cancel_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QFDTemplate.but_Cancel_Click", [&] {
         if (changed_ && qel::MsgBox("Do you want to exit without saving the template?",
                                     qel::vbYesNo | qel::vbQuestion, "Tavrin Warning") != qel::vbYes)
             return;
         ShowTemplateManager();
         close();
-    } catch (...) {
-        HandOver("frm_QFDTemplate.but_Cancel_Click");
-    }
+    });
 }
 
 // ---- the column panels

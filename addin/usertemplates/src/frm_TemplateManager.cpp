@@ -7,6 +7,7 @@
 #include "qfd_gui.h"
 #include "templates_gui.h"
 
+#include "common/EntryTrap.h"
 #include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/gui/frame_control.h"
@@ -94,7 +95,7 @@ void frm_TemplateManager::Build() {
 }
 
 void frm_TemplateManager::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_TemplateManager.Form_Load", [&] {
         using namespace qel::gui;
         vbalGrid& g = *sgrid_TemplateList;
         g.Clear(true);
@@ -114,9 +115,7 @@ void frm_TemplateManager::Form_Load() {
         ShowRows();
         but_Modify->setEnabled(false);
         but_Remove->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_TemplateManager.Form_Load");
-    }
+    });
 }
 
 void frm_TemplateManager::ShowRows() {
@@ -151,31 +150,27 @@ int frm_TemplateManager::RowImage(int row, int column) const {
 }
 
 void frm_TemplateManager::sgrid_TemplateList_SelectionChange(int row, int /*col*/) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_TemplateManager.sgrid_TemplateList_SelectionChange", [&] {
         if (row < 1 || row > static_cast<int>(rows_.size())) return;
         but_Modify->setEnabled(true);
         but_Remove->setEnabled(true);
         tb_Description->setPlainText(Q(rows_[static_cast<size_t>(row - 1)].description));
-    } catch (...) {
-        HandOver("frm_TemplateManager.sgrid_TemplateList_SelectionChange");
-    }
+    });
 }
 
 void frm_TemplateManager::sgrid_TemplateList_DblClick(int row, int /*col*/) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_TemplateManager.sgrid_TemplateList_DblClick", [&] {
         if (row < 1 || row > static_cast<int>(rows_.size())) return;
         TemplateRow& r = rows_[static_cast<size_t>(row - 1)];
         if (r.kept) return; // a template out of reach cannot be offered
         r.available = !r.available;
         changed_ = true;
         sgrid_TemplateList->CellIcon(row, 1, r.available ? kActiveImage : kInactiveImage);
-    } catch (...) {
-        HandOver("frm_TemplateManager.sgrid_TemplateList_DblClick");
-    }
+    });
 }
 
 void frm_TemplateManager::but_Add_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_TemplateManager.but_Add_Click", [&] {
         qelcommon::CFileOpenSaveDialog dialog;
         dialog.flags(kTemplateDialogFlags);
         dialog.Filter(m_QFDTemplate::kTemplateFilter);
@@ -195,13 +190,11 @@ void frm_TemplateManager::but_Add_Click() {
                 if (selected > 0) sgrid_TemplateList->SelectedRow(selected);
             }
         SaveUserTemplate();
-    } catch (...) {
-        HandOver("frm_TemplateManager.but_Add_Click");
-    }
+    });
 }
 
 void frm_TemplateManager::but_Modify_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_TemplateManager.but_Modify_Click", [&] {
         const int row = sgrid_TemplateList->SelectedRow();
         if (row < 1 || row > static_cast<int>(rows_.size())) return;
         const TemplateRow& r = rows_[static_cast<size_t>(row - 1)];
@@ -218,23 +211,19 @@ void frm_TemplateManager::but_Modify_Click() {
         doc.ReadObject(*m_QFDTemplate::CurrentQFDTemplate(), m_QFDTemplate::kTemplateSection);
         if (EditorOpener()) EditorOpener()(true, path);
         Unload();
-    } catch (...) {
-        HandOver("frm_TemplateManager.but_Modify_Click");
-    }
+    });
 }
 
 void frm_TemplateManager::but_New_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_TemplateManager.but_New_Click", [&] {
         m_QFDTemplate::InitializeQFDTemplate();
         if (EditorOpener()) EditorOpener()(false, {});
         Unload();
-    } catch (...) {
-        HandOver("frm_TemplateManager.but_New_Click");
-    }
+    });
 }
 
 void frm_TemplateManager::but_Remove_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_TemplateManager.but_Remove_Click", [&] {
         const int row = sgrid_TemplateList->SelectedRow();
         if (rows_.empty() || row < 1 || row > static_cast<int>(rows_.size())) {
             tb_Description->clear();
@@ -248,29 +237,23 @@ void frm_TemplateManager::but_Remove_Click() {
         sgrid_TemplateList->setCurrentIndex({});
         but_Remove->setEnabled(false);
         SaveUserTemplate();
-    } catch (...) {
-        HandOver("frm_TemplateManager.but_Remove_Click");
-    }
+    });
 }
 
 void frm_TemplateManager::but_Cancel_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_TemplateManager.but_Cancel_Click", [&] {
         SaveUserTemplate();
         Unload();
-    } catch (...) {
-        HandOver("frm_TemplateManager.but_Cancel_Click");
-    }
+    });
 }
 
 void frm_TemplateManager::SaveUserTemplate() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_TemplateManager.SaveUserTemplate", [&] {
         // A catalogue that could not be read is left as it is: writing this
         // list over it would lose its entries.
         const bool written = catalogueReadable_ ? WriteTemplateRows(rows_) : !changed_;
         if (!written) qel::MsgBox("Error saving template information.", qel::vbInformation, "Tavrin Warning");
-    } catch (...) {
-        HandOver("frm_TemplateManager.SaveUserTemplate");
-    }
+    });
 }
 
 void frm_TemplateManager::Unload() {
@@ -314,11 +297,7 @@ frm_QFDToolbox::frm_QFDToolbox(QWidget* parent) : QWidget(parent) {
 }
 
 void frm_QFDToolbox::but_TemplateManager_Click() {
-    try {
-        ShowTemplateManager();
-    } catch (...) {
-        HandOver("frm_QFDToolbox.but_TemplateManager_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_QFDToolbox.but_TemplateManager_Click", [&] { ShowTemplateManager(); });
 }
 
 void frm_QFDToolbox::but_Close_Click() {

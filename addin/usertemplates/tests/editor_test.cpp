@@ -148,6 +148,20 @@ TEST_F(EditorTest, ALongDescriptionOpensAtItsBeginning) {
     EXPECT_EQ(e.model().description, t->Description());
 }
 
+TEST_F(EditorTest, ALoadingThatFailsPartWayIsReportedOnceAndLaterEditsReachTheTemplate) {
+    auto t = Sample();
+    // Without its importance column the loading stops after the name is shown.
+    while (t->LeftDefaultColumns()->Count() > 0)
+        t->LeftDefaultColumns()->Remove(1L);
+    m_QFDTemplate::CurrentQFDTemplate() = t;
+    frm_QFDTemplate e;
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.frm_QFDTemplate.Form_Load");
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(e.model().templateName, "Bracket loads");
+    Type(e, "tb_TemplateName", "Renamed");
+    EXPECT_EQ(t->Name(), "Renamed");
+}
+
 TEST_F(EditorTest, FormulaColumnKeepsItsFormulaAcrossAspectsAndTabs) {
     m_QFDTemplate::CurrentQFDTemplate() = Sample();
     frm_QFDTemplate e;
