@@ -13,6 +13,8 @@
 
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/errorhandler.h"
 #include "qel/rounding.h"
@@ -80,23 +82,17 @@ double Score(const Criterion& c, const qel::Variant& v) {
 
 bool CheckQELMatrix(qelxl::Worksheet& ws, bool autoCalculate) {
     bool ok = true;
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.CheckQELMatrix", [&] {
         OnSheet current(ws);
         QELCheckResult result;
-        try {
-            RunQELCheck(ws, result);
-        } catch (...) {
-            // The check ends where it failed; what it found stands.
-            HandOver("frm_QELCheck.Check");
-        }
+        // The check ends where it failed; what it found stands.
+        qelcommon::Trapped(HandOver, "frm_QELCheck.Check", [&] { RunQELCheck(ws, result); });
         ok = !result.specificationFailed && !result.dataFailed;
         if (!ok && !autoCalculate) {
             frm_QELCheck dialog(std::move(result), HostWindow());
             ShowModal(dialog);
         }
-    } catch (...) {
-        HandOver("m_Selection.CheckQELMatrix");
-    }
+    });
     return ok;
 }
 
@@ -106,7 +102,7 @@ bool CheckQELMatrix(bool& autoCalculate) {
 }
 
 void CalculateQELScores(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.CalculateQELScores", [&] {
         OnSheet current(ws);
         if (!CheckQELMatrix(ws, m_Interface::GetAutoCalculate())) return;
         const QELLayout l = ReadQEL(ws);
@@ -163,9 +159,7 @@ void CalculateQELScores(qelxl::Worksheet& ws) {
             .SetValues(totals);
         m_Interface::SetCalculated(true);
         bracket.finish();
-    } catch (...) {
-        HandOver("m_Selection.CalculateQELScores");
-    }
+    });
 }
 
 void CalculateQELScores() {
@@ -173,7 +167,7 @@ void CalculateQELScores() {
 }
 
 void SetSelectionImportanceNumberFormat(qelxl::Worksheet& ws, long mode, long decimals) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.SetSelectionImportanceNumberFormat", [&] {
         OnSheet current(ws);
         const Matrix l = ReadMatrix(ws);
         const long column = ImportanceColumn(m_Interface::GetWorksheetType());
@@ -191,9 +185,7 @@ void SetSelectionImportanceNumberFormat(qelxl::Worksheet& ws, long mode, long de
             }
             importances.SetNumberFormat(DecimalFormat(0));
         }
-    } catch (...) {
-        HandOver("m_Selection.SetSelectionImportanceNumberFormat");
-    }
+    });
 }
 
 void SetSelectionImportanceNumberFormat(long& mode, long& decimals) {
