@@ -81,18 +81,15 @@ double Score(const Criterion& c, const qel::Variant& v) {
 } // namespace
 
 bool CheckQELMatrix(qelxl::Worksheet& ws, bool autoCalculate) {
-    bool ok = true;
-    qelcommon::Trapped(HandOver, "m_Selection.CheckQELMatrix", [&] {
-        OnSheet current(ws);
-        QELCheckResult result;
-        // The check ends where it failed; what it found stands.
-        qelcommon::Trapped(HandOver, "frm_QELCheck.Check", [&] { RunQELCheck(ws, result); });
-        ok = !result.specificationFailed && !result.dataFailed;
-        if (!ok && !autoCalculate) {
-            frm_QELCheck dialog(std::move(result), HostWindow());
-            ShowModal(dialog);
-        }
-    });
+    // A check that fails raises: the calculation behind it reports it once.
+    OnSheet current(ws);
+    QELCheckResult result;
+    RunQELCheck(ws, result);
+    const bool ok = !result.specificationFailed && !result.dataFailed;
+    if (!ok && !autoCalculate) {
+        frm_QELCheck dialog(std::move(result), HostWindow());
+        ShowModal(dialog);
+    }
     return ok;
 }
 
