@@ -11,6 +11,7 @@
 
 #include "importance_internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/TemplateCopy.h"
 
 #include "qel/error.h"
@@ -100,7 +101,7 @@ bool Build(const char* procedure, WorksheetType kind, const FlowDownRequest& req
         m_Interface::Creation::NotCreated)
         return false;
     qelxl::Worksheet* created = State().ExcelWorksheet;
-    try {
+    const bool built = qelcommon::Trapped(HandOver, procedure, false, [&] {
         if (created == &source) qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
         {
             m_Interface::EditBracket bracket;
@@ -122,17 +123,16 @@ bool Build(const char* procedure, WorksheetType kind, const FlowDownRequest& req
         bracket.finish();
         if (request.overwrite) m_Interface::ReplaceWorksheet(*created, request.name);
         return true;
-    } catch (...) {
-        HandOver(procedure);
-        // No half-built worksheet stays behind.
-        qel::ResumeNext([&] {
-            qelcommon::m_Interface::QuietAlerts quiet(App());
-            if (created && created != &source && !created->Deleted()) created->Delete();
-        });
-        State().ExcelWorksheet = &source;
-        qel::ResumeNext([&] { source.Activate(); });
-        return false;
-    }
+    });
+    if (built) return true;
+    // No half-built worksheet stays behind.
+    qel::ResumeNext([&] {
+        qelcommon::m_Interface::QuietAlerts quiet(App());
+        if (created && created != &source && !created->Deleted()) created->Delete();
+    });
+    State().ExcelWorksheet = &source;
+    qel::ResumeNext([&] { source.Activate(); });
+    return false;
 }
 
 // The item's text and, when asked, its note, into row `k` of the new worksheet.

@@ -11,6 +11,7 @@
 #include "importance_internal.h"
 
 #include "common/CStringSplitter.h"
+#include "common/EntryTrap.h"
 #include "common/gui/ProgressScope.h"
 
 #include "qel/index.h"
@@ -109,7 +110,7 @@ void ResetFormattingPasses() {
 
 void FormatWhatImportanceMatrix() {
     PassClock clock;
-    try {
+    qelcommon::Trapped(HandOver, "m_Importance.FormatWhatImportanceMatrix", [&] {
         std::string scale = m_Interface::GetImportanceScale();
         if (scale.empty()) scale = "10;5;1";
         const std::string sep = m_Interface::GetListSeparator();
@@ -221,9 +222,7 @@ void FormatWhatImportanceMatrix() {
         if (n > 1)
             Cells(ws, Layout::kNumberHeadingRow, left, Layout::kTextHeadingRow, l.LastMatrixColumn())
                 .FillRight();
-    } catch (...) {
-        HandOver("m_Importance.FormatWhatImportanceMatrix");
-    }
+    });
 }
 
 } // namespace qelTavrin3::m_Importance

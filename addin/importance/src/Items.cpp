@@ -10,6 +10,7 @@
 #include "qfd_internal.h"
 
 #include "common/CSortShell.h"
+#include "common/EntryTrap.h"
 
 #include "qel/msgbox.h"
 #include "qel/sheet/rangeformat.h"
@@ -60,7 +61,7 @@ long NewColumnAt(long items, bool standalone) {
 
 void AddImportanceColumn(long count, bool& standalone) {
     std::optional<EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "m_Importance.AddImportanceColumn", [&] {
         const long c = m_Interface::GetNumberofColumns();
         if (c < 1)
             qel::Raise(qel::vb::SubscriptOutOfRange, "qelTavrin3",
@@ -81,14 +82,12 @@ void AddImportanceColumn(long count, bool& standalone) {
             MergeMatrixBand(ws, l, at);
             bracket->finish();
         }
-    } catch (...) {
-        HandOver("m_Importance.AddImportanceColumn");
-    }
+    });
 }
 
 void AddImportanceRow(long count, bool& standalone) {
     std::optional<EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "m_Importance.AddImportanceRow", [&] {
         count = std::max(count, 0L);
         const Layout old = ReadLayout();
         const long c = m_Interface::GetNumberofColumns();
@@ -110,14 +109,12 @@ void AddImportanceRow(long count, bool& standalone) {
             Renumber(ws, l);
             bracket->finish();
         }
-    } catch (...) {
-        HandOver("m_Importance.AddImportanceRow");
-    }
+    });
 }
 
 void InsertImportanceRow() {
     std::optional<EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "m_Importance.InsertImportanceRow", [&] {
         Layout l = ReadLayout();
         long c = m_Interface::GetNumberofColumns();
         if (App().Selection().RowsCount() <= 0) return;
@@ -166,14 +163,12 @@ void InsertImportanceRow() {
         // The pass numbered every item; the appended ones again as numbering asks.
         Renumber(ws, l, freshRow);
         bracket->finish();
-    } catch (...) {
-        HandOver("m_Importance.InsertImportanceRow");
-    }
+    });
 }
 
 void DeleteImportanceRow() {
     std::optional<EditBracket> bracket;
-    try {
+    qelcommon::Trapped(HandOver, "m_Importance.DeleteImportanceRow", [&] {
         Layout l = ReadLayout();
         long c = m_Interface::GetNumberofColumns();
         // The selection is read before anything changes.
@@ -218,9 +213,7 @@ void DeleteImportanceRow() {
         MergeItemBand(ws, l);
         Renumber(ws, l);
         bracket->finish();
-    } catch (...) {
-        HandOver("m_Importance.DeleteImportanceRow");
-    }
+    });
 }
 
 } // namespace qelTavrin3::m_Importance

@@ -7,6 +7,7 @@
 
 #include "common/CSortShell.h"
 #include "common/CStringSplitter.h"
+#include "common/EntryTrap.h"
 
 #include "qel/error.h"
 #include "qel/index.h"
@@ -147,28 +148,22 @@ void Eigen_Power(const Matrix& A, double& lambda, long maxIterations, double& re
 }
 
 qel::Variant MatEigenvalue_max(const Matrix& A, long maxIterations) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Importance.MatEigenvalue_max", 0.0, [&]() -> qel::Variant {
         if (!A.IsSquare()) return qel::Variant(kNotSquare);
         double lambda = 0, residual = 0;
         long count = 0;
         Eigen_Power(A, lambda, maxIterations, residual, count);
         if (count >= maxIterations && residual > 1E-8) return qel::Variant(kConvergenceFails);
         return lambda;
-    } catch (...) {
-        HandOver("m_Importance.MatEigenvalue_max");
-        return 0.0;
-    }
+    });
 }
 
 double CI(const Matrix& A) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Importance.CI", 0, [&] {
         const double n = static_cast<double>(A.Rows());
         const double lambda = qel::CDbl(MatEigenvalue_max(A));
         return qel::CheckedDivide(lambda - n, n - 1);
-    } catch (...) {
-        HandOver("m_Importance.CI");
-        return 0;
-    }
+    });
 }
 
 double TableRandomIndex(long n) {
@@ -177,7 +172,7 @@ double TableRandomIndex(long n) {
 }
 
 double CR(const Matrix& A, long& simulations) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Importance.CR", 0, [&]() -> double {
         const long n = A.Rows();
         // Every reciprocal matrix of one or two items is consistent; one item
         // would divide by zero in the simulation.
@@ -196,10 +191,7 @@ double CR(const Matrix& A, long& simulations) {
             c.cached = true;
         }
         return qel::CheckedDivide(CI(A), c.index);
-    } catch (...) {
-        HandOver("m_Importance.CR");
-        return 0;
-    }
+    });
 }
 
 std::vector<double> JudgementValues(std::string_view scale) {
@@ -236,12 +228,9 @@ double SimulateRandomIndex(long n, long trials, std::string_view scale,
 }
 
 double RandomConsistencyIndex(long n, long simulations) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Importance.RandomConsistencyIndex", 0, [&] {
         return SimulateRandomIndex(n, simulations, m_Interface::GetImportanceScale());
-    } catch (...) {
-        HandOver("m_Importance.RandomConsistencyIndex");
-        return 0;
-    }
+    });
 }
 
 void ClearRandomIndexCache() {
@@ -251,7 +240,8 @@ void ClearRandomIndexCache() {
 void CheckScale(std::string& scale, std::string& message, bool& valid) {
     message.clear();
     valid = true;
-    try {
+    // A value beyond a whole number's range: refused, the text kept.
+    valid = qelcommon::Trapped(HandOver, "m_Importance.CheckScale", false, [&] {
         if (scale.find(';') == std::string::npos) {
             message += "\nUse a semi-colon (;) as a separator.";
             valid = false;
@@ -270,7 +260,7 @@ void CheckScale(std::string& scale, std::string& message, bool& valid) {
                 message += item + "All scale items must be greater than or equal to one.";
             if (!value || *value < 1) valid = false;
         }
-        if (!valid) return;
+        if (!valid) return false;
         std::vector<std::int32_t> whole;
         for (const std::string& piece : pieces)
             whole.push_back(static_cast<std::int32_t>(qel::CheckedLong(*qel::ParseNumber(piece))));
@@ -281,11 +271,8 @@ void CheckScale(std::string& scale, std::string& message, bool& valid) {
         for (std::int32_t v : whole)
             normal += (normal.empty() ? "" : ";") + std::to_string(v);
         scale = normal;
-    } catch (...) {
-        // A value beyond a whole number's range: refused, the text kept.
-        valid = false;
-        HandOver("m_Importance.CheckScale");
-    }
+        return true;
+    });
 }
 
 } // namespace qelTavrin3::m_Importance

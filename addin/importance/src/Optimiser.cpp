@@ -6,6 +6,8 @@
 
 #include "qelTavrin3/State.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/index.h"
 #include "qel/msgbox.h"
@@ -141,7 +143,7 @@ void OptimizeConsistency(const Matrix& in, Matrix& out, double& finalRatio, doub
                          long maxIterations, const OptimiserHooks& hooks) {
     OptimiserState& s = S();
     bool started = false;
-    try {
+    qelcommon::Trapped(HandOver, "m_Importance.OptimizeConsistency", [&] {
         if (!in.IsSquare()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
         const long n = in.Rows();
         s.n = n;
@@ -170,14 +172,11 @@ void OptimizeConsistency(const Matrix& in, Matrix& out, double& finalRatio, doub
             long simulations = kSimulations;
             s.currentRatio = CR(s.current, simulations);
         }
+    });
+    // The best matrix reached, also when the search failed on its way.
+    if (started) {
         out = s.current;
         finalRatio = s.currentRatio;
-    } catch (...) {
-        HandOver("m_Importance.OptimizeConsistency");
-        if (started) {
-            out = s.current;
-            finalRatio = s.currentRatio;
-        }
     }
 }
 

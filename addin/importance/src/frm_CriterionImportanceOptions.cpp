@@ -6,6 +6,8 @@
 #include "importance_internal.h"
 #include "qfd_gui.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
 #include "qel/gui/tab_control.h"
@@ -149,18 +151,16 @@ void frm_CriterionImportanceOptions::MarkFrame(QWidget* focused) {
 }
 
 void frm_CriterionImportanceOptions::Form_Initialize() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CriterionImportanceOptions.Form_Initialize", [&] {
         qelTabControl1->Add("General", std::nullopt, "General");
         qelTabControl1->Add("Scoring", std::nullopt, "Scoring");
         qelTabControl1->Item("General").Selected(true);
         m_QFD::gui::UseTahoma(*this);
-    } catch (...) {
-        HandOver("frm_CriterionImportanceOptions.Form_Initialize");
-    }
+    });
 }
 
 void frm_CriterionImportanceOptions::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CriterionImportanceOptions.Form_Load", [&] {
         const ImportanceOptions o = ReadImportanceOptions();
         cb_RowTotal->setChecked(o.rowTotal);
         cb_RelativeImportance->setChecked(o.relativeImportance);
@@ -179,13 +179,11 @@ void frm_CriterionImportanceOptions::Form_Load() {
             dd_DecPlaces->addItem(QString::number(d));
         dd_DecPlaces->setCurrentIndex(o.decPlaces);
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_CriterionImportanceOptions.Form_Load");
-    }
+    });
 }
 
 void frm_CriterionImportanceOptions::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CriterionImportanceOptions.qelTabControl1_TabSelected", [&] {
         const QString key = tab->Key();
         if (key != "General" && key != "Scoring") return;
         for (QWidget* page : {pb_General, pb_Scoring})
@@ -193,9 +191,7 @@ void frm_CriterionImportanceOptions::qelTabControl1_TabSelected(qel::gui::qelTab
         pb_General->setVisible(key == "General");
         pb_Scoring->setVisible(key == "Scoring");
         (key == "General" ? qelFrame_General : qelFrame_Score)->Focus(false);
-    } catch (...) {
-        HandOver("frm_CriterionImportanceOptions.qelTabControl1_TabSelected");
-    }
+    });
 }
 
 void frm_CriterionImportanceOptions::qelTabControl1_Ready() {
@@ -209,7 +205,7 @@ void frm_CriterionImportanceOptions::qelTabControl1_Ready() {
 }
 
 void frm_CriterionImportanceOptions::but_Apply_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_CriterionImportanceOptions.but_Apply_Click", [&] {
         ImportanceOptions o = model();
         ImportanceApplyChoices choices;
         if (const std::optional<std::string> refusal = CheckCustomScale(o)) {
@@ -224,9 +220,7 @@ void frm_CriterionImportanceOptions::but_Apply_Click() {
         ApplyImportanceOptions(o, choices, remembered_);
         tb_CustomScale->setText(QString::fromStdString(o.customScale));
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_CriterionImportanceOptions.but_Apply_Click");
-    }
+    });
 }
 
 void frm_CriterionImportanceOptions::but_OK_Click() {

@@ -7,6 +7,7 @@
 #include "qfd_gui.h"
 
 #include "common/CStringSplitter.h"
+#include "common/EntryTrap.h"
 
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
@@ -17,6 +18,7 @@
 #include "qel/gui/up_down.h"
 #include "qel/index.h"
 #include "qel/msgbox.h"
+#include "qel/scope_exit.h"
 #include "qel/sheet/numfmt.h"
 
 #include <QApplication>
@@ -245,7 +247,7 @@ void frm_ImportanceCheckQuick::Build() {
 }
 
 void frm_ImportanceCheckQuick::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_ImportanceCheckQuick.Form_Load", [&] {
         but_More->hide();
         sGrid1->hide();
         pb_Good->hide();
@@ -271,9 +273,7 @@ void frm_ImportanceCheckQuick::Form_Load() {
         for (QWidget* w :
              std::initializer_list<QWidget*>{but_Calculate, lblIterations, tb_Iterations, ud_Iterations})
             w->setVisible(waiting);
-    } catch (...) {
-        HandOver("frm_ImportanceCheckQuick.Form_Load");
-    }
+    });
 }
 
 void frm_ImportanceCheckQuick::ShowVerdict(Verdict v) {
@@ -307,18 +307,15 @@ void frm_ImportanceCheckQuick::ShowVerdict(Verdict v) {
 }
 
 double frm_ImportanceCheckQuick::RandomConsistencyIndex2(long n, long trials) {
-    try {
+    return qelcommon::Trapped(HandOver, "frm_ImportanceCheckQuick.RandomConsistencyIndex2", 0, [&] {
         return m_Importance::SimulateRandomIndex(n, trials, m_Interface::GetImportanceScale(), [&](long t) {
             StatusBar1->PanelText(1, "Trial " + QString::number(t) + " of " + QString::number(trials));
         });
-    } catch (...) {
-        HandOver("frm_ImportanceCheckQuick.RandomConsistencyIndex2");
-        return 0;
-    }
+    });
 }
 
 void frm_ImportanceCheckQuick::but_Calculate_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_ImportanceCheckQuick.but_Calculate_Click", [&] {
         const long trials = qel::CheckedLong(qel::CDbl(qel::Variant(tb_Iterations->text().toStdString())));
         const double rci = RandomConsistencyIndex2(matrix_.Rows(), trials);
         tb_RandomCI->setText(Four(rci));
@@ -330,9 +327,7 @@ void frm_ImportanceCheckQuick::but_Calculate_Click() {
             ShowVerdict(CalculatedVerdict(ci, cr));
         }
         but_Calculate->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_ImportanceCheckQuick.but_Calculate_Click");
-    }
+    });
 }
 
 std::optional<int> frm_ImportanceCheckQuick::TakeKey() {
@@ -373,7 +368,7 @@ bool frm_ImportanceCheckQuick::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frm_ImportanceCheckQuick::but_More_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_ImportanceCheckQuick.but_More_Click", [&] {
         setFixedSize(width(), 8025 / kTwipsPerPixel);
         QelConsistencyCheck->setFixedHeight(6975 / kTwipsPerPixel);
         sGrid1->show();
@@ -402,13 +397,18 @@ void frm_ImportanceCheckQuick::but_More_Click() {
             StatusBar1->repaint();
         };
         hooks.TakeKey = [this] { return TakeKey(); };
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        searching_ = true;
-        qApp->installEventFilter(this);
-        m_Importance::OptimizeConsistency(matrix_, result, finalRatio, 0.1, maximum, hooks);
-        qApp->removeEventFilter(this);
-        searching_ = false;
-        QApplication::restoreOverrideCursor();
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            searching_ = true;
+            qApp->installEventFilter(this);
+            // The dialog answers again, on every path, before any box.
+            const qel::ScopeExit searched([this] {
+                qApp->removeEventFilter(this);
+                searching_ = false;
+                QApplication::restoreOverrideCursor();
+            });
+            m_Importance::OptimizeConsistency(matrix_, result, finalRatio, 0.1, maximum, hooks);
+        }
 
         const long n = matrix_.Rows();
         const bool sized = result.Rows() == n && result.Columns() == n;
@@ -445,18 +445,11 @@ void frm_ImportanceCheckQuick::but_More_Click() {
         }
         sGrid1_ColumnClick(sGrid1->ColumnIndex("CR"));
         but_More->setEnabled(false);
-    } catch (...) {
-        if (searching_) {
-            qApp->removeEventFilter(this);
-            searching_ = false;
-            QApplication::restoreOverrideCursor();
-        }
-        HandOver("frm_ImportanceCheckQuick.but_More_Click");
-    }
+    });
 }
 
 void frm_ImportanceCheckQuick::sGrid1_ColumnClick(int col) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_ImportanceCheckQuick.sGrid1_ColumnClick", [&] {
         for (const char* fixed : {"Type", "Against", "Compare"})
             if (col == sGrid1->ColumnIndex(fixed)) return;
         cGridSortObject& sort = sGrid1->SortObject();
@@ -468,22 +461,18 @@ void frm_ImportanceCheckQuick::sGrid1_ColumnClick(int col) {
         sGrid1->ColumnSortOrder(col, order);
         sort.SortType(1, sGrid1->ColumnSortType(col));
         sGrid1->Sort();
-    } catch (...) {
-        HandOver("frm_ImportanceCheckQuick.sGrid1_ColumnClick");
-    }
+    });
 }
 
 void frm_ImportanceCheckQuick::sGrid1_SelectionChange(int row, int) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_ImportanceCheckQuick.sGrid1_SelectionChange", [&] {
         const long i =
             qel::CheckedLong(qel::CDbl(qel::Variant(sGrid1->CellText(row, "RowIndex").toStdString())));
         const long j =
             qel::CheckedLong(qel::CDbl(qel::Variant(sGrid1->CellText(row, "ColumnIndex").toStdString())));
         const Layout l; // an item's row and column do not depend on the count
         m_Importance::detail::Sheet().Cells(l.ItemRow(i), l.MatrixColumn(j)).Select();
-    } catch (...) {
-        HandOver("frm_ImportanceCheckQuick.sGrid1_SelectionChange");
-    }
+    });
 }
 
 void frm_ImportanceCheckQuick::but_OK_Click() {

@@ -10,6 +10,8 @@
 
 #include "qelTavrinObjects3/Catalogue.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
 #include "qel/gui/image_list.h"
@@ -138,7 +140,7 @@ void frm_NextImportance::resizeEvent(QResizeEvent* event) {
 }
 
 void frm_NextImportance::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextImportance.Form_Load", [&] {
         dd_DecPlaces->clear();
         for (int d = 0; d <= 6; ++d)
             dd_DecPlaces->addItem(QString::number(d));
@@ -170,13 +172,11 @@ void frm_NextImportance::Form_Load() {
         UpdateStatusBar();
         tb_Name->setText(Proposal(m_Importance::detail::Sheet().GetName()));
         cb_Overwrite->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_NextImportance.Form_Load");
-    }
+    });
 }
 
 void frm_NextImportance::dd_Destination_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextImportance.dd_Destination_Click", [&] {
         dd_ScoreSource->setEnabled(true);
         lb_QFDImportance->hide();
         dd_DecPlaces->hide();
@@ -191,9 +191,7 @@ void frm_NextImportance::dd_Destination_Click() {
         } else if (item->Text == "Pugh" || item->Text == "TOPSIS" || item->Text == "QEL") {
             tb_Name->setText(Proposal(item->Text.toStdString()));
         }
-    } catch (...) {
-        HandOver("frm_NextImportance.dd_Destination_Click");
-    }
+    });
 }
 
 void frm_NextImportance::tb_Name_Change() {
@@ -206,12 +204,8 @@ void frm_NextImportance::ob_Click() {
 }
 
 QVariant frm_NextImportance::GetNumberFlow(long flow) {
-    try {
-        return QVariant::fromValue(qelTavrin3::GetNumberFlow(flow));
-    } catch (...) {
-        HandOver("frm_NextImportance.GetNumberFlow");
-        return {};
-    }
+    return qelcommon::Trapped(HandOver, "frm_NextImportance.GetNumberFlow", {},
+                              [&] { return QVariant::fromValue(qelTavrin3::GetNumberFlow(flow)); });
 }
 
 void frm_NextImportance::UpdateStatusBar() {
@@ -256,12 +250,8 @@ void frm_NextImportance::CreateNextSelection(const std::string& name, long count
 
 void frm_NextImportance::but_Create_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool close = false;
-    try {
-        close = RunFlowDown(Request());
-    } catch (...) {
-        HandOver("frm_NextImportance.but_Create_Click");
-    }
+    const bool close = qelcommon::Trapped(HandOver, "frm_NextImportance.but_Create_Click", false,
+                                          [&] { return RunFlowDown(Request()); });
     QApplication::restoreOverrideCursor();
     if (close) accept();
 }

@@ -10,6 +10,8 @@
 #include "qfd_charts.h"
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/msgbox.h"
 #include "qel/scope_exit.h"
 #include "qel/sheet/chart.h"
@@ -265,20 +267,18 @@ void AddBorders(const qelxl::Range& range) {
 }
 
 void AddParetoChart(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddParetoChart", [&] {
         OnSheet current(ws);
         const WorksheetType kind = GetWorksheetType();
         ChartSession session(ws);
         const bool rowStands = kind == qelQELMatrix && QelChartRowStands(ws, GetNumberofRows());
         qel::ResumeNext([&] { ws.ChartObjects().Delete(); });
         DrawChart(ws, kind, rowStands);
-    } catch (...) {
-        HandOver("m_Interface.AddParetoChart");
-    }
+    });
 }
 
 void AddParetoCharttoWorksheet(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.AddParetoCharttoWorksheet", [&] {
         OnSheet current(ws);
         const WorksheetType kind = GetWorksheetType();
         if (Is(kind, {qelWhatImportance, qelCriterionImportance, qelTRIZSession, qelAffin})) return;
@@ -287,14 +287,12 @@ void AddParetoCharttoWorksheet(qelxl::Worksheet& ws) {
             m_QFD::AddQFDChartsToWorksheet();
         else
             AddParetoChart(ws);
-    } catch (...) {
-        HandOver("m_Interface.AddParetoCharttoWorksheet");
-    }
+    });
 }
 
 void DeleteParetoChart(qelxl::Worksheet& ws) {
     qelxl::Application* app = nullptr;
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.DeleteParetoChart", [&] {
         OnSheet current(ws);
         const WorksheetType kind = GetWorksheetType();
         const long n = GetNumberofRows(), m = GetNumberofColumns();
@@ -318,20 +316,16 @@ void DeleteParetoChart(qelxl::Worksheet& ws) {
             }
             SetPareto(false);
         }
-    } catch (...) {
-        HandOver("m_Interface.DeleteParetoChart");
-    }
+    });
     qel::ResumeNext([&] { ws.Protect(WorksheetPassword(), true, true, true, true); });
     if (app) app->SetEnableEvents(true);
 }
 
 void QelChartRow(qelxl::Worksheet& ws, long rows) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Interface.QelChartRow", [&] {
         if (rows < 1 || !QelChartRowStands(ws, rows)) return;
         ws.Rows(QELLayout{{rows, 1}}.ChartRow()).Delete();
-    } catch (...) {
-        HandOver("m_Interface.QelChartRow");
-    }
+    });
 }
 
 void AddParetoCharttoWorksheet() {

@@ -9,6 +9,7 @@
 
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/TemplateCopy.h"
 
 #include "qel/msgbox.h"
@@ -119,16 +120,14 @@ void Exchange(qelxl::Worksheet& ws, const PughLayout& l, long c, const std::stri
 
 long Pugh_CheckforCompleteness(qelxl::Worksheet& ws) {
     long empty = 0;
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.Pugh_CheckforCompleteness", [&] {
         const long n = m_Interface::GetNumberofRows(), m = m_Interface::GetNumberofColumns();
         for (long i = 1; i <= n; ++i)
             for (long j = 1; j <= m; ++j) {
                 const qel::Variant v = ws.Cells(i + 8, j + 9).Value();
                 if (v.IsEmpty() || v == qel::Variant("")) ++empty;
             }
-    } catch (...) {
-        HandOver("m_Selection.Pugh_CheckforCompleteness");
-    }
+    });
     return empty;
 }
 
@@ -156,42 +155,41 @@ std::vector<PughCandidate> PughCandidates(qelxl::Worksheet& ws) {
 qelxl::Worksheet* MakeNextRound(qelxl::Worksheet& ws, const NextRound& round) {
     qelxl::Worksheet* copy = nullptr;
     qelxl::Application* app = nullptr;
-    try {
-        OnSheet current(ws);
-        const PughLayout l = ReadPugh(ws);
-        if (!Acceptable(ws, round)) return nullptr;
-        app = &App();
-        m_Interface::EditBracket bracket;
-        {
-            qelcommon::m_Interface::QuietAlerts quiet(*app);
-            ws.Copy(nullptr, &ws);
-            copy = &ws.Parent().ActiveSheet();
-            // The round being replaced goes only once its successor is built.
-            copy->SetName(round.overwrite ? m_Interface::StandInWorksheetName() : round.name);
-        }
-        Exchange(*copy, l, round.column, round.datumName);
-        // Both rounds end protected, each with its chart.
-        State().ExcelWorksheet = copy;
-        m_Interface::FinishWorksheet();
-        State().ExcelWorksheet = &ws;
-        bracket.finish();
-        if (round.overwrite) m_Interface::ReplaceWorksheet(*copy, round.name);
-        State().ExcelWorksheet = copy;
-        qelxl::Worksheet* made = copy;
-        copy = nullptr;
-        // The copy stays the current worksheet.
-        current.Keep(made);
-        return made;
-    } catch (...) {
-        HandOver("frm_NextPugh.but_OK_Click");
-    }
+    qelxl::Worksheet* const result =
+        qelcommon::Trapped(HandOver, "frm_NextPugh.but_OK_Click", nullptr, [&]() -> qelxl::Worksheet* {
+            OnSheet current(ws);
+            const PughLayout l = ReadPugh(ws);
+            if (!Acceptable(ws, round)) return nullptr;
+            app = &App();
+            m_Interface::EditBracket bracket;
+            {
+                qelcommon::m_Interface::QuietAlerts quiet(*app);
+                ws.Copy(nullptr, &ws);
+                copy = &ws.Parent().ActiveSheet();
+                // The round being replaced goes only once its successor is built.
+                copy->SetName(round.overwrite ? m_Interface::StandInWorksheetName() : round.name);
+            }
+            Exchange(*copy, l, round.column, round.datumName);
+            // Both rounds end protected, each with its chart.
+            State().ExcelWorksheet = copy;
+            m_Interface::FinishWorksheet();
+            State().ExcelWorksheet = &ws;
+            bracket.finish();
+            if (round.overwrite) m_Interface::ReplaceWorksheet(*copy, round.name);
+            State().ExcelWorksheet = copy;
+            qelxl::Worksheet* made = copy;
+            copy = nullptr;
+            // The copy stays the current worksheet.
+            current.Keep(made);
+            return made;
+        });
     // No stray copy.
     if (copy && copy != &ws && !copy->Deleted() && app)
         qel::ResumeNext([&] {
             qelcommon::m_Interface::QuietAlerts quiet(*app);
             copy->Delete();
         });
-    return nullptr;
+    return result;
 }
 
 } // namespace qelTavrin3::m_Selection

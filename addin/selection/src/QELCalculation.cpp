@@ -13,6 +13,8 @@
 
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/errorhandler.h"
 #include "qel/rounding.h"
@@ -79,23 +81,14 @@ double Score(const Criterion& c, const qel::Variant& v) {
 } // namespace
 
 bool CheckQELMatrix(qelxl::Worksheet& ws, bool autoCalculate) {
-    bool ok = true;
-    try {
-        OnSheet current(ws);
-        QELCheckResult result;
-        try {
-            RunQELCheck(ws, result);
-        } catch (...) {
-            // The check ends where it failed; what it found stands.
-            HandOver("frm_QELCheck.Check");
-        }
-        ok = !result.specificationFailed && !result.dataFailed;
-        if (!ok && !autoCalculate) {
-            frm_QELCheck dialog(std::move(result), HostWindow());
-            ShowModal(dialog);
-        }
-    } catch (...) {
-        HandOver("m_Selection.CheckQELMatrix");
+    // A check that fails raises: the calculation behind it reports it once.
+    OnSheet current(ws);
+    QELCheckResult result;
+    RunQELCheck(ws, result);
+    const bool ok = !result.specificationFailed && !result.dataFailed;
+    if (!ok && !autoCalculate) {
+        frm_QELCheck dialog(std::move(result), HostWindow());
+        ShowModal(dialog);
     }
     return ok;
 }
@@ -106,7 +99,7 @@ bool CheckQELMatrix(bool& autoCalculate) {
 }
 
 void CalculateQELScores(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.CalculateQELScores", [&] {
         OnSheet current(ws);
         if (!CheckQELMatrix(ws, m_Interface::GetAutoCalculate())) return;
         const QELLayout l = ReadQEL(ws);
@@ -163,9 +156,7 @@ void CalculateQELScores(qelxl::Worksheet& ws) {
             .SetValues(totals);
         m_Interface::SetCalculated(true);
         bracket.finish();
-    } catch (...) {
-        HandOver("m_Selection.CalculateQELScores");
-    }
+    });
 }
 
 void CalculateQELScores() {
@@ -173,7 +164,7 @@ void CalculateQELScores() {
 }
 
 void SetSelectionImportanceNumberFormat(qelxl::Worksheet& ws, long mode, long decimals) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.SetSelectionImportanceNumberFormat", [&] {
         OnSheet current(ws);
         const Matrix l = ReadMatrix(ws);
         const long column = ImportanceColumn(m_Interface::GetWorksheetType());
@@ -191,9 +182,7 @@ void SetSelectionImportanceNumberFormat(qelxl::Worksheet& ws, long mode, long de
             }
             importances.SetNumberFormat(DecimalFormat(0));
         }
-    } catch (...) {
-        HandOver("m_Selection.SetSelectionImportanceNumberFormat");
-    }
+    });
 }
 
 void SetSelectionImportanceNumberFormat(long& mode, long& decimals) {

@@ -4,6 +4,8 @@
 
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 
 #include <cmath>
@@ -110,33 +112,24 @@ double GetScore(const Variant& x, const Variant& Target, const Variant& LSL, con
                 bool TargetPresent, bool LSLPresent, bool USLPresent, const std::string& method,
                 const Variant& Minimum, const Variant& Maximum, double importance, bool MaximumPresent,
                 bool MinimumPresent, const Variant& s, bool sValid) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_QELscore.GetScore", 0, [&] {
         return Dispatch(x, Target, LSL, USL, xValid, TargetPresent, LSLPresent, USLPresent, method, Minimum,
                         Maximum, importance, MaximumPresent, MinimumPresent, s, sValid, false);
-    } catch (...) {
-        HandOver("m_QELscore.GetScore");
-        return 0;
-    }
+    });
 }
 
 double GetScoreType1(double x, double Target, double LSL, double USL, bool TargetPresent, bool LSLPresent,
                      bool USLPresent) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_QELscore.GetScoreType1", 0, [&] {
         return Inspection(x, Target, LSL, USL, TargetPresent, LSLPresent, USLPresent, false);
-    } catch (...) {
-        HandOver("m_QELscore.GetScoreType1");
-        return 0;
-    }
+    });
 }
 
 double GetScoreType2(double x, double Target, double LSL, double USL, bool TargetPresent, bool LSLPresent,
                      bool USLPresent) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_QELscore.GetScoreType2", 0, [&] {
         return Inspection(x, Target, LSL, USL, TargetPresent, LSLPresent, USLPresent, true);
-    } catch (...) {
-        HandOver("m_QELscore.GetScoreType2");
-        return 0;
-    }
+    });
 }
 
 double GetScoreType3(double x, double Target, double LSL, double USL, bool TargetPresent, bool LSLPresent,

@@ -3,6 +3,8 @@
 #include "qfd_gui.h"
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
@@ -174,7 +176,7 @@ bool SelectionOptionsForm::AutoNumber() const {
 }
 
 void SelectionOptionsForm::Form_Initialize() {
-    try {
+    qelcommon::Trapped(HandOver, Procedure("Form_Initialize"), [&] {
         for (const char* tab : {"General", "Criteria", "Scoring"})
             qelTabControl1->Add(tab, std::nullopt, tab);
         // Room for the largest page under the tabs.
@@ -185,22 +187,18 @@ void SelectionOptionsForm::Form_Initialize() {
                                        page.height() + qelTabControl1->tabBar()->sizeHint().height() + 16);
         qelTabControl1->Item("General").Selected(true);
         m_QFD::gui::UseTahoma(*this);
-    } catch (...) {
-        HandOver(Procedure("Form_Initialize"));
-    }
+    });
 }
 
 void SelectionOptionsForm::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, Procedure("Form_Load"), [&] {
         Read();
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver(Procedure("Form_Load"));
-    }
+    });
 }
 
 void SelectionOptionsForm::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
-    try {
+    qelcommon::Trapped(HandOver, Procedure("qelTabControl1_TabSelected"), [&] {
         if (!tab) return;
         const QString text = tab->Caption();
         QWidget* page = text == "General"    ? pb_General
@@ -214,9 +212,7 @@ void SelectionOptionsForm::qelTabControl1_TabSelected(qel::gui::qelTab* tab) {
         }
         for (qel::gui::qelFrameControl* f : TabFrames(text))
             f->Focus(false);
-    } catch (...) {
-        HandOver(Procedure("qelTabControl1_TabSelected"));
-    }
+    });
 }
 
 void SelectionOptionsForm::qelTabControl1_Ready() {
@@ -230,12 +226,10 @@ void SelectionOptionsForm::qelTabControl1_Ready() {
 }
 
 void SelectionOptionsForm::but_Apply_Click() {
-    try {
+    qelcommon::Trapped(HandOver, Procedure("but_Apply_Click"), [&] {
         Write();
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver(Procedure("but_Apply_Click"));
-    }
+    });
 }
 
 void SelectionOptionsForm::but_OK_Click() {

@@ -10,6 +10,7 @@
 
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/gui/ProgressScope.h"
 
 #include "qel/msgbox.h"
@@ -179,19 +180,11 @@ void Insert(qelxl::Worksheet& ws, bool rows) {
 } // namespace
 
 void AddOption(qelxl::Worksheet& ws, long count, bool openBracket) {
-    try {
-        Append(ws, false, count, openBracket);
-    } catch (...) {
-        HandOver("m_Selection.AddOption");
-    }
+    qelcommon::Trapped(HandOver, "m_Selection.AddOption", [&] { Append(ws, false, count, openBracket); });
 }
 
 void AddCriterion(qelxl::Worksheet& ws, long count, bool openBracket) {
-    try {
-        Append(ws, true, count, openBracket);
-    } catch (...) {
-        HandOver("m_Selection.AddCriterion");
-    }
+    qelcommon::Trapped(HandOver, "m_Selection.AddCriterion", [&] { Append(ws, true, count, openBracket); });
 }
 
 void AddOption(long N, bool& Prepare) {
@@ -203,19 +196,11 @@ void AddCriterion(long N, bool& Prepare) {
 }
 
 void InsertOption(qelxl::Worksheet& ws) {
-    try {
-        Insert(ws, false);
-    } catch (...) {
-        HandOver("m_Selection.InsertOption");
-    }
+    qelcommon::Trapped(HandOver, "m_Selection.InsertOption", [&] { Insert(ws, false); });
 }
 
 void InsertCriterion(qelxl::Worksheet& ws) {
-    try {
-        Insert(ws, true);
-    } catch (...) {
-        HandOver("m_Selection.InsertCriterion");
-    }
+    qelcommon::Trapped(HandOver, "m_Selection.InsertCriterion", [&] { Insert(ws, true); });
 }
 
 void InsertOption() {
@@ -227,7 +212,7 @@ void InsertCriterion() {
 }
 
 void DeleteOption(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.DeleteOption", [&] {
         OnSheet current(ws);
         const WorksheetType kind = MatrixKind(ws);
         Matrix l = ReadMatrix(ws);
@@ -260,13 +245,11 @@ void DeleteOption(qelxl::Worksheet& ws) {
         MergeOptionsHeading(ws, l.m, s.Column(), true);
         RenumberOptions(ws, l.m);
         bracket.finish();
-    } catch (...) {
-        HandOver("m_Selection.DeleteOption");
-    }
+    });
 }
 
 void DeleteCriterion(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.DeleteCriterion", [&] {
         OnSheet current(ws);
         const WorksheetType kind = MatrixKind(ws);
         Matrix l = ReadMatrix(ws);
@@ -298,9 +281,7 @@ void DeleteCriterion(qelxl::Worksheet& ws) {
         ws.Cells(Matrix::kFirstCriterionRow, Matrix::kCriteriaColumn).SetValue("Criteria");
         CloseCriteria(ws, l.n, s.Row());
         bracket.finish();
-    } catch (...) {
-        HandOver("m_Selection.DeleteCriterion");
-    }
+    });
 }
 
 void DeleteOption() {

@@ -9,6 +9,8 @@
 
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/error.h"
 #include "qel/errorhandler.h"
 #include "qel/msgbox.h"
@@ -128,7 +130,7 @@ std::vector<std::optional<double>> Closeness(qelxl::Worksheet& ws) {
 } // namespace
 
 bool CheckTOPSIS1(qelxl::Worksheet& ws, bool quiet) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Selection.CheckTOPSIS1", true, [&] {
         OnSheet current(ws);
         long complete = 0;
         for (bool c : CompleteOptions(ws, m_Interface::GetNumberofRows(), m_Interface::GetNumberofColumns()))
@@ -139,14 +141,11 @@ bool CheckTOPSIS1(qelxl::Worksheet& ws, bool quiet) {
                  "matrix can be "
                  "analyzed.");
         return false;
-    } catch (...) {
-        HandOver("m_Selection.CheckTOPSIS1");
-        return true;
-    }
+    });
 }
 
 bool CheckTOPSIS2(qelxl::Worksheet& ws, bool quiet) {
-    try {
+    return qelcommon::Trapped(HandOver, "m_Selection.CheckTOPSIS2", true, [&] {
         OnSheet current(ws);
         const long n = m_Interface::GetNumberofRows(), m = m_Interface::GetNumberofColumns();
         double D = 0;
@@ -164,10 +163,7 @@ bool CheckTOPSIS2(qelxl::Worksheet& ws, bool quiet) {
                  "value in the "
                  "matrix.");
         return false;
-    } catch (...) {
-        HandOver("m_Selection.CheckTOPSIS2");
-        return true;
-    }
+    });
 }
 
 bool CheckTOPSIS1(bool quiet) {
@@ -181,7 +177,7 @@ bool CheckTOPSIS2(bool quiet) {
 }
 
 void CalculateTOPSISScores(qelxl::Worksheet& ws) {
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.CalculateTOPSISScores", [&] {
         OnSheet current(ws);
         if (m_Interface::GetAutoCalculate()) {
             // Both checks run, quietly.
@@ -203,9 +199,7 @@ void CalculateTOPSISScores(qelxl::Worksheet& ws) {
             .SetValues(totals);
         m_Interface::SetCalculated(true);
         bracket.finish();
-    } catch (...) {
-        HandOver("m_Selection.CalculateTOPSISScores");
-    }
+    });
 }
 
 void CalculateTOPSISScores() {

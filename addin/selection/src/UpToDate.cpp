@@ -9,6 +9,7 @@
 
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
 #include "common/WorksheetSettings.h"
 
 #include "qel/errorhandler.h"
@@ -58,14 +59,12 @@ void UpToDateAfter(const Action& command) {
     qelxl::Worksheet* ws = State().ExcelWorksheet;
     std::optional<qelxl::Grid> before;
     bool automatic = false;
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.UpToDateAfter", [&] {
         before = Inputs(ws);
         automatic = before && m_Interface::GetAutoCalculate();
-    } catch (...) {
-        HandOver("m_Selection.UpToDateAfter");
-    }
+    });
     command();
-    try {
+    qelcommon::Trapped(HandOver, "m_Selection.UpToDateAfter", [&] {
         // A command that ended on another worksheet (or none) leaves this one as it was.
         if (!before || State().ExcelWorksheet != ws) return;
         const std::optional<qelxl::Grid> after = Inputs(ws);
@@ -82,9 +81,7 @@ void UpToDateAfter(const Action& command) {
             CalculateTOPSISScores(*ws);
         else
             CalculateQELScores(*ws);
-    } catch (...) {
-        HandOver("m_Selection.UpToDateAfter");
-    }
+    });
 }
 
 } // namespace qelTavrin3::m_Selection

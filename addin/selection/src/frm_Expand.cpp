@@ -5,6 +5,8 @@
 #include "qfd_gui.h"
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/gui/up_down.h"
 #include "qel/msgbox.h"
@@ -130,7 +132,7 @@ void frm_Expand::Build() {
 }
 
 void frm_Expand::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Expand.Form_Load", [&] {
         sheet_ = m_Selection::ReadExpand(Sheet());
         lb_Rows->setText(QString::fromStdString(sheet_.RowsLabel()));
         if (sheet_.ColumnsShown()) lb_Columns->setText(QString::fromStdString(sheet_.ColumnsLabel()));
@@ -142,9 +144,7 @@ void frm_Expand::Form_Load() {
         sp_Columns->Min(0);
         sp_Columns->Max(static_cast<int>(sheet_.MaxColumns()));
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_Expand.Form_Load");
-    }
+    });
 }
 
 void frm_Expand::resizeEvent(QResizeEvent* event) {
@@ -163,26 +163,22 @@ void frm_Expand::ShowImpact(bool square) {
 }
 
 void frm_Expand::sp_Rows_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Expand.sp_Rows_Change", [&] {
         tb_Rows->setText(QString::number(sp_Rows->Value()));
         ShowImpact(sheet_.Square());
         qelFrameControl1->Focus(true);
         but_Apply->setEnabled(true);
-    } catch (...) {
-        HandOver("frm_Expand.sp_Rows_Change");
-    }
+    });
 }
 
 void frm_Expand::sp_Columns_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Expand.sp_Columns_Change", [&] {
         tb_Columns->setText(QString::number(sp_Columns->Value()));
         // Its controls show only where the matrix is not square.
         ShowImpact(false);
         qelFrameControl1->Focus(true);
         but_Apply->setEnabled(true);
-    } catch (...) {
-        HandOver("frm_Expand.sp_Columns_Change");
-    }
+    });
 }
 
 void frm_Expand::TextChanged(QLineEdit* box, qel::gui::UpDown* spin) {
@@ -202,19 +198,12 @@ void frm_Expand::TextChanged(QLineEdit* box, qel::gui::UpDown* spin) {
 }
 
 void frm_Expand::tb_Rows_Change() {
-    try {
-        TextChanged(tb_Rows, sp_Rows);
-    } catch (...) {
-        HandOver("frm_Expand.tb_Rows_Change");
-    }
+    qelcommon::Trapped(HandOver, "frm_Expand.tb_Rows_Change", [&] { TextChanged(tb_Rows, sp_Rows); });
 }
 
 void frm_Expand::tb_Columns_Change() {
-    try {
-        TextChanged(tb_Columns, sp_Columns);
-    } catch (...) {
-        HandOver("frm_Expand.tb_Columns_Change");
-    }
+    qelcommon::Trapped(HandOver, "frm_Expand.tb_Columns_Change",
+                       [&] { TextChanged(tb_Columns, sp_Columns); });
 }
 
 void frm_Expand::LeftBox(QLineEdit* box, qel::gui::UpDown* spin) {
@@ -233,19 +222,11 @@ void frm_Expand::LeftBox(QLineEdit* box, qel::gui::UpDown* spin) {
 }
 
 void frm_Expand::tb_Rows_LostFocus() {
-    try {
-        LeftBox(tb_Rows, sp_Rows);
-    } catch (...) {
-        HandOver("frm_Expand.tb_Rows_LostFocus");
-    }
+    qelcommon::Trapped(HandOver, "frm_Expand.tb_Rows_LostFocus", [&] { LeftBox(tb_Rows, sp_Rows); });
 }
 
 void frm_Expand::tb_Columns_LostFocus() {
-    try {
-        LeftBox(tb_Columns, sp_Columns);
-    } catch (...) {
-        HandOver("frm_Expand.tb_Columns_LostFocus");
-    }
+    qelcommon::Trapped(HandOver, "frm_Expand.tb_Columns_LostFocus", [&] { LeftBox(tb_Columns, sp_Columns); });
 }
 
 frm_Expand::Model frm_Expand::model() const {
@@ -266,7 +247,7 @@ void frm_Expand::setModel(const Model& m) {
 }
 
 void frm_Expand::but_Apply_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_Expand.but_Apply_Click", [&] {
         hide();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const Model m = model();
@@ -278,9 +259,7 @@ void frm_Expand::but_Apply_Click() {
         if (sheet_.kind != qelWhatImportance && sheet_.kind != qelCriterionImportance)
             tb_Columns->setText("0");
         but_Apply->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_Expand.but_Apply_Click");
-    }
+    });
 }
 
 void frm_Expand::but_Cancel_Click() {

@@ -6,6 +6,8 @@
 #include "qfd_gui.h"
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
 
@@ -84,7 +86,7 @@ void frm_NextPugh::Build() {
 }
 
 void frm_NextPugh::Form_Load() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextPugh.Form_Load", [&] {
         qelxl::Worksheet& ws = Sheet();
         sheetName_ = ws.GetName();
         lv_Options->Redraw(false);
@@ -110,9 +112,7 @@ void frm_NextPugh::Form_Load() {
         but_Recommended_Click();
         tb_WorksheetName->setText(QString::fromStdString(m_Interface::GetUniqueWorksheetName(sheetName_)));
         cb_Overwrite->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_NextPugh.Form_Load");
-    }
+    });
 }
 
 void frm_NextPugh::SortBy(int column, int order) {
@@ -124,7 +124,7 @@ void frm_NextPugh::SortBy(int column, int order) {
 }
 
 void frm_NextPugh::but_Recommended_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextPugh.but_Recommended_Click", [&] {
         // Each pass keeps the order of the rows equal in its column, so the
         // last pass decides first: most Better, then most Same, then fewest Worse.
         SortBy(5, ecgSortAscending);
@@ -132,29 +132,23 @@ void frm_NextPugh::but_Recommended_Click() {
         SortBy(3, ecgSortDescending);
         lv_Options->SortObject().Clear();
         if (lv_Options->Rows() > 0) lv_Options->SelectedRow(1);
-    } catch (...) {
-        HandOver("frm_NextPugh.but_Recommended_Click");
-    }
+    });
 }
 
 void frm_NextPugh::lv_Options_ColumnClick(int column) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextPugh.lv_Options_ColumnClick", [&] {
         const int order =
             lv_Options->ColumnSortOrder(column) == ecgSortAscending ? ecgSortDescending : ecgSortAscending;
         SortBy(column, order);
-    } catch (...) {
-        HandOver("frm_NextPugh.lv_Options_ColumnClick");
-    }
+    });
 }
 
 void frm_NextPugh::lv_Options_SelectionChange(int row, int) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextPugh.lv_Options_SelectionChange", [&] {
         if (row < 1 || row > lv_Options->Rows()) return;
         m_Interface::SetActiveCellOnWorksheet(m_Selection::Matrix::kOptionNameRow,
                                               lv_Options->CellText(row, 6).toLong());
-    } catch (...) {
-        HandOver("frm_NextPugh.lv_Options_SelectionChange");
-    }
+    });
 }
 
 bool frm_NextPugh::OverwriteEnabled() const {
@@ -162,12 +156,10 @@ bool frm_NextPugh::OverwriteEnabled() const {
 }
 
 void frm_NextPugh::tb_WorksheetName_Change() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextPugh.tb_WorksheetName_Change", [&] {
         const std::string name = tb_WorksheetName->text().toStdString();
         cb_Overwrite->setEnabled(name == sheetName_ || Sheet().Parent().Worksheets().Find(name) != nullptr);
-    } catch (...) {
-        HandOver("frm_NextPugh.tb_WorksheetName_Change");
-    }
+    });
 }
 
 std::vector<long> frm_NextPugh::ListedColumns() const {
@@ -194,7 +186,7 @@ void frm_NextPugh::setModel(const Model& m) {
 }
 
 void frm_NextPugh::but_OK_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_NextPugh.but_OK_Click", [&] {
         const int row = lv_Options->SelectedRow();
         if (row < 1) return;
         m_Selection::NextRound round;
@@ -209,9 +201,7 @@ void frm_NextPugh::but_OK_Click() {
         }
         tb_WorksheetName->setFocus();
         tb_WorksheetName->selectAll();
-    } catch (...) {
-        HandOver("frm_NextPugh.but_OK_Click");
-    }
+    });
 }
 
 void frm_NextPugh::but_Cancel_Click() {

@@ -5,6 +5,8 @@
 #include "qfd_gui.h"
 #include "selection_internal.h"
 
+#include "common/EntryTrap.h"
+
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
 #include "qel/gui/image_list.h"
@@ -122,7 +124,7 @@ void frm_QELCheck::Form_Initialize() {
 }
 
 void frm_QELCheck::Load(bool run) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QELCheck.Form_Load", [&] {
         vbalGrid1->Redraw(false);
         vbalGrid1->ImageList(ImageList1);
         vbalGrid2->ImageList(ImageList1);
@@ -146,9 +148,7 @@ void frm_QELCheck::Load(bool run) {
                 Mark(row, row == 1 ? findings_.specificationFailed : findings_.dataFailed);
         vbalGrid1->SelectedRow(1);
         vbalGrid1_SelectionChange(1, 1);
-    } catch (...) {
-        HandOver("frm_QELCheck.Form_Load");
-    }
+    });
 }
 
 void frm_QELCheck::Form_Load() {
@@ -163,12 +163,8 @@ void frm_QELCheck::Mark(int row, bool problem) {
 }
 
 void frm_QELCheck::Check() {
-    try {
-        m_Selection::RunQELCheck(Sheet(), findings_);
-    } catch (...) {
-        // What was found up to the failure stands.
-        HandOver("frm_QELCheck.Check");
-    }
+    // What was found up to the failure stands.
+    qelcommon::Trapped(HandOver, "frm_QELCheck.Check", [&] { m_Selection::RunQELCheck(Sheet(), findings_); });
     Mark(1, findings_.specificationFailed);
     Mark(2, findings_.dataFailed);
 }
@@ -200,7 +196,7 @@ void frm_QELCheck::SetDataGridFormat() {
 }
 
 void frm_QELCheck::vbalGrid1_SelectionChange(int row, int) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QELCheck.vbalGrid1_SelectionChange", [&] {
         vbalGrid2->Clear(false);
         for (QLabel* l : {lb_Action, lb_ActionTitle, lb_Problem, lb_ProbTitle})
             l->setText("");
@@ -236,9 +232,7 @@ void frm_QELCheck::vbalGrid1_SelectionChange(int row, int) {
                                        Tahoma8());
             }
         }
-    } catch (...) {
-        HandOver("frm_QELCheck.vbalGrid1_SelectionChange");
-    }
+    });
 }
 
 void frm_QELCheck::SelectOnSheet(const QString& address) {
@@ -247,7 +241,7 @@ void frm_QELCheck::SelectOnSheet(const QString& address) {
 }
 
 void frm_QELCheck::vbalGrid2_SelectionChange(int row, int) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QELCheck.vbalGrid2_SelectionChange", [&] {
         if (row < 1 || row > vbalGrid2->Rows()) return;
         const int summary = vbalGrid1->SelectedRow();
         if (summary == 1 || summary == 2) {
@@ -263,42 +257,32 @@ void frm_QELCheck::vbalGrid2_SelectionChange(int row, int) {
             selectedProblemRow_ = row;
             but_SaveasCellNote->setEnabled(true);
         }
-    } catch (...) {
-        HandOver("frm_QELCheck.vbalGrid2_SelectionChange");
-    }
+    });
 }
 
 void frm_QELCheck::vbalGrid2_DblClick(int row, int) {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QELCheck.vbalGrid2_DblClick", [&] {
         if (row < 1 || row > vbalGrid2->Rows()) return;
         const QString address = vbalGrid2->CellText(row, 1);
         if (address.isEmpty()) return;
         SelectOnSheet(address);
         reject();
-    } catch (...) {
-        HandOver("frm_QELCheck.vbalGrid2_DblClick");
-    }
+    });
 }
 
 void frm_QELCheck::but_SaveasCellNote_Click() {
-    try {
+    qelcommon::Trapped(HandOver, "frm_QELCheck.but_SaveasCellNote_Click", [&] {
         if (selectedProblemRow_ <= 0) return;
         const std::string text = lb_ProbTitle->text().toStdString() + " " + lb_Problem->text().toStdString() +
                                  "\n" + lb_ActionTitle->text().toStdString() + " " +
                                  lb_Action->text().toStdString() + "\n";
         m_Selection::SaveCheckNote(Sheet(), vbalGrid2->CellText(selectedProblemRow_, 1).toStdString(), text);
         but_SaveasCellNote->setEnabled(false);
-    } catch (...) {
-        HandOver("frm_QELCheck.but_SaveasCellNote_Click");
-    }
+    });
 }
 
 void frm_QELCheck::but_Cancel_Click() {
-    try {
-        reject();
-    } catch (...) {
-        HandOver("frm_QELCheck.but_Cancel_Click");
-    }
+    qelcommon::Trapped(HandOver, "frm_QELCheck.but_Cancel_Click", [&] { reject(); });
 }
 
 } // namespace qelTavrin3

@@ -361,6 +361,22 @@ TEST_F(SelectionTest, QelImportanceThatIsNoNumberStopsBeforeWriting) {
     EXPECT_EQ(app.Calculation(), qelxl::xlCalculationAutomatic);
 }
 
+// A matrix whose count of Criteria is gone: the check before the calculation
+// cannot run, and the calculation reports that once and writes nothing.
+TEST_F(SelectionTest, QelCheckThatCannotRunIsReportedOnce) {
+    qelxl::Worksheet& ws = NewMatrix(qelQELMatrix, 3, 4);
+    FillThreeByFour(*this, ws);
+    ws.Names().Item("qelNumberofRows").Delete();
+    const qfdtest::Snapshot before = qfdtest::Take(ws, 20, 16);
+    tavrin->Calculate();
+    ASSERT_EQ(boxes->Count(), 1u) << ::testing::PrintToString(Boxes());
+    EXPECT_NE(boxes->Last().request.prompt.find("(qelNumberofRows) is missing"), std::string::npos)
+        << boxes->Last().request.prompt;
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.m_Selection.CalculateQELScores");
+    EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 20, 16)), std::vector<std::string>{});
+    EXPECT_TRUE(ws.ProtectionMode());
+}
+
 struct FormatCase {
     const char* name;
     WorksheetType kind;
