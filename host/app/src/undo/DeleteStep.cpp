@@ -33,6 +33,7 @@ public:
         if (tooLarge_) deleted_.reset();
     }
 
+    // Deleting again needs nothing the step does not hold already.
     void TakeAfter(UndoList&) override {}
 
     void Back(UndoList& list) override {

@@ -34,6 +34,7 @@ std::unique_ptr<KindStep> MakeStep(Kind kind) {
     case Kind::ShapeText:
         return MakeShapeTextStep();
     }
+    // Not reached: every kind has its case above.
     return nullptr;
 }
 
