@@ -1,8 +1,8 @@
 // What an undo step keeps of the workbook: the contents and objects of an
 // area of cells, the sizes of lines, the formulas and names a delete turns
 // into #REF!, a shape's text, a whole sheet; each taken before or after an
-// edit and put back through the engine's own operations. UndoList's steps
-// hold them.
+// edit and put back through the engine's own operations. The steps of each
+// kind (undo/) hold them.
 #pragma once
 
 #include "qel/sheet/sheet.h"

@@ -1,8 +1,8 @@
-// The user's edits that can be taken back and made again. Each step keeps
-// what its edit changed (cell contents as entered, formats, merged areas,
-// notes, validation, line sizes, sheets) and puts it back through the
-// engine's own operations, so dependants recalculate and SheetChange is
-// raised as for any other change. Knows nothing of the window.
+// The user's edits that can be taken back and made again: the list of steps,
+// the grouping of an edit made within another, and when the list no longer
+// describes the workbook. What a step keeps and how it puts it back is its
+// kind's own (undo/KindStep.h); the list never asks which kind a step is.
+// Knows nothing of the window.
 #pragma once
 
 #include "qelWorkbench/app/EditScope.h"
@@ -36,7 +36,8 @@ public:
     void SetCellLimit(long cells) { cellLimit_ = cells; }
     long CellLimit() const { return cellLimit_; }
 
-    // An edit about to be made, with the state it will change.
+    // An edit about to be made, with the state it will change and the edits
+    // made within it.
     struct Step;
     // Deletes a step where its type is known, so callers need not know it.
     struct StepDeleter {

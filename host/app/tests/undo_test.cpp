@@ -213,6 +213,12 @@ const UndoCase kEdits[] = {
     {"DeletingCellsLeft",
      [](UndoTest& t) { t.Structural(Kind::DeleteCellsLeft, "A2", qelxl::xlShiftToLeft, false, "Delete Cells"); },
      "Delete Cells"},
+    {"InsertingCellsRight",
+     [](UndoTest& t) { t.Structural(Kind::InsertCellsRight, "B1:B2", qelxl::xlShiftToRight, true, "Insert Cells"); },
+     "Insert Cells"},
+    {"DeletingCellsUp",
+     [](UndoTest& t) { t.Structural(Kind::DeleteCellsUp, "A1:B1", qelxl::xlShiftUp, false, "Delete Cells"); },
+     "Delete Cells"},
     {"ResizingARow",
      [](UndoTest& t) {
          qelxl::Range rows = t.Active().Range("2:3");
@@ -223,6 +229,16 @@ const UndoCase kEdits[] = {
          });
      },
      "Row Height"},
+    {"ResizingAColumn",
+     [](UndoTest& t) {
+         qelxl::Range columns = t.Active().Range("B:C");
+         t.window->UserEdit({Kind::ColumnSizes, columns, "Column Width"}, [&] {
+             columns.SetColumnWidth(4);
+             columns.Columns(1).SetHidden(true);
+             return true;
+         });
+     },
+     "Column Width"},
     {"RenamingASheet",
      [](UndoTest& t) {
          t.boxes->Input("Data");

@@ -1,0 +1,140 @@
+// The workbook's sheets inserted, renamed or deleted: the order and names on
+// either side, the active sheet on either side, and a deleted sheet kept
+// whole with the formulas elsewhere that its going turned into #REF!. A sheet
+// brought back is a new worksheet of the engine; the list maps the recorded
+// one to it (UndoList::Renew).
+#include "undo/KindStep.h"
+
+#include "UndoImages.h"
+#include "UndoList.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace qelWorkbench::app::undo {
+
+namespace {
+
+using SheetOrder = std::vector<std::pair<Worksheet*, std::string>>;
+
+SheetOrder SheetOrderOf(qelxl::Workbook& book) {
+    SheetOrder order;
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        Worksheet& ws = book.Worksheets().Item(i);
+        order.emplace_back(&ws, ws.GetName());
+    }
+    return order;
+}
+
+bool OrderHolds(const SheetOrder& order, Worksheet* ws) {
+    return std::any_of(order.begin(), order.end(), [&](const auto& e) { return e.first == ws; });
+}
+
+// Deleting a sheet as a step does: without the question, which was asked
+// when the user deleted it.
+void DropSheetQuietly(qelxl::Application& app, Worksheet& ws) {
+    const bool alerts = app.DisplayAlerts();
+    app.SetDisplayAlerts(false);
+    try {
+        ws.Delete();
+    } catch (...) {
+        app.SetDisplayAlerts(alerts);
+        throw;
+    }
+    app.SetDisplayAlerts(alerts);
+}
+
+// A new sheet at position `index` (1-based) of `book`.
+Worksheet& AddSheetAt(qelxl::Workbook& book, long index) {
+    const long count = book.Worksheets().Count();
+    if (index <= count) return book.Worksheets().Add(&book.Worksheets().Item(index));
+    return book.Worksheets().Add(nullptr, &book.Worksheets().Item(count));
+}
+
+class SheetsStep final : public KindStep {
+public:
+    void TakeBefore(const EditScope& scope, UndoList& list) override {
+        book_ = scope.area.IsNothing() ? &list.App().ActiveWorkbook() : &scope.area.Parent().Parent();
+        before_ = SheetOrderOf(*book_);
+        activeBefore_ = &book_->ActiveSheet();
+        if (scope.area.IsNothing()) return;
+        Worksheet& ws = scope.area.Parent();
+        const long cells = CellCount(UsedArea(ws));
+        // The formulas that read the sheet turn into #REF! when it goes.
+        formulas_ = TakeFormulas(*book_, list.CellLimit() - cells);
+        cells_ = cells + (formulas_ ? static_cast<long>(formulas_->entries.size()) : 0);
+        tooLarge_ = !formulas_;
+        if (!tooLarge_) kept_ = TakeSheet(ws);
+    }
+
+    void TakeAfter(UndoList&) override {
+        after_ = SheetOrderOf(*book_);
+        activeAfter_ = &book_->ActiveSheet();
+        // A sheet kept whole that was not deleted is not needed.
+        if (kept_ && OrderHolds(after_, kept_->sheet)) {
+            kept_.reset();
+            formulas_.reset();
+        }
+    }
+
+    void Back(UndoList& list) override {
+        // Sheets the edit added go, sheets it deleted come back where they
+        // stood, names go back.
+        for (const auto& [ws, name] : after_)
+            if (!OrderHolds(before_, ws)) DropSheetQuietly(list.App(), list.Live(ws));
+        for (size_t i = 0; i < before_.size(); ++i) {
+            Worksheet* ws = before_[i].first;
+            if (OrderHolds(after_, ws)) continue;
+            Worksheet& made = AddSheetAt(*book_, static_cast<long>(i) + 1);
+            if (kept_ && kept_->sheet == ws)
+                PutSheet(*kept_, made);
+            else
+                made.SetName(before_[i].second);
+            list.Renew(ws, made);
+        }
+        for (const auto& [ws, name] : before_) {
+            Worksheet& live = list.Live(ws);
+            if (live.GetName() != name) live.SetName(name);
+        }
+        if (formulas_) PutFormulas(*formulas_, list);
+        book_->MarkChanged();
+        if (activeBefore_) list.Live(activeBefore_).Activate();
+    }
+
+    void Again(UndoList& list) override {
+        for (const auto& [ws, name] : after_) {
+            if (!OrderHolds(before_, ws)) continue;
+            Worksheet& live = list.Live(ws);
+            if (live.GetName() != name) live.SetName(name);
+        }
+        for (const auto& [ws, name] : before_)
+            if (!OrderHolds(after_, ws)) DropSheetQuietly(list.App(), list.Live(ws));
+        for (size_t i = 0; i < after_.size(); ++i) {
+            Worksheet* ws = after_[i].first;
+            if (OrderHolds(before_, ws)) continue;
+            Worksheet& made = AddSheetAt(*book_, static_cast<long>(i) + 1);
+            made.SetName(after_[i].second);
+            list.Renew(ws, made);
+        }
+        book_->MarkChanged();
+        if (activeAfter_) list.Live(activeAfter_).Activate();
+    }
+
+private:
+    qelxl::Workbook* book_ = nullptr;
+    SheetOrder before_, after_;
+    Worksheet* activeBefore_ = nullptr;
+    Worksheet* activeAfter_ = nullptr;
+    std::unique_ptr<SheetImage> kept_;
+    std::optional<FormulaImage> formulas_;
+};
+
+} // namespace
+
+std::unique_ptr<KindStep> MakeSheetsStep() {
+    return std::make_unique<SheetsStep>();
+}
+
+} // namespace qelWorkbench::app::undo
