@@ -12,7 +12,7 @@
 
 namespace qelTavrin3::m_QFD {
 
-using detail::ShowForm;
+using qelTavrin3::ShowForm;
 
 void RegisterServices(ServiceTable& table) {
     table.InsertWhat = [] { InsertWhat(); };

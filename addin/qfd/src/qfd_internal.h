@@ -87,14 +87,6 @@ void Heading(const qelxl::Range& cells, const char* text, bool upward, double fo
 void ListRule(const qelxl::Range& cells, const char* list, const char* title, const char* message);
 std::vector<std::uint8_t> PngBytes(const QImage& image);
 
-// A dialog shown modal over the host window; its errors handed over as `procedure`.
-template <class Form> void ShowForm(const char* procedure) {
-    qelcommon::Trapped(HandOver, procedure, [] {
-        Form form(HostWindow());
-        ShowModal(form);
-    });
-}
-
 // Where tests make a procedure fail as a spreadsheet call would; does nothing
 // unless a test has set the hook.
 void FaultPoint(std::string_view step);

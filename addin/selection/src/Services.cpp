@@ -13,7 +13,7 @@
 
 namespace qelTavrin3::m_Selection {
 
-using detail::ShowForm;
+using qelTavrin3::ShowForm;
 
 void RegisterServices(ServiceTable& table) {
     table.InsertOption = [] { InsertOption(); };

@@ -1,6 +1,7 @@
 // Plumbing the selection matrices' sources share.
 #pragma once
 
+#include "qelTavrin3/Forms.h"
 #include "qelTavrin3/SelectionLayout.h"
 #include "qelTavrin3/State.h"
 
@@ -29,7 +30,7 @@ using m_QFD::detail::ListRule;
 using m_QFD::detail::MergeQuietly;
 using m_QFD::detail::PngBytes;
 using m_QFD::detail::SelectedArea;
-using m_QFD::detail::ShowForm;
+using qelTavrin3::ShowForm;
 
 inline constexpr long kMaxItems = 200; // Criteria or Options; insertion stays below it
 
