@@ -289,32 +289,27 @@ void frm_DemonstationTest::closeEvent(QCloseEvent* event) {
 
 void frm_DemonstationTest::ob_Reliability_Click() {
     qelcommon::Trapped(qelcommon::m_Interface::HandOver,
-                       "qelProofwell.frm_DemonstationTest.ob_Reliability_Click", [&] {
-                           lb_Reliability->setText("Required Reliability (%):");
-                           lb_Reliability->setVisible(true);
-                           tb_Reliability->setVisible(true);
-                           lb_Time->setText("at Time:");
-                           lb_Time->setVisible(!cb_DontKnow->isChecked());
-                           tb_DemoTimeMTBF->setVisible(!cb_DontKnow->isChecked());
-                           app::WriteSetting("Mode", std::string("Reliability"));
-                           clearResults(true);
-                           but_Calculate->setEnabled(true);
-                       });
+                       "qelProofwell.frm_DemonstationTest.ob_Reliability_Click",
+                       [&] { showLifeGoal("Required Reliability (%):", "Reliability"); });
 }
 
 void frm_DemonstationTest::ob_BX_Click() {
     qelcommon::Trapped(qelcommon::m_Interface::HandOver, "qelProofwell.frm_DemonstationTest.ob_BX_Click",
-                       [&] {
-                           lb_Reliability->setText("Required BX Life (X):");
-                           lb_Reliability->setVisible(true);
-                           tb_Reliability->setVisible(true);
-                           lb_Time->setText("at Time:");
-                           lb_Time->setVisible(!cb_DontKnow->isChecked());
-                           tb_DemoTimeMTBF->setVisible(!cb_DontKnow->isChecked());
-                           app::WriteSetting("Mode", std::string("BX"));
-                           clearResults(true);
-                           but_Calculate->setEnabled(true);
-                       });
+                       [&] { showLifeGoal("Required BX Life (X):", "BX"); });
+}
+
+// A reliability or BX goal: the required value at a time, unless the time is
+// what is to be found.
+void frm_DemonstationTest::showLifeGoal(const char* caption, const char* mode) {
+    lb_Reliability->setText(caption);
+    lb_Reliability->setVisible(true);
+    tb_Reliability->setVisible(true);
+    lb_Time->setText("at Time:");
+    lb_Time->setVisible(!cb_DontKnow->isChecked());
+    tb_DemoTimeMTBF->setVisible(!cb_DontKnow->isChecked());
+    app::WriteSetting("Mode", std::string(mode));
+    clearResults(true);
+    but_Calculate->setEnabled(true);
 }
 
 void frm_DemonstationTest::ob_MTBF_Click() {
