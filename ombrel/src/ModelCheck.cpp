@@ -1,16 +1,22 @@
 #include "ModelCheck.h"
 
+#include "qelopt3/Distribution.h"
+#include "qelopt3/c_MonteCarlo.h"
 #include "qelopt3/c_Optimization.h"
+
+#include "qeldist/c_Distribution.h"
 
 #include "qel/trail.h"
 #include "qel/variant.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ombrel {
 
@@ -18,6 +24,56 @@ namespace {
 
 using Problem = std::optional<std::string>;
 using qelopt3::c_Formulation;
+
+// A cell as the messages name it: "Beam!$B$3".
+std::string CellName(const qelopt3::RangePtr& cell) {
+    std::string name = "its cell";
+    qel::ResumeNext([&] { name = cell->WorksheetName() + "!" + cell->Address(); });
+    return name;
+}
+
+// A cell's value as a message shows it: a text in quotes, an error as the cell shows it.
+std::string Shown(const qelopt3::RangePtr& cell) {
+    std::string shown = "a value that cannot be read";
+    qel::ResumeNext([&] {
+        const qel::Variant v = cell->Value();
+        shown = v.IsError() ? qel::CellErrorText(v.AsError()) : v.IsString() ? "\"" + v.AsString() + "\"" : qel::CStr(v);
+    });
+    return shown;
+}
+
+// The engine's cause about the cell an item names (an input's mean, a
+// response's Formula), said of what the user sees: the column left empty, or
+// the cell whose value is no number.
+std::string CellCause(const std::string& cause, const std::string& word, const std::string& column,
+                      const qelopt3::RangePtr& cell, const std::string& example) {
+    if (!cell && cause == word + " is not an Excel range")
+        return column + " is empty: give the cell it stands for, as " + example;
+    if (cell && cause == "Non-numeric value for " + word) return cause + ": " + CellName(cell) + " holds " + Shown(cell);
+    return cause;
+}
+
+// A mixture component's cause. A parameter it names that was left empty (and
+// so read as 0) is said to be empty; one that is no number is named by its
+// column too. An overflow names two parameters and blames neither.
+std::string ComponentCause(const qelopt3::Distribution& d, const std::string& cause,
+                           const std::array<bool, 4>& empty) {
+    if (cause.rfind("Number overflow", 0) == 0) return cause;
+    qeldist::c_Distribution family;
+    family.distType(d.distType());
+    for (int i = 1; i <= family.NumParams(); ++i) {
+        const std::string name = family.ParamName(i);
+        const std::string column = "DistParam" + std::to_string(i);
+        if (name.empty() || cause.find(name) == std::string::npos) continue;
+        if (empty[static_cast<std::size_t>(i - 1)]) return column + " (" + name + ") is empty";
+        const std::string tail = " " + name + ".";
+        const bool endsWithName =
+            cause.size() > tail.size() && cause.compare(cause.size() - tail.size(), tail.size(), tail) == 0;
+        if (cause.rfind("Non-numeric value", 0) == 0 && endsWithName)
+            return cause.substr(0, cause.size() - 1) + " (" + column + ")";
+    }
+    return cause;
+}
 
 // The inputs and responses, as every run needs them.
 Problem Inputs(const Model& m) {
@@ -35,16 +91,28 @@ Problem Inputs(const Model& m) {
         if (x.xType == "Noise")
             for (std::size_t k = 0; k < x.dist.size(); ++k) {
                 std::string own;
-                if (!x.dist[k]->ParamsOK(own) && !own.empty()) return Say(m.componentPlaces[at][k], own);
+                if (!x.dist[k]->ParamsOK(own) && !own.empty())
+                    return Say(m.componentPlaces[at][k], ComponentCause(*x.dist[k], own, m.emptyParams[at][k]));
             }
-        return Say(m.xPlaces[at], cause.empty() ? "the parameter cannot be read" : cause);
+        if (cause.empty()) return Say(m.xPlaces[at], "the parameter cannot be read");
+        return Say(m.xPlaces[at], CellCause(cause, "Mean", "mean", x.mean, "B4"));
     }
     for (long j = 1; j <= f.CountY(); ++j) {
+        const qelopt3::c_Response& y = *f.Ys.Item(j);
         std::string cause;
-        if (!f.Ys.Item(j)->YisOK(cause))
-            return Say(m.yPlaces[static_cast<std::size_t>(j - 1)],
-                       cause.empty() ? "the response cannot be read" : cause);
+        if (y.YisOK(cause)) continue;
+        const Place& place = m.yPlaces[static_cast<std::size_t>(j - 1)];
+        if (cause.empty()) return Say(place, "the response cannot be read");
+        return Say(place, CellCause(cause, "Formula", "Formula", y.Formula, "B5"));
     }
+    return std::nullopt;
+}
+
+// The desired standard deviations of a tolerance allocation.
+Problem Desired(const Model& m) {
+    for (std::size_t j = 0; j < m.desiredStDevs.size(); ++j)
+        if (m.desiredStDevs[j] && *m.desiredStDevs[j] < 0)
+            return Say(m.yPlaces[j], "DesiredRespStDev can't be a negative number");
     return std::nullopt;
 }
 
@@ -60,9 +128,7 @@ Problem Criterion(const c_Formulation& f, bool sound, const std::string& cause, 
         qel::ResumeNext([&] { same = formula && qelopt3::c_Optimization::SameRange(*y, *formula); });
         if (same) return std::nullopt;
     }
-    std::string cell = "its cell";
-    qel::ResumeNext([&] { cell = y->WorksheetName() + "!" + y->Address(); });
-    return Say(place, "y is " + cell + ", the Formula cell of no response");
+    return Say(place, "y is " + CellName(y) + ", the Formula cell of no response");
 }
 
 // The option a cause of OptionsOK is about.
@@ -129,17 +195,101 @@ Problem Sampling(const Model& m) {
     return std::nullopt;
 }
 
+// "68, 69 and 70".
+std::string Listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    return text;
+}
+
+// Correlations whose coefficients no set of inputs can have together (their
+// matrix is not positive definite), by the rows of the pairs. Pairs that share
+// an input form a group, which the sampler completes with the correlations
+// its chains imply; each group holds or fails as a whole.
+Problem Inconsistent(const Model& m) {
+    const long n = m.correlations.Cols();
+    std::vector<long> group(static_cast<std::size_t>(n + 1));
+    for (long a = 1; a <= n; ++a)
+        group[static_cast<std::size_t>(a)] = a;
+    const auto share = [&](long a, long b) {
+        for (long k : {1L, 2L})
+            for (long l : {1L, 2L})
+                if (m.correlations(k, a) == m.correlations(l, b)) return true;
+        return false;
+    };
+    // Joined until nothing changes: a handful of rows at most.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (long a = 1; a <= n; ++a)
+            for (long b = a + 1; b <= n; ++b) {
+                long& ga = group[static_cast<std::size_t>(a)];
+                long& gb = group[static_cast<std::size_t>(b)];
+                if (ga != gb && share(a, b)) {
+                    ga = gb = std::min(ga, gb);
+                    joined = true;
+                }
+            }
+    }
+    for (long g = 1; g <= n; ++g) {
+        qelopt3::StringMatrix pairs(3, 0);
+        std::vector<std::string> rows, ids;
+        for (long c = 1; c <= n; ++c) {
+            if (group[static_cast<std::size_t>(c)] != g) continue;
+            pairs.Resize(3, pairs.Cols() + 1);
+            for (long e = 1; e <= 3; ++e)
+                pairs(e, pairs.Cols()) = m.correlations(e, c);
+            const Place& place = m.correlationPlaces[static_cast<std::size_t>(c - 1)];
+            rows.push_back(std::to_string(place.row));
+            ids.push_back(place.id);
+        }
+        if (pairs.Cols() == 0 || qelopt3::c_MonteCarlo().CorrelationListOK(pairs)) continue;
+        std::string idList;
+        for (const std::string& id : ids)
+            idList += (idList.empty() ? "" : "; ") + id;
+        return std::string(kCorrelations) + " rows " + Listed(rows) + " (" + idList +
+               "): these coefficients cannot hold together (their correlation matrix is not positive "
+               "definite). Monte Carlo corrects them or runs without them, and says which on \"MC Results\".";
+    }
+    return std::nullopt;
+}
+
+// What the runs go on with, but the user would want to know: a response
+// whose cell holds no formula (its standard deviation is 0 whatever the
+// inputs do), correlations that cannot hold together.
+Problem Findings(const Model& m) {
+    const c_Formulation& f = *m.f;
+    for (long j = 1; j <= f.CountY(); ++j) {
+        const qelopt3::RangePtr& cell = f.Ys.Item(j)->Formula;
+        bool formula = true, empty = false;
+        qel::ResumeNext([&] {
+            formula = cell->HasFormula();
+            empty = cell->Value().IsEmpty();
+        });
+        if (!formula)
+            return Say(m.yPlaces[static_cast<std::size_t>(j - 1)],
+                       CellName(cell) + (empty ? " is empty" : " holds no formula") +
+                           ", so the response cannot follow the inputs");
+    }
+    return Inconsistent(m);
+}
+
 } // namespace
 
 std::optional<std::string> FirstProblem(const Model& m, RunKind kind) {
     if (Problem p = Inputs(m)) return p;
-    const bool optimise = kind == RunKind::Optimisation || kind == RunKind::Everything;
+    const bool everything = kind == RunKind::Everything;
+    if (kind == RunKind::Allocation || everything)
+        if (Problem p = Desired(m)) return p;
+    const bool optimise = kind == RunKind::Optimisation || everything;
     if (optimise)
         if (Problem p = Criteria(m)) return p;
-    const bool sample = kind == RunKind::MonteCarlo || kind == RunKind::Everything ||
+    const bool sample = kind == RunKind::MonteCarlo || everything ||
                         (kind == RunKind::Optimisation && m.f->Options->Stats == "Monte Carlo Analysis");
     if (sample)
         if (Problem p = Sampling(m)) return p;
+    if (everything)
+        if (Problem p = Findings(m)) return p;
     return std::nullopt;
 }
 

@@ -13,10 +13,13 @@ namespace ombrel {
 
 // What a command runs.
 enum class RunKind {
-    Analysis,     // the inputs and responses: sensitivity analysis, tolerance allocation
+    Analysis,     // the inputs and responses: sensitivity analysis
+    Allocation,   // and the desired standard deviations: tolerance allocation
     MonteCarlo,   // and the correlations and the seed
     Optimisation, // and the constraints, goals and options (and, for Monte Carlo statistics, the above)
-    Everything,   // Check Model
+    Everything,   // Check Model: all of them, and what the runs go on with but
+                  // a user would want to know (a response cell without a
+                  // formula, correlations that cannot hold together)
 };
 
 // The first problem of the model for that kind of run, as the message that

@@ -16,6 +16,7 @@
 #include "qel/variant.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -254,6 +255,7 @@ void ReadParameters(const TableReader& t, Model& m) {
             last = f.ItemX(id);
             m.xPlaces.push_back(t.At(r));
             m.componentPlaces.emplace_back();
+            m.emptyParams.emplace_back();
             qelopt3::c_Parameter& x = *last;
             x.DefName = Or(t.Text(r, "DefName"), id);
             x.Name = Or(t.Text(r, "Name"), id);
@@ -300,6 +302,11 @@ void ReadParameters(const TableReader& t, Model& m) {
         }
         last->dist.push_back(Component(t, r));
         m.componentPlaces.back().push_back(t.At(r));
+        std::array<bool, 4> empty{};
+        for (int index = 1; index <= 4; ++index)
+            empty[static_cast<std::size_t>(index - 1)] =
+                Blank(t.Value(r, ("DistParam" + std::to_string(index)).c_str()));
+        m.emptyParams.back().push_back(empty);
     }
 }
 

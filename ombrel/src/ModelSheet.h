@@ -21,6 +21,7 @@
 #include "qel/addinbook.h"
 #include "qel/sheet/sheet.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +76,9 @@ struct Model {
     // its mixture components, in their order.
     std::vector<Place> xPlaces, yPlaces, cPlaces, gPlaces;
     std::vector<std::vector<Place>> componentPlaces;
+    // Per input and component, in the same order: which of DistParam1 to
+    // DistParam4 were left empty (and are read as 0).
+    std::vector<std::vector<std::array<bool, 4>>> emptyParams;
     std::map<std::string, Place> optionPlaces; // by the option's name in lower case
     std::vector<Place> correlationPlaces;      // per column of `correlations`
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ombrel {
@@ -87,14 +88,18 @@ void ClearSheet(qelxl::Worksheet& sheet) {
     sheet.Cells().ClearContents();
 }
 
-Report::Report(qelxl::Worksheet& modelSheet, std::shared_ptr<qelopt3::c_Formulation> formulation)
-    : sheet(&ResultSheet(modelSheet.Parent(), kOptimisationSheet)), f(std::move(formulation)) {
+Report::Report(qelxl::Worksheet& model, std::shared_ptr<qelopt3::c_Formulation> formulation)
+    : modelSheet(&model), f(std::move(formulation)) {}
+
+void Report::Begin() {
+    if (sheet) return;
+    sheet = &ResultSheet(modelSheet->Parent(), kOptimisationSheet);
     // The one look at the sheet's extent: a run goes below the ones before.
     const qelxl::Range used = sheet->UsedRange();
     const long last = used.Row() + used.RowsCount() - 1;
     const bool empty = last <= 1 && qel::CStr(sheet->Cells(1, 1).Value()).empty();
     next = empty ? 1 : last + 2;
-    sheet->Cells(next, 1).SetValue("Optimisation of " + modelSheet.GetName());
+    sheet->Cells(next, 1).SetValue("Optimisation of " + modelSheet->GetName());
     Bold(sheet->Cells(next, 1));
     ++next;
     Line header(*sheet, next);
@@ -106,12 +111,14 @@ Report::Report(qelxl::Worksheet& modelSheet, std::shared_ptr<qelopt3::c_Formulat
 
 void Report::Generation(const qel::MacroArgs& a) {
     if (a.size() != 7) qel::RaiseRuntime(qel::vb::WrongNumberOfArguments);
+    Begin();
     Line line(*sheet, next++);
     line << a[6] << a[0] << a[1] << a[2] << a[3] << a[4] << a[5];
 }
 
 void Report::Final(const qel::MacroArgs& a) {
     if (a.size() != 4) qel::RaiseRuntime(qel::vb::WrongNumberOfArguments);
+    Begin();
     const qel::DoubleArray &genX = a[0].Array(), &genY = a[1].Array(), &genP = a[2].Array();
     ++next;
     sheet->Cells(next, 1).SetValue("Final population, generation " + qel::CStr(a[3].Value()));
@@ -153,8 +160,9 @@ void WriteMcHeader(qelxl::Worksheet& sheet) {
                    << "PNC"
                    << "PNC upper bound";
     Bold(sheet.Range("A1:I1"));
-    // Narrow enough that the sensitivity beside them is in view too.
-    const double widths[] = {11, 10, 11, 11, 11, 11, 16, 11, 15};
+    // Narrow enough that the sensitivity beside them is in view too; wide
+    // enough that a seed's ten digits show in B.
+    const double widths[] = {11, 12, 11, 11, 11, 11, 16, 11, 15};
     for (long c = 1; c <= 9; ++c)
         sheet.Columns(c).SetColumnWidth(widths[c - 1]);
 }
@@ -170,7 +178,25 @@ void WriteMcStatistics(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc)
     const long row = mc.CountY() + 3;
     Line(sheet, row) << "Trials" << static_cast<double>(mc.LastTrial());
     Line(sheet, row + 1) << "Seed" << static_cast<double>(mc.randSeed);
+    sheet.Cells(row + 1, 2).SetNumberFormat("0");
     Line(sheet, row + 2) << "Sample size" << static_cast<double>(mc.sampleSize);
+    Line(sheet, row + 3) << "Sampling" << (mc.useLHS ? "Latin hypercube" : "Simple random");
+    using Outcome = qelopt3::c_MonteCarlo::CorrelationOutcome;
+    const char* correlations = "None listed";
+    switch (mc.Correlations()) {
+    case Outcome::NoneListed:
+        break;
+    case Outcome::AsListed:
+        correlations = "Applied as listed";
+        break;
+    case Outcome::Corrected:
+        correlations = "Corrected, then applied: the listed coefficients cannot hold together";
+        break;
+    case Outcome::Dropped:
+        correlations = "Not applied: the listed coefficients cannot hold together and could not be corrected";
+        break;
+    }
+    Line(sheet, row + 4) << "Correlations" << correlations;
 }
 
 void WriteMcSensitivity(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc) {
@@ -209,15 +235,17 @@ void WriteMcSensitivity(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc
 }
 
 long WriteSaBlock(qelxl::Worksheet& sheet, long row, const qelopt3::c_Response& y,
-                  const qelopt3::c_sa_Output& out, const std::vector<InputLine>& inputs) {
+                  const qelopt3::c_sa_Output& out, const std::vector<InputLine>& inputs, const std::string& note) {
     Line(sheet, row) << "Response" << y.id << y.Name;
     Bold(sheet.Cells(row, 1));
     const std::pair<const char*, double> results[] = {
         {"Equation value", out.eqnVal}, {"Mean", out.responseMean},     {"Mean shift", out.meanShift},
         {"StDev", out.responseStDev},   {"PNC below LSL", out.PNC_lsl}, {"PNC above USL", out.PNC_usl},
         {"PNC total", out.PNC_total}};
-    for (const auto& [label, value] : results)
+    for (const auto& [label, value] : results) {
         Line(sheet, ++row) << label << value;
+        if (std::string_view(label) == "StDev" && !note.empty()) sheet.Cells(row, 3).SetValue(note);
+    }
     Line(sheet, ++row) << "Nonlinear" << (out.NonlinearResponse ? out.NonlinearTrigger : std::string("No"));
     ++row;
     Line(sheet, row) << "Input"

@@ -25,23 +25,30 @@ inline constexpr const char* kAllocationSheet = "Allocation Results";
 qelxl::Worksheet& ResultSheet(qelxl::Workbook& book, const std::string& name);
 void ClearSheet(qelxl::Worksheet& sheet);
 
-// An optimisation's rows on "Ombrel Results": a caption and a header when the
-// run starts, one row per generation report, the final population. The next
-// row is kept, so a report costs the width of its row.
+// An optimisation's rows on "Ombrel Results": a caption and a header with the
+// first report (a run that ends before it writes nothing), one row per
+// generation report, the final population. The next row is kept, so a report
+// costs the width of its row.
 struct Report {
     Report(qelxl::Worksheet& modelSheet, std::shared_ptr<qelopt3::c_Formulation> f);
     void Generation(const qel::MacroArgs& args);
     // Also puts row 1 into the input cells.
     void Final(const qel::MacroArgs& args);
 
-    qelxl::Worksheet* sheet;
+    qelxl::Worksheet* modelSheet;
+    qelxl::Worksheet* sheet = nullptr; // once the first report has come
     std::shared_ptr<qelopt3::c_Formulation> f;
     long next = 1;
     bool finalMade = false;
     std::vector<double> best; // row 1 of the final population
+
+private:
+    void Begin();
 };
 
-// "MC Results": the header SetupMC writes, and the statistics of each response.
+// "MC Results": the header, the statistics of each response, and under them
+// the run's trials, seed (whole, so that the run can be repeated), sample size,
+// sampling and what became of the listed correlations.
 void WriteMcHeader(qelxl::Worksheet& sheet);
 void WriteMcStatistics(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc);
 // Beside the statistics (from column K): each input's rank correlation with
@@ -58,8 +65,9 @@ struct InputLine {
     std::string keep;
     double driver = 0, allocated = 0;
 };
+// A note, when there is one, stands beside the standard deviation.
 long WriteSaBlock(qelxl::Worksheet& sheet, long row, const qelopt3::c_Response& y,
-                  const qelopt3::c_sa_Output& out, const std::vector<InputLine>& inputs);
+                  const qelopt3::c_sa_Output& out, const std::vector<InputLine>& inputs, const std::string& note);
 long WriteAllocationBlock(qelxl::Worksheet& sheet, long row, const qelopt3::c_Response& y, double desired,
                           const std::vector<InputLine>& inputs);
 

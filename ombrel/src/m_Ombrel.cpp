@@ -9,6 +9,7 @@
 
 #include "qelopt3/InputCells.h"
 #include "qelopt3/SheetHost.h"
+#include "qelopt3/alg_m_Util.h"
 #include "qelopt3/alg_m_XLinterface.h"
 #include "qelopt3/c_MonteCarlo.h"
 #include "qelopt3/c_Optimization.h"
@@ -19,8 +20,11 @@
 #include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/trail.h"
+#include "qel/variant.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,6 +126,41 @@ void Derivatives(const c_Formulation& f, const qelopt3::RangePtr& y, const std::
     }
 }
 
+// The listed correlations that a response's sensitivity analysis leaves
+// out: both inputs spread and move the response. Said beside its standard
+// deviation; empty when there are none.
+std::string UncountedCorrelations(const Model& m, const std::vector<InputLine>& lines) {
+    const auto moves = [&](const std::string& id) {
+        for (const InputLine& x : lines)
+            if (x.id == id) return x.stdev != 0 && x.deriv1 != 0;
+        return false;
+    };
+    std::string pairs;
+    for (long n = 1; n <= m.correlations.Cols(); ++n) {
+        const std::optional<double> r = qel::ParseNumber(m.correlations(3, n));
+        if (!r || *r == 0 || !moves(m.correlations(1, n)) || !moves(m.correlations(2, n))) continue;
+        pairs += (pairs.empty() ? "" : "; ") + m.correlations(1, n) + " with " + m.correlations(2, n);
+    }
+    if (pairs.empty()) return {};
+    return "Correlations not included (" + pairs +
+           "): sensitivity analysis takes the inputs as independent. Monte Carlo includes them.";
+}
+
+// A figure of a message, in four significant digits.
+std::string Figure(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", v);
+    return text;
+}
+
+// The refusal of an allocation whose kept inputs use up the response's
+// whole standard deviation.
+std::string NothingLeft(const Place& response, double keptStDev, double desired) {
+    return Say(response, "the inputs kept (xKeeps Keep) alone give a standard deviation of " + Figure(keptStDev) +
+                             (keptStDev > desired ? ", more than" : ", as much as") + " the DesiredRespStDev of " +
+                             Figure(desired) + ": nothing is left to allocate to the others");
+}
+
 // The model of the sheet when it passes the checks of that kind of run;
 // nothing after a message naming the first problem.
 std::optional<Model> ReadSound(qelxl::Worksheet& sheet, RunKind kind) {
@@ -140,7 +179,7 @@ void RegisterTemplates(qel::addinbook::TemplateRegistry& registry) {
     RegisterTemplate(registry);
 }
 
-Session::Session(qelxl::Application& app, QWidget* owner) : app_(app) {
+Session::Session(qelxl::Application& app, QWidget* owner, bool splash) : app_(app), splash_(splash) {
     if (owner) windows_ = std::make_unique<qelopt3::forms::QtWindows>(owner);
     app.RegisterMacro(FullName(kPrintGenMacro), [this](const qel::MacroArgs& a) {
         PrintGen(a);
@@ -196,6 +235,7 @@ bool Session::Refused(qelxl::Worksheet& sheet) {
 void Session::Splash() {
     if (started_) return;
     started_ = true;
+    if (!splash_) return;
     std::string patch;
     qelopt3::c_Optimization().StartOmbrel(kRelease, patch);
 }
@@ -291,11 +331,10 @@ void Session::PrintFinalGen(const qel::MacroArgs& args) {
 }
 
 void Session::SetupMC(const qel::MacroArgs&) {
+    // The engine's call as a run starts. The results are written once the run
+    // has ended well, so that one that fails leaves "MC Results" as it was.
     if (!mcBook_)
         qel::Raise(qel::vb::ApplicationDefined, "m_Ombrel.SetupMC", "No Monte Carlo run is starting.");
-    qelxl::Worksheet& results = ResultSheet(*mcBook_, kMcSheet);
-    ClearSheet(results);
-    WriteMcHeader(results);
 }
 
 void Session::MonteCarlo(qelxl::Worksheet& sheet) {
@@ -318,6 +357,8 @@ void Session::MonteCarlo(qelxl::Worksheet& sheet) {
     if (cells.PutBackAll()) app_.Calculate();
     if (!ok) return;
     qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kMcSheet);
+    ClearSheet(results);
+    WriteMcHeader(results);
     WriteMcStatistics(results, *mc);
     WriteMcSensitivity(results, *mc);
     // The results in view say that the run is done.
@@ -352,48 +393,59 @@ void Session::SensitivityAnalysis(qelxl::Worksheet& sheet) {
     std::optional<Model> m = ReadSound(sheet, RunKind::Analysis);
     if (!m) return;
     c_Formulation& f = *m->f;
+    // Every response first: a run that fails writes nothing.
+    struct Block {
+        long j;
+        qelopt3::c_sa_Output out;
+        std::vector<InputLine> lines;
+        std::string note;
+    };
+    std::vector<Block> blocks;
+    const long errors = qelopt3::Library().errorFormsShown;
     const InputCells cells(f);
-    qelxl::Worksheet* shown = nullptr;
     try {
         const std::vector<double> sds = Spreads(f);
-        qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kSaSheet);
-        shown = &results;
-        ClearSheet(results);
-        long row = 1;
-        std::vector<InputLine> lines;
         for (long j = 1; j <= f.CountY(); ++j) {
             const qelopt3::c_Response& y = *f.Ys.Item(j);
-            Derivatives(f, y.Formula, sds, lines);
+            Block b{j, {}, {}, {}};
+            Derivatives(f, y.Formula, sds, b.lines);
             qelopt3::c_sa_Input in;
             in.y = y.Formula;
             in.yName = y.Name;
             in.lsl = y.lsl;
             in.usl = y.usl;
             in.dbg = f.Options->dbg;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
+            for (std::size_t i = 0; i < b.lines.size(); ++i) {
                 const long k = static_cast<long>(i) + 1;
                 in.xMeans(k, f.Xs.Item(k)->mean);
-                in.xNames(k, lines[i].name);
-                in.xStDevs(k, lines[i].stdev);
-                in.Derivs1(k, lines[i].deriv1);
-                in.derivs2(k, lines[i].deriv2);
+                in.xNames(k, b.lines[i].name);
+                in.xStDevs(k, b.lines[i].stdev);
+                in.Derivs1(k, b.lines[i].deriv1);
+                in.derivs2(k, b.lines[i].deriv2);
             }
-            qelopt3::c_sa_Output out;
-            qelopt3::c_sa_Analysis().SensitivityAnalysis(in, out);
-            row = WriteSaBlock(results, row, y, out, lines);
+            qelopt3::c_sa_Analysis().SensitivityAnalysis(in, b.out);
+            b.note = UncountedCorrelations(*m, b.lines);
+            blocks.push_back(std::move(b));
         }
     } catch (...) {
         cells.PutBackAll();
         throw;
     }
     if (cells.PutBackAll()) app_.Calculate();
-    shown->Activate();
+    // The error form has said why.
+    if (qelopt3::Library().errorFormsShown != errors) return;
+    qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kSaSheet);
+    ClearSheet(results);
+    long row = 1;
+    for (const Block& b : blocks)
+        row = WriteSaBlock(results, row, *f.Ys.Item(b.j), b.out, b.lines, b.note);
+    results.Activate();
 }
 
 void Session::ToleranceAllocation(qelxl::Worksheet& sheet) {
     if (Refused(sheet)) return;
     Splash();
-    std::optional<Model> m = ReadSound(sheet, RunKind::Analysis);
+    std::optional<Model> m = ReadSound(sheet, RunKind::Allocation);
     if (!m) return;
     c_Formulation& f = *m->f;
     bool asked = false;
@@ -404,46 +456,64 @@ void Session::ToleranceAllocation(qelxl::Worksheet& sheet) {
              qel::vbExclamation);
         return;
     }
+    // Every response first: a run that is refused or fails writes nothing.
+    struct Block {
+        long j;
+        double desired;
+        std::vector<InputLine> lines;
+    };
+    std::vector<Block> blocks;
+    std::optional<std::string> refusal;
+    const long errors = qelopt3::Library().errorFormsShown;
     const InputCells cells(f);
-    qelxl::Worksheet* shown = nullptr;
     try {
         const std::vector<double> sds = Spreads(f);
-        qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kAllocationSheet);
-        shown = &results;
-        ClearSheet(results);
-        long row = 1;
-        std::vector<InputLine> lines;
-        for (long j = 1; j <= f.CountY(); ++j) {
+        for (long j = 1; j <= f.CountY() && !refusal; ++j) {
             const std::optional<double>& desired = m->desiredStDevs[static_cast<std::size_t>(j - 1)];
             if (!desired) continue;
-            const qelopt3::c_Response& y = *f.Ys.Item(j);
-            Derivatives(f, y.Formula, sds, lines);
+            Block b{j, *desired, {}};
+            Derivatives(f, f.Ys.Item(j)->Formula, sds, b.lines);
             qelopt3::c_al_Input in;
             in.dbg = f.Options->dbg;
             in.DesiredRespStDev = *desired;
             in.Disparity = m->disparity;
             in.useCostDrivers = m->useCostDrivers;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
+            for (std::size_t i = 0; i < b.lines.size(); ++i) {
                 const long k = static_cast<long>(i) + 1;
-                lines[i].keep = m->keeps[i];
-                lines[i].driver = m->drivers[i];
-                in.xStDevs(k, lines[i].stdev);
-                in.xKeeps(k, lines[i].keep);
-                in.Derivs1(k, lines[i].deriv1);
-                in.Drivers(k, lines[i].driver);
+                b.lines[i].keep = m->keeps[i];
+                b.lines[i].driver = m->drivers[i];
+                in.xStDevs(k, b.lines[i].stdev);
+                in.xKeeps(k, b.lines[i].keep);
+                in.Derivs1(k, b.lines[i].deriv1);
+                in.Drivers(k, b.lines[i].driver);
+            }
+            const double kept = qelopt3::c_al_Allocation::KeptVariance(in);
+            if (kept >= *desired * *desired) {
+                refusal = NothingLeft(m->yPlaces[static_cast<std::size_t>(j - 1)], std::sqrt(kept), *desired);
+                break;
             }
             qelopt3::c_al_Output out;
             qelopt3::c_al_Allocation().Allocate(in, out);
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                lines[i].allocated = out.xStDevs(static_cast<long>(i) + 1);
-            row = WriteAllocationBlock(results, row, y, *desired, lines);
+            for (std::size_t i = 0; i < b.lines.size(); ++i)
+                b.lines[i].allocated = out.xStDevs(static_cast<long>(i) + 1);
+            blocks.push_back(std::move(b));
         }
     } catch (...) {
         cells.PutBackAll();
         throw;
     }
     if (cells.PutBackAll()) app_.Calculate();
-    shown->Activate();
+    if (refusal) {
+        Note(*refusal, qel::vbExclamation);
+        return;
+    }
+    if (qelopt3::Library().errorFormsShown != errors) return;
+    qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kAllocationSheet);
+    ClearSheet(results);
+    long row = 1;
+    for (const Block& b : blocks)
+        row = WriteAllocationBlock(results, row, *f.Ys.Item(b.j), b.desired, b.lines);
+    results.Activate();
 }
 
 void Session::FormulationListing(qelxl::Worksheet& sheet) {

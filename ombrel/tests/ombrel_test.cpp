@@ -8,8 +8,12 @@
 
 #include "qel/msgbox.h"
 #include "qel/sheet/annotations.h"
+#include "qel/sheet/cellformat.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheetview/sheetview.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -328,6 +332,77 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Front& f) {
                       return AtOption(f, "randSeed") +
                              "the seed must be a whole number from 0 to 2147483647 (0 draws a new seed for each run).";
+                  }},
+        CheckCase{"MeanLeftEmpty", [](Front& f) { f.Put("Parameters", 2, "mean", qel::Variant()); }, kEveryRun,
+                  [](Front& f) {
+                      return At(f, "Parameters", 2, "n") + "mean is empty: give the cell it stands for, as B4.";
+                  }},
+        CheckCase{"MeanCellHoldingText",
+                  [](Front& f) {
+                      f.model->Range("W9").SetValue("abc");
+                      f.Put("Parameters", 2, "mean", "W9");
+                  },
+                  kEveryRun,
+                  [](Front& f) {
+                      return At(f, "Parameters", 2, "n") +
+                             "Non-numeric value for Mean: Ombrel Model!$W$9 holds \"abc\".";
+                  }},
+        CheckCase{"TriangularWithoutMaximum",
+                  [](Front& f) {
+                      f.Put("Parameters", 2, "DistType", "Triangular");
+                      f.Put("Parameters", 2, "DistParam1", 1.0);
+                      f.Put("Parameters", 2, "DistParam2", 5.0);
+                  },
+                  kEveryRun,
+                  [](Front& f) { return At(f, "Parameters", 2, "n") + "DistParam3 (Maximum) is empty."; }},
+        CheckCase{"DistributionParameterThatIsNoNumber",
+                  [](Front& f) { f.Put("Parameters", 2, "DistParam1", "five"); }, kEveryRun,
+                  [](Front& f) {
+                      return At(f, "Parameters", 2, "n") + "Non-numeric value for Mean (DistParam1).";
+                  }},
+        CheckCase{"NegativeDesiredStDev", [](Front& f) { f.Put("Responses", 2, "DesiredRespStDev", -0.06); },
+                  {&ombrel::Session::ToleranceAllocation},
+                  [](Front& f) {
+                      return At(f, "Responses", 2, "z") + "DesiredRespStDev can't be a negative number.";
+                  }},
+        // What Check Model names and the commands go on with.
+        CheckCase{"ResponseCellLeftEmpty", [](Front& f) { f.Put("Responses", 2, "Formula", "W8"); },
+                  {},
+                  [](Front& f) {
+                      return At(f, "Responses", 2, "z") +
+                             "Ombrel Model!$W$8 is empty, so the response cannot follow the inputs.";
+                  }},
+        CheckCase{"ResponseCellHoldingAConstant",
+                  [](Front& f) {
+                      f.model->Range("W8").SetValue(12.0);
+                      f.Put("Responses", 2, "Formula", "W8");
+                  },
+                  {},
+                  [](Front& f) {
+                      return At(f, "Responses", 2, "z") +
+                             "Ombrel Model!$W$8 holds no formula, so the response cannot follow the inputs.";
+                  }},
+        CheckCase{"CorrelationsThatCannotHoldTogether",
+                  [](Front& f) {
+                      SecondNoise(f);
+                      f.model->Range("W7").SetValue(0.0);
+                      f.NormalNoise(4, "k", "W7", 0, 1);
+                      // n and m move together, m and k too, yet n and k apart.
+                      const char* pairs[][3] = {{"n", "m", "0.9"}, {"m", "k", "0.9"}, {"n", "k", "-0.9"}};
+                      for (long r = 1; r <= 3; ++r) {
+                          f.Put("Correlations", r, "X1", pairs[r - 1][0]);
+                          f.Put("Correlations", r, "X2", pairs[r - 1][1]);
+                          f.Put("Correlations", r, "Coefficient", std::stod(pairs[r - 1][2]));
+                      }
+                  },
+                  {},
+                  [](Front& f) {
+                      const long first = f.ItemRow("Correlations", 1);
+                      return "Correlations rows " + std::to_string(first) + ", " + std::to_string(first + 1) +
+                             " and " + std::to_string(first + 2) +
+                             " (n, m; m, k; n, k): these coefficients cannot hold together (their correlation "
+                             "matrix is not positive definite). Monte Carlo corrects them or runs without them, "
+                             "and says which on \"MC Results\".";
                   }}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -710,6 +785,314 @@ TEST(Front, FormulationListingOpensANewWorkbook) {
     EXPECT_EQ(f.Text(listing, "A7"), "id");
     EXPECT_EQ(f.Text(listing, "A9"), "id") << "goals below an empty constraint table";
     EXPECT_EQ(f.Text(listing, "E10"), "Mean");
+}
+
+// y = a + b in W3, a kept at a standard deviation of 0.05, b (not kept) at
+// 0.1: the kept input alone gives y a standard deviation of 0.05.
+void KeptAndFree(Front& f) {
+    f.model->Range("W1").SetValue(1.0);
+    f.model->Range("W2").SetValue(1.0);
+    f.model->Range("W3").SetFormula("=W1+W2");
+    for (long i : {1L, 2L}) {
+        f.Put("Parameters", i, "id", i == 1 ? "a" : "b");
+        f.Put("Parameters", i, "xType", "Continuous");
+        f.Put("Parameters", i, "mean", i == 1 ? "W1" : "W2");
+        f.Put("Parameters", i, "stdev", i == 1 ? 0.05 : 0.1);
+        f.Put("Parameters", i, "SearchMin", 0.0);
+        f.Put("Parameters", i, "SearchMax", 10.0);
+        f.Put("Parameters", i, "xKeeps", i == 1 ? "Keep" : "Dont Keep");
+    }
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W3");
+    f.app.Calculate();
+}
+
+struct AllocationRefusalCase {
+    const char* name;
+    double desired;
+    std::string message; // after "Responses row <row> (y): "
+};
+
+void PrintTo(const AllocationRefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AllocationRefusal : public ::testing::TestWithParam<AllocationRefusalCase> {};
+
+// A refused allocation writes nothing: the results of the run before stay as
+// they were, behind the model sheet.
+TEST_P(AllocationRefusal, WritesNothingAndLeavesTheModelInFront) {
+    const AllocationRefusalCase& c = GetParam();
+    Front f;
+    KeptAndFree(f);
+    f.Put("Responses", 1, "DesiredRespStDev", 0.25);
+    qel::msgbox::Script script;
+    f.session->ToleranceAllocation(*f.model);
+    qelxl::Worksheet& r = f.Sheet("Allocation Results");
+    EXPECT_EQ(f.Num(r, "G4"), 0.05) << "the kept input keeps its spread";
+    const double before = f.Num(r, "G5");
+    ASSERT_NEAR(before, std::sqrt(0.25 * 0.25 - 0.05 * 0.05), 1e-6) << "b takes what the kept a leaves";
+    f.model->Activate();
+    f.Put("Responses", 1, "DesiredRespStDev", c.desired);
+    qel::msgbox::Script refused;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->ToleranceAllocation(*f.model);
+    ASSERT_EQ(refused.Count(), 1u) << Prompts(refused);
+    EXPECT_EQ(refused.Last().request.prompt, At(f, "Responses", 1, "y") + c.message);
+    EXPECT_EQ(errors.Count(), 0) << errors.Text();
+    EXPECT_EQ(&f.app.ActiveSheet(), f.model);
+    EXPECT_EQ(f.Num(r, "B2"), 0.25) << "the run before";
+    EXPECT_EQ(f.Num(r, "G4"), 0.05);
+    EXPECT_EQ(f.Num(r, "G5"), before);
+    EXPECT_EQ(f.Num(*f.model, "W1"), 1.0);
+    EXPECT_EQ(f.Num(*f.model, "W2"), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Front, AllocationRefusal,
+    ::testing::Values(AllocationRefusalCase{"NegativeTarget", -0.06, "DesiredRespStDev can't be a negative number."},
+                      AllocationRefusalCase{"TargetBelowWhatTheKeptInputsGive", 0.04,
+                                            "the inputs kept (xKeeps Keep) alone give a standard deviation of "
+                                            "0.05, more than the DesiredRespStDev of 0.04: nothing is left to "
+                                            "allocate to the others."},
+                      AllocationRefusalCase{"TargetZero", 0.0,
+                                            "the inputs kept (xKeeps Keep) alone give a standard deviation of "
+                                            "0.05, more than the DesiredRespStDev of 0: nothing is left to "
+                                            "allocate to the others."}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct CommandCase {
+    const char* name;
+    Member member;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EndedByAnError : public ::testing::TestWithParam<CommandCase> {};
+
+// y = 2x with a goal on its mean, recalculated between the user's macros, of
+// which the first does not exist: the first recalculation fails, the error
+// form says so, and nothing is written.
+TEST_P(EndedByAnError, WritesNothing) {
+    Front f;
+    f.model->Range("W1").SetValue(1.0);
+    f.model->Range("W2").SetFormula("=2*W1");
+    f.Put("Parameters", 1, "id", "x");
+    f.Put("Parameters", 1, "xType", "Continuous");
+    f.Put("Parameters", 1, "mean", "W1");
+    f.Put("Parameters", 1, "stdev", 0.01);
+    f.Put("Parameters", 1, "SearchMin", 0.0);
+    f.Put("Parameters", 1, "SearchMax", 2.0);
+    f.Put("Parameters", 1, "xKeeps", "Dont Keep");
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W2");
+    f.Put("Responses", 1, "DesiredRespStDev", 1.0);
+    f.Put("Goals", 1, "id", "g");
+    f.Put("Goals", 1, "y", "W2");
+    f.Put("Goals", 1, "Aspect", "Mean");
+    f.Put("Goals", 1, "Oper", "<=");
+    f.Put("Goals", 1, "Target", 0.0);
+    f.Option("beforeMacro", "NoSuchMacro");
+    f.app.Calculate();
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    ((*f.session).*GetParam().member)(*f.model);
+    EXPECT_EQ(errors.Count(), 1);
+    EXPECT_FALSE(f.AnyResults());
+    EXPECT_EQ(&f.app.ActiveSheet(), f.model);
+    EXPECT_EQ(f.Num(*f.model, "W1"), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Front, EndedByAnError,
+                         ::testing::Values(CommandCase{"Optimise", &ombrel::Session::Optimise},
+                                           CommandCase{"MonteCarlo", &ombrel::Session::MonteCarlo},
+                                           CommandCase{"SensitivityAnalysis", &ombrel::Session::SensitivityAnalysis},
+                                           CommandCase{"ToleranceAllocation", &ombrel::Session::ToleranceAllocation}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A Monte Carlo run that an error ends keeps the results of the run before:
+// y = sqrt(x), and x drawn below 0 the second time.
+TEST(Front, MonteCarloEndedByAnErrorKeepsTheResultsBefore) {
+    Front f;
+    f.model->Range("W1").SetValue(10.0);
+    f.model->Range("W2").SetFormula("=SQRT(W1)");
+    f.NormalNoise(1, "x", "W1", 10, 1);
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W2");
+    f.Option("numTrials", 200.0);
+    f.Option("randSeed", 4537.0);
+    f.app.Calculate();
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->MonteCarlo(*f.model);
+    ASSERT_EQ(errors.Count(), 0) << errors.Text();
+    qelxl::Worksheet& r = f.Sheet("MC Results");
+    const double mean = f.Num(r, "C2");
+    f.model->Activate();
+    f.Put("Parameters", 1, "DistParam1", 0.0);
+    f.session->MonteCarlo(*f.model);
+    EXPECT_EQ(errors.Count(), 1);
+    EXPECT_EQ(f.Text(r, "C1"), "Mean");
+    EXPECT_EQ(f.Num(r, "C2"), mean);
+    EXPECT_EQ(&f.app.ActiveSheet(), f.model);
+    EXPECT_EQ(f.Num(*f.model, "W1"), 10.0);
+}
+
+// y = a + b with a and b normal (0, 1), correlated 0.9: sensitivity analysis
+// propagates them as independent, sd sqrt(2) where Monte Carlo gives about
+// 1.95, and says so beside the standard deviation. x2 = a follows one of
+// them only, and says nothing.
+TEST(Front, SensitivityAnalysisSaysItLeavesTheCorrelationsOut) {
+    Front f;
+    f.model->Range("W1").SetValue(0.0);
+    f.model->Range("W2").SetValue(0.0);
+    f.model->Range("W3").SetFormula("=W1+W2");
+    f.model->Range("W4").SetFormula("=W1");
+    f.NormalNoise(1, "a", "W1", 0, 1);
+    f.NormalNoise(2, "b", "W2", 0, 1);
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W3");
+    f.Put("Responses", 2, "id", "x2");
+    f.Put("Responses", 2, "Formula", "W4");
+    f.Put("Correlations", 1, "X1", "a");
+    f.Put("Correlations", 1, "X2", "b");
+    f.Put("Correlations", 1, "Coefficient", 0.9);
+    f.app.Calculate();
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->SensitivityAnalysis(*f.model);
+    ASSERT_EQ(errors.Count(), 0) << errors.Text();
+    qelxl::Worksheet& r = f.Sheet("SA Results");
+    EXPECT_EQ(f.Text(r, "A5"), "StDev");
+    EXPECT_NEAR(f.Num(r, "B5"), std::sqrt(2.0), 1e-3);
+    EXPECT_EQ(f.Text(r, "C5"),
+              "Correlations not included (a with b): sensitivity analysis takes the inputs as independent. "
+              "Monte Carlo includes them.");
+    EXPECT_EQ(f.Text(r, "B14"), "x2");
+    EXPECT_EQ(f.Text(r, "A18"), "StDev");
+    EXPECT_TRUE(r.Range("C18").Value().IsEmpty());
+}
+
+// The first command shows the About box for two seconds, unless the session
+// was made without it.
+TEST(Front, NoSplashForASessionWithout) {
+    Front f;
+    f.session.reset();
+    f.session = std::make_shared<ombrel::Session>(f.app, nullptr, false);
+    Parabola(f);
+    qelopt3::Headless().about.versionText.clear();
+    const long yields = f.desktop.yields;
+    qel::msgbox::Script script;
+    f.session->CheckModel(*f.model);
+    EXPECT_EQ(script.Last().request.prompt, "The model is complete: 1 parameter, 1 response, 0 constraints and 1 goal.");
+    EXPECT_EQ(qelopt3::Headless().about.versionText, "");
+    EXPECT_EQ(f.desktop.yields, yields) << "no two seconds' pause";
+}
+
+// Three inputs a, b, c normal (0, 1) in W1 to W3, y = a + b + c in W4.
+void ThreeNoise(Front& f) {
+    const char* ids[] = {"a", "b", "c"};
+    for (long i = 1; i <= 3; ++i) {
+        const std::string cell = "W" + std::to_string(i);
+        f.model->Range(cell).SetValue(0.0);
+        f.NormalNoise(i, ids[i - 1], cell, 0, 1);
+    }
+    f.model->Range("W4").SetFormula("=W1+W2+W3");
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W4");
+    f.app.Calculate();
+}
+
+struct SamplingCase {
+    const char* name;
+    bool lhs;
+    std::vector<std::vector<qel::Variant>> pairs; // X1, X2, Coefficient
+    const char* sampling;
+    const char* correlations;
+};
+
+void PrintTo(const SamplingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class McSampling : public ::testing::TestWithParam<SamplingCase> {};
+
+// Under the seed and the sample size: how the inputs were drawn and what
+// became of the listed correlations; the statistics and the shares stay
+// where they are.
+TEST_P(McSampling, SaysHowTheRunDrewItsInputs) {
+    const SamplingCase& c = GetParam();
+    Front f;
+    ThreeNoise(f);
+    for (std::size_t r = 0; r < c.pairs.size(); ++r)
+        for (std::size_t k = 0; k < 3; ++k)
+            f.Put("Correlations", static_cast<long>(r) + 1, k == 0 ? "X1" : k == 1 ? "X2" : "Coefficient",
+                  c.pairs[r][k]);
+    f.Option("useLHS", c.lhs);
+    f.Option("numTrials", 200.0);
+    f.Option("randSeed", 4537.0);
+    qel::msgbox::Script script;
+    qelopt3::testing::ErrorFormWatch errors;
+    f.session->MonteCarlo(*f.model);
+    ASSERT_EQ(errors.Count(), 0) << errors.Text();
+    qelxl::Worksheet& r = f.Sheet("MC Results");
+    EXPECT_EQ(f.Text(r, "A2"), "y");
+    EXPECT_EQ(f.Text(r, "K1"), "Response");
+    EXPECT_EQ(f.Text(r, "A4"), "Trials");
+    EXPECT_EQ(f.Num(r, "B4"), 200.0);
+    EXPECT_EQ(f.Text(r, "A5"), "Seed");
+    EXPECT_EQ(f.Num(r, "B5"), 4537.0);
+    EXPECT_EQ(f.Text(r, "A6"), "Sample size");
+    EXPECT_EQ(f.Text(r, "A7"), "Sampling");
+    EXPECT_EQ(f.Text(r, "B7"), c.sampling);
+    EXPECT_EQ(f.Text(r, "A8"), "Correlations");
+    EXPECT_EQ(f.Text(r, "B8"), c.correlations);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Front, McSampling,
+    ::testing::Values(
+        SamplingCase{"LatinHypercubeWithoutCorrelations", true, {}, "Latin hypercube", "None listed"},
+        SamplingCase{"SimpleRandomWithCorrelations", false, {{"a", "b", 0.5}, {"b", "c", 0.5}}, "Simple random",
+                     "Applied as listed"},
+        SamplingCase{"CorrelationsThatCannotHoldTogether",
+                     true,
+                     {{"a", "b", 0.9}, {"b", "c", 0.9}, {"a", "c", -0.9}},
+                     "Latin hypercube",
+                     "Not applied: the listed coefficients cannot hold together and could not be corrected"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The picture of a sheet's cells.
+QImage Picture(qelxl::Worksheet& sheet, const qelxl::Area& area) {
+    qel::sheetview::SheetPainter painter(sheet);
+    QImage image(painter.PixelSize(area, {}), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    painter.PaintArea(p, area, {});
+    return image;
+}
+
+// A seed the clock drew has ten digits; "MC Results" shows them all, as the
+// same digits typed as a text show, so that the run can be repeated.
+TEST(Front, MonteCarloShowsTheSeedWhole) {
+    Front f;
+    ThreeNoise(f);
+    f.Option("numTrials", 50.0);
+    f.Option("randSeed", 1365246813.0);
+    qel::msgbox::Script script;
+    f.session->MonteCarlo(*f.model);
+    qelxl::Worksheet& r = f.Sheet("MC Results");
+    ASSERT_EQ(f.Num(r, "B5"), 1365246813.0);
+    // The same cell of another sheet as wide, holding the digits as a text set to the right.
+    qelxl::Worksheet& digits = f.model->Parent().Worksheets().Item("Sheet1");
+    digits.Columns(2).SetColumnWidth(r.Columns(2).ColumnWidth());
+    digits.Range("B5").SetNumberFormat("@");
+    digits.Range("B5").SetValue("1365246813");
+    digits.Range("B5").SetHorizontalAlignment(qelxl::xlRight);
+    const qelxl::Area seed{5, 2, 5, 2};
+    EXPECT_TRUE(Picture(r, seed) == Picture(digits, seed)) << "the seed shows as " << r.Range("B5").Text();
 }
 
 } // namespace

@@ -90,6 +90,7 @@ std::string ErrorFormText(const qel::Error& e) {
 }
 
 void ShowErrorForm(const qel::Error& e) {
+    ++Library().errorFormsShown;
     CurrentWindows().alg_f_Error().Initialize(ErrorFormText(e));
 }
 

@@ -43,6 +43,7 @@ void c_MonteCarlo::ClearCorrelations() {
     for (long i = 1; i <= n; ++i)
         corrMatrix_(i, i) = 1.0;
     corrDisabled_ = false;
+    corrOutcome_ = CorrelationOutcome::NoneListed;
 }
 
 void c_MonteCarlo::AddCorrelations(const StringMatrix& corrList) {
@@ -78,6 +79,7 @@ void c_MonteCarlo::AddCorrelations(const StringMatrix& corrList) {
         lhs::MakeCorrMatrix(work, m, names);
         trail.Step(4);
         Matrix u;
+        CorrelationOutcome outcome = CorrelationOutcome::AsListed;
         if (lhs::Cholesky(m, u) != lhs::CHOL_OK) {
             qel::MsgBox("Inconsistency found in correlations.  Attempting to correct.", qel::vbOKOnly, TITLE);
             std::string errText;
@@ -86,8 +88,10 @@ void c_MonteCarlo::AddCorrelations(const StringMatrix& corrList) {
             if (!errText.empty()) {
                 qel::MsgBox("Correlations could not be resolved and will be disabled.", qel::vbOKOnly, TITLE);
                 corrDisabled_ = true;
+                corrOutcome_ = CorrelationOutcome::Dropped;
                 return;
             }
+            outcome = CorrelationOutcome::Corrected;
         }
         trail.Step(5);
         for (long a = 1; a <= names.Size(); ++a) {
@@ -104,6 +108,7 @@ void c_MonteCarlo::AddCorrelations(const StringMatrix& corrList) {
             CorrelationList_(2, row.row) = formulation_->Xs.Item(row.q)->Name;
             CorrelationList_(3, row.row) = alg_m_Util::LocalNumberText(corrMatrix_(row.p, row.q));
         }
+        corrOutcome_ = outcome;
     } catch (...) {
         trail.PassOn();
     }

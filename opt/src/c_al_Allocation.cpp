@@ -95,6 +95,13 @@ bool c_al_Allocation::InsideLimits(const std::string& lsl, double x, const std::
     return true;
 }
 
+double c_al_Allocation::KeptVariance(const c_al_Input& ins) {
+    double v = 0;
+    for (long i = 1; i <= ins.CountX(); ++i)
+        if (ins.xKeeps(i) == c_al_Input::KEEP_YES) v += std::pow(ins.Derivs1(i) * ins.xStDevs(i), 2);
+    return v;
+}
+
 void c_al_Allocation::Allocate(c_al_Input& ins, c_al_Output& outs) {
     qel::Trail trail(ALLOCATION_CLASS, "Allocate");
     trail.Step(1);
@@ -105,9 +112,7 @@ void c_al_Allocation::Allocate(c_al_Input& ins, c_al_Output& outs) {
         const long n = ins.CountX();
         if (outs.CountX() != n) outs.resizeArrays(n);
         trail.Step(3);
-        double vKept = 0;
-        for (long i = 1; i <= n; ++i)
-            if (ins.xKeeps(i) == c_al_Input::KEEP_YES) vKept += std::pow(ins.Derivs1(i) * ins.xStDevs(i), 2);
+        const double vKept = KeptVariance(ins);
         if (trace) show("var assigned = " + qel::NumberToString(vKept));
         trail.Step(4);
         if (ins.DesiredRespStDev < 0) {

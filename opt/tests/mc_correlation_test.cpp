@@ -116,13 +116,16 @@ TEST(CorrelationLists, AnInconsistentListIsRefusedAndDisablesCorrelations) {
     EXPECT_EQ(script.Shown()[1].request.prompt, "Correlations could not be resolved and will be disabled.");
     EXPECT_EQ(script.Shown()[1].request.title, "Monte Carlo");
     EXPECT_EQ(m.mc.CorrelationList(3, 3), "-0.9"); // kept as given: nothing was applied
+    EXPECT_EQ(m.mc.Correlations(), c_MonteCarlo::CorrelationOutcome::Dropped);
     m.mc.useCorrelations = true;
     ASSERT_TRUE(m.mc.RunMC(false, true));
     EXPECT_FALSE(m.mc.useCorrelations);
     EXPECT_EQ(script.Count(), 2u); // silently
     // A new list after ClearCorrelations is used again.
     m.mc.ClearCorrelations();
+    EXPECT_EQ(m.mc.Correlations(), c_MonteCarlo::CorrelationOutcome::NoneListed);
     m.mc.AddCorrelations(CorrelationPairs({{"A", "B", "0.5"}}));
+    EXPECT_EQ(m.mc.Correlations(), c_MonteCarlo::CorrelationOutcome::AsListed);
     m.mc.useCorrelations = true;
     ASSERT_TRUE(m.mc.RunMC(false, true));
     EXPECT_TRUE(m.mc.useCorrelations);

@@ -11,9 +11,10 @@
 // other command what they held before, a formula as a formula; the commands
 // check this around each engine call and put back what the engine did not.
 // Each command runs the checks of its kind first (Check Model runs them all)
-// and starts nothing on a model that fails them. After Monte Carlo,
-// sensitivity analysis and tolerance allocation their results sheet is the
-// active sheet.
+// and starts nothing on a model that fails them. A run that is refused or
+// ends by an error writes nothing and leaves the model sheet in front; after
+// Monte Carlo, sensitivity analysis and tolerance allocation their results
+// sheet is the active sheet.
 #pragma once
 
 #include "qel/addinbook.h"
@@ -53,7 +54,8 @@ struct Report; // the optimisation being reported
 // Monte Carlo run.
 class Session {
 public:
-    Session(qelxl::Application& app, QWidget* owner);
+    // Without `splash` the first command shows no About box for its two seconds.
+    Session(qelxl::Application& app, QWidget* owner, bool splash = true);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -87,6 +89,7 @@ private:
 
     qelxl::Application& app_;
     std::unique_ptr<qelopt3::forms::QtWindows> windows_;
+    bool splash_;
     bool started_ = false;
     std::unique_ptr<Report> report_;
     // The latest Monte Carlo run, for the extraction.

@@ -20,6 +20,9 @@ struct LibraryValues {
     std::string PrintFinalMacro;
     std::string beforeMacro; // the user's macros around a recalculation; empty: none
     std::string afterMacro;
+    // Error forms shown so far: a caller that sees the count grow over an
+    // entry knows that the entry ended by an error and returned normally.
+    long errorFormsShown = 0;
 };
 LibraryValues& Library();
 

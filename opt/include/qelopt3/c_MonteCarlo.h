@@ -51,6 +51,12 @@ public:
     bool CorrelationListOK(const StringMatrix& corrList) const;
     void ClearCorrelations();
     void AddCorrelations(const StringMatrix& corrList);
+    // What the latest AddCorrelations made of its list: nothing to induce, the
+    // coefficients as listed (with those their chains imply), the nearest
+    // consistent set (the listed one was not positive definite), or none at
+    // all (it could not be corrected either). ClearCorrelations: NoneListed.
+    enum class CorrelationOutcome { NoneListed, AsListed, Corrected, Dropped };
+    CorrelationOutcome Correlations() const { return corrOutcome_; }
 
     // Below 1: 1000.
     void refreshRate(long trialsPerRefresh);
@@ -126,6 +132,7 @@ private:
     long savedCalcMode_ = 0;
     StringMatrix CorrelationList_; // 3 rows by one column per accepted pair
     bool corrDisabled_ = false;
+    CorrelationOutcome corrOutcome_ = CorrelationOutcome::NoneListed;
     bool runForOpt_ = false;
     bool calcModeTaken_ = false; // savedCalcMode_ holds this run's mode
     bool quietProgress_ = false; // statistics after a Cancel show no progress

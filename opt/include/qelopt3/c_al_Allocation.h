@@ -54,6 +54,9 @@ private:
 class c_al_Allocation {
 public:
     void Allocate(c_al_Input& ins, c_al_Output& outs);
+    // The response variance the kept inputs give on their own: the sum of
+    // (Derivs1(i) * xStDevs(i))^2 over the inputs whose xKeeps is KEEP_YES.
+    static double KeptVariance(const c_al_Input& ins);
     // Specification limits as texts holding numbers; an empty text is no limit.
     double EstimRespStDev(double respMean, double desiredPNC, const std::string& lsl, const std::string& usl,
                           const std::string& dbg = {});
