@@ -30,9 +30,10 @@ namespace {
 
 // The optimiser's menu "Ombrel" (no bar): its session, with the engine's
 // windows as tool windows of the main window, lives as long as the entries.
-void AddOmbrel(Catalogue& catalogue, qelxl::Application& app, qel::WindowHandle mainWindow) {
+// Without the splash its first command shows no About box either.
+void AddOmbrel(Catalogue& catalogue, qelxl::Application& app, qel::WindowHandle mainWindow, bool splash) {
     QWidget* owner = mainWindow ? QWidget::find(static_cast<WId>(mainWindow)) : nullptr;
-    const auto session = std::make_shared<ombrel::Session>(app, owner);
+    const auto session = std::make_shared<ombrel::Session>(app, owner, splash);
     for (ombrel::Command& c : ombrel::Session::Commands(session)) {
         CommandEntry e;
         e.id = e.member = c.id;
@@ -82,7 +83,7 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
     objects.affinity = MakeAffinity();
     objects.triz = MakeTRIZ();
     Catalogue catalogue = Catalogue::Standard();
-    AddOmbrel(catalogue, app, mainWindow);
+    AddOmbrel(catalogue, app, mainWindow, splash);
     return std::make_unique<Addin>(app, mainWindow, std::move(objects), std::move(templates),
                                    std::move(catalogue), AddinOptions{splash});
 }

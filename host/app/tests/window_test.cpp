@@ -417,6 +417,37 @@ TEST_F(WindowTest, TheSplashShowsOverTheMainWindowHidesItselfAndCommandsThenRun)
     NewMethodSheet("QFD", "House", 2, 2);
 }
 
+// Counts the windows of a name that show.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(const char* name) : name_(name) { qApp->installEventFilter(this); }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == name_) ++shown;
+        return false;
+    }
+
+private:
+    QString name_;
+};
+
+// Started without the splash, the optimiser's first command shows no About
+// box either, and takes no two seconds for it.
+TEST_F(WindowTest, WithoutTheSplashTheOptimisersFirstCommandShowsNoAboutBox) {
+    Start(false);
+    ShowWatch about("alg_f_About");
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(window->RunCommand("Ombrel.NewModelSheet"));
+    ASSERT_TRUE(window->RunCommand("Ombrel.CheckModel"));
+    EXPECT_EQ(about.shown, 0);
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Ombrel: Please define at least one parameter."}));
+}
+
 TEST_F(WindowTest, ScreenUpdatingOffHoldsThePicture) {
     Start();
     QImage before = Picture();

@@ -1,5 +1,6 @@
 #include "qelopt3/forms/alg_f_About.h"
 
+#include "keyboard.h"
 #include "layout.h"
 #include "qelopt3/desktop.h"
 
@@ -73,8 +74,13 @@ bool alg_f_About::eventFilter(QObject* watched, QEvent* event) {
 void alg_f_About::Initialize(const std::string& release, bool asAbout, std::string& patch) {
     lblVersion->setText(Q(AboutVersionText(release, patch)));
     cmdOK->setVisible(asAbout);
-    show();
-    if (asAbout) return;
+    if (asAbout) {
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+        show();
+        return;
+    }
+    // Keys typed meanwhile are the window's.
+    ShowWithoutTakingTheKeyboard(*this);
     PauseSeconds(2);
     unload_();
 }

@@ -1,10 +1,12 @@
 #include "qelopt3/forms/alg_f_MonteCarloStatus.h"
 
+#include "keyboard.h"
 #include "layout.h"
 
 #include "qel/gui/ole_color.h"
 #include "qel/gui/picture_box.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -55,7 +57,16 @@ void alg_f_MonteCarloStatus::Initialize() {
     statusLabel_->clear();
     ClearBar();
     sincePaint_.invalidate();
-    if (!isVisible()) show();
+    keyboardBefore_ = TakeKeyboard(*this, *CancelButton, keyboardBefore_);
+}
+
+void alg_f_MonteCarloStatus::keyPressEvent(QKeyEvent* event) {
+    if (!CancelOnEscape(*event, *CancelButton)) QWidget::keyPressEvent(event);
+}
+
+void alg_f_MonteCarloStatus::hideEvent(QHideEvent* event) {
+    GiveKeyboardBack(*this, keyboardBefore_);
+    QWidget::hideEvent(event);
 }
 
 void alg_f_MonteCarloStatus::UpdateMe(const std::string& text, long position, long total) {

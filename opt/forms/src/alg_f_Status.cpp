@@ -1,10 +1,12 @@
 #include "qelopt3/forms/alg_f_Status.h"
 
+#include "keyboard.h"
 #include "layout.h"
 #include "qelopt3/alg_m_Util.h"
 
 #include "qel/trail.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -188,7 +190,16 @@ void alg_f_Status::Initialize() {
         lblCurrVals[i]->clear();
     }
     StatusChart_->update();
-    if (!isVisible()) show();
+    keyboardBefore_ = TakeKeyboard(*this, *CancelButton, keyboardBefore_);
+}
+
+void alg_f_Status::keyPressEvent(QKeyEvent* event) {
+    if (!CancelOnEscape(*event, *CancelButton)) QWidget::keyPressEvent(event);
+}
+
+void alg_f_Status::hideEvent(QHideEvent* event) {
+    GiveKeyboardBack(*this, keyboardBefore_);
+    QWidget::hideEvent(event);
 }
 
 std::string alg_f_Status::statusLabel() const {

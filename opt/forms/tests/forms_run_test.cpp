@@ -13,10 +13,15 @@
 #include "qel/msgbox.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
 
 using namespace qelopt3;
 using namespace qelopt3::testing;
@@ -92,5 +97,107 @@ TEST(FormsRun, AnOptimisationsStatusFormBelongsToTheHostWindowAndCancels) {
     EXPECT_EQ(m.Num("$A$1"), 15.0);
     EXPECT_FALSE(form.isVisible());
 }
+
+// A host window whose line edit has the keyboard, as the spreadsheet's
+// window has it when a command starts.
+struct HostWindow {
+    QWidget window;
+    QLineEdit* edit = new QLineEdit(&window);
+    HostWindow() {
+        window.show();
+        window.activateWindow();
+        edit->setFocus();
+        QCoreApplication::processEvents();
+    }
+};
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Esc, and Space or Enter on Cancel (which has the focus), where a person
+// presses them: to the widget with the keyboard focus.
+const auto kCancelKeys = ::testing::Values(KeyCase{"Escape", Qt::Key_Escape}, KeyCase{"Space", Qt::Key_Space},
+                                           KeyCase{"Return", Qt::Key_Return}, KeyCase{"Enter", Qt::Key_Enter});
+
+void PressOnFocus(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) {
+        ADD_FAILURE() << "no widget has the keyboard";
+        return;
+    }
+    QTest::keyClick(focus, key);
+}
+
+class ProgressWindowKeys : public ::testing::TestWithParam<KeyCase> {};
+
+// The progress window takes the keyboard: the key ends the run after trial
+// 37, as Cancel does, and the keyboard goes back to the host's window.
+TEST_P(ProgressWindowKeys, CancelTheRunAndGiveTheKeyboardBack) {
+    HostWindow host;
+    forms::QtWindows windows(&host.window);
+    TestDesktop desktop;
+    McModel m;
+    m.AddInput("x", Normal(10, 1));
+    m.AddResponse("y", [](FakeBook& b) { return qel::Variant(2 * b.Num("$A$1")); });
+    m.Load(100, 50);
+    desktop.onYield = [&] {
+        QCoreApplication::processEvents();
+        forms::alg_f_MonteCarloStatus* form = windows.MonteCarloStatus();
+        if (form && form->statusLabel() == "Running trial 37 of 100") PressOnFocus(GetParam().key);
+    };
+    ASSERT_TRUE(m.mc.RunMC(false, false));
+    EXPECT_EQ(m.mc.LastTrial(), 37);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), host.edit);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormsRun, ProgressWindowKeys, kCancelKeys,
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class StatusFormKeys : public ::testing::TestWithParam<KeyCase> {};
+
+// The status form takes the keyboard: the key at generation 3 asks the
+// question the button asks, and No leaves the inputs as they were.
+TEST_P(StatusFormKeys, CancelTheOptimisationAndGiveTheKeyboardBack) {
+    HostWindow host;
+    forms::QtWindows windows(&host.window);
+    TestDesktop desktop;
+    desktop.onYield = [] { QCoreApplication::processEvents(); };
+    OptModel m;
+    m.Options().MaxGens = 20;
+    m.AddInput("x", "Integer", 15, 0, 20);
+    m.AddInput("z", "Continuous", 1, 0, 2);
+    auto y = m.AddResponse("y", [](FakeBook& b) { return qel::Variant(b.Num("$A$1") + b.Num("$A$2") + 1); });
+    m.AddGoal("g", y, "Mean", "<=", 0.0);
+    auto& form = *static_cast<forms::alg_f_Status*>(&windows.alg_f_Status());
+    QTimer poll;
+    poll.setInterval(0);
+    bool pressed = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!pressed && form.statusLabel() == "Creating Generation 3") {
+            pressed = true;
+            PressOnFocus(GetParam().key);
+        }
+    });
+    poll.start();
+    qel::msgbox::Script script;
+    script.Answer(qel::vbNo);
+    EXPECT_TRUE(m.Optimize());
+    ASSERT_EQ(script.Count(), 1u);
+    EXPECT_EQ(script.Last().request.prompt, "Keep best solution found so far?");
+    EXPECT_EQ(m.Generations(), (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(m.Num("$A$1"), 15.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), host.edit);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormsRun, StatusFormKeys, kCancelKeys,
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

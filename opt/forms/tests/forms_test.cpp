@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTest>
@@ -275,6 +276,31 @@ TEST(AboutBox, TheSplashEndsAfterTwoSecondsOfTheClock) {
         EXPECT_EQ(Text(seen->lblVersion), "Version 3.1." + std::to_string(LibraryRevision()) + "a");
         EXPECT_EQ(windows.About(), nullptr); // gone when the call returns
     }
+}
+
+// Keys typed while the splash is up are the window's: it never takes the
+// keyboard from the window that has it.
+TEST(AboutBox, TheSplashLeavesTheKeyboardWithTheWindow) {
+    QWidget host;
+    auto* edit = new QLineEdit(&host);
+    host.show();
+    host.activateWindow();
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QtWindows windows(&host);
+    TestDesktop desktop;
+    desktop.step = 0.25;
+    long elsewhere = 0;
+    desktop.onYield = [&] {
+        QCoreApplication::processEvents();
+        if (windows.About() && QApplication::focusWidget() != edit) ++elsewhere;
+    };
+    std::string patch;
+    windows.alg_f_About().Initialize("1", false, patch);
+    EXPECT_EQ(elsewhere, 0) << "yields while the splash had the keyboard";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
 TEST(AboutBox, TheAboutModeReturnsAtOnceAndOpensOnlyWebLinks) {

@@ -1,5 +1,6 @@
-// The engine's About box: its version for two seconds as a splash, or until OK;
-// the logo and the link open the maker's web site.
+// The engine's About box: its version for two seconds as a splash (which
+// leaves the keyboard where it is), or until OK; the logo and the link open
+// the maker's web site.
 #pragma once
 
 #include "qelopt3/forms.h"

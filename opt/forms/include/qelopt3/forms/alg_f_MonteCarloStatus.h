@@ -1,5 +1,6 @@
 // The Monte Carlo progress window: the current step, a navy bar over the box's
-// background, and Cancel. Every update draws the bar into the box's image; the
+// background, and Cancel. It has the keyboard while it is up: Esc, and Space
+// or Enter on Cancel, press Cancel. Every update draws the bar into the box's image; the
 // screen is repainted a few times a second at most, so a fast run is not
 // slowed by painting.
 #pragma once
@@ -8,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
@@ -47,9 +49,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void ClearBar();
+    QPointer<QWidget> keyboardBefore_; // the window that had the keyboard
     bool userCancel_ = false;
     std::string text_;
     QImage bar_;

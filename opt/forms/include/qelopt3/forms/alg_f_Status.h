@@ -1,12 +1,14 @@
 // The optimisation status form: the status line, a chart of the best member's
 // four priority levels over the last ten generations, the levels at the start
 // and now, the generations without improvement, and Cancel, the one way to
-// stop an optimisation.
+// stop an optimisation. It has the keyboard while it is up: Esc, and Space or
+// Enter on Cancel, press Cancel.
 #pragma once
 
 #include "qelopt3/forms.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -66,8 +68,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    QPointer<QWidget> keyboardBefore_; // the window that had the keyboard
     // A level as the value labels show it, in the spreadsheet's decimal separator.
     static std::string FormatValue(double v);
     static constexpr int kRepaintMs = 40;
