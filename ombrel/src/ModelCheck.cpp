@@ -37,7 +37,9 @@ std::string Shown(const qelopt3::RangePtr& cell) {
     std::string shown = "a value that cannot be read";
     qel::ResumeNext([&] {
         const qel::Variant v = cell->Value();
-        shown = v.IsError() ? qel::CellErrorText(v.AsError()) : v.IsString() ? "\"" + v.AsString() + "\"" : qel::CStr(v);
+        shown = v.IsError()    ? qel::CellErrorText(v.AsError())
+                : v.IsString() ? "\"" + v.AsString() + "\""
+                               : qel::CStr(v);
     });
     return shown;
 }
@@ -49,7 +51,8 @@ std::string CellCause(const std::string& cause, const std::string& word, const s
                       const qelopt3::RangePtr& cell, const std::string& example) {
     if (!cell && cause == word + " is not an Excel range")
         return column + " is empty: give the cell it stands for, as " + example;
-    if (cell && cause == "Non-numeric value for " + word) return cause + ": " + CellName(cell) + " holds " + Shown(cell);
+    if (cell && cause == "Non-numeric value for " + word)
+        return cause + ": " + CellName(cell) + " holds " + Shown(cell);
     return cause;
 }
 
@@ -92,7 +95,8 @@ Problem Inputs(const Model& m) {
             for (std::size_t k = 0; k < x.dist.size(); ++k) {
                 std::string own;
                 if (!x.dist[k]->ParamsOK(own) && !own.empty())
-                    return Say(m.componentPlaces[at][k], ComponentCause(*x.dist[k], own, m.emptyParams[at][k]));
+                    return Say(m.componentPlaces[at][k],
+                               ComponentCause(*x.dist[k], own, m.emptyParams[at][k]));
             }
         if (cause.empty()) return Say(m.xPlaces[at], "the parameter cannot be read");
         return Say(m.xPlaces[at], CellCause(cause, "Mean", "mean", x.mean, "B4"));

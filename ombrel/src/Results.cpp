@@ -235,7 +235,8 @@ void WriteMcSensitivity(qelxl::Worksheet& sheet, const qelopt3::c_MonteCarlo& mc
 }
 
 long WriteSaBlock(qelxl::Worksheet& sheet, long row, const qelopt3::c_Response& y,
-                  const qelopt3::c_sa_Output& out, const std::vector<InputLine>& inputs, const std::string& note) {
+                  const qelopt3::c_sa_Output& out, const std::vector<InputLine>& inputs,
+                  const std::string& note) {
     Line(sheet, row) << "Response" << y.id << y.Name;
     Bold(sheet.Cells(row, 1));
     const std::pair<const char*, double> results[] = {

@@ -67,7 +67,8 @@ struct InputLine {
 };
 // A note, when there is one, stands beside the standard deviation.
 long WriteSaBlock(qelxl::Worksheet& sheet, long row, const qelopt3::c_Response& y,
-                  const qelopt3::c_sa_Output& out, const std::vector<InputLine>& inputs, const std::string& note);
+                  const qelopt3::c_sa_Output& out, const std::vector<InputLine>& inputs,
+                  const std::string& note);
 long WriteAllocationBlock(qelxl::Worksheet& sheet, long row, const qelopt3::c_Response& y, double desired,
                           const std::vector<InputLine>& inputs);
 

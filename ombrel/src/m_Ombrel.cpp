@@ -156,9 +156,10 @@ std::string Figure(double v) {
 // The refusal of an allocation whose kept inputs use up the response's
 // whole standard deviation.
 std::string NothingLeft(const Place& response, double keptStDev, double desired) {
-    return Say(response, "the inputs kept (xKeeps Keep) alone give a standard deviation of " + Figure(keptStDev) +
-                             (keptStDev > desired ? ", more than" : ", as much as") + " the DesiredRespStDev of " +
-                             Figure(desired) + ": nothing is left to allocate to the others");
+    return Say(response, "the inputs kept (xKeeps Keep) alone give a standard deviation of " +
+                             Figure(keptStDev) + (keptStDev > desired ? ", more than" : ", as much as") +
+                             " the DesiredRespStDev of " + Figure(desired) +
+                             ": nothing is left to allocate to the others");
 }
 
 // The model of the sheet when it passes the checks of that kind of run;

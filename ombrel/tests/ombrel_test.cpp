@@ -333,9 +333,11 @@ INSTANTIATE_TEST_SUITE_P(
                       return AtOption(f, "randSeed") +
                              "the seed must be a whole number from 0 to 2147483647 (0 draws a new seed for each run).";
                   }},
-        CheckCase{"MeanLeftEmpty", [](Front& f) { f.Put("Parameters", 2, "mean", qel::Variant()); }, kEveryRun,
+        CheckCase{"MeanLeftEmpty", [](Front& f) { f.Put("Parameters", 2, "mean", qel::Variant()); },
+                  kEveryRun,
                   [](Front& f) {
-                      return At(f, "Parameters", 2, "n") + "mean is empty: give the cell it stands for, as B4.";
+                      return At(f, "Parameters", 2, "n") +
+                             "mean is empty: give the cell it stands for, as B4.";
                   }},
         CheckCase{"MeanCellHoldingText",
                   [](Front& f) {
@@ -398,11 +400,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   [](Front& f) {
                       const long first = f.ItemRow("Correlations", 1);
-                      return "Correlations rows " + std::to_string(first) + ", " + std::to_string(first + 1) +
-                             " and " + std::to_string(first + 2) +
-                             " (n, m; m, k; n, k): these coefficients cannot hold together (their correlation "
-                             "matrix is not positive definite). Monte Carlo corrects them or runs without them, "
-                             "and says which on \"MC Results\".";
+                      return "Correlations rows " + std::to_string(first) + ", " +
+                             std::to_string(first + 1) + " and " + std::to_string(first + 2) +
+                             " (n, m; m, k; n, k): these coefficients cannot hold together (their "
+                             "correlation matrix is not positive definite). Monte Carlo corrects them or "
+                             "runs without them, and says which on \"MC Results\".";
                   }}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -850,15 +852,16 @@ TEST_P(AllocationRefusal, WritesNothingAndLeavesTheModelInFront) {
 
 INSTANTIATE_TEST_SUITE_P(
     Front, AllocationRefusal,
-    ::testing::Values(AllocationRefusalCase{"NegativeTarget", -0.06, "DesiredRespStDev can't be a negative number."},
-                      AllocationRefusalCase{"TargetBelowWhatTheKeptInputsGive", 0.04,
-                                            "the inputs kept (xKeeps Keep) alone give a standard deviation of "
-                                            "0.05, more than the DesiredRespStDev of 0.04: nothing is left to "
-                                            "allocate to the others."},
-                      AllocationRefusalCase{"TargetZero", 0.0,
-                                            "the inputs kept (xKeeps Keep) alone give a standard deviation of "
-                                            "0.05, more than the DesiredRespStDev of 0: nothing is left to "
-                                            "allocate to the others."}),
+    ::testing::Values(
+        AllocationRefusalCase{"NegativeTarget", -0.06, "DesiredRespStDev can't be a negative number."},
+        AllocationRefusalCase{"TargetBelowWhatTheKeptInputsGive", 0.04,
+                              "the inputs kept (xKeeps Keep) alone give a standard deviation of "
+                              "0.05, more than the DesiredRespStDev of 0.04: nothing is left to "
+                              "allocate to the others."},
+        AllocationRefusalCase{"TargetZero", 0.0,
+                              "the inputs kept (xKeeps Keep) alone give a standard deviation of "
+                              "0.05, more than the DesiredRespStDev of 0: nothing is left to "
+                              "allocate to the others."}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct CommandCase {
@@ -905,12 +908,13 @@ TEST_P(EndedByAnError, WritesNothing) {
     EXPECT_EQ(f.Num(*f.model, "W1"), 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Front, EndedByAnError,
-                         ::testing::Values(CommandCase{"Optimise", &ombrel::Session::Optimise},
-                                           CommandCase{"MonteCarlo", &ombrel::Session::MonteCarlo},
-                                           CommandCase{"SensitivityAnalysis", &ombrel::Session::SensitivityAnalysis},
-                                           CommandCase{"ToleranceAllocation", &ombrel::Session::ToleranceAllocation}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Front, EndedByAnError,
+    ::testing::Values(CommandCase{"Optimise", &ombrel::Session::Optimise},
+                      CommandCase{"MonteCarlo", &ombrel::Session::MonteCarlo},
+                      CommandCase{"SensitivityAnalysis", &ombrel::Session::SensitivityAnalysis},
+                      CommandCase{"ToleranceAllocation", &ombrel::Session::ToleranceAllocation}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // A Monte Carlo run that an error ends keeps the results of the run before:
 // y = sqrt(x), and x drawn below 0 the second time.
@@ -986,7 +990,8 @@ TEST(Front, NoSplashForASessionWithout) {
     const long yields = f.desktop.yields;
     qel::msgbox::Script script;
     f.session->CheckModel(*f.model);
-    EXPECT_EQ(script.Last().request.prompt, "The model is complete: 1 parameter, 1 response, 0 constraints and 1 goal.");
+    EXPECT_EQ(script.Last().request.prompt,
+              "The model is complete: 1 parameter, 1 response, 0 constraints and 1 goal.");
     EXPECT_EQ(qelopt3::Headless().about.versionText, "");
     EXPECT_EQ(f.desktop.yields, yields) << "no two seconds' pause";
 }
@@ -1055,8 +1060,8 @@ INSTANTIATE_TEST_SUITE_P(
     Front, McSampling,
     ::testing::Values(
         SamplingCase{"LatinHypercubeWithoutCorrelations", true, {}, "Latin hypercube", "None listed"},
-        SamplingCase{"SimpleRandomWithCorrelations", false, {{"a", "b", 0.5}, {"b", "c", 0.5}}, "Simple random",
-                     "Applied as listed"},
+        SamplingCase{"SimpleRandomWithCorrelations", false, {{"a", "b", 0.5}, {"b", "c", 0.5}},
+                     "Simple random", "Applied as listed"},
         SamplingCase{"CorrelationsThatCannotHoldTogether",
                      true,
                      {{"a", "b", 0.9}, {"b", "c", 0.9}, {"a", "c", -0.9}},

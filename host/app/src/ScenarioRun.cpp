@@ -55,7 +55,11 @@ void RunState::WatchDuring() {
         if (d.done) continue;
         QWidget* tool = ToolWindow(d.window);
         auto* label = tool && tool->isVisible() ? tool->findChild<QLabel*>(Q(d.label)) : nullptr;
-        if (!label || label->text().toStdString() != d.text) {
+        const std::string shown = label ? label->text().toStdString() : std::string();
+        const bool prefix = d.text.ends_with('*');
+        const bool reads =
+            label && (prefix ? shown.starts_with(d.text.substr(0, d.text.size() - 1)) : shown == d.text);
+        if (!reads) {
             waiting = true;
             continue;
         }
@@ -285,10 +289,20 @@ void RunState::Screenshot(const std::string& file) {
 }
 
 QWidget* RunState::ToolWindow(const std::string& name) {
-    if (QWidget* w = window->findChild<QWidget*>(Q(name)); w && w->isWindow()) return w;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName().toStdString() == name) return w;
-    return nullptr;
+    // A window unloaded but not yet deleted may share the name of the one now
+    // up: the one shown comes first.
+    QWidget* hidden = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>(Q(name))) {
+        if (!w->isWindow()) continue;
+        if (w->isVisible()) return w;
+        if (!hidden) hidden = w;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName().toStdString() != name) continue;
+        if (w->isVisible()) return w;
+        if (!hidden) hidden = w;
+    }
+    return hidden;
 }
 
 SheetArea& RunState::Area() {
@@ -301,8 +315,11 @@ qelxl::Application& RunState::App() {
 
 } // namespace scenario
 
-ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir)
-    : state_(std::make_unique<scenario::RunState>(window, std::move(workDir))) {}
+ScenarioRunner::ScenarioRunner(MainWindow& window, std::filesystem::path workDir,
+                               std::filesystem::path sourceDir)
+    : state_(std::make_unique<scenario::RunState>(window, std::move(workDir))) {
+    state_->sourceDir = std::move(sourceDir);
+}
 
 ScenarioRunner::~ScenarioRunner() = default;
 
@@ -348,7 +365,7 @@ int RunScenarioFile(MainWindow& window, const std::filesystem::path& file,
         return 2;
     }
     try {
-        ScenarioRunner runner(window, workDir);
+        ScenarioRunner runner(window, workDir, file.parent_path());
         runner.Run(lines);
     } catch (const ScenarioError& e) {
         std::cerr << file.string() << ":" << e.line << ": " << e.message << "\n";

@@ -13,6 +13,7 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
+#include "qel/variant.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,11 +30,42 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace qelWorkbench::app::scenario {
 
 namespace {
+
+// A figure of a reference table: a text file of "name,value,tolerance" lines
+// under a header line, "#" lines being comments, computed once by a script
+// beside it.
+struct ReferenceFigure {
+    double value = 0, tolerance = 0;
+};
+
+ReferenceFigure ReadReference(const std::filesystem::path& file, const std::string& name) {
+    std::ifstream in(file);
+    if (!in) Fail("cannot read the reference table " + file.string());
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.front() == '#') continue;
+        if (std::exchange(header, false)) continue;
+        const std::size_t first = line.find(','), second = line.find(',', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            Fail("a line of " + file.string() + " is no figure: " + line);
+        if (line.substr(0, first) != name) continue;
+        const std::optional<double> value = qel::ParseNumber(line.substr(first + 1, second - first - 1));
+        const std::optional<double> tolerance = qel::ParseNumber(line.substr(second + 1));
+        if (!value || !tolerance) Fail("the figure " + name + " of " + file.string() + " is no number");
+        return {*value, *tolerance};
+    }
+    Fail("the reference table " + file.string() + " has no figure " + name);
+}
 
 // A click of `button` at `at` on the sheet area, pressed and let go.
 void Press(RunState& s, QPoint at, Qt::MouseButton button) {
@@ -187,7 +219,8 @@ const Step kSteps[] = {
      },
      1},
     {"during", 4, kMany,
-     "while the commands that follow run: once the label LABEL of tool window WINDOW reads TEXT, run STEP",
+     "while the commands that follow run: once the label LABEL of tool window WINDOW reads TEXT (or begins "
+     "with it, for a TEXT ending in *), run STEP",
      [](RunState& s, const Args& a) {
          s.during.push_back({a[0], a[1], a[2], std::vector<std::string>(a.begin() + 3, a.end())});
          s.duringTimer.start();
@@ -414,6 +447,16 @@ const Step kSteps[] = {
          if (!want || !tolerance) Fail("expect-near takes a number and a tolerance");
          if (!v.IsDouble() || std::fabs(v.AsDouble() - *want) > *tolerance)
              Fail(a[0] + " holds " + qel::CStr(v) + ", expected " + a[1] + " within " + a[2]);
+     }},
+    {"expect-reference", 3, 3,
+     "CELL holds the figure NAME of the reference table FILE (beside the scenario) within the table's "
+     "tolerance",
+     [](RunState& s, const Args& a) {
+         const ReferenceFigure want = ReadReference(s.sourceDir / a[1], a[2]);
+         qel::Variant v = s.Cell(a[0]).Value();
+         if (!v.IsDouble() || std::fabs(v.AsDouble() - want.value) > want.tolerance)
+             Fail(a[0] + " holds " + qel::CStr(v) + ", the table " + a[1] + " gives " + a[2] + " = " +
+                  qel::NumberToString(want.value) + " within " + qel::NumberToString(want.tolerance));
      }},
     {"remember", 2, 2, "keep the value of CELL under NAME",
      [](RunState& s, const Args& a) { s.remembered[a[0]] = s.Cell(a[1]).Value(); }},

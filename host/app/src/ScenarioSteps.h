@@ -37,6 +37,7 @@ namespace qelWorkbench::app::scenario {
 struct RunState {
     MainWindow* window;
     std::filesystem::path workDir;
+    std::filesystem::path sourceDir; // the scenario file's folder, where its reference tables are
     qel::msgbox::Script boxes;
     qelcommon::FileDialogScript files;
     size_t boxCursor = 0;
@@ -52,8 +53,9 @@ struct RunState {
     QTimer watcher;
     std::vector<std::string> pendingLong; // the step a long command runs meanwhile
     // Steps waiting for a moment of a running command: a tool window's label
-    // reading a text. Looked at on every pass of the event loop, so also at
-    // each yield of a command that runs.
+    // reading a text (or, for a text ending in "*", beginning with what comes
+    // before it). Looked at on every pass of the event loop, so also at each
+    // yield of a command that runs.
     struct During {
         std::string window, label, text;
         std::vector<std::string> step;

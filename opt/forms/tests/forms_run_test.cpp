@@ -122,8 +122,9 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
 
 // Esc, and Space or Enter on Cancel (which has the focus), where a person
 // presses them: to the widget with the keyboard focus.
-const auto kCancelKeys = ::testing::Values(KeyCase{"Escape", Qt::Key_Escape}, KeyCase{"Space", Qt::Key_Space},
-                                           KeyCase{"Return", Qt::Key_Return}, KeyCase{"Enter", Qt::Key_Enter});
+const auto kCancelKeys =
+    ::testing::Values(KeyCase{"Escape", Qt::Key_Escape}, KeyCase{"Space", Qt::Key_Space},
+                      KeyCase{"Return", Qt::Key_Return}, KeyCase{"Enter", Qt::Key_Enter});
 
 void PressOnFocus(Qt::Key key) {
     QWidget* focus = QApplication::focusWidget();

@@ -56,8 +56,9 @@ const std::vector<std::pair<std::string, std::string>>& ScenarioCommands();
 
 class ScenarioRunner {
 public:
-    // Paths in the script are taken relative to `workDir`, where screenshots go too.
-    ScenarioRunner(MainWindow& window, std::filesystem::path workDir);
+    // Paths in the script are taken relative to `workDir`, where screenshots go
+    // too; reference tables relative to `sourceDir`, the script's own folder.
+    ScenarioRunner(MainWindow& window, std::filesystem::path workDir, std::filesystem::path sourceDir = {});
     ~ScenarioRunner();
     ScenarioRunner(const ScenarioRunner&) = delete;
     ScenarioRunner& operator=(const ScenarioRunner&) = delete;
