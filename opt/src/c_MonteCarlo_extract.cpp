@@ -70,6 +70,25 @@ void c_MonteCarlo::ExtractInto(std::string& wbName, qel::Trail& trail) {
     trail.Step(4);
     CurrentWindows().alg_f_MonteCarloStatus().Initialize();
     const WorkbookPtr book = app.Workbooks(wbName);
+    const long nx = CountX(), ny = CountY(), nv = nx + ny;
+    const long rowBlocks = (lastTrialDone_ - 1) / rowsPerSheet + 1;
+    const long colBlocks = (nv - 1) / columnsPerSheet + 1;
+    const long sheetCount = rowBlocks * colBlocks;
+    trail.Step(6);
+    // A sheet whose name matches a needed one without regard to case (a
+    // user's "mc data2") would be found by that name and written over: stop
+    // before anything is deleted or written (the trail keeps this check the
+    // number of the adding it guards). An earlier extraction's own sheets are
+    // not in the way; they are replaced.
+    for (long s = 1; s <= sheetCount; ++s) {
+        std::string bookName = wbName;
+        if (!alg_m_XLinterface::SheetExists(app, DataSheetName(s), bookName)) continue;
+        const std::string kept = book->Sheet(DataSheetName(s))->Name();
+        if (IsDataSheetName(kept)) continue;
+        qel::Raise(qel::vb::ApplicationDefined, "qelopt3",
+                   "The worksheet \"" + kept + "\" is in the way of the trial data worksheet \"" +
+                       DataSheetName(s) + "\". Rename it, then extract the data again.");
+    }
     trail.Step(5);
     // Only sheets named as this extraction names them go: a user's "MC Data
     // old" stays.
@@ -85,23 +104,6 @@ void c_MonteCarlo::ExtractInto(std::string& wbName, qel::Trail& trail) {
     }
     app.SetDisplayAlerts(true);
 
-    const long nx = CountX(), ny = CountY(), nv = nx + ny;
-    const long rowBlocks = (lastTrialDone_ - 1) / rowsPerSheet + 1;
-    const long colBlocks = (nv - 1) / columnsPerSheet + 1;
-    const long sheetCount = rowBlocks * colBlocks;
-    trail.Step(6);
-    // A kept sheet whose name matches a needed one without regard to case (a
-    // user's "mc data2") would be found by that name and written over: stop
-    // before anything is written.
-    for (long s = 1; s <= sheetCount; ++s) {
-        std::string bookName = wbName;
-        if (alg_m_XLinterface::SheetExists(app, DataSheetName(s), bookName)) {
-            const std::string kept = book->Sheet(DataSheetName(s))->Name();
-            qel::Raise(qel::vb::ApplicationDefined, "qelopt3",
-                       "The worksheet \"" + kept + "\" is in the way of the trial data worksheet \"" +
-                           DataSheetName(s) + "\". Rename it, then extract the data again.");
-        }
-    }
     std::vector<WorksheetPtr> sheets;
     for (long s = 1; s <= sheetCount; ++s) {
         WorksheetPtr sheet = book->AddWorksheetAtEnd();

@@ -170,6 +170,21 @@ TEST(ExtractData, ReplacesOnlyItsOwnSheets) {
     EXPECT_EQ(e.Sheet("MC Data1")->Cell(61, 1), qel::Variant(60.0));
 }
 
+// A refused extraction deletes nothing: the data of the extraction before stay.
+TEST(ExtractData, ARefusalKeepsTheDataOfTheExtractionBefore) {
+    Extraction e(2, 1, 120);
+    e.target->Add("MC Data1")->SetCellValue(1, 1, "before");
+    e.target->Add("mc data2")->SetCellValue(1, 1, "mine");
+    ASSERT_TRUE(e.mc.RunMC(false, true));
+    e.mc.rowsPerSheet = 100; // two sheets needed: MC Data1 and MC Data2
+    std::string name = "Results.xls";
+    ErrorFormWatch errors;
+    e.mc.ExtractData(name);
+    ASSERT_EQ(errors.Count(), 1);
+    EXPECT_EQ(e.SheetNames(), (std::vector<std::string>{"Sheet1", "MC Results", "MC Data1", "mc data2"}));
+    EXPECT_EQ(e.Sheet("MC Data1")->Cell(1, 1), qel::Variant("before"));
+}
+
 TEST(ExtractData, NeverWritesIntoAUsersSheetOfAnotherCase) {
     Extraction e(2, 1, 120);
     e.target->Add("mc data2")->SetCellValue(1, 1, "mine");
