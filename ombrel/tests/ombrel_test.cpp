@@ -1062,6 +1062,12 @@ INSTANTIATE_TEST_SUITE_P(
         SamplingCase{"LatinHypercubeWithoutCorrelations", true, {}, "Latin hypercube", "None listed"},
         SamplingCase{"SimpleRandomWithCorrelations", false, {{"a", "b", 0.5}, {"b", "c", 0.5}},
                      "Simple random", "Applied as listed"},
+        // Clipping the negative eigenvalue of this set leaves a matrix that factorises.
+        SamplingCase{"CorrelationsThatTheRepairMakesHoldTogether",
+                     true,
+                     {{"a", "b", -0.9}, {"b", "c", -0.9}, {"a", "c", -0.7}},
+                     "Latin hypercube",
+                     "Corrected, then applied: the listed coefficients cannot hold together"},
         SamplingCase{"CorrelationsThatCannotHoldTogether",
                      true,
                      {{"a", "b", 0.9}, {"b", "c", 0.9}, {"a", "c", -0.9}},
