@@ -28,13 +28,29 @@ using namespace qelopt3::testing;
 
 namespace {
 
+// x normal (10, 1) and y = 2x: 100 trials in batches of 50.
+void Doubling(McModel& m) {
+    m.AddInput("x", Normal(10, 1));
+    m.AddResponse("y", [](FakeBook& b) { return qel::Variant(2 * b.Num("$A$1")); });
+    m.Load(100, 50);
+}
+
+// x from 0 to 20 starting at 15, z from 0 to 2 starting at 1, and a goal on
+// y = x + z + 1 that no member meets: the run goes its 20 generations unless
+// cancelled.
+void Unmet(OptModel& m) {
+    m.Options().MaxGens = 20;
+    m.AddInput("x", "Integer", 15, 0, 20);
+    m.AddInput("z", "Continuous", 1, 0, 2);
+    auto y = m.AddResponse("y", [](FakeBook& b) { return qel::Variant(b.Num("$A$1") + b.Num("$A$2") + 1); });
+    m.AddGoal("g", y, "Mean", "<=", 0.0);
+}
+
 TEST(FormsRun, TheProgressWindowsCancelEndsTheRunAfterTrial37) {
     forms::QtWindows windows;
     TestDesktop desktop;
     McModel m;
-    m.AddInput("x", Normal(10, 1));
-    m.AddResponse("y", [](FakeBook& b) { return qel::Variant(2 * b.Num("$A$1")); });
-    m.Load(100, 50);
+    Doubling(m);
     desktop.onYield = [&] {
         QCoreApplication::processEvents();
         forms::alg_f_MonteCarloStatus* form = windows.MonteCarloStatus();
@@ -75,11 +91,7 @@ TEST(FormsRun, AnOptimisationsStatusFormBelongsToTheHostWindowAndCancels) {
     TestDesktop desktop;
     desktop.onYield = [] { QCoreApplication::processEvents(); };
     OptModel m;
-    m.Options().MaxGens = 20;
-    m.AddInput("x", "Integer", 15, 0, 20);
-    m.AddInput("z", "Continuous", 1, 0, 2);
-    auto y = m.AddResponse("y", [](FakeBook& b) { return qel::Variant(b.Num("$A$1") + b.Num("$A$2") + 1); });
-    m.AddGoal("g", y, "Mean", "<=", 0.0);
+    Unmet(m);
     auto& form = *static_cast<forms::alg_f_Status*>(&windows.alg_f_Status());
     EXPECT_EQ(form.parentWidget(), &host);
     EXPECT_TRUE(form.isWindow());
@@ -144,9 +156,7 @@ TEST_P(ProgressWindowKeys, CancelTheRunAndGiveTheKeyboardBack) {
     forms::QtWindows windows(&host.window);
     TestDesktop desktop;
     McModel m;
-    m.AddInput("x", Normal(10, 1));
-    m.AddResponse("y", [](FakeBook& b) { return qel::Variant(2 * b.Num("$A$1")); });
-    m.Load(100, 50);
+    Doubling(m);
     desktop.onYield = [&] {
         QCoreApplication::processEvents();
         forms::alg_f_MonteCarloStatus* form = windows.MonteCarloStatus();
@@ -171,11 +181,7 @@ TEST_P(StatusFormKeys, CancelTheOptimisationAndGiveTheKeyboardBack) {
     TestDesktop desktop;
     desktop.onYield = [] { QCoreApplication::processEvents(); };
     OptModel m;
-    m.Options().MaxGens = 20;
-    m.AddInput("x", "Integer", 15, 0, 20);
-    m.AddInput("z", "Continuous", 1, 0, 2);
-    auto y = m.AddResponse("y", [](FakeBook& b) { return qel::Variant(b.Num("$A$1") + b.Num("$A$2") + 1); });
-    m.AddGoal("g", y, "Mean", "<=", 0.0);
+    Unmet(m);
     auto& form = *static_cast<forms::alg_f_Status*>(&windows.alg_f_Status());
     QTimer poll;
     poll.setInterval(0);
