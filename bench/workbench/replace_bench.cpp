@@ -4,6 +4,7 @@
 // repainted sheet area. Then 400 cells replaced in a workbook that also holds
 // a house of quality of 200 Whats by 200 Hows. The goal: linear in the cells
 // replaced (100,000 / 10,000 at most 12) and a few seconds for 100,000.
+// Each figure is the median of three runs.
 //
 //   workbench_replace_bench              every size
 //   workbench_replace_bench N...         those sizes only (0: none)
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +83,25 @@ template <class F> Run InNewWorkbook(MainWindow& window, F&& f) {
     return run;
 }
 
+// Each time the median of `runs` (right only when every run was).
+constexpr int kRuns = 3;
+template <class F> Run MedianOf(int runs, F&& f) {
+    std::vector<Run> all;
+    for (int i = 0; i < runs; ++i)
+        all.push_back(f());
+    auto median = [&](double Run::*time) {
+        std::vector<double> v;
+        for (const Run& r : all)
+            v.push_back(r.*time);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    Run out{median(&Run::replaceMs), median(&Run::undoMs), true};
+    for (const Run& r : all)
+        out.right = out.right && r.right;
+    return out;
+}
+
 // A house of quality made as the user makes one, through New Worksheet.
 bool NewHouse(MainWindow& window, long whats, long hows) {
     bool shown = false;
@@ -125,20 +146,31 @@ int main(int argc, char* argv[]) {
     if (!sized) sizes = {10000, 20000, 40000, 100000};
 
     bool right = true;
-    std::printf("replace all \"pump\" by \"fan\" in column A, then undo (ms, to the repainted area)\n");
+    std::printf("replace all \"pump\" by \"fan\" in column A, then undo (ms to the repainted area, median of %d)\n",
+                kRuns);
     std::printf("%10s %12s %12s %16s %16s\n", "cells", "replace", "undo", "with COUNTA", "its undo");
     std::vector<Run> plain, counted;
+    // Once untimed: the first run also pays for what the program sets up once.
+    right = InNewWorkbook(window, [&](qelxl::Worksheet& ws) {
+                FillTexts(ws, 1000);
+                window.Sync();
+                return ReplaceAndUndo(window, ws, 1000, nullptr);
+            }).right;
     for (long n : sizes) {
-        plain.push_back(InNewWorkbook(window, [&](qelxl::Worksheet& ws) {
-            FillTexts(ws, n);
-            window.Sync();
-            return ReplaceAndUndo(window, ws, n, nullptr);
+        plain.push_back(MedianOf(kRuns, [&] {
+            return InNewWorkbook(window, [&](qelxl::Worksheet& ws) {
+                FillTexts(ws, n);
+                window.Sync();
+                return ReplaceAndUndo(window, ws, n, nullptr);
+            });
         }));
-        counted.push_back(InNewWorkbook(window, [&](qelxl::Worksheet& ws) {
-            FillTexts(ws, n);
-            ws.Range("C1").SetFormula("=COUNTA(A:A)");
-            window.Sync();
-            return ReplaceAndUndo(window, ws, n, "C1");
+        counted.push_back(MedianOf(kRuns, [&] {
+            return InNewWorkbook(window, [&](qelxl::Worksheet& ws) {
+                FillTexts(ws, n);
+                ws.Range("C1").SetFormula("=COUNTA(A:A)");
+                window.Sync();
+                return ReplaceAndUndo(window, ws, n, "C1");
+            });
         }));
         right = right && plain.back().right && counted.back().right;
         std::printf("%10ld %12.1f %12.1f %16.1f %16.1f\n", n, plain.back().replaceMs, plain.back().undoMs,
