@@ -366,6 +366,8 @@ TEST_F(MovingTest, ReplaceAllShowsItsProgressAndStopsWhereCancelled) {
             QWidget* progress = TopLevel("frm_WorkProgress");
             if (!progress || !progress->isVisible()) return;
             shown = progress->findChild<QLabel*>("lbl_Message")->text();
+            // For a person to look at.
+            progress->grab().save(QString::fromStdString((ArtefactDir() / "replace-progress.png").string()));
             cancel(*progress);
         });
         EXPECT_EQ(window->ReplaceAll({.what = "pump"}, "fan"), 1);
