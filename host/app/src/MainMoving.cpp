@@ -6,11 +6,13 @@
 
 #include "FindDialog.h"
 #include "QtStrings.h"
+#include "WorkProgress.h"
 
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/calculation.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace qelWorkbench::app {
 
@@ -217,16 +220,29 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
         bySheet[h.sheet].push_back(h);
     }
     int changed = 0;
-    long refused = 0;
+    long refused = 0, done = 0;
     auto scopeOn = [&](qelxl::Worksheet* ws) {
         std::vector<qelxl::Area> areas;
         for (const CellHit& h : bySheet[ws])
             areas.push_back({h.row, h.col, h.row, h.col});
         return EditScope{EditScope::Kind::Cells, qelxl::Range(*ws, areas), "Replace All"};
     };
+    const long total = static_cast<long>(hits.size()) - locked;
+    WorkProgress progress(this, "Replace All", QString("Replacing in %1\u2026").arg(Q(Cells(total))), total,
+                          progressDelay_);
+    // While the cells change, reading a value calculates nothing: the
+    // workbooks calculate once at the end, as after one entry, however many
+    // cells change (each entry's own step would calculate all that depends on
+    // the cells, and every volatile formula, again).
+    std::vector<std::unique_ptr<qelxl::CalculationHold>> holds;
+    for (long i = 1; i <= app_->Workbooks().Count(); ++i)
+        holds.push_back(std::make_unique<qelxl::CalculationHold>(app_->Workbooks().Item(i)));
     auto replaceOn = [&](qelxl::Worksheet* ws) {
         bool any = false;
         for (const CellHit& h : bySheet[ws]) {
+            // The window, when it shows, shows a cell already done.
+            if (done > 0 && !progress.Step(done)) break;
+            ++done;
             const qelxl::Range cell = ws->Cells(h.row, h.col);
             const std::string typed =
                 Retyped(*ws, h.row, h.col, ReplaceInText(SearchText(*ws, h.row, h.col, true), with, inFormulas));
@@ -244,10 +260,12 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     if (!order.empty())
         UserEdit(scopeOn(order.front()), [&] {
             bool any = replaceOn(order.front());
-            for (size_t i = 1; i < order.size(); ++i)
+            for (size_t i = 1; i < order.size() && !progress.Cancelled(); ++i)
                 any = UserEdit(scopeOn(order[i]), [&] { return replaceOn(order[i]); }) || any;
             return any;
         });
+    progress.hide();
+    holds.clear();
     Edited();
     Sync();
     const std::string lockedCells = Cells(locked) + " locked on a protected sheet";
@@ -259,11 +277,14 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
                " not changed.";
     else
         told = "Replaced in " + Cells(changed) + ".";
+    if (progress.Cancelled()) told = "Replace All was cancelled: replaced in " + Cells(changed) + ".";
     if (refused > 0) {
         told.append(" ").append(Cells(refused)).append(refused == 1 ? " was" : " were");
         told.append(" not changed: the replacement would break a formula or part of an array.");
     }
-    qel::MsgBox(told, qel::vbOKOnly | (locked + refused > 0 ? qel::vbExclamation : qel::vbInformation),
+    qel::MsgBox(told,
+                qel::vbOKOnly |
+                    (locked + refused > 0 || progress.Cancelled() ? qel::vbExclamation : qel::vbInformation),
                 app_->Name());
     return changed;
 }

@@ -100,29 +100,74 @@ std::string BareName(const qelxl::Name& n) {
 
 } // namespace
 
-CellsImage TakeCells(Worksheet& ws, const Area& area, long limit) {
+namespace {
+
+// The cells of `area`, given the sheet's used area and (when the area is
+// larger than `limit`) its extent: finding those walks the whole sheet. What
+// the cells carry goes into `objects`, where it stands on the sheet.
+CellsImage TakeCellsWithin(Worksheet& ws, const Area& area, long limit, const Area& used,
+                           std::optional<Area>& extent, const std::shared_ptr<qelxl::SheetObjects>& objects) {
     CellsImage img;
     img.sheet = &ws;
     img.area = area;
-    img.valued = Meet(area, UsedArea(ws));
+    img.valued = Meet(area, used);
     if (img.valued && CellCount(*img.valued) <= limit) ReadContents(ws, img);
     // A block the size of the sheet keeps the formats only where the sheet has any.
-    img.formatted = CellCount(area) <= limit ? std::optional<Area>(area) : Meet(area, Extent(ws));
+    if (CellCount(area) <= limit) {
+        img.formatted = area;
+    } else {
+        if (!extent) extent = Extent(ws);
+        img.formatted = Meet(area, *extent);
+    }
     if (img.formatted) {
-        img.objects = std::make_unique<qelxl::SheetObjects>(ws, false);
-        img.objects->CopyCells(ws.Objects(), *img.formatted, img.formatted->row1, img.formatted->col1, {});
+        objects->CopyCells(ws.Objects(), *img.formatted, img.formatted->row1, img.formatted->col1, {});
+        img.objects = objects;
     }
     return img;
 }
 
-void PutCells(const CellsImage& img, Worksheet& ws) {
+// Puts the image back, given an area that holds every cell of the sheet with
+// contents (the used area before the first image went back, and the images
+// put back since).
+void PutCellsWithin(const CellsImage& img, Worksheet& ws, const Area& used) {
     // What the area holds beyond the kept contents was empty.
     // Formats first: a cell formatted as text takes its text back as written.
     if (img.formatted)
         ws.Objects().CopyCells(*img.objects, *img.formatted, img.formatted->row1, img.formatted->col1, {});
     // Cleared whole first, so that an array block standing there now goes as one.
-    if (std::optional<Area> m = Meet(img.area, UsedArea(ws))) Range(ws, *m).ClearContents();
+    if (std::optional<Area> m = Meet(img.area, used)) Range(ws, *m).ClearContents();
     WriteContents(img, ws);
+}
+
+} // namespace
+
+CellsImage TakeCells(Worksheet& ws, const Area& area, long limit) {
+    std::optional<Area> extent;
+    return TakeCellsWithin(ws, area, limit, UsedArea(ws), extent, std::make_shared<qelxl::SheetObjects>(ws, false));
+}
+
+std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas, long limit) {
+    const Area used = UsedArea(ws);
+    std::optional<Area> extent;
+    const auto objects = std::make_shared<qelxl::SheetObjects>(ws, false);
+    std::vector<CellsImage> images;
+    images.reserve(areas.size());
+    for (const Area& a : areas)
+        images.push_back(TakeCellsWithin(ws, a, limit, used, extent, objects));
+    return images;
+}
+
+void PutCells(const CellsImage& img, Worksheet& ws) {
+    PutCellsWithin(img, ws, UsedArea(ws));
+    ws.Parent().MarkChanged();
+}
+
+void PutCells(const std::vector<CellsImage>& images, Worksheet& ws) {
+    Area used = UsedArea(ws);
+    for (const CellsImage& img : images) {
+        PutCellsWithin(img, ws, used);
+        used = Span(used, img.area);
+    }
     ws.Parent().MarkChanged();
 }
 

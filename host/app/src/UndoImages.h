@@ -36,7 +36,8 @@ struct CellsImage {
     qelxl::Grid formulas;
     std::vector<std::pair<Area, std::string>> arrays; // array blocks and their formula
     std::optional<Area> formatted; // the part whose formats are kept
-    std::unique_ptr<qelxl::SheetObjects> objects;
+    // What the cells carry, in place; the images taken together share one.
+    std::shared_ptr<const qelxl::SheetObjects> objects;
 
     long Cells() const { return valued ? CellCount(*valued) : 0; }
 };
@@ -44,8 +45,12 @@ struct CellsImage {
 // The cells of `area` (contents only where there are no more than `limit`, and
 // formats of the part the sheet uses when the area is larger).
 CellsImage TakeCells(Worksheet& ws, const Area& area, long limit);
+// Those of each area, the sheet's extent found once for all of them: an edit
+// may reach thousands of single cells (Replace All).
+std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas, long limit);
 // Puts them back over what the area holds now.
 void PutCells(const CellsImage& img, Worksheet& ws);
+void PutCells(const std::vector<CellsImage>& images, Worksheet& ws);
 
 // Heights (or widths) and hidden flags of lines first..last, in runs.
 struct LinesImage {

@@ -3,6 +3,8 @@
 // Tabs ended by Enter, the menus' access keys and where the keys go first.
 #include "window_fixture.h"
 
+#include "WorkProgress.h"
+
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/sheet/window.h"
@@ -14,12 +16,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
+#include <functional>
 #include <set>
+#include <utility>
 
 namespace windowtest {
 namespace {
@@ -297,6 +304,100 @@ TEST_F(MovingTest, ReplaceAllChangesTheUnlockedCellsOfAProtectedSheetOnly) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("1 cell."), std::string::npos) << Boxes()[0];
     EXPECT_NE(Boxes()[0].find("2 cells locked"), std::string::npos) << Boxes()[0];
+}
+
+// However many cells it changes, Replace All (and its undo) calculates the
+// workbook once, after the last cell: formulas that read every cell replaced
+// and a volatile one are each evaluated once, not once a cell.
+TEST_F(MovingTest, ReplaceAllAndItsUndoCalculateOnce) {
+    Start();
+    Activate();
+    constexpr long kCells = 300;
+    qelxl::Grid texts(kCells, std::vector<qel::Variant>(1));
+    for (long r = 0; r < kCells; ++r)
+        texts[static_cast<size_t>(r)][0] = "pump " + std::to_string(r + 1);
+    Active().Range("A1:A" + std::to_string(kCells)).SetValues(texts);
+    Active().Range("C1").SetFormula("=COUNTA(A:A)");
+    Active().Range("C2").SetFormula("=COUNTIF(A:A,\"fan*\")");
+    Active().Range("C3").SetFormula("=RAND()");
+    window->Sync();
+    struct Phase {
+        const char* name;
+        std::function<void()> run;
+        double fans;
+    };
+    const Phase phases[] = {
+        {"replace", [&] { EXPECT_EQ(window->ReplaceAll({.what = "pump"}, "fan"), kCells); }, kCells},
+        {"undo", [&] { Press(Qt::Key_Z, Qt::ControlModifier); }, 0},
+    };
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        book->ResetRecalculations();
+        phase.run();
+        const qelxl::RecalcCounters calculated = book->Recalculations();
+        EXPECT_EQ(calculated.passes, 1u);
+        EXPECT_EQ(calculated.evaluations, 3u);
+        EXPECT_EQ(Active().Range("C1").Value(), qel::Variant(static_cast<double>(kCells)));
+        EXPECT_EQ(Active().Range("C2").Value(), qel::Variant(phase.fans));
+    }
+}
+
+// Past its delay Replace All shows its progress; Cancel, Esc or closing the
+// window stops it where it is: the cells replaced stay, the formulas reading
+// them are calculated, it says so, and one undo takes them back.
+TEST_F(MovingTest, ReplaceAllShowsItsProgressAndStopsWhereCancelled) {
+    Start();
+    Activate();
+    const std::pair<const char*, std::function<void(QWidget&)>> ways[] = {
+        {"Cancel", [](QWidget& w) { w.findChild<QPushButton*>("but_Cancel")->click(); }},
+        {"Esc", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"closed", [](QWidget& w) { w.close(); }},
+    };
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    for (const auto& [way, cancel] : ways) {
+        SCOPED_TRACE(way);
+        for (long r = 1; r <= 20; ++r)
+            Active().Cells(r, 1).SetValue(std::string("pump"));
+        Active().Range("C1").SetFormula("=COUNTIF(A:A,\"fan\")");
+        window->Sync();
+        const size_t told = Boxes().size();
+        QString shown;
+        QTimer::singleShot(0, [&, cancel = cancel] {
+            QWidget* progress = TopLevel("frm_WorkProgress");
+            if (!progress || !progress->isVisible()) return;
+            shown = progress->findChild<QLabel*>("lbl_Message")->text();
+            // For a person to look at.
+            progress->grab().save(QString::fromStdString((ArtefactDir() / "replace-progress.png").string()));
+            cancel(*progress);
+        });
+        EXPECT_EQ(window->ReplaceAll({.what = "pump"}, "fan"), 1);
+        EXPECT_EQ(shown, "Replacing in 20 cells\u2026");
+        EXPECT_EQ(TopLevel("frm_WorkProgress"), nullptr);
+        EXPECT_EQ(Active().Range("A1").Value(), qel::Variant("fan"));
+        EXPECT_EQ(Active().Range("A2").Value(), qel::Variant("pump"));
+        EXPECT_EQ(Active().Range("A20").Value(), qel::Variant("pump"));
+        EXPECT_EQ(Active().Range("C1").Value(), qel::Variant(1.0));
+        ASSERT_EQ(Boxes().size(), told + 1);
+        EXPECT_EQ(Boxes().back(), "Qel Workbench: Replace All was cancelled: replaced in 1 cell.");
+        Activate();
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Active().Range("A1").Value(), qel::Variant("pump"));
+        EXPECT_EQ(Active().Range("C1").Value(), qel::Variant(0.0));
+    }
+}
+
+// The progress window waits out its delay, then shows the part done.
+TEST_F(MovingTest, TheProgressWindowShowsOnlyPastItsDelay) {
+    using qelWorkbench::app::WorkProgress;
+    WorkProgress late(nullptr, "Replace All", "Replacing", 8, std::chrono::hours(1));
+    EXPECT_TRUE(late.Step(2));
+    EXPECT_FALSE(late.isVisible());
+    WorkProgress now(nullptr, "Replace All", "Replacing", 8, std::chrono::milliseconds(0));
+    EXPECT_TRUE(now.Step(2));
+    EXPECT_TRUE(now.isVisible());
+    const auto* bar = now.findChild<QProgressBar*>("bar_Progress");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->value() * 4, bar->maximum());
 }
 
 TEST_F(MovingTest, GoToTakesAnotherSheetAndScrollsTheCellIntoView) {

@@ -188,6 +188,17 @@ const UndoCase kEdits[] = {
          t.Keys(Qt::Key_V);
      },
      "Cut"},
+    // Cells apart (Replace All's are one a cell), each with its own formats,
+    // merged area and note to keep.
+    {"ClearingCellsApart",
+     [](UndoTest& t) {
+         const qelxl::Range cells(t.Active(), {{2, 2, 2, 2}, {1, 4, 1, 5}, {3, 1, 3, 1}, {2, 3, 2, 3}});
+         t.window->UserEdit({Kind::Cells, cells, "Clear All"}, [&] {
+             cells.Clear();
+             return true;
+         });
+     },
+     "Clear All"},
     {"InsertingRows",
      [](UndoTest& t) { t.Structural(Kind::InsertRows, "2:3", 0, true, "Insert Rows"); }, "Insert Rows"},
     {"DeletingRows", [](UndoTest& t) { t.Structural(Kind::DeleteRows, "2:3", 0, false, "Delete Rows"); },

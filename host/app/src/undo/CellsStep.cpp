@@ -15,19 +15,17 @@ public:
         Worksheet& ws = scope.area.Parent();
         sheet_ = &ws;
         areas_ = Reach(scope);
-        for (const Area& a : areas_) {
-            before_.push_back(TakeCells(ws, a, list.CellLimit()));
-            cells_ += before_.back().Cells();
-        }
+        before_ = TakeCells(ws, areas_, list.CellLimit());
+        for (const CellsImage& img : before_)
+            cells_ += img.Cells();
         tooLarge_ = cells_ > list.CellLimit();
         if (tooLarge_) before_.clear();
     }
 
     void TakeAfter(UndoList& list) override {
-        for (const Area& a : areas_) {
-            after_.push_back(TakeCells(list.Live(sheet_), a, list.CellLimit()));
-            cells_ += after_.back().Cells();
-        }
+        after_ = TakeCells(list.Live(sheet_), areas_, list.CellLimit());
+        for (const CellsImage& img : after_)
+            cells_ += img.Cells();
     }
 
     void Back(UndoList& list) override { Put(before_, list); }
@@ -37,8 +35,7 @@ public:
 private:
     void Put(const std::vector<CellsImage>& images, UndoList& list) const {
         Worksheet& ws = list.Live(sheet_);
-        for (const CellsImage& img : images)
-            PutCells(img, ws);
+        PutCells(images, ws);
         Changed(list, ws, areas_);
     }
 

@@ -178,14 +178,18 @@ struct Annuity {
         dy = pv * dg + pmt * type * ann + pmt * (1 + r * type) * dann;
     }
     // The sign of the balance at r = e^u - 1 > -1, from the balance over
-    // max(1, (1+r)^n), which stays in range however far u lies.
+    // max(1, (1+r)^n), which stays in range however far u lies. 0 only at a
+    // root: where (1+r)^n underflows, the balance (pv + paid) (1+r)^n +
+    // fv - paid with fv = paid exactly keeps the sign of its first term.
     double ScaledBalance(double u) const {
         double r = std::expm1(u), growth = nper * u;
         if (r == 0) return pv + pmt * nper + fv;
         double paid = pmt * (1 + r * type) / r;
         if (growth <= 0) {
             double g = std::exp(growth);
-            return pv * g + paid * std::expm1(growth) + fv;
+            double b = pv * g + paid * std::expm1(growth) + fv;
+            if (b == 0 && (pv + paid) * g == 0) return pv + paid;
+            return b;
         }
         double shrink = std::exp(-growth); // 1/(1+r)^n
         return pv + paid * -std::expm1(-growth) + fv * shrink;

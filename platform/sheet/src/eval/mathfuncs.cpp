@@ -157,7 +157,11 @@ Val FnSubtotal(Ctx& c, Val* a, int n) {
             }
             Val v = c.Cell(a[i].sheet, r, col);
             if (v.IsErr()) {
-                err = v;
+                // COUNT passes an error and COUNTA counts it; the others give it.
+                if (f == 3)
+                    filled += 1;
+                else if (f != 2)
+                    err = v;
                 return;
             }
             if (v.k != K::Empty) filled += 1;
@@ -225,7 +229,7 @@ Val FnFact(Ctx& c, Val* a, int) {
 
 Val FnFactDouble(Ctx& c, Val* a, int) {
     NUM_ARG(x, 0);
-    if (x < -1) return Val::Err(xlErrNum);
+    if (x < 0) return Val::Err(xlErrNum);
     double k = std::trunc(x), p = 1;
     if (k > 300) return Val::Err(xlErrNum);
     for (double i = k; i > 1; i -= 2)

@@ -506,6 +506,9 @@ e("=FACT(171)", "#NUM!")
 e("=FACT(-1)", "#NUM!")
 n("=FACTDOUBLE(7)", 105)
 n("=FACTDOUBLE(6)", 48)
+n("=FACTDOUBLE(0)", 1)
+e("=FACTDOUBLE(-1)", "#NUM!")
+e("=FACTDOUBLE(-0.5)", "#NUM!", "target: a negative number is #NUM!; LibreOffice truncates it to 0 first")
 n("=COMBIN(10,3)", 120)
 n("=COMBIN(5,0)", 1)
 n("=COMBIN(1000,500)", float(math.comb(1000, 500)))
@@ -561,6 +564,16 @@ n("=SUBTOTAL(10,B1:B5)", 2.5)
 n("=SUBTOTAL(11,B1:B5)", 2)
 n("=SUBTOTAL(109,B1:B5,Sheet2!A1:A3)", 21)
 e("=SUBTOTAL(12,B1:B5)", "#VALUE!")
+# COUNT and COUNTA pass an error in their range (COUNTA counts it); the others return it.
+# E3:E5 = "1" (text), 1, =1/0.
+n("=SUBTOTAL(2,E3:E5)", 1)
+n("=SUBTOTAL(3,E3:E5)", 3)
+n("=SUBTOTAL(102,E3:E5)", 1)
+n("=SUBTOTAL(103,E3:E5)", 3)
+n("=SUBTOTAL(2,B1:B5,E5)", 5)
+e("=SUBTOTAL(9,E3:E5)", "#DIV/0!")
+e("=SUBTOTAL(1,E4:E5)", "#DIV/0!")
+e("=SUBTOTAL(104,E4:E5)", "#DIV/0!")
 n("=RANDBETWEEN(3,3)", 3)
 b("=AND(RAND()>=0,RAND()<1)", True)
 # Lookup and reference.
@@ -887,6 +900,7 @@ KNOWN.update({
     "=INDEX(B1:B5*10,3)": "target: INDEX evaluates an array expression as an array; LibreOffice needs array entry",
     "=FACT(171)": "target: a factorial beyond the double range is #NUM!",
     "=FACT(-1)": E502_NUM,
+    "=FACTDOUBLE(-1)": E502_NUM,
     "=COMBIN(3,5)": E502_NUM,
     "=PERMUT(3,5)": E502_NUM,
     "=GCD(-2,4)": E502_NUM,

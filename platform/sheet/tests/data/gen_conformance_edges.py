@@ -7,7 +7,7 @@ conformance_squares.tsv  every function that forms a sum of squares or
     products, on ordinary data, data near 1E+100, 1E+200 and 1E+300 and data
     near 1E-160 and 1E-300.
 conformance_days.tsv     DAYS of serials with times of day and of date texts.
-conformance_rate.tsv     RATE where one rate in (-1, inf) makes the balance 0.
+conformance_rate.tsv     RATE where one rate in (-1, inf) makes the balance 0, or none does.
 
 Expected values: mpmath at 60 digits, rounded to a double once. The sums of
 squares follow the rule the engine states: a sum a function forms that leaves
@@ -321,6 +321,13 @@ RATE_CASES = [  # (arguments, formula's extra text, note)
     ((10, 0, -1000, 2000), "", ""),
     ((2, 0, 1, -4), "", ""),
     ((10, 100, 100), "", ""),
+    # No rate: the balance is pv (1+r)^n, which only underflows to 0 near -100 %.
+    ((248, 0, 0.5, 0), "", ""),
+    ((50, 0, 100), "", ""),
+    ((1000, 0, 1), "", ""),
+    ((5, 0, 100), "", ""),
+    # A rate whose (1+r)^n is near the bottom of the double range is still one.
+    ((248, 0, 0.5, "-1E-300"), "", ""),
 ]
 rates = []
 for args, extra, note in RATE_CASES:
@@ -337,6 +344,7 @@ LOST = "the sum of squares is below the normal range: LibreOffice's value is wro
 SD_ZERO = "the deviation underflows to 0: #DIV/0! as for equal numbers; LibreOffice gives Err:502"
 LOST_ROOT = "the variance is below the normal range and counts as 0; LibreOffice's root of it is wrong in the fifth or sixth digit"
 LOOSE = "LibreOffice stops its iteration about 1E-11 away from the root"
+SMALL_BALANCE = "LibreOffice stops where the balance is below its tolerance, far from any root"
 TEXT_DAY = "a date text counts as its whole day, as DATEVALUE reads it; LibreOffice keeps its time"
 KNOWN = {
     "=CORREL({1E+100,2E+100,4E+100},{1E+100,2E+100,3E+100})": PRODUCT,
@@ -365,6 +373,9 @@ KNOWN = {
     "=RATE(48,-200,8000,0,0,1)":
         "target: from a guess given, Newton's method stops after 20 steps; LibreOffice takes more",
     "=RATE(0,-100,1000)": "LibreOffice's Err:502 stands for the target's #NUM!",
+    **{f: "target: pv (1+r)^n is never 0, though it underflows near -100 %; " + SMALL_BALANCE
+       for f in ("=RATE(248,0,0.5,0)", "=RATE(50,0,100)", "=RATE(1000,0,1)", "=RATE(5,0,100)")},
+    "=RATE(248,0,0.5,-1E-300)": SMALL_BALANCE,
 }
 
 tables = {"conformance_squares.tsv": squares, "conformance_days.tsv": days, "conformance_rate.tsv": rates}

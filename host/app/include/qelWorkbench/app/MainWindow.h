@@ -15,6 +15,7 @@
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -154,8 +155,12 @@ public:
     std::vector<CellHit> FindAll(const SearchOptions& options);
     bool ShowCell(const CellHit& hit);
     bool Replace(const SearchOptions& options, const std::string& with);
-    // The number of cells changed.
+    // The number of cells changed. Past the progress delay it shows its
+    // progress with Cancel; a cancelled replace keeps the cells it changed.
     int ReplaceAll(const SearchOptions& options, const std::string& with);
+    // How long a command of the window works before it shows its progress
+    // (about a second).
+    void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
     bool GoTo(const std::string& reference);
     bool GoToAsked();
     // Rows, columns and cells of the selection, through the user's path:
@@ -280,6 +285,7 @@ private:
     bool outOfDate_ = false;
     bool running_ = false; // a command of the window runs
     bool followQueued_ = false;
+    std::chrono::milliseconds progressDelay_{1000};
     std::unique_ptr<Follower> follower_;
     std::unique_ptr<UndoList> undo_;
     struct OpenEdit;

@@ -1,0 +1,76 @@
+#include "WorkProgress.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+
+namespace qelWorkbench::app {
+
+namespace {
+// How often a shown window is moved and asked for clicks: often enough to
+// answer Cancel at once, seldom enough to cost nothing beside the command.
+constexpr std::chrono::milliseconds kRefresh{50};
+} // namespace
+
+WorkProgress::WorkProgress(QWidget* owner, const QString& title, const QString& message, long steps,
+                           std::chrono::milliseconds delay)
+    : QDialog(owner), steps_(std::max(1L, steps)), delay_(delay), start_(Clock::now()) {
+    setObjectName("frm_WorkProgress");
+    setWindowTitle(title);
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+    message_ = new QLabel(message, this);
+    message_->setObjectName("lbl_Message");
+    layout->addWidget(message_);
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName("bar_Progress");
+    // The bar counts in ints; a step count beyond them is shown scaled.
+    bar_->setRange(0, static_cast<int>(std::min<long>(steps_, INT_MAX)));
+    bar_->setMinimumWidth(320);
+    layout->addWidget(bar_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("but_Cancel");
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &WorkProgress::but_Cancel_Click);
+}
+
+bool WorkProgress::Step(long done) {
+    if (cancelled_) return false;
+    const Clock::time_point now = Clock::now();
+    if (!isVisible()) {
+        if (now - start_ < delay_) return true;
+        show();
+    } else if (now - shown_ < kRefresh) {
+        return true;
+    }
+    Show(done);
+    shown_ = now;
+    // The window paints, and a click on Cancel arrives, here.
+    QApplication::processEvents();
+    return !cancelled_;
+}
+
+void WorkProgress::Show(long done) {
+    const double part = static_cast<double>(std::clamp(done, 0L, steps_)) / static_cast<double>(steps_);
+    bar_->setValue(static_cast<int>(part * bar_->maximum()));
+}
+
+void WorkProgress::but_Cancel_Click() {
+    cancelled_ = true;
+    hide();
+}
+
+void WorkProgress::reject() {
+    but_Cancel_Click();
+}
+
+} // namespace qelWorkbench::app
