@@ -85,15 +85,22 @@ uLong WriteFile(voidpf, voidpf stream, const void* buf, uLong size) {
 }
 
 ZPOS64_T TellFile(voidpf, voidpf stream) {
-    const off_t at = ::ftello(static_cast<ZipFile*>(stream)->f);
-    return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+    auto* z = static_cast<ZipFile*>(stream);
+    const off_t at = ::ftello(z->f);
+    if (at >= 0) return static_cast<ZPOS64_T>(at);
+    Record(z->error);
+    return static_cast<ZPOS64_T>(-1);
 }
 
+// A seek writes out what the stream holds first, so it can fail as a write does.
 long SeekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* z = static_cast<ZipFile*>(stream);
     const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
                        : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
                                                           : SEEK_SET;
-    return ::fseeko(static_cast<ZipFile*>(stream)->f, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+    if (::fseeko(z->f, static_cast<off_t>(offset), whence) == 0) return 0;
+    Record(z->error);
+    return -1;
 }
 
 // The data is on the disk before the writer renames the file.

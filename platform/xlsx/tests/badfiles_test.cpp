@@ -351,14 +351,14 @@ TEST_F(FailedSave, IntoAMissingFolder) {
 // The process may write no file larger than 20 kB: the disk is full
 // partway through the package, and the system says why (here "File too
 // large", as a full disk says "No space left on device").
-std::optional<qel::Error> SaveOnAFullDisk(Workbook& book, const std::string& target) {
+std::optional<qel::Error> SaveOnAFullDisk(Workbook& book, const std::string& target, rlim_t room = 20000) {
     struct sigaction ignore {
     }, old{};
     ignore.sa_handler = SIG_IGN;
     rlimit saved{}, small{};
     if (::sigaction(SIGXFSZ, &ignore, &old) != 0 || ::getrlimit(RLIMIT_FSIZE, &saved) != 0) return std::nullopt;
     small = saved;
-    small.rlim_cur = 20000;
+    small.rlim_cur = room;
     std::optional<qel::Error> error;
     if (::setrlimit(RLIMIT_FSIZE, &small) == 0) {
         try {
@@ -378,6 +378,19 @@ TEST_F(FailedSave, OnAFullDisk) {
     ExpectNothingChanged(*e);
     EXPECT_EQ(e->Description(), "Cannot write the file \"" + target + "\": " + std::strerror(EFBIG) +
                                     "; the previous file is unchanged");
+}
+
+// A small package: its parts wait in the file's buffer, and the disk turns
+// out full when the writer goes back to complete a part's header.
+TEST_F(FailedSave, OnADiskFullAfterAFewBytes) {
+    Application other;
+    Workbook& small = other.Workbooks().Add();
+    small.Worksheets().Item(1).Range("A1").SetValue("small");
+    const std::string fresh = dir + "/small.xlsx";
+    std::optional<qel::Error> e = SaveOnAFullDisk(small, fresh, 100);
+    ASSERT_TRUE(e) << "saved";
+    EXPECT_EQ(e->Description(), "Cannot write the file \"" + fresh + "\": " + std::strerror(EFBIG));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
 TEST_F(FailedSave, OnAFullDiskAsANewFile) {
