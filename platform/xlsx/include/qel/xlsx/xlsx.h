@@ -9,8 +9,8 @@
 // are dropped with a warning and links to other files are not followed.
 //
 // Failures are qel::Error with one of the numbers below, source "Workbook
-// file", and a description that names the file and, for damaged content, the
-// part. A failed open leaves no workbook behind and changes none that is
+// file", and a description that names the file ("kettle.xlsx cannot be
+// opened: ...") and, for damaged content, the part. A failed open leaves no workbook behind and changes none that is
 // open; a failed save leaves the previous file as it was and the workbook
 // unsaved.
 #pragma once
@@ -55,7 +55,9 @@ struct Limits {
 
 struct OpenReport {
     // Things the user should know: macro parts dropped, objects kept without
-    // being understood (by name), names or shapes that had to change.
+    // being understood (by name), names or shapes that had to change (a
+    // renamed sheet's formulas follow it), parts the package refers to but
+    // lacks with what was left out for them.
     std::vector<std::string> warnings;
 };
 
