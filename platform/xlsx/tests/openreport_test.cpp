@@ -84,8 +84,10 @@ TEST_P(MissingPart, OpensTheRestAndSaysWhatWasLeftOut) {
         return std::nullopt;
     });
     ASSERT_TRUE(dropped) << "the package has no part " << c.part;
+    // The whole workbook opened once, to compare with.
+    static Application wholeApp;
+    static Workbook& whole = xl::openWorkbook(wholeApp, Whole());
     Application app;
-    Workbook& whole = xl::openWorkbook(app, Whole());
     xl::OpenReport report;
     Workbook& opened = xl::openWorkbook(app, file, &report);
     const std::string expected =
