@@ -222,7 +222,8 @@ void SetActiveColumn(long n) {
 void SetCalculated(bool b) {
     qelcommon::Trapped(HandOver, "m_Interface.SetCalculated", [&] {
         Sheet().Names().Item("qelCalculated").SetRefersTo(BooleanSetting(b));
-        if (b) Sheet().Shapes().Item("qelCalculator").Visible = false;
+        // A matrix whose file lacked its drawing has no mark to hide.
+        if (qelxl::Shape* mark = Sheet().Shapes().Find("qelCalculator"); b && mark) mark->Visible = false;
     });
 }
 

@@ -250,6 +250,16 @@ TEST_F(AddinTest, CalculatedHidesTheCalculatorAndNeverShowsIt) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A matrix whose file lacked its drawing has no calculator mark: the
+// setting is written, and nothing is reported.
+TEST_F(AddinTest, CalculatedWithoutTheCalculatorWritesTheSetting) {
+    qelxl::Worksheet& ws = MethodSheet(qelTOPSIS, "TOPSIS");
+    ASSERT_EQ(ws.Shapes().Find("qelCalculator"), nullptr);
+    SetCalculated(true);
+    EXPECT_EQ(ws.Names().Item("qelCalculated").RefersTo(), "=TRUE");
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
 struct ReportingSetter {
     const char* procedure;
     void (*set)();

@@ -13,6 +13,7 @@
 
 #include "common/EntryTrap.h"
 #include "common/TemplateCopy.h"
+#include "common/TitleBlock.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
@@ -117,8 +118,7 @@ bool Build(const char* procedure, WorksheetType kind, const FlowDownRequest& req
         m_Interface::EditBracket bracket;
         fill(source, *created);
         // The title block.
-        for (const char* box : {"TB_Project", "TB_Name", "TB_Title"})
-            created->Shapes().TextBoxes(box).TextFrame.SetText(source.Shapes().TextBoxes(box).TextFrame.Text);
+        qelcommon::m_Interface::CopyTitleBlock(source, *created);
         m_Interface::SetToolbarandMenus();
         bracket.finish();
         if (request.overwrite) m_Interface::ReplaceWorksheet(*created, request.name);

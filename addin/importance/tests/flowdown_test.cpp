@@ -141,6 +141,20 @@ TEST_F(FlowDownTest, SelectedRowsFlowIntoANewQFDWithTheirScaledImportance) {
     EXPECT_TRUE(qfd.ProtectionMode());
 }
 
+// A source whose file lacked its drawing has no title block: the new
+// worksheet is made all the same and keeps its own.
+TEST_F(FlowDownTest, ASourceThatLostItsShapesStillFlowsDown) {
+    qelxl::Worksheet& source = Source(3);
+    while (source.Shapes().Count() > 0)
+        source.Shapes().Item(1).Delete();
+    Flow([&](frm_NextImportance& d) { d.but_Create_Click(); });
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kRemap});
+    qelxl::Worksheet& qfd = Named("AHP (1)");
+    EXPECT_EQ(qfd.Cells(9, 4).Value(), qel::Variant("Item 1"));
+    for (const char* box : {"TB_Title", "TB_Project", "TB_Name"})
+        EXPECT_NO_THROW(qfd.Shapes().TextBoxes(box)) << box;
+}
+
 TEST_F(FlowDownTest, NoDecimalPlacesGiveWholeNumbersAndInCellLists) {
     Source(3);
     Flow([&](frm_NextImportance& d) {

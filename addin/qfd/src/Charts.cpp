@@ -59,7 +59,9 @@ void FormatSeries(qelxl::Series& s, const qelxl::Palette& palette, const SeriesL
 }
 
 void SetShapeVisible(qelxl::Worksheet& ws, const char* name, bool visible) {
-    ws.Shapes().Item(name).Visible = visible;
+    // A key a sheet has lost (its file lacked its drawing) is only a key:
+    // the charts go on without it.
+    if (qelxl::Shape* key = ws.Shapes().Find(name)) key->Visible = visible;
 }
 
 // The frame of a chart that reads as part of the sheet: no border, no fill.

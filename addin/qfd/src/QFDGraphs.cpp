@@ -4,6 +4,7 @@
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/m_QFD.h"
 
+#include "qfd_charts.h"
 #include "qfd_internal.h"
 
 #include "qel/sheet/shapes.h"
@@ -70,7 +71,7 @@ void ApplyGraphs(qelxl::Worksheet& ws, const Layout& l, const Graphs& graphs,
         m_Interface::SetWhatTrend(true);
     } else {
         ws.Columns(l.ImportanceTrendColumn()).SetHidden(true);
-        ws.Shapes().Item("sh_Importance").Visible = false;
+        SetShapeVisible(ws, "sh_Importance", false);
         m_Interface::SetWhatTrend(false);
     }
     if (graphs.targetTrend) {
@@ -82,7 +83,7 @@ void ApplyGraphs(qelxl::Worksheet& ws, const Layout& l, const Graphs& graphs,
     } else {
         ws.Rows(l.TargetTrendRow()).SetHidden(true);
         for (const char* shape : {"sh_LSL", "sh_Target", "sh_USL"})
-            ws.Shapes().Item(shape).Visible = false;
+            SetShapeVisible(ws, shape, false);
         m_Interface::SetHowTrend(false);
     }
 }

@@ -4,6 +4,7 @@
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/m_QFD.h"
 
+#include "qfd_charts.h"
 #include "qfd_internal.h"
 
 #include "qel/index.h"
@@ -97,12 +98,12 @@ void ApplyOptions(qelxl::Worksheet& ws, const Layout& l, const Options& options)
     for (size_t i = 0; i < options.whats.size(); ++i) {
         const bool shown = qel::At(options.whats, i);
         ws.Columns(WhatViewColumn(l, i)).SetHidden(!shown);
-        if (const char* shape = WhatViewShape(i)) ws.Shapes().Item(shape).Visible = shown;
+        if (const char* shape = WhatViewShape(i)) SetShapeVisible(ws, shape, shown);
     }
     for (size_t i = 0; i < options.hows.size(); ++i) {
         const bool shown = qel::At(options.hows, i);
         ws.Rows(HowViewRow(l, i)).SetHidden(!shown);
-        if (const char* shape = HowViewShape(i)) ws.Shapes().Item(shape).Visible = shown;
+        if (const char* shape = HowViewShape(i)) SetShapeVisible(ws, shape, shown);
     }
     // Exactly the columns the list offered; columns without a heading stay as they are.
     for (const UserColumn& c : options.userColumns)

@@ -27,6 +27,8 @@ void SetBorderColor(qelxl::BorderFormat& border, long rgb);
 void FormatSeries(qelxl::Series& s, const qelxl::Palette& palette, const SeriesLook& look);
 // "'Sheet name'!" as the series formulas name the worksheet.
 std::string SeriesSheet(const qelxl::Worksheet& ws);
+// Shows or hides a chart's key (sh_Importance, sh_LSL, ...); a key the
+// sheet lacks is passed over.
 void SetShapeVisible(qelxl::Worksheet& ws, const char* name, bool visible);
 // Chart area and plot area without fill or border.
 void ClearFrames(qelxl::ChartObject& object);

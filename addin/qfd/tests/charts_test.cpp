@@ -4,6 +4,7 @@
 
 #include "qelTavrin3/Bracket.h"
 #include "qelTavrin3/QFDGraphs.h"
+#include "qelTavrin3/QFDOptions.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/frm_QFDGraphs.h"
 #include "qelTavrin3/m_QFD.h"
@@ -351,6 +352,34 @@ TEST_F(QfdTest, ClearingEveryChartRemovesThemAll) {
     EXPECT_FALSE(m_Interface::GetHowPareto());
     EXPECT_FALSE(m_Interface::GetWhatTrend());
     EXPECT_FALSE(m_Interface::GetHowTrend());
+}
+
+// A house whose file lacked its drawing has no chart keys (sh_Importance,
+// sh_LSL, ...): its charts come and go all the same, without a word.
+TEST_F(QfdTest, AHouseThatLostItsShapesStillTakesAndDropsItsCharts) {
+    qelxl::Worksheet& ws = NewQFD(2, 2);
+    FillHowValues(ws);
+    while (ws.Shapes().Count() > 0)
+        ws.Shapes().Item(1).Delete();
+    Choose(Only(true, true, true, true));
+    EXPECT_EQ(ws.ChartObjects().Count(), 5);
+    EXPECT_TRUE(m_Interface::GetHowTrend());
+    Choose(Only(false, false, false, false));
+    EXPECT_EQ(ws.ChartObjects().Count(), 0);
+    EXPECT_FALSE(m_Interface::GetPareto());
+    // The options show and hide the keyed columns and rows the same way.
+    m_QFD::Options o = m_QFD::ReadOptions(ws, Counts());
+    for (bool& shown : o.whats)
+        shown = false;
+    for (bool& shown : o.hows)
+        shown = false;
+    {
+        m_Interface::EditBracket bracket;
+        m_QFD::ApplyOptions(ws, Counts(), o);
+        bracket.finish();
+    }
+    EXPECT_TRUE(ws.Columns(Counts().CompetitorImportanceColumn(1)).Hidden());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
 TEST_F(QfdTest, TheChooserListsTheHeadingsAsShown) {

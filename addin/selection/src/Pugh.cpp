@@ -11,6 +11,7 @@
 
 #include "common/EntryTrap.h"
 #include "common/TemplateCopy.h"
+#include "common/TitleBlock.h"
 
 #include "qel/msgbox.h"
 #include "qel/sheet/annotations.h"
@@ -109,7 +110,7 @@ void Exchange(qelxl::Worksheet& ws, const PughLayout& l, long c, const std::stri
         else if (qelxl::IsListItem(v, "S"))
             cell.SetValue("S");
     }
-    ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(Today());
+    qelcommon::m_Interface::SetTitleText(ws, "TB_Date", Today());
     for (long j = 1; j <= l.m; ++j)
         if (l.OptionColumn(j) != c)
             Cells(ws, Matrix::kFirstCriterionRow, l.OptionColumn(j), l.LastCriterionRow(), l.OptionColumn(j))

@@ -311,9 +311,10 @@ TEST_F(SelectionTest, OverwriteReplacesTheOtherSheetAfterYes) {
 TEST_F(SelectionTest, AFailedRoundKeepsTheSheetItWouldOverwrite) {
     qelxl::Worksheet& ws = NewMatrix(qelPugh, 1, 2, "Pugh");
     Marks(ws, {{"B", "W"}});
-    // The copy lacks the date box the round writes.
+    // The user made the marks one array formula: the copy's marks cannot be
+    // written one by one.
     ws.Unprotect(qelTavrin3::WorksheetPassword());
-    ws.Shapes().TextBoxes("TB_Date").Delete();
+    ws.Range("J9:K9").SetFormulaArray("=\"B\"");
     ws.Protect(qelTavrin3::WorksheetPassword(), true, true, true, true);
     qelxl::Worksheet& start = book->Worksheets().Item("Start");
     const qfdtest::Snapshot before = qfdtest::Take(start);

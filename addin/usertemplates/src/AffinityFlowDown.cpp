@@ -9,6 +9,7 @@
 
 #include "common/EntryTrap.h"
 #include "common/TemplateCopy.h"
+#include "common/TitleBlock.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
@@ -191,7 +192,7 @@ Outcome ExportToNew(qelxl::Worksheet& affinity, const ExportRequest& request) {
     const char* boxes[] = {"TB_Project", "TB_Title", "TB_Name"};
     std::vector<std::string> titles;
     for (const char* box : boxes)
-        titles.push_back(affinity.Shapes().TextBoxes(box).TextFrame.Text);
+        titles.push_back(qelcommon::m_Interface::TitleText(affinity, box));
     const std::string& name = request.name;
     // Names compare without regard to case: "affinity" would replace Affinity.
     if (SameSheetName(name, affinity.GetName())) {

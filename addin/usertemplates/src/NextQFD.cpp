@@ -13,6 +13,7 @@
 #include "common/EntryTrap.h"
 #include "common/ShortDate.h"
 #include "common/TemplateCopy.h"
+#include "common/TitleBlock.h"
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
@@ -86,10 +87,8 @@ bool DecimalImportance(qelxl::Worksheet& source) {
 }
 
 void CopyTitles(qelxl::Worksheet& source, qelxl::Worksheet& target) {
-    for (const char* box : {"TB_Project", "TB_Name", "TB_Title"})
-        target.Shapes().TextBoxes(box).TextFrame.SetText(source.Shapes().TextBoxes(box).TextFrame.Text);
-    target.Shapes().TextBoxes("TB_Date").TextFrame.SetText(
-        qelcommon::m_Interface::ShortDate(qelxl::TodaySerial()));
+    qelcommon::m_Interface::CopyTitleBlock(source, target);
+    qelcommon::m_Interface::SetTitleText(target, "TB_Date", qelcommon::m_Interface::ShortDate(qelxl::TodaySerial()));
 }
 
 // Removes a worksheet the build made and makes the source current again.

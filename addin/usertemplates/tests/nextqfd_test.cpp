@@ -202,6 +202,23 @@ TEST_F(NextQFDTest, FlaggedHowsBecomeTheWhatsOfTheNextLevelAndTheSourceStaysAsIt
     EXPECT_EQ(Differences(before, Take(source)), std::vector<std::string>{});
 }
 
+// A house whose file lacked its drawing has no title block: the next level
+// is built all the same.
+TEST_F(NextQFDTest, AHouseThatLostItsShapesStillFlowsDown) {
+    qelxl::Worksheet& source = House();
+    while (source.Shapes().Count() > 0)
+        source.Shapes().Item(1).Delete();
+    frm_NextQFD d;
+    d.but_Create_Click();
+    EXPECT_TRUE(Closed(d));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    ASSERT_EQ(SheetNames(), (std::vector<std::string>{"House", "House (1)", "Start"}));
+    qelxl::Worksheet& next = book->Worksheets().Item("House (1)");
+    EXPECT_EQ(next.Cells(9, 4).Value(), qel::Variant("Motor power"));
+    EXPECT_EQ(next.Cells(11, 4).Value(), qel::Variant("Noise"));
+    EXPECT_TRUE(next.ProtectionMode());
+}
+
 TEST_F(NextQFDTest, ImportanceFormatFollowsTheSourcesValidation) {
     qelxl::Worksheet& source = House();
     // Decimal importances from a range, three places.
@@ -513,10 +530,12 @@ TEST_P(SourceNameTest, ABuildOnItsOwnNeverOverwritesTheSource) {
 INSTANTIATE_TEST_SUITE_P(Destinations, SourceNameTest, ::testing::Values("QFD", "Pugh"),
                          [](const auto& p) { return std::string(p.param); });
 
-// Yes to the overwrite, then a build that fails once its sheet exists (the
-// source has no project box to copy): the sheet of that name is still there
-// as it was, since it goes only once its successor is built. Built, the new
-// sheet takes its name after the source and is the current one.
+// Yes to the overwrite, then a build that fails once its sheet exists (an
+// array formula of the user's across two Whats keeps the copy's Whats from
+// being deleted; the matrix does not take its criteria): the sheet of that
+// name is still there as it was, since it goes only once its successor is
+// built. Built, the new sheet takes its name after the source and is the
+// current one.
 struct ReplacementCase {
     const char* destination;
     bool fails;
@@ -532,7 +551,9 @@ TEST_P(ReplacementTest, TheOldSheetGoesOnlyOnceTheNewOneIsBuilt) {
     House();
     NewQFD(1, 1, "Taken");
     qelxl::Worksheet& source = book->Worksheets().Item("House");
-    if (c.fails) source.Shapes().TextBoxes("TB_Project").Delete();
+    if (c.fails && std::string(c.destination) == "QFD")
+        Edit(source, [](qelxl::Worksheet& s, const Layout&) { s.Range("AZ9:AZ10").SetFormulaArray("=1"); });
+    if (c.fails && std::string(c.destination) == "Pugh") qelTavrin3::Services().AddCriterion = [](long, bool&) {};
     user->ActivateSheet(source);
     qelTavrin3::State().ExcelWorksheet = &source;
     const auto before = Everything();

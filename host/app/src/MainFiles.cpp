@@ -5,8 +5,10 @@
 
 #include "common/gui/CFileOpenSaveDialog.h"
 
+#include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/annotations.h"
+#include "qel/xlsx/xlsx.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -91,7 +93,14 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
     try {
         files_.save(book, path);
     } catch (const qel::Error& error) {
-        Tell(error);
+        if (error.Number() == qel::xlsx::kReadOnly) {
+            // The file stays as it is; the work can still go elsewhere.
+            const int answer = qel::MsgBox(error.Description() + ".\n\nDo you want to save the workbook under another name?",
+                                           qel::vbYesNo | qel::vbExclamation, "Qel Workbench");
+            if (answer == qel::vbYes) return SaveBook(book, true);
+        } else {
+            Tell(error);
+        }
         Sync();
         return false;
     }

@@ -5,6 +5,7 @@
 #include "qel/error.h"
 #include "qel/xlsx/xlsx.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <QTabBar>
@@ -173,6 +174,89 @@ TEST_F(WindowTest, ADamagedFileOpensNothingAndShowsTheReadersError) {
     EXPECT_EQ(window->windowTitle(), QString("Qel Workbench \u2013 Book1"));
     ASSERT_FALSE(boxes->Shown().empty());
     EXPECT_EQ(boxes->Last().request.prompt, expected);
+}
+
+// A read-only file: Save refuses it, says why and offers another name; the
+// file keeps its bytes and its mode. Answered No, nothing more happens.
+TEST_F(WindowTest, SaveOfAReadOnlyFileOffersAnotherName) {
+    namespace fs = std::filesystem;
+    Start();
+    const fs::path kept = home->Path() / "kept.xlsx", copy = home->Path() / "copy.xlsx";
+    TypeInto("A1", "first");
+    dialogs->Choose({QString::fromStdString(kept.string())});
+    ASSERT_TRUE(window->SaveAs());
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(kept, readOnly);
+    const std::string bytes = Bytes(kept);
+    TypeInto("A1", "second");
+    const std::string prompt = "The file \"" + kept.string() +
+                               "\" is read-only: its permissions let no one write it.\n\nDo you want to save the "
+                               "workbook under another name?";
+
+    boxes->Answer(qel::vbNo);
+    EXPECT_FALSE(window->Save());
+    EXPECT_EQ(boxes->Last().request.prompt, prompt);
+    EXPECT_EQ(dialogs->Requests().size(), 1u) << "no file dialog on No";
+    EXPECT_FALSE(book->Saved());
+
+    boxes->Answer(qel::vbYes);
+    dialogs->Choose({QString::fromStdString(copy.string())});
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(boxes->Last().request.prompt, prompt);
+    EXPECT_TRUE(book->Saved());
+    EXPECT_EQ(book->FullName(), copy.string());
+    EXPECT_TRUE(Bytes(kept) == bytes) << "the read-only file changed";
+    EXPECT_EQ(fs::status(kept).permissions(), readOnly);
+    qelxl::Application other;
+    EXPECT_EQ(qel::xlsx::openWorkbook(other, copy.string()).Worksheets().Item(1).Range("A1").Value(),
+              qel::Variant("second"));
+}
+
+// Save As onto the file another open workbook came from: refused with both
+// named, nothing written; that workbook, still saved, closes without a word
+// and its file still holds it.
+TEST_F(WindowTest, SaveAsOntoAnOpenWorkbooksFileIsRefused) {
+    namespace fs = std::filesystem;
+    Start();
+    const fs::path chain = home->Path() / "chain.xlsx";
+    TypeInto("A1", "the chain");
+    dialogs->Choose({QString::fromStdString(chain.string())});
+    ASSERT_TRUE(window->SaveAs());
+    const std::string bytes = Bytes(chain);
+    window->NewWorkbook();
+    qelxl::Workbook& second = app.ActiveWorkbook();
+    TypeInto("A1", "another");
+    dialogs->Choose({QString::fromStdString(chain.string())});
+    EXPECT_FALSE(window->SaveAs());
+    EXPECT_EQ(boxes->Last().request.prompt,
+              "Cannot save \"Book2\" as \"chain.xlsx\": that file is open as the workbook \"chain.xlsx\". Close "
+              "that workbook first, or choose another name.");
+    EXPECT_TRUE(Bytes(chain) == bytes) << "the open workbook's file changed";
+    EXPECT_EQ(second.GetName(), "Book2");
+    EXPECT_FALSE(second.Saved());
+    ASSERT_TRUE(window->ActivateWorkbook("chain.xlsx"));
+    const size_t shown = boxes->Count();
+    EXPECT_TRUE(window->CloseWorkbook());
+    EXPECT_EQ(boxes->Count(), shown);
+    qelxl::Application other;
+    EXPECT_EQ(qel::xlsx::openWorkbook(other, chain.string()).Worksheets().Item(1).Range("A1").Value(),
+              qel::Variant("the chain"));
+}
+
+// Files named on the command line are opened one by one: each refusal names
+// its own file.
+TEST_F(WindowTest, EachRefusedFileNamesItself) {
+    Start();
+    const std::filesystem::path first = home->Path() / "first.xlsx", second = home->Path() / "second.xlsx";
+    std::ofstream(first) << "no workbook";
+    std::ofstream(second) << "PK\x03\x04 cut short";
+    EXPECT_FALSE(window->OpenPath(first.string()));
+    EXPECT_FALSE(window->OpenPath(second.string()));
+    const auto& shown = boxes->Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].request.prompt.rfind("first.xlsx cannot be opened: ", 0), 0u) << shown[0].request.prompt;
+    EXPECT_EQ(shown[1].request.prompt.rfind("second.xlsx cannot be opened: ", 0), 0u) << shown[1].request.prompt;
+    EXPECT_EQ(app.Workbooks().Count(), 1);
 }
 
 } // namespace

@@ -142,7 +142,7 @@ bool ReadChart(ReadContext& ctx, Worksheet& ws, long index, const std::string& p
                 Child(Child(Child(s, kind == "scatterChart" ? "yVal" : "val"), "numRef"), "f").text().get();
             p.order = std::to_string(Child(s, "order").attribute("val").as_int() + 1);
             Series& out = c.NewSeries();
-            out.SetFormula(JoinSeries(p));
+            out.SetFormula(ctx.Here(JoinSeries(p)));
             Fill f = ReadSpPr(Child(s, "spPr"), ctx.theme);
             if (f.interior) out.Interior = *f.interior;
             if (f.border) out.Border = *f.border;

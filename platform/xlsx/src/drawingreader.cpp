@@ -118,6 +118,8 @@ private:
             else
                 Keep(anchor, p, "shape", name, visible);
         } else if (kind == "pic") {
+            const Relationship* r = Rel(AttrLocal(Child(Child(object, "blipFill"), "blip"), "embed").value());
+            if (r && !r->external && !Present(r->target, "picture", name)) return;
             if (Shape* s = Picture(object, p))
                 Finish(*s, object, name, visible, locked);
             else
@@ -126,14 +128,21 @@ private:
             pugi::xml_node data = Child(Child(object, "graphic"), "graphicData");
             pugi::xml_node chart = Child(data, "chart");
             const Relationship* r = chart ? Rel(AttrLocal(chart, "id").value()) : nullptr;
-            if (r && ctx_.zip.Has(r->target) &&
-                ReadChart(ctx_, ws_, index_, r->target, name, p.left, p.top, p.width, p.height, visible,
+            if (r && !r->external && !Present(r->target, "chart", name)) return;
+            if (r && ReadChart(ctx_, ws_, index_, r->target, name, p.left, p.top, p.width, p.height, visible,
                           locked))
                 return;
             Keep(anchor, p, chart ? "chart" : "diagram", name, visible);
         } else {
             Keep(anchor, p, kind == "grpSp" ? "group" : "object", name, visible);
         }
+    }
+
+    // Whether the package holds the part an object shows; when it does not,
+    // the object is left out and the user told.
+    bool Present(const std::string& part, const char* what, const std::string& name) {
+        return ctx_.Present(part, "the " + std::string(what) + " \"" + name + "\" on the sheet \"" + ws_.GetName() +
+                                      "\" was left out");
     }
 
     void Keep(const pugi::xml_node& anchor, const Place& p, const char* what, const std::string& name = "",
@@ -356,7 +365,8 @@ private:
 } // namespace
 
 void ReadDrawing(ReadContext& ctx, Worksheet& ws, long index, const std::string& part) {
-    if (!ctx.zip.Has(part)) return;
+    if (!ctx.Present(part, "the shapes, pictures and charts of the sheet \"" + ws.GetName() + "\" were left out"))
+        return;
     DrawingReader(ctx, ws, index, part).Run();
 }
 

@@ -50,9 +50,11 @@ void ReadStyle(std::string_view style, Box& b) {
     }
 }
 
-std::map<std::pair<long, long>, Box> ReadBoxes(ReadContext& ctx, const std::string& part) {
+std::map<std::pair<long, long>, Box> ReadBoxes(ReadContext& ctx, const std::string& part, const Worksheet& ws) {
     std::map<std::pair<long, long>, Box> boxes;
-    if (part.empty() || !ctx.zip.Has(part)) return boxes;
+    if (part.empty() ||
+        !ctx.Present(part, "the note boxes of the sheet \"" + ws.GetName() + "\" were left out; the notes get default boxes"))
+        return boxes;
     // Legacy drawings of old programs are often not well-formed: then the
     // notes keep the default boxes.
     pugi::xml_document doc;
@@ -83,13 +85,13 @@ std::map<std::pair<long, long>, Box> ReadBoxes(ReadContext& ctx, const std::stri
 } // namespace
 
 void ReadNotes(ReadContext& ctx, Worksheet& ws, const std::string& commentsPart, const std::string& vmlPart) {
-    if (!ctx.zip.Has(commentsPart)) return;
+    if (!ctx.Present(commentsPart, "the notes of the sheet \"" + ws.GetName() + "\" were left out")) return;
     auto doc = ctx.Parse(commentsPart);
     pugi::xml_node root = doc->document_element();
     std::vector<std::string> authors;
     for (pugi::xml_node a : Children(Child(root, "authors"), "author"))
         authors.push_back(a.text().get());
-    auto boxes = ReadBoxes(ctx, vmlPart);
+    auto boxes = ReadBoxes(ctx, vmlPart, ws);
     Comments& notes = ws.Objects().Comments;
     for (pugi::xml_node c : Children(Child(root, "commentList"), "comment")) {
         long row = 0, col = 0;

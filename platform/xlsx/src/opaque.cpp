@@ -84,7 +84,11 @@ std::string OpaqueLoader::ContentType(const std::string& part) const {
 
 std::shared_ptr<const OpaquePart> OpaqueLoader::Part(const std::string& name, int depth) {
     if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
-    if (depth > kMaxDepth || !zip_.Has(name)) return nullptr;
+    if (depth > kMaxDepth) return nullptr;
+    if (!zip_.Has(name)) {
+        missing_.push_back(name);
+        return nullptr;
+    }
     auto part = std::make_shared<OpaquePart>();
     part->name = name;
     part->contentType = ContentType(name);

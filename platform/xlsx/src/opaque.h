@@ -63,13 +63,17 @@ public:
     // relationship attributes name `relIds` of `rels`.
     OpaqueXml Keep(std::string xml, const std::vector<std::string>& relIds, const std::string& sourcePart,
                    const std::vector<Relationship>& rels);
+    // The part and those it refers to; null when the package lacks it.
     std::shared_ptr<const OpaquePart> Part(const std::string& name, int depth = 0);
     std::string ContentType(const std::string& part) const;
+    // The parts asked for that the package lacks, in the order asked.
+    const std::vector<std::string>& Missing() const { return missing_; }
 
 private:
     ZipReader& zip_;
     const std::map<std::string, std::string>& types_;
     std::map<std::string, std::shared_ptr<const OpaquePart>> loaded_;
+    std::vector<std::string> missing_;
 };
 
 // Writes kept parts once each and rewrites fragments for the part they go

@@ -14,6 +14,7 @@
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -25,6 +26,13 @@ using namespace qelxl;
 using namespace detail;
 
 namespace detail {
+
+bool ReadContext::Present(const std::string& part, const std::string& leftOut) {
+    if (zip.Has(part)) return true;
+    if (missing.insert(part).second)
+        Warn("The part \"" + part + "\" is missing from the package: " + leftOut + ".");
+    return false;
+}
 
 std::unique_ptr<pugi::xml_document> ReadContext::Parse(const std::string& part) {
     return ParsePart(zip, part);
@@ -54,10 +62,13 @@ std::vector<TextRun> ReadRichText(ReadContext& ctx, const pugi::xml_node& node, 
 
 namespace {
 
-std::map<std::string, std::string> ReadContentTypes(ZipReader& zip) {
+std::map<std::string, std::string> ReadContentTypes(ReadContext& ctx) {
     std::map<std::string, std::string> out;
-    if (!zip.Has("[Content_Types].xml")) return out;
-    auto doc = ParsePart(zip, "[Content_Types].xml");
+    if (!ctx.Present("[Content_Types].xml",
+                     "the parts' content types were left out, and the parts kept for other programs are "
+                     "written back as plain data"))
+        return out;
+    auto doc = ctx.Parse("[Content_Types].xml");
     for (pugi::xml_node n : doc->document_element().children()) {
         if (Local(n) == "Default") {
             std::string ext = n.attribute("Extension").value();
@@ -174,10 +185,44 @@ void WarnFormulas(ReadContext& ctx) {
              " keep the values the file gave them, and are written back with them.");
 }
 
+// The name a sheet gets when the engine refuses the file's: the forbidden
+// characters made "_", no apostrophe at either end, cut to 31 characters as
+// the engine counts them (a character beyond the 16-bit range counts two),
+// and numbered when another sheet has it.
+void GiveAllowedName(Worksheet& ws, const std::string& fileName) {
+    std::string base = fileName;
+    for (char& c : base)
+        if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos) c = '_';
+    if (!base.empty() && base.front() == '\'') base.front() = '_';
+    if (!base.empty() && base.back() == '\'') base.back() = '_';
+    if (base.empty()) base = "Sheet";
+    auto cut = [&](size_t units) {
+        size_t used = 0, end = 0;
+        for (size_t i = 0; i < base.size();) {
+            const auto c = static_cast<unsigned char>(base[i]);
+            const size_t bytes = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            used += bytes == 4 ? 2 : 1;
+            if (used > units) break;
+            i = std::min(base.size(), i + bytes);
+            end = i;
+        }
+        return base.substr(0, end);
+    };
+    for (long n = 1; n <= ws.Parent().Worksheets().Count() + 1; ++n) {
+        const std::string number = n == 1 ? std::string() : " (" + std::to_string(n) + ")";
+        try {
+            ws.SetName(cut(31 - number.size()) + number);
+            return;
+        } catch (const qel::Error&) {
+            // Taken: the next number.
+        }
+    }
+}
+
 void Load(ReadContext& ctx, Application& app) {
     ZipReader& zip = ctx.zip;
     Workbook& book = ctx.book;
-    ctx.contentTypes = ReadContentTypes(zip);
+    ctx.contentTypes = ReadContentTypes(ctx);
     ctx.opaque = std::make_unique<OpaqueLoader>(zip, ctx.contentTypes);
     std::string main = "xl/workbook.xml";
     if (zip.Has("_rels/.rels"))
@@ -217,7 +262,7 @@ void Load(ReadContext& ctx, Application& app) {
         sheetIds.insert(AttrLocal(s, "id").value());
     for (const Relationship& r : rels) {
         std::string_view kind = rel::Kind(r.type);
-        if (kind == "theme" && zip.Has(r.target))
+        if (kind == "theme" && ctx.Present(r.target, "the theme's colours and fonts were left out"))
             ctx.theme = ParseTheme(ctx.Parse(r.target)->document_element());
         if (kind == "vbaProject") {
             ctx.Warn("The file's macros (" + r.target + ") were left out: nothing in a file is run.");
@@ -232,11 +277,17 @@ void Load(ReadContext& ctx, Application& app) {
     ctx.styles = std::make_unique<StyleReader>();
     for (const Relationship& r : rels) {
         std::string_view kind = rel::Kind(r.type);
-        if (kind == "styles" && zip.Has(r.target))
+        if (kind == "styles" &&
+            ctx.Present(r.target, "the cells' formats were left out; the cells show the standard format"))
             ctx.styles = std::make_unique<StyleReader>(ctx.Parse(r.target)->document_element(), ctx.theme);
     }
-    for (const Relationship& r : rels)
-        if (rel::Kind(r.type) == "sharedStrings" && zip.Has(r.target)) ReadStrings(ctx, r.target);
+    for (const Relationship& r : rels) {
+        if (rel::Kind(r.type) != "sharedStrings") continue;
+        if (ctx.Present(r.target, "the texts of the cells were left out; those cells are empty"))
+            ReadStrings(ctx, r.target);
+        else
+            ctx.stringsMissing = true;
+    }
     for (const std::string& f : ctx.styles->RefusedFormats())
         ctx.Warn("The number format \"" + f + "\" cannot be shown here; its cells show General.");
     if (ctx.styles->HasPalette())
@@ -294,14 +345,28 @@ void Load(ReadContext& ctx, Application& app) {
         ws.SetName("~qel~" + std::to_string(i));
         ws.SetCodeName("qelLoading" + std::to_string(i));
     }
+    // The names the engine takes first, so that a name made for a refused
+    // one takes none of them.
+    std::vector<size_t> refused;
     for (size_t i = 0; i < sheets.size(); ++i) {
-        Worksheet& ws = book.Worksheets().Item(static_cast<long>(i) + 1);
         try {
-            ws.SetName(sheets[i].name);
+            book.Worksheets().Item(static_cast<long>(i) + 1).SetName(sheets[i].name);
         } catch (const qel::Error&) {
-            ctx.Warn("The sheet name \"" + sheets[i].name + "\" is not allowed here; the sheet is called \"" +
-                     ws.GetName() + "\".");
+            refused.push_back(i);
         }
+    }
+    for (size_t i : refused) {
+        Worksheet& ws = book.Worksheets().Item(static_cast<long>(i) + 1);
+        GiveAllowedName(ws, sheets[i].name);
+        // A second sheet of a name keeps the formulas with the first.
+        if (book.Worksheets().Find(sheets[i].name)) {
+            ctx.Warn("Two sheets are named \"" + sheets[i].name + "\"; the second is called \"" + ws.GetName() +
+                     "\".");
+            continue;
+        }
+        ctx.renamedSheets.push_back(SheetRename{sheets[i].name, ws.GetName()});
+        ctx.Warn("The sheet name \"" + sheets[i].name + "\" is not allowed here; the sheet is called \"" +
+                 ws.GetName() + "\", and the formulas that refer to it use that name.");
     }
     // Kept sheets stand after the worksheet before them.
     for (KeptWorkbook::Sheet& k : keep->sheets)
@@ -319,6 +384,7 @@ void Load(ReadContext& ctx, Application& app) {
         for (pugi::xml_attribute a : n.attributes())
             if (std::string_view(a.name()) != "localSheetId")
                 raw.attributes.emplace_back(a.name(), a.value());
+        text = ctx.Here(text);
         raw.text = text;
         if (auto local = n.attribute("localSheetId")) {
             long i = local.as_int(-1);
@@ -350,12 +416,17 @@ void Load(ReadContext& ctx, Application& app) {
         }
     }
     for (const Relationship& r : rels)
-        if (r.type == kProjectRelType && zip.Has(r.target)) ReadProjectPart(ctx, r.target);
+        if (r.type == kProjectRelType &&
+            ctx.Present(r.target, "the sheets' module keys (which give method sheets their macros) and the exact "
+                                  "places of drawing objects were left out"))
+            ReadProjectPart(ctx, r.target);
     for (size_t i = 0; i < sheets.size(); ++i) {
         Worksheet& ws = book.Worksheets().Item(static_cast<long>(i) + 1);
         ReadSheet(ctx, ws, static_cast<long>(i), sheets[i].part);
     }
     WarnFormulas(ctx);
+    for (const std::string& part : ctx.opaque->Missing())
+        ctx.Present(part, "what refers to it was left out");
     // Sheets whose part named no code name get the first free default. The
     // other sheets hold at most Count() - 1 of them, so one of the first
     // Count() is free; a refusal beyond them has another cause.
@@ -431,6 +502,14 @@ private:
     long sheets_;
 };
 
+// "The part ..." as it reads inside a sentence; a word in capitals keeps them.
+std::string LowerFirst(std::string text) {
+    if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+        std::islower(static_cast<unsigned char>(text[1])))
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
 Workbook& Open(Application& app, std::string bytes, const std::string& fileName, const std::string& fullName,
                OpenReport* report, const Limits& limits) {
     OpenReport local;
@@ -439,9 +518,9 @@ Workbook& Open(Application& app, std::string bytes, const std::string& fileName,
         qel::Raise(qel::vb::FileAlreadyOpen, kErrorSource,
                    "A workbook named \"" + fileName +
                        "\" is already open; close it before opening another of that name");
-    ZipReader zip(std::move(bytes), limits);
     Workbook* book = nullptr;
-    {
+    try {
+        ZipReader zip(std::move(bytes), limits);
         OpenGuard guard(app);
         app.SetSheetsInNewWorkbook(1);
         book = &app.Workbooks().Add();
@@ -452,6 +531,10 @@ Workbook& Open(Application& app, std::string bytes, const std::string& fileName,
         if (app.Calculation() != xlCalculationManual) book->Calculate();
         book->SetSaved(true);
         guard.Done();
+    } catch (qel::Error& e) {
+        // The reader's reasons speak of the package; the user needs the file.
+        e.SetDescription(fileName + " cannot be opened: " + LowerFirst(e.Description()));
+        throw;
     }
     if (!rep.warnings.empty() && app.DisplayAlerts()) {
         std::string text = "Some of the file's content needs your attention:";

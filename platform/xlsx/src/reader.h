@@ -6,6 +6,7 @@
 #include "kept.h"
 #include "opaque.h"
 #include "package.h"
+#include "refs.h"
 #include "styles.h"
 #include "textruns.h"
 #include "zipio.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qel::xlsx::detail {
@@ -46,11 +48,24 @@ struct ReadContext {
     std::unique_ptr<OpaqueLoader> opaque;
     // From the project's part: exact places by sheet position and name.
     std::map<std::pair<long, std::string>, ExactPlaceIn> places;
+    // Sheets whose names the engine refused, with the names they got.
+    std::vector<SheetRename> renamedSheets;
+    // Parts the package refers to but lacks, each reported once; without its
+    // string table, text cells are read empty.
+    std::set<std::string> missing;
+    bool stringsMissing = false;
     ReadContext(ZipReader& z, qelxl::Workbook& b, OpenReport& r) : zip(z), book(b), report(r) {}
 
     std::unique_ptr<pugi::xml_document> Parse(const std::string& part);
     std::vector<Relationship> Rels(const std::string& part);
     void Warn(std::string text) { report.warnings.push_back(std::move(text)); }
+    // Whether the package holds `part`; when it does not, the user is told,
+    // with what was left out for it ("the notes of the sheet \"S\" were left
+    // out").
+    bool Present(const std::string& part, const std::string& leftOut);
+    // A formula or reference of the file as it reads here: renamed sheets
+    // under their new names.
+    std::string Here(std::string_view formula) const { return RenameSheets(formula, renamedSheets); }
 };
 
 // One worksheet from its part; `index` counts from 0 in workbook order.

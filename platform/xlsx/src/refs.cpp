@@ -1,6 +1,9 @@
 #include "refs.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <optional>
 
 namespace qel::xlsx::detail {
 
@@ -93,6 +96,126 @@ std::vector<qelxl::Area> ParseRefs(std::string_view refs) {
         if (auto a = ParseRef(one)) out.push_back(*a);
         if (space == std::string_view::npos) break;
         start = space + 1;
+    }
+    return out;
+}
+
+namespace {
+
+// A character of a sheet name a formula may write without quotes.
+bool NameChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '.' || c == '\\' || u >= 0x80;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// A sheet's name as formulas write it: bare when it is a plain name (a
+// letter or "_", then letters, digits, "_" and "."), which does not read as a
+// cell (A1, R1C1); in quotes otherwise.
+std::string InFormula(std::string_view name) {
+    auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    bool plain = !name.empty() && (alpha(name[0]) || name[0] == '_');
+    for (char c : name)
+        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.');
+    if (plain) {
+        size_t letters = 0;
+        while (letters < name.size() && alpha(name[letters]))
+            ++letters;
+        const bool cell = letters < name.size() && std::all_of(name.begin() + static_cast<long>(letters), name.end(), digit);
+        const bool rowColumn = std::all_of(name.begin(), name.end(), [&](char c) {
+            return digit(c) || c == 'R' || c == 'r' || c == 'C' || c == 'c';
+        });
+        plain = !cell && !rowColumn;
+    }
+    if (plain) return std::string(name);
+    std::string out = "'";
+    for (char c : name) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+// "From" or the range of sheets "From:Other" with the renamed sheets' new
+// names, quoted, with its "!"; nothing when no sheet of it was renamed.
+std::optional<std::string> Renamed(std::string_view sheets, const std::vector<SheetRename>& renames) {
+    bool changed = false;
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t colon = sheets.find(':', start);
+        std::string_view one = sheets.substr(start, colon == std::string_view::npos ? colon : colon - start);
+        const SheetRename* r = nullptr;
+        for (const SheetRename& candidate : renames)
+            if (SameName(candidate.from, one)) r = &candidate;
+        changed = changed || r;
+        out += r ? std::string_view(r->to) : one;
+        if (colon == std::string_view::npos) break;
+        out += ':';
+        start = colon + 1;
+    }
+    if (!changed) return std::nullopt;
+    return InFormula(out) + "!";
+}
+
+} // namespace
+
+std::string RenameSheets(std::string_view f, const std::vector<SheetRename>& renames) {
+    if (renames.empty()) return std::string(f);
+    std::string out;
+    out.reserve(f.size() + 16);
+    const size_t n = f.size();
+    size_t i = 0;
+    while (i < n) {
+        const char c = f[i];
+        size_t j = i + 1;
+        if (c == '"') {
+            // A string, "" standing for a quote inside it.
+            while (j < n && !(f[j] == '"' && (j + 1 >= n || f[j + 1] != '"')))
+                j += f[j] == '"' ? size_t{2} : size_t{1};
+            j = std::min(n, j + 1);
+        } else if (c == '\'') {
+            // A quoted sheet name, '' standing for an apostrophe inside it.
+            std::string name;
+            while (j < n && !(f[j] == '\'' && (j + 1 >= n || f[j + 1] != '\''))) {
+                name += f[j];
+                j += f[j] == '\'' ? size_t{2} : size_t{1};
+            }
+            if (j + 1 < n && f[j + 1] == '!') {
+                if (auto r = Renamed(name, renames)) {
+                    out += *r;
+                    i = j + 2;
+                    continue;
+                }
+            }
+            j = std::min(n, j + 1);
+        } else if (c == '[') {
+            // Another file's sheet ("[1]Sheet!A1") or a table's column: as written.
+            for (int depth = 1; j < n && depth > 0; ++j)
+                depth += f[j] == '[' ? 1 : f[j] == ']' ? -1 : 0;
+            while (j < n && NameChar(f[j]))
+                ++j;
+        } else if (NameChar(c)) {
+            while (j < n && NameChar(f[j]))
+                ++j;
+            if (j < n && f[j] == '!') {
+                if (auto r = Renamed(f.substr(i, j - i), renames)) {
+                    out += *r;
+                    i = j + 1;
+                    continue;
+                }
+            }
+        }
+        out.append(f, i, j - i);
+        i = j;
     }
     return out;
 }

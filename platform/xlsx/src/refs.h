@@ -26,6 +26,16 @@ std::vector<qelxl::Area> ParseRefs(std::string_view refs);
 bool ParseCellRef(std::string_view ref, long& row, long& col);
 bool InSheet(long row, long col);
 
+// A sheet the reader had to give another name than the file's.
+struct SheetRename {
+    std::string from, to;
+};
+// A formula (or a reference, as a hyperlink's location) with its references
+// to renamed sheets ('From'!A1, From!A1, 'From:Other'!A1) naming the sheets'
+// new names; strings, other files' sheets and the rest as they were. Sheet
+// names compare as the engine compares them, ASCII letters in either case.
+std::string RenameSheets(std::string_view formula, const std::vector<SheetRename>& renames);
+
 // Calls visit(i, depth) for each character of a formula outside its strings
 // and quoted sheet names, depth counting the brackets open after it; a false
 // from visit stops the walk.

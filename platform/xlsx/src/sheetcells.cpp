@@ -185,6 +185,7 @@ Variant SheetReader::Value() {
     if (!cell_.hasValue || cell_.value.empty()) return Variant();
     const std::string& text = cell_.value;
     if (type == "s") {
+        if (ctx_.stringsMissing) return Variant();
         long i = Integer(text, -1);
         if (i < 0 || static_cast<size_t>(i) >= ctx_.strings.size())
             qel::Raise(kDamaged, kErrorSource,
@@ -217,7 +218,7 @@ void SheetReader::CellEnd() {
     const long r = cell_.row, col = cell_.col;
     if (cell_.style != 0) ApplyStyle(Area{r, col, r, col}, cell_.style);
     Variant value = Value();
-    std::string text = cell_.formula;
+    std::string text = ctx_.Here(cell_.formula);
     const std::string& ft = cell_.formulaType;
     if (cell_.hasFormula && ft == "shared") {
         if (!text.empty()) {

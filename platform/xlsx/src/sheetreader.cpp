@@ -347,7 +347,7 @@ std::vector<std::shared_ptr<const FormatCondition>> SheetReader::Rules(const pug
         rule->StopIfTrue = r.attribute("stopIfTrue").as_bool();
         std::vector<pugi::xml_node> formulas = Children(r, "formula");
         auto formula = [&](size_t k) {
-            return k < formulas.size() ? "=" + FormulaFromFile(DecodeEscapes(formulas[k].text().get()))
+            return k < formulas.size() ? "=" + ctx_.Here(FormulaFromFile(DecodeEscapes(formulas[k].text().get())))
                                        : std::string();
         };
         std::string_view type = r.attribute("type").value();
@@ -388,7 +388,7 @@ std::vector<std::shared_ptr<const FormatCondition>> SheetReader::Rules(const pug
     return out;
 }
 
-std::string SheetReader::FormulaText(const pugi::xml_node& n, bool list) {
+std::string SheetReader::FormulaText(const pugi::xml_node& n, bool list) const {
     std::string t = DecodeEscapes(n.text().get());
     if (t.empty()) return t;
     if (list && t.front() == '"' && t.size() >= 2 && t.back() == '"') {
@@ -402,7 +402,7 @@ std::string SheetReader::FormulaText(const pugi::xml_node& n, bool list) {
     char* end = nullptr;
     std::strtod(t.c_str(), &end);
     if (!list && end && *end == '\0') return t; // a plain number
-    return "=" + FormulaFromFile(t);
+    return "=" + ctx_.Here(FormulaFromFile(t));
 }
 
 void SheetReader::Validation(const pugi::xml_node& n) {
@@ -454,7 +454,7 @@ void SheetReader::Link(const std::vector<XmlAttr>& attrs) {
         linkIds_.emplace_back(id);
         if (const Relationship* r = Rel(std::string(id))) address = r->target;
     }
-    ws_.Objects().Hyperlinks.Add(*a, address, Attr(attrs, "location"), Attr(attrs, "tooltip"),
+    ws_.Objects().Hyperlinks.Add(*a, address, ctx_.Here(Attr(attrs, "location")), Attr(attrs, "tooltip"),
                                  Attr(attrs, "display"));
 }
 

@@ -121,7 +121,7 @@ private:
 
     std::optional<long> TabColor(const std::vector<XmlAttr>& attrs);
     void SheetProperties(const std::vector<XmlAttr>& attrs);
-    static std::string FormulaText(const pugi::xml_node& n, bool list);
+    std::string FormulaText(const pugi::xml_node& n, bool list) const;
     void Validation(const pugi::xml_node& n);
     void Link(const std::vector<XmlAttr>& attrs);
     void View(const pugi::xml_node& v);

@@ -13,6 +13,8 @@
 #include "qel/sheet/sheetobjects.h"
 #include "qel/xlsx/xlsx.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -305,7 +307,31 @@ std::string ProjectXml(WriteContext& ctx) {
     return sink.text;
 }
 
+// Whether two paths name one file: the same file on the disk, or, for a file
+// not made yet, the same path once links are followed.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
+    if (hasA || hasB) return hasA && hasB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return FollowLinks(a) == FollowLinks(b);
+}
+
+// Replacing the file of another open workbook would lose that workbook's
+// file while it still counts as saved.
+void RefuseOpenFile(Workbook& book, const std::string& path) {
+    Workbooks& books = book.Parent().Workbooks();
+    for (long i = 1; i <= books.Count(); ++i) {
+        Workbook& other = books.Item(i);
+        if (&other == &book || other.Path().empty() || !SameFile(other.FullName(), path)) continue;
+        qel::Raise(kFileInUse, kErrorSource,
+                   "Cannot save \"" + book.GetName() + "\" as \"" + std::filesystem::path(path).filename().string() +
+                       "\": that file is open as the workbook \"" + other.GetName() +
+                       "\". Close that workbook first, or choose another name.");
+    }
+}
+
 std::vector<std::string> Save(Workbook& book, const std::string& path) {
+    RefuseOpenFile(book, path);
     ZipWriter zip(path);
     WriteContext ctx(book, zip);
     for (const char* reserved :

@@ -27,8 +27,10 @@ public:
 
 class ZipWriter : public ByteSink {
 public:
-    // Opens a temporary file in the folder of `target`; raises
-    // PathFileAccessError when it cannot be created.
+    // Opens a temporary file beside the file `target` names: when `target`
+    // is a symbolic link, beside the file it points to, which the package
+    // replaces while the link stays. Raises kReadOnly when that file is
+    // read-only, kCannotWrite when the temporary file cannot be created.
     explicit ZipWriter(std::string target);
     // An unfinished package is removed, the target untouched.
     ~ZipWriter() override;
@@ -39,17 +41,29 @@ public:
     void Write(const char* data, std::size_t size) override;
     void Write(std::string_view s) { Write(s.data(), s.size()); }
     void EndPart();
-    // Closes the package and renames it onto the target.
+    // Closes the package, puts it on the disk and renames it onto the file.
     void Commit();
 
+    // Where the system failed a write: the temporary file's functions record
+    // the first error number here.
+    int& SystemError() { return errno_; }
+
 private:
-    [[noreturn]] void Fail(const std::string& what);
-    std::string target_;
+    // Raises kCannotWrite with the system's reason.
+    [[noreturn]] void Fail();
+    std::string target_;    // as the caller named it, for messages
+    std::string file_;      // the file replaced: `target_` with its links followed
+    bool replacing_ = false; // a file is there to replace
     std::string temp_;
     void* zip_ = nullptr;
     bool inPart_ = false;
-    std::string part_;
+    int errno_ = 0;
 };
+
+// The file `path` names with the symbolic links of its last component
+// followed (the system follows those of its folders); `path` itself when it
+// is no link. Raises kCannotWrite on a loop of links.
+std::string FollowLinks(const std::string& path);
 
 class ZipReader {
 public:

@@ -4,6 +4,7 @@
 
 #include <minizip/zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,41 +14,159 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace qel::xlsx::detail {
 
 namespace {
 
 // The permission bits a new file gets, or those of the file it replaces.
-mode_t TargetMode(const std::string& target) {
+mode_t TargetMode(const std::string& file) {
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (::stat(file.c_str(), &st) == 0) return st.st_mode & 07777;
     mode_t mask = ::umask(0);
     ::umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+[[noreturn]] void CannotWrite(const std::string& target, int error) {
+    qel::Raise(kCannotWrite, kErrorSource, "Cannot write the file \"" + target + "\": " + std::strerror(error));
+}
+
+// Refuses a file the user may not write. The rename would replace it all
+// the same (it needs only the folder's permission), so the check is made
+// here: the system's answer for the user, and the permission bits
+// themselves, since the superuser passes the system's check.
+void RefuseReadOnly(const std::string& target, const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if ((st.st_mode & 0222) == 0)
+        qel::Raise(kReadOnly, kErrorSource,
+                   "The file \"" + target + "\" is read-only: its permissions let no one write it");
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
+        qel::Raise(kReadOnly, kErrorSource,
+                   "The file \"" + target + "\" is read-only for you (" + std::strerror(errno) + ")");
+}
+
+// minizip's file functions over stdio, recording the first error number of
+// a failed write, flush or close where the writer can give it to the user.
+struct ZipFile {
+    FILE* f;
+    int* error;
+};
+
+void Record(int* error) {
+    if (*error == 0) *error = errno ? errno : EIO;
+}
+
+voidpf OpenFile(voidpf opaque, const void* name, int mode) {
+    const char* how = (mode & ZLIB_FILEFUNC_MODE_CREATE)                                      ? "wb"
+                      : (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ ? "rb"
+                                                                                              : "r+b";
+    FILE* f = std::fopen(static_cast<const char*>(name), how);
+    if (!f) {
+        Record(static_cast<int*>(opaque));
+        return nullptr;
+    }
+    return new ZipFile{f, static_cast<int*>(opaque)};
+}
+
+uLong ReadFile(voidpf, voidpf stream, void* buf, uLong size) {
+    return std::fread(buf, 1, size, static_cast<ZipFile*>(stream)->f);
+}
+
+uLong WriteFile(voidpf, voidpf stream, const void* buf, uLong size) {
+    auto* z = static_cast<ZipFile*>(stream);
+    const size_t written = std::fwrite(buf, 1, size, z->f);
+    if (written < size) Record(z->error);
+    return static_cast<uLong>(written);
+}
+
+ZPOS64_T TellFile(voidpf, voidpf stream) {
+    auto* z = static_cast<ZipFile*>(stream);
+    const off_t at = ::ftello(z->f);
+    if (at >= 0) return static_cast<ZPOS64_T>(at);
+    Record(z->error);
+    return static_cast<ZPOS64_T>(-1);
+}
+
+// A seek writes out what the stream holds first, so it can fail as a write does.
+long SeekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* z = static_cast<ZipFile*>(stream);
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+                       : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                          : SEEK_SET;
+    if (::fseeko(z->f, static_cast<off_t>(offset), whence) == 0) return 0;
+    Record(z->error);
+    return -1;
+}
+
+// The data is on the disk before the writer renames the file.
+int CloseFile(voidpf, voidpf stream) {
+    auto* z = static_cast<ZipFile*>(stream);
+    bool ok = std::fflush(z->f) == 0 && ::fsync(::fileno(z->f)) == 0;
+    if (!ok) Record(z->error);
+    if (std::fclose(z->f) != 0) {
+        Record(z->error);
+        ok = false;
+    }
+    delete z;
+    return ok ? 0 : -1;
+}
+
+int FileError(voidpf, voidpf stream) {
+    return std::ferror(static_cast<ZipFile*>(stream)->f);
+}
+
 } // namespace
+
+std::string FollowLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::string file = path;
+    // The system's own bound on links followed in one path.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(file, ec)) || ec) return file;
+        fs::path to = fs::read_symlink(file, ec);
+        if (ec) return file;
+        file = (to.is_absolute() ? to : fs::path(file).parent_path() / to).string();
+    }
+    CannotWrite(path, ELOOP);
+}
 
 // ---------------------------------------------------------------- writing
 
 ZipWriter::ZipWriter(std::string target) : target_(std::move(target)) {
-    size_t slash = target_.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string pattern = (slash == std::string::npos ? std::string() : folder) + ".~" + base + ".XXXXXX";
+    file_ = FollowLinks(target_);
+    RefuseReadOnly(target_, file_);
+    struct stat st {};
+    replacing_ = ::stat(file_.c_str(), &st) == 0;
+    size_t slash = file_.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : file_.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? file_ : file_.substr(slash + 1);
+    std::string pattern = folder + ".~" + base + ".XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = ::mkstemp(buf.data());
-    if (fd < 0)
-        qel::Raise(kCannotWrite, kErrorSource,
-                   "Cannot write the file \"" + target_ + "\": " + std::strerror(errno));
+    if (fd < 0) CannotWrite(target_, errno);
     ::close(fd);
     temp_ = buf.data();
-    zip_ = zipOpen64(temp_.c_str(), APPEND_STATUS_CREATE);
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = OpenFile;
+    functions.zread_file = ReadFile;
+    functions.zwrite_file = WriteFile;
+    functions.ztell64_file = TellFile;
+    functions.zseek64_file = SeekFile;
+    functions.zclose_file = CloseFile;
+    functions.zerror_file = FileError;
+    functions.opaque = &errno_;
+    zip_ = zipOpen2_64(temp_.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
     if (!zip_) {
         std::remove(temp_.c_str());
-        qel::Raise(kCannotWrite, kErrorSource, "Cannot write the file \"" + target_ + "\"");
+        temp_.clear();
+        CannotWrite(target_, errno_ ? errno_ : EIO);
     }
 }
 
@@ -59,9 +178,11 @@ ZipWriter::~ZipWriter() {
     if (!temp_.empty()) std::remove(temp_.c_str());
 }
 
-void ZipWriter::Fail(const std::string& what) {
-    qel::Raise(kCannotWrite, kErrorSource,
-               "Cannot write the file \"" + target_ + "\" (" + what + "); the previous file is unchanged");
+void ZipWriter::Fail() {
+    std::string text = "Cannot write the file \"" + target_ + "\": " +
+                       (errno_ ? std::strerror(errno_) : "the workbook package could not be completed");
+    if (replacing_) text += "; the previous file is unchanged";
+    qel::Raise(kCannotWrite, kErrorSource, text);
 }
 
 void ZipWriter::BeginPart(const std::string& name) {
@@ -78,15 +199,14 @@ void ZipWriter::BeginPart(const std::string& name) {
     // Fast deflate: the sheets are large and compress well even so.
     if (zipOpenNewFileInZip64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 0) !=
         ZIP_OK)
-        Fail(name);
+        Fail();
     inPart_ = true;
-    part_ = name;
 }
 
 void ZipWriter::Write(const char* data, std::size_t size) {
     while (size > 0) {
         unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30));
-        if (zipWriteInFileInZip(zip_, data, chunk) != ZIP_OK) Fail(part_);
+        if (zipWriteInFileInZip(zip_, data, chunk) != ZIP_OK) Fail();
         data += chunk;
         size -= chunk;
     }
@@ -94,20 +214,18 @@ void ZipWriter::Write(const char* data, std::size_t size) {
 
 void ZipWriter::EndPart() {
     inPart_ = false;
-    if (zipCloseFileInZip(zip_) != ZIP_OK) Fail(part_);
+    if (zipCloseFileInZip(zip_) != ZIP_OK) Fail();
 }
 
 void ZipWriter::Commit() {
     void* z = zip_;
     zip_ = nullptr;
-    if (zipClose(z, nullptr) != ZIP_OK) Fail("closing the package");
-    // The data is on the disk before the name moves.
-    FILE* f = std::fopen(temp_.c_str(), "rb");
-    bool synced = f && ::fsync(::fileno(f)) == 0;
-    if (f) std::fclose(f);
-    if (!synced) Fail("flushing the package");
-    ::chmod(temp_.c_str(), TargetMode(target_));
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) Fail(std::strerror(errno));
+    if (zipClose(z, nullptr) != ZIP_OK) Fail();
+    ::chmod(temp_.c_str(), TargetMode(file_));
+    if (std::rename(temp_.c_str(), file_.c_str()) != 0) {
+        errno_ = errno;
+        Fail();
+    }
     temp_.clear();
 }
 

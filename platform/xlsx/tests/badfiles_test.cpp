@@ -14,10 +14,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -257,6 +260,7 @@ TEST_P(BadFiles, AreRefusedByNameAndLeaveTheOpenWorkbooksAlone) {
     } catch (const qel::Error& e) {
         EXPECT_EQ(e.Number(), c.error) << e.Description();
         EXPECT_EQ(e.Source(), xl::kErrorSource);
+        EXPECT_EQ(e.Description().rfind("bad.xlsx cannot be opened: ", 0), 0u) << e.Description();
         EXPECT_NE(e.Description().find(c.mentions), std::string::npos) << e.Description();
     }
     EXPECT_EQ(app.Workbooks().Count(), 2);
@@ -285,6 +289,21 @@ TEST(BadFiles, AMissingFileIsNamed) {
         EXPECT_NE(e.Description().find("no such file.xlsx"), std::string::npos);
     }
     EXPECT_EQ(app.Workbooks().Count(), 0);
+}
+
+TEST(BadFiles, ADamagedFileIsNamedByItsFileName) {
+    const std::string file = xlsxtest::ArtefactDir() + "/kettle.xlsx";
+    std::ofstream(file, std::ios::binary) << GoodFile().substr(0, GoodFile().size() / 2);
+    Application app;
+    try {
+        xl::openWorkbook(app, file);
+        FAIL() << "opened";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), xl::kDamaged);
+        EXPECT_EQ(e.Description(), "kettle.xlsx cannot be opened: the workbook package is truncated or damaged "
+                                   "(its table of contents cannot be read)");
+    }
+    std::filesystem::remove(file);
 }
 
 // A failed save: the previous file stays byte for byte, the workbook stays
@@ -329,29 +348,58 @@ TEST_F(FailedSave, IntoAMissingFolder) {
     }
 }
 
-TEST_F(FailedSave, OnAFullDisk) {
-    // The process may write no file larger than 20 kB: the disk is full
-    // partway through the package.
+// The process may write no file larger than 20 kB: the disk is full
+// partway through the package, and the system says why (here "File too
+// large", as a full disk says "No space left on device").
+std::optional<qel::Error> SaveOnAFullDisk(Workbook& book, const std::string& target, rlim_t room = 20000) {
     struct sigaction ignore {
     }, old{};
     ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
     rlimit saved{}, small{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (::sigaction(SIGXFSZ, &ignore, &old) != 0 || ::getrlimit(RLIMIT_FSIZE, &saved) != 0) return std::nullopt;
     small = saved;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool thrown = false;
-    try {
-        xl::saveWorkbook(book, target);
-    } catch (const qel::Error& e) {
-        thrown = true;
+    small.rlim_cur = room;
+    std::optional<qel::Error> error;
+    if (::setrlimit(RLIMIT_FSIZE, &small) == 0) {
+        try {
+            xl::saveWorkbook(book, target);
+        } catch (const qel::Error& e) {
+            error = e;
+        }
         ::setrlimit(RLIMIT_FSIZE, &saved);
-        ExpectNothingChanged(e);
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
     ::sigaction(SIGXFSZ, &old, nullptr);
-    EXPECT_TRUE(thrown);
+    return error;
+}
+
+TEST_F(FailedSave, OnAFullDisk) {
+    std::optional<qel::Error> e = SaveOnAFullDisk(book, target);
+    ASSERT_TRUE(e) << "saved";
+    ExpectNothingChanged(*e);
+    EXPECT_EQ(e->Description(), "Cannot write the file \"" + target + "\": " + std::strerror(EFBIG) +
+                                    "; the previous file is unchanged");
+}
+
+// A small package: its parts wait in the file's buffer, and the disk turns
+// out full when the writer goes back to complete a part's header.
+TEST_F(FailedSave, OnADiskFullAfterAFewBytes) {
+    Application other;
+    Workbook& small = other.Workbooks().Add();
+    small.Worksheets().Item(1).Range("A1").SetValue("small");
+    const std::string fresh = dir + "/small.xlsx";
+    std::optional<qel::Error> e = SaveOnAFullDisk(small, fresh, 100);
+    ASSERT_TRUE(e) << "saved";
+    EXPECT_EQ(e->Description(), "Cannot write the file \"" + fresh + "\": " + std::strerror(EFBIG));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+TEST_F(FailedSave, OnAFullDiskAsANewFile) {
+    const std::string fresh = dir + "/new.xlsx";
+    std::optional<qel::Error> e = SaveOnAFullDisk(book, fresh);
+    ASSERT_TRUE(e) << "saved";
+    ExpectNothingChanged(*e);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(e->Description(), "Cannot write the file \"" + fresh + "\": " + std::strerror(EFBIG));
 }
 
 } // namespace

@@ -17,4 +17,13 @@ namespace qelcommon::m_Interface {
 void FormatTitleBox(qelxl::Worksheet& ws, std::string_view name, float left, long horizontal,
                     long vertical) noexcept;
 
+// The text of the title box `name` ("TB_Title", "TB_Project", "TB_Name",
+// "TB_Date"), empty when the sheet has no such box: a workbook whose file
+// lacked the sheet's drawing opens without it.
+std::string TitleText(qelxl::Worksheet& ws, std::string_view name);
+// Writes `text` into the title box `name`; a sheet without it is left as it is.
+void SetTitleText(qelxl::Worksheet& ws, std::string_view name, const std::string& text);
+// The project, owner and title of `source` into the boxes of `target`.
+void CopyTitleBlock(qelxl::Worksheet& source, qelxl::Worksheet& target);
+
 } // namespace qelcommon::m_Interface

@@ -9,8 +9,8 @@
 // are dropped with a warning and links to other files are not followed.
 //
 // Failures are qel::Error with one of the numbers below, source "Workbook
-// file", and a description that names the file and, for damaged content, the
-// part. A failed open leaves no workbook behind and changes none that is
+// file", and a description that names the file ("kettle.xlsx cannot be
+// opened: ...") and, for damaged content, the part. A failed open leaves no workbook behind and changes none that is
 // open; a failed save leaves the previous file as it was and the workbook
 // unsaved.
 #pragma once
@@ -29,6 +29,8 @@ inline constexpr const char* kErrorSource = "Workbook file";
 
 // Error numbers.
 inline constexpr long kFileNotFound = 53;   // no file at the path
+inline constexpr long kFileInUse = 55;      // the file of another open workbook
+inline constexpr long kReadOnly = 70;       // a file the user may not write
 inline constexpr long kCannotWrite = 75;    // the file (or its folder) cannot be written
 inline constexpr long kNotAPackage = 31001; // not a zip package at all
 inline constexpr long kDamaged = 31002;     // a truncated or damaged package or part
@@ -53,7 +55,9 @@ struct Limits {
 
 struct OpenReport {
     // Things the user should know: macro parts dropped, objects kept without
-    // being understood (by name), names or shapes that had to change.
+    // being understood (by name), names or shapes that had to change (a
+    // renamed sheet's formulas follow it), parts the package refers to but
+    // lacks with what was left out for them.
     std::vector<std::string> warnings;
 };
 
@@ -67,6 +71,12 @@ struct SaveReport {
 // sets the workbook's FullName to `path` and marks it saved. When something
 // an opened file brought had to be left out, the report receives it and, with
 // alerts on, one message box lists it.
+//
+// When `path` is a symbolic link, the file it points to is replaced and the
+// link stays (FullName keeps the link's path). Refused, with nothing written:
+// the file of another open workbook (kFileInUse), a read-only file
+// (kReadOnly: one the system would not let the user write, or one whose
+// permissions let no one write it, which holds for the superuser too).
 void saveWorkbook(qelxl::Workbook& book, const std::string& path, SaveReport* report = nullptr);
 
 // Writes `book` to `path` the same way, but as a copy: the workbook keeps its

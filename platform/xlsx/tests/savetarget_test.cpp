@@ -1,0 +1,298 @@
+// Where a save writes, on real files: through a symbolic link into the file
+// it points to, and never over a read-only file or the file of another open
+// workbook. A refused save writes nothing and leaves the workbook unsaved.
+#include "books.h"
+#include "parts.h"
+
+#include "qel/error.h"
+#include "qel/xlsx/xlsx.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qelxl;
+namespace fs = std::filesystem;
+namespace xl = qel::xlsx;
+
+class SaveTarget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '-';
+        dir = fs::path(xlsxtest::ArtefactDir()) / ("save-target-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    // A file holding one workbook whose A1 reads `text`.
+    void Write(const fs::path& file, const std::string& text) {
+        Application other;
+        Workbook& b = other.Workbooks().Add();
+        b.Worksheets().Item(1).Range("A1").SetValue(text);
+        xl::saveWorkbook(b, file.string());
+    }
+    static std::string A1Of(const fs::path& file) {
+        Application other;
+        return qel::CStr(xl::openWorkbook(other, file.string()).Worksheets().Item(1).Range("A1").Value());
+    }
+    // The names in a folder: a temporary file left over shows here.
+    static std::vector<std::string> Names(const fs::path& folder) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(folder))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    Workbook& Changed() {
+        book.Worksheets().Item(1).Range("A1").SetValue("new");
+        return book;
+    }
+    fs::path dir;
+    Application app;
+    Workbook& book = app.Workbooks().Add();
+};
+
+// ---------------------------------------------------------------- read-only files
+
+struct ReadOnlyCase {
+    const char* name;
+    fs::perms mode;
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadOnlyFile : public SaveTarget, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+// The permission bits decide, so that the superuser, whom the system lets
+// write anything, is refused too.
+TEST_P(ReadOnlyFile, IsRefusedAndKeptByteForByte) {
+    const fs::path file = dir / "kept.xlsx";
+    Write(file, "old");
+    fs::permissions(file, GetParam().mode);
+    const std::string before = xlsxtest::FileBytes(file.string());
+    try {
+        xl::saveWorkbook(Changed(), file.string());
+        FAIL() << "saved over a read-only file";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), xl::kReadOnly) << e.Description();
+        EXPECT_NE(e.Description().find(file.string()), std::string::npos) << e.Description();
+        EXPECT_NE(e.Description().find("read-only"), std::string::npos) << e.Description();
+    }
+    EXPECT_TRUE(xlsxtest::FileBytes(file.string()) == before) << "the file changed";
+    EXPECT_EQ(fs::status(file).permissions(), GetParam().mode);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"kept.xlsx"});
+    EXPECT_FALSE(book.Saved());
+    EXPECT_NE(book.FullName(), file.string());
+}
+
+const ReadOnlyCase kReadOnly[] = {
+    {"NoOneMayWrite", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+    {"OnlyTheOwnerMayRead", fs::perms::owner_read},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyFile, ::testing::ValuesIn(kReadOnly),
+                         [](const ::testing::TestParamInfo<ReadOnlyCase>& i) { return std::string(i.param.name); });
+
+// A file whose owner may write it, saved by another user the system refuses:
+// run as that user (nobody) in a child process when the tests run as root.
+TEST_F(SaveTarget, AnotherUsersFileIsRefusedAsTheSystemRefusesIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as another user";
+    const fs::path file = dir / "theirs.xlsx";
+    Write(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    // The folder is open to all: only the file's own permission refuses.
+    fs::permissions(dir, fs::perms::all);
+    const std::string before = xlsxtest::FileBytes(file.string());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 1;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            try {
+                xl::saveWorkbook(Changed(), file.string());
+                code = 2;
+            } catch (const qel::Error& e) {
+                code = e.Number() == xl::kReadOnly ? 0 : 3;
+            }
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no other user, 2: saved, 3: another refusal";
+    EXPECT_TRUE(xlsxtest::FileBytes(file.string()) == before) << "the file changed";
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"theirs.xlsx"});
+}
+
+// ---------------------------------------------------------------- symbolic links
+
+struct LinkCase {
+    const char* name;
+    // Makes the links in `dir` and returns the path saved to; `real` is the
+    // file the links end in.
+    fs::path (*make)(const fs::path& dir, const fs::path& real);
+    bool realExists = true;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LinkedFile : public SaveTarget, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkedFile, WritesTheFileTheLinkPointsToAndKeepsTheLink) {
+    const fs::path real = dir / "real" / "real.xlsx";
+    fs::create_directories(real.parent_path());
+    if (GetParam().realExists) {
+        Write(real, "old");
+        fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    const fs::path link = GetParam().make(dir, real);
+    const fs::path pointsTo = fs::read_symlink(link);
+    xl::saveWorkbook(Changed(), link.string());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), pointsTo);
+    EXPECT_EQ(A1Of(real), "new");
+    EXPECT_EQ(A1Of(link), "new");
+    EXPECT_EQ(Names(real.parent_path()), std::vector<std::string>{"real.xlsx"}) << "a temporary file remains";
+    if (GetParam().realExists) {
+        EXPECT_EQ(fs::status(real).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    EXPECT_TRUE(book.Saved());
+    EXPECT_EQ(book.FullName(), link.string()) << "the workbook keeps the name it was saved under";
+    EXPECT_EQ(book.GetName(), link.filename().string());
+    // Saved again under its name, the same way.
+    xl::installWorkbookWriter(app);
+    book.Worksheets().Item(1).Range("A1").SetValue("newer");
+    book.Save();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(A1Of(real), "newer");
+}
+
+const LinkCase kLinks[] = {
+    {"Absolute",
+     [](const fs::path& d, const fs::path& real) {
+         fs::create_symlink(real, d / "link.xlsx");
+         return d / "link.xlsx";
+     }},
+    {"Relative",
+     [](const fs::path& d, const fs::path&) {
+         fs::create_symlink("real/real.xlsx", d / "link.xlsx");
+         return d / "link.xlsx";
+     }},
+    {"ToALinkInAnotherFolder",
+     [](const fs::path& d, const fs::path&) {
+         fs::create_directories(d / "links");
+         fs::create_symlink("../real/real.xlsx", d / "links" / "first.xlsx");
+         fs::create_symlink("links/first.xlsx", d / "link.xlsx");
+         return d / "link.xlsx";
+     }},
+    {"ToAFileNotMadeYet",
+     [](const fs::path& d, const fs::path& real) {
+         fs::create_symlink(real, d / "link.xlsx");
+         return d / "link.xlsx";
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedFile, ::testing::ValuesIn(kLinks),
+                         [](const ::testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SaveTarget, ALoopOfLinksIsRefused) {
+    fs::create_symlink("b.xlsx", dir / "a.xlsx");
+    fs::create_symlink("a.xlsx", dir / "b.xlsx");
+    try {
+        xl::saveWorkbook(Changed(), (dir / "a.xlsx").string());
+        FAIL() << "saved";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), xl::kCannotWrite) << e.Description();
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "a.xlsx"));
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.xlsx", "b.xlsx"}));
+}
+
+// ---------------------------------------------------------------- open workbooks
+
+struct OpenCase {
+    const char* name;
+    const char* opened; // the path the open workbook was opened from, in the test's folder
+    const char* saved;  // the path the other workbook is saved to
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OpenWorkbooksFile : public SaveTarget, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenWorkbooksFile, IsRefusedAndNothingIsWritten) {
+    const fs::path real = dir / "chain.xlsx";
+    Write(real, "the open workbook's");
+    fs::create_symlink("chain.xlsx", dir / "link.xlsx");
+    Workbook& open = xl::openWorkbook(app, (dir / GetParam().opened).string());
+    const std::string before = xlsxtest::FileBytes(real.string());
+    const std::string name = book.GetName();
+    try {
+        xl::saveWorkbook(Changed(), (dir / GetParam().saved).string());
+        FAIL() << "saved over the file of an open workbook";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), xl::kFileInUse) << e.Description();
+        EXPECT_EQ(e.Description(), "Cannot save \"" + name + "\" as \"" + GetParam().saved +
+                                       "\": that file is open as the workbook \"" + GetParam().opened +
+                                       "\". Close that workbook first, or choose another name.");
+    }
+    EXPECT_TRUE(xlsxtest::FileBytes(real.string()) == before) << "the file changed";
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"chain.xlsx", "link.xlsx"}));
+    EXPECT_FALSE(book.Saved());
+    EXPECT_EQ(book.GetName(), name);
+    EXPECT_TRUE(open.Saved());
+    // Its own workbook saves there, and, once that is closed, so may another.
+    open.Worksheets().Item(1).Range("B1").SetValue(2.0);
+    xl::saveWorkbook(open, open.FullName());
+    EXPECT_TRUE(open.Saved());
+    open.Close(false);
+    xl::saveWorkbook(book, (dir / GetParam().saved).string());
+    EXPECT_EQ(A1Of(real), "new");
+}
+
+const OpenCase kOpen[] = {
+    {"SamePath", "chain.xlsx", "chain.xlsx"},
+    {"SavedThroughALink", "chain.xlsx", "link.xlsx"},
+    {"OpenedThroughALink", "link.xlsx", "chain.xlsx"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, OpenWorkbooksFile, ::testing::ValuesIn(kOpen),
+                         [](const ::testing::TestParamInfo<OpenCase>& i) { return std::string(i.param.name); });
+
+// A copy (as the recovery copies are written) is refused the same way.
+TEST_F(SaveTarget, ACopyOverAnOpenWorkbooksFileIsRefused) {
+    const fs::path file = dir / "chain.xlsx";
+    Write(file, "the open workbook's");
+    xl::openWorkbook(app, file.string());
+    const std::string before = xlsxtest::FileBytes(file.string());
+    try {
+        xl::saveWorkbookCopy(Changed(), file.string());
+        FAIL() << "copied over the file of an open workbook";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), xl::kFileInUse) << e.Description();
+    }
+    EXPECT_TRUE(xlsxtest::FileBytes(file.string()) == before) << "the file changed";
+}
+
+} // namespace
