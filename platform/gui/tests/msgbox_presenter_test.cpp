@@ -103,6 +103,22 @@ TEST(QtMsgBoxPresenter, InputBoxReturnsTextOrNothing) {
     EXPECT_EQ(presenter.ShowInput(r), std::nullopt);
 }
 
+// The same for a message box whose message is shorter than its title ("E…"
+// for "Exception" over "Type mismatch").
+TEST(QtMsgBoxPresenter, MessageBoxIsWideEnoughForItsTitle) {
+    for (const char* title : {"Exception", "Ombrel Model Sheet Name and Location"}) {
+        msgbox::Request r = box(vbOKOnly | vbCritical, title);
+        r.prompt = "Type mismatch";
+        auto mb = QtMsgBoxPresenter::Build(r);
+        mb->show();
+        QFont bold = mb->font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.25);
+        EXPECT_GE(mb->width(), QFontMetrics(bold).horizontalAdvance(title) + 150) << title;
+        EXPECT_EQ(mb->windowTitle(), title);
+    }
+}
+
 // A title bar cuts a title longer than its window ("Renam…Sheet"): the input
 // box is as wide as its title in a bold, larger title font with room to spare.
 TEST(QtMsgBoxPresenter, InputBoxIsWideEnoughForItsTitle) {
