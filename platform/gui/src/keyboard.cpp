@@ -76,8 +76,11 @@ bool IsCaptioned(const QWidget& w) {
 }
 
 // The control a caption stands before: the nearest to its right on its line,
-// else the nearest just below it, among the controls of the same parent.
+// else the nearest just below it, among the controls of the same parent. A
+// label above a control names it only when it ends in a colon: one without
+// is as often a value shown over its details.
 QWidget* CaptionedControl(const QLabel& label, const std::set<const QWidget*>& taken) {
+    const bool colon = label.text().trimmed().endsWith(':');
     QWidget* parent = label.parentWidget();
     if (!parent) return nullptr;
     const QRect l = label.geometry();
@@ -98,7 +101,7 @@ QWidget* CaptionedControl(const QLabel& label, const std::set<const QWidget*>& t
                 right = w;
                 rightGap = gap;
             }
-        } else if (sameColumn && c.top() >= l.center().y()) {
+        } else if (colon && sameColumn && c.top() >= l.center().y()) {
             const int gap = c.top() - l.bottom();
             if (gap <= below && gap < underGap) {
                 under = w;

@@ -37,7 +37,7 @@ struct Drawn {
     QLineEdit* dueBox = At(new QLineEdit(&dialog), 76, 10, 100, 20);
     QLabel* size = At(new QLabel("Size:", &dialog), 10, 40, 60, 20);
     QComboBox* sizeList = At(new QComboBox(&dialog), 76, 40, 100, 20);
-    QLabel* notes = At(new QLabel("Notes", &dialog), 10, 70, 60, 16);
+    QLabel* notes = At(new QLabel("Notes:", &dialog), 10, 70, 60, 16);
     QTextEdit* notesBox = At(new QTextEdit(&dialog), 10, 88, 170, 60);
     QLabel* total = At(new QLabel("Total:", &dialog), 10, 160, 60, 20); // beside a button only
     QPushButton* add = At(new QPushButton("Add", &dialog), 76, 160, 60, 24);
@@ -45,6 +45,8 @@ struct Drawn {
     QLineEdit* far = At(new QLineEdit(&dialog), 76, 190, 100, 20); // beside markup only
     QLabel* distant = At(new QLabel("Distant:", &dialog), 10, 220, 60, 20);
     QLineEdit* distantBox = At(new QLineEdit(&dialog), 260, 220, 30, 20); // too far off
+    QLabel* value = At(new QLabel("9-Speed", &dialog), 200, 70, 80, 16);  // a value over its details
+    QTextEdit* details = At(new QTextEdit(&dialog), 200, 88, 170, 60);
     Drawn() { dialog.resize(480, 260); }
 };
 
@@ -58,9 +60,9 @@ TEST(DialogKeys, CaptionsGetFreeKeysThatFocusTheirControls) {
     EXPECT_EQ(d.due->buddy(), d.dueBox);
     EXPECT_EQ(d.size->text(), "S&ize:") << "S is Show's";
     EXPECT_EQ(d.size->buddy(), d.sizeList);
-    EXPECT_EQ(d.notes->text(), "&Notes") << "the box under it";
+    EXPECT_EQ(d.notes->text(), "&Notes:") << "the box under it";
     EXPECT_EQ(d.notes->buddy(), d.notesBox);
-    for (QLabel* untouched : {d.total, d.markup, d.distant}) {
+    for (QLabel* untouched : {d.total, d.markup, d.distant, d.value}) {
         SCOPED_TRACE(untouched->text().toStdString());
         EXPECT_EQ(untouched->buddy(), nullptr);
         EXPECT_FALSE(untouched->text().contains('&'));
