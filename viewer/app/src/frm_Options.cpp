@@ -375,6 +375,12 @@ std::optional<double> positive(double v) {
 std::optional<double> any(double v) {
     return v;
 }
+// The box's number as its check takes it; nothing for a text that is no
+// number or a number the check refuses.
+std::optional<double> acceptedNumber(const QLineEdit* box, std::optional<double> (*acceptable)(double)) {
+    const std::optional<double> v = qel::ParseNumber(text(box));
+    return v ? acceptable(*v) : std::nullopt;
+}
 } // namespace
 
 // A box that is left: an accepted number is written back in its plain form;
@@ -383,8 +389,7 @@ void frm_Options::checkNumber(QLineEdit* box, std::optional<double> (*acceptable
                               const char* message, const char* procedure) {
     qelcommon::Trapped(qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Options", procedure),
                        [&] {
-                           std::optional<double> v = qel::ParseNumber(text(box));
-                           if (v) v = acceptable(*v);
+                           const std::optional<double> v = acceptedNumber(box, acceptable);
                            if (v)
                                box->setText(QString::fromStdString(qel::NumberToString(*v)));
                            else
@@ -437,9 +442,7 @@ bool frm_Options::boxesAcceptable() {
                  {tb_XMax, any, kXMaxMessage, ob_Endpoints->isChecked()}};
     for (const auto& b : boxes) {
         if (!b.used) continue;
-        std::optional<double> v = qel::ParseNumber(text(b.box));
-        if (v) v = b.acceptable(*v);
-        if (!v) {
+        if (!acceptedNumber(b.box, b.acceptable)) {
             refuse(b.box, b.message);
             return false;
         }
