@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -616,7 +617,7 @@ TEST_F(PlannerWindow, MenusAnswerAccessKeysF10AndCtrlQ) {
     }
     // Alt+O and Alt+A are commands of the bar itself: each opens its dialog.
     for (const Qt::Key key : {Qt::Key_O, Qt::Key_A}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         QApplication::setActiveWindow(w.get());
         w->tb_Confidence->setFocus();
         QString shown;

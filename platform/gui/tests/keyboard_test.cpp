@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -75,7 +76,7 @@ TEST(DialogKeys, CaptionsGetFreeKeysThatFocusTheirControls) {
     for (const auto& k : keys) {
         d.ok->setFocus();
         QTest::keyClick(d.ok, k.key, Qt::AltModifier);
-        EXPECT_EQ(QApplication::focusWidget(), k.control) << QTest::toString(k.key);
+        EXPECT_EQ(QApplication::focusWidget(), k.control) << QKeySequence(k.key).toString().toStdString();
     }
     // A second showing keys nothing twice.
     d.dialog.hide();
