@@ -9,6 +9,7 @@
 
 #include "qelSwatchbox3/ColorPicker.h"
 
+#include "qel/gui/picture_box.h"
 #include "qel/gui/tab_control.h"
 #include "qel/gui/toolbar.h"
 #include "qel/sheet/rangeformat.h"
