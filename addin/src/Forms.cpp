@@ -3,6 +3,7 @@
 #include "qelTavrin3/State.h"
 
 #include "common/EntryTrap.h"
+#include "qel/gui/keyboard.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,8 +23,9 @@ std::vector<QPointer<QWidget>>& LibraryForms() {
 
 void Remember(QWidget& form) {
     auto& forms = LibraryForms();
-    forms.erase(std::remove_if(forms.begin(), forms.end(), [](const QPointer<QWidget>& f) { return f.isNull(); }),
-                forms.end());
+    forms.erase(
+        std::remove_if(forms.begin(), forms.end(), [](const QPointer<QWidget>& f) { return f.isNull(); }),
+        forms.end());
     if (std::none_of(forms.begin(), forms.end(), [&](const QPointer<QWidget>& f) { return f == &form; }))
         forms.emplace_back(&form);
 }
@@ -42,6 +44,7 @@ QWidget* HostWindow() {
 
 int ShowModal(QDialog& dialog) {
     Remember(dialog);
+    qel::gui::DialogKeys(dialog);
     Parent(dialog, HostWindow());
     dialog.setWindowModality(Qt::ApplicationModal);
     return dialog.exec();
@@ -49,6 +52,7 @@ int ShowModal(QDialog& dialog) {
 
 void ShowModeless(QWidget& window) {
     Remember(window);
+    qel::gui::DialogKeys(window);
     window.show();
     if (QWidget* host = HostWindow(); host && window.parentWidget() != host) {
         Parent(window, host);

@@ -77,6 +77,7 @@ void frm_CommentHyperlink::Build() {
     BuildHyperlinkPanel();
 
     but_Close = Named(new QPushButton("Close", this), "but_Close");
+    but_Close->setDefault(true); // Enter presses it
     but_Close->setGeometry(324, 334, 88, 28);
     but_Close->raise();
 

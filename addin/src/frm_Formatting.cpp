@@ -100,6 +100,7 @@ void frm_Formatting::Build() {
     but_Default = Named(new QPushButton("Default", this), "but_Default");
     but_Default->setGeometry(6, 434, 96, 28);
     but_Apply = Named(new QPushButton("Apply", this), "but_Apply");
+    but_Apply->setDefault(true); // Enter presses it
     but_Apply->setGeometry(117, 434, 96, 28);
     but_CancelFont = Named(new QPushButton("Close", this), "but_CancelFont");
     but_CancelFont->setGeometry(228, 434, 96, 28);

@@ -158,6 +158,7 @@ void frm_MultiSort::Build() {
     BuildFrame(rows_, true);
     BuildFrame(columns_, false);
     but_Close = Named(new QPushButton("Close", this), "but_Close");
+    but_Close->setDefault(true); // Enter presses it
     but_Close->setGeometry(SortTwips(4200, 6600, 1335, 375));
     but_Close->setAutoDefault(false);
     setFixedSize(5670 / 15, 7080 / 15);

@@ -37,6 +37,7 @@ void frm_Toolbar::Build() {
     cb_FMEA = gui::Named(new QCheckBox("FMEA", qelFrameControl1), "cb_FMEA");
     cb_FMEA->setGeometry(windows::Twips(600, 1080, 1935, 255));
     but_OK = gui::Named(new QPushButton("Apply", this), "but_OK");
+    but_OK->setDefault(true); // Enter presses it
     but_OK->setGeometry(windows::Twips(120, 1680, 1335, 375));
     but_Cancel = gui::Named(new QPushButton("Close", this), "but_Cancel");
     but_Cancel->setGeometry(windows::Twips(1560, 1680, 1335, 375));

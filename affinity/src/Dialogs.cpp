@@ -5,6 +5,8 @@
 #include "qelAffinity3/frm_MoveIdeasToGroup.h"
 #include "qelAffinity3/frm_Options.h"
 
+#include "qel/gui/keyboard.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -39,6 +41,7 @@ QWidget* HostWindow() {
 
 void ShowModal(Form& dialog) {
     QPointer<Form> shown(&dialog);
+    qel::gui::DialogKeys(dialog);
     if (Hook()) {
         Hook()(dialog);
     } else {

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -157,6 +158,7 @@ void frm_AffinityItem::Build() {
     but_Clear = button("but_Clear", "Clear", 70);
     but_Default = button("but_Default", "Default", 100);
     but_Cancel = button("but_Cancel", "Close", 178);
+    but_Add->setDefault(true); // Enter adds, or applies
 
     ColorPalette1 = new qelSwatchbox3::ColorPalette(this);
     ColorPalette1->setObjectName("ColorPalette1");
@@ -523,6 +525,7 @@ void frm_AffinityItem::but_Delete_Click() {
             }
             but_Delete->hide();
             but_Delete2->show();
+            but_Delete2->setDefault(true); // Enter now deletes by the method chosen
             SetHeightTwips(kDeleteStepHeight);
             Form_Resize();
             qelFrame_DeleteMethod->show();
@@ -566,6 +569,23 @@ void frm_AffinityItem::showEvent(QShowEvent* event) {
 }
 
 bool frm_AffinityItem::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the text presses the default button, as it would in a one-line
+    // box; Shift or Ctrl with it starts a new line of the text.
+    if (watched == tb_Text && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
+                tb_Text->textCursor().insertText("\n");
+            } else {
+                for (QPushButton* b : findChildren<QPushButton*>())
+                    if (b->isDefault() && b->isVisible() && b->isEnabled()) {
+                        b->click();
+                        break;
+                    }
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == tb_Text) {
             Highlight(true, false);

@@ -46,6 +46,7 @@ void frm_MoveIdeasToGroup::Build() {
     sgrid_Groups->setObjectName("sgrid_Groups");
     sgrid_Groups->setGeometry(10, 40, 388, 154);
     but_Move = new QPushButton("Move", this);
+    but_Move->setDefault(true); // Enter presses it
     but_Move->setObjectName("but_Move");
     but_Move->setAutoDefault(false);
     but_Move->setGeometry(254, 216, 76, 26);

@@ -118,6 +118,7 @@ void frm_Options::Build() {
     tb_GroupWidth->setPalette(face);
 
     but_Apply = new QPushButton("Apply", this);
+    but_Apply->setDefault(true); // Enter presses it
     but_Apply->setObjectName("but_Apply");
     but_Apply->setAutoDefault(false);
     but_Apply->setGeometry(190, 228, 76, 26);

@@ -8,6 +8,9 @@
 
 #include "common/MExceptionHandler.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
 #include <QTextEdit>
 
 #include <functional>
@@ -202,6 +205,35 @@ TEST_F(ClassTest, MembersWithoutADescriptionOpenTheItemDialog) {
                            "frm_AffinityItem: Add Idea (3)", "frm_AffinityItem: Add Group (2)",
                            "frm_AffinityItem: Add Problem Statement (1)",
                            "frm_AffinityItem: Add Solution (4)", "frm_AffinityItem: Add Segment (5)"}));
+}
+
+// Add Group from the keyboard alone: Tab leaves the text instead of typing
+// into it, Shift+Enter starts a new line, Enter presses Add, Esc closes.
+TEST_F(ClassTest, AddGroupWorksFromTheKeyboardAlone) {
+    Diagram();
+    SetShowHook([&](QDialog& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        auto* text = d.findChild<QTextEdit*>("tb_Text");
+        ASSERT_NE(text, nullptr);
+        text->setFocus();
+        QTest::keyClicks(text, "Costs");
+        QTest::keyClick(text, Qt::Key_Tab);
+        EXPECT_EQ(text->toPlainText(), "Costs") << "no tab typed";
+        EXPECT_EQ(QApplication::focusWidget(), d.findChild<QComboBox*>("dd_Font2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), text);
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(text, "Energy");
+        QTest::keyClick(text, Qt::Key_Return);
+        EXPECT_EQ(text->textCursor().selectedText(), QString("Costs") + QChar::ParagraphSeparator + "Energy")
+            << "added: the text is selected for the next";
+        QTest::keyClick(text, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+    });
+    affinity->AddGroup();
+    EXPECT_EQ(S("G_1").TextFrame.Text, "Costs\nEnergy");
 }
 
 TEST_F(ClassTest, AGivenProblemStatementDoesNotReplaceTheOneThere) {

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -271,6 +273,13 @@ void ColorPicker::paintEvent(QPaintEvent*) {
             DrawEdgeRect(p, 0, 0, W, H, BDR_SUNKENOUTER, BF_RECT);
         }
         break;
+    }
+    // A picker reached by Tab shows that it has the focus (Space opens it).
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
     }
 }
 

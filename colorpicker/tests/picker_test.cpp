@@ -8,7 +8,10 @@
 #include "qel/index.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -370,3 +373,22 @@ TEST(ColorPickerControl, LoadPaletteReplacesTheFirstColoursAndAFailedLoadNothing
 }
 
 } // namespace
+
+// A picker reached from the keyboard shows that it has the focus.
+TEST(ColorPickerControl, TheFocusShows) {
+    QWidget window;
+    auto* picker = new ColorPicker(&window);
+    picker->setGeometry(10, 10, 64, 24);
+    auto* other = new ColorPicker(&window);
+    other->setGeometry(10, 40, 64, 24);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus(Qt::TabFocusReason);
+    const QImage plain = picker->grab().toImage();
+    QTest::keyClick(other, Qt::Key_Tab);
+    ASSERT_TRUE(picker->hasFocus());
+    EXPECT_NE(picker->grab().toImage(), plain);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(picker->grab().toImage(), plain) << "the mark goes with the focus";
+}

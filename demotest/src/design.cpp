@@ -7,6 +7,9 @@
 #include "qel/variant.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace qelProofwell {
 
@@ -17,12 +20,18 @@ namespace {
 
 std::string Shown(double value, const PlannerForm& form) {
     const std::string pattern = qelcommon::m_Interface::FormatDec(form.AppDecPlaces);
-    std::string shown = qelcommon::FormatNumber(value, pattern);
-    // A result that is not zero never shows as one: where the decimals set
-    // would round it to 0, it shows in scientific notation with as many.
-    const bool allZero = shown.find_first_of("123456789") == std::string::npos;
-    if (value != 0 && !pattern.empty() && allZero) shown = qelcommon::FormatNumber(value, pattern + "E+00");
-    return shown;
+    const std::string shown = qelcommon::FormatNumber(value, pattern);
+    // A result that is not zero shows at least two of its digits: where the
+    // decimals set leave a value below one fewer (5.13E-05 as 0.0001, 0.5 as 1,
+    // or anything as 0), it shows in scientific notation with as many decimals.
+    // Below one is judged on the 15-digit value, as the rounding is.
+    if (value == 0 || pattern.empty()) return shown;
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.14e", std::fabs(value));
+    if (std::strtod(digits, nullptr) >= 1.0) return shown;
+    const std::size_t first = shown.find_first_of("123456789");
+    if (first != std::string::npos && shown.size() - first >= 2) return shown;
+    return qelcommon::FormatNumber(value, pattern + "E+00");
 }
 
 std::string DecimalText(double value) {
@@ -59,6 +68,17 @@ std::string FailsResult(const std::string& fails, PlannerEffects& fx) {
 std::string UnitsResult(const std::string& units, PlannerEffects& fx) {
     if (units == kNoTestUnitsReachGoal) fx.warning = kNoTestUnitsReachGoalMessage;
     return units;
+}
+
+// A scale or test time that a double cannot hold: the warning says which, and
+// the box that leads there (the Weibull shape, or the exponential goal's time) turns red.
+bool Representable(double v) {
+    return std::isfinite(v) && std::fabs(v) >= std::numeric_limits<double>::min();
+}
+void RefuseOutOfRange(PlannerForm& form, PlannerEffects& fx, const std::string& what, bool weibull) {
+    fx.warning = what + " is beyond the range of numbers (1E-307 to 1E+308) for these values. " +
+                 (weibull ? "Please enter a larger Beta." : "Please change the goal.");
+    SetRed(form, weibull ? Box::DistAssump : Box::DemoTimeMTBF, true);
 }
 
 } // namespace
@@ -250,19 +270,23 @@ void CalculateParametric(PlannerForm& form, PlannerEffects& fx) {
         ParametricInputs in;
         if (!ReadGoal(form, fx, weibull, in) || !ReadFind(form, fx, in)) return;
 
-        // The characteristic life of a population that just meets the goal.
-        const double eta =
-            form.goal == Goal::MTBF
-                ? qel::CheckedDivide(in.goalTime, std::exp(m_NumRecipes::gammaln(1.0 / in.beta + 1.0)))
-                : qel::CheckedFinite(
-                      qel::CheckedDivide(in.goalTime, std::pow(-std::log(in.reliability), 1.0 / in.beta)));
+        // The characteristic life of a population that just meets the goal. A
+        // small shape with a goal near certainty takes it beyond the doubles.
+        const double eta = form.goal == Goal::MTBF
+                               ? in.goalTime / std::exp(m_NumRecipes::gammaln(1.0 / in.beta + 1.0))
+                               : in.goalTime / std::pow(-std::log(in.reliability), 1.0 / in.beta);
+        const double scale = weibull ? eta : 1.0 / eta;
+        if (!Representable(eta) || !Representable(scale))
+            return RefuseOutOfRange(form, fx, weibull ? "Eta" : "Lamda", weibull);
         // Reliability of one unit of that population over the test time.
         const double Rt = std::exp(-std::pow(in.t / eta, in.beta));
         std::string result;
         switch (form.find) {
         case Find::TestTime: {
             const double R = BinomialTest_GetRtest(in.C, in.n, in.f);
-            result = Shown(qel::CheckedFinite(eta * std::pow(-std::log(R), 1.0 / in.beta)), form);
+            const double t = eta * std::pow(-std::log(R), 1.0 / in.beta);
+            if (!Representable(t)) return RefuseOutOfRange(form, fx, "The test time per unit", weibull);
+            result = Shown(t, form);
             break;
         }
         case Find::TestUnits:
@@ -277,7 +301,7 @@ void CalculateParametric(PlannerForm& form, PlannerEffects& fx) {
         case Find::None:
             return;
         }
-        form.tb_CalcDistAssump = Shown(weibull ? eta : qel::CheckedDivide(1.0, eta), form);
+        form.tb_CalcDistAssump = Shown(scale, form);
         form.tb_Result = result;
     } catch (...) {
         RecordError(fx, "CalculateParametric");

@@ -142,8 +142,8 @@ struct ParamCase {
 
 TEST(WeibullDesign, Results) {
     const ParamCase cases[] = {
-        {Param("Exponential", Goal::MTBF, "", "1000", "", Find::TestUnits, "100", "0", "", "90"), 3, "0.001",
-         "24"},
+        {Param("Exponential", Goal::MTBF, "", "1000", "", Find::TestUnits, "100", "0", "", "90"), 3,
+         "1.000E-03", "24"},
         {Param("Exponential", Goal::MTBF, "", "1000", "", Find::Confidence, "100", "24", "0", ""), 2,
          "1.00E-03", "90.93"},
         {Param("Exponential", Goal::MTBF, "", "1000", "", Find::Failures, "100", "40", "", "90"), 2,
@@ -170,18 +170,30 @@ TEST(WeibullDesign, Results) {
     }
 }
 
-// Lambda, 1 / MTBF, with the decimals set: a value the decimals would round
-// to 0 shows in scientific notation with as many decimals.
+// Lambda, 1 / MTBF, with the decimals set: a value below one whose first digit
+// the decimals would put in their last place, or round away, shows in
+// scientific notation with as many decimals.
 struct LambdaCase {
     const char* mtbf;
     int decimals;
     const char* shown;
 };
 
-TEST(ExponentialDesign, LambdaNeverShowsAsZero) {
+TEST(ExponentialDesign, LambdaShowsAtLeastTwoDigits) {
     const LambdaCase cases[] = {
-        {"10000000", 2, "1.00E-07"},     {"2", 2, "0.50"},      {"10000000", 0, "1E-07"},
-        {"10000000", 6, "1.000000E-07"}, {"1000", 4, "0.0010"}, {"3", 0, "3E-01"},
+        {"10000000", 2, "1.00E-07"},
+        {"2", 2, "0.50"},
+        {"10000000", 0, "1E-07"},
+        {"10000000", 6, "1.000000E-07"},
+        {"1000", 4, "0.0010"},
+        {"3", 0, "3E-01"},
+        // One digit left: 0.0001, 0.0005, 0.05 and 1 before.
+        {"19493", 4, "5.1300E-05"},
+        {"2000", 4, "5.0000E-04"},
+        {"20", 2, "5.00E-02"},
+        {"2", 0, "5E-01"},
+        {"0.5", 0, "2"},
+        {"0.5", 1, "2.0"},
     };
     for (const LambdaCase& c : cases) {
         PlannerForm f =
@@ -191,6 +203,54 @@ TEST(ExponentialDesign, LambdaNeverShowsAsZero) {
         EXPECT_EQ(r.form.tb_CalcDistAssump, c.shown)
             << "MTBF " << c.mtbf << ", " << c.decimals << " decimals";
         EXPECT_TRUE(r.fx.errors.empty());
+    }
+}
+
+// A scale or test time beyond what a double holds is the user's input to
+// change, not a program error: the warning names the quantity and what to
+// change, the box that leads there turns red, nothing is computed or shown.
+struct RangeCase {
+    const char* name;
+    PlannerForm form;
+    const char* warning;
+    Box red;
+};
+
+TEST(WeibullDesign, ValuesBeyondTheDoublesAreNamedNotReportedAsErrors) {
+    const std::string range = " is beyond the range of numbers (1E-307 to 1E+308) for these values. ";
+    const RangeCase cases[] = {
+        {"eta below: (-ln 0.9999999)^50 is 0",
+         Param("Weibull", Goal::Reliability, "99.99999", "1000", "0.02", Find::TestUnits, "1e49", "0", "",
+               "90"),
+         "Eta", Box::DistAssump},
+        {"eta above 1E308",
+         Param("Weibull", Goal::Reliability, "99.9999", "1e49", "0.02", Find::Confidence, "1e49", "10", "0",
+               ""),
+         "Eta", Box::DistAssump},
+        {"eta of a tiny MTBF below 1E-307",
+         Param("Weibull", Goal::MTBF, "", "1e-300", "0.02", Find::Failures, "1", "10", "", "90"), "Eta",
+         Box::DistAssump},
+        {"test time per unit below 1E-307",
+         Param("Weibull", Goal::Reliability, "90", "1000", "0.02", Find::TestTime, "1000000000", "0", "",
+               "90"),
+         "The test time per unit", Box::DistAssump},
+        {"lamda of a subnormal MTBF",
+         Param("Exponential", Goal::MTBF, "", "1e-320", "", Find::TestUnits, "1", "0", "", "90"), "Lamda",
+         Box::DemoTimeMTBF},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlannerForm f = c.form;
+        f.tb_CalcDistAssump = "shown before";
+        Outcome r = Calc(f);
+        ASSERT_TRUE(r.fx.warning);
+        const bool weibull = c.form.dd_Distribution == "Weibull";
+        EXPECT_EQ(*r.fx.warning,
+                  c.warning + range + (weibull ? "Please enter a larger Beta." : "Please change the goal."));
+        EXPECT_TRUE(r.fx.errors.empty());
+        EXPECT_TRUE(r.form.IsRed(c.red));
+        EXPECT_EQ(r.form.tb_Result, "");
+        EXPECT_EQ(r.form.tb_CalcDistAssump, "shown before");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "qelTRIZ3/State.h"
 
 #include "qel/error.h"
+#include "qel/gui/keyboard.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -30,8 +31,17 @@ void ShowModeless(QWidget& window) {
         const QRect main = host->geometry();
         window.move(std::max(main.left(), main.right() - window.width() - 40), main.top() + 120);
     }
+    qel::gui::DialogKeys(window);
     window.show();
     window.raise();
+    // The window takes the keys at once, rather than leaving them to the sheet.
+    window.activateWindow();
+    if (!window.focusWidget())
+        for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&window)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
 }
 
 LineControl::LineControl(QWidget* parent, QColor color) : QWidget(parent), color_(color) {

@@ -71,6 +71,7 @@ void frm_TRIZOptions::Build() {
     page->addStretch(1);
 
     but_OK = new QPushButton("OK", this);
+    but_OK->setDefault(true); // Enter presses it
     but_OK->setObjectName("but_OK");
     but_Cancel = new QPushButton("Cancel", this);
     but_Cancel->setObjectName("but_Cancel");

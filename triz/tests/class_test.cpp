@@ -67,6 +67,24 @@ TEST_F(ClassTest, EachShowMakesAnErrorHandlerAndTheFilterIsHeldOnce) {
     EXPECT_EQ(filter::Holders(), 0);
 }
 
+// The window takes the keys as it opens, not the sheet behind it: it is the
+// active window and one of its controls has the focus.
+TEST_F(ClassTest, TheWindowOpensWithTheFocus) {
+    QWidget sheet;
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_EQ(QApplication::activeWindow(), &sheet);
+    TRIZ().ShowTRIZ();
+    QApplication::processEvents(); // the activation is the window system's answer
+    qelTRIZ3::frm_TRIZ* window = TRIZ::Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), window);
+    ASSERT_NE(window->focusWidget(), nullptr);
+    EXPECT_TRUE(window->isAncestorOf(window->focusWidget()));
+    EXPECT_EQ(QApplication::focusWidget(), window->focusWidget());
+    CloseWindow();
+}
+
 TEST_F(ClassTest, ClosingTheWindowLeavesTheAddinsHoldOnTheFilter) {
     {
         qelTavrin3::Tavrin tavrin;

@@ -24,9 +24,9 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -210,6 +210,7 @@ void frm_ImportanceCheckQuick::Build() {
     ud_Iterations->BuddyControl(tb_Iterations);
     but_Calculate = Named(new QPushButton("Calculate"), "but_Calculate");
     but_OK = Named(new QPushButton("OK"), "but_OK");
+    but_OK->setDefault(true); // Enter presses it
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblIterations);
     buttons->addWidget(tb_Iterations);

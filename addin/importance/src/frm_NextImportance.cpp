@@ -89,6 +89,7 @@ void frm_NextImportance::Build() {
     StatusBar1 = Named(new qel::gui::StatusBar, "StatusBar1");
     StatusBar1->AddPanel();
     but_Create = Named(new QPushButton("OK"), "but_Create");
+    but_Create->setDefault(true); // Enter presses it
     but_Cancel = Named(new QPushButton("Cancel"), "but_Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

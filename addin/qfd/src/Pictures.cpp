@@ -147,6 +147,7 @@ bool FocusWatch::eventFilter(QObject* watched, QEvent* event) {
 OptionButtons LayOutOptions(QDialog& dialog, qel::gui::qelTabControl* tabs, int width, int height) {
     OptionButtons b{Named(new QPushButton("Apply"), "but_Apply"), Named(new QPushButton("OK"), "but_OK"),
                     Named(new QPushButton("Close"), "but_Cancel")};
+    b.ok->setDefault(true); // Enter presses it
     auto* buttons = new QVBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* button : {b.apply, b.ok, b.cancel}) {

@@ -84,6 +84,7 @@ void frm_QFDCheck::Build() {
     details->addWidget(vbalGrid2, 1);
     but_SaveasCellNote = m_QFD::gui::Named(new QPushButton("Save as Cell Note"), "but_SaveasCellNote");
     but_Cancel = m_QFD::gui::Named(new QPushButton("Close"), "but_Cancel");
+    but_Cancel->setDefault(true); // Enter presses it
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(but_SaveasCellNote);
@@ -134,8 +135,10 @@ void frm_QFDCheck::Form_Load() {
             int row = vbalGrid1->AddRow();
             vbalGrid1->CellDetails(row, "Icon", QString(), DT_CENTER, 0);
             vbalGrid1->CellDetails(row, "Problem", QString::fromUtf8(m_QFD::Rule(check).text),
-                                   DT_SINGLELINE | DT_WORD_ELLIPSIS, -1, std::nullopt, std::nullopt, Tahoma(8));
-            vbalGrid1->CellDetails(row, "Status", QString(), DT_CENTER, -1, std::nullopt, std::nullopt, Tahoma(8));
+                                   DT_SINGLELINE | DT_WORD_ELLIPSIS, -1, std::nullopt, std::nullopt,
+                                   Tahoma(8));
+            vbalGrid1->CellDetails(row, "Status", QString(), DT_CENTER, -1, std::nullopt, std::nullopt,
+                                   Tahoma(8));
         }
         vbalGrid1->Redraw(true);
         lb_ProbTitle->setText("");
@@ -219,17 +222,20 @@ void frm_QFDCheck::vbalGrid1_SelectionChange(int row, int) {
                 const QString number = Text(f.number);
                 QString text = Text(f.text);
                 if (text.isEmpty()) text = QString(a.items).chopped(1) + " " + number;
-                vbalGrid2->CellDetails(r, "Number", number, DT_CENTER | DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt,
+                vbalGrid2->CellDetails(r, "Number", number, DT_CENTER | DT_END_ELLIPSIS, -1, std::nullopt,
+                                       std::nullopt, Tahoma(8));
+                vbalGrid2->CellDetails(r, "Problem", text, DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt,
                                        Tahoma(8));
-                vbalGrid2->CellDetails(r, "Problem", text, DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt, Tahoma(8));
             } else {
                 QString first = Text(f.label1), second = Text(f.label2);
                 if (first.isEmpty()) first = "How " + Text(f.number);
                 if (second.isEmpty()) second = "How " + Text(f.number2);
-                vbalGrid2->CellDetails(r, "How1", first, DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt, Tahoma(8));
-                vbalGrid2->CellDetails(r, "How2", second, DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt, Tahoma(8));
-                vbalGrid2->CellDetails(r, "Relationship", QString::fromStdString(f.mark), DT_CENTER, -1, std::nullopt,
-                                       std::nullopt, Tahoma(12, true));
+                vbalGrid2->CellDetails(r, "How1", first, DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt,
+                                       Tahoma(8));
+                vbalGrid2->CellDetails(r, "How2", second, DT_END_ELLIPSIS, -1, std::nullopt, std::nullopt,
+                                       Tahoma(8));
+                vbalGrid2->CellDetails(r, "Relationship", QString::fromStdString(f.mark), DT_CENTER, -1,
+                                       std::nullopt, std::nullopt, Tahoma(12, true));
             }
         }
     });

@@ -51,10 +51,12 @@ void frm_QFDGraphs::Build() {
     setObjectName("frm_QFDGraphs");
     setWindowTitle("QFD Graphs");
     setFixedSize(Twips(0, 0, 5520, 2415).size());
-    qelFrameControl1 = m_QFD::gui::Named(new qel::gui::qelFrameControl(" Select Graph(s) to Display ", this), "qelFrameControl1");
+    qelFrameControl1 = m_QFD::gui::Named(new qel::gui::qelFrameControl(" Select Graph(s) to Display ", this),
+                                         "qelFrameControl1");
     qelFrameControl1->setGeometry(Twips(120, 120, 3855, 2175));
     auto* frame = qelFrameControl1;
-    cb_ImportancePareto = m_QFD::gui::Named(new QCheckBox("Technical Importance Pareto", frame), "cb_ImportancePareto");
+    cb_ImportancePareto =
+        m_QFD::gui::Named(new QCheckBox("Technical Importance Pareto", frame), "cb_ImportancePareto");
     cb_ImportancePareto->setGeometry(Twips(480, 360, 3135, 375));
     cb_CompletenessPareto = m_QFD::gui::Named(new QCheckBox(frame), "cb_CompletenessPareto");
     cb_CompletenessPareto->setGeometry(Twips(480, 780, 255, 375));
@@ -65,10 +67,11 @@ void frm_QFDGraphs::Build() {
     but_Problem = m_QFD::gui::Named(new QToolButton(frame), "but_Problem");
     but_Problem->setGeometry(Twips(1920, 1200, 615, 315));
     but_Problem->setIcon(m_QFD::gui::ProblemIcon());
-    cb_ImportanceTrend = m_QFD::gui::Named(new QCheckBox("What Importance Trend", frame), "cb_ImportanceTrend");
+    cb_ImportanceTrend =
+        m_QFD::gui::Named(new QCheckBox("What Importance Trend", frame), "cb_ImportanceTrend");
     cb_ImportanceTrend->setGeometry(Twips(480, 1620, 3135, 375));
-    const QPixmap pictures[] = {m_QFD::gui::BarChartIcon(), m_QFD::gui::BarChartIcon(), m_QFD::gui::TargetTrendIcon(),
-                                m_QFD::gui::ImportanceTrendIcon()};
+    const QPixmap pictures[] = {m_QFD::gui::BarChartIcon(), m_QFD::gui::BarChartIcon(),
+                                m_QFD::gui::TargetTrendIcon(), m_QFD::gui::ImportanceTrendIcon()};
     QLabel** images[] = {&Image1, &Image2, &Image3, &Image4};
     const char* names[] = {"Image1", "Image2", "Image3", "Image4"};
     const int tops[] = {420, 840, 1260, 1680};
@@ -81,6 +84,7 @@ void frm_QFDGraphs::Build() {
     but_Apply = m_QFD::gui::Named(new QPushButton("Apply", this), "but_Apply");
     but_Apply->setGeometry(Twips(4080, 960, 1335, 375));
     but_OK = m_QFD::gui::Named(new QPushButton("OK", this), "but_OK");
+    but_OK->setDefault(true); // Enter presses it
     but_OK->setGeometry(Twips(4080, 1440, 1335, 375));
     but_Cancel = m_QFD::gui::Named(new QPushButton("Close", this), "but_Cancel");
     but_Cancel->setGeometry(Twips(4080, 1920, 1335, 375));
@@ -109,9 +113,9 @@ void frm_QFDGraphs::Build() {
     auto* focus = new m_QFD::gui::FocusWatch(this, [this](QWidget* w) {
         qelFrameControl1->Focus(w != but_OK && w != but_Cancel && w != but_Apply);
     });
-    for (QWidget* w : std::initializer_list<QWidget*>{cb_ImportancePareto, cb_CompletenessPareto, dd_Completeness,
-                                                     cb_TargetTrend, but_Problem, cb_ImportanceTrend, but_Apply,
-                                                     but_OK, but_Cancel})
+    for (QWidget* w : std::initializer_list<QWidget*>{cb_ImportancePareto, cb_CompletenessPareto,
+                                                      dd_Completeness, cb_TargetTrend, but_Problem,
+                                                      cb_ImportanceTrend, but_Apply, but_OK, but_Cancel})
         focus->Watch(w);
 }
 
@@ -177,9 +181,10 @@ void frm_QFDGraphs::but_Cancel_Click() {
 
 void frm_QFDGraphs::but_Problem_Click() {
     qelcommon::Trapped(HandOver, "frm_QFDGraphs.but_Problem_Click", [&] {
-        qel::MsgBox("This feature is not available in Excel 97 due to memory limitations and a catastrophic charting "
-                    "bug.\nTo use this feature, you must be running Excel 2000 or higher.",
-                    qel::vbInformation | qel::vbOKOnly, "Tavrin Warning");
+        qel::MsgBox(
+            "This feature is not available in Excel 97 due to memory limitations and a catastrophic charting "
+            "bug.\nTo use this feature, you must be running Excel 2000 or higher.",
+            qel::vbInformation | qel::vbOKOnly, "Tavrin Warning");
     });
 }
 

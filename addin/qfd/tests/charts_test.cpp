@@ -3,6 +3,7 @@
 #include "qfd_fixture.h"
 
 #include "qelTavrin3/Bracket.h"
+#include "qelTavrin3/Forms.h"
 #include "qelTavrin3/QFDGraphs.h"
 #include "qelTavrin3/QFDOptions.h"
 #include "qelTavrin3/Settings.h"
@@ -15,10 +16,13 @@
 #include "qel/sheet/testing/chart_pixels.h"
 #include "qel/sheet/window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -34,8 +38,8 @@ using Choice = frm_QFDGraphs::Model;
 void FillHowValues(qelxl::Worksheet& ws) {
     Edit(ws, [](qelxl::Worksheet& s, const Layout& l) {
         for (long j = 1; j <= l.H; ++j)
-            for (long r : {l.USLRow(), l.TargetRow(), l.LSLRow(), l.CompetitorBenchmarkRow(1), l.CompetitorBenchmarkRow(2),
-                           l.CompetitorBenchmarkRow(3)})
+            for (long r : {l.USLRow(), l.TargetRow(), l.LSLRow(), l.CompetitorBenchmarkRow(1),
+                           l.CompetitorBenchmarkRow(2), l.CompetitorBenchmarkRow(3)})
                 s.Cells(r, l.HowColumn(j)).SetValue(static_cast<double>(10 * j + r % 7));
     });
 }
@@ -103,8 +107,9 @@ TEST_P(SeriesTexts, NameTheirCellsAndReadTheSameValues) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, SeriesTexts, ::testing::Values("QFD", "Team's QFD"),
-                         [](const auto& row) { return std::string(row.param)[0] == 'Q' ? "Plain" : "WithAnApostrophe"; });
+INSTANTIATE_TEST_SUITE_P(Sheets, SeriesTexts, ::testing::Values("QFD", "Team's QFD"), [](const auto& row) {
+    return std::string(row.param)[0] == 'Q' ? "Plain" : "WithAnApostrophe";
+});
 
 struct ChartCase {
     const char* name;
@@ -141,7 +146,12 @@ void ExpectBox(qelxl::ChartObject& c, double left, double top, double width, dou
 }
 
 const ChartCase kChartCases[] = {
-    {"ParetosBesideOneHow", 2, 1, {}, Only(true, true, false, false), 2,
+    {"ParetosBesideOneHow",
+     2,
+     1,
+     {},
+     Only(true, true, false, false),
+     2,
      [](qelxl::Worksheet& ws, const Layout& l) {
          qelxl::Range lane = ws.Columns(l.CompletenessParetoColumn());
          qelxl::ChartObject& importance = ws.ChartObjects().Item(2);
@@ -156,22 +166,34 @@ const ChartCase kChartCases[] = {
          EXPECT_FALSE(ws.Columns(l.CompletenessParetoColumn()).Hidden());
          EXPECT_FALSE(ws.Rows(l.ImportanceParetoRow()).Hidden());
      }},
-    {"ParetosBesideTwoHows", 3, 2, {}, Only(true, true, false, false), 2,
+    {"ParetosBesideTwoHows",
+     3,
+     2,
+     {},
+     Only(true, true, false, false),
+     2,
      [](qelxl::Worksheet& ws, const Layout& l) {
          const long lane = l.CompletenessParetoColumn();
          qelxl::ChartObject& importance = ws.ChartObjects().Item(2);
          ExpectBox(importance, ws.Columns(10).Left() - 3, ws.Rows(l.ImportanceParetoRow()).Top(),
-                   ws.Columns(12).Left() - ws.Columns(10).Left() + 6, ws.Rows(l.ImportanceParetoRow()).Height());
+                   ws.Columns(12).Left() - ws.Columns(10).Left() + 6,
+                   ws.Rows(l.ImportanceParetoRow()).Height());
          EXPECT_EQ(SeriesOf(importance), std::vector<std::string>{"=SERIES(,,QFD!$J$14:$K$14,1)"});
          qelxl::ChartObject& completeness = ws.ChartObjects().Item(1);
          ExpectBox(completeness, ws.Columns(lane).Left() + 1, ws.Rows(9).Top() - 3,
-                   ws.Columns(lane + 1).Left() - ws.Columns(lane).Left() - 1, ws.Rows(12).Top() - ws.Rows(9).Top() + 6);
+                   ws.Columns(lane + 1).Left() - ws.Columns(lane).Left() - 1,
+                   ws.Rows(12).Top() - ws.Rows(9).Top() + 6);
          EXPECT_EQ(SeriesOf(completeness), std::vector<std::string>{"=SERIES(,,QFD!$L$9:$L$11,1)"});
      }},
-    {"OneWhatTrendIsFlat", 1, 2, {}, Only(false, true, true, false), 2,
+    {"OneWhatTrendIsFlat",
+     1,
+     2,
+     {},
+     Only(false, true, true, false),
+     2,
      [](qelxl::Worksheet& ws, const Layout& l) {
-         ExpectBox(ws.ChartObjects().Item(1), ws.Columns(l.CompletenessParetoColumn()).Left() + 1, ws.Rows(9).Top() - 3,
-                   ws.ChartObjects().Item(1).Width, ws.Rows(9).Height() + 6);
+         ExpectBox(ws.ChartObjects().Item(1), ws.Columns(l.CompletenessParetoColumn()).Left() + 1,
+                   ws.Rows(9).Top() - 3, ws.ChartObjects().Item(1).Width, ws.Rows(9).Height() + 6);
          qelxl::ChartObject& trend = ws.ChartObjects().Item(2);
          ExpectBox(trend, ws.Columns(l.ImportanceTrendColumn()).Left() + 10, ws.Rows(9).Top() - 3,
                    ws.Columns(l.ImportanceTrendColumn()).Width() - 10, ws.Rows(9).Height() + 3);
@@ -196,7 +218,8 @@ const ChartCase kChartCases[] = {
      [](qelxl::Worksheet& ws, const Layout& l) {
          EXPECT_FALSE(ws.Columns(l.ImprovementRatioColumn()).Hidden());
          EXPECT_EQ(m_Interface::GetWhatParetoIndex(), 4);
-         EXPECT_EQ(SeriesOf(ws.ChartObjects().Item(1)), std::vector<std::string>{"=SERIES(,,QFD!$O$9:$O$10,1)"});
+         EXPECT_EQ(SeriesOf(ws.ChartObjects().Item(1)),
+                   std::vector<std::string>{"=SERIES(,,QFD!$O$9:$O$10,1)"});
      }},
     {"AHiddenTechnicalImportanceRowGivesNoChart", 2, 2,
      [](qelxl::Worksheet& ws, const Layout& l) {
@@ -207,8 +230,8 @@ const ChartCase kChartCases[] = {
      [](qelxl::Worksheet& ws, const Layout& l) { EXPECT_TRUE(ws.Rows(l.ImportanceParetoRow()).Hidden()); }},
     {"AllFourRatingColumnsHiddenGiveNoTrend", 3, 2,
      [](qelxl::Worksheet& ws, const Layout& l) {
-         for (long c : {Layout::kImportanceColumn, l.CompetitorImportanceColumn(1), l.CompetitorImportanceColumn(2),
-                        l.CompetitorImportanceColumn(3)})
+         for (long c : {Layout::kImportanceColumn, l.CompetitorImportanceColumn(1),
+                        l.CompetitorImportanceColumn(2), l.CompetitorImportanceColumn(3)})
              ws.Columns(c).SetHidden(true);
          ws.Shapes().Item("sh_WhatCompetitor2").Visible = false;
      },
@@ -240,8 +263,8 @@ const ChartCase kChartCases[] = {
      }},
     {"AllSixValueRowsHiddenGiveNoStrip", 2, 2,
      [](qelxl::Worksheet& ws, const Layout& l) {
-         for (long r : {l.USLRow(), l.TargetRow(), l.LSLRow(), l.CompetitorBenchmarkRow(1), l.CompetitorBenchmarkRow(2),
-                        l.CompetitorBenchmarkRow(3)})
+         for (long r : {l.USLRow(), l.TargetRow(), l.LSLRow(), l.CompetitorBenchmarkRow(1),
+                        l.CompetitorBenchmarkRow(2), l.CompetitorBenchmarkRow(3)})
              ws.Rows(r).SetHidden(true);
          ws.Rows(l.TargetTrendRow()).SetHidden(false);
          ws.Cells(1, 10).SetValue("kept");
@@ -280,12 +303,18 @@ const ChartCase kChartCases[] = {
          EXPECT_TRUE(ws.Shapes().Item("sh_LSL").Visible);
          EXPECT_TRUE(ws.Rows(l.AbsoluteTechnicalWeightRow()).Hidden()); // the placeholder row as it was
      }},
-    {"OneChartUnderEachHow", 2, 3, {}, Only(false, false, false, true), 3,
+    {"OneChartUnderEachHow",
+     2,
+     3,
+     {},
+     Only(false, false, false, true),
+     3,
      [](qelxl::Worksheet& ws, const Layout& l) {
          for (long k = 1; k <= 3; ++k) {
              const long c = l.HowColumn(k);
              ExpectBox(ws.ChartObjects().Item(k), ws.Columns(c).Left() - 3, ws.Rows(l.TargetTrendRow()).Top(),
-                       ws.Columns(c + 1).Left() - ws.Columns(c).Left() + 6, ws.Rows(l.TargetTrendRow()).Height());
+                       ws.Columns(c + 1).Left() - ws.Columns(c).Left() + 6,
+                       ws.Rows(l.TargetTrendRow()).Height());
              const qelxl::Chart& chart = ws.ChartObjects().Item(k).Chart();
              EXPECT_EQ(chart.ChartType, qelxl::xlLineMarkers);
              EXPECT_FALSE(chart.ChartArea.AutoScaleFont);
@@ -312,9 +341,10 @@ TEST_F(QfdTest, TheNinetySevenVersionHasNoTargetTrend) {
     EXPECT_FALSE(m.targetTrendEnabled);
     EXPECT_FALSE(m.targetTrend);
     dialog.but_Problem_Click();
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"Tavrin Warning: This feature is not available in Excel 97 due to memory "
-                                                "limitations and a catastrophic charting bug.\nTo use this feature, you "
-                                                "must be running Excel 2000 or higher."});
+    EXPECT_EQ(Boxes(), std::vector<std::string>{
+                           "Tavrin Warning: This feature is not available in Excel 97 due to memory "
+                           "limitations and a catastrophic charting bug.\nTo use this feature, you "
+                           "must be running Excel 2000 or higher."});
     dialog.but_OK_Click();
     EXPECT_FALSE(m_Interface::GetHowTrend());
     EXPECT_TRUE(ws.Rows(Counts().TargetTrendRow()).Hidden());
@@ -331,6 +361,26 @@ TEST_F(QfdTest, LaterVersionsWithAnEightKeepTheTargetTrend) {
     EXPECT_TRUE(m.targetTrendEnabled);
     EXPECT_TRUE(m.targetTrend);
     EXPECT_FALSE(Child<QPushButton>(dialog, "but_Apply").isVisibleTo(&dialog));
+}
+
+// The chooser from the keyboard alone, as it is shown: Space ticks a chart,
+// Enter presses OK.
+TEST_F(QfdTest, TheChooserWorksFromTheKeyboard) {
+    qelxl::Worksheet& ws = NewQFD(2, 2);
+    frm_QFDGraphs dialog;
+    ASSERT_FALSE(dialog.model().importancePareto);
+    QTimer::singleShot(0, [&] {
+        QApplication::setActiveWindow(&dialog);
+        auto& box = Child<QCheckBox>(dialog, "cb_ImportancePareto");
+        box.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&box, Qt::Key_Space);
+        EXPECT_TRUE(box.isChecked());
+        QTest::keyClick(&box, Qt::Key_Return);
+        if (dialog.isVisible()) dialog.reject(); // Enter did nothing: the test fails and goes on
+    });
+    ShowModal(dialog);
+    EXPECT_EQ(ws.ChartObjects().Count(), 1) << "the importance Pareto, drawn by OK";
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(QfdTest, ClearingEveryChartRemovesThemAll) {
@@ -415,10 +465,9 @@ TEST_P(StoredIndex, OutsideTheSixColumnsLoadsAsTheFirst) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, StoredIndex, ::testing::Values(0L, 7L, -3L),
-                         [](const auto& row) {
-                             return (row.param < 0 ? "IndexMinus" : "Index") + std::to_string(std::abs(row.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Indexes, StoredIndex, ::testing::Values(0L, 7L, -3L), [](const auto& row) {
+    return (row.param < 0 ? "IndexMinus" : "Index") + std::to_string(std::abs(row.param));
+});
 
 // The choices read from the settings and applied without a window: what is
 // chosen is stored and drawn, what is not has its lane hidden, and the caller
@@ -467,7 +516,8 @@ TEST_F(QfdTest, ClosingTheChooserChangesNothing) {
         dialog.setModel(Only(true, true, true, true));
         dialog.but_Cancel_Click();
     }
-    for (const std::string& d : Differences(before, Take(ws))) ADD_FAILURE() << d;
+    for (const std::string& d : Differences(before, Take(ws)))
+        ADD_FAILURE() << d;
     EXPECT_FALSE(m_Interface::GetPareto());
 }
 

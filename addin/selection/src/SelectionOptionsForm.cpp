@@ -75,6 +75,7 @@ void SelectionOptionsForm::Build() {
     format->setColumnStretch(3, 1);
 
     but_OK = Named(new QPushButton("OK"), "but_OK");
+    but_OK->setDefault(true); // Enter presses it
     but_Cancel = Named(new QPushButton("Close"), "but_Cancel");
     but_Apply = Named(new QPushButton("Apply"), "but_Apply");
     QBoxLayout* buttons = nullptr;

@@ -103,6 +103,7 @@ void frm_Expand::Build() {
     Image2 = Named(new QLabel, "Image2");
     Image2->setPixmap(GrowPicture());
     but_Apply = Named(new QPushButton("OK"), "but_Apply");
+    but_Apply->setDefault(true); // Enter presses it
     but_Cancel = Named(new QPushButton("Cancel"), "but_Cancel");
     auto* frames = new QHBoxLayout;
     frames->addWidget(qelFrameControl1);

@@ -54,6 +54,7 @@ void frm_NextPugh::Build() {
     optional->addWidget(tb_WorksheetName, 0, 1);
     optional->addWidget(cb_Overwrite, 1, 1);
     but_OK = Named(new QPushButton("OK"), "but_OK");
+    but_OK->setDefault(true); // Enter presses it
     but_Cancel = Named(new QPushButton("Cancel"), "but_Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(but_Recommended);

@@ -81,6 +81,7 @@ void frm_QELCheck::Build() {
     but_SaveasCellNote = Named(new QPushButton("Save as Cell Note", this), "but_SaveasCellNote");
     but_SaveasCellNote->setGeometry(Twips(120, 6360, 1575, 375));
     but_Cancel = Named(new QPushButton("Close", this), "but_Cancel");
+    but_Cancel->setDefault(true); // Enter presses it
     but_Cancel->setGeometry(Twips(5040, 6360, 1335, 375));
     ImageList1 = new qelImgList(this);
     ImageList1->setObjectName("ImageList1");

@@ -153,6 +153,7 @@ void frm_AffinityFlowDown::Build() {
                             TwipsRect(2760, 8640, 1215, 375), "TL");
     but_Close = PlaceTwips(Named(new QPushButton("Close"), "but_Close"), this,
                            TwipsRect(4080, 8640, 1215, 375), "TL");
+    but_Export->setDefault(true); // Enter presses it
     for (QPushButton* b : {but_Export, but_Close})
         b->setAutoDefault(false);
     lblO = PlaceTwips(Named(new QLabel, "lblO"), this, TwipsRect(5160, 8640, 495, 495), "TL");

@@ -119,6 +119,7 @@ void frm_NextQFD::Build() {
     StatusBar1 = Named(new qel::gui::StatusBar, "StatusBar1");
     StatusBar1->AddPanel();
     but_Create = Named(new QPushButton("OK"), "but_Create");
+    but_Create->setDefault(true); // Enter presses it
     but_Check = Named(new QPushButton("Check"), "but_Check");
     but_Export = Named(new QPushButton("Export"), "but_Export");
     but_Cancel = Named(new QPushButton("Cancel"), "but_Cancel");

@@ -60,6 +60,7 @@ void frm_QFDTemplate::Build() {
     StatusBar1->AddPanel("Postition:");
     StatusBar1->setToolTip("Returns staus of formula editor");
     but_Save = Named(new QPushButton("Save"), "but_Save");
+    but_Save->setDefault(true); // Enter presses it
     but_Cancel = Named(new QPushButton("Cancel"), "but_Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

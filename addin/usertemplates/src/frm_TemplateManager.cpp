@@ -282,6 +282,7 @@ frm_QFDToolbox::frm_QFDToolbox(QWidget* parent) : QWidget(parent) {
     Label1->setGeometry(TwipsRect(1920, 300, 2880, 900));
     Label1->setWordWrap(true);
     but_Close = Named(new QPushButton("Close", this), "but_Close");
+    but_Close->setDefault(true); // Enter presses it
     but_Close->setGeometry(TwipsRect(3705, 1590, 1335, 375));
     for (QPushButton* b : {but_TemplateManager, but_Close})
         b->setAutoDefault(false);

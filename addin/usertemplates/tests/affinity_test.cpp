@@ -7,6 +7,7 @@
 #include "affinity_sample.h"
 
 #include "qelTavrin3/Creation.h"
+#include "qelTavrin3/Forms.h"
 #include "qelTavrin3/Services.h"
 #include "qelTavrin3/Settings.h"
 #include "qelTavrin3/frm_AffinityFlowDown.h"
@@ -21,10 +22,13 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheetview/sheetview.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +288,25 @@ TEST_P(NewSheetTest, TheTickedTextsBecomeTheItemsInTreeOrder) {
     EXPECT_EQ(Differences(before, Take(diagram)), std::vector<std::string>{});
     EXPECT_EQ(Shapes(diagram), shapes);
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// Enter exports, as the Export button does, from the tree the user ticks in.
+TEST_F(AffinityFlowTest, EnterExports) {
+    Diagram();
+    frm_AffinityFlowDown d;
+    Tick(d, {"G_2#1"});
+    Choose(d, "dd_NewWorksheetType", "QFD");
+    Choose(d, "dd_AddAs", "Whats");
+    QTimer::singleShot(0, [&] {
+        QApplication::setActiveWindow(&d);
+        auto& tree = Find<qel::gui::qelTreeView>(d, "TreeView1");
+        tree.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&tree, Qt::Key_Return);
+        if (d.isVisible()) d.done(-1); // Enter did nothing: the test fails and goes on
+    });
+    qelTavrin3::ShowModal(d);
+    ASSERT_TRUE(Closed(d));
+    EXPECT_EQ(book->Worksheets().Item("QFD").Cells(9, 4).Text(), "Slow replies");
 }
 
 INSTANTIATE_TEST_SUITE_P(

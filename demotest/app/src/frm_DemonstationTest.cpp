@@ -9,11 +9,13 @@
 #include "common/gui/frm_About2.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
+#include "qel/gui/keyboard.h"
 #include "qel/msgbox.h"
 #include "qel/scope_exit.h"
 #include "qel/trail.h"
 #include "qel/variant.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
@@ -102,12 +104,16 @@ void frm_DemonstationTest::build() {
     font.setPointSizeF(8.25);
     setFont(font);
 
+    // Access keys (Alt+F, O, A) open the menus rather than typing into the box
+    // that has the focus; F10 opens File, Ctrl+Q exits.
     auto* menu = menuBar();
-    QMenu* file = menu->addMenu("File");
+    QMenu* file = menu->addMenu("&File");
+    file->setObjectName("mnuFile");
     mnuFile = file->menuAction();
-    mnuExit = file->addAction("Exit");
-    mnuOptions = menu->addAction("Options");
-    mnuAbout = menu->addAction("About");
+    mnuExit = file->addAction("E&xit");
+    mnuOptions = menu->addAction("&Options");
+    mnuAbout = menu->addAction("&About");
+    qel::gui::MenuKeys(*this, *mnuExit);
     connect(mnuExit, &QAction::triggered, this, &frm_DemonstationTest::mnuExit_Click);
     connect(mnuOptions, &QAction::triggered, this, &frm_DemonstationTest::mnuOptions_Click);
     connect(mnuAbout, &QAction::triggered, this, &frm_DemonstationTest::mnuAbout_Click);
@@ -530,6 +536,21 @@ void frm_DemonstationTest::but_Calculate_Click() {
         });
     // Disabled whatever the calculation did, until an input or a choice changes.
     but_Calculate->setEnabled(false);
+    keepFocusOnChoice();
+}
+
+// The button pressed from the keyboard gives the focus up as it is disabled.
+// Where the focus lands on an option that is not chosen, the arrows would move
+// it without choosing; it goes to the chosen option of that frame instead.
+void frm_DemonstationTest::keepFocusOnChoice() {
+    auto* option = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+    if (!option || option->isChecked() || option->window() != this) return;
+    for (QRadioButton* other :
+         option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        if (other->isChecked() && other->isVisible()) {
+            other->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 // ---- focus marking ------------------------------------------------------
@@ -581,6 +602,7 @@ void frm_DemonstationTest::mnuExit_Click() {
 
 std::unique_ptr<frm_Options> frm_DemonstationTest::PrepareOptions() {
     auto options = std::make_unique<frm_Options>(this, this);
+    qel::gui::DialogKeys(*options);
     if (app::AppDecPlaces >= 0 && app::AppDecPlaces < options->dd_Decimal->count())
         options->dd_Decimal->setCurrentIndex(app::AppDecPlaces);
     return options;

@@ -14,15 +14,19 @@
 #include "qel/gui/image_combo.h"
 #include "qel/msgbox.h"
 
+#include "qel_test_paths.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,7 +34,6 @@
 #include <map>
 #include <sstream>
 #include <unistd.h>
-#include "qel_test_paths.h"
 
 using namespace planner_test;
 using namespace qelProofwell;
@@ -197,10 +200,10 @@ TEST_F(PlannerWindow, FirstStartWithoutSettings) {
     EXPECT_EQ(Stored("Find"), "Test Time");
     EXPECT_EQ(w->windowTitle(), "Proofwell");
     EXPECT_EQ(app::AppDecPlaces, 0);
-    EXPECT_EQ(w->mnuFile->text(), "File");
-    EXPECT_EQ(w->mnuExit->text(), "Exit");
-    EXPECT_EQ(w->mnuOptions->text(), "Options");
-    EXPECT_EQ(w->mnuAbout->text(), "About");
+    EXPECT_EQ(w->mnuFile->text(), "&File");
+    EXPECT_EQ(w->mnuExit->text(), "E&xit");
+    EXPECT_EQ(w->mnuOptions->text(), "&Options");
+    EXPECT_EQ(w->mnuAbout->text(), "&About");
     EXPECT_EQ(w->qelFrame_ProofwellGoal->Caption(), " Reliability Test Goal ");
     EXPECT_EQ(w->qelFrame_DistributionAssumption->Caption(), " Distribution Assumption ");
     EXPECT_EQ(w->qelFrame_Find->Caption(), " Find ");
@@ -568,6 +571,69 @@ TEST_F(PlannerWindow, EnterPressesCalculateAndTheFocusStaysWhereItWas) {
     QTest::mouseClick(w->but_Calculate, Qt::LeftButton);
     EXPECT_EQ(w->tb_Result->text(), "996.68");
     EXPECT_EQ(QApplication::focusWidget(), w->tb_Calculate1);
+    EXPECT_EQ(script_.Count(), 0u);
+}
+
+// Calculate pressed from the keyboard gives up the focus as it is disabled; the
+// focus goes to the chosen option, so that the arrows choose another.
+TEST_F(PlannerWindow, AfterCalculateFromTheKeyboardTheFocusIsOnTheChosenOption) {
+    auto w = Open();
+    QApplication::setActiveWindow(w.get());
+    TypeWeibullExample(*w, "22", "0");
+    app::AppDecPlaces = 2;
+    SelectGoal(*w, "BX");
+    w->tb_Reliability->setText("10");
+    w->but_Calculate->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w->but_Calculate);
+    QTest::keyClick(w->but_Calculate, Qt::Key_Space);
+    EXPECT_EQ(w->tb_Result->text(), "996.68");
+    auto* option = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+    ASSERT_NE(option, nullptr);
+    EXPECT_TRUE(option->isChecked()) << option->text().toStdString();
+    EXPECT_EQ(option, w->ob_BX);
+    // The arrow chooses the next goal, and Calculate is enabled again.
+    QTest::keyClick(option, Qt::Key_Down);
+    EXPECT_TRUE(w->ob_MTBF->isChecked());
+    EXPECT_TRUE(w->but_Calculate->isEnabled());
+}
+
+// Alt with a menu's access key and F10 open the menus, Ctrl+Q exits; none
+// types into the box that has the focus.
+TEST_F(PlannerWindow, MenusAnswerAccessKeysF10AndCtrlQ) {
+    auto w = Open();
+    QApplication::setActiveWindow(w.get());
+    auto* file = w->findChild<QMenu*>("mnuFile");
+    ASSERT_NE(file, nullptr);
+    for (const QKeyCombination keys : {Qt::ALT | Qt::Key_F, QKeyCombination(Qt::Key_F10)}) {
+        SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        QApplication::setActiveWindow(w.get());
+        w->tb_Confidence->setFocus();
+        const QString typed = w->tb_Confidence->text();
+        QTest::keyClick(w->tb_Confidence, keys.key(), keys.keyboardModifiers());
+        EXPECT_TRUE(file->isVisible());
+        EXPECT_EQ(w->tb_Confidence->text(), typed);
+        QTest::keyClick(file, Qt::Key_Escape);
+        EXPECT_FALSE(file->isVisible());
+    }
+    // Alt+O and Alt+A are commands of the bar itself: each opens its dialog.
+    for (const Qt::Key key : {Qt::Key_O, Qt::Key_A}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QApplication::setActiveWindow(w.get());
+        w->tb_Confidence->setFocus();
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                shown = dialog->windowTitle();
+                dialog->close();
+            }
+        });
+        QTest::keyClick(w->tb_Confidence, key, Qt::AltModifier);
+        EXPECT_EQ(shown, key == Qt::Key_O ? "Options" : "About Proofwell");
+    }
+    QApplication::setActiveWindow(w.get());
+    w->tb_Confidence->setFocus();
+    QTest::keyClick(w->tb_Confidence, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w->isVisible()) << "Ctrl+Q is Exit";
     EXPECT_EQ(script_.Count(), 0u);
 }
 

@@ -8,6 +8,8 @@
 #include "qelFMEA/frm_Options2.h"
 #include "qelFMEA/frm_Sort.h"
 
+#include "qel/gui/keyboard.h"
+
 namespace qelFMEA {
 
 namespace {
@@ -37,6 +39,7 @@ QWidget* HostWindow() {
 }
 
 int ShowModal(QDialog& dialog) {
+    qel::gui::DialogKeys(dialog);
     if (QWidget* host = HostWindow(); host && dialog.parentWidget() != host)
         dialog.setParent(host, dialog.windowFlags() | Qt::Dialog);
     dialog.setWindowModality(Qt::ApplicationModal);

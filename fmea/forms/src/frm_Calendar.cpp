@@ -80,6 +80,7 @@ void frm_Calendar::Build() {
 
     but_Apply = Named(new QPushButton("Apply"), "but_Apply");
     but_OK = Named(new QPushButton("OK"), "but_OK");
+    but_OK->setDefault(true); // Enter presses it
     but_Cancel = Named(new QPushButton("Close"), "but_Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -95,6 +96,10 @@ void frm_Calendar::Build() {
     connect(cb_ShowWeek, &QCheckBox::stateChanged, this, [this] { cb_ShowWeek_Click(); });
     connect(MonthView1, &QCalendarWidget::clicked, this, [this] { MonthView1_DateClick(); });
     connect(MonthView1, &QCalendarWidget::selectionChanged, this, [this] { MonthView1_SelChange(); });
+    // The calendar keeps Enter for itself: there it takes the day, as OK does.
+    connect(MonthView1, &QCalendarWidget::activated, this, [this] {
+        if (but_OK->isEnabled()) but_OK->click();
+    });
     connect(DTPicker1, &QDateEdit::dateChanged, this, [this] { DTPicker1_Change(); });
     connect(but_Apply, &QPushButton::clicked, this, [this] { but_Apply_Click(); });
     connect(but_OK, &QPushButton::clicked, this, [this] { but_OK_Click(); });

@@ -94,6 +94,7 @@ void frm_Definitions::Build() {
         connect(grid, &g::vbalGrid::DblClick, this, [this, k](int row, int) { sGrid_DblClick(k + 1, row); });
     }
     but_Close = Named(new QPushButton("Close", this), "but_Close");
+    but_Close->setDefault(true); // Enter presses it
     but_Close->setGeometry(311, 364, 81, 25);
     but_Close->setAutoDefault(false);
     Tag(but_Close, "TL");
@@ -189,7 +190,8 @@ void frm_Definitions::sGrid_DblClick(long kind, int row) {
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         qelxl::Application* app = State().ExcelInstance;
         if (!ws || !app || row < 1 || row > Grid(kind)->Rows()) return;
-        if (!forms::WriteRank(*ws, app->ActiveCell(), kind, Grid(kind)->CellText(row, 1).toStdString())) return;
+        if (!forms::WriteRank(*ws, app->ActiveCell(), kind, Grid(kind)->CellText(row, 1).toStdString()))
+            return;
         accept();
     });
 }

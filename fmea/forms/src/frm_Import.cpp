@@ -203,6 +203,7 @@ void frm_Import::Build() {
         b->setAutoDefault(false);
         b->setFont(forms::DialogFont());
     }
+    but_Import->setDefault(true);
     lblO = Place(new QWidget, "lblO", this, 450, 522, 14, 14, "TL");
     (new QSizeGrip(lblO))->setGeometry(0, 0, 14, 14);
 
@@ -212,6 +213,7 @@ void frm_Import::Build() {
     connect(tb_RowColFilter, &g::qelToolbar::ButtonClick, this, &frm_Import::tb_RowColFilter_ButtonClick);
     connect(tb_Relationship, &g::qelToolbar::ButtonClick, this, &frm_Import::tb_Relationship_ButtonClick);
     connect(sGrid1, &g::vbalGrid::MouseUp, this, [this] { sGrid1_MouseUp(); });
+    connect(sGrid1, &g::vbalGrid::KeyDown, this, &frm_Import::sGrid1_KeyDown);
     connect(sGrid1, &g::vbalGrid::SelectionChange, this, &frm_Import::sGrid1_SelectionChange);
     connect(but_All, &QPushButton::clicked, this, &frm_Import::but_All_Click);
     connect(but_None, &QPushButton::clicked, this, &frm_Import::but_None_Click);
@@ -419,13 +421,21 @@ void frm_Import::tb_Relationship_ButtonClick(int index) {
     });
 }
 
+void frm_Import::toggleSelectedCheck() {
+    if (sGrid1->Rows() == 0 || sGrid1->SelectedCol() == 0) return;
+    const int row = sGrid1->SelectedRow();
+    const int check = sGrid1->CellIcon(row, "Check");
+    if (check == ic::Ticked) sGrid1->CellIcon(row, "Check", ic::Unticked);
+    if (check == ic::Unticked) sGrid1->CellIcon(row, "Check", ic::Ticked);
+}
+
 void frm_Import::sGrid1_MouseUp() {
-    qelcommon::Trapped(HandOver, "frm_Import.sGrid1_MouseUp", [&] {
-        if (sGrid1->Rows() == 0 || sGrid1->SelectedCol() == 0) return;
-        const int row = sGrid1->SelectedRow();
-        const int check = sGrid1->CellIcon(row, "Check");
-        if (check == ic::Ticked) sGrid1->CellIcon(row, "Check", ic::Unticked);
-        if (check == ic::Unticked) sGrid1->CellIcon(row, "Check", ic::Ticked);
+    qelcommon::Trapped(HandOver, "frm_Import.sGrid1_MouseUp", [&] { toggleSelectedCheck(); });
+}
+
+void frm_Import::sGrid1_KeyDown(int key, int shift) {
+    qelcommon::Trapped(HandOver, "frm_Import.sGrid1_KeyDown", [&] {
+        if (key == Qt::Key_Space && shift == 0) toggleSelectedCheck();
     });
 }
 

@@ -127,6 +127,7 @@ void frm_Options2::Build() {
     BuildColourMode();
     but_Apply = Place(new QPushButton("Apply"), "but_Apply", this, 257, 582, 75, 26, "TL");
     but_OK = Place(new QPushButton("OK"), "but_OK", this, 337, 582, 75, 26, "TL");
+    but_OK->setDefault(true); // Enter presses it
     but_Close = Place(new QPushButton("Close"), "but_Close", this, 417, 582, 75, 26, "TL");
     for (QPushButton* b : {but_Apply, but_OK, but_Close})
         b->setAutoDefault(false);

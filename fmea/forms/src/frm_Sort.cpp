@@ -126,6 +126,7 @@ void frm_Sort::Build() {
         });
     }
     but_Row_Sort = Named(new QPushButton("Sort"), "but_Row_Sort");
+    but_Row_Sort->setDefault(true); // Enter presses it
     but_Close = Named(new QPushButton("Close"), "but_Close");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

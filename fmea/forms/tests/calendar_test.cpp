@@ -3,16 +3,20 @@
 // report on a cell that holds no date.
 #include "fmea_fixture.h"
 
+#include "qelFMEA/Forms.h"
 #include "qelFMEA/frm_Calendar.h"
 
 #include "qel/errorhandler.h"
 #include "qel/sheet/datetime.h"
 #include "qel/variant.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace fmeatest {
 namespace {
@@ -191,6 +195,45 @@ TEST_F(CalendarTest, ApplyWritesTheSerialOfTheWorkbooksDateSystem) {
     dialog.but_Apply->click();
     EXPECT_EQ(qel::CDbl(Cell(12, col::Actions).Value()), 45700 - 1462);
     EXPECT_EQ(Reports(), std::vector<std::string>{"qelFMEA.frm_Calendar.but_Apply_Click"});
+}
+
+// From the keyboard alone, as the dialog is shown: Alt+D reaches the date by
+// its caption, Enter there or in the calendar presses OK, Esc closes.
+TEST_F(CalendarTest, KeysAloneTakeTheDate) {
+    const struct {
+        const char* name;
+        bool inCalendar;
+        Qt::Key key;
+        int result;
+    } rows[] = {{"Enter in the date box", false, Qt::Key_Return, QDialog::Accepted},
+                {"Enter in the calendar", true, Qt::Key_Enter, QDialog::Accepted},
+                {"Esc", false, Qt::Key_Escape, QDialog::Rejected}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Cell(12, col::TargetDate).ClearContents();
+        Activate(12, col::TargetDate);
+        frm_Calendar dialog;
+        QTimer::singleShot(0, [&] {
+            QApplication::setActiveWindow(&dialog);
+            dialog.but_Cancel->setFocus();
+            QTest::keyClick(dialog.but_Cancel, Qt::Key_D, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), dialog.DTPicker1) << "Alt+D: the caption Due Date";
+            QWidget* at = dialog.DTPicker1;
+            if (row.inCalendar) {
+                at = dialog.MonthView1->focusProxy() ? dialog.MonthView1->focusProxy() : dialog.MonthView1;
+                at->setFocus(Qt::TabFocusReason);
+            }
+            QTest::keyClick(at, row.key);
+            if (dialog.isVisible()) dialog.done(-1); // the key did nothing
+        });
+        EXPECT_EQ(qelFMEA::ShowModal(dialog), row.result);
+        const qel::Variant v = Cell(12, col::TargetDate).Value();
+        if (row.result == QDialog::Accepted)
+            EXPECT_EQ(v.IsEmpty() ? -1.0 : qel::CDbl(v), kToday);
+        else
+            EXPECT_TRUE(v.IsEmpty());
+    }
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(CalendarTest, CloseAfterAChangeWritesNothing) {

@@ -4,6 +4,7 @@
 #include "fmea_fixture.h"
 #include "forms_fixture.h"
 
+#include "qelFMEA/Forms.h"
 #include "qelFMEA/ImportSheet.h"
 #include "qelFMEA/frm_Import.h"
 
@@ -21,9 +22,12 @@
 #include "qel/sheet/rangeformat.h"
 #include "qel/variant.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <map>
 #include <optional>
@@ -533,6 +537,41 @@ TEST_F(ImportTest, SelectAllTicksTheVisibleRowsOnly) {
     d->but_None->click();
     for (const forms::ImportRow& r : d->Rows())
         EXPECT_EQ(r.check, ic::Unticked);
+}
+
+// The item list from the keyboard alone: the arrows move in it, Space ticks
+// and clears the item, one Tab leaves it however many cells it has, Enter
+// imports; the captions' access keys reach their lists.
+TEST_F(ImportTest, TheItemListWorksFromTheKeyboardAlone) {
+    qelxl::Worksheet& ws = NewFMEA(1);
+    Method("Matrix", 2, {"Cost", "Speed"}, {"A"});
+    auto d = Open("Matrix");
+    d->hide();
+    const auto checks = [&] {
+        std::vector<int> out;
+        for (const forms::ImportRow& r : d->Rows())
+            out.push_back(r.check);
+        return out;
+    };
+    QTimer::singleShot(0, [&] {
+        QApplication::setActiveWindow(d.get());
+        d->but_Close->setFocus();
+        QTest::keyClick(d->but_Close, Qt::Key_W, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), d->dd_Workbook) << "Alt+W: the caption Workbook";
+        d->sGrid1->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key key :
+             {Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Space})
+            QTest::keyClick(d->sGrid1, key);
+        EXPECT_EQ(checks(), (std::vector<int>{ic::Ticked, ic::Ticked, ic::Unticked}));
+        QTest::keyClick(d->sGrid1, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), d->but_All) << "one Tab leaves the list";
+        QTest::keyClick(d->but_All, Qt::Key_Return); // Import, the default
+        if (d->isVisible()) d->reject();             // not imported: the test fails, and goes on
+    });
+    EXPECT_EQ(qelFMEA::ShowModal(*d), QDialog::Accepted);
+    EXPECT_EQ(Column(ws, 13, 14, col::Item), (std::vector<std::string>{"Cost", "Speed"}));
+    EXPECT_EQ(Column(ws, 13, 14, col::SubItem), (std::vector<std::string>{"", ""}));
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(ImportTest, NoSourceIsSaid) {

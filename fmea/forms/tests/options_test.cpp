@@ -4,21 +4,26 @@
 #include "fmea_fixture.h"
 #include "forms_fixture.h"
 
+#include "qelFMEA/Forms.h"
 #include "qelFMEA/frm_Options2.h"
 
 #include "qelSwatchbox3/ColorPicker.h"
 
+#include "qel/gui/picture_box.h"
 #include "qel/gui/tab_control.h"
 #include "qel/gui/toolbar.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/window.h"
 #include "qel/variant.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -200,6 +205,34 @@ TEST_F(OptionsTest, OkAtOnceChangesNoSettingAndNoColumn) {
     EXPECT_EQ(Names(), names);
     EXPECT_EQ(HiddenColumns(), std::vector<long>{col::SubItem});
     EXPECT_EQ(Window().SplitColumn(), 9) << "a split the list cannot show stays";
+    EXPECT_TRUE(Reports().empty());
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab switch the pages from a control on one, and
+// Enter presses OK, as the dialog is shown.
+TEST_F(OptionsTest, KeysSwitchThePagesAndEnterPressesOK) {
+    auto d = Open();
+    d->hide();
+    std::vector<std::pair<bool, bool>> shown; // View, RPN Color Mode
+    const auto pages = [&] { shown.emplace_back(d->pb_View->isVisible(), d->pb_RPNColorMode->isVisible()); };
+    QTimer::singleShot(0, [&] {
+        QApplication::setActiveWindow(d.get());
+        QWidget* onView = d->pb_View->nextInFocusChain();
+        while (!d->pb_View->isAncestorOf(onView) || !(onView->focusPolicy() & Qt::TabFocus))
+            onView = onView->nextInFocusChain();
+        onView->setFocus(Qt::TabFocusReason);
+        pages();
+        QTest::keyClick(onView, Qt::Key_Tab, Qt::ControlModifier);
+        pages();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        pages();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (d->isVisible()) d->reject(); // Enter did nothing: the test fails and goes on
+    });
+    qelFMEA::ShowModal(*d);
+    EXPECT_EQ(shown, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}, {true, false}}));
+    EXPECT_EQ(d->result(), QDialog::Accepted) << "OK";
     EXPECT_TRUE(Reports().empty());
 }
 

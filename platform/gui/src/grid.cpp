@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <utility>
@@ -82,6 +83,8 @@ vbalGrid::vbalGrid(QWidget* parent) : QTableView(parent), model_(std::make_uniqu
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSortingEnabled(false);
     setWordWrap(true);
+    // Tab leaves the grid, as it leaves every other control; the arrows move inside it.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(18);
@@ -610,6 +613,11 @@ void vbalGrid::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
+}
+
+void vbalGrid::keyPressEvent(QKeyEvent* event) {
+    emit KeyDown(event->key(), shiftOf(event->modifiers()));
+    QTableView::keyPressEvent(event);
 }
 
 void vbalGrid::focusInEvent(QFocusEvent* event) {

@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMargins>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <algorithm>
 
@@ -62,6 +64,17 @@ QString titleOf(const msgbox::Request& box) {
     return QApplication::applicationName();
 }
 
+// The width a window needs for its title bar not to cut the title ("E…"):
+// bars draw the title larger and bold, and keep room for the icon and three
+// buttons.
+int TitleBarWidth(const QWidget& window) {
+    QFont titleFont = window.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    constexpr int kTitleBarRest = 160;
+    return QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + kTitleBarRest;
+}
+
 } // namespace
 
 std::unique_ptr<QMessageBox> QtMsgBoxPresenter::Build(const msgbox::Request& request, QWidget* parent) {
@@ -100,6 +113,15 @@ std::unique_ptr<QMessageBox> QtMsgBoxPresenter::Build(const msgbox::Request& req
         box->setEscapeButton(box->button(QMessageBox::Ok));
     else
         box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    // A short message would make the box narrower than its title: a strut
+    // across the box's grid keeps it as wide as the title bar needs. (The box
+    // fixes its own size on every show, so a minimum width would not hold.)
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(TitleBarWidth(*box) - m.left() - m.right(), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box;
 }
 
@@ -122,13 +144,8 @@ std::unique_ptr<QInputDialog> QtMsgBoxPresenter::BuildInput(const msgbox::Reques
     dialog->setWindowTitle(titleOf(request));
     dialog->setLabelText(QString::fromStdString(request.prompt));
     dialog->setTextValue(QString::fromStdString(request.defaultText));
-    // The dialog is narrow; a title bar elides its title to fit. Bars draw the
-    // title larger and bold, and keep room for the icon and three buttons.
-    QFont titleFont = dialog->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    constexpr int kTitleBarRest = 160;
-    const int title = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + kTitleBarRest;
+    // The dialog is narrow; a title bar elides its title to fit.
+    const int title = TitleBarWidth(*dialog);
     // The dialog's layout sets its minimum size on every show, so the width
     // goes to the text field inside it; asking for the hint lays it out.
     dialog->minimumSizeHint();

@@ -2,10 +2,13 @@
 
 #include "qel/error.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTabBar>
+#include <utility>
 
 namespace qel::gui {
 
@@ -47,6 +50,30 @@ qelTabControl::qelTabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBa
     connect(bar_, &QTabBar::tabBarDoubleClicked, this, [this](int i) {
         if (qelTab* t = tabAtBar(i)) emit TabDoubleClick(t);
     });
+    // Ctrl+Tab and Ctrl+Page Down go to the next tab, with Shift or Page Up to
+    // the one before, wherever in the control or its pages the focus is.
+    const std::pair<QKeySequence, int> steps[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                                  {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                                                  {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+    for (const auto& [keys, step] : steps) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { stepTab(step); });
+    }
+}
+
+void qelTabControl::stepTab(int step) {
+    const int n = bar_->count();
+    if (n < 2) return;
+    // The next tab shown that can be chosen, round the end.
+    for (int i = 1; i < n; ++i) {
+        const int at = ((bar_->currentIndex() + step * i) % n + n) % n;
+        if (!bar_->isTabEnabled(at) || !bar_->isTabVisible(at)) continue;
+        if (qelTab* t = tabAtBar(at)) emit TabClick(t);
+        bar_->setCurrentIndex(at);
+        return;
+    }
 }
 
 qelTabControl::~qelTabControl() = default;

@@ -2,7 +2,9 @@
 #include "qel/gui/frame_control.h"
 #include "qel/gui/tab_control.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -71,6 +73,50 @@ TEST(TabControl, UserClickFiresClickAndSelected) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     EXPECT_EQ(log.clicked, QStringList{"Scoring"});
     EXPECT_EQ(log.selected, QStringList{"Scoring"});
+}
+
+// Ctrl+Tab and Ctrl+Page Down step to the next tab shown, with Shift or Page
+// Up back, round the ends, from a control on a page; a step is the user's
+// choice, so it raises TabClick as a click would.
+TEST(TabControl, CtrlTabStepsThroughTheTabsFromAPage) {
+    QWidget window;
+    auto* tabs = new qelTabControl(&window);
+    tabs->setGeometry(0, 0, 300, 200);
+    auto* page = new QLineEdit(tabs);
+    page->setGeometry(10, 40, 100, 20);
+    auto* outside = new QLineEdit(&window);
+    outside->setGeometry(10, 210, 100, 20);
+    window.resize(320, 240);
+    tabs->Add("General");
+    tabs->Add("Scoring");
+    tabs->Add("Chart");
+    tabs->Item("General").Selected(true);
+    TabLog log;
+    track(*tabs, log);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    page->setFocus();
+    const struct {
+        QKeyCombination keys;
+        const char* selected;
+    } steps[] = {{Qt::CTRL | Qt::Key_Tab, "Scoring"},
+                 {Qt::CTRL | Qt::Key_PageDown, "Chart"},
+                 {Qt::CTRL | Qt::Key_Tab, "General"},
+                 {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, "Chart"},
+                 {Qt::CTRL | Qt::Key_PageUp, "Scoring"}};
+    QStringList expected;
+    for (const auto& s : steps) {
+        QTest::keyClick(page, s.keys.key(), s.keys.keyboardModifiers());
+        expected << s.selected;
+        EXPECT_EQ(tabs->SelectedTab()->Key(), s.selected);
+        EXPECT_EQ(QApplication::focusWidget(), page) << "the focus stays";
+    }
+    EXPECT_EQ(log.selected, expected);
+    EXPECT_EQ(log.clicked, expected);
+    // Outside the control and its pages the keys are not the control's.
+    outside->setFocus();
+    QTest::keyClick(outside, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->SelectedTab()->Key(), "Scoring");
 }
 
 TEST(TabControl, KeysAndPositions) {

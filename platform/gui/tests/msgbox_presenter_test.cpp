@@ -103,6 +103,30 @@ TEST(QtMsgBoxPresenter, InputBoxReturnsTextOrNothing) {
     EXPECT_EQ(presenter.ShowInput(r), std::nullopt);
 }
 
+namespace {
+// The width a title bar needs for a window's title: the title in a bold,
+// larger title font with room to spare for the bar's icon and buttons.
+int TitleBarNeeds(const QWidget& window) {
+    QFont bold = window.font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 150;
+}
+} // namespace
+
+// The same for a message box whose message is shorter than its title ("E…"
+// for "Exception" over "Type mismatch").
+TEST(QtMsgBoxPresenter, MessageBoxIsWideEnoughForItsTitle) {
+    for (const char* title : {"Exception", "Ombrel Model Sheet Name and Location"}) {
+        msgbox::Request r = box(vbOKOnly | vbCritical, title);
+        r.prompt = "Type mismatch";
+        auto mb = QtMsgBoxPresenter::Build(r);
+        mb->show();
+        EXPECT_EQ(mb->windowTitle(), title);
+        EXPECT_GE(mb->width(), TitleBarNeeds(*mb)) << title;
+    }
+}
+
 // A title bar cuts a title longer than its window ("Renam…Sheet"): the input
 // box is as wide as its title in a bold, larger title font with room to spare.
 TEST(QtMsgBoxPresenter, InputBoxIsWideEnoughForItsTitle) {
@@ -113,11 +137,8 @@ TEST(QtMsgBoxPresenter, InputBoxIsWideEnoughForItsTitle) {
         r.title = title;
         auto dialog = QtMsgBoxPresenter::BuildInput(r);
         dialog->show();
-        QFont bold = dialog->font();
-        bold.setBold(true);
-        bold.setPointSizeF(bold.pointSizeF() * 1.25);
-        EXPECT_GE(dialog->width(), QFontMetrics(bold).horizontalAdvance(title) + 150) << title;
         EXPECT_EQ(dialog->windowTitle(), title);
+        EXPECT_GE(dialog->width(), TitleBarNeeds(*dialog)) << title;
         EXPECT_EQ(dialog->textValue(), "");
     }
 }

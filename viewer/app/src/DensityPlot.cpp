@@ -3,8 +3,11 @@
 #include "qelShapeview/app/PlotPicture.h"
 #include "qelShapeview/app/pixels.h"
 
-#include "common/number_format.h"
+#include "qelShapeview/axis_labels.h"
+
 #include "qel/error.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -106,21 +109,46 @@ PlotGeometry DensityPlot::DrawPDF(std::vector<double>& X, std::vector<double>& Y
                 for (int i = 0; i <= YTicks; ++i)
                     pb.LineBy(g.LeftPx, g.BottomPx - i * yStep, -yticklength, 0);
             const double F = pb.FontSize();
-            if (settings.ShowXAxis)
-                for (int i = 0; i <= XTicks; ++i) {
+            // Labels in a form that says something at any scale, and on a wide
+            // or crowded axis only every so many, so that none covers the next.
+            const auto texts = [](double first, double last, int ticks) {
+                QStringList out;
+                for (const std::string& t : AxisLabels(first, last, ticks))
+                    out << QString::fromStdString(t);
+                return out;
+            };
+            const auto widest = [&](const QStringList& labels) {
+                double w = 0;
+                for (const QString& t : labels)
+                    w = std::max(w, pb.TextWidth(t));
+                return w;
+            };
+            constexpr double kLabelGap = 6;
+            const auto labelBox = [&](const QString& t) {
+                return QRectF(pb.CurrentX, pb.CurrentY, pb.TextWidth(t), pb.TextHeight());
+            };
+            if (settings.ShowXAxis) {
+                const QStringList labels = texts(g.XMin, g.XMin + g.XSpan, XTicks);
+                const int stride = LabelStride(xStep, widest(labels), kLabelGap);
+                for (int i = 0; i <= XTicks; i += stride) {
                     pb.CurrentX = g.LeftPx + i * xStep - 10;
                     pb.CurrentY = g.BottomPx + F;
-                    pb.Print(QString::fromStdString(
-                        qelcommon::FormatNumber(g.XMin + i * g.XSpan / XTicks, "0.00")));
+                    g.XLabels.push_back({labels[i], labelBox(labels[i])});
+                    pb.Print(labels[i]);
                 }
-            if (settings.ShowYAxis)
-                for (int i = 0; i <= YTicks; ++i) {
-                    const double v = 0 + i * g.YSpan / YTicks;
-                    pb.CurrentX = g.LeftPx - F - 20;
+            }
+            if (settings.ShowYAxis) {
+                const QStringList labels = texts(0, std::isfinite(g.YSpan) ? g.YSpan : 0.0, YTicks);
+                const int stride = LabelStride(yStep, pb.TextHeight(), 0);
+                const double right = g.LeftPx - yticklength - 2;
+                for (int i = 0; i <= YTicks; i += stride) {
+                    // Ending before the tick however wide the label is.
+                    pb.CurrentX = std::max(0.0, std::min(g.LeftPx - F - 20, right - pb.TextWidth(labels[i])));
                     pb.CurrentY = g.BottomPx - i * yStep - 5;
-                    pb.Print(
-                        QString::fromStdString(qelcommon::FormatNumber(std::isfinite(v) ? v : 0.0, "0.00")));
+                    g.YLabels.push_back({labels[i], labelBox(labels[i])});
+                    pb.Print(labels[i]);
                 }
+            }
             const double top = py(maxY);
             limitLine(g, limits.lowerOn, limits.LSL, limits.lowerDragged, lowerMarker_, "LSL", top,
                       settings.ShowLabels);

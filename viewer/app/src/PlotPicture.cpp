@@ -1,6 +1,8 @@
 #include "qelShapeview/app/PlotPicture.h"
 
 #include <QFocusEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -57,10 +59,25 @@ void PlotPicture::Line(double x1, double y1, double x2, double y2) {
     p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
 }
 
+namespace {
+QFont PrintFont(double points) {
+    QFont f("Tahoma");
+    f.setPixelSize(static_cast<int>(std::lround(points * 4.0 / 3.0)));
+    return f;
+}
+} // namespace
+
+double PlotPicture::TextWidth(const QString& text) const {
+    return QFontMetrics(PrintFont(fontSize_)).horizontalAdvance(text);
+}
+
+double PlotPicture::TextHeight() const {
+    return QFontMetrics(PrintFont(fontSize_)).height();
+}
+
 void PlotPicture::Print(const QString& text) {
     QPainter p(&image_);
-    QFont f("Tahoma");
-    f.setPixelSize(static_cast<int>(std::lround(fontSize_ * 4.0 / 3.0)));
+    const QFont f = PrintFont(fontSize_);
     p.setFont(f);
     p.setPen(OleColor(foreColor_));
     const QFontMetrics m(f);

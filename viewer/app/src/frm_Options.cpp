@@ -375,6 +375,12 @@ std::optional<double> positive(double v) {
 std::optional<double> any(double v) {
     return v;
 }
+// The box's number as its check takes it; nothing for a text that is no
+// number or a number the check refuses.
+std::optional<double> acceptedNumber(const QLineEdit* box, std::optional<double> (*acceptable)(double)) {
+    const std::optional<double> v = qel::ParseNumber(text(box));
+    return v ? acceptable(*v) : std::nullopt;
+}
 } // namespace
 
 // A box that is left: an accepted number is written back in its plain form;
@@ -383,8 +389,7 @@ void frm_Options::checkNumber(QLineEdit* box, std::optional<double> (*acceptable
                               const char* message, const char* procedure) {
     qelcommon::Trapped(qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Options", procedure),
                        [&] {
-                           std::optional<double> v = qel::ParseNumber(text(box));
-                           if (v) v = acceptable(*v);
+                           const std::optional<double> v = acceptedNumber(box, acceptable);
                            if (v)
                                box->setText(QString::fromStdString(qel::NumberToString(*v)));
                            else
@@ -392,32 +397,63 @@ void frm_Options::checkNumber(QLineEdit* box, std::optional<double> (*acceptable
                        });
 }
 
+namespace {
+constexpr const char* kXTicksMessage = "Number of X Ticks must be an integer greater or equal to one.";
+constexpr const char* kYTicksMessage = "Number of Y Ticks must be an integer greater or equal to one.";
+constexpr const char* kNumStDevMessage = "Number of standard deviations must greater than zero.";
+constexpr const char* kXMinMessage = "Display range minimum must be a number.";
+constexpr const char* kXMaxMessage = "Display range maximum must be a number.";
+} // namespace
+
 void frm_Options::tb_XTicks_LostFocus() {
-    checkNumber(tb_XTicks, tickCount, "Number of X Ticks must be an integer greater or equal to one.",
-                "tb_XTicks_LostFocus");
+    checkNumber(tb_XTicks, tickCount, kXTicksMessage, "tb_XTicks_LostFocus");
 }
 
 void frm_Options::tb_YTicks_LostFocus() {
-    checkNumber(tb_YTicks, tickCount, "Number of Y Ticks must be an integer greater or equal to one.",
-                "tb_YTicks_LostFocus");
+    checkNumber(tb_YTicks, tickCount, kYTicksMessage, "tb_YTicks_LostFocus");
 }
 
 void frm_Options::tb_NumStDev_LostFocus() {
-    checkNumber(tb_NumStDev, positive, "Number of standard deviations must greater than zero.",
-                "tb_NumStDev_LostFocus");
+    checkNumber(tb_NumStDev, positive, kNumStDevMessage, "tb_NumStDev_LostFocus");
 }
 
 void frm_Options::tb_XMin_LostFocus() {
-    checkNumber(tb_XMin, any, "Display range minimum must be a number.", "tb_XMin_LostFocus");
+    checkNumber(tb_XMin, any, kXMinMessage, "tb_XMin_LostFocus");
 }
 
 void frm_Options::tb_XMax_LostFocus() {
-    checkNumber(tb_XMax, any, "Display range maximum must be a number.", "tb_XMax_LostFocus");
+    checkNumber(tb_XMax, any, kXMaxMessage, "tb_XMax_LostFocus");
+}
+
+// Apply checks every box it is about to use as leaving it would, since Apply
+// can be reached without leaving the box (Enter, an access key, a click that
+// the box's own message interrupted): the first refused box gets its message
+// and the focus, and nothing is applied.
+bool frm_Options::boxesAcceptable() {
+    const struct {
+        QLineEdit* box;
+        std::optional<double> (*acceptable)(double);
+        const char* message;
+        bool used;
+    } boxes[] = {{tb_XTicks, tickCount, kXTicksMessage, true},
+                 {tb_YTicks, tickCount, kYTicksMessage, true},
+                 {tb_NumStDev, positive, kNumStDevMessage, ob_StDev->isChecked()},
+                 {tb_XMin, any, kXMinMessage, ob_Endpoints->isChecked()},
+                 {tb_XMax, any, kXMaxMessage, ob_Endpoints->isChecked()}};
+    for (const auto& b : boxes) {
+        if (!b.used) continue;
+        if (!acceptedNumber(b.box, b.acceptable)) {
+            refuse(b.box, b.message);
+            return false;
+        }
+    }
+    return true;
 }
 
 void frm_Options::but_Apply_Click() {
     qelcommon::Trapped(
         qelcommon::m_Interface::HandOver, m_Interface::Procedure("frm_Options", "but_Apply_Click"), [&] {
+            if (!boxesAcceptable()) return;
             const auto number = [](const QLineEdit* box) { return qel::CDbl(qel::Variant(text(box))); };
             if (ob_Endpoints->isChecked() && number(tb_XMax) < number(tb_XMin)) {
                 qel::MsgBox("Display range minimum must be less than or equal to the display range maximum.\n"

@@ -17,6 +17,7 @@
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
+#include "qel/gui/keyboard.h"
 #include "qel/gui/ole_color.h"
 #include "qel/gui/status_bar.h"
 #include "qel/msgbox.h"
@@ -90,6 +91,7 @@ void frm_Shapeview::Form_Initialize() {
                 settings_, *store_, geometry_, [this] { Plot(); }, this);
             options->setWindowFlag(Qt::Window);
             options->Form_Load();
+            qel::gui::DialogKeys(*options);
             options_ = options.release(); // the window, its parent, deletes it
         });
     qel::ResumeNext([this] { cb_DrawbyMoments_Click(); });
@@ -252,9 +254,16 @@ std::array<ParamBox, 3> frm_Shapeview::paramBoxes() const {
     return boxes;
 }
 
+// A limit ticked before its value is typed waits for it: a drawing that the
+// user did not ask for with Plot (another tick, a family, the options) leaves
+// it out instead of refusing it before the user could type.
 LimitBoxes frm_Shapeview::limitBoxes() const {
-    return {{cb_LSL->isChecked(), cb_Target->isChecked(), cb_USL->isChecked()},
-            {text(tb_LSL), text(tb_Target), text(tb_USL)}};
+    LimitBoxes boxes{{cb_LSL->isChecked(), cb_Target->isChecked(), cb_USL->isChecked()},
+                     {text(tb_LSL), text(tb_Target), text(tb_USL)}};
+    if (!plotPressed_)
+        for (std::size_t i = 0; i < 3; ++i)
+            if (QString::fromStdString(boxes.text[i]).trimmed().isEmpty()) boxes.ticked[i] = false;
+    return boxes;
 }
 
 void frm_Shapeview::drawDensity(std::vector<double>& X, std::vector<double>& Y, const TickedLimits& limits,
@@ -277,6 +286,10 @@ void frm_Shapeview::drawDensity(std::vector<double>& X, std::vector<double>& Y, 
 }
 
 void frm_Shapeview::CalcPercent() {
+    CalcPercent(limitBoxes());
+}
+
+void frm_Shapeview::CalcPercent(const LimitBoxes& limits) {
     qelcommon::Trapped(qelcommon::m_Interface::HandOver,
                        m_Interface::Procedure("frm_Shapeview", "CalcPercent"), [&] {
                            PercentInputs in;
@@ -293,10 +306,10 @@ void frm_Shapeview::CalcPercent() {
                            in.tb_StDev = text(tb_StDev);
                            in.tb_Skewness = text(tb_Skewness);
                            in.tb_Kurtosis = text(tb_Kurtosis);
-                           in.cb_LSL = cb_LSL->isChecked();
-                           in.cb_USL = cb_USL->isChecked();
-                           in.tb_LSL = text(tb_LSL);
-                           in.tb_USL = text(tb_USL);
+                           in.cb_LSL = limits.ticked[0];
+                           in.cb_USL = limits.ticked[2];
+                           in.tb_LSL = limits.text[0];
+                           in.tb_USL = limits.text[2];
                            // No decimal places chosen in the options: the general number form.
                            in.decPlaces = static_cast<std::int16_t>(optionsDecimalIndex());
                            in.AppDisplay = settings_.AppDisplay;
@@ -313,21 +326,22 @@ void frm_Shapeview::CalcPercent() {
                        });
 }
 
-// The three result boxes after a drawing. With both limits in force they are
-// computed only while the lower limit lies below the upper one, so that the
-// total outside the limits never counts a part of the population twice.
-void frm_Shapeview::fillResults(bool guardOrder) {
-    const bool lower = cb_LSL->isChecked(), upper = cb_USL->isChecked();
-    if (lower && upper) {
-        if (!guardOrder || number(tb_LSL) < number(tb_USL)) {
-            CalcPercent();
-        } else {
-            tb_PNC->clear();
-            tb_LowerPNC->clear();
-            tb_UpperPNC->clear();
-        }
+// The three result boxes after a drawing, for the limits it drew. With both
+// limits in force they are computed only while the lower limit lies below the
+// upper one, so that the total outside the limits never counts a part of the
+// population twice; crossed limits empty them and the status bar says why.
+void frm_Shapeview::fillResults(const TickedLimits& limits) {
+    const bool lower = limits[0].has_value(), upper = limits[2].has_value();
+    LimitBoxes used;
+    used.ticked = {lower, false, upper};
+    used.text = {text(tb_LSL), "", text(tb_USL)};
+    if (lower && upper && !(*limits[0] < *limits[2])) {
+        tb_PNC->clear();
+        tb_LowerPNC->clear();
+        tb_UpperPNC->clear();
+        status(kCrossedLimits);
     } else if (lower || upper) {
-        CalcPercent();
+        CalcPercent(used);
     } else {
         const std::string zero = ShownNumber(0.0, settings_.AppDecPlaces, settings_.AppDisplay);
         setText(tb_LowerPNC, zero);
@@ -337,6 +351,8 @@ void frm_Shapeview::fillResults(bool guardOrder) {
 }
 
 void frm_Shapeview::but_Plot_Click() {
+    plotPressed_ = true;
+    const qel::ScopeExit pressed([this] { plotPressed_ = false; });
     qelcommon::Trapped(qelcommon::m_Interface::HandOver,
                        m_Interface::Procedure("frm_Shapeview", "but_Plot_Click"), [&] {
                            if (!cb_DrawbyMoments->isChecked())
@@ -372,8 +388,8 @@ void frm_Shapeview::Plot() {
             if (options_) options_->ShowDisplayRange(plot.range.xmin, plot.range.xmax);
             drawnCurve_.reset();
             drawDensity(plot.X, plot.Y, plot.limits);
-            fillResults(true);
             status("");
+            fillResults(plot.limits);
             but_Plot->setEnabled(false);
         });
 }
@@ -411,7 +427,7 @@ void frm_Shapeview::PlotbyMoments() {
                            but_Plot->setEnabled(false);
                            status(fitMessage);
                            unsetCursor();
-                           fillResults(true);
+                           fillResults(plan.plot.limits);
                        });
 }
 

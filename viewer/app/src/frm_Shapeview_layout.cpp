@@ -11,6 +11,7 @@
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_combo.h"
 #include "qel/gui/image_list.h"
+#include "qel/gui/keyboard.h"
 #include "qel/gui/ole_color.h"
 #include "qel/gui/status_bar.h"
 
@@ -164,6 +165,9 @@ void frm_Shapeview::buildControls() {
     tb_UpperPNC = box(qelFrame_Results, 118, 50, 128);
     label("Total PNC:", qelFrame_Results, 12, 80, 104);
     tb_PNC = box(qelFrame_Results, 118, 78, 128);
+    // The results are the program's to write; the user may select and copy them.
+    for (QLineEdit* result : {tb_LowerPNC, tb_UpperPNC, tb_PNC})
+        result->setReadOnly(true);
 
     StatusBar1 = new qel::gui::StatusBar(this);
     StatusBar1->AddPanel();
@@ -223,6 +227,7 @@ void frm_Shapeview::buildMenus() {
     // Access keys (Alt+F, E, V, A) open the menus rather than typing into the box that has the focus.
     QMenu* file = menuBar()->addMenu("&File");
     mnuQuit = file->addAction("E&xit");
+    qel::gui::MenuKeys(*this, *mnuQuit); // F10 opens File, Ctrl+Q exits
     QMenu* edit = menuBar()->addMenu("&Edit");
     mnuCopytoClipboard = edit->addAction("&Copy Image to Clipboard");
     QMenu* view = menuBar()->addMenu("&View");

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -292,6 +293,147 @@ TEST_F(ShapeviewWindow, ZeroDecimalsDrawASpreadThatShowsAsZero) {
     EXPECT_DOUBLE_EQ(v.Geometry().XMin, -0.4 * 2.6);
     // The top of the curve is the normal's density at its mean, 1 / (0.4 sqrt(2 pi)).
     EXPECT_NEAR(v.Geometry().YSpan, 1 / (0.4 * std::sqrt(2 * M_PI)), 1e-3);
+}
+
+// Apply reached without leaving a box (Enter, an access key, a click the
+// box's own message interrupted) checks each box it uses as leaving it would:
+// the box's message, never a type mismatch, and nothing applied.
+TEST_F(ShapeviewWindow, OptionsApplyChecksTheBoxesItUses) {
+    const struct {
+        const char* box;
+        bool endpoints; // the display range by fixed end points
+        const char* message;
+    } rows[] = {
+        {"tb_XTicks", false, "Number of X Ticks must be an integer greater or equal to one."},
+        {"tb_YTicks", false, "Number of Y Ticks must be an integer greater or equal to one."},
+        {"tb_NumStDev", false, "Number of standard deviations must greater than zero."},
+        {"tb_XMin", true, "Display range minimum must be a number."},
+        {"tb_XMax", true, "Display range maximum must be a number."},
+        {"tb_NumStDev", true, nullptr}, // not used by fixed end points
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.box) + (row.endpoints ? ", end points" : ", deviations"));
+        frm_Shapeview& v = Start();
+        qelShapeview::frm_Options& o = *v.Options();
+        const OptionControls oc(o);
+        (row.endpoints ? oc.ob_Endpoints : oc.ob_StDev)->setChecked(true);
+        QLineEdit* box = Control<QLineEdit>(o, row.box);
+        box->setText("abc");
+        const std::size_t before = script->Count();
+        oc.but_Apply->click();
+        if (!row.message) {
+            EXPECT_EQ(script->Count(), before);
+            EXPECT_EQ(Stored("AppXRange"), "1");
+            continue;
+        }
+        ASSERT_EQ(script->Count(), before + 1) << "one message";
+        EXPECT_EQ(script->Last().request.prompt, row.message);
+        EXPECT_EQ(script->Last().request.title, "Shapeview");
+        EXPECT_EQ(box->selectedText(), "abc");
+        EXPECT_EQ(Stored("AppXTicks"), "<none>") << "nothing applied";
+        EXPECT_TRUE(oc.but_Apply->isEnabled());
+    }
+}
+
+// A limit ticked with its box empty waits for its value while other limits
+// are ticked and drawn; Plot, which uses every ticked value, asks for it.
+TEST_F(ShapeviewWindow, AnEmptyTickedLimitWaitsUntilPlotUsesIt) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    c.tb_LSL->clear();
+    c.tb_USL->setText("1");
+    QTest::mouseClick(c.cb_LSL, Qt::LeftButton);
+    QTest::mouseClick(c.cb_USL, Qt::LeftButton);
+    EXPECT_TRUE(Prompts().empty()) << "nothing asked before the lower limit could be typed";
+    EXPECT_EQ(c.tb_UpperPNC->text(), "0.158655"); // scipy.stats.norm.sf(1)
+    EXPECT_TRUE(c.sh_USL->isVisible());
+    EXPECT_FALSE(c.sh_LSL->isVisible()) << "the waiting limit is not drawn";
+    c.but_Plot->setEnabled(true);
+    c.but_Plot->click();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"LSL must be a number."});
+}
+
+// Limits that cross draw the curve and empty the results, and the status bar
+// says why; uncrossed, the results come back and the status bar clears.
+TEST_F(ShapeviewWindow, CrossedLimitsSayWhyTheResultsAreEmpty) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    c.tb_LSL->setText("1");
+    c.tb_USL->setText("-1");
+    c.cb_LSL->setChecked(true);
+    c.cb_USL->setChecked(true);
+    c.but_Plot->setEnabled(true);
+    c.but_Plot->click();
+    EXPECT_FALSE(c.but_Plot->isEnabled()) << "drawn";
+    EXPECT_EQ(v.StatusText(), "LSL must be less than USL.");
+    for (QLineEdit* result : {c.tb_LowerPNC, c.tb_UpperPNC, c.tb_PNC})
+        EXPECT_TRUE(result->text().isEmpty());
+    c.tb_USL->setText("2");
+    c.but_Plot->click();
+    EXPECT_EQ(v.StatusText(), "");
+    EXPECT_EQ(c.tb_UpperPNC->text(), "0.022750"); // scipy.stats.norm.sf(2)
+    EXPECT_TRUE(Prompts().empty());
+}
+
+TEST_F(ShapeviewWindow, ResultBoxesTakeNoTyping) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    for (QLineEdit* result : {c.tb_LowerPNC, c.tb_UpperPNC, c.tb_PNC}) {
+        const QString shown = result->text();
+        result->setFocus();
+        QTest::keyClicks(result, "9x");
+        QTest::keyClick(result, Qt::Key_Backspace);
+        EXPECT_EQ(result->text(), shown);
+        EXPECT_TRUE(result->isReadOnly());
+    }
+}
+
+// A lognormal of sigma 5 spreads over ten digits and has densities far below
+// 0.01: the labels say what they mark, and none covers the next.
+TEST_F(ShapeviewWindow, AxisLabelsOfAWideLognormalSaySomethingAndDoNotOverlap) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    c.dd_Distribution->SelectedItem(3);
+    ASSERT_EQ(c.dd_Distribution->Text(), "LogNormal");
+    c.tb_Param2->setText("5");
+    c.but_Plot->click();
+    ASSERT_TRUE(Prompts().empty());
+    const auto& g = v.Geometry();
+    ASSERT_GE(g.YLabels.size(), 2u);
+    for (std::size_t i = 1; i < g.YLabels.size(); ++i) {
+        EXPECT_NE(g.YLabels[i].text, g.YLabels[i - 1].text) << "every label its own value";
+        EXPECT_TRUE(g.YLabels[i].text.contains(QRegularExpression("[1-9]")))
+            << g.YLabels[i].text.toStdString();
+    }
+    ASSERT_GE(g.XLabels.size(), 2u);
+    for (std::size_t i = 1; i < g.XLabels.size(); ++i)
+        EXPECT_LT(g.XLabels[i - 1].box.right(), g.XLabels[i].box.left())
+            << g.XLabels[i - 1].text.toStdString() << " | " << g.XLabels[i].text.toStdString();
+    for (const auto& label : g.YLabels)
+        EXPECT_LE(label.box.right(), g.LeftPx) << "left of the axis";
+}
+
+// F10 opens File and Ctrl+Q exits, as in the other program.
+TEST_F(ShapeviewWindow, F10OpensFileAndCtrlQExits) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    c.tb_Param1->setFocus();
+    QTest::keyClick(c.tb_Param1, Qt::Key_F10);
+    QMenu* file = Control<QMenu>(v, "mnuFile");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->isVisible());
+    QTest::keyClick(file, Qt::Key_Escape);
+    QApplication::setActiveWindow(&v);
+    c.tb_Param1->setFocus();
+    QTest::keyClick(c.tb_Param1, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(c.tb_Param1->text(), "0");
 }
 
 } // namespace

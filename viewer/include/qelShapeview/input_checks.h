@@ -36,6 +36,10 @@ struct LimitBoxes {
     std::array<std::string, 3> text;
 };
 
+// What the status bar says while the lower limit is not below the upper one
+// (the shares outside the limits are then not shown).
+inline constexpr const char* kCrossedLimits = "LSL must be less than USL.";
+
 // Each ticked limit is a number ("LSL must be a number." ...).
 std::optional<Refusal> CheckLimits(const LimitBoxes& limits);
 

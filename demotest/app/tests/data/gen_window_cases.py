@@ -40,7 +40,13 @@ def r_test(C, n, f):
 
 
 def fmt(x, d):
-    return f"{x:.{d}f}"
+    # A value below one keeps at least two digits: with fewer in fixed point it
+    # is written in scientific notation with as many decimals.
+    fixed = f"{x:.{d}f}"
+    significant = fixed.lstrip("-0.").replace(".", "")
+    if x != 0 and abs(x) < 1 and len(significant) < 2:
+        return f"{x:.{d}E}"
+    return fixed
 
 
 def eta_of(goal, rel, time, b):

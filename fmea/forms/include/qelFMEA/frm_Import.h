@@ -62,6 +62,8 @@ public:
     void tb_RowColFilter_ButtonClick(int index);
     void tb_Relationship_ButtonClick(int index);
     void sGrid1_MouseUp();
+    // Space ticks or clears the selected item, as a click on its box does.
+    void sGrid1_KeyDown(int key, int shift);
     void sGrid1_SelectionChange(int row, int col);
     void but_All_Click();
     void but_None_Click();
@@ -73,6 +75,7 @@ protected:
 
 private:
     void Build();
+    void toggleSelectedCheck();
     // Resolves the source worksheet from the two lists; nullptr when none.
     qelxl::Worksheet* Source();
     void Fill(const std::vector<forms::ImportRow>& rows);

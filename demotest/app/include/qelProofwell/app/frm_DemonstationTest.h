@@ -125,6 +125,7 @@ private:
     QLineEdit* boxOf(Box box) const;
     // Empties the result, and the scale too when the changed input feeds it.
     void clearResults(bool scaleToo);
+    void keepFocusOnChoice();
     void showLifeGoal(const char* caption, const char* mode);
     bool unloaded_ = false;
     bool showingResults_ = false;

@@ -88,6 +88,8 @@ private:
     qelTab* tabAtBar(int barIndex);
     void select(qelTab& tab);
     void onCurrentChanged(int barIndex);
+    // The user's step to the tab `step` places after (or before) the current one.
+    void stepTab(int step);
 
     QTabBar* bar_;
     std::vector<std::unique_ptr<qelTab>> tabs_;

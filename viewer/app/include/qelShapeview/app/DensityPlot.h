@@ -8,6 +8,8 @@
 
 #include "qelShapeview/viewer_settings.h"
 
+#include <QRectF>
+#include <QString>
 #include <vector>
 
 namespace qelShapeview {
@@ -24,6 +26,13 @@ struct PlotGeometry {
     double YLengthPx = 0; // 0.7 H
     double XMin = 0, XMax = 0, XSpan = 0;
     double YSpan = 0; // the largest density
+    // The tick labels printed, each with the box it took.
+    struct Label {
+        QString text;
+        QRectF box;
+        bool operator==(const Label&) const = default;
+    };
+    std::vector<Label> XLabels, YLabels;
 
     // The pixel column of a value, and the value of a pixel column.
     double PixelOf(double x) const { return (x - XMin) * XLengthPx / XSpan + LeftPx; }

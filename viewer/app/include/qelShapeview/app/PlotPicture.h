@@ -40,6 +40,9 @@ public:
     void LineBy(double x1, double y1, double dx, double dy) { Line(x1, y1, x1 + dx, y1 + dy); }
     // Prints text at CurrentX, CurrentY on an opaque background of the BackColor.
     void Print(const QString& text);
+    // The width in pixels that Print gives the text, and the height of its line.
+    double TextWidth(const QString& text) const;
+    double TextHeight() const;
     // Shows what the buffer holds.
     void Refresh();
 

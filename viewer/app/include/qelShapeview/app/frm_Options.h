@@ -79,6 +79,7 @@ protected:
 private:
     void enableApply();
     void refuse(QLineEdit* box, const char* message);
+    bool boxesAcceptable();
     void checkNumber(QLineEdit* box, std::optional<double> (*acceptable)(double), const char* message,
                      const char* procedure);
     void focusFrame(qel::gui::qelFrameControl* frame, QLineEdit* select = nullptr);

@@ -130,7 +130,8 @@ private:
     void drawDensity(std::vector<double>& X, std::vector<double>& Y, const TickedLimits& limits,
                      const std::vector<double>* overlayX = nullptr,
                      const std::vector<double>* overlayY = nullptr);
-    void fillResults(bool guardOrder);
+    void fillResults(const TickedLimits& limits);
+    void CalcPercent(const LimitBoxes& limits);
     std::array<ParamBox, 3> paramBoxes() const;
     LimitBoxes limitBoxes() const;
     int optionsDecimalIndex() const;
@@ -160,6 +161,7 @@ private:
     bool unloaded_ = false;
     bool inParamCheck_ = false;
     bool inLimitCheck_ = false;
+    bool plotPressed_ = false; // inside the Plot button's handler
     bool pickedByIndex_ = false;
 
     // Controls.

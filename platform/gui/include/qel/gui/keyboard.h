@@ -1,0 +1,23 @@
+// Keys the suite's windows answer alike, so that every window and dialog
+// works from the keyboard alone.
+#pragma once
+
+class QAction;
+class QMainWindow;
+class QWidget;
+
+namespace qel::gui {
+
+// A program's main window: F10 opens the menu bar's first menu and Ctrl+Q
+// triggers `exit`.
+void MenuKeys(QMainWindow& window, QAction& exit);
+
+// A dialog as it is about to show: Tab leaves every list and grid (arrows
+// move inside), Tab in a text box moves on instead of typing a tab, and each
+// caption label that stands before a control of its own gets an access key
+// not used elsewhere in the dialog, Alt with which moves the focus to that
+// control. Captions set afterwards keep their control but lose the key.
+// Running it again gives keys to labels that have none.
+void DialogKeys(QWidget& dialog);
+
+} // namespace qel::gui

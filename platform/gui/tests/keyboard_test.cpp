@@ -1,0 +1,151 @@
+// The keys every window and dialog answers alike: caption access keys, Tab out
+// of lists and text boxes, F10 and Ctrl+Q on a program's menus.
+#include "qel/gui/grid.h"
+#include "qel/gui/keyboard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace qel::gui;
+
+namespace {
+
+template <class W> W* At(W* w, int x, int y, int width, int height) {
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
+// A dialog drawn by positions, as the method dialogs are: captions beside or
+// above their controls, and captions that name no control.
+struct Drawn {
+    QDialog dialog;
+    QPushButton* ok = At(new QPushButton("&OK", &dialog), 300, 10, 80, 24);
+    QCheckBox* show = At(new QCheckBox("&Show Week Numbers", &dialog), 300, 40, 160, 20);
+    QLabel* due = At(new QLabel("Due Date:", &dialog), 10, 10, 60, 20);
+    QLineEdit* dueBox = At(new QLineEdit(&dialog), 76, 10, 100, 20);
+    QLabel* size = At(new QLabel("Size:", &dialog), 10, 40, 60, 20);
+    QComboBox* sizeList = At(new QComboBox(&dialog), 76, 40, 100, 20);
+    QLabel* notes = At(new QLabel("Notes:", &dialog), 10, 70, 60, 16);
+    QTextEdit* notesBox = At(new QTextEdit(&dialog), 10, 88, 170, 60);
+    QLabel* total = At(new QLabel("Total:", &dialog), 10, 160, 60, 20); // beside a button only
+    QPushButton* add = At(new QPushButton("Add", &dialog), 76, 160, 60, 24);
+    QLabel* markup = At(new QLabel("<b>Bold</b>", &dialog), 10, 190, 60, 20);
+    QLineEdit* far = At(new QLineEdit(&dialog), 76, 190, 100, 20); // beside markup only
+    QLabel* distant = At(new QLabel("Distant:", &dialog), 10, 220, 60, 20);
+    QLineEdit* distantBox = At(new QLineEdit(&dialog), 260, 220, 30, 20); // too far off
+    QLabel* value = At(new QLabel("9-Speed", &dialog), 200, 70, 80, 16);  // a value over its details
+    QTextEdit* details = At(new QTextEdit(&dialog), 200, 88, 170, 60);
+    Drawn() { dialog.resize(480, 260); }
+};
+
+TEST(DialogKeys, CaptionsGetFreeKeysThatFocusTheirControls) {
+    Drawn d;
+    DialogKeys(d.dialog);
+    d.dialog.show();
+    QApplication::setActiveWindow(&d.dialog);
+    // Each caption keys the first letter of a word that no other control uses.
+    EXPECT_EQ(d.due->text(), "&Due Date:");
+    EXPECT_EQ(d.due->buddy(), d.dueBox);
+    EXPECT_EQ(d.size->text(), "S&ize:") << "S is Show's";
+    EXPECT_EQ(d.size->buddy(), d.sizeList);
+    EXPECT_EQ(d.notes->text(), "&Notes:") << "the box under it";
+    EXPECT_EQ(d.notes->buddy(), d.notesBox);
+    for (QLabel* untouched : {d.total, d.markup, d.distant, d.value}) {
+        SCOPED_TRACE(untouched->text().toStdString());
+        EXPECT_EQ(untouched->buddy(), nullptr);
+        EXPECT_FALSE(untouched->text().contains('&'));
+    }
+
+    const struct {
+        Qt::Key key;
+        QWidget* control;
+    } keys[] = {{Qt::Key_D, d.dueBox}, {Qt::Key_I, d.sizeList}, {Qt::Key_N, d.notesBox}};
+    for (const auto& k : keys) {
+        d.ok->setFocus();
+        QTest::keyClick(d.ok, k.key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), k.control) << QKeySequence(k.key).toString().toStdString();
+    }
+    // A second showing keys nothing twice.
+    d.dialog.hide();
+    DialogKeys(d.dialog);
+    d.dialog.show();
+    EXPECT_EQ(d.due->text(), "&Due Date:");
+}
+
+TEST(DialogKeys, TabLeavesTextBoxesAndGrids) {
+    QDialog dialog;
+    auto* text = At(new QTextEdit(&dialog), 10, 10, 200, 60);
+    auto* grid = At(new vbalGrid(&dialog), 10, 80, 200, 100);
+    auto* after = At(new QLineEdit(&dialog), 10, 190, 200, 20);
+    grid->AddColumn("A");
+    grid->AddColumn("B");
+    for (int r = 0; r < 3; ++r)
+        grid->AddRow();
+    DialogKeys(dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+
+    text->setFocus();
+    text->setPlainText("idea");
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(text->toPlainText(), "idea") << "no tab typed";
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << "one Tab leaves the grid, whatever its cells";
+}
+
+TEST(Grid, RaisesKeyDownForTheKeysItGets) {
+    vbalGrid grid;
+    grid.AddColumn("A");
+    grid.AddRow();
+    EXPECT_FALSE(grid.tabKeyNavigation());
+    std::vector<std::pair<int, int>> keys;
+    QObject::connect(&grid, &vbalGrid::KeyDown, [&](int key, int shift) { keys.emplace_back(key, shift); });
+    QTest::keyClick(&grid, Qt::Key_Space);
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    // Shift itself comes first, as the key a person presses first.
+    EXPECT_EQ(keys,
+              (std::vector<std::pair<int, int>>{{Qt::Key_Space, 0}, {Qt::Key_Shift, 1}, {Qt::Key_Down, 1}}));
+}
+
+TEST(MenuKeys, F10OpensTheFirstMenuAndCtrlQExits) {
+    QMainWindow window;
+    QMenu* file = window.menuBar()->addMenu("&File");
+    QAction* exit = file->addAction("E&xit");
+    window.menuBar()->addMenu("&View")->addAction("&Zoom");
+    auto* box = new QLineEdit(&window);
+    window.setCentralWidget(box);
+    int exits = 0;
+    QObject::connect(exit, &QAction::triggered, [&] { ++exits; });
+    MenuKeys(window, *exit);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F10);
+    EXPECT_TRUE(file->isVisible()) << "F10 opens File";
+    QTest::keyClick(file, Qt::Key_Escape);
+    EXPECT_FALSE(file->isVisible());
+    EXPECT_EQ(box->text(), "");
+
+    QApplication::setActiveWindow(&window);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)) << "shown beside Exit";
+}
+
+} // namespace
