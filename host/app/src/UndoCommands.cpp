@@ -106,6 +106,12 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
     return true;
 }
 
+bool MainWindow::EditCanBeUndone() const {
+    if (openEdits_.empty()) return false;
+    const UndoList::StepPtr& step = openEdits_.back()->step;
+    return step && undo_->Fits(*step);
+}
+
 void MainWindow::ClearUndo() {
     undo_->Clear();
     RefreshMenus();

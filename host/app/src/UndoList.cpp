@@ -117,6 +117,10 @@ UndoList::Kept UndoList::Keep(StepPtr step) {
     return Kept::Yes;
 }
 
+bool UndoList::Fits(const Step& step) const {
+    return !step.TooLarge() && step.Cells() <= cellLimit_;
+}
+
 void UndoList::Join(Step& whole, StepPtr part) {
     part->own->TakeAfter(*this);
     whole.parts.push_back(std::move(part));

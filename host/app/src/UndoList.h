@@ -55,6 +55,9 @@ public:
     Kept Keep(StepPtr step);
     // An edit made within `whole` becomes part of it: one undo takes back both.
     void Join(Step& whole, StepPtr part);
+    // Whether Keep would keep `step` as far as it has taken its state: it
+    // holds what it needs and no more cells than the limit.
+    bool Fits(const Step& step) const;
 
     // Nothing to take back once anything but the list's own steps wrote to
     // the open workbooks' cells since its last step: never a stale restore.

@@ -117,6 +117,9 @@ public:
     // says whether anything changed (false: refused or nothing to do). The
     // edit is kept for Undo; one made within another's action is part of it.
     bool UserEdit(const EditScope& scope, const std::function<bool()>& action);
+    // Inside an edit's action: whether the edit will be kept for Undo (it
+    // could be read and is within the setting "UndoCellLimit").
+    bool EditCanBeUndone() const;
     // Edit > Undo (Redo with `redo`); false when there was nothing to do.
     bool UndoEdit(bool redo);
     // Both lists go: code ran that the list does not follow (a command of the
