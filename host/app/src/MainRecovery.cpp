@@ -8,6 +8,12 @@
 
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "qelTavrin3/State.h"
+
+#include "common/LibraryIdentity.h"
+
+#include "qel/error.h"
+#include "qel/errorhandler.h"
 #include "qel/msgbox.h"
 
 #include <QApplication>
@@ -54,6 +60,18 @@ std::string RecoveredName(const std::string& name) {
     return name.substr(0, dot) + " (Recovered)" + name.substr(dot);
 }
 
+// A setting the program cannot use goes to the log the add-in writes, as its
+// errors do.
+void LogSettingProblem(const std::string& problem) {
+    qel::ErrorHandler log;
+    log.AppIdentity(qelcommon::LibraryIdentity("qelWorkbench", qelTavrin3::kVersionMajor, qelTavrin3::kVersionMinor,
+                                               qelTavrin3::kVersionRevision));
+    log.ErrorObject(qel::Error(qel::vb::TypeMismatch, "qelWorkbench", problem));
+    log.ReportProcedure("qelWorkbench.Recovery.ReadInterval");
+    bool written = false;
+    log.LogError("qelTavrinErrorLog.txt", written);
+}
+
 } // namespace
 
 void MainWindow::StartRecovery() {
@@ -62,8 +80,12 @@ void MainWindow::StartRecovery() {
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setObjectName("recoveryTimer");
     connect(recoveryTimer_, &QTimer::timeout, this, &MainWindow::KeepRecoveryCopies);
-    const long minutes = recovery::IntervalMinutes();
-    if (minutes > 0) recoveryTimer_->start(static_cast<int>(minutes * 60 * 1000));
+    const recovery::Interval interval = recovery::ReadInterval();
+    if (!interval.problem.empty()) {
+        statusBar()->showMessage(Q(interval.problem));
+        LogSettingProblem(interval.problem);
+    }
+    if (interval.minutes > 0) recoveryTimer_->start(static_cast<int>(interval.minutes * 60 * 1000));
 }
 
 void MainWindow::KeepRecoveryCopies() {

@@ -5,6 +5,8 @@
 #include "Recovery.h"
 #include "RecoveryDialog.h"
 
+#include "qel/errorhandler.h"
+#include "qel/settings.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
@@ -557,8 +559,9 @@ TEST_F(RecoveryTest, ASessionFolderRemovedWhileTheProgramRunsIsMadeAgain) {
 
 struct Interval {
     const char* name;
-    std::optional<long> setting;
+    std::optional<qel::settings::Value> setting;
     int milliseconds; // 0: no timer
+    const char* problem = nullptr; // what the status bar and the log say of the setting
 };
 
 void PrintTo(const Interval& c, std::ostream* os) {
@@ -568,13 +571,28 @@ void PrintTo(const Interval& c, std::ostream* os) {
 class RecoveryIntervalTest : public RecoveryTest, public ::testing::WithParamInterface<Interval> {};
 
 TEST_P(RecoveryIntervalTest, TheTimerRunsAtTheSettingsInterval) {
-    if (GetParam().setting) recovery::SetIntervalMinutes(*GetParam().setting);
+    const Interval& c = GetParam();
+    if (c.setting) {
+        const char* key = "Software\\Corvane, LLC\\QEL Tools 3\\Workbench";
+        qel::settings::Store store;
+        ASSERT_TRUE(store.CreateKey(qel::settings::HKEY_CURRENT_USER, key));
+        ASSERT_TRUE(store.SetValue(qel::settings::HKEY_CURRENT_USER, key, "RecoveryMinutes", *c.setting));
+    }
     Start();
     QTimer* timer = window->RecoveryTimer();
     ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->isActive(), GetParam().milliseconds > 0);
-    if (GetParam().milliseconds > 0) {
-        EXPECT_EQ(timer->interval(), GetParam().milliseconds);
+    EXPECT_EQ(timer->isActive(), c.milliseconds > 0);
+    if (c.milliseconds > 0) {
+        EXPECT_EQ(timer->interval(), c.milliseconds);
+    }
+    // A bad value is told once: in the status bar and as one line of the log.
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), c.problem ? c.problem : "");
+    const std::string log = FileBytes(qel::ErrorHandler::LogPath("qelTavrinErrorLog.txt"));
+    if (c.problem) {
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(c.problem), std::string::npos) << log;
+    } else {
+        EXPECT_EQ(log, "");
     }
     // The tick is the copy: run it as the timer would.
     TypeInto("A1", "work");
@@ -587,8 +605,17 @@ TEST_P(RecoveryIntervalTest, TheTimerRunsAtTheSettingsInterval) {
 
 const Interval kIntervals[] = {
     {"FiveMinutesUnlessSet", std::nullopt, 5 * 60 * 1000},
-    {"OneMinute", 1, 60 * 1000},
-    {"ZeroTurnsItOff", 0, 0},
+    {"OneMinute", qel::settings::Value::Dword(1), 60 * 1000},
+    {"ZeroTurnsItOff", qel::settings::Value::Dword(0), 0},
+    {"OneMinuteWrittenAsText", qel::settings::Value::Text("1"), 60 * 1000},
+    {"TenMinutesAsTextWithBlanks", qel::settings::Value::Text(" 10 "), 10 * 60 * 1000},
+    {"ZeroAsTextTurnsItOff", qel::settings::Value::Text("0"), 0},
+    {"ATextThatIsNoNumberIsTold", qel::settings::Value::Text("five"), 5 * 60 * 1000,
+     "The setting RecoveryMinutes holds \"five\", which is no whole number of minutes: recovery copies are "
+     "written every 5 minutes."},
+    {"ANegativeNumberIsTold", qel::settings::Value::Text("-2"), 5 * 60 * 1000,
+     "The setting RecoveryMinutes holds \"-2\", which is no whole number of minutes: recovery copies are "
+     "written every 5 minutes."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryIntervalTest, ::testing::ValuesIn(kIntervals),
