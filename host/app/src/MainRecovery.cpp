@@ -16,7 +16,7 @@
 #include "qel/errorhandler.h"
 #include "qel/msgbox.h"
 
-#include <QApplication>
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace qelWorkbench::app {
 
@@ -80,6 +81,16 @@ void MainWindow::StartRecovery() {
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setObjectName("recoveryTimer");
     connect(recoveryTimer_, &QTimer::timeout, this, &MainWindow::KeepRecoveryCopies);
+    // The event loop blocks only when it waits for input, a dialog's loop
+    // too; code that yields as it works (processEvents) wakes it first.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            loopWaits_ = true;
+            // A copy put off while a command changed the workbooks is due now.
+            if (std::exchange(recoveryDue_, false)) QTimer::singleShot(0, this, &MainWindow::KeepRecoveryCopies);
+        });
+        connect(loop, &QAbstractEventDispatcher::awake, this, [this] { loopWaits_ = false; });
+    }
     const recovery::Interval interval = recovery::ReadInterval();
     if (!interval.problem.empty()) {
         statusBar()->showMessage(Q(interval.problem));
@@ -90,8 +101,13 @@ void MainWindow::StartRecovery() {
 
 void MainWindow::KeepRecoveryCopies() {
     if (!recovery_) return;
-    // Mid-command or under a dialog a workbook may be half-changed: the next tick copies it.
-    if (addin_->Busy() || running_ || QApplication::activeModalWidget()) return;
+    // A command that yields while it changes the workbooks may leave them
+    // half changed: the copy waits until the command ends or waits for input.
+    // Under a dialog that waits for input they stand as the user left them.
+    if ((addin_->Busy() || running_) && !loopWaits_) {
+        recoveryDue_ = true;
+        return;
+    }
     if (recovery_->Writing()) {
         // A whole interval (and at least a minute) is more than any copy
         // takes: the child hangs. The next tick copies again.

@@ -10,6 +10,7 @@
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -437,6 +438,81 @@ TEST_F(RecoveryTest, AWorkbookClosedWhileItsCopyIsWrittenLeavesNoCopy) {
     window->FinishRecoveryCopies();
     EXPECT_TRUE(FilesUnder(Root(), "").empty());
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
+// ---------------------------------------------------------------- copies while a command runs
+
+class RecoveryUnderADialogTest : public RecoveryTest {
+public:
+    // Runs Tavrin > New Worksheet… and, from its dialog's event loop,
+    // `whileOpen`; then the dialog waits for input until a copy has been
+    // written (at most three seconds) and is cancelled. True when the copy
+    // came while the dialog waited.
+    bool CopiedWhileTheDialogWaits(const std::function<void()>& whileOpen) {
+        bool opened = false, copied = false;
+        QElapsedTimer waited;
+        QTimer::singleShot(0, [&] {
+            opened = QApplication::activeModalWidget() != nullptr;
+            waited.start();
+            whileOpen();
+        });
+        // Each look is a moment of the dialog's own loop: nothing of the test's yields.
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || !waited.isValid()) return;
+            copied = !FilesUnder(Root(), ".xlsx").empty();
+            if (copied || waited.elapsed() > 3000)
+                if (auto* cancel = dialog->findChild<QPushButton*>("but_Cancel")) cancel->click();
+        });
+        look.start();
+        EXPECT_TRUE(window->RunCommand("Tavrin.NewWorksheet"));
+        look.stop();
+        EXPECT_TRUE(opened) << "no dialog";
+        window->FinishRecoveryCopies();
+        return copied;
+    }
+
+    qel::Variant CopiedValue(const char* cell) {
+        const std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
+        if (copies.size() != 1) {
+            ADD_FAILURE() << copies.size() << " copies";
+            return {};
+        }
+        qelxl::Application other;
+        return qel::xlsx::openWorkbook(other, copies[0].string()).Worksheets().Item(1).Range(cell).Value();
+    }
+};
+
+TEST_F(RecoveryUnderADialogTest, AWorkbookIsCopiedWhileACommandsDialogWaitsForInput) {
+    Start();
+    TypeInto("A1", "typed before the dialog");
+    EXPECT_TRUE(CopiedWhileTheDialogWaits([&] { window->RecoveryTimer()->setInterval(1); }));
+    EXPECT_EQ(CopiedValue("A1"), qel::Variant("typed before the dialog"));
+}
+
+TEST_F(RecoveryUnderADialogTest, ACommandChangingTheSheetIsCopiedOnceItWaitsAgain) {
+    Start();
+    TypeInto("A1", "typed before the dialog");
+    int ticks = 0;
+    const bool copied = CopiedWhileTheDialogWaits([&] {
+        // A handler of the dialog that writes and yields as it works, as a
+        // search that polls for Esc does: the ticks meanwhile copy nothing.
+        QTimer* timer = window->RecoveryTimer();
+        QObject::connect(timer, &QTimer::timeout, [&] { ++ticks; });
+        timer->setInterval(1);
+        Active().Range("A2").SetValue("half done");
+        QElapsedTimer working;
+        working.start();
+        while (working.elapsed() < 100)
+            QCoreApplication::processEvents();
+        EXPECT_GT(ticks, 0) << "the timer ticked while the handler worked";
+        EXPECT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "no copy of a sheet half changed";
+        Active().Range("A2").SetValue("done");
+    });
+    EXPECT_TRUE(copied) << "copied as soon as the dialog waited again";
+    EXPECT_EQ(CopiedValue("A2"), qel::Variant("done"));
 }
 
 // ---------------------------------------------------------------- copies that cannot be written

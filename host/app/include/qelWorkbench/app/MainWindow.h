@@ -197,9 +197,10 @@ public:
 
     // Crash recovery: what the timer runs (a copy of each workbook changed
     // since its save or its last copy, written by a child process while the
-    // user works on), the end of that copy (waited for), and the offer at
-    // start of the copies a program left that ended without closing its
-    // workbooks.
+    // user works on; under a dialog that waits for input too, but put off
+    // while a command changes the workbooks until it ends or waits), the end
+    // of that copy (waited for), and the offer at start of the copies a
+    // program left that ended without closing its workbooks.
     void KeepRecoveryCopies();
     void FinishRecoveryCopies();
     void OfferRecovery();
@@ -292,6 +293,8 @@ private:
     QTimer* recoveryTimer_ = nullptr;
     QSocketNotifier* recoveryDone_ = nullptr; // the child writing copies has finished
     bool recoveryFailing_ = false;            // told once until a copy succeeds again
+    bool recoveryDue_ = false;                // a tick came while a command changed the workbooks
+    bool loopWaits_ = false;                  // the event loop running now waits for input
 };
 
 } // namespace qelWorkbench::app
