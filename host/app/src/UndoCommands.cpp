@@ -2,6 +2,7 @@
 // keeps what it changes in the undo list; Edit > Undo and Redo put it back.
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "QtStrings.h"
 #include "Recovery.h"
 #include "UndoList.h"
 
@@ -117,6 +118,15 @@ void MainWindow::ClearUndo() {
     RefreshMenus();
 }
 
+void MainWindow::AfterOutsideCode(const std::string& what) {
+    // A command that changed nothing the steps put back (a check, a diagram
+    // collapsed) leaves them to be undone.
+    if (!undo_->Stale()) return;
+    const bool had = undo_->UndoCount() + undo_->RedoCount() > 0;
+    ClearUndo();
+    if (had) statusBar()->showMessage(Q(what + " changed the workbook and cleared the undo list."), 10000);
+}
+
 bool MainWindow::UndoEdit(bool redo) {
     if (addin_->Busy()) return false;
     // While a text is being written (the cell editor, the formula bar), the
@@ -154,7 +164,9 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .run = [this] { UndoEdit(false); },
                     .needsWorkbook = true,
                     .enabled = [this] { return undo_->CanUndo(); },
-                    .label = [this] { return undo_->CanUndo() ? "&Undo " + MenuText(undo_->UndoCaption()) : "&Undo"; },
+                    .label = [this] {
+                        return undo_->CanUndo() ? "&Undo " + MenuText(undo_->UndoCaption()) : "Can't &Undo";
+                    },
                     .whileTyping = true});
     list.push_back({.id = "Edit.Redo",
                     .caption = "&Redo",

@@ -122,8 +122,7 @@ public:
     bool EditCanBeUndone() const;
     // Edit > Undo (Redo with `redo`); false when there was nothing to do.
     bool UndoEdit(bool redo);
-    // Both lists go: code ran that the list does not follow (a command of the
-    // add-in, a macro), or a workbook was opened, made or closed.
+    // Both lists go: a workbook was opened, made or closed.
     void ClearUndo();
 
     // Files. Each returns false when nothing was done (cancelled or failed;
@@ -235,6 +234,10 @@ private:
     void BuildToolbars();
     void BuildFormulaBar();
     void RefreshMenus();
+    // After code the undo list does not follow (a command of a method menu,
+    // an item's list, a shape's macro), named by `what`: the lists go only
+    // when it changed what their steps put back, and the status bar says so.
+    void AfterOutsideCode(const std::string& what);
     void RefreshFormulaBar();
     void RefreshStatus();
     void RefreshTabs();
