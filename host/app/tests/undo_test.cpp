@@ -15,9 +15,6 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTextEdit>
-#include <QTimer>
-#include <QAbstractButton>
 #include <QTest>
 
 #include <functional>
@@ -701,15 +698,7 @@ protected:
             NewMethodSheet("QFD", "House", 2, 2);
             return;
         }
-        ASSERT_TRUE(window->RunCommand("Affinity.NewAffinityDiagram"));
-        QTimer::singleShot(0, [] {
-            QWidget* form = QApplication::activeModalWidget();
-            if (!form || form->objectName() != "frm_AffinityItem") return;
-            form->findChild<QTextEdit*>("tb_Text")->setPlainText("Price");
-            form->findChild<QAbstractButton*>("but_Add")->click();
-            form->findChild<QAbstractButton*>("but_Cancel")->click();
-        });
-        ASSERT_TRUE(window->RunCommand("Affinity.AddGroup"));
+        NewDiagramWithAGroup("Price");
         ASSERT_NE(Active().Shapes().Find("G_1"), nullptr);
     }
     bool ShowTab(const std::string& name) {
