@@ -119,8 +119,8 @@ void MainWindow::ClearUndo() {
 }
 
 void MainWindow::AfterOutsideCode(const std::string& what) {
-    // A command that changed nothing the steps put back (a check, a diagram
-    // collapsed) leaves them to be undone.
+    // Code that changed nothing the steps put back (a tool window opened, a
+    // diagram collapsed) leaves them to be undone.
     if (!undo_->Stale()) return;
     const bool had = undo_->UndoCount() + undo_->RedoCount() > 0;
     ClearUndo();
