@@ -69,7 +69,17 @@ void AddTavrinNamestoWorksheet(long type) {
 }
 
 long GetWorksheetType() {
+    if (!KeptSheetGone().empty()) return 0;
     return session::WorksheetType(State().ExcelWorksheet);
+}
+
+std::string KeptSheetGone() {
+    const qelxl::Worksheet* ws = State().ExcelWorksheet;
+    if (!ws) return {};
+    const std::string sheet = "The TRIZ session worksheet \"" + ws->GetName() + "\"";
+    if (ws->Parent().Closed()) return sheet + " was closed with its workbook \"" + ws->Parent().GetName() + "\"";
+    if (ws->Deleted()) return sheet + " was deleted";
+    return {};
 }
 
 std::string WorksheetNametoString(std::string_view text) {

@@ -16,6 +16,7 @@
 #include "qel/gui/image_combo.h"
 #include "qel/gui/image_list.h"
 #include "qel/gui/tab_control.h"
+#include "qel/msgbox.h"
 #include "qel/trail.h"
 #include "qel/variant.h"
 
@@ -443,6 +444,8 @@ bool frm_TRIZ::GridShowsSelection() const {
 
 void frm_TRIZ::ApplySaveRule() {
     but_Save->setEnabled(m_Interface::GetWorksheetType() == session::kTRIZSession && GridShowsSelection());
+    // A session sheet gone with its workbook leaves the way to a new one.
+    if (!m_Interface::KeptSheetGone().empty()) but_CreateTRIZSession->setVisible(true);
 }
 
 // ------------------------------------------------------------------ the lists
@@ -696,9 +699,28 @@ void frm_TRIZ::TRIZSnapShot() {
 
 void frm_TRIZ::but_Save_Click() {
     Handle("but_Save_Click", [&] {
+        if (const std::string gone = m_Interface::KeptSheetGone(); !gone.empty()) {
+            OfferNewSession(gone);
+            return;
+        }
         TRIZSnapShot();
         but_Save->setEnabled(false);
     });
+}
+
+void frm_TRIZ::OfferNewSession(const std::string& gone) {
+    const int answer = qel::MsgBox(gone +
+                                       ": nothing was saved.\n\nCreate a new TRIZ Session worksheet in the active "
+                                       "workbook and save there?",
+                                   qel::vbYesNo | qel::vbExclamation, "Tavrin Warning");
+    but_Save->setEnabled(false);
+    but_CreateTRIZSession->setVisible(true);
+    if (answer != qel::vbYes) return;
+    but_CreateTRIZSession_Click();
+    // A copy that failed has been reported and keeps nothing to save into.
+    if (m_Interface::GetWorksheetType() != session::kTRIZSession) return;
+    TRIZSnapShot();
+    but_Save->setEnabled(false);
 }
 
 void frm_TRIZ::but_CreateTRIZSession_Click() {

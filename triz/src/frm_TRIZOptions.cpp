@@ -9,6 +9,7 @@
 #include "qel/gui/frame_control.h"
 #include "qel/gui/picture_box.h"
 #include "qel/gui/tab_control.h"
+#include "qel/msgbox.h"
 #include "qel/trail.h"
 
 #include <QCheckBox>
@@ -130,6 +131,11 @@ void frm_TRIZOptions::SetModel(const SessionColumns& model) {
 void frm_TRIZOptions::but_Apply_Click() {
     Handle("but_Apply_Click", [&] {
         if (!State().ExcelWorksheet) qel::RaiseRuntime(qel::vb::ObjectNotSet, "qelTRIZ3");
+        if (const std::string gone = m_Interface::KeptSheetGone(); !gone.empty()) {
+            qel::MsgBox(gone + ": the options were not applied.", qel::vbOKOnly | qel::vbExclamation,
+                        "Tavrin Warning");
+            return;
+        }
         ApplySessionColumns(*State().ExcelWorksheet, Model(), m_Interface::WorksheetPassword());
         but_Apply->setEnabled(false);
     });

@@ -107,6 +107,23 @@ TEST_F(OptionsTest, AFailedApplyPutsProtectionAndScreenUpdatingBack) {
     EXPECT_EQ(Hidden(ws), std::vector<bool>(6, false));
 }
 
+TEST_F(OptionsTest, ApplyOnASessionClosedWithItsWorkbookSaysSoAndWritesNothing) {
+    qelxl::Workbook& other = app->GetWorkbooks().Add();
+    other.SetName("Book2");
+    other.Activate();
+    qelxl::Worksheet& ws = NewSession();
+    qelTRIZ3::frm_TRIZOptions* dialog = Open();
+    Box(dialog, "cb_Ideas")->click();
+    ASSERT_TRUE(other.Close(false));
+    Button(dialog, "but_Apply")->click();
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_EQ(boxes->Last().request.prompt, "The TRIZ session worksheet \"" + ws.GetName() +
+                                                "\" was closed with its workbook \"Book2\": the options were not "
+                                                "applied.");
+    EXPECT_EQ(Hidden(ws), std::vector<bool>(6, false));
+    EXPECT_EQ(Reported(), std::vector<std::string>{});
+}
+
 TEST_F(OptionsTest, WithoutAKeptWorksheetTheDialogReportsItsLoading) {
     State().ExcelWorksheet = nullptr;
     Open();

@@ -331,4 +331,84 @@ TEST_F(WindowTest, AFailedTemplateCopyStampsNoSheet) {
     EXPECT_EQ(book->Worksheets().Count(), 2);
 }
 
+// A session sheet that is gone since the window kept it: a save into it would
+// be lost, so the window says so and offers a new session sheet.
+struct GoneCase {
+    const char* name;
+    bool closeWorkbook; // else the sheet is deleted
+    int answer;
+    const char* how; // the box's words for it
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SessionGoneTest : public WindowTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(SessionGoneTest, SaveSaysSoAndOffersANewSessionSheet) {
+    const GoneCase& c = GetParam();
+    qelxl::Workbook& other = app->GetWorkbooks().Add();
+    other.SetName("Book2");
+    other.Activate();
+    Show();
+    Find<QLineEdit>("tb_Contradiction")->setText("Light but stiff");
+    Choose("dd_ImproveCategory", "(all)");
+    Choose("dd_ImprovingFeature", "1-Weight of moving object");
+    Choose("dd_DegradedFeature", "3-Length of moving object");
+    Find<QPushButton>("but_CreateTRIZSession")->click();
+    qelxl::Worksheet* session = State().ExcelWorksheet;
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(&session->Parent(), &other);
+    ASSERT_TRUE(SaveEnabled());
+    const std::string sessionName = session->GetName();
+
+    if (c.closeWorkbook) {
+        ASSERT_TRUE(other.Close(false));
+    } else {
+        app->SetDisplayAlerts(false);
+        ASSERT_TRUE(session->Delete());
+        app->SetDisplayAlerts(true);
+    }
+    qelxl::Workbook& active = app->ActiveWorkbook();
+    const long sheetsBefore = active.Worksheets().Count();
+    boxes->Answer(c.answer);
+    Find<QPushButton>("but_Save")->click();
+
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_EQ(boxes->Last().request.title, "Tavrin Warning");
+    EXPECT_EQ(boxes->Last().request.prompt, "The TRIZ session worksheet \"" + sessionName + "\" " + c.how +
+                                                ": nothing was saved.\n\nCreate a new TRIZ Session worksheet in "
+                                                "the active workbook and save there?");
+    // A deleted sheet refuses to be read; a closed workbook's would take the row unseen.
+    if (c.closeWorkbook) {
+        EXPECT_EQ(Cell(*session, "D12"), "") << "nothing written where nobody sees it";
+    }
+    EXPECT_FALSE(SaveEnabled());
+    if (c.answer == qel::vbYes) {
+        ASSERT_EQ(active.Worksheets().Count(), sheetsBefore + 1);
+        qelxl::Worksheet* fresh = State().ExcelWorksheet;
+        ASSERT_NE(fresh, session);
+        EXPECT_EQ(&fresh->Parent(), &active);
+        EXPECT_EQ(Cell(*fresh, "D12"), "1-Weight of moving object") << "the pass is saved there";
+        EXPECT_EQ(fresh->Shapes().TextBoxes("TB_Contradiction").TextFrame.Text, "Light but stiff");
+        EXPECT_FALSE(Find<QPushButton>("but_CreateTRIZSession")->isVisible());
+    } else {
+        EXPECT_EQ(active.Worksheets().Count(), sheetsBefore);
+        EXPECT_TRUE(Find<QPushButton>("but_CreateTRIZSession")->isVisible()) << "the way to a new one";
+        Choose("dd_DegradedFeature", "3-Length of moving object");
+        EXPECT_FALSE(SaveEnabled()) << "nothing to save into";
+    }
+    EXPECT_EQ(Reported(), std::vector<std::string>{});
+}
+
+const GoneCase kGone[] = {
+    {"WorkbookClosedAndNoNewSheet", true, qel::vbNo, "was closed with its workbook \"Book2\""},
+    {"WorkbookClosedAndANewSheet", true, qel::vbYes, "was closed with its workbook \"Book2\""},
+    {"SheetDeletedAndANewSheet", false, qel::vbYes, "was deleted"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, SessionGoneTest, ::testing::ValuesIn(kGone),
+                         [](const ::testing::TestParamInfo<GoneCase>& p) { return std::string(p.param.name); });
+
 } // namespace

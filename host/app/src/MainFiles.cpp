@@ -38,6 +38,15 @@ void Tell(const qel::Error& error) {
     qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbCritical, "Qel Workbench");
 }
 
+bool OtherVisibleSheet(const qelxl::Worksheet& ws) {
+    qelxl::Workbook& book = ws.Parent();
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        const qelxl::Worksheet& other = book.Worksheets().Item(i);
+        if (&other != &ws && other.Visible() == qelxl::xlSheetVisible) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- files
@@ -198,6 +207,13 @@ bool MainWindow::RenameSheet() {
     qelxl::Worksheet& ws = shownBook_->ActiveSheet();
     std::string name = qel::InputBox("Sheet name:", "Rename Sheet", ws.GetName());
     if (name.empty() || name == ws.GetName()) return false;
+    // The engine refuses a name in use in words about things this program has not.
+    if (const qelxl::Worksheet* other = shownBook_->Worksheets().Find(name); other && other != &ws) {
+        qel::MsgBox("This workbook already has a sheet named \"" + other->GetName() + "\". Choose another name.",
+                    qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        Sync();
+        return false;
+    }
     try {
         UserEdit({EditScope::Kind::Sheets, {}, "Rename Sheet"}, [&] {
             ws.SetName(name);
@@ -220,7 +236,29 @@ bool MainWindow::DeleteSheet() {
     qelxl::Worksheet& ws = shownBook_->ActiveSheet();
     bool deleted = false;
     try {
-        deleted = UserEdit({EditScope::Kind::Sheets, ws.Cells(1, 1), "Delete Sheet"}, [&] { return ws.Delete(); });
+        deleted = UserEdit({EditScope::Kind::Sheets, ws.Cells(1, 1), "Delete Sheet"}, [&] {
+            // The last visible sheet is refused before anything is asked.
+            if (!OtherVisibleSheet(ws)) return ws.Delete();
+            // The engine's own question calls every delete permanent; this one
+            // says whether Undo can bring the sheet back.
+            const std::string question =
+                "Delete the sheet \"" + ws.GetName() + "\"?\n\n" +
+                (EditCanBeUndone() ? "Edit > Undo can bring it back."
+                                   : "It holds more than Undo can keep: the deletion cannot be undone.");
+            if (qel::MsgBox(question, qel::vbOKCancel | qel::vbExclamation | qel::vbDefaultButton1, app_->Name()) !=
+                qel::vbOK)
+                return false;
+            const bool alerts = app_->DisplayAlerts();
+            app_->SetDisplayAlerts(false);
+            try {
+                ws.Delete();
+            } catch (...) {
+                app_->SetDisplayAlerts(alerts);
+                throw;
+            }
+            app_->SetDisplayAlerts(alerts);
+            return true;
+        });
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }

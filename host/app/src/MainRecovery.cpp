@@ -8,9 +8,15 @@
 
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "qelTavrin3/State.h"
+
+#include "common/LibraryIdentity.h"
+
+#include "qel/error.h"
+#include "qel/errorhandler.h"
 #include "qel/msgbox.h"
 
-#include <QApplication>
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
@@ -20,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace qelWorkbench::app {
 
@@ -54,6 +61,18 @@ std::string RecoveredName(const std::string& name) {
     return name.substr(0, dot) + " (Recovered)" + name.substr(dot);
 }
 
+// A setting the program cannot use goes to the log the add-in writes, as its
+// errors do.
+void LogSettingProblem(const std::string& problem) {
+    qel::ErrorHandler log;
+    log.AppIdentity(qelcommon::LibraryIdentity("qelWorkbench", qelTavrin3::kVersionMajor, qelTavrin3::kVersionMinor,
+                                               qelTavrin3::kVersionRevision));
+    log.ErrorObject(qel::Error(qel::vb::TypeMismatch, "qelWorkbench", problem));
+    log.ReportProcedure("qelWorkbench.Recovery.ReadInterval");
+    bool written = false;
+    log.LogError("qelTavrinErrorLog.txt", written);
+}
+
 } // namespace
 
 void MainWindow::StartRecovery() {
@@ -62,14 +81,33 @@ void MainWindow::StartRecovery() {
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setObjectName("recoveryTimer");
     connect(recoveryTimer_, &QTimer::timeout, this, &MainWindow::KeepRecoveryCopies);
-    const long minutes = recovery::IntervalMinutes();
-    if (minutes > 0) recoveryTimer_->start(static_cast<int>(minutes * 60 * 1000));
+    // The event loop blocks only when it waits for input, a dialog's loop
+    // too; code that yields as it works (processEvents) wakes it first.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            loopWaits_ = true;
+            // A copy put off while a command changed the workbooks is due now.
+            if (std::exchange(recoveryDue_, false)) QTimer::singleShot(0, this, &MainWindow::KeepRecoveryCopies);
+        });
+        connect(loop, &QAbstractEventDispatcher::awake, this, [this] { loopWaits_ = false; });
+    }
+    const recovery::Interval interval = recovery::ReadInterval();
+    if (!interval.problem.empty()) {
+        statusBar()->showMessage(Q(interval.problem));
+        LogSettingProblem(interval.problem);
+    }
+    if (interval.minutes > 0) recoveryTimer_->start(static_cast<int>(interval.minutes * 60 * 1000));
 }
 
 void MainWindow::KeepRecoveryCopies() {
     if (!recovery_) return;
-    // Mid-command or under a dialog a workbook may be half-changed: the next tick copies it.
-    if (addin_->Busy() || running_ || QApplication::activeModalWidget()) return;
+    // A command that yields while it changes the workbooks may leave them
+    // half changed: the copy waits until the command ends or waits for input.
+    // Under a dialog that waits for input they stand as the user left them.
+    if ((addin_->Busy() || running_) && !loopWaits_) {
+        recoveryDue_ = true;
+        return;
+    }
     if (recovery_->Writing()) {
         // A whole interval (and at least a minute) is more than any copy
         // takes: the child hangs. The next tick copies again.

@@ -34,6 +34,17 @@
 
 namespace qelWorkbench::app {
 
+namespace {
+
+// A caption as a sentence names it: without the ellipsis that says a dialog follows.
+std::string WithoutEllipsis(std::string caption) {
+    const std::string ellipsis = "\u2026";
+    if (caption.ends_with(ellipsis)) caption.resize(caption.size() - ellipsis.size());
+    return caption;
+}
+
+} // namespace
+
 // The window follows a sheet made active by anyone: a command, a tool
 // window's button, a library's own code.
 struct MainWindow::Follower : qelxl::ApplicationEvents {
@@ -93,7 +104,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
         Busy(true);
         addin_->RunPopup(entry);
         Busy(false);
-        ClearUndo();
+        AfterOutsideCode("\"" + WithoutEllipsis(entry.caption) + "\"");
         Sync();
     };
     area_->runCommand = [this](const std::string&) { CalculateKey(); };
@@ -101,7 +112,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     area_->userEdit = [this](const EditScope& scope, const std::function<bool()>& action) {
         return UserEdit(scope, action);
     };
-    connect(area_, &SheetArea::MacroRan, this, &MainWindow::ClearUndo);
+    connect(area_, &SheetArea::MacroRan, this, [this] { AfterOutsideCode("A shape's macro"); });
     connect(area_, &SheetArea::SelectionChanged, this, [this] {
         RefreshFormulaBar();
         RefreshStatus();
@@ -432,6 +443,9 @@ void MainWindow::Sync() {
     // Every command ends here: what it left due is calculated now, not while
     // painting, and the whole sheet repaints.
     app_->CalculateStep();
+    // Steps that a change from outside the list (a tool window's) has made
+    // stale go now, so that the next command is not taken for their end.
+    if (undo_->UndoCount() + undo_->RedoCount() > 0 && undo_->Stale()) undo_->Clear();
     ForgetRecoveryCopies();
     Follow(true);
 }
@@ -524,10 +538,13 @@ bool MainWindow::RunCommand(const std::string& id) {
     }
     if (addin_->Busy()) return false;
     if (area_->Editing() && !area_->CommitEdit()) return false;
+    // Named as the menu showed it when it was chosen.
+    const CommandEntry* entry = addin_->GetCatalogue().Find(id);
+    const std::string what = entry ? entry->menu + " > " + WithoutEllipsis(addin_->Caption(*entry)) : id;
     Busy(true);
     bool ran = addin_->Run(id);
     Busy(false);
-    if (ran) ClearUndo();
+    if (ran) AfterOutsideCode(what);
     Sync();
     return ran;
 }

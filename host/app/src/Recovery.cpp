@@ -132,19 +132,33 @@ fs::path DefaultRoot() {
     return fs::path(home) / ".local" / "state" / "qeltools" / "recovery";
 }
 
-long IntervalMinutes() {
+Interval ReadInterval() {
+    // Beyond a day is as good as never; the timer takes at most about 24 days.
+    constexpr long kDay = 24 * 60;
+    Interval out;
     qel::settings::Store store;
     auto v = store.QueryValue(qel::settings::HKEY_CURRENT_USER, kSettingsKey, kIntervalValue);
-    if (!v || v->type != qel::settings::REG_DWORD) return 5;
-    // Beyond a day is as good as never; the timer takes at most about 24 days.
-    return std::min<long>(static_cast<long>(v->AsDword()), 24 * 60);
-}
-
-void SetIntervalMinutes(long minutes) {
-    qel::settings::Store store;
-    store.CreateKey(qel::settings::HKEY_CURRENT_USER, kSettingsKey);
-    store.SetValue(qel::settings::HKEY_CURRENT_USER, kSettingsKey, kIntervalValue,
-                   qel::settings::Value::Dword(static_cast<std::uint32_t>(std::max(0L, minutes))));
+    if (!v) return out;
+    if (v->type == qel::settings::REG_DWORD) {
+        out.minutes = std::min<long>(static_cast<long>(v->AsDword()), kDay);
+        return out;
+    }
+    // Written by hand as a text: digits, perhaps between blanks.
+    if (v->type == qel::settings::REG_SZ) {
+        const size_t first = v->data.find_first_not_of(' ');
+        const size_t last = v->data.find_last_not_of(' ');
+        const std::string digits = first == std::string::npos ? std::string() : v->data.substr(first, last - first + 1);
+        if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
+            // More digits than a day needs are a day.
+            out.minutes = digits.size() > 5 ? kDay : std::min(std::stol(digits), kDay);
+            return out;
+        }
+    }
+    const std::string shown = v->type == qel::settings::REG_SZ ? "\"" + v->data + "\"" : "a value";
+    out.problem = std::string("The setting ") + kIntervalValue + " holds " + shown +
+                  ", which is no whole number of minutes: recovery copies are written every " +
+                  std::to_string(out.minutes) + " minutes.";
+    return out;
 }
 
 // ---------------------------------------------------------------- the index

@@ -23,8 +23,13 @@ namespace qelWorkbench::app::recovery {
 std::filesystem::path DefaultRoot();
 
 // Minutes between copies from the settings store: 5 unless set, 0 for none.
-long IntervalMinutes();
-void SetIntervalMinutes(long minutes);
+// The setting is a whole number, written as a number or as a text ("10");
+// any other value leaves the 5, and `problem` says so in the user's words.
+struct Interval {
+    long minutes = 5;
+    std::string problem;
+};
+Interval ReadInterval();
 
 // One copy as the index lists it.
 struct Entry {

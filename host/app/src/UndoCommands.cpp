@@ -2,6 +2,7 @@
 // keeps what it changes in the undo list; Edit > Undo and Redo put it back.
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "QtStrings.h"
 #include "Recovery.h"
 #include "UndoList.h"
 
@@ -106,9 +107,24 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
     return true;
 }
 
+bool MainWindow::EditCanBeUndone() const {
+    if (openEdits_.empty()) return false;
+    const UndoList::StepPtr& step = openEdits_.back()->step;
+    return step && undo_->Fits(*step);
+}
+
 void MainWindow::ClearUndo() {
     undo_->Clear();
     RefreshMenus();
+}
+
+void MainWindow::AfterOutsideCode(const std::string& what) {
+    // Code that changed nothing the steps put back (a tool window opened, a
+    // diagram collapsed) leaves them to be undone.
+    if (!undo_->Stale()) return;
+    const bool had = undo_->UndoCount() + undo_->RedoCount() > 0;
+    ClearUndo();
+    if (had) statusBar()->showMessage(Q(what + " changed the workbook and cleared the undo list."), 10000);
 }
 
 bool MainWindow::UndoEdit(bool redo) {
@@ -148,7 +164,9 @@ void MainWindow::AddUndoCommands(std::vector<WindowCommand>& list) {
                     .run = [this] { UndoEdit(false); },
                     .needsWorkbook = true,
                     .enabled = [this] { return undo_->CanUndo(); },
-                    .label = [this] { return undo_->CanUndo() ? "&Undo " + MenuText(undo_->UndoCaption()) : "&Undo"; },
+                    .label = [this] {
+                        return undo_->CanUndo() ? "&Undo " + MenuText(undo_->UndoCaption()) : "Can't &Undo";
+                    },
                     .whileTyping = true});
     list.push_back({.id = "Edit.Redo",
                     .caption = "&Redo",

@@ -39,6 +39,11 @@ struct UndoList::Step {
             part->Again(list);
         own->Again(list);
     }
+    bool Holds(const UndoList& list, bool undone) const {
+        for (const StepPtr& part : parts)
+            if (!part->Holds(list, undone)) return false;
+        return own->Holds(list, undone);
+    }
 };
 
 // ---------------------------------------------------------------- the list
@@ -117,6 +122,10 @@ UndoList::Kept UndoList::Keep(StepPtr step) {
     return Kept::Yes;
 }
 
+bool UndoList::Fits(const Step& step) const {
+    return !step.TooLarge() && step.Cells() <= cellLimit_;
+}
+
 void UndoList::Join(Step& whole, StepPtr part) {
     part->own->TakeAfter(*this);
     whole.parts.push_back(std::move(part));
@@ -165,6 +174,15 @@ bool UndoList::Redo() {
     undo_.push_back(std::move(step));
     mark_ = Take();
     return true;
+}
+
+bool UndoList::Stale() const {
+    if (Take() != mark_) return true;
+    for (const StepPtr& step : undo_)
+        if (!step->Holds(*this, false)) return true;
+    for (const StepPtr& step : redo_)
+        if (!step->Holds(*this, true)) return true;
+    return false;
 }
 
 void UndoList::Clear() {

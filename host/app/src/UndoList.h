@@ -55,9 +55,13 @@ public:
     Kept Keep(StepPtr step);
     // An edit made within `whole` becomes part of it: one undo takes back both.
     void Join(Step& whole, StepPtr part);
+    // Whether Keep would keep `step` as far as it has taken its state: it
+    // holds what it needs and no more cells than the limit.
+    bool Fits(const Step& step) const;
 
-    // Nothing to take back once anything but the list's own steps wrote to
-    // the open workbooks' cells since its last step: never a stale restore.
+    // Nothing to take back once anything but the list's own steps changed
+    // what they put back since the last step: never a stale restore.
+    bool Stale() const;
     bool CanUndo() const { return !undo_.empty() && !Stale(); }
     bool CanRedo() const { return !redo_.empty() && !Stale(); }
     std::string UndoCaption() const;
@@ -98,7 +102,6 @@ private:
         friend bool operator==(const Marks&, const Marks&) = default;
     };
     Marks Take() const;
-    bool Stale() const { return Take() != mark_; }
     qelxl::Application* app_;
     Follower follower_;
     Marks mark_;

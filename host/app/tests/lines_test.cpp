@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <functional>
@@ -153,15 +152,7 @@ TEST_F(LinesTest, TheMenuKeyRaisesTheRightClickAHandlerMayCancel) {
 
 TEST_F(LinesTest, TheMenuKeyOverAnAffinityGroupOffersTheAddinsList) {
     Start();
-    ASSERT_TRUE(window->RunCommand("Affinity.NewAffinityDiagram"));
-    QTimer::singleShot(0, [] {
-        QWidget* form = QApplication::activeModalWidget();
-        if (!form || form->objectName() != "frm_AffinityItem") return;
-        form->findChild<QTextEdit*>("tb_Text")->setPlainText("Price");
-        form->findChild<QAbstractButton*>("but_Add")->click();
-        form->findChild<QAbstractButton*>("but_Cancel")->click();
-    });
-    ASSERT_TRUE(window->RunCommand("Affinity.AddGroup"));
+    NewDiagramWithAGroup("Price");
     // The group is selected by right-clicking it, its list closed unused.
     const std::optional<QPoint> group = Area().ShapeCenter("G_1");
     ASSERT_TRUE(group.has_value());

@@ -5,9 +5,12 @@
 #include "Recovery.h"
 #include "RecoveryDialog.h"
 
+#include "qel/errorhandler.h"
+#include "qel/settings.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -437,6 +440,81 @@ TEST_F(RecoveryTest, AWorkbookClosedWhileItsCopyIsWrittenLeavesNoCopy) {
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
 }
 
+// ---------------------------------------------------------------- copies while a command runs
+
+class RecoveryUnderADialogTest : public RecoveryTest {
+public:
+    // Runs Tavrin > New Worksheet… and, from its dialog's event loop,
+    // `whileOpen`; then the dialog waits for input until a copy has been
+    // written (at most three seconds) and is cancelled. True when the copy
+    // came while the dialog waited.
+    bool CopiedWhileTheDialogWaits(const std::function<void()>& whileOpen) {
+        bool opened = false, copied = false;
+        QElapsedTimer waited;
+        QTimer::singleShot(0, [&] {
+            opened = QApplication::activeModalWidget() != nullptr;
+            waited.start();
+            whileOpen();
+        });
+        // Each look is a moment of the dialog's own loop: nothing of the test's yields.
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || !waited.isValid()) return;
+            copied = !FilesUnder(Root(), ".xlsx").empty();
+            if (copied || waited.elapsed() > 3000)
+                if (auto* cancel = dialog->findChild<QPushButton*>("but_Cancel")) cancel->click();
+        });
+        look.start();
+        EXPECT_TRUE(window->RunCommand("Tavrin.NewWorksheet"));
+        look.stop();
+        EXPECT_TRUE(opened) << "no dialog";
+        window->FinishRecoveryCopies();
+        return copied;
+    }
+
+    qel::Variant CopiedValue(const char* cell) {
+        const std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
+        if (copies.size() != 1) {
+            ADD_FAILURE() << copies.size() << " copies";
+            return {};
+        }
+        qelxl::Application other;
+        return qel::xlsx::openWorkbook(other, copies[0].string()).Worksheets().Item(1).Range(cell).Value();
+    }
+};
+
+TEST_F(RecoveryUnderADialogTest, AWorkbookIsCopiedWhileACommandsDialogWaitsForInput) {
+    Start();
+    TypeInto("A1", "typed before the dialog");
+    EXPECT_TRUE(CopiedWhileTheDialogWaits([&] { window->RecoveryTimer()->setInterval(1); }));
+    EXPECT_EQ(CopiedValue("A1"), qel::Variant("typed before the dialog"));
+}
+
+TEST_F(RecoveryUnderADialogTest, ACommandChangingTheSheetIsCopiedOnceItWaitsAgain) {
+    Start();
+    TypeInto("A1", "typed before the dialog");
+    int ticks = 0;
+    const bool copied = CopiedWhileTheDialogWaits([&] {
+        // A handler of the dialog that writes and yields as it works, as a
+        // search that polls for Esc does: the ticks meanwhile copy nothing.
+        QTimer* timer = window->RecoveryTimer();
+        QObject::connect(timer, &QTimer::timeout, [&] { ++ticks; });
+        timer->setInterval(1);
+        Active().Range("A2").SetValue("half done");
+        QElapsedTimer working;
+        working.start();
+        while (working.elapsed() < 100)
+            QCoreApplication::processEvents();
+        EXPECT_GT(ticks, 0) << "the timer ticked while the handler worked";
+        EXPECT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "no copy of a sheet half changed";
+        Active().Range("A2").SetValue("done");
+    });
+    EXPECT_TRUE(copied) << "copied as soon as the dialog waited again";
+    EXPECT_EQ(CopiedValue("A2"), qel::Variant("done"));
+}
+
 // ---------------------------------------------------------------- copies that cannot be written
 
 struct Blocked {
@@ -557,8 +635,9 @@ TEST_F(RecoveryTest, ASessionFolderRemovedWhileTheProgramRunsIsMadeAgain) {
 
 struct Interval {
     const char* name;
-    std::optional<long> setting;
+    std::optional<qel::settings::Value> setting;
     int milliseconds; // 0: no timer
+    const char* problem = nullptr; // what the status bar and the log say of the setting
 };
 
 void PrintTo(const Interval& c, std::ostream* os) {
@@ -568,13 +647,28 @@ void PrintTo(const Interval& c, std::ostream* os) {
 class RecoveryIntervalTest : public RecoveryTest, public ::testing::WithParamInterface<Interval> {};
 
 TEST_P(RecoveryIntervalTest, TheTimerRunsAtTheSettingsInterval) {
-    if (GetParam().setting) recovery::SetIntervalMinutes(*GetParam().setting);
+    const Interval& c = GetParam();
+    if (c.setting) {
+        const char* key = "Software\\Corvane, LLC\\QEL Tools 3\\Workbench";
+        qel::settings::Store store;
+        ASSERT_TRUE(store.CreateKey(qel::settings::HKEY_CURRENT_USER, key));
+        ASSERT_TRUE(store.SetValue(qel::settings::HKEY_CURRENT_USER, key, "RecoveryMinutes", *c.setting));
+    }
     Start();
     QTimer* timer = window->RecoveryTimer();
     ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->isActive(), GetParam().milliseconds > 0);
-    if (GetParam().milliseconds > 0) {
-        EXPECT_EQ(timer->interval(), GetParam().milliseconds);
+    EXPECT_EQ(timer->isActive(), c.milliseconds > 0);
+    if (c.milliseconds > 0) {
+        EXPECT_EQ(timer->interval(), c.milliseconds);
+    }
+    // A bad value is told once: in the status bar and as one line of the log.
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), c.problem ? c.problem : "");
+    const std::string log = FileBytes(qel::ErrorHandler::LogPath("qelTavrinErrorLog.txt"));
+    if (c.problem) {
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(c.problem), std::string::npos) << log;
+    } else {
+        EXPECT_EQ(log, "");
     }
     // The tick is the copy: run it as the timer would.
     TypeInto("A1", "work");
@@ -587,8 +681,17 @@ TEST_P(RecoveryIntervalTest, TheTimerRunsAtTheSettingsInterval) {
 
 const Interval kIntervals[] = {
     {"FiveMinutesUnlessSet", std::nullopt, 5 * 60 * 1000},
-    {"OneMinute", 1, 60 * 1000},
-    {"ZeroTurnsItOff", 0, 0},
+    {"OneMinute", qel::settings::Value::Dword(1), 60 * 1000},
+    {"ZeroTurnsItOff", qel::settings::Value::Dword(0), 0},
+    {"OneMinuteWrittenAsText", qel::settings::Value::Text("1"), 60 * 1000},
+    {"TenMinutesAsTextWithBlanks", qel::settings::Value::Text(" 10 "), 10 * 60 * 1000},
+    {"ZeroAsTextTurnsItOff", qel::settings::Value::Text("0"), 0},
+    {"ATextThatIsNoNumberIsTold", qel::settings::Value::Text("five"), 5 * 60 * 1000,
+     "The setting RecoveryMinutes holds \"five\", which is no whole number of minutes: recovery copies are "
+     "written every 5 minutes."},
+    {"ANegativeNumberIsTold", qel::settings::Value::Text("-2"), 5 * 60 * 1000,
+     "The setting RecoveryMinutes holds \"-2\", which is no whole number of minutes: recovery copies are "
+     "written every 5 minutes."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryIntervalTest, ::testing::ValuesIn(kIntervals),

@@ -7,11 +7,14 @@
 #include "qel/sheet/cellformat.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/useractions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 
 #include <functional>
@@ -613,16 +616,40 @@ TEST_F(UndoTest, AStepAboveTheCellLimitClearsTheListAndSaysSo) {
     EXPECT_EQ(Sheet1().Range("A1").Value(), qel::Variant(42.0));
 }
 
-TEST_F(UndoTest, AShapesMacroAndOpeningAWorkbookClearTheList) {
+TEST_F(UndoTest, AShapesMacroClearsTheListWhenItChangedTheWorkbookAndOpeningAWorkbookClearsIt) {
     StartWithBook();
     TypeInto("A1", "42");
     ASSERT_TRUE(Undo()->isEnabled());
+    emit Area().MacroRan(); // one that changed nothing
+    EXPECT_TRUE(Undo()->isEnabled());
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    Sheet1().Range("C1").SetValue("written by the macro");
     emit Area().MacroRan();
     EXPECT_FALSE(Undo()->isEnabled());
+    EXPECT_EQ(Undo()->text().toStdString(), "Can't &Undo");
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
+              "A shape's macro changed the workbook and cleared the undo list.");
     TypeInto("A1", "43");
     ASSERT_TRUE(Undo()->isEnabled());
     ASSERT_TRUE(window->RunCommand("File.New"));
     EXPECT_FALSE(Undo()->isEnabled()) << "a new workbook clears the list";
+}
+
+TEST_F(UndoTest, CodeThatRewritesATextTheUserTypedInABoxLeavesNothingToUndo) {
+    StartWithBook();
+    qelxl::Shape& box = Sheet1().Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, 300, 40, 120, 30);
+    box.SetName("Note");
+    qelxl::UserActions(app).SelectObject("Note");
+    window->Sync();
+    PressKeys("typed");
+    Press(Qt::Key_Return);
+    ASSERT_EQ(box.TextFrame.Text, "typed");
+    ASSERT_TRUE(Undo()->isEnabled());
+    box.TextFrame.SetText("by a tool window");
+    window->Sync();
+    EXPECT_FALSE(Undo()->isEnabled());
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(box.TextFrame.Text, "by a tool window") << "no stale restore";
 }
 
 TEST_F(UndoTest, WhileACellIsEditedTheKeysAndTheMenuWorkOnItsTypingNotOnTheSteps) {
@@ -658,6 +685,83 @@ TEST_F(UndoTest, WhileACellIsEditedTheKeysAndTheMenuWorkOnItsTypingNotOnTheSteps
     ASSERT_TRUE(window->RunCommand("Edit.Undo"));
     EXPECT_EQ(Sheet1().Range("A2").Value(), qel::Variant(2.0));
 }
+
+// A command of a method menu after the user's edit: one that changes what the
+// steps put back (cells, lines, sheets) clears the list and says so once; one
+// that changes none of it leaves the edit to be undone.
+struct MethodCommand {
+    const char* name;
+    const char* sheet; // "diagram" or "house", made before the edit
+    const char* select;
+    const char* command;
+    const char* cleared; // the status bar's words; nullptr: the list is kept
+};
+
+void PrintTo(const MethodCommand& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UndoAfterMethodCommand : public UndoTest, public ::testing::WithParamInterface<MethodCommand> {
+protected:
+    // An affinity diagram with a group of one idea, or a house of quality.
+    void MakeSheet(const std::string& kind) {
+        if (kind == "house") {
+            NewMethodSheet("QFD", "House", 2, 2);
+            return;
+        }
+        NewDiagramWithAGroup("Price");
+        ASSERT_NE(Active().Shapes().Find("G_1"), nullptr);
+    }
+    bool ShowTab(const std::string& name) {
+        for (int i = 0; i < window->Tabs()->count(); ++i)
+            if (window->Tabs()->tabText(i).toStdString() == name) return window->ActivateTab(i);
+        return false;
+    }
+};
+
+TEST_P(UndoAfterMethodCommand, ClearsTheListOnlyWhenItChangedWhatUndoPutsBack) {
+    const MethodCommand& c = GetParam();
+    Start();
+    Activate();
+    MakeSheet(c.sheet);
+    const std::string method = Active().GetName();
+    ASSERT_TRUE(ShowTab("Sheet1"));
+    TypeInto("A1", "42");
+    ASSERT_TRUE(ShowTab(method));
+    ASSERT_EQ(Undo()->text().toStdString(), "&Undo Typing \"42\" in A1");
+    if (c.select) Area().SelectAddress(c.select);
+    ASSERT_TRUE(window->RunCommand(c.command));
+    if (!c.cleared) {
+        EXPECT_EQ(Undo()->text().toStdString(), "&Undo Typing \"42\" in A1");
+        EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty())
+            << window->statusBar()->currentMessage().toStdString();
+        EXPECT_TRUE(window->UndoEdit(false));
+        EXPECT_TRUE(book->Worksheets().Item("Sheet1").Range("A1").Value().IsEmpty()) << "the typing taken back";
+        return;
+    }
+    EXPECT_FALSE(Undo()->isEnabled());
+    EXPECT_EQ(Undo()->text().toStdString(), "Can't &Undo");
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), c.cleared);
+    window->statusBar()->clearMessage();
+    if (c.select) Area().SelectAddress(c.select);
+    ASSERT_TRUE(window->RunCommand(c.command));
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << "said once, with nothing left to clear";
+    EXPECT_FALSE(window->UndoEdit(false));
+    EXPECT_EQ(book->Worksheets().Item("Sheet1").Range("A1").Value(), qel::Variant(42.0));
+}
+
+const MethodCommand kMethodCommands[] = {
+    {"CollapseAllOnADiagram", "diagram", nullptr, "Affinity.CollapseAllGroups", nullptr},
+    {"ExpandAllOnADiagram", "diagram", nullptr, "Affinity.ExpandAllGroups", nullptr},
+    {"QFDToolboxOnAHouse", "house", nullptr, "Tavrin.Toolbox", nullptr},
+    {"InsertRowsOnAHouse", "house", "D9", "Tavrin.InsertRow",
+     "Tavrin > Insert Rows changed the workbook and cleared the undo list."},
+    {"NewDiagram", "diagram", nullptr, "Affinity.NewAffinityDiagram",
+     "Affinity > New Affinity Diagram changed the workbook and cleared the undo list."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, UndoAfterMethodCommand, ::testing::ValuesIn(kMethodCommands),
+                         [](const ::testing::TestParamInfo<MethodCommand>& p) { return std::string(p.param.name); });
 
 class UndoHouseTest : public UndoTest {};
 

@@ -6,10 +6,12 @@
 
 #include "qelTavrin3/frm_New.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "qel_test_paths.h"
@@ -64,6 +66,18 @@ qelxl::Worksheet& WindowTest::NewMethodSheet(const std::string& kind, const std:
     EXPECT_TRUE(shown) << "no new-worksheet dialog";
     EXPECT_EQ(Active().GetName(), name);
     return Active();
+}
+
+void WindowTest::NewDiagramWithAGroup(const std::string& idea) {
+    ASSERT_TRUE(window->RunCommand("Affinity.NewAffinityDiagram"));
+    QTimer::singleShot(0, [idea] {
+        QWidget* form = QApplication::activeModalWidget();
+        if (!form || form->objectName() != "frm_AffinityItem") return;
+        form->findChild<QTextEdit*>("tb_Text")->setPlainText(QString::fromStdString(idea));
+        form->findChild<QAbstractButton*>("but_Add")->click();
+        form->findChild<QAbstractButton*>("but_Cancel")->click();
+    });
+    ASSERT_TRUE(window->RunCommand("Affinity.AddGroup"));
 }
 
 void WindowTest::TypeInto(const std::string& cell, const std::string& text) {

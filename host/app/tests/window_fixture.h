@@ -49,6 +49,9 @@ protected:
     qelxl::Worksheet& Active() { return app.ActiveSheet(); }
     // A method sheet made as the user makes one: New Worksheet… answered.
     qelxl::Worksheet& NewMethodSheet(const std::string& kind, const std::string& name, int rows, int columns);
+    // An affinity diagram made by its command, with one group (G_1) that
+    // Add Group… made from `idea`; the diagram is active.
+    void NewDiagramWithAGroup(const std::string& idea);
     // Selects `cell`, types `text` with the keys and presses Enter.
     void TypeInto(const std::string& cell, const std::string& text);
     // Keys as a person presses them: each to the widget with the keyboard

@@ -12,6 +12,7 @@
 #include "common/WorksheetSettings.h"
 
 #include "qel/mathparser.h"
+#include "qel/settings.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
@@ -202,18 +203,76 @@ TEST_F(WindowTest, ASheetNameWithAColonIsRefusedAndTheTabKeepsItsName) {
     EXPECT_EQ(window->Tabs()->tabText(0), "Plan 2");
 }
 
-TEST_F(WindowTest, SheetsAreInsertedAndDeletedWithTheEnginesQuestion) {
+TEST_F(WindowTest, ASheetNameInUseIsRefusedSayingSo) {
+    Start();
+    boxes->Input("sheet2");
+    EXPECT_FALSE(window->RenameSheet());
+    EXPECT_EQ(Active().GetName(), "Sheet1");
+    ASSERT_EQ(boxes->Count(), 2u);
+    EXPECT_EQ(boxes->Last().request.prompt, "This workbook already has a sheet named \"Sheet2\". Choose another name.");
+    boxes->Input("SHEET1");
+    EXPECT_TRUE(window->RenameSheet()) << "its own name in other letters is no other sheet's";
+    EXPECT_EQ(window->Tabs()->tabText(0), "SHEET1");
+}
+
+// The question before a sheet is deleted says whether Undo can bring it back.
+struct SheetDelete {
+    const char* name;
+    long undoCellLimit; // 0: as set by default
+    const char* saying;
+    bool undoable;
+};
+
+void PrintTo(const SheetDelete& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SheetDeleteTest : public WindowTest, public ::testing::WithParamInterface<SheetDelete> {};
+
+TEST_P(SheetDeleteTest, TheQuestionSaysWhatUndoCanDo) {
+    if (GetParam().undoCellLimit > 0) {
+        const char* key = "Software\\Corvane, LLC\\QEL Tools 3\\Workbench";
+        qel::settings::Store store;
+        ASSERT_TRUE(store.CreateKey(qel::settings::HKEY_CURRENT_USER, key));
+        ASSERT_TRUE(store.SetValue(qel::settings::HKEY_CURRENT_USER, key, "UndoCellLimit",
+                                   qel::settings::Value::Dword(static_cast<std::uint32_t>(GetParam().undoCellLimit))));
+    }
     Start();
     window->InsertSheet();
     EXPECT_EQ(window->Tabs()->count(), 4);
     const std::string added = Active().GetName();
+    Active().Range("A1:C4").SetValue(7.0); // twelve cells
     boxes->Answer(qel::vbCancel);
     EXPECT_FALSE(window->DeleteSheet());
     EXPECT_EQ(window->Tabs()->count(), 4);
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_EQ(boxes->Last().request.prompt, "Delete the sheet \"" + added + "\"?\n\n" + GetParam().saying);
     boxes->Answer(qel::vbOK);
     EXPECT_TRUE(window->DeleteSheet());
     EXPECT_EQ(window->Tabs()->count(), 3);
     EXPECT_EQ(book->Worksheets().Find(added), nullptr);
+    EXPECT_EQ(window->CommandAction("Edit.Undo")->isEnabled(), GetParam().undoable) << "the question told the truth";
+}
+
+const SheetDelete kSheetDeletes[] = {
+    {"WithinTheUndoLimit", 0, "Edit > Undo can bring it back.", true},
+    {"AboveTheUndoLimit", 5, "It holds more than Undo can keep: the deletion cannot be undone.", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, SheetDeleteTest, ::testing::ValuesIn(kSheetDeletes),
+                         [](const ::testing::TestParamInfo<SheetDelete>& p) { return std::string(p.param.name); });
+
+TEST_F(WindowTest, TheLastVisibleSheetIsRefusedWithoutAQuestion) {
+    Start();
+    while (book->Worksheets().Count() > 1) {
+        boxes->Answer(qel::vbOK);
+        ASSERT_TRUE(window->DeleteSheet());
+    }
+    const size_t asked = boxes->Count();
+    EXPECT_FALSE(window->DeleteSheet());
+    ASSERT_EQ(boxes->Count(), asked + 1);
+    EXPECT_EQ(boxes->Last().request.prompt, "A workbook must contain at least one visible worksheet.");
+    EXPECT_EQ(book->Worksheets().Count(), 1);
 }
 
 TEST_F(WindowTest, TheWindowsOwnCommandsAreMenuEntriesRunByIdAndNeedAWorkbookWhereTheySay) {

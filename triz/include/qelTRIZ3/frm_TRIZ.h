@@ -5,6 +5,8 @@
 // principles the matrix names for the pair with their definitions and
 // examples; (4) the project idea. Save appends the choice to the kept TRIZ
 // session sheet; over another sheet a button creates a session sheet first.
+// A session sheet deleted or closed with its workbook since takes no save:
+// the window says so and offers a new session sheet.
 //
 // A selection the window makes itself runs no handler; only the user's choice
 // does (and the grid's selection handling, which the window runs after each
@@ -102,6 +104,9 @@ private:
     // The got-focus handling of a step: its box and the marked frame.
     void ActivateStep(int step);
     void ApplySaveRule();
+    // Save over a session sheet that is gone (`gone` says how): nothing is
+    // written; the user may have a new session sheet made to take the pass.
+    void OfferNewSession(const std::string& gone);
     bool GridShowsSelection() const;
     void ShowPrinciple(int row);
     void MoveRowConnector();

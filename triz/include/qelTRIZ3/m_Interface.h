@@ -25,7 +25,13 @@ qelxl::Worksheet* CopyTemplate(std::string_view newName, std::string_view templa
 std::string GetUniqueWorksheetName(std::string_view base);
 bool IsUniqueWorksheetName(std::string_view name);
 void AddTavrinNamestoWorksheet(long type);
+// The kept worksheet's kind; none once the sheet is gone (KeptSheetGone).
 long GetWorksheetType();
+// Why the kept worksheet can no longer take a save ("The TRIZ session
+// worksheet "X" was deleted", "... was closed with its workbook "Y""); empty
+// while it stands or when none is kept. The engine keeps such a sheet
+// readable and writable, so a save into it would be lost without a word.
+std::string KeptSheetGone();
 std::string WorksheetNametoString(std::string_view text);
 long GetTRIZCount();
 void SetTRIZCount(long count);

@@ -42,6 +42,10 @@ Range KindStep::Place(UndoList&) const {
     return {};
 }
 
+bool KindStep::Holds(const UndoList&, bool) const {
+    return true;
+}
+
 std::vector<Area> Reach(const EditScope& scope) {
     const Kind k = scope.kind;
     const bool rows = k == Kind::InsertRows || k == Kind::DeleteRows || k == Kind::RowSizes;

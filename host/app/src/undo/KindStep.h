@@ -8,7 +8,10 @@
 //      through the engine's own operations, so dependants recalculate and
 //      SheetChange is raised as for any other change;
 //   4. Place after each Back or Again: the cells put back, for the window to
-//      select.
+//      select;
+//   5. Holds, at any time: whether what the step would write over is still
+//      what it left, for a kind whose changes the list's counters of cell
+//      writes and structural edits do not see.
 // A step knows nothing of the edits made within its own (the list groups
 // those) nor of the window.
 #pragma once
@@ -43,6 +46,9 @@ public:
     virtual void Again(UndoList& list) = 0;
     // Nothing for kinds that put back no cells.
     virtual qelxl::Range Place(UndoList& list) const;
+    // `undone`: the step was taken back (it waits to be made again). True
+    // for the kinds the list's counters follow.
+    virtual bool Holds(const UndoList& list, bool undone) const;
 
     // The cells the step holds, against the list's limit: taken before and after.
     long Cells() const { return cells_; }

@@ -5,6 +5,8 @@
 #include "UndoImages.h"
 #include "UndoList.h"
 
+#include "qel/sheet/shapes.h"
+
 #include <optional>
 #include <string>
 
@@ -24,6 +26,17 @@ public:
 
     void Back(UndoList& list) override { PutText(*before_, list.Live(sheet_), shape_); }
     void Again(UndoList& list) override { PutText(*after_, list.Live(sheet_), shape_); }
+
+    // A shape's text is no cell: code that rewrites it (a command, a tool
+    // window) or removes the shape leaves the list's counters as they were.
+    bool Holds(const UndoList& list, bool undone) const override {
+        Worksheet& ws = list.Live(sheet_);
+        // A sheet a later step deleted comes back before this step is reached.
+        if (ws.Deleted()) return true;
+        const qelxl::Shape* shape = ws.Shapes().Find(shape_);
+        const std::optional<TextImage>& left = undone ? before_ : after_;
+        return shape && left && shape->TextFrame.Text == left->frame.Text;
+    }
 
 private:
     Worksheet* sheet_ = nullptr;

@@ -118,10 +118,12 @@ public:
     // says whether anything changed (false: refused or nothing to do). The
     // edit is kept for Undo; one made within another's action is part of it.
     bool UserEdit(const EditScope& scope, const std::function<bool()>& action);
+    // Inside an edit's action: whether the edit will be kept for Undo (it
+    // could be read and is within the setting "UndoCellLimit").
+    bool EditCanBeUndone() const;
     // Edit > Undo (Redo with `redo`); false when there was nothing to do.
     bool UndoEdit(bool redo);
-    // Both lists go: code ran that the list does not follow (a command of the
-    // add-in, a macro), or a workbook was opened, made or closed.
+    // Both lists go: a workbook was opened, made or closed.
     void ClearUndo();
 
     // Files. Each returns false when nothing was done (cancelled or failed;
@@ -199,9 +201,10 @@ public:
 
     // Crash recovery: what the timer runs (a copy of each workbook changed
     // since its save or its last copy, written by a child process while the
-    // user works on), the end of that copy (waited for), and the offer at
-    // start of the copies a program left that ended without closing its
-    // workbooks.
+    // user works on; under a dialog that waits for input too, but put off
+    // while a command changes the workbooks until it ends or waits), the end
+    // of that copy (waited for), and the offer at start of the copies a
+    // program left that ended without closing its workbooks.
     void KeepRecoveryCopies();
     void FinishRecoveryCopies();
     void OfferRecovery();
@@ -236,6 +239,10 @@ private:
     void BuildToolbars();
     void BuildFormulaBar();
     void RefreshMenus();
+    // After code the undo list does not follow (a command of a method menu,
+    // an item's list, a shape's macro), named by `what`: the lists go only
+    // when it changed what their steps put back, and the status bar says so.
+    void AfterOutsideCode(const std::string& what);
     void RefreshFormulaBar();
     void RefreshStatus();
     void RefreshTabs();
@@ -295,6 +302,8 @@ private:
     QTimer* recoveryTimer_ = nullptr;
     QSocketNotifier* recoveryDone_ = nullptr; // the child writing copies has finished
     bool recoveryFailing_ = false;            // told once until a copy succeeds again
+    bool recoveryDue_ = false;                // a tick came while a command changed the workbooks
+    bool loopWaits_ = false;                  // the event loop running now waits for input
 };
 
 } // namespace qelWorkbench::app
