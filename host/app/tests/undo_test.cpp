@@ -179,6 +179,15 @@ const UndoCase kEdits[] = {
          t.Keys(Qt::Key_V);
      },
      "Cut"},
+    // Another sheet reads the cut cell: its formula follows, and comes back.
+    {"CuttingACellThatAnotherSheetReads",
+     [](UndoTest& t) {
+         t.Select("A3");
+         t.Keys(Qt::Key_X);
+         t.Select("G5");
+         t.Keys(Qt::Key_V);
+     },
+     "Cut"},
     {"CuttingAndPastingOnAnotherSheet",
      [](UndoTest& t) {
          t.Select("A1:B2");

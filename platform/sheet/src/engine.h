@@ -100,6 +100,14 @@ struct Engine final : RecalcState, EditWrites {
                    long right = 1) {
         edits.CopyCells(src.Store(), from, dst.Store(), row, col, down, right);
     }
+    // Moves `from` to the block with its top-left at (row, col) of `dst`
+    // (Edits::MoveCells), and what that move would rewrite before it is made.
+    void MoveCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) {
+        edits.MoveCells(src.Store(), from, dst.Store(), row, col);
+    }
+    Edits::MoveReach MoveReaders(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) {
+        return edits.MoveReaders(src.Store(), from, dst.Store(), row, col);
+    }
     void SheetDeleted(Worksheet& ws) { edits.SheetDeleted(ws.Store()); }
 };
 
