@@ -277,10 +277,13 @@ void MainWindow::Paste() {
             area_->ShowChanges(user_.Changes());
             return true;
         };
-        const bool pasted =
-            cut_ ? UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
-                            [&] { return entered(user_.Move(copied_, target)); })
-                 : UserEdit({EditScope::Kind::Cells, block, "Paste"}, [&] { return entered(user_.Paste(copied_, target)); });
+        bool pasted;
+        if (cut_)
+            pasted = UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
+                              [&] { return entered(user_.Move(copied_, target)); });
+        else
+            pasted = UserEdit({EditScope::Kind::Cells, block, "Paste"},
+                              [&] { return entered(user_.Paste(copied_, target)); });
         if (!pasted) {
             Sync();
             return;

@@ -131,9 +131,10 @@ TEST_F(PasteTest, ABlockPastTheLastRowIsRefusedSayingSo) {
     const std::string last = "B" + std::to_string(qelxl::kMaxRows - 1);
     ASSERT_EQ(Selected(), last);
     Press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           "Qel Workbench: The paste area runs past the sheet's last row or column: choose a cell "
-                           "where the copied cells fit."}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{
+                  "Qel Workbench: The paste area runs past the sheet's last row or column: choose a cell "
+                  "where the copied cells fit."}));
     EXPECT_TRUE(Active().Range(last).Value().IsEmpty());
     EXPECT_FALSE(window->CommandAction("Edit.Undo")->isEnabled()) << "a refused paste keeps no step";
 }

@@ -188,6 +188,15 @@ const UndoCase kEdits[] = {
          t.Keys(Qt::Key_V);
      },
      "Cut"},
+    // Whole rows take their heights along: the undo gives the landing rows theirs back.
+    {"CuttingAWholeRow",
+     [](UndoTest& t) {
+         t.Select("2:2");
+         t.Keys(Qt::Key_X);
+         t.Select("A6");
+         t.Keys(Qt::Key_V);
+     },
+     "Cut"},
     {"CuttingAndPastingOnAnotherSheet",
      [](UndoTest& t) {
          t.Select("A1:B2");

@@ -15,7 +15,7 @@
 //   recalc     cells written (which ties the store, the records, the graph and
 //              the calculation together), what to calculate and in which
 //              order, the change log
-//   edits      structural edits, copies of cells and sheets
+//   edits      structural edits, copies and moves of cells, copies of sheets
 //
 // Below the object model the stages include only the public headers of
 // values (qel/sheet/types.h, datetime.h, numfmt.h). This façade holds each

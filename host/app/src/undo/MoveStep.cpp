@@ -21,6 +21,9 @@ public:
         toArea_ = scope.destination.AreaList().front();
         left_ = TakeCells(*from_, fromArea_, list.CellLimit());
         landed_ = TakeCells(*to_, toArea_, list.CellLimit());
+        // Whole lines take their sizes to the lines they land on.
+        if (fromArea_.WholeRows()) landedLines_ = TakeLines(*to_, true, toArea_.row1, toArea_.row2);
+        if (fromArea_.WholeColumns()) landedLines_ = TakeLines(*to_, false, toArea_.col1, toArea_.col2);
         readers_ = TakeFormulas(qelxl::CutReaders(scope.area, scope.destination));
         cells_ = left_->Cells() + landed_->Cells() + static_cast<long>(readers_.entries.size());
         tooLarge_ = cells_ > list.CellLimit();
@@ -36,6 +39,7 @@ public:
         // The landing block first: where the blocks overlap, the moved cells'
         // own contents are the ones put back.
         PutCells(*landed_, to);
+        if (landedLines_) PutLines(*landedLines_, to);
         PutCells(*left_, from);
         PutFormulas(readers_, list);
         Changed(list, to, {toArea_});
@@ -62,6 +66,7 @@ private:
     Worksheet* to_ = nullptr;
     Area fromArea_{}, toArea_{};
     std::optional<CellsImage> left_, landed_;
+    std::optional<LinesImage> landedLines_;
     FormulaImage readers_;
     bool back_ = false;
 };

@@ -1,6 +1,7 @@
 // Structural edits: inserting and deleting rows and columns (one transformer
-// per direction, line_edit.h), copying cells and sheets, deleting a sheet. Every edit that creates
-// formula records takes them from the workbook's one allocator (FormulaTable).
+// per direction, line_edit.h), copying cells and sheets, moving cells
+// (move_cells.cpp), deleting a sheet. Every edit that creates formula records
+// takes them from the workbook's one allocator (FormulaTable).
 //
 // The stages below are handed in (RecalcState: the stores, the formula records,
 // the names, the graph and the calculation's queues). What lies above them is

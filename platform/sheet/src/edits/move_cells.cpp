@@ -27,8 +27,8 @@ bool Inside(long r1, long c1, long r2, long c2, const Area& b) {
 class CellMove {
 public:
     CellMove(Edits& edits, SheetStore& ss, const Area& from, SheetStore& ds, long row, long col)
-        : edits_(edits), core_(edits.Core()), ss_(ss), ds_(ds), from_(from),
-          to_{row, col, row + from.Rows() - 1, col + from.Columns() - 1}, dr_(row - from.row1),
+        : edits_(edits), core_(edits.Core()), ss_(ss), ds_(ds),
+          from_(from), to_{row, col, row + from.Rows() - 1, col + from.Columns() - 1}, dr_(row - from.row1),
           dc_(col - from.col1) {}
 
     void CollectReaders();
@@ -120,8 +120,8 @@ void CellMove::CollectReaders() {
     for (size_t id = 0; id < core_.names.size(); ++id) {
         const NameRec& nr = core_.names[id];
         if (!nr.alive || !nr.code) continue;
-        CodePtr code =
-            MapRefsAcross(nr.code, 1, 1, 1, 1, [&](const AbsRef& a) { return Follow(a, nr.scope, nr.scope); });
+        CodePtr code = MapRefsAcross(nr.code, 1, 1, 1, 1,
+                                     [&](const AbsRef& a) { return Follow(a, nr.scope, nr.scope); });
         if (code != nr.code) names_.push_back({static_cast<int>(id), std::move(code)});
     }
 }
