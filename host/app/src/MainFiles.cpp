@@ -7,12 +7,14 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
-#include "qel/sheet/annotations.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QTabBar>
+
+#include <optional>
+#include <string>
 
 namespace qelWorkbench::app {
 
@@ -310,31 +312,30 @@ void MainWindow::Paste() {
         return;
     }
     try {
+        // Onto the selected block; onto the active cell when several are selected.
         qelxl::Range target = app_->ActiveCell();
-        const qelxl::Area& from = copied_.AreaList().front();
-        const qelxl::Area to{target.Row(), target.Column(), target.Row() + from.Rows() - 1,
-                             target.Column() + from.Columns() - 1};
-        const bool sameSheet = &copied_.Parent() == &target.Parent();
-        // A cut block leaves its cells that the paste did not cover empty.
-        const std::vector<qelxl::Area> rest =
-            !cut_ ? std::vector<qelxl::Area>{} : sameSheet ? qelxl::Subtract(from, to) : std::vector<qelxl::Area>{from};
-        const bool pasted = UserEdit({EditScope::Kind::Cells, qelxl::Range(target.Parent(), to), cut_ ? "Cut" : "Paste"}, [&] {
-            if (user_.Paste(copied_, target) != qelxl::EntryResult::Accepted) return false;
+        if (app_->SelectionTypeName() == "Range")
+            if (const qelxl::Range sel = app_->Selection(); sel.AreaList().size() == 1) target = sel;
+        // A block past the sheet's end is refused, saying so, and keeps nothing.
+        const std::optional<qelxl::Area> to = qelxl::UserActions::PasteArea(copied_, target, cut_);
+        const qelxl::Range block = to ? qelxl::Range(target.Parent(), *to) : target;
+        const auto entered = [this](qelxl::EntryResult result) {
+            if (result != qelxl::EntryResult::Accepted) return false;
             area_->ShowChanges(user_.Changes());
-            // The cut cells cleared are part of the same step.
-            if (!rest.empty())
-                UserEdit({EditScope::Kind::Cells, qelxl::Range(copied_.Parent(), rest), "Cut"}, [&] {
-                    if (user_.Clear(qelxl::Range(copied_.Parent(), rest)) != qelxl::EntryResult::Accepted)
-                        return false;
-                    area_->ShowChanges(user_.Changes());
-                    return true;
-                });
             return true;
-        });
+        };
+        bool pasted;
+        if (cut_)
+            pasted = UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
+                              [&] { return entered(user_.Move(copied_, target)); });
+        else
+            pasted = UserEdit({EditScope::Kind::Cells, block, "Paste"},
+                              [&] { return entered(user_.Paste(copied_, target)); });
         if (!pasted) {
             Sync();
             return;
         }
+        // Cut cells are pasted once: they are no longer where they were.
         if (cut_) {
             copied_ = qelxl::Range();
             cut_ = false;

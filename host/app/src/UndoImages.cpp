@@ -198,6 +198,17 @@ void PutLines(const LinesImage& img, Worksheet& ws) {
     }
 }
 
+namespace {
+// The formula of a formula cell; an array block's at its first cell only.
+void TakeFormula(Worksheet& ws, long row, long col, FormulaImage& img) {
+    qelxl::StoredFormula f = qelxl::FormulaAt(ws, row, col);
+    if (!f.array)
+        img.entries.push_back({&ws, row, col, std::move(f.text), std::nullopt});
+    else if (row == f.block.row1 && col == f.block.col1)
+        img.entries.push_back({&ws, row, col, std::move(f.text), f.block});
+}
+} // namespace
+
 std::optional<FormulaImage> TakeFormulas(qelxl::Workbook& book, long limit) {
     FormulaImage img;
     bool over = false;
@@ -205,17 +216,22 @@ std::optional<FormulaImage> TakeFormulas(qelxl::Workbook& book, long limit) {
         Worksheet& ws = book.Worksheets().Item(i);
         qelxl::ForEachStoredCell(ws, [&](const qelxl::StoredCell& cell) {
             if (over || cell.kind != qelxl::StoredCell::Formula) return;
-            qelxl::StoredFormula f = qelxl::FormulaAt(ws, cell.row, cell.col);
-            if (!f.array)
-                img.entries.push_back({&ws, cell.row, cell.col, std::move(f.text), std::nullopt});
-            else if (cell.row == f.block.row1 && cell.col == f.block.col1)
-                img.entries.push_back({&ws, cell.row, cell.col, std::move(f.text), f.block});
+            TakeFormula(ws, cell.row, cell.col, img);
             over = static_cast<long>(img.entries.size()) > limit;
         });
         TakeNames(ws.Names(), img);
     }
     if (over) return std::nullopt;
     TakeNames(book.Names(), img);
+    return img;
+}
+
+FormulaImage TakeFormulas(const qelxl::CutReach& reach) {
+    FormulaImage img;
+    for (const Range& cell : reach.cells)
+        TakeFormula(cell.Parent(), cell.Row(), cell.Column(), img);
+    for (qelxl::Name* name : reach.names)
+        img.names.emplace_back(name, name->RefersTo());
     return img;
 }
 

@@ -1,6 +1,6 @@
 // What an undo step keeps of the workbook: the contents and objects of an
 // area of cells, the sizes of lines, the formulas and names a delete turns
-// into #REF!, a shape's text, a whole sheet; each taken before or after an
+// into #REF! or a cut rewrites, a shape's text, a whole sheet; each taken before or after an
 // edit and put back through the engine's own operations. The steps of each
 // kind (undo/) hold them.
 #pragma once
@@ -84,6 +84,8 @@ struct FormulaImage {
 // Nothing when the workbook holds more formulas than `limit`. Only the stored
 // cells are visited, so a large sheet of numbers costs little.
 std::optional<FormulaImage> TakeFormulas(qelxl::Workbook& book, long limit);
+// The formulas and names a cut will rewrite (qelxl::CutReaders).
+FormulaImage TakeFormulas(const qelxl::CutReach& reach);
 
 // The text of a shape with its formats, and its size, which a frame sized to
 // its text changes with the text.

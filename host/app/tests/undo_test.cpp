@@ -182,6 +182,24 @@ const UndoCase kEdits[] = {
          t.Keys(Qt::Key_V);
      },
      "Cut"},
+    // Another sheet reads the cut cell: its formula follows, and comes back.
+    {"CuttingACellThatAnotherSheetReads",
+     [](UndoTest& t) {
+         t.Select("A3");
+         t.Keys(Qt::Key_X);
+         t.Select("G5");
+         t.Keys(Qt::Key_V);
+     },
+     "Cut"},
+    // Whole rows take their heights along: the undo gives the landing rows theirs back.
+    {"CuttingAWholeRow",
+     [](UndoTest& t) {
+         t.Select("2:2");
+         t.Keys(Qt::Key_X);
+         t.Select("A6");
+         t.Keys(Qt::Key_V);
+     },
+     "Cut"},
     {"CuttingAndPastingOnAnotherSheet",
      [](UndoTest& t) {
          t.Select("A1:B2");

@@ -15,7 +15,7 @@
 //   recalc     cells written (which ties the store, the records, the graph and
 //              the calculation together), what to calculate and in which
 //              order, the change log
-//   edits      structural edits, copies of cells and sheets
+//   edits      structural edits, copies and moves of cells, copies of sheets
 //
 // Below the object model the stages include only the public headers of
 // values (qel/sheet/types.h, datetime.h, numfmt.h). This façade holds each
@@ -99,6 +99,14 @@ struct Engine final : RecalcState, EditWrites {
     void CopyCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down = 1,
                    long right = 1) {
         edits.CopyCells(src.Store(), from, dst.Store(), row, col, down, right);
+    }
+    // Moves `from` to the block with its top-left at (row, col) of `dst`
+    // (Edits::MoveCells), and what that move would rewrite before it is made.
+    void MoveCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) {
+        edits.MoveCells(src.Store(), from, dst.Store(), row, col);
+    }
+    Edits::MoveReach MoveReaders(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) {
+        return edits.MoveReaders(src.Store(), from, dst.Store(), row, col);
     }
     void SheetDeleted(Worksheet& ws) { edits.SheetDeleted(ws.Store()); }
 };

@@ -25,7 +25,7 @@ struct Seen {
         Area from;
         long row, col;
     };
-    std::vector<Copy> copies;
+    std::vector<Copy> copies, moves;
     int changed = 0;
 };
 
@@ -39,6 +39,9 @@ public:
     void FollowSheetDeleted(Worksheet& ws) override { seen_.sheetsDeleted.push_back(&ws); }
     void CopyObjects(Worksheet&, const Area& from, Worksheet&, long row, long col, long, long) override {
         seen_.copies.push_back({from, row, col});
+    }
+    void MoveObjects(Worksheet&, const Area& from, Worksheet&, long row, long col) override {
+        seen_.moves.push_back({from, row, col});
     }
     void NameCopied(const qelxl::detail::NameRec&, int) override {}
     void MarkChanged() override { ++seen_.changed; }
@@ -105,10 +108,27 @@ TEST_P(EditModelSeesEdits, OnceWithTheLinesAndAreaEdited) {
         EXPECT_TRUE(seen.copies.empty());
     }
     EXPECT_TRUE(seen.sheetsDeleted.empty());
+    EXPECT_TRUE(seen.moves.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, EditModelSeesEdits, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ModelCase>& row) { return std::string(row.param.name); });
+
+// Moved cells take their objects to the new place, and the cells left lose
+// theirs: the model is told once, as a move and not a copy.
+TEST(EditModel, SeesMovedCellsOnceAsAMove) {
+    sheettest::Book b;
+    b.ws.Range("A1").SetValue(1.0);
+    Seen seen;
+    b.book.GetEngine().edits.Attach(std::make_unique<StandInModel>(seen));
+    b.ws.Range("A1:B2").Cut(b.ws.Range("D4"));
+    ASSERT_EQ(seen.moves.size(), 1u);
+    EXPECT_EQ(seen.moves[0].from, (Area{1, 1, 2, 2}));
+    EXPECT_EQ(seen.moves[0].row, 4);
+    EXPECT_EQ(seen.moves[0].col, 4);
+    EXPECT_TRUE(seen.copies.empty());
+    EXPECT_TRUE(seen.edits.empty()) << "no lines were inserted or deleted";
+}
 
 TEST(EditModel, SeesASheetDeletedOnceAndItsReadersTurnToRef) {
     sheettest::Book b;

@@ -351,6 +351,115 @@ TEST(UserPath, PasteAndClearRaiseOneChangeAndMeetProtection) {
     app.RemoveEventHandler(&changes);
 }
 
+// A copied block pasted over a selection: a whole multiple of the block is
+// filled by repeating it, references shifting with each copy; any other
+// selection takes it once at its top-left cell.
+struct PasteCase {
+    const char* name;
+    const char* copied;
+    const char* selected;
+    std::vector<std::pair<const char*, const char*>> formulas; // cell, formula after the paste
+    std::vector<const char*> empty;                            // cells the paste leaves alone
+    const char* changed;                                       // SheetChange's cells
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PasteCase kPastes[] = {
+    {"OneCellOverAColumn", "B1", "B2:B4", {{"B2", "=A2*2"}, {"B3", "=A3*2"}, {"B4", "=A4*2"}}, {"B5", "C2"},
+     "B2:B4"},
+    {"ARowOverASquare",
+     "A6:D6",
+     "A10:D13",
+     {{"A10", "1"}, {"D10", "=A10+C10"}, {"A13", "1"}, {"C13", "3"}, {"D13", "=A13+C13"}},
+     {"A14", "E10"},
+     "A10:D13"},
+    {"APairOverAnOddBlock", "A6:B6", "A10:C12", {{"A10", "1"}, {"B10", "2"}}, {"C10", "A11", "B12"}, "A10:B10"},
+    {"ABlockOverASmallerSelection",
+     "A1:B2",
+     "D1:E1",
+     {{"D1", "1"}, {"E1", "=D1*2"}, {"D2", "2"}},
+     {"E2", "F1", "D3"},
+     "D1:E2"},
+};
+
+class PasteOverASelection : public ::testing::TestWithParam<PasteCase> {};
+
+TEST_P(PasteOverASelection, FillsWholeMultiplesAndElseTheBlockOnce) {
+    const PasteCase& c = GetParam();
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("A1:A4").SetValues({{1.0}, {2.0}, {3.0}, {4.0}});
+    ws.Range("B1").SetFormula("=A1*2");
+    ws.Range("A6:C6").SetValues({{1.0, 2.0, 3.0}});
+    ws.Range("D6").SetFormula("=A6+C6");
+    Changes changes;
+    app.AddEventHandler(&changes);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    EXPECT_EQ(user.Paste(ws.Range(c.copied), ws.Range(c.selected)), EntryResult::Accepted);
+    for (const auto& [cell, formula] : c.formulas)
+        EXPECT_EQ(ws.Range(cell).Formula(), formula) << cell;
+    for (const char* cell : c.empty)
+        EXPECT_TRUE(ws.Range(cell).Formula().empty()) << cell;
+    EXPECT_EQ(changes.seen, std::vector<std::string>{c.changed});
+    EXPECT_EQ(boxes.Count(), 0u);
+    app.RemoveEventHandler(&changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, PasteOverASelection, ::testing::ValuesIn(kPastes),
+                         [](const ::testing::TestParamInfo<PasteCase>& row) { return std::string(row.param.name); });
+
+// A block that would run past the sheet's last row or column is refused with
+// a message saying so, for copied and cut cells alike, and nothing changes.
+TEST(UserPath, APasteRunningOffTheSheetSaysSo) {
+    const std::string kOffSheet =
+        "The paste area runs past the sheet's last row or column: choose a cell where the copied cells fit.";
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("A1:C3").SetValue(1.0);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    const std::string lastRow = "B" + std::to_string(kMaxRows - 1), lastColumn = "XFC1";
+    EXPECT_EQ(user.Paste(ws.Range("A1:C3"), ws.Range(lastRow)), EntryResult::Refused);
+    EXPECT_EQ(user.Paste(ws.Range("A1:C3"), ws.Range(lastColumn)), EntryResult::Refused);
+    EXPECT_EQ(user.Move(ws.Range("A1:C3"), ws.Range(lastRow)), EntryResult::Refused);
+    ASSERT_EQ(boxes.Count(), 3u);
+    for (const auto& shown : boxes.Shown())
+        EXPECT_EQ(shown.request.prompt, kOffSheet);
+    EXPECT_TRUE(ws.Range(lastRow).Value().IsEmpty());
+    EXPECT_TRUE(ws.Range(lastColumn).Value().IsEmpty());
+    EXPECT_EQ(ws.Range("A1").Value(), Variant(1.0)) << "a refused cut leaves its cells";
+}
+
+// Pasting cut cells moves them: a reader follows, the cells left are empty,
+// SheetChange tells of both; locked cells left behind refuse the move.
+TEST(UserPath, PastingCutCellsMovesThemAndMeetsProtection) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("A1").SetValue(0.5);
+    ws.Range("C1").SetFormula("=B1*$A$1");
+    ws.Range("B1").SetFormula("=A1*2");
+    Changes changes;
+    app.AddEventHandler(&changes);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    EXPECT_EQ(user.Move(ws.Range("A1"), ws.Range("E1:E3")), EntryResult::Accepted);
+    EXPECT_EQ(ws.Range("C1").Formula(), "=B1*$E$1");
+    EXPECT_EQ(ws.Range("C1").Value(), Variant(0.5));
+    EXPECT_TRUE(ws.Range("A1").Value().IsEmpty());
+    EXPECT_TRUE(ws.Range("E2").Value().IsEmpty()) << "a cut block lands once, at the top-left cell";
+    EXPECT_EQ(changes.seen, (std::vector<std::string>{"A1", "E1"}));
+    ws.Range("G1:G2").SetLocked(false);
+    ws.Protect("pw", true, true, true, true);
+    EXPECT_EQ(user.Move(ws.Range("E1"), ws.Range("G1")), EntryResult::Refused);
+    EXPECT_EQ(ws.Range("E1").Value(), Variant(0.5));
+    EXPECT_EQ(boxes.Count(), 1u);
+    app.RemoveEventHandler(&changes);
+}
+
 // ---------------------------------------------------------------- drawing objects
 
 TEST(UserPath, DrawingObjectsOnAProtectedSheet) {

@@ -33,6 +33,8 @@ std::unique_ptr<KindStep> MakeStep(Kind kind) {
         return MakeSheetsStep();
     case Kind::ShapeText:
         return MakeShapeTextStep();
+    case Kind::MoveCells:
+        return MakeMoveStep();
     }
     // Not reached: every kind has its case above.
     return nullptr;

@@ -1,6 +1,7 @@
 // One edit the undo list keeps, of one kind: each kind (cells, line sizes,
-// lines inserted, lines deleted, sheets, a shape's text) is a class of its
-// own in its own file behind this interface. The list calls, in order:
+// lines inserted, lines deleted, sheets, a shape's text, cells moved) is a
+// class of its own in its own file behind this interface. The list calls, in
+// order:
 //   1. TakeBefore, before the edit runs: the state the edit will change;
 //   2. TakeAfter, once the edit went in: the state it left, where redoing
 //      needs more than making the edit again;
@@ -70,6 +71,7 @@ std::unique_ptr<KindStep> MakeInsertStep();
 std::unique_ptr<KindStep> MakeDeleteStep();
 std::unique_ptr<KindStep> MakeSheetsStep();
 std::unique_ptr<KindStep> MakeShapeTextStep();
+std::unique_ptr<KindStep> MakeMoveStep();
 
 // What several kinds share.
 

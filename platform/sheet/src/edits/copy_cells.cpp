@@ -12,6 +12,10 @@ namespace {
 // is in the copied area (a cut block pastes as plain formulas).
 void CopyFormula(const FormulaRec& rec, const Area& from, long lastColumn, Edits::CopiedCell& it) {
     it.code = rec.code;
+    if (rec.code->held) {
+        it.held = true;
+        it.heldType = rec.vtype, it.heldNum = rec.vnum, it.heldText = rec.vtext;
+    }
     if (!rec.arows) return;
     const Place at = Where(rec);
     if (at.orow < from.row1 || at.ocol < from.col1 || at.orow + rec.arows - 1 > from.row2 ||
@@ -49,11 +53,9 @@ void Edits::PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, lon
                 writes_.SetCode(dst, tr, tc, code, it.orow + dr, it.ocol + dc, it.arows, it.acols);
             else
                 writes_.SetCode(dst, tr, tc, code, tr, tc, 0, 0);
-            // A formula the engine cannot read takes its value along.
-            const FormulaRec& source = f[it.cell.aux];
-            if (code->held && source.alive && source.code == it.code) {
+            if (it.held) {
                 FormulaRec& to = f[ds.Find(tr, tc)->aux];
-                to.vtype = source.vtype, to.vnum = source.vnum, to.vtext = source.vtext;
+                to.vtype = it.heldType, to.vnum = it.heldNum, to.vtext = it.heldText;
             }
         } else if (it.cell.type == VT::Text) {
             writes_.WriteConstant(dst, tr, tc, Variant(it.text));
@@ -72,11 +74,14 @@ void Edits::PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, lon
     }
 }
 
-void Edits::CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, long row, long col, long down,
-                      long right) {
+Area Edits::StoredPart(const SheetStore& ss, const Area& from) {
+    return Area{from.row1, from.col1, from.row2, std::min<long>(from.col2, ss.UsedCols())};
+}
+
+std::vector<Edits::CopiedCell> Edits::ReadCells(SheetStore& ss, const Area& from) {
     std::vector<CopiedCell> items;
-    const long lastColumn = std::min<long>(from.col2, ss.UsedCols());
-    ss.ForEachStoredIn(Area{from.row1, from.col1, from.row2, lastColumn}, [&](long r, long c, const Cell& cell) {
+    const long lastColumn = StoredPart(ss, from).col2;
+    ss.ForEachStoredIn(StoredPart(ss, from), [&](long r, long c, const Cell& cell) {
         if (!cell.Used()) return;
         CopiedCell it{r, c, cell, {}, nullptr, nullptr};
         if (cell.type == VT::Text) {
@@ -87,10 +92,16 @@ void Edits::CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, long row
         if (cell.type == VT::Formula) CopyFormula(core_.f[cell.aux], from, lastColumn, it);
         items.push_back(std::move(it));
     });
+    return items;
+}
+
+void Edits::CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, long row, long col, long down,
+                      long right) {
+    const std::vector<CopiedCell> items = ReadCells(ss, from);
+    const Area stored = StoredPart(ss, from);
     for (long i = 0; i < down; ++i)
         for (long j = 0; j < right; ++j)
-            PasteCells(ds, items, row + i * from.Rows() - from.row1, col + j * from.Columns() - from.col1,
-                       Area{from.row1, from.col1, from.row2, lastColumn});
+            PasteCells(ds, items, row + i * from.Rows() - from.row1, col + j * from.Columns() - from.col1, stored);
     // Formats, merged areas, notes, validation and hyperlinks go with the cells.
     model_->CopyObjects(*ss.sheet, from, *ds.sheet, row, col, down, right);
 }

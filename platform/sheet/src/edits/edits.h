@@ -1,6 +1,7 @@
 // Structural edits: inserting and deleting rows and columns (one transformer
-// per direction, line_edit.h), copying cells and sheets, deleting a sheet. Every edit that creates
-// formula records takes them from the workbook's one allocator (FormulaTable).
+// per direction, line_edit.h), copying cells and sheets, moving cells
+// (move_cells.cpp), deleting a sheet. Every edit that creates formula records
+// takes them from the workbook's one allocator (FormulaTable).
 //
 // The stages below are handed in (RecalcState: the stores, the formula records,
 // the names, the graph and the calculation's queues). What lies above them is
@@ -68,6 +69,8 @@ public:
     // Formats, merged areas, notes, validation and hyperlinks of `from` go with copied cells.
     virtual void CopyObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down,
                              long right) = 0;
+    // The same for moved cells: the cells they leave keep none.
+    virtual void MoveObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) = 0;
     // A sheet's name copied to name `to` keeps what the object model keeps of it.
     virtual void NameCopied(const NameRec& from, int to) = 0;
     virtual void MarkChanged() = 0;
@@ -103,13 +106,39 @@ public:
         // An array formula whose whole block is copied: its top-left cell and
         // size (arows 0 otherwise; a cut block pastes as plain formulas).
         long orow = 0, ocol = 0, arows = 0, acols = 0;
+        // A formula the engine cannot read takes its value along.
+        bool held = false;
+        VT heldType = VT::Empty;
+        double heldNum = 0;
+        std::string heldText{};
     };
     // Copies `from` with the top-left at (row, col), `down` times one under the
     // other and `right` times side by side; the source is read once.
     void CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, long row, long col, long down = 1,
                    long right = 1);
+    // The cells of `from` that hold something, read once for pasting; those
+    // stored, which end at the sheet's last used column (StoredPart).
+    std::vector<CopiedCell> ReadCells(SheetStore& ss, const Area& from);
+    static Area StoredPart(const SheetStore& ss, const Area& from);
     // One paste of copied cells, moved by (dr, dc), over `from` moved alike.
     void PasteCells(SheetStore& ds, const std::vector<CopiedCell>& items, long dr, long dc, const Area& from);
+
+    // Moves the cells of `from` on `ss` (contents, formulas, formats and all
+    // cells carry) to the block with its top-left at (row, col) on `ds`, in
+    // place of what that block held. Array blocks that `from` or the block
+    // cut apart are the caller's to refuse. Every reference to a moved cell,
+    // or to an area wholly inside `from`, in a formula of any sheet, a name
+    // or a moved formula, reads the new place; the others stay, so a moved
+    // formula keeps reading the cells it read, and one reading the cells the
+    // block lands on reads what lands there. The cost follows the cells moved
+    // and their readers, which the graph lists, not the workbook's size.
+    void MoveCells(SheetStore& ss, const Area& from, SheetStore& ds, long row, long col);
+    // The formulas outside both blocks (by id) and the names (by id) whose
+    // references that move would change, before it is made.
+    struct MoveReach {
+        std::vector<int> formulas, names;
+    };
+    MoveReach MoveReaders(SheetStore& ss, const Area& from, SheetStore& ds, long row, long col);
 
     // Copies the cells, formulas, sheet-level names, row and column attributes of
     // `ss` (of `source`'s workbook, which may be this one) into the empty sheet
@@ -127,8 +156,8 @@ public:
     EditModel& Model() { return *model_; }
 
     uint32_t marks = 0; // FormulaRec::mark values handed out to structural edits
-    // Rows and columns inserted or deleted, by the id of the sheet edited
-    // (RecalcState::structuralEdits counts them all).
+    // Rows and columns inserted or deleted and cells moved away, by the id of
+    // the sheet edited (RecalcState::structuralEdits counts the lines' edits).
     std::unordered_map<int, uint64_t> sheetEdits;
 
 private:

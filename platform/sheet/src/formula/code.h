@@ -126,6 +126,7 @@ struct Code {
     bool sheetRefs = false; // some reference is written with a sheet name
     bool readsPosition = false; // calls ROW or COLUMN, whose results follow the cells' places
     bool readsHidden = false;   // calls SUBTOTAL, whose result can leave out hidden rows
+    bool takesRefs = false;     // some reference is taken as a reference only (RefSpec::noDep)
     std::string key;            // identity for sharing
     // A formula a file holds that the engine cannot read: its text as the
     // file wrote it (without "="), no instructions; its cell keeps the value
@@ -162,6 +163,11 @@ bool InBounds(const AbsRef& a);
 // Returns `code` itself when no reference changes.
 CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,
                 const std::function<AbsRef(const AbsRef&)>& f);
+// The same for references that may change sheets: f also says how each one
+// names its sheet (AbsRef::sheet a sheet id written out, 0 for the formula's
+// own sheet unnamed), where MapRefs keeps the way it was written.
+CodePtr MapRefsAcross(const CodePtr& code, long row, long col, long newRow, long newCol,
+                      const std::function<AbsRef(const AbsRef&)>& f);
 CodePtr Intern(Code&& code);
 // Makes code.steps from code.ins.
 void BuildSteps(Code& code);

@@ -145,6 +145,7 @@ namespace {
 void Classify(Code& c) {
     for (const RefSpec& r : c.refs) {
         if (r.kind == RefSpec::Bad) continue;
+        if (r.noDep) c.takesRefs = true;
         if (r.kind == RefSpec::Cols) c.wholeAxes |= 1;
         if (r.kind == RefSpec::Rows) c.wholeAxes |= 2;
         if (r.sheet) {
@@ -256,8 +257,12 @@ CodePtr Compile(std::string_view text, long row, long col, const ParseContext& c
     return Enter(Code(scratch));
 }
 
-CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,
-                const std::function<AbsRef(const AbsRef&)>& f) {
+namespace {
+
+// MapRefs, with each reference naming its sheet as f says (`across`) or as it
+// was written.
+CodePtr MapEachRef(const CodePtr& code, long row, long col, long newRow, long newCol,
+                   const std::function<AbsRef(const AbsRef&)>& f, bool across) {
     auto map = [&](const RefSpec& r) {
         AbsRef a = Resolve(r, row, col);
         if (r.kind != RefSpec::Bad)
@@ -265,8 +270,9 @@ CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCo
         else
             a.sheet = r.sheet;
         if (a.kind != RefSpec::Bad && !InBounds(a)) a.kind = RefSpec::Bad;
-        RefSpec e = Encode(a, newRow, newCol, r.noDep, r.quoted);
-        if (a.kind == RefSpec::Bad) e.sheet = r.quoted ? a.sheet : 0;
+        const uint8_t quoted = across && r.kind != RefSpec::Bad ? (a.sheet != 0) : r.quoted;
+        RefSpec e = Encode(a, newRow, newCol, r.noDep, quoted);
+        if (a.kind == RefSpec::Bad) e.sheet = quoted ? a.sheet : 0;
         return e;
     };
     // Most codes come through unchanged (an edit looks at many, a paste moves
@@ -282,6 +288,18 @@ CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCo
     for (size_t j = i + 1; j < refs.size(); ++j)
         c.refs[j] = map(refs[j]);
     return Intern(std::move(c));
+}
+
+} // namespace
+
+CodePtr MapRefs(const CodePtr& code, long row, long col, long newRow, long newCol,
+                const std::function<AbsRef(const AbsRef&)>& f) {
+    return MapEachRef(code, row, col, newRow, newCol, f, false);
+}
+
+CodePtr MapRefsAcross(const CodePtr& code, long row, long col, long newRow, long newCol,
+                      const std::function<AbsRef(const AbsRef&)>& f) {
+    return MapEachRef(code, row, col, newRow, newCol, f, true);
 }
 
 } // namespace qelxl::detail

@@ -5,6 +5,7 @@
 #include "graph/deps.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace qelxl::detail {
 
@@ -64,6 +65,26 @@ void DepGraph::RemoveDeps(int fid) {
         }
     });
     ++generation;
+}
+
+void DepGraph::ForEachReaderIn(int sheet, const Area& a, const std::function<void(int)>& fn) const {
+    const SheetStore* st = StoreOf(sheet);
+    if (!st) return;
+    if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <= static_cast<double>(cellDeps.Keys())) {
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                cellDeps.ForEach(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)), fn);
+    } else {
+        cellDeps.ForEachEntry([&](uint64_t key, int reader) {
+            if (KeySheet(key) != sheet) return;
+            long r = st->rows.Logical(KeyRow(key)), c = st->cols.Logical(KeyCol(key));
+            if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) fn(reader);
+        });
+    }
+    if (const SheetRefs* sr = Find(sheet))
+        for (const RangeDep& d : sr->rangeDeps)
+            if (d.a.row1 <= a.row2 && a.row1 <= d.a.row2 && d.a.col1 <= a.col2 && a.col1 <= d.a.col2)
+                fn(NodeReader(d.node));
 }
 
 DepGraph::Affected DepGraph::AffectedOrder(const std::vector<uint64_t>& sources,
@@ -148,31 +169,9 @@ DepGraph::Affected DepGraph::AffectedOrder(const std::vector<uint64_t>& sources,
         dependents(KeySheet(key), KeyRow(key), KeyCol(key), roots);
         visitAll();
     }
-    // Changed blocks: the readers of their cells (looked up cell by cell, or
-    // through every key when the block has more cells than the graph has
-    // keys) and the large areas that meet them.
-    for (const auto& changed : areas) {
-        const int sheet = changed.first;
-        const Area& a = changed.second;
-        const SheetStore* st = StoreOf(sheet);
-        if (!st) continue;
-        if (static_cast<double>(a.Rows()) * static_cast<double>(a.Columns()) <=
-            static_cast<double>(cellDeps.Keys())) {
-            for (long r = a.row1; r <= a.row2; ++r)
-                for (long c = a.col1; c <= a.col2; ++c)
-                    cellDeps.ForEach(CellKey(sheet, st->rows.Phys(r), st->cols.Phys(c)),
-                                     [&](int reader) { roots.push_back(reader); });
-        } else {
-            cellDeps.ForEachEntry([&](uint64_t key, int reader) {
-                if (KeySheet(key) != sheet) return;
-                long r = st->rows.Logical(KeyRow(key)), c = st->cols.Logical(KeyCol(key));
-                if (r >= a.row1 && r <= a.row2 && c >= a.col1 && c <= a.col2) roots.push_back(reader);
-            });
-        }
-        if (const SheetRefs* sr = Find(sheet))
-            for (const RangeDep& d : sr->rangeDeps)
-                if (d.a.row1 <= a.row2 && a.row1 <= d.a.row2 && d.a.col1 <= a.col2 && a.col1 <= d.a.col2)
-                    roots.push_back(NodeReader(d.node));
+    // Changed blocks: the readers of their cells and the large areas that meet them.
+    for (const auto& [sheet, a] : areas) {
+        ForEachReaderIn(sheet, a, [&](int reader) { roots.push_back(reader); });
         visitAll();
     }
     for (int v : volatiles)

@@ -55,6 +55,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -326,6 +327,10 @@ struct DepGraph {
     RefList hiddenReaders;
     // The same by each name they write (upper case, whatever its scope).
     std::unordered_map<std::string, RefList> nameUsersByName;
+    // Formulas with an argument taken as a reference only (ROW's, OFFSET's
+    // base, ROWS'), on any sheet: the graph does not enter those references,
+    // and a move of cells looks here for them.
+    RefList refTakers;
     uint64_t generation = 1;
     uint32_t stamps = 0;
     // What a set of changed cells affects: the formulas in an order to
@@ -373,6 +378,12 @@ struct DepGraph {
     }
     // Aborts, saying why, when the graph differs from one built afresh (audit.cpp).
     void AuditGraph(const ParseContext& pctx) const;
+    // Calls fn(reader) for the formulas and range nodes (NodeReader) entered
+    // under the cells of `a` on `sheet`, once for each cell they are entered
+    // under, and for the range nodes whose large parts meet `a`: looked up
+    // cell by cell, or through every key when `a` has more cells than the
+    // graph has keys.
+    void ForEachReaderIn(int sheet, const Area& a, const std::function<void(int)>& fn) const;
     // The formulas that depend on the changed cells and areas, and every
     // volatile one, in an order to calculate them; with the range nodes met.
     Affected AffectedOrder(const std::vector<uint64_t>& sources, const std::vector<std::pair<int, Area>>& areas);

@@ -68,7 +68,8 @@ void DepGraph::Register(int fid) {
     const Code& c = *rec.code;
     bool local = c.Local(0, kReach[0]) && c.Local(1, kReach[1]) && !c.wholeAxes;
     bool origin = rec.arows && rec.prow == rec.porow && rec.pcol == rec.pocol;
-    if (local && !c.readsPosition && !c.readsHidden && !c.usesNames && !origin && !Near(rec, 0) && !Near(rec, 1))
+    if (local && !c.readsPosition && !c.readsHidden && !c.usesNames && !c.takesRefs && !origin && !Near(rec, 0) &&
+        !Near(rec, 1))
         return;
     rec.stamp = ++stamps;
     RegisterNear(fid);
@@ -85,6 +86,7 @@ void DepGraph::Register(int fid) {
             nameUsersByName[name].Push(f, e);
     }
     if (origin) mine.arrays.Push(f, e);
+    if (c.takesRefs) refTakers.Push(f, e);
     if (!c.absAxes && !c.sheetRefs) return;
     // Absolute coordinates and references to other sheets, by the physical
     // line they name on their sheet.

@@ -2,6 +2,8 @@
 // drawing objects, the workbook's edit followers, its changed state.
 #include "model/model.h"
 
+#include <vector>
+
 namespace qelxl {
 
 using namespace detail;
@@ -37,6 +39,18 @@ public:
     void CopyObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down,
                      long right) override {
         dst.Objects().CopyCells(src.Objects(), from, row, col, FormulaMoverFor(dst.Parent()), down, right);
+    }
+    void MoveObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) override {
+        CopyObjects(src, from, dst, row, col, 1, 1);
+        const Area to{row, col, row + from.Rows() - 1, col + from.Columns() - 1};
+        SheetObjects& left = src.Objects();
+        for (const Area& a : &src == &dst ? Subtract(from, to) : std::vector<Area>{from}) {
+            left.Formats.ClearFormats(a);
+            left.Formats.UnMerge(a);
+            left.Comments.Clear(a);
+            left.Hyperlinks.Delete(a);
+            left.Validation.Delete(a);
+        }
     }
     void NameCopied(const NameRec& from, int to) override {
         book_.GetEngine().names[to].obj->SetVisible(from.obj->Visible());

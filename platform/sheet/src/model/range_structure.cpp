@@ -12,6 +12,41 @@ void CheckStructure(Worksheet& ws) {
     if (ws.ProtectContents() && !ws.ProtectionMode())
         qel::Raise(1004, "Range", "Insert method of Range class failed");
 }
+
+// Whole rows (or columns) copied take their heights (widths) and hidden
+// flags along.
+void CopyLines(Worksheet& ws, const Area& a, Worksheet& dst, const Area& d) {
+    for (bool rows : {true, false}) {
+        if (!(rows ? WholeRows(a) : WholeColumns(a))) continue;
+        for (long k = 0; k < (rows ? a.Rows() : a.Columns()); ++k)
+            if (const LineInfo* li = ws.Store().Line(rows, (rows ? a.row1 : a.col1) + k))
+                dst.Store().LineAt(rows, (rows ? d.row1 : d.col1) + k) = *li;
+    }
+}
+
+// An array block that `a` takes only part of.
+bool SplitsArray(Worksheet& ws, const Area& a) {
+    Engine& e = ws.Parent().GetEngine();
+    bool split = false;
+    e.graph.Of(ws.Id()).arrays.Visit(e.f, [&](int fid) {
+        const FormulaRec& r = e.f[fid];
+        const Place p = Where(r);
+        const Area block{p.orow, p.ocol, p.orow + r.arows - 1, p.ocol + r.acols - 1};
+        const bool meets = block.row1 <= a.row2 && a.row1 <= block.row2 && block.col1 <= a.col2 &&
+                           a.col1 <= block.col2;
+        const bool inside = block.row1 >= a.row1 && block.row2 <= a.row2 && block.col1 >= a.col1 &&
+                            block.col2 <= a.col2;
+        split = split || (meets && !inside);
+    });
+    return split;
+}
+
+// The block a cut range lands on at `destination`'s top-left cell; 1004 past
+// the sheet's last row or column.
+Range Landing(const Area& a, const Range& destination) {
+    const Area& d = destination.AreaList().front();
+    return Range(destination.Parent(), Area{d.row1, d.col1, d.row1 + a.Rows() - 1, d.col1 + a.Columns() - 1});
+}
 } // namespace
 
 void Range::Insert(long shift) const {
@@ -123,6 +158,10 @@ void Range::Copy(const Range& destination) const {
     destination.CheckWritable();
     const Area& a = First();
     const Area& d = destination.areas_.front();
+    // A destination that is a whole multiple of the range takes it as often
+    // as it fits, else it takes it once at its top-left cell.
+    const bool repeats = d.Rows() % a.Rows() == 0 && d.Columns() % a.Columns() == 0;
+    const long down = repeats ? d.Rows() / a.Rows() : 1, right = repeats ? d.Columns() / a.Columns() : 1;
     if (&ws.Parent() != &dst.Parent()) {
         // Another workbook: contents travel by their formula texts.
         Engine& se = ws.Parent().GetEngine();
@@ -130,28 +169,66 @@ void Range::Copy(const Range& destination) const {
         for (long r = a.row1; r <= a.row2; ++r)
             for (long c = a.col1; c <= a.col2; ++c) {
                 const Cell* cell = ws.Store().Find(r, c);
-                long tr = d.row1 + r - a.row1, tc = d.col1 + c - a.col1;
-                if (cell && cell->type == VT::Formula) {
-                    const FormulaRec& rec = se.f[cell->aux];
-                    CodePtr moved = MapRefs(rec.code, tr, tc, tr, tc, [](const AbsRef& x) { return x; });
-                    try {
-                        de.SetFormula(dst, tr, tc, Unparse(*moved, tr, tc, se.pctx));
-                    } catch (const qel::Error&) {
-                        de.SetConstant(dst, tr, tc, qel::CellError{xlErrRef});
+                const FormulaRec* rec = cell && cell->type == VT::Formula ? &se.f[cell->aux] : nullptr;
+                for (long i = 0; i < down; ++i)
+                    for (long j = 0; j < right; ++j) {
+                        long tr = d.row1 + i * a.Rows() + r - a.row1, tc = d.col1 + j * a.Columns() + c - a.col1;
+                        if (!rec) {
+                            de.SetConstant(dst, tr, tc, se.CachedValue(ws, r, c));
+                            continue;
+                        }
+                        CodePtr moved = MapRefs(rec->code, tr, tc, tr, tc, [](const AbsRef& x) { return x; });
+                        try {
+                            de.SetFormula(dst, tr, tc, Unparse(*moved, tr, tc, se.pctx));
+                        } catch (const qel::Error&) {
+                            de.SetConstant(dst, tr, tc, qel::CellError{xlErrRef});
+                        }
                     }
-                } else {
-                    de.SetConstant(dst, tr, tc, se.CachedValue(ws, r, c));
-                }
             }
     } else {
-        ws.Parent().GetEngine().CopyCells(ws, a, dst, d.row1, d.col1);
+        ws.Parent().GetEngine().CopyCells(ws, a, dst, d.row1, d.col1, down, right);
     }
-    for (bool rows : {true, false}) {
-        if (!(rows ? WholeRows(a) : WholeColumns(a))) continue;
-        for (long k = 0; k < (rows ? a.Rows() : a.Columns()); ++k)
-            if (const LineInfo* li = ws.Store().Line(rows, (rows ? a.row1 : a.col1) + k))
-                dst.Store().LineAt(rows, (rows ? d.row1 : d.col1) + k) = *li;
+    for (long i = 0; i < down; ++i)
+        for (long j = 0; j < right; ++j)
+            CopyLines(ws, a, dst, Area{d.row1 + i * a.Rows(), d.col1 + j * a.Columns(), 0, 0});
+}
+
+void Range::Cut(const Range& destination) const {
+    Worksheet& ws = Parent();
+    const Area a = First();
+    const Range to = Landing(a, destination);
+    Worksheet& dst = to.Parent();
+    CheckWritable();
+    to.CheckWritable();
+    if (&ws.Parent() != &dst.Parent()) {
+        // Workbooks keep no links to each other: references to the cells stay.
+        Copy(to);
+        Range(ws, a).Clear();
+        return;
     }
+    if (SplitsArray(ws, a) || SplitsArray(dst, to.First()))
+        qel::Raise(1004, "Range", "You cannot change part of an array.");
+    ws.Parent().GetEngine().MoveCells(ws, a, dst, to.First().row1, to.First().col1);
+    CopyLines(ws, a, dst, to.First());
+}
+
+CutReach CutReaders(const Range& source, const Range& destination) {
+    CutReach out;
+    Worksheet& ws = source.Parent();
+    const Range to = Landing(source.AreaList().front(), destination);
+    Worksheet& dst = to.Parent();
+    if (&ws.Parent() != &dst.Parent()) return out;
+    Engine& e = ws.Parent().GetEngine();
+    const Area& d = to.AreaList().front();
+    const Edits::MoveReach reach = e.MoveReaders(ws, source.AreaList().front(), dst, d.row1, d.col1);
+    for (int fid : reach.formulas) {
+        const FormulaRec& r = e.f[fid];
+        const Place at = Where(r);
+        out.cells.emplace_back(*e.SheetOf(r.store->id), Area{at.row, at.col, at.row, at.col});
+    }
+    for (int id : reach.names)
+        out.names.push_back(e.names[id].obj.get());
+    return out;
 }
 
 } // namespace qelxl

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace qelxl {
 
@@ -24,6 +25,8 @@ namespace {
 const char* kArrayText = "You cannot change part of an array.";
 const char* kFormulaErrorText = "The formula you typed contains an error.";
 const char* kTooLongText = "A cell holds at most 32,767 characters.";
+const char* kPastePastEndText = "The paste area runs past the sheet's last row or column: choose a cell where the "
+                                "copied cells fit.";
 const char* kInvalidText =
     "The value you entered is not valid.\nA user has restricted values that can be entered into this cell.";
 // Protection is checked cell by cell up to this many cells; a larger block on a
@@ -53,10 +56,13 @@ bool IsArrayCell(Worksheet& ws, long row, long col) {
 
 // An entry ends with the calculation step. Cells whose format the entry set
 // show anew though their values may stand.
-void UserActions::Finish(Worksheet& ws, std::optional<Area> formatted) {
+void UserActions::Finish(Worksheet& ws, const std::vector<Area>& formatted) {
     changes_ = app_->CalculateStep();
-    if (changes_.everything || !formatted) return;
-    if (static_cast<double>(formatted->Rows()) * static_cast<double>(formatted->Columns()) > kListedFormatLimit) {
+    if (changes_.everything || formatted.empty()) return;
+    double listed = 0;
+    for (const Area& a : formatted)
+        listed += static_cast<double>(a.Rows()) * static_cast<double>(a.Columns());
+    if (listed > kListedFormatLimit) {
         changes_.everything = true;
         return;
     }
@@ -66,9 +72,10 @@ void UserActions::Finish(Worksheet& ws, std::optional<Area> formatted) {
     const auto first = std::find_if(cells.begin(), cells.end(), onSheet);
     const auto last = std::find_if_not(first, cells.end(), onSheet);
     std::vector<CellChanges::Cell> run(first, last);
-    for (long r = formatted->row1; r <= formatted->row2; ++r)
-        for (long c = formatted->col1; c <= formatted->col2; ++c)
-            run.push_back({&ws, r, c});
+    for (const Area& a : formatted)
+        for (long r = a.row1; r <= a.row2; ++r)
+            for (long c = a.col1; c <= a.col2; ++c)
+                run.push_back({&ws, r, c});
     std::sort(run.begin(), run.end(), [](const CellChanges::Cell& a, const CellChanges::Cell& b) {
         return std::tie(a.row, a.column) < std::tie(b.row, b.column);
     });
@@ -157,7 +164,7 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *newFormat; });
     book.MarkChanged();
     app_->FireSheetChange(ws, Range(ws, where));
-    Finish(ws, reformatted ? std::optional<Area>(Area{r, c, r, c}) : std::nullopt);
+    Finish(ws, reformatted ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
     return EntryResult::Accepted;
 }
 
@@ -226,16 +233,28 @@ EntryResult UserActions::Clear(const Range& range) {
         return EntryResult::Refused;
     }
     app_->FireSheetChange(ws, range);
-    Finish(ws, std::nullopt);
+    Finish(ws, {});
     return EntryResult::Accepted;
+}
+
+std::optional<Area> UserActions::PasteArea(const Range& source, const Range& destination, bool cut) {
+    const Area& s = source.AreaList().front();
+    const Area& d = destination.AreaList().front();
+    if (!cut && d.Rows() % s.Rows() == 0 && d.Columns() % s.Columns() == 0) return d;
+    const Area once{d.row1, d.col1, d.row1 + s.Rows() - 1, d.col1 + s.Columns() - 1};
+    if (once.row2 > kMaxRows || once.col2 > kMaxColumns) return std::nullopt;
+    return once;
 }
 
 EntryResult UserActions::Paste(const Range& source, const Range& destination) {
     changes_ = {};
     Worksheet& ws = destination.Parent();
-    const Area& d = destination.AreaList().front();
-    Range block(ws,
-                Area{d.row1, d.col1, d.row1 + source.RowsCount() - 1, d.col1 + source.ColumnsCount() - 1});
+    const std::optional<Area> area = PasteArea(source, destination, false);
+    if (!area) {
+        Tell(kPastePastEndText, qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    const Range block(ws, *area);
     if (Protected(ws, block)) {
         Tell(kProtectedText, qel::vbExclamation);
         return EntryResult::Refused;
@@ -247,7 +266,35 @@ EntryResult UserActions::Paste(const Range& source, const Range& destination) {
         return EntryResult::Refused;
     }
     app_->FireSheetChange(ws, block);
-    Finish(ws, block.AreaList().front());
+    Finish(ws, {*area});
+    return EntryResult::Accepted;
+}
+
+EntryResult UserActions::Move(const Range& source, const Range& destination) {
+    changes_ = {};
+    Worksheet& from = source.Parent();
+    Worksheet& ws = destination.Parent();
+    const std::optional<Area> area = PasteArea(source, destination, true);
+    if (!area) {
+        Tell(kPastePastEndText, qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    const Range block(ws, *area);
+    if (Protected(from, source) || Protected(ws, block)) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    try {
+        source.Cut(block);
+    } catch (const qel::Error& err) {
+        Tell(err.Description(), qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    app_->FireSheetChange(from, source);
+    app_->FireSheetChange(ws, block);
+    std::vector<Area> formatted{*area};
+    if (&from == &ws) formatted.push_back(source.AreaList().front());
+    Finish(ws, formatted);
     return EntryResult::Accepted;
 }
 
@@ -440,7 +487,7 @@ EntryResult UserActions::Restructure(const Range& range, const std::function<voi
         return EntryResult::Refused;
     }
     app_->FireSheetChange(ws, range);
-    Finish(ws, std::nullopt);
+    Finish(ws, {});
     return EntryResult::Accepted;
 }
 

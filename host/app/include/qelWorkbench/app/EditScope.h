@@ -31,11 +31,15 @@ struct EditScope {
         Sheets,
         // The text of the shape `object` on the sheet of `area`.
         ShapeText,
+        // The cells of `area` moved to `destination` (a cut pasted), with
+        // the formulas and names whose references follow them.
+        MoveCells,
     };
     Kind kind = Kind::Cells;
     qelxl::Range area{};
     std::string caption{}; // what Undo names: "Typing \"42\" in A1", "Insert Rows"
     std::string object{};  // ShapeText: the shape's name
+    qelxl::Range destination{}; // MoveCells: the block the cells land on
 };
 
 } // namespace qelWorkbench::app

@@ -120,10 +120,20 @@ public:
     void Insert(long shift = 0) const;
     void Delete(long shift = 0) const;
     // Copies formulas (relative references adjusted), values and row/column
-    // attributes; without a destination the range goes to the clipboard and a
-    // following EntireRow/EntireColumn Insert inserts the copied cells.
+    // attributes: a destination that is a whole multiple of the range in rows
+    // and columns is filled by repeating it, any other takes it once at its
+    // top-left cell. Without a destination the range goes to the clipboard and
+    // a following EntireRow/EntireColumn Insert inserts the copied cells.
     void Copy() const;
     void Copy(const Range& destination) const;
+    // Moves the cells to the block at `destination`'s top-left cell, as a cut
+    // block is pasted: contents, formulas and formats go, and the cells left
+    // are empty. Within the workbook every formula and name that read a
+    // moved cell, or an area wholly inside the range, reads its new place,
+    // and a moved formula keeps reading the cells it read; into another
+    // workbook the cells travel as a copy. 1004 for a block past the sheet's
+    // last row or column, and for one taking part of an array.
+    void Cut(const Range& destination) const;
 
     // Row and column attributes.
     double RowHeight() const;
@@ -206,6 +216,15 @@ private:
     Worksheet* sheet_ = nullptr;
     std::vector<Area> areas_;
 };
+
+// What Range::Cut rewrites besides the cells it moves and those it lands on:
+// the formula cells and the names whose references follow the moved cells
+// (CutReaders tells them before the cut is made).
+struct CutReach {
+    std::vector<Range> cells;
+    std::vector<Name*> names;
+};
+CutReach CutReaders(const Range& source, const Range& destination);
 
 class Name {
 public:

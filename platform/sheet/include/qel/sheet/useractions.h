@@ -8,7 +8,7 @@
 // boxes, and the events SheetChange, SheetSelectionChange, SheetActivate and
 // SheetBeforeRightClick. Refusals and alerts are message boxes of the
 // message-box service; refused actions change nothing, the Saved flag included.
-// Each entry (Type, Clear, Paste) ends with the calculation step, whose list
+// Each entry (Type, Clear, Paste, Move) ends with the calculation step, whose list
 // of changed cells Changes() hands to the painter.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace qelxl {
 
@@ -44,9 +45,22 @@ public:
     bool BeginEdit(const Range& cell);
     // The Delete key over a range: contents cleared, formats kept.
     EntryResult Clear(const Range& range);
-    // Pasting the copied block `source` (values, formulas and formats) with its
-    // top-left cell at `destination`; SheetChange once with the whole block.
+    // Pasting the copied block `source` (values, formulas and formats) onto
+    // `destination` (its first area): a selection that is a whole multiple
+    // of the block in rows and columns is filled by repeating it, references
+    // shifting with each copy; any other takes it once at its top-left cell.
+    // Refused, saying so, when that runs past the sheet's last row or
+    // column. SheetChange once with the cells filled.
     EntryResult Paste(const Range& source, const Range& destination);
+    // Pasting the cut block `source`: its cells move to the block at
+    // `destination`'s top-left cell (Range::Cut: every reference to them
+    // follows them) and those left are empty. Refused as Paste is, and on a
+    // protected sheet for the cells left as well. SheetChange with the cells
+    // left, then with the block.
+    EntryResult Move(const Range& source, const Range& destination);
+    // The cells Paste fills (or Move, `cut`, moves to) on `destination`'s
+    // sheet; nothing when they run past its last row or column.
+    static std::optional<Area> PasteArea(const Range& source, const Range& destination, bool cut);
     // The cells whose shown values the last entry changed, as its closing
     // calculation step found them (Application::CalculateStep, which also
     // lists what changed since the step before), and the cells whose format
@@ -108,7 +122,7 @@ public:
 private:
     Application* app_;
     CellChanges changes_;
-    void Finish(Worksheet& ws, std::optional<Area> formatted);
+    void Finish(Worksheet& ws, const std::vector<Area>& formatted);
     void Tell(std::string_view message, int icon) const;
     bool Protected(Worksheet& ws, const Range& range) const;
     EntryResult Alert(Worksheet& ws, long row, long col, const Variant& candidate);

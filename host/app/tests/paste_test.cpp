@@ -1,0 +1,143 @@
+// Pasting and cutting with the keys: a copied block fills a selection that is
+// a whole multiple of it, a cut cell moves with every formula and name that
+// reads it following it, one undo puts it all back, and a block that would
+// run past the sheet's end is refused with a message that says so.
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace windowtest {
+namespace {
+
+using qel::Variant;
+
+class PasteTest : public WindowTest {
+protected:
+    void Begin() {
+        Start();
+        Activate();
+        Area().setFocus();
+    }
+    // Shift held with the arrow `key`, `times` times: the selection grows.
+    void Extend(Qt::Key key, int times) {
+        for (int i = 0; i < times; ++i)
+            Press(key, Qt::ShiftModifier);
+    }
+    std::string Selected() { return app.Selection().Address(false, false); }
+};
+
+TEST_F(PasteTest, ACopiedCellFillsTheColumnSelectedBelowIt) {
+    Begin();
+    Active().Range("A1:A4").SetValues({{1.0}, {2.0}, {3.0}, {4.0}});
+    TypeInto("B1", "=A1*2");
+    Area().SelectAddress("B1");
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_Down);
+    Extend(Qt::Key_Down, 2);
+    ASSERT_EQ(Selected(), "B2:B4");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Active().Range("B2").Formula(), "=A2*2");
+    EXPECT_EQ(Active().Range("B3").Formula(), "=A3*2");
+    EXPECT_EQ(Active().Range("B4").Formula(), "=A4*2");
+    EXPECT_EQ(Active().Range("B4").Value(), Variant(8.0));
+    EXPECT_TRUE(Active().Range("B5").Formula().empty());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(PasteTest, ACopiedRowFillsAFourByFourSquare) {
+    Begin();
+    Active().Range("A1:C1").SetValues({{1.0, 2.0, 3.0}});
+    Active().Range("D1").SetFormula("=A1+C1");
+    Area().SelectAddress("A1");
+    Extend(Qt::Key_Right, 3);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Area().SelectAddress("A3");
+    Extend(Qt::Key_Right, 3);
+    Extend(Qt::Key_Down, 3);
+    ASSERT_EQ(Selected(), "A3:D6");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    long filled = 0;
+    for (long r = 3; r <= 7; ++r)
+        for (long c = 1; c <= 5; ++c)
+            filled += Active().Cells(r, c).Formula().empty() ? 0 : 1;
+    EXPECT_EQ(filled, 16);
+    EXPECT_EQ(Active().Range("D6").Formula(), "=A6+C6");
+    EXPECT_EQ(Active().Range("D6").Value(), Variant(4.0));
+}
+
+TEST_F(PasteTest, ACutCellTakesItsReadersAlongAndOneUndoPutsAllBack) {
+    Begin();
+    qelxl::Worksheet& s1 = Active();
+    qelxl::Worksheet& s2 = book->Worksheets().Item(2);
+    s1.Range("B1").SetFormula("=A1*2");
+    s1.Range("C1").SetFormula("=B1*$A$1");
+    s2.Range("A1").SetFormula("=Sheet1!A1+1");
+    book->Names().Add("Rate", "=Sheet1!$A$1");
+    s1.Range("D1").SetFormula("=Rate*4");
+    TypeInto("A1", "0.25");
+    Area().SelectAddress("A1");
+    Press(Qt::Key_X, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i)
+        Press(Qt::Key_Right);
+    ASSERT_EQ(Selected(), "E1");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    auto expectAt = [&](const char* cell, const char* reader, const char* other, const char* rate) {
+        EXPECT_EQ(s1.Range(cell).Value(), Variant(0.25));
+        EXPECT_EQ(s1.Range("B1").Formula(), std::string("=") + cell + "*2");
+        EXPECT_EQ(s1.Range("C1").Formula(), reader);
+        EXPECT_EQ(s1.Range("C1").Value(), Variant(0.125));
+        EXPECT_EQ(s2.Range("A1").Formula(), other);
+        EXPECT_EQ(book->Names().Item("Rate").RefersTo(), rate);
+        EXPECT_EQ(s1.Range("D1").Value(), Variant(1.0));
+    };
+    {
+        SCOPED_TRACE("moved");
+        expectAt("E1", "=B1*$E$1", "=Sheet1!E1+1", "=Sheet1!$E$1");
+        EXPECT_TRUE(s1.Range("A1").Value().IsEmpty());
+    }
+    EXPECT_EQ(window->CommandAction("Edit.Undo")->text().toStdString(), "&Undo Cut");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    {
+        SCOPED_TRACE("undone");
+        expectAt("A1", "=B1*$A$1", "=Sheet1!A1+1", "=Sheet1!$A$1");
+        EXPECT_TRUE(s1.Range("E1").Value().IsEmpty());
+        EXPECT_EQ(Selected(), "A1") << "the cells put back are selected";
+    }
+    Press(Qt::Key_Y, Qt::ControlModifier);
+    {
+        SCOPED_TRACE("redone");
+        expectAt("E1", "=B1*$E$1", "=Sheet1!E1+1", "=Sheet1!$E$1");
+    }
+    // The cut is pasted once: another paste finds nothing to paste.
+    Area().SelectAddress("G1");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(s1.Range("G1").Value().IsEmpty());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(PasteTest, ABlockPastTheLastRowIsRefusedSayingSo) {
+    Begin();
+    Active().Range("A1:A3").SetValues({{1.0}, {2.0}, {3.0}});
+    Area().SelectAddress("A1");
+    Extend(Qt::Key_Down, 2);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Area().SelectAddress("B1");
+    Press(Qt::Key_Down, Qt::ControlModifier);
+    Press(Qt::Key_Up);
+    const std::string last = "B" + std::to_string(qelxl::kMaxRows - 1);
+    ASSERT_EQ(Selected(), last);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{
+                  "Qel Workbench: The paste area runs past the sheet's last row or column: choose a cell "
+                  "where the copied cells fit."}));
+    EXPECT_TRUE(Active().Range(last).Value().IsEmpty());
+    EXPECT_FALSE(window->CommandAction("Edit.Undo")->isEnabled()) << "a refused paste keeps no step";
+}
+
+} // namespace
+} // namespace windowtest
