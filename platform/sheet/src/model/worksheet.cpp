@@ -162,7 +162,7 @@ qelxl::Range Worksheet::CircularReference() {
     Engine& e = book_->GetEngine();
     e.EnsureCalculated();
     if (auto at = e.graph.FindCircle(id_))
-        return qelxl::Range(*this, Area{at->first, at->second, at->first, at->second});
+        return qelxl::Range(*this, Area{at->row, at->col, at->row, at->col});
     for (auto& [sheet, cell] : e.circles)
         if (sheet == id_) return qelxl::Range(*this, Area{cell.first, cell.second, cell.first, cell.second});
     return qelxl::Range();
