@@ -340,7 +340,7 @@ void SheetArea::PaintSelection(QPainter& p, const SheetLayout& layout) {
         if (!pointed.isEmpty()) {
             p.setPen(QPen(kPointedEdge, 2, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(pointed.adjusted(1, 1, -2, -2));
+            p.drawRect(pointed.adjusted(0, 0, -1, -1));
         }
     }
     // The drop-down button of a list-validated cell.

@@ -244,6 +244,21 @@ TEST_P(Pointing, TheArrowsPutReferencesIntoTheFormula) {
 INSTANTIATE_TEST_SUITE_P(Formulas, Pointing, ::testing::ValuesIn(kPointing),
                          [](const ::testing::TestParamInfo<PointingCase>& p) { return std::string(p.param.name); });
 
+// Page Down points a page below, as it moves the active cell; the edit stays open.
+TEST_F(WindowTest, PageDownPointsAPageBelow) {
+    Start();
+    Activate();
+    Area().SelectAddress("E1");
+    Area().setFocus();
+    const long page = static_cast<long>(Area().Layout().Rows().size()) - 1;
+    PressKeys("=");
+    Press(Qt::Key_PageDown);
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=E" + std::to_string(page));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "E1");
+}
+
 // Shift+Space selects the rows of the selection, Ctrl+Space its columns;
 // neither starts an entry.
 TEST_F(WindowTest, ShiftSpaceSelectsTheRowsAndCtrlSpaceTheColumns) {
