@@ -31,29 +31,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace qelWorkbench::app {
-
-namespace {
-
-// A sheet's name as a reference writes it: quoted (its quotes doubled) when
-// it holds more than letters, digits and underscores.
-std::string QuotedSheetName(const std::string& name) {
-    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    });
-    if (plain) return name;
-    std::string quoted = "'";
-    for (char c : name) {
-        if (c == '\'') quoted += '\'';
-        quoted += c;
-    }
-    return quoted + "'";
-}
-
-} // namespace
 
 // The window follows a sheet made active by anyone: a command, a tool
 // window's button, a library's own code.
@@ -453,7 +433,8 @@ void MainWindow::RefreshCircular() {
     if (!cell.IsNothing()) {
         const bool here = &cell.Parent() == area_->Sheet();
         text = "Circular References: " +
-               Q((here ? std::string() : QuotedSheetName(cell.Parent().GetName()) + "!") + cell.Address(false, false));
+               Q((here ? std::string() : qelxl::QuotedSheetName(cell.Parent().GetName()) + "!") +
+                 cell.Address(false, false));
     }
     circular_->setText(text);
     circular_->setVisible(!text.isEmpty());

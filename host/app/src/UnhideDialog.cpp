@@ -1,6 +1,7 @@
 #include "UnhideDialog.h"
 
-#include <QDialogButtonBox>
+#include "OkCancel.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,15 +22,9 @@ UnhideDialog::UnhideDialog(const std::vector<std::string>& sheets, QWidget* pare
     list_->setCurrentRow(0);
     label->setBuddy(list_);
     layout->addWidget(list_);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    ok->setObjectName("but_OK");
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setObjectName("but_Cancel");
-    layout->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, &UnhideDialog::but_OK_Click);
-    connect(cancel, &QPushButton::clicked, this, &UnhideDialog::but_Cancel_Click);
+    const OkCancel buttons = AddOkCancel(this, layout);
+    connect(buttons.ok, &QPushButton::clicked, this, &UnhideDialog::but_OK_Click);
+    connect(buttons.cancel, &QPushButton::clicked, this, &UnhideDialog::but_Cancel_Click);
     connect(list_, &QListWidget::itemDoubleClicked, this, &UnhideDialog::but_OK_Click);
 }
 

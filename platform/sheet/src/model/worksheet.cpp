@@ -158,6 +158,10 @@ void Worksheet::Calculate() {
     book_->GetEngine().Recalc(this);
 }
 
+std::string QuotedSheetName(const std::string& name) {
+    return QuoteSheet(name);
+}
+
 qelxl::Range Worksheet::CircularReference() {
     Engine& e = book_->GetEngine();
     e.EnsureCalculated();
