@@ -310,13 +310,13 @@ std::optional<qelxl::Range> ResolveReference(qelxl::Worksheet& active, std::stri
         // A name may refer to cells of another sheet than the active one.
         try {
             qelxl::Range target = name->RefersToRange();
-            if (target.IsNothing() || target.Parent().Visible() != qelxl::xlSheetVisible) return std::nullopt;
+            if (target.IsNothing() || target.Parent().Visible() == qelxl::xlSheetVeryHidden) return std::nullopt;
             return target;
         } catch (const qel::Error&) {
             return std::nullopt;
         }
     }
-    if (sheet->Visible() != qelxl::xlSheetVisible) return std::nullopt;
+    if (sheet->Visible() == qelxl::xlSheetVeryHidden) return std::nullopt;
     try {
         return sheet->Range(address);
     } catch (const qel::Error&) {

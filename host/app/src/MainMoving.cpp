@@ -300,6 +300,13 @@ bool MainWindow::GoTo(const std::string& reference) {
         return false;
     }
     qelxl::Worksheet& ws = target->Parent();
+    if (ws.Visible() != qelxl::xlSheetVisible) {
+        qel::MsgBox("\u201c" + reference + "\u201d is on the hidden sheet \u201c" + ws.GetName() +
+                        "\u201d. Format > Sheet > Unhide\u2026 shows the sheet again.",
+                    qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        RefreshFormulaBar();
+        return false;
+    }
     if (&ws != area_->Sheet() && !user_.ActivateSheet(ws)) return false;
     Follow(false);
     area_->SelectRange(*target);

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
 
 namespace qelWorkbench::app {
 
@@ -93,7 +94,10 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     calculate_ = new QPushButton("Calculate", this);
     calculate_->setObjectName("calculateButton");
     calculate_->setFlat(true);
+    circular_ = new QLabel(this);
+    circular_->setObjectName("circularText");
     statusBar()->addWidget(status_, 1);
+    statusBar()->addPermanentWidget(circular_);
     statusBar()->addPermanentWidget(calculate_);
     connect(calculate_, &QPushButton::clicked, this, &MainWindow::CalculateNow);
 
@@ -209,10 +213,25 @@ void MainWindow::BuildMenus() {
     for (const std::string& title : titles) {
         QMenu* menu = menuBar()->addMenu(Q(title));
         if (title == "&View") BuildViewMenu(menu);
+        std::map<std::string, QMenu*> submenus;
         for (const WindowCommand& c : windowCommands_) {
             if (c.menu != title) continue;
-            if (c.separatorBefore) menu->addSeparator();
-            QAction* a = menu->addAction(Q(c.caption));
+            QMenu* into = menu;
+            if (!c.submenu.empty()) {
+                QMenu*& sub = submenus[c.submenu];
+                if (!sub) {
+                    if (c.separatorBefore) menu->addSeparator();
+                    sub = menu->addMenu(Q(c.submenu));
+                    sub->setObjectName("menu" + Q(c.submenu).remove('&'));
+                    connect(sub, &QMenu::aboutToShow, this, &MainWindow::RefreshMenus);
+                } else if (c.separatorBefore) {
+                    sub->addSeparator();
+                }
+                into = sub;
+            } else if (c.separatorBefore) {
+                menu->addSeparator();
+            }
+            QAction* a = into->addAction(Q(c.caption));
             a->setObjectName(Q(c.id));
             if (c.standardKey != 0)
                 a->setShortcuts(static_cast<QKeySequence::StandardKey>(c.standardKey));
@@ -393,6 +412,8 @@ void MainWindow::RefreshFormulaBar() {
         nameBox_->setText(
             Q(sel.AreaList().size() == 1 ? sel.Address(false, false) : cell.Address(false, false)));
         formula_->setText(area_->CellContent());
+        // A long text shows from its start, as it reads.
+        formula_->setCursorPosition(0);
     } catch (const qel::Error&) {
         nameBox_->clear();
         formula_->clear();
@@ -411,6 +432,23 @@ void MainWindow::RefreshStatus() {
     }
     if (app_->Calculation() != qelxl::xlCalculationManual) outOfDate_ = false;
     calculate_->setVisible(outOfDate_);
+    RefreshCircular();
+}
+
+void MainWindow::RefreshCircular() {
+    // Asked often: the engine keeps the answer until the formulas change.
+    if (addin_->Busy()) return;
+    qelxl::Range cell;
+    if (shownBook_ && area_->Sheet()) cell = qelxl::CircularCell(*shownBook_, area_->Sheet());
+    QString text;
+    if (!cell.IsNothing()) {
+        const bool here = &cell.Parent() == area_->Sheet();
+        text = "Circular References: " +
+               Q((here ? std::string() : qelxl::QuotedSheetName(cell.Parent().GetName()) + "!") +
+                 cell.Address(false, false));
+    }
+    circular_->setText(text);
+    circular_->setVisible(!text.isEmpty());
 }
 
 void MainWindow::RefreshTabs() {

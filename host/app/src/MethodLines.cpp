@@ -97,13 +97,22 @@ std::string Refusal(const Kind& k, bool rows, bool inserting) {
     return "This " + std::string(k.name) + kDrawn;
 }
 
+const Kind* KindOf(qelxl::Worksheet& ws) {
+    const long type = qelTavrin3::m_Interface::GetWorksheetTypeWS(&ws);
+    const Kind* kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const Kind& k) { return k.type == type; });
+    return kind == std::end(kKinds) ? nullptr : kind;
+}
+
 } // namespace
+
+bool IsMethodSheet(qelxl::Worksheet& ws) {
+    return KindOf(ws) != nullptr;
+}
 
 std::optional<MethodRoute> RouteOnMethodSheet(qelxl::Worksheet& ws, const qelxl::Area& selected, LineEdit edit,
                                               bool inserting) {
-    const long type = qelTavrin3::m_Interface::GetWorksheetTypeWS(&ws);
-    const Kind* kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const Kind& k) { return k.type == type; });
-    if (kind == std::end(kKinds)) return std::nullopt;
+    const Kind* kind = KindOf(ws);
+    if (!kind) return std::nullopt;
     const bool rows = edit == LineEdit::Rows || edit == LineEdit::CellsDown;
     if (edit == LineEdit::CellsDown || edit == LineEdit::CellsRight)
         return MethodRoute{{}, "Cells of this " + std::string(kind->name) + " cannot be shifted. " +

@@ -21,6 +21,9 @@ struct MethodRoute {
     std::string refusal; // the message when refused
 };
 
+// Whether the sheet is a method worksheet of one of the kinds the add-in lays out.
+bool IsMethodSheet(qelxl::Worksheet& ws);
+
 // nullopt for a sheet that is no method worksheet: the spreadsheet's edit
 // goes ahead. `selected` is the first area of the selection.
 std::optional<MethodRoute> RouteOnMethodSheet(qelxl::Worksheet& ws, const qelxl::Area& selected, LineEdit edit,

@@ -174,10 +174,21 @@ qelxl::Range RunState::Cell(const std::string& ref) {
 QAction* RunState::MenuAction(const std::string& menuTitle, const std::string& caption) {
     QMenu* menu = window->Menu(Q(menuTitle));
     if (!menu) Fail("no menu '" + menuTitle + "'");
-    emit menu->aboutToShow();
-    for (QAction* a : menu->actions())
-        if (Plain(a->text()).toStdString() == caption) return a;
-    Fail("menu '" + menuTitle + "' has no entry '" + caption + "'");
+    // "Sheet > Hide": an entry of a submenu.
+    std::string rest = caption;
+    for (;;) {
+        emit menu->aboutToShow();
+        const size_t cut = rest.find(" > ");
+        const std::string entry = rest.substr(0, cut);
+        QAction* found = nullptr;
+        for (QAction* a : menu->actions())
+            if (Plain(a->text()).toStdString() == entry) found = a;
+        if (!found) Fail("menu '" + menuTitle + "' has no entry '" + caption + "'");
+        if (cut == std::string::npos) return found;
+        if (!found->menu()) Fail("'" + entry + "' of menu '" + menuTitle + "' has no entries of its own");
+        menu = found->menu();
+        rest = rest.substr(cut + 3);
+    }
 }
 
 QWidget* RunState::KeyTarget() {

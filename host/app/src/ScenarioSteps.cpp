@@ -168,7 +168,7 @@ const Step kSteps[] = {
      [](RunState& s, const Args& a) { s.boxes.Input(a[0]); }},
     {"input-cancel", 0, 0, "cancel the next input box",
      [](RunState& s, const Args&) { s.boxes.CancelInput(); }},
-    {"menu", 2, 2, "choose MENU > CAPTION as the menus show it",
+    {"menu", 2, 2, "choose MENU > CAPTION as the menus show it (a submenu's entry as \"Sheet > Hide\")",
      [](RunState& s, const Args& a) {
          MainWindow& w = *s.window;
          QAction* action = s.MenuAction(a[0], a[1]);

@@ -49,7 +49,7 @@ constexpr long kRowMargin = 50;
 constexpr long kColumnMargin = 10;
 
 const QColor kHeadingFace(228, 228, 228), kHeadingEdge(128, 128, 128), kHeadingChosen(200, 210, 225);
-const QColor kSelectionFill(30, 90, 200, 36), kSelectionEdge(33, 115, 70);
+const QColor kSelectionFill(30, 90, 200, 36), kSelectionEdge(33, 115, 70), kPointedEdge(30, 90, 200);
 
 QColor Rgb(long rgb) {
     return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
@@ -333,6 +333,15 @@ void SheetArea::PaintSelection(QPainter& p, const SheetLayout& layout) {
     if (!active.isEmpty()) {
         p.setPen(QPen(kSelectionEdge, 2));
         p.drawRect(active.adjusted(0, 0, -1, -1));
+    }
+    // The cell a formula being typed points at.
+    if (pointing_) {
+        const QRect pointed = layout.AreaRect(sheet_->Objects().Formats.MergeArea(pointing_->row, pointing_->col));
+        if (!pointed.isEmpty()) {
+            p.setPen(QPen(kPointedEdge, 2, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(pointed.adjusted(0, 0, -1, -1));
+        }
     }
     // The drop-down button of a list-validated cell.
     QRect button = DropDownButton();

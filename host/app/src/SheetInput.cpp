@@ -41,6 +41,38 @@ qelxl::Area Span(long r1, long c1, long r2, long c2) {
     return {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
 }
 
+// `by` shown lines on from line `at`: hidden lines are stepped over, as the
+// user never lands on them; the sheet's edge stops the step.
+long StepLines(qelxl::Worksheet& ws, long at, long by, bool rows) {
+    const long last = rows ? qelxl::kMaxRows : qelxl::kMaxColumns;
+    const long sign = by < 0 ? -1 : 1;
+    for (long n = std::labs(by); n > 0; --n) {
+        long next = at + sign;
+        while (next >= 1 && next <= last &&
+               (rows ? qelxl::RowsHeight(ws, next, next) : qelxl::ColumnsWidth(ws, next, next)) <= 0)
+            next += sign;
+        if (next < 1 || next > last) break;
+        at = next;
+    }
+    return at;
+}
+
+// Whether a reference may stand at `caret` of a formula's text: right after
+// "=", an operator, "(" or "," (blanks between), outside a quoted text, and
+// not glued to an operand after it.
+bool ReferenceMayFollow(const QString& text, int caret) {
+    if (!text.startsWith('=') || caret < 1 || caret > text.size()) return false;
+    if (text.left(caret).count('"') % 2 != 0) return false;
+    int before = caret - 1;
+    while (before > 0 && text.at(before) == ' ')
+        --before;
+    int after = caret;
+    while (after < text.size() && text.at(after) == ' ')
+        ++after;
+    return QStringLiteral("=+-*/^&<>(,").contains(text.at(before)) &&
+           (after == text.size() || QStringLiteral("+-*/^&=<>),%").contains(text.at(after)));
+}
+
 // What the formula bar and the cell's editor show of a cell: its formula or
 // constant as entered; a number under a date or time format as the
 // spreadsheet writes a date and time, which types back as the same value.
@@ -78,7 +110,7 @@ void SheetArea::SelectCells(const std::vector<qelxl::Area>& areas, long activeRo
     if (activeRow != areas.front().row1 || activeCol != areas.front().col1)
         sheet_->Cells(activeRow, activeCol).Activate();
     seenActive_ = {activeRow, activeCol};
-    EnsureVisible(activeRow, activeCol);
+    Reveal(areas.front(), activeRow, activeCol);
     if (shape || app_->SelectedShape())
         viewport()->update();
     else
@@ -107,8 +139,9 @@ void SheetArea::JumpToEdge(int dRow, int dCol, bool extend) {
         const qelxl::Area& a = sel.front();
         const long farRow = a.row1 == row ? a.row2 : a.row1, farCol = a.col1 == col ? a.col2 : a.col1;
         auto [r, c] = DataEdge(*sheet_, farRow, farCol, dRow, dCol);
-        SelectCells({Span(row, col, r, c)}, row, col);
-        EnsureVisible(r, c);
+        const qelxl::Area span = Span(row, col, r, c);
+        SelectCells({span}, row, col);
+        Reveal(span, r, c);
         return;
     }
     auto [r, c] = DataEdge(*sheet_, row, col, dRow, dCol);
@@ -135,6 +168,10 @@ void SheetArea::EnterMove(long dRows) {
         ++row;
     row = std::min(row, qelxl::kMaxRows);
     SelectCells({{row, *column, row, *column}}, row, *column);
+}
+
+void SheetArea::Reveal(const qelxl::Area& selected, long row, long column) {
+    EnsureVisible(selected.WholeColumns() ? scrollRow_ : row, selected.WholeRows() ? scrollCol_ : column);
 }
 
 void SheetArea::EnsureVisible(long row, long column) {
@@ -164,31 +201,18 @@ void SheetArea::MoveActive(long rows, long columns, bool extend) {
     if (!sheet_) return;
     auto [row, col] = ActiveCell();
     std::vector<qelxl::Area> sel = Selection();
-    // Hidden lines are stepped over, as the user never lands on them.
-    auto step = [&](long at, long by, bool isRow) {
-        const long last = isRow ? qelxl::kMaxRows : qelxl::kMaxColumns;
-        long sign = by < 0 ? -1 : 1;
-        for (long n = std::labs(by); n > 0; --n) {
-            long next = at + sign;
-            while (next >= 1 && next <= last &&
-                   (isRow ? qelxl::RowsHeight(*sheet_, next, next) : qelxl::ColumnsWidth(*sheet_, next, next)) <= 0)
-                next += sign;
-            if (next < 1 || next > last) break;
-            at = next;
-        }
-        return at;
-    };
     if (extend && !sel.empty()) {
         // The far corner moves; the active cell stays.
         const qelxl::Area& a = sel.front();
         long farRow = a.row1 == row ? a.row2 : a.row1, farCol = a.col1 == col ? a.col2 : a.col1;
-        farRow = step(farRow, rows, true);
-        farCol = step(farCol, columns, false);
-        SelectCells({Span(row, col, farRow, farCol)}, row, col);
-        EnsureVisible(farRow, farCol);
+        farRow = StepLines(*sheet_, farRow, rows, true);
+        farCol = StepLines(*sheet_, farCol, columns, false);
+        const qelxl::Area span = Span(row, col, farRow, farCol);
+        SelectCells({span}, row, col);
+        Reveal(span, farRow, farCol);
         return;
     }
-    long r = step(row, rows, true), c = step(col, columns, false);
+    long r = StepLines(*sheet_, row, rows, true), c = StepLines(*sheet_, col, columns, false);
     SelectCells({{r, c, r, c}}, r, c);
 }
 
@@ -269,6 +293,7 @@ qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
 bool SheetArea::CommitEdit() {
     if (EditingShape()) return CommitShapeEdit();
     if (!editor_->isVisible()) return true;
+    StopPointing();
     qelxl::EntryResult result = TypeIntoActiveCell(editor_->text());
     if (result == qelxl::EntryResult::Retry) {
         // The entry refused stands selected: what the person types replaces it.
@@ -285,6 +310,7 @@ bool SheetArea::CommitEdit() {
 void SheetArea::CancelEdit() {
     CancelShapeEdit();
     if (!editor_->isVisible()) return;
+    StopPointing();
     editor_->hide();
     setFocus();
     emit SelectionChanged();
@@ -292,6 +318,11 @@ void SheetArea::CancelEdit() {
 
 bool SheetArea::HandleEditorKey(QKeyEvent* e) {
     const bool shift = e->modifiers() & Qt::ShiftModifier;
+    if (PointKey(e)) return true;
+    // Any other key but a modifier alone leaves the pointed reference as it stands.
+    if (e->key() != Qt::Key_Shift && e->key() != Qt::Key_Control && e->key() != Qt::Key_Alt &&
+        e->key() != Qt::Key_Meta)
+        StopPointing();
     switch (e->key()) {
     case Qt::Key_Escape:
         CancelEdit();
@@ -308,6 +339,14 @@ bool SheetArea::HandleEditorKey(QKeyEvent* e) {
     case Qt::Key_Down:
     case Qt::Key_Left:
     case Qt::Key_Right:
+        // In a formula the arrows never end the entry: where they point at
+        // nothing they move the caret, and from then on edit the text as
+        // after F2.
+        if (editor_->text().startsWith('=')) {
+            typedEdit_ = false;
+            return false;
+        }
+        [[fallthrough]];
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         // An edit opened by typing is committed and the move made; in one
@@ -320,9 +359,59 @@ bool SheetArea::HandleEditorKey(QKeyEvent* e) {
     }
 }
 
+bool SheetArea::PointKey(QKeyEvent* e) {
+    if (!typedEdit_ || !editor_->isVisible() || !sheet_ ||
+        (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const long page = std::max<long>(1, static_cast<long>(Layout().Rows().size()) - 1);
+    long dRow = 0, dCol = 0;
+    switch (e->key()) {
+    case Qt::Key_Up: dRow = -1; break;
+    case Qt::Key_Down: dRow = 1; break;
+    case Qt::Key_Left: dCol = -1; break;
+    case Qt::Key_Right: dCol = 1; break;
+    case Qt::Key_PageUp: dRow = -page; break;
+    case Qt::Key_PageDown: dRow = page; break;
+    default: return false;
+    }
+    QString text = editor_->text();
+    if (!pointing_) {
+        // Pointing starts from the active cell, at the caret.
+        const int caret = editor_->cursorPosition();
+        if (editor_->hasSelectedText() || !ReferenceMayFollow(text, caret)) return false;
+        const auto [row, col] = ActiveCell();
+        pointing_ = Pointing{row, col, caret, 0};
+    }
+    Pointing& p = *pointing_;
+    p.row = StepLines(*sheet_, p.row, dRow, true);
+    p.col = StepLines(*sheet_, p.col, dCol, false);
+    const QString reference = QString::fromStdString(sheet_->Cells(p.row, p.col).Address(false, false));
+    text.replace(p.start, p.length, reference);
+    p.length = static_cast<int>(reference.size());
+    editor_->setText(text);
+    editor_->setCursorPosition(p.start + p.length);
+    emit EditTextChanged(text);
+    EnsureVisible(p.row, p.col);
+    viewport()->update();
+    return true;
+}
+
+void SheetArea::StopPointing() {
+    if (!pointing_) return;
+    pointing_.reset();
+    viewport()->update();
+}
+
+std::optional<std::pair<long, long>> SheetArea::PointedCell() const {
+    if (!pointing_) return std::nullopt;
+    return std::make_pair(pointing_->row, pointing_->col);
+}
+
 bool SheetArea::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_ && event->type() == QEvent::KeyPress)
         return HandleEditorKey(static_cast<QKeyEvent*>(event));
+    // A click in the editor places the caret elsewhere: the pointed reference stands.
+    if (watched == editor_ && event->type() == QEvent::MouseButtonPress) StopPointing();
     if (watched == shapeEditor_ && event->type() == QEvent::KeyPress)
         return HandleShapeEditorKey(static_cast<QKeyEvent*>(event));
     // A click elsewhere in the window commits the shape's text, as one in the sheet does.
@@ -372,6 +461,8 @@ bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
             moveTo(row, col);
             return true;
         }
+        case Qt::Key_PageDown: StepSheet(1); return true;
+        case Qt::Key_PageUp: StepSheet(-1); return true;
         default: break;
         }
     }
@@ -443,6 +534,14 @@ void SheetArea::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_F9:
         if (runCommand) runCommand("Tavrin.Calculate");
         return;
+    case Qt::Key_Space: {
+        const Qt::KeyboardModifiers held = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+        if (held == Qt::ShiftModifier || held == Qt::ControlModifier) {
+            SelectWholeLines(held == Qt::ShiftModifier);
+            return;
+        }
+        break;
+    }
     default:
         break;
     }
@@ -455,11 +554,37 @@ void SheetArea::keyPressEvent(QKeyEvent* e) {
     QAbstractScrollArea::keyPressEvent(e);
 }
 
+void SheetArea::SelectWholeLines(bool rows) {
+    if (!sheet_ || app_->SelectedShape()) return;
+    std::vector<qelxl::Area> lines = Selection();
+    for (qelxl::Area& a : lines)
+        a = rows ? qelxl::Area{a.row1, 1, a.row2, qelxl::kMaxColumns} : qelxl::Area{1, a.col1, qelxl::kMaxRows, a.col2};
+    const auto [row, col] = ActiveCell();
+    SelectCells(lines, row, col);
+}
+
+void SheetArea::StepSheet(int by) {
+    if (!sheet_) return;
+    qelxl::Workbook& book = sheet_->Parent();
+    const long count = book.Worksheets().Count();
+    // Hidden sheets are passed over; the first and the last sheet stop the step.
+    for (long i = sheet_->Index() + by; i >= 1 && i <= count; i += by) {
+        qelxl::Worksheet& ws = book.Worksheets().Item(i);
+        if (ws.Visible() == qelxl::xlSheetVisible) {
+            user_.ActivateSheet(ws);
+            return;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- mouse
 
 void SheetArea::PressInHeadings(QMouseEvent* e, const SheetLayout& layout) {
     const QPoint at = e->position().toPoint();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    // With Shift the selection reaches from the active cell's line to the one clicked.
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const auto [activeRow, activeCol] = ActiveCell();
     std::vector<qelxl::Area> kept = ctrl ? Selection() : std::vector<qelxl::Area>{};
     if (at.y() < layout.HeadingHeight() && at.x() < layout.HeadingWidth()) {
         SelectCells({{1, 1, qelxl::kMaxRows, qelxl::kMaxColumns}}, 1, 1);
@@ -472,6 +597,10 @@ void SheetArea::PressInHeadings(QMouseEvent* e, const SheetLayout& layout) {
                 return;
             }
         if (std::optional<long> col = layout.ColumnAt(at.x())) {
+            if (shift) {
+                SelectCells({Span(1, activeCol, qelxl::kMaxRows, *col)}, activeRow, activeCol);
+                return;
+            }
             kept.push_back({1, *col, qelxl::kMaxRows, *col});
             SelectCells(kept, 1, *col);
         }
@@ -483,6 +612,10 @@ void SheetArea::PressInHeadings(QMouseEvent* e, const SheetLayout& layout) {
             return;
         }
     if (std::optional<long> row = layout.RowAt(at.y())) {
+        if (shift) {
+            SelectCells({Span(activeRow, 1, *row, qelxl::kMaxColumns)}, activeRow, activeCol);
+            return;
+        }
         kept.push_back({*row, 1, *row, qelxl::kMaxColumns});
         SelectCells(kept, *row, 1);
     }

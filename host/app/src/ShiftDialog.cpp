@@ -1,6 +1,7 @@
 #include "ShiftDialog.h"
 
-#include <QDialogButtonBox>
+#include "OkCancel.h"
+
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,15 +33,9 @@ ShiftDialog::ShiftDialog(bool inserting, Shift preset, QWidget* parent) : QDialo
     }
     opt_[static_cast<int>(preset)]->setChecked(true);
     layout->addWidget(group);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    ok->setObjectName("but_OK");
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-    cancel->setObjectName("but_Cancel");
-    layout->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, &ShiftDialog::but_OK_Click);
-    connect(cancel, &QPushButton::clicked, this, &ShiftDialog::but_Cancel_Click);
+    const OkCancel buttons = AddOkCancel(this, layout);
+    connect(buttons.ok, &QPushButton::clicked, this, &ShiftDialog::but_OK_Click);
+    connect(buttons.cancel, &QPushButton::clicked, this, &ShiftDialog::but_Cancel_Click);
 }
 
 void ShiftDialog::but_OK_Click() {

@@ -19,6 +19,7 @@ std::vector<WindowCommand> MainWindow::MakeWindowCommands() {
     AddRecentCommands(list);
     AddCalculationCommands(list);
     AddLineCommands(list);
+    AddSheetCommands(list);
     return list;
 }
 

@@ -275,7 +275,12 @@ TEST_F(SearchBook, NumberFoundByAPartOfItsShownText) {
 TEST_F(SearchBook, ReferencesOfGoTo) {
     qelxl::Worksheet& quoted = book->Worksheets().Add(nullptr, s2);
     quoted.SetName("Q 1");
+    qelxl::Worksheet& secret = book->Worksheets().Add(nullptr, s2);
+    secret.SetName("Secret");
+    secret.SetVisible(qelxl::xlSheetVeryHidden);
     book->Names().Add("Target", "=Sheet2!$A$1:$B$2");
+    book->Names().Add("Markup", "=Hidden!$B$2");
+    book->Names().Add("Key", "=Secret!$A$1");
     s1->Names().Add("Local", "=Sheet1!$C$5");
     s1->Activate();
     struct Case {
@@ -290,7 +295,10 @@ TEST_F(SearchBook, ReferencesOfGoTo) {
                           {"Local", "Sheet1!C5"},
                           {" D7 ", "Sheet1!D7"},
                           {"Nowhere!A1", ""},
-                          {"Hidden!A1", ""},
+                          {"Hidden!A1", "Hidden!A1"},
+                          {"Markup", "Hidden!B2"},
+                          {"Secret!A1", ""},
+                          {"Key", ""},
                           {"NoSuchName", ""},
                           {"Sheet2!", ""},
                           {"", ""}};

@@ -82,8 +82,11 @@ Menus MenusOf(const QMenuBar& bar, const std::vector<qelWorkbench::app::WindowCo
     }
     // Entries whose caption follows the state (Undo names its step) are named
     // by their caption at rest.
-    for (const qelWorkbench::app::WindowCommand& c : commands)
-        out.paths.insert(Plain(QString::fromStdString(c.menu)) + " > " + Plain(QString::fromStdString(c.caption)));
+    for (const qelWorkbench::app::WindowCommand& c : commands) {
+        std::string path = Plain(QString::fromStdString(c.menu));
+        if (!c.submenu.empty()) path += " > " + Plain(QString::fromStdString(c.submenu));
+        out.paths.insert(path + " > " + Plain(QString::fromStdString(c.caption)));
+    }
     return out;
 }
 

@@ -566,7 +566,8 @@ TEST_F(LinesTest, MenusOfferTheCommandsWhereASpreadsheetHasThem) {
     EXPECT_TRUE(edit.contains("De&lete Sheet")) << "Alt+E, D is Delete\u2026 as in a spreadsheet";
     ASSERT_NE(window->Menu("Format"), nullptr);
     EXPECT_EQ(entries("Format"), (QStringList{"Row &Height\u2026", "Hi&de Rows", "&Unhide Rows", "-",
-                                              "Column &Width\u2026", "Hide &Columns", "Unhide Co&lumns"}));
+                                              "Column &Width\u2026", "Hide &Columns", "Unhide Co&lumns", "-",
+                                              "&Sheet"}));
 }
 
 } // namespace

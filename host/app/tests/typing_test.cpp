@@ -10,8 +10,16 @@
 #include "qel/sheet/window.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace windowtest {
 namespace {
@@ -169,6 +177,160 @@ TEST_F(WindowTest, TheEditorTakesTheCellsFontAtTheZoom) {
         EXPECT_TRUE(font.bold());
         Press(Qt::Key_Escape);
     }
+}
+
+// A formula typed with the arrow keys between its parts. Each step types a
+// text or presses a key; Enter ends every case.
+struct KeyStep {
+    QString text;
+    Qt::Key key = Qt::Key_unknown;
+};
+
+struct PointingCase {
+    const char* name;
+    const char* cell;
+    const char* before;          // the cell's content first ("" for none)
+    std::vector<KeyStep> steps;  // then Enter
+    const char* formula;         // what the cell holds after
+    const char* pointedAfter;    // the cell pointed at after the last step, "" for none
+    bool entered = false;        // the last step entered the text (Enter is not pressed)
+};
+
+void PrintTo(const PointingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const KeyStep kLeft{{}, Qt::Key_Left}, kRight{{}, Qt::Key_Right}, kUp{{}, Qt::Key_Up}, kDown{{}, Qt::Key_Down};
+
+const PointingCase kPointing[] = {
+    {"LeftAfterEqualsPointsAtTheCellBeside", "E1", "", {{"="}, kLeft, {"+1"}}, "=D1+1", ""},
+    {"TheReferenceFollowsTheArrows", "E3", "", {{"="}, kUp, kUp, kLeft, kLeft, kDown}, "=C2", "C2"},
+    {"EachOperatorStartsAgainFromTheCell", "E3", "", {{"="}, kLeft, {"*"}, kDown, kRight}, "=D3*F4", "F4"},
+    {"AfterAnOpeningBracketAndAComma", "E5", "", {{"=SUM("}, kLeft, {","}, kUp, {")"}}, "=SUM(D5,E4)", ""},
+    {"ElsewhereTheArrowsMoveTheCaret", "E6", "", {{"=D1+2"}, kLeft, kLeft, kLeft, {"5"}}, "=D51+2", ""},
+    {"AfterF2TheArrowsMoveTheCaret", "E7", "=D1*2", {{{}, Qt::Key_F2}, kLeft, kLeft, {"0"}}, "=D10*2", ""},
+    {"ATextIsEnteredByAnArrow", "E8", "", {{"ab"}, kRight}, "ab", "", true},
+};
+
+class Pointing : public WindowTest, public ::testing::WithParamInterface<PointingCase> {};
+
+// The formula goes into its own cell, the cells pointed at keep what they
+// hold, and the entry ends only with Enter.
+TEST_P(Pointing, TheArrowsPutReferencesIntoTheFormula) {
+    const PointingCase& c = GetParam();
+    Start();
+    Activate();
+    for (const char* cell : {"C2", "D1", "D3", "D5", "E4", "F4"})
+        Active().Range(cell).SetValue(5.0);
+    if (*c.before) Active().Range(c.cell).SetFormula(c.before);
+    Area().SelectAddress(c.cell);
+    Area().setFocus();
+    for (const KeyStep& step : c.steps)
+        step.text.isEmpty() ? Press(step.key) : PressKeys(step.text);
+    const std::optional<std::pair<long, long>> pointed = Area().PointedCell();
+    EXPECT_EQ(pointed ? Active().Cells(pointed->first, pointed->second).Address(false, false) : std::string(),
+              c.pointedAfter);
+    if (!c.entered) {
+        ASSERT_TRUE(Area().Editing()) << "the arrows ended the entry";
+        EXPECT_EQ(window->FormulaBar()->text().toStdString(), c.formula) << "the formula bar follows";
+        Press(Qt::Key_Return);
+    }
+    EXPECT_EQ(Active().Range(c.cell).Formula(), c.formula);
+    for (const char* cell : {"C2", "D1", "D3", "D5", "E4", "F4"})
+        EXPECT_EQ(Active().Range(cell).Value(), qel::Variant(5.0)) << cell << " kept its value";
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, Pointing, ::testing::ValuesIn(kPointing),
+                         [](const ::testing::TestParamInfo<PointingCase>& p) { return std::string(p.param.name); });
+
+// Page Down points a page below, as it moves the active cell; the edit stays open.
+TEST_F(WindowTest, PageDownPointsAPageBelow) {
+    Start();
+    Activate();
+    Area().SelectAddress("E1");
+    Area().setFocus();
+    const long page = static_cast<long>(Area().Layout().Rows().size()) - 1;
+    PressKeys("=");
+    Press(Qt::Key_PageDown);
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=E" + std::to_string(page));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "E1");
+}
+
+// Shift+Space selects the rows of the selection, Ctrl+Space its columns;
+// neither starts an entry.
+TEST_F(WindowTest, ShiftSpaceSelectsTheRowsAndCtrlSpaceTheColumns) {
+    Start();
+    Activate();
+    Active().Range("B2").SetValue(7.0);
+    Area().SelectAddress("B2:C3");
+    Area().setFocus();
+    Press(Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_FALSE(Area().Editing());
+    EXPECT_EQ(app.Selection().Address(false, false), "2:3");
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "B2");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Active().Range("B2").Value(), qel::Variant(7.0));
+    Area().SelectAddress("B2:C3");
+    Press(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_FALSE(Area().Editing());
+    EXPECT_EQ(app.Selection().Address(false, false), "B:C");
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "B2");
+    // A space alone is typed.
+    Press(Qt::Key_Escape);
+    PressKeys(" x");
+    EXPECT_TRUE(Area().Editing());
+    EXPECT_EQ(Area().Editor()->text(), " x");
+}
+
+// A percentage, an amount and a date typed into the sheet show as typed;
+// the date's column widens so that the painter's font fits it, and Undo
+// takes the entry and the width back.
+TEST_F(WindowTest, TypedFormatsShowAsTypedAndADateFitsItsColumn) {
+    Start();
+    Activate();
+    TypeInto("A1", "5%");
+    TypeInto("A2", "$12.50");
+    EXPECT_EQ(Active().Range("A1").Text(), "5%");
+    EXPECT_EQ(Active().Range("A2").Text(), "$12.50");
+    const double standard = Active().Range("C1").ColumnWidth();
+    TypeInto("C1", "15-Mar-2024");
+    EXPECT_EQ(Active().Range("C1").NumberFormat(), std::optional<std::string>("d-mmm-yyyy"));
+    EXPECT_EQ(Active().Range("C1").Text(), "15-Mar-2024");
+    const std::optional<qelWorkbench::app::LineSpan> column = Area().Layout().ColumnSpan(3);
+    ASSERT_TRUE(column.has_value());
+    const double drawn = QFontMetricsF(Area().CellFont(1, 3)).horizontalAdvance("15-Mar-2024");
+    EXPECT_LT(drawn + 4, column->end - column->start) << "the date shows whole, not as ####";
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Active().Range("C1").Value().IsEmpty());
+    EXPECT_EQ(Active().Range("C1").ColumnWidth(), standard);
+}
+
+// An entry that closes a circle says so once; the status bar names a cell of
+// the circle while it stands, with its sheet's name on another sheet.
+TEST_F(WindowTest, ACircleIsToldOnceAndShownInTheStatusBarWhileItStands) {
+    Start();
+    Activate();
+    QLabel* circular = window->CircularText();
+    TypeInto("A1", "=A2+1");
+    EXPECT_TRUE(circular->isHidden());
+    TypeInto("A2", "=A1*2");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes().front().find("The formula in A2 makes a circular reference"), std::string::npos);
+    EXPECT_FALSE(circular->isHidden());
+    EXPECT_EQ(circular->text(), "Circular References: A1");
+    EXPECT_EQ(Active().Range("A1").Text(), "0");
+    TypeInto("B1", "4");
+    EXPECT_EQ(Boxes().size(), 1u) << "told once";
+    ASSERT_TRUE(window->ActivateTab(1));
+    EXPECT_EQ(circular->text(), "Circular References: Sheet1!A1");
+    ASSERT_TRUE(window->ActivateTab(0));
+    Area().SelectAddress("A2");
+    Press(Qt::Key_Delete);
+    EXPECT_TRUE(circular->isHidden());
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(1.0));
 }
 
 // A house of quality of 2 Whats and 2 Hows, protected for the user interface.

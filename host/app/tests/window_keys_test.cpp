@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <set>
@@ -175,6 +176,86 @@ TEST_F(MethodSheetTest, ACellACommandSelectsIsScrolledIntoView) {
     const qelWorkbench::app::SheetLayout layout = Area().Layout();
     EXPECT_TRUE(layout.RowSpan(1)) << "row 1 is not shown";
     EXPECT_TRUE(layout.ColumnSpan(2)) << "column B is not shown";
+}
+
+// Ctrl+Page Down and Ctrl+Page Up go to the next and the previous shown
+// sheet, passing over a hidden one and stopping at the ends; the active cell
+// of each sheet stays.
+TEST_F(WindowTest, CtrlPageDownAndUpStepThroughTheShownSheets) {
+    Start();
+    book->Worksheets().Item(2).SetVisible(qelxl::xlSheetHidden);
+    window->Sync();
+    Activate();
+    Area().SelectAddress("B2");
+    Area().setFocus();
+    // Each key as the event loop delivers it: what the last one did is shown first.
+    auto step = [this](Qt::Key key) {
+        Press(key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    step(Qt::Key_PageDown);
+    EXPECT_EQ(app.ActiveSheet().GetName(), "Sheet3");
+    EXPECT_EQ(Area().Sheet(), &app.ActiveSheet()) << "the window shows the sheet";
+    EXPECT_EQ(window->Tabs()->currentIndex(), 1);
+    step(Qt::Key_PageDown);
+    EXPECT_EQ(app.ActiveSheet().GetName(), "Sheet3") << "the last sheet stops the step";
+    step(Qt::Key_PageUp);
+    EXPECT_EQ(app.ActiveSheet().GetName(), "Sheet1");
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "B2") << "no page was moved";
+    // Typed text goes in first, then the sheet changes.
+    PressKeys("12");
+    step(Qt::Key_PageDown);
+    EXPECT_EQ(book->Worksheets().Item(1).Range("B2").Value(), qel::Variant(12.0));
+    EXPECT_EQ(app.ActiveSheet().GetName(), "Sheet3");
+}
+
+// A whole column (or row) clicked and then extended with Shift and an arrow,
+// or by a Shift+click on another heading, keeps the view where it was.
+TEST_F(WindowTest, HeadingSelectionsExtendWithoutScrollingAlongTheirLines) {
+    Start();
+    Activate();
+    Area().setFocus();
+    Area().ScrollTo(500, 1);
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, Qt::NoModifier, Area().ColumnHeadingCenter(3));
+    EXPECT_EQ(app.Selection().Address(false, false), "C:C");
+    EXPECT_EQ(Area().ScrollRow(), 500);
+    Press(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(app.Selection().Address(false, false), "C:D");
+    EXPECT_EQ(Area().ScrollRow(), 500) << "the view went to the sheet's last rows";
+    Area().ScrollTo(20, 30);
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, Qt::NoModifier, Area().RowHeadingCenter(25));
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(app.Selection().Address(false, false), "25:26");
+    EXPECT_EQ(Area().ScrollColumn(), 30);
+}
+
+// Shift+click on a heading selects the whole lines from the active cell's to
+// the one clicked; the active cell stays.
+TEST_F(WindowTest, ShiftClickOnAHeadingExtendsTheSelection) {
+    Start();
+    Activate();
+    Area().SelectAddress("C5");
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, Qt::ShiftModifier, Area().ColumnHeadingCenter(6));
+    EXPECT_EQ(app.Selection().Address(false, false), "C:F");
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "C5");
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, Qt::ShiftModifier, Area().RowHeadingCenter(2));
+    EXPECT_EQ(app.Selection().Address(false, false), "2:5");
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "C5");
+}
+
+// The formula bar shows a long text from its start.
+TEST_F(WindowTest, TheFormulaBarShowsTheStartOfALongText) {
+    Start();
+    Activate();
+    const std::string text = "Start of a long note " + std::string(300, 'x') + " end";
+    Active().Range("A1").SetValue(text);
+    Area().SelectAddress("B1");
+    Area().SelectAddress("A1");
+    QLineEdit* bar = window->FormulaBar();
+    ASSERT_EQ(bar->text().toStdString(), text);
+    EXPECT_EQ(bar->cursorPosition(), 0);
+    EXPECT_LT(bar->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 10)
+        << "the bar is scrolled to the text's end";
 }
 
 } // namespace

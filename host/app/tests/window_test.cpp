@@ -290,7 +290,11 @@ TEST_F(WindowTest, TheWindowsOwnCommandsAreMenuEntriesRunByIdAndNeedAWorkbookWhe
         ASSERT_NE(action, nullptr) << c.id;
         QMenu* menu = window->Menu(QString::fromStdString(c.menu).remove('&'));
         ASSERT_NE(menu, nullptr) << c.menu;
-        EXPECT_TRUE(menu->actions().contains(action)) << c.id << " is not in " << c.menu;
+        if (!c.submenu.empty()) {
+            menu = menu->findChild<QMenu*>("menu" + QString::fromStdString(c.submenu).remove('&'));
+            ASSERT_NE(menu, nullptr) << c.menu << " > " << c.submenu;
+        }
+        EXPECT_TRUE(menu->actions().contains(action)) << c.id << " is not in " << c.menu << " " << c.submenu;
         // Enabled when shown (recent files not there yet are hidden) and the
         // command's own state allows (Undo with nothing to undo).
         EXPECT_EQ(action->isEnabled(), action->isVisible() && (!c.enabled || c.enabled())) << c.id;

@@ -29,7 +29,9 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -45,6 +47,13 @@ struct Engine final : RecalcState, EditWrites {
     Edits edits;
     // What holds formulas outside the cells (Workbook::AddEditFollower).
     std::vector<EditFollower*> followers;
+    // The last circle CircularCell found, for the sheet it looked on first:
+    // good while the graph's generation stands (the status bar asks often).
+    struct CircleMemo {
+        uint64_t generation = 0;
+        int first = -1;
+        std::optional<CircleCell> cell;
+    } circleMemo;
 
     // The cell writes the edits make (recalc/cells.cpp).
     void WriteConstant(Worksheet& ws, long r, long c, const Variant& v) override {

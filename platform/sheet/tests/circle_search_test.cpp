@@ -5,6 +5,8 @@
 #include "book.h"
 #include "engine.h"
 
+#include "qel/sheet/calculation.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -149,6 +151,50 @@ TEST_P(CircleSearch, ReportsTheCellOnTheCircle) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CircleSearch, ::testing::ValuesIn(kCircles),
                          [](const ::testing::TestParamInfo<CircleCase>& p) { return std::string(p.param.name); });
+
+// The workbook's circle for the status bar: the sheet asked about first,
+// then any other; none once the circle is broken.
+TEST(CircularCell, PrefersTheSheetAskedAboutAndFollowsTheFormulas) {
+    sheettest::Book b;
+    auto where = [&](const qelxl::Worksheet* first) {
+        const qelxl::Range cell = qelxl::CircularCell(b.book, first);
+        return cell.IsNothing() ? std::string() : cell.Parent().GetName() + "!" + cell.Address(false, false);
+    };
+    b.ws.Range("A1").SetValue(1.0);
+    b.other.Range("B2").SetFormula("=B3+Sheet1!A1");
+    EXPECT_EQ(where(&b.ws), "");
+    b.other.Range("B3").SetFormula("=B2*2");
+    EXPECT_EQ(where(&b.ws), "Sheet2!B2") << "the circle of another sheet";
+    b.ws.Range("C5").SetFormula("=C5+1");
+    EXPECT_EQ(where(&b.ws), "Sheet1!C5");
+    EXPECT_EQ(where(&b.other), "Sheet2!B2");
+    b.ws.Range("C5").ClearContents();
+    b.other.Range("B3").SetValue(4.0);
+    EXPECT_EQ(where(&b.ws), "");
+    EXPECT_EQ(where(nullptr), "");
+}
+
+// Whether a formula lies on a circle follows what it reads, not the
+// workbook: a few steps beside thousands of formulas.
+TEST(CircleSearchCost, OneFormulasCircleCostsWhatItReads) {
+    sheettest::Book b;
+    Inputs(b.ws, 1, 3000);
+    for (long r = 1; r <= 3000; ++r)
+        b.ws.Cells(r, 2).SetFormula("=A" + Line(r) + "*2");
+    b.ws.Range("D1").SetFormula("=D2+B7");
+    b.ws.Range("D2").SetFormula("=D3+1");
+    b.ws.Range("D3").SetFormula("=D1/2");
+    b.ws.Range("E1").SetFormula("=D1+B8");
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    auto fid = [&](const char* cell) {
+        return static_cast<int>(b.ws.Store().Find(b.ws.Range(cell).Row(), b.ws.Range(cell).Column())->aux);
+    };
+    e.costs = {};
+    EXPECT_TRUE(e.graph.OnCircle(fid("D2")));
+    EXPECT_FALSE(e.graph.OnCircle(fid("E1"))) << "it reads the circle, it is not on it";
+    EXPECT_FALSE(e.graph.OnCircle(fid("B9")));
+    EXPECT_LT(e.costs.circleSteps, 20u);
+}
 
 // The precedents the search pushes for a column of running totals and one of
 // running maxima over them: with every area walked cell by cell they grow

@@ -322,6 +322,98 @@ TEST(UserPath, TypedDatesTakeTheShortDateFormatInGeneralCellsOnly) {
     EXPECT_EQ(ws.Range("B1").Text(), "45355.00");
 }
 
+// A percentage, an amount of dollars or a date typed into a General cell
+// takes the format that shows it as typed; a cell with a format of its own
+// keeps it.
+TEST(UserPath, TypedPercentagesAmountsAndDatesShowAsTyped) {
+    struct Case {
+        const char* text;
+        double value;
+        const char* format;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"5%", 0.05, "0%", "5%"},
+        {"12.5%", 0.125, "0.00%", "12.50%"},
+        {"(5%)", -0.05, "0%", "-5%"},
+        {"$12.50", 12.5, "$#,##0.00", "$12.50"},
+        {"$1,200", 1200, "$#,##0", "$1,200"},
+        {"-$3.25", -3.25, "$#,##0.00", "-$3.25"},
+        {"15-Mar-2024", 45366, "d-mmm-yyyy", "15-Mar-2024"},
+        {"15-Mar-24", 45366, "d-mmm-yy", "15-Mar-24"},
+        {"12.5", 12.5, "General", "12.5"},
+        {"1,200", 1200, "General", "1200"},
+    };
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    UserActions user(app);
+    long row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Range cell = ws.Cells(row++, 1);
+        ASSERT_EQ(user.Type(cell, c.text), EntryResult::Accepted);
+        EXPECT_EQ(cell.Value(), Variant(c.value));
+        EXPECT_EQ(cell.NumberFormat(), std::optional<std::string>(c.format));
+        EXPECT_EQ(cell.Text(), c.shown);
+    }
+    ws.Range("B1").SetNumberFormat("0.000");
+    user.Type(ws.Range("B1"), "5%");
+    EXPECT_EQ(ws.Range("B1").NumberFormat(), std::optional<std::string>("0.000"));
+    EXPECT_EQ(ws.Range("B1").Text(), "0.050");
+}
+
+// A date too wide for a column of the standard width widens the column; one
+// that fits, and a column someone sized, keep their widths.
+TEST(UserPath, ATypedDateWidensAStandardColumnItWouldNotFit) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    const double standard = ws.StandardWidth();
+    ws.Range("C1").SetColumnWidth(5);
+    UserActions user(app);
+    user.Type(ws.Range("A1"), "15-Mar-2024");
+    user.Type(ws.Range("B1"), "3/4/2024");
+    user.Type(ws.Range("C1"), "15-Mar-2024");
+    user.Type(ws.Range("D1"), "123456789012");
+    EXPECT_GE(ws.Range("A1").ColumnWidth(), TextColumnWidth("15-Mar-2024", 10));
+    EXPECT_GT(ws.Range("A1").ColumnWidth(), standard);
+    EXPECT_EQ(ws.Range("B1").ColumnWidth(), standard);
+    EXPECT_EQ(ws.Range("C1").ColumnWidth(), 5);
+    EXPECT_EQ(ws.Range("D1").ColumnWidth(), standard) << "only dates widen the column";
+    // The estimate against the characters' widths: digits count one each.
+    EXPECT_LT(TextColumnWidth("3/4/2024", 10), standard);
+    EXPECT_GT(TextColumnWidth("15-Mar-2024", 10), standard);
+    EXPECT_GT(TextColumnWidth("15-Mar-2024", 14), TextColumnWidth("15-Mar-2024", 10));
+    EXPECT_GT(TextColumnWidth("WWWW", 10), TextColumnWidth("iiii", 10));
+}
+
+// The entry that closes a circle of references is told, once, naming its
+// cell; an entry that reads the circle without being on it is not; the
+// cells on the circle show 0.
+TEST(UserPath, AnEntryThatClosesACircleIsToldNamingItsCell) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    user.Type(ws.Range("A1"), "=A2+1");
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(user.Type(ws.Range("A2"), "=A1*2"), EntryResult::Accepted);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(
+        boxes.Last().request.prompt,
+        "The formula in A2 makes a circular reference: it reads its own value, directly or through other "
+        "cells. The cells on the circle show 0.");
+    EXPECT_EQ(ws.Range("A1").Value(), Variant(0.0));
+    EXPECT_EQ(ws.Range("A2").Value(), Variant(0.0));
+    user.Type(ws.Range("B1"), "=A1+5");
+    user.Type(ws.Range("B2"), "7");
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "B1 reads the circle but is not on it";
+    user.Type(ws.Range("C1"), "=COUNT(1:1)");
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_NE(boxes.Last().request.prompt.find("The formula in C1 makes a circular reference"),
+              std::string::npos);
+    EXPECT_EQ(ws.Range("C1").Value(), Variant(0.0));
+}
+
 // ---------------------------------------------------------------- blocks
 
 TEST(UserPath, PasteAndClearRaiseOneChangeAndMeetProtection) {

@@ -105,4 +105,10 @@ TEST(SheetValues, SheetNamesLoseTheQuotesAReferenceWritesThemWith) {
     for (const Case& c : {Case{"Sheet1", "Sheet1"}, Case{"'Q 1'", "Q 1"}, Case{"'It''s'", "It's"},
                           Case{"''''", "'"}, Case{"'", "'"}, Case{"'Half", "'Half"}})
         EXPECT_EQ(qelxl::UnquotedSheetName(c.written), c.name) << c.written;
+    // And back: quoted where a reference needs it, so that each reads as its name.
+    for (const Case& c : {Case{"Sheet1", "Sheet1"}, Case{"'Q 1'", "Q 1"}, Case{"'It''s'", "It's"},
+                          Case{"'A1'", "A1"}, Case{"'R1C1'", "R1C1"}, Case{"Data_2", "Data_2"}}) {
+        EXPECT_EQ(qelxl::QuotedSheetName(c.name), c.written) << c.name;
+        EXPECT_EQ(qelxl::UnquotedSheetName(qelxl::QuotedSheetName(c.name)), c.name) << c.name;
+    }
 }

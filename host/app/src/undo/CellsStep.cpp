@@ -1,13 +1,28 @@
 // Cells written in place (typing, clearing, pasting, formats): the areas as
-// they were before and after, contents and everything the cells carry.
+// they were before and after, contents and everything the cells carry, and
+// the widths of their columns when an entry changed them (a typed date widens
+// a column it would not fit).
 #include "undo/KindStep.h"
 
 #include "UndoImages.h"
 #include "UndoList.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace qelWorkbench::app::undo {
 
 namespace {
+
+// Column widths are kept for edits of up to this many columns: typing is one.
+constexpr long kWidthColumns = 16;
+
+bool SameLines(const LinesImage& a, const LinesImage& b) {
+    return std::equal(a.runs.begin(), a.runs.end(), b.runs.begin(), b.runs.end(),
+                      [](const LinesImage::Run& x, const LinesImage::Run& y) {
+                          return x.first == y.first && x.last == y.last && x.size == y.size && x.hidden == y.hidden;
+                      });
+}
 
 class CellsStep final : public KindStep {
 public:
@@ -20,28 +35,44 @@ public:
             cells_ += img.Cells();
         tooLarge_ = cells_ > list.CellLimit();
         if (tooLarge_) before_.clear();
+        long columns = 0;
+        for (const Area& a : areas_)
+            columns += a.Columns();
+        if (!tooLarge_ && columns <= kWidthColumns)
+            for (const Area& a : areas_)
+                widthsBefore_.push_back(TakeLines(ws, false, a.col1, a.col2));
     }
 
     void TakeAfter(UndoList& list) override {
         after_ = TakeCells(list.Live(sheet_), areas_, list.CellLimit());
         for (const CellsImage& img : after_)
             cells_ += img.Cells();
+        bool widened = false;
+        for (size_t i = 0; i < widthsBefore_.size(); ++i) {
+            const Area& a = areas_[i];
+            widthsAfter_.push_back(TakeLines(list.Live(sheet_), false, a.col1, a.col2));
+            widened = widened || !SameLines(widthsBefore_[i], widthsAfter_[i]);
+        }
+        if (!widened) widthsBefore_.clear(), widthsAfter_.clear();
     }
 
-    void Back(UndoList& list) override { Put(before_, list); }
-    void Again(UndoList& list) override { Put(after_, list); }
+    void Back(UndoList& list) override { Put(before_, widthsBefore_, list); }
+    void Again(UndoList& list) override { Put(after_, widthsAfter_, list); }
     qelxl::Range Place(UndoList& list) const override { return {list.Live(sheet_), areas_}; }
 
 private:
-    void Put(const std::vector<CellsImage>& images, UndoList& list) const {
+    void Put(const std::vector<CellsImage>& images, const std::vector<LinesImage>& widths, UndoList& list) const {
         Worksheet& ws = list.Live(sheet_);
         PutCells(images, ws);
+        for (const LinesImage& img : widths)
+            PutLines(img, ws);
         Changed(list, ws, areas_);
     }
 
     Worksheet* sheet_ = nullptr;
     std::vector<Area> areas_;
     std::vector<CellsImage> before_, after_;
+    std::vector<LinesImage> widthsBefore_, widthsAfter_;
 };
 
 } // namespace

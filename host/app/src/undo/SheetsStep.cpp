@@ -1,5 +1,5 @@
-// The workbook's sheets inserted, renamed or deleted: the order and names on
-// either side, the active sheet on either side, and a deleted sheet kept
+// The workbook's sheets inserted, renamed, deleted, hidden or shown: the
+// order, names and visibility on either side, the active sheet on either side, and a deleted sheet kept
 // whole with the formulas elsewhere that its going turned into #REF!. A sheet
 // brought back is a new worksheet of the engine; the list maps the recorded
 // one to it (UndoList::Renew).
@@ -17,19 +17,36 @@ namespace qelWorkbench::app::undo {
 
 namespace {
 
-using SheetOrder = std::vector<std::pair<Worksheet*, std::string>>;
+struct SheetEntry {
+    Worksheet* sheet;
+    std::string name;
+    long visible;
+};
+using SheetOrder = std::vector<SheetEntry>;
 
 SheetOrder SheetOrderOf(qelxl::Workbook& book) {
     SheetOrder order;
     for (long i = 1; i <= book.Worksheets().Count(); ++i) {
         Worksheet& ws = book.Worksheets().Item(i);
-        order.emplace_back(&ws, ws.GetName());
+        order.push_back({&ws, ws.GetName(), ws.Visible()});
     }
     return order;
 }
 
 bool OrderHolds(const SheetOrder& order, Worksheet* ws) {
-    return std::any_of(order.begin(), order.end(), [&](const auto& e) { return e.first == ws; });
+    return std::any_of(order.begin(), order.end(), [&](const SheetEntry& e) { return e.sheet == ws; });
+}
+
+// The sheets of `order` still there take their names and visibility; the
+// sheets to show are shown first, so that a workbook never has none shown.
+void PutNamesAndVisibility(const SheetOrder& order, UndoList& list) {
+    for (const SheetEntry& e : order) {
+        Worksheet& live = list.Live(e.sheet);
+        if (live.GetName() != e.name) live.SetName(e.name);
+        if (e.visible == qelxl::xlSheetVisible && live.Visible() != e.visible) live.SetVisible(e.visible);
+    }
+    for (const SheetEntry& e : order)
+        if (Worksheet& live = list.Live(e.sheet); live.Visible() != e.visible) live.SetVisible(e.visible);
 }
 
 // Deleting a sheet as a step does: without the question, which was asked
@@ -82,42 +99,40 @@ public:
     void Back(UndoList& list) override {
         // Sheets the edit added go, sheets it deleted come back where they
         // stood, names go back.
-        for (const auto& [ws, name] : after_)
-            if (!OrderHolds(before_, ws)) DropSheetQuietly(list.App(), list.Live(ws));
+        for (const SheetEntry& e : after_)
+            if (!OrderHolds(before_, e.sheet)) DropSheetQuietly(list.App(), list.Live(e.sheet));
         for (size_t i = 0; i < before_.size(); ++i) {
-            Worksheet* ws = before_[i].first;
+            Worksheet* ws = before_[i].sheet;
             if (OrderHolds(after_, ws)) continue;
             Worksheet& made = AddSheetAt(*book_, static_cast<long>(i) + 1);
             if (kept_ && kept_->sheet == ws)
                 PutSheet(*kept_, made);
             else
-                made.SetName(before_[i].second);
+                made.SetName(before_[i].name);
             list.Renew(ws, made);
         }
-        for (const auto& [ws, name] : before_) {
-            Worksheet& live = list.Live(ws);
-            if (live.GetName() != name) live.SetName(name);
-        }
+        PutNamesAndVisibility(before_, list);
         if (formulas_) PutFormulas(*formulas_, list);
         book_->MarkChanged();
         if (activeBefore_) list.Live(activeBefore_).Activate();
     }
 
     void Again(UndoList& list) override {
-        for (const auto& [ws, name] : after_) {
-            if (!OrderHolds(before_, ws)) continue;
-            Worksheet& live = list.Live(ws);
-            if (live.GetName() != name) live.SetName(name);
+        for (const SheetEntry& e : after_) {
+            if (!OrderHolds(before_, e.sheet)) continue;
+            Worksheet& live = list.Live(e.sheet);
+            if (live.GetName() != e.name) live.SetName(e.name);
         }
-        for (const auto& [ws, name] : before_)
-            if (!OrderHolds(after_, ws)) DropSheetQuietly(list.App(), list.Live(ws));
+        for (const SheetEntry& e : before_)
+            if (!OrderHolds(after_, e.sheet)) DropSheetQuietly(list.App(), list.Live(e.sheet));
         for (size_t i = 0; i < after_.size(); ++i) {
-            Worksheet* ws = after_[i].first;
+            Worksheet* ws = after_[i].sheet;
             if (OrderHolds(before_, ws)) continue;
             Worksheet& made = AddSheetAt(*book_, static_cast<long>(i) + 1);
-            made.SetName(after_[i].second);
+            made.SetName(after_[i].name);
             list.Renew(ws, made);
         }
+        PutNamesAndVisibility(after_, list);
         book_->MarkChanged();
         if (activeAfter_) list.Live(activeAfter_).Activate();
     }

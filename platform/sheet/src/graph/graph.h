@@ -290,6 +290,14 @@ private:
     IdVector<int> at_; // position in list_ by formula id, -1 when absent
 };
 
+// A formula on a circle of references: its sheet's id, logical row and column.
+struct CircleCell {
+    int sheet;
+    long row, col;
+};
+// No sheet has this id (ids start at 1): FindCircle looks on every sheet.
+inline constexpr int kAnySheet = 0;
+
 // What the stages count of their work, for the tests of what edits and
 // calculations cost; the caller clears it.
 struct WorkCosts {
@@ -387,9 +395,13 @@ struct DepGraph {
     // The formulas that depend on the changed cells and areas, and every
     // volatile one, in an order to calculate them; with the range nodes met.
     Affected AffectedOrder(const std::vector<uint64_t>& sources, const std::vector<std::pair<int, Area>>& areas);
-    // A formula of sheet `sheet` on a circle of references, as its logical
-    // (row, column); none when its formulas are on none (circles.cpp).
-    std::optional<std::pair<long, long>> FindCircle(int sheet) const;
+    // A formula of sheet `sheet` (of any sheet: kAnySheet) on a circle of
+    // references, at its logical row and column; none when its formulas are
+    // on none (circles.cpp).
+    std::optional<CircleCell> FindCircle(int sheet) const;
+    // Whether the formula reads itself, directly or through others; the
+    // search follows what it reads, not the whole workbook.
+    bool OnCircle(int fid) const;
 
 private:
     IdVector<uint32_t> visitMarks_; // AffectedOrder's marks, by formula

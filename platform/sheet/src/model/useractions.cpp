@@ -9,10 +9,12 @@
 #include "qel/msgbox.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/formulahost.h"
+#include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -45,6 +47,28 @@ long LineAt(Worksheet& ws, bool rows, double pos) {
         if (at > pos) return k;
     }
     return last;
+}
+
+// A date typed into a column of the standard width widens the column to show
+// it whole, where it would show ####. A column someone sized keeps its width.
+bool WidenForDate(Worksheet& ws, const Area& cell) {
+    if (cell.col1 != cell.col2 || ws.ProtectContents()) return false;
+    const Range column = ws.Columns(cell.col1);
+    if (column.ColumnWidth() != ws.StandardWidth()) return false;
+    const CellFormat& f = ws.Objects().Formats.At(cell.row1, cell.col1);
+    const std::string shown =
+        FormatText(ws.Cells(cell.row1, cell.col1).Value(), f.NumberFormat, ws.Parent().Date1904());
+    const double needed = std::min(255.0, TextColumnWidth(shown, f.Font.Size));
+    if (needed <= column.ColumnWidth()) return false;
+    column.SetColumnWidth(needed);
+    return true;
+}
+
+// Whether the formula in the cell reads itself, directly or through others.
+bool OnCircle(Worksheet& ws, long row, long col) {
+    const Cell* cell = ws.Store().Find(row, col);
+    return cell && cell->type == VT::Formula &&
+           ws.Parent().GetEngine().graph.OnCircle(static_cast<int>(cell->aux));
 }
 
 bool IsArrayCell(Worksheet& ws, long row, long col) {
@@ -123,6 +147,7 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     const bool formula = !asText && text.size() > 1 && text[0] == '=';
     Variant value;
     std::optional<std::string> newFormat;
+    bool typedDate = false;
     if (formula) {
         try {
             Compile(text, r, c, e.pctx, false);
@@ -140,9 +165,13 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         value = std::string(text);
     } else if (!text.empty()) {
         value = ConvertInput(text, ws.Parent().Date1904());
-        // A date or time typed into a General cell shows as typed.
-        if (!value.IsString() && (format.empty() || EqualsNoCase(format, "General")))
+        // A date or time, a percentage or an amount of dollars typed into a
+        // General cell shows as typed.
+        if (!value.IsString() && (format.empty() || EqualsNoCase(format, "General"))) {
             newFormat = TypedFormat(text);
+            typedDate = newFormat.has_value();
+            if (!newFormat) newFormat = TypedNumberFormat(text);
+        }
     }
     const bool reformatted = newFormat && *newFormat != format;
     if (value.IsString() && TooLongText(value.AsString())) {
@@ -162,9 +191,18 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         e.SetConstant(ws, r, c, value);
     if (newFormat)
         ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *newFormat; });
+    const bool widened = typedDate && WidenForDate(ws, where);
     book.MarkChanged();
     app_->FireSheetChange(ws, Range(ws, where));
     Finish(ws, reformatted ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
+    // The columns to the right moved: everything shows anew.
+    if (widened) changes_.everything = true;
+    // An entry that closes a circle is told once; its cells show 0.
+    if (formula && OnCircle(ws, r, c))
+        Tell("The formula in " + Range(ws, Area{r, c, r, c}).Address(false, false) +
+                 " makes a circular reference: it reads its own value, directly or through other cells. "
+                 "The cells on the circle show 0.",
+             qel::vbExclamation);
     return EntryResult::Accepted;
 }
 

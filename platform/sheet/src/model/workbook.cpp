@@ -45,6 +45,24 @@ CalculationHold::~CalculationHold() {
     --book_->GetEngine().calculationHolds;
 }
 
+Range CircularCell(Workbook& book, const Worksheet* first) {
+    Engine& e = book.GetEngine();
+    const int firstId = first && &first->Parent() == &book ? first->Id() : kAnySheet;
+    Engine::CircleMemo& memo = e.circleMemo;
+    if (memo.generation != e.graph.generation || memo.first != firstId) {
+        // One walk when no formula is on a circle; a second for `first` only
+        // when the circle found lies elsewhere.
+        memo.cell = e.graph.FindCircle(kAnySheet);
+        if (memo.cell && firstId != kAnySheet && memo.cell->sheet != firstId)
+            if (std::optional<CircleCell> own = e.graph.FindCircle(firstId)) memo.cell = own;
+        memo.generation = e.graph.generation;
+        memo.first = firstId;
+    }
+    Worksheet* ws = memo.cell ? e.SheetOf(memo.cell->sheet) : nullptr;
+    if (!ws) return Range();
+    return Range(*ws, Area{memo.cell->row, memo.cell->col, memo.cell->row, memo.cell->col});
+}
+
 void Workbook::SetStandardFormat(const CellFormat& format) {
     // Sheets that still show the old standard take the new one.
     for (auto& ws : sheets_)

@@ -158,11 +158,15 @@ void Worksheet::Calculate() {
     book_->GetEngine().Recalc(this);
 }
 
+std::string QuotedSheetName(const std::string& name) {
+    return QuoteSheet(name);
+}
+
 qelxl::Range Worksheet::CircularReference() {
     Engine& e = book_->GetEngine();
     e.EnsureCalculated();
     if (auto at = e.graph.FindCircle(id_))
-        return qelxl::Range(*this, Area{at->first, at->second, at->first, at->second});
+        return qelxl::Range(*this, Area{at->row, at->col, at->row, at->col});
     for (auto& [sheet, cell] : e.circles)
         if (sheet == id_) return qelxl::Range(*this, Area{cell.first, cell.second, cell.first, cell.second});
     return qelxl::Range();

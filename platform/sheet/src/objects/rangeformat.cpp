@@ -455,6 +455,30 @@ double ColumnWidthPoints(double characters) {
     return px * 0.75;
 }
 
+double TextColumnWidth(std::string_view text, double fontSize) {
+    // Advance widths of Arial's printable ASCII characters (from the space to
+    // the tilde) in thousandths of an em; a digit is 556.
+    static constexpr short kAdvance[95] = {
+        278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, // space to /
+        556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, // 0 to ?
+        1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778, // @ to O
+        667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556, // P to _
+        333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556, // ` to o
+        556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};     // p to ~
+    constexpr double kDigit = 556;
+    double digits = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        // A character beyond ASCII counts once, as wide as a digit.
+        if (ch >= 0x80 && (ch & 0xC0) == 0x80) continue;
+        digits += ch >= 0x20 && ch < 0x7F ? kAdvance[ch - 0x20] / kDigit : 1.0;
+    }
+    // The painter's digit is a little wider than the seven pixels a unit
+    // counts, and the cell keeps a few pixels of padding.
+    constexpr double kDrawnDigit = 1.06, kPadding = 0.5;
+    return std::ceil((digits * kDrawnDigit * fontSize / 10 + kPadding) * 100) / 100;
+}
+
 double Left(const Range& r) {
     Worksheet& ws = r.Parent();
     double x = 0;

@@ -221,8 +221,10 @@ std::optional<DateResult> ReadDate(std::string_view s) {
         const Token& c = tokens[2];
         auto year = FullYear(c);
         if (!year) return std::nullopt;
-        if (monthAt == 1 && IsDayToken(a)) return Resolve(*year, month, a.value, "d-mmm-yy");
-        if (monthAt == 0 && IsDayToken(b)) return Resolve(*year, month, b.value, "d-mmm-yy");
+        // The year shows as it was typed, in two digits or four.
+        const char* format = c.digits == 4 ? "d-mmm-yyyy" : "d-mmm-yy";
+        if (monthAt == 1 && IsDayToken(a)) return Resolve(*year, month, a.value, format);
+        if (monthAt == 0 && IsDayToken(b)) return Resolve(*year, month, b.value, format);
         return std::nullopt;
     }
     if (monthAt == 1) { // day and month, or a year after it when no such day

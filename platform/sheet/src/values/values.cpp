@@ -236,5 +236,19 @@ std::optional<std::string> TypedFormat(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<std::string> TypedNumberFormat(std::string_view text) {
+    if (text.empty() || text[0] == '\'') return std::nullopt;
+    std::string_view t = text;
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
+    if (!ReadNumber(t)) return std::nullopt;
+    const bool decimals = t.find('.') != std::string_view::npos;
+    if (t.find('%') != std::string_view::npos) return decimals ? "0.00%" : "0%";
+    if (t.find('$') != std::string_view::npos) return decimals ? "$#,##0.00" : "$#,##0";
+    return std::nullopt;
+}
+
 } // namespace detail
 } // namespace qelxl

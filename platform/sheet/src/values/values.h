@@ -14,6 +14,10 @@ namespace qelxl::detail {
 Variant ConvertInput(std::string_view text, bool date1904 = false);
 // The number format a cell takes when `text` (a date or a time) is typed into it.
 std::optional<std::string> TypedFormat(std::string_view text);
+// The number format a General cell takes when a person types `text`, a
+// percentage ("5%": "0%", "5.5%": "0.00%") or an amount of dollars ("$12":
+// "$#,##0", "$12.50": "$#,##0.00"); nullopt for any other text.
+std::optional<std::string> TypedNumberFormat(std::string_view text);
 std::string ErrorText(int code);
 std::optional<int> ErrorFromText(std::string_view text);
 std::string FormatNumber(double d); // up to 15 significant digits

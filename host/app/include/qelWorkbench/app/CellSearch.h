@@ -59,7 +59,9 @@ std::vector<CellHit> FindAllCells(qelxl::Worksheet& from, const SearchOptions& o
 
 // What Go To and the Name Box take: an address ("C12", "A1:B3"), one on
 // another sheet ("Sheet2!B4", "'Q 1'!B4") or a defined name of the sheet or
-// the workbook. nullopt when it is none of those, or names a hidden sheet.
+// the workbook. nullopt when it is none of those, or names a very hidden
+// sheet (one never offered to the user); a hidden sheet's cells are found,
+// for the caller to say where they are.
 std::optional<qelxl::Range> ResolveReference(qelxl::Worksheet& active, std::string_view text);
 
 // The cell Ctrl+Arrow moves to from (row, col), one step of (dRow, dCol)

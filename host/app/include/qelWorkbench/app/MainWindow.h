@@ -58,6 +58,7 @@ struct WindowCommand {
     std::string id{};       // "Edit.Undo"
     std::string caption{};  // "&Undo", with its access key
     std::string menu{};     // "&Edit"
+    std::string submenu{};  // "&Sheet": the entry stands in this submenu of `menu`
     std::string shortcut{}; // Qt's portable text ("Ctrl+Z"), or empty
     int standardKey = 0;    // a QKeySequence::StandardKey, used when given
     std::function<void()> run{};
@@ -104,6 +105,9 @@ public:
     QLineEdit* FormulaBar() const { return formula_; }
     QTabBar* Tabs() const { return tabs_; }
     QLabel* StatusText() const { return status_; }
+    // "Circular References: A1" while a formula of the workbook shown reads
+    // itself (a cell of another sheet with its sheet's name); hidden when none.
+    QLabel* CircularText() const { return circular_; }
     QPushButton* CalculateButton() const { return calculate_; }
     // The toolbar of a command bar, the action of a catalogue entry, a menu by title.
     QToolBar* Toolbar(const std::string& bar) const;
@@ -142,6 +146,11 @@ public:
     void InsertSheet();
     bool RenameSheet();
     bool DeleteSheet();
+    // Format > Sheet > Hide: the active sheet (not a method worksheet, not
+    // the last one shown), the next shown sheet taking its place; Unhide…
+    // asks which hidden sheet to show and shows it.
+    bool HideSheet();
+    bool UnhideSheet();
     // Workbooks in the Window menu.
     bool ActivateWorkbook(const std::string& name);
 
@@ -230,6 +239,7 @@ private:
     void NoteRecent(const std::string& path);
     void AddMovingCommands(std::vector<WindowCommand>& list);
     void AddLineCommands(std::vector<WindowCommand>& list);
+    void AddSheetCommands(std::vector<WindowCommand>& list);
     // After cells moved: the copy ends (its cells are no longer where they were).
     void Restructured();
     // Lines of a method worksheet: its own command runs (`done`: it ran) or
@@ -245,6 +255,7 @@ private:
     void AfterOutsideCode(const std::string& what);
     void RefreshFormulaBar();
     void RefreshStatus();
+    void RefreshCircular();
     void RefreshTabs();
     void CommitFormulaBar();
     bool SaveBook(qelxl::Workbook& book, bool askPath);
@@ -276,6 +287,7 @@ private:
     QLineEdit* formula_ = nullptr;
     QTabBar* tabs_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* circular_ = nullptr;
     QPushButton* calculate_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     std::vector<WindowCommand> windowCommands_;

@@ -75,6 +75,10 @@ public:
     // Editing the active cell: an edit started by typing replaces the
     // content and the arrow keys commit it; one started with F2 (or a
     // double click) edits the content and the arrows move in the text.
+    // In a formula typed so, the arrow keys point at a cell right after
+    // "=", an operator, "(" or ",": its reference goes into the formula and
+    // follows the keys until another key is pressed; elsewhere in the
+    // formula they move in the text. Either way the edit stays open.
     // Editing, CommitEdit and CancelEdit also cover a shape's text.
     bool Editing() const;
     void StartEdit(const QString& text, bool typed);
@@ -111,6 +115,9 @@ public:
     void SelectRange(const qelxl::Range& range);
     // Moves the active cell by whole visible lines and selects it.
     void MoveActive(long rows, long columns, bool extend = false);
+
+    // The cell the arrow keys point at while a formula is typed.
+    std::optional<std::pair<long, long>> PointedCell() const;
 
     // The cell whose comment shows because the mouse rests on it.
     std::optional<std::pair<long, long>> HoveredCell() const { return hover_; }
@@ -194,6 +201,14 @@ private:
     // The selected shape when it takes text, nullptr otherwise.
     const qelxl::Shape* TextShape() const;
     bool HandleNavigationKey(QKeyEvent* e);
+    // An arrow key (or Page Up or Down) while a formula is typed: points at
+    // a cell where a reference may follow; false when the key is not for that.
+    bool PointKey(QKeyEvent* e);
+    void StopPointing();
+    // Shift+Space, Ctrl+Space: the whole rows (columns) of the selection.
+    void SelectWholeLines(bool rows);
+    // Ctrl+Page Down, Ctrl+Page Up: the next (previous) shown sheet.
+    void StepSheet(int by);
     // Ctrl+Arrow (with `extend`, Ctrl+Shift+Arrow): to the edge of the data region.
     void JumpToEdge(int dRow, int dCol, bool extend);
     // Tab (dColumns +1 or -1) and Enter in a run of Tabs: Enter goes back to
@@ -203,6 +218,9 @@ private:
     void ShowList();
     void ShowPopup(QPoint at);
     void PressInHeadings(QMouseEvent* e, const SheetLayout& layout);
+    // Brings a cell of a selection into view; along a line the selection
+    // spans whole (every row of a column), the view stays where it is.
+    void Reveal(const qelxl::Area& selected, long row, long column);
     void RightClickHeading(QMouseEvent* e, const SheetLayout& layout);
     // The Menu key: the menu of what is selected, at the active cell.
     void MenuKey();
@@ -222,6 +240,12 @@ private:
     bool typedEdit_ = false;
     QLineEdit* shapeEditor_ = nullptr;
     std::string editedShape_; // the shape whose text the shape editor holds
+    // The pointed cell and where its reference stands in the editor's text.
+    struct Pointing {
+        long row, col;
+        int start, length;
+    };
+    std::optional<Pointing> pointing_;
     std::optional<long> tabRunColumn_; // where the run of Tabs began
     bool tabbing_ = false;
     std::optional<std::pair<long, long>> hover_;

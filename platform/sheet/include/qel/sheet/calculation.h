@@ -27,4 +27,10 @@ private:
     Workbook* book_;
 };
 
+// A cell on a circle of references in `book`: one of `first`'s when that
+// sheet has one, else one of any sheet; Nothing when no formula reads itself,
+// directly or through others. Found from the references alone, without
+// calculating, and kept until formulas change, so that it may be asked often.
+Range CircularCell(Workbook& book, const Worksheet* first = nullptr);
+
 } // namespace qelxl

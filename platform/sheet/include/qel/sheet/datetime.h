@@ -53,7 +53,8 @@ struct ParsedDateTime {
     bool hasDate = false;
     bool hasTime = false;
     // The number format the worksheet gives a cell when this text is typed into
-    // it: "m/d/yyyy", "d-mmm-yy", "d-mmm", "mmm-yy", "h:mm", "h:mm:ss",
+    // it: "m/d/yyyy", "d-mmm-yy" ("d-mmm-yyyy" when the year was typed in
+    // four digits), "d-mmm", "mmm-yy", "h:mm", "h:mm:ss",
     // "h:mm AM/PM", "h:mm:ss AM/PM", "mm:ss.0", or a date and a time format
     // joined by a space.
     std::string format;

@@ -158,6 +158,11 @@ double ColumnsWidth(Worksheet& ws, long first, long last);
 // cell wraps, the lines its words take at the column's width; merged cells do
 // not count).
 void AutoFit(SheetObjects& so, const Range& r);
+// The column width, in characters of the standard font, that shows `text`
+// on one line at `fontSize` points: estimated from Arial's character widths
+// (which the painter's Liberation Sans shares) against its digits, a column
+// width's unit, with room for the cell's padding.
+double TextColumnWidth(std::string_view text, double fontSize);
 // The lines a text takes in a cell `widthPoints` wide at `fontSize` points
 // with word wrap; a width of 0 counts its line feeds only.
 long WrappedLines(std::string_view text, double widthPoints, double fontSize);

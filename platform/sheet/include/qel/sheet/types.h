@@ -154,5 +154,7 @@ std::string ColumnLetters(long column);                // 1 -> "A", 28 -> "AB"
 std::optional<Area> ParseAddress(std::string_view a1); // "A1", "$B$2:C3", "A:B", "3:4"
 // A sheet name as a reference writes it, quotes taken off: "'Q 1'" -> "Q 1", "'It''s'" -> "It's".
 std::string UnquotedSheetName(std::string_view name);
+// The other way: "Q 1" -> "'Q 1'", "A1" -> "'A1'" (it reads as a cell), "Data" -> "Data".
+std::string QuotedSheetName(const std::string& name);
 
 } // namespace qelxl

@@ -36,8 +36,12 @@ public:
     // Enter. "=" starts a formula; numbers, fractions ("0 1/5"), percentages,
     // TRUE and FALSE and dates ("3/4/2024" becomes the date's serial, shown
     // "m/d/yyyy" in a cell formatted General) convert as the spreadsheet does;
+    // a General cell shows a typed percentage, amount of dollars or date as
+    // typed ("5%": "0%", "$12.50": "$#,##0.00", "15-Mar-2024": "d-mmm-yyyy"),
+    // and a date widens a column of the standard width that would show ####;
     // a cell formatted "@" keeps the text; a leading apostrophe keeps the rest
-    // as text; the empty text clears the cell.
+    // as text; the empty text clears the cell. A formula that closes a circle
+    // of references is told in a message box, naming its cell.
     EntryResult Type(const Range& cell, std::string_view text);
     // Beginning to edit a cell (its first typed key, F2, a double click):
     // refused at once, with the same message as Type, on a locked cell of a
