@@ -28,7 +28,7 @@ STEPS = [
     ("copy", "A1:D1", "A7:D10"),
     ("cut", "A1", "E1"),
     ("cut", "B2", "F5"),
-    # >>> A formula typed by pointing goes here, as in the scenario.
+    ("type", "G5", "=F5+E1"),  # typed by pointing in the scenario
 ]
 
 # The cells compared: every cell the steps can reach.
