@@ -15,6 +15,7 @@
 #include "qel/sheet/calculation.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/useractions.h"
 
 #include <QKeySequence>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace qelWorkbench::app {
 
@@ -237,6 +239,12 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     std::vector<std::unique_ptr<qelxl::CalculationHold>> holds;
     for (long i = 1; i <= app_->Workbooks().Count(); ++i)
         holds.push_back(std::make_unique<qelxl::CalculationHold>(app_->Workbooks().Item(i)));
+    // A circle the replaced cells close is told once, not once a cell.
+    struct CircleNotice {
+        qelxl::UserActions& user;
+        explicit CircleNotice(qelxl::UserActions& u) : user(u) { user.HoldCircleNotice(); }
+        ~CircleNotice() { user.ReleaseCircleNotice(); }
+    } circleNotice(user_);
     auto replaceOn = [&](qelxl::Worksheet* ws) {
         bool any = false;
         for (const CellHit& h : bySheet[ws]) {
@@ -268,6 +276,8 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     holds.clear();
     Edited();
     Sync();
+    if (std::optional<std::string> circle = user_.ReleaseCircleNotice())
+        qel::MsgBox(*circle, qel::vbOKOnly | qel::vbExclamation, app_->Name());
     const std::string lockedCells = Cells(locked) + " locked on a protected sheet";
     std::string told;
     if (locked > 0 && changed == 0 && refused == 0)

@@ -266,6 +266,22 @@ TEST_F(MovingTest, ReplaceAllInTheWorkbookChangesEverySheetButTheActiveStays) {
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Qel Workbench: Replaced in 2 cells."});
 }
 
+// Replaced formulas that each read their own cell close three circles: the
+// circle is told once, naming the first cell, then the replace is.
+TEST_F(MovingTest, ReplaceAllTellsTheCirclesItClosesOnce) {
+    Start();
+    Activate();
+    for (const char* cell : {"A1", "A2", "A3"})
+        Active().Range(cell).SetFormula(std::string("=X") + (cell + 1) + "+1");
+    window->Sync();
+    Ask(Qt::Key_H, "X", "A");
+    Click("but_ReplaceAll");
+    EXPECT_EQ(Active().Range("A3").Formula(), "=A3+1");
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_NE(Boxes()[0].find("The formula in A1 makes a circular reference"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(Boxes()[1], "Qel Workbench: Replaced in 3 cells.");
+}
+
 TEST_F(MovingTest, ReplaceInAProtectedAreaSaysSoOnceAndChangesNothing) {
     Start();
     Activate();

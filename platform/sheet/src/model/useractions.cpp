@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qelxl {
@@ -198,12 +199,26 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     // The columns to the right moved: everything shows anew.
     if (widened) changes_.everything = true;
     // An entry that closes a circle is told once; its cells show 0.
-    if (formula && OnCircle(ws, r, c))
-        Tell("The formula in " + Range(ws, Area{r, c, r, c}).Address(false, false) +
-                 " makes a circular reference: it reads its own value, directly or through other cells. "
-                 "The cells on the circle show 0.",
-             qel::vbExclamation);
+    if (formula && OnCircle(ws, r, c)) {
+        std::string told = "The formula in " + Range(ws, Area{r, c, r, c}).Address(false, false) +
+                           " makes a circular reference: it reads its own value, directly or through other cells. "
+                           "The cells on the circle show 0.";
+        if (!holdCircle_)
+            Tell(told, qel::vbExclamation);
+        else if (!heldCircle_)
+            heldCircle_ = std::move(told);
+    }
     return EntryResult::Accepted;
+}
+
+void UserActions::HoldCircleNotice() {
+    holdCircle_ = true;
+    heldCircle_.reset();
+}
+
+std::optional<std::string> UserActions::ReleaseCircleNotice() {
+    holdCircle_ = false;
+    return std::exchange(heldCircle_, std::nullopt);
 }
 
 bool UserActions::BeginEdit(const Range& cell) {

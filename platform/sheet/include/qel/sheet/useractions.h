@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,12 @@ public:
     // as text; the empty text clears the cell. A formula that closes a circle
     // of references is told in a message box, naming its cell.
     EntryResult Type(const Range& cell, std::string_view text);
+    // Many entries made as one (Replace All): between HoldCircleNotice and
+    // ReleaseCircleNotice the entries tell no circle; Release hands back the
+    // message of the first circle one of them closed, for the caller to tell
+    // once.
+    void HoldCircleNotice();
+    std::optional<std::string> ReleaseCircleNotice();
     // Beginning to edit a cell (its first typed key, F2, a double click):
     // refused at once, with the same message as Type, on a locked cell of a
     // protected sheet (a merged area by its top-left cell).
@@ -126,6 +133,8 @@ public:
 private:
     Application* app_;
     CellChanges changes_;
+    bool holdCircle_ = false;
+    std::optional<std::string> heldCircle_;
     void Finish(Worksheet& ws, const std::vector<Area>& formatted);
     void Tell(std::string_view message, int icon) const;
     bool Protected(Worksheet& ws, const Range& range) const;
