@@ -54,7 +54,8 @@ void DeleteCriterion();
 void CalculateQELScores(qelxl::Worksheet& ws);
 void CalculateQELScores();
 // True when the matrix passes both checks; a failure is shown (the check
-// dialog) only when `autoCalculate` is false. A check that cannot run raises.
+// dialog) only when `autoCalculate` is false. A check that cannot finish is
+// reported once and judged by what it found (names never stop the scores).
 bool CheckQELMatrix(qelxl::Worksheet& ws, bool autoCalculate);
 bool CheckQELMatrix(bool& autoCalculate);
 // The Importance cells of a Pugh, TOPSIS or Qel matrix: mode 1 the format of
