@@ -149,6 +149,13 @@ void Tavrin::Calculate() {
     });
 }
 
+void Tavrin::Recalculate() {
+    Command("Recalculate", [](WorksheetType t) {
+        if (t == qelQELMatrix) Call(Services().CalculateQELScores);
+        if (t == qelTOPSIS) Call(Services().RecalculateTOPSISScores);
+    });
+}
+
 void Tavrin::Splash() {
     Plain("Splash", Services().frm_Splash);
 }
