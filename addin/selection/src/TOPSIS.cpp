@@ -225,9 +225,12 @@ void CalculateTOPSISScores(qelxl::Worksheet& ws, bool asked) {
         }
         const std::vector<std::optional<double>> c = Closeness(ws);
         const TOPSISLayout l = ReadTOPSIS(ws);
+        // An incomplete Option's total is blank, as the spreadsheet leaves a cell
+        // given the empty text: the chart's data row (ISBLANK) then draws it as
+        // a sliver, and other programs, which read an empty text as blank, agree.
         qelxl::Grid totals(1);
         for (const std::optional<double>& cj : c)
-            totals[0].push_back(cj ? qel::Variant(*cj) : qel::Variant(""));
+            totals[0].push_back(cj ? qel::Variant(*cj) : qel::Variant());
 
         m_Interface::EditBracket bracket;
         Cells(ws, l.TotalRow(), Matrix::kFirstOptionColumn, l.TotalRow(), l.LastOptionColumn())

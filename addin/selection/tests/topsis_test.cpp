@@ -34,7 +34,7 @@ struct TopsisCase {
     std::vector<std::string> goals;
     bool autoCalculate;
     bool afterEntry; // the calculation an entry runs, not the user's Calculate
-    // The total row afterwards: a closeness, or "" for the empty text;
+    // The total row afterwards: a closeness, or "" for a blank;
     // nothing when the calculation is refused and the row keeps its 0s.
     std::optional<std::vector<std::string>> totals;
     std::string box;
@@ -193,9 +193,13 @@ TEST_P(TopsisTest, RanksCompleteOptionsByClosenessToTheIdeal) {
             continue;
         }
         const std::string& want = (*c.totals)[static_cast<size_t>(j)];
+        // The chart's data under the total: a blank total as a sliver.
+        const qel::Variant data = ws.Cells(n + 11, 10 + j).Value();
         if (want.empty()) {
-            EXPECT_EQ(v, qel::Variant("")) << "Option " << j + 1;
+            EXPECT_EQ(v, qel::Variant()) << "Option " << j + 1 << " is blank";
+            EXPECT_EQ(data, qel::Variant(0.0001)) << "Option " << j + 1;
         } else {
+            EXPECT_EQ(data, v) << "Option " << j + 1;
             ASSERT_TRUE(v.IsDouble()) << "Option " << j + 1;
             EXPECT_NEAR(v.AsDouble(), std::stod(want), 1e-14) << "Option " << j + 1;
         }

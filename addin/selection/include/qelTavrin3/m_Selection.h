@@ -66,7 +66,7 @@ void SetSelectionImportanceNumberFormat(long& mode, long& decimals);
 
 // ---- TOPSIS matrix
 // The checks, then the closeness of every complete Option in the total row;
-// incomplete Options get the empty text. Nothing is written unless every
+// incomplete Options' totals are blank. Nothing is written unless every
 // closeness could be computed; a matrix the checks refuse is marked out of
 // date. The checks are quiet under automatic calculation unless the user
 // `asked` (Calculate, F9), who is told why the matrix cannot be calculated.
