@@ -8,6 +8,8 @@
 
 #include "common/WorksheetSettings.h"
 
+#include "qel/sheet/shapes.h"
+
 #include <cmath>
 #include <optional>
 
