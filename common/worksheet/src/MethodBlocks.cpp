@@ -24,6 +24,7 @@ enum class Marker {
     Heading,      // the merged heading `caption` spans exactly the block
     Formulas,     // each line holds a formula in one of the cross places, the line after none
     Values,       // the same with values
+    Occupied,     // the same with values or merged cells (a value merged down stands in the top cell)
 };
 
 struct Block {
@@ -38,208 +39,51 @@ struct Block {
     long perRow = 0; // this many times the row count (the blocks below others)
     Marker marker = Marker::CaptionAfter;
     // The columns (of a block of rows) or rows where the marker stands; 0 ends them.
-    std::array<long, 4> cross = {};
+    std::array<long, 6> cross = {};
     const char* caption = nullptr;
 };
 
 // The kinds' own layouts: house of quality 5, Pugh 1, TOPSIS 2, Qel 3,
-// importance 4, 6 and 11, FMEA 20. Within a kind, a block below another is
+// importance 4, 6 and 11, TRIZ session 7, FMEA 20. Within a kind, a block below another is
 // checked after it.
+// clang-format off
 const Block kBlocks[] = {
-    {5,
-     "QFD worksheet",
-     true,
-     "What rows",
-     "Whats",
-     "What",
-     kRows,
-     9,
-     0,
-     Marker::CaptionAfter,
-     {4},
+    {5, "QFD worksheet", true, "What rows", "Whats", "What", kRows, 9, 0, Marker::CaptionAfter, {4},
      "Absolute Technical Weight"},
     // The rating headings right of the Hows take the labels of a user's template.
     {5, "QFD worksheet", false, "How columns", "Hows", "How", kColumns, 10, 0, Marker::Heading, {6}, "How"},
     // Each row: the How's label and its symbol.
-    {5,
-     "QFD worksheet",
-     true,
-     "How-versus-How rows",
-     "Hows",
-     "How",
-     kColumns,
-     27,
-     1,
-     Marker::Formulas,
-     {4, 9}},
-    {1,
-     "Pugh matrix",
-     true,
-     "Criterion rows",
-     "Criteria",
-     "Criterion",
-     kRows,
-     9,
-     0,
-     Marker::CaptionAfter,
-     {4},
+    {5, "QFD worksheet", true, "How-versus-How rows", "Hows", "How", kColumns, 27, 1, Marker::Formulas, {4, 9}},
+    {1, "Pugh matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
      "Sum of Better"},
-    {1,
-     "Pugh matrix",
-     false,
-     "Option columns",
-     "Options",
-     "Option",
-     kColumns,
-     10,
-     0,
-     Marker::Heading,
-     {6},
+    {1, "Pugh matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::Heading, {6},
      "Options"},
-    {2,
-     "TOPSIS matrix",
-     true,
-     "Criterion rows",
-     "Criteria",
-     "Criterion",
-     kRows,
-     9,
-     0,
-     Marker::CaptionAfter,
-     {4},
+    {2, "TOPSIS matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
      "Score"},
-    {2,
-     "TOPSIS matrix",
-     false,
-     "Option columns",
-     "Options",
-     "Option",
-     kColumns,
-     10,
-     0,
-     Marker::CaptionAfter,
-     {8},
+    {2, "TOPSIS matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::CaptionAfter, {8},
      "Goal"},
-    {3,
-     "Qel matrix",
-     true,
-     "Criterion rows",
-     "Criteria",
-     "Criterion",
-     kRows,
-     9,
-     0,
-     Marker::CaptionAfter,
-     {4},
+    {3, "Qel matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
      "Total Score"},
-    {3,
-     "Qel matrix",
-     false,
-     "Option columns",
-     "Options",
-     "Option",
-     kColumns,
-     10,
-     0,
-     Marker::CaptionAfter,
-     {8},
+    {3, "Qel matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::CaptionAfter, {8},
      "Score Method"},
-    {3,
-     "Qel matrix",
-     true,
-     "score detail rows",
-     "Criteria",
-     "Criterion",
-     kRows,
-     11,
-     1,
-     Marker::Values,
-     {9, 10}},
-    {4,
-     "importance worksheet",
-     true,
-     "item rows",
-     "items",
-     "item",
-     kRows,
-     9,
-     0,
-     Marker::Heading,
-     {2},
-     "Items"},
-    {4,
-     "importance worksheet",
-     false,
-     "matrix columns",
-     "items",
-     "item",
-     kRows,
-     10,
-     0,
-     Marker::CaptionAfter,
-     {8},
+    {3, "Qel matrix", true, "score detail rows", "Criteria", "Criterion", kRows, 11, 1, Marker::Values, {9, 10}},
+    {4, "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
+    {4, "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
      "Row Total"},
-    {6,
-     "importance worksheet",
-     true,
-     "item rows",
-     "items",
-     "item",
-     kRows,
-     9,
-     0,
-     Marker::Heading,
-     {2},
-     "Items"},
-    {6,
-     "importance worksheet",
-     false,
-     "matrix columns",
-     "items",
-     "item",
-     kRows,
-     10,
-     0,
-     Marker::CaptionAfter,
-     {8},
+    {6, "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
+    {6, "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
      "Row Total"},
-    {11,
-     "importance worksheet",
-     true,
-     "item rows",
-     "items",
-     "item",
-     kRows,
-     9,
-     0,
-     Marker::Heading,
-     {2},
-     "Items"},
-    {11,
-     "importance worksheet",
-     false,
-     "matrix columns",
-     "items",
-     "item",
-     kRows,
-     10,
-     0,
-     Marker::CaptionAfter,
-     {8},
+    {11, "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
+    {11, "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
      "Row Total"},
+    // The TRIZ window writes each record on the row after the ones it counts.
+    {7, "TRIZ session", true, "session rows", "records", "record", "qelTRIZCount", 12, 0, Marker::Occupied,
+     {4, 5, 6, 7, 8, 9}},
     // The RPN and RRL formulas, before and after the actions (columns N, O, W, X).
-    {20,
-     "FMEA worksheet",
-     true,
-     "FMEA rows",
-     "FMEA rows",
-     "FMEA row",
-     kRows,
-     12,
-     0,
-     Marker::Formulas,
+    {20, "FMEA worksheet", true, "FMEA rows", "FMEA rows", "FMEA row", kRows, 12, 0, Marker::Formulas,
      {14, 15, 23, 24}},
 };
+// clang-format on
 
 // The cell at `line` of a block and `cross` across it.
 qelxl::Range At(qelxl::Worksheet& ws, const Block& b, long line, long cross) {
@@ -286,15 +130,19 @@ std::optional<long> Disagreement(qelxl::Worksheet& ws, const Block& b, long firs
         return std::nullopt;
     }
     case Marker::Formulas:
-    case Marker::Values: {
+    case Marker::Values:
+    case Marker::Occupied: {
         auto marked = [&](long line) {
             for (long c : b.cross) {
                 if (c == 0) break;
                 const qelxl::Range cell = At(ws, b, line, c);
-                const qel::Variant formula = cell.HasFormula();
-                if (b.marker == Marker::Formulas ? formula.IsBool() && formula.AsBool()
-                                                 : !Text(cell.Value()).empty())
+                if (b.marker == Marker::Formulas) {
+                    const qel::Variant formula = cell.HasFormula();
+                    if (formula.IsBool() && formula.AsBool()) return true;
+                } else if (!Text(cell.Value()).empty() ||
+                           (b.marker == Marker::Occupied && cell.MergeCells().value_or(false))) {
                     return true;
+                }
             }
             return false;
         };
@@ -322,10 +170,10 @@ std::string Sentence(const Block& b, long n, long holds) {
                 " is " + std::to_string(n);
     else
         text += " no longer agree with " + count + ", " + std::to_string(n);
-    return text + ": " + lines + " were inserted or deleted inside them outside Tavrin, so sums over " +
-           std::to_string(n) + " " + b.items +
-           " would leave some out. Undo that change in the program that made it; until the " + lines +
-           " and the count agree, Tavrin leaves this worksheet as it is.";
+    return text + ": " + lines + " were inserted or deleted inside them outside Tavrin, so what reads " +
+           std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
+           " there would miss some or take others. Undo that change in the program that made it; until the " +
+           lines + " and the count agree, Tavrin leaves this worksheet as it is.";
 }
 
 } // namespace

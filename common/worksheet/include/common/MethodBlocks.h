@@ -1,13 +1,14 @@
 // The blocks of lines whose size a method worksheet keeps as a count in its
-// hidden names (qelNumberofRows, qelNumberofColumns): the What rows, the How
-// columns and the How-versus-How rows of a house of quality; the Criteria and
-// Options of the selection matrices, with a Qel matrix's score details; the
-// items of an importance worksheet, as rows and as matrix columns; the rows of
-// an FMEA. Every formula and every command reads such a block by its count, so
-// lines inserted or deleted inside it by another program would leave part of
-// it out of every sum. Each block is recognised by what stands with it on the
-// sheet: the caption that follows it, the merged heading that spans it, or the
-// formula each of its lines carries.
+// hidden names: the What rows, the How columns and the How-versus-How rows of
+// a house of quality; the Criteria and Options of the selection matrices,
+// with a Qel matrix's score details; the items of an importance worksheet, as
+// rows and as matrix columns; the rows of an FMEA; the records of a TRIZ
+// session. Every formula and every command reads such a block by its count,
+// so lines inserted or deleted inside it by another program would leave part
+// of it out of every sum, or have a new record written over an old one. Each
+// block is recognised by what stands with it on the sheet: the caption that
+// follows it, the merged heading that spans it, or what each of its lines
+// holds.
 #pragma once
 
 #include "qel/sheet/sheet.h"
