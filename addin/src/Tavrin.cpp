@@ -9,6 +9,7 @@
 #include "tavrin_internal.h"
 
 #include "common/EntryTrap.h"
+#include "common/MethodBlocks.h"
 #include "common/ErrorReporting.h"
 #include "common/MExceptionHandler.h"
 #include "common/gui/ProgressScope.h"
@@ -58,8 +59,18 @@ void Command(std::string_view method, const std::function<void(WorksheetType)>& 
     });
 }
 
+void BlockCommand(std::string_view method, const std::function<void(WorksheetType)>& serve, Blocks refusal) {
+    Command(method, [&](WorksheetType type) {
+        qelxl::Worksheet& ws = Sheet();
+        const bool agree = refusal == Blocks::Told ? qelcommon::BlocksAgree(ws)
+                                                   : qelcommon::BlockDisagreement(ws).empty();
+        if (agree) serve(type);
+    });
+}
+
 } // namespace detail
 
+using detail::BlockCommand;
 using detail::Command;
 
 Tavrin::Tavrin() {
@@ -109,14 +120,14 @@ void Tavrin::SetExcelWorksheet(qelxl::Worksheet* obj) {
 }
 
 void Tavrin::InsertColumn() {
-    Command("InsertColumn", [](WorksheetType t) {
+    BlockCommand("InsertColumn", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Structural(t, Services().InsertOption);
         if (t == qelQFD) Call(Services().InsertHow);
     });
 }
 
 void Tavrin::InsertRow() {
-    Command("InsertRow", [](WorksheetType t) {
+    BlockCommand("InsertRow", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Structural(t, Services().InsertCriterion);
         if (t == qelQFD) Call(Services().InsertWhat);
         if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP})) Call(Services().InsertImportanceRow);
@@ -128,14 +139,14 @@ void Tavrin::CellComment() {
 }
 
 void Tavrin::DeleteColumn() {
-    Command("DeleteColumn", [](WorksheetType t) {
+    BlockCommand("DeleteColumn", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Structural(t, Services().DeleteOption);
         if (t == qelQFD) Call(Services().DeleteHow);
     });
 }
 
 void Tavrin::DeleteRow() {
-    Command("DeleteRow", [](WorksheetType t) {
+    BlockCommand("DeleteRow", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix})) Structural(t, Services().DeleteCriterion);
         if (t == qelQFD) Call(Services().DeleteWhat);
         if (Among(t, {qelWhatImportance, qelCriterionImportance, qelAHP})) Call(Services().DeleteImportanceRow);
@@ -143,10 +154,20 @@ void Tavrin::DeleteRow() {
 }
 
 void Tavrin::Calculate() {
-    Command("Calculate", [](WorksheetType t) {
+    BlockCommand("Calculate", [](WorksheetType t) {
         if (t == qelQELMatrix) Call(Services().CalculateQELScores);
         if (t == qelTOPSIS) Call(Services().CalculateTOPSISScores);
     });
+}
+
+void Tavrin::Recalculate() {
+    BlockCommand(
+        "Recalculate",
+        [](WorksheetType t) {
+            if (t == qelQELMatrix) Call(Services().CalculateQELScores);
+            if (t == qelTOPSIS) Call(Services().RecalculateTOPSISScores);
+        },
+        detail::Blocks::Quiet);
 }
 
 void Tavrin::Splash() {
@@ -154,7 +175,7 @@ void Tavrin::Splash() {
 }
 
 void Tavrin::Expand() {
-    Command("Expand", [](WorksheetType t) {
+    BlockCommand("Expand", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
             Structural(t, Services().frm_Expand);
         // A long operation of the dialog may have left its progress window open.
@@ -163,7 +184,7 @@ void Tavrin::Expand() {
 }
 
 void Tavrin::AddGraphs() {
-    Command("AddGraphs", [](WorksheetType t) {
+    BlockCommand("AddGraphs", [](WorksheetType t) {
         if (t == qelQFD)
             Call(Services().frm_QFDGraphs);
         else
@@ -178,18 +199,18 @@ void Tavrin::DeleteGraphs() {
 }
 
 void Tavrin::NextWorksheet() {
-    Command("NextWorksheet", [](WorksheetType) { m_Interface::ShowNextWorksheetForm(); });
+    BlockCommand("NextWorksheet", [](WorksheetType) { m_Interface::ShowNextWorksheetForm(); });
 }
 
 void Tavrin::Sort() {
-    Command("Sort", [](WorksheetType t) {
+    BlockCommand("Sort", [](WorksheetType t) {
         if (Among(t, {qelPugh, qelTOPSIS, qelQELMatrix, qelWhatImportance, qelQFD, qelCriterionImportance, qelAHP}))
             Structural(t, Services().frm_MultiSort);
     });
 }
 
 void Tavrin::Options() {
-    Command("Options", [](WorksheetType t) {
+    BlockCommand("Options", [](WorksheetType t) {
         ServiceTable& s = Services();
         switch (t) {
         case qelPugh: Call(s.frm_PughOptions); break;

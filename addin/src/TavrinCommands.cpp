@@ -19,6 +19,7 @@ namespace qelTavrin3 {
 
 using detail::App;
 using detail::Call;
+using detail::BlockCommand;
 using detail::Command;
 using detail::Sheet;
 
@@ -100,7 +101,8 @@ void Tavrin::CheckSpelling() {
 }
 
 void Tavrin::Check() {
-    Command("Check", [](WorksheetType type) {
+    // A worksheet whose blocks disagree with their counts: that is the finding.
+    BlockCommand("Check", [](WorksheetType type) {
         switch (type) {
         case qelQFD: CheckQFD(); break;
         case qelPugh: CheckPugh(); break;

@@ -17,4 +17,12 @@ std::optional<WorksheetType> Preconditions();
 // handed over as "qelTavrin3.Tavrin." + method.
 void Command(std::string_view method, const std::function<void(WorksheetType)>& serve);
 
+// How a command that reads the worksheet's counted blocks treats a worksheet
+// whose blocks disagree with their counts (qelcommon::BlockDisagreement).
+enum class Blocks { Told, Quiet };
+// A typed command that reads the blocks by their counts: it runs only while
+// they agree; otherwise the user is told why (or, for Quiet, nothing happens).
+void BlockCommand(std::string_view method, const std::function<void(WorksheetType)>& serve,
+                  Blocks refusal = Blocks::Told);
+
 } // namespace qelTavrin3::detail

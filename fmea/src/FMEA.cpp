@@ -9,6 +9,7 @@
 #include "internal.h"
 
 #include "common/EntryTrap.h"
+#include "common/MethodBlocks.h"
 #include "common/MExceptionHandler.h"
 
 #include "qel/msgbox.h"
@@ -34,6 +35,14 @@ void OnFMEASheet(std::string_view method, const std::function<void(qelxl::Worksh
         qelxl::Worksheet* ws = State().ExcelWorksheet;
         if (m_Interface::GetWorksheetType(ws) != m_Interface::qelFMEAWS) return;
         work(*ws);
+    });
+}
+
+// A command that reads the FMEA rows by their count: it runs only while the
+// rows agree with it, else the user is told why.
+void OnFMEARows(std::string_view method, const std::function<void(qelxl::Worksheet&)>& work) {
+    OnFMEASheet(method, [&](qelxl::Worksheet& ws) {
+        if (qelcommon::BlocksAgree(ws)) work(ws);
     });
 }
 
@@ -82,7 +91,7 @@ void FMEA::Calendar() {
 }
 
 void FMEA::Import() {
-    OnFMEASheet("Import", [](qelxl::Worksheet&) {
+    OnFMEARows("Import", [](qelxl::Worksheet&) {
         qelxl::Workbooks& books = detail::App().Workbooks();
         long n = 0;
         for (long i = 1; i <= books.Count(); ++i)
@@ -104,11 +113,11 @@ void FMEA::NewWorksheet() {
 }
 
 void FMEA::InsertRow() {
-    OnFMEASheet("InsertRow", [](qelxl::Worksheet& ws) { m_Interface::InsertWhat(ws, false); });
+    OnFMEARows("InsertRow", [](qelxl::Worksheet& ws) { m_Interface::InsertWhat(ws, false); });
 }
 
 void FMEA::DeleteRow() {
-    OnFMEASheet("DeleteRow", [](qelxl::Worksheet& ws) { m_Interface::DeleteFMEARow(ws); });
+    OnFMEARows("DeleteRow", [](qelxl::Worksheet& ws) { m_Interface::DeleteFMEARow(ws); });
 }
 
 void FMEA::Splash() {}
@@ -116,11 +125,11 @@ void FMEA::Splash() {}
 void FMEA::About() {}
 
 void FMEA::AddRPNColor() {
-    OnFMEASheet("AddRPNColor", [](qelxl::Worksheet& ws) { m_Interface::AddRPNColors(ws); });
+    OnFMEARows("AddRPNColor", [](qelxl::Worksheet& ws) { m_Interface::AddRPNColors(ws); });
 }
 
 void FMEA::RemoveRPNColor() {
-    OnFMEASheet("RemoveRPNColor", [](qelxl::Worksheet& ws) {
+    OnFMEARows("RemoveRPNColor", [](qelxl::Worksheet& ws) {
         m_Interface::RemoveRPNColors(ws, 1);
         m_Interface::RemoveRPNColors(ws, 2);
     });
@@ -135,15 +144,15 @@ void FMEA::Definitions() {
 }
 
 void FMEA::GroupFMEA() {
-    OnFMEASheet("GroupFMEA", [](qelxl::Worksheet& ws) { m_Interface::GroupFMEAonWorksheet(ws); });
+    OnFMEARows("GroupFMEA", [](qelxl::Worksheet& ws) { m_Interface::GroupFMEAonWorksheet(ws); });
 }
 
 void FMEA::UnGroupFMEA() {
-    OnFMEASheet("UnGroupFMEA", [](qelxl::Worksheet& ws) { m_Interface::UnGroupFMEAonWorksheet(ws); });
+    OnFMEARows("UnGroupFMEA", [](qelxl::Worksheet& ws) { m_Interface::UnGroupFMEAonWorksheet(ws); });
 }
 
 void FMEA::Sort() {
-    OnFMEASheet("Sort", [](qelxl::Worksheet&) { Open(Dialogs().frm_Sort); });
+    OnFMEARows("Sort", [](qelxl::Worksheet&) { Open(Dialogs().frm_Sort); });
 }
 
 std::string FMEA::Version() {

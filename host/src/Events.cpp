@@ -106,7 +106,7 @@ void Addin::SheetChange(qelxl::Worksheet& sheet, const qelxl::Range& target) {
         if (qelcommon::m_Interface::ReadBooleanSetting(sheet, "qelAutoCalculate").value_or(true)) {
             // The calculation's bracket switches events off: its writes raise no change.
             objects_.tavrin->SetExcelWorksheet(&sheet);
-            objects_.tavrin->Calculate();
+            objects_.tavrin->Recalculate();
             if (onRepaint) onRepaint();
             return;
         }

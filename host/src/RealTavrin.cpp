@@ -23,6 +23,7 @@ public:
     void DeleteRow() override { t_.DeleteRow(); }
     void CheckSpelling() override { t_.CheckSpelling(); }
     void Calculate() override { t_.Calculate(); }
+    void Recalculate() override { t_.Recalculate(); }
     void Splash() override { t_.Splash(); }
     void Expand() override { t_.Expand(); }
     void AddGraphs() override { t_.AddGraphs(); }

@@ -55,8 +55,9 @@ TEST_P(ChangeTest, TypedChangeOnAMatrix) {
     ASSERT_EQ(f.user.Type(ws.Range("J9"), "3"), qelxl::EntryResult::Accepted);
     ASSERT_EQ(f.user.Type(ws.Range("K9"), "5"), qelxl::EntryResult::Accepted);
     AddSetting(ws, "qelAutoCalculate", BooleanSetting(c.autoCalculate));
+    // The calculation an entry runs.
     qelTavrin3::Action& entry = c.kind == qelQELMatrix ? qelTavrin3::Services().CalculateQELScores
-                                                       : qelTavrin3::Services().CalculateTOPSISScores;
+                                                       : qelTavrin3::Services().RecalculateTOPSISScores;
     const qelTavrin3::Action real = entry;
     int calculations = 0;
     entry = [&] {
@@ -288,7 +289,7 @@ const GuardCase kGuards[] = {
          EXPECT_TRUE(f.user.ActivateSheet(ws));
          EXPECT_EQ(&f.app.ActiveSheet(), &ws);
      }},
-    {"TypingIntoAQelMatrix", qelQELMatrix, "Tavrin.Calculate", "qelTavrin.xla.ThisWorkbook.App_SheetChange",
+    {"TypingIntoAQelMatrix", qelQELMatrix, "Tavrin.Recalculate", "qelTavrin.xla.ThisWorkbook.App_SheetChange",
      [](AddinFixture& f, qelxl::Worksheet& ws) {
          EXPECT_EQ(f.user.Type(ws.Range("J9"), "7"), qelxl::EntryResult::Accepted);
          EXPECT_EQ(ws.Range("J9").Value(), qel::Variant(7.0));

@@ -2,6 +2,7 @@
 
 #include "qelTRIZ3/State.h"
 
+#include "common/MethodBlocks.h"
 #include "common/TemplateCopy.h"
 #include "common/WorksheetSettings.h"
 
@@ -130,6 +131,8 @@ void AddNames(qelxl::Worksheet& ws, long type) {
 
 qelxl::Worksheet& WriteRow(qelxl::Worksheet& ws, const TRIZSessionRow& row, std::string_view password) {
     if (WorksheetType(&ws) != kTRIZSession) return ws;
+    // Rows inserted or deleted among the records elsewhere: the next one would land on an old one.
+    if (!qelcommon::BlocksAgree(ws)) return ws;
     qelxl::Worksheet* target = &ws;
     bool unprotected = false;
     try {

@@ -225,6 +225,30 @@ TEST_F(TRIZTest, AChangedContradictionAnsweredYesForksTheSession) {
     EXPECT_TRUE(ws.PasswordCheck() == nullptr || ws.PasswordCheck()->Matches(kPassword));
 }
 
+// A row inserted among the records by another program: the next record
+// would go over the last one, so the save is refused with the reason and
+// writes nothing.
+TEST_F(TRIZTest, ASaveAfterRowsWereInsertedAmongTheRecordsElsewhereWritesNothing) {
+    qelxl::Worksheet& ws = NewSession();
+    Save(Row("1-Weight of moving object", "3-Length of moving object", "Anti-weight"));
+    Save(Row("1-Weight of moving object", "3-Length of moving object", "Dynamism"));
+    ASSERT_EQ(GetTRIZCount(), 2);
+    ws.Unprotect(kPassword);
+    ws.Rows(13).Insert();
+    ws.Protect(kPassword);
+
+    Save(Row("2-Weight of stationary object", "5-Area of moving object", "Segmentation"));
+
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string said = "Tavrin Warning: The session rows of this TRIZ session no longer agree with its count "
+                             "of records (the hidden name qelTRIZCount), 2: rows were inserted or deleted";
+    EXPECT_EQ(Boxes()[0].substr(0, said.size()), said);
+    EXPECT_EQ(GetTRIZCount(), 2);
+    EXPECT_EQ(Text(ws, "F14"), "Dynamism") << "the last record is not written over";
+    EXPECT_EQ(Text(ws, "D15"), "");
+    EXPECT_TRUE(ws.ProtectContents());
+}
+
 TEST_F(TRIZTest, ASaveOnASheetOfAnotherKindDoesNothing) {
     for (const char* kind : {static_cast<const char*>("=5"), static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(kind ? kind : "no kind");

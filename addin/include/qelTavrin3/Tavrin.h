@@ -38,7 +38,10 @@ public:
     void DeleteColumn();
     void DeleteRow();
     void CheckSpelling();
+    // The user's Calculate (F9): a matrix that cannot be calculated says why.
     void Calculate();
+    // The calculation after an entry into a matrix: quiet while Auto-Calculate is on.
+    void Recalculate();
     void Splash();
     void Expand();
     void AddGraphs();

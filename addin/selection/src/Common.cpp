@@ -102,7 +102,8 @@ std::optional<double> LimitValue(const qel::Variant& value) {
 std::string ScoreMethodOf(const qel::Variant& cell) {
     for (const char* method : kScoreMethods)
         if (qelxl::IsListItem(cell, method)) return method;
-    return qel::CStr(cell);
+    // An error value names no method: its text scores nothing.
+    return cell.IsError() ? qel::CellErrorText(cell.AsError()) : qel::CStr(cell);
 }
 
 void MergeOptionsHeading(qelxl::Worksheet& ws, long m, long from, bool continuous) {

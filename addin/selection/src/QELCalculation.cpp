@@ -81,10 +81,11 @@ double Score(const Criterion& c, const qel::Variant& v) {
 } // namespace
 
 bool CheckQELMatrix(qelxl::Worksheet& ws, bool autoCalculate) {
-    // A check that fails raises: the calculation behind it reports it once.
     OnSheet current(ws);
     QELCheckResult result;
-    RunQELCheck(ws, result);
+    // A check that cannot finish is reported once under its own name; what it
+    // found by then stands, and the scores, which never read the names, follow.
+    qelcommon::Trapped(HandOver, "frm_QELCheck.Check", [&] { RunQELCheck(ws, result); });
     const bool ok = !result.specificationFailed && !result.dataFailed;
     if (!ok && !autoCalculate) {
         frm_QELCheck dialog(std::move(result), HostWindow());
@@ -101,8 +102,9 @@ bool CheckQELMatrix(bool& autoCalculate) {
 void CalculateQELScores(qelxl::Worksheet& ws) {
     qelcommon::Trapped(HandOver, "m_Selection.CalculateQELScores", [&] {
         OnSheet current(ws);
-        if (!CheckQELMatrix(ws, m_Interface::GetAutoCalculate())) return;
+        // The counts first: a matrix without them is reported once, here.
         const QELLayout l = ReadQEL(ws);
+        if (!CheckQELMatrix(ws, m_Interface::GetAutoCalculate())) return;
         const size_t n = static_cast<size_t>(l.n), m = static_cast<size_t>(l.m);
         const qelxl::Grid specs = Cells(ws, Matrix::kFirstCriterionRow, QELLayout::kLSLColumn,
                                         l.LastCriterionRow(), QELLayout::kImportanceColumn)

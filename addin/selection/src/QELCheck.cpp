@@ -23,6 +23,29 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
+// A cell's value as the text it shows: an error value as its name.
+std::string Shown(const qel::Variant& v) {
+    return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
+}
+
+// The name in `cell` after the default-name pass: an empty name becomes
+// `kind` and its number ("Criterion 3"); an error value is kept as a finding.
+std::string NameOf(qelxl::Range cell, const std::string& kind, const qel::Variant& number,
+                   QELCheckResult& result) {
+    const qel::Variant v = cell.Value();
+    if (Trim(Shown(v)).empty()) cell.SetValue(kind + " " + Shown(number));
+    const std::string name = Shown(cell.Value());
+    if (v.IsError()) {
+        QELCellCheck n;
+        n.address = cell.Address();
+        (kind == "Criterion" ? n.criterion : n.option) = name;
+        n.dataProblem = "The name of " + kind + " " + Shown(number) + " is the error value " + name +
+                        ": type a name, or mend the formula it comes from.";
+        result.names.push_back(std::move(n));
+    }
+    return name;
+}
+
 // A limit counts as the calculation reads it, so that the check faults every
 // pair of limits the calculation would divide by.
 std::optional<double> Limit(const qel::Variant& v) {
@@ -123,20 +146,15 @@ void RunQELCheck(qelxl::Worksheet& ws, QELCheckResult& result) {
         Quiet quiet;
         for (long i = 1; i <= l.n; ++i) {
             qelxl::Range name = ws.Cells(l.CriterionRow(i), Matrix::kCriterionTextColumn);
-            if (Trim(qel::CStr(name.Value())).empty())
-                name.SetValue("Criterion " +
-                              qel::CStr(ws.Cells(l.CriterionRow(i), Matrix::kCriterionNumberColumn).Value()));
             QELCriterionCheck c;
-            c.name = qel::CStr(name.Value());
+            c.name = NameOf(name, "Criterion", ws.Cells(l.CriterionRow(i), Matrix::kCriterionNumberColumn).Value(),
+                            result);
             c.address = name.Address();
             result.criteria.push_back(std::move(c));
         }
-        for (long j = 1; j <= l.m; ++j) {
-            qelxl::Range name = ws.Cells(Matrix::kOptionNameRow, l.OptionColumn(j));
-            if (Trim(qel::CStr(name.Value())).empty())
-                name.SetValue("Option " +
-                              qel::CStr(ws.Cells(Matrix::kOptionNumberRow, l.OptionColumn(j)).Value()));
-        }
+        for (long j = 1; j <= l.m; ++j)
+            NameOf(ws.Cells(Matrix::kOptionNameRow, l.OptionColumn(j)), "Option",
+                   ws.Cells(Matrix::kOptionNumberRow, l.OptionColumn(j)).Value(), result);
     }
 
     // The limits, read a block at a time: LSL, Target, USL of every Criterion.
@@ -172,8 +190,8 @@ void RunQELCheck(qelxl::Worksheet& ws, QELCheckResult& result) {
             cell.address =
                 "$" + qelxl::ColumnLetters(l.OptionColumn(j)) + "$" + std::to_string(l.CriterionRow(i));
             cell.criterion = result.criteria[ki].name;
-            cell.option = qel::CStr(names[0][kj]);
-            cell.dataProblem = DataProblem(method[ki], qel::CStr(values[ki][kj]));
+            cell.option = Shown(names[0][kj]);
+            cell.dataProblem = DataProblem(method[ki], Shown(values[ki][kj]));
             if (!cell.dataProblem.empty()) result.dataFailed = true;
             result.cells.push_back(std::move(cell));
         }

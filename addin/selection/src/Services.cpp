@@ -24,6 +24,10 @@ void RegisterServices(ServiceTable& table) {
     table.AddCriterion = [](long n, bool& prepare) { AddCriterion(n, prepare); };
     table.CalculateQELScores = [] { CalculateQELScores(); };
     table.CalculateTOPSISScores = [] { CalculateTOPSISScores(); };
+    table.RecalculateTOPSISScores = [] {
+        detail::OnCurrent("m_Selection.CalculateTOPSISScores",
+                          [](qelxl::Worksheet& ws) { CalculateTOPSISScores(ws); });
+    };
     table.Pugh_CheckforCompleteness = [](qelxl::Worksheet& ws) { return Pugh_CheckforCompleteness(ws); };
     table.CheckTOPSIS1 = [](bool quiet) { return CheckTOPSIS1(quiet); };
     table.CheckTOPSIS2 = [](bool quiet) { return CheckTOPSIS2(quiet); };

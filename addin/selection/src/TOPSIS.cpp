@@ -45,6 +45,31 @@ std::vector<bool> CompleteOptions(qelxl::Worksheet& ws, long n, long m) {
     return complete;
 }
 
+// The cells of the matrix that hold no number, row by row, as the user reads
+// them ("J11, K11 and L11"); past a dozen, how many more.
+std::string CellsWithoutNumbers(qelxl::Worksheet& ws, long n, long m) {
+    constexpr size_t kNamed = 12;
+    std::vector<std::string> cells;
+    size_t more = 0;
+    const qelxl::Grid values =
+        Cells(ws, Matrix::kFirstCriterionRow, Matrix::kFirstOptionColumn, n + 8, m + 9).Values();
+    for (size_t i = 0; i < values.size(); ++i)
+        for (size_t j = 0; j < values[i].size(); ++j) {
+            if (m_Interface::IsNumber(values[i][j])) continue;
+            if (cells.size() == kNamed) {
+                ++more;
+                continue;
+            }
+            cells.push_back(qelxl::ColumnLetters(Matrix::kFirstOptionColumn + static_cast<long>(j)) +
+                            std::to_string(Matrix::kFirstCriterionRow + static_cast<long>(i)));
+        }
+    std::string text;
+    for (size_t k = 0; k < cells.size(); ++k)
+        text += (k == 0 ? "" : k + 1 == cells.size() && !more ? " and " : ", ") + cells[k];
+    if (more) text += " and " + std::to_string(more) + " more";
+    return text;
+}
+
 // An ideal as the check reads it: an empty cell is 0, a numeric text its number.
 double IdealValue(const qel::Variant& v) {
     if (v.IsEmpty()) return 0;
@@ -136,10 +161,14 @@ bool CheckTOPSIS1(qelxl::Worksheet& ws, bool quiet) {
         for (bool c : CompleteOptions(ws, m_Interface::GetNumberofRows(), m_Interface::GetNumberofColumns()))
             complete += c ? 1 : 0;
         if (complete >= 2) return true;
-        if (!quiet)
-            Tell("Problem: At least two Options must have all the Criteria filled out before the TOPSIS "
-                 "matrix can be "
-                 "analyzed.");
+        if (quiet) return false;
+        const long n = m_Interface::GetNumberofRows(), m = m_Interface::GetNumberofColumns();
+        std::string text = "Problem: At least two Options must have all the Criteria filled out before the TOPSIS "
+                           "matrix can be analyzed.";
+        if (n >= 1 && m >= 1)
+            if (const std::string cells = CellsWithoutNumbers(ws, n, m); !cells.empty())
+                text += "\n\nCells without a number: " + cells + ".";
+        qel::MsgBox(text, qel::vbOKOnly | qel::vbInformation, "Tavrin Warning");
         return false;
     });
 }
@@ -176,23 +205,32 @@ bool CheckTOPSIS2(bool quiet) {
                      [&](qelxl::Worksheet& ws) { return CheckTOPSIS2(ws, quiet); });
 }
 
-void CalculateTOPSISScores(qelxl::Worksheet& ws) {
+void CalculateTOPSISScores(qelxl::Worksheet& ws, bool asked) {
     qelcommon::Trapped(HandOver, "m_Selection.CalculateTOPSISScores", [&] {
         OnSheet current(ws);
-        if (m_Interface::GetAutoCalculate()) {
+        bool ok = true;
+        if (!asked && m_Interface::GetAutoCalculate()) {
             // Both checks run, quietly.
             const bool ideals = CheckTOPSIS2(ws, true);
             const bool complete = CheckTOPSIS1(ws, true);
-            if (!ideals || !complete) return;
+            ok = ideals && complete;
         } else {
-            if (!CheckTOPSIS1(ws, false)) return;
-            if (!CheckTOPSIS2(ws, false)) return;
+            ok = CheckTOPSIS1(ws, false) && CheckTOPSIS2(ws, false);
+        }
+        // Results the checks refuse to bring up to date are out of date: the
+        // inputs changed since they were calculated.
+        if (!ok) {
+            MarkOutOfDate(ws);
+            return;
         }
         const std::vector<std::optional<double>> c = Closeness(ws);
         const TOPSISLayout l = ReadTOPSIS(ws);
+        // An incomplete Option's total is blank, as the spreadsheet leaves a cell
+        // given the empty text: the chart's data row (ISBLANK) then draws it as
+        // a sliver, and other programs, which read an empty text as blank, agree.
         qelxl::Grid totals(1);
         for (const std::optional<double>& cj : c)
-            totals[0].push_back(cj ? qel::Variant(*cj) : qel::Variant(""));
+            totals[0].push_back(cj ? qel::Variant(*cj) : qel::Variant());
 
         m_Interface::EditBracket bracket;
         Cells(ws, l.TotalRow(), Matrix::kFirstOptionColumn, l.TotalRow(), l.LastOptionColumn())
@@ -203,7 +241,7 @@ void CalculateTOPSISScores(qelxl::Worksheet& ws) {
 }
 
 void CalculateTOPSISScores() {
-    OnCurrent("m_Selection.CalculateTOPSISScores", [](qelxl::Worksheet& ws) { CalculateTOPSISScores(ws); });
+    OnCurrent("m_Selection.CalculateTOPSISScores", [](qelxl::Worksheet& ws) { CalculateTOPSISScores(ws, true); });
 }
 
 } // namespace qelTavrin3::m_Selection

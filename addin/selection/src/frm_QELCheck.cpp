@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <vector>
+
 namespace qelTavrin3 {
 
 using m_QFD::gui::Named;
@@ -145,8 +147,7 @@ void frm_QELCheck::Load(bool run) {
         if (run)
             Check();
         else
-            for (int row = 1; row <= 2; ++row)
-                Mark(row, row == 1 ? findings_.specificationFailed : findings_.dataFailed);
+            Marks();
         vbalGrid1->SelectedRow(1);
         vbalGrid1_SelectionChange(1, 1);
     });
@@ -166,8 +167,13 @@ void frm_QELCheck::Mark(int row, bool problem) {
 void frm_QELCheck::Check() {
     // What was found up to the failure stands.
     qelcommon::Trapped(HandOver, "frm_QELCheck.Check", [&] { m_Selection::RunQELCheck(Sheet(), findings_); });
+    Marks();
+}
+
+void frm_QELCheck::Marks() {
     Mark(1, findings_.specificationFailed);
-    Mark(2, findings_.dataFailed);
+    // A name that is an error value is listed with the data, though the scores never read it.
+    Mark(2, findings_.dataFailed || !findings_.names.empty());
 }
 
 std::string frm_QELCheck::Status(long row) const {
@@ -223,7 +229,9 @@ void frm_QELCheck::vbalGrid1_SelectionChange(int row, int) {
             }
         } else if (row == 2) {
             SetDataGridFormat();
-            for (const m_Selection::QELCellCheck& c : findings_.cells) {
+            std::vector<m_Selection::QELCellCheck> listed = findings_.names;
+            listed.insert(listed.end(), findings_.cells.begin(), findings_.cells.end());
+            for (const m_Selection::QELCellCheck& c : listed) {
                 if (c.dataProblem.empty()) continue;
                 ++k;
                 vbalGrid2->CellDetails(k, 1, Q(c.address), name, -1, std::nullopt, std::nullopt, Tahoma8());

@@ -1,8 +1,9 @@
 // Result charts of renamed and copied method worksheets in a file: a TOPSIS
-// matrix and a Qel matrix renamed after their charts were drawn, a house of
-// quality exported with its charts (the copy is renamed as it is made). Saved,
-// opened back and read by LibreOffice, every chart's series read the sheet
-// under the name it has now.
+// matrix (one Option incomplete) and a Qel matrix renamed after their charts
+// were drawn, a house of quality exported with its charts (the copy is renamed
+// as it is made). Saved, opened back and read by LibreOffice, every chart's
+// series read the sheet under the name it has now, and LibreOffice computes
+// the values we show.
 #include "selection_fixture.h"
 
 #include "books.h"
@@ -56,8 +57,8 @@ std::vector<std::string> SeriesElsewhere(qelxl::Worksheet& ws) {
 class RenamedChartsFile : public SelectionTest {};
 
 TEST_F(RenamedChartsFile, SeriesReadTheSheetsNewNamesHereAndInLibreOffice) {
-    qelxl::Worksheet& topsis = NewMatrix(qelTOPSIS, 2, 3, "T");
-    Fill({{"3", "5", "4"}, {"2", "1", "6"}});
+    qelxl::Worksheet& topsis = NewMatrix(qelTOPSIS, 2, 4, "T");
+    Fill({{"3", "5", "4", "7"}, {"2", "1", "6", ""}});
     tavrin->Calculate();
     tavrin->AddGraphs();
     topsis.SetName("T renamed");
@@ -101,6 +102,7 @@ TEST_F(RenamedChartsFile, SeriesReadTheSheetsNewNamesHereAndInLibreOffice) {
     job.file = path;
     job.openpyxl = false;
     const xlsxtest::Readings r = xlsxtest::ReadWithOtherPrograms({job}).at(path);
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCells(*book, r.libreoffice)), "");
     EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCharts(*book, r.libreoffice)), "");
     EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareChartPlots(*book, r.libreoffice)), "");
     // Each chart LibreOffice found reads its own sheet by the new name.

@@ -114,6 +114,11 @@ const DataCase kData[] = {
     {"LinearNumericText", "linear inspec", "12", ""},
     {"LinearWord", "linear inspec", "abc", "Cell must contain a number."},
     {"LinearPair", "minimize", "5;2", "Cell must contain a number."},
+    {"LinearErrorValue", "linear inspec", qel::CellError{2007}, "Cell must contain a number."},
+    {"OnePNCErrorValue", "1-PNC", qel::CellError{2042},
+     "Cell should contain data in the format mean;standard deviation (mean value and standard deviation "
+     "value "
+     "separated with a semi-colon)."},
 };
 
 class DataTest : public SelectionTest, public ::testing::WithParamInterface<DataCase> {};
@@ -375,6 +380,82 @@ TEST_F(SelectionTest, QelCheckThatCannotRunIsReportedOnce) {
     EXPECT_EQ(LastProcedure(), "qelTavrin3.m_Selection.CalculateQELScores");
     EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 20, 16)), std::vector<std::string>{});
     EXPECT_TRUE(ws.ProtectionMode());
+}
+
+// The details and the totals of a calculated 3 x 4 matrix, as the sheet shows them.
+std::vector<std::string> Results(qelxl::Worksheet& ws) {
+    std::vector<std::string> out;
+    for (long r : {12L, 14L, 15L, 16L})
+        for (long c = 10; c <= 13; ++c)
+            out.push_back(Text(ws, r, c));
+    return out;
+}
+
+// Names that are failing formulas are findings at their cells; the scores,
+// which never read the names, are written as for a matrix with plain names.
+TEST_F(SelectionTest, QelNamesThatAreErrorValuesAreFindingsAndTheScoresAreWritten) {
+    qelxl::Worksheet& twin = NewMatrix(qelQELMatrix, 3, 4, "Twin");
+    FillThreeByFour(*this, twin);
+    tavrin->Calculate();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{});
+    qelxl::Worksheet& ws = NewMatrix(qelQELMatrix, 3, 4);
+    FillThreeByFour(*this, ws);
+    ws.Cells(10, 4).SetFormula("=1/0");
+    ws.Cells(8, 12).SetFormula("=NA()");
+
+    tavrin->Calculate();
+
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(LastProcedure(), "");
+    EXPECT_EQ(Results(ws), Results(twin));
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), true);
+
+    // The check names both cells and leaves the names as they are.
+    qelTavrin3::frm_QELCheck dialog;
+    EXPECT_EQ(dialog.Status(1), "OK");
+    EXPECT_EQ(dialog.Status(2), "Problem");
+    const QELCheckResult& r = dialog.Findings();
+    ASSERT_EQ(r.names.size(), 2u);
+    EXPECT_EQ(r.names[0].address, "$D$10");
+    EXPECT_EQ(r.names[0].criterion, "#DIV/0!");
+    EXPECT_EQ(r.names[0].dataProblem,
+              "The name of Criterion 2 is the error value #DIV/0!: type a name, or mend the formula it comes from.");
+    EXPECT_EQ(r.names[1].address, "$L$8");
+    EXPECT_EQ(r.names[1].option, "#N/A");
+    EXPECT_EQ(r.cells[4].criterion, "#DIV/0!") << "the cells of the Criterion carry the name it shows";
+    EXPECT_FALSE(r.dataFailed);
+    auto* summary = dialog.findChild<qel::gui::vbalGrid*>("vbalGrid1");
+    auto* details = dialog.findChild<qel::gui::vbalGrid*>("vbalGrid2");
+    ASSERT_TRUE(summary && details);
+    summary->SelectedRow(2);
+    ASSERT_EQ(details->Rows(), 2);
+    EXPECT_EQ(details->CellText(1, 1).toStdString(), "$D$10");
+    EXPECT_EQ(details->CellText(2, 3).toStdString(), "#N/A");
+    EXPECT_EQ(ws.Cells(10, 4).Formula(), "=1/0");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
+// A check that cannot finish (the default names cannot be written into an
+// array formula) is reported once under its own name; the scores are written.
+TEST_F(SelectionTest, QelCheckThatCannotFinishIsReportedOnceAndTheScoresAreWritten) {
+    qelxl::Worksheet& twin = NewMatrix(qelQELMatrix, 3, 4, "Twin");
+    FillThreeByFour(*this, twin);
+    tavrin->Calculate();
+    qelxl::Worksheet& ws = NewMatrix(qelQELMatrix, 3, 4);
+    FillThreeByFour(*this, ws);
+    Unprotected(ws, [&] { ws.Range("J8:M8").SetFormulaArray("=IF(TRUE,\"\",\"\")"); });
+    ASSERT_EQ(Boxes(), std::vector<std::string>{});
+
+    tavrin->Calculate();
+
+    ASSERT_EQ(boxes->Count(), 1u) << ::testing::PrintToString(Boxes());
+    EXPECT_NE(boxes->Last().request.prompt.find("You cannot change part of an array."), std::string::npos)
+        << boxes->Last().request.prompt;
+    EXPECT_EQ(LastProcedure(), "qelTavrin3.frm_QELCheck.Check");
+    EXPECT_EQ(Results(ws), Results(twin));
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), true);
+    EXPECT_TRUE(ws.ProtectionMode());
+    EXPECT_EQ(app.Calculation(), qelxl::xlCalculationAutomatic);
 }
 
 struct FormatCase {

@@ -8,6 +8,8 @@
 
 #include "common/WorksheetSettings.h"
 
+#include "qel/sheet/shapes.h"
+
 #include <cmath>
 #include <optional>
 
@@ -19,6 +21,10 @@ using qelTavrin3::qelTOPSIS;
 const char* const kFirst = "Tavrin Warning: Problem: At least two Options must have all the Criteria filled "
                            "out before the TOPSIS matrix can "
                            "be analyzed.";
+// The first check's refusal with the cells it names.
+std::string FirstNaming(const char* cells) {
+    return std::string(kFirst) + "\n\nCells without a number: " + cells + ".";
+}
 const char* const kSecond = "Tavrin Warning: Problem: The positive and negative ideal solutions are "
                             "identical.  Change at least one value in "
                             "the matrix.";
@@ -29,10 +35,11 @@ struct TopsisCase {
     std::vector<std::string> importances;
     std::vector<std::string> goals;
     bool autoCalculate;
-    // The total row afterwards: a closeness, or "" for the empty text;
+    bool afterEntry; // the calculation an entry runs, not the user's Calculate
+    // The total row afterwards: a closeness, or "" for a blank;
     // nothing when the calculation is refused and the row keeps its 0s.
     std::optional<std::vector<std::string>> totals;
-    const char* box;
+    std::string box;
 };
 
 void PrintTo(const TopsisCase& c, std::ostream* os) {
@@ -40,19 +47,21 @@ void PrintTo(const TopsisCase& c, std::ostream* os) {
 }
 
 const TopsisCase kCases[] = {
-    {"OneOptionRefused", {{"1"}, {"2"}}, {"1", "1"}, {"maximize", "maximize"}, false, std::nullopt, kFirst},
+    {"OneOptionRefused", {{"1"}, {"2"}}, {"1", "1"}, {"maximize", "maximize"}, false, false, std::nullopt, kFirst},
     {"OneCompleteOptionRefused",
      {{"1", "2"}, {"3", ""}},
      {"1", "1"},
      {"maximize", "maximize"},
      false,
+     false,
      std::nullopt,
-     kFirst},
+     FirstNaming("K10")},
     {"IncompleteOptionTakesNoPart",
      {{"1", "5", "3"}, {"2", "x", "4"}},
      {"1", "1"},
      {"maximize", "maximize"},
      true,
+     false,
      std::vector<std::string>{"0", "", "1"},
      ""},
     {"DominatingOptionScoresOne",
@@ -60,6 +69,7 @@ const TopsisCase kCases[] = {
      {"2", "1"},
      {"maximize", "minimize"},
      true,
+     false,
      std::vector<std::string>{"1", "0"},
      ""},
     {"Plain",
@@ -67,6 +77,7 @@ const TopsisCase kCases[] = {
      {"1", "1"},
      {"maximize", "maximize"},
      true,
+     false,
      std::vector<std::string>{"0.414213562373095", "0.585786437626905"},
      ""},
     {"AllZeroCriterionAddsNothing",
@@ -74,6 +85,7 @@ const TopsisCase kCases[] = {
      {"1", "1", "1"},
      {"maximize", "maximize", "minimize"},
      true,
+     false,
      std::vector<std::string>{"0.414213562373095", "0.585786437626905"},
      ""},
     {"EqualValuesAddNothing",
@@ -81,6 +93,7 @@ const TopsisCase kCases[] = {
      {"1", "1", "1"},
      {"maximize", "maximize", "maximize"},
      true,
+     false,
      std::vector<std::string>{"0.414213562373095", "0.585786437626905"},
      ""},
     {"OtherGoalCountsToBothIdeals",
@@ -88,6 +101,7 @@ const TopsisCase kCases[] = {
      {"1", "1"},
      {"maximize", "maximize "},
      true,
+     false,
      std::vector<std::string>{"0.449489742783178", "0.633974596215561"},
      ""},
     {"NegativeValuesAndImportances",
@@ -95,12 +109,14 @@ const TopsisCase kCases[] = {
      {"2", "-0.5"},
      {"maximize", "minimize"},
      true,
+     false,
      std::vector<std::string>{"0.209589289890372", "0.790410710109628"},
      ""},
     {"AutomaticIncompleteIsSilent",
      {{"1", "2"}, {"3", ""}},
      {"1", "1"},
      {"maximize", "maximize"},
+     true,
      true,
      std::nullopt,
      ""},
@@ -109,12 +125,31 @@ const TopsisCase kCases[] = {
      {"1", "1"},
      {"maximize", "maximize"},
      true,
+     true,
      std::nullopt,
      ""},
+    // Asked for with Calculate (or F9), the matrix says why it cannot be calculated.
+    {"CalculateUnderAutomaticTellsTheEmptyCells",
+     {{"1", "2"}, {"3", ""}},
+     {"1", "1"},
+     {"maximize", "maximize"},
+     true,
+     false,
+     std::nullopt,
+     FirstNaming("K10")},
+    {"CalculateUnderAutomaticTellsIdenticalIdeals",
+     {{"1", "1"}, {"2", "2"}},
+     {"1", "1"},
+     {"maximize", "maximize"},
+     true,
+     false,
+     std::nullopt,
+     kSecond},
     {"ManualIdenticalShowsTheSecondCheck",
      {{"1", "1"}, {"2", "2"}},
      {"1", "1"},
      {"maximize", "maximize"},
+     false,
      false,
      std::nullopt,
      kSecond},
@@ -123,12 +158,14 @@ const TopsisCase kCases[] = {
      {"1", "1"},
      {"maximize", "maximize"},
      false,
+     false,
      std::nullopt,
-     kFirst},
+     FirstNaming("K10")},
     {"OneTinyDifferencePasses",
      {{"1", "1"}, {"2", "2.0000001"}},
      {"1", "1"},
      {"maximize", "maximize"},
+     false,
      false,
      std::vector<std::string>{"0", "1"},
      ""},
@@ -146,8 +183,11 @@ TEST_P(TopsisTest, RanksCompleteOptionsByClosenessToTheIdeal) {
         ws.Cells(9 + i, m + 10).SetValue(c.goals[static_cast<size_t>(i)]);
     }
     qelTavrin3::m_Interface::SetAutoCalculate(c.autoCalculate);
-    tavrin->Calculate();
-    EXPECT_EQ(Boxes(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    if (c.afterEntry)
+        tavrin->Recalculate();
+    else
+        tavrin->Calculate();
+    EXPECT_EQ(Boxes(), !c.box.empty() ? std::vector<std::string>{c.box} : std::vector<std::string>{});
     for (long j = 0; j < m; ++j) {
         const qel::Variant v = ws.Cells(n + 9, 10 + j).Value();
         if (!c.totals) {
@@ -155,9 +195,13 @@ TEST_P(TopsisTest, RanksCompleteOptionsByClosenessToTheIdeal) {
             continue;
         }
         const std::string& want = (*c.totals)[static_cast<size_t>(j)];
+        // The chart's data under the total: a blank total as a sliver.
+        const qel::Variant data = ws.Cells(n + 11, 10 + j).Value();
         if (want.empty()) {
-            EXPECT_EQ(v, qel::Variant("")) << "Option " << j + 1;
+            EXPECT_EQ(v, qel::Variant()) << "Option " << j + 1 << " is blank";
+            EXPECT_EQ(data, qel::Variant(0.0001)) << "Option " << j + 1;
         } else {
+            EXPECT_EQ(data, v) << "Option " << j + 1;
             ASSERT_TRUE(v.IsDouble()) << "Option " << j + 1;
             EXPECT_NEAR(v.AsDouble(), std::stod(want), 1e-14) << "Option " << j + 1;
         }
@@ -219,13 +263,51 @@ TEST_F(SelectionTest, TopsisImportancesSummingToZeroSayWhatToChange) {
     EXPECT_EQ(app.Calculation(), qelxl::xlCalculationAutomatic);
 }
 
+// New Criteria, still empty, make every Option incomplete: the results are
+// out of date, and Calculate (F9) says which cells wait for a number instead
+// of keeping the old scores without a word; the calculator mark stays. An
+// entry's own calculation stays quiet and marks the results too.
+TEST_F(SelectionTest, TopsisWithNewEmptyCriteriaRefusesCalculateNamingTheCells) {
+    qelxl::Worksheet& ws = NewMatrix(qelTOPSIS, 2, 2);
+    Fill({{"1", "3"}, {"4", "2"}});
+    qelTavrin3::m_Interface::SetAutoCalculate(true);
+    tavrin->Calculate();
+    ASSERT_TRUE(ws.Cells(11, 10).Value().IsDouble());
+    ASSERT_FALSE(ws.Shapes().Item("qelCalculator").Visible);
+
+    Select(11, 4, 12, 4);
+    tavrin->InsertRow();
+    ASSERT_EQ(Counts().n, 4);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{}) << "the structure command calculates quietly";
+    const qfdtest::Snapshot before = qfdtest::Take(ws, 16, 14);
+    tavrin->Calculate();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{FirstNaming("J11, K11, J12 and K12")});
+    EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 16, 14)), std::vector<std::string>{});
+    EXPECT_TRUE(ws.Shapes().Item("qelCalculator").Visible);
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), false);
+    EXPECT_EQ(LastProcedure(), "");
+
+    // Filled in, calculated; then a value cleared by an entry.
+    for (long r : {11L, 12L})
+        for (long c : {10L, 11L})
+            ASSERT_EQ(Type(r, c, "2"), qelxl::EntryResult::Accepted);
+    tavrin->Calculate();
+    ASSERT_FALSE(ws.Shapes().Item("qelCalculator").Visible);
+    ws.Cells(12, 11).ClearContents();
+    tavrin->Recalculate();
+    EXPECT_EQ(Boxes().size(), 1u) << "the entry's calculation refuses quietly";
+    EXPECT_TRUE(ws.Shapes().Item("qelCalculator").Visible);
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), false);
+}
+
 // The check command runs both checks with their messages.
 TEST_F(SelectionTest, TopsisCheckCommandTellsTheFirstProblemOrNone) {
     NewMatrix(qelTOPSIS, 2, 2);
     tavrin->Check();
     Fill({{"1", "3"}, {"4", "2"}});
     tavrin->Check();
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{kFirst, "Tavrin Warning: No problems found."}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{FirstNaming("J9, K9, J10 and K10"),
+                                                 "Tavrin Warning: No problems found."}));
 }
 
 } // namespace

@@ -31,6 +31,17 @@ void RegisterDialogs() {
     d.frm_Import = Opener<frm_Import>();
     d.frm_Options2 = Opener<frm_Options2>();
     d.frm_Sort = Opener<frm_Sort>();
+    // The spreadsheet's window takes the keys back where it last had them (its sheet).
+    d.FocusWindow = [](qel::WindowHandle handle) {
+        QWidget* w = handle ? QWidget::find(static_cast<WId>(handle)) : nullptr;
+        if (!w) return;
+        QWidget* window = w->window();
+        window->activateWindow();
+        if (QWidget* last = window->focusWidget())
+            last->setFocus(Qt::OtherFocusReason);
+        else
+            window->setFocus(Qt::OtherFocusReason);
+    };
 }
 
 QWidget* HostWindow() {

@@ -6,6 +6,7 @@
 #include "forms_internal.h"
 
 #include "common/EntryTrap.h"
+#include "common/MethodBlocks.h"
 
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
@@ -317,6 +318,15 @@ qelxl::Worksheet* frm_Import::Source() {
     return sourceSheet_;
 }
 
+bool frm_Import::Listable(qelxl::Worksheet& source) {
+    const std::string said = qelcommon::BlockDisagreement(source);
+    if (said.empty()) return true;
+    if (told_ != &source)
+        qel::MsgBox(said, qel::vbOKOnly | qel::vbExclamation, qelcommon::kBlockDisagreementTitle);
+    told_ = &source;
+    return false;
+}
+
 void frm_Import::Fill(const std::vector<forms::ImportRow>& rows) {
     const int check = sGrid1->ColumnIndex("Check"), type = sGrid1->ColumnIndex("Type"),
               description = sGrid1->ColumnIndex("Description"), parent = sGrid1->ColumnIndex("Parent");
@@ -342,6 +352,7 @@ void frm_Import::AddItems() {
     qelcommon::Trapped(HandOver, "frm_Import.AddItems", [&] {
         qelxl::Worksheet& source = *Source();
         sGrid1->Clear();
+        if (!Listable(source)) return;
         sGrid1->Redraw(false);
         tb_Relationship->hide();
         cb_Append->hide();
@@ -360,6 +371,7 @@ void frm_Import::AddItemsIndentReverse() {
     qelcommon::Trapped(HandOver, "frm_Import.AddItemsIndentReverse", [&] {
         qelxl::Worksheet& source = *Source();
         sGrid1->Clear();
+        if (!Listable(source)) return;
         sGrid1->Redraw(false);
         tb_Relationship->hide();
         forms::ListLook look;

@@ -16,6 +16,10 @@
 #include "qelTavrin3/WorksheetType.h"
 #include "qelTavrin3/m_QFD.h"
 
+#include "common/MethodBlocks.h"
+#include "common/WorksheetSecurity.h"
+#include "common/WorksheetSettings.h"
+
 #include "qel/gui/grid.h"
 #include "qel/gui/image_combo.h"
 #include "qel/gui/toolbar.h"
@@ -156,6 +160,28 @@ TEST_F(ImportTest, FlatItemsGoBesideEachOtherInTheirColumns) {
                 << r << "," << c;
     EXPECT_TRUE(app.ScreenUpdating());
     EXPECT_EQ(app.Calculation(), qelxl::xlCalculationAutomatic);
+    EXPECT_TRUE(Reports().empty());
+}
+
+// A house another program gave a row inside its Whats holds more Whats than
+// its count: listed by the count, its last What would be left out. The list
+// stays empty, in both orders, and says why once.
+TEST_F(ImportTest, AHouseWhoseWhatRowsDisagreeWithTheirCountListsNothingAndSaysWhy) {
+    NewFMEA(1);
+    qelxl::Worksheet& house = QFD({"Boils fast", "Safe", "Quiet", "Cheap"}, {"Power"});
+    const std::string password = qelcommon::ReadWorksheetSecurity().WorksheetPassword;
+    house.Unprotect(password);
+    house.Rows(11).Insert();
+    house.Protect(password);
+    const long n = qelcommon::m_Interface::ReadNumberSetting(house, "qelNumberofRows").value_or(0);
+    const std::string said = qelcommon::BlockDisagreement(house);
+    ASSERT_NE(said.find("hold " + std::to_string(n + 1) + " Whats"), std::string::npos) << said;
+
+    auto d = Open("House");
+    EXPECT_EQ(d->sGrid1->Rows(), 0);
+    d->tb_ItemsIndent_ButtonClick(2);
+    EXPECT_EQ(d->sGrid1->Rows(), 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Tavrin Warning: " + said}) << "once for the house";
     EXPECT_TRUE(Reports().empty());
 }
 

@@ -171,6 +171,32 @@ INSTANTIATE_TEST_SUITE_P(Sheets, OptionsLoad, ::testing::ValuesIn(kLoads),
                              return std::string(i.param.name);
                          });
 
+// The dialog gives the keyboard back to the spreadsheet's window as it is
+// made, through the table entry the dialogs' library fills: the window comes
+// to the front with the keys where it last had them (its sheet).
+TEST_F(OptionsTest, TheSpreadsheetWindowGetsTheKeysBack) {
+    qelFMEA::RegisterDialogs();
+    QWidget host;
+    auto* sheet = new QLineEdit(&host);
+    auto* formulaBar = new QLineEdit(&host);
+    formulaBar->move(0, 40);
+    host.show();
+    sheet->setFocus();
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &elsewhere);
+    fmea->SetExcelInstance(&app, static_cast<qel::WindowHandle>(host.winId()));
+
+    frm_Options2 dialog;
+    QApplication::processEvents();
+
+    EXPECT_EQ(QApplication::activeWindow(), &host);
+    EXPECT_EQ(QApplication::focusWidget(), sheet);
+    EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
 TEST_F(OptionsTest, HeadersAreListedOnOneLine) {
     auto d = Open();
     EXPECT_EQ(d->sGrid_View->CellText(d->ViewRow(col::FailureMode), "Column"), "Failure Mode");

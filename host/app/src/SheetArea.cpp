@@ -72,6 +72,8 @@ SheetArea::SheetArea(qelxl::Application& app, Addin& addin, QWidget* parent)
     editor_->hide();
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textEdited, this, &SheetArea::EditTextChanged);
+    // The editor grows with its text, as far as the text reaches.
+    connect(editor_, &QLineEdit::textChanged, this, [this] { PlaceEditor(); });
     shapeEditor_ = new CellEditor(viewport());
     shapeEditor_->setObjectName("shapeTextEditor");
     shapeEditor_->setFrame(false); // the box's own outline frames it

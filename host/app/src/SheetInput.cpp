@@ -36,6 +36,8 @@ namespace {
 
 // How near a heading border the pointer must be to drag it, in pixels.
 constexpr int kBorderGrip = 3;
+// Room in the cell's editor beyond its text: the line edit's margins and the caret.
+constexpr int kEditorPadding = 12;
 
 qelxl::Area Span(long r1, long c1, long r2, long c2) {
     return {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
@@ -242,7 +244,10 @@ void SheetArea::PlaceEditor() {
     QRect cell = Layout().AreaRect(sheet_->Objects().Formats.MergeArea(row, col));
     // While its cell is scrolled away the edit goes on out of sight.
     if (cell.isEmpty()) cell = QRect(-10000, -10000, 80, 20);
-    editor_->setGeometry(cell.adjusted(1, 1, std::max(0, 120 - cell.width()), -1));
+    // As wide as its cell, wider only as far as its text reaches: the cells
+    // beside it stay in sight, also while an entry's message box is up.
+    const int text = editor_->fontMetrics().horizontalAdvance(editor_->text()) + kEditorPadding;
+    editor_->setGeometry(cell.adjusted(1, 1, std::max(0, text - cell.width()), -1));
 }
 
 void SheetArea::StartEdit(const QString& text, bool typed) {

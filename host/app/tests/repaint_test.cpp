@@ -5,8 +5,15 @@
 
 #include "qelWorkbench/app/SheetLayout.h"
 
+#include "qel/msgbox.h"
+
 #include <QCoreApplication>
+#include <QImage>
 #include <QPaintEvent>
+
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace windowtest {
 namespace {
@@ -84,6 +91,47 @@ TEST_F(Repainting, PaintingCalculatesNothingAndTheCommandsEndCalculated) {
     window->Sync(); // as every command ends
     EXPECT_EQ(book->Recalculations().passes, 1u);
     EXPECT_NE(Picture(), stale) << "the repaint after the step shows the new results";
+}
+
+// While an entry's message box is up (here a relationship the list refuses),
+// the cell being edited shows what was typed, and the computed cells beside
+// it stay painted: the editor covers no more than its text needs.
+TEST_F(Repainting, AnEntrysBoxLeavesTheComputedCellsBesideTheEditorPainted) {
+    Start();
+    Activate();
+    NewMethodSheet("QFD", "House", 2, 2);
+    TypeInto("J9", "H"); // What 1's completeness in L9: 9
+    window->Sync();
+    // L9 right of the list's drop-down button, which stands beside the cell edited.
+    const QRect completeness = CellRect("L9").adjusted(20, 0, 0, 0);
+    const QImage before = Picture().copy(completeness);
+
+    struct Peek : qel::msgbox::Presenter {
+        std::function<void()> during;
+        int ShowMessage(const qel::msgbox::Request&) override {
+            during();
+            return qel::vbCancel;
+        }
+        std::optional<std::string> ShowInput(const qel::msgbox::Request&) override { return std::nullopt; }
+    } peek;
+    QImage during;
+    bool shown = false;
+    QRect editor;
+    peek.during = [&] {
+        shown = true;
+        during = Picture().copy(completeness);
+        editor = Area().findChild<QWidget*>("cellEditor")->geometry();
+    };
+    boxes.reset();
+    qel::msgbox::Presenter* previous = qel::msgbox::SetPresenter(&peek);
+    TypeInto("K9", "X");
+    qel::msgbox::SetPresenter(previous);
+    boxes = std::make_unique<qel::msgbox::Script>();
+
+    ASSERT_TRUE(shown) << "the list refused the entry with a box";
+    EXPECT_FALSE(editor.intersects(CellRect("L9"))) << "the editor reached over L9";
+    EXPECT_EQ(during, before) << "L9 was covered while the box was up";
+    EXPECT_EQ(Active().Range("L9").Value(), qel::Variant(9.0));
 }
 
 } // namespace

@@ -57,6 +57,7 @@ public:
     void DeleteRow() override { Note("DeleteRow"); }
     void CheckSpelling() override { Note("CheckSpelling"); }
     void Calculate() override { Note("Calculate"); }
+    void Recalculate() override { Note("Recalculate"); }
     void Splash() override { Note("Splash"); }
     void Expand() override { Note("Expand"); }
     void AddGraphs() override { Note("AddGraphs"); }

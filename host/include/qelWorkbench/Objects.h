@@ -32,6 +32,7 @@ public:
     virtual void DeleteRow() = 0;
     virtual void CheckSpelling() = 0;
     virtual void Calculate() = 0;
+    virtual void Recalculate() = 0; // after an entry into a matrix
     virtual void Splash() = 0;
     virtual void Expand() = 0;
     virtual void AddGraphs() = 0;

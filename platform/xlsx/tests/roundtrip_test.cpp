@@ -396,6 +396,33 @@ TEST(RoundTrip, FormulasShowTheFilesValuesUntilTheWorkbookRecalculates) {
     EXPECT_EQ(ws.Range("B1").Value(), Variant(10.0));
 }
 
+// A formula whose result is the empty text is a text result in the file, and
+// reads back as the empty text, not as a blank (which ISBLANK and ISTEXT of
+// other programs and of ours would tell apart).
+TEST(RoundTrip, AFormulaShowingTheEmptyTextIsATextResult) {
+    std::string path = Saved("empty_text_result.xlsx");
+    {
+        Application app;
+        Workbook& book = app.Workbooks().Add();
+        Worksheet& ws = book.Worksheets().Item(1);
+        app.SetCalculation(xlCalculationManual); // the file's values stay what they read
+        ws.Range("A1").SetValue(1.0);
+        ws.Range("B1").SetFormula("=IF(A1>0,\"\",\"x\")");
+        app.Calculate();
+        ASSERT_EQ(ws.Range("B1").Value(), Variant(""));
+        saveWorkbook(book, path);
+    }
+    const std::string sheet = Part(path, "xl/worksheets/sheet1.xml");
+    const size_t at = sheet.find("<c r=\"B1\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string cell = sheet.substr(at, sheet.find("</c>", at) - at);
+    EXPECT_NE(cell.find("t=\"str\""), std::string::npos) << cell;
+    EXPECT_NE(cell.find("<v></v>"), std::string::npos) << cell;
+    Application app;
+    Workbook& book = openWorkbook(app, path);
+    EXPECT_EQ(book.Worksheets().Item(1).Range("B1").Value(), Variant(""));
+}
+
 // LibreOffice keeps no calculation mode in the files it saves (7.4 writes
 // <calcPr> without calcMode even for a document in manual calculation): they
 // open in automatic calculation, whatever the mode before.

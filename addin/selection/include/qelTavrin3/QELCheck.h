@@ -2,8 +2,10 @@
 // of every Criterion against its score method, then every Criterion x Option
 // value against its Criterion's method. Before checking, an unnamed Criterion
 // or Option is given a default name on the worksheet ("Criterion 3",
-// "Option 2"). The check dialog shows what they find; the calculation refuses
-// a matrix they fault.
+// "Option 2"). Names and values are read as the text they show, so that an
+// error value is a finding at its cell. The check dialog shows what they find;
+// the calculation refuses a matrix whose limits or values they fault (the
+// scores never read the names).
 #pragma once
 
 #include "qel/sheet/sheet.h"
@@ -33,13 +35,17 @@ struct QELCellCheck {
 struct QELCheckResult {
     std::vector<QELCriterionCheck> criteria; // Criterion 1 first
     std::vector<QELCellCheck> cells;         // Criterion by Criterion, Options left to right
+    // Names that hold error values, Criteria first: the name cell's address,
+    // what it shows as the Criterion's (or Option's) name, the problem.
+    std::vector<QELCellCheck> names;
     bool specificationFailed = false;        // some Criterion's limits are faulted
     bool dataFailed = false;                 // some value is faulted
 };
 
-// The default names, then both checks, on `ws`. Errors (a value with no text
-// form) leave in `result` what was found so far and go to the caller. The
-// spreadsheet is back to screen updating and automatic calculation afterwards.
+// The default names, then both checks, on `ws`. An error (a default name
+// that cannot be written) leaves in `result` what was found so far and goes
+// to the caller. The spreadsheet is back to screen updating and automatic
+// calculation afterwards.
 void RunQELCheck(qelxl::Worksheet& ws, QELCheckResult& result);
 
 // Puts `text` above the note of the cell at `address` (a note of its own when

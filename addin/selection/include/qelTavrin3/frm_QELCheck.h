@@ -51,6 +51,7 @@ private:
     void Build();
     void Load(bool run);
     void Mark(int row, bool problem);
+    void Marks(); // both summary rows from the findings
     void SelectOnSheet(const QString& address);
 
     qel::gui::qelFrameControl *qelFrame_Checks, *qelFrame_Details;

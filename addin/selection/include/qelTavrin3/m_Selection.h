@@ -54,7 +54,8 @@ void DeleteCriterion();
 void CalculateQELScores(qelxl::Worksheet& ws);
 void CalculateQELScores();
 // True when the matrix passes both checks; a failure is shown (the check
-// dialog) only when `autoCalculate` is false. A check that cannot run raises.
+// dialog) only when `autoCalculate` is false. A check that cannot finish is
+// reported once and judged by what it found (names never stop the scores).
 bool CheckQELMatrix(qelxl::Worksheet& ws, bool autoCalculate);
 bool CheckQELMatrix(bool& autoCalculate);
 // The Importance cells of a Pugh, TOPSIS or Qel matrix: mode 1 the format of
@@ -64,12 +65,16 @@ void SetSelectionImportanceNumberFormat(qelxl::Worksheet& ws, long mode, long de
 void SetSelectionImportanceNumberFormat(long& mode, long& decimals);
 
 // ---- TOPSIS matrix
-// The checks (quietly under automatic calculation), then the closeness of
-// every complete Option in the total row; incomplete Options get the empty
-// text. Nothing is written unless every closeness could be computed.
-void CalculateTOPSISScores(qelxl::Worksheet& ws);
+// The checks, then the closeness of every complete Option in the total row;
+// incomplete Options' totals are blank. Nothing is written unless every
+// closeness could be computed; a matrix the checks refuse is marked out of
+// date. The checks are quiet under automatic calculation unless the user
+// `asked` (Calculate, F9), who is told why the matrix cannot be calculated.
+void CalculateTOPSISScores(qelxl::Worksheet& ws, bool asked = false);
+// The user's Calculate on the current worksheet.
 void CalculateTOPSISScores();
-// At least two Options have a number in every Criterion.
+// At least two Options have a number in every Criterion; the refusal names
+// the cells without one.
 bool CheckTOPSIS1(qelxl::Worksheet& ws, bool quiet);
 // The worksheet's positive and negative ideals differ in some Criterion.
 bool CheckTOPSIS2(qelxl::Worksheet& ws, bool quiet);

@@ -78,11 +78,15 @@ private:
     void toggleSelectedCheck();
     // Resolves the source worksheet from the two lists; nullptr when none.
     qelxl::Worksheet* Source();
+    // False for a source whose counted blocks disagree with their counts: its
+    // list would leave items out. The user is told once per such source.
+    bool Listable(qelxl::Worksheet& source);
     void Fill(const std::vector<forms::ImportRow>& rows);
     void ShowByIcon(const char* column, std::initializer_list<int> icons, bool shown);
     qelcommon::cFormResizer Resizer;
     qelxl::Workbook* sourceBook_ = nullptr;
     qelxl::Worksheet* sourceSheet_ = nullptr;
+    const qelxl::Worksheet* told_ = nullptr;
 };
 
 } // namespace qelFMEA

@@ -1,0 +1,33 @@
+// The blocks of lines whose size a method worksheet keeps as a count in its
+// hidden names: the What rows, the How columns and the How-versus-How rows of
+// a house of quality; the Criteria and Options of the selection matrices,
+// with a Qel matrix's score details; the items of an importance worksheet, as
+// rows and as matrix columns; the rows of an FMEA; the records of a TRIZ
+// session. Every formula and every command reads such a block by its count,
+// so lines inserted or deleted inside it by another program would leave part
+// of it out of every sum, or have a new record written over an old one. Each
+// block is recognised by what stands with it on the sheet: the caption that
+// follows it, the merged heading that spans it, or what each of its lines
+// holds.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <string>
+
+namespace qelcommon {
+
+// The title of the box that tells it.
+inline constexpr const char* kBlockDisagreementTitle = "Tavrin Warning";
+
+// Empty when every counted block of `ws` holds as many lines as its count
+// says, and for sheets of other kinds or without their counts; else one
+// sentence that names the first block that disagrees, what it holds and what
+// to do about it.
+std::string BlockDisagreement(qelxl::Worksheet& ws);
+
+// Shows BlockDisagreement(ws) in a box when there is one; true when the
+// blocks agree.
+bool BlocksAgree(qelxl::Worksheet& ws);
+
+} // namespace qelcommon

@@ -1,0 +1,203 @@
+#include "common/MethodBlocks.h"
+
+#include "common/WorksheetSettings.h"
+
+#include "qel/msgbox.h"
+#include "qel/trail.h"
+#include "qel/variant.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace qelcommon {
+
+namespace {
+
+constexpr const char* kRows = "qelNumberofRows";
+constexpr const char* kColumns = "qelNumberofColumns";
+
+// How a block shows on the sheet. A sheet without the marker at all (made by
+// code for a test, or by a program that kept none of it) is not judged.
+enum class Marker {
+    CaptionAfter, // `caption` in the line right after the block
+    Heading,      // the merged heading `caption` spans exactly the block
+    Formulas,     // each line holds a formula in one of the cross places, the line after none
+    Values,       // the same with values
+    Occupied,     // the same with values or merged cells (a value merged down stands in the top cell)
+};
+
+struct Block {
+    long kind; // qelWorksheetType
+    const char* sheet;
+    bool rows; // a block of rows (else of columns)
+    const char* lines;
+    const char* items;
+    const char* item; // one of them
+    const char* count;
+    long first;      // the block's first line, plus
+    long perRow = 0; // this many times the row count (the blocks below others)
+    Marker marker = Marker::CaptionAfter;
+    // The columns (of a block of rows) or rows where the marker stands; 0 ends them.
+    std::array<long, 6> cross = {};
+    const char* caption = nullptr;
+};
+
+// The kinds' own layouts: house of quality 5, Pugh 1, TOPSIS 2, Qel 3,
+// importance 4, 6 and 11, TRIZ session 7, FMEA 20. Within a kind, a block below another is
+// checked after it.
+// clang-format off
+const Block kBlocks[] = {
+    {5, "QFD worksheet", true, "What rows", "Whats", "What", kRows, 9, 0, Marker::CaptionAfter, {4},
+     "Absolute Technical Weight"},
+    // The rating headings right of the Hows take the labels of a user's template.
+    {5, "QFD worksheet", false, "How columns", "Hows", "How", kColumns, 10, 0, Marker::Heading, {6}, "How"},
+    // Each row: the How's label and its symbol.
+    {5, "QFD worksheet", true, "How-versus-How rows", "Hows", "How", kColumns, 27, 1, Marker::Formulas, {4, 9}},
+    {1, "Pugh matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
+     "Sum of Better"},
+    {1, "Pugh matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::Heading, {6},
+     "Options"},
+    {2, "TOPSIS matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
+     "Score"},
+    {2, "TOPSIS matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::CaptionAfter, {8},
+     "Goal"},
+    {3, "Qel matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
+     "Total Score"},
+    {3, "Qel matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::CaptionAfter, {8},
+     "Score Method"},
+    {3, "Qel matrix", true, "score detail rows", "Criteria", "Criterion", kRows, 11, 1, Marker::Values, {9, 10}},
+    {4, "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
+    {4, "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
+     "Row Total"},
+    {6, "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
+    {6, "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
+     "Row Total"},
+    {11, "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
+    {11, "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
+     "Row Total"},
+    // The TRIZ window writes each record on the row after the ones it counts.
+    {7, "TRIZ session", true, "session rows", "records", "record", "qelTRIZCount", 12, 0, Marker::Occupied,
+     {4, 5, 6, 7, 8, 9}},
+    // The RPN and RRL formulas, before and after the actions (columns N, O, W, X).
+    {20, "FMEA worksheet", true, "FMEA rows", "FMEA rows", "FMEA row", kRows, 12, 0, Marker::Formulas,
+     {14, 15, 23, 24}},
+};
+// clang-format on
+
+// The cell at `line` of a block and `cross` across it.
+qelxl::Range At(qelxl::Worksheet& ws, const Block& b, long line, long cross) {
+    return b.rows ? ws.Cells(line, cross) : ws.Cells(cross, line);
+}
+
+std::string Text(const qel::Variant& v) {
+    return v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
+}
+
+// The last line the sheet uses along the block, where a search stops.
+long LastUsedLine(qelxl::Worksheet& ws, const Block& b) {
+    const qelxl::Range used = ws.UsedRange();
+    return b.rows ? used.Row() + used.RowsCount() - 1 : used.Column() + used.ColumnsCount() - 1;
+}
+
+// The first line from `from` on whose cross cell reads `caption`; 0 when none.
+long Find(qelxl::Worksheet& ws, const Block& b, long from, long cross) {
+    const long last = LastUsedLine(ws, b);
+    for (long line = from; line <= last; ++line)
+        if (Text(At(ws, b, line, cross).Value()) == b.caption) return line;
+    return 0;
+}
+
+// Whether one block, whose count is n and first line `first`, disagrees with
+// the sheet: nullopt when it agrees (or shows no marker), else the number of
+// lines it holds when the sheet tells (0 when it does not).
+std::optional<long> Disagreement(qelxl::Worksheet& ws, const Block& b, long first, long n) {
+    const long cross = b.cross[0];
+    switch (b.marker) {
+    case Marker::CaptionAfter: {
+        if (Text(At(ws, b, first + n, cross).Value()) == b.caption) return std::nullopt;
+        if (const long found = Find(ws, b, first, cross)) return found - first;
+        return std::nullopt;
+    }
+    case Marker::Heading: {
+        const qelxl::Range heading = At(ws, b, first, cross);
+        if (Text(heading.Value()) == b.caption) {
+            const qelxl::Range area = heading.MergeArea();
+            const long span = b.rows ? area.RowsCount() : area.ColumnsCount();
+            return span == n ? std::nullopt : std::optional(span);
+        }
+        if (Find(ws, b, first + 1, cross)) return 0; // the heading moved off the block's first line
+        return std::nullopt;
+    }
+    case Marker::Formulas:
+    case Marker::Values:
+    case Marker::Occupied: {
+        auto marked = [&](long line) {
+            for (long c : b.cross) {
+                if (c == 0) break;
+                const qelxl::Range cell = At(ws, b, line, c);
+                if (b.marker == Marker::Formulas) {
+                    const qel::Variant formula = cell.HasFormula();
+                    if (formula.IsBool() && formula.AsBool()) return true;
+                } else if (!Text(cell.Value()).empty() ||
+                           (b.marker == Marker::Occupied && cell.MergeCells().value_or(false))) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        bool any = false, all = true;
+        for (long line = first; line < first + n; ++line) {
+            const bool m = marked(line);
+            any = any || m;
+            all = all && m;
+        }
+        const bool beyond = marked(first + n);
+        if (!any && !beyond) return std::nullopt;
+        if (all && !beyond) return std::nullopt;
+        return 0;
+    }
+    }
+    return std::nullopt;
+}
+
+std::string Sentence(const Block& b, long n, long holds) {
+    const std::string lines = b.rows ? "rows" : "columns";
+    std::string text = "The " + std::string(b.lines) + " of this " + b.sheet;
+    const std::string count = "its count of " + std::string(b.items) + " (the hidden name " + b.count + ")";
+    if (holds > 0)
+        text += " hold " + std::to_string(holds) + " " + (holds == 1 ? b.item : b.items) + ", but " + count +
+                " is " + std::to_string(n);
+    else
+        text += " no longer agree with " + count + ", " + std::to_string(n);
+    return text + ": " + lines + " were inserted or deleted inside them outside Tavrin, so what reads " +
+           std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
+           " there would miss some or take others. Undo that change in the program that made it; until the " +
+           lines + " and the count agree, Tavrin leaves this worksheet as it is.";
+}
+
+} // namespace
+
+std::string BlockDisagreement(qelxl::Worksheet& ws) {
+    using m_Interface::ReadNumberSetting;
+    const long kind = ReadNumberSetting(ws, "qelWorksheetType").value_or(0);
+    const long rows = ReadNumberSetting(ws, kRows).value_or(0);
+    for (const Block& b : kBlocks) {
+        if (b.kind != kind) continue;
+        const long n = ReadNumberSetting(ws, b.count).value_or(0);
+        // Without its counts the sheet is refused by the commands themselves.
+        if (n < 1 || (b.perRow && rows < 1)) continue;
+        const long first = b.first + b.perRow * rows;
+        if (std::optional<long> holds = Disagreement(ws, b, first, n)) return Sentence(b, n, *holds);
+    }
+    return {};
+}
+
+bool BlocksAgree(qelxl::Worksheet& ws) {
+    const std::string problem = BlockDisagreement(ws);
+    if (problem.empty()) return true;
+    qel::MsgBox(problem, qel::vbOKOnly | qel::vbExclamation, kBlockDisagreementTitle);
+    return false;
+}
+
+} // namespace qelcommon

@@ -1,0 +1,125 @@
+// Method worksheets edited in another program: a row or a column inserted or
+// deleted inside a block whose size the sheet keeps as a count. Check says so,
+// and the commands that read the block by its count refuse with the same
+// words and change nothing, instead of summing part of it.
+#include "method_sheets.h"
+
+#include "common/MethodBlocks.h"
+#include "common/WorksheetSecurity.h"
+#include "common/WorksheetSettings.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace windowtest {
+namespace {
+
+struct BlockCase {
+    const char* name;
+    const char* kind;                               // a MethodKind (2 rows and 2 columns where counted)
+    std::function<void(qelxl::Worksheet&)> outside; // what the other program did
+    const char* said;                               // how the sentence starts
+    const char* selected;                           // where the person stands for the command
+    const char* command;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// As another program that knows the worksheet's password edits it.
+std::function<void(qelxl::Worksheet&)> Outside(std::function<void(qelxl::Worksheet&)> edit) {
+    return [edit = std::move(edit)](qelxl::Worksheet& ws) {
+        const std::string password = qelcommon::ReadWorksheetSecurity().WorksheetPassword;
+        ws.Unprotect(password);
+        edit(ws);
+        ws.Protect(password);
+    };
+}
+
+const BlockCase kBlockCases[] = {
+    {"QFDWhatRowInserted", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Rows(10).Insert(); }),
+     "The What rows of this QFD worksheet hold 3 Whats, but its count of Whats (the hidden name "
+     "qelNumberofRows) is 2: rows were inserted or deleted inside them",
+     "D10", "Tavrin.DeleteRow"},
+    {"QFDWhatRowDeleted", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Rows(10).Delete(); }),
+     "The What rows of this QFD worksheet hold 1 What, but its count of Whats (the hidden name "
+     "qelNumberofRows) is 2",
+     "D9", "Tavrin.InsertRow"},
+    {"QFDHowColumnInserted", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Columns(11).Insert(); }),
+     "The How columns of this QFD worksheet hold 3 Hows, but its count of Hows (the hidden name "
+     "qelNumberofColumns) is 2: columns were inserted or deleted inside them",
+     "K8", "Tavrin.InsertColumn"},
+    {"QFDHowVersusHowRowInserted", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Rows(30).Insert(); }),
+     "The How-versus-How rows of this QFD worksheet no longer agree with its count of Hows (the hidden name "
+     "qelNumberofColumns), 2",
+     "D9", "Tavrin.Sort"},
+    {"PughOptionColumnInsertedInFront", "Pugh",
+     Outside([](qelxl::Worksheet& ws) { ws.Columns(10).Insert(); }),
+     "The Option columns of this Pugh matrix no longer agree with its count of Options (the hidden name "
+     "qelNumberofColumns), 2",
+     "K8", "Tavrin.DeleteColumn"},
+    {"TOPSISCriterionRowDeleted", "TOPSIS", Outside([](qelxl::Worksheet& ws) { ws.Rows(9).Delete(); }),
+     "The Criterion rows of this TOPSIS matrix hold 1 Criterion, but its count of Criteria (the hidden name "
+     "qelNumberofRows) is 2",
+     "J9", "Tavrin.Calculate"},
+    {"QelOptionColumnInserted", "QelMatrix", Outside([](qelxl::Worksheet& ws) { ws.Columns(11).Insert(); }),
+     "The Option columns of this Qel matrix hold 3 Options, but its count of Options (the hidden name "
+     "qelNumberofColumns) is 2",
+     "J9", "Tavrin.Calculate"},
+    {"QelScoreDetailRowInserted", "QelMatrix", Outside([](qelxl::Worksheet& ws) { ws.Rows(14).Insert(); }),
+     "The score detail rows of this Qel matrix no longer agree with its count of Criteria (the hidden name "
+     "qelNumberofRows), 2",
+     "J9", "Tavrin.Calculate"},
+    {"ImportanceItemRowInserted", "Importance", Outside([](qelxl::Worksheet& ws) { ws.Rows(10).Insert(); }),
+     "The item rows of this importance worksheet hold 3 items, but its count of items (the hidden name "
+     "qelNumberofRows) is 2",
+     "D10", "Tavrin.InsertRow"},
+    {"ImportanceMatrixColumnDeleted", "Importance",
+     Outside([](qelxl::Worksheet& ws) { ws.Columns(11).Delete(); }),
+     "The matrix columns of this importance worksheet hold 1 item, but its count of items (the hidden name "
+     "qelNumberofRows) is 2",
+     "D9", "Tavrin.Check"},
+    {"FMEARowInsertedInFront", "FMEA", Outside([](qelxl::Worksheet& ws) { ws.Rows(12).Insert(); }),
+     "The FMEA rows of this FMEA worksheet no longer agree with its count of FMEA rows (the hidden name "
+     "qelNumberofRows), 1",
+     "C12", "FMEA.InsertRow"},
+};
+
+class BlocksEditedElsewhere : public MethodSheetTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(BlocksEditedElsewhere, CheckSaysSoAndTheCommandsRefuse) {
+    const BlockCase& c = GetParam();
+    Start();
+    qelxl::Worksheet& ws = Make(MethodKindNamed(c.kind));
+    ASSERT_EQ(qelcommon::BlockDisagreement(ws), "") << "a sheet as its commands leave it agrees";
+
+    c.outside(ws);
+    window->Sync();
+    const std::string said = qelcommon::BlockDisagreement(ws);
+    EXPECT_EQ(said.substr(0, std::string(c.said).size()), c.said) << said;
+    EXPECT_NE(said.find("Undo that change in the program that made it"), std::string::npos) << said;
+
+    using qelcommon::m_Interface::ReadNumberSetting;
+    const auto rows = ReadNumberSetting(ws, "qelNumberofRows");
+    const auto columns = ReadNumberSetting(ws, "qelNumberofColumns");
+    const std::string before = ws.UsedRange().Address();
+    Area().SelectAddress(c.selected);
+    boxes->Answer(qel::vbYes); // a delete's question, if it came to be asked
+    EXPECT_TRUE(window->RunCommand(c.command));
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{std::string(qelcommon::kBlockDisagreementTitle) + ": " + said});
+    EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofRows"), rows);
+    EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofColumns"), columns);
+    EXPECT_EQ(ws.UsedRange().Address(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BlocksEditedElsewhere, ::testing::ValuesIn(kBlockCases),
+                         [](const ::testing::TestParamInfo<BlockCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+} // namespace
+} // namespace windowtest
