@@ -566,6 +566,16 @@ Workbook& openWorkbook(Application& app, const std::string& path, OpenReport* re
     std::ostringstream s;
     s << in.rdbuf();
     std::string name = std::filesystem::path(target).filename().string();
+    // The same file under another name (a link to it, or a hard link) would
+    // make two workbooks that each count as the file, neither able to save.
+    Workbooks& books = app.Workbooks();
+    for (long i = 1; i <= books.Count(); ++i) {
+        Workbook& open = books.Item(i);
+        if (open.IsAddin() || open.Path().empty() || !SameFile(open.FullName(), target)) continue;
+        qel::Raise(qel::vb::FileAlreadyOpen, kErrorSource,
+                   "\"" + name + "\" is the file of the open workbook \"" + open.GetName() +
+                       "\"; switch to that workbook with the Window menu, or close it before opening the file again");
+    }
     return Open(app, std::move(s).str(), name, target, report, limits);
 }
 

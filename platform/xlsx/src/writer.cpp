@@ -13,8 +13,6 @@
 #include "qel/sheet/sheetobjects.h"
 #include "qel/xlsx/xlsx.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -305,15 +303,6 @@ std::string ProjectXml(WriteContext& ctx) {
     w.End();
     w.Flush();
     return sink.text;
-}
-
-// Whether two paths name one file: the same file on the disk, or, for a file
-// not made yet, the same path once links are followed.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
-    if (hasA || hasB) return hasA && hasB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return FollowLinks(a) == FollowLinks(b);
 }
 
 // Replacing the file of another open workbook would lose that workbook's

@@ -65,6 +65,10 @@ private:
 // is no link. Raises kCannotWrite on a loop of links.
 std::string FollowLinks(const std::string& path);
 
+// Whether two paths name one file: the same file on the disk, or, for a file
+// not made yet, the same path once links are followed.
+bool SameFile(const std::string& a, const std::string& b);
+
 class ZipReader {
 public:
     // Raises NotAPackage or TooLarge (entry count) when the bytes are no zip

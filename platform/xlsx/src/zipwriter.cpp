@@ -136,6 +136,13 @@ std::string FollowLinks(const std::string& path) {
     CannotWrite(path, ELOOP);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
+    if (hasA || hasB) return hasA && hasB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return FollowLinks(a) == FollowLinks(b);
+}
+
 // ---------------------------------------------------------------- writing
 
 ZipWriter::ZipWriter(std::string target) : target_(std::move(target)) {

@@ -295,4 +295,57 @@ TEST_F(SaveTarget, ACopyOverAnOpenWorkbooksFileIsRefused) {
     EXPECT_TRUE(xlsxtest::FileBytes(file.string()) == before) << "the file changed";
 }
 
+// Opening a file that is already open, by its own name, through a link or by
+// a hard link, is refused: two workbooks on one file could not both be saved.
+struct ReopenCase {
+    const char* name;
+    const char* opened;   // the path the open workbook was opened from
+    const char* reopened; // the path opened again
+};
+
+void PrintTo(const ReopenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OpenFileAgain : public SaveTarget, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(OpenFileAgain, IsRefusedNamingTheOpenWorkbook) {
+    Write(dir / "chain.xlsx", "on disk");
+    fs::create_symlink("chain.xlsx", dir / "link.xlsx");
+    fs::create_hard_link(dir / "chain.xlsx", dir / "hard.xlsx");
+    Workbook& open = xl::openWorkbook(app, (dir / GetParam().opened).string());
+    open.Worksheets().Item(1).Range("A1").SetValue("typed");
+    const long books = app.Workbooks().Count();
+    try {
+        xl::openWorkbook(app, (dir / GetParam().reopened).string());
+        FAIL() << "opened a second workbook on one file";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), qel::vb::FileAlreadyOpen) << e.Description();
+        EXPECT_EQ(e.Description(), std::string("\"") + GetParam().reopened + "\" is the file of the open workbook \"" +
+                                       GetParam().opened +
+                                       "\"; switch to that workbook with the Window menu, or close it before "
+                                       "opening the file again");
+    }
+    EXPECT_EQ(app.Workbooks().Count(), books);
+    EXPECT_EQ(qel::CStr(open.Worksheets().Item(1).Range("A1").Value()), "typed");
+    // Once it is closed the file opens by any of its names.
+    open.Close(false);
+    EXPECT_EQ(qel::CStr(xl::openWorkbook(app, (dir / GetParam().reopened).string())
+                            .Worksheets()
+                            .Item(1)
+                            .Range("A1")
+                            .Value()),
+              "on disk");
+}
+
+const ReopenCase kReopen[] = {
+    {"SamePath", "chain.xlsx", "chain.xlsx"},
+    {"ThroughALink", "chain.xlsx", "link.xlsx"},
+    {"TheLinkedFile", "link.xlsx", "chain.xlsx"},
+    {"ThroughAHardLink", "chain.xlsx", "hard.xlsx"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, OpenFileAgain, ::testing::ValuesIn(kReopen),
+                         [](const ::testing::TestParamInfo<ReopenCase>& i) { return std::string(i.param.name); });
+
 } // namespace
