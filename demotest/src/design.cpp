@@ -28,6 +28,9 @@ std::string Shown(double value, const PlannerForm& form) {
     if (value == 0 || pattern.empty()) return shown;
     char digits[32];
     std::snprintf(digits, sizeof digits, "%.14e", std::fabs(value));
+    // Beyond 15 integer digits the fixed form shows digits a double does not
+    // hold (and more than a box shows): scientific notation too.
+    if (std::strtod(digits, nullptr) >= 1e15) return qelcommon::FormatNumber(value, pattern + "E+00");
     if (std::strtod(digits, nullptr) >= 1.0) return shown;
     const std::size_t first = shown.find_first_of("123456789");
     if (first != std::string::npos && shown.size() - first >= 2) return shown;

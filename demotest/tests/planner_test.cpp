@@ -158,6 +158,12 @@ TEST(WeibullDesign, Results) {
          "3"},
         {Param("Weibull", Goal::Reliability, "90", "1000", "2", Find::TestTime, "38", "1", "", "90"), 4,
          "3080.7826", "992.3136"},
+        // A scale and a test time beyond 15 integer digits (mpmath: 7.34692532010773E+51 and
+        // 9.48178405875671E+69) show in scientific notation.
+        {Param("Weibull", Goal::Reliability, "90", "1000", "0.02", Find::TestUnits, "1e49", "0", "", "90"), 4,
+         "7.3469E+51", "3"},
+        {Param("Weibull", Goal::Reliability, "90", "1000", "0.02", Find::TestTime, "1", "0", "", "90"), 4,
+         "7.3469E+51", "9.4818E+69"},
     };
     for (const auto& c : cases) {
         PlannerForm f = c.form;
