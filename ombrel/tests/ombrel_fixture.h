@@ -1,12 +1,14 @@
 // The front end on the spreadsheet engine: a user's workbook, the add-in
 // workbook with the model template, a session without windows, and a model
-// sheet made by New Model Sheet, filled table by table as a user types.
+// sheet made by New Model Sheet, filled table by table as a user types; the
+// model and the helpers the test files share.
 #pragma once
 
 #include "ombrel/m_Ombrel.h"
 #include "test_util.h"
 
 #include "qel/addinbook.h"
+#include "qel/msgbox.h"
 #include "qel/sheet/sheet.h"
 
 #include <memory>
@@ -86,5 +88,49 @@ struct Front {
         return qel::CStr(ws.Range(address).Value());
     }
 };
+
+// y = (x - 7)^2 in W2, x an integer from 0 to 20 in W1 starting at 15, a
+// goal on its mean <= 0 at priority 1.
+inline void Parabola(Front& f, double hi = 20) {
+    f.model->Range("W1").SetValue(15.0);
+    f.model->Range("W2").SetFormula("=(W1-7)^2");
+    f.Put("Parameters", 1, "id", "x");
+    f.Put("Parameters", 1, "xType", "Integer");
+    f.Put("Parameters", 1, "mean", "W1");
+    f.Put("Parameters", 1, "stdev", 0.0);
+    f.Put("Parameters", 1, "SearchMin", 0.0);
+    f.Put("Parameters", 1, "SearchMax", hi);
+    f.Put("Responses", 1, "id", "y");
+    f.Put("Responses", 1, "Formula", "W2");
+    f.Put("Goals", 1, "id", "g");
+    f.Put("Goals", 1, "y", "W2");
+    f.Put("Goals", 1, "Aspect", "Mean");
+    f.Put("Goals", 1, "Oper", "<=");
+    f.Put("Goals", 1, "Target", 0.0);
+    f.Put("Goals", 1, "Priority", 1.0);
+    f.app.Calculate();
+}
+
+// Every prompt shown, for a failure's message.
+inline std::string Prompts(const qel::msgbox::Script& s) {
+    std::string all;
+    for (const auto& r : s.Shown())
+        all += "[" + r.request.prompt + "] ";
+    return all;
+}
+
+inline bool Shown(const qel::msgbox::Script& s, const std::string& prompt) {
+    for (const auto& r : s.Shown())
+        if (r.request.prompt == prompt) return true;
+    return false;
+}
+
+// "<table> row <row of item> (<id>): "
+inline std::string At(Front& f, const std::string& table, long item, const std::string& id) {
+    return table + " row " + std::to_string(f.ItemRow(table, item)) + " (" + id + "): ";
+}
+
+// A command of the session on a sheet.
+using Member = void (ombrel::Session::*)(qelxl::Worksheet&);
 
 } // namespace ombreltest
