@@ -84,8 +84,10 @@ qelxl::Worksheet& ResultSheet(qelxl::Workbook& book, const std::string& name) {
     return added;
 }
 
-void ClearSheet(qelxl::Worksheet& sheet) {
+qelxl::Worksheet& EmptyResultSheet(qelxl::Workbook& book, const std::string& name) {
+    qelxl::Worksheet& sheet = ResultSheet(book, name);
     sheet.Cells().ClearContents();
+    return sheet;
 }
 
 Report::Report(qelxl::Worksheet& model, std::shared_ptr<qelopt3::c_Formulation> formulation)

@@ -23,7 +23,8 @@ inline constexpr const char* kAllocationSheet = "Allocation Results";
 // The workbook's sheet of that name, added after its last sheet when
 // missing; the active sheet stays active.
 qelxl::Worksheet& ResultSheet(qelxl::Workbook& book, const std::string& name);
-void ClearSheet(qelxl::Worksheet& sheet);
+// The same, emptied for a run's results.
+qelxl::Worksheet& EmptyResultSheet(qelxl::Workbook& book, const std::string& name);
 
 // An optimisation's rows on "Ombrel Results": a caption and a header with the
 // first report (a run that ends before it writes nothing), one row per

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,6 +173,22 @@ std::optional<Model> ReadSound(qelxl::Worksheet& sheet, RunKind kind) {
         return std::nullopt;
     }
     return m;
+}
+
+// A command's work on the engine, after which every input cell is put back
+// as it was (also when the work throws) and the model recalculated when that
+// wrote; true when the work ended well, the engine showing no error form.
+bool InputsPutBack(qelxl::Application& app, const c_Formulation& f, const std::function<void()>& work) {
+    const long errors = qelopt3::Library().errorFormsShown;
+    const InputCells cells(f);
+    try {
+        work();
+    } catch (...) {
+        cells.PutBackAll();
+        throw;
+    }
+    if (cells.PutBackAll()) app.Calculate();
+    return qelopt3::Library().errorFormsShown == errors;
 }
 
 } // namespace
@@ -344,21 +361,17 @@ void Session::MonteCarlo(qelxl::Worksheet& sheet) {
     std::optional<Model> m = ReadSound(sheet, RunKind::MonteCarlo);
     if (!m) return;
     std::unique_ptr<qelopt3::c_MonteCarlo> mc = MakeMonteCarlo(app_, *m, m->numTrials);
-    const InputCells cells(*m->f);
     mcBook_ = &sheet.Parent();
     bool ok = false;
     try {
-        ok = mc->RunMC(false, false);
+        InputsPutBack(app_, *m->f, [&] { ok = mc->RunMC(false, false); });
     } catch (...) {
         mcBook_ = nullptr;
-        cells.PutBackAll();
         throw;
     }
     mcBook_ = nullptr;
-    if (cells.PutBackAll()) app_.Calculate();
     if (!ok) return;
-    qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kMcSheet);
-    ClearSheet(results);
+    qelxl::Worksheet& results = EmptyResultSheet(sheet.Parent(), kMcSheet);
     WriteMcHeader(results);
     WriteMcStatistics(results, *mc);
     WriteMcSensitivity(results, *mc);
@@ -402,9 +415,7 @@ void Session::SensitivityAnalysis(qelxl::Worksheet& sheet) {
         std::string note;
     };
     std::vector<Block> blocks;
-    const long errors = qelopt3::Library().errorFormsShown;
-    const InputCells cells(f);
-    try {
+    const bool ended = InputsPutBack(app_, f, [&] {
         const std::vector<double> sds = Spreads(f);
         for (long j = 1; j <= f.CountY(); ++j) {
             const qelopt3::c_Response& y = *f.Ys.Item(j);
@@ -428,15 +439,9 @@ void Session::SensitivityAnalysis(qelxl::Worksheet& sheet) {
             b.note = UncountedCorrelations(*m, b.lines);
             blocks.push_back(std::move(b));
         }
-    } catch (...) {
-        cells.PutBackAll();
-        throw;
-    }
-    if (cells.PutBackAll()) app_.Calculate();
-    // The error form has said why.
-    if (qelopt3::Library().errorFormsShown != errors) return;
-    qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kSaSheet);
-    ClearSheet(results);
+    });
+    if (!ended) return; // the error form has said why
+    qelxl::Worksheet& results = EmptyResultSheet(sheet.Parent(), kSaSheet);
     long row = 1;
     for (const Block& b : blocks)
         row = WriteSaBlock(results, row, *f.Ys.Item(b.j), b.out, b.lines, b.note);
@@ -465,11 +470,9 @@ void Session::ToleranceAllocation(qelxl::Worksheet& sheet) {
     };
     std::vector<Block> blocks;
     std::optional<std::string> refusal;
-    const long errors = qelopt3::Library().errorFormsShown;
-    const InputCells cells(f);
-    try {
+    const bool ended = InputsPutBack(app_, f, [&] {
         const std::vector<double> sds = Spreads(f);
-        for (long j = 1; j <= f.CountY() && !refusal; ++j) {
+        for (long j = 1; j <= f.CountY(); ++j) {
             const std::optional<double>& desired = m->desiredStDevs[static_cast<std::size_t>(j - 1)];
             if (!desired) continue;
             Block b{j, *desired, {}};
@@ -499,18 +502,13 @@ void Session::ToleranceAllocation(qelxl::Worksheet& sheet) {
                 b.lines[i].allocated = out.xStDevs(static_cast<long>(i) + 1);
             blocks.push_back(std::move(b));
         }
-    } catch (...) {
-        cells.PutBackAll();
-        throw;
-    }
-    if (cells.PutBackAll()) app_.Calculate();
+    });
     if (refusal) {
         Note(*refusal, qel::vbExclamation);
         return;
     }
-    if (qelopt3::Library().errorFormsShown != errors) return;
-    qelxl::Worksheet& results = ResultSheet(sheet.Parent(), kAllocationSheet);
-    ClearSheet(results);
+    if (!ended) return;
+    qelxl::Worksheet& results = EmptyResultSheet(sheet.Parent(), kAllocationSheet);
     long row = 1;
     for (const Block& b : blocks)
         row = WriteAllocationBlock(results, row, *f.Ys.Item(b.j), b.desired, b.lines);
