@@ -12,7 +12,6 @@
 
 #include "common/EntryTrap.h"
 
-#include "qel/msgbox.h"
 #include "qel/scope_exit.h"
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
@@ -32,6 +31,7 @@ using m_Selection::detail::App;
 using m_Selection::detail::Cells;
 using m_Selection::detail::OnCurrent;
 using m_Selection::detail::OnSheet;
+using m_Selection::detail::Tell;
 
 namespace {
 
@@ -235,8 +235,7 @@ bool DrawChart(qelxl::Worksheet& ws, WorksheetType kind, bool rowStands) {
         for (const qel::Variant& v : values.front())
             anything = anything || v != qel::Variant("");
         if (!anything) {
-            qel::MsgBox("Enter all the data for at least one Option in the TOPSIS matrix first.",
-                        qel::vbOKOnly | qel::vbInformation, "Tavrin Warning");
+            Tell("Enter all the data for at least one Option in the TOPSIS matrix first.");
             return false;
         }
         object = &SingleSeries(ws, g, source);

@@ -10,12 +10,14 @@
 #include "common/WorksheetSettings.h"
 
 #include "qel/error.h"
+#include "qel/msgbox.h"
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace qelTavrin3::m_Selection {
 
@@ -40,6 +42,10 @@ Matrix ReadMatrix(qelxl::Worksheet& ws) {
 }
 
 namespace detail {
+
+void Tell(const std::string& text) {
+    qel::MsgBox(text, qel::vbOKOnly | qel::vbInformation, "Tavrin Warning");
+}
 
 WorksheetType MatrixKind(qelxl::Worksheet& ws) {
     WorksheetType kind = m_Interface::GetWorksheetTypeWS(&ws);

@@ -94,10 +94,6 @@ void CloseCriteria(qelxl::Worksheet& ws, long n, long from) {
     RenumberCriteria(ws, n);
 }
 
-void Tell(const std::string& text) {
-    qel::MsgBox(text, qel::vbOKOnly | qel::vbInformation, "Tavrin Warning");
-}
-
 bool Confirm(const char* question) {
     return qel::MsgBox(std::string(question) + "\n\nThis command cannot be undone.",
                        qel::vbYesNo | qel::vbQuestion, "Tavrin Warning") == qel::vbYes;

@@ -13,10 +13,10 @@
 
 #include "qel/error.h"
 #include "qel/errorhandler.h"
-#include "qel/msgbox.h"
 #include "qel/sheet/annotations.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace qelTavrin3::m_Selection {
@@ -24,10 +24,6 @@ namespace qelTavrin3::m_Selection {
 using namespace detail;
 
 namespace {
-
-void Tell(const char* text) {
-    qel::MsgBox(text, qel::vbOKOnly | qel::vbInformation, "Tavrin Warning");
-}
 
 // Which Options hold a number in every Criterion, from the current
 // worksheet's counts (none when a count is missing).
@@ -157,18 +153,18 @@ std::vector<std::optional<double>> Closeness(qelxl::Worksheet& ws) {
 bool CheckTOPSIS1(qelxl::Worksheet& ws, bool quiet) {
     return qelcommon::Trapped(HandOver, "m_Selection.CheckTOPSIS1", true, [&] {
         OnSheet current(ws);
+        const long n = m_Interface::GetNumberofRows(), m = m_Interface::GetNumberofColumns();
         long complete = 0;
-        for (bool c : CompleteOptions(ws, m_Interface::GetNumberofRows(), m_Interface::GetNumberofColumns()))
+        for (bool c : CompleteOptions(ws, n, m))
             complete += c ? 1 : 0;
         if (complete >= 2) return true;
         if (quiet) return false;
-        const long n = m_Interface::GetNumberofRows(), m = m_Interface::GetNumberofColumns();
         std::string text = "Problem: At least two Options must have all the Criteria filled out before the TOPSIS "
                            "matrix can be analyzed.";
         if (n >= 1 && m >= 1)
             if (const std::string cells = CellsWithoutNumbers(ws, n, m); !cells.empty())
                 text += "\n\nCells without a number: " + cells + ".";
-        qel::MsgBox(text, qel::vbOKOnly | qel::vbInformation, "Tavrin Warning");
+        Tell(text);
         return false;
     });
 }

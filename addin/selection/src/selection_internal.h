@@ -42,6 +42,9 @@ inline constexpr long kWhiteFont = 16777215;
 using qelTavrin3::detail::OnCurrent;
 using qelTavrin3::detail::OnSheet;
 
+// `text` in the matrices' box of notes: OK, the information icon, "Tavrin Warning".
+void Tell(const std::string& text);
+
 // The kind of `ws` among the three matrices; raises 13 for any other kind.
 WorksheetType MatrixKind(qelxl::Worksheet& ws);
 
