@@ -20,14 +20,8 @@ TEST(Front, SensitivityAnalysisGivesTheExactMoments) {
     f.model->Range("W1").SetValue(2.0);
     f.model->Range("W2").SetValue(4.0);
     f.model->Range("W3").SetFormula("=3*W1-2*W2");
-    for (long i : {1L, 2L}) {
-        f.Put("Parameters", i, "id", i == 1 ? "a" : "b");
-        f.Put("Parameters", i, "xType", "Continuous");
-        f.Put("Parameters", i, "mean", i == 1 ? "W1" : "W2");
-        f.Put("Parameters", i, "stdev", i == 1 ? 0.5 : 1.0);
-        f.Put("Parameters", i, "SearchMin", 0.0);
-        f.Put("Parameters", i, "SearchMax", 10.0);
-    }
+    f.Continuous(1, "a", "W1", 0.5);
+    f.Continuous(2, "b", "W2", 1.0);
     f.Put("Responses", 1, "id", "y");
     f.Put("Responses", 1, "Formula", "W3");
     f.Put("Responses", 1, "usl", 0.0);
@@ -60,12 +54,7 @@ TEST(Front, ToleranceAllocationReproducesTheWorkedCase) {
     f.model->Range("W2").SetValue(1.0);
     f.model->Range("W3").SetFormula("=W1+2*W2");
     for (long i : {1L, 2L}) {
-        f.Put("Parameters", i, "id", i == 1 ? "a" : "b");
-        f.Put("Parameters", i, "xType", "Continuous");
-        f.Put("Parameters", i, "mean", i == 1 ? "W1" : "W2");
-        f.Put("Parameters", i, "stdev", 0.1);
-        f.Put("Parameters", i, "SearchMin", 0.0);
-        f.Put("Parameters", i, "SearchMax", 10.0);
+        f.Continuous(i, i == 1 ? "a" : "b", i == 1 ? "W1" : "W2", 0.1);
         f.Put("Parameters", i, "Drivers", static_cast<double>(i));
     }
     f.Put("Responses", 1, "id", "y");
@@ -91,15 +80,10 @@ void KeptAndFree(Front& f) {
     f.model->Range("W1").SetValue(1.0);
     f.model->Range("W2").SetValue(1.0);
     f.model->Range("W3").SetFormula("=W1+W2");
-    for (long i : {1L, 2L}) {
-        f.Put("Parameters", i, "id", i == 1 ? "a" : "b");
-        f.Put("Parameters", i, "xType", "Continuous");
-        f.Put("Parameters", i, "mean", i == 1 ? "W1" : "W2");
-        f.Put("Parameters", i, "stdev", i == 1 ? 0.05 : 0.1);
-        f.Put("Parameters", i, "SearchMin", 0.0);
-        f.Put("Parameters", i, "SearchMax", 10.0);
-        f.Put("Parameters", i, "xKeeps", i == 1 ? "Keep" : "Dont Keep");
-    }
+    f.Continuous(1, "a", "W1", 0.05);
+    f.Put("Parameters", 1, "xKeeps", "Keep");
+    f.Continuous(2, "b", "W2", 0.1);
+    f.Put("Parameters", 2, "xKeeps", "Dont Keep");
     f.Put("Responses", 1, "id", "y");
     f.Put("Responses", 1, "Formula", "W3");
     f.app.Calculate();

@@ -89,12 +89,7 @@ TEST_P(EndedByAnError, WritesNothing) {
     Front f;
     f.model->Range("W1").SetValue(1.0);
     f.model->Range("W2").SetFormula("=2*W1");
-    f.Put("Parameters", 1, "id", "x");
-    f.Put("Parameters", 1, "xType", "Continuous");
-    f.Put("Parameters", 1, "mean", "W1");
-    f.Put("Parameters", 1, "stdev", 0.01);
-    f.Put("Parameters", 1, "SearchMin", 0.0);
-    f.Put("Parameters", 1, "SearchMax", 2.0);
+    f.Continuous(1, "x", "W1", 0.01, 2);
     f.Put("Parameters", 1, "xKeeps", "Dont Keep");
     f.Put("Responses", 1, "id", "y");
     f.Put("Responses", 1, "Formula", "W2");

@@ -63,6 +63,16 @@ struct Front {
         Put("Parameters", item, "DistParam1", mean);
         Put("Parameters", item, "DistParam2", sd);
     }
+    // Parameter `item`: a continuous input `id` in `cell`, searched from 0 to
+    // `max`, its standard deviation `sd`.
+    void Continuous(long item, const std::string& id, const std::string& cell, double sd, double max = 10) {
+        Put("Parameters", item, "id", id);
+        Put("Parameters", item, "xType", "Continuous");
+        Put("Parameters", item, "mean", cell);
+        Put("Parameters", item, "stdev", sd);
+        Put("Parameters", item, "SearchMin", 0.0);
+        Put("Parameters", item, "SearchMax", max);
+    }
     long OptionRow(const std::string& name) {
         const long r = CaptionRow("Options");
         for (long k = r + 2; k < r + 40; ++k)
