@@ -18,7 +18,8 @@ set(QEL_PCH_QTWIDGETS
 # A precompiled header costs about one parse of itself; below this many sources it does not pay.
 set(QEL_PCH_MIN_SOURCES 3)
 
-# Everything <target> links, following the link interfaces of the targets it links.
+# What <target> compiles against: what it links, following the link interfaces of the
+# targets it links.
 function(_qel_links_of target out)
   set(seen "")
   set(todo ${target})
@@ -32,9 +33,9 @@ function(_qel_links_of target out)
     if(NOT TARGET ${t})
       continue()
     endif()
-    get_target_property(type ${t} TYPE)
     set(deps "")
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    # A library's own links are private to it, except as its link interface passes them on.
+    if(t STREQUAL target)
       get_target_property(direct ${t} LINK_LIBRARIES)
       if(direct)
         list(APPEND deps ${direct})
@@ -45,9 +46,12 @@ function(_qel_links_of target out)
       list(APPEND deps ${iface})
     endif()
     foreach(d IN LISTS deps)
-      # $<LINK_ONLY:x> and similar wrappers: keep the target name.
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" d "${d}")
-      if(NOT d MATCHES "^\\$<" AND NOT d IN_LIST seen)
+      # $<LINK_ONLY:x>, a static library's private link, gives the target no definitions or
+      # include folders, so it chooses no header: one made for them would not match the unit.
+      if(d MATCHES "^\\$<")
+        continue()
+      endif()
+      if(NOT d IN_LIST seen)
         list(APPEND todo ${d})
       endif()
     endforeach()
