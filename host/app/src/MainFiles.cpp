@@ -3,6 +3,7 @@
 
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "common/TemplateCopy.h"
 #include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/error.h"
@@ -250,15 +251,8 @@ bool MainWindow::DeleteSheet() {
             if (qel::MsgBox(question, qel::vbOKCancel | qel::vbExclamation | qel::vbDefaultButton1, app_->Name()) !=
                 qel::vbOK)
                 return false;
-            const bool alerts = app_->DisplayAlerts();
-            app_->SetDisplayAlerts(false);
-            try {
-                ws.Delete();
-            } catch (...) {
-                app_->SetDisplayAlerts(alerts);
-                throw;
-            }
-            app_->SetDisplayAlerts(alerts);
+            qelcommon::m_Interface::QuietAlerts quiet(*app_);
+            ws.Delete();
             return true;
         });
     } catch (const qel::Error& error) {
