@@ -40,15 +40,6 @@ void Tell(const qel::Error& error) {
     qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbCritical, "Qel Workbench");
 }
 
-bool OtherVisibleSheet(const qelxl::Worksheet& ws) {
-    qelxl::Workbook& book = ws.Parent();
-    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
-        const qelxl::Worksheet& other = book.Worksheets().Item(i);
-        if (&other != &ws && other.Visible() == qelxl::xlSheetVisible) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- files
@@ -230,46 +221,6 @@ bool MainWindow::RenameSheet() {
     shownBook_->MarkChanged();
     Sync();
     return true;
-}
-
-bool MainWindow::DeleteSheet() {
-    if (addin_->Busy() || !shownBook_) return false;
-    area_->CancelEdit();
-    qelxl::Worksheet& ws = shownBook_->ActiveSheet();
-    bool deleted = false;
-    try {
-        deleted = UserEdit({EditScope::Kind::Sheets, ws.Cells(1, 1), "Delete Sheet"}, [&] {
-            // The last visible sheet is refused before anything is asked.
-            if (!OtherVisibleSheet(ws)) return ws.Delete();
-            // The engine's own question calls every delete permanent; this one
-            // says whether Undo can bring the sheet back.
-            const std::string question =
-                "Delete the sheet \"" + ws.GetName() + "\"?\n\n" +
-                (EditCanBeUndone() ? "Edit > Undo can bring it back."
-                                   : "It holds more than Undo can keep: the deletion cannot be undone.");
-            if (qel::MsgBox(question, qel::vbOKCancel | qel::vbExclamation | qel::vbDefaultButton1, app_->Name()) !=
-                qel::vbOK)
-                return false;
-            const bool alerts = app_->DisplayAlerts();
-            app_->SetDisplayAlerts(false);
-            try {
-                ws.Delete();
-            } catch (...) {
-                app_->SetDisplayAlerts(alerts);
-                throw;
-            }
-            app_->SetDisplayAlerts(alerts);
-            return true;
-        });
-    } catch (const qel::Error& error) {
-        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
-    }
-    if (deleted) {
-        if (!copied_.IsNothing() && &copied_.Parent() == &ws) copied_ = qelxl::Range();
-        addin_->SheetShown();
-    }
-    Sync();
-    return deleted;
 }
 
 bool MainWindow::ActivateWorkbook(const std::string& name) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace qelWorkbench::app::recovery {
 
@@ -149,8 +151,10 @@ Interval ReadInterval() {
         const size_t last = v->data.find_last_not_of(' ');
         const std::string digits = first == std::string::npos ? std::string() : v->data.substr(first, last - first + 1);
         if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) {
-            // More digits than a day needs are a day.
-            out.minutes = digits.size() > 5 ? kDay : std::min(std::stol(digits), kDay);
+            long minutes = 0;
+            // A number beyond what a long holds is beyond a day too.
+            const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), minutes);
+            out.minutes = read.ec == std::errc::result_out_of_range ? kDay : std::min(minutes, kDay);
             return out;
         }
     }

@@ -1,13 +1,17 @@
-// Hiding and showing whole sheets: Format > Sheet > Hide and Unhide…. A sheet
-// of another program's workbook may come hidden; these reach it. A method
-// worksheet stays shown: its own commands work on the sheet in view. Both are
-// edits Undo takes back.
+// Deleting, hiding and showing whole sheets: Edit > Delete Sheet, Format >
+// Sheet > Hide and Unhide…. A workbook keeps a sheet shown. A sheet of another
+// program's workbook may come hidden; Unhide reaches it. A method worksheet
+// stays shown: its own commands work on the sheet in view. Each is an edit
+// Undo takes back.
 #include "qelWorkbench/app/MainWindow.h"
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "MethodLines.h"
 #include "UnhideDialog.h"
 
+#include "common/TemplateCopy.h"
+
+#include "qel/error.h"
 #include "qel/msgbox.h"
 
 #include <string>
@@ -53,6 +57,39 @@ void MainWindow::AddSheetCommands(std::vector<WindowCommand>& list) {
                     .run = [this] { UnhideSheet(); },
                     .needsWorkbook = true,
                     .enabled = [this] { return shownBook_ && !HiddenSheets(*shownBook_).empty(); }});
+}
+
+bool MainWindow::DeleteSheet() {
+    if (addin_->Busy() || !shownBook_) return false;
+    area_->CancelEdit();
+    qelxl::Worksheet& ws = shownBook_->ActiveSheet();
+    bool deleted = false;
+    try {
+        deleted = UserEdit({EditScope::Kind::Sheets, ws.Cells(1, 1), "Delete Sheet"}, [&] {
+            // The last visible sheet is refused before anything is asked.
+            if (!Neighbour(ws)) return ws.Delete();
+            // The engine's own question calls every delete permanent; this one
+            // says whether Undo can bring the sheet back.
+            const std::string question =
+                "Delete the sheet \"" + ws.GetName() + "\"?\n\n" +
+                (EditCanBeUndone() ? "Edit > Undo can bring it back."
+                                   : "It holds more than Undo can keep: the deletion cannot be undone.");
+            if (qel::MsgBox(question, qel::vbOKCancel | qel::vbExclamation | qel::vbDefaultButton1, app_->Name()) !=
+                qel::vbOK)
+                return false;
+            qelcommon::m_Interface::QuietAlerts quiet(*app_);
+            ws.Delete();
+            return true;
+        });
+    } catch (const qel::Error& error) {
+        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    }
+    if (deleted) {
+        if (!copied_.IsNothing() && &copied_.Parent() == &ws) copied_ = qelxl::Range();
+        addin_->SheetShown();
+    }
+    Sync();
+    return deleted;
 }
 
 bool MainWindow::HideSheet() {

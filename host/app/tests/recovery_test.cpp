@@ -686,6 +686,8 @@ const Interval kIntervals[] = {
     {"OneMinuteWrittenAsText", qel::settings::Value::Text("1"), 60 * 1000},
     {"TenMinutesAsTextWithBlanks", qel::settings::Value::Text(" 10 "), 10 * 60 * 1000},
     {"ZeroAsTextTurnsItOff", qel::settings::Value::Text("0"), 0},
+    {"TenMinutesAsTextWithLeadingZeros", qel::settings::Value::Text("0000010"), 10 * 60 * 1000},
+    {"ATextBeyondAnyNumberIsADay", qel::settings::Value::Text("99999999999999999999999"), 24 * 60 * 60 * 1000},
     {"ATextThatIsNoNumberIsTold", qel::settings::Value::Text("five"), 5 * 60 * 1000,
      "The setting RecoveryMinutes holds \"five\", which is no whole number of minutes: recovery copies are "
      "written every 5 minutes."},

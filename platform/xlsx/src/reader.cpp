@@ -560,12 +560,7 @@ Workbook& openWorkbook(Application& app, const std::string& path, OpenReport* re
     std::ifstream in(target, std::ios::binary);
     if (!in || std::filesystem::is_directory(target, ec))
         qel::Raise(kFileNotFound, kErrorSource, "The file \"" + target + "\" cannot be found or read");
-    auto size = std::filesystem::file_size(target, ec);
-    if (!ec && size > limits.maxTotalBytes)
-        qel::Raise(kTooLarge, kErrorSource, "The file \"" + target + "\" is larger than the reader allows");
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string name = std::filesystem::path(target).filename().string();
+    const std::string name = std::filesystem::path(target).filename().string();
     // The same file under another name (a link to it, or a hard link) would
     // make two workbooks that each count as the file, neither able to save.
     Workbooks& books = app.Workbooks();
@@ -576,6 +571,11 @@ Workbook& openWorkbook(Application& app, const std::string& path, OpenReport* re
                    "\"" + name + "\" is the file of the open workbook \"" + open.GetName() +
                        "\"; switch to that workbook with the Window menu, or close it before opening the file again");
     }
+    auto size = std::filesystem::file_size(target, ec);
+    if (!ec && size > limits.maxTotalBytes)
+        qel::Raise(kTooLarge, kErrorSource, "The file \"" + target + "\" is larger than the reader allows");
+    std::ostringstream s;
+    s << in.rdbuf();
     return Open(app, std::move(s).str(), name, target, report, limits);
 }
 

@@ -116,34 +116,6 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A sheet's name as formulas write it: bare when it is a plain name (a
-// letter or "_", then letters, digits, "_" and "."), which does not read as a
-// cell (A1, R1C1); in quotes otherwise.
-std::string InFormula(std::string_view name) {
-    auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-    auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    bool plain = !name.empty() && (alpha(name[0]) || name[0] == '_');
-    for (char c : name)
-        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.');
-    if (plain) {
-        size_t letters = 0;
-        while (letters < name.size() && alpha(name[letters]))
-            ++letters;
-        const bool cell = letters < name.size() && std::all_of(name.begin() + static_cast<long>(letters), name.end(), digit);
-        const bool rowColumn = std::all_of(name.begin(), name.end(), [&](char c) {
-            return digit(c) || c == 'R' || c == 'r' || c == 'C' || c == 'c';
-        });
-        plain = !cell && !rowColumn;
-    }
-    if (plain) return std::string(name);
-    std::string out = "'";
-    for (char c : name) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
-}
-
 // "From" or the range of sheets "From:Other" with the renamed sheets' new
 // names, quoted, with its "!"; nothing when no sheet of it was renamed.
 std::optional<std::string> Renamed(std::string_view sheets, const std::vector<SheetRename>& renames) {
@@ -163,7 +135,7 @@ std::optional<std::string> Renamed(std::string_view sheets, const std::vector<Sh
         start = colon + 1;
     }
     if (!changed) return std::nullopt;
-    return InFormula(out) + "!";
+    return qelxl::QuotedSheetName(out) + "!";
 }
 
 } // namespace

@@ -44,10 +44,6 @@ public:
     // Closes the package, puts it on the disk and renames it onto the file.
     void Commit();
 
-    // Where the system failed a write: the temporary file's functions record
-    // the first error number here.
-    int& SystemError() { return errno_; }
-
 private:
     // Raises kCannotWrite with the system's reason.
     [[noreturn]] void Fail();
@@ -57,7 +53,7 @@ private:
     std::string temp_;
     void* zip_ = nullptr;
     bool inPart_ = false;
-    int errno_ = 0;
+    int errno_ = 0; // the first error number of a failed write, flush or close
 };
 
 // The file `path` names with the symbolic links of its last component

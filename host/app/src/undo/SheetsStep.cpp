@@ -8,6 +8,8 @@
 #include "UndoImages.h"
 #include "UndoList.h"
 
+#include "common/TemplateCopy.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -52,15 +54,8 @@ void PutNamesAndVisibility(const SheetOrder& order, UndoList& list) {
 // Deleting a sheet as a step does: without the question, which was asked
 // when the user deleted it.
 void DropSheetQuietly(qelxl::Application& app, Worksheet& ws) {
-    const bool alerts = app.DisplayAlerts();
-    app.SetDisplayAlerts(false);
-    try {
-        ws.Delete();
-    } catch (...) {
-        app.SetDisplayAlerts(alerts);
-        throw;
-    }
-    app.SetDisplayAlerts(alerts);
+    qelcommon::m_Interface::QuietAlerts quiet(app);
+    ws.Delete();
 }
 
 // A new sheet at position `index` (1-based) of `book`.
