@@ -9,11 +9,13 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <vector>
@@ -174,6 +176,12 @@ void DialogKeys(QWidget& dialog) {
         text->setTabChangesFocus(true);
     for (QPlainTextEdit* text : dialog.findChildren<QPlainTextEdit*>())
         text->setTabChangesFocus(true);
+    // Where Enter has a default button, a button with the focus takes Enter
+    // itself, as Space: Enter on Close closes rather than pressing OK.
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    if (std::any_of(buttons.begin(), buttons.end(), [](const QPushButton* b) { return b->isDefault(); }))
+        for (QPushButton* b : buttons)
+            if (!b->isDefault()) b->setAutoDefault(true);
     if (!dialog.findChild<QObject*>(CaptionKeys::kName, Qt::FindDirectChildrenOnly)) new CaptionKeys(dialog);
     if (dialog.isVisible()) GiveCaptionsKeys(dialog);
 }

@@ -17,7 +17,8 @@ void MenuKeys(QMainWindow& window, QAction& exit);
 // caption label that stands before a control of its own gets an access key
 // not used elsewhere in the dialog, Alt with which moves the focus to that
 // control. Captions set afterwards keep their control but lose the key.
-// Running it again gives keys to labels that have none.
+// Running it again gives keys to labels that have none. Where the dialog has
+// a default button, Enter on another button presses that button.
 void DialogKeys(QWidget& dialog);
 
 } // namespace qel::gui
