@@ -138,8 +138,8 @@ template <class Window> struct WithDefault {
     }
 };
 
-// Enter presses the default button from a box; on another button, it presses
-// that button.
+// Enter presses the default button from a box, in a dialog and in a window
+// that is no dialog alike; on another button, it presses that button.
 template <class Window> void EnterPressesTheRightButton() {
     WithDefault<Window> w;
     EXPECT_EQ(w.Enter(w.box), "OK");
@@ -153,6 +153,10 @@ template <class Window> void EnterPressesTheRightButton() {
 
 TEST(DialogKeys, EnterPressesTheDefaultOrTheFocusedButtonInADialog) {
     EnterPressesTheRightButton<QDialog>();
+}
+
+TEST(DialogKeys, EnterPressesTheDefaultOrTheFocusedButtonInAToolWindow) {
+    EnterPressesTheRightButton<QWidget>();
 }
 
 // Without a default button Enter presses nothing from a box, and the buttons
