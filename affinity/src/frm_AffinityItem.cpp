@@ -15,6 +15,7 @@
 #include "qel/error.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_list.h"
+#include "qel/gui/keyboard.h"
 #include "qel/gui/toolbar.h"
 #include "qel/sheet/shapes.h"
 #include "qel/trail.h"
@@ -574,15 +575,10 @@ bool frm_AffinityItem::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tb_Text && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
+            if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
                 tb_Text->textCursor().insertText("\n");
-            } else {
-                for (QPushButton* b : findChildren<QPushButton*>())
-                    if (b->isDefault() && b->isVisible() && b->isEnabled()) {
-                        b->click();
-                        break;
-                    }
-            }
+            else
+                qel::gui::PressDefaultButton(*this);
             return true;
         }
     }

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -307,6 +308,30 @@ TEST_F(AffinityFlowTest, EnterExports) {
     qelTavrin3::ShowModal(d);
     ASSERT_TRUE(Closed(d));
     EXPECT_EQ(book->Worksheets().Item("QFD").Cells(9, 4).Text(), "Slow replies");
+}
+
+// Enter on Close, reached with Tab, closes: it is Close the user chose, not
+// the default Export.
+TEST_F(AffinityFlowTest, EnterOnCloseClosesWithoutExporting) {
+    Diagram();
+    const long sheets = book->Worksheets().Count();
+    frm_AffinityFlowDown d;
+    Tick(d, {"G_2#1"});
+    Choose(d, "dd_NewWorksheetType", "QFD");
+    Choose(d, "dd_AddAs", "Whats");
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        QApplication::setActiveWindow(&d);
+        auto& close = Find<QPushButton>(d, "but_Close");
+        close.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&close, Qt::Key_Return);
+        closed = !d.isVisible();
+        if (d.isVisible()) d.done(-1); // Enter did nothing: the test fails and goes on
+    });
+    qelTavrin3::ShowModal(d);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Closed(d)) << "exported";
+    EXPECT_EQ(book->Worksheets().Count(), sheets);
 }
 
 INSTANTIATE_TEST_SUITE_P(

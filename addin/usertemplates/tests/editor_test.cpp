@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,23 @@ TEST_F(EditorTest, OpenedAndSavedUntouchedKeepsItsBytes) {
     EXPECT_TRUE(Closed(e));
     EXPECT_EQ(Bytes(path), before);
     ASSERT_EQ(ReadCatalogue().size(), 1u);
+}
+
+// The editor is a window, not a dialog: Enter in a box still presses Save,
+// its default button.
+TEST_F(EditorTest, EnterInABoxSaves) {
+    auto t = Sample();
+    const std::string path = WriteTemplate(*t, "bracket.xml");
+    WriteCatalogue({Entry("bracket.xml", "Bracket loads", true)});
+    Open(path);
+    QPointer<frm_QFDTemplate> e = qelTavrin3::ShowTemplateEditor(true, path);
+    QApplication::setActiveWindow(e);
+    Type(*e, "tb_Description", "For the bracket, by the keyboard");
+    QTest::keyClick(Find<QLineEdit>(*e, "tb_Description"), Qt::Key_Return);
+
+    EXPECT_TRUE(Closed(e));
+    ASSERT_EQ(ReadCatalogue().size(), 1u);
+    EXPECT_NE(Bytes(path).find("For the bracket, by the keyboard"), std::string::npos);
 }
 
 TEST_F(EditorTest, FillingShowsTheColumnAndWritesNothing) {

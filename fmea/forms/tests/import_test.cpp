@@ -591,8 +591,10 @@ TEST_F(ImportTest, TheItemListWorksFromTheKeyboardAlone) {
         EXPECT_EQ(checks(), (std::vector<int>{ic::Ticked, ic::Ticked, ic::Unticked}));
         QTest::keyClick(d->sGrid1, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), d->but_All) << "one Tab leaves the list";
-        QTest::keyClick(d->but_All, Qt::Key_Return); // Import, the default
-        if (d->isVisible()) d->reject();             // not imported: the test fails, and goes on
+        QTest::keyClick(d->but_All, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), d->sGrid1) << "one Shift+Tab goes back";
+        QTest::keyClick(d->sGrid1, Qt::Key_Return); // Import, the default
+        if (d->isVisible()) d->reject();            // not imported: the test fails, and goes on
     });
     EXPECT_EQ(qelFMEA::ShowModal(*d), QDialog::Accepted);
     EXPECT_EQ(Column(ws, 13, 14, col::Item), (std::vector<std::string>{"Cost", "Speed"}));

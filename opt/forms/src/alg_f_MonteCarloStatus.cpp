@@ -6,7 +6,6 @@
 #include "qel/gui/ole_color.h"
 #include "qel/gui/picture_box.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -57,16 +56,7 @@ void alg_f_MonteCarloStatus::Initialize() {
     statusLabel_->clear();
     ClearBar();
     sincePaint_.invalidate();
-    keyboardBefore_ = TakeKeyboard(*this, *CancelButton, keyboardBefore_);
-}
-
-void alg_f_MonteCarloStatus::keyPressEvent(QKeyEvent* event) {
-    if (!CancelOnEscape(*event, *CancelButton)) QWidget::keyPressEvent(event);
-}
-
-void alg_f_MonteCarloStatus::hideEvent(QHideEvent* event) {
-    GiveKeyboardBack(*this, keyboardBefore_);
-    QWidget::hideEvent(event);
+    TakeKeyboard(*this, *CancelButton);
 }
 
 void alg_f_MonteCarloStatus::UpdateMe(const std::string& text, long position, long total) {

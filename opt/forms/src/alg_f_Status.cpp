@@ -6,7 +6,6 @@
 
 #include "qel/trail.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -190,16 +189,7 @@ void alg_f_Status::Initialize() {
         lblCurrVals[i]->clear();
     }
     StatusChart_->update();
-    keyboardBefore_ = TakeKeyboard(*this, *CancelButton, keyboardBefore_);
-}
-
-void alg_f_Status::keyPressEvent(QKeyEvent* event) {
-    if (!CancelOnEscape(*event, *CancelButton)) QWidget::keyPressEvent(event);
-}
-
-void alg_f_Status::hideEvent(QHideEvent* event) {
-    GiveKeyboardBack(*this, keyboardBefore_);
-    QWidget::hideEvent(event);
+    TakeKeyboard(*this, *CancelButton);
 }
 
 std::string alg_f_Status::statusLabel() const {

@@ -3,17 +3,21 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDialog>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <vector>
@@ -148,24 +152,42 @@ void GiveCaptionsKeys(QWidget& dialog) {
 }
 
 // Gives the captions their keys each time the dialog shows, when its layout
-// has placed them.
-class CaptionKeys : public QObject {
+// has placed them, and gives Enter to the default button of a window that is
+// no dialog (a dialog does that itself).
+class WindowKeys : public QObject {
 public:
-    static constexpr const char* kName = "qelCaptionKeys";
-    explicit CaptionKeys(QWidget& dialog) : QObject(&dialog) {
+    static constexpr const char* kName = "qelWindowKeys";
+    explicit WindowKeys(QWidget& dialog) : QObject(&dialog) {
         setObjectName(kName);
         dialog.installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched == parent())
-            GiveCaptionsKeys(*static_cast<QWidget*>(watched));
+        if (watched != parent()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) GiveCaptionsKeys(*window);
+        if (event->type() == QEvent::KeyPress && !qobject_cast<QDialog*>(window)) {
+            // Here after the control with the focus left Enter alone, as a dialog takes it.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            const auto others = key->modifiers() & ~Qt::KeypadModifier;
+            if (enter && others == Qt::NoModifier) return PressDefaultButton(*window);
+        }
         return false;
     }
 };
 
 } // namespace
+
+bool PressDefaultButton(QWidget& window) {
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->isDefault() && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    return false;
+}
 
 void DialogKeys(QWidget& dialog) {
     for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
@@ -174,7 +196,13 @@ void DialogKeys(QWidget& dialog) {
         text->setTabChangesFocus(true);
     for (QPlainTextEdit* text : dialog.findChildren<QPlainTextEdit*>())
         text->setTabChangesFocus(true);
-    if (!dialog.findChild<QObject*>(CaptionKeys::kName, Qt::FindDirectChildrenOnly)) new CaptionKeys(dialog);
+    // Where Enter has a default button, a button with the focus takes Enter
+    // itself, as Space: Enter on Close closes rather than pressing OK.
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    if (std::any_of(buttons.begin(), buttons.end(), [](const QPushButton* b) { return b->isDefault(); }))
+        for (QPushButton* b : buttons)
+            if (!b->isDefault()) b->setAutoDefault(true);
+    if (!dialog.findChild<QObject*>(WindowKeys::kName, Qt::FindDirectChildrenOnly)) new WindowKeys(dialog);
     if (dialog.isVisible()) GiveCaptionsKeys(dialog);
 }
 

@@ -1,5 +1,6 @@
 // The keys every window and dialog answers alike: caption access keys, Tab out
-// of lists and text boxes, F10 and Ctrl+Q on a program's menus.
+// of lists and text boxes, Enter on the default button, F10 and Ctrl+Q on a
+// program's menus.
 #include "qel/gui/grid.h"
 #include "qel/gui/keyboard.h"
 
@@ -8,16 +9,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
-#include <QKeySequence>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace qel::gui;
 
@@ -105,6 +109,72 @@ TEST(DialogKeys, TabLeavesTextBoxesAndGrids) {
     EXPECT_EQ(QApplication::focusWidget(), grid);
     QTest::keyClick(grid, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), after) << "one Tab leaves the grid, whatever its cells";
+}
+
+// OK the default, Close beside it; both keep Enter to themselves until the
+// dialog is shown, as the method dialogs build them.
+template <class Window> struct WithDefault {
+    Window window;
+    QLineEdit* box = At(new QLineEdit(&window), 10, 10, 100, 20);
+    QPushButton* ok = At(new QPushButton("OK", &window), 10, 40, 80, 24);
+    QPushButton* close = At(new QPushButton("Close", &window), 100, 40, 80, 24);
+    QStringList pressed;
+    WithDefault() {
+        ok->setDefault(true);
+        for (QPushButton* b : {ok, close}) {
+            b->setAutoDefault(false);
+            QObject::connect(b, &QPushButton::clicked, [this, b] { pressed << b->text(); });
+        }
+        DialogKeys(window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    // The buttons the key pressed, by caption.
+    std::string Enter(QWidget* at, Qt::Key key = Qt::Key_Return) {
+        pressed.clear();
+        at->setFocus();
+        QTest::keyClick(at, key);
+        return pressed.join(' ').toStdString();
+    }
+};
+
+// Enter presses the default button from a box, in a dialog and in a window
+// that is no dialog alike; on another button, it presses that button.
+template <class Window> void EnterPressesTheRightButton() {
+    WithDefault<Window> w;
+    EXPECT_EQ(w.Enter(w.box), "OK");
+    EXPECT_EQ(w.Enter(w.box, Qt::Key_Enter), "OK");
+    EXPECT_EQ(w.Enter(w.close), "Close") << "not OK";
+    EXPECT_EQ(w.Enter(w.ok), "OK");
+    EXPECT_EQ(w.Enter(w.box), "OK") << "OK is the default again";
+    w.ok->hide();
+    EXPECT_EQ(w.Enter(w.box), "") << "a hidden default is not pressed";
+}
+
+TEST(DialogKeys, EnterPressesTheDefaultOrTheFocusedButtonInADialog) {
+    EnterPressesTheRightButton<QDialog>();
+}
+
+TEST(DialogKeys, EnterPressesTheDefaultOrTheFocusedButtonInAToolWindow) {
+    EnterPressesTheRightButton<QWidget>();
+}
+
+// Without a default button Enter presses nothing from a box, and the buttons
+// are left as they were made.
+TEST(DialogKeys, AWindowWithoutADefaultButtonKeepsItsButtons) {
+    QWidget window;
+    auto* box = At(new QLineEdit(&window), 10, 10, 100, 20);
+    auto* apply = At(new QPushButton("Apply", &window), 10, 40, 80, 24);
+    apply->setAutoDefault(false);
+    int clicks = 0;
+    QObject::connect(apply, &QPushButton::clicked, [&] { ++clicks; });
+    DialogKeys(window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(apply->autoDefault());
 }
 
 TEST(Grid, RaisesKeyDownForTheKeysItGets) {

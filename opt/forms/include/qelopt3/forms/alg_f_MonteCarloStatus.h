@@ -9,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
 
 #include <string>
@@ -49,12 +48,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void ClearBar();
-    QPointer<QWidget> keyboardBefore_; // the window that had the keyboard
     bool userCancel_ = false;
     std::string text_;
     QImage bar_;

@@ -8,7 +8,6 @@
 #include "qelopt3/forms.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -68,11 +67,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    QPointer<QWidget> keyboardBefore_; // the window that had the keyboard
     // A level as the value labels show it, in the spreadsheet's decimal separator.
     static std::string FormatValue(double v);
     static constexpr int kRepaintMs = 40;

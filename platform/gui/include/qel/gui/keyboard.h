@@ -17,7 +17,13 @@ void MenuKeys(QMainWindow& window, QAction& exit);
 // caption label that stands before a control of its own gets an access key
 // not used elsewhere in the dialog, Alt with which moves the focus to that
 // control. Captions set afterwards keep their control but lose the key.
-// Running it again gives keys to labels that have none.
+// Running it again gives keys to labels that have none. Where the dialog has
+// a default button, Enter presses it, also in a window that is no QDialog,
+// and Enter on another button presses that button.
 void DialogKeys(QWidget& dialog);
+
+// Clicks the window's default button where it is shown and enabled, as Enter
+// does; false where there is none.
+bool PressDefaultButton(QWidget& window);
 
 } // namespace qel::gui
