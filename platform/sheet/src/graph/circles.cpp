@@ -5,7 +5,7 @@
 
 #include "graph/deps.h"
 
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qelxl::detail {
@@ -17,18 +17,10 @@ namespace {
 // reads the node it extends and the formulas of its added line, so that a
 // column of running totals costs a step per row, not per cell of every area.
 // Vertices are formula ids and range nodes written ~node. The colours stay
-// from one root to the next: what a walk finished is not walked again. A
-// walk over the whole workbook keeps them by id; one from a single formula
-// keeps only those it meets, so that its cost follows what that formula reads.
+// from one root to the next: what a walk finished is not walked again.
 class CircleWalk {
 public:
-    enum class Colours { ById, Met };
-    CircleWalk(const DepGraph& g, Colours kept) : g_(g) {
-        if (kept == Colours::Met) return;
-        color_.assign(g.f.size(), 0);
-        nodeColor_.assign(g.ranges.size(), 0);
-        byId_ = true;
-    }
+    explicit CircleWalk(const DepGraph& g) : g_(g), color_(g.f.size(), 0), nodeColor_(g.ranges.size(), 0) {}
 
     bool Seen(int v) { return ColorOf(v) != 0; }
 
@@ -64,10 +56,7 @@ private:
         size_t begin, next;
     };
 
-    uint8_t& ColorOf(int v) {
-        if (!byId_) return met_[v];
-        return IsNodeReader(v) ? nodeColor_[~v] : color_[v];
-    }
+    uint8_t& ColorOf(int v) { return IsNodeReader(v) ? nodeColor_[~v] : color_[v]; }
 
     void FormulasIn(int s, const Area& a) {
         const SheetStore* store = g_.StoreOf(s);
@@ -110,9 +99,7 @@ private:
     }
 
     const DepGraph& g_;
-    bool byId_ = false;
     IdVector<uint8_t> color_, nodeColor_;
-    std::unordered_map<int, uint8_t> met_;
     std::vector<Frame> st_;
     std::vector<int> pre_;
     std::vector<int> path_;
@@ -121,7 +108,7 @@ private:
 } // namespace
 
 std::optional<CircleCell> DepGraph::FindCircle(int sheet) const {
-    CircleWalk walk(*this, CircleWalk::Colours::ById);
+    CircleWalk walk(*this);
     std::optional<CircleCell> found;
     // On a circle from k to the top of the path: its first formula on
     // `sheet` (on any sheet for kAnySheet) is reported.
@@ -145,10 +132,32 @@ std::optional<CircleCell> DepGraph::FindCircle(int sheet) const {
 }
 
 bool DepGraph::OnCircle(int fid) const {
-    // Every formula the root reaches is walked while the root stays on the
-    // path, so a way back to it is met as a precedent on the path.
-    CircleWalk walk(*this, CircleWalk::Colours::Met);
-    return walk.From(fid, [&](int k, const std::vector<int>&) { return k == fid; });
+    // The formula is on a circle when what reads its cell, and what reads
+    // those, leads back to it. The walk goes through the formula's readers,
+    // which the calculation after an entry walks anyway, and not through what
+    // the formula reads: a long chain or a large table below it costs nothing.
+    std::unordered_set<int> met;
+    std::vector<int> todo{fid};
+    bool back = false;
+    auto reader = [&](int r) {
+        back = back || r == fid;
+        if ((IsNodeReader(r) || f[r].alive) && met.insert(r).second) {
+            todo.push_back(r);
+            ++costs.circleSteps;
+        }
+    };
+    while (!todo.empty() && !back) {
+        const int v = todo.back();
+        todo.pop_back();
+        if (IsNodeReader(v)) {
+            for (int r : ranges[~v].readers)
+                reader(r);
+        } else {
+            const Place at = Where(f[v]);
+            ForEachReaderIn(f[v].store->id, Area{at.row, at.col, at.row, at.col}, reader);
+        }
+    }
+    return back;
 }
 
 } // namespace qelxl::detail
