@@ -368,15 +368,14 @@ bool SheetArea::PointKey(QKeyEvent* e) {
     if (!typedEdit_ || !editor_->isVisible() || !sheet_ ||
         (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
-    const long page = std::max<long>(1, static_cast<long>(Layout().Rows().size()) - 1);
     long dRow = 0, dCol = 0;
     switch (e->key()) {
     case Qt::Key_Up: dRow = -1; break;
     case Qt::Key_Down: dRow = 1; break;
     case Qt::Key_Left: dCol = -1; break;
     case Qt::Key_Right: dCol = 1; break;
-    case Qt::Key_PageUp: dRow = -page; break;
-    case Qt::Key_PageDown: dRow = page; break;
+    case Qt::Key_PageUp: dRow = -PageRows(); break;
+    case Qt::Key_PageDown: dRow = PageRows(); break;
     default: return false;
     }
     QString text = editor_->text();
@@ -441,10 +440,13 @@ bool SheetArea::event(QEvent* e) {
     return QAbstractScrollArea::event(e);
 }
 
+long SheetArea::PageRows() const {
+    return std::max<long>(1, static_cast<long>(Layout().Rows().size()) - 1);
+}
+
 bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    const long page = std::max<long>(1, static_cast<long>(Layout().Rows().size()) - 1);
     // Home and End move the active cell there; with Shift the selection reaches there from it.
     auto moveTo = [&](long row, long col) {
         if (!shift) {
@@ -480,8 +482,8 @@ bool SheetArea::HandleNavigationKey(QKeyEvent* e) {
     case Qt::Key_Enter: EnterMove(shift ? -1 : 1); return true;
     case Qt::Key_Tab: TabMove(shift ? -1 : 1); return true;
     case Qt::Key_Backtab: TabMove(-1); return true;
-    case Qt::Key_PageDown: MoveActive(page, 0, shift); return true;
-    case Qt::Key_PageUp: MoveActive(-page, 0, shift); return true;
+    case Qt::Key_PageDown: MoveActive(PageRows(), 0, shift); return true;
+    case Qt::Key_PageUp: MoveActive(-PageRows(), 0, shift); return true;
     case Qt::Key_Home:
         if (ctrl) {
             // The first cell of the scrolled pane: frozen lines stay put.
