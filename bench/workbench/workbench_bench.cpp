@@ -259,10 +259,10 @@ int main(int argc, char* argv[]) {
     const double undoDeleteMs = timed(
         [&] {
             area.SelectAddress("A3");
-            const qelxl::Range row = data.Range("3:3");
+            const qelxl::Range third = data.Range("3:3");
             const auto t0 = Clock::now();
-            window.UserEdit({qelWorkbench::app::EditScope::Kind::DeleteRows, row, "Delete Rows"}, [&] {
-                row.Delete();
+            window.UserEdit({qelWorkbench::app::EditScope::Kind::DeleteRows, third, "Delete Rows"}, [&] {
+                third.Delete();
                 return true;
             });
             window.Sync();
