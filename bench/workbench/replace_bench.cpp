@@ -9,7 +9,8 @@
 //   workbench_replace_bench              every size
 //   workbench_replace_bench N...         those sizes only (0: none)
 //   workbench_replace_bench --no-house   without the house
-#include "qelWorkbench/app/Composition.h"
+#include "bench_window.h"
+
 #include "qelWorkbench/app/MainWindow.h"
 #include "qelWorkbench/app/SheetArea.h"
 
@@ -123,15 +124,7 @@ int main(int argc, char* argv[]) {
     qelxl::Application app;
     app.SetSheetsInNewWorkbook(1);
     app.Workbooks().Add();
-    MainWindow window(
-        app,
-        [](qelxl::Application& a, qel::WindowHandle h) {
-            return qelWorkbench::app::StartWorkbenchAddin(a, h, false);
-        },
-        qelWorkbench::app::StandardFiles());
-    window.resize(1280, 900);
-    window.show();
-    QCoreApplication::processEvents();
+    workbenchbench::BenchWindow window(app);
 
     std::vector<long> sizes;
     bool withHouse = true, sized = false;

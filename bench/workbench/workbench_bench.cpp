@@ -14,8 +14,8 @@
 //                              "Model"), opened in the window; the 20,000
 //                              formulas that read one cell are added to its
 //                              model sheet before the timing
-#include "qelWorkbench/app/Composition.h"
-#include "qelWorkbench/app/MainWindow.h"
+#include "bench_window.h"
+
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SheetLayout.h"
 
@@ -86,15 +86,7 @@ int main(int argc, char* argv[]) {
     qelxl::UserActions user(app);
     app.SetSheetsInNewWorkbook(2);
     qelxl::Workbook& first = app.Workbooks().Add();
-    qelWorkbench::app::MainWindow window(
-        app,
-        [](qelxl::Application& a, qel::WindowHandle h) {
-            return qelWorkbench::app::StartWorkbenchAddin(a, h, false);
-        },
-        qelWorkbench::app::StandardFiles());
-    window.resize(1280, 900);
-    window.show();
-    QCoreApplication::processEvents();
+    workbenchbench::BenchWindow window(app);
 
     auto start = Clock::now();
     qelxl::Workbook* book = &first;
@@ -259,10 +251,10 @@ int main(int argc, char* argv[]) {
     const double undoDeleteMs = timed(
         [&] {
             area.SelectAddress("A3");
-            const qelxl::Range row = data.Range("3:3");
+            const qelxl::Range third = data.Range("3:3");
             const auto t0 = Clock::now();
-            window.UserEdit({qelWorkbench::app::EditScope::Kind::DeleteRows, row, "Delete Rows"}, [&] {
-                row.Delete();
+            window.UserEdit({qelWorkbench::app::EditScope::Kind::DeleteRows, third, "Delete Rows"}, [&] {
+                third.Delete();
                 return true;
             });
             window.Sync();

@@ -60,6 +60,7 @@ struct LinesImage {
         long first, last;
         double size;
         bool hidden;
+        bool operator==(const Run&) const = default;
     };
     std::vector<Run> runs;
 };

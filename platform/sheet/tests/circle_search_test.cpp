@@ -11,6 +11,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,15 @@ std::string Line(long r) {
 void Inputs(Worksheet& ws, long col, long rows) {
     for (long r = 1; r <= rows; ++r)
         ws.Cells(r, col).SetValue(static_cast<double>(r % 7));
+}
+
+// The id of the formula in `cell` of `ws`; -1, failing the test, when it holds none.
+int FormulaId(Worksheet& ws, const std::string& cell) {
+    const qelxl::Range at = ws.Range(cell);
+    const qelxl::detail::Cell* stored = ws.Store().Find(at.Row(), at.Column());
+    if (stored && stored->type == qelxl::detail::VT::Formula) return static_cast<int>(stored->aux);
+    ADD_FAILURE() << cell << " holds no formula";
+    return -1;
 }
 
 struct CircleCase {
@@ -152,6 +162,57 @@ TEST_P(CircleSearch, ReportsTheCellOnTheCircle) {
 INSTANTIATE_TEST_SUITE_P(Shapes, CircleSearch, ::testing::ValuesIn(kCircles),
                          [](const ::testing::TestParamInfo<CircleCase>& p) { return std::string(p.param.name); });
 
+// Whether one formula lies on a circle, in the same shapes: the formulas of a
+// circle do; those that read a circle, or that a circle reads, do not.
+struct OnCircleCase {
+    const char* name;
+    void (*build)(sheettest::Book&);
+    std::vector<const char*> on, off; // cells of the first sheet, or "Sheet2!B4"
+};
+
+void PrintTo(const OnCircleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const OnCircleCase kOnCircle[] = {
+    {"RunningTotalsMiddleReadsBelow",
+     RunningTotalsMiddleReadsBelow,
+     {"A40", "B60"},
+     {"B2", "B30", "B45", "B80"}},
+    {"TwoCirclesThroughRemainingTotals",
+     TwoCirclesThroughRemainingTotals,
+     {"A30", "B10", "A60", "B20"},
+     {"B5", "B25", "B90"}},
+    {"MaximaOverTotalsCircle", MaximaOverTotalsCircle, {"B50", "C70"}, {"B60", "C60", "C80"}},
+    {"BandOfTwoColumnsCircle", BandOfTwoColumnsCircle, {"B30", "C45"}, {"C20", "C30", "C50"}},
+    {"NameOfLargeAreaCircle", NameOfLargeAreaCircle, {"C1", "A70"}, {"B40", "B80"}},
+    {"ChainsOfTotalsWithoutCircle", ChainsOfTotalsWithoutCircle, {}, {"B200", "C1", "D1", "D100"}},
+    {"CircleOnAnotherSheetOnly",
+     CircleOnAnotherSheetOnly,
+     {"Sheet2!A35", "Sheet2!B50"},
+     {"Sheet2!B40", "Sheet2!B60"}},
+};
+
+class OnCircle : public ::testing::TestWithParam<OnCircleCase> {};
+
+TEST_P(OnCircle, TellsTheFormulasOfACircleFromTheirReaders) {
+    sheettest::Book b;
+    GetParam().build(b);
+    const qelxl::detail::Engine& e = b.book.GetEngine();
+    auto onCircle = [&](const std::string& ref) {
+        const bool other = ref.starts_with("Sheet2!");
+        const int fid = FormulaId(other ? b.other : b.ws, other ? ref.substr(7) : ref);
+        return fid >= 0 && e.graph.OnCircle(fid);
+    };
+    for (const char* cell : GetParam().on)
+        EXPECT_TRUE(onCircle(cell)) << cell;
+    for (const char* cell : GetParam().off)
+        EXPECT_FALSE(onCircle(cell)) << cell;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OnCircle, ::testing::ValuesIn(kOnCircle),
+                         [](const ::testing::TestParamInfo<OnCircleCase>& p) { return std::string(p.param.name); });
+
 // The workbook's circle for the status bar: the sheet asked about first,
 // then any other; none once the circle is broken.
 TEST(CircularCell, PrefersTheSheetAskedAboutAndFollowsTheFormulas) {
@@ -174,9 +235,9 @@ TEST(CircularCell, PrefersTheSheetAskedAboutAndFollowsTheFormulas) {
     EXPECT_EQ(where(nullptr), "");
 }
 
-// Whether a formula lies on a circle follows what it reads, not the
+// Whether a formula lies on a circle follows what reads it, not the
 // workbook: a few steps beside thousands of formulas.
-TEST(CircleSearchCost, OneFormulasCircleCostsWhatItReads) {
+TEST(CircleSearchCost, OneFormulasCircleCostsWhatReadsIt) {
     sheettest::Book b;
     Inputs(b.ws, 1, 3000);
     for (long r = 1; r <= 3000; ++r)
@@ -186,14 +247,30 @@ TEST(CircleSearchCost, OneFormulasCircleCostsWhatItReads) {
     b.ws.Range("D3").SetFormula("=D1/2");
     b.ws.Range("E1").SetFormula("=D1+B8");
     qelxl::detail::Engine& e = b.book.GetEngine();
-    auto fid = [&](const char* cell) {
-        return static_cast<int>(b.ws.Store().Find(b.ws.Range(cell).Row(), b.ws.Range(cell).Column())->aux);
-    };
     e.costs = {};
-    EXPECT_TRUE(e.graph.OnCircle(fid("D2")));
-    EXPECT_FALSE(e.graph.OnCircle(fid("E1"))) << "it reads the circle, it is not on it";
-    EXPECT_FALSE(e.graph.OnCircle(fid("B9")));
+    EXPECT_TRUE(e.graph.OnCircle(FormulaId(b.ws, "D2")));
+    EXPECT_FALSE(e.graph.OnCircle(FormulaId(b.ws, "E1"))) << "it reads the circle, it is not on it";
+    EXPECT_FALSE(e.graph.OnCircle(FormulaId(b.ws, "B9")));
     EXPECT_LT(e.costs.circleSteps, 20u);
+}
+
+// Nor what it reads: a formula at the end of a chain of thousands, and one
+// summing a column of them, cost a few steps.
+TEST(CircleSearchCost, OneFormulasCircleCostsLittleAtTheEndOfALongChain) {
+    sheettest::Book b;
+    b.ws.Range("A1").SetValue(1.0);
+    for (long r = 2; r <= 3000; ++r)
+        b.ws.Cells(r, 1).SetFormula("=A" + Line(r - 1) + "+1");
+    b.ws.Range("B1").SetFormula("=A3000*2");
+    b.ws.Range("B2").SetFormula("=SUM(A1:A3000)");
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    e.costs = {};
+    EXPECT_FALSE(e.graph.OnCircle(FormulaId(b.ws, "B1")));
+    EXPECT_FALSE(e.graph.OnCircle(FormulaId(b.ws, "B2")));
+    EXPECT_LT(e.costs.circleSteps, 20u);
+    b.ws.Range("A1").SetFormula("=B1/2");
+    EXPECT_TRUE(e.graph.OnCircle(FormulaId(b.ws, "B1"))) << "the chain closed through its first cell";
+    EXPECT_FALSE(e.graph.OnCircle(FormulaId(b.ws, "B2")));
 }
 
 // The precedents the search pushes for a column of running totals and one of

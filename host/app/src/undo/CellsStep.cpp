@@ -7,7 +7,6 @@
 #include "UndoImages.h"
 #include "UndoList.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace qelWorkbench::app::undo {
@@ -16,13 +15,6 @@ namespace {
 
 // Column widths are kept for edits of up to this many columns: typing is one.
 constexpr long kWidthColumns = 16;
-
-bool SameLines(const LinesImage& a, const LinesImage& b) {
-    return std::equal(a.runs.begin(), a.runs.end(), b.runs.begin(), b.runs.end(),
-                      [](const LinesImage::Run& x, const LinesImage::Run& y) {
-                          return x.first == y.first && x.last == y.last && x.size == y.size && x.hidden == y.hidden;
-                      });
-}
 
 class CellsStep final : public KindStep {
 public:
@@ -51,7 +43,7 @@ public:
         for (size_t i = 0; i < widthsBefore_.size(); ++i) {
             const Area& a = areas_[i];
             widthsAfter_.push_back(TakeLines(list.Live(sheet_), false, a.col1, a.col2));
-            widened = widened || !SameLines(widthsBefore_[i], widthsAfter_[i]);
+            widened = widened || widthsBefore_[i].runs != widthsAfter_[i].runs;
         }
         if (!widened) widthsBefore_.clear(), widthsAfter_.clear();
     }

@@ -400,7 +400,8 @@ struct DepGraph {
     // on none (circles.cpp).
     std::optional<CircleCell> FindCircle(int sheet) const;
     // Whether the formula reads itself, directly or through others; the
-    // search follows what it reads, not the whole workbook.
+    // search follows what reads it (as the calculation after an entry does),
+    // neither the whole workbook nor what the formula reads.
     bool OnCircle(int fid) const;
 
 private:

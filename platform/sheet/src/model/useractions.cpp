@@ -300,53 +300,43 @@ std::optional<Area> UserActions::PasteArea(const Range& source, const Range& des
 }
 
 EntryResult UserActions::Paste(const Range& source, const Range& destination) {
-    changes_ = {};
-    Worksheet& ws = destination.Parent();
-    const std::optional<Area> area = PasteArea(source, destination, false);
-    if (!area) {
-        Tell(kPastePastEndText, qel::vbExclamation);
-        return EntryResult::Refused;
-    }
-    const Range block(ws, *area);
-    if (Protected(ws, block)) {
-        Tell(kProtectedText, qel::vbExclamation);
-        return EntryResult::Refused;
-    }
-    try {
-        source.Copy(block);
-    } catch (const qel::Error& err) {
-        Tell(err.Description(), qel::vbExclamation);
-        return EntryResult::Refused;
-    }
-    app_->FireSheetChange(ws, block);
-    Finish(ws, {*area});
-    return EntryResult::Accepted;
+    return PasteBlock(source, destination, false);
 }
 
 EntryResult UserActions::Move(const Range& source, const Range& destination) {
+    return PasteBlock(source, destination, true);
+}
+
+EntryResult UserActions::PasteBlock(const Range& source, const Range& destination, bool cut) {
     changes_ = {};
     Worksheet& from = source.Parent();
     Worksheet& ws = destination.Parent();
-    const std::optional<Area> area = PasteArea(source, destination, true);
+    const std::optional<Area> area = PasteArea(source, destination, cut);
     if (!area) {
         Tell(kPastePastEndText, qel::vbExclamation);
         return EntryResult::Refused;
     }
     const Range block(ws, *area);
-    if (Protected(from, source) || Protected(ws, block)) {
+    // Cut cells leave their place: it must be open to change as well.
+    if ((cut && Protected(from, source)) || Protected(ws, block)) {
         Tell(kProtectedText, qel::vbExclamation);
         return EntryResult::Refused;
     }
     try {
-        source.Cut(block);
+        if (cut)
+            source.Cut(block);
+        else
+            source.Copy(block);
     } catch (const qel::Error& err) {
         Tell(err.Description(), qel::vbExclamation);
         return EntryResult::Refused;
     }
-    app_->FireSheetChange(from, source);
-    app_->FireSheetChange(ws, block);
     std::vector<Area> formatted{*area};
-    if (&from == &ws) formatted.push_back(source.AreaList().front());
+    if (cut) {
+        app_->FireSheetChange(from, source);
+        if (&from == &ws) formatted.push_back(source.AreaList().front());
+    }
+    app_->FireSheetChange(ws, block);
     Finish(ws, formatted);
     return EntryResult::Accepted;
 }

@@ -201,6 +201,8 @@ private:
     // The selected shape when it takes text, nullptr otherwise.
     const qelxl::Shape* TextShape() const;
     bool HandleNavigationKey(QKeyEvent* e);
+    // The rows Page Down and Page Up step: those in view but one.
+    long PageRows() const;
     // An arrow key (or Page Up or Down) while a formula is typed: points at
     // a cell where a reference may follow; false when the key is not for that.
     bool PointKey(QKeyEvent* e);

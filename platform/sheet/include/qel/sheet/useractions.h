@@ -141,6 +141,8 @@ private:
     EntryResult Alert(Worksheet& ws, long row, long col, const Variant& candidate);
     bool Resize(const Range& lines, bool rows, double size);
     EntryResult Restructure(const Range& range, const std::function<void()>& edit);
+    // Paste, or with `cut` Move.
+    EntryResult PasteBlock(const Range& source, const Range& destination, bool cut);
 };
 
 } // namespace qelxl

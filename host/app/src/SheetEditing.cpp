@@ -1,0 +1,278 @@
+// Editing a cell: the editor over it, what it shows of the cell, the entry
+// through the user's path when it is committed, the editor's own keys, and
+// pointing at cells with the arrow keys while a formula is typed.
+#include "qelWorkbench/app/SheetArea.h"
+
+#include "QtStrings.h"
+#include "SheetMoves.h"
+#include "qelWorkbench/app/SheetLayout.h"
+
+#include "qel/error.h"
+#include "qel/sheet/numfmt.h"
+#include "qel/sheet/sheetobjects.h"
+#include "qel/sheetview/fonts.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace qelWorkbench::app {
+
+namespace {
+
+// Room in the cell's editor beyond its text: the line edit's margins and the caret.
+constexpr int kEditorPadding = 12;
+
+// Whether a reference may stand at `caret` of a formula's text: right after
+// "=", an operator, "(" or "," (blanks between), outside a quoted text, and
+// not glued to an operand after it.
+bool ReferenceMayFollow(const QString& text, int caret) {
+    if (!text.startsWith('=') || caret < 1 || caret > text.size()) return false;
+    if (text.left(caret).count('"') % 2 != 0) return false;
+    int before = caret - 1;
+    while (before > 0 && text.at(before) == ' ')
+        --before;
+    int after = caret;
+    while (after < text.size() && text.at(after) == ' ')
+        ++after;
+    return QStringLiteral("=+-*/^&<>(,").contains(text.at(before)) &&
+           (after == text.size() || QStringLiteral("+-*/^&=<>),%").contains(text.at(after)));
+}
+
+// What the formula bar and the cell's editor show of a cell: its formula or
+// constant as entered; a number under a date or time format as the
+// spreadsheet writes a date and time, which types back as the same value.
+std::string EntryText(const qelxl::Range& cell) {
+    const qel::Variant v = cell.Value();
+    if (!v.IsDouble() || v.AsDouble() < 0 || cell.HasFormula() == qel::Variant(true)) return cell.Formula();
+    qelxl::Worksheet& ws = cell.Parent();
+    const qelxl::DateParts parts =
+        qelxl::DatePartsOf(ws.Objects().Formats.At(cell.Row(), cell.Column()).NumberFormat);
+    if (!parts.date && !parts.time) return cell.Formula();
+    const double x = v.AsDouble();
+    const bool date1904 = ws.Parent().Date1904();
+    // A time of day alone shows no date; a date shows its time when it has one.
+    const bool withDate = parts.date || x >= 1, withTime = !parts.date || x != std::floor(x);
+    const std::optional<std::string> date = qelxl::FormatTextValue(v, "m/d/yyyy", date1904);
+    const std::optional<std::string> time = qelxl::FormatTextValue(v, "h:mm:ss AM/PM", date1904);
+    // Beyond the calendar: the number itself.
+    if ((withDate && !date) || (withTime && !time)) return cell.Formula();
+    if (withDate && withTime) return *date + " " + *time;
+    return withDate ? *date : *time;
+}
+
+} // namespace
+
+bool SheetArea::Editing() const {
+    return editor_->isVisible() || EditingShape();
+}
+
+QLineEdit* SheetArea::OpenEditor() const {
+    return EditingShape() ? shapeEditor_ : editor_->isVisible() ? editor_ : nullptr;
+}
+
+QString SheetArea::CellContent() const {
+    if (!sheet_ || sheet_ != &app_->ActiveSheet()) return {};
+    try {
+        return QString::fromStdString(EntryText(app_->ActiveCell()));
+    } catch (const qel::Error&) {
+        return {};
+    }
+}
+
+void SheetArea::PlaceEditor() {
+    if (EditingShape()) PlaceShapeEditor();
+    if (!editor_->isVisible() || !sheet_) return;
+    const auto [row, col] = ActiveCell();
+    QRect cell = Layout().AreaRect(sheet_->Objects().Formats.MergeArea(row, col));
+    // While its cell is scrolled away the edit goes on out of sight.
+    if (cell.isEmpty()) cell = QRect(-10000, -10000, 80, 20);
+    // As wide as its cell, wider only as far as its text reaches: the cells
+    // beside it stay in sight, also while an entry's message box is up.
+    const int text = editor_->fontMetrics().horizontalAdvance(editor_->text()) + kEditorPadding;
+    editor_->setGeometry(cell.adjusted(1, 1, std::max(0, text - cell.width()), -1));
+}
+
+void SheetArea::StartEdit(const QString& text, bool typed) {
+    if (Refusing() || sheet_ != &app_->ActiveSheet() || app_->SelectedShape()) return;
+    // A locked cell of a protected sheet refuses as the edit begins.
+    if (!user_.BeginEdit(app_->ActiveCell())) return;
+    const auto [row, col] = ActiveCell();
+    EnsureVisible(row, col);
+    typedEdit_ = typed;
+    editor_->setText(text);
+    editor_->setFont(CellFont(row, col));
+    editor_->show();
+    PlaceEditor();
+    editor_->setFocus();
+    editor_->setCursorPosition(static_cast<int>(text.size()));
+    emit EditTextChanged(text);
+}
+
+QFont SheetArea::CellFont(long row, long column) const {
+    return ScreenFont(sheet_->Objects().Formats.At(row, column).Font);
+}
+
+QFont SheetArea::ScreenFont(const qelxl::FontFormat& f) const {
+    QFont font(qel::sheetview::ChooseFont(f.Name).family);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.Size * Layout().Ppp()))));
+    font.setBold(f.Bold);
+    font.setItalic(f.Italic);
+    return font;
+}
+
+bool SheetArea::Edit(const EditScope& scope, const std::function<bool()>& action) {
+    return userEdit ? userEdit(scope, action) : action();
+}
+
+qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
+    if (Refusing()) return qelxl::EntryResult::Refused;
+    const qelxl::Range cell = app_->ActiveCell();
+    qelxl::EntryResult result = qelxl::EntryResult::Refused;
+    Edit({EditScope::Kind::Cells, cell, TypingCaption(text, cell.Address(false, false))}, [&] {
+        result = user_.Type(cell, text.toStdString());
+        return result == qelxl::EntryResult::Accepted;
+    });
+    ShowChanges(user_.Changes());
+    if (result == qelxl::EntryResult::Accepted) emit WorkbookChanged();
+    return result;
+}
+
+bool SheetArea::CommitEdit() {
+    if (EditingShape()) return CommitShapeEdit();
+    if (!editor_->isVisible()) return true;
+    StopPointing();
+    qelxl::EntryResult result = TypeIntoActiveCell(editor_->text());
+    if (result == qelxl::EntryResult::Retry) {
+        // The entry refused stands selected: what the person types replaces it.
+        editor_->setFocus();
+        editor_->selectAll();
+        return false;
+    }
+    editor_->hide();
+    setFocus();
+    emit SelectionChanged();
+    return result == qelxl::EntryResult::Accepted;
+}
+
+void SheetArea::CancelEdit() {
+    CancelShapeEdit();
+    if (!editor_->isVisible()) return;
+    StopPointing();
+    editor_->hide();
+    setFocus();
+    emit SelectionChanged();
+}
+
+bool SheetArea::HandleEditorKey(QKeyEvent* e) {
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    if (PointKey(e)) return true;
+    // Any other key but a modifier alone leaves the pointed reference as it stands.
+    if (e->key() != Qt::Key_Shift && e->key() != Qt::Key_Control && e->key() != Qt::Key_Alt &&
+        e->key() != Qt::Key_Meta)
+        StopPointing();
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        CancelEdit();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (CommitEdit()) EnterMove(shift ? -1 : 1);
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (CommitEdit()) TabMove(e->key() == Qt::Key_Backtab || shift ? -1 : 1);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // In a formula the arrows never end the entry: where they point at
+        // nothing they move the caret, and from then on edit the text as
+        // after F2.
+        if (editor_->text().startsWith('=')) {
+            typedEdit_ = false;
+            return false;
+        }
+        [[fallthrough]];
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // An edit opened by typing is committed and the move made; in one
+        // opened with F2 the arrows move the caret.
+        if (!typedEdit_) return false;
+        if (CommitEdit()) HandleNavigationKey(e);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SheetArea::PointKey(QKeyEvent* e) {
+    if (!typedEdit_ || !editor_->isVisible() || !sheet_ ||
+        (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    long dRow = 0, dCol = 0;
+    switch (e->key()) {
+    case Qt::Key_Up: dRow = -1; break;
+    case Qt::Key_Down: dRow = 1; break;
+    case Qt::Key_Left: dCol = -1; break;
+    case Qt::Key_Right: dCol = 1; break;
+    case Qt::Key_PageUp: dRow = -PageRows(); break;
+    case Qt::Key_PageDown: dRow = PageRows(); break;
+    default: return false;
+    }
+    QString text = editor_->text();
+    if (!pointing_) {
+        // Pointing starts from the active cell, at the caret.
+        const int caret = editor_->cursorPosition();
+        if (editor_->hasSelectedText() || !ReferenceMayFollow(text, caret)) return false;
+        const auto [row, col] = ActiveCell();
+        pointing_ = Pointing{row, col, caret, 0};
+    }
+    Pointing& p = *pointing_;
+    p.row = StepLines(*sheet_, p.row, dRow, true);
+    p.col = StepLines(*sheet_, p.col, dCol, false);
+    const QString reference = QString::fromStdString(sheet_->Cells(p.row, p.col).Address(false, false));
+    text.replace(p.start, p.length, reference);
+    p.length = static_cast<int>(reference.size());
+    editor_->setText(text);
+    editor_->setCursorPosition(p.start + p.length);
+    emit EditTextChanged(text);
+    EnsureVisible(p.row, p.col);
+    viewport()->update();
+    return true;
+}
+
+void SheetArea::StopPointing() {
+    if (!pointing_) return;
+    pointing_.reset();
+    viewport()->update();
+}
+
+std::optional<std::pair<long, long>> SheetArea::PointedCell() const {
+    if (!pointing_) return std::nullopt;
+    return std::make_pair(pointing_->row, pointing_->col);
+}
+
+bool SheetArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::KeyPress)
+        return HandleEditorKey(static_cast<QKeyEvent*>(event));
+    // A click in the editor places the caret elsewhere: the pointed reference stands.
+    if (watched == editor_ && event->type() == QEvent::MouseButtonPress) StopPointing();
+    if (watched == shapeEditor_ && event->type() == QEvent::KeyPress)
+        return HandleShapeEditorKey(static_cast<QKeyEvent*>(event));
+    // A click elsewhere in the window commits the shape's text, as one in the sheet does.
+    if (watched == shapeEditor_ && event->type() == QEvent::FocusOut && EditingShape()) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) CommitShapeEdit();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+} // namespace qelWorkbench::app
