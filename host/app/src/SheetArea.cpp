@@ -336,9 +336,12 @@ void SheetArea::PaintSelection(QPainter& p, const SheetLayout& layout) {
         p.setPen(QPen(kSelectionEdge, 2));
         p.drawRect(active.adjusted(0, 0, -1, -1));
     }
-    // The cell a formula being typed points at.
+    // The cell or range a formula being typed points at.
     if (pointing_) {
-        const QRect pointed = layout.AreaRect(sheet_->Objects().Formats.MergeArea(pointing_->row, pointing_->col));
+        const qelxl::Area area = pointing_->Pointed();
+        const QRect pointed = layout.AreaRect(area.Rows() == 1 && area.Columns() == 1
+                                                  ? sheet_->Objects().Formats.MergeArea(area.row1, area.col1)
+                                                  : area);
         if (!pointed.isEmpty()) {
             p.setPen(QPen(kPointedEdge, 2, Qt::DashLine));
             p.setBrush(Qt::NoBrush);

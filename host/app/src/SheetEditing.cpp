@@ -215,8 +215,10 @@ bool SheetArea::HandleEditorKey(QKeyEvent* e) {
 
 bool SheetArea::PointKey(QKeyEvent* e) {
     if (!typedEdit_ || !editor_->isVisible() || !sheet_ ||
-        (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
+    // Shift stretches a range from the cell pointed at, as it extends a selection.
+    const bool stretch = e->modifiers() & Qt::ShiftModifier;
     long dRow = 0, dCol = 0;
     switch (e->key()) {
     case Qt::Key_Up: dRow = -1; break;
@@ -233,12 +235,20 @@ bool SheetArea::PointKey(QKeyEvent* e) {
         const int caret = editor_->cursorPosition();
         if (editor_->hasSelectedText() || !ReferenceMayFollow(text, caret)) return false;
         const auto [row, col] = ActiveCell();
-        pointing_ = Pointing{row, col, caret, 0};
+        pointing_ = Pointing{row, col, caret, 0, row, col};
     }
     Pointing& p = *pointing_;
     p.row = StepLines(*sheet_, p.row, dRow, true);
     p.col = StepLines(*sheet_, p.col, dCol, false);
-    const QString reference = QString::fromStdString(sheet_->Cells(p.row, p.col).Address(false, false));
+    if (!stretch) {
+        p.anchorRow = p.row;
+        p.anchorCol = p.col;
+    }
+    const qelxl::Area pointed = p.Pointed();
+    std::string address = sheet_->Cells(pointed.row1, pointed.col1).Address(false, false);
+    if (pointed.Rows() > 1 || pointed.Columns() > 1)
+        address += ":" + sheet_->Cells(pointed.row2, pointed.col2).Address(false, false);
+    const QString reference = QString::fromStdString(address);
     text.replace(p.start, p.length, reference);
     p.length = static_cast<int>(reference.size());
     editor_->setText(text);
@@ -255,9 +265,9 @@ void SheetArea::StopPointing() {
     viewport()->update();
 }
 
-std::optional<std::pair<long, long>> SheetArea::PointedCell() const {
+std::optional<qelxl::Area> SheetArea::PointedArea() const {
     if (!pointing_) return std::nullopt;
-    return std::make_pair(pointing_->row, pointing_->col);
+    return pointing_->Pointed();
 }
 
 bool SheetArea::eventFilter(QObject* watched, QEvent* event) {

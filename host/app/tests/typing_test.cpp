@@ -184,6 +184,7 @@ TEST_F(WindowTest, TheEditorTakesTheCellsFontAtTheZoom) {
 struct KeyStep {
     QString text;
     Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
 struct PointingCase {
@@ -201,6 +202,8 @@ void PrintTo(const PointingCase& c, std::ostream* os) {
 }
 
 const KeyStep kLeft{{}, Qt::Key_Left}, kRight{{}, Qt::Key_Right}, kUp{{}, Qt::Key_Up}, kDown{{}, Qt::Key_Down};
+const KeyStep kShiftLeft{{}, Qt::Key_Left, Qt::ShiftModifier}, kShiftUp{{}, Qt::Key_Up, Qt::ShiftModifier},
+    kShiftDown{{}, Qt::Key_Down, Qt::ShiftModifier};
 
 const PointingCase kPointing[] = {
     {"LeftAfterEqualsPointsAtTheCellBeside", "E1", "", {{"="}, kLeft, {"+1"}}, "=D1+1", ""},
@@ -210,6 +213,11 @@ const PointingCase kPointing[] = {
     {"ElsewhereTheArrowsMoveTheCaret", "E6", "", {{"=D1+2"}, kLeft, kLeft, kLeft, {"5"}}, "=D51+2", ""},
     {"AfterF2TheArrowsMoveTheCaret", "E7", "=D1*2", {{{}, Qt::Key_F2}, kLeft, kLeft, {"0"}}, "=D10*2", ""},
     {"ATextIsEnteredByAnArrow", "E8", "", {{"ab"}, kRight}, "ab", "", true},
+    {"ShiftStretchesARangeFromThePointedCell", "E5", "", {{"=SUM("}, kUp, kUp, kUp, kShiftDown, kShiftDown, {")"}},
+     "=SUM(E2:E4)", ""},
+    {"ARangeStretchedUpAndLeftReadsFromItsTopLeft", "E5", "", {{"="}, kLeft, kShiftUp, kShiftLeft}, "=C4:D5",
+     "C4:D5"},
+    {"AnArrowAfterAStretchPointsAtOneCellAgain", "E5", "", {{"="}, kUp, kShiftUp, kLeft}, "=D3", "D3"},
 };
 
 class Pointing : public WindowTest, public ::testing::WithParamInterface<PointingCase> {};
@@ -226,10 +234,14 @@ TEST_P(Pointing, TheArrowsPutReferencesIntoTheFormula) {
     Area().SelectAddress(c.cell);
     Area().setFocus();
     for (const KeyStep& step : c.steps)
-        step.text.isEmpty() ? Press(step.key) : PressKeys(step.text);
-    const std::optional<std::pair<long, long>> pointed = Area().PointedCell();
-    EXPECT_EQ(pointed ? Active().Cells(pointed->first, pointed->second).Address(false, false) : std::string(),
-              c.pointedAfter);
+        step.text.isEmpty() ? Press(step.key, step.modifiers) : PressKeys(step.text);
+    std::string pointedAfter;
+    if (const std::optional<qelxl::Area> pointed = Area().PointedArea()) {
+        pointedAfter = Active().Cells(pointed->row1, pointed->col1).Address(false, false);
+        if (pointed->Rows() > 1 || pointed->Columns() > 1)
+            pointedAfter += ":" + Active().Cells(pointed->row2, pointed->col2).Address(false, false);
+    }
+    EXPECT_EQ(pointedAfter, c.pointedAfter);
     if (!c.entered) {
         ASSERT_TRUE(Area().Editing()) << "the arrows ended the entry";
         EXPECT_EQ(window->FormulaBar()->text().toStdString(), c.formula) << "the formula bar follows";

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QRegion>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,8 +117,9 @@ public:
     // Moves the active cell by whole visible lines and selects it.
     void MoveActive(long rows, long columns, bool extend = false);
 
-    // The cell the arrow keys point at while a formula is typed.
-    std::optional<std::pair<long, long>> PointedCell() const;
+    // The cell the arrow keys point at while a formula is typed, or the
+    // range Shift and the arrows stretch from it.
+    std::optional<qelxl::Area> PointedArea() const;
 
     // The cell whose comment shows because the mouse rests on it.
     std::optional<std::pair<long, long>> HoveredCell() const { return hover_; }
@@ -242,10 +244,16 @@ private:
     bool typedEdit_ = false;
     QLineEdit* shapeEditor_ = nullptr;
     std::string editedShape_; // the shape whose text the shape editor holds
-    // The pointed cell and where its reference stands in the editor's text.
+    // The pointed cell (or range, from the anchor to the cell the arrows
+    // moved) and where its reference stands in the editor's text.
     struct Pointing {
         long row, col;
         int start, length;
+        long anchorRow, anchorCol;
+        qelxl::Area Pointed() const {
+            return {std::min(row, anchorRow), std::min(col, anchorCol), std::max(row, anchorRow),
+                    std::max(col, anchorCol)};
+        }
     };
     std::optional<Pointing> pointing_;
     std::optional<long> tabRunColumn_; // where the run of Tabs began
