@@ -38,6 +38,7 @@ void Fill(Book& b) {
     s1.Range("E3").SetValue("'1");
     s1.Range("E4").SetValue(1.0);
     s1.Range("E5").SetFormula("=1/0");
+    s1.Range("F1").SetValue("'2020-01-15 08:30");
     qelxl::Worksheet& s2 = b.other;
     for (int i = 1; i <= 3; ++i)
         s2.Cells(i, 1).SetValue(static_cast<double>(i));
@@ -71,6 +72,7 @@ const Table kTables[] = {
     {"conformance_squares", 160}, // sums of squares and products near the double range's ends
     {"conformance_days", 10},     // DAYS with times of day and date texts
     {"conformance_rate", 10},     // RATE where Newton's method from the guess alone fails
+    {"conformance_annuity", 30},  // annuities at rates small enough to cancel (1+r)^n - 1
 };
 
 class ConformanceTables : public ::testing::TestWithParam<Table> {};

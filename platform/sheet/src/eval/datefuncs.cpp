@@ -215,10 +215,12 @@ Val FnEomonth(Ctx& c, Val* a, int) {
 Val FnDays(Ctx& c, Val* a, int) {
     double serial[2];
     for (int i = 0; i < 2; ++i) {
-        Val x = ToNumber(c, a[i]);
+        // A date text counts as its whole day, typed or read from a cell.
+        Val v = c.Scalar(a[i]);
+        Val x = ToNumber(c, v);
         if (x.IsErr()) return x;
         if (!ToCalendar(c, x.n)) return Val::Err(xlErrNum);
-        serial[i] = a[i].k == K::Str ? std::floor(x.n) : x.n;
+        serial[i] = v.k == K::Str ? std::floor(x.n) : x.n;
     }
     return Val::Num(serial[0] - serial[1]);
 }

@@ -26,16 +26,44 @@ Val AnnuityArgs(Ctx& c, Val* a, int n, int count, double* out) {
     double x_[count];                                                                                        \
     if (Val e_ = AnnuityArgs(c, a, n, (count), x_); e_.IsErr()) return e_;
 
+// (1+r)^n and (1+r)^n - 1. Through log1p and expm1, so that small rates keep
+// their digits; pow where 1+r is not positive.
+struct Growth {
+    double g, gm1;
+};
+Growth GrowthOf(double r, double n) {
+    if (r <= -1) {
+        double g = std::pow(1 + r, n);
+        return {g, g - 1};
+    }
+    double l = n * std::log1p(r);
+    return {std::exp(l), std::expm1(l)};
+}
+
 double FutureValue(double r, double n, double pmt, double pv, double type) {
     if (r == 0) return -(pv + pmt * n);
-    double g = std::pow(1 + r, n);
-    return -(pv * g + pmt * (1 + r * type) * (g - 1) / r);
+    Growth gr = GrowthOf(r, n);
+    return -(pv * gr.g + pmt * (1 + r * type) * (gr.gm1 / r));
 }
 
 double Payment(double r, double n, double pv, double fv, double type) {
     if (r == 0) return -(pv + fv) / n;
-    double g = std::pow(1 + r, n);
-    return -r * (fv + pv * g) / ((1 + r * type) * (g - 1));
+    Growth gr = GrowthOf(r, n);
+    return -r * (fv + pv * gr.g) / ((1 + r * type) * gr.gm1);
+}
+
+// The future value after k of the n periods, with pmt the annuity's own
+// payment. Counted forward from pv, or back from fv over the periods left,
+// whichever adds the smaller terms: near the end of a loan the forward sum
+// cancels to a small balance and would lose its digits.
+double BalanceAfter(double r, double k, double n, double pmt, double pv, double fv, double type) {
+    if (r == 0) return FutureValue(r, k, pmt, pv, type);
+    double paid = pmt * (1 + r * type) / r;
+    Growth ahead = GrowthOf(r, k), left = GrowthOf(r, n - k);
+    double fromStart = std::abs(pv * ahead.g) + std::abs(paid * ahead.gm1);
+    double fromEnd = (std::abs(fv) + std::abs(paid * left.gm1)) / left.g;
+    if (!(fromEnd < fromStart)) return -(pv * ahead.g + paid * ahead.gm1);
+    return (fv + paid * left.gm1) / left.g;
 }
 
 double InterestPart(double r, double per, double n, double pv, double fv, double type) {
@@ -44,9 +72,9 @@ double InterestPart(double r, double per, double n, double pv, double fv, double
     if (per == 1)
         interest = type != 0 ? 0 : -pv;
     else if (type != 0)
-        interest = FutureValue(r, per - 2, pmt, pv, 1) - pmt;
+        interest = BalanceAfter(r, per - 2, n, pmt, pv, fv, 1) - pmt;
     else
-        interest = FutureValue(r, per - 1, pmt, pv, 0);
+        interest = BalanceAfter(r, per - 1, n, pmt, pv, fv, 0);
     return interest * r;
 }
 
@@ -111,8 +139,8 @@ Val FnPv(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(5);
     auto [r, nper, pmt, fv, type] = x_;
     if (r == 0) return Finite(-(fv + pmt * nper));
-    double g = std::pow(1 + r, nper);
-    return Finite(-(fv + pmt * (1 + r * type) * (g - 1) / r) / g);
+    Growth gr = GrowthOf(r, nper);
+    return Finite(-(fv + pmt * (1 + r * type) * (gr.gm1 / r)) / gr.g);
 }
 
 Val FnFv(Ctx& c, Val* a, int n) {
@@ -154,9 +182,10 @@ Val FnNper(Ctx& c, Val* a, int n) {
         return Finite(-(pv + fv) / pmt);
     }
     double p = pmt * (1 + r * type);
-    double ratio = (p - fv * r) / (p + pv * r);
-    if (!(ratio > 0) || r <= -1) return Val::Err(xlErrNum);
-    return Finite(std::log(ratio) / std::log1p(r));
+    // log of (p - fv r) / (p + pv r), as log1p of its distance from 1.
+    double x = -r * (fv + pv) / (p + pv * r);
+    if (!(x > -1) || r <= -1) return Val::Err(xlErrNum);
+    return Finite(std::log1p(x) / std::log1p(r));
 }
 
 namespace {
@@ -165,16 +194,39 @@ namespace {
 struct Annuity {
     double nper, pmt, pv, fv, type;
 
+    // pv + fv + pmt n with the roundings of the product and the sums carried
+    // along: at small rates the balance is this plus a little, and the root
+    // rests on its last digits.
+    double PlainSum() const {
+        auto twoSum = [](double x, double z, double& err) {
+            double s = x + z, zz = s - x;
+            err += (x - (s - zz)) + (z - zz);
+            return s;
+        };
+        double p = pmt * nper, err = std::fma(pmt, nper, -p);
+        double s = twoSum(twoSum(pv, fv, err), p, err);
+        return s + err;
+    }
     void Balance(double r, double& y, double& dy) const {
-        if (r == 0) {
-            // The limits at 0: the annuity is a plain sum.
-            y = pv + pmt * nper + fv;
-            dy = pv * nper + pmt * nper * (nper - 1) / 2 + pmt * type * nper;
+        if (std::abs(nper * r) < 1e-4) {
+            // As a series in r, where the closed form's differences cancel:
+            // the plain sum plus r^k (pv C(n,k) + pmt (C(n,k+1) + type C(n,k))).
+            y = PlainSum(), dy = 0;
+            double ck = nper, rk = 1; // C(n,k) and r^(k-1)
+            for (int k = 1; k <= 5; ++k) {
+                double next = ck * (nper - k) / (k + 1);
+                double a = pv * ck + pmt * (next + type * ck);
+                dy += k * a * rk;
+                rk *= r;
+                y += a * rk;
+                ck = next;
+            }
             return;
         }
-        double g = std::pow(1 + r, nper), dg = nper * std::pow(1 + r, nper - 1);
-        double ann = (g - 1) / r, dann = (dg * r - (g - 1)) / (r * r);
-        y = pv * g + pmt * (1 + r * type) * ann + fv;
+        Growth gr = GrowthOf(r, nper);
+        double dg = nper * std::pow(1 + r, nper - 1);
+        double ann = gr.gm1 / r, dann = (dg * r - gr.gm1) / (r * r);
+        y = pv * gr.g + pmt * (1 + r * type) * ann + fv;
         dy = pv * dg + pmt * type * ann + pmt * (1 + r * type) * dann;
     }
     // The sign of the balance at r = e^u - 1 > -1, from the balance over
@@ -222,11 +274,13 @@ Val BracketedRate(const Annuity& an, double guess) {
     double a = std::expm1(lo), b = std::expm1(hi), r = a + (b - a) / 2;
     const bool negativeAtA = an.ScaledBalance(lo) < 0;
     for (int i = 0; i < 200; ++i) {
-        double f = an.ScaledBalance(std::log1p(r));
-        if (f == 0) break;
-        ((f < 0) == negativeAtA ? a : b) = r;
         double y, dy;
         an.Balance(r, y, dy);
+        // The balance's own sign where it has one: at small rates its series
+        // keeps digits that the scaled form loses.
+        double f = std::isfinite(y) && y != 0 ? y : an.ScaledBalance(std::log1p(r));
+        if (f == 0) break;
+        ((f < 0) == negativeAtA ? a : b) = r;
         double next = r - y / dy;
         if (next == r) break; // the step is below r's last digit
         if (!std::isfinite(next) || next <= a || next >= b) next = a + (b - a) / 2;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -244,8 +245,12 @@ Val FnCombin(Ctx& c, Val* a, int) {
     if (m < 0 || k < 0 || m < k) return Val::Err(xlErrNum);
     k = std::min(k, m - k);
     double r = 1;
-    for (double i = 1; i <= k && std::isfinite(r); ++i)
-        r = r * (m - k + i) / i;
+    for (double i = 1; i <= k && std::isfinite(r); ++i) {
+        // Dividing first only when the product would overflow keeps results near
+        // the largest double, and exact small ones, reachable.
+        double f = m - k + i;
+        r = r > DBL_MAX / f ? r / i * f : r * f / i;
+    }
     return Finite(std::round(r));
 }
 

@@ -66,7 +66,7 @@ Val Find(Ctx& c, Val* a, int n, bool search) {
     TEXT_ARG(hay, 1);
     NUM_ARG_OPT(start, 2, 1);
     size_t len = CharCount(hay);
-    if (start < 1 || start > static_cast<double>(len) + 1) return Val::Err(xlErrValue);
+    if (start < 1 || start > static_cast<double>(len)) return Val::Err(xlErrValue);
     size_t at = FindText(needle, hay, static_cast<size_t>(start) - 1, search);
     return at == std::string_view::npos ? Val::Err(xlErrValue) : Val::Num(static_cast<double>(at + 1));
 }

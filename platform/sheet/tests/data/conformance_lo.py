@@ -5,7 +5,7 @@ table written with LibreOffice's value beside the expected one.
 Fixture, Sheet1: A1:A5 = 4, (blank), 7, "text", TRUE; B1:B5 = 1..5;
 C1:C3 = "apple", "Banana", "cherry"; D1 = "Größe", D2 = "ünï",
 D3 = "e" + combining acute + "té"; E1 = ="" , E2 blank, E3 = "1" (text),
-E4 = 1, E5 = =1/0, E6 blank.  Sheet2: A1:A3 = 1, 2, 3; B1:B3 = "x", "y", "x";
+E4 = 1, E5 = =1/0, E6 blank; F1 = "2020-01-15 08:30" (text).  Sheet2: A1:A3 = 1, 2, 3; B1:B3 = "x", "y", "x";
 C100 = 10.  The formula sits in Sheet1!H20.
 
 Value encoding: n:<number>, s:<text>, b:TRUE|FALSE, e:<error>.
@@ -57,7 +57,7 @@ def libreoffice_values(formulas):
 
     for addr, v in [("A1", 4), ("A3", 7), ("A4", "text"), ("A5", True), ("C1", "apple"), ("C2", "Banana"),
                     ("C3", "cherry"), ("D1", "Größe"), ("D2", "ünï"), ("D3", D3), ("E1", '=""'), ("E3", "1"),
-                    ("E4", 1), ("E5", "=1/0")]:
+                    ("E4", 1), ("E5", "=1/0"), ("F1", "2020-01-15 08:30")]:
         put(s1, addr, v)
     for i in range(1, 6):
         put(s1, "B%d" % i, i)

@@ -474,6 +474,13 @@ for i in range(first_statistics_row, len(cases)):
 s("=LEFT(\"Calc\",)", "")
 s("=RIGHT(\"Calc\",)", "")
 e("=FIND(\"a\",\"abc\",)", "#VALUE!")
+# A start beyond the text's length is #VALUE!, whatever is looked for.
+n("=SEARCH(\"*\",\"north\",5)", 5)
+e("=SEARCH(\"*\",\"north\",6)", "#VALUE!")
+e("=SEARCH(\"\",\"north\",6)", "#VALUE!")
+e("=FIND(\"\",\"north\",6)", "#VALUE!")
+n("=FIND(\"\",\"north\",5)", 5)
+e("=FIND(\"h\",\"north\",6)", "#VALUE!")
 n("=ROUND(2.5,)", 3)
 n("=TRUNC(2.7,)", 2)
 s("=REPT(\"ab\",)", "")
@@ -513,6 +520,10 @@ n("=COMBIN(10,3)", 120)
 n("=COMBIN(5,0)", 1)
 n("=COMBIN(1000,500)", float(math.comb(1000, 500)))
 e("=COMBIN(1100,550)", "#NUM!")
+# Results near the top of the double range, whose running product would overflow.
+n("=COMBIN(1029,514)", float(math.comb(1029, 514)))
+n("=COMBIN(1021,510)", float(math.comb(1021, 510)))
+e("=COMBIN(1030,515)", "#NUM!")
 e("=COMBIN(3,5)", "#NUM!")
 n("=PERMUT(10,3)", 720)
 e("=PERMUT(3,5)", "#NUM!")
@@ -784,7 +795,10 @@ e("=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),5)", "#NUM!")
 # Financial, from the annuity and discounting formulas.
 
 
+# The annuities in exact arithmetic on the arguments' doubles: double arithmetic
+# here would be off in the 14th digit.
 def fv(r, n_, pmt, pv=0.0, t=0):
+    r, pmt, pv = mp.mpf(r), mp.mpf(pmt), mp.mpf(pv)
     if r == 0:
         return -(pv + pmt * n_)
     g = (1 + r) ** n_
@@ -792,6 +806,7 @@ def fv(r, n_, pmt, pv=0.0, t=0):
 
 
 def pmt(r, n_, pv, f=0.0, t=0):
+    r, pv, f = mp.mpf(r), mp.mpf(pv), mp.mpf(f)
     g = (1 + r) ** n_
     return -r * (f + pv * g) / ((1 + r * t) * (g - 1))
 
@@ -902,6 +917,7 @@ KNOWN.update({
     "=FACT(-1)": E502_NUM,
     "=FACTDOUBLE(-1)": E502_NUM,
     "=COMBIN(3,5)": E502_NUM,
+    "=FIND(\"\",\"north\",5)": "target: an empty text is found at the start; LibreOffice gives #VALUE!",
     "=PERMUT(3,5)": E502_NUM,
     "=GCD(-2,4)": E502_NUM,
     "=QUOTIENT(1,0)": "target: #DIV/0! for a zero divisor; LibreOffice gives Err:502",

@@ -8,6 +8,9 @@ conformance_squares.tsv  every function that forms a sum of squares or
     near 1E-160 and 1E-300.
 conformance_days.tsv     DAYS of serials with times of day and of date texts.
 conformance_rate.tsv     RATE where one rate in (-1, inf) makes the balance 0, or none does.
+conformance_annuity.tsv  FV, PV, PMT, NPER, IPMT, PPMT and RATE at rates small enough
+    that (1+r)^n - 1 formed by a power and a subtraction loses digits, and at
+    ordinary rates beside them.
 
 Expected values: mpmath at 60 digits, rounded to a double once. The sums of
 squares follow the rule the engine states: a sum a function forms that leaves
@@ -28,7 +31,7 @@ from pathlib import Path
 
 import mpmath as mp
 
-from conformance_lo import libreoffice_values, write_table
+from conformance_lo import libreoffice_values, same, write_table
 
 mp.mp.dps = 60
 HUGE = mp.mpf(sys.float_info.max)
@@ -274,6 +277,10 @@ days = [
     ("=DAYS(-0.5,1)", "e:#NUM!", ""),
     ("=DAYS(2958466,1)", "e:#NUM!", ""),
     ("=DAYS(\"x\",1)", "e:#VALUE!", ""),
+    # F1 holds the text 2020-01-15 08:30: read from a cell it is the same whole day.
+    ("=DAYS(F1,\"2020-01-15 08:30\")", "n:0.0", ""),
+    ("=DAYS(F1,0)", "n:43845.0", ""),
+    ("=DAYS(45000.5,F1)", "n:1155.5", ""),
 ]
 
 # ------------------------------------------------------------------------ RATE
@@ -338,6 +345,122 @@ for args, extra, note in RATE_CASES:
 rates.append(("=RATE(48,-200,8000,0,0,1)", "e:#NUM!", ""))
 rates.append(("=RATE(0,-100,1000)", "e:#NUM!", ""))
 
+# --------------------------------------------------------------------- annuities
+
+
+def argument(text):
+    """A number as the formula's text gives it to the engine: the nearest double."""
+    return mp.mpf(float(text))
+
+
+def growth(r, n):
+    """(1+r)^n and (1+r)^n - 1; the difference through expm1, as 60 digits do not
+    hold 1 + 1E-300."""
+    l = n * mp.log1p(r)
+    return mp.exp(l), mp.expm1(l)
+
+
+def fv_of(r, n, pmt, pv=0, typ=0):
+    if r == 0:
+        return -(pv + pmt * n)
+    g, gm1 = growth(r, n)
+    return -(pv * g + pmt * (1 + r * typ) * gm1 / r)
+
+
+def pv_of(r, n, pmt, fv=0, typ=0):
+    if r == 0:
+        return -(fv + pmt * n)
+    g, gm1 = growth(r, n)
+    return -(fv + pmt * (1 + r * typ) * gm1 / r) / g
+
+
+def pmt_of(r, n, pv, fv=0, typ=0):
+    if r == 0:
+        return -(pv + fv) / n
+    g, gm1 = growth(r, n)
+    return -r * (fv + pv * g) / ((1 + r * typ) * gm1)
+
+
+def nper_of(r, pmt, pv, fv=0, typ=0):
+    if r == 0:
+        return -(pv + fv) / pmt
+    p = pmt * (1 + r * typ)
+    return mp.log1p(-r * (fv + pv) / (p + pv * r)) / mp.log1p(r)
+
+
+def ipmt_of(r, per, n, pv, fv=0, typ=0):
+    pmt = pmt_of(r, n, pv, fv, typ)
+    if per == 1:
+        return 0 if typ else -pv * r
+    if typ:
+        return (fv_of(r, per - 2, pmt, pv, 1) - pmt) * r
+    return fv_of(r, per - 1, pmt, pv, 0) * r
+
+
+def ppmt_of(r, per, n, pv, fv=0, typ=0):
+    return pmt_of(r, n, pv, fv, typ) - ipmt_of(r, per, n, pv, fv, typ)
+
+
+ANNUITY_FUNCTIONS = {"FV": fv_of, "PV": pv_of, "PMT": pmt_of, "NPER": nper_of, "IPMT": ipmt_of, "PPMT": ppmt_of}
+ANNUITY_CASES = [  # (function, arguments as typed)
+    # Small rates: (1+r)^n - 1 is n r plus a little.
+    ("FV", "1E-9,360,-100"),
+    ("FV", "1E-6,360,-100,-1000,1"),
+    ("FV", "1E-300,10,-100"),
+    ("FV", "-1E-7,120,-50,2000"),
+    ("PV", "1E-300,10,-100"),
+    ("PV", "1E-8,240,-1000"),
+    ("PV", "1E-6,360,-500,1000,1"),
+    ("PMT", "1E-6,360,100000"),
+    ("PMT", "1E-16,360,100000"),
+    ("PMT", "1E-300,360,100000"),
+    ("PMT", "1E-7,120,5000,-1000,1"),
+    ("NPER", "1E-10,-100,1000"),
+    ("NPER", "1E-300,-100,1000"),
+    ("NPER", "1E-7,-50,0,10000"),
+    ("NPER", "1E-6,-100,1000,0,1"),
+    ("IPMT", "1E-6,1,360,100000"),
+    ("IPMT", "1E-6,180,360,100000"),
+    ("IPMT", "1E-6,360,360,100000"),
+    ("IPMT", "1E-8,359,360,100000,0,1"),
+    ("PPMT", "1E-6,360,360,100000"),
+    ("PPMT", "1E-9,2,360,100000"),
+    ("PPMT", "1E-7,100,120,5000,-1000,1"),
+    # Ordinary rates, and the end of a loan, where the balance left is small.
+    ("FV", "0.05,10,-100,-1000,1"),
+    ("FV", "-0.05,10,-100"),
+    ("PV", "0.08/12,240,-1000"),
+    ("PMT", "0.06/12,360,200000"),
+    ("PMT", "-0.01,12,1000"),
+    ("NPER", "0.01,-100,1000"),
+    ("NPER", "0.12/12,-100,-1000,10000,1"),
+    ("IPMT", "0.1/12,1,36,8000"),
+    ("IPMT", "0.1/12,36,36,8000"),
+    ("IPMT", "0.1/12,36,36,8000,0,1"),
+    ("IPMT", "0.05,30,30,100000,-20000"),
+    ("PPMT", "0.1/12,36,36,8000"),
+    ("PPMT", "0.1/12,2,36,8000,0,1"),
+]
+
+
+def annuity_argument(text):
+    if "/" in text:  # a quotient the engine forms in doubles
+        a, b = text.split("/")
+        return mp.mpf(float(a) / float(b))
+    return argument(text)
+
+
+annuities = []
+for name, text in ANNUITY_CASES:
+    args = [annuity_argument(t) for t in text.split(",")]
+    annuities.append(("=%s(%s)" % (name, text), encode(ANNUITY_FUNCTIONS[name](*args)), ""))
+# RATE's own evaluation at small rates: the payment a little above or below the zero-rate one.
+for args in [(360, -277.78, 100000), (360, -277.7778, 100000), (120, -833.3334, 100000),
+             (360, -277.77, 100000), (48, -200.0001, 9600)]:
+    root = rate_root(*[mp.mpf(a) for a in args])
+    formula = "=RATE(%s)" % ",".join(str(a) for a in args)
+    annuities.append((formula, "e:#NUM!" if root is None else encode(root), ""))
+
 # Where LibreOffice is known to give something else, and why.
 PRODUCT = "LibreOffice multiplies the two sums of squares, which overflows, and gives 0"
 LOST = "the sum of squares is below the normal range: LibreOffice's value is wrong from the fifth digit"
@@ -376,14 +499,22 @@ KNOWN = {
     **{f: "target: pv (1+r)^n is never 0, though it underflows near -100 %; " + SMALL_BALANCE
        for f in ("=RATE(248,0,0.5,0)", "=RATE(50,0,100)", "=RATE(1000,0,1)", "=RATE(5,0,100)")},
     "=RATE(248,0,0.5,-1E-300)": SMALL_BALANCE,
+    "=DAYS(F1,0)": TEXT_DAY,
+    "=DAYS(45000.5,F1)": TEXT_DAY,
 }
+SMALL_RATE = ("LibreOffice forms (1+rate)^nper - 1 by a power and a subtraction, "
+              "which loses digits at small rates")
 
-tables = {"conformance_squares.tsv": squares, "conformance_days.tsv": days, "conformance_rate.tsv": rates}
+tables = {"conformance_squares.tsv": squares, "conformance_days.tsv": days, "conformance_rate.tsv": rates,
+          "conformance_annuity.tsv": annuities}
 if "--list" in sys.argv:  # the tables' rows without LibreOffice
     for name, rows in tables.items():
         for row in rows:
             print(name, *row, sep="\t")
     sys.exit(0)
 lo = libreoffice_values([f for rows in tables.values() for f, _, _ in rows])
+for f, want, _ in annuities:
+    if not same(want, lo[f], 0):
+        KNOWN.setdefault(f, SMALL_RATE)
 for name, rows in tables.items():
     write_table(Path(__file__).with_name(name), rows, lo, KNOWN, floor=0)  # numbers near 1E-300 too
