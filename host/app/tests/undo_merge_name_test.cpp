@@ -1,5 +1,6 @@
 // Undo puts back what it took and nothing less: a merged cell an entry went
-// into stays merged.
+// into stays merged, and a sheet-level name a cut rewrote reads the cut
+// cell's old place again after its sheet was deleted and brought back.
 #include "undo_fixture.h"
 
 #include "qelWorkbench/app/CellSearch.h"
@@ -63,6 +64,38 @@ TEST_P(UndoMergeTest, UndoAndRedoKeepTheMerge) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, UndoMergeTest, ::testing::ValuesIn(kMergedEntries),
                          [](const ::testing::TestParamInfo<MergedEntry>& p) { return std::string(p.param.name); });
+
+TEST_F(UndoTest, UndoingACutGivesASheetLevelNameItsPlaceBackAfterItsSheetCameBack) {
+    qelxl::Worksheet& s1 = book->Worksheets().Item(1);
+    qelxl::Worksheet& s2 = book->Worksheets().Item(2);
+    s1.Range("A1").SetValue(7.0);
+    s2.Names().Add("Local", "=Sheet1!$A$1");
+    s2.Range("B1").SetFormula("=Local*2");
+    s1.Activate();
+    Start();
+    Activate();
+    Select("A1");
+    Keys(Qt::Key_X);
+    Select("C1");
+    Keys(Qt::Key_V);
+    ASSERT_EQ(s2.Names().Item("Local").RefersTo(), "=Sheet1!$C$1");
+    boxes->Answer(qel::vbOK);
+    ASSERT_TRUE(window->ActivateTab(1));
+    ASSERT_TRUE(window->RunCommand("Edit.DeleteSheet"));
+    ASSERT_EQ(book->Worksheets().Find("Sheet2"), nullptr);
+    Area().setFocus();
+    Keys(Qt::Key_Z); // the sheet comes back
+    qelxl::Worksheet* back = book->Worksheets().Find("Sheet2");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->Range("B1").Value(), Variant(14.0));
+    Keys(Qt::Key_Z); // the cut taken back
+    EXPECT_EQ(book->Worksheets().Item(1).Range("A1").Value(), Variant(7.0));
+    EXPECT_EQ(back->Names().Item("Local").RefersTo(), "=Sheet1!$A$1");
+    EXPECT_EQ(back->Range("B1").Value(), Variant(14.0));
+    Keys(Qt::Key_Y); // and made again
+    EXPECT_EQ(back->Names().Item("Local").RefersTo(), "=Sheet1!$C$1");
+    EXPECT_EQ(back->Range("B1").Value(), Variant(14.0));
+}
 
 } // namespace
 } // namespace windowtest
