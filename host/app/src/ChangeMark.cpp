@@ -70,11 +70,10 @@ std::uint64_t ContentDigest(qelxl::Workbook& book) {
         AddLines(d, ws, true);
         AddLines(d, ws, false);
         qelxl::SheetObjects& objects = ws.Objects();
-        for (long k = 1; k <= objects.Comments.Count(); ++k) {
-            const auto [row, col] = objects.Comments.Cell(k);
-            const qelxl::Comment& note = objects.Comments.Item(k);
-            d << row << col << note.Text() << note.Visible();
-        }
+        // All at once: a note by its index walks the notes before it.
+        if (const long last = objects.Comments.LastLine(true); last > 0)
+            for (const qelxl::Comments::Placed& p : objects.Comments.InArea({1, 1, last, qelxl::kMaxColumns}))
+                d << p.row << p.col << p.note->Text() << p.note->Visible();
         d << "end of notes";
         for (const qelxl::Hyperlink& link : objects.Hyperlinks.List())
             d << link.Anchor << link.Address << link.SubAddress << link.TextToDisplay << link.ScreenTip;
