@@ -7,6 +7,7 @@
 #include "qelWorkbench/app/MainWindow.h"
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "ChangeMark.h"
 #include "MethodLines.h"
 #include "QtStrings.h"
 #include "ShiftDialog.h"
@@ -246,7 +247,7 @@ void MainWindow::Restructured() {
     // As in a spreadsheet: pasting the old address would move other cells,
     // and a cut would clear them.
     copied_ = qelxl::Range();
-    cut_ = false;
+    cut_.reset();
     Edited();
 }
 

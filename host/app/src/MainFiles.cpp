@@ -3,6 +3,9 @@
 
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "ChangeMark.h"
+#include "UndoList.h"
+
 #include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/error.h"
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QTabBar>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -245,7 +249,7 @@ void MainWindow::Copy() {
             return;
         }
         copied_ = sel;
-        cut_ = false;
+        cut_.reset();
     } catch (const qel::Error&) {
         // No selection to read: nothing is copied and the last copy stays.
     }
@@ -253,11 +257,23 @@ void MainWindow::Copy() {
 
 void MainWindow::Cut() {
     Copy();
-    if (!copied_.IsNothing()) cut_ = true;
+    if (!copied_.IsNothing()) cut_ = std::make_unique<ChangeMark>(undo_->Now());
+}
+
+void MainWindow::EndCut() {
+    if (!cut_) return;
+    copied_ = qelxl::Range();
+    cut_.reset();
 }
 
 void MainWindow::Paste() {
     if (addin_->Busy() || copied_.IsNothing() || !area_->Sheet() || area_->Editing()) return;
+    // The user's edits end the cut as they are made; what else changed the
+    // workbook since (an undo, a command of a method menu, a tool window)
+    // ends it here: the cells cut may no longer be where they were, nor hold
+    // what was cut.
+    if (cut_ && undo_->Now() != *cut_) EndCut();
+    if (copied_.IsNothing()) return;
     if (copied_.Parent().Deleted()) {
         copied_ = qelxl::Range();
         return;
@@ -268,7 +284,7 @@ void MainWindow::Paste() {
         if (app_->SelectionTypeName() == "Range")
             if (const qelxl::Range sel = app_->Selection(); sel.AreaList().size() == 1) target = sel;
         // A block past the sheet's end is refused, saying so, and keeps nothing.
-        const std::optional<qelxl::Area> to = qelxl::UserActions::PasteArea(copied_, target, cut_);
+        const std::optional<qelxl::Area> to = qelxl::UserActions::PasteArea(copied_, target, cut_ != nullptr);
         const qelxl::Range block = to ? qelxl::Range(target.Parent(), *to) : target;
         const auto entered = [this](qelxl::EntryResult result) {
             if (result != qelxl::EntryResult::Accepted) return false;
@@ -285,11 +301,6 @@ void MainWindow::Paste() {
         if (!pasted) {
             Sync();
             return;
-        }
-        // Cut cells are pasted once: they are no longer where they were.
-        if (cut_) {
-            copied_ = qelxl::Range();
-            cut_ = false;
         }
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());

@@ -83,6 +83,9 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
     openEdits_.pop_back();
     // A refusal (false or raised) records nothing.
     if (!changed) return false;
+    // Any edit ends a pending cut (the paste of cut cells too: they are
+    // pasted once).
+    if (!whole) EndCut();
     // Sizes and lines moved are no cell writes: the recovery copy is told.
     if (recovery_) recovery_->Touched(book);
     if (whole) {

@@ -78,24 +78,26 @@ void WriteContents(const CellsImage& img, Worksheet& ws) {
         Range(ws, block).SetFormulaArray(formula);
 }
 
+// A worksheet-level name without its sheet ("qelX" of "'My Sheet'!qelX"): a
+// name holds no "!".
+std::string BareName(const qelxl::Name& n) {
+    const std::string full = n.GetName();
+    return full.substr(full.rfind('!') + 1);
+}
+
+void TakeName(qelxl::Name& n, FormulaImage& img) {
+    img.names.push_back({&n, n.Scope(), BareName(n), n.RefersTo()});
+}
+
 void TakeNames(qelxl::Names& names, FormulaImage& img) {
-    for (long i = 1; i <= names.Count(); ++i) {
-        qelxl::Name& n = names.Item(i);
-        img.names.emplace_back(&n, n.RefersTo());
-    }
+    for (long i = 1; i <= names.Count(); ++i)
+        TakeName(names.Item(i), img);
 }
 
 qelxl::Shape& ShapeOf(Worksheet& ws, const std::string& name) {
     qelxl::Shape* shape = ws.Shapes().Find(name);
     if (!shape) qel::Raise(1004, "UndoList", "The shape \"" + name + "\" is no longer on the sheet.");
     return *shape;
-}
-
-// A worksheet-level name without its sheet ("qelX" of "'My Sheet'!qelX"): a
-// name holds no "!".
-std::string BareName(const qelxl::Name& n) {
-    const std::string full = n.GetName();
-    return full.substr(full.rfind('!') + 1);
 }
 
 } // namespace
@@ -231,7 +233,7 @@ FormulaImage TakeFormulas(const qelxl::CutReach& reach) {
     for (const Range& cell : reach.cells)
         TakeFormula(cell.Parent(), cell.Row(), cell.Column(), img);
     for (qelxl::Name* name : reach.names)
-        img.names.emplace_back(name, name->RefersTo());
+        TakeName(*name, img);
     return img;
 }
 

@@ -78,8 +78,16 @@ struct FormulaImage {
         std::optional<Area> array; // an array block, kept at its first cell
     };
     std::vector<Entry> entries;
-    // Defined names and what they refer to, the same way.
-    std::vector<std::pair<qelxl::Name*, std::string>> names;
+    // Defined names and what they refer to, the same way; a worksheet-level
+    // one with its sheet and its name there, by which the sheet an undo
+    // brought back finds its own.
+    struct NameEntry {
+        qelxl::Name* name;
+        Worksheet* scope;
+        std::string bare;
+        std::string refersTo;
+    };
+    std::vector<NameEntry> names;
 };
 
 // Nothing when the workbook holds more formulas than `limit`. Only the stored

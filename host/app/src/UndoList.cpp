@@ -50,7 +50,7 @@ struct UndoList::Step {
 
 UndoList::UndoList(qelxl::Application& app, long cellLimit) : app_(&app), cellLimit_(cellLimit) {
     Follow();
-    mark_ = Take();
+    mark_ = Now();
 }
 
 UndoList::~UndoList() {
@@ -70,22 +70,6 @@ void UndoList::Follow() {
 
 void UndoList::StepDeleter::operator()(Step* step) const {
     delete step;
-}
-
-UndoList::Marks UndoList::Take() const {
-    Marks marks;
-    marks.structural = follower_.edits;
-    for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
-        qelxl::Workbook& book = app_->Workbooks().Item(i);
-        const qelxl::Workbook::WriteCounters w = book.Writes();
-        SheetNames sheets;
-        for (long j = 1; j <= book.Worksheets().Count(); ++j) {
-            Worksheet& ws = book.Worksheets().Item(j);
-            sheets.emplace_back(&ws, ws.GetName());
-        }
-        marks.books.emplace_back(&book, w.cells, w.formats, std::move(sheets));
-    }
-    return marks;
 }
 
 Worksheet& UndoList::Live(Worksheet* recorded) const {
@@ -118,7 +102,7 @@ UndoList::Kept UndoList::Keep(StepPtr step) {
     while (undo_.size() > kMaxSteps)
         undo_.pop_front();
     redo_.clear();
-    mark_ = Take();
+    mark_ = Now();
     return Kept::Yes;
 }
 
@@ -154,7 +138,7 @@ bool UndoList::Undo() {
         throw;
     }
     redo_.push_back(std::move(step));
-    mark_ = Take();
+    mark_ = Now();
     return true;
 }
 
@@ -172,12 +156,12 @@ bool UndoList::Redo() {
         throw;
     }
     undo_.push_back(std::move(step));
-    mark_ = Take();
+    mark_ = Now();
     return true;
 }
 
 bool UndoList::Stale() const {
-    if (Take() != mark_) return true;
+    if (Now() != mark_) return true;
     for (const StepPtr& step : undo_)
         if (!step->Holds(*this, false)) return true;
     for (const StepPtr& step : redo_)

@@ -5,6 +5,8 @@
 // Knows nothing of the window.
 #pragma once
 
+#include "ChangeMark.h"
+
 #include "qelWorkbench/app/EditScope.h"
 
 #include "qel/sheet/sheet.h"
@@ -15,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,8 @@ public:
     qelxl::Worksheet& Live(qelxl::Worksheet* recorded) const;
     void Renew(qelxl::Worksheet* recorded, qelxl::Worksheet& now) { renewed_[recorded] = &now; }
     qelxl::Application& App() const { return *app_; }
+    // The workbooks as they are now, to compare with a later mark.
+    ChangeMark Now() const { return TakeChangeMark(*app_, follower_.edits); }
 
 private:
     // Counts the lines inserted or deleted and the sheets deleted in the open
@@ -93,18 +96,9 @@ private:
     };
     // Follows the workbooks open now (and no others).
     void Follow();
-    // The open workbooks' write counters and sheets, and the structural edits
-    // made, as the list's last step left them.
-    using SheetNames = std::vector<std::pair<const qelxl::Worksheet*, std::string>>;
-    struct Marks {
-        std::vector<std::tuple<const qelxl::Workbook*, std::uint64_t, std::uint64_t, SheetNames>> books;
-        std::uint64_t structural = 0;
-        friend bool operator==(const Marks&, const Marks&) = default;
-    };
-    Marks Take() const;
     qelxl::Application* app_;
     Follower follower_;
-    Marks mark_;
+    ChangeMark mark_;
     qelxl::Range place_;
     long cellLimit_;
     std::deque<StepPtr> undo_, redo_;

@@ -7,6 +7,10 @@
 #include "UndoImages.h"
 #include "UndoList.h"
 
+#include "qel/sheet/cellformat.h"
+#include "qel/sheet/sheetobjects.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace qelWorkbench::app::undo {
@@ -16,12 +20,32 @@ namespace {
 // Column widths are kept for edits of up to this many columns: typing is one.
 constexpr long kWidthColumns = 16;
 
+// `a` grown over every merged area it meets: an entry into a merged cell
+// writes its first cell, and an image of part of a merged area would put
+// that part back unmerged.
+Area WithMerges(const qelxl::FormatGrid& formats, Area a) {
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Area& m : formats.MergesIn(a)) {
+            const Area span{std::min(a.row1, m.row1), std::min(a.col1, m.col1), std::max(a.row2, m.row2),
+                            std::max(a.col2, m.col2)};
+            if (span.row1 != a.row1 || span.col1 != a.col1 || span.row2 != a.row2 || span.col2 != a.col2) {
+                a = span;
+                grew = true;
+            }
+        }
+    }
+    return a;
+}
+
 class CellsStep final : public KindStep {
 public:
     void TakeBefore(const EditScope& scope, UndoList& list) override {
         Worksheet& ws = scope.area.Parent();
         sheet_ = &ws;
         areas_ = Reach(scope);
+        for (Area& a : areas_)
+            a = WithMerges(ws.Objects().Formats, a);
         before_ = TakeCells(ws, areas_, list.CellLimit());
         for (const CellsImage& img : before_)
             cells_ += img.Cells();

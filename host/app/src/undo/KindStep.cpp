@@ -70,11 +70,16 @@ void Changed(UndoList& list, Worksheet& ws, const std::vector<Area>& where) {
 }
 
 void PutFormulas(const FormulaImage& formulas, UndoList& list) {
-    // The names of a deleted sheet went with it; the sheet brought back has its
-    // own again (PutSheet).
-    for (const auto& [name, refersTo] : formulas.names)
-        if ((!name->Scope() || !name->Scope()->Deleted()) && name->RefersTo() != refersTo)
-            name->SetRefersTo(refersTo);
+    for (const FormulaImage::NameEntry& n : formulas.names) {
+        qelxl::Name* name = n.name;
+        // The names of a deleted sheet went with it; the sheet an undo brought
+        // back has names of its own (PutSheet), which take the place back.
+        if (n.scope && n.scope->Deleted()) {
+            Worksheet& live = list.Live(n.scope);
+            name = live.Deleted() ? nullptr : live.Names().Find(n.bare);
+        }
+        if (name && name->RefersTo() != n.refersTo) name->SetRefersTo(n.refersTo);
+    }
     for (const FormulaImage::Entry& e : formulas.entries) {
         Worksheet& ws = list.Live(e.sheet);
         if (e.array) {

@@ -35,6 +35,7 @@ class QToolBar;
 namespace qelWorkbench::app {
 
 class SheetArea;
+struct ChangeMark;
 namespace recovery {
 class Session;
 }
@@ -242,6 +243,8 @@ private:
     void AddSheetCommands(std::vector<WindowCommand>& list);
     // After cells moved: the copy ends (its cells are no longer where they were).
     void Restructured();
+    // A pending cut ends: Paste has nothing to move.
+    void EndCut();
     // Lines of a method worksheet: its own command runs (`done`: it ran) or
     // the edit is refused with the command to use. False: no method worksheet.
     bool OnMethodSheet(const qelxl::Range& sel, Shift how, bool inserting, bool& done);
@@ -300,7 +303,9 @@ private:
     qelxl::Workbook* shownBook_ = nullptr;
     std::vector<const qelxl::Worksheet*> tabSheets_;
     qelxl::Range copied_;
-    bool cut_ = false;
+    // Set while the cells copied are cut: the workbooks as they were then.
+    // Any change since ends the cut.
+    std::unique_ptr<ChangeMark> cut_;
     bool outOfDate_ = false;
     bool running_ = false; // a command of the window runs
     bool followQueued_ = false;

@@ -1,0 +1,176 @@
+// A pending cut ends with any change to the workbook: the paste after it moves
+// nothing, so that no cell the user did not cut is moved or emptied. Looking
+// around (another sheet, another cell) keeps it.
+#include "undo_fixture.h"
+
+#include "qelWorkbench/app/CellSearch.h"
+
+#include <QTabBar>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace windowtest {
+namespace {
+
+using qel::Variant;
+
+class PendingCutTest : public UndoTest {
+public:
+    void Begin() {
+        Start();
+        Activate();
+        Area().setFocus();
+    }
+    void CutAt(const std::string& cell) {
+        Select(cell);
+        Keys(Qt::Key_X);
+    }
+    void PasteAt(const std::string& cell) {
+        Select(cell);
+        Keys(Qt::Key_V);
+    }
+    qelxl::Worksheet& First() { return book->Worksheets().Item(1); }
+    Variant At(qelxl::Worksheet& ws, const char* cell) { return ws.Range(cell).Value(); }
+    // The tab of `ws`, clicked.
+    void Show(const qelxl::Worksheet& ws) {
+        for (int i = 0; i < window->Tabs()->count(); ++i)
+            if (window->Tabs()->tabText(i).toStdString() == ws.GetName()) {
+                ASSERT_TRUE(window->ActivateTab(i));
+                Area().setFocus();
+                return;
+            }
+        FAIL() << "no tab " << ws.GetName();
+    }
+};
+
+TEST_F(PendingCutTest, TypingInTheCutCellEndsTheCut) {
+    Begin();
+    First().Range("A1").SetValue(Variant("pear"));
+    First().Range("B1").SetFormula("=A1&\"!\"");
+    CutAt("A1");
+    TypeInto("A1", "apple");
+    PasteAt("D1");
+    EXPECT_EQ(At(First(), "A1"), Variant("apple"));
+    EXPECT_TRUE(At(First(), "D1").IsEmpty());
+    EXPECT_EQ(First().Range("B1").Formula(), "=A1&\"!\"");
+    EXPECT_EQ(At(First(), "B1"), Variant("apple!"));
+    EXPECT_EQ(Undo()->text().toStdString(), "&Undo Typing \"apple\" in A1") << "the paste made no step";
+}
+
+TEST_F(PendingCutTest, DeleteOnTheCutCellEndsTheCut) {
+    Begin();
+    First().Range("A5").SetValue(Variant("plum"));
+    First().Range("D5").SetValue(Variant("keep"));
+    CutAt("A5");
+    Keys(Qt::Key_Delete, Qt::NoModifier);
+    ASSERT_TRUE(At(First(), "A5").IsEmpty());
+    PasteAt("D5");
+    EXPECT_EQ(At(First(), "D5"), Variant("keep"));
+    EXPECT_EQ(Undo()->text().toStdString(), "&Undo Clear");
+}
+
+TEST_F(PendingCutTest, AnUndoThatMovesTheCutCellsEndsTheCut) {
+    Begin();
+    First().Range("A1:A4").SetValues({{Variant("one")}, {Variant("two")}, {Variant("three")}, {Variant("four")}});
+    First().Range("C1").SetValue(Variant("keep"));
+    Select("A2");
+    ASSERT_TRUE(window->RunCommand("Insert.Rows"));
+    ASSERT_EQ(At(First(), "A3"), Variant("two"));
+    CutAt("A3");
+    Keys(Qt::Key_Z); // the insert taken back: "three" stands at A3 now
+    ASSERT_EQ(At(First(), "A3"), Variant("three"));
+    PasteAt("C1");
+    EXPECT_EQ(At(First(), "C1"), Variant("keep"));
+    EXPECT_EQ(At(First(), "A3"), Variant("three"));
+    EXPECT_EQ(At(First(), "A2"), Variant("two"));
+}
+
+// One change between the cut of A1 ("pear") and its paste on C1 ("keep").
+struct CutEnder {
+    const char* name;
+    std::function<void(PendingCutTest&)> before; // made before the cut
+    std::function<void(PendingCutTest&)> change;
+    bool ends; // false: no change, the cut moves A1 to C1
+};
+
+void PrintTo(const CutEnder& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const CutEnder kCutEnders[] = {
+    {"TypingElsewhere", nullptr, [](PendingCutTest& t) { t.TypeInto("E5", "x"); }, true},
+    {"DeleteElsewhere", [](PendingCutTest& t) { t.First().Range("E5").SetValue(1.0); },
+     [](PendingCutTest& t) {
+         t.Select("E5");
+         t.Keys(Qt::Key_Delete, Qt::NoModifier);
+     },
+     true},
+    {"Undo", [](PendingCutTest& t) { t.TypeInto("E5", "x"); }, [](PendingCutTest& t) { t.Keys(Qt::Key_Z); }, true},
+    {"Redo",
+     [](PendingCutTest& t) {
+         t.TypeInto("E5", "x");
+         t.Keys(Qt::Key_Z);
+     },
+     [](PendingCutTest& t) { t.Keys(Qt::Key_Y); }, true},
+    {"ReplaceAll", [](PendingCutTest& t) { t.First().Range("E5").SetValue(Variant("old")); },
+     [](PendingCutTest& t) { EXPECT_EQ(t.window->ReplaceAll({.what = "old"}, "new"), 1); }, true},
+    {"HidingARow", nullptr,
+     [](PendingCutTest& t) {
+         t.Select("E5");
+         EXPECT_TRUE(t.window->HideLines(true, true));
+     },
+     true},
+    {"RenamingTheSheet", nullptr,
+     [](PendingCutTest& t) {
+         t.boxes->Input("Data");
+         EXPECT_TRUE(t.window->RunCommand("Edit.RenameSheet"));
+     },
+     true},
+    {"InsertingASheet", nullptr, [](PendingCutTest& t) { EXPECT_TRUE(t.window->RunCommand("Insert.Worksheet")); },
+     true},
+    {"AMethodCommand", nullptr,
+     [](PendingCutTest& t) { EXPECT_TRUE(t.window->RunCommand("Affinity.NewAffinityDiagram")); }, true},
+    {"CodeOfAToolWindow", nullptr,
+     [](PendingCutTest& t) {
+         t.First().Range("E5").SetValue(1.0);
+         t.window->Sync();
+     },
+     true},
+    {"LookingAtAnotherSheet", nullptr, [](PendingCutTest& t) { t.Show(t.book->Worksheets().Item(2)); }, false},
+};
+
+class PendingCutAfter : public PendingCutTest, public ::testing::WithParamInterface<CutEnder> {};
+
+TEST_P(PendingCutAfter, AChangeEndsItAndThePasteMovesNothing) {
+    const CutEnder& c = GetParam();
+    qelxl::Worksheet& s1 = First();
+    book->Worksheets().Add(nullptr, &s1);
+    s1.Activate();
+    s1.Range("A1").SetValue(Variant("pear"));
+    s1.Range("C1").SetValue(Variant("keep"));
+    s1.Range("B1").SetFormula("=A1&\"!\"");
+    Begin();
+    if (c.before) c.before(*this);
+    CutAt("A1");
+    c.change(*this);
+    Show(s1);
+    PasteAt("C1");
+    if (!c.ends) {
+        EXPECT_EQ(At(s1, "C1"), Variant("pear"));
+        EXPECT_TRUE(At(s1, "A1").IsEmpty());
+        EXPECT_EQ(s1.Range("B1").Formula(), "=C1&\"!\"");
+        return;
+    }
+    EXPECT_EQ(At(s1, "C1"), Variant("keep"));
+    EXPECT_EQ(At(s1, "A1"), Variant("pear"));
+    EXPECT_EQ(s1.Range("B1").Formula(), "=A1&\"!\"");
+    EXPECT_NE(Undo()->text().toStdString(), "&Undo Cut");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PendingCutAfter, ::testing::ValuesIn(kCutEnders),
+                         [](const ::testing::TestParamInfo<CutEnder>& p) { return std::string(p.param.name); });
+
+} // namespace
+} // namespace windowtest
