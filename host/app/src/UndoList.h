@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,8 +32,8 @@ public:
     UndoList(const UndoList&) = delete;
     UndoList& operator=(const UndoList&) = delete;
 
-    // Cells a step may hold (contents kept before and after, formulas kept
-    // against a delete); a larger edit is made but not kept.
+    // Cells a step may hold (contents kept, the larger of before and after,
+    // formulas kept against a delete); a larger edit is made but not kept.
     void SetCellLimit(long cells) { cellLimit_ = cells; }
     long CellLimit() const { return cellLimit_; }
 
@@ -82,6 +83,10 @@ public:
     qelxl::Worksheet& Live(qelxl::Worksheet* recorded) const;
     void Renew(qelxl::Worksheet* recorded, qelxl::Worksheet& now) { renewed_[recorded] = &now; }
     qelxl::Application& App() const { return *app_; }
+    // Called now and then while a step takes the cells it keeps (a progress
+    // window shows meanwhile); nothing when not set.
+    void SetWaiting(std::function<void()> waiting) { waiting_ = std::move(waiting); }
+    const std::function<void()>& Waiting() const { return waiting_; }
 
 private:
     // Counts the lines inserted or deleted and the sheets deleted in the open
@@ -107,6 +112,7 @@ private:
     Marks mark_;
     qelxl::Range place_;
     long cellLimit_;
+    std::function<void()> waiting_;
     std::deque<StepPtr> undo_, redo_;
     std::map<const qelxl::Worksheet*, qelxl::Worksheet*> renewed_;
 };

@@ -129,7 +129,7 @@ TEST_F(WindowTest, AStepShowingTheProgressWindowRunsToItsEnd) {
     window->Sync();
     std::filesystem::path file = home->Path() / "progress.txt";
     std::ofstream(file) << "replace-all pump fan\n"
-                           "expect-box \"Qel Workbench\" \"Replaced in 2000 cells.\"\n"
+                           "expect-box \"Qel Workbench\" \"Replaced in 2,000 cells.\"\n"
                            "expect-value A2000 fan\n";
     ShowCount progress("frm_WorkProgress");
     EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 0);
