@@ -1,7 +1,8 @@
 // Replace All in the host window, and its undo, as the cells replaced grow:
 // 10,000 to 100,000 texts in column A, alone and with =COUNTA(A:A) beside
-// them (a formula that reads every cell replaced), each from the call to the
-// repainted sheet area. Then 400 cells replaced in a workbook that also holds
+// them (a formula that reads every cell replaced), and a chain of formulas
+// each reading the one above (A2 =A1+1, A3 =A2+1, ...) retyped, each from the
+// call to the repainted sheet area. Then 400 cells replaced in a workbook that also holds
 // a house of quality of 200 Whats by 200 Hows. The goal: linear in the cells
 // replaced (100,000 / 10,000 at most 12) and a few seconds for 100,000.
 // Each figure is the median of three runs.
@@ -49,6 +50,15 @@ void FillTexts(qelxl::Worksheet& ws, long n) {
     ws.Range("A1:A" + std::to_string(n)).SetValues(texts);
 }
 
+// A1 0, then n formulas each adding 1 to the cell above: A2 =A1+1 .. A(n+1).
+void FillChain(qelxl::Worksheet& ws, long n) {
+    ws.Range("A1").SetValue(0.0);
+    qelxl::Grid formulas(static_cast<size_t>(n), std::vector<qel::Variant>(1));
+    for (long r = 0; r < n; ++r)
+        formulas[static_cast<size_t>(r)][0] = "=A" + std::to_string(r + 1) + "+1";
+    ws.Range("A2:A" + std::to_string(n + 1)).SetFormulas(formulas);
+}
+
 struct Run {
     double replaceMs = 0, undoMs = 0;
     bool right = false;
@@ -71,6 +81,25 @@ Run ReplaceAndUndo(MainWindow& window, qelxl::Worksheet& ws, long n, const char*
         window.Area().viewport()->repaint();
     });
     run.right = run.right && ws.Range(last).Value() == qel::Variant("pump " + std::to_string(n));
+    return run;
+}
+
+// Retypes the chain, each formula adding 2 instead of 1, then undoes it.
+Run RetypeChainAndUndo(MainWindow& window, qelxl::Worksheet& ws, long n) {
+    Run run;
+    int changed = 0;
+    const qelWorkbench::app::SearchOptions o{.what = "+1"};
+    run.replaceMs = Ms([&] {
+        changed = window.ReplaceAll(o, "+2");
+        window.Area().viewport()->repaint();
+    });
+    const std::string last = "A" + std::to_string(n + 1);
+    run.right = changed == n && ws.Range(last).Value() == qel::Variant(2.0 * static_cast<double>(n));
+    run.undoMs = Ms([&] {
+        window.UndoEdit(false);
+        window.Area().viewport()->repaint();
+    });
+    run.right = run.right && ws.Range(last).Value() == qel::Variant(static_cast<double>(n));
     return run;
 }
 
@@ -141,8 +170,9 @@ int main(int argc, char* argv[]) {
     bool right = true;
     std::printf("replace all \"pump\" by \"fan\" in column A, then undo (ms to the repainted area, median of %d)\n",
                 kRuns);
-    std::printf("%10s %12s %12s %16s %16s\n", "cells", "replace", "undo", "with COUNTA", "its undo");
-    std::vector<Run> plain, counted;
+    std::printf("%10s %12s %12s %16s %16s %16s %16s\n", "cells", "replace", "undo", "with COUNTA", "its undo",
+                "chain retyped", "its undo");
+    std::vector<Run> plain, counted, chained;
     // Once untimed: the first run also pays for what the program sets up once.
     right = InNewWorkbook(window, [&](qelxl::Worksheet& ws) {
                 FillTexts(ws, 1000);
@@ -165,20 +195,30 @@ int main(int argc, char* argv[]) {
                 return ReplaceAndUndo(window, ws, n, "C1");
             });
         }));
-        right = right && plain.back().right && counted.back().right;
-        std::printf("%10ld %12.1f %12.1f %16.1f %16.1f\n", n, plain.back().replaceMs, plain.back().undoMs,
-                    counted.back().replaceMs, counted.back().undoMs);
+        chained.push_back(MedianOf(kRuns, [&] {
+            return InNewWorkbook(window, [&](qelxl::Worksheet& ws) {
+                FillChain(ws, n);
+                window.Sync();
+                return RetypeChainAndUndo(window, ws, n);
+            });
+        }));
+        right = right && plain.back().right && counted.back().right && chained.back().right;
+        std::printf("%10ld %12.1f %12.1f %16.1f %16.1f %16.1f %16.1f\n", n, plain.back().replaceMs,
+                    plain.back().undoMs, counted.back().replaceMs, counted.back().undoMs, chained.back().replaceMs,
+                    chained.back().undoMs);
     }
     for (size_t i = 0; i < sizes.size(); ++i)
         for (size_t k = 0; k < sizes.size(); ++k)
             if (sizes[i] == 10000 && sizes[k] == 100000)
-                std::printf("ratio 100,000 / 10,000: replace %.2f, undo %.2f; with COUNTA %.2f, undo %.2f "
-                            "(goal: at most 12)\n",
+                std::printf("ratio 100,000 / 10,000: replace %.2f, undo %.2f; with COUNTA %.2f, undo %.2f; "
+                            "chain %.2f, undo %.2f (goal: at most 12)\n",
                             plain[k].replaceMs / plain[i].replaceMs, plain[k].undoMs / plain[i].undoMs,
-                            counted[k].replaceMs / counted[i].replaceMs, counted[k].undoMs / counted[i].undoMs);
+                            counted[k].replaceMs / counted[i].replaceMs, counted[k].undoMs / counted[i].undoMs,
+                            chained[k].replaceMs / chained[i].replaceMs, chained[k].undoMs / chained[i].undoMs);
 
     if (!withHouse) {
-        std::printf("check: every cell replaced, COUNTA followed, the undo put them back: %s\n", right ? "yes" : "NO");
+        std::printf("check: every cell replaced, COUNTA and the chain followed, the undo put them back: %s\n",
+                    right ? "yes" : "NO");
         return right ? 0 : 1;
     }
     // 400 cells of another sheet, with a house of 200 x 200 in the workbook.
@@ -196,7 +236,8 @@ int main(int argc, char* argv[]) {
     std::printf("with a house of 200 x 200 (made in %.0f ms): 400 cells replaced %.1f ms (%.3f ms a cell), "
                 "undo %.1f ms\n",
                 houseMs, house.replaceMs, house.replaceMs / 400, house.undoMs);
-    std::printf("check: every cell replaced, COUNTA followed, the undo put them back: %s\n", right ? "yes" : "NO");
+    std::printf("check: every cell replaced, COUNTA and the chain followed, the undo put them back: %s\n",
+                right ? "yes" : "NO");
     book.SetSaved(true);
     return right ? 0 : 1;
 }

@@ -281,12 +281,20 @@ std::optional<CellHit> FindNextCell(qelxl::Worksheet& from, long row, long col,
     return wrapped;
 }
 
-std::vector<CellHit> FindAllCells(qelxl::Worksheet& from, const SearchOptions& options) {
+std::vector<CellHit> FindAllCells(qelxl::Worksheet& from, const SearchOptions& options,
+                                  const std::function<bool()>& going) {
     std::vector<CellHit> hits;
     if (options.what.empty()) return hits;
     Matcher m(options);
+    bool stopped = false;
+    long read = 0;
     for (qelxl::Worksheet* ws : SheetOrder(from, options.workbook))
         qelxl::ForEachStoredCell(*ws, [&](const qelxl::StoredCell& cell) {
+            // Asked at the first cell and every 256th after it: a clock read each time.
+            if (stopped || (going && read++ % 256 == 0 && !going())) {
+                stopped = true;
+                return;
+            }
             if (CellMatches(*ws, cell, options.formulas, m)) hits.push_back({ws, cell.row, cell.col});
         });
     return hits;

@@ -6,6 +6,7 @@
 
 #include "FindDialog.h"
 #include "QtStrings.h"
+#include "UndoList.h"
 #include "WorkProgress.h"
 
 #include "qelWorkbench/app/SheetArea.h"
@@ -16,6 +17,7 @@
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/useractions.h"
+#include "qel/variant.h"
 
 #include <QKeySequence>
 #include <QLineEdit>
@@ -24,6 +26,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace qelWorkbench::app {
 
@@ -43,8 +47,14 @@ std::pair<long, long> StartCell(qelxl::Application& app) {
     }
 }
 
-std::string Cells(long n) {
-    return n == 1 ? "1 cell" : std::to_string(n) + " cells";
+// "1 cell", "1,234 cells": the digits grouped by the program's thousands
+// separator.
+std::string Cells(long n, const std::string& thousands) {
+    if (n == 1) return "1 cell";
+    std::string digits = std::to_string(n);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, thousands);
+    return digits + " cells";
 }
 
 // What Replace types into a cell for its replaced text. A cell holding a text
@@ -200,10 +210,22 @@ bool MainWindow::Replace(const SearchOptions& options, const std::string& with) 
 int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with) {
     if (addin_->Busy() || running_ || !area_->Sheet() || options.what.empty()) return 0;
     if (area_->Editing() && !area_->CommitEdit()) return 0;
+    const std::string thousands = qel::CStr(app_->International(qelxl::xlThousandsSeparator));
+    auto cells = [&](long n) { return Cells(n, thousands); };
     SearchOptions inFormulas = options;
     inFormulas.formulas = true;
-    const std::vector<CellHit> hits = FindAllCells(*area_->Sheet(), inFormulas);
+    // The progress window's delay runs from here: the search and the cells
+    // kept for Undo come before the first cell changes, and over a million
+    // cells take seconds.
+    WorkProgress progress(this, "Replace All", "Searching\u2026", 0, progressDelay_);
+    const std::vector<CellHit> hits = FindAllCells(*area_->Sheet(), inFormulas, [&] { return progress.Wait(); });
+    if (progress.Cancelled()) {
+        qel::MsgBox("Replace All was cancelled: replaced in 0 cells.", qel::vbOKOnly | qel::vbExclamation,
+                    app_->Name());
+        return 0;
+    }
     if (hits.empty()) {
+        progress.hide();
         qel::MsgBox("Nothing matching \u201c" + options.what + "\u201d was found.",
                     qel::vbOKOnly | qel::vbInformation, app_->Name());
         return 0;
@@ -230,8 +252,7 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
         return EditScope{EditScope::Kind::Cells, qelxl::Range(*ws, areas), "Replace All"};
     };
     const long total = static_cast<long>(hits.size()) - locked;
-    WorkProgress progress(this, "Replace All", QString("Replacing in %1\u2026").arg(Q(Cells(total))), total,
-                          progressDelay_);
+    progress.Count(total, QString("Replacing in %1\u2026").arg(Q(cells(total))));
     // While the cells change, reading a value calculates nothing: the
     // workbooks calculate once at the end, as after one entry, however many
     // cells change (each entry's own step would calculate all that depends on
@@ -249,7 +270,7 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
         bool any = false;
         for (const CellHit& h : bySheet[ws]) {
             // The window, when it shows, shows a cell already done.
-            if (done > 0 && !progress.Step(done)) break;
+            if (progress.Cancelled() || (done > 0 && !progress.Step(done))) break;
             ++done;
             const qelxl::Range cell = ws->Cells(h.row, h.col);
             const std::string typed =
@@ -265,6 +286,16 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
         return any;
     };
     // One undo takes back the whole replace: the other sheets' edits are parts of the first's.
+    // The window waits on the cells kept for it.
+    struct Waiting {
+        UndoList& undo;
+        Waiting(UndoList& u, WorkProgress& p) : undo(u) {
+            undo.SetWaiting([&p, n = 0L]() mutable {
+                if (n++ % 256 == 0) p.Wait();
+            });
+        }
+        ~Waiting() { undo.SetWaiting({}); }
+    } waiting(*undo_, progress);
     if (!order.empty())
         UserEdit(scopeOn(order.front()), [&] {
             bool any = replaceOn(order.front());
@@ -278,18 +309,18 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     Sync();
     if (std::optional<std::string> circle = user_.ReleaseCircleNotice())
         qel::MsgBox(*circle, qel::vbOKOnly | qel::vbExclamation, app_->Name());
-    const std::string lockedCells = Cells(locked) + " locked on a protected sheet";
+    const std::string lockedCells = cells(locked) + " locked on a protected sheet";
     std::string told;
     if (locked > 0 && changed == 0 && refused == 0)
         told = "Nothing was replaced: " + lockedCells + ".";
     else if (locked > 0)
-        told = "Replaced in " + Cells(changed) + ". " + lockedCells + (locked == 1 ? " was" : " were") +
+        told = "Replaced in " + cells(changed) + ". " + lockedCells + (locked == 1 ? " was" : " were") +
                " not changed.";
     else
-        told = "Replaced in " + Cells(changed) + ".";
-    if (progress.Cancelled()) told = "Replace All was cancelled: replaced in " + Cells(changed) + ".";
+        told = "Replaced in " + cells(changed) + ".";
+    if (progress.Cancelled()) told = "Replace All was cancelled: replaced in " + cells(changed) + ".";
     if (refused > 0) {
-        told.append(" ").append(Cells(refused)).append(refused == 1 ? " was" : " were");
+        told.append(" ").append(cells(refused)).append(refused == 1 ? " was" : " were");
         told.append(" not changed: the replacement would break a formula or part of an array.");
     }
     qel::MsgBox(told,

@@ -18,6 +18,7 @@
 
 #include "QtStrings.h"
 #include "ScenarioSteps.h"
+#include "WorkProgress.h"
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -118,6 +119,10 @@ void RunState::Watch() {
     }
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;
+    // A command's progress window asks nothing: it is left to the command
+    // unless the scenario means to act on it (Cancel).
+    const bool queued = !dialogs.empty() && dialogs.front().name == modal->objectName().toStdString();
+    if (qobject_cast<WorkProgress*>(modal) && !queued) return;
     if (dialogs.empty() || dialogs.front().name != modal->objectName().toStdString()) {
         asyncFailure = Failure{"dialog '" + modal->objectName().toStdString() + "' opened unexpected"};
         modal->close();

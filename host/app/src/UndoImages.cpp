@@ -148,14 +148,17 @@ CellsImage TakeCells(Worksheet& ws, const Area& area, long limit) {
     return TakeCellsWithin(ws, area, limit, UsedArea(ws), extent, std::make_shared<qelxl::SheetObjects>(ws, false));
 }
 
-std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas, long limit) {
+std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas, long limit,
+                                  const std::function<void()>& each) {
     const Area used = UsedArea(ws);
     std::optional<Area> extent;
     const auto objects = std::make_shared<qelxl::SheetObjects>(ws, false);
     std::vector<CellsImage> images;
     images.reserve(areas.size());
-    for (const Area& a : areas)
+    for (const Area& a : areas) {
         images.push_back(TakeCellsWithin(ws, a, limit, used, extent, objects));
+        if (each) each();
+    }
     return images;
 }
 

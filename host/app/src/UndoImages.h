@@ -9,6 +9,7 @@
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/shapes.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,8 +47,10 @@ struct CellsImage {
 // formats of the part the sheet uses when the area is larger).
 CellsImage TakeCells(Worksheet& ws, const Area& area, long limit);
 // Those of each area, the sheet's extent found once for all of them: an edit
-// may reach thousands of single cells (Replace All).
-std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas, long limit);
+// may reach thousands of single cells (Replace All). `each`, when given, is
+// called after each area: a progress window waits on it.
+std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas, long limit,
+                                  const std::function<void()>& each = {});
 // Puts them back over what the area holds now.
 void PutCells(const CellsImage& img, Worksheet& ws);
 void PutCells(const std::vector<CellsImage>& images, Worksheet& ws);

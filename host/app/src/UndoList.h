@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,8 +33,8 @@ public:
     UndoList(const UndoList&) = delete;
     UndoList& operator=(const UndoList&) = delete;
 
-    // Cells a step may hold (contents kept before and after, formulas kept
-    // against a delete); a larger edit is made but not kept.
+    // Cells a step may hold (contents kept, the larger of before and after,
+    // formulas kept against a delete); a larger edit is made but not kept.
     void SetCellLimit(long cells) { cellLimit_ = cells; }
     long CellLimit() const { return cellLimit_; }
 
@@ -85,6 +86,10 @@ public:
     qelxl::Application& App() const { return *app_; }
     // The workbooks as they are now, to compare with a later mark.
     ChangeMark Now() const { return TakeChangeMark(*app_, follower_.edits); }
+    // Called now and then while a step takes the cells it keeps (a progress
+    // window shows meanwhile); nothing when not set.
+    void SetWaiting(std::function<void()> waiting) { waiting_ = std::move(waiting); }
+    const std::function<void()>& Waiting() const { return waiting_; }
 
 private:
     // Counts the lines inserted or deleted and the sheets deleted in the open
@@ -101,6 +106,7 @@ private:
     ChangeMark mark_;
     qelxl::Range place_;
     long cellLimit_;
+    std::function<void()> waiting_;
     std::deque<StepPtr> undo_, redo_;
     std::map<const qelxl::Worksheet*, qelxl::Worksheet*> renewed_;
 };

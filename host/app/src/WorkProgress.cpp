@@ -30,8 +30,9 @@ WorkProgress::WorkProgress(QWidget* owner, const QString& title, const QString& 
     layout->addWidget(message_);
     bar_ = new QProgressBar(this);
     bar_->setObjectName("bar_Progress");
-    // The bar counts in ints; a step count beyond them is shown scaled.
-    bar_->setRange(0, static_cast<int>(std::min<long>(steps_, INT_MAX)));
+    // The bar counts in ints; a step count beyond them is shown scaled. No
+    // range: a bar that only moves.
+    bar_->setRange(0, steps > 0 ? static_cast<int>(std::min<long>(steps_, INT_MAX)) : 0);
     bar_->setMinimumWidth(320);
     layout->addWidget(bar_);
     auto* buttons = new QHBoxLayout;
@@ -43,16 +44,35 @@ WorkProgress::WorkProgress(QWidget* owner, const QString& title, const QString& 
     connect(cancel, &QPushButton::clicked, this, &WorkProgress::but_Cancel_Click);
 }
 
+void WorkProgress::Count(long steps, const QString& message) {
+    steps_ = std::max(1L, steps);
+    message_->setText(message);
+    bar_->setRange(0, static_cast<int>(std::min<long>(steps_, INT_MAX)));
+    bar_->setValue(0);
+    firstStep_ = true;
+}
+
 bool WorkProgress::Step(long done) {
+    return Tick(done);
+}
+
+bool WorkProgress::Wait() {
+    return Tick(-1);
+}
+
+bool WorkProgress::Tick(long done) {
     if (cancelled_) return false;
     const Clock::time_point now = Clock::now();
     if (!isVisible()) {
         if (now - start_ < delay_) return true;
         show();
-    } else if (now - shown_ < kRefresh) {
+    } else if (now - shown_ < kRefresh && !(firstStep_ && done >= 0)) {
         return true;
     }
-    Show(done);
+    if (done >= 0) {
+        firstStep_ = false;
+        Show(done);
+    }
     shown_ = now;
     // The window paints, and a click on Cancel arrives, here.
     QApplication::processEvents();

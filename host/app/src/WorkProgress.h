@@ -1,9 +1,11 @@
 // The progress window of a long command of the window's own (Replace All).
 // A command that ends within the delay (about a second) shows nothing; past
 // it, a bar of the steps done and Cancel, modal to the whole program so that
-// nothing else starts meanwhile. The command calls Step after each step; the
-// window is moved and its clicks are taken at most every 50 ms, so that a
-// command of 100,000 steps spends almost nothing on it.
+// nothing else starts meanwhile. The delay runs from the start of the work:
+// before the steps are counted (a search) the bar only shows that the work
+// goes on, and the command calls Wait as it goes. The command calls Step
+// after each step; the window is moved and its clicks are taken at most
+// every 50 ms, so that a command of 100,000 steps spends almost nothing on it.
 #pragma once
 
 #include <QDialog>
@@ -18,13 +20,19 @@ namespace qelWorkbench::app {
 class WorkProgress : public QDialog {
     Q_OBJECT
 public:
-    // `title` names the command, `message` stands above the bar.
+    // `title` names the command, `message` stands above the bar; 0 `steps`:
+    // not counted yet.
     WorkProgress(QWidget* owner, const QString& title, const QString& message, long steps,
                  std::chrono::milliseconds delay);
 
+    // The steps are counted now: the bar counts them, under `message`. A
+    // window already shown shows the first step done at once.
+    void Count(long steps, const QString& message);
     // `done` of the steps are done. False once the person cancelled (Cancel,
     // Esc, or the window closed): the command stops there.
     bool Step(long done);
+    // The work goes on, how far is not known yet. False once cancelled.
+    bool Wait();
     bool Cancelled() const { return cancelled_; }
 
     void but_Cancel_Click();
@@ -34,6 +42,7 @@ protected:
 
 private:
     using Clock = std::chrono::steady_clock;
+    bool Tick(long done);
     void Show(long done);
 
     QLabel* message_ = nullptr;
@@ -42,6 +51,7 @@ private:
     std::chrono::milliseconds delay_;
     Clock::time_point start_, shown_;
     bool cancelled_ = false;
+    bool firstStep_ = false; // the first step after the count shows at once
 };
 
 } // namespace qelWorkbench::app

@@ -7,17 +7,20 @@
 
 #include "qelWorkbench/app/SheetLayout.h"
 
+#include "qel/settings.h"
 #include "qel/sheet/window.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace windowtest {
@@ -378,14 +382,18 @@ TEST_F(MovingTest, ReplaceAllShowsItsProgressAndStopsWhereCancelled) {
         window->Sync();
         const size_t told = Boxes().size();
         QString shown;
-        QTimer::singleShot(0, [&, cancel = cancel] {
+        // Cancelled once the bar shows a cell done.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&, cancel = cancel] {
             QWidget* progress = TopLevel("frm_WorkProgress");
-            if (!progress || !progress->isVisible()) return;
+            if (!progress || !progress->isVisible() || progress->findChild<QProgressBar*>()->value() <= 0) return;
+            watch.stop();
             shown = progress->findChild<QLabel*>("lbl_Message")->text();
             // For a person to look at.
             progress->grab().save(QString::fromStdString((ArtefactDir() / "replace-progress.png").string()));
             cancel(*progress);
         });
+        watch.start(0);
         EXPECT_EQ(window->ReplaceAll({.what = "pump"}, "fan"), 1);
         EXPECT_EQ(shown, "Replacing in 20 cells\u2026");
         EXPECT_EQ(TopLevel("frm_WorkProgress"), nullptr);
@@ -399,6 +407,86 @@ TEST_F(MovingTest, ReplaceAllShowsItsProgressAndStopsWhereCancelled) {
         Press(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(Active().Range("A1").Value(), qel::Variant("pump"));
         EXPECT_EQ(Active().Range("C1").Value(), qel::Variant(0.0));
+    }
+}
+
+// Calls `first` when a window of the name is first shown.
+struct FirstShown : QObject {
+    FirstShown(const char* watched, std::function<void(QWidget&)> f) : name(watched), first(std::move(f)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FirstShown() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == name && !seen) {
+            seen = true;
+            first(*qobject_cast<QWidget*>(o));
+        }
+        return false;
+    }
+    QString name;
+    std::function<void(QWidget&)> first;
+    bool seen = false;
+};
+
+// The delay runs from the start of the work: over a million cells the search
+// and the cells kept for Undo take seconds before the first cell changes, and
+// the window shows meanwhile.
+TEST_F(MovingTest, ReplaceAllShowsItsProgressFromTheStartOfTheWork) {
+    Start();
+    Activate();
+    for (long r = 1; r <= 20; ++r)
+        Active().Cells(r, 1).SetValue(std::string("pump"));
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    window->Sync();
+    qel::Variant firstCell;
+    QString said;
+    FirstShown shown("frm_WorkProgress", [&](QWidget& progress) {
+        firstCell = Active().Range("A1").Value();
+        said = progress.findChild<QLabel*>("lbl_Message")->text();
+    });
+    EXPECT_EQ(window->ReplaceAll({.what = "pump"}, "fan"), 20);
+    ASSERT_TRUE(shown.seen);
+    EXPECT_EQ(firstCell, qel::Variant("pump")) << "shown only once cells were replaced";
+    EXPECT_EQ(said.toStdString(), "Searching\u2026");
+    EXPECT_EQ(Active().Range("A20").Value(), qel::Variant("fan"));
+}
+
+// The count in the message groups its digits by the program's thousands separator.
+TEST_F(MovingTest, ReplaceAllCountsTheCellsWithTheThousandsSeparator) {
+    Start();
+    Activate();
+    for (const char* separator : {",", "."}) {
+        SCOPED_TRACE(separator);
+        app.SetInternational(qelxl::xlThousandsSeparator, std::string(separator));
+        for (long r = 1; r <= 1234; ++r)
+            Active().Cells(r, 1).SetValue(std::string("pump"));
+        window->Sync();
+        EXPECT_EQ(window->ReplaceAll({.what = "pump"}, "fan"), 1234);
+        EXPECT_EQ(Boxes().back(), std::string("Qel Workbench: Replaced in 1") + separator + "234 cells.");
+    }
+}
+
+// A Replace All of as many cells as the undo limit can be undone; one cell
+// more cannot, and the status bar says so.
+TEST_F(MovingTest, ReplaceAllOfAsManyCellsAsTheUndoLimitCanBeUndone) {
+    const char* key = "Software\\Corvane, LLC\\QEL Tools 3\\Workbench";
+    qel::settings::Store store;
+    ASSERT_TRUE(store.CreateKey(qel::settings::HKEY_CURRENT_USER, key));
+    ASSERT_TRUE(store.SetValue(qel::settings::HKEY_CURRENT_USER, key, "UndoCellLimit", qel::settings::Value::Dword(6)));
+    Start();
+    Activate();
+    for (const long cells : {6L, 7L}) {
+        SCOPED_TRACE(cells);
+        window->statusBar()->clearMessage();
+        for (long r = 1; r <= cells; ++r)
+            Active().Cells(r, 1).SetValue(std::string("pump"));
+        window->Sync();
+        window->ClearUndo();
+        EXPECT_EQ(window->ReplaceAll({.what = "pump"}, "fan"), cells);
+        const bool tooLarge = cells > 6;
+        EXPECT_EQ(window->CommandAction("Edit.Undo")->isEnabled(), !tooLarge);
+        EXPECT_EQ(window->statusBar()->currentMessage().contains("too large"), tooLarge)
+            << window->statusBar()->currentMessage().toStdString();
     }
 }
 

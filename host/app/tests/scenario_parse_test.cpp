@@ -1,9 +1,14 @@
 // Reading scenarios: lines the runner does not understand stop it with their
-// number before anything runs.
+// number before anything runs; a step whose command shows its progress
+// window runs to its end.
 #include "window_fixture.h"
 
 #include "qelWorkbench/app/Scenario.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <chrono>
 #include <fstream>
 #include <set>
 
@@ -95,6 +100,41 @@ TEST_F(WindowTest, AFailingStepStopsTheRun) {
     EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 1);
     EXPECT_EQ(app.Workbooks().Count(), 1) << "nothing after the failed step ran";
     EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(5.0));
+}
+
+// Counts the times a window of the name is shown.
+struct ShowCount : QObject {
+    explicit ShowCount(const char* watched) : name(watched) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ShowCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == name) ++shown;
+        return false;
+    }
+    QString name;
+    int shown = 0;
+};
+
+// The progress window asks nothing: the scenario leaves it to its command,
+// which runs to its end (the window, taken for an unexpected dialog and
+// closed, cancelled it).
+TEST_F(WindowTest, AStepShowingTheProgressWindowRunsToItsEnd) {
+    Start();
+    Activate();
+    // Enough cells for the scenario's watch to come round while they change.
+    for (long r = 1; r <= 2000; ++r)
+        Active().Cells(r, 1).SetValue(std::string("pump"));
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    window->Sync();
+    std::filesystem::path file = home->Path() / "progress.txt";
+    std::ofstream(file) << "replace-all pump fan\n"
+                           "expect-box \"Qel Workbench\" \"Replaced in 2,000 cells.\"\n"
+                           "expect-value A2000 fan\n";
+    ShowCount progress("frm_WorkProgress");
+    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 0);
+    EXPECT_GE(progress.shown, 1) << "the progress window never showed";
+    EXPECT_EQ(Active().Range("A2000").Value(), qel::Variant("fan"));
 }
 
 } // namespace

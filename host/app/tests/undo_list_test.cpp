@@ -124,7 +124,7 @@ TEST_F(UndoTest, AStepAboveTheCellLimitClearsTheListAndSaysSo) {
                                "UndoCellLimit", qel::settings::Value::Dword(5)));
     StartWithBook();
     TypeInto("A1", "42");
-    ASSERT_TRUE(Undo()->isEnabled()) << "one cell before and one after are within the limit";
+    ASSERT_TRUE(Undo()->isEnabled()) << "one cell is within the limit";
     Select("A1:B3");
     Keys(Qt::Key_C);
     Select("F4");

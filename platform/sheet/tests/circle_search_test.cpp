@@ -1,16 +1,21 @@
 // The circle a sheet reports without calculating, found through the range
 // nodes that growing areas share: circles through running and remaining
-// totals, a band, a name, and none in long chains of totals; and what the
-// search costs on a column of totals that read formulas.
+// totals, a band, a name, and none in long chains of totals; what the
+// search costs on a column of totals that read formulas; and the circle
+// entries made as one tell.
 #include "book.h"
 #include "engine.h"
 
+#include "qel/msgbox.h"
 #include "qel/sheet/calculation.h"
+#include "qel/sheet/useractions.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -298,3 +303,134 @@ TEST(CircleSearchCost, GrowsWithTheRows) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- entries made as one
+
+// Entries made as one (Replace All) tell the circle the entries one by one
+// would have told first: the cell whose entry closed it, not the first cell
+// on it, nor a circle they only read.
+struct HeldCase {
+    const char* name;
+    void (*before)(sheettest::Book&);                        // what stands first
+    std::vector<std::pair<const char*, const char*>> typed; // in order
+    const char* told;                                       // the cell named, "" for none
+    bool gone = false; // a later entry broke the circle again: one by one it was told
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+qelxl::Range CellOf(sheettest::Book& b, const std::string& ref) {
+    const bool other = ref.starts_with("Sheet2!");
+    return (other ? b.other : b.ws).Range(other ? ref.substr(7) : ref);
+}
+
+// The cell the circle message names; "" for none.
+std::string NamedIn(const std::optional<std::string>& message) {
+    const std::string head = "The formula in ";
+    if (!message) return "";
+    if (!message->starts_with(head)) return "?" + *message;
+    return message->substr(head.size(), message->find(' ', head.size()) - head.size());
+}
+
+void NothingFirst(sheettest::Book&) {}
+
+// B2:B80 =SUM($A$1:A<r>), read through the range nodes of their growing areas.
+void SumsDownColumnB(sheettest::Book& b) {
+    Inputs(b.ws, 1, 80);
+    for (long r = 2; r <= 80; ++r)
+        b.ws.Cells(r, 2).SetFormula("=SUM($A$1:A" + Line(r) + ")");
+}
+
+const HeldCase kHeld[] = {
+    {"ReadsItself", NothingFirst, {{"B1", "=5"}, {"A1", "=A1+1"}}, "A1"},
+    {"ClosedByTheLaterEntry", NothingFirst, {{"A1", "=A2"}, {"A2", "=A1*2"}}, "A2"},
+    {"ThroughACellNotEntered",
+     [](sheettest::Book& b) { b.ws.Range("B1").SetFormula("=A1+1"); },
+     {{"C1", "=7"}, {"A1", "=B1*2"}},
+     "A1"},
+    {"TheCircleClosedFirst", NothingFirst, {{"A1", "=A2"}, {"C1", "=C1"}, {"A2", "=A1"}}, "C1"},
+    {"ThroughALargeArea", NothingFirst, {{"A50", "=SUM(A1:A100)"}}, "A50"},
+    {"ThroughRunningTotals", SumsDownColumnB, {{"A70", "=1"}, {"A40", "=B60"}}, "A40"},
+    {"AcrossSheets", NothingFirst, {{"Sheet2!B3", "=Sheet1!A1"}, {"A1", "=Sheet2!B3+1"}}, "A1"},
+    {"ReadsACircleOnly",
+     [](sheettest::Book& b) {
+         b.ws.Range("D1").SetFormula("=D2");
+         b.ws.Range("D2").SetFormula("=D1");
+     },
+     {{"E1", "=D1+1"}},
+     ""},
+    {"NoCircle", NothingFirst, {{"A1", "=1"}, {"A2", "=A1+1"}, {"A3", "=A2+1"}}, ""},
+    {"BrokenAgainByALaterEntry",
+     [](sheettest::Book& b) { b.ws.Range("A2").SetFormula("=A1"); },
+     {{"A1", "=A2*2"}, {"A2", "=7"}},
+     "",
+     true},
+};
+
+class HeldEntries : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldEntries, TellTheCircleTheFirstEntryClosed) {
+    const HeldCase& c = GetParam();
+    qel::msgbox::Script boxes;
+    std::optional<std::string> oneByOne;
+    {
+        sheettest::Book b;
+        c.before(b);
+        qelxl::UserActions user(b.app);
+        for (const auto& [cell, text] : c.typed) {
+            user.Type(CellOf(b, cell), text);
+            if (!oneByOne && !boxes.Shown().empty()) oneByOne = boxes.Last().request.prompt;
+        }
+    }
+    EXPECT_EQ(NamedIn(oneByOne), c.gone ? "A1" : c.told) << "the entries one by one";
+
+    sheettest::Book b;
+    c.before(b);
+    qelxl::UserActions user(b.app);
+    const size_t shown = boxes.Shown().size();
+    std::optional<std::string> held;
+    {
+        qelxl::CalculationHold hold(b.book);
+        user.HoldCircleNotice();
+        for (const auto& [cell, text] : c.typed)
+            EXPECT_EQ(user.Type(CellOf(b, cell), text), qelxl::EntryResult::Accepted) << cell;
+        held = user.ReleaseCircleNotice();
+    }
+    EXPECT_EQ(boxes.Shown().size(), shown) << "held entries tell nothing themselves";
+    EXPECT_EQ(NamedIn(held), c.told);
+    if (oneByOne && held) {
+        EXPECT_EQ(*held, *oneByOne);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldEntries, ::testing::ValuesIn(kHeld),
+                         [](const ::testing::TestParamInfo<HeldCase>& p) { return std::string(p.param.name); });
+
+// Retyping a chain of formulas that read each other (Replace All over it):
+// the circle search grows with the formulas, not with their square.
+uint64_t HeldChainSteps(long rows) {
+    sheettest::Book b;
+    b.ws.Range("A1").SetValue(0.0);
+    for (long r = 2; r <= rows; ++r)
+        b.ws.Cells(r, 1).SetFormula("=A" + Line(r - 1) + "+1");
+    qelxl::detail::Engine& e = b.book.GetEngine();
+    qelxl::UserActions user(b.app);
+    e.costs = {};
+    {
+        qelxl::CalculationHold hold(b.book);
+        user.HoldCircleNotice();
+        for (long r = 2; r <= rows; ++r)
+            user.Type(b.ws.Cells(r, 1), "=A" + Line(r - 1) + "+2");
+        EXPECT_FALSE(user.ReleaseCircleNotice());
+    }
+    EXPECT_EQ(b.ws.Cells(rows, 1).Value(), qel::Variant(2.0 * static_cast<double>(rows - 1)));
+    return e.costs.circleSteps;
+}
+
+TEST(CircleSearchCost, HeldEntriesOverAChainGrowWithTheChain) {
+    const uint64_t small = HeldChainSteps(1000), large = HeldChainSteps(4000);
+    EXPECT_LT(static_cast<double>(large), 4.4 * static_cast<double>(small))
+        << "steps for 1000 rows: " << small << ", for 4000: " << large;
+}

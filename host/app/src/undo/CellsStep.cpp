@@ -46,7 +46,7 @@ public:
         areas_ = Reach(scope);
         for (Area& a : areas_)
             a = WithMerges(ws.Objects().Formats, a);
-        before_ = TakeCells(ws, areas_, list.CellLimit());
+        before_ = TakeCells(ws, areas_, list.CellLimit(), list.Waiting());
         for (const CellsImage& img : before_)
             cells_ += img.Cells();
         tooLarge_ = cells_ > list.CellLimit();
@@ -61,8 +61,12 @@ public:
 
     void TakeAfter(UndoList& list) override {
         after_ = TakeCells(list.Live(sheet_), areas_, list.CellLimit());
+        // The same cells before and after: the larger count stands for both,
+        // so that an edit of as many cells as the limit is kept.
+        long after = 0;
         for (const CellsImage& img : after_)
-            cells_ += img.Cells();
+            after += img.Cells();
+        cells_ = std::max(cells_, after);
         bool widened = false;
         for (size_t i = 0; i < widthsBefore_.size(); ++i) {
             const Area& a = areas_[i];

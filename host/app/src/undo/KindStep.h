@@ -51,7 +51,8 @@ public:
     // for the kinds the list's counters follow.
     virtual bool Holds(const UndoList& list, bool undone) const;
 
-    // The cells the step holds, against the list's limit: taken before and after.
+    // The cells the step holds, against the list's limit: those it changes
+    // (cells written in place count once, not before and after).
     long Cells() const { return cells_; }
     // Nothing was kept: the edit cannot be taken back.
     bool TooLarge() const { return tooLarge_; }

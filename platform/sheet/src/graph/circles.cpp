@@ -1,10 +1,11 @@
 // Circles in the static references: what the object model reports as a
-// sheet's circular reference, and whether one formula lies on a circle,
-// found without calculating.
+// sheet's circular reference, whether one formula lies on a circle, and which
+// of many entries closed a circle, found without calculating.
 #include "graph/graph.h"
 
 #include "graph/deps.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -123,6 +124,123 @@ bool DepGraph::OnCircle(int fid) const {
         }
     }
     return back;
+}
+
+long DepGraph::FirstClosedCircle(const std::vector<int>& entered) const {
+    // When each formula took its present form: one past the place of its last
+    // entry; 0 for the formulas not entered. A circle stands from the entry of
+    // its latest formula on, so the one closed first is the one whose latest
+    // entry is earliest.
+    IdVector<long> since(f.size(), 0);
+    for (size_t i = 0; i < entered.size(); ++i)
+        if (entered[i] >= 0 && f[entered[i]].alive) since[entered[i]] = static_cast<long>(i) + 1;
+    // Strongly connected components (Tarjan's, without recursion) over what
+    // reads each formula, from the entered formulas. The first pass keeps the
+    // circles it finds; a circle of fewer formulas lies within one of them,
+    // so the later passes walk those alone.
+    IdVector<int> order(f.size(), 0), low(f.size(), 0);
+    IdVector<int> nodeOrder(ranges.size(), 0), nodeLow(ranges.size(), 0);
+    IdVector<uint8_t> state(f.size(), 0), kept(f.size(), 0); // state: 0 new, 1 on the stack, 2 done
+    IdVector<uint8_t> nodeState(ranges.size(), 0), nodeKept(ranges.size(), 0);
+    auto orderOf = [&](int v) -> int& { return IsNodeReader(v) ? nodeOrder[~v] : order[v]; };
+    auto lowOf = [&](int v) -> int& { return IsNodeReader(v) ? nodeLow[~v] : low[v]; };
+    auto stateOf = [&](int v) -> uint8_t& { return IsNodeReader(v) ? nodeState[~v] : state[v]; };
+    auto keptOf = [&](int v) -> uint8_t& { return IsNodeReader(v) ? nodeKept[~v] : kept[v]; };
+    bool narrowed = false;
+    struct Frame {
+        int v;
+        size_t begin, next;
+        bool self; // the formula reads its own cell
+    };
+    std::vector<Frame> st;
+    std::vector<int> readers, component, met;
+    // Whether the formulas standing after the first `upTo` entries (those
+    // entered later left out) hold a circle through an entered one.
+    auto circleBy = [&](long upTo) {
+        for (int v : met)
+            stateOf(v) = 0;
+        met.clear();
+        auto allowed = [&](int v) {
+            if (IsNodeReader(v)) return !narrowed || nodeKept[~v] != 0;
+            return f[v].alive && since[v] <= upTo && (!narrowed || kept[v] != 0);
+        };
+        int counter = 0;
+        bool found = false;
+        auto push = [&](int v) {
+            orderOf(v) = lowOf(v) = ++counter;
+            stateOf(v) = 1;
+            met.push_back(v);
+            component.push_back(v);
+            const size_t begin = readers.size();
+            auto reader = [&](int r) {
+                if (!allowed(r)) return;
+                readers.push_back(r);
+                ++costs.circleSteps;
+            };
+            if (IsNodeReader(v)) {
+                for (int r : ranges[~v].readers)
+                    reader(r);
+            } else {
+                const Place at = Where(f[v]);
+                ForEachReaderIn(f[v].store->id, Area{at.row, at.col, at.row, at.col}, reader);
+            }
+            st.push_back(Frame{v, begin, begin, false});
+        };
+        for (size_t i = 0; i < entered.size() && !(found && narrowed); ++i) {
+            const int root = entered[i];
+            if (root < 0 || since[root] != static_cast<long>(i) + 1 || !allowed(root) || state[root]) continue;
+            push(root);
+            while (!st.empty()) {
+                Frame& fr = st.back();
+                if (fr.next < readers.size()) {
+                    const int w = readers[fr.next++];
+                    if (w == fr.v)
+                        fr.self = true;
+                    else if (stateOf(w) == 0)
+                        push(w);
+                    else if (stateOf(w) == 1)
+                        lowOf(fr.v) = std::min(lowOf(fr.v), orderOf(w));
+                    continue;
+                }
+                const int v = fr.v;
+                const bool self = fr.self;
+                readers.resize(fr.begin);
+                st.pop_back();
+                if (!st.empty()) lowOf(st.back().v) = std::min(lowOf(st.back().v), lowOf(v));
+                if (lowOf(v) != orderOf(v)) continue;
+                const auto first = std::find(component.rbegin(), component.rend(), v).base() - 1;
+                const bool circle = self || component.end() - first > 1;
+                bool throughEntered = false;
+                for (auto it = first; it != component.end(); ++it) {
+                    stateOf(*it) = 2;
+                    throughEntered = throughEntered || (!IsNodeReader(*it) && since[*it] > 0);
+                }
+                if (circle && throughEntered) {
+                    found = true;
+                    if (!narrowed)
+                        for (auto it = first; it != component.end(); ++it)
+                            keptOf(*it) = 1;
+                }
+                component.erase(first, component.end());
+            }
+        }
+        st.clear();
+        readers.clear();
+        component.clear();
+        return found;
+    };
+    const long all = static_cast<long>(entered.size());
+    if (!circleBy(all)) return -1;
+    narrowed = true;
+    long lo = 1, hi = all; // the circles stand after `hi` entries
+    while (lo < hi) {
+        const long mid = lo + (hi - lo) / 2;
+        if (circleBy(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo - 1;
 }
 
 } // namespace qelxl::detail

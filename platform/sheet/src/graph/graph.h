@@ -403,6 +403,12 @@ struct DepGraph {
     // search follows what reads it (as the calculation after an entry does),
     // neither the whole workbook nor what the formula reads.
     bool OnCircle(int fid) const;
+    // Of formulas entered one after another (`entered`: each entry's formula
+    // id as it stands now, -1 for one that left none), the place of the entry
+    // that closed the first of the circles standing now through an entered
+    // formula; -1 when there is none. One search for all the entries, through
+    // what reads them; a few more, over the circles found, when there is one.
+    long FirstClosedCircle(const std::vector<int>& entered) const;
 
 private:
     IdVector<uint32_t> visitMarks_; // AffectedOrder's marks, by formula

@@ -72,6 +72,12 @@ bool OnCircle(Worksheet& ws, long row, long col) {
            ws.Parent().GetEngine().graph.OnCircle(static_cast<int>(cell->aux));
 }
 
+std::string CircleText(Worksheet& ws, long row, long col) {
+    return "The formula in " + Range(ws, Area{row, col, row, col}).Address(false, false) +
+           " makes a circular reference: it reads its own value, directly or through other cells. "
+           "The cells on the circle show 0.";
+}
+
 bool IsArrayCell(Worksheet& ws, long row, long col) {
     const Cell* cell = ws.Store().Find(row, col);
     return cell && cell->type == VT::Formula && ws.Parent().GetEngine().f[cell->aux].arows > 0;
@@ -198,27 +204,45 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     Finish(ws, reformatted ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
     // The columns to the right moved: everything shows anew.
     if (widened) changes_.everything = true;
-    // An entry that closes a circle is told once; its cells show 0.
-    if (formula && OnCircle(ws, r, c)) {
-        std::string told = "The formula in " + Range(ws, Area{r, c, r, c}).Address(false, false) +
-                           " makes a circular reference: it reads its own value, directly or through other cells. "
-                           "The cells on the circle show 0.";
-        if (!holdCircle_)
-            Tell(told, qel::vbExclamation);
-        else if (!heldCircle_)
-            heldCircle_ = std::move(told);
-    }
+    // An entry that closes a circle is told once; its cells show 0. Held
+    // entries are searched together when the hold ends.
+    if (formula && holdCircle_)
+        held_.push_back({&ws, r, c});
+    else if (formula && OnCircle(ws, r, c))
+        Tell(CircleText(ws, r, c), qel::vbExclamation);
     return EntryResult::Accepted;
 }
 
 void UserActions::HoldCircleNotice() {
     holdCircle_ = true;
-    heldCircle_.reset();
+    held_.clear();
 }
 
 std::optional<std::string> UserActions::ReleaseCircleNotice() {
     holdCircle_ = false;
-    return std::exchange(heldCircle_, std::nullopt);
+    const std::vector<HeldEntry> held = std::exchange(held_, {});
+    // One search for each workbook over all its entries: an entry's own
+    // search walks everything that reads it, and over a chain of formulas
+    // each entry would walk the rest of the chain again.
+    std::vector<Workbook*> books;
+    for (const HeldEntry& h : held)
+        if (std::find(books.begin(), books.end(), &h.ws->Parent()) == books.end()) books.push_back(&h.ws->Parent());
+    long first = -1;
+    for (Workbook* book : books) {
+        if (book->Closed()) continue;
+        std::vector<int> entered(held.size(), -1);
+        for (size_t i = 0; i < held.size(); ++i) {
+            const HeldEntry& h = held[i];
+            if (&h.ws->Parent() != book || h.ws->Deleted()) continue;
+            const Cell* cell = h.ws->Store().Find(h.row, h.col);
+            if (cell && cell->type == VT::Formula) entered[i] = static_cast<int>(cell->aux);
+        }
+        const long at = book->GetEngine().graph.FirstClosedCircle(entered);
+        if (at >= 0 && (first < 0 || at < first)) first = at;
+    }
+    if (first < 0) return std::nullopt;
+    const HeldEntry& h = held[static_cast<size_t>(first)];
+    return CircleText(*h.ws, h.row, h.col);
 }
 
 bool UserActions::BeginEdit(const Range& cell) {

@@ -11,6 +11,7 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,8 +55,11 @@ std::string ReplaceInText(std::string_view text, std::string_view with, const Se
 // starting cell itself. nullopt when nothing matches or `what` is empty.
 std::optional<CellHit> FindNextCell(qelxl::Worksheet& from, long row, long col, const SearchOptions& options);
 // Every matching cell, sheet by sheet from `from` (workbook scope: the
-// others follow in their order), row by row.
-std::vector<CellHit> FindAllCells(qelxl::Worksheet& from, const SearchOptions& options);
+// others follow in their order), row by row. `going`, when given, is asked
+// now and then as the cells are read; once it says false the search stops
+// with the cells found so far.
+std::vector<CellHit> FindAllCells(qelxl::Worksheet& from, const SearchOptions& options,
+                                  const std::function<bool()>& going = {});
 
 // What Go To and the Name Box take: an address ("C12", "A1:B3"), one on
 // another sheet ("Sheet2!B4", "'Q 1'!B4") or a defined name of the sheet or

@@ -46,8 +46,10 @@ public:
     EntryResult Type(const Range& cell, std::string_view text);
     // Many entries made as one (Replace All): between HoldCircleNotice and
     // ReleaseCircleNotice the entries tell no circle; Release hands back the
-    // message of the first circle one of them closed, for the caller to tell
-    // once.
+    // message of the first circle one of them closed (naming the entry that
+    // closed it, as the entries one by one would), for the caller to tell
+    // once. A circle a later entry broke again is not told. The search is
+    // made once, at the release.
     void HoldCircleNotice();
     std::optional<std::string> ReleaseCircleNotice();
     // Beginning to edit a cell (its first typed key, F2, a double click):
@@ -134,7 +136,12 @@ private:
     Application* app_;
     CellChanges changes_;
     bool holdCircle_ = false;
-    std::optional<std::string> heldCircle_;
+    // The formulas entered while the circle notice is held, in order.
+    struct HeldEntry {
+        Worksheet* ws;
+        long row, col;
+    };
+    std::vector<HeldEntry> held_;
     void Finish(Worksheet& ws, const std::vector<Area>& formatted);
     void Tell(std::string_view message, int icon) const;
     bool Protected(Worksheet& ws, const Range& range) const;
