@@ -397,7 +397,8 @@ bool UserActions::RightClick(const Range& cell) {
         for (const Area& s : ws.Store().selection)
             inside = inside || Holds(s, a.row1, a.col1);
     }
-    if (!inside) Range(ws, Area{a.row1, a.col1, a.row1, a.col1}).Select();
+    // A merged cell is selected whole.
+    if (!inside) Range(ws, ws.Objects().Formats.MergeArea(a.row1, a.col1)).Select();
     return !app_->FireSheetBeforeRightClick(ws, Range(ws, ws.Store().selection));
 }
 
