@@ -19,8 +19,10 @@ inline qelxl::Area Span(long r1, long c1, long r2, long c2) {
 }
 
 // The block grown until it holds whole every merged area it meets: a merged
-// cell is selected whole, and what it adds may meet another.
+// cell is selected whole, and what it adds may meet another. Whole rows and
+// columns stay the lines chosen, as their headings chose them.
 inline qelxl::Area CoverMerges(qelxl::Worksheet& ws, qelxl::Area a) {
+    if (a.WholeRows() || a.WholeColumns()) return a;
     for (bool grown = true; grown;) {
         grown = false;
         for (const qelxl::Area& m : ws.Objects().Formats.MergesIn(a)) {

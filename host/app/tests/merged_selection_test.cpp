@@ -1,7 +1,8 @@
 // Merged cells in the selection, as a person selects with the mouse and the
-// keys: a merged cell is selected whole, a selection grows until it holds
-// every merged area it meets, and the arrows step over a merged cell as over
-// one cell; so a command on the selected rows takes every row of a merged cell.
+// keys: a merged cell is selected whole, a block of cells grows until it holds
+// every merged area it meets (whole lines stay as their headings chose them),
+// and the arrows step over a merged cell as over one cell; so a command on the
+// selected rows takes every row of a merged cell.
 #include "menu_answers.h"
 #include "method_sheets.h"
 
@@ -63,11 +64,11 @@ const MergedCase kMergedCases[] = {
          QTest::mouseClick(area.viewport(), Qt::RightButton, {}, area.CellCenter(13, 3));
      },
      "C12:C13", "C12"},
-    {"ARowHeadingTakesTheRowsOfItsMergedCells",
+    {"ARowHeadingSelectsItsRowAlone",
      [](WindowTest&, auto& area) {
          QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, area.RowHeadingCenter(13));
      },
-     "12:13", "A13"},
+     "13:13", "A13"},
     {"ShiftDownGrowsOverIt", [](WindowTest&, auto& area) {
          ClickCell(area, 11, 3);
          area.setFocus();
