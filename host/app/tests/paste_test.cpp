@@ -1,7 +1,8 @@
 // Pasting and cutting with the keys: a copied block fills a selection that is
-// a whole multiple of it, a cut cell moves with every formula and name that
-// reads it following it, one undo puts it all back, and a block that would
-// run past the sheet's end is refused with a message that says so.
+// a whole multiple of it, each copy carrying what the copied cells held before
+// the paste; a cut cell moves with every formula and name that reads it
+// following it, one undo puts it all back, and a block that would run past
+// the sheet's end is refused with a message that says so.
 #include "window_fixture.h"
 
 #include <QAction>
@@ -67,6 +68,35 @@ TEST_F(PasteTest, ACopiedRowFillsAFourByFourSquare) {
     EXPECT_EQ(filled, 16);
     EXPECT_EQ(Active().Range("D6").Formula(), "=A6+C6");
     EXPECT_EQ(Active().Range("D6").Value(), Variant(4.0));
+}
+
+// A block repeated over a selection that holds it: each copy shows the
+// formats and notes the copied cells had, and one undo puts the old ones back.
+TEST_F(PasteTest, ABlockRepeatedOverItsOwnCellsKeepsTheirFormatsInEveryCopy) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    ws.Range("A1:A4").SetValues({{1.0}, {2.0}, {3.0}, {4.0}});
+    ws.Range("A1").SetNumberFormat("0.00");
+    ws.Range("A2").SetNumberFormat("0%");
+    ws.Range("A3").SetNumberFormat("$#,##0");
+    ws.Range("A3").AddComment("three");
+    Area().SelectAddress("A2");
+    Extend(Qt::Key_Down, 1);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_Up);
+    Extend(Qt::Key_Down, 3);
+    ASSERT_EQ(Selected(), "A1:A4");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    auto shown = [&] {
+        std::vector<std::string> cells;
+        for (const char* cell : {"A1", "A2", "A3", "A4"})
+            cells.push_back(ws.Range(cell).Text() + (ws.Range(cell).Comment() ? " noted" : ""));
+        return cells;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"200%", "$3 noted", "200%", "$3 noted"}));
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"1.00", "200%", "$3 noted", "4"}));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(PasteTest, ACutCellTakesItsReadersAlongAndOneUndoPutsAllBack) {
