@@ -1,8 +1,9 @@
 // Pasting and cutting with the keys: a copied block fills a selection that is
-// a whole multiple of it, each copy carrying what the copied cells held before
-// the paste; a cut cell moves with every formula and name that reads it
-// following it, one undo puts it all back, and a block that would run past
-// the sheet's end is refused with a message that says so.
+// a whole multiple of it (each area of one made with Ctrl), each copy carrying
+// what the copied cells held before the paste; a cut cell moves with every
+// formula and name that reads it following it, one undo puts it all back, and
+// a block that would run past the sheet's end is refused with a message that
+// says so.
 #include "window_fixture.h"
 
 #include <QAction>
@@ -97,6 +98,33 @@ TEST_F(PasteTest, ABlockRepeatedOverItsOwnCellsKeepsTheirFormatsInEveryCopy) {
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(shown(), (std::vector<std::string>{"1.00", "200%", "$3 noted", "4"}));
     EXPECT_TRUE(Boxes().empty());
+}
+
+// One cell pasted over areas chosen with Ctrl fills every area, as it fills
+// one area alone; one undo empties them all.
+TEST_F(PasteTest, OneCellFillsEachAreaOfASelectionMadeWithCtrl) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    TypeInto("A1", "=ROW()*2");
+    Area().SelectAddress("A1");
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Area().SelectAddress("C1");
+    Extend(Qt::Key_Down, 2);
+    QTest::mousePress(Area().viewport(), Qt::LeftButton, Qt::ControlModifier, Area().CellCenter(5, 5));
+    QTest::mouseMove(Area().viewport(), Area().CellCenter(6, 5));
+    QTest::mouseRelease(Area().viewport(), Qt::LeftButton, Qt::ControlModifier, Area().CellCenter(6, 5));
+    ASSERT_EQ(Selected(), "E5:E6,C1:C3");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    std::vector<std::string> filled;
+    for (long r = 1; r <= 8; ++r)
+        for (long c = 2; c <= 6; ++c)
+            if (!ws.Cells(r, c).Formula().empty())
+                filled.push_back(ws.Cells(r, c).Address(false, false) + " " + qel::CStr(ws.Cells(r, c).Value()));
+    EXPECT_EQ(filled, (std::vector<std::string>{"C1 2", "C2 4", "C3 6", "E5 10", "E6 12"}));
+    EXPECT_TRUE(Boxes().empty());
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    for (const char* cell : {"C1", "C3", "E5", "E6"})
+        EXPECT_TRUE(ws.Range(cell).Formula().empty()) << cell;
 }
 
 TEST_F(PasteTest, ACutCellTakesItsReadersAlongAndOneUndoPutsAllBack) {

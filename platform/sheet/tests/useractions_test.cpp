@@ -477,6 +477,25 @@ const PasteCase kPastes[] = {
      {{"D1", "1"}, {"E1", "=D1*2"}, {"D2", "2"}},
      {"E2", "F1", "D3"},
      "D1:E2"},
+    // Each area of a selection of several is filled as it would be alone.
+    {"OneCellOverTwoAreas",
+     "B1",
+     "D1:D3,F5:F6",
+     {{"D1", "=C1*2"}, {"D3", "=C3*2"}, {"F5", "=E5*2"}, {"F6", "=E6*2"}},
+     {"D4", "F4", "F7", "E5", "D5"},
+     "D1:D3,F5:F6"},
+    {"ARowOverTwoAreas",
+     "A6:B6",
+     "A10:D10,A12:B12",
+     {{"A10", "1"}, {"B10", "2"}, {"C10", "1"}, {"D10", "2"}, {"A12", "1"}, {"B12", "2"}},
+     {"C12", "A11", "E10"},
+     "A10:D10,A12:B12"},
+    {"ABlockOnceAtEachAreasFirstCell",
+     "A1:B2",
+     "D1,G1",
+     {{"D1", "1"}, {"E1", "=D1*2"}, {"D2", "2"}, {"G1", "1"}, {"H1", "=G1*2"}, {"G2", "2"}},
+     {"E2", "H2", "F1", "I1", "D3"},
+     "D1:E2,G1:H2"},
 };
 
 class PasteOverASelection : public ::testing::TestWithParam<PasteCase> {};
