@@ -3,8 +3,8 @@
 // stepping over hidden lines.
 #pragma once
 
-#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/cellformat.h"
+#include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/sheetobjects.h"
 
@@ -26,8 +26,8 @@ inline qelxl::Area CoverMerges(qelxl::Worksheet& ws, qelxl::Area a) {
     for (bool grown = true; grown;) {
         grown = false;
         for (const qelxl::Area& m : ws.Objects().Formats.MergesIn(a)) {
-            const qelxl::Area wider{std::min(a.row1, m.row1), std::min(a.col1, m.col1), std::max(a.row2, m.row2),
-                                    std::max(a.col2, m.col2)};
+            const qelxl::Area wider{std::min(a.row1, m.row1), std::min(a.col1, m.col1),
+                                    std::max(a.row2, m.row2), std::max(a.col2, m.col2)};
             grown = grown || wider != a;
             a = wider;
         }

@@ -45,15 +45,18 @@ const MergedCase kMergedCases[] = {
     {"AClickOnItsLowerCellSelectsItWhole", [](WindowTest&, auto& area) { ClickCell(area, 13, 3); }, "C12:C13",
      "C12"},
     {"AClickOnItsFirstCell", [](WindowTest&, auto& area) { ClickCell(area, 2, 2); }, "B2:C3", "B2"},
-    {"ADragIntoItTakesItWhole", [](WindowTest&, auto& area) { DragOver(area, 12, 1, 12, 3); }, "A12:C13", "A12"},
-    {"ADragGrowsOverEveryAreaItComesToMeet", [](WindowTest&, auto& area) { DragOver(area, 2, 1, 2, 2); }, "A2:C4",
-     "A2"},
-    {"ShiftClickGrowsToo", [](WindowTest&, auto& area) {
+    {"ADragIntoItTakesItWhole", [](WindowTest&, auto& area) { DragOver(area, 12, 1, 12, 3); }, "A12:C13",
+     "A12"},
+    {"ADragGrowsOverEveryAreaItComesToMeet", [](WindowTest&, auto& area) { DragOver(area, 2, 1, 2, 2); },
+     "A2:C4", "A2"},
+    {"ShiftClickGrowsToo",
+     [](WindowTest&, auto& area) {
          ClickCell(area, 1, 1);
          ClickCell(area, 2, 2, Qt::ShiftModifier);
      },
      "A1:C4", "A1"},
-    {"CtrlClickAddsItWhole", [](WindowTest&, auto& area) {
+    {"CtrlClickAddsItWhole",
+     [](WindowTest&, auto& area) {
          ClickCell(area, 20, 1);
          ClickCell(area, 13, 3, Qt::ControlModifier);
      },
@@ -69,25 +72,29 @@ const MergedCase kMergedCases[] = {
          QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, area.RowHeadingCenter(13));
      },
      "13:13", "A13"},
-    {"ShiftDownGrowsOverIt", [](WindowTest&, auto& area) {
+    {"ShiftDownGrowsOverIt",
+     [](WindowTest&, auto& area) {
          ClickCell(area, 11, 3);
          area.setFocus();
          QTest::keyClick(&area, Qt::Key_Down, Qt::ShiftModifier);
      },
      "C11:C13", "C11"},
-    {"DownStepsOverIt", [](WindowTest&, auto& area) {
+    {"DownStepsOverIt",
+     [](WindowTest&, auto& area) {
          ClickCell(area, 12, 3);
          area.setFocus();
          QTest::keyClick(&area, Qt::Key_Down);
      },
      "C14", "C14"},
-    {"RightStepsOverIt", [](WindowTest&, auto& area) {
+    {"RightStepsOverIt",
+     [](WindowTest&, auto& area) {
          ClickCell(area, 2, 2);
          area.setFocus();
          QTest::keyClick(&area, Qt::Key_Right);
      },
      "D2", "D2"},
-    {"UpComesToItsFirstCell", [](WindowTest&, auto& area) {
+    {"UpComesToItsFirstCell",
+     [](WindowTest&, auto& area) {
          ClickCell(area, 14, 3);
          area.setFocus();
          QTest::keyClick(&area, Qt::Key_Up);
@@ -109,7 +116,9 @@ TEST_P(MergedSelection, HoldsEveryMergedAreaItMeets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, MergedSelection, ::testing::ValuesIn(kMergedCases),
-                         [](const ::testing::TestParamInfo<MergedCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<MergedCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // The fault as it was met: after FMEA > Group a click on the merged item and
 // FMEA > Delete Rows deleted its first row alone.
