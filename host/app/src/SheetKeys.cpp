@@ -137,12 +137,20 @@ void SheetArea::MoveActive(long rows, long columns, bool extend) {
     auto [row, col] = ActiveCell();
     std::vector<qelxl::Area> sel = Selection();
     if (extend && !sel.empty()) {
-        // The far corner moves; the active cell stays.
-        const qelxl::Area& a = sel.front();
+        // The far corner moves; the active cell stays. A step that a merged
+        // cell takes back (the selection grows over it again) steps on.
+        const qelxl::Area a = sel.front();
         long farRow = a.row1 == row ? a.row2 : a.row1, farCol = a.col1 == col ? a.col2 : a.col1;
-        farRow = StepLines(*sheet_, farRow, rows, true);
-        farCol = StepLines(*sheet_, farCol, columns, false);
-        const qelxl::Area span = Span(row, col, farRow, farCol);
+        qelxl::Area span = a;
+        for (;;) {
+            const long nextRow = StepLines(*sheet_, farRow, rows, true);
+            const long nextCol = StepLines(*sheet_, farCol, columns, false);
+            if (nextRow == farRow && nextCol == farCol) break;
+            farRow = nextRow;
+            farCol = nextCol;
+            span = Span(row, col, farRow, farCol);
+            if (CoverMerges(*sheet_, span) != a) break;
+        }
         SelectCells({span}, row, col);
         Reveal(span, farRow, farCol);
         return;

@@ -79,6 +79,21 @@ const MergedCase kMergedCases[] = {
          QTest::keyClick(&area, Qt::Key_Down, Qt::ShiftModifier);
      },
      "C11:C13", "C11"},
+    {"ShiftUpFromItGrowsAboveIt",
+     [](WindowTest&, auto& area) {
+         ClickCell(area, 12, 3);
+         area.setFocus();
+         QTest::keyClick(&area, Qt::Key_Up, Qt::ShiftModifier);
+     },
+     "C11:C13", "C12"},
+    {"ShiftUpDropsItWhole",
+     [](WindowTest&, auto& area) {
+         ClickCell(area, 11, 3);
+         area.setFocus();
+         QTest::keyClick(&area, Qt::Key_Down, Qt::ShiftModifier);
+         QTest::keyClick(&area, Qt::Key_Up, Qt::ShiftModifier);
+     },
+     "C11", "C11"},
     {"DownStepsOverIt",
      [](WindowTest&, auto& area) {
          ClickCell(area, 12, 3);
