@@ -496,6 +496,12 @@ const PasteCase kPastes[] = {
      {{"D1", "1"}, {"E1", "=D1*2"}, {"D2", "2"}, {"G1", "1"}, {"H1", "=G1*2"}, {"G2", "2"}},
      {"E2", "H2", "F1", "I1", "D3"},
      "D1:E2,G1:H2"},
+    {"AnAreaOverTheCopiedCellsLeavesThemForTheOthers",
+     "A1:A2",
+     "A2,C1",
+     {{"A2", "1"}, {"A3", "2"}, {"C1", "1"}, {"C2", "2"}},
+     {"C3", "B2"},
+     "A2:A3,C1:C2"},
 };
 
 class PasteOverASelection : public ::testing::TestWithParam<PasteCase> {};
