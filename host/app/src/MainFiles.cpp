@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qelWorkbench::app {
 
@@ -279,13 +280,19 @@ void MainWindow::Paste() {
         return;
     }
     try {
-        // Onto the selected block; onto the active cell when several are selected.
+        // Copied cells go onto every selected area; cut cells onto the
+        // selected block, or the active cell when several are selected.
         qelxl::Range target = app_->ActiveCell();
         if (app_->SelectionTypeName() == "Range")
-            if (const qelxl::Range sel = app_->Selection(); sel.AreaList().size() == 1) target = sel;
+            if (const qelxl::Range sel = app_->Selection(); !cut_ || sel.AreaList().size() == 1) target = sel;
         // A block past the sheet's end is refused, saying so, and keeps nothing.
-        const std::optional<qelxl::Area> to = qelxl::UserActions::PasteArea(copied_, target, cut_ != nullptr);
-        const qelxl::Range block = to ? qelxl::Range(target.Parent(), *to) : target;
+        std::vector<qelxl::Area> blocks;
+        for (const qelxl::Area& a : target.AreaList())
+            if (const std::optional<qelxl::Area> to =
+                    qelxl::UserActions::PasteArea(copied_, qelxl::Range(target.Parent(), a), cut_ != nullptr))
+                blocks.push_back(*to);
+        const qelxl::Range block =
+            blocks.size() == target.AreaList().size() ? qelxl::Range(target.Parent(), blocks) : target;
         const auto entered = [this](qelxl::EntryResult result) {
             if (result != qelxl::EntryResult::Accepted) return false;
             area_->ShowChanges(user_.Changes());

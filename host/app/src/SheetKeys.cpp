@@ -8,8 +8,10 @@
 #include "qelWorkbench/app/CellSearch.h"
 #include "qelWorkbench/app/SheetLayout.h"
 
+#include "qel/sheet/cellformat.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheet.h"
+#include "qel/sheet/sheetobjects.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,8 +26,15 @@ namespace qelWorkbench::app {
 
 // ---------------------------------------------------------------- selection
 
-void SheetArea::SelectCells(const std::vector<qelxl::Area>& areas, long activeRow, long activeCol) {
-    if (!sheet_ || areas.empty()) return;
+void SheetArea::SelectCells(const std::vector<qelxl::Area>& chosen, long activeRow, long activeCol) {
+    if (!sheet_ || chosen.empty()) return;
+    // Merged cells are selected whole; the active cell is a merged cell's first.
+    std::vector<qelxl::Area> areas;
+    for (const qelxl::Area& a : chosen)
+        areas.push_back(CoverMerges(*sheet_, a));
+    const qelxl::Area merged = sheet_->Objects().Formats.MergeArea(activeRow, activeCol);
+    activeRow = merged.row1;
+    activeCol = merged.col1;
     // The old selection and the new one repaint; a selected shape's frame is anywhere.
     const bool shape = app_->SelectedShape() != nullptr;
     QRegion changed = SelectionRegion();
@@ -87,8 +96,9 @@ void SheetArea::EnterMove(long dRows) {
         MoveActive(dRows, 0);
         return;
     }
-    // The next row shown, as Enter steps over hidden rows.
-    long row = ActiveCell().first + 1;
+    // The next row shown, as Enter steps over hidden rows (and out of a merged cell).
+    const auto [active, activeColumn] = ActiveCell();
+    long row = sheet_->Objects().Formats.MergeArea(active, activeColumn).row2 + 1;
     while (row < qelxl::kMaxRows && qelxl::RowsHeight(*sheet_, row, row) <= 0)
         ++row;
     row = std::min(row, qelxl::kMaxRows);
@@ -127,17 +137,28 @@ void SheetArea::MoveActive(long rows, long columns, bool extend) {
     auto [row, col] = ActiveCell();
     std::vector<qelxl::Area> sel = Selection();
     if (extend && !sel.empty()) {
-        // The far corner moves; the active cell stays.
-        const qelxl::Area& a = sel.front();
+        // The far corner moves; the active cell stays. A step that a merged
+        // cell takes back (the selection grows over it again) steps on.
+        const qelxl::Area a = sel.front();
         long farRow = a.row1 == row ? a.row2 : a.row1, farCol = a.col1 == col ? a.col2 : a.col1;
-        farRow = StepLines(*sheet_, farRow, rows, true);
-        farCol = StepLines(*sheet_, farCol, columns, false);
-        const qelxl::Area span = Span(row, col, farRow, farCol);
+        qelxl::Area span = a;
+        for (;;) {
+            const long nextRow = StepLines(*sheet_, farRow, rows, true);
+            const long nextCol = StepLines(*sheet_, farCol, columns, false);
+            if (nextRow == farRow && nextCol == farCol) break;
+            farRow = nextRow;
+            farCol = nextCol;
+            span = Span(row, col, farRow, farCol);
+            if (CoverMerges(*sheet_, span) != a) break;
+        }
         SelectCells({span}, row, col);
         Reveal(span, farRow, farCol);
         return;
     }
-    long r = StepLines(*sheet_, row, rows, true), c = StepLines(*sheet_, col, columns, false);
+    // From a merged cell the step starts at its far edge, so that it leaves the cell.
+    const qelxl::Area merged = sheet_->Objects().Formats.MergeArea(row, col);
+    long r = StepLines(*sheet_, rows > 0 ? merged.row2 : row, rows, true);
+    long c = StepLines(*sheet_, columns > 0 ? merged.col2 : col, columns, false);
     SelectCells({{r, c, r, c}}, r, c);
 }
 

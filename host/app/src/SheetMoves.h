@@ -1,9 +1,12 @@
 // What the sheet area's keys, mouse and cell editor share about moving over
-// cells: the block between two corners, and stepping over hidden lines.
+// cells: the block between two corners, merged cells taken whole, and
+// stepping over hidden lines.
 #pragma once
 
+#include "qel/sheet/cellformat.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheet.h"
+#include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +16,23 @@ namespace qelWorkbench::app {
 // The block with corners (r1, c1) and (r2, c2), in either order.
 inline qelxl::Area Span(long r1, long c1, long r2, long c2) {
     return {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+}
+
+// The block grown until it holds whole every merged area it meets: a merged
+// cell is selected whole, and what it adds may meet another. Whole rows and
+// columns stay the lines chosen, as their headings chose them.
+inline qelxl::Area CoverMerges(qelxl::Worksheet& ws, qelxl::Area a) {
+    if (a.WholeRows() || a.WholeColumns()) return a;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const qelxl::Area& m : ws.Objects().Formats.MergesIn(a)) {
+            const qelxl::Area wider{std::min(a.row1, m.row1), std::min(a.col1, m.col1),
+                                    std::max(a.row2, m.row2), std::max(a.col2, m.col2)};
+            grown = grown || wider != a;
+            a = wider;
+        }
+    }
+    return a;
 }
 
 // `by` shown lines on from line `at`: hidden lines are stepped over, as the

@@ -1,7 +1,9 @@
 // Pasting and cutting with the keys: a copied block fills a selection that is
-// a whole multiple of it, a cut cell moves with every formula and name that
-// reads it following it, one undo puts it all back, and a block that would
-// run past the sheet's end is refused with a message that says so.
+// a whole multiple of it (each area of one made with Ctrl), each copy carrying
+// what the copied cells held before the paste; a cut cell moves with every
+// formula and name that reads it following it, one undo puts it all back, and
+// a block that would run past the sheet's end is refused with a message that
+// says so.
 #include "window_fixture.h"
 
 #include <QAction>
@@ -67,6 +69,62 @@ TEST_F(PasteTest, ACopiedRowFillsAFourByFourSquare) {
     EXPECT_EQ(filled, 16);
     EXPECT_EQ(Active().Range("D6").Formula(), "=A6+C6");
     EXPECT_EQ(Active().Range("D6").Value(), Variant(4.0));
+}
+
+// A block repeated over a selection that holds it: each copy shows the
+// formats and notes the copied cells had, and one undo puts the old ones back.
+TEST_F(PasteTest, ABlockRepeatedOverItsOwnCellsKeepsTheirFormatsInEveryCopy) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    ws.Range("A1:A4").SetValues({{1.0}, {2.0}, {3.0}, {4.0}});
+    ws.Range("A1").SetNumberFormat("0.00");
+    ws.Range("A2").SetNumberFormat("0%");
+    ws.Range("A3").SetNumberFormat("$#,##0");
+    ws.Range("A3").AddComment("three");
+    Area().SelectAddress("A2");
+    Extend(Qt::Key_Down, 1);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_Up);
+    Extend(Qt::Key_Down, 3);
+    ASSERT_EQ(Selected(), "A1:A4");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    auto shown = [&] {
+        std::vector<std::string> cells;
+        for (const char* cell : {"A1", "A2", "A3", "A4"})
+            cells.push_back(ws.Range(cell).Text() + (ws.Range(cell).Comment() ? " noted" : ""));
+        return cells;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"200%", "$3 noted", "200%", "$3 noted"}));
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"1.00", "200%", "$3 noted", "4"}));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// One cell pasted over areas chosen with Ctrl fills every area, as it fills
+// one area alone; one undo empties them all.
+TEST_F(PasteTest, OneCellFillsEachAreaOfASelectionMadeWithCtrl) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    TypeInto("A1", "=ROW()*2");
+    Area().SelectAddress("A1");
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Area().SelectAddress("C1");
+    Extend(Qt::Key_Down, 2);
+    QTest::mousePress(Area().viewport(), Qt::LeftButton, Qt::ControlModifier, Area().CellCenter(5, 5));
+    QTest::mouseMove(Area().viewport(), Area().CellCenter(6, 5));
+    QTest::mouseRelease(Area().viewport(), Qt::LeftButton, Qt::ControlModifier, Area().CellCenter(6, 5));
+    ASSERT_EQ(Selected(), "E5:E6,C1:C3");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    std::vector<std::string> filled;
+    for (long r = 1; r <= 8; ++r)
+        for (long c = 2; c <= 6; ++c)
+            if (!ws.Cells(r, c).Formula().empty())
+                filled.push_back(ws.Cells(r, c).Address(false, false) + " " + qel::CStr(ws.Cells(r, c).Value()));
+    EXPECT_EQ(filled, (std::vector<std::string>{"C1 2", "C2 4", "C3 6", "E5 10", "E6 12"}));
+    EXPECT_TRUE(Boxes().empty());
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    for (const char* cell : {"C1", "C3", "E5", "E6"})
+        EXPECT_TRUE(ws.Range(cell).Formula().empty()) << cell;
 }
 
 TEST_F(PasteTest, ACutCellTakesItsReadersAlongAndOneUndoPutsAllBack) {

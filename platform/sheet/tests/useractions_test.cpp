@@ -2,9 +2,11 @@
 // with its alert boxes, then pasting, clearing, drawing objects and row and
 // column sizes as a person does them.
 #include "qel/msgbox.h"
+#include "qel/sheet/annotations.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/events.h"
 #include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/useractions.h"
 
 #include "qel/error.h"
@@ -475,6 +477,31 @@ const PasteCase kPastes[] = {
      {{"D1", "1"}, {"E1", "=D1*2"}, {"D2", "2"}},
      {"E2", "F1", "D3"},
      "D1:E2"},
+    // Each area of a selection of several is filled as it would be alone.
+    {"OneCellOverTwoAreas",
+     "B1",
+     "D1:D3,F5:F6",
+     {{"D1", "=C1*2"}, {"D3", "=C3*2"}, {"F5", "=E5*2"}, {"F6", "=E6*2"}},
+     {"D4", "F4", "F7", "E5", "D5"},
+     "D1:D3,F5:F6"},
+    {"ARowOverTwoAreas",
+     "A6:B6",
+     "A10:D10,A12:B12",
+     {{"A10", "1"}, {"B10", "2"}, {"C10", "1"}, {"D10", "2"}, {"A12", "1"}, {"B12", "2"}},
+     {"C12", "A11", "E10"},
+     "A10:D10,A12:B12"},
+    {"ABlockOnceAtEachAreasFirstCell",
+     "A1:B2",
+     "D1,G1",
+     {{"D1", "1"}, {"E1", "=D1*2"}, {"D2", "2"}, {"G1", "1"}, {"H1", "=G1*2"}, {"G2", "2"}},
+     {"E2", "H2", "F1", "I1", "D3"},
+     "D1:E2,G1:H2"},
+    {"AnAreaOverTheCopiedCellsLeavesThemForTheOthers",
+     "A1:A2",
+     "A2,C1",
+     {{"A2", "1"}, {"A3", "2"}, {"C1", "1"}, {"C2", "2"}},
+     {"C3", "B2"},
+     "A2:A3,C1:C2"},
 };
 
 class PasteOverASelection : public ::testing::TestWithParam<PasteCase> {};
@@ -503,6 +530,40 @@ TEST_P(PasteOverASelection, FillsWholeMultiplesAndElseTheBlockOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, PasteOverASelection, ::testing::ValuesIn(kPastes),
                          [](const ::testing::TestParamInfo<PasteCase>& row) { return std::string(row.param.name); });
+
+// A block repeated over a selection that holds it: every copy carries what
+// the copied cells held before the paste, not what an earlier copy wrote over
+// them.
+TEST(UserPath, ABlockRepeatedOverItsOwnCellsCopiesThemAsTheyWere) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("A1:A4").SetValues({{1.0}, {2.0}, {3.0}, {4.0}});
+    ws.Range("A1").SetNumberFormat("0.00");
+    ws.Range("A2").SetNumberFormat("0%");
+    ws.Range("A3").SetNumberFormat("$#,##0");
+    ws.Range("A2").Validation().Add(xlValidateWholeNumber, xlValidAlertStop, xlBetween, "0", "9");
+    ws.Range("A3").AddComment("three");
+    ws.AddHyperlink(ws.Range("A3"), "https://example.com/three");
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    ASSERT_EQ(user.Paste(ws.Range("A2:A3"), ws.Range("A1:A4")), EntryResult::Accepted);
+    struct Expected {
+        const char* cell;
+        const char* text;
+        const char* note;
+        bool validated, linked;
+    };
+    for (const Expected& e : {Expected{"A1", "200%", "", true, false}, Expected{"A2", "$3", "three", false, true},
+                              Expected{"A3", "200%", "", true, false}, Expected{"A4", "$3", "three", false, true}}) {
+        SCOPED_TRACE(e.cell);
+        const Range cell = ws.Range(e.cell);
+        EXPECT_EQ(cell.Text(), e.text);
+        EXPECT_EQ(cell.NoteText(), e.note);
+        EXPECT_EQ(ws.Objects().Validation.RuleAt(cell.Row(), cell.Column()) != nullptr, e.validated);
+        EXPECT_EQ(ws.Hyperlinks().Find(cell.Row(), cell.Column()) != nullptr, e.linked);
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
 
 // A block that would run past the sheet's last row or column is refused with
 // a message saying so, for copied and cut cells alike, and nothing changes.

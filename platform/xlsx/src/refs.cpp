@@ -119,6 +119,9 @@ bool SameName(std::string_view a, std::string_view b) {
 // "From" or the range of sheets "From:Other" with the renamed sheets' new
 // names, quoted, with its "!"; nothing when no sheet of it was renamed.
 std::optional<std::string> Renamed(std::string_view sheets, const std::vector<SheetRename>& renames) {
+    // A renamed sheet whose name held the colon ("a:b") before a range of sheets.
+    for (const SheetRename& r : renames)
+        if (SameName(r.from, sheets)) return qelxl::QuotedSheetName(r.to) + "!";
     bool changed = false;
     std::string out;
     size_t start = 0;

@@ -282,6 +282,7 @@ const RenameCase kRenames[] = {
     {"ForbiddenCharacters", "Plan [draft] 1/2", true, "Plan _draft_ 1_2", true},
     {"ApostrophesAtTheEnds", "'Quoted'", true, "_Quoted_", false},
     {"TakenOnceMadeAllowed", "Q1/Q2", true, "Q1_Q2 (2)", true},
+    {"AColonNotARangeOfSheets", "a:b", true, "a_b", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, RenamedSheet, ::testing::ValuesIn(kRenames),

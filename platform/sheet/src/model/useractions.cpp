@@ -7,6 +7,7 @@
 
 #include "qel/error.h"
 #include "qel/msgbox.h"
+#include "qel/sheet/cellformat.h"
 #include "qel/sheet/datetime.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/numfmt.h"
@@ -335,27 +336,42 @@ EntryResult UserActions::PasteBlock(const Range& source, const Range& destinatio
     changes_ = {};
     Worksheet& from = source.Parent();
     Worksheet& ws = destination.Parent();
-    const std::optional<Area> area = PasteArea(source, destination, cut);
-    if (!area) {
-        Tell(kPastePastEndText, qel::vbExclamation);
-        return EntryResult::Refused;
+    // Each selected area takes the copied block as it would alone; cut cells
+    // land once.
+    std::vector<Area> areas;
+    for (const Area& d : destination.AreaList()) {
+        const std::optional<Area> area = PasteArea(source, Range(ws, d), cut);
+        if (!area) {
+            Tell(kPastePastEndText, qel::vbExclamation);
+            return EntryResult::Refused;
+        }
+        areas.push_back(*area);
+        if (cut) break;
     }
-    const Range block(ws, *area);
+    const Range block(ws, areas);
     // Cut cells leave their place: it must be open to change as well.
     if ((cut && Protected(from, source)) || Protected(ws, block)) {
         Tell(kProtectedText, qel::vbExclamation);
         return EntryResult::Refused;
     }
     try {
-        if (cut)
+        if (cut) {
             source.Cut(block);
-        else
-            source.Copy(block);
+        } else {
+            // Areas that overwrite the copied cells come last, so that the
+            // others copy them as they were.
+            const Area& s = source.AreaList().front();
+            std::vector<Area> order = areas;
+            std::stable_partition(order.begin(), order.end(),
+                                  [&](const Area& a) { return &from != &ws || !Overlaps(a, s); });
+            for (const Area& a : order)
+                source.Copy(Range(ws, a));
+        }
     } catch (const qel::Error& err) {
         Tell(err.Description(), qel::vbExclamation);
         return EntryResult::Refused;
     }
-    std::vector<Area> formatted{*area};
+    std::vector<Area> formatted = areas;
     if (cut) {
         app_->FireSheetChange(from, source);
         if (&from == &ws) formatted.push_back(source.AreaList().front());
@@ -421,7 +437,8 @@ bool UserActions::RightClick(const Range& cell) {
         for (const Area& s : ws.Store().selection)
             inside = inside || Holds(s, a.row1, a.col1);
     }
-    if (!inside) Range(ws, Area{a.row1, a.col1, a.row1, a.col1}).Select();
+    // A merged cell is selected whole.
+    if (!inside) Range(ws, ws.Objects().Formats.MergeArea(a.row1, a.col1)).Select();
     return !app_->FireSheetBeforeRightClick(ws, Range(ws, ws.Store().selection));
 }
 

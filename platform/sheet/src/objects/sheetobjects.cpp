@@ -207,10 +207,23 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row
             h.Anchor.col2 <= from.col2)
             links.push_back(h);
 
+    // Copies that land on the source (a block repeated over a selection that
+    // holds it) would hand later copies what earlier ones wrote: they read
+    // the source's formats and notes as they were before the first.
+    const bool overwritesSource = &src == this && down * right > 1 && Overlaps(to, from);
+    FormatGrid keptFormats;
+    qelxl::Comments keptNotes;
+    if (overwritesSource) {
+        keptFormats.SetDefault(src.Formats.Default());
+        keptFormats.CopyArea(src.Formats, from, from.row1, from.col1);
+        keptNotes.CopyArea(src.Comments, from, 0, 0);
+    }
+    const FormatGrid& formats = overwritesSource ? keptFormats : src.Formats;
+    const qelxl::Comments& notes = overwritesSource ? keptNotes : src.Comments;
     for (long i = 0; i < down; ++i)
         for (long j = 0; j < right; ++j) {
-            Formats.CopyArea(src.Formats, from, row + i * height, col + j * width);
-            Comments.CopyArea(src.Comments, from, row + i * height - from.row1, col + j * width - from.col1);
+            Formats.CopyArea(formats, from, row + i * height, col + j * width);
+            Comments.CopyArea(notes, from, row + i * height - from.row1, col + j * width - from.col1);
         }
     Validation.Delete(to);
     Hyperlinks.Delete(to);

@@ -59,8 +59,8 @@ public:
     // The Delete key over a range: contents cleared, formats kept.
     EntryResult Clear(const Range& range);
     // Pasting the copied block `source` (values, formulas and formats) onto
-    // `destination` (its first area): a selection that is a whole multiple
-    // of the block in rows and columns is filled by repeating it, references
+    // each area of `destination`: an area that is a whole multiple of the
+    // block in rows and columns is filled by repeating it, references
     // shifting with each copy; any other takes it once at its top-left cell.
     // Refused, saying so, when that runs past the sheet's last row or
     // column. SheetChange once with the cells filled.
@@ -72,7 +72,8 @@ public:
     // left, then with the block.
     EntryResult Move(const Range& source, const Range& destination);
     // The cells Paste fills (or Move, `cut`, moves to) on `destination`'s
-    // sheet; nothing when they run past its last row or column.
+    // sheet for its first area; nothing when they run past its last row or
+    // column.
     static std::optional<Area> PasteArea(const Range& source, const Range& destination, bool cut);
     // The cells whose shown values the last entry changed, as its closing
     // calculation step found them (Application::CalculateStep, which also
@@ -97,10 +98,11 @@ public:
     // Application.Caller being the shape's name, or else selects it. A macro
     // that cannot be run is reported in a message box. True when a macro ran.
     bool Click(std::string_view name);
-    // A right-click on a cell or a shape: the cell (or the shape) is selected
-    // first, then SheetBeforeRightClick is raised with the selected cells (for a
-    // shape, the cell under its top-left corner). True when the default (the
-    // context menu) goes ahead, false when a handler cancelled it.
+    // A right-click on a cell or a shape: the cell (a merged cell whole) or the
+    // shape is selected first, then SheetBeforeRightClick is raised with the
+    // selected cells (for a shape, the cell under its top-left corner). True
+    // when the default (the context menu) goes ahead, false when a handler
+    // cancelled it.
     bool RightClick(const Range& cell);
     bool RightClickObject(std::string_view name);
     // Moving or resizing an object, or editing a shape's text; refused on a
