@@ -123,10 +123,14 @@ bool MainWindow::SaveAs() {
     return SaveBook(*shownBook_, true);
 }
 
+int MainWindow::AskSaveChanges(const qelxl::Workbook& book) {
+    return qel::MsgBox("Do you want to save the changes you made to '" + book.GetName() + "'?",
+                       qel::vbYesNoCancel | qel::vbExclamation, app_->Name());
+}
+
 bool MainWindow::AskToSave(qelxl::Workbook& book) {
     if (book.Saved()) return true;
-    int answer = qel::MsgBox("Do you want to save the changes you made to '" + book.GetName() + "'?",
-                             qel::vbYesNoCancel | qel::vbExclamation, app_->Name());
+    const int answer = AskSaveChanges(book);
     if (answer == qel::vbCancel) return false;
     if (answer == qel::vbYes) return SaveBook(book, false);
     return true;
@@ -149,8 +153,22 @@ bool MainWindow::CloseWorkbook() {
 bool MainWindow::CloseAll() {
     if (addin_->Busy()) return false;
     area_->CancelEdit();
-    for (long i = 1; i <= app_->Workbooks().Count(); ++i)
-        if (!AskToSave(app_->Workbooks().Item(i))) return false;
+    // Each changed workbook is asked about once, shown while it is; a save
+    // that fails asks about that one again, never about those answered No.
+    for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
+        qelxl::Workbook& book = app_->Workbooks().Item(i);
+        if (book.Saved()) continue;
+        if (&book != shownBook_ && user_.ActivateWorkbook(book)) {
+            addin_->SheetShown();
+            Sync();
+        }
+        while (!book.Saved()) {
+            const int answer = AskSaveChanges(book);
+            if (answer == qel::vbCancel) return false;
+            if (answer == qel::vbNo) break;
+            SaveBook(book, false);
+        }
+    }
     copied_ = qelxl::Range();
     area_->SetSheet(nullptr);
     ClearUndo();

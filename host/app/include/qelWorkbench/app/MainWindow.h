@@ -264,6 +264,8 @@ private:
     void Busy(bool on);
     void Edited();
     // Sync without the step; the sheet area repaints only with `repaint` or
+    // "Do you want to save the changes…?": vbYes, vbNo or vbCancel.
+    int AskSaveChanges(const qelxl::Workbook& book);
     // when the sheet shown changes.
     void Follow(bool repaint);
     // Sync once control is back in the event loop; while a command runs, a
