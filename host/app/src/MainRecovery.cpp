@@ -140,6 +140,17 @@ void MainWindow::FinishRecoveryCopies() {
     if (recovery_ && recovery_->Writing()) ReportRecovery(recovery_->Finish(OpenBooks(*app_)));
 }
 
+void MainWindow::KeepCopiesForTheEnd() {
+    if (!recovery_) return;
+    if (recoveryDone_) {
+        recoveryDone_->setEnabled(false);
+        recoveryDone_->deleteLater();
+        recoveryDone_ = nullptr;
+    }
+    recovery_->KeepHere(OpenBooks(*app_));
+    recovery_->Leave();
+}
+
 void MainWindow::ReportRecovery(const std::string& failure) {
     static const QString kFailing = "Recovery copies cannot be written: ";
     if (!failure.empty()) {

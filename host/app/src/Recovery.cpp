@@ -465,6 +465,9 @@ std::string Session::Finish(const std::vector<qelxl::Workbook*>& open, std::chro
     return jobs.empty() ? failure : Record(jobs, Write(jobs), open);
 }
 
+        // The parent's way of ending by a signal needs the pipe closed above.
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
 std::string Session::Stop(const std::vector<qelxl::Workbook*>& open) {
     if (!Writing()) return {};
     ::kill(child_.pid, SIGKILL);
@@ -534,6 +537,21 @@ std::vector<Leftover> Leftover::Find(const fs::path& root) {
         l.folder_ = d.path();
         l.lock_ = fd;
         try {
+std::string Session::KeepHere(const std::vector<qelxl::Workbook*>& open) {
+    Stop(open);
+    Forget(open);
+    std::string failure;
+    std::vector<Job> jobs = Due(open, failure);
+    return jobs.empty() ? failure : Record(jobs, Write(jobs), open);
+}
+
+void Session::Leave() {
+    kept_.clear();
+    folder_.clear();
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+}
+
             l.entries_ = ReadIndex(d.path() / kIndexFile);
         } catch (const std::exception&) {
             l.entries_ = EntriesFromFiles(d.path());

@@ -98,6 +98,11 @@ public:
     const std::filesystem::path& Folder() const { return folder_; }
     std::vector<Entry> Entries() const;
 
+    // The program is told to end: stops a child and writes here the copy of
+    // each of `open` that is due; returns what went wrong.
+    std::string KeepHere(const std::vector<qelxl::Workbook*>& open);
+    // Leaves the copies and the session folder for the next start.
+    void Leave();
 private:
     // What the copy was taken from: a workbook whose counters or sheets
     // differ has changed since.

@@ -19,14 +19,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "QtStrings.h"
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -661,6 +664,14 @@ const Step kSteps[] = {
                       "frm_Recovery with a dialog step first)",
      [](RunState& s, const Args&) { s.window->OfferRecovery(); }},
     {"crash", 0, 0, "end the program at once, as a crash does: nothing closed, nothing removed (exit code 0)",
+    {"wait", 1, 1, "the program waits SECONDS seconds for a person, taking timers and signals meanwhile; it "
+                   "prints \"waiting\" as the wait begins, for a test that signals it",
+     [](RunState&, const Args& a) {
+         std::cout << "waiting" << std::endl;
+         QEventLoop loop;
+         QTimer::singleShot(std::chrono::seconds(std::stol(a[0])), &loop, &QEventLoop::quit);
+         loop.exec();
+     }},
      [](RunState&, const Args&) {
          std::cout << std::flush;
          std::_Exit(0);

@@ -218,6 +218,10 @@ public:
     void FinishRecoveryCopies();
     void OfferRecovery();
     QTimer* RecoveryTimer() const { return recoveryTimer_; }
+    // The program is told to end (SIGTERM, SIGHUP): each workbook changed
+    // since its last copy gets one, and the copies stay for the next start.
+    // Nothing is asked.
+    void KeepCopiesForTheEnd();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
