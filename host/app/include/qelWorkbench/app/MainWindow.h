@@ -264,12 +264,12 @@ private:
     void CommitFormulaBar();
     bool SaveBook(qelxl::Workbook& book, bool askPath);
     bool AskToSave(qelxl::Workbook& book);
+    // "Do you want to save the changes…?": vbYes, vbNo or vbCancel.
+    int AskSaveChanges(const qelxl::Workbook& book);
     void CloseToolWindows();
     void Busy(bool on);
     void Edited();
     // Sync without the step; the sheet area repaints only with `repaint` or
-    // "Do you want to save the changes…?": vbYes, vbNo or vbCancel.
-    int AskSaveChanges(const qelxl::Workbook& book);
     // when the sheet shown changes.
     void Follow(bool repaint);
     // Sync once control is back in the event loop; while a command runs, a
@@ -281,8 +281,8 @@ private:
     void ReportRecovery(const std::string& failure);
     // Opens a recovery copy unsaved under the workbook's own name; a workbook
     // of that name still open (other than `givingWay`) makes it "name (Recovered)".
-    void OpenRecovered(const std::string& copy, const std::string& fullName,
-                       const qelxl::Workbook* givingWay);
+    qelxl::Workbook& OpenRecovered(const std::string& copy, const std::string& fullName,
+                                   const qelxl::Workbook* givingWay);
 
     qelxl::Application* app_;
     WorkbookFiles files_;
