@@ -9,6 +9,7 @@
 #include "qel/msgbox.h"
 #include "qel/xlsx/xlsx.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QTabBar>
@@ -181,8 +182,21 @@ bool MainWindow::CloseAll() {
     return true;
 }
 
+bool MainWindow::AskToolWindows() {
+    // What a tool window writes goes into a workbook: it asks before the workbooks do.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || w->parentWidget() != this ||
+            w->metaObject()->indexOfMethod("AskToSaveEntries()") < 0)
+            continue;
+        bool goOn = true;
+        if (QMetaObject::invokeMethod(w, "AskToSaveEntries", Qt::DirectConnection, Q_RETURN_ARG(bool, goOn)) && !goOn)
+            return false;
+    }
+    return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (addin_->Busy() || !CloseAll()) {
+    if (addin_->Busy() || !AskToolWindows() || !CloseAll()) {
         e->ignore();
         return;
     }

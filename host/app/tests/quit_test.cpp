@@ -1,9 +1,13 @@
 // Quitting with changed workbooks: each is asked about by name while the
 // window shows it, once, and a save that fails asks again about that one
-// only.
+// only. The TRIZ window's pass not yet saved is asked about first.
 #include "window_fixture.h"
 
+#include "ScenarioControls.h"
+
 #include "qel/msgbox.h"
+
+#include <QPushButton>
 
 #include <deque>
 #include <filesystem>
@@ -107,6 +111,44 @@ TEST_F(QuitTest, CancelAfterAFailedSaveKeepsEveryWorkbook) {
     EXPECT_EQ(app.Workbooks().Count(), 2);
     EXPECT_FALSE(app.Workbooks().Item(1).Saved());
     EXPECT_FALSE(app.Workbooks().Item(2).Saved());
+}
+
+// The TRIZ window's pass that Save would write is asked about before the
+// workbooks (what it writes goes into one): Cancel keeps everything, Yes
+// writes it, and the workbook it went into is asked about next.
+TEST_F(QuitTest, TheTRIZWindowsUnsavedPassIsAskedAboutFirst) {
+    Start();
+    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+    QWidget* triz = TopLevel("frm_TRIZ");
+    ASSERT_NE(triz, nullptr);
+    using qelWorkbench::app::scenario::Act;
+    Act(*triz, {"set", "tb_Contradiction", "Make the frame stronger without making it heavier"});
+    Act(*triz, {"click", "but_CreateTRIZSession"});
+    Act(*triz, {"set", "dd_ImproveCategory", "Performance"});
+    Act(*triz, {"set", "dd_ImprovingFeature", "14-Strength"});
+    Act(*triz, {"set", "dd_DegradedFeature", "2-Weight of stationary object"});
+    ASSERT_TRUE(triz->findChild<QPushButton*>("but_Save")->isEnabled());
+    const std::string question =
+        "Do you want to save the TRIZ window's entries to the TRIZ session sheet? | Qel Workbench \u2013 Book1";
+
+    Answering({qel::vbCancel});
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(person.seen, std::vector<std::string>{question});
+    EXPECT_TRUE(triz->isVisible());
+    EXPECT_TRUE(Active().Range("D12").Value().IsEmpty());
+
+    person.answers = {qel::vbYes, qel::vbCancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(person.seen, (std::vector<std::string>{question, question, Asked("Book1")}));
+    EXPECT_EQ(Active().GetName(), "TRIZ Session");
+    EXPECT_EQ(Active().Range("D12").Value(), qel::Variant("14-Strength"));
+    EXPECT_EQ(Active().Range("E12").Value(), qel::Variant("2-Weight of stationary object"));
+
+    // Written, the pass is not asked about again.
+    person.answers = {qel::vbNo};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(person.seen.size(), 4u);
+    EXPECT_EQ(person.seen.back(), Asked("Book1"));
 }
 
 } // namespace

@@ -267,6 +267,9 @@ private:
     // "Do you want to save the changes…?": vbYes, vbNo or vbCancel.
     int AskSaveChanges(const qelxl::Workbook& book);
     void CloseToolWindows();
+    // Tool windows holding entries not yet written (the TRIZ window's pass)
+    // ask about them; false when the person cancels.
+    bool AskToolWindows();
     void Busy(bool on);
     void Edited();
     // Sync without the step; the sheet area repaints only with `repaint` or
