@@ -21,7 +21,7 @@ namespace qelWorkbench::app {
 
 namespace {
 
-const char* kFilter = "Workbooks (*.xlsx)|*.xlsx|All Files (*.*)|*.*";
+const char* kFilter = "Workbooks (*.xlsx;*.xlsm)|*.xlsx;*.xlsm|All Files (*.*)|*.*";
 
 // The path the user chose, or nothing when the dialog was cancelled.
 std::optional<std::string> AskPath(QWidget& owner, long mode, const std::string& proposed) {
