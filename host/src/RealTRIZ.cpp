@@ -9,6 +9,8 @@ namespace {
 
 class RealTRIZ final : public TRIZObject {
 public:
+    // The library's state is the process's: its session sheet goes with the workbooks of this start.
+    ~RealTRIZ() override { t_.SetExcelWorksheet(nullptr); }
     void ShowTRIZ() override { t_.ShowTRIZ(); }
     void SetExcelWorksheet(qelxl::Worksheet* obj) override { t_.SetExcelWorksheet(obj); }
     void SetExcelInstance(qelxl::Application* obj, qel::WindowHandle hwnd) override {

@@ -708,6 +708,15 @@ void frm_TRIZ::but_Save_Click() {
     });
 }
 
+bool frm_TRIZ::AskToSaveEntries() {
+    if (!but_Save->isEnabled()) return true;
+    const int answer = qel::MsgBox("Do you want to save the TRIZ window's entries to the TRIZ session sheet?",
+                                   qel::vbYesNoCancel | qel::vbExclamation, "TRIZ");
+    if (answer == qel::vbCancel) return false;
+    if (answer == qel::vbYes) but_Save_Click();
+    return true;
+}
+
 void frm_TRIZ::OfferNewSession(const std::string& gone) {
     const int answer = qel::MsgBox(gone +
                                        ": nothing was saved.\n\nCreate a new TRIZ Session worksheet in the active "

@@ -12,6 +12,7 @@
 #include "qel/msgbox.h"
 #include "qel/xlsx/xlsx.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QTabBar>
@@ -25,7 +26,7 @@ namespace qelWorkbench::app {
 
 namespace {
 
-const char* kFilter = "Workbooks (*.xlsx)|*.xlsx|All Files (*.*)|*.*";
+const char* kFilter = "Workbooks (*.xlsx;*.xlsm)|*.xlsx;*.xlsm|All Files (*.*)|*.*";
 
 // The path the user chose, or nothing when the dialog was cancelled.
 std::optional<std::string> AskPath(QWidget& owner, long mode, const std::string& proposed) {
@@ -128,10 +129,14 @@ bool MainWindow::SaveAs() {
     return SaveBook(*shownBook_, true);
 }
 
+int MainWindow::AskSaveChanges(const qelxl::Workbook& book) {
+    return qel::MsgBox("Do you want to save the changes you made to '" + book.GetName() + "'?",
+                       qel::vbYesNoCancel | qel::vbExclamation, app_->Name());
+}
+
 bool MainWindow::AskToSave(qelxl::Workbook& book) {
     if (book.Saved()) return true;
-    int answer = qel::MsgBox("Do you want to save the changes you made to '" + book.GetName() + "'?",
-                             qel::vbYesNoCancel | qel::vbExclamation, app_->Name());
+    const int answer = AskSaveChanges(book);
     if (answer == qel::vbCancel) return false;
     if (answer == qel::vbYes) return SaveBook(book, false);
     return true;
@@ -154,8 +159,22 @@ bool MainWindow::CloseWorkbook() {
 bool MainWindow::CloseAll() {
     if (addin_->Busy()) return false;
     area_->CancelEdit();
-    for (long i = 1; i <= app_->Workbooks().Count(); ++i)
-        if (!AskToSave(app_->Workbooks().Item(i))) return false;
+    // Each changed workbook is asked about once, shown while it is; a save
+    // that fails asks about that one again, never about those answered No.
+    for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
+        qelxl::Workbook& book = app_->Workbooks().Item(i);
+        if (book.Saved()) continue;
+        if (&book != shownBook_ && user_.ActivateWorkbook(book)) {
+            addin_->SheetShown();
+            Sync();
+        }
+        while (!book.Saved()) {
+            const int answer = AskSaveChanges(book);
+            if (answer == qel::vbCancel) return false;
+            if (answer == qel::vbNo) break;
+            SaveBook(book, false);
+        }
+    }
     copied_ = qelxl::Range();
     area_->SetSheet(nullptr);
     ClearUndo();
@@ -168,8 +187,21 @@ bool MainWindow::CloseAll() {
     return true;
 }
 
+bool MainWindow::AskToolWindows() {
+    // What a tool window writes goes into a workbook: it asks before the workbooks do.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || w->parentWidget() != this ||
+            w->metaObject()->indexOfMethod("AskToSaveEntries()") < 0)
+            continue;
+        bool goOn = true;
+        if (QMetaObject::invokeMethod(w, "AskToSaveEntries", Qt::DirectConnection, Q_RETURN_ARG(bool, goOn)) && !goOn)
+            return false;
+    }
+    return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (addin_->Busy() || !CloseAll()) {
+    if (addin_->Busy() || !AskToolWindows() || !CloseAll()) {
         e->ignore();
         return;
     }

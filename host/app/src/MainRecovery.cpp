@@ -140,6 +140,17 @@ void MainWindow::FinishRecoveryCopies() {
     if (recovery_ && recovery_->Writing()) ReportRecovery(recovery_->Finish(OpenBooks(*app_)));
 }
 
+void MainWindow::KeepCopiesForTheEnd() {
+    if (!recovery_) return;
+    if (recoveryDone_) {
+        recoveryDone_->setEnabled(false);
+        recoveryDone_->deleteLater();
+        recoveryDone_ = nullptr;
+    }
+    recovery_->KeepHere(OpenBooks(*app_));
+    recovery_->Leave();
+}
+
 void MainWindow::ReportRecovery(const std::string& failure) {
     static const QString kFailing = "Recovery copies cannot be written: ";
     if (!failure.empty()) {
@@ -157,8 +168,8 @@ void MainWindow::ForgetRecoveryCopies() {
     if (recovery_) recovery_->Forget(OpenBooks(*app_));
 }
 
-void MainWindow::OpenRecovered(const std::string& copy, const std::string& fullName,
-                               const qelxl::Workbook* givingWay) {
+qelxl::Workbook& MainWindow::OpenRecovered(const std::string& copy, const std::string& fullName,
+                                           const qelxl::Workbook* givingWay) {
     qelxl::Workbook& book = files_.open(*app_, copy);
     // Saving writes the original file, never the copy.
     const size_t slash = fullName.find_last_of('/');
@@ -171,6 +182,7 @@ void MainWindow::OpenRecovered(const std::string& copy, const std::string& fullN
         }
     book.SetFullName(folder + name);
     book.SetSaved(false);
+    return book;
 }
 
 void MainWindow::OfferRecovery() {
@@ -218,14 +230,25 @@ void MainWindow::OfferRecovery() {
     bool opened = false;
     for (int i : dialog.Ticked()) {
         Item& it = items[static_cast<size_t>(i)];
+        qelxl::Workbook* book = nullptr;
         try {
-            OpenRecovered(it.from->CopyPath(it.entry).string(), it.entry.FullName(), blank);
+            book = &OpenRecovered(it.from->CopyPath(it.entry).string(), it.entry.FullName(), blank);
         } catch (const qel::Error& error) {
             qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbCritical, app_->Name());
             continue;
         }
-        it.from->Remove(it.entry);
         opened = true;
+        // The copy becomes this session's: it goes when the workbook is saved,
+        // closed or copied again. Where it cannot, it stays where it was.
+        if (recovery_) {
+            try {
+                recovery_->Adopt(*book, it.from->CopyPath(it.entry), it.entry.time);
+            } catch (const std::exception& error) {
+                ReportRecovery(error.what());
+                continue;
+            }
+        }
+        it.from->Remove(it.entry);
     }
     if (opened && blank && !blank->Closed() && blank->Saved()) {
         if (!copied_.IsNothing() && &copied_.Parent().Parent() == blank) copied_ = qelxl::Range();

@@ -124,10 +124,18 @@ void MainWindow::AddRecentCommands(std::vector<WindowCommand>& list) {
                         .separatorBefore = i == 0,
                         .enabled = [path] { return !path().empty(); },
                         .label =
-                            [path, number] {
+                            [i, number] {
+                                const std::vector<std::string> files = RecentFileList().List();
+                                if (i >= files.size()) return "&" + number;
+                                const std::filesystem::path file(files[i]);
+                                QString name = QString::fromStdString(file.filename().string());
+                                // Files of one name are told apart by their folders.
+                                const auto named = [&](const std::string& f) {
+                                    return std::filesystem::path(f).filename() == file.filename();
+                                };
+                                if (std::count_if(files.begin(), files.end(), named) > 1)
+                                    name += " (" + QString::fromStdString(file.parent_path().string()) + ")";
                                 // An "&" of the name is shown, not taken for the entry's key.
-                                QString name =
-                                    QString::fromStdString(std::filesystem::path(path()).filename().string());
                                 return "&" + number + " " + name.replace('&', "&&").toStdString();
                             },
                         .visible = [path] { return !path().empty(); },

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -108,7 +109,7 @@ std::vector<Entry> EntriesFromFiles(const fs::path& folder) {
     std::vector<Entry> out;
     std::error_code ec;
     for (const fs::directory_entry& f : fs::directory_iterator(folder, ec)) {
-        if (f.path().extension() != ".xlsx") continue;
+        if (f.path().extension() != ".xlsx" && f.path().extension() != ".xlsm") continue;
         Entry e;
         e.copy = e.name = f.path().filename().string();
         auto when = fs::last_write_time(f.path(), ec);
@@ -293,6 +294,38 @@ void Session::Drop(const qelxl::Workbook* book) {
     kept_.erase(it);
 }
 
+std::string Session::NewCopyName(const qelxl::Workbook& book) {
+    std::string ext = fs::path(book.GetName()).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return "book-" + std::to_string(++next_) + (ext == ".xlsm" ? ".xlsm" : ".xlsx");
+}
+
+void Session::Adopt(qelxl::Workbook& book, const fs::path& copy, std::int64_t time) {
+    if (folder_.empty()) Open();
+    Kept k;
+    k.entry.copy = NewCopyName(book);
+    k.entry.time = time;
+    k.entry.name = book.GetName();
+    k.entry.folder = book.Path();
+    k.mark = MarkOf(book);
+    const fs::path mine = folder_ / k.entry.copy;
+    // A second name for the same file: nothing to write, and the copy is
+    // never missing from both folders at once.
+    if (::link(copy.c_str(), mine.c_str()) != 0) {
+        std::error_code ec;
+        fs::copy_file(copy, mine, fs::copy_options::overwrite_existing, ec);
+        if (ec) throw std::runtime_error("Cannot keep the copy " + copy.string() + ": " + ec.message());
+    }
+    kept_[&book] = std::move(k);
+    try {
+        SaveIndex();
+    } catch (const std::exception&) {
+        Drop(&book);
+        Tidy();
+        throw;
+    }
+}
+
 void Session::Forget(const std::vector<qelxl::Workbook*>& open) {
     std::vector<const qelxl::Workbook*> gone;
     for (const auto& [book, k] : kept_) {
@@ -334,7 +367,7 @@ std::vector<Session::Job> Session::Due(const std::vector<qelxl::Workbook*>& open
         if (it != kept_.end())
             job.kept.entry = it->second.entry;
         else
-            job.kept.entry.copy = "book-" + std::to_string(++next_) + ".xlsx";
+            job.kept.entry.copy = NewCopyName(*book);
         job.kept.entry.name = book->GetName();
         job.kept.entry.folder = book->Path();
         job.kept.mark = std::move(mark);
@@ -432,6 +465,9 @@ std::string Session::StartKeep(const std::vector<qelxl::Workbook*>& open) {
         if (fds[1] > 3) ::close_range(3, static_cast<unsigned>(fds[1]) - 1, 0);
         ::close_range(static_cast<unsigned>(fds[1]) + 1, ~0U, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent's way of ending by a signal needs the pipe closed above.
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
         if (::getppid() != parent) ::_exit(1);
         std::string report;
         for (const std::string& r : Write(jobs))
@@ -499,6 +535,21 @@ std::string Session::Collect(const std::vector<qelxl::Workbook*>& open, const st
     // A child that died before its report leaves those copies unwritten.
     results.resize(jobs.size(), early);
     return Record(jobs, results, open);
+}
+
+std::string Session::KeepHere(const std::vector<qelxl::Workbook*>& open) {
+    Stop(open);
+    Forget(open);
+    std::string failure;
+    std::vector<Job> jobs = Due(open, failure);
+    return jobs.empty() ? failure : Record(jobs, Write(jobs), open);
+}
+
+void Session::Leave() {
+    kept_.clear();
+    folder_.clear();
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
 }
 
 void Session::End() {

@@ -87,10 +87,22 @@ public:
     std::string Stop(const std::vector<qelxl::Workbook*>& open);
     // Only the forgetting.
     void Forget(const std::vector<qelxl::Workbook*>& open);
+    // Makes `copy`, a copy another program left, the copy of `book` (just
+    // opened from it) in this session, written at `time`: it stays until the
+    // workbook is saved, closed or copied again, a crash meanwhile leaves it
+    // for the next start, and no program starting meanwhile offers it. The
+    // file at `copy` stays for the caller to remove. Raises
+    // std::runtime_error when it cannot.
+    void Adopt(qelxl::Workbook& book, const std::filesystem::path& copy, std::int64_t time);
     // The user changed `book` (every workbook when nullptr) in a way its
     // write counters do not count: line sizes, hidden lines, lines inserted
     // or deleted. Its next copy is due.
     void Touched(const qelxl::Workbook* book);
+    // The program is told to end: stops a child and writes here the copy of
+    // each of `open` that is due; returns what went wrong.
+    std::string KeepHere(const std::vector<qelxl::Workbook*>& open);
+    // Leaves the copies and the session folder for the next start.
+    void Leave();
     // Stops a child, removes every copy and the session folder.
     void End();
 
@@ -136,6 +148,8 @@ private:
     std::string Collect(const std::vector<qelxl::Workbook*>& open, const std::string& early);
     // Ends the session folder once it holds nothing.
     void Tidy();
+    // A fresh copy's file name; a macro-enabled workbook's copy keeps its macros.
+    std::string NewCopyName(const qelxl::Workbook& book);
 
     std::filesystem::path root_;
     CopyWriter write_;

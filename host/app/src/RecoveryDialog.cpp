@@ -1,6 +1,7 @@
 #include "RecoveryDialog.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -55,7 +56,19 @@ frm_Recovery::frm_Recovery(std::vector<Row> rows, QWidget* parent) : QDialog(par
     connect(but_Open, &QPushButton::clicked, this, &frm_Recovery::but_Open_Click);
     connect(but_Discard, &QPushButton::clicked, this, &frm_Recovery::but_Discard_Click);
     connect(but_Later, &QPushButton::clicked, this, &frm_Recovery::but_Later_Click);
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
     Refresh();
+}
+
+bool frm_Recovery::eventFilter(QObject* watched, QEvent* event) {
+    // Half a second is more than a typist's next key, less than reading the list.
+    constexpr qint64 kKeysAfterMs = 500;
+    if (watched == this && event->type() == QEvent::WindowActivate && !active_.isValid()) active_.start();
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (key && (!active_.isValid() || active_.elapsed() < kKeysAfterMs)) return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void frm_Recovery::Refresh() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <vector>
@@ -46,8 +47,13 @@ public:
     QPushButton* but_Discard = nullptr;
     QPushButton* but_Later = nullptr;
 
+protected:
+    // Keys typed as the dialog comes up were meant for the window under it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Refresh();
+    QElapsedTimer active_; // since the dialog first took the keys
     std::vector<Row> rows_;
     Choice choice_ = Choice::Later;
 };

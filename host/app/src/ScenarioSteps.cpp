@@ -19,14 +19,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "QtStrings.h"
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -654,12 +657,21 @@ const Step kSteps[] = {
          std::error_code ec;
          for (auto it = std::filesystem::recursive_directory_iterator(recovery::DefaultRoot(), ec);
               !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-             n += it->path().extension() == ".xlsx" && it->path().filename().string().rfind(".~", 0) != 0;
+             n += (it->path().extension() == ".xlsx" || it->path().extension() == ".xlsm") &&
+                  it->path().filename().string().rfind(".~", 0) != 0;
          if (std::to_string(n) != a[0]) Fail(std::to_string(n) + " recovery copies");
      }},
     {"recover", 0, 0, "what the program offers at start: a crashed program's recovery copies (answer the dialog "
                       "frm_Recovery with a dialog step first)",
      [](RunState& s, const Args&) { s.window->OfferRecovery(); }},
+    {"wait", 1, 1, "the program waits SECONDS seconds for a person, taking timers and signals meanwhile; it "
+                   "prints \"waiting\" as the wait begins, for a test that signals it",
+     [](RunState&, const Args& a) {
+         std::cout << "waiting" << std::endl;
+         QEventLoop loop;
+         QTimer::singleShot(std::chrono::seconds(std::stol(a[0])), &loop, &QEventLoop::quit);
+         loop.exec();
+     }},
     {"crash", 0, 0, "end the program at once, as a crash does: nothing closed, nothing removed (exit code 0)",
      [](RunState&, const Args&) {
          std::cout << std::flush;

@@ -14,10 +14,57 @@
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+
+namespace {
+
+int g_endPipe[2] = {-1, -1};
+
+// Only what a handler may do: the signal's number into the pipe.
+void OnEndSignal(int signo) {
+    const int saved = errno;
+    const auto n = static_cast<unsigned char>(signo);
+    [[maybe_unused]] const ssize_t written = ::write(g_endPipe[1], &n, 1);
+    errno = saved;
+}
+
+// SIGTERM and SIGHUP (a logout, a closed terminal) reach the event loop
+// through a pipe: the window writes its recovery copies, then the signal ends
+// the program as it would have. A signal the program was started to ignore
+// stays ignored.
+void CatchEndSignals(qelWorkbench::app::MainWindow& window) {
+    if (::pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(g_endPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        unsigned char n = 0;
+        if (::read(g_endPipe[0], &n, 1) != 1) return;
+        window.KeepCopiesForTheEnd();
+        std::signal(n, SIG_DFL);
+        ::raise(n);
+        std::_Exit(128 + n);
+    });
+    for (int signo : {SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction act {};
+        act.sa_handler = OnEndSignal;
+        sigemptyset(&act.sa_mask);
+        act.sa_flags = SA_RESTART;
+        ::sigaction(signo, &act, nullptr);
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     std::vector<std::string> files;
@@ -62,6 +109,7 @@ int main(int argc, char* argv[]) {
     window.GetAddin().SheetShown();
     window.Sync();
     window.show();
+    CatchEndSignals(window);
 
     if (scenario.empty()) {
         // Offered over the shown window, once the event loop runs.

@@ -86,6 +86,22 @@ TEST_F(RecentTest, SavedAndOpenedFilesShowInTheFileMenuAcrossSessions) {
     EXPECT_EQ(window->RecentFiles(), (std::vector<std::string>{PathOf("second.xlsx"), PathOf("first.xlsx")}));
 }
 
+// Two files of one name in different folders are told apart by their
+// folders; a name that comes once shows alone.
+TEST_F(RecentTest, FilesOfOneNameInDifferentFoldersShowTheirFolders) {
+    Start();
+    fs::create_directories(home->Path() / "north");
+    fs::create_directories(home->Path() / "south");
+    SaveAs("north/plan.xlsx");
+    SaveAs("south/plan.xlsx");
+    SaveAs("other.xlsx");
+    EXPECT_EQ(Shown(), (std::vector<std::string>{
+                           "&1 other.xlsx | " + PathOf("other.xlsx"),
+                           "&2 plan.xlsx (" + PathOf("south") + ") | " + PathOf("south/plan.xlsx"),
+                           "&3 plan.xlsx (" + PathOf("north") + ") | " + PathOf("north/plan.xlsx"),
+                       }));
+}
+
 // A menu shows "&&" as "&" and underlines the letter after a single "&".
 std::string AsDisplayed(QString text) {
     text.replace("&&", QChar(0x1));

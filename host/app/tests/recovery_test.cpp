@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -163,7 +164,8 @@ struct SessionCase {
     std::vector<std::string> listed;  // the dialog's rows; none: no dialog
     std::vector<std::string> opened;  // workbooks open afterwards, each unsaved; "~" is the test's home,
                                       // "(new)" the start's own new workbook
-    std::vector<std::string> kept;    // copies left afterwards, by file name
+    std::vector<std::string> kept;    // copies left afterwards, by file name: those not opened, and
+                                      // those opened, as this program's own
 };
 
 void PrintTo(const SessionCase& c, std::ostream* os) {
@@ -232,6 +234,7 @@ TEST_P(RecoverySessionTest, TheNextStartOffersOnlyWhatACrashedProgramLeft) {
     std::vector<std::string> kept;
     for (const fs::path& f : FilesUnder(Root(), ".xlsx"))
         kept.push_back(f.filename().string());
+    std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, c.kept);
 }
 
@@ -277,9 +280,9 @@ void TwoDeadSessions(RecoveryTest& t) {
 const SessionCase kSessions[] = {
     {"CleanExitLeavesNothing", ByTheProgramThenExit, "but_Open", {}, {"(new)"}, {}},
     {"CrashedProgramsWorkbooksOpenUnderTheirNames", ByTheProgramThenCrash, "but_Open",
-     {"plan.xlsx", "Book2"}, {"~/plan.xlsx", "Book2"}, {}},
+     {"plan.xlsx", "Book2"}, {"~/plan.xlsx", "Book2"}, {"book-1.xlsx", "book-2.xlsx"}},
     {"DamagedCopyIsListedNotOpenedAndKept", GoodAndDamaged, "but_Open",
-     {"notes.xlsx", "broken.xlsx [damaged]"}, {"/srv/docs/notes.xlsx"}, {"book-2.xlsx"}},
+     {"notes.xlsx", "broken.xlsx [damaged]"}, {"/srv/docs/notes.xlsx"}, {"book-1.xlsx", "book-2.xlsx"}},
     {"DiscardDeletesAllButDamagedCopies", GoodAndDamaged, "but_Discard",
      {"notes.xlsx", "broken.xlsx [damaged]"}, {"(new)"}, {"book-2.xlsx"}},
     {"DiscardNotConfirmedKeepsEverything", GoodAndDamaged, "but_Discard/no",
@@ -288,11 +291,11 @@ const SessionCase kSessions[] = {
     {"LaterKeepsEverything", GoodAndDamaged, "but_Later",
      {"notes.xlsx", "broken.xlsx [damaged]"}, {"(new)"}, {"book-1.xlsx", "book-2.xlsx"}},
     {"RunningProgramsCopiesAreNotOffered", OfARunningProgram, "but_Open", {}, {"(new)"}, {"book-1.xlsx"}},
-    {"LostIndexOffersTheCopiesByFileName", LostIndex, "but_Open", {"book-1.xlsx"}, {"book-1.xlsx"}, {}},
+    {"LostIndexOffersTheCopiesByFileName", LostIndex, "but_Open", {"book-1.xlsx"}, {"book-1.xlsx"}, {"book-1.xlsx"}},
     {"IndexLineWithoutItsCopyIsDropped", CopyGone, "but_Later", {"notes.xlsx"}, {"(new)"}, {"book-1.xlsx"}},
     {"NothingLeftToOfferShowsNoDialog", OnlyCopyGone, "but_Open", {}, {"(new)"}, {}},
     {"SeveralCrashedSessionsOldestFirst", TwoDeadSessions, "but_Open", {"Book7", "notes.xlsx"},
-     {"Book7", "/srv/docs/notes.xlsx"}, {}},
+     {"Book7", "/srv/docs/notes.xlsx"}, {"book-1.xlsx", "book-2.xlsx"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoverySessionTest, ::testing::ValuesIn(kSessions),
@@ -312,6 +315,90 @@ TEST_F(RecoveryTest, ARecoveredWorkbookSavesToItsOriginalFile) {
     qelxl::Workbook& read = qel::xlsx::openWorkbook(other, plan.string());
     EXPECT_EQ(read.Worksheets().Item(1).Range("B2").Value(), qel::Variant("after the crash"));
     EXPECT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "the opened copy is gone, the saved book needs none";
+}
+
+// A recovered workbook's copy is its copy in this program's session: a crash
+// before the next tick offers it again, a program started beside this one
+// does not, and it goes as any copy goes.
+TEST_F(RecoveryTest, ARecoveredCopyStaysUntilItsWorkbookIsSavedClosedOrCopiedAgain) {
+    const fs::path plan = home->Path() / "plan.xlsx";
+    WriteBook(plan, "plan.xlsx");
+    LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()},
+                        {"book-2.xlsx", 1700000060, "Book7", ""}});
+    Start();
+    OfferAndPress("but_Open");
+    ASSERT_EQ(app.Workbooks().Count(), 2);
+    std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
+    ASSERT_EQ(copies.size(), 2u) << "both copies stay while their workbooks are unsaved";
+    EXPECT_FALSE(fs::exists(Root() / "session-a1")) << "the crashed session's folder is emptied";
+    EXPECT_TRUE(recovery::Leftover::Find(Root()).empty()) << "a program started now offers none of them";
+    for (const fs::path& copy : copies) {
+        qelxl::Application other;
+        const std::string a1 = qel::xlsx::openWorkbook(other, copy.string()).Worksheets().Item(1).Range("A1").Value().AsString();
+        EXPECT_TRUE(a1 == "content of plan.xlsx" || a1 == "content of Book7") << a1;
+    }
+
+    // A crash now: the next start offers both again.
+    fs::copy(copies.front().parent_path(), Root() / "session-crashed", fs::copy_options::recursive);
+    std::vector<recovery::Leftover> left = recovery::Leftover::Find(Root());
+    ASSERT_EQ(left.size(), 1u);
+    std::vector<std::string> offered;
+    for (const recovery::Entry& e : left.front().Entries())
+        offered.push_back(e.FullName());
+    std::vector<std::string> recovered{"Book7", plan.string()};
+    std::sort(offered.begin(), offered.end());
+    std::sort(recovered.begin(), recovered.end());
+    EXPECT_EQ(offered, recovered);
+    left.clear();
+    fs::remove_all(Root() / "session-crashed");
+
+    // Copied again: the new copy takes the old one's place.
+    ASSERT_TRUE(window->ActivateWorkbook("plan.xlsx"));
+    TypeInto("B2", "after the crash");
+    KeepCopies();
+    copies = FilesUnder(Root(), ".xlsx");
+    ASSERT_EQ(copies.size(), 2u);
+    bool changedCopy = false;
+    for (const fs::path& copy : copies) {
+        qelxl::Application other;
+        changedCopy = changedCopy || qel::xlsx::openWorkbook(other, copy.string()).Worksheets().Item(1).Range("B2").Value() ==
+                                         qel::Variant("after the crash");
+    }
+    EXPECT_TRUE(changedCopy);
+
+    ASSERT_TRUE(window->Save());
+    EXPECT_EQ(FilesUnder(Root(), ".xlsx").size(), 1u) << "saved: its copy goes";
+    ASSERT_TRUE(window->ActivateWorkbook("Book7"));
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "closed: its copy goes, and the session folder with it";
+}
+
+// The dialog comes up over a window the person may be typing in: a Space
+// meant for the sheet does not untick a workbook; a moment later the keys
+// work as usual.
+TEST_F(RecoveryTest, ASpaceTypedAsTheDialogOpensLeavesTheWorkbookTicked) {
+    LeaveSession("a1", {{"book-1.xlsx", 1700000000, "notes.xlsx", "/srv/docs"}});
+    Start();
+    Activate();
+    std::vector<int> ticked{-1}, later{-1};
+    std::string focused;
+    OfferAndPress("but_Later", [&](frm_Recovery& dialog) {
+        // The first key that reaches the dialog: the one typed as it comes up.
+        const auto keysReachIt = [&] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->window() == &dialog;
+        };
+        if (!QTest::qWaitFor(keysReachIt)) return;
+        QWidget* keys = QApplication::focusWidget();
+        focused = keys ? keys->metaObject()->className() : "nothing";
+        QTest::keyClick(keys, Qt::Key_Space);
+        ticked = dialog.Ticked();
+        QTest::qWait(800);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        later = dialog.Ticked();
+    });
+    EXPECT_EQ(ticked, std::vector<int>{0}) << "the Space went to " << focused;
+    EXPECT_TRUE(later.empty()) << "the Space of a person who looked unticks the row";
 }
 
 TEST_F(RecoveryTest, ARecoveredNameInUseGetsAMark) {
@@ -698,6 +785,60 @@ const Interval kIntervals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Recovery, RecoveryIntervalTest, ::testing::ValuesIn(kIntervals),
                          [](const ::testing::TestParamInfo<Interval>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------- the program ended by a signal
+
+// The real program, told to end as a logout or a closed terminal ends it:
+// each changed workbook gets its copy first, and the next start offers it.
+class RecoveryBySignal : public RecoveryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RecoveryBySignal, EachChangedWorkbookIsCopiedBeforeTheProgramEnds) {
+    const int signal = GetParam();
+    const fs::path scenario = home->Path() / "signalled.txt";
+    std::ofstream(scenario) << "type A1 \"content of Book1\"\n"
+                               "new\n"
+                               "type A1 \"content of Book2\"\n"
+                               "wait 300\n";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QEL_WORKBENCH_PATH, {"--no-splash", "--scenario", QString::fromStdString(scenario.string()),
+                                       "--work", QString::fromStdString(home->Path().string())});
+    ASSERT_TRUE(program.waitForStarted(60000));
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains("waiting") && program.state() == QProcess::Running && clock.elapsed() < 180000) {
+        program.waitForReadyRead(1000);
+        said += program.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains("waiting")) << said.toStdString();
+    ASSERT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "no copy before the signal";
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends it";
+    EXPECT_EQ(program.exitCode(), signal);
+    EXPECT_EQ(FilesUnder(Root(), ".xlsx").size(), 2u);
+
+    Start();
+    const Offer offer = OfferAndPress("but_Open");
+    EXPECT_EQ(offer.rows, (std::vector<std::string>{"Book1", "Book2"}));
+    for (const char* name : {"Book1", "Book2"}) {
+        qelxl::Workbook* recovered = app.Workbooks().Find(name);
+        ASSERT_NE(recovered, nullptr) << name;
+        EXPECT_FALSE(recovered->Saved());
+        EXPECT_EQ(recovered->Worksheets().Item(1).Range("A1").Value(),
+                  qel::Variant(std::string("content of ") + name));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RecoveryBySignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::string(p.param == SIGTERM ? "Terminate" : "HangUp");
+                         });
 
 } // namespace
 } // namespace windowtest

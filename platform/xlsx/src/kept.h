@@ -72,6 +72,9 @@ struct KeptWorkbook : qelxl::ForeignObject {
     // Parts the workbook pointed to that nothing here reads (a theme, custom
     // XML, links to other files, pivot caches), with their relationship types.
     std::vector<OpaqueRel> parts;
+    // The macro project, never run: written back only into a file whose name
+    // lets it hold macros (.xlsm).
+    OpaqueRel macros;
     // Elements of the workbook part by their slot ("fileVersion",
     // "workbookProtection", "externalReferences", "pivotCaches", "extLst", ...)
     // and the attributes of <workbookPr> other than the date system.

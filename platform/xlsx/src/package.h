@@ -35,6 +35,9 @@ std::string_view Kind(std::string_view type);
 inline constexpr const char* kProjectRelType = "urn:qeltools:relationships:workbook";
 inline constexpr const char* kProjectNamespace = "urn:qeltools:workbook";
 
+// A workbook's macro project, kept unread and never run.
+inline constexpr const char* kVbaProjectType = "application/vnd.ms-office.vbaProject";
+
 struct Relationship {
     std::string id;
     std::string type;   // full type URI

@@ -265,7 +265,14 @@ void Load(ReadContext& ctx, Application& app) {
         if (kind == "theme" && ctx.Present(r.target, "the theme's colours and fonts were left out"))
             ctx.theme = ParseTheme(ctx.Parse(r.target)->document_element());
         if (kind == "vbaProject") {
-            ctx.Warn("The file's macros (" + r.target + ") were left out: nothing in a file is run.");
+            ctx.Warn("The file's macros (" + r.target +
+                     ") are never run here; a save keeps them in a file whose name ends in .xlsm.");
+            if (auto project = r.external ? nullptr : ctx.opaque->Part(r.target)) {
+                // Whatever the file declared, the project goes out as what it is.
+                auto part = std::make_shared<OpaquePart>(*project);
+                part->contentType = kVbaProjectType;
+                keep->macros = OpaqueRel{r.id, r.type, {}, std::move(part)};
+            }
             continue;
         }
         if (r.type == kProjectRelType || Understood(kind) || named.count(r.id) || sheetIds.count(r.id))

@@ -13,6 +13,7 @@
 #include "qel/sheet/sheetobjects.h"
 #include "qel/xlsx/xlsx.h"
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -319,6 +320,13 @@ void RefuseOpenFile(Workbook& book, const std::string& path) {
     }
 }
 
+bool MacroEnabledName(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".xlsm";
+}
+
 std::vector<std::string> Save(Workbook& book, const std::string& path) {
     RefuseOpenFile(book, path);
     ZipWriter zip(path);
@@ -358,7 +366,18 @@ std::vector<std::string> Save(Workbook& book, const std::string& path) {
             else
                 bookRels.AddType(r.type, r.externalTarget, true);
         }
-    ctx.Part("xl/workbook.xml", WorkbookXml(ctx, order, slots), ct::kWorkbook);
+    // The file's name says whether it may hold macros; a reader refuses a
+    // package whose workbook's content type says otherwise.
+    const bool macroEnabled = MacroEnabledName(path);
+    if (kept && kept->macros.part) {
+        if (macroEnabled)
+            bookRels.AddType(kept->macros.type,
+                             RelativeTarget("xl/workbook.xml", ctx.opaque.Write(kept->macros.part)));
+        else
+            ctx.warnings.push_back("The file's macros were left out: only a file whose name ends in .xlsm "
+                                   "holds macros. Save the workbook as .xlsm to keep them.");
+    }
+    ctx.Part("xl/workbook.xml", WorkbookXml(ctx, order, slots), macroEnabled ? ct::kMacroWorkbook : ct::kWorkbook);
     ctx.Part("xl/_rels/workbook.xml.rels", bookRels.Xml(), "");
     {
         StringSink s;

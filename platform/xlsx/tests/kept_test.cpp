@@ -678,4 +678,76 @@ TEST(KeptFormulas, LibreOfficesNewerFunctionsComputeTheSameValues) {
         << sheet;
 }
 
+// ------------------------------------------------------------ macros
+
+// LibreOffice's macro-enabled workbook (make_lo_macros.py): the macro project
+// is never run, but a save under a macro-enabled name writes it back byte for
+// byte with the content types that name needs; under an .xlsx name it cannot
+// stay, and the save says so.
+struct MacroSave {
+    const char* name;
+    const char* target;
+    bool kept;
+};
+
+const MacroSave kMacroSaves[] = {
+    {"MacroEnabledName", "macros-resaved.xlsm", true},
+    {"MacroEnabledNameInCapitals", "macros-resaved.XLSM", true},
+    {"PlainWorkbookName", "macros-resaved.xlsx", false},
+};
+
+void PrintTo(const MacroSave& c, std::ostream* os) {
+    *os << c.target;
+}
+
+class MacroProjects : public ::testing::TestWithParam<MacroSave> {};
+
+TEST_P(MacroProjects, StayUnderAMacroEnabledNameAndAreNamedWhenTheyCannot) {
+    const MacroSave& c = GetParam();
+    Application app;
+    xl::OpenReport opened;
+    Workbook& book = xl::openWorkbook(app, Data("lo_macros.xlsm"), &opened);
+    const std::string said = xlsxtest::Lines(opened.warnings);
+    EXPECT_TRUE(Has(said, "macros (xl/vbaProject.bin)")) << said;
+    EXPECT_TRUE(Has(said, "never run")) << said;
+    book.Worksheets().Item("Data").Range("B2").SetValue(Variant(7.0));
+    const std::string path = KeptFile(c.target);
+    xl::SaveReport saved;
+    xl::saveWorkbook(book, path, &saved);
+    const std::vector<std::string> parts = xlsxtest::PackageParts(path);
+    const bool hasProject = std::find(parts.begin(), parts.end(), "xl/vbaProject.bin") != parts.end();
+    const std::string types = xlsxtest::PackagePart(path, "[Content_Types].xml");
+    const std::string rels = xlsxtest::PackagePart(path, "xl/_rels/workbook.xml.rels");
+    const std::string report = xlsxtest::Lines(saved.warnings);
+    if (c.kept) {
+        ASSERT_TRUE(hasProject) << "the save dropped the macro project";
+        EXPECT_EQ(xlsxtest::PackagePart(path, "xl/vbaProject.bin"),
+                  xlsxtest::PackagePart(Data("lo_macros.xlsm"), "xl/vbaProject.bin"));
+        EXPECT_TRUE(Has(types, "<Override PartName=\"/xl/workbook.xml\" "
+                               "ContentType=\"application/vnd.ms-excel.sheet.macroEnabled.main+xml\"/>"))
+            << types;
+        EXPECT_TRUE(Has(types, "<Override PartName=\"/xl/vbaProject.bin\" "
+                               "ContentType=\"application/vnd.ms-office.vbaProject\"/>"))
+            << types;
+        EXPECT_TRUE(Has(rels, "Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
+                              "Target=\"vbaProject.bin\""))
+            << rels;
+        EXPECT_TRUE(saved.warnings.empty()) << report;
+    } else {
+        EXPECT_FALSE(hasProject);
+        EXPECT_FALSE(Has(rels, "vbaProject")) << rels;
+        EXPECT_FALSE(Has(types, "macroEnabled")) << types;
+        EXPECT_TRUE(Has(report, "macros")) << report;
+        EXPECT_TRUE(Has(report, ".xlsm")) << report;
+    }
+    // What the program shows comes back either way.
+    Application other;
+    Workbook& back = xl::openWorkbook(other, path);
+    EXPECT_EQ(back.Worksheets().Item("Data").Range("A2").Value(), Variant(42.0));
+    EXPECT_EQ(back.Worksheets().Item("Data").Range("B2").Value(), Variant(7.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MacroProjects, ::testing::ValuesIn(kMacroSaves),
+                         [](const ::testing::TestParamInfo<MacroSave>& i) { return std::string(i.param.name); });
+
 } // namespace

@@ -102,6 +102,12 @@ void BuildConditions(Worksheet& ws) {
 }
 
 // The workbooks, kept open for the comparisons.
+// Files other programs wrote (make_lo_files.py, make_lo_macros.py,
+// make_openpyxl_files.py), read by both programs before and after our open
+// and save.
+const char* const kFromOtherPrograms[] = {"lo_kept.xlsx", "lo_1904.xlsx", "lo_macros.xlsm", "openpyxl_kept.xlsx",
+                                          "openpyxl_prefixed.xlsx"};
+
 struct Saved {
     std::unique_ptr<Application> app = std::make_unique<Application>();
     Workbook* book = nullptr;
@@ -161,8 +167,7 @@ public:
         }
         // Files other programs wrote, through our open and save: read before
         // and after by both programs.
-        for (const char* file :
-             {"lo_kept.xlsx", "lo_1904.xlsx", "openpyxl_kept.xlsx", "openpyxl_prefixed.xlsx"}) {
+        for (const char* file : kFromOtherPrograms) {
             Saved& s = saved[std::string("through-") + file];
             s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/" + file);
             s.path = dir + "/through-" + file;
@@ -193,8 +198,7 @@ public:
             if (std::string(name) == "qfd") j.pngSheet = "QFD", j.pngPrefix = dir + "/qfd-libreoffice";
             jobs.push_back(j);
         }
-        for (const char* file :
-             {"lo_kept.xlsx", "lo_1904.xlsx", "openpyxl_kept.xlsx", "openpyxl_prefixed.xlsx"}) {
+        for (const char* file : kFromOtherPrograms) {
             xlsxtest::ReadJob before, after;
             before.file = std::string(QEL_TEST_DATA_DIR) + "/" + file;
             // The readings land beside the file read: the data folder stays as it is.
@@ -367,11 +371,11 @@ TEST(LibreOffice, ComputesTheNewerFunctionsAlikeButWhereItsOwnRulesDiffer) {
 // A file another program wrote reads the same in LibreOffice and openpyxl
 // before and after our open and save: values, texts as shown and in their
 // fonts, formulas, names, pivot tables, tab colours, the date system, grouped
-// lines, chart sheets, gradient fills, workbook protection.
+// lines, chart sheets, gradient fills, workbook protection, macro modules.
 TEST(LibreOffice, ReadsFilesOfOtherProgramsTheSameAfterOurSave) {
-    const std::vector<std::string> kinds = {"value", "shown", "run",   "font",      "formula", "name",
-                                            "pivot", "tab",   "epoch", "protected", "state"};
-    for (const char* file : {"lo_kept.xlsx", "lo_1904.xlsx", "openpyxl_kept.xlsx", "openpyxl_prefixed.xlsx"})
+    const std::vector<std::string> kinds = {"value", "shown", "run",       "font",  "formula", "name",
+                                            "pivot", "tab",   "epoch", "protected", "state", "module"};
+    for (const char* file : kFromOtherPrograms)
         EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareReadings(Files::Original(file).libreoffice,
                                                             Files::Through(file).libreoffice, kinds)),
                   "")
@@ -381,7 +385,7 @@ TEST(LibreOffice, ReadsFilesOfOtherProgramsTheSameAfterOurSave) {
 TEST(Openpyxl, ReadsFilesOfOtherProgramsTheSameAfterOurSave) {
     const std::vector<std::string> kinds = {"value",     "formula", "name",       "pivot", "tab",  "epoch",
                                             "protected", "outline", "chartsheet", "fill",  "font", "state"};
-    for (const char* file : {"lo_kept.xlsx", "lo_1904.xlsx", "openpyxl_kept.xlsx", "openpyxl_prefixed.xlsx"})
+    for (const char* file : kFromOtherPrograms)
         EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareReadings(Files::Original(file).openpyxl,
                                                             Files::Through(file).openpyxl, kinds)),
                   "")

@@ -553,7 +553,7 @@ TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     std::string warnings = xlsxtest::Lines(report.warnings);
     EXPECT_NE(warnings.find("\"Group 1\""), std::string::npos) << warnings;
     EXPECT_NE(warnings.find("\"Diagram 1\""), std::string::npos) << warnings;
-    EXPECT_NE(warnings.find("macros (xl/vbaProject.bin) were left out"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("macros (xl/vbaProject.bin) are never run"), std::string::npos) << warnings;
 
     // A copy of the sheet carries what was kept too.
     ws.Copy(nullptr, &ws);

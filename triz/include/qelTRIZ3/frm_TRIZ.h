@@ -58,6 +58,9 @@ public:
     TRIZSessionRow SnapShot() const;
     // The step whose box is shown, 1 to 4.
     int ActiveStep() const { return activeStep_; }
+    // On quitting: a pass that Save would write now is asked about (Yes
+    // writes it); false when the person cancels the quitting.
+    Q_INVOKABLE bool AskToSaveEntries();
 
     // Event procedures.
     void Form_Initialize();

@@ -146,6 +146,12 @@ def dump_lo(office, doc, out):
     if doc.isProtected():
         line(out, "protected", "workbook")
     line(out, "epoch", doc.NullDate.Year)
+    # Macro modules, as LibreOffice brings them in from a macro project.
+    basic = doc.BasicLibraries
+    for lib in basic.ElementNames:
+        modules = basic.getByName(lib)
+        for name in modules.ElementNames:
+            line(out, "module", lib, name, modules.getByName(name))
     for name in doc.NamedRanges.ElementNames:
         line(out, "name", "", name)
     sheets = doc.Sheets

@@ -219,6 +219,10 @@ public:
     void FinishRecoveryCopies();
     void OfferRecovery();
     QTimer* RecoveryTimer() const { return recoveryTimer_; }
+    // The program is told to end (SIGTERM, SIGHUP): each workbook changed
+    // since its last copy gets one, and the copies stay for the next start.
+    // Nothing is asked.
+    void KeepCopiesForTheEnd();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -263,7 +267,12 @@ private:
     void CommitFormulaBar();
     bool SaveBook(qelxl::Workbook& book, bool askPath);
     bool AskToSave(qelxl::Workbook& book);
+    // "Do you want to save the changes…?": vbYes, vbNo or vbCancel.
+    int AskSaveChanges(const qelxl::Workbook& book);
     void CloseToolWindows();
+    // Tool windows holding entries not yet written (the TRIZ window's pass)
+    // ask about them; false when the person cancels.
+    bool AskToolWindows();
     void Busy(bool on);
     void Edited();
     // Sync without the step; the sheet area repaints only with `repaint` or
@@ -278,8 +287,8 @@ private:
     void ReportRecovery(const std::string& failure);
     // Opens a recovery copy unsaved under the workbook's own name; a workbook
     // of that name still open (other than `givingWay`) makes it "name (Recovered)".
-    void OpenRecovered(const std::string& copy, const std::string& fullName,
-                       const qelxl::Workbook* givingWay);
+    qelxl::Workbook& OpenRecovered(const std::string& copy, const std::string& fullName,
+                                   const qelxl::Workbook* givingWay);
 
     qelxl::Application* app_;
     WorkbookFiles files_;

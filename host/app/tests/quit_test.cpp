@@ -1,0 +1,155 @@
+// Quitting with changed workbooks: each is asked about by name while the
+// window shows it, once, and a save that fails asks again about that one
+// only. The TRIZ window's pass not yet saved is asked about first.
+#include "window_fixture.h"
+
+#include "ScenarioControls.h"
+
+#include "qel/msgbox.h"
+
+#include <QPushButton>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace windowtest {
+namespace {
+
+// Answers message boxes in order, noting with each what the window showed
+// while it was up.
+struct WatchingPerson : qel::msgbox::Presenter {
+    std::function<std::string()> looking;
+    std::deque<int> answers;
+    std::vector<std::string> seen; // "prompt | what the window showed"
+    int ShowMessage(const qel::msgbox::Request& box) override {
+        seen.push_back(box.prompt + " | " + looking());
+        if (answers.empty()) return qel::vbCancel;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> ShowInput(const qel::msgbox::Request&) override { return std::nullopt; }
+};
+
+class QuitTest : public WindowTest {
+protected:
+    // The person answers from here on; the test's script is put aside.
+    void Answering(std::deque<int> answers) {
+        boxes.reset();
+        person.answers = std::move(answers);
+        person.looking = [this] { return window->windowTitle().toStdString(); };
+        previous = qel::msgbox::SetPresenter(&person);
+    }
+    void TearDown() override {
+        if (previous || !boxes) qel::msgbox::SetPresenter(previous);
+        if (!boxes) boxes = std::make_unique<qel::msgbox::Script>();
+        WindowTest::TearDown();
+    }
+    static std::string Asked(const std::string& name) {
+        return "Do you want to save the changes you made to '" + name + "'? | Qel Workbench \u2013 " + name;
+    }
+    WatchingPerson person;
+    qel::msgbox::Presenter* previous = nullptr;
+};
+
+TEST_F(QuitTest, EachChangedWorkbookIsAskedAboutWhileTheWindowShowsIt) {
+    Start();
+    TypeInto("A1", "first");
+    window->NewWorkbook();
+    window->NewWorkbook();
+    TypeInto("A1", "third");
+    ASSERT_TRUE(window->ActivateWorkbook("Book2")); // unchanged, shown
+    Answering({qel::vbNo, qel::vbNo});
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(person.seen, (std::vector<std::string>{Asked("Book1"), Asked("Book3")}));
+    EXPECT_EQ(app.Workbooks().Count(), 0);
+}
+
+// Book1 answered No, Book2's save fails: Book2 is asked about again and Book1
+// never; No then ends the program.
+TEST_F(QuitTest, AFailedSaveAsksAgainAboutThatWorkbookOnly) {
+    Start();
+    TypeInto("A1", "not wanted");
+    window->NewWorkbook();
+    const std::filesystem::path folder = home->Path() / "gone";
+    std::filesystem::create_directories(folder);
+    dialogs->Choose({QString::fromStdString((folder / "plan.xlsx").string())});
+    ASSERT_TRUE(window->SaveAs());
+    TypeInto("A2", "changed");
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(window->ActivateWorkbook("Book1"));
+
+    Answering({qel::vbNo, qel::vbYes, qel::vbOK, qel::vbNo});
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(person.seen.size(), 4u);
+    EXPECT_EQ(person.seen[0], Asked("Book1"));
+    EXPECT_EQ(person.seen[1], Asked("plan.xlsx"));
+    EXPECT_NE(person.seen[2].find("plan.xlsx"), std::string::npos) << "the failure names the file: " << person.seen[2];
+    EXPECT_EQ(person.seen[3], Asked("plan.xlsx"));
+    EXPECT_EQ(app.Workbooks().Count(), 0);
+}
+
+// Cancel after a failed save keeps every workbook, the one answered No too.
+TEST_F(QuitTest, CancelAfterAFailedSaveKeepsEveryWorkbook) {
+    Start();
+    TypeInto("A1", "not wanted");
+    window->NewWorkbook();
+    const std::filesystem::path folder = home->Path() / "gone";
+    std::filesystem::create_directories(folder);
+    dialogs->Choose({QString::fromStdString((folder / "plan.xlsx").string())});
+    ASSERT_TRUE(window->SaveAs());
+    TypeInto("A2", "changed");
+    std::filesystem::remove_all(folder);
+
+    Answering({qel::vbNo, qel::vbYes, qel::vbOK, qel::vbCancel});
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(person.seen.size(), 4u);
+    EXPECT_EQ(app.Workbooks().Count(), 2);
+    EXPECT_FALSE(app.Workbooks().Item(1).Saved());
+    EXPECT_FALSE(app.Workbooks().Item(2).Saved());
+}
+
+// The TRIZ window's pass that Save would write is asked about before the
+// workbooks (what it writes goes into one): Cancel keeps everything, Yes
+// writes it, and the workbook it went into is asked about next.
+TEST_F(QuitTest, TheTRIZWindowsUnsavedPassIsAskedAboutFirst) {
+    Start();
+    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+    QWidget* triz = TopLevel("frm_TRIZ");
+    ASSERT_NE(triz, nullptr);
+    using qelWorkbench::app::scenario::Act;
+    Act(*triz, {"set", "tb_Contradiction", "Make the frame stronger without making it heavier"});
+    Act(*triz, {"click", "but_CreateTRIZSession"});
+    Act(*triz, {"set", "dd_ImproveCategory", "Performance"});
+    Act(*triz, {"set", "dd_ImprovingFeature", "14-Strength"});
+    Act(*triz, {"set", "dd_DegradedFeature", "2-Weight of stationary object"});
+    ASSERT_TRUE(triz->findChild<QPushButton*>("but_Save")->isEnabled());
+    const std::string question =
+        "Do you want to save the TRIZ window's entries to the TRIZ session sheet? | Qel Workbench \u2013 Book1";
+
+    Answering({qel::vbCancel});
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(person.seen, std::vector<std::string>{question});
+    EXPECT_TRUE(triz->isVisible());
+    EXPECT_TRUE(Active().Range("D12").Value().IsEmpty());
+
+    person.answers = {qel::vbYes, qel::vbCancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(person.seen, (std::vector<std::string>{question, question, Asked("Book1")}));
+    EXPECT_EQ(Active().GetName(), "TRIZ Session");
+    EXPECT_EQ(Active().Range("D12").Value(), qel::Variant("14-Strength"));
+    EXPECT_EQ(Active().Range("E12").Value(), qel::Variant("2-Weight of stationary object"));
+
+    // Written, the pass is not asked about again.
+    person.answers = {qel::vbNo};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(person.seen.size(), 4u);
+    EXPECT_EQ(person.seen.back(), Asked("Book1"));
+}
+
+} // namespace
+} // namespace windowtest
