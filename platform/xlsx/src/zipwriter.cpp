@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,22 @@ mode_t TargetMode(const std::string& file) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
+}
+
+// The temporary file's name pattern beside `base` in `folder`: the file's own
+// name when that fits the folder's bound on names, else cut short (at a whole
+// character) so that every name the folder takes can be saved.
+std::string TempPattern(const std::string& folder, const std::string& base) {
+    long most = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (most <= 0) most = NAME_MAX;
+    const std::string prefix = ".~", suffix = ".XXXXXX";
+    const size_t room = static_cast<size_t>(most) > prefix.size() + suffix.size()
+                            ? static_cast<size_t>(most) - prefix.size() - suffix.size()
+                            : 0;
+    size_t keep = std::min(base.size(), room);
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+        --keep;
+    return folder + prefix + base.substr(0, keep) + suffix;
 }
 
 [[noreturn]] void CannotWrite(const std::string& target, int error) {
@@ -153,7 +170,7 @@ ZipWriter::ZipWriter(std::string target) : target_(std::move(target)) {
     size_t slash = file_.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : file_.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? file_ : file_.substr(slash + 1);
-    std::string pattern = folder + ".~" + base + ".XXXXXX";
+    std::string pattern = TempPattern(folder, base);
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = ::mkstemp(buf.data());

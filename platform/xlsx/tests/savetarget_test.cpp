@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -347,5 +349,26 @@ const ReopenCase kReopen[] = {
 
 INSTANTIATE_TEST_SUITE_P(Paths, OpenFileAgain, ::testing::ValuesIn(kReopen),
                          [](const ::testing::TestParamInfo<ReopenCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- long names, folders, groups and links
+
+// Every name the file system takes can be saved, and over again: the
+// temporary file beside it gets a name that fits.
+class LongName : public SaveTarget, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(LongName, IsSavedAndLeavesNoTemporaryFile) {
+    const std::string name = std::string(GetParam() - 5, 'n') + ".xlsx";
+    const fs::path file = dir / name;
+    ASSERT_EQ(name.size(), GetParam());
+    xl::saveWorkbook(Changed(), file.string());
+    EXPECT_EQ(A1Of(file), "new");
+    book.Worksheets().Item(1).Range("A1").SetValue("newer");
+    xl::saveWorkbook(book, file.string());
+    EXPECT_EQ(A1Of(file), "newer");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, LongName, ::testing::Values(247u, 255u),
+                         [](const ::testing::TestParamInfo<size_t>& i) { return "Bytes" + std::to_string(i.param); });
 
 } // namespace
