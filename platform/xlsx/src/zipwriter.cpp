@@ -174,7 +174,17 @@ ZipWriter::ZipWriter(std::string target) : target_(std::move(target)) {
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = ::mkstemp(buf.data());
-    if (fd < 0) CannotWrite(target_, errno);
+    if (fd < 0) {
+        const int error = errno;
+        // The file may be writable, but a save makes a new file beside it.
+        if (error == EACCES || error == EPERM || error == EROFS) {
+            const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder.empty() ? "." : folder;
+            qel::Raise(kReadOnly, kErrorSource,
+                       "Cannot save \"" + target_ + "\": its folder \"" + named + "\" is read-only for you (" +
+                           std::strerror(error) + ")");
+        }
+        CannotWrite(target_, error);
+    }
     ::close(fd);
     temp_ = buf.data();
     zlib_filefunc64_def functions{};

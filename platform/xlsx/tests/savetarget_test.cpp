@@ -371,4 +371,42 @@ TEST_P(LongName, IsSavedAndLeavesNoTemporaryFile) {
 INSTANTIATE_TEST_SUITE_P(Bytes, LongName, ::testing::Values(247u, 255u),
                          [](const ::testing::TestParamInfo<size_t>& i) { return "Bytes" + std::to_string(i.param); });
 
+// A file the user may write, in a folder they may not: nothing can be
+// renamed there, so the save is refused as read-only, naming the folder.
+TEST_F(SaveTarget, AWritableFileInAReadOnlyFolderIsRefusedNamingTheFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as another user";
+    const fs::path file = dir / "open-to-all.xlsx";
+    Write(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const std::string before = xlsxtest::FileBytes(file.string());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 1;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            try {
+                xl::saveWorkbook(Changed(), file.string());
+                code = 2;
+            } catch (const qel::Error& e) {
+                const std::string& d = e.Description();
+                code = e.Number() != xl::kReadOnly                                           ? 3
+                       : d.find("folder \"" + dir.string() + "\"") == std::string::npos ||
+                               d.find("read-only") == std::string::npos                    ? 4
+                                                                                             : 0;
+                if (code) std::fprintf(stderr, "%ld: %s\n", e.Number(), d.c_str());
+            }
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no other user, 2: saved, 3: another refusal, 4: the folder unnamed";
+    EXPECT_TRUE(xlsxtest::FileBytes(file.string()) == before) << "the file changed";
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"open-to-all.xlsx"});
+}
+
 } // namespace
