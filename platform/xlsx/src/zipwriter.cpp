@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::xlsx::detail {
@@ -255,12 +256,65 @@ void ZipWriter::Commit() {
     void* z = zip_;
     zip_ = nullptr;
     if (zipClose(z, nullptr) != ZIP_OK) Fail();
+    struct stat st {};
+    const bool there = ::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // Other names of the file read what was saved: the complete package is
+    // written into the file itself rather than taking its place.
+    if (there && st.st_nlink > 1) {
+        WriteThrough();
+        return;
+    }
+    // The group stays where the user may set it, then the mode, which a
+    // change of group may clear bits of.
+    if (there && ::chown(temp_.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // A group the user is not in: the file gets the user's own.
+    }
     ::chmod(temp_.c_str(), TargetMode(file_));
     if (std::rename(temp_.c_str(), file_.c_str()) != 0) {
         errno_ = errno;
         Fail();
     }
     temp_.clear();
+}
+
+void ZipWriter::WriteThrough() {
+    const int from = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = from < 0 ? -1 : ::open(file_.c_str(), O_WRONLY | O_CLOEXEC);
+    int error = from < 0 || to < 0 ? errno : 0;
+    bool touched = false; // the file holds some of the new bytes
+    std::vector<char> chunk(1 << 20);
+    off_t size = 0;
+    while (error == 0) {
+        const ssize_t n = ::read(from, chunk.data(), chunk.size());
+        if (n <= 0) {
+            if (n < 0) error = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < n && error == 0;) {
+            const ssize_t w = ::write(to, chunk.data() + done, static_cast<size_t>(n - done));
+            if (w < 0)
+                error = errno;
+            else
+                done += w;
+            touched = touched || w > 0;
+        }
+        size += n;
+    }
+    if (error == 0 && (::ftruncate(to, size) != 0 || ::fsync(to) != 0)) error = errno;
+    if (to >= 0 && ::close(to) != 0 && error == 0) error = errno;
+    if (from >= 0) ::close(from);
+    if (error == 0) {
+        std::remove(temp_.c_str());
+        temp_.clear();
+        return;
+    }
+    errno_ = error;
+    if (!touched) Fail();
+    // The file is half written: the complete package stays where it was made.
+    const std::string kept = std::exchange(temp_, std::string());
+    qel::Raise(kCannotWrite, kErrorSource,
+               "Cannot write the file \"" + target_ + "\": " + std::strerror(error) +
+                   "; the workbook was saved whole in \"" + kept + "\"");
 }
 
 } // namespace qel::xlsx::detail

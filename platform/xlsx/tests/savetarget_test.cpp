@@ -409,4 +409,43 @@ TEST_F(SaveTarget, AWritableFileInAReadOnlyFolderIsRefusedNamingTheFolder) {
     EXPECT_EQ(Names(dir), std::vector<std::string>{"open-to-all.xlsx"});
 }
 
+// A group of the user's other than their own, or nothing.
+std::optional<gid_t> AnotherGroup() {
+    if (::geteuid() == 0) return ::getegid() == 65534 ? 0 : 65534; // the superuser sets any
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    for (gid_t g : groups)
+        if (g != ::getegid()) return g;
+    return std::nullopt;
+}
+
+// The saved file is readable by the same people: its group and its
+// permission bits stay those of the file it replaces.
+TEST_F(SaveTarget, TheFilesGroupAndModeAreKept) {
+    const std::optional<gid_t> group = AnotherGroup();
+    if (!group) GTEST_SKIP() << "the user belongs to no other group";
+    const fs::path file = dir / "team.xlsx";
+    Write(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), *group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    xl::saveWorkbook(Changed(), file.string());
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, *group);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(A1Of(file), "new");
+}
+
+// A file with another hard link stays one file: both names read the save.
+TEST_F(SaveTarget, AFileWithAnotherHardLinkStaysOneFile) {
+    const fs::path file = dir / "kept.xlsx", other = dir / "elsewhere.xlsx";
+    Write(file, "old");
+    fs::create_hard_link(file, other);
+    xl::saveWorkbook(Changed(), file.string());
+    EXPECT_EQ(A1Of(other), "new");
+    EXPECT_EQ(A1Of(file), "new");
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"elsewhere.xlsx", "kept.xlsx"}));
+}
+
 } // namespace
