@@ -102,7 +102,8 @@ std::string OwnLockLine() {
     ::localtime_r(&now, &tm);
     char date[32];
     std::strftime(date, sizeof date, "%d.%m.%Y %H:%M", &tm);
-    return "," + Escape(UserName()) + "," + Escape(HostName()) + "," + Escape(date) + "," + Escape(HomeUrl()) + ";";
+    return "," + Escape(UserName()) + "," + Escape(HostName()) + "," + Escape(date) + "," +
+           Escape(HomeUrl()) + ";";
 }
 
 bool SameUserAndHost(const LockOwner& owner) {
@@ -149,7 +150,8 @@ void Guard::Opened(const qelxl::Workbook& book, const std::string& path) {
 
 void Guard::Recovered(const qelxl::Workbook& book, const std::string& path, std::time_t copied) {
     books_[&book] = {path, std::nullopt, copied};
-    if (!StampOf(path).exists) return;
+    // A workbook never saved, or renamed beside the one open, has no file of its own yet.
+    if (path.find('/') == std::string::npos || !StampOf(path).exists) return;
     const std::optional<LockOwner> owner = ReadLock(path);
     if (!owner || SameUserAndHost(*owner)) Lock(path);
 }
@@ -175,8 +177,8 @@ std::string Guard::ChangedOnDisk(const qelxl::Workbook& book, const std::string&
     else if (was.dev != now.dev || was.ino != now.ino)
         changes.push_back("another file has taken its place");
     if (was.exists && was.size != now.size)
-        changes.push_back("its size went from " + std::to_string(was.size) + " to " + std::to_string(now.size) +
-                          " bytes");
+        changes.push_back("its size went from " + std::to_string(was.size) + " to " +
+                          std::to_string(now.size) + " bytes");
     if (was.modified.tv_sec != now.modified.tv_sec || was.modified.tv_nsec != now.modified.tv_nsec)
         changes.push_back("it was modified at " + LocalTime(now.modified.tv_sec));
     if (changes.empty()) return {};
@@ -188,7 +190,8 @@ std::string Guard::ChangedOnDisk(const qelxl::Workbook& book, const std::string&
 
 void Guard::Follow(const std::vector<qelxl::Workbook*>& open) {
     // Only books still open are looked at; the others may be freed.
-    std::erase_if(books_, [&](const auto& b) { return std::find(open.begin(), open.end(), b.first) == open.end(); });
+    std::erase_if(books_,
+                  [&](const auto& b) { return std::find(open.begin(), open.end(), b.first) == open.end(); });
     ReleaseUnused();
 }
 
@@ -213,8 +216,8 @@ void Guard::Lock(const std::string& path) {
     const int fd = ::mkstemp(temp.data());
     // A folder that takes no lock file leaves the file unlocked, as the other programs do.
     if (fd < 0) return;
-    const bool written = ::fchmod(fd, 0644) == 0 &&
-                         ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    const bool written =
+        ::fchmod(fd, 0644) == 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     ::close(fd);
     const Stamp made = StampOf(temp);
     if (!written || std::rename(temp.c_str(), file.c_str()) != 0) {
@@ -228,7 +231,8 @@ bool Guard::Holds(const std::string& file) const {
     const auto it = locks_.find(file);
     if (it == locks_.end()) return false;
     const Stamp now = StampOf(file);
-    return now.exists && now.dev == it->second.dev && now.ino == it->second.ino && FileText(file) == it->second.line;
+    return now.exists && now.dev == it->second.dev && now.ino == it->second.ino &&
+           FileText(file) == it->second.line;
 }
 
 void Guard::Unlock(const std::string& file) {

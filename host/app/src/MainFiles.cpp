@@ -104,10 +104,10 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
     if (!files_.save) return false;
     // Another program saved the file since: replacing it is the user's choice.
     if (const std::string changed = guard_->ChangedOnDisk(book, path); !changed.empty()) {
-        const int answer =
-            qel::MsgBox(changed + "\n\nDo you want to replace it with this workbook? Yes replaces it and what was "
-                                  "changed there is lost; No saves the workbook under another name.",
-                        qel::vbYesNoCancel | qel::vbExclamation | qel::vbDefaultButton3, "Qel Workbench");
+        const int answer = qel::MsgBox(
+            changed + "\n\nDo you want to replace it with this workbook? Yes replaces it and what was "
+                      "changed there is lost; No saves the workbook under another name.",
+            qel::vbYesNoCancel | qel::vbExclamation | qel::vbDefaultButton3, "Qel Workbench");
         if (answer == qel::vbNo) return SaveBook(book, true);
         if (answer != qel::vbYes) {
             Sync();

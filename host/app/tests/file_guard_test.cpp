@@ -44,10 +44,13 @@ class FileGuardTest : public WindowTest {
 protected:
     static std::string A1Of(const fs::path& file) {
         qelxl::Application other;
-        return qel::CStr(qel::xlsx::openWorkbook(other, file.string()).Worksheets().Item(1).Range("A1").Value());
+        return qel::CStr(
+            qel::xlsx::openWorkbook(other, file.string()).Worksheets().Item(1).Range("A1").Value());
     }
     fs::path Shared() const { return home->Path() / "shared.xlsx"; }
-    fs::path LockOf(const fs::path& file) const { return file.parent_path() / (".~lock." + file.filename().string() + "#"); }
+    fs::path LockOf(const fs::path& file) const {
+        return file.parent_path() / (".~lock." + file.filename().string() + "#");
+    }
 };
 
 // ---------------------------------------------------------------- locks
@@ -59,7 +62,8 @@ TEST_F(FileGuardTest, OpeningAndSavingAsWriteTheLockOtherProgramsRead) {
     ASSERT_TRUE(window->OpenPath(Shared().string()));
     ASSERT_TRUE(fs::exists(LockOf(Shared()))) << "no lock written on opening";
     const std::string line = Text(LockOf(Shared()));
-    EXPECT_TRUE(std::regex_match(line, std::regex(",[^,;]+,[^,;]+,\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d,file://[^,;]+;")))
+    EXPECT_TRUE(std::regex_match(
+        line, std::regex(",[^,;]+,[^,;]+,\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d,file://[^,;]+;")))
         << line;
     const std::optional<guard::LockOwner> owner = guard::ReadLock(Shared().string());
     ASSERT_TRUE(owner);
@@ -174,8 +178,12 @@ TEST_P(ChangedOnDiskTest, SaveAsksNamingWhatChanged) {
     EXPECT_FALSE(window->Save());
     ASSERT_EQ(boxes->Count(), 1u);
     const std::string& prompt = boxes->Last().request.prompt;
-    EXPECT_EQ(prompt.rfind("The file \"" + Shared().string() + "\" has changed on disk since it was opened or last "
-                           "saved here: ", 0), 0u) << prompt;
+    EXPECT_EQ(prompt.rfind("The file \"" + Shared().string() +
+                               "\" has changed on disk since it was opened or last "
+                               "saved here: ",
+                           0),
+              0u)
+        << prompt;
     EXPECT_NE(prompt.find(GetParam().said), std::string::npos) << prompt;
     EXPECT_TRUE(Text(Shared()) == theirs) << "the other program's file was replaced";
     EXPECT_FALSE(app.ActiveWorkbook().Saved());
@@ -191,7 +199,8 @@ TEST_P(ChangedOnDiskTest, SaveAsksNamingWhatChanged) {
 const ChangeCase kChanges[] = {
     {"SavedAnewByAnotherProgram", [](const fs::path& f) { WriteBook(f, "theirs, a longer text"); },
      "another file has taken its place"},
-    {"WrittenInPlace", [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::app) << "more"; },
+    {"WrittenInPlace",
+     [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::app) << "more"; },
      "its size went from "},
     {"OnlyItsTimeChanged",
      [](const fs::path& f) { fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(5)); },
@@ -199,7 +208,9 @@ const ChangeCase kChanges[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(DiskChanges, ChangedOnDiskTest, ::testing::ValuesIn(kChanges),
-                         [](const ::testing::TestParamInfo<ChangeCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<ChangeCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 } // namespace
 } // namespace windowtest

@@ -244,9 +244,10 @@ TEST_F(WindowTest, SaveInAReadOnlyFolderNamesTheFolderAndOffersAnotherName) {
     ::setfsgid(0);
     EXPECT_TRUE(saved);
     ASSERT_FALSE(boxes->Shown().empty());
-    EXPECT_EQ(boxes->Shown().front().request.prompt,
-              "Cannot save \"" + kept.string() + "\": its folder \"" + shut.string() +
-                  "\" is read-only for you (Permission denied).\n\nDo you want to save the workbook under another name?");
+    EXPECT_EQ(boxes->Shown().front().request.prompt, "Cannot save \"" + kept.string() + "\": its folder \"" +
+                                                         shut.string() +
+                                                         "\" is read-only for you (Permission denied).\n\nDo "
+                                                         "you want to save the workbook under another name?");
     EXPECT_EQ(book->FullName(), copy.string());
     EXPECT_TRUE(Bytes(kept) == bytes) << "the file in the read-only folder changed";
 }

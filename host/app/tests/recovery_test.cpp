@@ -321,7 +321,8 @@ TEST_F(RecoveryTest, ARecoveredWorkbookSavesToItsOriginalFile) {
 TEST_F(RecoveryTest, ARecoveredWorkbookTakesOverTheLockAndAsksBeforeReplacingANewerFile) {
     const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
     WriteBook(plan, "plan.xlsx");
-    const fs::path session = LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()}});
+    const fs::path session =
+        LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()}});
     std::ofstream(lock) << qelWorkbench::app::fileguard::OwnLockLine();
     // The copy was made an hour ago; another program saved the file since.
     fs::last_write_time(session / "book-1.xlsx", fs::file_time_type::clock::now() - std::chrono::hours(1));
@@ -334,7 +335,8 @@ TEST_F(RecoveryTest, ARecoveredWorkbookTakesOverTheLockAndAsksBeforeReplacingANe
     boxes->Answer(qel::vbCancel);
     EXPECT_FALSE(window->Save());
     ASSERT_EQ(boxes->Count(), shown + 1) << "saved over a newer file without asking";
-    EXPECT_NE(boxes->Last().request.prompt.find("after the recovery copy of this workbook was made"), std::string::npos)
+    EXPECT_NE(boxes->Last().request.prompt.find("after the recovery copy of this workbook was made"),
+              std::string::npos)
         << boxes->Last().request.prompt;
     EXPECT_TRUE(FileBytes(plan) == theirs);
     boxes->Answer(qel::vbYes);

@@ -179,10 +179,12 @@ ZipWriter::ZipWriter(std::string target) : target_(std::move(target)) {
         const int error = errno;
         // The file may be writable, but a save makes a new file beside it.
         if (error == EACCES || error == EPERM || error == EROFS) {
-            const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder.empty() ? "." : folder;
+            const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1)
+                                      : folder.empty()  ? "."
+                                                        : folder;
             qel::Raise(kReadOnly, kErrorSource,
-                       "Cannot save \"" + target_ + "\": its folder \"" + named + "\" is read-only for you (" +
-                           std::strerror(error) + ")");
+                       "Cannot save \"" + target_ + "\": its folder \"" + named +
+                           "\" is read-only for you (" + std::strerror(error) + ")");
         }
         CannotWrite(target_, error);
     }

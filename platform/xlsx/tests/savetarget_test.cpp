@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -392,10 +392,9 @@ TEST_F(SaveTarget, AWritableFileInAReadOnlyFolderIsRefusedNamingTheFolder) {
                 code = 2;
             } catch (const qel::Error& e) {
                 const std::string& d = e.Description();
-                code = e.Number() != xl::kReadOnly                                           ? 3
-                       : d.find("folder \"" + dir.string() + "\"") == std::string::npos ||
-                               d.find("read-only") == std::string::npos                    ? 4
-                                                                                             : 0;
+                const bool namesFolder = d.find("folder \"" + dir.string() + "\"") != std::string::npos &&
+                                         d.find("read-only") != std::string::npos;
+                code = e.Number() != xl::kReadOnly ? 3 : namesFolder ? 0 : 4;
                 if (code) std::fprintf(stderr, "%ld: %s\n", e.Number(), d.c_str());
             }
         }
@@ -404,7 +403,8 @@ TEST_F(SaveTarget, AWritableFileInAReadOnlyFolderIsRefusedNamingTheFolder) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no other user, 2: saved, 3: another refusal, 4: the folder unnamed";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: no other user, 2: saved, 3: another refusal, 4: the folder unnamed";
     EXPECT_TRUE(xlsxtest::FileBytes(file.string()) == before) << "the file changed";
     EXPECT_EQ(Names(dir), std::vector<std::string>{"open-to-all.xlsx"});
 }
@@ -413,7 +413,8 @@ TEST_F(SaveTarget, AWritableFileInAReadOnlyFolderIsRefusedNamingTheFolder) {
 std::optional<gid_t> AnotherGroup() {
     if (::geteuid() == 0) return ::getegid() == 65534 ? 0 : 65534; // the superuser sets any
     std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
-    groups.resize(static_cast<size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    groups.resize(
+        static_cast<size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
     for (gid_t g : groups)
         if (g != ::getegid()) return g;
     return std::nullopt;
