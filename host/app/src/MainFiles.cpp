@@ -1,6 +1,8 @@
 // The main window's files, sheets and copied blocks.
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "FileGuard.h"
+
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "ChangeMark.h"
@@ -72,8 +74,16 @@ bool MainWindow::Open() {
 
 bool MainWindow::OpenPath(const std::string& path) {
     if (!files_.open) return false;
+    // Another program holds the file: the user decides.
+    if (const std::string question = guard_->LockQuestion(path);
+        !question.empty() && qel::MsgBox(question, qel::vbYesNo | qel::vbExclamation | qel::vbDefaultButton2,
+                                         "Qel Workbench") != qel::vbYes) {
+        Sync();
+        return false;
+    }
     try {
-        files_.open(*app_, path);
+        const qelxl::Workbook& book = files_.open(*app_, path);
+        guard_->Opened(book, book.FullName());
     } catch (const qel::Error& error) {
         Tell(error);
         Sync();
@@ -98,8 +108,21 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
         if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path += ".xlsx";
     }
     if (!files_.save) return false;
+    // Another program saved the file since: replacing it is the user's choice.
+    if (const std::string changed = guard_->ChangedOnDisk(book, path); !changed.empty()) {
+        const int answer = qel::MsgBox(
+            changed + "\n\nDo you want to replace it with this workbook? Yes replaces it and what was "
+                      "changed there is lost; No saves the workbook under another name.",
+            qel::vbYesNoCancel | qel::vbExclamation | qel::vbDefaultButton3, "Qel Workbench");
+        if (answer == qel::vbNo) return SaveBook(book, true);
+        if (answer != qel::vbYes) {
+            Sync();
+            return false;
+        }
+    }
     try {
         files_.save(book, path);
+        guard_->Opened(book, book.FullName());
     } catch (const qel::Error& error) {
         if (error.Number() == qel::xlsx::kReadOnly) {
             // The file stays as it is; the work can still go elsewhere.

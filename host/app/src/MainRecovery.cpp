@@ -2,6 +2,7 @@
 // start when the program ended without closing its workbooks.
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "FileGuard.h"
 #include "QtStrings.h"
 #include "Recovery.h"
 #include "RecoveryDialog.h"
@@ -182,6 +183,9 @@ qelxl::Workbook& MainWindow::OpenRecovered(const std::string& copy, const std::s
         }
     book.SetFullName(folder + name);
     book.SetSaved(false);
+    // The lock the ended program left becomes ours; a save asks before
+    // replacing a file changed after the copy was made.
+    guard_->Recovered(book, book.FullName(), fileguard::StampOf(copy).modified.tv_sec);
     return book;
 }
 

@@ -2,6 +2,7 @@
 // running of catalogue commands and the following of the engine's state.
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "FileGuard.h"
 #include "Icons.h"
 #include "Recovery.h"
 #include "UndoList.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace qelWorkbench::app {
 
@@ -55,7 +57,8 @@ struct MainWindow::Follower : qelxl::ApplicationEvents {
 };
 
 MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, WorkbookFiles files)
-    : app_(&app), files_(std::move(files)), user_(app), undo_(std::make_unique<UndoList>(app)) {
+    : app_(&app), files_(std::move(files)), user_(app), undo_(std::make_unique<UndoList>(app)),
+      guard_(std::make_unique<fileguard::Guard>()) {
     setObjectName("qelWorkbench");
     setWindowTitle("Qel Workbench");
     setContextMenuPolicy(Qt::NoContextMenu); // bars are shown and hidden through the chooser only
@@ -485,6 +488,11 @@ void MainWindow::Sync() {
     // stale go now, so that the next command is not taken for their end.
     if (undo_->UndoCount() + undo_->RedoCount() > 0 && undo_->Stale()) undo_->Clear();
     ForgetRecoveryCopies();
+    // Closed workbooks give up their lock files.
+    std::vector<qelxl::Workbook*> open;
+    for (long i = 1; i <= app_->Workbooks().Count(); ++i)
+        open.push_back(&app_->Workbooks().Item(i));
+    guard_->Follow(open);
     Follow(true);
 }
 

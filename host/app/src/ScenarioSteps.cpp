@@ -14,6 +14,7 @@
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/window.h"
 #include "qel/variant.h"
+#include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,9 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "QtStrings.h"
 #include <algorithm>
@@ -160,6 +164,30 @@ const Step kSteps[] = {
          s.files.Choose({Q(path)});
          if (!s.window->RunCommand("File.ExportPdf") || !std::filesystem::exists(path))
              Fail("nothing was exported to " + a[0]);
+     }},
+    {"other-program-saves", 3, 3,
+     "another process opens PATH, sets CELL of its first sheet to TEXT and saves it, as another program would",
+     [](RunState& s, const Args& a) {
+         const std::string path = s.Path(a[0]);
+         std::cout << std::flush;
+         const pid_t child = ::fork();
+         if (child < 0) Fail("no other process");
+         if (child == 0) {
+             int code = 1;
+             try {
+                 qelxl::Application other;
+                 other.SetDisplayAlerts(false);
+                 qelxl::Workbook& b = qel::xlsx::openWorkbook(other, path);
+                 b.Worksheets().Item(1).Range(a[1]).SetValue(a[2]);
+                 qel::xlsx::saveWorkbookCopy(b, path);
+                 code = 0;
+             } catch (...) {
+             }
+             ::_exit(code);
+         }
+         int status = 0;
+         if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+             Fail("the other process could not save " + a[0]);
      }},
     {"close", 0, 0, "File > Close", [](RunState& s, const Args&) { s.window->CloseWorkbook(); }},
     {"file", 1, 1, "answer the next file dialog with PATH",
@@ -582,6 +610,18 @@ const Step kSteps[] = {
          for (size_t i = s.boxCursor; i < shown.size(); ++i)
              seen += " [" + shown[i].request.title + ": " + shown[i].request.prompt + "]";
          Fail("no box '" + a[0] + ": " + a[1] + "' (shown:" + (seen.empty() ? " none" : seen) + ")");
+     }},
+    {"expect-box-containing", 2, 2,
+     "a message box TITLE whose prompt contains TEXT was shown since the last one expected",
+     [](RunState& s, const Args& a) {
+         const auto& shown = s.boxes.Shown();
+         for (size_t i = s.boxCursor; i < shown.size(); ++i)
+             if (shown[i].request.title == a[0] && shown[i].request.prompt.find(Unescaped(a[1])) != std::string::npos) {
+                 s.boxCursor = i + 1;
+                 s.expectedBoxes.insert(i);
+                 return;
+             }
+         Fail("no box '" + a[0] + "' containing '" + a[1] + "'");
      }},
     {"expect-no-box", 0, 0, "no message box was shown since the last box expected (input boxes aside)",
      [](RunState& s, const Args&) {

@@ -5,6 +5,9 @@
 #include "qel/error.h"
 #include "qel/xlsx/xlsx.h"
 
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -210,6 +213,43 @@ TEST_F(WindowTest, SaveOfAReadOnlyFileOffersAnotherName) {
     qelxl::Application other;
     EXPECT_EQ(qel::xlsx::openWorkbook(other, copy.string()).Worksheets().Item(1).Range("A1").Value(),
               qel::Variant("second"));
+}
+
+// A file anyone may write, in a folder the user may not: the save names the
+// folder as the cause and offers another name, as for a read-only file.
+TEST_F(WindowTest, SaveInAReadOnlyFolderNamesTheFolderAndOffersAnotherName) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as another user";
+    Start();
+    const fs::path shut = home->Path() / "shut", open = home->Path() / "open";
+    fs::create_directories(shut);
+    fs::create_directories(open);
+    const fs::path kept = shut / "kept.xlsx", copy = open / "copy.xlsx";
+    TypeInto("A1", "first");
+    dialogs->Choose({QString::fromStdString(kept.string())});
+    ASSERT_TRUE(window->SaveAs());
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(open, fs::perms::all);
+    const std::string bytes = Bytes(kept);
+    TypeInto("A1", "second");
+
+    boxes->Answer(qel::vbYes);
+    dialogs->Choose({QString::fromStdString(copy.string())});
+    // This thread reaches files as the user nobody, whom the folder refuses.
+    ::setfsgid(65534);
+    ::setfsuid(65534);
+    const bool saved = window->Save();
+    ::setfsuid(0);
+    ::setfsgid(0);
+    EXPECT_TRUE(saved);
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Shown().front().request.prompt, "Cannot save \"" + kept.string() + "\": its folder \"" +
+                                                         shut.string() +
+                                                         "\" is read-only for you (Permission denied).\n\nDo "
+                                                         "you want to save the workbook under another name?");
+    EXPECT_EQ(book->FullName(), copy.string());
+    EXPECT_TRUE(Bytes(kept) == bytes) << "the file in the read-only folder changed";
 }
 
 // Save As onto the file another open workbook came from: refused with both

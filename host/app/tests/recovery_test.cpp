@@ -2,6 +2,7 @@
 // order, offered at the next start when it did not.
 #include "window_fixture.h"
 
+#include "FileGuard.h"
 #include "Recovery.h"
 #include "RecoveryDialog.h"
 
@@ -24,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -399,6 +401,37 @@ TEST_F(RecoveryTest, ASpaceTypedAsTheDialogOpensLeavesTheWorkbookTicked) {
     });
     EXPECT_EQ(ticked, std::vector<int>{0}) << "the Space went to " << focused;
     EXPECT_TRUE(later.empty()) << "the Space of a person who looked unticks the row";
+}
+
+// The ended program's lock on the file becomes the recovered workbook's and
+// goes when it closes; a save over a file changed after the copy asks first.
+TEST_F(RecoveryTest, ARecoveredWorkbookTakesOverTheLockAndAsksBeforeReplacingANewerFile) {
+    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
+    WriteBook(plan, "plan.xlsx");
+    const fs::path session =
+        LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()}});
+    std::ofstream(lock) << qelWorkbench::app::fileguard::OwnLockLine();
+    // The copy was made an hour ago; another program saved the file since.
+    fs::last_write_time(session / "book-1.xlsx", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    WriteBook(plan, "saved after the copy");
+    const std::string theirs = FileBytes(plan);
+    Start();
+    OfferAndPress("but_Open");
+    ASSERT_EQ(app.ActiveWorkbook().FullName(), plan.string());
+    const size_t shown = boxes->Count();
+    boxes->Answer(qel::vbCancel);
+    EXPECT_FALSE(window->Save());
+    ASSERT_EQ(boxes->Count(), shown + 1) << "saved over a newer file without asking";
+    EXPECT_NE(boxes->Last().request.prompt.find("after the recovery copy of this workbook was made"),
+              std::string::npos)
+        << boxes->Last().request.prompt;
+    EXPECT_TRUE(FileBytes(plan) == theirs);
+    boxes->Answer(qel::vbYes);
+    EXPECT_TRUE(window->Save());
+    EXPECT_NE(FileBytes(plan), theirs);
+    EXPECT_TRUE(fs::exists(lock));
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_FALSE(fs::exists(lock)) << "the ended program's lock stays";
 }
 
 TEST_F(RecoveryTest, ARecoveredNameInUseGetsAMark) {

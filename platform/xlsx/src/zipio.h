@@ -47,6 +47,10 @@ public:
 private:
     // Raises kCannotWrite with the system's reason.
     [[noreturn]] void Fail();
+    // The finished package copied into the file, for a file with other hard
+    // links; raises kCannotWrite, naming where the package stays when the
+    // file was left half written.
+    void WriteThrough();
     std::string target_;    // as the caller named it, for messages
     std::string file_;      // the file replaced: `target_` with its links followed
     bool replacing_ = false; // a file is there to replace

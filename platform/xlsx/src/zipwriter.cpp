@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::xlsx::detail {
@@ -29,6 +31,22 @@ mode_t TargetMode(const std::string& file) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
+}
+
+// The temporary file's name pattern beside `base` in `folder`: the file's own
+// name when that fits the folder's bound on names, else cut short (at a whole
+// character) so that every name the folder takes can be saved.
+std::string TempPattern(const std::string& folder, const std::string& base) {
+    long most = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (most <= 0) most = NAME_MAX;
+    const std::string prefix = ".~", suffix = ".XXXXXX";
+    const size_t room = static_cast<size_t>(most) > prefix.size() + suffix.size()
+                            ? static_cast<size_t>(most) - prefix.size() - suffix.size()
+                            : 0;
+    size_t keep = std::min(base.size(), room);
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+        --keep;
+    return folder + prefix + base.substr(0, keep) + suffix;
 }
 
 [[noreturn]] void CannotWrite(const std::string& target, int error) {
@@ -153,11 +171,23 @@ ZipWriter::ZipWriter(std::string target) : target_(std::move(target)) {
     size_t slash = file_.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : file_.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? file_ : file_.substr(slash + 1);
-    std::string pattern = folder + ".~" + base + ".XXXXXX";
+    std::string pattern = TempPattern(folder, base);
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = ::mkstemp(buf.data());
-    if (fd < 0) CannotWrite(target_, errno);
+    if (fd < 0) {
+        const int error = errno;
+        // The file may be writable, but a save makes a new file beside it.
+        if (error == EACCES || error == EPERM || error == EROFS) {
+            const std::string named = folder.size() > 1 ? folder.substr(0, folder.size() - 1)
+                                      : folder.empty()  ? "."
+                                                        : folder;
+            qel::Raise(kReadOnly, kErrorSource,
+                       "Cannot save \"" + target_ + "\": its folder \"" + named +
+                           "\" is read-only for you (" + std::strerror(error) + ")");
+        }
+        CannotWrite(target_, error);
+    }
     ::close(fd);
     temp_ = buf.data();
     zlib_filefunc64_def functions{};
@@ -228,12 +258,65 @@ void ZipWriter::Commit() {
     void* z = zip_;
     zip_ = nullptr;
     if (zipClose(z, nullptr) != ZIP_OK) Fail();
+    struct stat st {};
+    const bool there = ::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // Other names of the file read what was saved: the complete package is
+    // written into the file itself rather than taking its place.
+    if (there && st.st_nlink > 1) {
+        WriteThrough();
+        return;
+    }
+    // The group stays where the user may set it, then the mode, which a
+    // change of group may clear bits of.
+    if (there && ::chown(temp_.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // A group the user is not in: the file gets the user's own.
+    }
     ::chmod(temp_.c_str(), TargetMode(file_));
     if (std::rename(temp_.c_str(), file_.c_str()) != 0) {
         errno_ = errno;
         Fail();
     }
     temp_.clear();
+}
+
+void ZipWriter::WriteThrough() {
+    const int from = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = from < 0 ? -1 : ::open(file_.c_str(), O_WRONLY | O_CLOEXEC);
+    int error = from < 0 || to < 0 ? errno : 0;
+    bool touched = false; // the file holds some of the new bytes
+    std::vector<char> chunk(1 << 20);
+    off_t size = 0;
+    while (error == 0) {
+        const ssize_t n = ::read(from, chunk.data(), chunk.size());
+        if (n <= 0) {
+            if (n < 0) error = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < n && error == 0;) {
+            const ssize_t w = ::write(to, chunk.data() + done, static_cast<size_t>(n - done));
+            if (w < 0)
+                error = errno;
+            else
+                done += w;
+            touched = touched || w > 0;
+        }
+        size += n;
+    }
+    if (error == 0 && (::ftruncate(to, size) != 0 || ::fsync(to) != 0)) error = errno;
+    if (to >= 0 && ::close(to) != 0 && error == 0) error = errno;
+    if (from >= 0) ::close(from);
+    if (error == 0) {
+        std::remove(temp_.c_str());
+        temp_.clear();
+        return;
+    }
+    errno_ = error;
+    if (!touched) Fail();
+    // The file is half written: the complete package stays where it was made.
+    const std::string kept = std::exchange(temp_, std::string());
+    qel::Raise(kCannotWrite, kErrorSource,
+               "Cannot write the file \"" + target_ + "\": " + std::strerror(error) +
+                   "; the workbook was saved whole in \"" + kept + "\"");
 }
 
 } // namespace qel::xlsx::detail

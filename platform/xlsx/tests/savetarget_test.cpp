@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -347,5 +349,104 @@ const ReopenCase kReopen[] = {
 
 INSTANTIATE_TEST_SUITE_P(Paths, OpenFileAgain, ::testing::ValuesIn(kReopen),
                          [](const ::testing::TestParamInfo<ReopenCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- long names, folders, groups and links
+
+// Every name the file system takes can be saved, and over again: the
+// temporary file beside it gets a name that fits.
+class LongName : public SaveTarget, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(LongName, IsSavedAndLeavesNoTemporaryFile) {
+    const std::string name = std::string(GetParam() - 5, 'n') + ".xlsx";
+    const fs::path file = dir / name;
+    ASSERT_EQ(name.size(), GetParam());
+    xl::saveWorkbook(Changed(), file.string());
+    EXPECT_EQ(A1Of(file), "new");
+    book.Worksheets().Item(1).Range("A1").SetValue("newer");
+    xl::saveWorkbook(book, file.string());
+    EXPECT_EQ(A1Of(file), "newer");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, LongName, ::testing::Values(247u, 255u),
+                         [](const ::testing::TestParamInfo<size_t>& i) { return "Bytes" + std::to_string(i.param); });
+
+// A file the user may write, in a folder they may not: nothing can be
+// renamed there, so the save is refused as read-only, naming the folder.
+TEST_F(SaveTarget, AWritableFileInAReadOnlyFolderIsRefusedNamingTheFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as another user";
+    const fs::path file = dir / "open-to-all.xlsx";
+    Write(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    const std::string before = xlsxtest::FileBytes(file.string());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 1;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            try {
+                xl::saveWorkbook(Changed(), file.string());
+                code = 2;
+            } catch (const qel::Error& e) {
+                const std::string& d = e.Description();
+                const bool namesFolder = d.find("folder \"" + dir.string() + "\"") != std::string::npos &&
+                                         d.find("read-only") != std::string::npos;
+                code = e.Number() != xl::kReadOnly ? 3 : namesFolder ? 0 : 4;
+                if (code) std::fprintf(stderr, "%ld: %s\n", e.Number(), d.c_str());
+            }
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: no other user, 2: saved, 3: another refusal, 4: the folder unnamed";
+    EXPECT_TRUE(xlsxtest::FileBytes(file.string()) == before) << "the file changed";
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"open-to-all.xlsx"});
+}
+
+// A group of the user's other than their own, or nothing.
+std::optional<gid_t> AnotherGroup() {
+    if (::geteuid() == 0) return ::getegid() == 65534 ? 0 : 65534; // the superuser sets any
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(
+        static_cast<size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    for (gid_t g : groups)
+        if (g != ::getegid()) return g;
+    return std::nullopt;
+}
+
+// The saved file is readable by the same people: its group and its
+// permission bits stay those of the file it replaces.
+TEST_F(SaveTarget, TheFilesGroupAndModeAreKept) {
+    const std::optional<gid_t> group = AnotherGroup();
+    if (!group) GTEST_SKIP() << "the user belongs to no other group";
+    const fs::path file = dir / "team.xlsx";
+    Write(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), *group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    xl::saveWorkbook(Changed(), file.string());
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, *group);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(A1Of(file), "new");
+}
+
+// A file with another hard link stays one file: both names read the save.
+TEST_F(SaveTarget, AFileWithAnotherHardLinkStaysOneFile) {
+    const fs::path file = dir / "kept.xlsx", other = dir / "elsewhere.xlsx";
+    Write(file, "old");
+    fs::create_hard_link(file, other);
+    xl::saveWorkbook(Changed(), file.string());
+    EXPECT_EQ(A1Of(other), "new");
+    EXPECT_EQ(A1Of(file), "new");
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"elsewhere.xlsx", "kept.xlsx"}));
+}
 
 } // namespace

@@ -39,6 +39,9 @@ struct ChangeMark;
 namespace recovery {
 class Session;
 }
+namespace fileguard {
+class Guard;
+}
 enum class ContextMenu;
 enum class Shift;
 class UndoList;
@@ -325,6 +328,8 @@ private:
     std::vector<OpenEdit*> openEdits_; // the UserEdits running, innermost last
     long lastBook_ = 1;                // the number of the last new workbook "BookN"
     std::unique_ptr<recovery::Session> recovery_;
+    // The open workbooks' lock files and their files' state on the disk.
+    std::unique_ptr<fileguard::Guard> guard_;
     QTimer* recoveryTimer_ = nullptr;
     QSocketNotifier* recoveryDone_ = nullptr; // the child writing copies has finished
     bool recoveryFailing_ = false;            // told once until a copy succeeds again

@@ -73,10 +73,14 @@ struct SaveReport {
 // alerts on, one message box lists it.
 //
 // When `path` is a symbolic link, the file it points to is replaced and the
-// link stays (FullName keeps the link's path). Refused, with nothing written:
-// the file of another open workbook (kFileInUse), a read-only file
+// link stays (FullName keeps the link's path). The new file keeps the group
+// and permission bits of the one it replaces (the group where the user may
+// set it); a file with other hard links is written into once the complete
+// package is on the disk, so that it stays one file. Refused, with nothing
+// written: the file of another open workbook (kFileInUse), a read-only file
 // (kReadOnly: one the system would not let the user write, or one whose
-// permissions let no one write it, which holds for the superuser too).
+// permissions let no one write it, which holds for the superuser too), a
+// file in a folder the user may not write (kReadOnly, naming the folder).
 void saveWorkbook(qelxl::Workbook& book, const std::string& path, SaveReport* report = nullptr);
 
 // Writes `book` to `path` the same way, but as a copy: the workbook keeps its

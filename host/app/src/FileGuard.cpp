@@ -1,0 +1,244 @@
+#include "FileGuard.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <utility>
+
+namespace qelWorkbench::app::fileguard {
+
+namespace {
+
+// The other programs escape the separators and the escape itself.
+std::string Escape(const std::string& field) {
+    std::string out;
+    for (char c : field) {
+        if (c == ',' || c == ';' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\\' && i + 1 < line.size())
+            out.back() += line[++i];
+        else if (c == ',')
+            out.emplace_back();
+        else if (c == ';')
+            break;
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string UserName() {
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+    const char* user = std::getenv("USER");
+    return user ? user : "";
+}
+
+std::string HostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+std::string HomeUrl() {
+    const passwd* pw = ::getpwuid(::geteuid());
+    const char* home = pw && pw->pw_dir ? pw->pw_dir : std::getenv("HOME");
+    return std::string("file://") + (home ? home : "/");
+}
+
+std::string FileName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string LocalTime(std::time_t t) {
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    return text;
+}
+
+} // namespace
+
+std::string LockPath(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return folder + ".~lock." + FileName(path) + "#";
+}
+
+std::optional<LockOwner> ReadLock(const std::string& path) {
+    const std::string line = FileText(LockPath(path));
+    if (line.empty()) return std::nullopt;
+    std::vector<std::string> f = Fields(line);
+    f.resize(std::max<size_t>(f.size(), 5));
+    return LockOwner{f[0], f[1], f[2], f[3], f[4]};
+}
+
+std::string OwnLockLine() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    char date[32];
+    std::strftime(date, sizeof date, "%d.%m.%Y %H:%M", &tm);
+    return "," + Escape(UserName()) + "," + Escape(HostName()) + "," + Escape(date) + "," +
+           Escape(HomeUrl()) + ";";
+}
+
+bool SameUserAndHost(const LockOwner& owner) {
+    return owner.user == UserName() && owner.host == HostName();
+}
+
+Stamp StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// ---------------------------------------------------------------- the guard
+
+Guard::~Guard() {
+    while (!locks_.empty())
+        Unlock(std::string(locks_.begin()->first));
+}
+
+std::string Guard::LockQuestion(const std::string& path) const {
+    const std::optional<LockOwner> owner = ReadLock(path);
+    if (!owner) return {};
+    if (Holds(LockPath(path))) return {};
+    std::string who = owner->user.empty() ? owner->name : owner->user;
+    if (!owner->name.empty() && owner->name != who) who = owner->name + " (" + who + ")";
+    std::string text = "\"" + FileName(path) + "\" is locked for editing by ";
+    if (SameUserAndHost(*owner))
+        text += "you (" + who + ") on this computer since " + owner->date +
+                ": another program has it open, or one that ended without closing it left the lock.";
+    else
+        text += who + (owner->host.empty() ? "" : " on " + owner->host) + " since " + owner->date +
+                ": another program has it open.";
+    return text + "\n\nOpen it anyway? If both of you save it, the later save replaces the other's changes.";
+}
+
+void Guard::Opened(const qelxl::Workbook& book, const std::string& path) {
+    Entry& e = books_[&book];
+    const std::string was = std::exchange(e.path, path);
+    e.stamp = StampOf(path);
+    e.copied.reset();
+    Lock(path);
+    if (!was.empty() && was != path) ReleaseUnused();
+}
+
+void Guard::Recovered(const qelxl::Workbook& book, const std::string& path, std::time_t copied) {
+    books_[&book] = {path, std::nullopt, copied};
+    // A workbook never saved, or renamed beside the one open, has no file of its own yet.
+    if (path.find('/') == std::string::npos || !StampOf(path).exists) return;
+    const std::optional<LockOwner> owner = ReadLock(path);
+    if (!owner || SameUserAndHost(*owner)) Lock(path);
+}
+
+std::string Guard::ChangedOnDisk(const qelxl::Workbook& book, const std::string& path) const {
+    const auto found = books_.find(&book);
+    if (found == books_.end() || found->second.path != path) return {};
+    const Entry& e = found->second;
+    const Stamp now = StampOf(path);
+    // A file gone takes nothing with it when it is written anew.
+    if (!now.exists) return {};
+    const std::string file = "The file \"" + path + "\"";
+    if (e.copied) {
+        if (now.modified.tv_sec <= *e.copied) return {};
+        return file + " was changed on disk at " + LocalTime(now.modified.tv_sec) +
+               ", after the recovery copy of this workbook was made (" + LocalTime(*e.copied) + ").";
+    }
+    if (!e.stamp) return {};
+    const Stamp& was = *e.stamp;
+    std::vector<std::string> changes;
+    if (!was.exists)
+        changes.push_back("another program made it");
+    else if (was.dev != now.dev || was.ino != now.ino)
+        changes.push_back("another file has taken its place");
+    if (was.exists && was.size != now.size)
+        changes.push_back("its size went from " + std::to_string(was.size) + " to " +
+                          std::to_string(now.size) + " bytes");
+    if (was.modified.tv_sec != now.modified.tv_sec || was.modified.tv_nsec != now.modified.tv_nsec)
+        changes.push_back("it was modified at " + LocalTime(now.modified.tv_sec));
+    if (changes.empty()) return {};
+    std::string text = file + " has changed on disk since it was opened or last saved here: ";
+    for (size_t i = 0; i < changes.size(); ++i)
+        text += (i ? ", " : "") + changes[i];
+    return text + ".";
+}
+
+void Guard::Follow(const std::vector<qelxl::Workbook*>& open) {
+    // Only books still open are looked at; the others may be freed.
+    std::erase_if(books_,
+                  [&](const auto& b) { return std::find(open.begin(), open.end(), b.first) == open.end(); });
+    ReleaseUnused();
+}
+
+void Guard::ReleaseUnused() {
+    std::set<std::string> needed;
+    for (const auto& b : books_)
+        needed.insert(LockPath(b.second.path));
+    std::vector<std::string> gone;
+    for (const auto& l : locks_)
+        if (!needed.contains(l.first)) gone.push_back(l.first);
+    for (const std::string& file : gone)
+        Unlock(file);
+}
+
+void Guard::Lock(const std::string& path) {
+    const std::string file = LockPath(path);
+    if (Holds(file)) return;
+    // Written anew and renamed into place: a program that takes the lock
+    // over leaves another file there, which the last holder then keeps off.
+    const std::string line = OwnLockLine();
+    std::string temp = file + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    // A folder that takes no lock file leaves the file unlocked, as the other programs do.
+    if (fd < 0) return;
+    const bool written =
+        ::fchmod(fd, 0644) == 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    const Stamp made = StampOf(temp);
+    if (!written || std::rename(temp.c_str(), file.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return;
+    }
+    locks_[file] = {line, made.dev, made.ino};
+}
+
+bool Guard::Holds(const std::string& file) const {
+    const auto it = locks_.find(file);
+    if (it == locks_.end()) return false;
+    const Stamp now = StampOf(file);
+    return now.exists && now.dev == it->second.dev && now.ino == it->second.ino &&
+           FileText(file) == it->second.line;
+}
+
+void Guard::Unlock(const std::string& file) {
+    // A lock another program has written over since is its own.
+    if (Holds(file)) std::remove(file.c_str());
+    locks_.erase(file);
+}
+
+} // namespace qelWorkbench::app::fileguard

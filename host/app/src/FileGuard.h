@@ -1,0 +1,95 @@
+// What keeps two programs from overwriting each other's work on one file:
+// the lock file that desktop spreadsheets on this system write beside a file
+// they have open (".~lock.NAME#", one line ",user,host,date,home;"), read on
+// opening and written for each workbook open here; and the file's state on
+// the disk as it was opened or last saved, compared before a save replaces it.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace qelWorkbench::app::fileguard {
+
+// Who holds a file, as its lock file says.
+struct LockOwner {
+    std::string name; // the name the user gave the other program; often empty
+    std::string user; // the login name
+    std::string host;
+    std::string date; // as the writer wrote it ("16.12.2026 09:30")
+    std::string home; // the writer's own folder, as a URL
+};
+
+// ".~lock.NAME#" beside the file `path` names.
+std::string LockPath(const std::string& path);
+// The lock of `path`; nothing when there is none or it cannot be read.
+std::optional<LockOwner> ReadLock(const std::string& path);
+// The line this program writes: the user, this computer, now.
+std::string OwnLockLine();
+// Whether a lock was written by this user on this computer (by this program
+// or another, or one that ended without removing it).
+bool SameUserAndHost(const LockOwner& owner);
+
+// A file's identity and state on the disk (through its links).
+struct Stamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec modified{};
+};
+Stamp StampOf(const std::string& path);
+
+// The lock files and disk states of the open workbooks.
+class Guard {
+public:
+    Guard() = default;
+    // The locks still held are removed: the workbooks close with the program.
+    ~Guard();
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+    // The question to ask before opening `path`: empty when no other program
+    // holds it (or this one wrote its lock).
+    std::string LockQuestion(const std::string& path) const;
+    // `book` was opened from, or saved to, `path`: its lock is ours (one on
+    // another file given up) and the file's state is what a save expects.
+    void Opened(const qelxl::Workbook& book, const std::string& path);
+    // `book` was recovered from a copy made at `copied` of the file `path`:
+    // a lock this user left there on this computer (by the program that
+    // ended) becomes ours, and a save asks if the file is newer than the copy.
+    void Recovered(const qelxl::Workbook& book, const std::string& path, std::time_t copied);
+    // What a save of `book` to `path` would replace that it has not seen, in
+    // words for the user; empty when the file is as it was (or was not
+    // opened from there).
+    std::string ChangedOnDisk(const qelxl::Workbook& book, const std::string& path) const;
+    // Only `open` remain: the locks of the others' files are removed.
+    void Follow(const std::vector<qelxl::Workbook*>& open);
+
+private:
+    struct Entry {
+        std::string path;
+        std::optional<Stamp> stamp;        // as opened or last saved
+        std::optional<std::time_t> copied; // recovered: when its copy was made
+    };
+    void Lock(const std::string& path);
+    void Unlock(const std::string& file);
+    // Locks of files no workbook here has any more are removed.
+    void ReleaseUnused();
+    std::map<const qelxl::Workbook*, Entry> books_;
+    // Whether the lock file is still the one written here.
+    bool Holds(const std::string& file) const;
+    struct Held {
+        std::string line;
+        dev_t dev = 0;
+        ino_t ino = 0;
+    };
+    std::map<std::string, Held> locks_; // by lock file
+};
+
+} // namespace qelWorkbench::app::fileguard

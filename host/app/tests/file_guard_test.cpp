@@ -1,0 +1,216 @@
+// Two programs on one file, on real files: the lock file each writes and
+// reads, and a save that finds the file changed on the disk since it was
+// opened or saved here.
+#include "window_fixture.h"
+
+#include "FileGuard.h"
+
+#include "qel/xlsx/xlsx.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <string>
+
+namespace windowtest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace guard = qelWorkbench::app::fileguard;
+
+// The lock LibreOffice wrote for a spreadsheet it had open (7.x, headless,
+// its profile in a temporary folder).
+constexpr const char* kLibreOfficeLock = ",root,vm,16.12.2026 00:09,file:///tmp/qel-lo-profile-g2y94eq1;";
+
+std::string Text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A workbook file whose A1 reads `text`, written as another program writes one: a new file renamed onto it.
+void WriteBook(const fs::path& file, const std::string& text) {
+    qelxl::Application other;
+    qelxl::Workbook& b = other.Workbooks().Add();
+    b.Worksheets().Item(1).Range("A1").SetValue(text);
+    qel::xlsx::saveWorkbookCopy(b, file.string());
+}
+
+class FileGuardTest : public WindowTest {
+protected:
+    static std::string A1Of(const fs::path& file) {
+        qelxl::Application other;
+        return qel::CStr(
+            qel::xlsx::openWorkbook(other, file.string()).Worksheets().Item(1).Range("A1").Value());
+    }
+    fs::path Shared() const { return home->Path() / "shared.xlsx"; }
+    fs::path LockOf(const fs::path& file) const {
+        return file.parent_path() / (".~lock." + file.filename().string() + "#");
+    }
+};
+
+// ---------------------------------------------------------------- locks
+
+// The line the other programs read: ",user,host,dd.mm.yyyy hh:mm,home URL;".
+TEST_F(FileGuardTest, OpeningAndSavingAsWriteTheLockOtherProgramsRead) {
+    WriteBook(Shared(), "on disk");
+    Start();
+    ASSERT_TRUE(window->OpenPath(Shared().string()));
+    ASSERT_TRUE(fs::exists(LockOf(Shared()))) << "no lock written on opening";
+    const std::string line = Text(LockOf(Shared()));
+    EXPECT_TRUE(std::regex_match(
+        line, std::regex(",[^,;]+,[^,;]+,\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d,file://[^,;]+;")))
+        << line;
+    const std::optional<guard::LockOwner> owner = guard::ReadLock(Shared().string());
+    ASSERT_TRUE(owner);
+    EXPECT_TRUE(guard::SameUserAndHost(*owner)) << line;
+
+    // Saved under another name, the lock moves with the workbook.
+    const fs::path other = home->Path() / "other.xlsx";
+    dialogs->Choose({QString::fromStdString(other.string())});
+    ASSERT_TRUE(window->SaveAs());
+    EXPECT_FALSE(fs::exists(LockOf(Shared()))) << "the lock of the file given up stays";
+    EXPECT_TRUE(fs::exists(LockOf(other)));
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_FALSE(fs::exists(LockOf(other))) << "closing leaves the lock";
+}
+
+// Another process holds the file: opening asks, naming who holds it, and
+// opens only on Yes, taking the lock over; that process's end leaves ours.
+TEST_F(FileGuardTest, AFileAnotherProcessHoldsOpensOnlyWhenTheUserSaysSo) {
+    WriteBook(Shared(), "on disk");
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 1;
+        {
+            qelxl::Application other;
+            guard::Guard held;
+            held.Opened(qel::xlsx::openWorkbook(other, Shared().string()), Shared().string());
+            char c = 'r';
+            if (::write(ready[1], &c, 1) == 1 && ::read(go[0], &c, 1) == 1) code = 0;
+        }
+        ::_exit(code);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const std::string theirs = Text(LockOf(Shared()));
+    Start();
+
+    boxes->Answer(qel::vbNo);
+    EXPECT_FALSE(window->OpenPath(Shared().string()));
+    ASSERT_EQ(boxes->Count(), 1u);
+    const std::string& prompt = boxes->Last().request.prompt;
+    const guard::LockOwner owner = *guard::ReadLock(Shared().string());
+    EXPECT_NE(prompt.find("\"shared.xlsx\" is locked for editing by "), std::string::npos) << prompt;
+    EXPECT_NE(prompt.find(owner.user), std::string::npos) << prompt;
+    EXPECT_NE(prompt.find(owner.date), std::string::npos) << prompt;
+    EXPECT_NE(prompt.find("Open it anyway?"), std::string::npos) << prompt;
+    EXPECT_EQ(app.Workbooks().Count(), 1) << "opened on No";
+    EXPECT_EQ(Text(LockOf(Shared())), theirs);
+
+    boxes->Answer(qel::vbYes);
+    EXPECT_TRUE(window->OpenPath(Shared().string()));
+    EXPECT_EQ(boxes->Count(), 2u);
+    EXPECT_EQ(app.ActiveWorkbook().GetName(), "shared.xlsx");
+    const std::string ours = Text(LockOf(Shared()));
+
+    c = 'g';
+    ASSERT_EQ(::write(go[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Text(LockOf(Shared())), ours) << "the other process removed the lock it no longer held";
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_FALSE(fs::exists(LockOf(Shared())));
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+}
+
+// LibreOffice's own lock: its owner and date are shown; No opens nothing and
+// leaves the lock as it was.
+TEST_F(FileGuardTest, ALibreOfficeLockNamesItsOwner) {
+    WriteBook(Shared(), "on disk");
+    std::ofstream(LockOf(Shared()), std::ios::binary) << kLibreOfficeLock;
+    Start();
+    boxes->Answer(qel::vbNo);
+    EXPECT_FALSE(window->OpenPath(Shared().string()));
+    ASSERT_EQ(boxes->Count(), 1u);
+    const std::string& prompt = boxes->Last().request.prompt;
+    EXPECT_NE(prompt.find("root"), std::string::npos) << prompt;
+    EXPECT_NE(prompt.find("since 16.12.2026 00:09"), std::string::npos) << prompt;
+    EXPECT_EQ(app.Workbooks().Count(), 1);
+    EXPECT_EQ(Text(LockOf(Shared())), kLibreOfficeLock);
+}
+
+// ---------------------------------------------------------------- files changed on the disk
+
+struct ChangeCase {
+    const char* name;
+    void (*change)(const fs::path& file); // what the other program does to the file
+    const char* said;                     // what the question names
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChangedOnDiskTest : public FileGuardTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+// Save asks before replacing; Cancel keeps the other program's file and the
+// workbook unsaved, Yes replaces it, and the next save asks nothing.
+TEST_P(ChangedOnDiskTest, SaveAsksNamingWhatChanged) {
+    WriteBook(Shared(), "opened");
+    Start();
+    ASSERT_TRUE(window->OpenPath(Shared().string()));
+    TypeInto("A1", "mine");
+    GetParam().change(Shared());
+    const std::string theirs = Text(Shared());
+
+    boxes->Answer(qel::vbCancel);
+    EXPECT_FALSE(window->Save());
+    ASSERT_EQ(boxes->Count(), 1u);
+    const std::string& prompt = boxes->Last().request.prompt;
+    EXPECT_EQ(prompt.rfind("The file \"" + Shared().string() +
+                               "\" has changed on disk since it was opened or last "
+                               "saved here: ",
+                           0),
+              0u)
+        << prompt;
+    EXPECT_NE(prompt.find(GetParam().said), std::string::npos) << prompt;
+    EXPECT_TRUE(Text(Shared()) == theirs) << "the other program's file was replaced";
+    EXPECT_FALSE(app.ActiveWorkbook().Saved());
+
+    boxes->Answer(qel::vbYes);
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(A1Of(Shared()), "mine");
+    TypeInto("A2", "more");
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(boxes->Count(), 2u) << "asked again after its own save";
+}
+
+const ChangeCase kChanges[] = {
+    {"SavedAnewByAnotherProgram", [](const fs::path& f) { WriteBook(f, "theirs, a longer text"); },
+     "another file has taken its place"},
+    {"WrittenInPlace",
+     [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::app) << "more"; },
+     "its size went from "},
+    {"OnlyItsTimeChanged",
+     [](const fs::path& f) { fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(5)); },
+     "it was modified at "},
+};
+
+INSTANTIATE_TEST_SUITE_P(DiskChanges, ChangedOnDiskTest, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<ChangeCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+} // namespace
+} // namespace windowtest

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""LibreOffice and qelWorkbench on one file: each sees the other's lock file.
+
+Usage: libreoffice_locks.py LO_DIR QELWORKBENCH WORKDIR
+LO_DIR holds lo_dump.py; WORKDIR is made anew.
+
+1. LibreOffice opens shared.xlsx: File > Open of it in qelWorkbench asks,
+   naming the owner of LibreOffice's lock, and opens nothing on No.
+2. qelWorkbench has shared.xlsx open (and ends as a crash ends it, leaving its
+   lock): LibreOffice does not open the file for editing. Without that lock it
+   does.
+"""
+import os
+import pwd
+import shutil
+import socket
+import subprocess
+import sys
+
+sys.path.insert(0, sys.argv[1])
+from lo_dump import Office  # noqa: E402
+
+EXE, WORK = sys.argv[2], sys.argv[3]
+SHARED = os.path.join(WORK, "shared.xlsx")
+LOCK = os.path.join(WORK, ".~lock.shared.xlsx#")
+
+
+def scenario(name, text):
+    path = os.path.join(WORK, name + ".txt")
+    with open(path, "w") as f:
+        f.write(text)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ASAN_OPTIONS="detect_leaks=0")
+    for var in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"):
+        env[var] = os.path.join(WORK, name, var.lower())
+    run = subprocess.run([EXE, "--no-splash", "--scenario", path, "--work", WORK], env=env,
+                         capture_output=True, text=True, timeout=120)
+    return run.returncode, (run.stdout + run.stderr).strip().splitlines()[-1:]
+
+
+def lock_fields():
+    with open(LOCK, encoding="utf-8") as f:
+        return f.read().rstrip(";").split(",")
+
+
+def main():
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    import openpyxl
+    wb = openpyxl.Workbook()
+    wb.active["A1"] = "shared"
+    wb.save(SHARED)
+    failures = []
+    office = Office()
+    try:
+        doc = office.load(SHARED)
+        if doc is None or not os.path.exists(LOCK):
+            raise RuntimeError("LibreOffice opened no lock")
+        _, user, host, date = lock_fields()[:4]
+        if user == pwd.getpwuid(os.geteuid()).pw_name and host == socket.gethostname():
+            who = "by you (%s) on this computer since %s" % (user, date)
+        else:
+            who = "by %s on %s since %s" % (user, host, date)
+        code, last = scenario("asked", 'answer No\nfile shared.xlsx\nmenu File "Open\u2026"\n'
+                                        'expect-box-containing "Qel Workbench" "\\"shared.xlsx\\" is locked for editing %s"\n'
+                                        'expect-workbooks Book1\n' % who)
+        if code != 0:
+            failures.append("qelWorkbench did not see LibreOffice's lock: %s" % last)
+        doc.close(True)
+
+        code, last = scenario("holding", "open shared.xlsx\ncrash\n")
+        if code != 0 or not os.path.exists(LOCK):
+            failures.append("qelWorkbench left no lock while it had the file open: %s" % last)
+        else:
+            held = office.load(SHARED)
+            if held is not None and not held.isReadonly():
+                failures.append("LibreOffice opened the file for editing over qelWorkbench's lock %s" % lock_fields())
+            if held is not None:
+                held.close(True)
+            os.remove(LOCK)
+            free = office.load(SHARED)
+            if free is None or free.isReadonly():
+                failures.append("LibreOffice did not open the file for editing without a lock")
+            else:
+                free.close(True)
+    finally:
+        office.close()
+    for f in failures:
+        print(f)
+    print("passed" if not failures else "%d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
