@@ -256,8 +256,9 @@ const Step kSteps[] = {
     {"keys", 1, 1, "type TEXT with the keys into whatever has the keyboard focus",
      [](RunState& s, const Args& a) { s.Keys(a[0]); }},
     {"key", 1, 1,
-     "press a key: Enter, Tab, Shift+Tab, Escape, Delete, F2, F5, F9, Shift+F9, Up, Down, Left, Right, Ctrl+ or "
-     "Ctrl+Shift+ an arrow, Ctrl+Home, Ctrl+End, Ctrl+A, Ctrl+F, Ctrl+H, Ctrl+C, Ctrl+X, Ctrl+V",
+     "press a key or a combination as QKeySequence writes it (Alt+Return, Ctrl+PgDown, Shift+Space); Enter is "
+     "Return; a shortcut of the window's commands (Ctrl+A, Ctrl+F, Ctrl+H, F5, Ctrl+C, Ctrl+X, Ctrl+V) runs the "
+     "command",
      [](RunState& s, const Args& a) { s.PressKey(a[0]); }},
     {"find", 1, kMany,
      "Edit > Find: TEXT with options (formulas, values, case, whole, workbook), Find Next clicked",
