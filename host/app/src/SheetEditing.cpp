@@ -183,6 +183,12 @@ bool SheetArea::HandleEditorKey(QKeyEvent* e) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Alt+Enter starts a new line in the cell; the entry goes on.
+        if (e->modifiers() & Qt::AltModifier) {
+            editor_->insert(QStringLiteral("\n"));
+            emit EditTextChanged(editor_->text());
+            return true;
+        }
         if (CommitEdit()) EnterMove(shift ? -1 : 1);
         return true;
     case Qt::Key_Tab:

@@ -297,6 +297,35 @@ TEST_F(WindowTest, ShiftSpaceSelectsTheRowsAndCtrlSpaceTheColumns) {
     EXPECT_EQ(Area().Editor()->text(), " x");
 }
 
+// Alt+Enter starts a new line in the cell being edited: the text typed after
+// it stays in the same cell, the cell below keeps what it holds, and the row
+// grows to show both lines; Undo takes it all back.
+TEST_F(WindowTest, AltEnterStartsANewLineInTheCell) {
+    Start();
+    Activate();
+    Active().Range("A2").SetValue(std::string("keep"));
+    const double standard = Active().Range("A1").RowHeight();
+    Area().SelectAddress("A1");
+    Area().setFocus();
+    PressKeys("first");
+    Press(Qt::Key_Return, Qt::AltModifier);
+    PressKeys("second");
+    ASSERT_TRUE(Area().Editing()) << "Alt+Enter ended the entry";
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant("first\nsecond"));
+    EXPECT_EQ(Active().Range("A2").Value(), qel::Variant("keep"));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "A2");
+    EXPECT_GE(Active().Range("A1").RowHeight(), 2 * standard);
+    const std::optional<qelWorkbench::app::LineSpan> row = Area().Layout().RowSpan(1);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_GE(row->end - row->start, 2 * QFontMetricsF(Area().CellFont(1, 1)).height())
+        << "the row shows both lines";
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Active().Range("A1").Value().IsEmpty());
+    EXPECT_EQ(Active().Range("A1").RowHeight(), standard);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
 // A percentage, an amount and a date typed into the sheet show as typed;
 // the date's column widens so that the painter's font fits it, and Undo
 // takes the entry and the width back.

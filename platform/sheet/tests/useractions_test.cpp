@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -384,6 +385,31 @@ TEST(UserPath, ATypedDateWidensAStandardColumnItWouldNotFit) {
     EXPECT_GT(TextColumnWidth("15-Mar-2024", 10), standard);
     EXPECT_GT(TextColumnWidth("15-Mar-2024", 14), TextColumnWidth("15-Mar-2024", 10));
     EXPECT_GT(TextColumnWidth("WWWW", 10), TextColumnWidth("iiii", 10));
+}
+
+// A line feed typed into a cell (Alt+Enter) wraps its text, and a row no one
+// sized grows to show every line; a row someone sized keeps its height, and
+// one already taller does not shrink.
+TEST(UserPath, ATypedLineFeedWrapsTheCellAndGrowsItsRow) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    const double standard = ws.StandardHeight();
+    ws.Range("A2").SetRowHeight(30);
+    UserActions user(app);
+    user.Type(ws.Range("B3"), "one\ntwo\nthree");
+    ASSERT_EQ(user.Type(ws.Range("A1"), "first\nsecond"), EntryResult::Accepted);
+    EXPECT_EQ(ws.Range("A1").Value(), Variant("first\nsecond"));
+    EXPECT_EQ(ws.Range("A1").WrapText(), std::optional<bool>(true));
+    EXPECT_DOUBLE_EQ(ws.Range("A1").RowHeight(), 2 * standard);
+    user.Type(ws.Range("A4"), "a\nb\nc");
+    EXPECT_DOUBLE_EQ(ws.Range("A4").RowHeight(), 3 * standard);
+    user.Type(ws.Range("A2"), "a\nb\nc");
+    EXPECT_DOUBLE_EQ(ws.Range("A2").RowHeight(), 30) << "a row someone sized keeps its height";
+    user.Type(ws.Range("A3"), "x\ny");
+    EXPECT_DOUBLE_EQ(ws.Range("A3").RowHeight(), 3 * standard);
+    user.Type(ws.Range("A5"), "one line");
+    EXPECT_DOUBLE_EQ(ws.Range("A5").RowHeight(), standard);
+    EXPECT_EQ(ws.Range("A5").WrapText(), std::optional<bool>(false));
 }
 
 // The entry that closes a circle of references is told, once, naming its

@@ -1,12 +1,16 @@
 // Cells written in place (typing, clearing, pasting, formats): the areas as
 // they were before and after, contents and everything the cells carry, and
-// the widths of their columns when an entry changed them (a typed date widens
-// a column it would not fit).
+// the widths of their columns and the heights of their rows when an entry
+// changed them (a typed date widens a column it would not fit, a typed line
+// feed grows its row).
 #include "undo/KindStep.h"
 
 #include "UndoImages.h"
 #include "UndoList.h"
 
+#include "qel/sheet/fileaccess.h"
+
+#include <utility>
 #include <vector>
 
 namespace qelWorkbench::app::undo {
@@ -33,6 +37,10 @@ public:
         if (!tooLarge_ && columns <= kWidthColumns)
             for (const Area& a : areas_)
                 widthsBefore_.push_back(TakeLines(ws, false, a.col1, a.col2));
+        long rows = 0;
+        for (const Area& a : areas_)
+            rows += a.Rows();
+        if (!tooLarge_ && rows <= kWidthColumns) heightsBefore_ = TakeHeights(ws);
     }
 
     void TakeAfter(UndoList& list) override {
@@ -46,18 +54,34 @@ public:
             widened = widened || widthsBefore_[i].runs != widthsAfter_[i].runs;
         }
         if (!widened) widthsBefore_.clear(), widthsAfter_.clear();
+        if (!heightsBefore_.empty()) heightsAfter_ = TakeHeights(list.Live(sheet_));
+        if (heightsBefore_ == heightsAfter_) heightsBefore_.clear(), heightsAfter_.clear();
     }
 
-    void Back(UndoList& list) override { Put(before_, widthsBefore_, list); }
-    void Again(UndoList& list) override { Put(after_, widthsAfter_, list); }
+    void Back(UndoList& list) override { Put(before_, widthsBefore_, heightsBefore_, list); }
+    void Again(UndoList& list) override { Put(after_, widthsAfter_, heightsAfter_, list); }
     qelxl::Range Place(UndoList& list) const override { return {list.Live(sheet_), areas_}; }
 
 private:
-    void Put(const std::vector<CellsImage>& images, const std::vector<LinesImage>& widths, UndoList& list) const {
+    using Heights = std::vector<std::pair<long, qelxl::RowSize>>;
+
+    // The rows' own heights, whether they fit their contents or someone chose them.
+    Heights TakeHeights(Worksheet& ws) const {
+        Heights heights;
+        for (const Area& a : areas_)
+            for (long r = a.row1; r <= a.row2; ++r)
+                heights.emplace_back(r, qelxl::RowSizeOf(ws, r));
+        return heights;
+    }
+
+    void Put(const std::vector<CellsImage>& images, const std::vector<LinesImage>& widths, const Heights& heights,
+             UndoList& list) const {
         Worksheet& ws = list.Live(sheet_);
         PutCells(images, ws);
         for (const LinesImage& img : widths)
             PutLines(img, ws);
+        for (const auto& [row, size] : heights)
+            qelxl::SetRowSize(ws, row, size);
         Changed(list, ws, areas_);
     }
 
@@ -65,6 +89,7 @@ private:
     std::vector<Area> areas_;
     std::vector<CellsImage> before_, after_;
     std::vector<LinesImage> widthsBefore_, widthsAfter_;
+    Heights heightsBefore_, heightsAfter_;
 };
 
 } // namespace

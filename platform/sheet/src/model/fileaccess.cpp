@@ -136,6 +136,20 @@ void SetFittedRowHeight(Worksheet& ws, long row, double points) {
     li.fitted = true;
 }
 
+RowSize RowSizeOf(Worksheet& ws, long row) {
+    const LineInfo* li = ws.Store().Line(true, row);
+    return li ? RowSize{li->size, li->fitted} : RowSize{};
+}
+
+void SetRowSize(Worksheet& ws, long row, const RowSize& size) {
+    SheetStore& st = ws.Store();
+    LineInfo& li = st.LineAt(true, row);
+    li.size = size.size;
+    li.fitted = size.fitted;
+    if (!li.Set()) st.EraseLine(true, row);
+    ws.Parent().MarkChanged();
+}
+
 SheetSelection SelectionOf(Worksheet& ws) {
     const SheetStore& st = ws.Store();
     return SheetSelection{st.selection, st.activeRow, st.activeCol};

@@ -8,6 +8,7 @@
 #include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/sheet/datetime.h"
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
@@ -62,6 +63,23 @@ bool WidenForDate(Worksheet& ws, const Area& cell) {
     const double needed = std::min(255.0, TextColumnWidth(shown, f.Font.Size));
     if (needed <= column.ColumnWidth()) return false;
     column.SetColumnWidth(needed);
+    return true;
+}
+
+// A line feed typed into a cell (Alt+Enter) shows as a new line: the cell's
+// text wraps, and a row no one sized grows to show every line. Returns
+// whether the row grew.
+bool ShowTypedLines(Worksheet& ws, const Area& cell, const std::string& text) {
+    const long r = cell.row1, c = cell.col1;
+    ws.Objects().Formats.Apply(Area{r, c, r, c}, [](CellFormat& f) { f.WrapText = true; });
+    const LineInfo* row = ws.Store().Line(true, r);
+    if ((row && ((row->size >= 0 && !row->fitted) || row->hidden)) || cell.Rows() > 1 || cell.Columns() > 1)
+        return false;
+    const CellFormat& f = ws.Objects().Formats.At(r, c);
+    const double lines = static_cast<double>(WrappedLines(text, Width(ws.Columns(c)), f.Font.Size));
+    const double needed = std::min(409.0, lines * ws.StandardHeight() * std::max(f.Font.Size / 10, 1.0));
+    if (needed <= ws.Rows(r).RowHeight()) return false;
+    SetFittedRowHeight(ws, r, needed);
     return true;
 }
 
@@ -193,11 +211,13 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     if (newFormat)
         ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *newFormat; });
     const bool widened = typedDate && WidenForDate(ws, where);
+    const bool lines = !formula && value.IsString() && value.AsString().find('\n') != std::string::npos;
+    const bool grown = lines && ShowTypedLines(ws, where, value.AsString());
     book.MarkChanged();
     app_->FireSheetChange(ws, Range(ws, where));
-    Finish(ws, reformatted ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
-    // The columns to the right moved: everything shows anew.
-    if (widened) changes_.everything = true;
+    Finish(ws, reformatted || lines ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
+    // The columns to the right or the rows below moved: everything shows anew.
+    if (widened || grown) changes_.everything = true;
     // An entry that closes a circle is told once; its cells show 0.
     if (formula && OnCircle(ws, r, c)) {
         std::string told = "The formula in " + Range(ws, Area{r, c, r, c}).Address(false, false) +

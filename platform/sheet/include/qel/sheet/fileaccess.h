@@ -63,6 +63,15 @@ std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows);
 // A row's height as it fits its contents (a file's height the user did not
 // choose): it shows, and is saved as not chosen.
 void SetFittedRowHeight(Worksheet& ws, long row, double points);
+// A row's own height (-1: the standard) and whether it fits the contents,
+// as taken and put back by an edit's undo.
+struct RowSize {
+    double size = -1;
+    bool fitted = false;
+    bool operator==(const RowSize&) const = default;
+};
+RowSize RowSizeOf(Worksheet& ws, long row);
+void SetRowSize(Worksheet& ws, long row, const RowSize& size);
 // Groups lines first..last at `outline` (0..7, clamped), marking them
 // collapsed or not.
 void SetLineOutline(Worksheet& ws, bool rows, long first, long last, int outline, bool collapsed);
