@@ -77,6 +77,19 @@ void Press(RunState& s, QPoint at, Qt::MouseButton button) {
     QApplication::sendEvent(s.Area().viewport(), &release);
 }
 
+// The centre of a cell of the sheet shown, which must be in view.
+QPoint InView(RunState& s, const std::string& ref) {
+    const qelxl::Range cell = s.Cell(ref);
+    const QPoint at = s.Area().CellCenter(cell.Row(), cell.Column());
+    if (!s.Area().viewport()->rect().contains(at)) Fail(ref + " is not in view");
+    return at;
+}
+
+void Mouse(RunState& s, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, s.Area().viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(s.Area().viewport(), &e);
+}
+
 // A right-click on the sheet area that must open a menu offering `entry`
 // ("-": that must open none).
 void RightClickChoosing(RunState& s, QPoint at, const std::string& entry, const std::string& what) {
@@ -361,6 +374,15 @@ const Step kSteps[] = {
              s.popupChoices.clear();
              Fail("right-clicking '" + a[0] + "' offered no list");
          }
+     }},
+    {"click-cell", 1, 1, "click CELL of the sheet shown (while a formula is typed the click points at it)",
+     [](RunState& s, const Args& a) { Press(s, InView(s, a[0]), Qt::LeftButton); }},
+    {"drag-cells", 2, 2, "press the left button on CELL, move to CELL2 and let go",
+     [](RunState& s, const Args& a) {
+         const QPoint from = InView(s, a[0]), to = InView(s, a[1]);
+         Mouse(s, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+         Mouse(s, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+         Mouse(s, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
      }},
     {"right-click-cell", 2, 2, "right-click CELL and choose ENTRY from its menu (- for none offered)",
      [](RunState& s, const Args& a) {
