@@ -459,6 +459,29 @@ TEST_F(WindowTest, TypedFormatsShowAsTypedAndADateFitsItsColumn) {
     EXPECT_EQ(Active().Range("C1").ColumnWidth(), standard);
 }
 
+// A typed date widens its column as far as the font it is drawn with needs:
+// a column dates widened widens again for a longer one, and a font the
+// system lacks is measured as the one drawn in its place.
+TEST_F(WindowTest, ATypedDateShowsWholeInTheFontItIsDrawnWith) {
+    Start();
+    Activate();
+    Active().Range("E:E").Font().SetName("Qel Absent Sans");
+    const struct {
+        const char* cell;
+        const char* shown;
+    } dates[] = {{"C1", "3-Mar-2026"}, {"C2", "28-Dec-2026"}, {"E1", "28-Dec-2026"}};
+    for (const auto& d : dates) {
+        TypeInto(d.cell, d.shown);
+        const qelxl::Range cell = Active().Range(d.cell);
+        ASSERT_EQ(cell.NumberFormat(), std::optional<std::string>("d-mmm-yyyy"));
+        const std::optional<qelWorkbench::app::LineSpan> column = Area().Layout().ColumnSpan(cell.Column());
+        ASSERT_TRUE(column.has_value());
+        const double drawn =
+            QFontMetricsF(Area().CellFont(cell.Row(), cell.Column())).horizontalAdvance(d.shown);
+        EXPECT_LT(drawn + 4, column->end - column->start) << d.cell << " shows ####";
+    }
+}
+
 // An entry that closes a circle says so once; the status bar names a cell of
 // the circle while it stands, with its sheet's name on another sheet.
 TEST_F(WindowTest, ACircleIsToldOnceAndShownInTheStatusBarWhileItStands) {

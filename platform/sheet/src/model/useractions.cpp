@@ -14,6 +14,7 @@
 #include "qel/sheet/rangeformat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -51,18 +52,33 @@ long LineAt(Worksheet& ws, bool rows, double pos) {
     return last;
 }
 
-// A date typed into a column of the standard width widens the column to show
-// it whole, where it would show ####. A column someone sized keeps its width.
+// Pixels a column keeps beside a text drawn in it: the cell's padding each
+// side and its gridline, with one to spare.
+constexpr double kColumnPadding = 7;
+
+// A date typed into a column of the standard width, or one only typed dates
+// widened, widens the column to show it whole where it would show ####,
+// measured as the window draws it. A column someone sized keeps its width.
 bool WidenForDate(Worksheet& ws, const Area& cell) {
     if (cell.col1 != cell.col2 || ws.ProtectContents()) return false;
     const Range column = ws.Columns(cell.col1);
-    if (column.ColumnWidth() != ws.StandardWidth()) return false;
+    const LineInfo* line = ws.Store().Line(false, cell.col1);
+    const bool fitted = line && line->size >= 0 && line->fitted;
+    if (!fitted && column.ColumnWidth() != ws.StandardWidth()) return false;
     const CellFormat& f = ws.Objects().Formats.At(cell.row1, cell.col1);
     const std::string shown =
         FormatText(ws.Cells(cell.row1, cell.col1).Value(), f.NumberFormat, ws.Parent().Date1904());
-    const double needed = std::min(255.0, TextColumnWidth(shown, f.Font.Size));
+    double needed = TextColumnWidth(shown, f.Font.Size);
+    if (const TextWidth& measure = ws.Parent().Parent().GetTextWidth()) {
+        // Seven pixels a character and five more, at 96 dots per inch.
+        const double pixels = measure(shown, f.Font) / 0.75 + kColumnPadding;
+        needed = std::ceil((pixels - 5) / 7 * 100) / 100;
+    }
+    needed = std::min(255.0, needed);
     if (needed <= column.ColumnWidth()) return false;
     column.SetColumnWidth(needed);
+    // Typed entries, not a person, chose this width: the next may widen it again.
+    ws.Store().LineAt(false, cell.col1).fitted = true;
     return true;
 }
 
