@@ -239,6 +239,10 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     std::vector<std::unique_ptr<qelxl::CalculationHold>> holds;
     for (long i = 1; i <= app_->Workbooks().Count(); ++i)
         holds.push_back(std::make_unique<qelxl::CalculationHold>(app_->Workbooks().Item(i)));
+    // Until then a changed formula has no value yet: the sheet keeps showing
+    // its last picture while the progress window is up, not 0s.
+    const bool updating = app_->ScreenUpdating();
+    app_->SetScreenUpdating(false);
     // A circle the replaced cells close is told once, not once a cell.
     struct CircleNotice {
         qelxl::UserActions& user;
@@ -274,6 +278,7 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
         });
     progress.hide();
     holds.clear();
+    app_->SetScreenUpdating(updating);
     Edited();
     Sync();
     if (std::optional<std::string> circle = user_.ReleaseCircleNotice())
