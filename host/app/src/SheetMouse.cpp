@@ -137,7 +137,7 @@ void SheetArea::mousePressEvent(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
     SheetLayout layout = Layout();
     // While a formula is typed a click on a cell points at it.
-    if (e->button() == Qt::LeftButton && editor_->isVisible() && at.x() >= layout.HeadingWidth() &&
+    if (e->button() == Qt::LeftButton && Editing() && at.x() >= layout.HeadingWidth() &&
         at.y() >= layout.HeadingHeight() && !ShapeAt(at))
         if (std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
             row && col && PointByMouse(*row, *col))
