@@ -336,6 +336,18 @@ TEST_F(SheetsPointingTest, CtrlPageDownPointsOnTheNextSheet) {
     Press(Qt::Key_Up);
     Press(Qt::Key_Return);
     EXPECT_EQ(first->Range("D2").Formula(), "=2*D1");
+    // Where no reference may stand the sheet shows all the same, and the
+    // formula is entered as typed.
+    Area().SelectAddress("D4");
+    PressKeys("=A1*2");
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(&Active(), second);
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=A1*2");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(&Active(), first);
+    EXPECT_EQ(first->Range("D4").Formula(), "=A1*2");
+    EXPECT_TRUE(second->Range("D4").Value().IsEmpty());
     // Escape on another sheet leaves the cell as it was, on its own sheet.
     Area().SelectAddress("D3");
     PressKeys("=");
