@@ -492,6 +492,14 @@ TEST_F(WindowTest, ATypedDateShowsWholeInTheFontItIsDrawnWith) {
             QFontMetricsF(Area().CellFont(cell.Row(), cell.Column())).horizontalAdvance(d.shown);
         EXPECT_LT(drawn + 4, column->end - column->start) << d.cell << " shows ####";
     }
+    // Undo gives the column back its width as typed dates left it, and the
+    // longer date typed again widens it again.
+    const double width = Active().Range("C1").ColumnWidth();
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_LT(Active().Range("C1").ColumnWidth(), width);
+    TypeInto("C2", "28-Dec-2026");
+    EXPECT_EQ(Active().Range("C1").ColumnWidth(), width);
 }
 
 // An entry that closes a circle says so once; the status bar names a cell of

@@ -40,7 +40,8 @@ public:
         long rows = 0;
         for (const Area& a : areas_)
             rows += a.Rows();
-        if (!tooLarge_ && rows <= kWidthColumns) heightsBefore_ = TakeHeights(ws);
+        if (!tooLarge_ && rows <= kWidthColumns) heightsBefore_ = TakeSizings(ws, true);
+        if (!widthsBefore_.empty()) fitsBefore_ = TakeSizings(ws, false);
     }
 
     void TakeAfter(UndoList& list) override {
@@ -53,35 +54,40 @@ public:
             widthsAfter_.push_back(TakeLines(list.Live(sheet_), false, a.col1, a.col2));
             widened = widened || widthsBefore_[i].runs != widthsAfter_[i].runs;
         }
-        if (!widened) widthsBefore_.clear(), widthsAfter_.clear();
-        if (!heightsBefore_.empty()) heightsAfter_ = TakeHeights(list.Live(sheet_));
+        if (!widened) widthsBefore_.clear(), widthsAfter_.clear(), fitsBefore_.clear();
+        if (widened) fitsAfter_ = TakeSizings(list.Live(sheet_), false);
+        if (!heightsBefore_.empty()) heightsAfter_ = TakeSizings(list.Live(sheet_), true);
         if (heightsBefore_ == heightsAfter_) heightsBefore_.clear(), heightsAfter_.clear();
     }
 
-    void Back(UndoList& list) override { Put(before_, widthsBefore_, heightsBefore_, list); }
-    void Again(UndoList& list) override { Put(after_, widthsAfter_, heightsAfter_, list); }
+    void Back(UndoList& list) override { Put(before_, widthsBefore_, fitsBefore_, heightsBefore_, list); }
+    void Again(UndoList& list) override { Put(after_, widthsAfter_, fitsAfter_, heightsAfter_, list); }
     qelxl::Range Place(UndoList& list) const override { return {list.Live(sheet_), areas_}; }
 
 private:
-    using Heights = std::vector<std::pair<long, qelxl::RowSize>>;
+    using Sizings = std::vector<std::pair<long, qelxl::LineSizing>>;
 
-    // The rows' own heights, whether they fit their contents or someone chose them.
-    Heights TakeHeights(Worksheet& ws) const {
-        Heights heights;
+    // The rows' own heights (the columns' own widths), and whether they fit
+    // their contents or someone chose them.
+    Sizings TakeSizings(Worksheet& ws, bool rows) const {
+        Sizings sizings;
         for (const Area& a : areas_)
-            for (long r = a.row1; r <= a.row2; ++r)
-                heights.emplace_back(r, qelxl::RowSizeOf(ws, r));
-        return heights;
+            for (long k = rows ? a.row1 : a.col1; k <= (rows ? a.row2 : a.col2); ++k)
+                sizings.emplace_back(k, qelxl::LineSizingOf(ws, rows, k));
+        return sizings;
     }
 
-    void Put(const std::vector<CellsImage>& images, const std::vector<LinesImage>& widths, const Heights& heights,
-             UndoList& list) const {
+    void Put(const std::vector<CellsImage>& images, const std::vector<LinesImage>& widths, const Sizings& fits,
+             const Sizings& heights, UndoList& list) const {
         Worksheet& ws = list.Live(sheet_);
         PutCells(images, ws);
         for (const LinesImage& img : widths)
             PutLines(img, ws);
-        for (const auto& [row, size] : heights)
-            qelxl::SetRowSize(ws, row, size);
+        // A width typed dates chose stays theirs to widen.
+        for (const auto& [column, sizing] : fits)
+            qelxl::SetLineSizing(ws, false, column, sizing);
+        for (const auto& [row, sizing] : heights)
+            qelxl::SetLineSizing(ws, true, row, sizing);
         Changed(list, ws, areas_);
     }
 
@@ -89,7 +95,7 @@ private:
     std::vector<Area> areas_;
     std::vector<CellsImage> before_, after_;
     std::vector<LinesImage> widthsBefore_, widthsAfter_;
-    Heights heightsBefore_, heightsAfter_;
+    Sizings fitsBefore_, fitsAfter_, heightsBefore_, heightsAfter_;
 };
 
 } // namespace

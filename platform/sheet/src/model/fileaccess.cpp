@@ -136,17 +136,17 @@ void SetFittedRowHeight(Worksheet& ws, long row, double points) {
     li.fitted = true;
 }
 
-RowSize RowSizeOf(Worksheet& ws, long row) {
-    const LineInfo* li = ws.Store().Line(true, row);
-    return li ? RowSize{li->size, li->fitted} : RowSize{};
+LineSizing LineSizingOf(Worksheet& ws, bool rows, long line) {
+    const LineInfo* li = ws.Store().Line(rows, line);
+    return li ? LineSizing{li->size, li->fitted} : LineSizing{};
 }
 
-void SetRowSize(Worksheet& ws, long row, const RowSize& size) {
+void SetLineSizing(Worksheet& ws, bool rows, long line, const LineSizing& sizing) {
     SheetStore& st = ws.Store();
-    LineInfo& li = st.LineAt(true, row);
-    li.size = size.size;
-    li.fitted = size.fitted;
-    if (!li.Set()) st.EraseLine(true, row);
+    LineInfo& li = st.LineAt(rows, line);
+    li.size = sizing.size;
+    li.fitted = sizing.fitted;
+    if (!li.Set()) st.EraseLine(rows, line);
     ws.Parent().MarkChanged();
 }
 
