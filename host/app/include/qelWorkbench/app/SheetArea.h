@@ -79,7 +79,9 @@ public:
     // In a formula typed so, the arrow keys point at a cell right after
     // "=", an operator, "(" or ",": its reference goes into the formula and
     // follows the keys until another key is pressed; elsewhere in the
-    // formula they move in the text. Either way the edit stays open.
+    // formula they move in the text. Either way the edit stays open. There
+    // a click on a cell (a drag over cells) points too, in any edit of a
+    // formula. Alt+Enter puts a line feed into the text.
     // Editing, CommitEdit and CancelEdit also cover a shape's text.
     bool Editing() const;
     void StartEdit(const QString& text, bool typed);
