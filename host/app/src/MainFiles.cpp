@@ -236,8 +236,13 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 bool MainWindow::ActivateTab(int index) {
     if (addin_->Busy() || index < 0 || index >= static_cast<int>(tabSheets_.size())) return false;
-    if (area_->Editing() && !area_->CommitEdit()) return false;
     auto* sheet = const_cast<qelxl::Worksheet*>(tabSheets_[static_cast<size_t>(index)]);
+    // A formula being typed points on the other sheet.
+    if (area_->Editing() && area_->ShowSheetWhilePointing(*sheet)) {
+        Sync();
+        return true;
+    }
+    if (area_->Editing() && !area_->CommitEdit()) return false;
     bool done = sheet != &shownBook_->ActiveSheet() ? user_.ActivateSheet(*sheet) : true;
     Sync();
     return done;

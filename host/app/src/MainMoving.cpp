@@ -260,6 +260,19 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     std::vector<std::unique_ptr<qelxl::CalculationHold>> holds;
     for (long i = 1; i <= app_->Workbooks().Count(); ++i)
         holds.push_back(std::make_unique<qelxl::CalculationHold>(app_->Workbooks().Item(i)));
+    // Until then a changed formula has no value yet: the sheet keeps showing
+    // its last picture while the progress window is up, not 0s.
+    struct LastPicture {
+        qelxl::Application& app;
+        const bool updating;
+        explicit LastPicture(qelxl::Application& a) : app(a), updating(a.ScreenUpdating()) {
+            app.SetScreenUpdating(false);
+        }
+        ~LastPicture() { app.SetScreenUpdating(updating); }
+        LastPicture(const LastPicture&) = delete;
+        LastPicture& operator=(const LastPicture&) = delete;
+    };
+    auto lastPicture = std::make_unique<LastPicture>(*app_);
     // A circle the replaced cells close is told once, not once a cell.
     struct CircleNotice {
         qelxl::UserActions& user;
@@ -305,6 +318,7 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
         });
     progress.hide();
     holds.clear();
+    lastPicture.reset();
     Edited();
     Sync();
     if (std::optional<std::string> circle = user_.ReleaseCircleNotice())

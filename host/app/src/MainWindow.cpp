@@ -14,6 +14,7 @@
 #include "qel/sheet/events.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
+#include "qel/sheetview/sheetview.h"
 
 #include "QtStrings.h"
 #include <QApplication>
@@ -141,6 +142,8 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     });
     // The spelling checker asks the person about each unknown word.
     app_->SetSpellingChooser(DialogSpellingChooser(*app_, this));
+    // Columns fit typed dates in the fonts the sheet is drawn with.
+    app_->SetTextWidth(qel::sheetview::TextPoints);
     follower_ = std::make_unique<Follower>(*this);
     app_->AddEventHandler(follower_.get());
     // Clicks and keys in the window's dialogs and tool windows.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -260,7 +261,18 @@ void RunState::PressKey(const std::string& name) {
                 if (!window->RunCommand(c.id)) Fail("'" + name + "' was refused");
                 return;
             }
-        Fail("no such key '" + name + "'");
+        // Any other combination as QKeySequence writes it: Alt+Return, Ctrl+PgDown, Shift+Space.
+        const QKeySequence sequence = QKeySequence::fromString(Q(name), QKeySequence::PortableText);
+        if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown) Fail("no such key '" + name + "'");
+        const int key = sequence[0].key();
+        const Qt::KeyboardModifiers mods = sequence[0].keyboardModifiers();
+        // A printable key types its character, as the keyboard sends it.
+        QString text;
+        if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(mods & (Qt::ControlModifier | Qt::MetaModifier))) {
+            text = QString(QChar(key));
+            if (!(mods & Qt::ShiftModifier)) text = text.toLower();
+        }
+        return Key(key, mods, text);
     }
     // The edit shortcuts belong to the window's Edit menu.
     if (name == "Ctrl+C") return window->Copy();

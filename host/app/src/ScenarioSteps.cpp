@@ -84,6 +84,19 @@ void Press(RunState& s, QPoint at, Qt::MouseButton button) {
     QApplication::sendEvent(s.Area().viewport(), &release);
 }
 
+// The centre of a cell of the sheet shown, which must be in view.
+QPoint InView(RunState& s, const std::string& ref) {
+    const qelxl::Range cell = s.Cell(ref);
+    const QPoint at = s.Area().CellCenter(cell.Row(), cell.Column());
+    if (!s.Area().viewport()->rect().contains(at)) Fail(ref + " is not in view");
+    return at;
+}
+
+void Mouse(RunState& s, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, s.Area().viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(s.Area().viewport(), &e);
+}
+
 // A right-click on the sheet area that must open a menu offering `entry`
 // ("-": that must open none).
 void RightClickChoosing(RunState& s, QPoint at, const std::string& entry, const std::string& what) {
@@ -287,8 +300,9 @@ const Step kSteps[] = {
     {"keys", 1, 1, "type TEXT with the keys into whatever has the keyboard focus",
      [](RunState& s, const Args& a) { s.Keys(a[0]); }},
     {"key", 1, 1,
-     "press a key: Enter, Tab, Shift+Tab, Escape, Delete, F2, F5, F9, Shift+F9, Up, Down, Left, Right, Ctrl+ or "
-     "Ctrl+Shift+ an arrow, Ctrl+Home, Ctrl+End, Ctrl+A, Ctrl+F, Ctrl+H, Ctrl+C, Ctrl+X, Ctrl+V",
+     "press a key or a combination as QKeySequence writes it (Alt+Return, Ctrl+PgDown, Shift+Space); Enter is "
+     "Return; a shortcut of the window's commands (Ctrl+A, Ctrl+F, Ctrl+H, F5, Ctrl+C, Ctrl+X, Ctrl+V) runs the "
+     "command",
      [](RunState& s, const Args& a) { s.PressKey(a[0]); }},
     {"find", 1, kMany,
      "Edit > Find: TEXT with options (formulas, values, case, whole, workbook), Find Next clicked",
@@ -391,6 +405,15 @@ const Step kSteps[] = {
              s.popupChoices.clear();
              Fail("right-clicking '" + a[0] + "' offered no list");
          }
+     }},
+    {"click-cell", 1, 1, "click CELL of the sheet shown (while a formula is typed the click points at it)",
+     [](RunState& s, const Args& a) { Press(s, InView(s, a[0]), Qt::LeftButton); }},
+    {"drag-cells", 2, 2, "press the left button on CELL, move to CELL2 and let go",
+     [](RunState& s, const Args& a) {
+         const QPoint from = InView(s, a[0]), to = InView(s, a[1]);
+         Mouse(s, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+         Mouse(s, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+         Mouse(s, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
      }},
     {"right-click-cell", 2, 2, "right-click CELL and choose ENTRY from its menu (- for none offered)",
      [](RunState& s, const Args& a) {

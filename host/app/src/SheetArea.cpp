@@ -92,7 +92,13 @@ void SheetArea::SetSheet(qelxl::Worksheet* sheet) {
         Refresh();
         return;
     }
-    CancelEdit();
+    // Pointing while a formula is typed shows the workbook's other sheets;
+    // anything else ends the edit.
+    if (!(otherSheets_ && editor_->isVisible() && sheet && editSheet_ && &sheet->Parent() == &editSheet_->Parent())) {
+        CancelShapeEdit();
+        CloseEditor();
+    }
+    StopPointing();
     sheet_ = sheet;
     hover_.reset();
     drag_.reset();

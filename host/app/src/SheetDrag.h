@@ -8,7 +8,7 @@
 namespace qelWorkbench::app {
 
 struct SheetArea::Drag {
-    enum Kind { Select, ResizeColumn, ResizeRow } kind = Select;
+    enum Kind { Select, ResizeColumn, ResizeRow, Point } kind = Select;
     long line = 0;   // the row or column being resized
     int start = 0;   // its first pixel
     long anchorRow = 1, anchorCol = 1;

@@ -1,9 +1,11 @@
 // Editing a cell: the editor over it, what it shows of the cell, the entry
 // through the user's path when it is committed, the editor's own keys, and
-// pointing at cells with the arrow keys while a formula is typed.
+// pointing at cells with the arrow keys or the mouse while a formula is
+// typed, also on the workbook's other sheets.
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "QtStrings.h"
+#include "SheetDrag.h"
 #include "SheetMoves.h"
 #include "qelWorkbench/app/SheetLayout.h"
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -90,8 +93,9 @@ void SheetArea::PlaceEditor() {
     if (EditingShape()) PlaceShapeEditor();
     if (!editor_->isVisible() || !sheet_) return;
     const auto [row, col] = ActiveCell();
-    QRect cell = Layout().AreaRect(sheet_->Objects().Formats.MergeArea(row, col));
-    // While its cell is scrolled away the edit goes on out of sight.
+    QRect cell = sheet_ == editSheet_ ? Layout().AreaRect(sheet_->Objects().Formats.MergeArea(row, col)) : QRect();
+    // While its cell is scrolled away, or another sheet shows, the edit goes
+    // on out of sight (in the formula bar).
     if (cell.isEmpty()) cell = QRect(-10000, -10000, 80, 20);
     // As wide as its cell, wider only as far as its text reaches: the cells
     // beside it stay in sight, also while an entry's message box is up.
@@ -106,6 +110,8 @@ void SheetArea::StartEdit(const QString& text, bool typed) {
     const auto [row, col] = ActiveCell();
     EnsureVisible(row, col);
     typedEdit_ = typed;
+    editSheet_ = sheet_;
+    otherSheets_ = false;
     editor_->setText(text);
     editor_->setFont(CellFont(row, col));
     editor_->show();
@@ -148,6 +154,7 @@ bool SheetArea::CommitEdit() {
     if (EditingShape()) return CommitShapeEdit();
     if (!editor_->isVisible()) return true;
     StopPointing();
+    ShowEditedSheet();
     qelxl::EntryResult result = TypeIntoActiveCell(editor_->text());
     if (result == qelxl::EntryResult::Retry) {
         // The entry refused stands selected: what the person types replaces it.
@@ -155,9 +162,7 @@ bool SheetArea::CommitEdit() {
         editor_->selectAll();
         return false;
     }
-    editor_->hide();
-    setFocus();
-    emit SelectionChanged();
+    CloseEditor();
     return result == qelxl::EntryResult::Accepted;
 }
 
@@ -165,14 +170,56 @@ void SheetArea::CancelEdit() {
     CancelShapeEdit();
     if (!editor_->isVisible()) return;
     StopPointing();
+    ShowEditedSheet();
+    CloseEditor();
+}
+
+void SheetArea::CloseEditor() {
+    otherSheets_ = false;
+    if (!editor_->isVisible()) return;
+    StopPointing();
     editor_->hide();
     setFocus();
     emit SelectionChanged();
 }
 
+void SheetArea::ShowEditedSheet() {
+    if (!editSheet_ || editSheet_ == sheet_ || editSheet_->Deleted()) return;
+    user_.ActivateSheet(*editSheet_);
+    SetSheet(editSheet_);
+}
+
+bool SheetArea::ShowSheetWhilePointing(qelxl::Worksheet& ws) {
+    if (!editor_->isVisible() || !editSheet_ || !editor_->text().startsWith('=') ||
+        &ws.Parent() != &editSheet_->Parent())
+        return false;
+    if (&ws == sheet_) return true;
+    // The reference pointed at (or the caret where one may stand) moves to the other sheet.
+    const bool point = MayPoint();
+    const int start = pointing_ ? pointing_->start : editor_->cursorPosition();
+    const int length = pointing_ ? pointing_->length : 0;
+    otherSheets_ = true;
+    user_.ActivateSheet(ws);
+    SetSheet(&ws);
+    editor_->setFocus();
+    if (point) {
+        const auto [row, col] = ActiveCell();
+        pointing_ = Pointing{row, col, start, length, row, col};
+        PutPointed();
+    }
+    return true;
+}
+
 bool SheetArea::HandleEditorKey(QKeyEvent* e) {
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     if (PointKey(e)) return true;
+    // Ctrl+Page Down and Ctrl+Page Up show the next sheet and keep a formula's entry open.
+    if ((e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && (e->modifiers() & Qt::ControlModifier) &&
+        editor_->text().startsWith('=')) {
+        if (qelxl::Worksheet* next = NextShownSheet(e->key() == Qt::Key_PageDown ? 1 : -1))
+            ShowSheetWhilePointing(*next);
+        return true;
+    }
     // Any other key but a modifier alone leaves the pointed reference as it stands.
     if (e->key() != Qt::Key_Shift && e->key() != Qt::Key_Control && e->key() != Qt::Key_Alt &&
         e->key() != Qt::Key_Meta)
@@ -183,6 +230,12 @@ bool SheetArea::HandleEditorKey(QKeyEvent* e) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Alt+Enter starts a new line in the cell; the entry goes on.
+        if (e->modifiers() & Qt::AltModifier) {
+            editor_->insert(QStringLiteral("\n"));
+            emit EditTextChanged(editor_->text());
+            return true;
+        }
         if (CommitEdit()) EnterMove(shift ? -1 : 1);
         return true;
     case Qt::Key_Tab:
@@ -229,13 +282,11 @@ bool SheetArea::PointKey(QKeyEvent* e) {
     case Qt::Key_PageDown: dRow = PageRows(); break;
     default: return false;
     }
-    QString text = editor_->text();
     if (!pointing_) {
         // Pointing starts from the active cell, at the caret.
-        const int caret = editor_->cursorPosition();
-        if (editor_->hasSelectedText() || !ReferenceMayFollow(text, caret)) return false;
+        if (!MayPoint()) return false;
         const auto [row, col] = ActiveCell();
-        pointing_ = Pointing{row, col, caret, 0, row, col};
+        pointing_ = Pointing{row, col, editor_->cursorPosition(), 0, row, col};
     }
     Pointing& p = *pointing_;
     p.row = StepLines(*sheet_, p.row, dRow, true);
@@ -244,11 +295,25 @@ bool SheetArea::PointKey(QKeyEvent* e) {
         p.anchorRow = p.row;
         p.anchorCol = p.col;
     }
+    PutPointed();
+    return true;
+}
+
+bool SheetArea::MayPoint() const {
+    return pointing_ ||
+           (!editor_->hasSelectedText() && ReferenceMayFollow(editor_->text(), editor_->cursorPosition()));
+}
+
+void SheetArea::PutPointed() {
+    Pointing& p = *pointing_;
     const qelxl::Area pointed = p.Pointed();
     std::string address = sheet_->Cells(pointed.row1, pointed.col1).Address(false, false);
     if (pointed.Rows() > 1 || pointed.Columns() > 1)
         address += ":" + sheet_->Cells(pointed.row2, pointed.col2).Address(false, false);
+    // A cell of another sheet than the formula's carries the sheet's name.
+    if (sheet_ != editSheet_) address = qelxl::QuotedSheetName(sheet_->GetName()) + "!" + address;
     const QString reference = QString::fromStdString(address);
+    QString text = editor_->text();
     text.replace(p.start, p.length, reference);
     p.length = static_cast<int>(reference.size());
     editor_->setText(text);
@@ -256,7 +321,26 @@ bool SheetArea::PointKey(QKeyEvent* e) {
     emit EditTextChanged(text);
     EnsureVisible(p.row, p.col);
     viewport()->update();
+}
+
+bool SheetArea::PointByMouse(long row, long column) {
+    if (!editor_->isVisible() || !sheet_ || !editor_->text().startsWith('=') || !MayPoint()) return false;
+    if (!pointing_) pointing_ = Pointing{row, column, editor_->cursorPosition(), 0, row, column};
+    Pointing& p = *pointing_;
+    p.row = p.anchorRow = row;
+    p.col = p.anchorCol = column;
+    PutPointed();
+    drag_ = std::make_unique<Drag>();
+    drag_->kind = Drag::Point;
+    editor_->setFocus();
     return true;
+}
+
+void SheetArea::PointDragTo(long row, long column) {
+    if (!pointing_) return;
+    pointing_->row = row;
+    pointing_->col = column;
+    PutPointed();
 }
 
 void SheetArea::StopPointing() {

@@ -306,18 +306,20 @@ void SheetArea::SelectWholeLines(bool rows) {
     SelectCells(lines, row, col);
 }
 
-void SheetArea::StepSheet(int by) {
-    if (!sheet_) return;
+qelxl::Worksheet* SheetArea::NextShownSheet(int by) const {
+    if (!sheet_) return nullptr;
     qelxl::Workbook& book = sheet_->Parent();
     const long count = book.Worksheets().Count();
     // Hidden sheets are passed over; the first and the last sheet stop the step.
     for (long i = sheet_->Index() + by; i >= 1 && i <= count; i += by) {
         qelxl::Worksheet& ws = book.Worksheets().Item(i);
-        if (ws.Visible() == qelxl::xlSheetVisible) {
-            user_.ActivateSheet(ws);
-            return;
-        }
+        if (ws.Visible() == qelxl::xlSheetVisible) return &ws;
     }
+    return nullptr;
+}
+
+void SheetArea::StepSheet(int by) {
+    if (qelxl::Worksheet* ws = NextShownSheet(by)) user_.ActivateSheet(*ws);
 }
 
 } // namespace qelWorkbench::app

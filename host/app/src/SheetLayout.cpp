@@ -55,15 +55,7 @@ std::optional<long> At(const std::vector<LineSpan>& lines, int pixel) {
 
 SheetLayout::SheetLayout(qelxl::Worksheet& sheet, const ViewState& view, QSize viewport)
     : sheet_(&sheet), ppp_(qel::sheetview::PixelsPerPoint(view.zoom)), viewport_(viewport) {
-    if (view.headings) {
-        headH_ = Round(12.75 * ppp_) + 1;
-        QFont font("Liberation Sans");
-        font.setPixelSize(std::max(6, Round(10 * ppp_)));
-        // Room for the row numbers a screen further down still needs.
-        long last = view.scrollRow + static_cast<long>(viewport.height() / std::max(1.0, 12.75 * ppp_)) + 1;
-        QString digits(std::max<qsizetype>(3, QString::number(last).size()), QLatin1Char('0'));
-        headW_ = QFontMetrics(font).horizontalAdvance(digits) + 8;
-    }
+    if (view.headings) headH_ = Round(12.75 * ppp_) + 1;
     auto rowSize = [&](long r) { return qelxl::RowsHeight(sheet, r, r); };
     auto colSize = [&](long c) { return qelxl::ColumnsWidth(sheet, c, c); };
 
@@ -71,6 +63,16 @@ SheetLayout::SheetLayout(qelxl::Worksheet& sheet, const ViewState& view, QSize v
     const long firstRow = std::max(view.scrollRow, view.frozenRows + 1);
     const double topPts = qelxl::RowsHeight(sheet, 1, firstRow - 1);
     Lay(rows_, firstRow, qelxl::kMaxRows, topPts, ppp_, frozenBottom, viewport.height(), rowSize);
+    if (view.headings) {
+        QFont font("Liberation Sans");
+        font.setPixelSize(std::max(6, Round(10 * ppp_)));
+        // Room for the row numbers shown (past hidden rows they may be many
+        // more than the screen holds) and those a screen further down needs.
+        long last = view.scrollRow + static_cast<long>(viewport.height() / std::max(1.0, 12.75 * ppp_)) + 1;
+        if (!rows_.empty()) last = std::max(last, rows_.back().index);
+        QString digits(std::max<qsizetype>(3, QString::number(last).size()), QLatin1Char('0'));
+        headW_ = QFontMetrics(font).horizontalAdvance(digits) + 8;
+    }
 
     int frozenRight = Lay(cols_, 1, view.frozenCols, 0, ppp_, headW_, viewport.width(), colSize);
     const long firstCol = std::max(view.scrollCol, view.frozenCols + 1);

@@ -134,10 +134,17 @@ QPoint SheetArea::ColumnHeadingCenter(long column) const {
 
 void SheetArea::mousePressEvent(QMouseEvent* e) {
     if (Refusing()) return;
-    setFocus();
-    if (Editing() && !CommitEdit()) return;
     const QPoint at = e->position().toPoint();
     SheetLayout layout = Layout();
+    // While a formula is typed a click on a cell points at it.
+    if (e->button() == Qt::LeftButton && Editing() && at.x() >= layout.HeadingWidth() &&
+        at.y() >= layout.HeadingHeight() && !ShapeAt(at))
+        if (std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
+            row && col && PointByMouse(*row, *col))
+            return;
+    setFocus();
+    if (Editing() && !CommitEdit()) return;
+    layout = Layout();
     if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) {
         if (e->button() == Qt::LeftButton) PressInHeadings(e, layout);
         if (e->button() == Qt::RightButton) RightClickHeading(e, layout);
@@ -205,9 +212,10 @@ void SheetArea::mouseMoveEvent(QMouseEvent* e) {
         viewport()->setCursor(colBorder ? Qt::SplitHCursor : rowBorder ? Qt::SplitVCursor : Qt::ArrowCursor);
         return;
     }
-    if (drag_->kind != Drag::Select || Refusing()) return;
+    if ((drag_->kind != Drag::Select && drag_->kind != Drag::Point) || Refusing()) return;
     std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
     if (!row || !col) return;
+    if (drag_->kind == Drag::Point) return PointDragTo(*row, *col);
     std::vector<qelxl::Area> areas = drag_->kept;
     areas.insert(areas.begin(), Span(drag_->anchorRow, drag_->anchorCol, *row, *col));
     SelectCells(areas, drag_->anchorRow, drag_->anchorCol);
@@ -235,7 +243,7 @@ void SheetArea::FinishResize(QPoint at) {
 void SheetArea::mouseReleaseEvent(QMouseEvent* e) {
     std::unique_ptr<Drag> drag = std::move(drag_);
     if (!drag || Refusing()) return;
-    if (drag->kind != Drag::Select) {
+    if (drag->kind == Drag::ResizeColumn || drag->kind == Drag::ResizeRow) {
         drag_ = std::move(drag);
         FinishResize(e->position().toPoint());
         drag_.reset();

@@ -8,9 +8,15 @@
 #include "qel/msgbox.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -132,6 +138,51 @@ TEST_F(Repainting, AnEntrysBoxLeavesTheComputedCellsBesideTheEditorPainted) {
     EXPECT_FALSE(editor.intersects(CellRect("L9"))) << "the editor reached over L9";
     EXPECT_EQ(during, before) << "L9 was covered while the box was up";
     EXPECT_EQ(Active().Range("L9").Value(), qel::Variant(9.0));
+}
+
+// Row numbers show whole however many digits they have: here rows 2 to
+// 20,000 are hidden, so that row 20,001 stands near the top.
+TEST_F(Repainting, RowHeadingsOfFiveDigitsShowWhole) {
+    Start();
+    Activate();
+    Active().Range("A2:A20000").EntireRow().SetHidden(true);
+    window->Sync();
+    const qelWorkbench::app::SheetLayout layout = Area().Layout();
+    ASSERT_FALSE(layout.Rows().empty());
+    const long last = layout.Rows().back().index;
+    ASSERT_GT(last, 20000);
+    QFont font("Liberation Sans");
+    font.setPixelSize(std::max(6, static_cast<int>(std::lround(10 * layout.Ppp()))));
+    EXPECT_GE(layout.HeadingWidth(), QFontMetrics(font).horizontalAdvance(QString::number(last)) + 4)
+        << "row " << last << "'s number is clipped";
+}
+
+// While Replace All's progress window is up, the cells it has already
+// changed show what they showed before, not 0: the sheet shows its results
+// when the replace has calculated them.
+TEST_F(Repainting, CellsReplaceAllChangedDoNotShowZeroWhileItsProgressIsUp) {
+    Start();
+    Activate();
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    qelxl::Worksheet& ws = Active();
+    ws.Range("B1:B2").SetValue(5.0);
+    for (long r = 1; r <= 20; ++r)
+        ws.Cells(r, 1).SetFormula("=B1*2");
+    window->Sync();
+    const QImage before = Picture().copy(CellRect("A1"));
+    QImage during;
+    std::string formulaDuring;
+    QTimer::singleShot(0, [&] {
+        QWidget* progress = TopLevel("frm_WorkProgress");
+        if (!progress || !progress->isVisible()) return;
+        formulaDuring = ws.Range("A1").Formula();
+        during = Picture().copy(CellRect("A1"));
+    });
+    EXPECT_EQ(window->ReplaceAll({.what = "B1"}, "B2"), 20);
+    ASSERT_EQ(formulaDuring, "=B2*2") << "A1 was replaced while the window was up";
+    EXPECT_EQ(during, before) << "A1 showed something else while the window was up";
+    EXPECT_EQ(ws.Range("A1").Value(), qel::Variant(10.0));
+    EXPECT_EQ(Picture().copy(CellRect("A1")), before);
 }
 
 } // namespace

@@ -7,9 +7,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <chrono>
 #include <fstream>
+#include <ostream>
+#include <tuple>
+#include <vector>
 #include <set>
 
 namespace windowtest {
@@ -135,6 +139,73 @@ TEST_F(WindowTest, AStepShowingTheProgressWindowRunsToItsEnd) {
     EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 0);
     EXPECT_GE(progress.shown, 1) << "the progress window never showed";
     EXPECT_EQ(Active().Range("A2000").Value(), qel::Variant("fan"));
+}
+
+
+// The key step takes any key combination as QKeySequence writes it, and sends
+// it as a person presses it to whatever has the keyboard focus.
+struct KeyPressed {
+    const char* name;
+    const char* step;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+};
+
+const KeyPressed kKeysPressed[] = {
+    {"AltReturn", "Alt+Return", Qt::Key_Return, Qt::AltModifier, ""},
+    {"CtrlPageDown", "Ctrl+PgDown", Qt::Key_PageDown, Qt::ControlModifier, ""},
+    {"CtrlPageUp", "Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, ""},
+    {"ShiftSpace", "Shift+Space", Qt::Key_Space, Qt::ShiftModifier, " "},
+    {"ShiftPageDown", "Shift+PgDown", Qt::Key_PageDown, Qt::ShiftModifier, ""},
+    {"Enter", "Enter", Qt::Key_Return, Qt::NoModifier, ""},
+    {"ShiftTab", "Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, ""},
+};
+
+void PrintTo(const KeyPressed& k, std::ostream* os) {
+    *os << k.step;
+}
+
+// Records the key presses a widget receives.
+struct KeyRecorder : QObject {
+    std::vector<std::tuple<int, Qt::KeyboardModifiers, QString>> pressed;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            pressed.emplace_back(k->key(), k->modifiers(), k->text());
+        }
+        return false;
+    }
+};
+
+class KeyStepTest : public WindowTest, public ::testing::WithParamInterface<KeyPressed> {};
+
+TEST_P(KeyStepTest, PressesTheCombination) {
+    const KeyPressed& c = GetParam();
+    Start();
+    Area().setFocus();
+    KeyRecorder recorder;
+    Area().installEventFilter(&recorder);
+    std::filesystem::path file = home->Path() / "key.txt";
+    std::ofstream(file) << "key " << c.step << "\n";
+    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 0);
+    Area().removeEventFilter(&recorder);
+    ASSERT_FALSE(recorder.pressed.empty());
+    const auto& [key, modifiers, text] = recorder.pressed.back();
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(modifiers, c.modifiers);
+    EXPECT_EQ(text.toStdString(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, KeyStepTest, ::testing::ValuesIn(kKeysPressed),
+                         [](const ::testing::TestParamInfo<KeyPressed>& p) { return std::string(p.param.name); });
+
+TEST_F(WindowTest, AKeyStepNamingNoKeyFails) {
+    Start();
+    std::filesystem::path file = home->Path() / "nokey.txt";
+    std::ofstream(file) << "new\nkey Ctrl+Frobnicate\nnew\n";
+    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 1);
+    EXPECT_EQ(app.Workbooks().Count(), 2) << "nothing after the key ran";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <optional>
@@ -271,6 +272,127 @@ TEST_F(WindowTest, PageDownPointsAPageBelow) {
     EXPECT_EQ(app.ActiveCell().Address(false, false), "E1");
 }
 
+// Three sheets with numbers to point at; typing starts on the first.
+class SheetsPointingTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        first = &book->Worksheets().Item(1);
+        while (book->Worksheets().Count() < 3)
+            book->Worksheets().Add(nullptr, &book->Worksheets().Item(book->Worksheets().Count()));
+        second = &book->Worksheets().Item(2);
+        third = &book->Worksheets().Item(3);
+        second->SetName("Sheet2");
+        third->SetName("Plan B");
+        first->Activate();
+        first->Range("A1").SetValue(1.0);
+        second->Range("B2").SetValue(20.0);
+        second->Range("B4:C6").SetValue(3.0);
+        third->Range("A1").SetValue(300.0);
+        Start();
+        Activate();
+        Area().SelectAddress("D1");
+        Area().setFocus();
+    }
+    void ClickCell(const char* cell, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        const qelxl::Range r = Active().Range(cell);
+        QTest::mouseClick(Area().viewport(), Qt::LeftButton, mods, Area().CellCenter(r.Row(), r.Column()));
+    }
+    qelxl::Worksheet* first = nullptr;
+    qelxl::Worksheet* second = nullptr;
+    qelxl::Worksheet* third = nullptr;
+};
+
+// Ctrl+Page Down and Ctrl+Page Up while a formula is typed show the next
+// (previous) sheet and keep the entry open; the arrows point there with the
+// sheet's name, and Enter puts the formula into its own cell on its own sheet.
+TEST_F(SheetsPointingTest, CtrlPageDownPointsOnTheNextSheet) {
+    PressKeys("=A1+");
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(Area().Editing()) << "the entry ended";
+    EXPECT_EQ(&Active(), second);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Right);
+    EXPECT_EQ(window->FormulaBar()->text().toStdString(), "=A1+Sheet2!B2");
+    EXPECT_EQ(Area().PointedArea(), std::optional<qelxl::Area>(qelxl::Area{2, 2, 2, 2}));
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Area().Editing());
+    EXPECT_EQ(&Active(), first) << "the entry ends on its own sheet";
+    EXPECT_EQ(first->Range("D1").Formula(), "=A1+Sheet2!B2");
+    EXPECT_EQ(first->Range("D1").Value(), qel::Variant(21.0));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "D2");
+    EXPECT_TRUE(second->Range("D1").Value().IsEmpty());
+    // A pointed cell moves on to the next sheet; Ctrl+Page Up comes back to
+    // the formula's own sheet, where the reference has no sheet name.
+    PressKeys("=2*");
+    Press(Qt::Key_Up);
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(&Active(), third);
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=2*'Plan B'!A1");
+    Press(Qt::Key_PageUp, Qt::ControlModifier);
+    Press(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(&Active(), first);
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(first->Range("D2").Formula(), "=2*D1");
+    // Where no reference may stand the sheet shows all the same, and the
+    // formula is entered as typed.
+    Area().SelectAddress("D4");
+    PressKeys("=A1*2");
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(&Active(), second);
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=A1*2");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(&Active(), first);
+    EXPECT_EQ(first->Range("D4").Formula(), "=A1*2");
+    EXPECT_TRUE(second->Range("D4").Value().IsEmpty());
+    // Escape on another sheet leaves the cell as it was, on its own sheet.
+    Area().SelectAddress("D3");
+    PressKeys("=");
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(&Active(), first);
+    EXPECT_TRUE(first->Range("D3").Value().IsEmpty());
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A click on a cell while a formula is typed points at it, a drag at a
+// range, and after a click on a sheet's tab the reference names the sheet.
+TEST_F(SheetsPointingTest, ClickingAndDraggingPointAtCells) {
+    PressKeys("=");
+    ClickCell("A1");
+    ASSERT_TRUE(Area().Editing()) << "the click ended the entry";
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "D1") << "the click selected nothing";
+    PressKeys("+");
+    const qelxl::Range b4 = Active().Range("B4"), c6 = Active().Range("C6");
+    QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, Area().CellCenter(b4.Row(), b4.Column()));
+    QMouseEvent move(QEvent::MouseMove, QPointF(Area().CellCenter(c6.Row(), c6.Column())),
+                     QPointF(Area().viewport()->mapToGlobal(Area().CellCenter(c6.Row(), c6.Column()))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Area().viewport(), &move);
+    QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, Area().CellCenter(c6.Row(), c6.Column()));
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(window->FormulaBar()->text().toStdString(), "=A1+B4:C6");
+    PressKeys("+");
+    ASSERT_TRUE(window->ActivateTab(1));
+    ASSERT_TRUE(Area().Editing()) << "the tab's click ended the entry";
+    EXPECT_EQ(&Active(), second);
+    ClickCell("B4");
+    EXPECT_EQ(window->FormulaBar()->text().toStdString(), "=A1+B4:C6+Sheet2!B4");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(&Active(), first);
+    EXPECT_EQ(first->Range("D1").Formula(), "=A1+B4:C6+Sheet2!B4");
+    // Where no reference may stand, a click ends the entry and selects the cell.
+    Area().SelectAddress("D5");
+    PressKeys("=A1");
+    ClickCell("B2");
+    EXPECT_FALSE(Area().Editing());
+    EXPECT_EQ(first->Range("D5").Formula(), "=A1");
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "B2");
+}
+
 // Shift+Space selects the rows of the selection, Ctrl+Space its columns;
 // neither starts an entry.
 TEST_F(WindowTest, ShiftSpaceSelectsTheRowsAndCtrlSpaceTheColumns) {
@@ -297,6 +419,35 @@ TEST_F(WindowTest, ShiftSpaceSelectsTheRowsAndCtrlSpaceTheColumns) {
     EXPECT_EQ(Area().Editor()->text(), " x");
 }
 
+// Alt+Enter starts a new line in the cell being edited: the text typed after
+// it stays in the same cell, the cell below keeps what it holds, and the row
+// grows to show both lines; Undo takes it all back.
+TEST_F(WindowTest, AltEnterStartsANewLineInTheCell) {
+    Start();
+    Activate();
+    Active().Range("A2").SetValue(std::string("keep"));
+    const double standard = Active().Range("A1").RowHeight();
+    Area().SelectAddress("A1");
+    Area().setFocus();
+    PressKeys("first");
+    Press(Qt::Key_Return, Qt::AltModifier);
+    PressKeys("second");
+    ASSERT_TRUE(Area().Editing()) << "Alt+Enter ended the entry";
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant("first\nsecond"));
+    EXPECT_EQ(Active().Range("A2").Value(), qel::Variant("keep"));
+    EXPECT_EQ(app.ActiveCell().Address(false, false), "A2");
+    EXPECT_GE(Active().Range("A1").RowHeight(), 2 * standard);
+    const std::optional<qelWorkbench::app::LineSpan> row = Area().Layout().RowSpan(1);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_GE(row->end - row->start, 2 * QFontMetricsF(Area().CellFont(1, 1)).height())
+        << "the row shows both lines";
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Active().Range("A1").Value().IsEmpty());
+    EXPECT_EQ(Active().Range("A1").RowHeight(), standard);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
 // A percentage, an amount and a date typed into the sheet show as typed;
 // the date's column widens so that the painter's font fits it, and Undo
 // takes the entry and the width back.
@@ -318,6 +469,37 @@ TEST_F(WindowTest, TypedFormatsShowAsTypedAndADateFitsItsColumn) {
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(Active().Range("C1").Value().IsEmpty());
     EXPECT_EQ(Active().Range("C1").ColumnWidth(), standard);
+}
+
+// A typed date widens its column as far as the font it is drawn with needs:
+// a column dates widened widens again for a longer one, and a font the
+// system lacks is measured as the one drawn in its place.
+TEST_F(WindowTest, ATypedDateShowsWholeInTheFontItIsDrawnWith) {
+    Start();
+    Activate();
+    Active().Range("E:E").Font().SetName("Qel Absent Sans");
+    const struct {
+        const char* cell;
+        const char* shown;
+    } dates[] = {{"C1", "3-Mar-2026"}, {"C2", "28-Dec-2026"}, {"E1", "28-Dec-2026"}};
+    for (const auto& d : dates) {
+        TypeInto(d.cell, d.shown);
+        const qelxl::Range cell = Active().Range(d.cell);
+        ASSERT_EQ(cell.NumberFormat(), std::optional<std::string>("d-mmm-yyyy"));
+        const std::optional<qelWorkbench::app::LineSpan> column = Area().Layout().ColumnSpan(cell.Column());
+        ASSERT_TRUE(column.has_value());
+        const double drawn =
+            QFontMetricsF(Area().CellFont(cell.Row(), cell.Column())).horizontalAdvance(d.shown);
+        EXPECT_LT(drawn + 4, column->end - column->start) << d.cell << " shows ####";
+    }
+    // Undo gives the column back its width as typed dates left it, and the
+    // longer date typed again widens it again.
+    const double width = Active().Range("C1").ColumnWidth();
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_LT(Active().Range("C1").ColumnWidth(), width);
+    TypeInto("C2", "28-Dec-2026");
+    EXPECT_EQ(Active().Range("C1").ColumnWidth(), width);
 }
 
 // An entry that closes a circle says so once; the status bar names a cell of

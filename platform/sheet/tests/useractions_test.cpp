@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -386,6 +388,62 @@ TEST(UserPath, ATypedDateWidensAStandardColumnItWouldNotFit) {
     EXPECT_GT(TextColumnWidth("15-Mar-2024", 10), standard);
     EXPECT_GT(TextColumnWidth("15-Mar-2024", 14), TextColumnWidth("15-Mar-2024", 10));
     EXPECT_GT(TextColumnWidth("WWWW", 10), TextColumnWidth("iiii", 10));
+}
+
+// A typed date is measured as the window draws it (here every character ten
+// points of a ten-point font): a column only typed dates widened widens
+// again for a longer one and never narrows; a column someone sized keeps
+// its width.
+TEST(UserPath, ATypedDateWidensAColumnTypedEntriesWidenedAsItIsDrawn) {
+    Application app;
+    app.SetTextWidth([](std::string_view text, const FontFormat& font) {
+        return static_cast<double>(text.size()) * font.Size;
+    });
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    UserActions user(app);
+    auto fits = [&](const char* cell, std::string_view text, double size) {
+        return ColumnWidthPoints(ws.Range(cell).ColumnWidth()) >= static_cast<double>(text.size()) * size;
+    };
+    user.Type(ws.Range("A1"), "3-Mar-2026");
+    EXPECT_TRUE(fits("A1", "3-Mar-2026", 10));
+    const double widened = ws.Range("A1").ColumnWidth();
+    user.Type(ws.Range("A2"), "28-Dec-2026");
+    EXPECT_TRUE(fits("A2", "28-Dec-2026", 10)) << "the column widened by a date widens for a longer one";
+    EXPECT_GT(ws.Range("A2").ColumnWidth(), widened);
+    const double longer = ws.Range("A2").ColumnWidth();
+    user.Type(ws.Range("A3"), "1-Jan-2026");
+    EXPECT_EQ(ws.Range("A3").ColumnWidth(), longer) << "a shorter date narrows nothing";
+    ws.Range("B1").Font().SetSize(20);
+    user.Type(ws.Range("B1"), "3-Mar-2026");
+    EXPECT_TRUE(fits("B1", "3-Mar-2026", 20)) << "measured in the cell's font";
+    ASSERT_TRUE(user.SetColumnWidth(ws.Range("A:A"), 12));
+    user.Type(ws.Range("A4"), "28-Dec-2026");
+    EXPECT_EQ(ws.Range("A4").ColumnWidth(), 12) << "a column someone sized keeps its width";
+}
+
+// A line feed typed into a cell (Alt+Enter) wraps its text, and a row no one
+// sized grows to show every line; a row someone sized keeps its height, and
+// one already taller does not shrink.
+TEST(UserPath, ATypedLineFeedWrapsTheCellAndGrowsItsRow) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    const double standard = ws.StandardHeight();
+    ws.Range("A2").SetRowHeight(30);
+    UserActions user(app);
+    user.Type(ws.Range("B3"), "one\ntwo\nthree");
+    ASSERT_EQ(user.Type(ws.Range("A1"), "first\nsecond"), EntryResult::Accepted);
+    EXPECT_EQ(ws.Range("A1").Value(), Variant("first\nsecond"));
+    EXPECT_EQ(ws.Range("A1").WrapText(), std::optional<bool>(true));
+    EXPECT_DOUBLE_EQ(ws.Range("A1").RowHeight(), 2 * standard);
+    user.Type(ws.Range("A4"), "a\nb\nc");
+    EXPECT_DOUBLE_EQ(ws.Range("A4").RowHeight(), 3 * standard);
+    user.Type(ws.Range("A2"), "a\nb\nc");
+    EXPECT_DOUBLE_EQ(ws.Range("A2").RowHeight(), 30) << "a row someone sized keeps its height";
+    user.Type(ws.Range("A3"), "x\ny");
+    EXPECT_DOUBLE_EQ(ws.Range("A3").RowHeight(), 3 * standard);
+    user.Type(ws.Range("A5"), "one line");
+    EXPECT_DOUBLE_EQ(ws.Range("A5").RowHeight(), standard);
+    EXPECT_EQ(ws.Range("A5").WrapText(), std::optional<bool>(false));
 }
 
 // The entry that closes a circle of references is told, once, naming its

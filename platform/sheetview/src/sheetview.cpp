@@ -10,6 +10,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace qel::sheetview {
 
@@ -53,6 +57,16 @@ int HeadingWidth(const View& v, detail::FontCache& fonts, long lastRow) {
 
 double PixelsPerPoint(double zoom) {
     return zoom / 100.0 * 96.0 / 72.0;
+}
+
+double TextPoints(std::string_view text, const qelxl::FontFormat& font) {
+    std::vector<std::string> warnings;
+    detail::FontCache fonts(warnings);
+    const double ppp = PixelsPerPoint(100);
+    // Sizes in quarter pixels, as the cells' fonts are made.
+    const detail::DrawFont& f = fonts.Get(font, std::max(1.0, std::round(font.Size * ppp * 4) / 4));
+    const QString s = f.symbols ? WingdingsText(text) : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return fonts.Shape(f, s).width / ppp;
 }
 
 struct SheetPainter::State {

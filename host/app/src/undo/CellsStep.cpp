@@ -1,16 +1,19 @@
 // Cells written in place (typing, clearing, pasting, formats): the areas as
 // they were before and after, contents and everything the cells carry, and
-// the widths of their columns when an entry changed them (a typed date widens
-// a column it would not fit).
+// the widths of their columns and the heights of their rows when an entry
+// changed them (a typed date widens a column it would not fit, a typed line
+// feed grows its row).
 #include "undo/KindStep.h"
 
 #include "UndoImages.h"
 #include "UndoList.h"
 
 #include "qel/sheet/cellformat.h"
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace qelWorkbench::app::undo {
@@ -57,6 +60,11 @@ public:
         if (!tooLarge_ && columns <= kWidthColumns)
             for (const Area& a : areas_)
                 widthsBefore_.push_back(TakeLines(ws, false, a.col1, a.col2));
+        long rows = 0;
+        for (const Area& a : areas_)
+            rows += a.Rows();
+        if (!tooLarge_ && rows <= kWidthColumns) heightsBefore_ = TakeSizings(ws, true);
+        if (!widthsBefore_.empty()) fitsBefore_ = TakeSizings(ws, false);
     }
 
     void TakeAfter(UndoList& list) override {
@@ -73,19 +81,40 @@ public:
             widthsAfter_.push_back(TakeLines(list.Live(sheet_), false, a.col1, a.col2));
             widened = widened || widthsBefore_[i].runs != widthsAfter_[i].runs;
         }
-        if (!widened) widthsBefore_.clear(), widthsAfter_.clear();
+        if (!widened) widthsBefore_.clear(), widthsAfter_.clear(), fitsBefore_.clear();
+        if (widened) fitsAfter_ = TakeSizings(list.Live(sheet_), false);
+        if (!heightsBefore_.empty()) heightsAfter_ = TakeSizings(list.Live(sheet_), true);
+        if (heightsBefore_ == heightsAfter_) heightsBefore_.clear(), heightsAfter_.clear();
     }
 
-    void Back(UndoList& list) override { Put(before_, widthsBefore_, list); }
-    void Again(UndoList& list) override { Put(after_, widthsAfter_, list); }
+    void Back(UndoList& list) override { Put(before_, widthsBefore_, fitsBefore_, heightsBefore_, list); }
+    void Again(UndoList& list) override { Put(after_, widthsAfter_, fitsAfter_, heightsAfter_, list); }
     qelxl::Range Place(UndoList& list) const override { return {list.Live(sheet_), areas_}; }
 
 private:
-    void Put(const std::vector<CellsImage>& images, const std::vector<LinesImage>& widths, UndoList& list) const {
+    using Sizings = std::vector<std::pair<long, qelxl::LineSizing>>;
+
+    // The rows' own heights (the columns' own widths), and whether they fit
+    // their contents or someone chose them.
+    Sizings TakeSizings(Worksheet& ws, bool rows) const {
+        Sizings sizings;
+        for (const Area& a : areas_)
+            for (long k = rows ? a.row1 : a.col1; k <= (rows ? a.row2 : a.col2); ++k)
+                sizings.emplace_back(k, qelxl::LineSizingOf(ws, rows, k));
+        return sizings;
+    }
+
+    void Put(const std::vector<CellsImage>& images, const std::vector<LinesImage>& widths, const Sizings& fits,
+             const Sizings& heights, UndoList& list) const {
         Worksheet& ws = list.Live(sheet_);
         PutCells(images, ws);
         for (const LinesImage& img : widths)
             PutLines(img, ws);
+        // A width typed dates chose stays theirs to widen.
+        for (const auto& [column, sizing] : fits)
+            qelxl::SetLineSizing(ws, false, column, sizing);
+        for (const auto& [row, sizing] : heights)
+            qelxl::SetLineSizing(ws, true, row, sizing);
         Changed(list, ws, areas_);
     }
 
@@ -93,6 +122,7 @@ private:
     std::vector<Area> areas_;
     std::vector<CellsImage> before_, after_;
     std::vector<LinesImage> widthsBefore_, widthsAfter_;
+    Sizings fitsBefore_, fitsAfter_, heightsBefore_, heightsAfter_;
 };
 
 } // namespace

@@ -136,6 +136,20 @@ void SetFittedRowHeight(Worksheet& ws, long row, double points) {
     li.fitted = true;
 }
 
+LineSizing LineSizingOf(Worksheet& ws, bool rows, long line) {
+    const LineInfo* li = ws.Store().Line(rows, line);
+    return li ? LineSizing{li->size, li->fitted} : LineSizing{};
+}
+
+void SetLineSizing(Worksheet& ws, bool rows, long line, const LineSizing& sizing) {
+    SheetStore& st = ws.Store();
+    LineInfo& li = st.LineAt(rows, line);
+    li.size = sizing.size;
+    li.fitted = sizing.fitted;
+    if (!li.Set()) st.EraseLine(rows, line);
+    ws.Parent().MarkChanged();
+}
+
 SheetSelection SelectionOf(Worksheet& ws) {
     const SheetStore& st = ws.Store();
     return SheetSelection{st.selection, st.activeRow, st.activeCol};

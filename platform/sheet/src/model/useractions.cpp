@@ -9,11 +9,13 @@
 #include "qel/msgbox.h"
 #include "qel/sheet/cellformat.h"
 #include "qel/sheet/datetime.h"
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/numfmt.h"
 #include "qel/sheet/rangeformat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -51,18 +53,50 @@ long LineAt(Worksheet& ws, bool rows, double pos) {
     return last;
 }
 
-// A date typed into a column of the standard width widens the column to show
-// it whole, where it would show ####. A column someone sized keeps its width.
+// Pixels a column keeps beside a text drawn in it: the cell's padding each
+// side and its gridline, with one to spare.
+constexpr double kColumnPadding = 7;
+
+// A date typed into a column of the standard width, or one only typed dates
+// widened, widens the column to show it whole where it would show ####,
+// measured as the window draws it. A column someone sized keeps its width.
 bool WidenForDate(Worksheet& ws, const Area& cell) {
     if (cell.col1 != cell.col2 || ws.ProtectContents()) return false;
     const Range column = ws.Columns(cell.col1);
-    if (column.ColumnWidth() != ws.StandardWidth()) return false;
+    const LineInfo* line = ws.Store().Line(false, cell.col1);
+    const bool fitted = line && line->size >= 0 && line->fitted;
+    if (!fitted && column.ColumnWidth() != ws.StandardWidth()) return false;
     const CellFormat& f = ws.Objects().Formats.At(cell.row1, cell.col1);
     const std::string shown =
         FormatText(ws.Cells(cell.row1, cell.col1).Value(), f.NumberFormat, ws.Parent().Date1904());
-    const double needed = std::min(255.0, TextColumnWidth(shown, f.Font.Size));
+    double needed = TextColumnWidth(shown, f.Font.Size);
+    if (const TextWidth& measure = ws.Parent().Parent().GetTextWidth()) {
+        // Seven pixels a character and five more, at 96 dots per inch.
+        const double pixels = measure(shown, f.Font) / 0.75 + kColumnPadding;
+        needed = std::ceil((pixels - 5) / 7 * 100) / 100;
+    }
+    needed = std::min(255.0, needed);
     if (needed <= column.ColumnWidth()) return false;
     column.SetColumnWidth(needed);
+    // Typed entries, not a person, chose this width: the next may widen it again.
+    ws.Store().LineAt(false, cell.col1).fitted = true;
+    return true;
+}
+
+// A line feed typed into a cell (Alt+Enter) shows as a new line: the cell's
+// text wraps, and a row no one sized grows to show every line. Returns
+// whether the row grew.
+bool ShowTypedLines(Worksheet& ws, const Area& cell, const std::string& text) {
+    const long r = cell.row1, c = cell.col1;
+    ws.Objects().Formats.Apply(Area{r, c, r, c}, [](CellFormat& f) { f.WrapText = true; });
+    const LineInfo* row = ws.Store().Line(true, r);
+    if ((row && ((row->size >= 0 && !row->fitted) || row->hidden)) || cell.Rows() > 1 || cell.Columns() > 1)
+        return false;
+    const CellFormat& f = ws.Objects().Formats.At(r, c);
+    const double lines = static_cast<double>(WrappedLines(text, Width(ws.Columns(c)), f.Font.Size));
+    const double needed = std::min(409.0, lines * ws.StandardHeight() * std::max(f.Font.Size / 10, 1.0));
+    if (needed <= ws.Rows(r).RowHeight()) return false;
+    SetFittedRowHeight(ws, r, needed);
     return true;
 }
 
@@ -200,11 +234,13 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     if (newFormat)
         ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *newFormat; });
     const bool widened = typedDate && WidenForDate(ws, where);
+    const bool lines = !formula && value.IsString() && value.AsString().find('\n') != std::string::npos;
+    const bool grown = lines && ShowTypedLines(ws, where, value.AsString());
     book.MarkChanged();
     app_->FireSheetChange(ws, Range(ws, where));
-    Finish(ws, reformatted ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
-    // The columns to the right moved: everything shows anew.
-    if (widened) changes_.everything = true;
+    Finish(ws, reformatted || lines ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
+    // The columns to the right or the rows below moved: everything shows anew.
+    if (widened || grown) changes_.everything = true;
     // An entry that closes a circle is told once; its cells show 0. Held
     // entries are searched together when the hold ends.
     if (formula && holdCircle_)

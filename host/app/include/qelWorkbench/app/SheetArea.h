@@ -79,7 +79,9 @@ public:
     // In a formula typed so, the arrow keys point at a cell right after
     // "=", an operator, "(" or ",": its reference goes into the formula and
     // follows the keys until another key is pressed; elsewhere in the
-    // formula they move in the text. Either way the edit stays open.
+    // formula they move in the text. Either way the edit stays open. There
+    // a click on a cell (a drag over cells) points too, in any edit of a
+    // formula. Alt+Enter puts a line feed into the text.
     // Editing, CommitEdit and CancelEdit also cover a shape's text.
     bool Editing() const;
     void StartEdit(const QString& text, bool typed);
@@ -118,8 +120,14 @@ public:
     void MoveActive(long rows, long columns, bool extend = false);
 
     // The cell the arrow keys point at while a formula is typed, or the
-    // range Shift and the arrows stretch from it.
+    // range Shift and the arrows stretch from it, on the sheet shown.
     std::optional<qelxl::Area> PointedArea() const;
+    // While a formula is typed, another sheet of its workbook may be shown
+    // (a tab's click, Ctrl+Page Down): the entry stays open, and where a
+    // reference may stand the sheet's active cell is pointed at, with the
+    // sheet's name. False, the sheet not shown, when no formula is typed.
+    // The entry ends on its own sheet.
+    bool ShowSheetWhilePointing(qelxl::Worksheet& ws);
 
     // The cell whose comment shows because the mouse rests on it.
     std::optional<std::pair<long, long>> HoveredCell() const { return hover_; }
@@ -208,7 +216,22 @@ private:
     // An arrow key (or Page Up or Down) while a formula is typed: points at
     // a cell where a reference may follow; false when the key is not for that.
     bool PointKey(QKeyEvent* e);
+    // Whether a reference may be pointed at now: one is, or one may stand at the caret.
+    bool MayPoint() const;
+    // Puts the reference of the pointed cells into the formula.
+    void PutPointed();
+    // A click (and a drag from it) on a cell while a formula is typed points
+    // at it; false when the click is not for that.
+    bool PointByMouse(long row, long column);
+    // A drag from that click stretches the pointed range to the cell.
+    void PointDragTo(long row, long column);
     void StopPointing();
+    // The editor closes, the edit not committed; the sheet shown stays.
+    void CloseEditor();
+    // Back to the sheet of the cell being edited, from one shown while pointing.
+    void ShowEditedSheet();
+    // Ctrl+Page Down, Ctrl+Page Up: the next (previous) shown sheet, nullptr when none.
+    qelxl::Worksheet* NextShownSheet(int by) const;
     // Shift+Space, Ctrl+Space: the whole rows (columns) of the selection.
     void SelectWholeLines(bool rows);
     // Ctrl+Page Down, Ctrl+Page Up: the next (previous) shown sheet.
@@ -242,6 +265,8 @@ private:
     bool syncingScroll_ = false;
     QLineEdit* editor_ = nullptr;
     bool typedEdit_ = false;
+    qelxl::Worksheet* editSheet_ = nullptr; // the sheet of the cell being edited
+    bool otherSheets_ = false;              // the edit goes on while other sheets show
     QLineEdit* shapeEditor_ = nullptr;
     std::string editedShape_; // the shape whose text the shape editor holds
     // The pointed cell (or range, from the anchor to the cell the arrows

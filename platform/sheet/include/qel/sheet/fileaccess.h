@@ -63,6 +63,16 @@ std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows);
 // A row's height as it fits its contents (a file's height the user did not
 // choose): it shows, and is saved as not chosen.
 void SetFittedRowHeight(Worksheet& ws, long row, double points);
+// A row's own height or a column's own width (-1: the standard) and whether
+// it fits the contents (typed entries, not a person, chose it), as taken
+// and put back by an edit's undo.
+struct LineSizing {
+    double size = -1;
+    bool fitted = false;
+    bool operator==(const LineSizing&) const = default;
+};
+LineSizing LineSizingOf(Worksheet& ws, bool rows, long line);
+void SetLineSizing(Worksheet& ws, bool rows, long line, const LineSizing& sizing);
 // Groups lines first..last at `outline` (0..7, clamped), marking them
 // collapsed or not.
 void SetLineOutline(Worksheet& ws, bool rows, long first, long last, int outline, bool collapsed);

@@ -27,6 +27,11 @@ namespace qelxl {
 // or nullopt to leave it. A dialog or a test supplies it.
 using SpellingChooser = std::function<std::optional<std::string>(const SpellingIssue&)>;
 
+struct FontFormat;
+// How many points a text takes drawn in a font, as the window draws it
+// (a font the system lacks measured as the one drawn in its place).
+using TextWidth = std::function<double(std::string_view text, const FontFormat& font)>;
+
 // Something a workbook file brought that the engine does not model (a group
 // of shapes, a diagram, a chart of another kind, a sheet setting): the file
 // library keeps it with the workbook, a sheet or a shape, to write it back.
@@ -674,6 +679,10 @@ public:
     qelxl::SpellChecker& SpellChecker();
     void SetSpellingChooser(SpellingChooser chooser) { spellingChooser_ = std::move(chooser); }
     const SpellingChooser& GetSpellingChooser() const { return spellingChooser_; }
+    // What measures the texts the engine fits columns to; unset, it
+    // estimates from the characters (TextColumnWidth).
+    void SetTextWidth(TextWidth measure) { textWidth_ = std::move(measure); }
+    const TextWidth& GetTextWidth() const { return textWidth_; }
 
 private:
     friend class Workbooks;
@@ -710,6 +719,7 @@ private:
     // spelling library: the engine core links no spelling code.
     std::shared_ptr<qelxl::SpellChecker> speller_;
     SpellingChooser spellingChooser_;
+    TextWidth textWidth_;
 };
 
 } // namespace qelxl

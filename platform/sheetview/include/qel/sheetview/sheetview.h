@@ -27,6 +27,7 @@ class QPainter;
 
 namespace qelxl {
 class Shape;
+struct FontFormat;
 }
 
 namespace qel::sheetview {
@@ -39,6 +40,11 @@ struct ViewOptions {
 
 // Pixels per point at a zoom given in percent.
 double PixelsPerPoint(double zoom);
+
+// The points a cell's text takes drawn in a worksheet font at 100 %, laid
+// out as the painter lays it out (a font not installed measured in the one
+// drawn in its place).
+double TextPoints(std::string_view text, const qelxl::FontFormat& font);
 
 // The image bytes of a picture shape (any format Qt reads, PNG in
 // practice), or nullopt for a shape that is no picture. A shape with bytes
