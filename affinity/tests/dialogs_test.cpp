@@ -524,7 +524,7 @@ TEST_F(ItemDialog, SolutionNeedsASegmentToBeDrawnByTheDialog) {
 TEST_F(ItemDialog, LineBreaksReachTheSheetAsLineFeedsAndComeBack) {
     frm_AffinityItem& f = Add(qelAffin, AFIdea, "Add Idea");
     QTest::keyClicks(Text(f), "a");
-    QTest::keyClick(Text(f), Qt::Key_Return, Qt::ShiftModifier); // Enter alone is Add
+    QTest::keyClick(Text(f), Qt::Key_Return);
     QTest::keyClicks(Text(f), "b");
     EXPECT_EQ(f.model().Text, "a\r\nb");
     f.but_Add_Click();
