@@ -424,6 +424,8 @@ void frm_Shapeview::PlotbyMoments() {
                            std::vector<double>& Y = plan.plot.points.Y;
                            const std::vector<double> overlayX = X, overlayY = Y;
                            drawDensity(X, Y, plan.plot.limits, &overlayX, &overlayY);
+                           // The marker on the plane stands at the moments the curve was fitted to.
+                           plane_->PlaceMarker(axesShown(), number(tb_Skewness), number(tb_Kurtosis));
                            but_Plot->setEnabled(false);
                            status(fitMessage);
                            unsetCursor();
