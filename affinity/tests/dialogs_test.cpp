@@ -15,6 +15,7 @@
 #include "qel/gui/tab_control.h"
 #include "qel/gui/toolbar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -126,6 +127,21 @@ TEST_F(OptionsDialog, TheGroupWidthFollowsTheIdeaWidthAndApplyStoresBoth) {
     const auto names = LayoutNames(Sheet());
     EXPECT_NE(std::find(names.begin(), names.end(), "qel_GROUP_WIDTH=120 hidden"), names.end());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The number boxes take digits only, but Tab still moves on from them and Esc
+// still closes the dialog.
+TEST_F(OptionsDialog, TabAndEscLeaveANumberBox) {
+    frm_Options& f = Open();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QLineEdit* height = Child<QLineEdit>(f, "tb_IdeaHeight");
+    height->setFocus();
+    QTest::keyClick(height, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), height);
+    height->setFocus();
+    QTest::keyClick(height, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
 }
 
 struct ApplyCase {

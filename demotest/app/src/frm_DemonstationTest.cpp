@@ -639,10 +639,11 @@ std::unique_ptr<frm_Options> frm_DemonstationTest::PrepareOptions() {
 }
 
 std::unique_ptr<qelcommon::frm_About2> frm_DemonstationTest::PrepareAbout() {
-    return std::make_unique<qelcommon::frm_About2>(qelcommon::AboutProgram{"Proofwell", app::VersionMajor(),
-                                                                           app::VersionMinor(),
-                                                                           app::VersionRevision()},
-                                                   this);
+    auto about = std::make_unique<qelcommon::frm_About2>(
+        qelcommon::AboutProgram{"Proofwell", app::VersionMajor(), app::VersionMinor(), app::VersionRevision()},
+        this);
+    qel::gui::DialogKeys(*about);
+    return about;
 }
 
 void frm_DemonstationTest::mnuOptions_Click() {

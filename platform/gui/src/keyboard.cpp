@@ -189,8 +189,28 @@ protected:
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             const auto others = key->modifiers() & ~Qt::KeypadModifier;
             if (enter && others == Qt::NoModifier) return PressDefaultButton(*window);
+            if (key->key() == Qt::Key_Escape && others == Qt::NoModifier) return PressCloseButton(*window);
         }
         return false;
+    }
+
+private:
+    // Esc as a dialog takes it: the window's Close or Cancel button, or its
+    // only button.
+    static bool PressCloseButton(QWidget& window) {
+        std::vector<QPushButton*> shown;
+        for (QPushButton* b : window.findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled()) shown.push_back(b);
+        for (QPushButton* b : shown) {
+            const QString text = QString(b->text()).remove('&');
+            if (text == "Close" || text == "Cancel") {
+                b->click();
+                return true;
+            }
+        }
+        if (shown.size() != 1) return false;
+        shown.front()->click();
+        return true;
     }
 };
 

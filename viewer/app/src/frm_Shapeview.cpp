@@ -184,6 +184,7 @@ void frm_Shapeview::mnuAbout_Click() {
                                               this);
                 about_->setAttribute(Qt::WA_DeleteOnClose);
                 connect(about_, &QDialog::finished, about_, &QObject::deleteLater);
+                qel::gui::DialogKeys(*about_);
             }
             about_->show();
             about_->raise();
