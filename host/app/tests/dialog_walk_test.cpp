@@ -125,6 +125,15 @@ struct Step {
     Qt::Key finish;
 };
 
+// A program's dialog opened from the keyboard: Alt and the menu's key, then
+// the entry's key in the menu that opened.
+struct MenuPath {
+    const char* picture;
+    Qt::Key menu;                 // with Alt
+    std::optional<Qt::Key> entry; // in the menu it opened
+    Qt::Key finish;
+};
+
 class DialogWalk : public MethodSheetTest {
 protected:
     // Runs `command` and walks the window it opens: a modal one while it is
@@ -171,6 +180,63 @@ protected:
         std::filesystem::create_directories(dir);
         return dir / (std::string(name) + ".png");
     }
+    // The two programs: each main window walked, then its Options and About
+    // opened from the keyboard and walked in turn.
+    void WalkPrograms() {
+        const auto walkProgram = [this](QWidget& main, const std::string& name,
+                                        std::initializer_list<MenuPath> paths) {
+            Check(Walk(main, Picture((name + "-window").c_str()), std::nullopt), name + "-window", false);
+            for (const MenuPath& path : paths) {
+                const std::string shot = name + "-" + path.picture;
+                SCOPED_TRACE(shot);
+                const QWidgetList before = ShownWindows();
+                std::optional<Walked> walked;
+                const auto walkNew = [&] {
+                    QWidget* dialog = QApplication::activeModalWidget();
+                    if (!dialog)
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (w->isVisible() && !before.contains(w) && !qobject_cast<QMenu*>(w)) dialog = w;
+                    if (!dialog || walked) return;
+                    const QPointer<QWidget> shown = dialog;
+                    walked = Walk(*dialog, Picture(shot.c_str()), path.finish);
+                    if (shown && shown->isVisible()) shown->close();
+                };
+                QTimer poll;
+                poll.setInterval(10);
+                QObject::connect(&poll, &QTimer::timeout, walkNew);
+                poll.start();
+                QApplication::setActiveWindow(&main);
+                QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
+                QTest::keyClick(at, path.menu, Qt::AltModifier);
+                if (path.entry) {
+                    QWidget* menu = QApplication::activePopupWidget();
+                    ASSERT_NE(menu, nullptr) << "no menu opened";
+                    QTest::keyClick(menu, *path.entry);
+                }
+                const bool opened = QTest::qWaitFor([&] { return walked.has_value(); }, 2000);
+                poll.stop();
+                ASSERT_TRUE(opened) << "no window opened";
+                Check(*walked, shot);
+            }
+        };
+        qelProofwell::m_Interface::InitSettings(home->Path() / "proofwell.txt");
+        {
+            qelProofwell::frm_DemonstationTest planner;
+            planner.show();
+            walkProgram(planner, "proofwell",
+                        {{"options", Qt::Key_O, std::nullopt, Qt::Key_Escape},
+                         {"about", Qt::Key_A, std::nullopt, Qt::Key_Return}});
+        }
+        qelProofwell::m_Interface::AppSettings.reset();
+        {
+            qelShapeview::frm_Shapeview viewer(
+                qelShapeview::m_Interface::MakeSettingsStore(home->Path() / "viewer.ini"));
+            viewer.show();
+            walkProgram(viewer, "shapeview",
+                        {{"options", Qt::Key_V, Qt::Key_O, Qt::Key_Escape},
+                         {"about", Qt::Key_A, std::nullopt, Qt::Key_Return}});
+        }
+    }
     std::vector<std::string> titles;
 };
 
@@ -215,70 +281,7 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
         Open(step);
     }
     EXPECT_EQ(titles.size(), std::size(steps));
-}
-
-// The two programs: each main window walked, then its Options and About
-// opened from the keyboard (Alt and the menu's key, then the entry's key in
-// an opened menu) and walked in turn.
-struct MenuPath {
-    const char* picture;
-    Qt::Key menu;                 // with Alt
-    std::optional<Qt::Key> entry; // in the menu it opened
-    Qt::Key finish;
-};
-
-TEST_F(DialogWalk, TheProgramsWindowsFromTheKeyboardAlone) {
-    const auto walkProgram = [this](QWidget& main, const std::string& name, std::initializer_list<MenuPath> paths) {
-        Check(Walk(main, Picture((name + "-window").c_str()), std::nullopt), name + "-window", false);
-        for (const MenuPath& path : paths) {
-            const std::string shot = name + "-" + path.picture;
-            SCOPED_TRACE(shot);
-            const QWidgetList before = ShownWindows();
-            std::optional<Walked> walked;
-            const auto walkNew = [&] {
-                QWidget* dialog = QApplication::activeModalWidget();
-                if (!dialog)
-                    for (QWidget* w : QApplication::topLevelWidgets())
-                        if (w->isVisible() && !before.contains(w) && !qobject_cast<QMenu*>(w)) dialog = w;
-                if (!dialog || walked) return;
-                const QPointer<QWidget> shown = dialog;
-                walked = Walk(*dialog, Picture(shot.c_str()), path.finish);
-                if (shown && shown->isVisible()) shown->close();
-            };
-            QTimer poll;
-            poll.setInterval(10);
-            QObject::connect(&poll, &QTimer::timeout, walkNew);
-            poll.start();
-            QApplication::setActiveWindow(&main);
-            QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
-            QTest::keyClick(at, path.menu, Qt::AltModifier);
-            if (path.entry) {
-                QWidget* menu = QApplication::activePopupWidget();
-                ASSERT_NE(menu, nullptr) << "no menu opened";
-                QTest::keyClick(menu, *path.entry);
-            }
-            const bool opened = QTest::qWaitFor([&] { return walked.has_value(); }, 2000);
-            poll.stop();
-            ASSERT_TRUE(opened) << "no window opened";
-            Check(*walked, shot);
-        }
-    };
-    qelProofwell::m_Interface::InitSettings(home->Path() / "proofwell.txt");
-    {
-        qelProofwell::frm_DemonstationTest planner;
-        planner.show();
-        walkProgram(planner, "proofwell",
-                    {{"options", Qt::Key_O, std::nullopt, Qt::Key_Escape},
-                     {"about", Qt::Key_A, std::nullopt, Qt::Key_Return}});
-    }
-    qelProofwell::m_Interface::AppSettings.reset();
-    {
-        qelShapeview::frm_Shapeview viewer(qelShapeview::m_Interface::MakeSettingsStore(home->Path() / "viewer.ini"));
-        viewer.show();
-        walkProgram(viewer, "shapeview",
-                    {{"options", Qt::Key_V, Qt::Key_O, Qt::Key_Escape},
-                     {"about", Qt::Key_A, std::nullopt, Qt::Key_Return}});
-    }
+    WalkPrograms();
 }
 
 } // namespace
