@@ -22,7 +22,7 @@
 #include <QTimer>
 
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
