@@ -8,6 +8,7 @@
 #include "common/EntryTrap.h"
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_list.h"
+#include "qel/gui/keyboard.h"
 #include "qel/gui/list_view.h"
 #include "qel/gui/picture_box.h"
 #include "qel/gui/tab_control.h"
@@ -141,7 +142,12 @@ frm_New::frm_New(QWidget* parent) : QDialog(parent) {
     Form_Load();
 }
 
-frm_New::~frm_New() = default;
+frm_New::~frm_New() {
+    // A count box that has the focus loses it as the dialog is taken apart:
+    // its handlers must not run on what is left of the dialog.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void frm_New::Build() {
     setObjectName("frm_New");
@@ -286,6 +292,8 @@ void frm_New::Form_Load() {
         qelTabControl1->Item("QFD").Selected(true);
         pb_Templates->setVisible(true);
         pb_Description->setVisible(true);
+        // The dialog opens with the focus on the kinds.
+        lv_WSTypes->widget()->setFocus();
     });
 }
 
@@ -339,6 +347,8 @@ void frm_New::lv_WSTypes_Click() {
             lv_WSTypes->Ghosted(k, false);
         lv_WSTypes->Ghosted(chosen, true);
         but_OK->setEnabled(true);
+        // The kind's captions take access keys again.
+        if (isVisible()) qel::gui::DialogKeys(*this);
     });
 }
 

@@ -36,9 +36,9 @@ std::vector<std::uint8_t> CalculatorPng() {
 }
 
 void BuildFixture(qelxl::Worksheet& ws, WorksheetType type) {
-    bool contradiction = type == qelTavrin3::qelTRIZSession || type == qelTavrin3::qelFMEAWS;
-    qel::addinbook::AddTitleBlock(ws, contradiction ? qel::addinbook::TitleKind::Contradiction
-                                                    : qel::addinbook::TitleKind::Title);
+    qel::addinbook::AddTitleBlock(ws, type == qelTavrin3::qelTRIZSession ? qel::addinbook::TitleKind::Contradiction
+                                      : type == qelTavrin3::qelFMEAWS    ? qel::addinbook::TitleKind::FMEA
+                                                                         : qel::addinbook::TitleKind::Title);
     ws.Cells(9, 3).SetValue(1.0);
     ws.Cells(9, 4).SetValue("Row 1");
     ws.Cells(7, 10).SetValue(1.0);

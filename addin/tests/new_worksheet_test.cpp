@@ -8,16 +8,19 @@
 #include "qelTavrinObjects3/Catalogue.h"
 
 #include "qel/gui/frame_control.h"
+#include "qel/gui/keyboard.h"
 #include "qel/gui/list_view.h"
 #include "qel/gui/tab_control.h"
 #include "qel/gui/toolbar.h"
 #include "qel/gui/up_down.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <fstream>
@@ -397,6 +400,96 @@ TEST_F(NewDialog, ViewButtonsSwitchTheListAndPressOnlyTheirOwn) {
     EXPECT_EQ(list.View(), qel::gui::lvwIcon);
     EXPECT_EQ(bar.Value(1), qel::gui::tbrPressed);
     EXPECT_EQ(bar.Value(2), qel::gui::tbrUnpressed);
+}
+
+// The dialog as the library shows it, with the keys every dialog answers.
+class NewDialogKeys : public NewDialog {
+protected:
+    void Show(frm_New& f) {
+        qel::gui::DialogKeys(f);
+        f.show();
+        QApplication::setActiveWindow(&f);
+    }
+    static QString Plain(const QLabel& l) { return QString(l.text()).remove('&'); }
+    QWidget* Focus() { return QApplication::focusWidget(); }
+};
+
+// Every underlined letter moves the focus to its control and types nothing,
+// also after a kind changed the captions.
+TEST_F(NewDialogKeys, EveryAccessKeyMovesTheFocusAndTypesNothing) {
+    frm_New f;
+    Show(f);
+    QLineEdit& name = Get<QLineEdit>(f, "tb_WorksheetName");
+    for (const char* kind : {"QFD", "AHP (Importance)", "QFD"}) {
+        SCOPED_TRACE(kind);
+        f.setModel({"QFD", kind, kind, "1", "1", false, false});
+        std::vector<QLabel*> keyed;
+        for (QLabel* l : f.findChildren<QLabel*>())
+            if (l->isVisible() && l->buddy() && l->text().contains('&')) keyed.push_back(l);
+        EXPECT_EQ(keyed.size(), std::string(kind) == "QFD" ? 3u : 2u) << "name, rows and columns";
+        for (QLabel* l : keyed) {
+            SCOPED_TRACE(l->text().toStdString());
+            name.setFocus();
+            name.setText("Zq");
+            const QChar key = l->text()[l->text().indexOf('&') + 1].toUpper();
+            QTest::keyClick(Focus(), static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
+            EXPECT_EQ(Focus(), l->buddy());
+            EXPECT_EQ(name.text(), "Zq");
+            EXPECT_EQ(Box(f, "tb_Rows"), "1");
+            EXPECT_EQ(Box(f, "tb_Columns"), "1");
+        }
+    }
+    // Alt+W, "Zq", Alt with the Whats' key, "5": the name stays "Zq", the rows read 5.
+    f.setModel({"QFD", "QFD", "QFD", "1", "1", false, false});
+    QLabel& whats = Get<QLabel>(f, "lb_Rows");
+    ASSERT_TRUE(whats.text().contains('&'));
+    const QChar key = whats.text()[whats.text().indexOf('&') + 1].toUpper();
+    QTest::keyClick(Focus(), Qt::Key_W, Qt::AltModifier);
+    ASSERT_EQ(Focus(), &name);
+    name.selectAll();
+    QTest::keyClicks(&name, "Zq");
+    QTest::keyClick(Focus(), static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
+    QTest::keyClicks(Focus(), "5");
+    EXPECT_EQ(name.text(), "Zq");
+    EXPECT_EQ(Box(f, "tb_Rows"), "5") << "the count reached by its key is selected";
+}
+
+// The arrows and typing choose a kind as a click does; the dialog opens with
+// the focus on the list.
+TEST_F(NewDialogKeys, AKindChosenFromTheKeyboardShowsItsDescriptionAndLabels) {
+    frm_New f;
+    Show(f);
+    QListWidget* list = Get<qelListView>(f, "lv_WSTypes").widget();
+    EXPECT_EQ(Focus(), list);
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(f.model().kind, "AHP (Importance)");
+    EXPECT_EQ(Plain(Get<QLabel>(f, "lb_Rows")), "Items:");
+    EXPECT_FALSE(Shown(f, "lb_Columns"));
+    EXPECT_EQ(Text(f, "lb_Description").rfind("Relative importance of items", 0), 0u) << Text(f, "lb_Description");
+    EXPECT_EQ(Box(f, "tb_WorksheetName"), "AHP (Importance)");
+    QTest::keyClicks(list, "F");
+    EXPECT_EQ(f.model().kind, "FMEA");
+    EXPECT_EQ(Text(f, "lb_Description"), "A worksheet for performing a Failure Mode Effect Analysis (FMEA).");
+    EXPECT_FALSE(Shown(f, "lb_Rows"));
+    EXPECT_TRUE(Get<QPushButton>(f, "but_OK").isEnabled());
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab change tabs also from the tab bar itself, in
+// either form the key arrives.
+TEST_F(NewDialogKeys, CtrlTabChangesTabsFromTheTabBar) {
+    frm_New f;
+    Show(f);
+    QTabBar* bar = Get<qel::gui::qelTabControl>(f, "qelTabControl1").findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(Focus(), bar);
+    QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(f.model().tab, "Innovation");
+    QTest::keyClick(bar, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.model().tab, "QFD");
+    QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.model().tab, "Design");
+    EXPECT_EQ(f.model().kind, "AHP (Importance)") << "the tab's first kind is chosen";
 }
 
 TEST_F(NewDialog, DoubleClickActsAsOKAndTheCloseBoxAsCancel) {

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTextEdit>
 
 namespace qelAffinity3 {
@@ -154,12 +155,18 @@ void frm_AffinityItem::Build() {
         Place(b, 394, y, 80, 26);
         return b;
     };
-    but_Add = button("but_Add", "Add", 10);
+    but_Add = button("but_Add", "&Add", 10);
     but_Delete = button("but_Delete", "Delete", 40);
     but_Clear = button("but_Clear", "Clear", 70);
     but_Default = button("but_Default", "Default", 100);
     but_Cancel = button("but_Cancel", "Close", 178);
-    but_Add->setDefault(true); // Enter adds, or applies
+    // Enter in the text starts a new line; Ctrl+Enter, Alt+A and Enter outside
+    // the text add, or apply.
+    but_Add->setDefault(true);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* press = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        connect(press, &QShortcut::activated, this, [this] { qel::gui::PressDefaultButton(*this); });
+    }
 
     ColorPalette1 = new qelSwatchbox3::ColorPalette(this);
     ColorPalette1->setObjectName("ColorPalette1");
@@ -277,7 +284,7 @@ void frm_AffinityItem::OpenForAdd(long itemType, const std::string& caption) {
     ItemType(itemType);
     Caption(caption);
     modifying_ = false;
-    but_Add->setText("Add");
+    but_Add->setText("&Add");
     but_Delete->hide();
     but_Default_Click();
     but_Add->setEnabled(false);
@@ -288,7 +295,7 @@ void frm_AffinityItem::OpenForModify(long itemType, const std::string& caption, 
     ItemType(itemType);
     Caption(caption);
     modifying_ = true;
-    but_Add->setText("Apply");
+    but_Add->setText("&Apply");
     but_Add->setEnabled(false);
     // Solutions and segments are deleted elsewhere: no Delete that does nothing.
     but_Delete->setVisible(itemType == AFProblemStatement || itemType == AFGroup || itemType == AFIdea);
@@ -332,7 +339,7 @@ ItemModel frm_AffinityItem::model() const {
     m.BackDefault = cp_Back->DefaultColor();
     m.FrameDefault = cp_Frame->DefaultColor();
     m.FrameShown = !cp_Frame->isHidden() && !lb_Frame->isHidden();
-    m.AddCaption = but_Add->text().toStdString();
+    m.AddCaption = QString(but_Add->text()).remove('&').toStdString();
     m.AddEnabled = but_Add->isEnabled();
     m.DeleteShown = !but_Delete->isHidden();
     m.Delete2Shown = !but_Delete2->isHidden();
@@ -490,7 +497,7 @@ void frm_AffinityItem::but_Add_Click() {
         if (itemType_ == AFProblemStatement) {
             // After its first Add the problem statement is modified here.
             but_Add->setEnabled(false);
-            but_Add->setText("Apply");
+            but_Add->setText("&Apply");
             but_Delete->show();
             modifying_ = true;
         } else if (modifying_) {
@@ -570,15 +577,15 @@ void frm_AffinityItem::showEvent(QShowEvent* event) {
 }
 
 bool frm_AffinityItem::eventFilter(QObject* watched, QEvent* event) {
-    // Enter in the text presses the default button, as it would in a one-line
-    // box; Shift or Ctrl with it starts a new line of the text.
+    // Enter in the text starts a new line of it, with or without Shift.
     if (watched == tb_Text && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
-                tb_Text->textCursor().insertText("\n");
-            else
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter) {
+            if (key->modifiers() & Qt::ControlModifier)
                 qel::gui::PressDefaultButton(*this);
+            else
+                tb_Text->textCursor().insertText("\n");
             return true;
         }
     }

@@ -350,12 +350,14 @@ void frm_Options::but_HeadingReset_Click() {
 bool frm_Options::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
-        // Digits only; Backspace and Enter go too. Delete and shortcuts pass.
+        // Digits only; Backspace and Enter go too. Delete, shortcuts, and Tab
+        // and Esc, which move on and close, pass.
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-        if (!shortcut && text.size() == 1 && key->key() != Qt::Key_Delete &&
-            (text[0] < QChar('0') || text[0] > QChar('9')))
+        const bool passes = key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab ||
+                            key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape;
+        if (!shortcut && !passes && text.size() == 1 && (text[0] < QChar('0') || text[0] > QChar('9')))
             return true;
     }
     if (event->type() == QEvent::FocusIn && widget) {

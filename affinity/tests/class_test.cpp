@@ -208,7 +208,8 @@ TEST_F(ClassTest, MembersWithoutADescriptionOpenTheItemDialog) {
 }
 
 // Add Group from the keyboard alone: Tab leaves the text instead of typing
-// into it, Shift+Enter starts a new line, Enter presses Add, Esc closes.
+// into it, Enter starts a new line, Ctrl+Enter and Alt with Add's access key
+// press Add (typing nothing), Esc closes.
 TEST_F(ClassTest, AddGroupWorksFromTheKeyboardAlone) {
     Diagram();
     SetShowHook([&](QDialog& d) {
@@ -224,16 +225,26 @@ TEST_F(ClassTest, AddGroupWorksFromTheKeyboardAlone) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         ASSERT_EQ(QApplication::focusWidget(), text);
         text->moveCursor(QTextCursor::End);
-        QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
-        QTest::keyClicks(text, "Energy");
         QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, "Energy");
+        EXPECT_EQ(text->toPlainText().toStdString(), "Costs\nEnergy") << "Enter is a new line";
+        EXPECT_EQ(Sheet().Shapes().Find("G_1"), nullptr) << "nothing added yet";
+        QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
         EXPECT_EQ(text->textCursor().selectedText(), QString("Costs") + QChar::ParagraphSeparator + "Energy")
             << "added: the text is selected for the next";
+        EXPECT_EQ(text->toPlainText().toStdString(), "Costs\nEnergy") << "Ctrl+Enter types no line";
+        QTest::keyClicks(text, "Fees");
+        QTest::keyClick(text, Qt::Key_A, Qt::AltModifier);
+        EXPECT_EQ(text->toPlainText().toStdString(), "Fees") << "Alt+A types nothing";
+        // An access key presses its button as a click shown on it, a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return text->textCursor().selectedText() == "Fees"; }, 2000))
+            << "added";
         QTest::keyClick(text, Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
     });
     affinity->AddGroup();
     EXPECT_EQ(S("G_1").TextFrame.Text, "Costs\nEnergy");
+    EXPECT_EQ(S("G_2").TextFrame.Text, "Fees");
 }
 
 TEST_F(ClassTest, AGivenProblemStatementDoesNotReplaceTheOneThere) {

@@ -15,6 +15,7 @@
 #include "qel/gui/tab_control.h"
 #include "qel/gui/toolbar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -126,6 +127,21 @@ TEST_F(OptionsDialog, TheGroupWidthFollowsTheIdeaWidthAndApplyStoresBoth) {
     const auto names = LayoutNames(Sheet());
     EXPECT_NE(std::find(names.begin(), names.end(), "qel_GROUP_WIDTH=120 hidden"), names.end());
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The number boxes take digits only, but Tab still moves on from them and Esc
+// still closes the dialog.
+TEST_F(OptionsDialog, TabAndEscLeaveANumberBox) {
+    frm_Options& f = Open();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QLineEdit* height = Child<QLineEdit>(f, "tb_IdeaHeight");
+    height->setFocus();
+    QTest::keyClick(height, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), height);
+    height->setFocus();
+    QTest::keyClick(height, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
 }
 
 struct ApplyCase {
@@ -524,7 +540,7 @@ TEST_F(ItemDialog, SolutionNeedsASegmentToBeDrawnByTheDialog) {
 TEST_F(ItemDialog, LineBreaksReachTheSheetAsLineFeedsAndComeBack) {
     frm_AffinityItem& f = Add(qelAffin, AFIdea, "Add Idea");
     QTest::keyClicks(Text(f), "a");
-    QTest::keyClick(Text(f), Qt::Key_Return, Qt::ShiftModifier); // Enter alone is Add
+    QTest::keyClick(Text(f), Qt::Key_Return);
     QTest::keyClicks(Text(f), "b");
     EXPECT_EQ(f.model().Text, "a\r\nb");
     f.but_Add_Click();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace qelProofwell {
@@ -21,19 +22,23 @@ namespace {
 std::string Shown(double value, const PlannerForm& form) {
     const std::string pattern = qelcommon::m_Interface::FormatDec(form.AppDecPlaces);
     const std::string shown = qelcommon::FormatNumber(value, pattern);
-    // A result that is not zero shows at least two of its digits: where the
-    // decimals set leave a value below one fewer (5.13E-05 as 0.0001, 0.5 as 1,
-    // or anything as 0), it shows in scientific notation with as many decimals.
-    // Below one is judged on the 15-digit value, as the rounding is.
+    // Fixed point as long as it shows at least the value's first significant
+    // digit (0.001 with three decimals, 9.6E-04 rounded as 0.001); where the
+    // decimals lose it (5.13E-05 as 0.0001, 0.5 as 1, anything as 0),
+    // scientific notation with as many decimals. Judged on the 15-digit
+    // value, as the rounding is.
     if (value == 0 || pattern.empty()) return shown;
     char digits[32];
     std::snprintf(digits, sizeof digits, "%.14e", std::fabs(value));
+    const double rounded = std::strtod(digits, nullptr);
     // Beyond 15 integer digits the fixed form shows digits a double does not
     // hold (and more than a box shows): scientific notation too.
-    if (std::strtod(digits, nullptr) >= 1e15) return qelcommon::FormatNumber(value, pattern + "E+00");
-    if (std::strtod(digits, nullptr) >= 1.0) return shown;
-    const std::size_t first = shown.find_first_of("123456789");
-    if (first != std::string::npos && shown.size() - first >= 2) return shown;
+    if (rounded >= 1e15) return qelcommon::FormatNumber(value, pattern + "E+00");
+    if (rounded >= 1.0) return shown;
+    char first[16];
+    std::snprintf(first, sizeof first, "%.0e", rounded);
+    const int firstPlace = -std::atoi(std::strchr(first, 'e') + 1);
+    if (firstPlace <= form.AppDecPlaces) return shown;
     return qelcommon::FormatNumber(value, pattern + "E+00");
 }
 

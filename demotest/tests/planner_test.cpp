@@ -142,8 +142,8 @@ struct ParamCase {
 
 TEST(WeibullDesign, Results) {
     const ParamCase cases[] = {
-        {Param("Exponential", Goal::MTBF, "", "1000", "", Find::TestUnits, "100", "0", "", "90"), 3,
-         "1.000E-03", "24"},
+        {Param("Exponential", Goal::MTBF, "", "1000", "", Find::TestUnits, "100", "0", "", "90"), 3, "0.001",
+         "24"},
         {Param("Exponential", Goal::MTBF, "", "1000", "", Find::Confidence, "100", "24", "0", ""), 2,
          "1.00E-03", "90.93"},
         {Param("Exponential", Goal::MTBF, "", "1000", "", Find::Failures, "100", "40", "", "90"), 2,
@@ -176,8 +176,8 @@ TEST(WeibullDesign, Results) {
     }
 }
 
-// Lambda, 1 / MTBF, with the decimals set: a value below one whose first digit
-// the decimals would put in their last place, or round away, shows in
+// Lambda, 1 / MTBF, with the decimals set: fixed point as long as it shows at
+// least the value's first significant digit; where the decimals would lose it,
 // scientific notation with as many decimals.
 struct LambdaCase {
     const char* mtbf;
@@ -185,18 +185,23 @@ struct LambdaCase {
     const char* shown;
 };
 
-TEST(ExponentialDesign, LambdaShowsAtLeastTwoDigits) {
+TEST(ExponentialDesign, LambdaKeepsItsFirstDigit) {
     const LambdaCase cases[] = {
         {"10000000", 2, "1.00E-07"},
         {"2", 2, "0.50"},
         {"10000000", 0, "1E-07"},
         {"10000000", 6, "1.000000E-07"},
         {"1000", 4, "0.0010"},
+        {"1000", 3, "0.001"},
         {"3", 0, "3E-01"},
-        // One digit left: 0.0001, 0.0005, 0.05 and 1 before.
+        {"3", 2, "0.33"},
+        {"2000", 4, "0.0005"},
+        {"20", 2, "0.05"},
+        // 9.597E-04 to one digit is 0.001; 5.13E-05 would read 0.0001, 5.26E-04
+        // 0.001 and 0.5 1.
+        {"1042", 3, "0.001"},
         {"19493", 4, "5.1300E-05"},
-        {"2000", 4, "5.0000E-04"},
-        {"20", 2, "5.00E-02"},
+        {"1900", 3, "5.263E-04"},
         {"2", 0, "5E-01"},
         {"0.5", 0, "2"},
         {"0.5", 1, "2.0"},

@@ -89,7 +89,7 @@ void Rating(const qelxl::Range& cell) {
 } // namespace
 
 void BuildFMEATemplate(qelxl::Worksheet& ws) {
-    qel::addinbook::AddTitleBlock(ws, qel::addinbook::TitleKind::Contradiction);
+    qel::addinbook::AddTitleBlock(ws, qel::addinbook::TitleKind::FMEA);
     const long header = m_Interface::kHeaderRow, row = m_Interface::kFirstFMEARow;
     ws.Columns(1).SetColumnWidth(2);
 

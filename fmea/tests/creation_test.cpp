@@ -111,6 +111,15 @@ TEST_F(FmeaTest, NewWorksheetIsFirstUnderTheNextFreeNameWithItsNamesAndDate) {
     EXPECT_EQ(GetNumberofRows(ws), 2);
 }
 
+TEST_F(FmeaTest, TheTitleBlockIsLabelledForAnFMEA) {
+    fmea->NewWorksheet();
+
+    qelxl::Worksheet& ws = Sheet();
+    // The first box keeps the name that stored sheets and the options rely on.
+    EXPECT_NE(ws.Shapes().Find("TB_Contradiction"), nullptr);
+    EXPECT_EQ(ws.Cells(1, 2).Value(), qel::Variant("FMEA:"));
+}
+
 TEST_F(FmeaTest, WithoutTheTemplateThePreviousSheetGetsNoNamesAndNoSheetIsLeft) {
     qelxl::Worksheet& start = book->Worksheets().Item(1L);
     {

@@ -56,19 +56,19 @@ void frm_QFDGraphs::Build() {
     qelFrameControl1->setGeometry(Twips(120, 120, 3855, 2175));
     auto* frame = qelFrameControl1;
     cb_ImportancePareto =
-        m_QFD::gui::Named(new QCheckBox("Technical Importance Pareto", frame), "cb_ImportancePareto");
+        m_QFD::gui::Named(new QCheckBox("&Technical Importance Pareto", frame), "cb_ImportancePareto");
     cb_ImportancePareto->setGeometry(Twips(480, 360, 3135, 375));
     cb_CompletenessPareto = m_QFD::gui::Named(new QCheckBox(frame), "cb_CompletenessPareto");
     cb_CompletenessPareto->setGeometry(Twips(480, 780, 255, 375));
     dd_Completeness = m_QFD::gui::Named(new QComboBox(frame), "dd_Completeness");
     dd_Completeness->setGeometry(Twips(720, 795, 2895, 315));
-    cb_TargetTrend = m_QFD::gui::Named(new QCheckBox("Target Trend", frame), "cb_TargetTrend");
+    cb_TargetTrend = m_QFD::gui::Named(new QCheckBox("Tar&get Trend", frame), "cb_TargetTrend");
     cb_TargetTrend->setGeometry(Twips(480, 1200, 1455, 375));
     but_Problem = m_QFD::gui::Named(new QToolButton(frame), "but_Problem");
     but_Problem->setGeometry(Twips(1920, 1200, 615, 315));
     but_Problem->setIcon(m_QFD::gui::ProblemIcon());
     cb_ImportanceTrend =
-        m_QFD::gui::Named(new QCheckBox("What Importance Trend", frame), "cb_ImportanceTrend");
+        m_QFD::gui::Named(new QCheckBox("&What Importance Trend", frame), "cb_ImportanceTrend");
     cb_ImportanceTrend->setGeometry(Twips(480, 1620, 3135, 375));
     const QPixmap pictures[] = {m_QFD::gui::BarChartIcon(), m_QFD::gui::BarChartIcon(),
                                 m_QFD::gui::TargetTrendIcon(), m_QFD::gui::ImportanceTrendIcon()};
@@ -81,12 +81,12 @@ void frm_QFDGraphs::Build() {
         image->setPixmap(qel::At(pictures, i));
         *qel::At(images, i) = image;
     }
-    but_Apply = m_QFD::gui::Named(new QPushButton("Apply", this), "but_Apply");
+    but_Apply = m_QFD::gui::Named(new QPushButton("&Apply", this), "but_Apply");
     but_Apply->setGeometry(Twips(4080, 960, 1335, 375));
     but_OK = m_QFD::gui::Named(new QPushButton("OK", this), "but_OK");
     but_OK->setDefault(true); // Enter presses it
     but_OK->setGeometry(Twips(4080, 1440, 1335, 375));
-    but_Cancel = m_QFD::gui::Named(new QPushButton("Close", this), "but_Cancel");
+    but_Cancel = m_QFD::gui::Named(new QPushButton("&Close", this), "but_Cancel");
     but_Cancel->setGeometry(Twips(4080, 1920, 1335, 375));
     for (QPushButton* b : {but_Apply, but_OK, but_Cancel})
         b->setAutoDefault(false);

@@ -16,8 +16,11 @@
 #include "qel/sheet/testing/chart_pixels.h"
 #include "qel/sheet/window.h"
 
+#include "qel/gui/keyboard.h"
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
@@ -329,6 +332,46 @@ const ChartCase kChartCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Charts, ::testing::ValuesIn(kChartCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The chooser's access keys: each check box has one that ticks it; Space
+// opens the column list and Tab closes it on the row chosen, going on to the
+// next control.
+TEST_F(QfdTest, TheChooserHasAccessKeysAndTabClosesTheColumnList) {
+    NewQFD(2, 2);
+    frm_QFDGraphs dialog;
+    qel::gui::DialogKeys(dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const auto box = [&](const char* name) { return dialog.findChild<QCheckBox*>(name); };
+    QCheckBox* completeness = box("cb_CompletenessPareto");
+    ASSERT_NE(completeness, nullptr);
+    for (const char* name : {"cb_ImportancePareto", "cb_TargetTrend", "cb_ImportanceTrend"}) {
+        SCOPED_TRACE(name);
+        QCheckBox* ticked = box(name);
+        ASSERT_NE(ticked, nullptr);
+        const QString text = ticked->text();
+        ASSERT_TRUE(text.contains('&')) << text.toStdString();
+        const bool was = ticked->isChecked();
+        completeness->setFocus();
+        QTest::keyClick(completeness, static_cast<Qt::Key>(text[text.indexOf('&') + 1].toUpper().unicode()),
+                        Qt::AltModifier);
+        // An access key clicks its box as a click shown on it, a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticked->isChecked() != was; }, 2000));
+        EXPECT_EQ(QApplication::focusWidget(), ticked);
+    }
+    completeness->setChecked(true);
+    auto* list = dialog.findChild<QComboBox*>("dd_Completeness");
+    ASSERT_NE(list, nullptr);
+    list->setCurrentIndex(0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_TRUE(list->view()->isVisible()) << "Space opens the list";
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Tab);
+    EXPECT_FALSE(list->view()->isVisible()) << "Tab closes it";
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), box("cb_TargetTrend"));
+}
 
 // The chooser as it loads and applies.
 TEST_F(QfdTest, TheNinetySevenVersionHasNoTargetTrend) {

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <map>
+#include <vector>
 
 namespace qelProofwell {
 
@@ -70,6 +72,10 @@ QString Q(const std::string& s) {
 }
 std::string S(const QString& s) {
     return s.toStdString();
+}
+// A caption as the messages name it, without its access key's mark.
+std::string Caption(const QLabel* label) {
+    return S(QString(label->text()).remove('&'));
 }
 
 const char* FindSetting(Find find) {
@@ -172,10 +178,22 @@ void frm_DemonstationTest::build() {
 
     but_Calculate = place(new QPushButton("Calculate", client), 240, 4680, 1455, 375);
 
+    // The boxes that only show results are passed over by Tab and clicks.
     for (QLineEdit* locked : {tb_CalcDistAssump, tb_Result}) {
         locked->setReadOnly(true);
+        locked->setFocusPolicy(Qt::NoFocus);
         setBack(locked, kLocked);
     }
+    // Tab in reading order: the goal, its three values, the distribution and
+    // its shape, what to find, the given values, Calculate. The arrows move
+    // between the option buttons of a frame.
+    const std::vector<QWidget*> order = {ob_Reliability, ob_BX,         ob_MTBF,         tb_Reliability,
+                                         tb_DemoTimeMTBF, tb_Confidence, dd_Distribution, tb_DistAssump,
+                                         cb_DontKnow,     ob_TestTime,   ob_TestUnits,    ob_Failures,
+                                         ob_Confidence,   tb_Calculate1, tb_Calculate2,   tb_Calculate3,
+                                         but_Calculate};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     for (QLineEdit* box : {tb_Reliability, tb_DemoTimeMTBF, tb_Confidence, tb_DistAssump, tb_Calculate1,
                            tb_Calculate2, tb_Calculate3}) {
         setBack(box, kWhite);
@@ -213,6 +231,8 @@ void frm_DemonstationTest::build() {
     connect(cb_DontKnow, &QCheckBox::toggled, this, &frm_DemonstationTest::cb_DontKnow_Click);
     connect(dd_Distribution, &ImageCombo::Click, this, &frm_DemonstationTest::dd_Distribution_Click);
     connect(but_Calculate, &QPushButton::clicked, this, &frm_DemonstationTest::but_Calculate_Click);
+    // The captions of the boxes take access keys as the window shows.
+    qel::gui::DialogKeys(*this);
 
     for (QWidget* w : std::initializer_list<QWidget*>{
              ob_Reliability, ob_BX, ob_MTBF, tb_Reliability, tb_DemoTimeMTBF, tb_Confidence, cb_DontKnow,
@@ -316,6 +336,8 @@ void frm_DemonstationTest::showLifeGoal(const char* caption, const char* mode) {
     app::WriteSetting("Mode", std::string(mode));
     clearResults(true);
     but_Calculate->setEnabled(true);
+    // The rewritten captions take access keys again.
+    if (isVisible()) qel::gui::DialogKeys(*this);
 }
 
 void frm_DemonstationTest::ob_MTBF_Click() {
@@ -334,6 +356,7 @@ void frm_DemonstationTest::ob_MTBF_Click() {
                            app::WriteSetting("Mode", std::string("MTBF"));
                            clearResults(true);
                            but_Calculate->setEnabled(true);
+                           if (isVisible()) qel::gui::DialogKeys(*this);
                        });
 }
 
@@ -353,6 +376,8 @@ void frm_DemonstationTest::setFind(Find find) {
     app::WriteSetting("Find", std::string(FindSetting(find)));
     tb_Result->clear();
     but_Calculate->setEnabled(true);
+    // The rewritten captions take access keys again.
+    if (isVisible()) qel::gui::DialogKeys(*this);
 }
 
 void frm_DemonstationTest::ob_TestTime_Click() {
@@ -402,6 +427,7 @@ void frm_DemonstationTest::dd_Distribution_Change() {
                            app::WriteSetting("Distribution", static_cast<double>(selected->Index));
                            clearResults(true);
                            but_Calculate->setEnabled(true);
+                           if (isVisible()) qel::gui::DialogKeys(*this);
                        });
 }
 
@@ -482,9 +508,9 @@ PlannerForm frm_DemonstationTest::ToForm() const {
     form.tb_Calculate1 = S(tb_Calculate1->text());
     form.tb_Calculate2 = S(tb_Calculate2->text());
     form.tb_Calculate3 = S(tb_Calculate3->text());
-    form.lb_Calculate1 = S(lb_Calculate1->text());
-    form.lb_Calculate2 = S(lb_Calculate2->text());
-    form.lb_Calculate3 = S(lb_Calculate3->text());
+    form.lb_Calculate1 = Caption(lb_Calculate1);
+    form.lb_Calculate2 = Caption(lb_Calculate2);
+    form.lb_Calculate3 = Caption(lb_Calculate3);
     form.tb_Result = S(tb_Result->text());
     form.tb_CalcDistAssump = S(tb_CalcDistAssump->text());
     for (std::size_t i = 0; i < kBoxCount; ++i)
@@ -581,10 +607,14 @@ bool frm_DemonstationTest::eventFilter(QObject* watched, QEvent* event) {
                                        frame = qobject_cast<qelFrameControl*>(p);
                                    markFrame(frame);
                                }
-                               // A text box selects its whole text on focus (after the click that placed the
-                               // caret).
-                               if (auto* box = qobject_cast<QLineEdit*>(watched))
-                                   QTimer::singleShot(0, box, [box] { box->selectAll(); });
+                               // A text box selects its whole text on focus: after the click that placed the
+                               // caret, or at once, so that what is typed next is kept.
+                               if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+                                   if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+                                       QTimer::singleShot(0, box, [box] { box->selectAll(); });
+                                   else
+                                       box->selectAll();
+                               }
                            });
     }
     return QMainWindow::eventFilter(watched, event);
@@ -609,10 +639,11 @@ std::unique_ptr<frm_Options> frm_DemonstationTest::PrepareOptions() {
 }
 
 std::unique_ptr<qelcommon::frm_About2> frm_DemonstationTest::PrepareAbout() {
-    return std::make_unique<qelcommon::frm_About2>(qelcommon::AboutProgram{"Proofwell", app::VersionMajor(),
-                                                                           app::VersionMinor(),
-                                                                           app::VersionRevision()},
-                                                   this);
+    auto about = std::make_unique<qelcommon::frm_About2>(
+        qelcommon::AboutProgram{"Proofwell", app::VersionMajor(), app::VersionMinor(), app::VersionRevision()},
+        this);
+    qel::gui::DialogKeys(*about);
+    return about;
 }
 
 void frm_DemonstationTest::mnuOptions_Click() {

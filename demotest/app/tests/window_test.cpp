@@ -32,6 +32,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -40,6 +41,11 @@ using namespace qelProofwell;
 namespace app = qelProofwell::m_Interface;
 
 namespace {
+
+// A caption as it reads, without its access key's mark.
+QString Caption(const QLabel* label) {
+    return QString(label->text()).remove('&');
+}
 
 // ---- labels ----------------------------------------------------------------
 
@@ -79,15 +85,15 @@ TEST_F(PlannerWindow, FindOptionsLabelTheGivenAndResultBoxesInBothModes) {
         w->tb_Result->setText("old");
         w->but_Calculate->setEnabled(false);
         SelectFind(*w, r.find);
-        EXPECT_EQ(w->lb_Calculate1->text(), r.cal1);
-        EXPECT_EQ(w->lb_Calculate2->text(), r.cal2);
+        EXPECT_EQ(Caption(w->lb_Calculate1), r.cal1);
+        EXPECT_EQ(Caption(w->lb_Calculate2), r.cal2);
         EXPECT_TRUE(w->tb_Calculate1->isVisible() && w->tb_Calculate2->isVisible());
         EXPECT_EQ(w->tb_Calculate3->isVisible(), r.cal3 != nullptr);
         EXPECT_EQ(w->lb_Calculate3->isVisible(), r.cal3 != nullptr);
         if (r.cal3) {
-            EXPECT_EQ(w->lb_Calculate3->text(), r.cal3);
+            EXPECT_EQ(Caption(w->lb_Calculate3), r.cal3);
         }
-        EXPECT_EQ(w->lb_Result->text(), r.result);
+        EXPECT_EQ(Caption(w->lb_Result), r.result);
         EXPECT_EQ(w->tb_Result->text(), "");
         EXPECT_TRUE(w->but_Calculate->isEnabled());
         EXPECT_EQ(w->ob_TestTime->text(), r.dontKnow ? "Reliability" : "Test Time");
@@ -118,11 +124,11 @@ TEST_F(PlannerWindow, GoalOptionsLabelTheGoalBoxes) {
         EXPECT_EQ(w->tb_Reliability->isVisible(), r.reliabilityShown);
         EXPECT_EQ(w->lb_Reliability->isVisible(), r.reliabilityShown);
         if (r.reliabilityCaption) {
-            EXPECT_EQ(w->lb_Reliability->text(), r.reliabilityCaption);
+            EXPECT_EQ(Caption(w->lb_Reliability), r.reliabilityCaption);
         }
-        EXPECT_EQ(w->lb_Time->text(), r.timeCaption);
+        EXPECT_EQ(Caption(w->lb_Time), r.timeCaption);
         EXPECT_TRUE(w->tb_DemoTimeMTBF->isVisible());
-        EXPECT_EQ(w->lb_Confidence->text(), "with Confidence (%):");
+        EXPECT_EQ(Caption(w->lb_Confidence), "with Confidence (%):");
         EXPECT_EQ(Stored("Mode"), r.goal);
         EXPECT_TRUE(w->but_Calculate->isEnabled());
     }
@@ -137,7 +143,7 @@ TEST_F(PlannerWindow, DistributionChoiceSetsTheShapeAndScaleBoxes) {
     EXPECT_EQ(w->lb_CalcDistAssumption->text(), "Lamda:");
     EXPECT_EQ(Stored("Distribution"), "2");
     w->dd_Distribution->SelectedItem(1);
-    EXPECT_EQ(w->lb_DistAssumpt->text(), "Beta:");
+    EXPECT_EQ(Caption(w->lb_DistAssumpt), "Beta:");
     EXPECT_TRUE(w->tb_DistAssump->isVisible());
     EXPECT_TRUE(w->tb_DistAssump->isEnabled());
     EXPECT_EQ(w->lb_CalcDistAssumption->text(), "Eta:");
@@ -165,9 +171,9 @@ TEST_F(PlannerWindow, DontKnowHidesTheGoalAndRefusesTheMtbfGoal) {
     w->ob_Failures->setChecked(true);
     w->cb_DontKnow->setChecked(false);
     EXPECT_TRUE(w->ob_TestTime->isChecked());
-    EXPECT_EQ(w->lb_Calculate1->text(), "Test Units:");
-    EXPECT_EQ(w->lb_Calculate2->text(), "Failures:");
-    EXPECT_EQ(w->lb_Result->text(), "Test Time per Unit:");
+    EXPECT_EQ(Caption(w->lb_Calculate1), "Test Units:");
+    EXPECT_EQ(Caption(w->lb_Calculate2), "Failures:");
+    EXPECT_EQ(Caption(w->lb_Result), "Test Time per Unit:");
     EXPECT_FALSE(w->tb_Calculate3->isVisible());
     EXPECT_TRUE(w->qelFrame_ProofwellGoal->isVisible());
     EXPECT_EQ(Stored("Find"), "Test Time");
@@ -190,7 +196,7 @@ TEST_F(PlannerWindow, FirstStartWithoutSettings) {
     EXPECT_TRUE(w->ob_Reliability->isChecked());
     EXPECT_TRUE(w->ob_TestTime->isChecked());
     EXPECT_EQ(w->dd_Distribution->Text(), "Weibull");
-    EXPECT_EQ(w->lb_DistAssumpt->text(), "Beta:");
+    EXPECT_EQ(Caption(w->lb_DistAssumpt), "Beta:");
     EXPECT_FALSE(w->cb_DontKnow->isChecked());
     for (QLineEdit* box : {w->tb_Reliability, w->tb_DemoTimeMTBF, w->tb_Confidence, w->tb_DistAssump,
                            w->tb_Calculate1, w->tb_Calculate2, w->tb_Calculate3, w->tb_Result})
@@ -249,10 +255,10 @@ TEST_F(PlannerWindow, StoredChoicesAreRestoredAndUnknownOnesFallBack) {
     Store("Find", qel::Variant("Failures"));
     auto w = Open();
     EXPECT_FALSE(w->tb_Reliability->isVisible());
-    EXPECT_EQ(w->lb_Time->text(), "Required MTBF:");
-    EXPECT_EQ(w->lb_Calculate1->text(), "Test Time:");
-    EXPECT_EQ(w->lb_Calculate2->text(), "Test Units:");
-    EXPECT_EQ(w->lb_Result->text(), "Allowable Failures:");
+    EXPECT_EQ(Caption(w->lb_Time), "Required MTBF:");
+    EXPECT_EQ(Caption(w->lb_Calculate1), "Test Time:");
+    EXPECT_EQ(Caption(w->lb_Calculate2), "Test Units:");
+    EXPECT_EQ(Caption(w->lb_Result), "Allowable Failures:");
 }
 
 TEST_F(PlannerWindow, StoredValuesFillTheBoxesAndDecimalPlaces) {
@@ -634,6 +640,88 @@ TEST_F(PlannerWindow, MenusAnswerAccessKeysF10AndCtrlQ) {
     w->tb_Confidence->setFocus();
     QTest::keyClick(w->tb_Confidence, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(w->isVisible()) << "Ctrl+Q is Exit";
+    EXPECT_EQ(script_.Count(), 0u);
+}
+
+// Tab goes through the window in reading order, past the boxes that only show
+// results; two keys typed into a box reached by Tab both stay, with the event
+// loop running between them.
+TEST_F(PlannerWindow, TabGoesInReadingOrderAndKeepsWhatIsTyped) {
+    auto w = Open();
+    QApplication::setActiveWindow(w.get());
+    SelectGoal(*w, "Reliability");
+    SelectFind(*w, "TestTime");
+    w->ob_Reliability->setFocus(Qt::TabFocusReason);
+    const std::vector<QWidget*> expected = {w->ob_Reliability, w->tb_Reliability, w->tb_DemoTimeMTBF,
+                                            w->tb_Confidence,  w->dd_Distribution, w->tb_DistAssump,
+                                            w->cb_DontKnow,    w->ob_TestTime,     w->tb_Calculate1,
+                                            w->tb_Calculate2,  w->but_Calculate};
+    // The controls by their members' names, for a readable failure.
+    const std::map<const QWidget*, std::string> named = {
+        {w->ob_Reliability, "ob_Reliability"}, {w->ob_BX, "ob_BX"},
+        {w->ob_MTBF, "ob_MTBF"},               {w->tb_Reliability, "tb_Reliability"},
+        {w->tb_DemoTimeMTBF, "tb_DemoTimeMTBF"}, {w->tb_Confidence, "tb_Confidence"},
+        {w->dd_Distribution, "dd_Distribution"}, {w->tb_DistAssump, "tb_DistAssump"},
+        {w->cb_DontKnow, "cb_DontKnow"},       {w->tb_CalcDistAssump, "tb_CalcDistAssump"},
+        {w->ob_TestTime, "ob_TestTime"},       {w->ob_TestUnits, "ob_TestUnits"},
+        {w->ob_Failures, "ob_Failures"},       {w->ob_Confidence, "ob_Confidence"},
+        {w->tb_Calculate1, "tb_Calculate1"},   {w->tb_Calculate2, "tb_Calculate2"},
+        {w->tb_Calculate3, "tb_Calculate3"},   {w->tb_Result, "tb_Result"},
+        {w->but_Calculate, "but_Calculate"}};
+    const auto names = [&](const std::vector<QWidget*>& ws) {
+        std::vector<std::string> out;
+        for (const QWidget* at : ws)
+            out.push_back(named.count(at) ? named.at(at) : "other");
+        return out;
+    };
+    std::vector<QWidget*> reached;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QWidget* at = QApplication::focusWidget();
+        reached.push_back(at);
+        if (auto* box = qobject_cast<QLineEdit*>(at)) {
+            QTest::keyClicks(box, "2");
+            QApplication::processEvents();
+            QTest::keyClicks(box, "5");
+            EXPECT_EQ(box->text().toStdString(), "25") << (named.count(box) ? named.at(box) : "other");
+        }
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    EXPECT_EQ(names(reached), names(expected));
+    for (QLineEdit* shown : {w->tb_CalcDistAssump, w->tb_Result})
+        EXPECT_EQ(shown->focusPolicy(), Qt::NoFocus) << named.at(shown);
+}
+
+// The captions of the boxes carry access keys, Alt with which moves the focus
+// to the box and types nothing; a caption the Find option rewrites keeps one.
+TEST_F(PlannerWindow, CaptionsHaveAccessKeysThatTypeNothing) {
+    auto w = Open();
+    QApplication::setActiveWindow(w.get());
+    SelectGoal(*w, "Reliability");
+    for (const char* find : {"TestTime", "Confidence"}) {
+        SCOPED_TRACE(find);
+        SelectFind(*w, find);
+        // Finding the confidence hides its box and shows a third given value.
+        const bool confidence = std::string(find) == "Confidence";
+        std::vector<QLabel*> expected = {w->lb_Reliability, w->lb_Time,       w->lb_Distribution,
+                                         w->lb_DistAssumpt, w->lb_Calculate1, w->lb_Calculate2};
+        expected.push_back(confidence ? w->lb_Calculate3 : w->lb_Confidence);
+        std::set<QChar> keys;
+        for (QLabel* l : expected) {
+            SCOPED_TRACE(l->text().toStdString());
+            const qsizetype amp = l->text().indexOf('&');
+            ASSERT_GE(amp, 0) << l->text().toStdString();
+            const QChar key = l->text()[amp + 1].toUpper();
+            EXPECT_TRUE(keys.insert(key).second) << "one key each";
+            w->tb_Reliability->setFocus();
+            w->tb_Reliability->setText("90");
+            QTest::keyClick(w->tb_Reliability, static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), l->buddy());
+            EXPECT_EQ(w->tb_Reliability->text(), "90");
+        }
+        for (const QChar menu : {QChar('F'), QChar('O'), QChar('A')})
+            EXPECT_EQ(keys.count(menu), 0u) << "the menus keep Alt+" << QString(menu).toStdString();
+        EXPECT_EQ(w->lb_CalcDistAssumption->text().indexOf('&'), -1) << "Eta takes no focus";
+    }
     EXPECT_EQ(script_.Count(), 0u);
 }
 

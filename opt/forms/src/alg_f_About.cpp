@@ -5,6 +5,7 @@
 #include "qelopt3/desktop.h"
 
 #include "common/gui/frm_About2.h"
+#include "qel/gui/keyboard.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -38,6 +39,7 @@ alg_f_About::alg_f_About(std::function<void()> unload, QWidget* parent)
     lblVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cmdOK = place(new QPushButton("OK", this), 4800, 3600, 1335, 375);
     cmdOK->setObjectName("cmdOK");
+    cmdOK->setDefault(true);
     Label8 = place(new QLabel("Technical Support:", this), 3240, 4080, 1800, 240);
     Label4 = place(new QLabel(qelcommon::kSupportMailText, this), 3240, 4320, 2900, 240);
     Label5 =
@@ -55,6 +57,8 @@ alg_f_About::alg_f_About(std::function<void()> unload, QWidget* parent)
     Picture2->installEventFilter(this);
     Label3->installEventFilter(this);
     QObject::connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    // Enter and Esc close the about box as OK does.
+    qel::gui::DialogKeys(*this);
 }
 
 void alg_f_About::paintEvent(QPaintEvent*) {

@@ -10,9 +10,12 @@ void AddTitleBlock(qelxl::Worksheet& sheet, TitleKind kind) {
         const char* label;
         const char* box;
     };
+    const Line first = kind == TitleKind::Title           ? Line{"Title:", "TB_Title"}
+                       : kind == TitleKind::Contradiction ? Line{"Contradiction:", "TB_Contradiction"}
+                                                          // The FMEA shares the session's box name.
+                                                          : Line{"FMEA:", "TB_Contradiction"};
     const Line lines[] = {
-        {kind == TitleKind::Title ? "Title:" : "Contradiction:",
-         kind == TitleKind::Title ? "TB_Title" : "TB_Contradiction"},
+        first,
         {"Project:", "TB_Project"},
         {"Owner:", "TB_Name"},
         {"Date:", "TB_Date"},
@@ -26,9 +29,10 @@ void AddTitleBlock(qelxl::Worksheet& sheet, TitleKind kind) {
         label.Font().SetSize(8);
         label.SetHorizontalAlignment(qelxl::xlRight);
         qelxl::Range place = sheet.Range(sheet.Cells(row, 3), sheet.Cells(row, 8));
-        qelxl::Shape& box = sheet.Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, static_cast<float>(place.Left()),
-                                                      static_cast<float>(place.Top()), static_cast<float>(place.Width()),
-                                                      static_cast<float>(place.Height()));
+        qelxl::Shape& box =
+            sheet.Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, static_cast<float>(place.Left()),
+                                      static_cast<float>(place.Top()), static_cast<float>(place.Width()),
+                                      static_cast<float>(place.Height()));
         box.SetName(line.box);
         box.TextFrame.Font.Size = 8;
         // The person fills the boxes in on the protected sheet.

@@ -2,15 +2,21 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
@@ -61,13 +67,17 @@ std::set<QChar> KeysInUse(const QWidget& dialog) {
     for (const QTabBar* t : dialog.findChildren<QTabBar*>())
         for (int i = 0; i < t->count(); ++i)
             CollectKey(t->tabText(i), used);
+    // A main window's menus keep their Alt keys.
+    for (const QMenuBar* bar : dialog.findChildren<QMenuBar*>())
+        for (const QAction* a : bar->actions())
+            CollectKey(a->text(), used);
     return used;
 }
 
 // A plain caption without a key: no picture, no markup, no "&" of any kind.
 bool IsCaption(const QLabel& label) {
     const QString text = label.text().trimmed();
-    if (label.buddy() || text.isEmpty() || text.contains('&') || !label.pixmap().isNull()) return false;
+    if (text.isEmpty() || text.contains('&') || !label.pixmap().isNull()) return false;
     if (label.textFormat() == Qt::RichText) return false;
     return !(label.textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
 }
@@ -141,6 +151,12 @@ void GiveCaptionsKeys(QWidget& dialog) {
         if (l->buddy()) taken.insert(l->buddy());
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         if (label->isHidden() || !IsCaption(*label)) continue;
+        if (label->buddy()) {
+            // A caption rewritten after it got its key gets one again, for the same control.
+            const QString keyed = WithKey(label->text(), used);
+            if (!keyed.isEmpty()) label->setText(keyed);
+            continue;
+        }
         QWidget* control = CaptionedControl(*label, taken);
         if (!control) continue;
         const QString keyed = WithKey(label->text(), used);
@@ -173,9 +189,130 @@ protected:
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             const auto others = key->modifiers() & ~Qt::KeypadModifier;
             if (enter && others == Qt::NoModifier) return PressDefaultButton(*window);
+            if (key->key() == Qt::Key_Escape && others == Qt::NoModifier) return PressCloseButton(*window);
         }
         return false;
     }
+
+private:
+    // Esc as a dialog takes it: the window's Close or Cancel button, or its
+    // only button.
+    static bool PressCloseButton(QWidget& window) {
+        std::vector<QPushButton*> shown;
+        for (QPushButton* b : window.findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled()) shown.push_back(b);
+        for (QPushButton* b : shown) {
+            const QString text = QString(b->text()).remove('&');
+            if (text == "Close" || text == "Cancel") {
+                b->click();
+                return true;
+            }
+        }
+        if (shown.size() != 1) return false;
+        shown.front()->click();
+        return true;
+    }
+};
+
+// Tab in a drop-down list that is open takes the row it is on, closes the
+// list and goes on from the box, as Tab does in a closed one.
+class ComboTab : public QObject {
+public:
+    explicit ComboTab(QComboBox& combo) : QObject(&combo), combo_(combo) {
+        setObjectName(kName);
+        combo.view()->installEventFilter(this);
+    }
+    static constexpr const char* kName = "qelComboTab";
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        const QModelIndex row = combo_.view()->currentIndex();
+        if (row.isValid()) combo_.setCurrentIndex(row.row());
+        combo_.hidePopup();
+        QKeyEvent tab(QEvent::KeyPress, key->key(), key->modifiers());
+        QCoreApplication::sendEvent(&combo_, &tab);
+        return true;
+    }
+
+private:
+    QComboBox& combo_;
+};
+
+// A frame in the highlight colour over the control that has the focus, as
+// the style draws focus faintly or not at all on lists, tab bars and tool
+// and option buttons. Text boxes show their own. It lies inside the control,
+// so that no neighbour or parent hides it; over a tab bar it frames the
+// current tab.
+class FocusMark : public QWidget {
+public:
+    FocusMark() {
+        setObjectName("qelFocusMark");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    // Frames `control`, or rests hidden in `window` when there is none.
+    void Follow(QWidget* control, QWidget& window) {
+        if (bar_) bar_->removeEventFilter(this);
+        bar_ = qobject_cast<QTabBar*>(control);
+        setParent(control ? control : &window);
+        if (!control) return hide();
+        if (bar_) bar_->installEventFilter(this);
+        place();
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Paint) place();
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+private:
+    void place() {
+        QWidget* control = parentWidget();
+        if (!control) return;
+        const QRect at = bar_ && bar_->currentIndex() >= 0 ? bar_->tabRect(bar_->currentIndex()) : control->rect();
+        if (geometry() != at) setGeometry(at);
+    }
+    QPointer<QTabBar> bar_;
+};
+
+bool MarksItsOwnFocus(const QWidget& w) {
+    if (qobject_cast<const QLineEdit*>(&w) || qobject_cast<const QAbstractSpinBox*>(&w)) return true;
+    if (qobject_cast<const QTextEdit*>(&w) || qobject_cast<const QPlainTextEdit*>(&w)) return true;
+    if (const auto* combo = qobject_cast<const QComboBox*>(&w)) return combo->isEditable();
+    return false;
+}
+
+// Moves the window's focus mark to the control that gets the focus.
+class FocusMarks : public QObject {
+public:
+    static constexpr const char* kName = "qelFocusMarks";
+    explicit FocusMarks(QWidget& window) : QObject(&window), window_(window) {
+        setObjectName(kName);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
+    }
+
+private:
+    void Follow(QWidget* now) {
+        if (now && now->window() != &window_) return; // the focus went to another window
+        if (!mark_) mark_ = new FocusMark;
+        QWidget* control = now && now->isVisible() && !MarksItsOwnFocus(*now) ? now : nullptr;
+        mark_->Follow(control, window_);
+    }
+    QWidget& window_;
+    QPointer<FocusMark> mark_;
 };
 
 } // namespace
@@ -202,7 +339,10 @@ void DialogKeys(QWidget& dialog) {
     if (std::any_of(buttons.begin(), buttons.end(), [](const QPushButton* b) { return b->isDefault(); }))
         for (QPushButton* b : buttons)
             if (!b->isDefault()) b->setAutoDefault(true);
+    for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+        if (!combo->findChild<QObject*>(ComboTab::kName, Qt::FindDirectChildrenOnly)) new ComboTab(*combo);
     if (!dialog.findChild<QObject*>(WindowKeys::kName, Qt::FindDirectChildrenOnly)) new WindowKeys(dialog);
+    if (!dialog.findChild<QObject*>(FocusMarks::kName, Qt::FindDirectChildrenOnly)) new FocusMarks(dialog);
     if (dialog.isVisible()) GiveCaptionsKeys(dialog);
 }
 

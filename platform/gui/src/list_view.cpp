@@ -3,13 +3,37 @@
 #include "qel/error.h"
 #include "qel/gui/image_list.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace qel::gui {
 
-qelListView::qelListView(QWidget* parent) : QWidget(parent), list_(new QListWidget(this)) {
+namespace {
+
+// The list that tells when a key (an arrow, Home, typing) moved its current row.
+class KeyedList : public QListWidget {
+public:
+    KeyedList(QWidget* parent, std::function<void(int)> moved) : QListWidget(parent), moved_(std::move(moved)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int before = currentRow();
+        QListWidget::keyPressEvent(event);
+        if (currentRow() != before && currentRow() >= 0) moved_(currentRow() + 1);
+    }
+
+private:
+    std::function<void(int)> moved_;
+};
+
+} // namespace
+
+qelListView::qelListView(QWidget* parent)
+    : QWidget(parent), list_(new KeyedList(this, [this](int index) { emit ItemClick(index); })) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list_);

@@ -52,8 +52,10 @@ qelTabControl::qelTabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBa
     });
     // Ctrl+Tab and Ctrl+Page Down go to the next tab, with Shift or Page Up to
     // the one before, wherever in the control or its pages the focus is.
+    // Shift+Tab arrives as Backtab or as Tab with Shift, as the system sends it.
     const std::pair<QKeySequence, int> steps[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
                                                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
                                                   {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
                                                   {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
     for (const auto& [keys, step] : steps) {

@@ -218,4 +218,41 @@ TEST(MenuKeys, F10OpensTheFirstMenuAndCtrlQExits) {
     EXPECT_EQ(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)) << "shown beside Exit";
 }
 
+// The control with the focus is framed: a check box, a button, a combo box;
+// a text box shows its own frame and gets none.
+TEST(DialogKeys, TheFocusedControlIsFramedButTextBoxesShowTheirOwn) {
+    Drawn d;
+    DialogKeys(d.dialog);
+    d.dialog.show();
+    QApplication::setActiveWindow(&d.dialog);
+    const auto framed = [](QWidget* w) {
+        const QWidget* mark = w->findChild<QWidget*>("qelFocusMark", Qt::FindDirectChildrenOnly);
+        return mark && mark->isVisible() && mark->geometry() == w->rect();
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{d.show, d.ok, d.sizeList}) {
+        w->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(framed(w)) << w->metaObject()->className();
+    }
+    d.dueBox->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(framed(d.dueBox));
+    for (QWidget* w : std::initializer_list<QWidget*>{d.show, d.ok, d.sizeList})
+        EXPECT_FALSE(framed(w)) << "the frame went with the focus";
+}
+
+// A window that is no dialog closes on Esc through its Close button.
+TEST(DialogKeys, EscPressesTheCloseButtonOfAWindowThatIsNoDialog) {
+    QWidget window;
+    auto* box = At(new QLineEdit(&window), 10, 10, 100, 20);
+    auto* close = At(new QPushButton("&Close", &window), 10, 40, 80, 24);
+    At(new QPushButton("Save", &window), 100, 40, 80, 24);
+    bool closed = false;
+    QObject::connect(close, &QPushButton::clicked, [&] { closed = true; });
+    DialogKeys(window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(closed);
+}
+
 } // namespace

@@ -184,6 +184,7 @@ void frm_Shapeview::mnuAbout_Click() {
                                               this);
                 about_->setAttribute(Qt::WA_DeleteOnClose);
                 connect(about_, &QDialog::finished, about_, &QObject::deleteLater);
+                qel::gui::DialogKeys(*about_);
             }
             about_->show();
             about_->raise();
@@ -424,6 +425,8 @@ void frm_Shapeview::PlotbyMoments() {
                            std::vector<double>& Y = plan.plot.points.Y;
                            const std::vector<double> overlayX = X, overlayY = Y;
                            drawDensity(X, Y, plan.plot.limits, &overlayX, &overlayY);
+                           // The marker on the plane stands at the moments the curve was fitted to.
+                           plane_->PlaceMarker(axesShown(), number(tb_Skewness), number(tb_Kurtosis));
                            but_Plot->setEnabled(false);
                            status(fitMessage);
                            unsetCursor();

@@ -159,6 +159,36 @@ TEST_F(ShapeviewWindow, EnterPressesPlotAndTheFocusStaysWhereItWas) {
 
 // Ticking a limit before typing it: the tick enables the box and hands it the
 // keys; the value is checked when the user acts on it.
+// Moments typed and entered in the moments mode: the marker on the plane moves
+// to them with the refitted curve. The plane spans skewness -4 to 4 and
+// kurtosis 1 to 17, its boundary drawn over that range.
+TEST_F(ShapeviewWindow, TypedMomentsMoveTheMarkerOnThePlane) {
+    frm_Shapeview& v = Start();
+    const ViewerControls c(v);
+    v.show();
+    QApplication::setActiveWindow(&v);
+    c.cb_DrawbyMoments->setChecked(true);
+    const struct {
+        const char *skewness, *kurtosis;
+        double s, k;
+    } typed[] = {{"0", "4.5", 0, 4.5}, {"0", "12", 0, 12}, {"1.5", "8", 1.5, 8}};
+    const double W = c.pb_SkewKurt->ScaleWidth(), H = c.pb_SkewKurt->ScaleHeight();
+    for (const auto& t : typed) {
+        SCOPED_TRACE(std::string(t.skewness) + ", " + t.kurtosis);
+        for (auto [box, text] : {std::pair{c.tb_Skewness, t.skewness}, std::pair{c.tb_Kurtosis, t.kurtosis}}) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, text);
+        }
+        QTest::keyClick(c.tb_Kurtosis, Qt::Key_Return);
+        ASSERT_EQ(c.dd_Distribution->Text(), "Johnson SU") << "refitted";
+        ASSERT_EQ(c.tb_Ymax->text(), "17.0");
+        EXPECT_NEAR(c.sh_SkewKurt->Left() + c.sh_SkewKurt->Width() / 2.0, (t.s + 4) / 8 * W, 1.0);
+        EXPECT_NEAR(c.sh_SkewKurt->Top() + c.sh_SkewKurt->Height() / 2.0, H - (t.k - 1) / 16 * H, 1.0);
+    }
+    EXPECT_TRUE(Prompts().empty());
+}
+
 TEST_F(ShapeviewWindow, ALimitTickedBeforeItsValueTakesTheTypingAndIsCheckedOnUse) {
     frm_Shapeview& v = Start();
     const ViewerControls c(v);

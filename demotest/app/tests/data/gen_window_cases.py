@@ -40,13 +40,12 @@ def r_test(C, n, f):
 
 
 def fmt(x, d):
-    # A value below one keeps at least two digits: with fewer in fixed point it
-    # is written in scientific notation with as many decimals.
-    fixed = f"{x:.{d}f}"
-    significant = fixed.lstrip("-0.").replace(".", "")
-    if x != 0 and abs(x) < 1 and len(significant) < 2:
+    # Fixed point while it shows at least the value's first significant digit;
+    # where the decimals would lose it, scientific notation with as many.
+    first = float(f"{abs(x):.14e}")
+    if x != 0 and first < 1 and -int(f"{first:.0e}".split("e")[1]) > d:
         return f"{x:.{d}E}"
-    return fixed
+    return f"{x:.{d}f}"
 
 
 def eta_of(goal, rel, time, b):

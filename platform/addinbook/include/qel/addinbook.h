@@ -102,7 +102,9 @@ private:
 // TB_Contradiction on the TRIZ session and FMEA templates), TB_Project, TB_Name
 // and TB_Date in column C of rows 1 to 4, with their labels in column B. The
 // boxes are unlocked, text included: they are filled in on the protected sheet.
-enum class TitleKind { Title, Contradiction };
+// The first label names what the box holds: a title, a TRIZ contradiction or
+// the subject of an FMEA.
+enum class TitleKind { Title, Contradiction, FMEA };
 void AddTitleBlock(qelxl::Worksheet& sheet, TitleKind kind = TitleKind::Title);
 
 } // namespace qel::addinbook

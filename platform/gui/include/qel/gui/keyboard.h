@@ -13,13 +13,17 @@ namespace qel::gui {
 void MenuKeys(QMainWindow& window, QAction& exit);
 
 // A dialog as it is about to show: Tab leaves every list and grid (arrows
-// move inside), Tab in a text box moves on instead of typing a tab, and each
-// caption label that stands before a control of its own gets an access key
-// not used elsewhere in the dialog, Alt with which moves the focus to that
-// control. Captions set afterwards keep their control but lose the key.
-// Running it again gives keys to labels that have none. Where the dialog has
-// a default button, Enter presses it, also in a window that is no QDialog,
-// and Enter on another button presses that button.
+// move inside), Tab in a text box moves on instead of typing a tab, Tab in an
+// open drop-down list takes its row, closes it and moves on, and each caption
+// label that stands before a control of its own gets an access key not used
+// elsewhere in the dialog (nor by a main window's menus), Alt with which moves
+// the focus to that control. Captions set afterwards keep their control but
+// lose the key; running it again gives keys to labels that have none. Where
+// the dialog has a default button, Enter presses it, also in a window that is
+// no QDialog, and Enter on another button presses that button; in such a
+// window Esc presses its Close or Cancel button, or its only button. The control
+// with the focus is framed in the highlight colour, but for text boxes, which
+// show their own.
 void DialogKeys(QWidget& dialog);
 
 // Clicks the window's default button where it is shown and enabled, as Enter

@@ -2,8 +2,9 @@
 // icon numbers, shown as large icons or as a list of small icons in columns.
 // Icon numbers count from 1 into the large and the small image list (0: no
 // picture). A ghosted item is drawn dimmed. The user's click raises
-// `ItemClick`, a double click `DblClick`; choosing the selected item from
-// code raises nothing.
+// `ItemClick`, and so does a key that moves the selection (the arrows, or
+// typing an item's first letters); a double click raises `DblClick`;
+// choosing the selected item from code raises nothing.
 #pragma once
 
 #include <QString>

@@ -1,0 +1,288 @@
+// The suite's dialogs from the keyboard alone: each is opened by its
+// command, every control it shows is reached by Tab (an option button through
+// the one of its group that Tab reaches) or by its caption's access key, and
+// Esc or Enter closes it. A picture of each, taken after the first Tab with
+// the focus framed, is left in workbench/dialogs/ of the build for a person
+// to look at. The planner's and the viewer's dialogs are opened from their
+// windows' menus with Alt and the menu's key.
+#include "method_sheets.h"
+
+#include "qelProofwell/app/frm_DemonstationTest.h"
+#include "qelProofwell/app/m_Interface.h"
+#include "qelShapeview/app/frm_Shapeview.h"
+#include "qelShapeview/app/m_Interface.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace windowtest {
+namespace {
+
+struct Walked {
+    std::string dialog;                 // its window title
+    std::vector<std::string> unreached; // controls neither Tab nor an access key reached
+    std::vector<std::string> tabbed;    // where Tab went, in order
+    bool closed = false;
+};
+
+std::string NameOf(const QWidget* w) {
+    std::string name = w->objectName().toStdString();
+    if (name.empty()) name = w->metaObject()->className();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) name += " \"" + b->text().toStdString() + "\"";
+    return name;
+}
+
+// The controls a person can put the focus on: shown, enabled, taking Tab.
+std::vector<QWidget*> Controls(QWidget& window) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (w->window() == &window && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            out.push_back(w);
+    return out;
+}
+
+QWidgetList ShownWindows() {
+    QWidgetList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) shown.push_back(w);
+    return shown;
+}
+
+QWidget* Focused(QWidget& window) {
+    QWidget* f = QApplication::focusWidget();
+    return f && f->window() == &window ? f : nullptr;
+}
+
+// The walk itself; the picture goes to `shot`. `finish` is the key that ends
+// it, or no key for a program's main window, which stays open.
+Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt::Key> finish) {
+    Walked result{window.windowTitle().toStdString(), {}, {}, false};
+    QApplication::setActiveWindow(&window);
+    const std::vector<QWidget*> controls = Controls(window);
+    std::set<QWidget*> reached;
+    if (!Focused(window) && !controls.empty()) controls.front()->setFocus(Qt::TabFocusReason);
+    if (QWidget* f = Focused(window)) reached.insert(f);
+    for (std::size_t i = 0; i < 2 * controls.size() + 2; ++i) {
+        QWidget* at = Focused(window);
+        if (!at) break;
+        QTest::keyClick(at, Qt::Key_Tab);
+        if (QWidget* now = Focused(window)) {
+            reached.insert(now);
+            result.tabbed.push_back(NameOf(now));
+        }
+        if (i == 0) {
+            QApplication::processEvents();
+            window.grab().save(QString::fromStdString(shot.string()));
+        }
+    }
+    // Option buttons: the arrows move within the group Tab reached.
+    for (QWidget* w : controls)
+        if (auto* option = qobject_cast<QRadioButton*>(w))
+            for (QWidget* other : reached)
+                if (qobject_cast<QRadioButton*>(other) && other->parentWidget() == option->parentWidget())
+                    reached.insert(option);
+    // Captions' access keys move the focus to their controls; a button's key
+    // would press it, so a key of its own is enough there.
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        const qsizetype amp = label->text().indexOf('&');
+        if (!label->isVisible() || !label->buddy() || amp < 0 || amp + 1 >= label->text().size()) continue;
+        QWidget* at = Focused(window);
+        if (!at) break;
+        QTest::keyClick(at, static_cast<Qt::Key>(label->text()[amp + 1].toUpper().unicode()), Qt::AltModifier);
+        if (Focused(window) == label->buddy()) reached.insert(label->buddy());
+    }
+    for (QWidget* w : controls) {
+        const auto* button = qobject_cast<const QAbstractButton*>(w);
+        if (button && button->text().contains('&')) reached.insert(w);
+        if (!reached.count(w)) result.unreached.push_back(NameOf(w));
+    }
+    if (finish) {
+        const QPointer<QWidget> alive(&window); // a window may delete itself as it closes
+        if (QWidget* at = Focused(window)) QTest::keyClick(at, *finish);
+        QApplication::processEvents();
+        result.closed = !alive || !alive->isVisible();
+    }
+    return result;
+}
+
+struct Step {
+    const char* picture;   // the picture's name
+    const char* sheet;     // the method kind to make first, or nullptr
+    const char* command;   // the catalogue entry that opens the dialog
+    Qt::Key finish;
+};
+
+// A program's dialog opened from the keyboard: Alt and the menu's key, then
+// the entry's key in the menu that opened.
+struct MenuPath {
+    const char* picture;
+    Qt::Key menu;                 // with Alt
+    std::optional<Qt::Key> entry; // in the menu it opened
+    Qt::Key finish;
+};
+
+class DialogWalk : public MethodSheetTest {
+protected:
+    // Runs `command` and walks the window it opens: a modal one while it is
+    // shown, another one once the command has returned.
+    void Open(const Step& step) {
+        SCOPED_TRACE(step.command);
+        const QWidgetList before = ShownWindows();
+        std::optional<Walked> walked;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const QPointer<QWidget> modal = QApplication::activeModalWidget();
+            if (!modal || walked) return;
+            poll.stop();
+            walked = Walk(*modal, Picture(step.picture), step.finish);
+            if (modal && modal->isVisible()) modal->close(); // not closed by its key: the test says so
+        });
+        poll.start();
+        EXPECT_TRUE(window->RunCommand(step.command));
+        QApplication::processEvents();
+        poll.stop();
+        if (!walked)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !before.contains(w) && w != window.get()) {
+                    const QPointer<QWidget> shown = w;
+                    walked = Walk(*w, Picture(step.picture), step.finish);
+                    if (shown && shown->isVisible()) shown->close();
+                    break;
+                }
+        ASSERT_TRUE(walked.has_value()) << "no window opened";
+        Check(*walked, step.picture);
+    }
+    void Check(const Walked& w, const std::string& picture, bool closes = true) {
+        EXPECT_TRUE(w.unreached.empty()) << picture << ": " << ::testing::PrintToString(w.unreached)
+                                         << "\nTab went " << ::testing::PrintToString(w.tabbed);
+        if (closes) {
+            EXPECT_TRUE(w.closed) << picture << " stays open after its key";
+        }
+        EXPECT_TRUE(std::filesystem::exists(Picture(picture.c_str()))) << w.dialog;
+        titles.push_back(w.dialog);
+    }
+    std::filesystem::path Picture(const char* name) {
+        const std::filesystem::path dir = ArtefactDir() / "dialogs";
+        std::filesystem::create_directories(dir);
+        return dir / (std::string(name) + ".png");
+    }
+    // The two programs: each main window walked, then its Options and About
+    // opened from the keyboard and walked in turn.
+    void WalkPrograms() {
+        const auto walkProgram = [this](QWidget& main, const std::string& name,
+                                        std::initializer_list<MenuPath> paths) {
+            Check(Walk(main, Picture((name + "-window").c_str()), std::nullopt), name + "-window", false);
+            for (const MenuPath& path : paths) {
+                const std::string shot = name + "-" + path.picture;
+                SCOPED_TRACE(shot);
+                const QWidgetList before = ShownWindows();
+                std::optional<Walked> walked;
+                const auto walkNew = [&] {
+                    QWidget* dialog = QApplication::activeModalWidget();
+                    if (!dialog)
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (w->isVisible() && !before.contains(w) && !qobject_cast<QMenu*>(w)) dialog = w;
+                    if (!dialog || walked) return;
+                    const QPointer<QWidget> shown = dialog;
+                    walked = Walk(*dialog, Picture(shot.c_str()), path.finish);
+                    if (shown && shown->isVisible()) shown->close();
+                };
+                QTimer poll;
+                poll.setInterval(10);
+                QObject::connect(&poll, &QTimer::timeout, walkNew);
+                poll.start();
+                QApplication::setActiveWindow(&main);
+                QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : &main;
+                QTest::keyClick(at, path.menu, Qt::AltModifier);
+                if (path.entry) {
+                    QWidget* menu = QApplication::activePopupWidget();
+                    ASSERT_NE(menu, nullptr) << "no menu opened";
+                    QTest::keyClick(menu, *path.entry);
+                }
+                const bool opened = QTest::qWaitFor([&] { return walked.has_value(); }, 2000);
+                poll.stop();
+                ASSERT_TRUE(opened) << "no window opened";
+                Check(*walked, shot);
+            }
+        };
+        qelProofwell::m_Interface::InitSettings(home->Path() / "proofwell.txt");
+        {
+            qelProofwell::frm_DemonstationTest planner;
+            planner.show();
+            walkProgram(planner, "proofwell",
+                        {{"options", Qt::Key_O, std::nullopt, Qt::Key_Escape},
+                         {"about", Qt::Key_A, std::nullopt, Qt::Key_Return}});
+        }
+        qelProofwell::m_Interface::AppSettings.reset();
+        {
+            qelShapeview::frm_Shapeview viewer(
+                qelShapeview::m_Interface::MakeSettingsStore(home->Path() / "viewer.ini"));
+            viewer.show();
+            walkProgram(viewer, "shapeview",
+                        {{"options", Qt::Key_V, Qt::Key_O, Qt::Key_Escape},
+                         {"about", Qt::Key_A, std::nullopt, Qt::Key_Return}});
+        }
+    }
+    std::vector<std::string> titles;
+};
+
+TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
+    Start();
+    Activate();
+    const Step steps[] = {
+        {"new-worksheet", nullptr, "Tavrin.NewWorksheet", Qt::Key_Escape},
+        {"about-tavrin", nullptr, "Tavrin.About", Qt::Key_Return},
+        {"triz-options", nullptr, "TRIZ.Options", Qt::Key_Escape},
+        {"fmea-calendar", nullptr, "FMEA.Calendar", Qt::Key_Escape},
+        {"qfd-options", "QFD", "Tavrin.Options", Qt::Key_Escape},
+        {"qfd-check", "QFD", "Tavrin.Check", Qt::Key_Escape},
+        {"qfd-graphs", "QFD", "Tavrin.AddGraphs", Qt::Key_Escape},
+        {"sort", "QFD", "Tavrin.Sort", Qt::Key_Escape},
+        {"formatting", "QFD", "Tavrin.FormatCell", Qt::Key_Escape},
+        {"comment", "QFD", "Tavrin.CellComment", Qt::Key_Escape},
+        {"qfd-flow-down", "QFD", "Tavrin.NextWorksheet", Qt::Key_Escape},
+        {"pugh-options", "Pugh", "Tavrin.Options", Qt::Key_Escape},
+        {"topsis-options", "TOPSIS", "Tavrin.Options", Qt::Key_Escape},
+        {"qel-options", "QelMatrix", "Tavrin.Options", Qt::Key_Escape},
+        {"qel-check", "QelMatrix", "Tavrin.Check", Qt::Key_Escape},
+        {"importance-options", "Importance", "Tavrin.Options", Qt::Key_Escape},
+        {"importance-check", "Importance", "Tavrin.Check", Qt::Key_Escape},
+        {"fmea-import", "FMEA", "FMEA.Import", Qt::Key_Escape},
+        {"fmea-options", "FMEA", "FMEA.Options", Qt::Key_Escape},
+        {"fmea-definitions", "FMEA", "FMEA.Definitions", Qt::Key_Escape},
+        {"fmea-sort", "FMEA", "FMEA.Sort", Qt::Key_Escape},
+        {"affinity-item", "Affinity", "Affinity.AddIdea", Qt::Key_Escape},
+        {"affinity-problem", "Affinity", "Affinity.ProblemStatement", Qt::Key_Escape},
+        {"affinity-options", "Affinity", "Affinity.Options", Qt::Key_Escape},
+        {"affinity-flow-down", "Affinity", "Tavrin.NextWorksheet", Qt::Key_Escape},
+        {"triz-window", "TRIZSession", "TRIZ.ShowTRIZ", Qt::Key_Escape},
+        {"ombrel-about", nullptr, "Ombrel.AboutOmbrel", Qt::Key_Return},
+    };
+    std::string made;
+    for (const Step& step : steps) {
+        if (step.sheet && made != step.sheet) {
+            Make(MethodKindNamed(step.sheet));
+            made = step.sheet;
+        }
+        Open(step);
+    }
+    EXPECT_EQ(titles.size(), std::size(steps));
+    WalkPrograms();
+}
+
+} // namespace
+} // namespace windowtest
