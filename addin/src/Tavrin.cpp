@@ -64,7 +64,10 @@ void BlockCommand(std::string_view method, const std::function<void(WorksheetTyp
         qelxl::Worksheet& ws = Sheet();
         const bool agree = refusal == Blocks::Told ? qelcommon::BlocksAgree(ws)
                                                    : qelcommon::BlockDisagreement(ws).empty();
-        if (agree) serve(type);
+        if (!agree) return;
+        serve(type);
+        // What the command did to the blocks is Tavrin's own: their names follow it.
+        if (!ws.Deleted()) qel::ResumeNext([&] { qelcommon::NameBlocks(ws); });
     });
 }
 

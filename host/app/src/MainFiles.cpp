@@ -3,6 +3,7 @@
 
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "common/MethodBlocks.h"
 #include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/error.h"
@@ -21,6 +22,19 @@ namespace qelWorkbench::app {
 namespace {
 
 const char* kFilter = "Workbooks (*.xlsx)|*.xlsx|All Files (*.*)|*.*";
+
+// A method worksheet whose blocks another program changed would show sums
+// that read part of them: it is named once, as the workbook opens, before
+// anyone reads its figures.
+void TellDisagreeingBlocks(qelxl::Workbook& book) {
+    std::string told;
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        qelxl::Worksheet& ws = book.Worksheets().Item(i);
+        const std::string said = qelcommon::BlockDisagreement(ws);
+        if (!said.empty()) told += (told.empty() ? "" : "\n\n") + ("Worksheet \"" + ws.GetName() + "\": " + said);
+    }
+    if (!told.empty()) qel::MsgBox(told, qel::vbOKOnly | qel::vbExclamation, qelcommon::kBlockDisagreementTitle);
+}
 
 // The path the user chose, or nothing when the dialog was cancelled.
 std::optional<std::string> AskPath(QWidget& owner, long mode, const std::string& proposed) {
@@ -66,8 +80,9 @@ bool MainWindow::Open() {
 
 bool MainWindow::OpenPath(const std::string& path) {
     if (!files_.open) return false;
+    qelxl::Workbook* opened = nullptr;
     try {
-        files_.open(*app_, path);
+        opened = &files_.open(*app_, path);
     } catch (const qel::Error& error) {
         Tell(error);
         Sync();
@@ -77,6 +92,7 @@ bool MainWindow::OpenPath(const std::string& path) {
     ClearUndo();
     addin_->SheetShown();
     Sync();
+    TellDisagreeingBlocks(*opened);
     // The next key typed goes into the opened sheet.
     area_->setFocus();
     return true;
