@@ -8,6 +8,8 @@
 #include "common/WorksheetSecurity.h"
 #include "common/WorksheetSettings.h"
 
+#include "qel/sheet/shapes.h"
+
 #include <functional>
 #include <ostream>
 #include <string>
@@ -122,6 +124,34 @@ INSTANTIATE_TEST_SUITE_P(Blocks, BlocksEditedElsewhere, ::testing::ValuesIn(kBlo
                          [](const ::testing::TestParamInfo<BlockCase>& p) {
                              return std::string(p.param.name);
                          });
+
+
+// An entry typed on a TOPSIS matrix whose rows another program changed: the
+// recalculation after it cannot bring the results up to date, and says
+// nothing, so the results are marked out of date as a Calculate its checks
+// refuse marks them.
+TEST_F(MethodSheetTest, TOPSISResultsTheBlocksKeepFromRecalculatingAreMarkedOutOfDate) {
+    using qelcommon::m_Interface::ReadBooleanSetting;
+    Start();
+    qelxl::Worksheet& ws = Make(MethodKindNamed("TOPSIS"));
+    TypeInto("J9", "1");
+    TypeInto("K9", "2");
+    TypeInto("J10", "4");
+    TypeInto("K10", "3");
+    EXPECT_TRUE(window->RunCommand("Tavrin.Calculate"));
+    ASSERT_EQ(ReadBooleanSetting(ws, "qelCalculated"), true) << ::testing::PrintToString(Boxes());
+    qelxl::Shape* calculator = ws.Shapes().Find("qelCalculator");
+    ASSERT_NE(calculator, nullptr);
+    ASSERT_FALSE(calculator->Visible);
+    const std::size_t shown = Boxes().size();
+
+    Outside([](qelxl::Worksheet& sheet) { sheet.Rows(10).Insert(); })(ws);
+    TypeInto("J9", "5");
+
+    EXPECT_EQ(Boxes().size(), shown) << "the recalculation after a typed entry is quiet";
+    EXPECT_EQ(ReadBooleanSetting(ws, "qelCalculated"), false);
+    EXPECT_TRUE(calculator->Visible);
+}
 
 
 // A house whose What rows LibreOffice changed: a row inserted between its two
