@@ -1,7 +1,9 @@
 // Method worksheets edited in another program: a row or a column inserted or
 // deleted inside a block whose size the sheet keeps as a count. Check says so,
 // and the commands that read the block by its count refuse with the same
-// words and change nothing, instead of summing part of it.
+// words and change nothing, instead of summing part of it. A workbook holding
+// such a sheet says so as it opens, and a TOPSIS calculation refused in this
+// way leaves its results marked out of date.
 #include "method_sheets.h"
 
 #include "common/MethodBlocks.h"
@@ -9,6 +11,8 @@
 #include "common/WorksheetSettings.h"
 
 #include "qel/sheet/shapes.h"
+
+#include "qel_test_paths.h"
 
 #include <functional>
 #include <ostream>
