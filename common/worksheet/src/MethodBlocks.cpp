@@ -180,10 +180,11 @@ std::string Quoted(const std::string& sheet) {
 void Name(qelxl::Worksheet& ws, const Block& b, long first, long n) {
     const qelxl::Range lines = b.rows ? ws.Range(ws.Cells(first, 1), ws.Cells(first + n - 1, 1)).EntireRow()
                                       : ws.Range(ws.Cells(1, first), ws.Cells(1, first + n - 1)).EntireColumn();
-    const std::string refersTo = "=" + Quoted(ws.GetName()) + "!" + lines.Address();
-    qelxl::Name* name = ws.Names().Find(b.name);
-    if (name && name->RefersTo() == refersTo && !name->Visible()) return;
-    ws.Names().Add(b.name, refersTo, false);
+    if (qelxl::Name* name = ws.Names().Find(b.name); name && !name->Visible()) {
+        const qelxl::Range named = name->RefersToRange();
+        if (!named.IsNothing() && &named.Parent() == &ws && named.Address() == lines.Address()) return;
+    }
+    ws.Names().Add(b.name, "=" + Quoted(ws.GetName()) + "!" + lines.Address(), false);
 }
 
 std::string LineText(const Block& b, long line) {
@@ -235,7 +236,16 @@ std::string BlockDisagreement(qelxl::Worksheet& ws) {
             }
             const long from = b.rows ? lines.Row() : lines.Column();
             const long span = b.rows ? lines.RowsCount() : lines.ColumnsCount();
-            if (from == first && span == n) return true;
+            if (from == first && span == n) {
+                // Lines inserted right after the block leave the name alone but
+                // move the caption that follows it, which is locked.
+                bool sure = false;
+                if (std::optional<long> holds = ByMarkers(ws, b, first, n, sure)) {
+                    said = Sentence(b, n, *holds, "");
+                    return false;
+                }
+                return true;
+            }
             if (from == first) {
                 said = Sentence(b, n, span, "");
             } else {

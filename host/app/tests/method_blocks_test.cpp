@@ -50,6 +50,11 @@ const BlockCase kBlockCases[] = {
      "The What rows of this QFD worksheet hold 3 Whats, but its count of Whats (the hidden name "
      "qelNumberofRows) is 2: rows were inserted or deleted inside them",
      "D10", "Tavrin.DeleteRow"},
+    // Below the last What: the block's name stays as it was, its caption moves.
+    {"QFDRowInsertedUnderTheLastWhat", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Rows(11).Insert(); }),
+     "The What rows of this QFD worksheet hold 3 Whats, but its count of Whats (the hidden name "
+     "qelNumberofRows) is 2: rows were inserted or deleted inside them",
+     "D10", "Tavrin.InsertRow"},
     {"QFDWhatRowDeleted", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Rows(10).Delete(); }),
      "The What rows of this QFD worksheet hold 1 What, but its count of Whats (the hidden name "
      "qelNumberofRows) is 2",
