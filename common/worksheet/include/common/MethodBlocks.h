@@ -10,10 +10,12 @@
 // commands write and which every spreadsheet program moves and stretches with
 // the lines inserted or deleted there: a name that no longer spans the count
 // where the layout puts the block tells of such an edit, while whatever the
-// user types, clears or totals in the open cells leaves it alone. A worksheet
-// written before the names were kept is judged by what stands with its blocks
-// in locked cells (the caption that follows a block, the merged heading that
-// spans it) and is named as soon as its blocks are seen to agree.
+// user types, clears or totals in the open cells leaves it alone. What stands
+// with a block in locked cells (the caption that follows it, the merged
+// heading that spans it) is checked as well: it finds lines inserted right
+// after a block, which leave its name as it was, and it alone judges a
+// worksheet written before the names were kept, which is named as soon as its
+// blocks are seen to agree.
 #pragma once
 
 #include "qel/sheet/sheet.h"
