@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Makes house-what-inserted-elsewhere.xlsx: a house of quality saved by Qel
-Workbench (two Whats, "Part count" with importance 5 and "Mass" with 3; two
-Hows) opened in LibreOffice, a row inserted between the two Whats with a What
-typed into it, and saved again. LibreOffice moves the sheet's hidden names
+Workbench opened in LibreOffice, a row inserted between its two Whats with a
+What typed into it, and saved again. The house: Tavrin > New Worksheet… (QFD,
+sheet "House", 2 Whats, 2 Hows), then typed D9 "Part count", D10 "Mass", I9 5,
+I10 3, J8 "Snap fits", K8 "Wall thickness", J9 H, K10 M, and File > Save As. LibreOffice moves the sheet's hidden names
 with the row, as any spreadsheet program does, but knows nothing of its count
 of Whats, which stays 2.
 
