@@ -44,7 +44,7 @@ struct KindEdits {
     std::vector<Step> commands;
 };
 
-const Step kFMEARowAppended{"C13:C14", "FMEA.InsertRow", "qelNumberofRows", "=3"};
+const Step kFMEARowAppended{"C13:C14", "FMEA.InsertRow", "qelNumberofRows", "3"};
 
 const KindEdits kKinds[] = {
     {"QFD",
@@ -56,10 +56,10 @@ const KindEdits kKinds[] = {
      "=SUM(I9:I10)",
      "C10:K10",
      "10:10",
-     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "=3"},
-      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "=2"},
-      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "=3"},
-      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "=2"}}},
+     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
+      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"},
+      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "3"},
+      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "2"}}},
     {"Pugh",
      nullptr,
      {},
@@ -69,10 +69,10 @@ const KindEdits kKinds[] = {
      "=H9*2",
      "J10:K10",
      "10:10",
-     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "=3"},
-      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "=2"},
-      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "=3"},
-      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "=2"}}},
+     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
+      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"},
+      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "3"},
+      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "2"}}},
     {"TOPSIS",
      nullptr,
      {},
@@ -82,10 +82,10 @@ const KindEdits kKinds[] = {
      "=I9*2",
      "J10:K10",
      "10:10",
-     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "=3"},
-      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "=2"},
-      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "=3"},
-      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "=2"},
+     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
+      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"},
+      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "3"},
+      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "2"},
       {"J9", "Tavrin.Calculate"}}},
     {"QelMatrix",
      nullptr,
@@ -96,10 +96,10 @@ const KindEdits kKinds[] = {
      "=I9*2",
      "J10:K10",
      "10:10",
-     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "=3"},
-      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "=2"},
-      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "=3"},
-      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "=2"},
+     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
+      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"},
+      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "3"},
+      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "2"},
       {"J9", "Tavrin.Calculate"}}},
     {"Importance",
      nullptr,
@@ -110,8 +110,8 @@ const KindEdits kKinds[] = {
      "=1+1",
      "C10:D10",
      "10:10",
-     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "=3"},
-      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "=2"}}},
+     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
+      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"}}},
     // Rows 12 to 14; the sheet is not protected, so every cell is open.
     {"FMEA",
      "Pugh", // what FMEA > Import lists
@@ -122,8 +122,8 @@ const KindEdits kKinds[] = {
      "=SUM(N12:N14)",
      "C13:X13",
      "13:13",
-     {{"C12", "FMEA.InsertRow", "qelNumberofRows", "=4"},
-      {"C12", "FMEA.DeleteRow", "qelNumberofRows", "=3"},
+     {{"C12", "FMEA.InsertRow", "qelNumberofRows", "4"},
+      {"C12", "FMEA.DeleteRow", "qelNumberofRows", "3"},
       {"C12", "FMEA.Sort", nullptr, nullptr, "frm_Sort", {"but_Row_Sort", "but_Close"}},
       {"C12", "FMEA.Import", nullptr, nullptr, "frm_Import", {"but_Close"}}}},
 };
@@ -191,7 +191,7 @@ protected:
             EXPECT_TRUE(window->RunCommand(s.command));
         }
         if (s.count) {
-            EXPECT_EQ(ReadSetting(Active(), s.count), std::string(s.after).substr(1));
+            EXPECT_EQ(ReadSetting(Active(), s.count), s.after);
         }
         const std::vector<std::string> shown = Boxes();
         for (std::size_t i = before; i < shown.size(); ++i)
