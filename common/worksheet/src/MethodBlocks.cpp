@@ -28,7 +28,7 @@ enum class Marker {
 };
 
 struct Block {
-    long kind; // qelWorksheetType
+    long kind;        // qelWorksheetType
     const char* name; // the hidden name over its lines
     const char* sheet;
     bool rows; // a block of rows (else of columns)
@@ -178,8 +178,9 @@ std::string Quoted(const std::string& sheet) {
 // The hidden name over lines first to first + n - 1, whole rows or columns so
 // that what is done across them leaves it alone.
 void Name(qelxl::Worksheet& ws, const Block& b, long first, long n) {
-    const qelxl::Range lines = b.rows ? ws.Range(ws.Cells(first, 1), ws.Cells(first + n - 1, 1)).EntireRow()
-                                      : ws.Range(ws.Cells(1, first), ws.Cells(1, first + n - 1)).EntireColumn();
+    const qelxl::Range lines = b.rows
+                                   ? ws.Range(ws.Cells(first, 1), ws.Cells(first + n - 1, 1)).EntireRow()
+                                   : ws.Range(ws.Cells(1, first), ws.Cells(1, first + n - 1)).EntireColumn();
     if (qelxl::Name* name = ws.Names().Find(b.name); name && !name->Visible()) {
         const qelxl::Range named = name->RefersToRange();
         if (!named.IsNothing() && &named.Parent() == &ws && named.Address() == lines.Address()) return;
@@ -250,7 +251,8 @@ std::string BlockDisagreement(qelxl::Worksheet& ws) {
                 said = Sentence(b, n, span, "");
             } else {
                 said = Sentence(b, n, 0,
-                                " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) + ")");
+                                " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) +
+                                    ")");
             }
             return false;
         }

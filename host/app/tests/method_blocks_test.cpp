@@ -134,7 +134,6 @@ INSTANTIATE_TEST_SUITE_P(Blocks, BlocksEditedElsewhere, ::testing::ValuesIn(kBlo
                              return std::string(p.param.name);
                          });
 
-
 // An entry typed on a TOPSIS matrix whose rows another program changed: the
 // recalculation after it cannot bring the results up to date, and says
 // nothing, so the results are marked out of date as a Calculate its checks
@@ -162,7 +161,6 @@ TEST_F(MethodSheetTest, TOPSISResultsTheBlocksKeepFromRecalculatingAreMarkedOutO
     EXPECT_TRUE(calculator->Visible);
 }
 
-
 // A house whose What rows LibreOffice changed: a row inserted between its two
 // Whats (data/lo_insert_what.py made the file), so that the sums read by the
 // count of 2 miss the last What. Opening it says so once, naming the sheet,
@@ -175,9 +173,9 @@ TEST_F(MethodSheetTest, AHouseEditedInLibreOfficeIsToldOfOnceAsItOpens) {
     ASSERT_TRUE(window->Open());
     const std::string said =
         "The What rows of this QFD worksheet hold 3 Whats, but its count of Whats (the hidden name "
-        "qelNumberofRows) is 2: rows were inserted or deleted inside them outside Tavrin, so what reads 2 Whats "
-        "there would miss some or take others. Undo that change in the program that made it; until the rows and "
-        "the count agree, Tavrin leaves this worksheet as it is.";
+        "qelNumberofRows) is 2: rows were inserted or deleted inside them outside Tavrin, so what reads 2 "
+        "Whats there would miss some or take others. Undo that change in the program that made it; until the "
+        "rows and the count agree, Tavrin leaves this worksheet as it is.";
     EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(qelcommon::kBlockDisagreementTitle) +
                                                 ": Worksheet \"House\": " + said});
     qelxl::Worksheet& ws = Active();

@@ -33,7 +33,7 @@ struct Step {
 // A kind, the open cells of its edits, and its row and column commands.
 struct KindEdits {
     const char* kind;
-    const char* source; // a kind made first, for the commands that read another sheet
+    const char* source;      // a kind made first, for the commands that read another sheet
     std::vector<Step> setup; // brings the block to the lines the edits use
     const char* text;        // an open cell of the block
     const char* number;      // an open cell that takes a number
@@ -232,7 +232,8 @@ TEST_P(EditsOfAMethodSheet, LeaveEveryRowAndColumnCommandWorking) {
         const std::size_t before = Boxes().size();
         Press(Qt::Key_Delete);
         // A row that holds locked entries is not the person's to clear.
-        const bool refused = Boxes().size() > before && Boxes().back().find(kProtectedText) != std::string::npos;
+        const bool refused =
+            Boxes().size() > before && Boxes().back().find(kProtectedText) != std::string::npos;
         if (!refused) {
             EXPECT_EQ(qel::CStr(first.Value()), "") << ::testing::PrintToString(Boxes());
         }
@@ -247,7 +248,6 @@ TEST_P(EditsOfAMethodSheet, LeaveEveryRowAndColumnCommandWorking) {
 
 INSTANTIATE_TEST_SUITE_P(Edits, EditsOfAMethodSheet, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<EditCase>& p) { return p.param.name; });
-
 
 // An FMEA written before its rows were named: the total typed under it and a
 // cleared row are taken as they are, the next command names the rows, and
@@ -275,10 +275,11 @@ TEST_F(MethodSheetTest, AnFMEAWrittenBeforeItsRowsWereNamedIsNamedByTheNextComma
 
     ws.Rows(13).Insert(); // as another program does
     const std::string said = qelcommon::BlockDisagreement(ws);
-    EXPECT_EQ(said.rfind("The FMEA rows of this FMEA worksheet hold 5 FMEA rows, but its count of FMEA rows (the "
-                         "hidden name qelNumberofRows) is 4",
-                         0),
-              0u)
+    EXPECT_EQ(
+        said.rfind("The FMEA rows of this FMEA worksheet hold 5 FMEA rows, but its count of FMEA rows (the "
+                   "hidden name qelNumberofRows) is 4",
+                   0),
+        0u)
         << said;
 }
 
