@@ -5,6 +5,8 @@
 #include "internal.h"
 
 #include "common/EntryTrap.h"
+#include "common/MethodBlocks.h"
+
 #include "qel/sheet/chart.h"
 #include "qel/trail.h"
 
@@ -14,10 +16,21 @@ using detail::App;
 using detail::Call;
 using detail::Sheet;
 
+namespace {
+
+// The worksheet of the open bracket when its blocks agreed with their counts
+// as it opened: what the bracket's edit does to them is then Tavrin's own, and
+// their names follow it as it closes. A worksheet another program changed
+// keeps its names, so that the change stays found.
+qelxl::Worksheet* agreed = nullptr;
+
+} // namespace
+
 void PrepareWorksheet() {
     qelcommon::Trapped(HandOver, "m_Interface.PrepareWorksheet", [&] {
         long rows = GetNumberofRows();
         qelxl::Worksheet& ws = Sheet();
+        agreed = qelcommon::BlockDisagreement(ws).empty() ? &ws : nullptr;
         ws.Unprotect(WorksheetPassword());
         qelxl::Application& app = App();
         app.SetCalculation(qelxl::xlCalculationManual);
@@ -33,6 +46,7 @@ void PrepareWorksheet() {
 
 void FinishWorksheet() {
     qelcommon::Trapped(HandOver, "m_Interface.FinishWorksheet", [&] {
+        if (agreed == &Sheet()) qelcommon::NameBlocks(Sheet());
         if (State().ParetoChartShown) Call(Services().AddParetoCharttoWorksheet);
         Sheet().Protect(WorksheetPassword(), true, true, true, true);
         qelxl::Application& app = App();

@@ -6,6 +6,7 @@
 #include "internal.h"
 
 #include "common/EntryTrap.h"
+#include "common/MethodBlocks.h"
 #include "common/ShortDate.h"
 #include "common/TemplateCopy.h"
 #include "common/TitleBlock.h"
@@ -162,6 +163,8 @@ Creation CreateTavrinWorksheet(WorksheetType kind, std::string_view name, bool n
         } else {
             ws.Protect(WorksheetPassword(), true, true, true, true);
         }
+        // The blocks are named from the start, so that no edit can be taken for them.
+        qel::ResumeNext([&] { qelcommon::NameBlocks(ws); });
         return Creation::Created;
     } catch (...) {
         dropScratch();
@@ -238,6 +241,7 @@ void AddRowToWorksheet(long count) {
             break;
         default: break;
         }
+        qelcommon::NameBlocks(Sheet());
         qelcommon::ProgressClose();
     });
 }
@@ -253,6 +257,7 @@ void AddColumnToWorksheet(long count) {
         case qelQFD: Call(Services().AddHow, count, openBracket); break;
         default: break;
         }
+        qelcommon::NameBlocks(Sheet());
     });
 }
 

@@ -59,12 +59,19 @@ void Command(std::string_view method, const std::function<void(WorksheetType)>& 
     });
 }
 
-void BlockCommand(std::string_view method, const std::function<void(WorksheetType)>& serve, Blocks refusal) {
+void BlockCommand(std::string_view method, const std::function<void(WorksheetType)>& serve, Blocks refusal,
+                  const std::function<void(WorksheetType)>& refused) {
     Command(method, [&](WorksheetType type) {
         qelxl::Worksheet& ws = Sheet();
         const bool agree = refusal == Blocks::Told ? qelcommon::BlocksAgree(ws)
                                                    : qelcommon::BlockDisagreement(ws).empty();
-        if (agree) serve(type);
+        if (!agree) {
+            if (refused) refused(type);
+            return;
+        }
+        serve(type);
+        // What the command did to the blocks is Tavrin's own: their names follow it.
+        if (!ws.Deleted()) qel::ResumeNext([&] { qelcommon::NameBlocks(ws); });
     });
 }
 
@@ -153,11 +160,24 @@ void Tavrin::DeleteRow() {
     });
 }
 
+namespace {
+
+// A TOPSIS calculation refused leaves results that no longer follow the
+// entries: they are marked out of date, whoever refused it.
+void RefusedCalculation(WorksheetType t) {
+    if (t == qelTOPSIS) Call(Services().MarkOutOfDate);
+}
+
+} // namespace
+
 void Tavrin::Calculate() {
-    BlockCommand("Calculate", [](WorksheetType t) {
-        if (t == qelQELMatrix) Call(Services().CalculateQELScores);
-        if (t == qelTOPSIS) Call(Services().CalculateTOPSISScores);
-    });
+    BlockCommand(
+        "Calculate",
+        [](WorksheetType t) {
+            if (t == qelQELMatrix) Call(Services().CalculateQELScores);
+            if (t == qelTOPSIS) Call(Services().CalculateTOPSISScores);
+        },
+        detail::Blocks::Told, RefusedCalculation);
 }
 
 void Tavrin::Recalculate() {
@@ -167,7 +187,7 @@ void Tavrin::Recalculate() {
             if (t == qelQELMatrix) Call(Services().CalculateQELScores);
             if (t == qelTOPSIS) Call(Services().RecalculateTOPSISScores);
         },
-        detail::Blocks::Quiet);
+        detail::Blocks::Quiet, RefusedCalculation);
 }
 
 void Tavrin::Splash() {

@@ -21,8 +21,9 @@ void Command(std::string_view method, const std::function<void(WorksheetType)>& 
 // whose blocks disagree with their counts (qelcommon::BlockDisagreement).
 enum class Blocks { Told, Quiet };
 // A typed command that reads the blocks by their counts: it runs only while
-// they agree; otherwise the user is told why (or, for Quiet, nothing happens).
+// they agree, and names them afterwards as it left them; otherwise the user is
+// told why (or, for Quiet, nothing is said) and `refused` runs, when given.
 void BlockCommand(std::string_view method, const std::function<void(WorksheetType)>& serve,
-                  Blocks refusal = Blocks::Told);
+                  Blocks refusal = Blocks::Told, const std::function<void(WorksheetType)>& refused = {});
 
 } // namespace qelTavrin3::detail

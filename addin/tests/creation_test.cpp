@@ -91,15 +91,16 @@ TEST_P(CreationOfEveryKind, MakesTheNewSheetCurrentDatedMenuedAndProtected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CreationOfEveryKind,
-    ::testing::Values(Created{{qelPugh, "Pugh"}, 11, "Pugh"}, Created{{qelTOPSIS, "TOPSIS"}, 12, "TOPSIS"},
-                      Created{{qelQELMatrix, "QelMatrix"}, 12, "QEL"},
-                      Created{{qelWhatImportance, "WhatImportance"}, 11, "WhatImportance"},
-                      Created{{qelQFD, "QFD"}, 17, "QFD"}, // with the template's qelQFDPareto
-                      Created{{qelCriterionImportance, "CriterionImportance"}, 11, "CriterionImportance"},
+    // Counted blocks add a name each over their lines.
+    ::testing::Values(Created{{qelPugh, "Pugh"}, 13, "Pugh"}, Created{{qelTOPSIS, "TOPSIS"}, 14, "TOPSIS"},
+                      Created{{qelQELMatrix, "QelMatrix"}, 15, "QEL"},
+                      Created{{qelWhatImportance, "WhatImportance"}, 13, "WhatImportance"},
+                      Created{{qelQFD, "QFD"}, 20, "QFD"}, // with the template's qelQFDPareto
+                      Created{{qelCriterionImportance, "CriterionImportance"}, 13, "CriterionImportance"},
                       Created{{qelTRIZSession, "TRIZ"}, 3, "TRIZ"}, Created{{qelAffin, "Affinity"}, 11, "Affinity"},
                       Created{{qelMorph, "Morphological"}, 11, "All"},
-                      Created{{qelMorphReport, "MorphReport"}, 11, "All"}, Created{{qelAHP, "AHP"}, 11, "AHP"},
-                      Created{{qelFMEAWS, "FMEA"}, 120, "FMEA"}),
+                      Created{{qelMorphReport, "MorphReport"}, 11, "All"}, Created{{qelAHP, "AHP"}, 13, "AHP"},
+                      Created{{qelFMEAWS, "FMEA"}, 121, "FMEA"}),
     [](const auto& row) { return std::string(row.param.kind.name); });
 
 TEST_F(AddinTest, OverwriteAsksFirstAndNoChangesNothing) {

@@ -276,7 +276,7 @@ TEST_F(AddinTest, CreateWorksheetFillsTheTitleAndGrows) {
     EXPECT_EQ(ws.Shapes().TextBoxes("TB_Name").TextFrame.Text, "O");
     EXPECT_EQ(rec.calls, (Calls{"AddCriterion(3,true)", "AddOption(0,true)"}));
     EXPECT_EQ(ws.Names().Item("qelWorksheetType").RefersTo(), "=1");
-    EXPECT_EQ(ws.Names().Count(), 11);
+    EXPECT_EQ(ws.Names().Count(), 13); // with the names over the Criteria and the Options
     EXPECT_TRUE(ws.ProtectContents());
     EXPECT_TRUE(ws.ProtectionMode());
     EXPECT_TRUE(Boxes().empty());

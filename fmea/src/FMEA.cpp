@@ -42,7 +42,10 @@ void OnFMEASheet(std::string_view method, const std::function<void(qelxl::Worksh
 // rows agree with it, else the user is told why.
 void OnFMEARows(std::string_view method, const std::function<void(qelxl::Worksheet&)>& work) {
     OnFMEASheet(method, [&](qelxl::Worksheet& ws) {
-        if (qelcommon::BlocksAgree(ws)) work(ws);
+        if (!qelcommon::BlocksAgree(ws)) return;
+        work(ws);
+        // What the command did to the rows is its own: their name follows it.
+        if (!ws.Deleted()) qel::ResumeNext([&] { qelcommon::NameBlocks(ws); });
     });
 }
 

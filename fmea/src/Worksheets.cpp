@@ -8,6 +8,7 @@
 
 #include "common/CellLook.h"
 #include "common/EntryTrap.h"
+#include "common/MethodBlocks.h"
 #include "common/ShortDate.h"
 #include "common/TemplateCopy.h"
 #include "common/WorksheetNames.h"
@@ -94,6 +95,8 @@ bool CreateTavrinWorksheet(long type, std::string_view WorksheetName, bool NewWo
         State().ExcelWorksheet = &app.ActiveSheet();
         ws.Shapes().TextBoxes("TB_Date").TextFrame.SetText(
             qelcommon::m_Interface::ShortDate(qelxl::TodaySerial()));
+        // Its rows are named from the start, so that no edit can be taken for them.
+        qelcommon::NameBlocks(ws);
         return true;
     };
     bool named = false; // a failure after the sheet took its names leaves it current

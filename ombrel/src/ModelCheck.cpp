@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -210,8 +211,9 @@ std::string Listed(const std::vector<std::string>& items) {
 // Correlations whose coefficients no set of inputs can have together (their
 // matrix is not positive definite), by the rows of the pairs. Pairs that share
 // an input form a group, which the sampler completes with the correlations
-// its chains imply; each group holds or fails as a whole.
-Problem Inconsistent(const Model& m) {
+// its chains imply; each group holds or fails as a whole, and each that fails
+// is one finding.
+void Inconsistent(const Model& m, std::vector<std::string>& found) {
     const long n = m.correlations.Cols();
     std::vector<long> group(static_cast<std::size_t>(n + 1));
     for (long a = 1; a <= n; ++a)
@@ -251,18 +253,20 @@ Problem Inconsistent(const Model& m) {
         std::string idList;
         for (const std::string& id : ids)
             idList += (idList.empty() ? "" : "; ") + id;
-        return std::string(kCorrelations) + " rows " + Listed(rows) + " (" + idList +
-               "): these coefficients cannot hold together (their correlation matrix is not positive "
-               "definite). Monte Carlo corrects them or runs without them, and says which on \"MC Results\".";
+        found.push_back(std::string(kCorrelations) + " rows " + Listed(rows) + " (" + idList +
+                        "): these coefficients cannot hold together (their correlation matrix is not positive "
+                        "definite). Monte Carlo corrects them or runs without them, and says which on \"MC "
+                        "Results\".");
     }
-    return std::nullopt;
 }
 
 // What the runs go on with, but the user would want to know: a response
 // whose cell holds no formula (its standard deviation is 0 whatever the
-// inputs do), correlations that cannot hold together.
+// inputs do), correlations that cannot hold together. All of them, a line
+// each: none stops a run, so one named alone could hide the next.
 Problem Findings(const Model& m) {
     const c_Formulation& f = *m.f;
+    std::vector<std::string> found;
     for (long j = 1; j <= f.CountY(); ++j) {
         const qelopt3::RangePtr& cell = f.Ys.Item(j)->Formula;
         bool formula = true, empty = false;
@@ -271,11 +275,16 @@ Problem Findings(const Model& m) {
             empty = cell->Value().IsEmpty();
         });
         if (!formula)
-            return Say(m.yPlaces[static_cast<std::size_t>(j - 1)],
-                       CellName(cell) + (empty ? " is empty" : " holds no formula") +
-                           ", so the response cannot follow the inputs");
+            found.push_back(Say(m.yPlaces[static_cast<std::size_t>(j - 1)],
+                                 CellName(cell) + (empty ? " is empty" : " holds no formula") +
+                                     ", so the response cannot follow the inputs"));
     }
-    return Inconsistent(m);
+    Inconsistent(m, found);
+    if (found.empty()) return std::nullopt;
+    std::string text;
+    for (const std::string& line : found)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 } // namespace

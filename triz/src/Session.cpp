@@ -166,6 +166,7 @@ qelxl::Worksheet& WriteRow(qelxl::Worksheet& ws, const TRIZSessionRow& row, std:
             for (long c = kFirstColumn; c <= kLastMergedColumn; ++c)
                 MergeWithEqualAbove(sheet, r, c);
             SetCount(sheet, count + 1);
+            qel::ResumeNext([&] { qelcommon::NameBlocks(sheet); });
         }
         sheet.Protect(password);
         return sheet;

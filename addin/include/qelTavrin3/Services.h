@@ -74,6 +74,9 @@ struct ServiceTable {
     // (insert, delete, expand, sort, options), then brings the matrix's
     // results up to date as a typed entry does. Empty: the command alone.
     std::function<void(const Action& command)> UpToDateAfter;
+    // Marks the current TOPSIS or Qel matrix's results out of date
+    // (qelCalculated FALSE, the calculator shown).
+    Action MarkOutOfDate;
 
     // Criterion importance.
     Action InsertImportanceRow, DeleteImportanceRow;

@@ -84,9 +84,9 @@ bool CheckQELMatrix(qelxl::Worksheet& ws, bool autoCalculate) {
     OnSheet current(ws);
     QELCheckResult result;
     // A check that cannot finish is reported once under its own name; what it
-    // found by then stands, and the scores, which never read the names, follow.
+    // found by then stands. The gate refuses what the dialog shows as a Problem.
     qelcommon::Trapped(HandOver, "frm_QELCheck.Check", [&] { RunQELCheck(ws, result); });
-    const bool ok = !result.specificationFailed && !result.dataFailed;
+    const bool ok = !result.Refused();
     if (!ok && !autoCalculate) {
         frm_QELCheck dialog(std::move(result), HostWindow());
         ShowModal(dialog);

@@ -45,6 +45,9 @@ void RegisterServices(ServiceTable& table) {
     table.frm_QELCheck = [] { ShowForm<frm_QELCheck>("frm_QELCheck.Show"); };
     table.frm_NextPugh = [] { ShowForm<frm_NextPugh>("frm_NextPugh.Show"); };
     table.UpToDateAfter = [](const Action& command) { UpToDateAfter(command); };
+    table.MarkOutOfDate = [] {
+        detail::OnCurrent("m_Selection.MarkOutOfDate", [](qelxl::Worksheet& ws) { MarkOutOfDate(ws); });
+    };
 }
 
 } // namespace qelTavrin3::m_Selection

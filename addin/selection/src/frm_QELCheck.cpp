@@ -171,9 +171,9 @@ void frm_QELCheck::Check() {
 }
 
 void frm_QELCheck::Marks() {
-    Mark(1, findings_.specificationFailed);
-    // A name that is an error value is listed with the data, though the scores never read it.
-    Mark(2, findings_.dataFailed || !findings_.names.empty());
+    Mark(1, findings_.SpecificationProblem());
+    // A name that is an error value is listed with the data.
+    Mark(2, findings_.DataProblem());
 }
 
 std::string frm_QELCheck::Status(long row) const {

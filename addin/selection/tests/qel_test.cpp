@@ -391,24 +391,32 @@ std::vector<std::string> Results(qelxl::Worksheet& ws) {
     return out;
 }
 
-// Names that are failing formulas are findings at their cells; the scores,
-// which never read the names, are written as for a matrix with plain names.
-TEST_F(SelectionTest, QelNamesThatAreErrorValuesAreFindingsAndTheScoresAreWritten) {
-    qelxl::Worksheet& twin = NewMatrix(qelQELMatrix, 3, 4, "Twin");
-    FillThreeByFour(*this, twin);
-    tavrin->Calculate();
-    ASSERT_EQ(Boxes(), std::vector<std::string>{});
+// Names that are failing formulas are findings at their cells, and what the
+// check grid shows as a Problem the calculation refuses: the check is shown,
+// nothing is written.
+TEST_F(SelectionTest, QelNamesThatAreErrorValuesAreProblemsTheCalculationRefuses) {
     qelxl::Worksheet& ws = NewMatrix(qelQELMatrix, 3, 4);
     FillThreeByFour(*this, ws);
     ws.Cells(10, 4).SetFormula("=1/0");
     ws.Cells(8, 12).SetFormula("=NA()");
+    // The check names the Criteria and Options first; past that the gate changes nothing.
+    QELCheckResult named;
+    qelTavrin3::m_Selection::RunQELCheck(ws, named);
+    qelTavrin3::m_Interface::SetAutoCalculate(false);
+    const qfdtest::Snapshot before = qfdtest::Take(ws, 20, 16);
 
-    tavrin->Calculate();
+    EXPECT_EQ(WithModal([&] { tavrin->Calculate(); }), "frm_QELCheck");
 
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     EXPECT_EQ(LastProcedure(), "");
-    EXPECT_EQ(Results(ws), Results(twin));
-    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), true);
+    EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 20, 16)), std::vector<std::string>{});
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), false);
+    // Under automatic calculation the refusal is quiet and writes nothing either.
+    qelTavrin3::m_Interface::SetAutoCalculate(true);
+    const qfdtest::Snapshot automatic = qfdtest::Take(ws, 20, 16);
+    EXPECT_EQ(WithModal([&] { tavrin->Calculate(); }), "");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(qfdtest::Differences(automatic, qfdtest::Take(ws, 20, 16)), std::vector<std::string>{});
 
     // The check names both cells and leaves the names as they are.
     qelTavrin3::frm_QELCheck dialog;

@@ -28,7 +28,8 @@ enum class Marker {
 };
 
 struct Block {
-    long kind; // qelWorksheetType
+    long kind;        // qelWorksheetType
+    const char* name; // the hidden name over its lines
     const char* sheet;
     bool rows; // a block of rows (else of columns)
     const char* lines;
@@ -48,39 +49,39 @@ struct Block {
 // checked after it.
 // clang-format off
 const Block kBlocks[] = {
-    {5, "QFD worksheet", true, "What rows", "Whats", "What", kRows, 9, 0, Marker::CaptionAfter, {4},
+    {5, "qelWhatRows", "QFD worksheet", true, "What rows", "Whats", "What", kRows, 9, 0, Marker::CaptionAfter, {4},
      "Absolute Technical Weight"},
     // The rating headings right of the Hows take the labels of a user's template.
-    {5, "QFD worksheet", false, "How columns", "Hows", "How", kColumns, 10, 0, Marker::Heading, {6}, "How"},
+    {5, "qelHowColumns", "QFD worksheet", false, "How columns", "Hows", "How", kColumns, 10, 0, Marker::Heading, {6}, "How"},
     // Each row: the How's label and its symbol.
-    {5, "QFD worksheet", true, "How-versus-How rows", "Hows", "How", kColumns, 27, 1, Marker::Formulas, {4, 9}},
-    {1, "Pugh matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
+    {5, "qelHowVersusHowRows", "QFD worksheet", true, "How-versus-How rows", "Hows", "How", kColumns, 27, 1, Marker::Formulas, {4, 9}},
+    {1, "qelCriterionRows", "Pugh matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
      "Sum of Better"},
-    {1, "Pugh matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::Heading, {6},
+    {1, "qelOptionColumns", "Pugh matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::Heading, {6},
      "Options"},
-    {2, "TOPSIS matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
+    {2, "qelCriterionRows", "TOPSIS matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
      "Score"},
-    {2, "TOPSIS matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::CaptionAfter, {8},
+    {2, "qelOptionColumns", "TOPSIS matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::CaptionAfter, {8},
      "Goal"},
-    {3, "Qel matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
+    {3, "qelCriterionRows", "Qel matrix", true, "Criterion rows", "Criteria", "Criterion", kRows, 9, 0, Marker::CaptionAfter, {4},
      "Total Score"},
-    {3, "Qel matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::CaptionAfter, {8},
+    {3, "qelOptionColumns", "Qel matrix", false, "Option columns", "Options", "Option", kColumns, 10, 0, Marker::CaptionAfter, {8},
      "Score Method"},
-    {3, "Qel matrix", true, "score detail rows", "Criteria", "Criterion", kRows, 11, 1, Marker::Values, {9, 10}},
-    {4, "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
-    {4, "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
+    {3, "qelScoreDetailRows", "Qel matrix", true, "score detail rows", "Criteria", "Criterion", kRows, 11, 1, Marker::Values, {9, 10}},
+    {4, "qelItemRows", "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
+    {4, "qelItemColumns", "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
      "Row Total"},
-    {6, "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
-    {6, "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
+    {6, "qelItemRows", "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
+    {6, "qelItemColumns", "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
      "Row Total"},
-    {11, "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
-    {11, "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
+    {11, "qelItemRows", "importance worksheet", true, "item rows", "items", "item", kRows, 9, 0, Marker::Heading, {2}, "Items"},
+    {11, "qelItemColumns", "importance worksheet", false, "matrix columns", "items", "item", kRows, 10, 0, Marker::CaptionAfter, {8},
      "Row Total"},
     // The TRIZ window writes each record on the row after the ones it counts.
-    {7, "TRIZ session", true, "session rows", "records", "record", "qelTRIZCount", 12, 0, Marker::Occupied,
+    {7, "qelSessionRows", "TRIZ session", true, "session rows", "records", "record", "qelTRIZCount", 12, 0, Marker::Occupied,
      {4, 5, 6, 7, 8, 9}},
     // The RPN and RRL formulas, before and after the actions (columns N, O, W, X).
-    {20, "FMEA worksheet", true, "FMEA rows", "FMEA rows", "FMEA row", kRows, 12, 0, Marker::Formulas,
+    {20, "qelFMEARows", "FMEA worksheet", true, "FMEA rows", "FMEA rows", "FMEA row", kRows, 12, 0, Marker::Formulas,
      {14, 15, 23, 24}},
 };
 // clang-format on
@@ -108,14 +109,22 @@ long Find(qelxl::Worksheet& ws, const Block& b, long from, long cross) {
     return 0;
 }
 
-// Whether one block, whose count is n and first line `first`, disagrees with
-// the sheet: nullopt when it agrees (or shows no marker), else the number of
-// lines it holds when the sheet tells (0 when it does not).
-std::optional<long> Disagreement(qelxl::Worksheet& ws, const Block& b, long first, long n) {
+// Whether the lines of one block, whose count is n and first line `first`,
+// show on the sheet as its own commands leave them. Only the caption after a
+// block and the heading over it stand in locked cells; what the lines hold
+// (formulas, values) the user's own typing can imitate or clear, so by those
+// markers a block is never refused, only left unnamed. nullopt when it
+// agrees, else the number of lines it holds when the sheet tells (0 when it
+// does not); `sure` tells whether the lines were seen to agree.
+std::optional<long> ByMarkers(qelxl::Worksheet& ws, const Block& b, long first, long n, bool& sure) {
     const long cross = b.cross[0];
+    sure = false;
     switch (b.marker) {
     case Marker::CaptionAfter: {
-        if (Text(At(ws, b, first + n, cross).Value()) == b.caption) return std::nullopt;
+        if (Text(At(ws, b, first + n, cross).Value()) == b.caption) {
+            sure = true;
+            return std::nullopt;
+        }
         if (const long found = Find(ws, b, first, cross)) return found - first;
         return std::nullopt;
     }
@@ -124,6 +133,7 @@ std::optional<long> Disagreement(qelxl::Worksheet& ws, const Block& b, long firs
         if (Text(heading.Value()) == b.caption) {
             const qelxl::Range area = heading.MergeArea();
             const long span = b.rows ? area.RowsCount() : area.ColumnsCount();
+            sure = span == n;
             return span == n ? std::nullopt : std::optional(span);
         }
         if (Find(ws, b, first + 1, cross)) return 0; // the heading moved off the block's first line
@@ -146,22 +156,43 @@ std::optional<long> Disagreement(qelxl::Worksheet& ws, const Block& b, long firs
             }
             return false;
         };
-        bool any = false, all = true;
-        for (long line = first; line < first + n; ++line) {
-            const bool m = marked(line);
-            any = any || m;
-            all = all && m;
-        }
-        const bool beyond = marked(first + n);
-        if (!any && !beyond) return std::nullopt;
-        if (all && !beyond) return std::nullopt;
-        return 0;
+        bool all = true;
+        for (long line = first; line < first + n; ++line)
+            all = all && marked(line);
+        sure = all && !marked(first + n);
+        return std::nullopt;
     }
     }
     return std::nullopt;
 }
 
-std::string Sentence(const Block& b, long n, long holds) {
+std::string Quoted(const std::string& sheet) {
+    std::string out = "'";
+    for (char c : sheet) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+// The hidden name over lines first to first + n - 1, whole rows or columns so
+// that what is done across them leaves it alone.
+void Name(qelxl::Worksheet& ws, const Block& b, long first, long n) {
+    const qelxl::Range lines = b.rows
+                                   ? ws.Range(ws.Cells(first, 1), ws.Cells(first + n - 1, 1)).EntireRow()
+                                   : ws.Range(ws.Cells(1, first), ws.Cells(1, first + n - 1)).EntireColumn();
+    if (qelxl::Name* name = ws.Names().Find(b.name); name && !name->Visible()) {
+        const qelxl::Range named = name->RefersToRange();
+        if (!named.IsNothing() && &named.Parent() == &ws && named.Address() == lines.Address()) return;
+    }
+    ws.Names().Add(b.name, "=" + Quoted(ws.GetName()) + "!" + lines.Address(), false);
+}
+
+std::string LineText(const Block& b, long line) {
+    return b.rows ? "row " + std::to_string(line) : "column " + qelxl::ColumnLetters(line);
+}
+
+std::string Sentence(const Block& b, long n, long holds, const std::string& found) {
     const std::string lines = b.rows ? "rows" : "columns";
     std::string text = "The " + std::string(b.lines) + " of this " + b.sheet;
     const std::string count = "its count of " + std::string(b.items) + " (the hidden name " + b.count + ")";
@@ -170,15 +201,15 @@ std::string Sentence(const Block& b, long n, long holds) {
                 " is " + std::to_string(n);
     else
         text += " no longer agree with " + count + ", " + std::to_string(n);
-    return text + ": " + lines + " were inserted or deleted inside them outside Tavrin, so what reads " +
-           std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
+    return text + ": " + lines + " were inserted or deleted inside them outside Tavrin" + found +
+           ", so what reads " + std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
            " there would miss some or take others. Undo that change in the program that made it; until the " +
            lines + " and the count agree, Tavrin leaves this worksheet as it is.";
 }
 
-} // namespace
-
-std::string BlockDisagreement(qelxl::Worksheet& ws) {
+// The first line of each block and its count, for the blocks of `ws`'s kind
+// whose counts it has.
+template <class Visit> void EachBlock(qelxl::Worksheet& ws, Visit visit) {
     using m_Interface::ReadNumberSetting;
     const long kind = ReadNumberSetting(ws, "qelWorksheetType").value_or(0);
     const long rows = ReadNumberSetting(ws, kRows).value_or(0);
@@ -187,10 +218,62 @@ std::string BlockDisagreement(qelxl::Worksheet& ws) {
         const long n = ReadNumberSetting(ws, b.count).value_or(0);
         // Without its counts the sheet is refused by the commands themselves.
         if (n < 1 || (b.perRow && rows < 1)) continue;
-        const long first = b.first + b.perRow * rows;
-        if (std::optional<long> holds = Disagreement(ws, b, first, n)) return Sentence(b, n, *holds);
+        if (!visit(b, b.first + b.perRow * rows, n)) return;
     }
-    return {};
+}
+
+} // namespace
+
+std::string BlockDisagreement(qelxl::Worksheet& ws) {
+    std::string said;
+    EachBlock(ws, [&](const Block& b, long first, long n) {
+        if (qelxl::Name* name = ws.Names().Find(b.name)) {
+            // Every spreadsheet program moves the name with the lines inserted
+            // or deleted inside the block; only Tavrin's commands write it.
+            const qelxl::Range lines = name->RefersToRange();
+            if (lines.IsNothing()) {
+                said = Sentence(b, n, 0, " (all of them were deleted)");
+                return false;
+            }
+            const long from = b.rows ? lines.Row() : lines.Column();
+            const long span = b.rows ? lines.RowsCount() : lines.ColumnsCount();
+            if (from == first && span == n) {
+                // Lines inserted right after the block leave the name alone but
+                // move the caption that follows it, which is locked.
+                bool sure = false;
+                if (std::optional<long> holds = ByMarkers(ws, b, first, n, sure)) {
+                    said = Sentence(b, n, *holds, "");
+                    return false;
+                }
+                return true;
+            }
+            if (from == first) {
+                said = Sentence(b, n, span, "");
+            } else {
+                said = Sentence(b, n, 0,
+                                " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) +
+                                    ")");
+            }
+            return false;
+        }
+        // A worksheet written before the blocks were named: the markers judge,
+        // and a block they show as its commands leave it is named now.
+        bool sure = false;
+        if (std::optional<long> holds = ByMarkers(ws, b, first, n, sure)) {
+            said = Sentence(b, n, *holds, "");
+            return false;
+        }
+        if (sure) Name(ws, b, first, n);
+        return true;
+    });
+    return said;
+}
+
+void NameBlocks(qelxl::Worksheet& ws) {
+    EachBlock(ws, [&](const Block& b, long first, long n) {
+        Name(ws, b, first, n);
+        return true;
+    });
 }
 
 bool BlocksAgree(qelxl::Worksheet& ws) {

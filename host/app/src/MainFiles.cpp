@@ -8,6 +8,7 @@
 #include "ChangeMark.h"
 #include "UndoList.h"
 
+#include "common/MethodBlocks.h"
 #include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/error.h"
@@ -29,6 +30,19 @@ namespace qelWorkbench::app {
 namespace {
 
 const char* kFilter = "Workbooks (*.xlsx;*.xlsm)|*.xlsx;*.xlsm|All Files (*.*)|*.*";
+
+// A method worksheet whose blocks another program changed would show sums
+// that read part of them: it is named once, as the workbook opens, before
+// anyone reads its figures.
+void TellDisagreeingBlocks(qelxl::Workbook& book) {
+    std::string told;
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        qelxl::Worksheet& ws = book.Worksheets().Item(i);
+        const std::string said = qelcommon::BlockDisagreement(ws);
+        if (!said.empty()) told += (told.empty() ? "" : "\n\n") + ("Worksheet \"" + ws.GetName() + "\": " + said);
+    }
+    if (!told.empty()) qel::MsgBox(told, qel::vbOKOnly | qel::vbExclamation, qelcommon::kBlockDisagreementTitle);
+}
 
 // The path the user chose, or nothing when the dialog was cancelled.
 std::optional<std::string> AskPath(QWidget& owner, long mode, const std::string& proposed) {
@@ -81,9 +95,10 @@ bool MainWindow::OpenPath(const std::string& path) {
         Sync();
         return false;
     }
+    qelxl::Workbook* opened = nullptr;
     try {
-        const qelxl::Workbook& book = files_.open(*app_, path);
-        guard_->Opened(book, book.FullName());
+        opened = &files_.open(*app_, path);
+        guard_->Opened(*opened, opened->FullName());
     } catch (const qel::Error& error) {
         Tell(error);
         Sync();
@@ -93,6 +108,7 @@ bool MainWindow::OpenPath(const std::string& path) {
     ClearUndo();
     addin_->SheetShown();
     Sync();
+    TellDisagreeingBlocks(*opened);
     // The next key typed goes into the opened sheet.
     area_->setFocus();
     return true;

@@ -1,12 +1,18 @@
 // Method worksheets edited in another program: a row or a column inserted or
 // deleted inside a block whose size the sheet keeps as a count. Check says so,
 // and the commands that read the block by its count refuse with the same
-// words and change nothing, instead of summing part of it.
+// words and change nothing, instead of summing part of it. A workbook holding
+// such a sheet says so as it opens, and a TOPSIS calculation refused in this
+// way leaves its results marked out of date.
 #include "method_sheets.h"
 
 #include "common/MethodBlocks.h"
 #include "common/WorksheetSecurity.h"
 #include "common/WorksheetSettings.h"
+
+#include "qel/sheet/shapes.h"
+
+#include "qel_test_paths.h"
 
 #include <functional>
 #include <ostream>
@@ -44,6 +50,11 @@ const BlockCase kBlockCases[] = {
      "The What rows of this QFD worksheet hold 3 Whats, but its count of Whats (the hidden name "
      "qelNumberofRows) is 2: rows were inserted or deleted inside them",
      "D10", "Tavrin.DeleteRow"},
+    // Below the last What: the block's name stays as it was, its caption moves.
+    {"QFDRowInsertedUnderTheLastWhat", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Rows(11).Insert(); }),
+     "The What rows of this QFD worksheet hold 3 Whats, but its count of Whats (the hidden name "
+     "qelNumberofRows) is 2: rows were inserted or deleted inside them",
+     "D10", "Tavrin.InsertRow"},
     {"QFDWhatRowDeleted", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Rows(10).Delete(); }),
      "The What rows of this QFD worksheet hold 1 What, but its count of Whats (the hidden name "
      "qelNumberofRows) is 2",
@@ -53,13 +64,14 @@ const BlockCase kBlockCases[] = {
      "qelNumberofColumns) is 2: columns were inserted or deleted inside them",
      "K8", "Tavrin.InsertColumn"},
     {"QFDHowVersusHowRowInserted", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Rows(30).Insert(); }),
-     "The How-versus-How rows of this QFD worksheet no longer agree with its count of Hows (the hidden name "
-     "qelNumberofColumns), 2",
+     "The How-versus-How rows of this QFD worksheet hold 3 Hows, but its count of Hows (the hidden name "
+     "qelNumberofColumns) is 2",
      "D9", "Tavrin.Sort"},
     {"PughOptionColumnInsertedInFront", "Pugh",
      Outside([](qelxl::Worksheet& ws) { ws.Columns(10).Insert(); }),
      "The Option columns of this Pugh matrix no longer agree with its count of Options (the hidden name "
-     "qelNumberofColumns), 2",
+     "qelNumberofColumns), 2: columns were inserted or deleted inside them outside Tavrin (they start at "
+     "column K instead of column J)",
      "K8", "Tavrin.DeleteColumn"},
     {"TOPSISCriterionRowDeleted", "TOPSIS", Outside([](qelxl::Worksheet& ws) { ws.Rows(9).Delete(); }),
      "The Criterion rows of this TOPSIS matrix hold 1 Criterion, but its count of Criteria (the hidden name "
@@ -70,8 +82,8 @@ const BlockCase kBlockCases[] = {
      "qelNumberofColumns) is 2",
      "J9", "Tavrin.Calculate"},
     {"QelScoreDetailRowInserted", "QelMatrix", Outside([](qelxl::Worksheet& ws) { ws.Rows(14).Insert(); }),
-     "The score detail rows of this Qel matrix no longer agree with its count of Criteria (the hidden name "
-     "qelNumberofRows), 2",
+     "The score detail rows of this Qel matrix hold 3 Criteria, but its count of Criteria (the hidden name "
+     "qelNumberofRows) is 2",
      "J9", "Tavrin.Calculate"},
     {"ImportanceItemRowInserted", "Importance", Outside([](qelxl::Worksheet& ws) { ws.Rows(10).Insert(); }),
      "The item rows of this importance worksheet hold 3 items, but its count of items (the hidden name "
@@ -84,7 +96,8 @@ const BlockCase kBlockCases[] = {
      "D9", "Tavrin.Check"},
     {"FMEARowInsertedInFront", "FMEA", Outside([](qelxl::Worksheet& ws) { ws.Rows(12).Insert(); }),
      "The FMEA rows of this FMEA worksheet no longer agree with its count of FMEA rows (the hidden name "
-     "qelNumberofRows), 1",
+     "qelNumberofRows), 1: rows were inserted or deleted inside them outside Tavrin (they start at row 13 "
+     "instead of row 12)",
      "C12", "FMEA.InsertRow"},
 };
 
@@ -120,6 +133,61 @@ INSTANTIATE_TEST_SUITE_P(Blocks, BlocksEditedElsewhere, ::testing::ValuesIn(kBlo
                          [](const ::testing::TestParamInfo<BlockCase>& p) {
                              return std::string(p.param.name);
                          });
+
+// An entry typed on a TOPSIS matrix whose rows another program changed: the
+// recalculation after it cannot bring the results up to date, and says
+// nothing, so the results are marked out of date as a Calculate its checks
+// refuse marks them.
+TEST_F(MethodSheetTest, TOPSISResultsTheBlocksKeepFromRecalculatingAreMarkedOutOfDate) {
+    using qelcommon::m_Interface::ReadBooleanSetting;
+    Start();
+    qelxl::Worksheet& ws = Make(MethodKindNamed("TOPSIS"));
+    TypeInto("J9", "1");
+    TypeInto("K9", "2");
+    TypeInto("J10", "4");
+    TypeInto("K10", "3");
+    EXPECT_TRUE(window->RunCommand("Tavrin.Calculate"));
+    ASSERT_EQ(ReadBooleanSetting(ws, "qelCalculated"), true) << ::testing::PrintToString(Boxes());
+    qelxl::Shape* calculator = ws.Shapes().Find("qelCalculator");
+    ASSERT_NE(calculator, nullptr);
+    ASSERT_FALSE(calculator->Visible);
+    const std::size_t shown = Boxes().size();
+
+    Outside([](qelxl::Worksheet& sheet) { sheet.Rows(10).Insert(); })(ws);
+    TypeInto("J9", "5");
+
+    EXPECT_EQ(Boxes().size(), shown) << "the recalculation after a typed entry is quiet";
+    EXPECT_EQ(ReadBooleanSetting(ws, "qelCalculated"), false);
+    EXPECT_TRUE(calculator->Visible);
+}
+
+// A house whose What rows LibreOffice changed: a row inserted between its two
+// Whats (data/lo_insert_what.py made the file), so that the sums read by the
+// count of 2 miss the last What. Opening it says so once, naming the sheet,
+// before anyone reads those sums; the commands then refuse as before.
+TEST_F(MethodSheetTest, AHouseEditedInLibreOfficeIsToldOfOnceAsItOpens) {
+    Start();
+    const std::string path =
+        std::string(QEL_TEST_DATA_DIR) + "/host/app/tests/data/house-what-inserted-elsewhere.xlsx";
+    dialogs->Choose({QString::fromStdString(path)});
+    ASSERT_TRUE(window->Open());
+    const std::string said =
+        "The What rows of this QFD worksheet hold 3 Whats, but its count of Whats (the hidden name "
+        "qelNumberofRows) is 2: rows were inserted or deleted inside them outside Tavrin, so what reads 2 "
+        "Whats there would miss some or take others. Undo that change in the program that made it; until the "
+        "rows and the count agree, Tavrin leaves this worksheet as it is.";
+    EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(qelcommon::kBlockDisagreementTitle) +
+                                                ": Worksheet \"House\": " + said});
+    qelxl::Worksheet& ws = Active();
+    ASSERT_EQ(ws.GetName(), "House");
+    EXPECT_EQ(qel::CStr(ws.Range("D10").Value()), "Assembly time");
+
+    Area().SelectAddress("D9");
+    EXPECT_TRUE(window->RunCommand("Tavrin.InsertRow"));
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes().back(), std::string(qelcommon::kBlockDisagreementTitle) + ": " + said);
+    EXPECT_EQ(qelcommon::m_Interface::ReadSetting(ws, "qelNumberofRows"), "2");
+}
 
 } // namespace
 } // namespace windowtest

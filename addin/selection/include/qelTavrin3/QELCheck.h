@@ -3,9 +3,9 @@
 // value against its Criterion's method. Before checking, an unnamed Criterion
 // or Option is given a default name on the worksheet ("Criterion 3",
 // "Option 2"). Names and values are read as the text they show, so that an
-// error value is a finding at its cell. The check dialog shows what they find;
-// the calculation refuses a matrix whose limits or values they fault (the
-// scores never read the names).
+// error value is a finding at its cell. The check dialog shows what they find,
+// and the calculation refuses exactly the matrices its summary shows a
+// Problem for: faulted limits or values, or a name that is an error value.
 #pragma once
 
 #include "qel/sheet/sheet.h"
@@ -40,6 +40,12 @@ struct QELCheckResult {
     std::vector<QELCellCheck> names;
     bool specificationFailed = false;        // some Criterion's limits are faulted
     bool dataFailed = false;                 // some value is faulted
+
+    // The summary's two rows: the limits, then the data with the names.
+    bool SpecificationProblem() const { return specificationFailed; }
+    bool DataProblem() const { return dataFailed || !names.empty(); }
+    // What keeps the matrix from being calculated: a Problem in either row.
+    bool Refused() const { return SpecificationProblem() || DataProblem(); }
 };
 
 // The default names, then both checks, on `ws`. An error (a default name

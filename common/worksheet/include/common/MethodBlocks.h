@@ -6,9 +6,16 @@
 // session. Every formula and every command reads such a block by its count,
 // so lines inserted or deleted inside it by another program would leave part
 // of it out of every sum, or have a new record written over an old one. Each
-// block is recognised by what stands with it on the sheet: the caption that
-// follows it, the merged heading that spans it, or what each of its lines
-// holds.
+// block carries a hidden name over its whole lines, which only Tavrin's
+// commands write and which every spreadsheet program moves and stretches with
+// the lines inserted or deleted there: a name that no longer spans the count
+// where the layout puts the block tells of such an edit, while whatever the
+// user types, clears or totals in the open cells leaves it alone. What stands
+// with a block in locked cells (the caption that follows it, the merged
+// heading that spans it) is checked as well: it finds lines inserted right
+// after a block, which leave its name as it was, and it alone judges a
+// worksheet written before the names were kept, which is named as soon as its
+// blocks are seen to agree.
 #pragma once
 
 #include "qel/sheet/sheet.h"
@@ -23,8 +30,13 @@ inline constexpr const char* kBlockDisagreementTitle = "Tavrin Warning";
 // Empty when every counted block of `ws` holds as many lines as its count
 // says, and for sheets of other kinds or without their counts; else one
 // sentence that names the first block that disagrees, what it holds and what
-// to do about it.
+// to do about it. Names the blocks of an older worksheet that are seen to
+// agree.
 std::string BlockDisagreement(qelxl::Worksheet& ws);
+
+// Writes the name of every counted block of `ws` as its counts and layout
+// place it: what a command that changed the blocks does last.
+void NameBlocks(qelxl::Worksheet& ws);
 
 // Shows BlockDisagreement(ws) in a box when there is one; true when the
 // blocks agree.
