@@ -90,7 +90,10 @@ TEST_F(FmeaTest, NewWorksheetIsFirstUnderTheNextFreeNameWithItsNamesAndDate) {
     qelxl::Worksheet& ws = book->Worksheets().Item(1L);
     EXPECT_EQ(ws.GetName(), "FMEA (2)");
     EXPECT_EQ(&Sheet(), &ws);
-    EXPECT_EQ(HiddenNames(ws), ExpectedNames());
+    std::map<std::string, std::string> expected = ExpectedNames();
+    // The block of FMEA rows, one row at first.
+    expected["qelFMEARows"] = "='FMEA (2)'!$12:$12";
+    EXPECT_EQ(HiddenNames(ws), expected);
     EXPECT_EQ(ws.Shapes().TextBoxes("TB_Date").TextFrame.Text, "3/8/2024");
     EXPECT_EQ(book->Worksheets().Find(kScratchSheet), nullptr);
     EXPECT_EQ(book->Worksheets().Count(), 4);

@@ -240,8 +240,8 @@ TEST_F(TRIZTest, ASaveAfterRowsWereInsertedAmongTheRecordsElsewhereWritesNothing
     Save(Row("2-Weight of stationary object", "5-Area of moving object", "Segmentation"));
 
     ASSERT_EQ(Boxes().size(), 1u);
-    const std::string said = "Tavrin Warning: The session rows of this TRIZ session no longer agree with its count "
-                             "of records (the hidden name qelTRIZCount), 2: rows were inserted or deleted";
+    const std::string said = "Tavrin Warning: The session rows of this TRIZ session hold 3 records, but its count "
+                             "of records (the hidden name qelTRIZCount) is 2: rows were inserted or deleted";
     EXPECT_EQ(Boxes()[0].substr(0, said.size()), said);
     EXPECT_EQ(GetTRIZCount(), 2);
     EXPECT_EQ(Text(ws, "F14"), "Dynamism") << "the last record is not written over";

@@ -172,13 +172,19 @@ TEST_F(Repainting, CellsReplaceAllChangedDoNotShowZeroWhileItsProgressIsUp) {
     const QImage before = Picture().copy(CellRect("A1"));
     QImage during;
     std::string formulaDuring;
-    QTimer::singleShot(0, [&] {
+    // The window is up from the search on: the picture is taken once A1 has
+    // been replaced.
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         QWidget* progress = TopLevel("frm_WorkProgress");
-        if (!progress || !progress->isVisible()) return;
+        if (!during.isNull() || !progress || !progress->isVisible()) return;
         formulaDuring = ws.Range("A1").Formula();
-        during = Picture().copy(CellRect("A1"));
+        if (formulaDuring == "=B2*2") during = Picture().copy(CellRect("A1"));
     });
+    watch.start();
     EXPECT_EQ(window->ReplaceAll({.what = "B1"}, "B2"), 20);
+    watch.stop();
     ASSERT_EQ(formulaDuring, "=B2*2") << "A1 was replaced while the window was up";
     EXPECT_EQ(during, before) << "A1 showed something else while the window was up";
     EXPECT_EQ(ws.Range("A1").Value(), qel::Variant(10.0));

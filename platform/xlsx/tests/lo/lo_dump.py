@@ -106,9 +106,13 @@ class Office:
         p.Name, p.Value = name, value
         return p
 
-    def load(self, path):
+    def load(self, path, read_only=False):
+        """The document at path; read_only for a file only read (or stored elsewhere):
+        such a load neither needs nor writes a lock, so a file a program still holds
+        open is read as it stands."""
         url = self.uno.systemPathToFileUrl(os.path.abspath(path))
-        return self.desktop.loadComponentFromURL(url, "_blank", 0, (self.prop("Hidden", True),))
+        props = (self.prop("Hidden", True),) + ((self.prop("ReadOnly", True),) if read_only else ())
+        return self.desktop.loadComponentFromURL(url, "_blank", 0, props)
 
     def close(self):
         try:
@@ -388,17 +392,17 @@ def main():
         for path, opts in jobs:
             try:
                 if office and "lo" in opts:
-                    doc = office.load(path)
+                    doc = office.load(path, read_only=True)
                     with open(opts["lo"], "w", encoding="utf-8") as out:
                         dump_lo(office, doc, out)
                     doc.close(True)
                 if office and "resave" in opts:
-                    doc = office.load(path)
+                    doc = office.load(path, read_only=True)
                     resave(office, doc, opts["resave"])
                     doc.close(True)
                 if office and "png" in opts:
                     sheet, prefix = opts["png"].split(":", 1)
-                    doc = office.load(path)
+                    doc = office.load(path, read_only=True)
                     sheet_png(office, doc, sheet, prefix)
                     doc.close(True)
                 if "openpyxl" in opts:
