@@ -3,11 +3,13 @@
 #include "common/WorksheetSettings.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/types.h"
 #include "qel/trail.h"
 #include "qel/variant.h"
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qelcommon {
@@ -166,15 +168,6 @@ std::optional<long> ByMarkers(qelxl::Worksheet& ws, const Block& b, long first, 
     return std::nullopt;
 }
 
-std::string Quoted(const std::string& sheet) {
-    std::string out = "'";
-    for (char c : sheet) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
-
 // The hidden name over lines first to first + n - 1, whole rows or columns so
 // that what is done across them leaves it alone.
 void Name(qelxl::Worksheet& ws, const Block& b, long first, long n) {
@@ -185,7 +178,7 @@ void Name(qelxl::Worksheet& ws, const Block& b, long first, long n) {
         const qelxl::Range named = name->RefersToRange();
         if (!named.IsNothing() && &named.Parent() == &ws && named.Address() == lines.Address()) return;
     }
-    ws.Names().Add(b.name, "=" + Quoted(ws.GetName()) + "!" + lines.Address(), false);
+    ws.Names().Add(b.name, "=" + qelxl::QuotedSheetName(ws.GetName()) + "!" + lines.Address(), false);
 }
 
 std::string LineText(const Block& b, long line) {
