@@ -4,8 +4,13 @@
 // Esc or Enter closes it. A picture of each, taken after the first Tab with
 // the focus framed, is left in workbench/dialogs/ of the build for a person
 // to look at. The planner's and the viewer's dialogs are opened from their
-// windows' menus with Alt and the menu's key.
+// windows' menus with Alt and the menu's key. Message and input boxes are
+// walked as the program's presenter draws them, the test's script put aside.
 #include "method_sheets.h"
+
+#include "RecoveryDialog.h"
+
+#include "qel/gui/msgbox_presenter.h"
 
 #include "qelProofwell/app/frm_DemonstationTest.h"
 #include "qelProofwell/app/m_Interface.h"
@@ -22,6 +27,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,7 +47,8 @@ struct Walked {
 std::string NameOf(const QWidget* w) {
     std::string name = w->objectName().toStdString();
     if (name.empty()) name = w->metaObject()->className();
-    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) name += " \"" + b->text().toStdString() + "\"";
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        name += " \"" + b->text().toStdString() + "\"";
     return name;
 }
 
@@ -101,7 +109,8 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
         if (!label->isVisible() || !label->buddy() || amp < 0 || amp + 1 >= label->text().size()) continue;
         QWidget* at = Focused(window);
         if (!at) break;
-        QTest::keyClick(at, static_cast<Qt::Key>(label->text()[amp + 1].toUpper().unicode()), Qt::AltModifier);
+        QTest::keyClick(at, static_cast<Qt::Key>(label->text()[amp + 1].toUpper().unicode()),
+                        Qt::AltModifier);
         if (Focused(window) == label->buddy()) reached.insert(label->buddy());
     }
     for (QWidget* w : controls) {
@@ -119,9 +128,9 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
 }
 
 struct Step {
-    const char* picture;   // the picture's name
-    const char* sheet;     // the method kind to make first, or nullptr
-    const char* command;   // the catalogue entry that opens the dialog
+    const char* picture; // the picture's name
+    const char* sheet;   // the method kind to make first, or nullptr
+    const char* command; // the catalogue entry that opens the dialog
     Qt::Key finish;
 };
 
@@ -140,19 +149,37 @@ protected:
     // shown, another one once the command has returned.
     void Open(const Step& step) {
         SCOPED_TRACE(step.command);
+        OpenBy(step.picture, step.finish, [&] { EXPECT_TRUE(window->RunCommand(step.command)); });
+    }
+    // The same for a window that `run` opens; `settle` is how long the window
+    // ignores keys as it comes up.
+    void OpenBy(const char* picture, Qt::Key finish, const std::function<void()>& run, int settle = 0) {
+        const Step step{picture, nullptr, nullptr, finish};
         const QWidgetList before = ShownWindows();
         std::optional<Walked> walked;
+        bool walking = false;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             const QPointer<QWidget> modal = QApplication::activeModalWidget();
-            if (!modal || walked) return;
-            poll.stop();
+            if (!modal || walking) return;
+            if (walked) { // another window after the walked one would wait for a person
+                ADD_FAILURE() << picture << " is followed by " << modal->windowTitle().toStdString();
+                modal->close();
+                return;
+            }
+            walking = true;
+            if (settle > 0) {
+                QApplication::setActiveWindow(modal);
+                QTest::qWait(settle);
+                if (!modal) return;
+            }
             walked = Walk(*modal, Picture(step.picture), step.finish);
+            walking = false;
             if (modal && modal->isVisible()) modal->close(); // not closed by its key: the test says so
         });
         poll.start();
-        EXPECT_TRUE(window->RunCommand(step.command));
+        run();
         QApplication::processEvents();
         poll.stop();
         if (!walked)
@@ -246,6 +273,7 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     const Step steps[] = {
         {"new-worksheet", nullptr, "Tavrin.NewWorksheet", Qt::Key_Escape},
         {"about-tavrin", nullptr, "Tavrin.About", Qt::Key_Return},
+        {"toolbars", nullptr, "Tavrin.Toolbar", Qt::Key_Escape},
         {"triz-options", nullptr, "TRIZ.Options", Qt::Key_Escape},
         {"fmea-calendar", nullptr, "FMEA.Calendar", Qt::Key_Escape},
         {"qfd-options", "QFD", "Tavrin.Options", Qt::Key_Escape},
@@ -255,6 +283,7 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
         {"formatting", "QFD", "Tavrin.FormatCell", Qt::Key_Escape},
         {"comment", "QFD", "Tavrin.CellComment", Qt::Key_Escape},
         {"qfd-flow-down", "QFD", "Tavrin.NextWorksheet", Qt::Key_Escape},
+        {"qfd-toolbox", "QFD", "Tavrin.Toolbox", Qt::Key_Escape},
         {"pugh-options", "Pugh", "Tavrin.Options", Qt::Key_Escape},
         {"topsis-options", "TOPSIS", "Tavrin.Options", Qt::Key_Escape},
         {"qel-options", "QelMatrix", "Tavrin.Options", Qt::Key_Escape},
@@ -280,7 +309,43 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
         }
         Open(step);
     }
-    EXPECT_EQ(titles.size(), std::size(steps));
+    // Moving ideas asks for a group to move them to.
+    NewDiagramWithAGroup("Lighter cases");
+    Open({"affinity-move", nullptr, "Affinity.MoveIdeasToGroup", Qt::Key_Escape});
+    // The workbench's own: Find and Replace are the two tabs of one window.
+    Open({"find", nullptr, "Edit.Find", Qt::Key_Escape});
+    Open({"replace", nullptr, "Edit.Replace", Qt::Key_Escape});
+    {
+        const qelWorkbench::app::frm_Recovery::Row saved{
+            "plan.xlsx", "/home/ann/plans", "16/12/2026 09:12", false, {}};
+        const qelWorkbench::app::frm_Recovery::Row damaged{
+            "Book2", {}, "16/12/2026 09:14", true, "Book2.xlsx"};
+        qelWorkbench::app::frm_Recovery recovery({saved, damaged}, window.get());
+        OpenBy(
+            "recovery", Qt::Key_Escape, [&] { recovery.exec(); }, 600);
+    }
+    // Boxes as a person meets them, drawn by the program's presenter: the
+    // input boxes of Go To and Rename Sheet, and what the checks tell.
+    const auto realBoxes = [this](const Step& step) {
+        boxes.reset();
+        qel::gui::QtMsgBoxPresenter person;
+        struct Restore { // the script back even when the walk fails
+            std::unique_ptr<qel::msgbox::Script>& script;
+            qel::msgbox::Presenter* before;
+            ~Restore() {
+                qel::msgbox::SetPresenter(before);
+                script = std::make_unique<qel::msgbox::Script>();
+            }
+        } restore{boxes, qel::msgbox::SetPresenter(&person)};
+        Open(step);
+    };
+    realBoxes({"go-to", nullptr, "Edit.GoTo", Qt::Key_Escape});
+    realBoxes({"rename-sheet", nullptr, "Edit.RenameSheet", Qt::Key_Escape});
+    book->Worksheets().Item(MethodKindNamed("Pugh").sheet).Activate();
+    realBoxes({"pugh-check", nullptr, "Tavrin.Check", Qt::Key_Return});
+    Make(MethodKindNamed("OmbrelModel"));
+    realBoxes({"ombrel-check", nullptr, "Ombrel.CheckModel", Qt::Key_Return});
+    EXPECT_EQ(titles.size(), std::size(steps) + 8);
     WalkPrograms();
 }
 
