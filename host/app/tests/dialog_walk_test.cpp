@@ -18,12 +18,17 @@
 #include "qelShapeview/app/m_Interface.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <filesystem>
@@ -42,6 +47,7 @@ struct Walked {
     std::vector<std::string> unreached; // controls neither Tab nor an access key reached
     std::vector<std::string> tabbed;    // where Tab went, in order
     bool closed = false;
+    std::string unframed; // the control the picture shows with the focus but no frame
 };
 
 std::string NameOf(const QWidget* w) {
@@ -69,6 +75,16 @@ QWidgetList ShownWindows() {
     return shown;
 }
 
+// Text boxes show their focus themselves; the rest carry the suite's frame.
+bool ShowsItsFocus(const QWidget& w) {
+    if (qobject_cast<const QLineEdit*>(&w) || qobject_cast<const QAbstractSpinBox*>(&w) ||
+        qobject_cast<const QTextEdit*>(&w) || qobject_cast<const QPlainTextEdit*>(&w))
+        return true;
+    if (const auto* combo = qobject_cast<const QComboBox*>(&w); combo && combo->isEditable()) return true;
+    const QWidget* mark = w.findChild<QWidget*>("qelFocusMark", Qt::FindDirectChildrenOnly);
+    return mark && mark->isVisible();
+}
+
 QWidget* Focused(QWidget& window) {
     QWidget* f = QApplication::focusWidget();
     return f && f->window() == &window ? f : nullptr;
@@ -77,7 +93,7 @@ QWidget* Focused(QWidget& window) {
 // The walk itself; the picture goes to `shot`. `finish` is the key that ends
 // it, or no key for a program's main window, which stays open.
 Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt::Key> finish) {
-    Walked result{window.windowTitle().toStdString(), {}, {}, false};
+    Walked result{window.windowTitle().toStdString(), {}, {}, false, {}};
     QApplication::setActiveWindow(&window);
     const std::vector<QWidget*> controls = Controls(window);
     std::set<QWidget*> reached;
@@ -92,6 +108,7 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
             result.tabbed.push_back(NameOf(now));
         }
         if (i == 0) {
+            if (QWidget* now = Focused(window); now && !ShowsItsFocus(*now)) result.unframed = NameOf(now);
             QApplication::processEvents();
             window.grab().save(QString::fromStdString(shot.string()));
         }
@@ -196,6 +213,7 @@ protected:
     void Check(const Walked& w, const std::string& picture, bool closes = true) {
         EXPECT_TRUE(w.unreached.empty()) << picture << ": " << ::testing::PrintToString(w.unreached)
                                          << "\nTab went " << ::testing::PrintToString(w.tabbed);
+        EXPECT_EQ(w.unframed, "") << picture << ": the focus is not framed";
         if (closes) {
             EXPECT_TRUE(w.closed) << picture << " stays open after its key";
         }
