@@ -5,12 +5,15 @@
 // the focus framed, is left in workbench/dialogs/ of the build for a person
 // to look at. The planner's and the viewer's dialogs are opened from their
 // windows' menus with Alt and the menu's key. Message and input boxes are
-// walked as the program's presenter draws them, the test's script put aside.
+// walked as the program's presenter draws them, the test's script put aside;
+// the optimiser's progress windows while a run works.
 #include "method_sheets.h"
 
 #include "RecoveryDialog.h"
 
 #include "qel/gui/msgbox_presenter.h"
+#include "qel/sheet/sheet.h"
+#include "qel/variant.h"
 
 #include "qelProofwell/app/frm_DemonstationTest.h"
 #include "qelProofwell/app/m_Interface.h"
@@ -36,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,16 @@ bool ShowsItsFocus(const QWidget& w) {
     if (const auto* combo = qobject_cast<const QComboBox*>(&w); combo && combo->isEditable()) return true;
     const QWidget* mark = w.findChild<QWidget*>("qelFocusMark", Qt::FindDirectChildrenOnly);
     return mark && mark->isVisible();
+}
+
+// Item `item` of the model sheet's table `caption`, in the column of `header`.
+qelxl::Range ModelCell(qelxl::Worksheet& model, const std::string& caption, long item,
+                       const std::string& header) {
+    for (long r = 1; r <= 200; ++r)
+        if (qel::CStr(model.Cells(r, 1).Value()) == caption)
+            for (long c = 1; c <= 30; ++c)
+                if (qel::CStr(model.Cells(r + 1, c).Value()) == header) return model.Cells(r + 1 + item, c);
+    throw std::logic_error("no column " + header + " in " + caption);
 }
 
 QWidget* Focused(QWidget& window) {
@@ -169,8 +183,10 @@ protected:
         OpenBy(step.picture, step.finish, [&] { EXPECT_TRUE(window->RunCommand(step.command)); });
     }
     // The same for a window that `run` opens; `settle` is how long the window
-    // ignores keys as it comes up.
-    void OpenBy(const char* picture, Qt::Key finish, const std::function<void()>& run, int settle = 0) {
+    // ignores keys as it comes up. A `tool` window of that name is walked
+    // while `run` works, and closes by the time it returns.
+    void OpenBy(const char* picture, Qt::Key finish, const std::function<void()>& run, int settle = 0,
+                const char* tool = nullptr) {
         const Step step{picture, nullptr, nullptr, finish};
         const QWidgetList before = ShownWindows();
         std::optional<Walked> walked;
@@ -178,13 +194,19 @@ protected:
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            const QPointer<QWidget> modal = QApplication::activeModalWidget();
-            if (!modal || walking) return;
+            QPointer<QWidget> modal = QApplication::activeModalWidget();
+            if (walking) return;
             if (walked) { // another window after the walked one would wait for a person
+                if (!modal) return;
                 ADD_FAILURE() << picture << " is followed by " << modal->windowTitle().toStdString();
                 modal->close();
                 return;
             }
+            if (tool) {
+                QWidget* shown = TopLevel(tool);
+                modal = shown && shown->isVisible() ? shown : nullptr;
+            }
+            if (!modal) return;
             walking = true;
             if (settle > 0) {
                 QApplication::setActiveWindow(modal);
@@ -193,13 +215,18 @@ protected:
             }
             walked = Walk(*modal, Picture(step.picture), step.finish);
             walking = false;
+            if (tool) return;                                // it goes as the work stops
             if (modal && modal->isVisible()) modal->close(); // not closed by its key: the test says so
         });
         poll.start();
         run();
         QApplication::processEvents();
         poll.stop();
-        if (!walked)
+        if (tool && walked) {
+            const QWidget* shown = TopLevel(tool);
+            walked->closed = !shown || !shown->isVisible();
+        }
+        if (!walked && !tool)
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && !before.contains(w) && w != window.get()) {
                     const QPointer<QWidget> shown = w;
@@ -363,7 +390,47 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     realBoxes({"pugh-check", nullptr, "Tavrin.Check", Qt::Key_Return});
     Make(MethodKindNamed("OmbrelModel"));
     realBoxes({"ombrel-check", nullptr, "Ombrel.CheckModel", Qt::Key_Return});
-    EXPECT_EQ(titles.size(), std::size(steps) + 8);
+    // The optimiser's windows, walked while a run works; Esc cancels it. x
+    // searched from 0 to 20 for y = (x - 7)^2 <= 0, a noise n beside it.
+    qelxl::Worksheet& model = Active();
+    model.Range("W1").SetValue(15.0);
+    model.Range("W2").SetFormula("=(W1-7)^2+W3");
+    model.Range("W3").SetValue(0.0);
+    const auto put = [&](const char* table, long item, const char* header, const qel::Variant& v) {
+        ModelCell(model, table, item, header).SetValue(v);
+    };
+    put("Parameters", 1, "id", "x");
+    put("Parameters", 1, "xType", "Integer");
+    put("Parameters", 1, "mean", "W1");
+    put("Parameters", 1, "stdev", 0.0);
+    put("Parameters", 1, "SearchMin", 0.0);
+    put("Parameters", 1, "SearchMax", 20.0);
+    put("Parameters", 2, "id", "n");
+    put("Parameters", 2, "xType", "Noise");
+    put("Parameters", 2, "mean", "W3");
+    put("Parameters", 2, "DistType", "Normal");
+    put("Parameters", 2, "DistParam1", 0.0);
+    put("Parameters", 2, "DistParam2", 0.1);
+    put("Responses", 1, "id", "y");
+    put("Responses", 1, "Formula", "W2");
+    put("Goals", 1, "id", "g");
+    put("Goals", 1, "y", "W2");
+    put("Goals", 1, "Aspect", "Mean");
+    put("Goals", 1, "Oper", "<=");
+    put("Goals", 1, "Target", 0.0);
+    put("Goals", 1, "Priority", 1.0);
+    app.Calculate();
+    const auto run = [this](const char* command) {
+        return [this, command] { EXPECT_TRUE(window->RunCommand(command)); };
+    };
+    OpenBy("ombrel-status", Qt::Key_Escape, run("Ombrel.Optimise"), 0, "alg_f_Status");
+    OpenBy("ombrel-monte-carlo", Qt::Key_Escape, run("Ombrel.MonteCarlo"), 0, "alg_f_MonteCarloStatus");
+    // A response that fails once x moves: the run ends on the error form.
+    model.Activate(); // from the trials' results
+    model.Range("W2").SetFormula("=IF(W1=15,0,1/0)+W3");
+    app.Calculate();
+    OpenBy("ombrel-error", Qt::Key_Escape, run("Ombrel.Optimise"));
+    EXPECT_EQ(titles.size(), std::size(steps) + 11);
     WalkPrograms();
 }
 
