@@ -51,7 +51,8 @@ struct Walked {
     std::vector<std::string> unreached; // controls neither Tab nor an access key reached
     std::vector<std::string> tabbed;    // where Tab went, in order
     bool closed = false;
-    std::string unframed; // the control the picture shows with the focus but no frame
+    std::string unframed;               // the control the picture shows with the focus but no frame
+    std::vector<std::string> typedInto; // boxes an access key typed its letter into
 };
 
 std::string NameOf(const QWidget* w) {
@@ -89,6 +90,16 @@ bool ShowsItsFocus(const QWidget& w) {
     return mark && mark->isVisible();
 }
 
+// What a person has typed into a control.
+QString TextIn(const QWidget& w) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(&w)) return line->text();
+    if (const auto* text = qobject_cast<const QTextEdit*>(&w)) return text->toPlainText();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&w)) return plain->toPlainText();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&w)) return spin->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(&w)) return combo->currentText();
+    return {};
+}
+
 // Item `item` of the model sheet's table `caption`, in the column of `header`.
 qelxl::Range ModelCell(qelxl::Worksheet& model, const std::string& caption, long item,
                        const std::string& header) {
@@ -107,7 +118,7 @@ QWidget* Focused(QWidget& window) {
 // The walk itself; the picture goes to `shot`. `finish` is the key that ends
 // it, or no key for a program's main window, which stays open.
 Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt::Key> finish) {
-    Walked result{window.windowTitle().toStdString(), {}, {}, false, {}};
+    Walked result{window.windowTitle().toStdString(), {}, {}, false, {}, {}};
     QApplication::setActiveWindow(&window);
     const std::vector<QWidget*> controls = Controls(window);
     std::set<QWidget*> reached;
@@ -140,9 +151,11 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
         if (!label->isVisible() || !label->buddy() || amp < 0 || amp + 1 >= label->text().size()) continue;
         QWidget* at = Focused(window);
         if (!at) break;
+        const QString typed = TextIn(*label->buddy());
         QTest::keyClick(at, static_cast<Qt::Key>(label->text()[amp + 1].toUpper().unicode()),
                         Qt::AltModifier);
         if (Focused(window) == label->buddy()) reached.insert(label->buddy());
+        if (TextIn(*label->buddy()) != typed) result.typedInto.push_back(NameOf(label->buddy()));
     }
     for (QWidget* w : controls) {
         const auto* button = qobject_cast<const QAbstractButton*>(w);
@@ -241,6 +254,8 @@ protected:
         EXPECT_TRUE(w.unreached.empty()) << picture << ": " << ::testing::PrintToString(w.unreached)
                                          << "\nTab went " << ::testing::PrintToString(w.tabbed);
         EXPECT_EQ(w.unframed, "") << picture << ": the focus is not framed";
+        EXPECT_TRUE(w.typedInto.empty())
+            << picture << ": an access key typed into " << ::testing::PrintToString(w.typedInto);
         if (closes) {
             EXPECT_TRUE(w.closed) << picture << " stays open after its key";
         }
