@@ -2,6 +2,8 @@
 
 #include "QtStrings.h"
 
+#include "qel/gui/keyboard.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -114,6 +116,7 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent) {
             onShowHit(hits_[static_cast<size_t>(at)]);
     });
     ModeChanged();
+    qel::gui::DialogKeys(*this);
 }
 
 SearchOptions FindDialog::Options() const {

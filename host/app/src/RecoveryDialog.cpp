@@ -1,5 +1,7 @@
 #include "RecoveryDialog.h"
 
+#include "qel/gui/keyboard.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -56,6 +58,8 @@ frm_Recovery::frm_Recovery(std::vector<Row> rows, QWidget* parent) : QDialog(par
     connect(but_Open, &QPushButton::clicked, this, &frm_Recovery::but_Open_Click);
     connect(but_Discard, &QPushButton::clicked, this, &frm_Recovery::but_Discard_Click);
     connect(but_Later, &QPushButton::clicked, this, &frm_Recovery::but_Later_Click);
+    // Before the filter below, which must see the early keys first.
+    qel::gui::DialogKeys(*this);
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);

@@ -4,8 +4,16 @@
 // Esc or Enter closes it. A picture of each, taken after the first Tab with
 // the focus framed, is left in workbench/dialogs/ of the build for a person
 // to look at. The planner's and the viewer's dialogs are opened from their
-// windows' menus with Alt and the menu's key.
+// windows' menus with Alt and the menu's key. Message and input boxes are
+// walked as the program's presenter draws them, the test's script put aside;
+// the optimiser's progress windows while a run works.
 #include "method_sheets.h"
+
+#include "RecoveryDialog.h"
+
+#include "qel/gui/msgbox_presenter.h"
+#include "qel/sheet/sheet.h"
+#include "qel/variant.h"
 
 #include "qelProofwell/app/frm_DemonstationTest.h"
 #include "qelProofwell/app/m_Interface.h"
@@ -13,17 +21,25 @@
 #include "qelShapeview/app/m_Interface.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,12 +51,15 @@ struct Walked {
     std::vector<std::string> unreached; // controls neither Tab nor an access key reached
     std::vector<std::string> tabbed;    // where Tab went, in order
     bool closed = false;
+    std::string unframed;               // the control the picture shows with the focus but no frame
+    std::vector<std::string> typedInto; // boxes an access key typed its letter into
 };
 
 std::string NameOf(const QWidget* w) {
     std::string name = w->objectName().toStdString();
     if (name.empty()) name = w->metaObject()->className();
-    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) name += " \"" + b->text().toStdString() + "\"";
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        name += " \"" + b->text().toStdString() + "\"";
     return name;
 }
 
@@ -61,6 +80,36 @@ QWidgetList ShownWindows() {
     return shown;
 }
 
+// Text boxes show their focus themselves; the rest carry the suite's frame.
+bool ShowsItsFocus(const QWidget& w) {
+    if (qobject_cast<const QLineEdit*>(&w) || qobject_cast<const QAbstractSpinBox*>(&w) ||
+        qobject_cast<const QTextEdit*>(&w) || qobject_cast<const QPlainTextEdit*>(&w))
+        return true;
+    if (const auto* combo = qobject_cast<const QComboBox*>(&w); combo && combo->isEditable()) return true;
+    const QWidget* mark = w.findChild<QWidget*>("qelFocusMark", Qt::FindDirectChildrenOnly);
+    return mark && mark->isVisible();
+}
+
+// What a person has typed into a control.
+QString TextIn(const QWidget& w) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(&w)) return line->text();
+    if (const auto* text = qobject_cast<const QTextEdit*>(&w)) return text->toPlainText();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&w)) return plain->toPlainText();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&w)) return spin->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(&w)) return combo->currentText();
+    return {};
+}
+
+// Item `item` of the model sheet's table `caption`, in the column of `header`.
+qelxl::Range ModelCell(qelxl::Worksheet& model, const std::string& caption, long item,
+                       const std::string& header) {
+    for (long r = 1; r <= 200; ++r)
+        if (qel::CStr(model.Cells(r, 1).Value()) == caption)
+            for (long c = 1; c <= 30; ++c)
+                if (qel::CStr(model.Cells(r + 1, c).Value()) == header) return model.Cells(r + 1 + item, c);
+    throw std::logic_error("no column " + header + " in " + caption);
+}
+
 QWidget* Focused(QWidget& window) {
     QWidget* f = QApplication::focusWidget();
     return f && f->window() == &window ? f : nullptr;
@@ -69,7 +118,7 @@ QWidget* Focused(QWidget& window) {
 // The walk itself; the picture goes to `shot`. `finish` is the key that ends
 // it, or no key for a program's main window, which stays open.
 Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt::Key> finish) {
-    Walked result{window.windowTitle().toStdString(), {}, {}, false};
+    Walked result{window.windowTitle().toStdString(), {}, {}, false, {}, {}};
     QApplication::setActiveWindow(&window);
     const std::vector<QWidget*> controls = Controls(window);
     std::set<QWidget*> reached;
@@ -84,6 +133,7 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
             result.tabbed.push_back(NameOf(now));
         }
         if (i == 0) {
+            if (QWidget* now = Focused(window); now && !ShowsItsFocus(*now)) result.unframed = NameOf(now);
             QApplication::processEvents();
             window.grab().save(QString::fromStdString(shot.string()));
         }
@@ -101,8 +151,11 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
         if (!label->isVisible() || !label->buddy() || amp < 0 || amp + 1 >= label->text().size()) continue;
         QWidget* at = Focused(window);
         if (!at) break;
-        QTest::keyClick(at, static_cast<Qt::Key>(label->text()[amp + 1].toUpper().unicode()), Qt::AltModifier);
+        const QString typed = TextIn(*label->buddy());
+        QTest::keyClick(at, static_cast<Qt::Key>(label->text()[amp + 1].toUpper().unicode()),
+                        Qt::AltModifier);
         if (Focused(window) == label->buddy()) reached.insert(label->buddy());
+        if (TextIn(*label->buddy()) != typed) result.typedInto.push_back(NameOf(label->buddy()));
     }
     for (QWidget* w : controls) {
         const auto* button = qobject_cast<const QAbstractButton*>(w);
@@ -119,9 +172,9 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
 }
 
 struct Step {
-    const char* picture;   // the picture's name
-    const char* sheet;     // the method kind to make first, or nullptr
-    const char* command;   // the catalogue entry that opens the dialog
+    const char* picture; // the picture's name
+    const char* sheet;   // the method kind to make first, or nullptr
+    const char* command; // the catalogue entry that opens the dialog
     Qt::Key finish;
 };
 
@@ -140,22 +193,53 @@ protected:
     // shown, another one once the command has returned.
     void Open(const Step& step) {
         SCOPED_TRACE(step.command);
+        OpenBy(step.picture, step.finish, [&] { EXPECT_TRUE(window->RunCommand(step.command)); });
+    }
+    // The same for a window that `run` opens; `settle` is how long the window
+    // ignores keys as it comes up. A `tool` window of that name is walked
+    // while `run` works, and closes by the time it returns.
+    void OpenBy(const char* picture, Qt::Key finish, const std::function<void()>& run, int settle = 0,
+                const char* tool = nullptr) {
+        const Step step{picture, nullptr, nullptr, finish};
         const QWidgetList before = ShownWindows();
         std::optional<Walked> walked;
+        bool walking = false;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            const QPointer<QWidget> modal = QApplication::activeModalWidget();
-            if (!modal || walked) return;
-            poll.stop();
+            QPointer<QWidget> modal = QApplication::activeModalWidget();
+            if (walking) return;
+            if (walked) { // another window after the walked one would wait for a person
+                if (!modal) return;
+                ADD_FAILURE() << picture << " is followed by " << modal->windowTitle().toStdString();
+                modal->close();
+                return;
+            }
+            if (tool) {
+                QWidget* shown = TopLevel(tool);
+                modal = shown && shown->isVisible() ? shown : nullptr;
+            }
+            if (!modal) return;
+            walking = true;
+            if (settle > 0) {
+                QApplication::setActiveWindow(modal);
+                QTest::qWait(settle);
+                if (!modal) return;
+            }
             walked = Walk(*modal, Picture(step.picture), step.finish);
+            walking = false;
+            if (tool) return;                                // it goes as the work stops
             if (modal && modal->isVisible()) modal->close(); // not closed by its key: the test says so
         });
         poll.start();
-        EXPECT_TRUE(window->RunCommand(step.command));
+        run();
         QApplication::processEvents();
         poll.stop();
-        if (!walked)
+        if (tool && walked) {
+            const QWidget* shown = TopLevel(tool);
+            walked->closed = !shown || !shown->isVisible();
+        }
+        if (!walked && !tool)
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && !before.contains(w) && w != window.get()) {
                     const QPointer<QWidget> shown = w;
@@ -169,6 +253,9 @@ protected:
     void Check(const Walked& w, const std::string& picture, bool closes = true) {
         EXPECT_TRUE(w.unreached.empty()) << picture << ": " << ::testing::PrintToString(w.unreached)
                                          << "\nTab went " << ::testing::PrintToString(w.tabbed);
+        EXPECT_EQ(w.unframed, "") << picture << ": the focus is not framed";
+        EXPECT_TRUE(w.typedInto.empty())
+            << picture << ": an access key typed into " << ::testing::PrintToString(w.typedInto);
         if (closes) {
             EXPECT_TRUE(w.closed) << picture << " stays open after its key";
         }
@@ -246,6 +333,7 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     const Step steps[] = {
         {"new-worksheet", nullptr, "Tavrin.NewWorksheet", Qt::Key_Escape},
         {"about-tavrin", nullptr, "Tavrin.About", Qt::Key_Return},
+        {"toolbars", nullptr, "Tavrin.Toolbar", Qt::Key_Escape},
         {"triz-options", nullptr, "TRIZ.Options", Qt::Key_Escape},
         {"fmea-calendar", nullptr, "FMEA.Calendar", Qt::Key_Escape},
         {"qfd-options", "QFD", "Tavrin.Options", Qt::Key_Escape},
@@ -255,6 +343,7 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
         {"formatting", "QFD", "Tavrin.FormatCell", Qt::Key_Escape},
         {"comment", "QFD", "Tavrin.CellComment", Qt::Key_Escape},
         {"qfd-flow-down", "QFD", "Tavrin.NextWorksheet", Qt::Key_Escape},
+        {"qfd-toolbox", "QFD", "Tavrin.Toolbox", Qt::Key_Escape},
         {"pugh-options", "Pugh", "Tavrin.Options", Qt::Key_Escape},
         {"topsis-options", "TOPSIS", "Tavrin.Options", Qt::Key_Escape},
         {"qel-options", "QelMatrix", "Tavrin.Options", Qt::Key_Escape},
@@ -280,7 +369,83 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
         }
         Open(step);
     }
-    EXPECT_EQ(titles.size(), std::size(steps));
+    // Moving ideas asks for a group to move them to.
+    NewDiagramWithAGroup("Lighter cases");
+    Open({"affinity-move", nullptr, "Affinity.MoveIdeasToGroup", Qt::Key_Escape});
+    // The workbench's own: Find and Replace are the two tabs of one window.
+    Open({"find", nullptr, "Edit.Find", Qt::Key_Escape});
+    Open({"replace", nullptr, "Edit.Replace", Qt::Key_Escape});
+    {
+        const qelWorkbench::app::frm_Recovery::Row saved{
+            "plan.xlsx", "/home/ann/plans", "16/12/2026 09:12", false, {}};
+        const qelWorkbench::app::frm_Recovery::Row damaged{
+            "Book2", {}, "16/12/2026 09:14", true, "Book2.xlsx"};
+        qelWorkbench::app::frm_Recovery recovery({saved, damaged}, window.get());
+        OpenBy(
+            "recovery", Qt::Key_Escape, [&] { recovery.exec(); }, 600);
+    }
+    // Boxes as a person meets them, drawn by the program's presenter: the
+    // input boxes of Go To and Rename Sheet, and what the checks tell.
+    const auto realBoxes = [this](const Step& step) {
+        boxes.reset();
+        qel::gui::QtMsgBoxPresenter person;
+        struct Restore { // the script back even when the walk fails
+            std::unique_ptr<qel::msgbox::Script>& script;
+            qel::msgbox::Presenter* before;
+            ~Restore() {
+                qel::msgbox::SetPresenter(before);
+                script = std::make_unique<qel::msgbox::Script>();
+            }
+        } restore{boxes, qel::msgbox::SetPresenter(&person)};
+        Open(step);
+    };
+    realBoxes({"go-to", nullptr, "Edit.GoTo", Qt::Key_Escape});
+    realBoxes({"rename-sheet", nullptr, "Edit.RenameSheet", Qt::Key_Escape});
+    book->Worksheets().Item(MethodKindNamed("Pugh").sheet).Activate();
+    realBoxes({"pugh-check", nullptr, "Tavrin.Check", Qt::Key_Return});
+    Make(MethodKindNamed("OmbrelModel"));
+    realBoxes({"ombrel-check", nullptr, "Ombrel.CheckModel", Qt::Key_Return});
+    // The optimiser's windows, walked while a run works; Esc cancels it. x
+    // searched from 0 to 20 for y = (x - 7)^2 <= 0, a noise n beside it.
+    qelxl::Worksheet& model = Active();
+    model.Range("W1").SetValue(15.0);
+    model.Range("W2").SetFormula("=(W1-7)^2+W3");
+    model.Range("W3").SetValue(0.0);
+    const auto put = [&](const char* table, long item, const char* header, const qel::Variant& v) {
+        ModelCell(model, table, item, header).SetValue(v);
+    };
+    put("Parameters", 1, "id", "x");
+    put("Parameters", 1, "xType", "Integer");
+    put("Parameters", 1, "mean", "W1");
+    put("Parameters", 1, "stdev", 0.0);
+    put("Parameters", 1, "SearchMin", 0.0);
+    put("Parameters", 1, "SearchMax", 20.0);
+    put("Parameters", 2, "id", "n");
+    put("Parameters", 2, "xType", "Noise");
+    put("Parameters", 2, "mean", "W3");
+    put("Parameters", 2, "DistType", "Normal");
+    put("Parameters", 2, "DistParam1", 0.0);
+    put("Parameters", 2, "DistParam2", 0.1);
+    put("Responses", 1, "id", "y");
+    put("Responses", 1, "Formula", "W2");
+    put("Goals", 1, "id", "g");
+    put("Goals", 1, "y", "W2");
+    put("Goals", 1, "Aspect", "Mean");
+    put("Goals", 1, "Oper", "<=");
+    put("Goals", 1, "Target", 0.0);
+    put("Goals", 1, "Priority", 1.0);
+    app.Calculate();
+    const auto run = [this](const char* command) {
+        return [this, command] { EXPECT_TRUE(window->RunCommand(command)); };
+    };
+    OpenBy("ombrel-status", Qt::Key_Escape, run("Ombrel.Optimise"), 0, "alg_f_Status");
+    OpenBy("ombrel-monte-carlo", Qt::Key_Escape, run("Ombrel.MonteCarlo"), 0, "alg_f_MonteCarloStatus");
+    // A response that fails once x moves: the run ends on the error form.
+    model.Activate(); // from the trials' results
+    model.Range("W2").SetFormula("=IF(W1=15,0,1/0)+W3");
+    app.Calculate();
+    OpenBy("ombrel-error", Qt::Key_Escape, run("Ombrel.Optimise"));
+    EXPECT_EQ(titles.size(), std::size(steps) + 11);
     WalkPrograms();
 }
 

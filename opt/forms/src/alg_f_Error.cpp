@@ -3,11 +3,14 @@
 #include "layout.h"
 #include "qelopt3/desktop.h"
 
+#include "qel/gui/keyboard.h"
 #include "qel/trail.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -43,6 +46,10 @@ alg_f_Error::alg_f_Error(std::function<void()> unload, QWidget* parent)
     CopyButton->setFocus();
     QObject::connect(CopyButton, &QPushButton::clicked, this, [this] { CopyButton_Click(); });
     QObject::connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
+    // The focus framed as in the suite's dialogs; Esc closes the form as OK does.
+    qel::gui::FrameFocus(*this);
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, OKButton,
+                     &QPushButton::click);
 }
 
 void alg_f_Error::Initialize(const std::string& caption) noexcept {

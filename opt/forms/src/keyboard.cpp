@@ -1,5 +1,7 @@
 #include "keyboard.h"
 
+#include "qel/gui/keyboard.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -56,6 +58,7 @@ void TakeKeyboard(QWidget& form, QPushButton& cancel) {
     if (active && active != &form) keys->before = active;
     // Enter on the focused Cancel presses it, as Space does.
     cancel.setAutoDefault(true);
+    qel::gui::FrameFocus(form);
     if (!form.isVisible()) form.show();
     form.raise();
     form.activateWindow();

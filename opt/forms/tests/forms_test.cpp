@@ -194,6 +194,22 @@ TEST(ProgressWindow, CancelAndRedrawingAtABoundedRate) {
     EXPECT_FALSE(windows.alg_f_MonteCarloStatus().userCancel()); // a new one
 }
 
+// The progress windows take the keyboard on their Cancel, which carries the
+// suite's focus frame: the style's own mark on a button is too faint to see.
+TEST(ProgressWindow, TheirCancelIsFramedAsTheyTakeTheKeyboard) {
+    QtWindows windows;
+    auto& status = *static_cast<alg_f_Status*>(&windows.alg_f_Status());
+    auto& trials = *static_cast<alg_f_MonteCarloStatus*>(&windows.alg_f_MonteCarloStatus());
+    status.Initialize();
+    trials.Initialize();
+    for (QPushButton* cancel : {status.CancelButton, trials.CancelButton}) {
+        QApplication::setActiveWindow(cancel->window());
+        cancel->setFocus(Qt::TabFocusReason);
+        const QWidget* mark = cancel->findChild<QWidget*>("qelFocusMark", Qt::FindDirectChildrenOnly);
+        EXPECT_TRUE(mark && mark->isVisible()) << cancel->window()->windowTitle().toStdString();
+    }
+}
+
 // inner raises 1004 in step 3; outer passes it on in step 7.
 void Inner() {
     qel::Trail trail("qelopt3.c_Test.Inner");
@@ -214,6 +230,22 @@ qel::Error Raised() {
         return trail.Caught();
     }
     return qel::Error(0, "", "");
+}
+
+// From the keyboard: the button with the focus is framed, and Esc closes the
+// form as OK does.
+TEST(ErrorForm, EscClosesItAndTheFocusIsFramed) {
+    QtWindows windows;
+    TestDesktop desktop;
+    ShowErrorForm(Raised());
+    alg_f_Error* form = windows.Error();
+    ASSERT_NE(form, nullptr);
+    QApplication::setActiveWindow(form);
+    form->OKButton->setFocus(Qt::TabFocusReason);
+    const QWidget* mark = form->OKButton->findChild<QWidget*>("qelFocusMark", Qt::FindDirectChildrenOnly);
+    EXPECT_TRUE(mark && mark->isVisible());
+    QTest::keyClick(form->OKButton, Qt::Key_Escape);
+    EXPECT_FALSE(windows.Error() && windows.Error()->isVisible());
 }
 
 TEST(ErrorForm, ShowsTheErrorLineByLineAndCopiesExactlyThat) {

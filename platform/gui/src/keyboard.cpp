@@ -342,8 +342,12 @@ void DialogKeys(QWidget& dialog) {
     for (QComboBox* combo : dialog.findChildren<QComboBox*>())
         if (!combo->findChild<QObject*>(ComboTab::kName, Qt::FindDirectChildrenOnly)) new ComboTab(*combo);
     if (!dialog.findChild<QObject*>(WindowKeys::kName, Qt::FindDirectChildrenOnly)) new WindowKeys(dialog);
-    if (!dialog.findChild<QObject*>(FocusMarks::kName, Qt::FindDirectChildrenOnly)) new FocusMarks(dialog);
+    FrameFocus(dialog);
     if (dialog.isVisible()) GiveCaptionsKeys(dialog);
+}
+
+void FrameFocus(QWidget& window) {
+    if (!window.findChild<QObject*>(FocusMarks::kName, Qt::FindDirectChildrenOnly)) new FocusMarks(window);
 }
 
 } // namespace qel::gui

@@ -1,5 +1,7 @@
 #include "qel/gui/msgbox_presenter.h"
 
+#include "qel/gui/keyboard.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
@@ -122,6 +124,8 @@ std::unique_ptr<QMessageBox> QtMsgBoxPresenter::Build(const msgbox::Request& req
                                       QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
+    // The focus framed and the keys as in the suite's other dialogs.
+    DialogKeys(*box);
     return box;
 }
 
@@ -153,6 +157,7 @@ std::unique_ptr<QInputDialog> QtMsgBoxPresenter::BuildInput(const msgbox::Reques
         const QMargins m = dialog->layout()->contentsMargins();
         field->setMinimumWidth(std::max(field->minimumSizeHint().width(), title - m.left() - m.right()));
     }
+    DialogKeys(*dialog);
     return dialog;
 }
 

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace qel;
 using qel::gui::QtMsgBoxPresenter;
 
@@ -140,5 +143,25 @@ TEST(QtMsgBoxPresenter, InputBoxIsWideEnoughForItsTitle) {
         EXPECT_EQ(dialog->windowTitle(), title);
         EXPECT_GE(dialog->width(), TitleBarNeeds(*dialog)) << title;
         EXPECT_EQ(dialog->textValue(), "");
+    }
+}
+
+// The button Tab reaches carries the suite's focus frame, as in every other
+// dialog: the style's own mark on a button is too faint to see.
+TEST(QtMsgBoxPresenter, TheFocusedButtonIsFramed) {
+    msgbox::Request input;
+    input.kind = msgbox::Kind::Input;
+    input.prompt = "Sheet name:";
+    input.title = "Rename Sheet";
+    std::unique_ptr<QDialog> boxes[] = {QtMsgBoxPresenter::Build(box(vbYesNo | vbQuestion)),
+                                        QtMsgBoxPresenter::BuildInput(input)};
+    for (const std::unique_ptr<QDialog>& dialog : boxes) {
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        QPushButton* button = dialog->findChild<QPushButton*>();
+        ASSERT_NE(button, nullptr);
+        button->setFocus(Qt::TabFocusReason);
+        const QWidget* mark = button->findChild<QWidget*>("qelFocusMark", Qt::FindDirectChildrenOnly);
+        EXPECT_TRUE(mark && mark->isVisible()) << dialog->windowTitle().toStdString();
     }
 }

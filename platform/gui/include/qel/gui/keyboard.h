@@ -26,6 +26,9 @@ void MenuKeys(QMainWindow& window, QAction& exit);
 // show their own.
 void DialogKeys(QWidget& dialog);
 
+// Only the frame of DialogKeys, for a window that answers its keys itself.
+void FrameFocus(QWidget& window);
+
 // Clicks the window's default button where it is shown and enabled, as Enter
 // does; false where there is none.
 bool PressDefaultButton(QWidget& window);
