@@ -49,6 +49,19 @@ protected:
         if (!boxes) boxes = std::make_unique<qel::msgbox::Script>();
         WindowTest::TearDown();
     }
+    // Book1 changed, and plan.xlsx changed after a save into a folder that is
+    // gone since, so its next save fails.
+    void BookAndAPlanWhoseFolderWent() {
+        Start();
+        TypeInto("A1", "not wanted");
+        window->NewWorkbook();
+        const std::filesystem::path folder = home->Path() / "gone";
+        std::filesystem::create_directories(folder);
+        dialogs->Choose({QString::fromStdString((folder / "plan.xlsx").string())});
+        ASSERT_TRUE(window->SaveAs());
+        TypeInto("A2", "changed");
+        std::filesystem::remove_all(folder);
+    }
     static std::string Asked(const std::string& name) {
         return "Do you want to save the changes you made to '" + name + "'? | Qel Workbench \u2013 " + name;
     }
@@ -72,15 +85,7 @@ TEST_F(QuitTest, EachChangedWorkbookIsAskedAboutWhileTheWindowShowsIt) {
 // Book1 answered No, Book2's save fails: Book2 is asked about again and Book1
 // never; No then ends the program.
 TEST_F(QuitTest, AFailedSaveAsksAgainAboutThatWorkbookOnly) {
-    Start();
-    TypeInto("A1", "not wanted");
-    window->NewWorkbook();
-    const std::filesystem::path folder = home->Path() / "gone";
-    std::filesystem::create_directories(folder);
-    dialogs->Choose({QString::fromStdString((folder / "plan.xlsx").string())});
-    ASSERT_TRUE(window->SaveAs());
-    TypeInto("A2", "changed");
-    std::filesystem::remove_all(folder);
+    ASSERT_NO_FATAL_FAILURE(BookAndAPlanWhoseFolderWent());
     ASSERT_TRUE(window->ActivateWorkbook("Book1"));
 
     Answering({qel::vbNo, qel::vbYes, qel::vbOK, qel::vbNo});
@@ -95,15 +100,7 @@ TEST_F(QuitTest, AFailedSaveAsksAgainAboutThatWorkbookOnly) {
 
 // Cancel after a failed save keeps every workbook, the one answered No too.
 TEST_F(QuitTest, CancelAfterAFailedSaveKeepsEveryWorkbook) {
-    Start();
-    TypeInto("A1", "not wanted");
-    window->NewWorkbook();
-    const std::filesystem::path folder = home->Path() / "gone";
-    std::filesystem::create_directories(folder);
-    dialogs->Choose({QString::fromStdString((folder / "plan.xlsx").string())});
-    ASSERT_TRUE(window->SaveAs());
-    TypeInto("A2", "changed");
-    std::filesystem::remove_all(folder);
+    ASSERT_NO_FATAL_FAILURE(BookAndAPlanWhoseFolderWent());
 
     Answering({qel::vbNo, qel::vbYes, qel::vbOK, qel::vbCancel});
     EXPECT_FALSE(window->close());

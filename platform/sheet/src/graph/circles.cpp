@@ -115,13 +115,7 @@ bool DepGraph::OnCircle(int fid) const {
     while (!todo.empty() && !back) {
         const int v = todo.back();
         todo.pop_back();
-        if (IsNodeReader(v)) {
-            for (int r : ranges[~v].readers)
-                reader(r);
-        } else {
-            const Place at = Where(f[v]);
-            ForEachReaderIn(f[v].store->id, Area{at.row, at.col, at.row, at.col}, reader);
-        }
+        ForEachReaderOf(v, reader);
     }
     return back;
 }
@@ -177,13 +171,7 @@ long DepGraph::FirstClosedCircle(const std::vector<int>& entered) const {
                 readers.push_back(r);
                 ++costs.circleSteps;
             };
-            if (IsNodeReader(v)) {
-                for (int r : ranges[~v].readers)
-                    reader(r);
-            } else {
-                const Place at = Where(f[v]);
-                ForEachReaderIn(f[v].store->id, Area{at.row, at.col, at.row, at.col}, reader);
-            }
+            ForEachReaderOf(v, reader);
             st.push_back(Frame{v, begin, begin, false});
         };
         for (size_t i = 0; i < entered.size() && !(found && narrowed); ++i) {

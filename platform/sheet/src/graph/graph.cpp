@@ -67,6 +67,16 @@ void DepGraph::RemoveDeps(int fid) {
     ++generation;
 }
 
+void DepGraph::ForEachReaderOf(int v, const std::function<void(int)>& fn) const {
+    if (IsNodeReader(v)) {
+        for (int r : ranges[~v].readers)
+            fn(r);
+        return;
+    }
+    const Place at = Where(f[v]);
+    ForEachReaderIn(f[v].store->id, Area{at.row, at.col, at.row, at.col}, fn);
+}
+
 void DepGraph::ForEachReaderIn(int sheet, const Area& a, const std::function<void(int)>& fn) const {
     const SheetStore* st = StoreOf(sheet);
     if (!st) return;

@@ -392,6 +392,9 @@ struct DepGraph {
     // cell by cell, or through every key when `a` has more cells than the
     // graph has keys.
     void ForEachReaderIn(int sheet, const Area& a, const std::function<void(int)>& fn) const;
+    // Calls fn(reader) for what reads `v`: a range node's readers, or those
+    // entered under a formula's own cell.
+    void ForEachReaderOf(int v, const std::function<void(int)>& fn) const;
     // The formulas that depend on the changed cells and areas, and every
     // volatile one, in an order to calculate them; with the range nodes met.
     Affected AffectedOrder(const std::vector<uint64_t>& sources, const std::vector<std::pair<int, Area>>& areas);
