@@ -220,7 +220,8 @@ template <class Visit> void EachBlock(qelxl::Worksheet& ws, Visit visit) {
 std::string BlockDisagreement(qelxl::Worksheet& ws) {
     std::string said;
     EachBlock(ws, [&](const Block& b, long first, long n) {
-        if (qelxl::Name* name = ws.Names().Find(b.name)) {
+        const qelxl::Name* name = ws.Names().Find(b.name);
+        if (name) {
             // Every spreadsheet program moves the name with the lines inserted
             // or deleted inside the block; only Tavrin's commands write it.
             const qelxl::Range lines = name->RefersToRange();
@@ -230,33 +231,26 @@ std::string BlockDisagreement(qelxl::Worksheet& ws) {
             }
             const long from = b.rows ? lines.Row() : lines.Column();
             const long span = b.rows ? lines.RowsCount() : lines.ColumnsCount();
-            if (from == first && span == n) {
-                // Lines inserted right after the block leave the name alone but
-                // move the caption that follows it, which is locked.
-                bool sure = false;
-                if (std::optional<long> holds = ByMarkers(ws, b, first, n, sure)) {
-                    said = Sentence(b, n, *holds, "");
-                    return false;
-                }
-                return true;
-            }
-            if (from == first) {
-                said = Sentence(b, n, span, "");
-            } else {
+            if (from != first) {
                 said = Sentence(b, n, 0,
-                                " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) +
-                                    ")");
+                                " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) + ")");
+                return false;
             }
-            return false;
+            if (span != n) {
+                said = Sentence(b, n, span, "");
+                return false;
+            }
         }
-        // A worksheet written before the blocks were named: the markers judge,
+        // Lines inserted right after a named block leave its name alone but
+        // move the caption that follows it, which is locked; a worksheet
+        // written before the blocks were named is judged by the markers alone,
         // and a block they show as its commands leave it is named now.
         bool sure = false;
         if (std::optional<long> holds = ByMarkers(ws, b, first, n, sure)) {
             said = Sentence(b, n, *holds, "");
             return false;
         }
-        if (sure) Name(ws, b, first, n);
+        if (!name && sure) Name(ws, b, first, n);
         return true;
     });
     return said;
