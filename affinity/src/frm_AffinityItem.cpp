@@ -577,15 +577,12 @@ void frm_AffinityItem::showEvent(QShowEvent* event) {
 }
 
 bool frm_AffinityItem::eventFilter(QObject* watched, QEvent* event) {
-    // Enter in the text starts a new line of it, with or without Shift.
+    // Enter in the text starts a new line of it, with or without Shift; the
+    // window's shortcut takes Ctrl+Enter before the text sees it.
     if (watched == tb_Text && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter) {
-            if (key->modifiers() & Qt::ControlModifier)
-                qel::gui::PressDefaultButton(*this);
-            else
-                tb_Text->textCursor().insertText("\n");
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            tb_Text->textCursor().insertText("\n");
             return true;
         }
     }
