@@ -378,15 +378,19 @@ bool MainWindow::WindowCommandEnabled(const WindowCommand& c) const {
 
 void MainWindow::RefreshMenus() {
     const bool busy = addin_->Busy() || running_;
-    for (const WindowCommand& c : windowCommands_) {
-        auto it = commands_.find(c.id);
-        if (it == commands_.end()) continue;
-        it->second->setEnabled(!busy && WindowCommandEnabled(c));
-        if (c.label) it->second->setText(Q(c.label()));
-        if (c.checked) it->second->setChecked(c.checked());
-        if (c.visible) it->second->setVisible(c.visible());
-        if (c.tip) it->second->setStatusTip(Q(c.tip()));
-        if (c.tip) it->second->setToolTip(Q(c.tip()));
+    {
+        // Undo's and Redo's entries ask the list whether it is stale twice each.
+        const UndoList::Still still(*undo_);
+        for (const WindowCommand& c : windowCommands_) {
+            auto it = commands_.find(c.id);
+            if (it == commands_.end()) continue;
+            it->second->setEnabled(!busy && WindowCommandEnabled(c));
+            if (c.label) it->second->setText(Q(c.label()));
+            if (c.checked) it->second->setChecked(c.checked());
+            if (c.visible) it->second->setVisible(c.visible());
+            if (c.tip) it->second->setStatusTip(Q(c.tip()));
+            if (c.tip) it->second->setToolTip(Q(c.tip()));
+        }
     }
     for (const CommandEntry& e : addin_->GetCatalogue().Entries()) {
         auto it = commands_.find(e.id);

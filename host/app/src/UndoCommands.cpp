@@ -95,6 +95,8 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
             undo_->Join(**whole, std::move(step));
         return true;
     }
+    // The mark the step is kept with is the one the menus then compare with.
+    const UndoList::Still still(*undo_);
     if (!step) {
         undo_->Clear();
     } else {

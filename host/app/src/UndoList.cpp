@@ -72,6 +72,12 @@ void UndoList::StepDeleter::operator()(Step* step) const {
     delete step;
 }
 
+ChangeMark UndoList::Now() const {
+    if (stillDepth_ == 0) return TakeChangeMark(*app_, follower_.edits);
+    if (!still_) still_ = TakeChangeMark(*app_, follower_.edits);
+    return *still_;
+}
+
 Worksheet& UndoList::Live(Worksheet* recorded) const {
     for (auto it = renewed_.find(recorded); it != renewed_.end(); it = renewed_.find(recorded))
         recorded = it->second;

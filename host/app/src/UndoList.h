@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,7 +86,22 @@ public:
     void Renew(qelxl::Worksheet* recorded, qelxl::Worksheet& now) { renewed_[recorded] = &now; }
     qelxl::Application& App() const { return *app_; }
     // The workbooks as they are now, to compare with a later mark.
-    ChangeMark Now() const { return TakeChangeMark(*app_, follower_.edits); }
+    ChangeMark Now() const;
+    // While one lives, nothing changes the workbooks: the mark is taken at
+    // the first need and served again (a menu refresh asks four times, and
+    // the mark costs a walk over names, lines, notes and shapes).
+    class Still {
+    public:
+        explicit Still(const UndoList& list) : list_(list) { ++list_.stillDepth_; }
+        ~Still() {
+            if (--list_.stillDepth_ == 0) list_.still_.reset();
+        }
+        Still(const Still&) = delete;
+        Still& operator=(const Still&) = delete;
+
+    private:
+        const UndoList& list_;
+    };
     // Called now and then while a step takes the cells it keeps (a progress
     // window shows meanwhile); nothing when not set.
     void SetWaiting(std::function<void()> waiting) { waiting_ = std::move(waiting); }
@@ -104,6 +120,8 @@ private:
     qelxl::Application* app_;
     Follower follower_;
     ChangeMark mark_;
+    mutable std::optional<ChangeMark> still_;
+    mutable int stillDepth_ = 0;
     qelxl::Range place_;
     long cellLimit_;
     std::function<void()> waiting_;
