@@ -74,14 +74,17 @@ ReferenceFigure ReadReference(const std::filesystem::path& file, const std::stri
     Fail("the reference table " + file.string() + " has no figure " + name);
 }
 
+// A mouse event on the sheet area: `button` the one that acts, `held` those
+// down after it.
+void Mouse(RunState& s, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, s.Area().viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(s.Area().viewport(), &e);
+}
+
 // A click of `button` at `at` on the sheet area, pressed and let go.
 void Press(RunState& s, QPoint at, Qt::MouseButton button) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, s.Area().viewport()->mapToGlobal(at), button, button,
-                      Qt::NoModifier);
-    QApplication::sendEvent(s.Area().viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, s.Area().viewport()->mapToGlobal(at), button,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(s.Area().viewport(), &release);
+    Mouse(s, QEvent::MouseButtonPress, at, button, button);
+    Mouse(s, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
 }
 
 // The centre of a cell of the sheet shown, which must be in view.
@@ -90,11 +93,6 @@ QPoint InView(RunState& s, const std::string& ref) {
     const QPoint at = s.Area().CellCenter(cell.Row(), cell.Column());
     if (!s.Area().viewport()->rect().contains(at)) Fail(ref + " is not in view");
     return at;
-}
-
-void Mouse(RunState& s, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent e(type, at, s.Area().viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(s.Area().viewport(), &e);
 }
 
 // A right-click on the sheet area that must open a menu offering `entry`

@@ -169,7 +169,6 @@ bool SheetArea::CommitEdit() {
 void SheetArea::CancelEdit() {
     CancelShapeEdit();
     if (!editor_->isVisible()) return;
-    StopPointing();
     ShowEditedSheet();
     CloseEditor();
 }

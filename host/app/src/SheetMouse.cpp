@@ -135,16 +135,18 @@ QPoint SheetArea::ColumnHeadingCenter(long column) const {
 void SheetArea::mousePressEvent(QMouseEvent* e) {
     if (Refusing()) return;
     const QPoint at = e->position().toPoint();
-    SheetLayout layout = Layout();
     // While a formula is typed a click on a cell points at it.
-    if (e->button() == Qt::LeftButton && Editing() && at.x() >= layout.HeadingWidth() &&
-        at.y() >= layout.HeadingHeight() && !ShapeAt(at))
-        if (std::optional<long> row = layout.RowAt(at.y()), col = layout.ColumnAt(at.x());
-            row && col && PointByMouse(*row, *col))
-            return;
+    if (e->button() == Qt::LeftButton && Editing()) {
+        const SheetLayout typing = Layout();
+        if (at.x() >= typing.HeadingWidth() && at.y() >= typing.HeadingHeight() && !ShapeAt(at))
+            if (std::optional<long> row = typing.RowAt(at.y()), col = typing.ColumnAt(at.x());
+                row && col && PointByMouse(*row, *col))
+                return;
+    }
     setFocus();
     if (Editing() && !CommitEdit()) return;
-    layout = Layout();
+    // Laid out after the entry, which may have widened a column or grown a row.
+    const SheetLayout layout = Layout();
     if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) {
         if (e->button() == Qt::LeftButton) PressInHeadings(e, layout);
         if (e->button() == Qt::RightButton) RightClickHeading(e, layout);

@@ -69,11 +69,13 @@ bool WidenForDate(Worksheet& ws, const Area& cell) {
     const CellFormat& f = ws.Objects().Formats.At(cell.row1, cell.col1);
     const std::string shown =
         FormatText(ws.Cells(cell.row1, cell.col1).Value(), f.NumberFormat, ws.Parent().Date1904());
-    double needed = TextColumnWidth(shown, f.Font.Size);
+    double needed;
     if (const TextWidth& measure = ws.Parent().Parent().GetTextWidth()) {
         // Seven pixels a character and five more, at 96 dots per inch.
         const double pixels = measure(shown, f.Font) / 0.75 + kColumnPadding;
         needed = std::ceil((pixels - 5) / 7 * 100) / 100;
+    } else {
+        needed = TextColumnWidth(shown, f.Font.Size);
     }
     needed = std::min(255.0, needed);
     if (needed <= column.ColumnWidth()) return false;

@@ -1,0 +1,220 @@
+// The user's entry path for blocks: pasting copied or cut cells over a
+// selection, and clearing, against protection and the sheet's edge.
+#include "userpath.h"
+
+#include "qel/msgbox.h"
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/useractions.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace qelxl;
+using namespace userpathtest;
+using qel::Variant;
+
+TEST(UserPath, PasteAndClearRaiseOneChangeAndMeetProtection) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("A1:B2").SetValues({{1.0, 2.0}, {3.0, "x"}});
+    ws.Range("A1").Font().SetBold(true);
+    ws.Range("D1:E2").SetLocked(false);
+    ws.Protect("pw", true, true, true, true);
+    Changes changes;
+    app.AddEventHandler(&changes);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    ws.Range("D1").SetValue(9.0);
+    EXPECT_EQ(user.Clear(ws.Range("D1:E2")), EntryResult::Accepted);
+    EXPECT_TRUE(ws.Range("D1").Value().IsEmpty());
+    // A paste carries values, formats and the cells' locks.
+    EXPECT_EQ(user.Paste(ws.Range("A1:B2"), ws.Range("D1")), EntryResult::Accepted);
+    EXPECT_EQ(ws.Range("E2").Value(), Variant("x"));
+    EXPECT_EQ(ws.Range("D1").Font().Bold(), std::optional<bool>(true));
+    EXPECT_EQ(user.Paste(ws.Range("A1:B2"), ws.Range("F1")), EntryResult::Refused);
+    EXPECT_TRUE(ws.Range("F1").Value().IsEmpty());
+    EXPECT_EQ(user.Clear(ws.Range("D1:E2")), EntryResult::Refused);
+    EXPECT_EQ(ws.Range("D1").Value(), Variant(1.0));
+    EXPECT_EQ(changes.seen, (std::vector<std::string>{"D1:E2", "D1:E2"}));
+    EXPECT_EQ(boxes.Count(), 2u);
+    app.RemoveEventHandler(&changes);
+}
+
+// A copied block pasted over a selection: a whole multiple of the block is
+// filled by repeating it, references shifting with each copy; any other
+// selection takes it once at its top-left cell.
+struct PasteCase {
+    const char* name;
+    const char* copied;
+    const char* selected;
+    std::vector<std::pair<const char*, const char*>> formulas; // cell, formula after the paste
+    std::vector<const char*> empty;                            // cells the paste leaves alone
+    const char* changed;                                       // SheetChange's cells
+};
+
+void PrintTo(const PasteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PasteCase kPastes[] = {
+    {"OneCellOverAColumn", "B1", "B2:B4", {{"B2", "=A2*2"}, {"B3", "=A3*2"}, {"B4", "=A4*2"}}, {"B5", "C2"},
+     "B2:B4"},
+    {"ARowOverASquare",
+     "A6:D6",
+     "A10:D13",
+     {{"A10", "1"}, {"D10", "=A10+C10"}, {"A13", "1"}, {"C13", "3"}, {"D13", "=A13+C13"}},
+     {"A14", "E10"},
+     "A10:D13"},
+    {"APairOverAnOddBlock", "A6:B6", "A10:C12", {{"A10", "1"}, {"B10", "2"}}, {"C10", "A11", "B12"}, "A10:B10"},
+    {"ABlockOverASmallerSelection",
+     "A1:B2",
+     "D1:E1",
+     {{"D1", "1"}, {"E1", "=D1*2"}, {"D2", "2"}},
+     {"E2", "F1", "D3"},
+     "D1:E2"},
+    // Each area of a selection of several is filled as it would be alone.
+    {"OneCellOverTwoAreas",
+     "B1",
+     "D1:D3,F5:F6",
+     {{"D1", "=C1*2"}, {"D3", "=C3*2"}, {"F5", "=E5*2"}, {"F6", "=E6*2"}},
+     {"D4", "F4", "F7", "E5", "D5"},
+     "D1:D3,F5:F6"},
+    {"ARowOverTwoAreas",
+     "A6:B6",
+     "A10:D10,A12:B12",
+     {{"A10", "1"}, {"B10", "2"}, {"C10", "1"}, {"D10", "2"}, {"A12", "1"}, {"B12", "2"}},
+     {"C12", "A11", "E10"},
+     "A10:D10,A12:B12"},
+    {"ABlockOnceAtEachAreasFirstCell",
+     "A1:B2",
+     "D1,G1",
+     {{"D1", "1"}, {"E1", "=D1*2"}, {"D2", "2"}, {"G1", "1"}, {"H1", "=G1*2"}, {"G2", "2"}},
+     {"E2", "H2", "F1", "I1", "D3"},
+     "D1:E2,G1:H2"},
+    {"AnAreaOverTheCopiedCellsLeavesThemForTheOthers",
+     "A1:A2",
+     "A2,C1",
+     {{"A2", "1"}, {"A3", "2"}, {"C1", "1"}, {"C2", "2"}},
+     {"C3", "B2"},
+     "A2:A3,C1:C2"},
+};
+
+class PasteOverASelection : public ::testing::TestWithParam<PasteCase> {};
+
+TEST_P(PasteOverASelection, FillsWholeMultiplesAndElseTheBlockOnce) {
+    const PasteCase& c = GetParam();
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("A1:A4").SetValues({{1.0}, {2.0}, {3.0}, {4.0}});
+    ws.Range("B1").SetFormula("=A1*2");
+    ws.Range("A6:C6").SetValues({{1.0, 2.0, 3.0}});
+    ws.Range("D6").SetFormula("=A6+C6");
+    Changes changes;
+    app.AddEventHandler(&changes);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    EXPECT_EQ(user.Paste(ws.Range(c.copied), ws.Range(c.selected)), EntryResult::Accepted);
+    for (const auto& [cell, formula] : c.formulas)
+        EXPECT_EQ(ws.Range(cell).Formula(), formula) << cell;
+    for (const char* cell : c.empty)
+        EXPECT_TRUE(ws.Range(cell).Formula().empty()) << cell;
+    EXPECT_EQ(changes.seen, std::vector<std::string>{c.changed});
+    EXPECT_EQ(boxes.Count(), 0u);
+    app.RemoveEventHandler(&changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, PasteOverASelection, ::testing::ValuesIn(kPastes),
+                         [](const ::testing::TestParamInfo<PasteCase>& row) { return std::string(row.param.name); });
+
+// A block repeated over a selection that holds it: every copy carries what
+// the copied cells held before the paste, not what an earlier copy wrote over
+// them.
+TEST(UserPath, ABlockRepeatedOverItsOwnCellsCopiesThemAsTheyWere) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("A1:A4").SetValues({{1.0}, {2.0}, {3.0}, {4.0}});
+    ws.Range("A1").SetNumberFormat("0.00");
+    ws.Range("A2").SetNumberFormat("0%");
+    ws.Range("A3").SetNumberFormat("$#,##0");
+    ws.Range("A2").Validation().Add(xlValidateWholeNumber, xlValidAlertStop, xlBetween, "0", "9");
+    ws.Range("A3").AddComment("three");
+    ws.AddHyperlink(ws.Range("A3"), "https://example.com/three");
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    ASSERT_EQ(user.Paste(ws.Range("A2:A3"), ws.Range("A1:A4")), EntryResult::Accepted);
+    struct Expected {
+        const char* cell;
+        const char* text;
+        const char* note;
+        bool validated, linked;
+    };
+    for (const Expected& e : {Expected{"A1", "200%", "", true, false}, Expected{"A2", "$3", "three", false, true},
+                              Expected{"A3", "200%", "", true, false}, Expected{"A4", "$3", "three", false, true}}) {
+        SCOPED_TRACE(e.cell);
+        const Range cell = ws.Range(e.cell);
+        EXPECT_EQ(cell.Text(), e.text);
+        EXPECT_EQ(cell.NoteText(), e.note);
+        EXPECT_EQ(ws.Objects().Validation.RuleAt(cell.Row(), cell.Column()) != nullptr, e.validated);
+        EXPECT_EQ(ws.Hyperlinks().Find(cell.Row(), cell.Column()) != nullptr, e.linked);
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A block that would run past the sheet's last row or column is refused with
+// a message saying so, for copied and cut cells alike, and nothing changes.
+TEST(UserPath, APasteRunningOffTheSheetSaysSo) {
+    const std::string kOffSheet =
+        "The paste area runs past the sheet's last row or column: choose a cell where the copied cells fit.";
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("A1:C3").SetValue(1.0);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    const std::string lastRow = "B" + std::to_string(kMaxRows - 1), lastColumn = "XFC1";
+    EXPECT_EQ(user.Paste(ws.Range("A1:C3"), ws.Range(lastRow)), EntryResult::Refused);
+    EXPECT_EQ(user.Paste(ws.Range("A1:C3"), ws.Range(lastColumn)), EntryResult::Refused);
+    EXPECT_EQ(user.Move(ws.Range("A1:C3"), ws.Range(lastRow)), EntryResult::Refused);
+    ASSERT_EQ(boxes.Count(), 3u);
+    for (const auto& shown : boxes.Shown())
+        EXPECT_EQ(shown.request.prompt, kOffSheet);
+    EXPECT_TRUE(ws.Range(lastRow).Value().IsEmpty());
+    EXPECT_TRUE(ws.Range(lastColumn).Value().IsEmpty());
+    EXPECT_EQ(ws.Range("A1").Value(), Variant(1.0)) << "a refused cut leaves its cells";
+}
+
+// Pasting cut cells moves them: a reader follows, the cells left are empty,
+// SheetChange tells of both; locked cells left behind refuse the move.
+TEST(UserPath, PastingCutCellsMovesThemAndMeetsProtection) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("A1").SetValue(0.5);
+    ws.Range("C1").SetFormula("=B1*$A$1");
+    ws.Range("B1").SetFormula("=A1*2");
+    Changes changes;
+    app.AddEventHandler(&changes);
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    EXPECT_EQ(user.Move(ws.Range("A1"), ws.Range("E1:E3")), EntryResult::Accepted);
+    EXPECT_EQ(ws.Range("C1").Formula(), "=B1*$E$1");
+    EXPECT_EQ(ws.Range("C1").Value(), Variant(0.5));
+    EXPECT_TRUE(ws.Range("A1").Value().IsEmpty());
+    EXPECT_TRUE(ws.Range("E2").Value().IsEmpty()) << "a cut block lands once, at the top-left cell";
+    EXPECT_EQ(changes.seen, (std::vector<std::string>{"A1", "E1"}));
+    ws.Range("G1:G2").SetLocked(false);
+    ws.Protect("pw", true, true, true, true);
+    EXPECT_EQ(user.Move(ws.Range("E1"), ws.Range("G1")), EntryResult::Refused);
+    EXPECT_EQ(ws.Range("E1").Value(), Variant(0.5));
+    EXPECT_EQ(boxes.Count(), 1u);
+    app.RemoveEventHandler(&changes);
+}
+
+} // namespace
