@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,13 +33,6 @@ namespace windowtest {
 namespace fs = std::filesystem;
 namespace recovery = qelWorkbench::app::recovery;
 using qelWorkbench::app::frm_Recovery;
-
-inline std::string FileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Every file under `dir` whose name ends with `suffix`, or starts with ".~" (a writer's temporary).
 inline std::vector<fs::path> FilesUnder(const fs::path& dir, const std::string& suffix) {
