@@ -72,11 +72,11 @@ std::string FileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string LocalTime(std::time_t t) {
+std::string LocalTime(std::time_t t, const char* format = "%Y-%m-%d %H:%M:%S") {
     std::tm tm{};
     ::localtime_r(&t, &tm);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    std::strftime(text, sizeof text, format, &tm);
     return text;
 }
 
@@ -97,11 +97,7 @@ std::optional<LockOwner> ReadLock(const std::string& path) {
 }
 
 std::string OwnLockLine() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::localtime_r(&now, &tm);
-    char date[32];
-    std::strftime(date, sizeof date, "%d.%m.%Y %H:%M", &tm);
+    const std::string date = LocalTime(std::time(nullptr), "%d.%m.%Y %H:%M");
     return "," + Escape(UserName()) + "," + Escape(HostName()) + "," + Escape(date) + "," +
            Escape(HomeUrl()) + ";";
 }

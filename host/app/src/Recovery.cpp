@@ -351,12 +351,7 @@ void Session::Tidy() {
 
 std::vector<Session::Job> Session::Due(const std::vector<qelxl::Workbook*>& open, std::string& failure) {
     // A folder removed under us (a cleaner of the state folder) is made anew, every copy with it.
-    if (std::error_code ec; !folder_.empty() && !fs::is_directory(folder_, ec)) {
-        kept_.clear();
-        folder_.clear();
-        if (lock_ >= 0) ::close(lock_);
-        lock_ = -1;
-    }
+    if (std::error_code ec; !folder_.empty() && !fs::is_directory(folder_, ec)) Leave();
     std::vector<Job> jobs;
     for (qelxl::Workbook* book : open) {
         if (book->Saved()) continue;

@@ -27,11 +27,6 @@ namespace guard = qelWorkbench::app::fileguard;
 // its profile in a temporary folder).
 constexpr const char* kLibreOfficeLock = ",root,vm,16.12.2026 00:09,file:///tmp/qel-lo-profile-g2y94eq1;";
 
-std::string Text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A workbook file whose A1 reads `text`, written as another program writes one: a new file renamed onto it.
 void WriteBook(const fs::path& file, const std::string& text) {
     qelxl::Application other;
@@ -61,7 +56,7 @@ TEST_F(FileGuardTest, OpeningAndSavingAsWriteTheLockOtherProgramsRead) {
     Start();
     ASSERT_TRUE(window->OpenPath(Shared().string()));
     ASSERT_TRUE(fs::exists(LockOf(Shared()))) << "no lock written on opening";
-    const std::string line = Text(LockOf(Shared()));
+    const std::string line = FileBytes(LockOf(Shared()));
     EXPECT_TRUE(std::regex_match(
         line, std::regex(",[^,;]+,[^,;]+,\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d,file://[^,;]+;")))
         << line;
@@ -101,7 +96,7 @@ TEST_F(FileGuardTest, AFileAnotherProcessHoldsOpensOnlyWhenTheUserSaysSo) {
     }
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    const std::string theirs = Text(LockOf(Shared()));
+    const std::string theirs = FileBytes(LockOf(Shared()));
     Start();
 
     boxes->Answer(qel::vbNo);
@@ -114,20 +109,20 @@ TEST_F(FileGuardTest, AFileAnotherProcessHoldsOpensOnlyWhenTheUserSaysSo) {
     EXPECT_NE(prompt.find(owner.date), std::string::npos) << prompt;
     EXPECT_NE(prompt.find("Open it anyway?"), std::string::npos) << prompt;
     EXPECT_EQ(app.Workbooks().Count(), 1) << "opened on No";
-    EXPECT_EQ(Text(LockOf(Shared())), theirs);
+    EXPECT_EQ(FileBytes(LockOf(Shared())), theirs);
 
     boxes->Answer(qel::vbYes);
     EXPECT_TRUE(window->OpenPath(Shared().string()));
     EXPECT_EQ(boxes->Count(), 2u);
     EXPECT_EQ(app.ActiveWorkbook().GetName(), "shared.xlsx");
-    const std::string ours = Text(LockOf(Shared()));
+    const std::string ours = FileBytes(LockOf(Shared()));
 
     c = 'g';
     ASSERT_EQ(::write(go[1], &c, 1), 1);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(Text(LockOf(Shared())), ours) << "the other process removed the lock it no longer held";
+    EXPECT_EQ(FileBytes(LockOf(Shared())), ours) << "the other process removed the lock it no longer held";
     ASSERT_TRUE(window->CloseWorkbook());
     EXPECT_FALSE(fs::exists(LockOf(Shared())));
     for (int fd : {ready[0], ready[1], go[0], go[1]})
@@ -147,7 +142,7 @@ TEST_F(FileGuardTest, ALibreOfficeLockNamesItsOwner) {
     EXPECT_NE(prompt.find("root"), std::string::npos) << prompt;
     EXPECT_NE(prompt.find("since 16.12.2026 00:09"), std::string::npos) << prompt;
     EXPECT_EQ(app.Workbooks().Count(), 1);
-    EXPECT_EQ(Text(LockOf(Shared())), kLibreOfficeLock);
+    EXPECT_EQ(FileBytes(LockOf(Shared())), kLibreOfficeLock);
 }
 
 // ---------------------------------------------------------------- files changed on the disk
@@ -172,7 +167,7 @@ TEST_P(ChangedOnDiskTest, SaveAsksNamingWhatChanged) {
     ASSERT_TRUE(window->OpenPath(Shared().string()));
     TypeInto("A1", "mine");
     GetParam().change(Shared());
-    const std::string theirs = Text(Shared());
+    const std::string theirs = FileBytes(Shared());
 
     boxes->Answer(qel::vbCancel);
     EXPECT_FALSE(window->Save());
@@ -185,7 +180,7 @@ TEST_P(ChangedOnDiskTest, SaveAsksNamingWhatChanged) {
               0u)
         << prompt;
     EXPECT_NE(prompt.find(GetParam().said), std::string::npos) << prompt;
-    EXPECT_TRUE(Text(Shared()) == theirs) << "the other program's file was replaced";
+    EXPECT_TRUE(FileBytes(Shared()) == theirs) << "the other program's file was replaced";
     EXPECT_FALSE(app.ActiveWorkbook().Saved());
 
     boxes->Answer(qel::vbYes);

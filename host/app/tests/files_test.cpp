@@ -99,11 +99,6 @@ std::vector<std::string> Contents(qelxl::Workbook& book) {
     return out;
 }
 
-std::string Bytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST_F(WindowTest, SaveAsAndReopenGiveEveryCellEqual) {
     Start();
     NewMethodSheet("QFD", "House", 3, 2);
@@ -145,13 +140,13 @@ TEST_F(WindowTest, ASaveIntoAMissingFolderFailsAndLeavesTheOldFileAsItWas) {
     TypeInto("A1", "first");
     dialogs->Choose({QString::fromStdString((home->Path() / "kept.xlsx").string())});
     ASSERT_TRUE(window->SaveAs());
-    const std::string saved = Bytes(home->Path() / "kept.xlsx");
+    const std::string saved = FileBytes(home->Path() / "kept.xlsx");
     TypeInto("A1", "second");
     dialogs->Choose({QString::fromStdString((home->Path() / "missing" / "kept.xlsx").string())});
     EXPECT_FALSE(window->SaveAs());
     EXPECT_FALSE(book->Saved());
     EXPECT_EQ(book->FullName(), (home->Path() / "kept.xlsx").string());
-    EXPECT_EQ(Bytes(home->Path() / "kept.xlsx"), saved);
+    EXPECT_EQ(FileBytes(home->Path() / "kept.xlsx"), saved);
     ASSERT_FALSE(boxes->Shown().empty());
     EXPECT_NE(boxes->Last().request.prompt.find("missing"), std::string::npos) << boxes->Last().request.prompt;
     EXPECT_EQ(boxes->Last().request.title, "Qel Workbench");
@@ -190,7 +185,7 @@ TEST_F(WindowTest, SaveOfAReadOnlyFileOffersAnotherName) {
     ASSERT_TRUE(window->SaveAs());
     const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(kept, readOnly);
-    const std::string bytes = Bytes(kept);
+    const std::string bytes = FileBytes(kept);
     TypeInto("A1", "second");
     const std::string prompt = "The file \"" + kept.string() +
                                "\" is read-only: its permissions let no one write it.\n\nDo you want to save the "
@@ -208,7 +203,7 @@ TEST_F(WindowTest, SaveOfAReadOnlyFileOffersAnotherName) {
     EXPECT_EQ(boxes->Last().request.prompt, prompt);
     EXPECT_TRUE(book->Saved());
     EXPECT_EQ(book->FullName(), copy.string());
-    EXPECT_TRUE(Bytes(kept) == bytes) << "the read-only file changed";
+    EXPECT_TRUE(FileBytes(kept) == bytes) << "the read-only file changed";
     EXPECT_EQ(fs::status(kept).permissions(), readOnly);
     qelxl::Application other;
     EXPECT_EQ(qel::xlsx::openWorkbook(other, copy.string()).Worksheets().Item(1).Range("A1").Value(),
@@ -231,7 +226,7 @@ TEST_F(WindowTest, SaveInAReadOnlyFolderNamesTheFolderAndOffersAnotherName) {
     fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
     fs::permissions(open, fs::perms::all);
-    const std::string bytes = Bytes(kept);
+    const std::string bytes = FileBytes(kept);
     TypeInto("A1", "second");
 
     boxes->Answer(qel::vbYes);
@@ -249,7 +244,7 @@ TEST_F(WindowTest, SaveInAReadOnlyFolderNamesTheFolderAndOffersAnotherName) {
                                                          "\" is read-only for you (Permission denied).\n\nDo "
                                                          "you want to save the workbook under another name?");
     EXPECT_EQ(book->FullName(), copy.string());
-    EXPECT_TRUE(Bytes(kept) == bytes) << "the file in the read-only folder changed";
+    EXPECT_TRUE(FileBytes(kept) == bytes) << "the file in the read-only folder changed";
 }
 
 // Save As onto the file another open workbook came from: refused with both
@@ -262,7 +257,7 @@ TEST_F(WindowTest, SaveAsOntoAnOpenWorkbooksFileIsRefused) {
     TypeInto("A1", "the chain");
     dialogs->Choose({QString::fromStdString(chain.string())});
     ASSERT_TRUE(window->SaveAs());
-    const std::string bytes = Bytes(chain);
+    const std::string bytes = FileBytes(chain);
     window->NewWorkbook();
     qelxl::Workbook& second = app.ActiveWorkbook();
     TypeInto("A1", "another");
@@ -271,7 +266,7 @@ TEST_F(WindowTest, SaveAsOntoAnOpenWorkbooksFileIsRefused) {
     EXPECT_EQ(boxes->Last().request.prompt,
               "Cannot save \"Book2\" as \"chain.xlsx\": that file is open as the workbook \"chain.xlsx\". Close "
               "that workbook first, or choose another name.");
-    EXPECT_TRUE(Bytes(chain) == bytes) << "the open workbook's file changed";
+    EXPECT_TRUE(FileBytes(chain) == bytes) << "the open workbook's file changed";
     EXPECT_EQ(second.GetName(), "Book2");
     EXPECT_FALSE(second.Saved());
     ASSERT_TRUE(window->ActivateWorkbook("chain.xlsx"));

@@ -19,6 +19,8 @@
 #include <QImage>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,12 @@ namespace windowtest {
 // What the sheet tells a person who edits a locked cell of a protected sheet.
 inline constexpr const char* kProtectedText =
     "The cell or chart you are trying to change is protected and therefore read-only.";
+
+// The whole content of `file`; empty when it cannot be read.
+inline std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Counts the application's SheetActivate events.
 struct ActivationCounter : qelxl::ApplicationEvents {

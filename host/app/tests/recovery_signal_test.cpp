@@ -1,0 +1,76 @@
+// Recovery copies of the real program ended by a signal.
+#include "recovery_fixture.h"
+
+#include "qel/xlsx/xlsx.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace windowtest {
+namespace {
+
+// ---------------------------------------------------------------- the program ended by a signal
+
+// The real program, told to end as a logout or a closed terminal ends it:
+// each changed workbook gets its copy first, and the next start offers it.
+class RecoveryBySignal : public RecoveryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RecoveryBySignal, EachChangedWorkbookIsCopiedBeforeTheProgramEnds) {
+    const int signal = GetParam();
+    const fs::path scenario = home->Path() / "signalled.txt";
+    std::ofstream(scenario) << "type A1 \"content of Book1\"\n"
+                               "new\n"
+                               "type A1 \"content of Book2\"\n"
+                               "wait 300\n";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QEL_WORKBENCH_PATH, {"--no-splash", "--scenario", QString::fromStdString(scenario.string()),
+                                       "--work", QString::fromStdString(home->Path().string())});
+    ASSERT_TRUE(program.waitForStarted(60000));
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains("waiting") && program.state() == QProcess::Running && clock.elapsed() < 180000) {
+        program.waitForReadyRead(1000);
+        said += program.readAllStandardOutput();
+    }
+    ASSERT_TRUE(said.contains("waiting")) << said.toStdString();
+    ASSERT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "no copy before the signal";
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends it";
+    EXPECT_EQ(program.exitCode(), signal);
+    EXPECT_EQ(FilesUnder(Root(), ".xlsx").size(), 2u);
+
+    Start();
+    const Offer offer = OfferAndPress("but_Open");
+    EXPECT_EQ(offer.rows, (std::vector<std::string>{"Book1", "Book2"}));
+    for (const char* name : {"Book1", "Book2"}) {
+        qelxl::Workbook* recovered = app.Workbooks().Find(name);
+        ASSERT_NE(recovered, nullptr) << name;
+        EXPECT_FALSE(recovered->Saved());
+        EXPECT_EQ(recovered->Worksheets().Item(1).Range("A1").Value(),
+                  qel::Variant(std::string("content of ") + name));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RecoveryBySignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::string(p.param == SIGTERM ? "Terminate" : "HangUp");
+                         });
+
+} // namespace
+} // namespace windowtest
