@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -74,7 +75,9 @@ std::vector<std::vector<std::string>> Reading::Records(const std::string& kind) 
 }
 
 std::map<std::string, Readings> ReadWithOtherPrograms(const std::vector<ReadJob>& jobs) {
+    // A test of another folder may be the first to ask, before any writer made it.
     std::string dir = std::string(QEL_BUILD_DIR) + "/xlsx";
+    std::filesystem::create_directories(dir);
     std::string jobFile = dir + "/readers-" + std::to_string(::getpid()) + ".jobs";
     std::map<std::string, Readings> out;
     {
