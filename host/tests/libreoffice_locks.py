@@ -5,7 +5,9 @@ Usage: libreoffice_locks.py LO_DIR QELWORKBENCH WORKDIR
 LO_DIR holds lo_dump.py; WORKDIR is made anew.
 
 1. LibreOffice opens shared.xlsx: File > Open of it in qelWorkbench asks,
-   naming the owner of LibreOffice's lock, and opens nothing on No.
+   naming the owner of LibreOffice's lock, and opens nothing on No; File >
+   Save As onto it asks the same way, and on Cancel leaves LibreOffice's file
+   and lock as they were.
 2. qelWorkbench has shared.xlsx open (and ends as a crash ends it, leaving its
    lock): LibreOffice does not open the file for editing. Without that lock it
    does.
@@ -37,9 +39,13 @@ def scenario(name, text):
     return run.returncode, (run.stdout + run.stderr).strip().splitlines()[-1:]
 
 
-def lock_fields():
+def lock_line():
     with open(LOCK, encoding="utf-8") as f:
-        return f.read().rstrip(";").split(",")
+        return f.read()
+
+
+def lock_fields():
+    return lock_line().rstrip(";").split(",")
 
 
 def main():
@@ -65,6 +71,17 @@ def main():
                                         'expect-workbooks Book1\n' % who)
         if code != 0:
             failures.append("qelWorkbench did not see LibreOffice's lock: %s" % last)
+        lock = lock_line()
+        code, last = scenario("replacing", 'type A1 mine\nanswer Cancel\nfile shared.xlsx\n'
+                                           'menu File "Save As\u2026"\n'
+                                           'expect-box-containing "Qel Workbench" "\\"shared.xlsx\\" is locked for editing %s"\n'
+                                           'expect-saved no\n' % who)
+        if code != 0:
+            failures.append("qelWorkbench's Save As did not see LibreOffice's lock: %s" % last)
+        if openpyxl.load_workbook(SHARED).active["A1"].value != "shared":
+            failures.append("qelWorkbench's Save As replaced the file LibreOffice has open")
+        if not os.path.exists(LOCK) or lock_line() != lock:
+            failures.append("qelWorkbench's Save As took LibreOffice's lock")
         doc.close(True)
 
         code, last = scenario("holding", "open shared.xlsx\ncrash\n")

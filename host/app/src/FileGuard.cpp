@@ -119,7 +119,7 @@ Guard::~Guard() {
         Unlock(std::string(locks_.begin()->first));
 }
 
-std::string Guard::LockQuestion(const std::string& path) const {
+std::string Guard::HeldBy(const std::string& path) const {
     const std::optional<LockOwner> owner = ReadLock(path);
     if (!owner) return {};
     if (Holds(LockPath(path))) return {};
@@ -127,12 +127,23 @@ std::string Guard::LockQuestion(const std::string& path) const {
     if (!owner->name.empty() && owner->name != who) who = owner->name + " (" + who + ")";
     std::string text = "\"" + FileName(path) + "\" is locked for editing by ";
     if (SameUserAndHost(*owner))
-        text += "you (" + who + ") on this computer since " + owner->date +
-                ": another program has it open, or one that ended without closing it left the lock.";
-    else
-        text += who + (owner->host.empty() ? "" : " on " + owner->host) + " since " + owner->date +
-                ": another program has it open.";
-    return text + "\n\nOpen it anyway? If both of you save it, the later save replaces the other's changes.";
+        return text + "you (" + who + ") on this computer since " + owner->date +
+               ": another program has it open, or one that ended without closing it left the lock.";
+    return text + who + (owner->host.empty() ? "" : " on " + owner->host) + " since " + owner->date +
+           ": another program has it open.";
+}
+
+std::string Guard::LockQuestion(const std::string& path) const {
+    const std::string held = HeldBy(path);
+    if (held.empty()) return {};
+    return held + "\n\nOpen it anyway? If both of you save it, the later save replaces the other's changes.";
+}
+
+std::string Guard::ReplaceQuestion(const std::string& path) const {
+    const std::string held = HeldBy(path);
+    if (held.empty()) return {};
+    return held + "\n\nDo you want to replace it with this workbook? Yes replaces it, and a save of the other "
+                  "program replaces yours in turn; No saves the workbook under another name.";
 }
 
 void Guard::Opened(const qelxl::Workbook& book, const std::string& path) {

@@ -124,6 +124,17 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
         if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) path += ".xlsx";
     }
     if (!files_.save) return false;
+    // Another program holds the file (a Save As onto it, or a save after it
+    // took the file over): replacing it is the user's choice, as opening it is.
+    if (const std::string held = guard_->ReplaceQuestion(path); !held.empty()) {
+        const int answer = qel::MsgBox(held, qel::vbYesNoCancel | qel::vbExclamation | qel::vbDefaultButton3,
+                                       "Qel Workbench");
+        if (answer == qel::vbNo) return SaveBook(book, true);
+        if (answer != qel::vbYes) {
+            Sync();
+            return false;
+        }
+    }
     // Another program saved the file since: replacing it is the user's choice.
     if (const std::string changed = guard_->ChangedOnDisk(book, path); !changed.empty()) {
         const int answer = qel::MsgBox(

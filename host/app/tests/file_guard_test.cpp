@@ -145,6 +145,70 @@ TEST_F(FileGuardTest, ALibreOfficeLockNamesItsOwner) {
     EXPECT_EQ(FileBytes(LockOf(Shared())), kLibreOfficeLock);
 }
 
+// A save onto a file another program holds asks as opening it does, however
+// the save reaches that file: Cancel writes nothing and leaves the other's
+// file and lock, Yes replaces it and takes the lock over.
+struct HeldSave {
+    const char* name;
+    bool opened; // the workbook saved was opened from a file of its own, else new
+    bool saveAs; // File > Save As, else File > Save
+};
+
+void PrintTo(const HeldSave& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SaveOntoAHeldFileTest : public FileGuardTest, public ::testing::WithParamInterface<HeldSave> {
+protected:
+    bool SaveOnto(const fs::path& file) {
+        dialogs->Choose({QString::fromStdString(file.string())});
+        return GetParam().saveAs ? window->SaveAs() : window->Save();
+    }
+};
+
+TEST_P(SaveOntoAHeldFileTest, AsksNamingWhoHoldsIt) {
+    WriteBook(Shared(), "theirs");
+    std::ofstream(LockOf(Shared()), std::ios::binary) << kLibreOfficeLock;
+    Start();
+    if (GetParam().opened) {
+        WriteBook(home->Path() / "mine.xlsx", "before");
+        ASSERT_TRUE(window->OpenPath((home->Path() / "mine.xlsx").string()));
+    }
+    TypeInto("A1", "mine");
+    const std::string theirs = FileBytes(Shared());
+
+    boxes->Answer(qel::vbCancel);
+    EXPECT_FALSE(SaveOnto(Shared()));
+    ASSERT_EQ(boxes->Count(), 1u) << "saved onto a file LibreOffice holds without asking";
+    const std::string& prompt = boxes->Last().request.prompt;
+    EXPECT_NE(prompt.find("\"shared.xlsx\" is locked for editing by "), std::string::npos) << prompt;
+    EXPECT_NE(prompt.find("since 16.12.2026 00:09"), std::string::npos) << prompt;
+    EXPECT_TRUE(FileBytes(Shared()) == theirs) << "the held file was replaced on Cancel";
+    EXPECT_EQ(FileBytes(LockOf(Shared())), kLibreOfficeLock);
+    EXPECT_FALSE(app.ActiveWorkbook().Saved());
+
+    boxes->Answer(qel::vbYes);
+    EXPECT_TRUE(SaveOnto(Shared()));
+    EXPECT_EQ(A1Of(Shared()), "mine");
+    const std::optional<guard::LockOwner> owner = guard::ReadLock(Shared().string());
+    ASSERT_TRUE(owner);
+    EXPECT_NE(FileBytes(LockOf(Shared())), kLibreOfficeLock) << "the lock was not taken over";
+    EXPECT_TRUE(guard::SameUserAndHost(*owner));
+    // Its own file now: the next save asks nothing.
+    TypeInto("A2", "more");
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(boxes->Count(), 2u);
+}
+
+const HeldSave kHeldSaves[] = {
+    {"SaveAsOfAnOpenedWorkbook", true, true},
+    {"FirstSaveOfANewWorkbook", false, false},
+    {"SaveAsOfANewWorkbook", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, SaveOntoAHeldFileTest, ::testing::ValuesIn(kHeldSaves),
+                         [](const ::testing::TestParamInfo<HeldSave>& i) { return std::string(i.param.name); });
+
 // ---------------------------------------------------------------- files changed on the disk
 
 struct ChangeCase {
