@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <system_error>
 #include <utility>
 
 namespace qelWorkbench::app::fileguard {
@@ -83,9 +85,18 @@ std::string LocalTime(std::time_t t, const char* format = "%Y-%m-%d %H:%M:%S") {
 } // namespace
 
 std::string LockPath(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    return folder + ".~lock." + FileName(path) + "#";
+    // Through a link, the lock lies beside the file itself, as the other programs put it.
+    std::string file = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec)) || ec) break;
+        const std::filesystem::path to = std::filesystem::read_symlink(file, ec);
+        if (ec) break;
+        file = (to.is_absolute() ? to : std::filesystem::path(file).parent_path() / to).string();
+    }
+    const size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    return folder + ".~lock." + FileName(file) + "#";
 }
 
 std::optional<LockOwner> ReadLock(const std::string& path) {

@@ -25,7 +25,7 @@ struct LockOwner {
     std::string home; // the writer's own folder, as a URL
 };
 
-// ".~lock.NAME#" beside the file `path` names.
+// ".~lock.NAME#" beside the file `path` names (the file a link points to).
 std::string LockPath(const std::string& path);
 // The lock of `path`; nothing when there is none or it cannot be read.
 std::optional<LockOwner> ReadLock(const std::string& path);

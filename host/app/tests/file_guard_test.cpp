@@ -145,6 +145,30 @@ TEST_F(FileGuardTest, ALibreOfficeLockNamesItsOwner) {
     EXPECT_EQ(FileBytes(LockOf(Shared())), kLibreOfficeLock);
 }
 
+// Opened through a symbolic link, the file is the one the link points to:
+// its lock lies beside that file, where LibreOffice writes and reads it.
+TEST_F(FileGuardTest, ALinkedFileIsLockedWhereItLies) {
+    fs::create_directories(home->Path() / "sub");
+    const fs::path real = home->Path() / "sub" / "real.xlsx";
+    const fs::path link = home->Path() / "link.xlsx";
+    WriteBook(real, "on disk");
+    fs::create_symlink("sub/real.xlsx", link);
+    std::ofstream(LockOf(real), std::ios::binary) << kLibreOfficeLock;
+    Start();
+    boxes->Answer(qel::vbNo);
+    EXPECT_FALSE(window->OpenPath(link.string()));
+    ASSERT_EQ(boxes->Count(), 1u) << "opened through a link without seeing the lock of the file";
+    EXPECT_NE(boxes->Last().request.prompt.find("since 16.12.2026 00:09"), std::string::npos)
+        << boxes->Last().request.prompt;
+
+    fs::remove(LockOf(real));
+    ASSERT_TRUE(window->OpenPath(link.string()));
+    EXPECT_TRUE(fs::exists(LockOf(real))) << "no lock beside the file the link points to";
+    EXPECT_FALSE(fs::exists(LockOf(link)));
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_FALSE(fs::exists(LockOf(real)));
+}
+
 // A save onto a file another program holds asks as opening it does, however
 // the save reaches that file: Cancel writes nothing and leaves the other's
 // file and lock, Yes replaces it and takes the lock over.
