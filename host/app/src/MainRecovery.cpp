@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 namespace qelWorkbench::app {
 
@@ -142,6 +143,12 @@ void MainWindow::FinishRecoveryCopies() {
 }
 
 void MainWindow::KeepCopiesForTheEnd() {
+    // A workbook with nothing to recover ends as at a close, its lock with it;
+    // a changed one's lock waits for its recovered workbook to take it over.
+    std::vector<qelxl::Workbook*> changed;
+    for (qelxl::Workbook* book : OpenBooks(*app_))
+        if (!book->Saved()) changed.push_back(book);
+    guard_->Follow(changed);
     if (!recovery_) return;
     if (recoveryDone_) {
         recoveryDone_->setEnabled(false);

@@ -22,37 +22,45 @@ namespace {
 
 // The real program, told to end as a logout or a closed terminal ends it:
 // each changed workbook gets its copy first, and the next start offers it.
-class RecoveryBySignal : public RecoveryTest, public ::testing::WithParamInterface<int> {};
+class RecoveryBySignal : public RecoveryTest, public ::testing::WithParamInterface<int> {
+protected:
+    // The real program runs `steps`, then waits until the test's signal ends it.
+    void RunUntilSignalled(const std::string& steps) {
+        const int signal = GetParam();
+        const fs::path scenario = home->Path() / "signalled.txt";
+        std::ofstream(scenario) << steps << "wait 300\n";
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QEL_WORKBENCH_PATH, {"--no-splash", "--scenario", QString::fromStdString(scenario.string()),
+                                           "--work", QString::fromStdString(home->Path().string())});
+        ASSERT_TRUE(program.waitForStarted(60000));
+        QByteArray said;
+        QElapsedTimer clock;
+        clock.start();
+        while (!said.contains("waiting") && program.state() == QProcess::Running && clock.elapsed() < 180000) {
+            program.waitForReadyRead(1000);
+            said += program.readAllStandardOutput();
+        }
+        ASSERT_TRUE(said.contains("waiting")) << said.toStdString();
+        ASSERT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "no copy before the signal";
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends it";
+        EXPECT_EQ(program.exitCode(), signal);
+    }
+    static fs::path LockOf(const fs::path& file) {
+        return file.parent_path() / (".~lock." + file.filename().string() + "#");
+    }
+};
 
 TEST_P(RecoveryBySignal, EachChangedWorkbookIsCopiedBeforeTheProgramEnds) {
-    const int signal = GetParam();
-    const fs::path scenario = home->Path() / "signalled.txt";
-    std::ofstream(scenario) << "type A1 \"content of Book1\"\n"
-                               "new\n"
-                               "type A1 \"content of Book2\"\n"
-                               "wait 300\n";
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QEL_WORKBENCH_PATH, {"--no-splash", "--scenario", QString::fromStdString(scenario.string()),
-                                       "--work", QString::fromStdString(home->Path().string())});
-    ASSERT_TRUE(program.waitForStarted(60000));
-    QByteArray said;
-    QElapsedTimer clock;
-    clock.start();
-    while (!said.contains("waiting") && program.state() == QProcess::Running && clock.elapsed() < 180000) {
-        program.waitForReadyRead(1000);
-        said += program.readAllStandardOutput();
-    }
-    ASSERT_TRUE(said.contains("waiting")) << said.toStdString();
-    ASSERT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "no copy before the signal";
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
-    ASSERT_TRUE(program.waitForFinished(120000));
-    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends it";
-    EXPECT_EQ(program.exitCode(), signal);
+    ASSERT_NO_FATAL_FAILURE(RunUntilSignalled("type A1 \"content of Book1\"\n"
+                                              "new\n"
+                                              "type A1 \"content of Book2\"\n"));
     EXPECT_EQ(FilesUnder(Root(), ".xlsx").size(), 2u);
 
     Start();
@@ -65,6 +73,29 @@ TEST_P(RecoveryBySignal, EachChangedWorkbookIsCopiedBeforeTheProgramEnds) {
         EXPECT_EQ(recovered->Worksheets().Item(1).Range("A1").Value(),
                   qel::Variant(std::string("content of ") + name));
     }
+}
+
+// A workbook with nothing to recover is closed as at any end: its lock goes,
+// so the next opening of its file, here or in LibreOffice, meets no lock.
+// A changed one keeps its lock for the recovered workbook to take over.
+TEST_P(RecoveryBySignal, OnlyTheChangedWorkbooksKeepTheirLocks) {
+    const fs::path kept = home->Path() / "kept.xlsx", changed = home->Path() / "changed.xlsx";
+    WriteBook(kept, "kept");
+    WriteBook(changed, "changed");
+    ASSERT_NO_FATAL_FAILURE(RunUntilSignalled("open kept.xlsx\n"
+                                              "open changed.xlsx\n"
+                                              "type A1 \"changed here\"\n"));
+    EXPECT_FALSE(fs::exists(LockOf(kept))) << "the lock of a workbook with nothing to recover stays";
+    EXPECT_TRUE(fs::exists(LockOf(changed)));
+
+    Start();
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->OpenPath(kept.string()));
+    EXPECT_EQ(boxes->Count(), 0u) << "asked about the lock the ended program left";
+    OfferAndPress("but_Open");
+    qelxl::Workbook* recovered = app.Workbooks().Find("changed.xlsx");
+    ASSERT_NE(recovered, nullptr);
+    EXPECT_EQ(recovered->Worksheets().Item(1).Range("A1").Value(), qel::Variant(std::string("changed here")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecoveryBySignal, ::testing::Values(SIGTERM, SIGHUP),
