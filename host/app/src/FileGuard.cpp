@@ -230,7 +230,8 @@ void Guard::Lock(const std::string& path) {
     // Written anew and renamed into place: a program that takes the lock
     // over leaves another file there, which the last holder then keeps off.
     const std::string line = OwnLockLine();
-    std::string temp = file + ".XXXXXX";
+    // A short temporary name: the lock's own may already be as long as the folder takes.
+    std::string temp = file.substr(0, file.find_last_of('/') + 1) + ".~lock.XXXXXX";
     const int fd = ::mkstemp(temp.data());
     // A folder that takes no lock file leaves the file unlocked, as the other programs do.
     if (fd < 0) return;

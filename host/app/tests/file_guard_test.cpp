@@ -16,6 +16,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <system_error>
 
 namespace windowtest {
 namespace {
@@ -168,6 +169,29 @@ TEST_F(FileGuardTest, ALinkedFileIsLockedWhereItLies) {
     ASSERT_TRUE(window->CloseWorkbook());
     EXPECT_FALSE(fs::exists(LockOf(real)));
 }
+
+// The lock is written for every file whose lock name the folder takes
+// (".~lock." and "#" add 8 bytes to the file's name), as LibreOffice writes it.
+class LongNameLockTest : public FileGuardTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(LongNameLockTest, TheLockIsWrittenWhereItsNameFits) {
+    const fs::path file = home->Path() / (std::string(GetParam() - 5, 'n') + ".xlsx");
+    WriteBook(file, "long");
+    Start();
+    ASSERT_TRUE(window->OpenPath(file.string()));
+    const bool fits = GetParam() + 8 <= 255;
+    std::error_code tooLong;
+    EXPECT_EQ(fs::exists(LockOf(file), tooLong), fits) << GetParam() << "-byte name";
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_FALSE(fs::exists(LockOf(file), tooLong));
+    for (const fs::directory_entry& e : fs::directory_iterator(home->Path()))
+        EXPECT_NE(e.path().filename().string().rfind(".~lock.", 0), 0u) << "left " << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LongNameLockTest, ::testing::Values(240, 241, 247, 248, 255),
+                         [](const ::testing::TestParamInfo<size_t>& i) {
+                             return "Bytes" + std::to_string(i.param);
+                         });
 
 // A save onto a file another program holds asks as opening it does, however
 // the save reaches that file: Cancel writes nothing and leaves the other's
