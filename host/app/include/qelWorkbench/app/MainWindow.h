@@ -223,8 +223,8 @@ public:
     void OfferRecovery();
     QTimer* RecoveryTimer() const { return recoveryTimer_; }
     // The program is told to end (SIGTERM, SIGHUP): each workbook changed
-    // since its last copy gets one, and the copies stay for the next start.
-    // Nothing is asked.
+    // since its last copy gets one, and the copies stay for the next start,
+    // with the locks of the changed workbooks' files. Nothing is asked.
     void KeepCopiesForTheEnd();
 
 protected:
