@@ -266,9 +266,11 @@ void ZipWriter::Commit() {
         WriteThrough();
         return;
     }
-    // The group stays where the user may set it, then the mode, which a
-    // change of group may clear bits of.
-    if (there && ::chown(temp_.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+    // The owner and group stay where the user may set them (the owner only
+    // the superuser may), then the mode, which a change of owner may clear
+    // bits of.
+    if (there && ::chown(temp_.c_str(), st.st_uid, st.st_gid) != 0 &&
+        ::chown(temp_.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
         // A group the user is not in: the file gets the user's own.
     }
     ::chmod(temp_.c_str(), TargetMode(file_));

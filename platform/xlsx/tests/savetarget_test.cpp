@@ -437,6 +437,23 @@ TEST_F(SaveTarget, TheFilesGroupAndModeAreKept) {
     EXPECT_EQ(A1Of(file), "new");
 }
 
+// The superuser saving another user's file leaves it theirs: with the owner
+// changed, that user could no longer write their own file.
+TEST_F(SaveTarget, TheFilesOwnerIsKeptWhereTheUserMaySetIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another user";
+    const fs::path file = dir / "theirs.xlsx";
+    Write(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    xl::saveWorkbook(Changed(), file.string());
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << "the file now belongs to the user who saved it";
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(A1Of(file), "new");
+}
+
 // A file with another hard link stays one file: both names read the save.
 TEST_F(SaveTarget, AFileWithAnotherHardLinkStaysOneFile) {
     const fs::path file = dir / "kept.xlsx", other = dir / "elsewhere.xlsx";
