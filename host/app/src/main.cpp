@@ -101,6 +101,8 @@ int main(int argc, char* argv[]) {
             return qelWorkbench::app::StartWorkbenchAddin(a, hwnd, splash);
         },
         qelWorkbench::app::StandardFiles());
+    // Before the files open: a question about one of them waits as any other.
+    CatchEndSignals(window);
     bool opened = false;
     for (const std::string& f : files)
         opened = window.OpenPath(f) || opened;
@@ -109,7 +111,6 @@ int main(int argc, char* argv[]) {
     window.GetAddin().SheetShown();
     window.Sync();
     window.show();
-    CatchEndSignals(window);
 
     if (scenario.empty()) {
         // Offered over the shown window, once the event loop runs.

@@ -98,6 +98,39 @@ TEST_P(RecoveryBySignal, OnlyTheChangedWorkbooksKeepTheirLocks) {
     EXPECT_EQ(recovered->Worksheets().Item(1).Range("A1").Value(), qel::Variant(std::string("changed here")));
 }
 
+// Told to end while the start asks about a file on its command line that
+// another program holds: the file opened before it leaves no lock either.
+TEST_P(RecoveryBySignal, TheStartsQuestionEndsAsAnyOtherWait) {
+    const fs::path mine = home->Path() / "mine.xlsx", held = home->Path() / "held.xlsx";
+    WriteBook(mine, "mine");
+    WriteBook(held, "held");
+    const std::string theirs = ",Jane Doe,workstation7,16.12.2026 01:00,file:///home/jane;";
+    std::ofstream(LockOf(held), std::ios::binary) << theirs;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QEL_WORKBENCH_PATH, {"--no-splash", QString::fromStdString(mine.string()),
+                                       QString::fromStdString(held.string())});
+    ASSERT_TRUE(program.waitForStarted(60000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!fs::exists(LockOf(mine)) && program.state() == QProcess::Running && clock.elapsed() < 180000)
+        program.waitForFinished(100);
+    ASSERT_TRUE(fs::exists(LockOf(mine))) << "the first file was not opened";
+    // The question is up, or comes at once: the signal waits for it.
+    program.waitForFinished(1000);
+    ASSERT_EQ(program.state(), QProcess::Running);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam()), 0);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(program.exitCode(), GetParam());
+    EXPECT_FALSE(fs::exists(LockOf(mine))) << "the lock of an unchanged workbook stays";
+    EXPECT_EQ(FileBytes(LockOf(held)), theirs);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, RecoveryBySignal, ::testing::Values(SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& p) {
                              return std::string(p.param == SIGTERM ? "Terminate" : "HangUp");
