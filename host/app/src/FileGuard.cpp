@@ -170,8 +170,10 @@ void Guard::Recovered(const qelxl::Workbook& book, const std::string& path, std:
     books_[&book] = {path, std::nullopt, copied};
     // A workbook never saved, or renamed beside the one open, has no file of its own yet.
     if (path.find('/') == std::string::npos || !StampOf(path).exists) return;
+    // Only a lock of this program's form: LibreOffice, started by the same user
+    // since, writes its profile's folder where this program writes the home.
     const std::optional<LockOwner> owner = ReadLock(path);
-    if (!owner || SameUserAndHost(*owner)) Lock(path);
+    if (!owner || (SameUserAndHost(*owner) && owner->home == HomeUrl())) Lock(path);
 }
 
 std::string Guard::ChangedOnDisk(const qelxl::Workbook& book, const std::string& path) const {

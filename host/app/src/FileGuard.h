@@ -63,8 +63,9 @@ public:
     // another file given up) and the file's state is what a save expects.
     void Opened(const qelxl::Workbook& book, const std::string& path);
     // `book` was recovered from a copy made at `copied` of the file `path`:
-    // a lock this user left there on this computer (by the program that
-    // ended) becomes ours, and a save asks if the file is newer than the copy.
+    // a lock this program left there for this user on this computer (by the
+    // one that ended) becomes ours, and a save asks if the file is newer
+    // than the copy.
     void Recovered(const qelxl::Workbook& book, const std::string& path, std::time_t copied);
     // What a save of `book` to `path` would replace that it has not seen, in
     // words for the user; empty when the file is as it was (or was not

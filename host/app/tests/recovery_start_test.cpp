@@ -301,6 +301,34 @@ TEST_F(RecoveryTest, ARecoveredWorkbookTakesOverTheLockAndAsksBeforeReplacingANe
     EXPECT_FALSE(fs::exists(lock)) << "the ended program's lock stays";
 }
 
+// LibreOffice, started by the same user after the crash, holds the file now:
+// its lock names the same user and computer, but its own profile folder. A
+// recovered workbook leaves that lock, and a save asks before replacing the
+// file LibreOffice has open.
+TEST_F(RecoveryTest, ARecoveredWorkbookLeavesTheLockOfLibreOfficeRunningSince) {
+    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
+    WriteBook(plan, "plan.xlsx");
+    LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()}});
+    const std::string own = qelWorkbench::app::fileguard::OwnLockLine();
+    const std::string office = own.substr(0, own.rfind(",file://")) + ",file:///tmp/qel-lo-profile-g2y94eq1;";
+    std::ofstream(lock, std::ios::binary) << office;
+    const std::string theirs = FileBytes(plan);
+    Start();
+    OfferAndPress("but_Open");
+    ASSERT_EQ(app.ActiveWorkbook().FullName(), plan.string());
+    EXPECT_EQ(FileBytes(lock), office) << "LibreOffice's lock was taken over";
+    const size_t shown = boxes->Count();
+    boxes->Answer(qel::vbCancel);
+    EXPECT_FALSE(window->Save());
+    ASSERT_EQ(boxes->Count(), shown + 1) << "saved over the file LibreOffice has open without asking";
+    EXPECT_NE(boxes->Last().request.prompt.find("\"plan.xlsx\" is locked for editing by you"), std::string::npos)
+        << boxes->Last().request.prompt;
+    EXPECT_TRUE(FileBytes(plan) == theirs);
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_EQ(FileBytes(lock), office);
+}
+
 TEST_F(RecoveryTest, ARecoveredNameInUseGetsAMark) {
     LeaveSession("a1", {{"book-1.xlsx", 1700000000, "Book1", ""}});
     Start();
