@@ -24,16 +24,19 @@ namespace {
 // each changed workbook gets its copy first, and the next start offers it.
 class RecoveryBySignal : public RecoveryTest, public ::testing::WithParamInterface<int> {
 protected:
+    static QProcessEnvironment Offscreen() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        return env;
+    }
     // The real program runs `steps`, then waits until the test's signal ends it.
     void RunUntilSignalled(const std::string& steps) {
         const int signal = GetParam();
         const fs::path scenario = home->Path() / "signalled.txt";
         std::ofstream(scenario) << steps << "wait 300\n";
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(Offscreen());
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QEL_WORKBENCH_PATH, {"--no-splash", "--scenario", QString::fromStdString(scenario.string()),
                                            "--work", QString::fromStdString(home->Path().string())});
@@ -107,10 +110,7 @@ TEST_P(RecoveryBySignal, TheStartsQuestionEndsAsAnyOtherWait) {
     const std::string theirs = ",Jane Doe,workstation7,16.12.2026 01:00,file:///home/jane;";
     std::ofstream(LockOf(held), std::ios::binary) << theirs;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(Offscreen());
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QEL_WORKBENCH_PATH, {"--no-splash", QString::fromStdString(mine.string()),
                                        QString::fromStdString(held.string())});
