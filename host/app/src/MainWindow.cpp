@@ -192,6 +192,12 @@ void MainWindow::BuildFormulaBar() {
         RefreshFormulaBar();
         area_->setFocus();
     });
+    // Alt+Enter starts a new line in the entry, as in the cell's own editor.
+    auto* newLine = new QShortcut(formula_);
+    newLine->setKeys({QKeySequence(Qt::AltModifier | Qt::Key_Return),
+                      QKeySequence(Qt::AltModifier | Qt::KeypadModifier | Qt::Key_Enter)});
+    newLine->setContext(Qt::WidgetShortcut);
+    connect(newLine, &QShortcut::activated, formula_, [this] { formula_->insert(QStringLiteral("\n")); });
 }
 
 void MainWindow::CommitFormulaBar() {

@@ -448,6 +448,26 @@ TEST_F(WindowTest, AltEnterStartsANewLineInTheCell) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// The same in the formula bar: Alt+Enter there starts a new line too, and
+// the cell below keeps what it holds.
+TEST_F(WindowTest, AltEnterInTheFormulaBarStartsANewLine) {
+    Start();
+    Activate();
+    Active().Range("A2").SetValue(std::string("keep"));
+    const double standard = Active().Range("A1").RowHeight();
+    Area().SelectAddress("A1");
+    window->FormulaBar()->setFocus();
+    PressKeys("first");
+    Press(Qt::Key_Return, Qt::AltModifier);
+    Press(Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
+    PressKeys("second");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant("first\n\nsecond"));
+    EXPECT_EQ(Active().Range("A2").Value(), qel::Variant("keep"));
+    EXPECT_GE(Active().Range("A1").RowHeight(), 3 * standard);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
 // A percentage, an amount and a date typed into the sheet show as typed;
 // the date's column widens so that the painter's font fits it, and Undo
 // takes the entry and the width back.
