@@ -114,4 +114,12 @@ ChangeMark TakeChangeMark(qelxl::Application& app, std::uint64_t structural) {
     return mark;
 }
 
+bool SameInBoth(const ChangeMark& then, const ChangeMark& now) {
+    if (then.structural != now.structural) return false;
+    for (const ChangeMark::Book& was : then.books)
+        for (const ChangeMark::Book& is : now.books)
+            if (is.book == was.book && is != was) return false;
+    return true;
+}
+
 } // namespace qelWorkbench::app

@@ -33,5 +33,8 @@ struct ChangeMark {
 };
 
 ChangeMark TakeChangeMark(qelxl::Application& app, std::uint64_t structural);
+// Whether the workbooks open at both marks hold at `now` what they held at
+// `then`: a workbook opened or closed in between is no change to the others.
+bool SameInBoth(const ChangeMark& then, const ChangeMark& now);
 
 } // namespace qelWorkbench::app

@@ -348,8 +348,8 @@ void MainWindow::Paste() {
     // The user's edits end the cut as they are made; what else changed the
     // workbook since (an undo, a command of a method menu, a tool window)
     // ends it here: the cells cut may no longer be where they were, nor hold
-    // what was cut.
-    if (cut_ && undo_->Now() != *cut_) EndCut();
+    // what was cut. A workbook opened since, to paste into, changes nothing.
+    if (cut_ && !SameInBoth(*cut_, undo_->Now())) EndCut();
     if (copied_.IsNothing()) return;
     if (copied_.Parent().Deleted()) {
         copied_ = qelxl::Range();
