@@ -255,6 +255,9 @@ void SheetArea::mouseReleaseEvent(QMouseEvent* e) {
 
 void SheetArea::mouseDoubleClickEvent(QMouseEvent* e) {
     if (Refusing() || e->button() != Qt::LeftButton) return;
+    // The press before pointed at a cell for the formula being typed (or an
+    // entry refused stays open): the entry goes on, as typed.
+    if (editor_->isVisible()) return;
     const QPoint at = e->position().toPoint();
     SheetLayout layout = Layout();
     if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) return;

@@ -358,6 +358,37 @@ TEST_F(SheetsPointingTest, CtrlPageDownPointsOnTheNextSheet) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// A double-click while a formula is typed points as a click does: the
+// formula stays, on this sheet and after Ctrl+Page Down on another.
+TEST_F(SheetsPointingTest, ADoubleClickPointsAndKeepsTheFormula) {
+    // As the system sends one: press, release, double-click, release.
+    const auto doubleClick = [this](const qelxl::Range& cell) {
+        const QPoint at = Area().CellCenter(cell.Row(), cell.Column());
+        QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(Area().viewport()->mapToGlobal(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Area().viewport(), &twice);
+        QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, at);
+    };
+    PressKeys("=A1+");
+    const qelxl::Range b4 = Active().Range("B4");
+    doubleClick(b4);
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=A1+B4");
+    PressKeys("+");
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(&Active(), second);
+    doubleClick(second->Range("B4"));
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=A1+B4+Sheet2!B4");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(&Active(), first);
+    EXPECT_EQ(first->Range("D1").Formula(), "=A1+B4+Sheet2!B4");
+    EXPECT_EQ(first->Range("D1").Value(), qel::Variant(4.0));
+    EXPECT_EQ(second->Range("B4").Value(), qel::Variant(3.0)) << "the cell double-clicked was not edited";
+}
+
 // A click on a cell while a formula is typed points at it, a drag at a
 // range, and after a click on a sheet's tab the reference names the sheet.
 TEST_F(SheetsPointingTest, ClickingAndDraggingPointAtCells) {
