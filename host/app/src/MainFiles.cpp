@@ -306,6 +306,8 @@ bool MainWindow::RenameSheet() {
 
 bool MainWindow::ActivateWorkbook(const std::string& name) {
     if (addin_->Busy()) return false;
+    // What is being typed goes into its cell first, as before any command.
+    if (area_->Editing() && !area_->CommitEdit()) return false;
     qelxl::Workbook* book = app_->Workbooks().Find(name);
     if (!book || !user_.ActivateWorkbook(*book)) return false;
     addin_->SheetShown();

@@ -13,6 +13,8 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -387,6 +389,53 @@ TEST_F(SheetsPointingTest, ADoubleClickPointsAndKeepsTheFormula) {
     EXPECT_EQ(first->Range("D1").Formula(), "=A1+B4+Sheet2!B4");
     EXPECT_EQ(first->Range("D1").Value(), qel::Variant(4.0));
     EXPECT_EQ(second->Range("B4").Value(), qel::Variant(3.0)) << "the cell double-clicked was not edited";
+}
+
+// Choosing another workbook in the Window menu while typing enters what was
+// typed into its own cell first, as a click on a sheet's tab does; a formula
+// pointing at another sheet goes into its own sheet.
+TEST_F(SheetsPointingTest, TheWindowMenuEntersWhatIsTypedBeforeItShowsAnotherWorkbook) {
+    qelxl::Workbook& typed = *book;
+    ASSERT_TRUE(window->RunCommand("File.New"));
+    qelxl::Workbook& other = app.ActiveWorkbook();
+    ASSERT_NE(&other, &typed);
+    const auto choose = [this](const qelxl::Workbook& b) {
+        QMenu* menu = nullptr;
+        for (QAction* a : window->menuBar()->actions())
+            if (a->text() == "&Window") menu = a->menu();
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (a->text().toStdString() == b.GetName()) {
+                a->trigger();
+                return;
+            }
+        FAIL() << "no entry for " << b.GetName();
+    };
+    choose(typed);
+    Activate();
+    Area().SelectAddress("D1");
+    Area().setFocus();
+    PressKeys("pump");
+    choose(other);
+    EXPECT_EQ(&app.ActiveWorkbook(), &other);
+    EXPECT_FALSE(Area().Editing());
+    EXPECT_EQ(first->Range("D1").Value(), qel::Variant("pump"));
+
+    choose(typed);
+    Activate();
+    Area().SelectAddress("D2");
+    Area().setFocus();
+    PressKeys("=A1+");
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    Press(Qt::Key_Down);
+    ASSERT_EQ(&Active(), second);
+    choose(other);
+    EXPECT_EQ(&app.ActiveWorkbook(), &other);
+    EXPECT_EQ(first->Range("D2").Formula(), "=A1+Sheet2!A2");
+    EXPECT_TRUE(second->Range("D2").Value().IsEmpty());
+    EXPECT_TRUE(other.Worksheets().Item(1).Range("D2").Value().IsEmpty());
+    EXPECT_TRUE(boxes->Shown().empty());
 }
 
 // A click on a cell while a formula is typed points at it, a drag at a
