@@ -95,12 +95,12 @@ std::uint64_t ContentDigest(qelxl::Workbook& book) {
         AddLines(d, ws, true);
         AddLines(d, ws, false);
         qelxl::SheetObjects& objects = ws.Objects();
-        // Merges and cleared formats, which the format writes do not count.
+        // Merges and cleared formats, which the format writes do not count
+        // (by the number of records: reading them all would cost a walk).
         const qelxl::FormatGrid& formats = objects.Formats;
         for (const qelxl::Area& m : formats.MergedAreas())
             d << m;
         d << "end of merges" << static_cast<std::uint64_t>(formats.OwnCount())
-          << static_cast<std::uint64_t>(formats.RowFormats().size())
           << static_cast<std::uint64_t>(formats.ColumnFormats().size());
         // All at once: a note by its index walks the notes before it.
         if (const long last = objects.Comments.LastLine(true); last > 0)
