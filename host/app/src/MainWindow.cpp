@@ -411,16 +411,18 @@ void MainWindow::RefreshMenus() {
 
 void MainWindow::RefreshFormulaBar() {
     if (area_->Editing()) return;
+    // setText, not clear(): the bar counts as typed in (isModified) only
+    // after the person typed there, and a click on the sheet enters it then.
     qelxl::Worksheet* sheet = area_->Sheet();
     if (!sheet || sheet != &app_->ActiveSheet()) {
         nameBox_->clear();
-        formula_->clear();
+        formula_->setText(QString());
         return;
     }
     try {
         if (const qelxl::Shape* shape = app_->SelectedShape()) {
             nameBox_->setText(Q(shape->Name()));
-            formula_->clear();
+            formula_->setText(QString());
             return;
         }
         qelxl::Range sel = app_->Selection();
@@ -432,7 +434,7 @@ void MainWindow::RefreshFormulaBar() {
         formula_->setCursorPosition(0);
     } catch (const qel::Error&) {
         nameBox_->clear();
-        formula_->clear();
+        formula_->setText(QString());
     }
 }
 
@@ -550,6 +552,19 @@ void MainWindow::QueueFollow() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A press on the sheet while the formula bar holds what the person typed
+    // there enters it first, as a press does while typing in the cell; an
+    // entry refused stays in the bar and the press does nothing more.
+    if (watched == area_->viewport() && event->type() == QEvent::MouseButtonPress && formula_->isModified() &&
+        !area_->Editing() && !addin_->Busy() && area_->Sheet()) {
+        formula_->setModified(false);
+        if (area_->TypeIntoActiveCell(formula_->text()) == qelxl::EntryResult::Retry) {
+            formula_->setModified(true);
+            formula_->setFocus();
+            formula_->selectAll();
+            return true;
+        }
+    }
     // A dialog or tool window of this window runs commands while it is open
     // (Apply, a tool button): the window shows what each one did.
     if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) &&

@@ -7,6 +7,7 @@
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
 
 #include <QApplication>
@@ -546,6 +547,45 @@ TEST_F(WindowTest, AltEnterInTheFormulaBarStartsANewLine) {
     EXPECT_EQ(Active().Range("A2").Value(), qel::Variant("keep"));
     EXPECT_GE(Active().Range("A1").RowHeight(), 3 * standard);
     EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A click on the sheet while an entry typed in the formula bar is open enters
+// it first, as a click does while typing in the cell: nothing typed is lost.
+// A formula that cannot be read stays in the bar, the cell selected as it was.
+TEST_F(WindowTest, AClickOnTheSheetEntersWhatTheFormulaBarHolds) {
+    Start();
+    Activate();
+    Active().Range("B4").SetValue(5.0);
+    Area().SelectAddress("D1");
+    QLineEdit* bar = window->FormulaBar();
+    QTest::mouseClick(bar, Qt::LeftButton);
+    PressKeys("=2*3");
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, Area().CellCenter(4, 2));
+    EXPECT_EQ(Active().Range("D1").Formula(), "=2*3");
+    EXPECT_EQ(Active().Range("D1").Value(), qel::Variant(6.0));
+    EXPECT_EQ(app.Selection().Address(false, false), "B4");
+    EXPECT_EQ(bar->text().toStdString(), "5");
+
+    Area().SelectAddress("D2");
+    QTest::mouseClick(bar, Qt::LeftButton);
+    PressKeys("=1+");
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, Area().CellCenter(4, 2));
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_TRUE(Active().Range("D2").Value().IsEmpty());
+    EXPECT_EQ(app.Selection().Address(false, false), "D2");
+    EXPECT_EQ(bar->text().toStdString(), "=1+") << "the entry stays to be mended";
+
+    // A bar emptied for a selected shape holds nothing typed: the cell keeps its content.
+    Press(Qt::Key_Escape);
+    Area().SelectAddress("B4");
+    Active().Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, 300, 200, 80, 30).SetName("Box");
+    ASSERT_TRUE(Area().ShapeCenter("Box"));
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, *Area().ShapeCenter("Box"));
+    ASSERT_NE(app.SelectedShape(), nullptr);
+    ASSERT_TRUE(bar->text().isEmpty());
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, Area().CellCenter(1, 1));
+    EXPECT_EQ(Active().Range("B4").Value(), qel::Variant(5.0));
+    EXPECT_EQ(Active().Range("D1").Value(), qel::Variant(6.0));
 }
 
 // A percentage, an amount and a date typed into the sheet show as typed;
