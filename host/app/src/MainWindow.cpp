@@ -215,6 +215,16 @@ void MainWindow::CommitFormulaBar() {
     Follow(false);
 }
 
+bool MainWindow::EnterFormulaBar() {
+    if (!formula_->isModified() || area_->Editing() || addin_->Busy() || !area_->Sheet()) return true;
+    formula_->setModified(false);
+    if (area_->TypeIntoActiveCell(formula_->text()) != qelxl::EntryResult::Retry) return true;
+    formula_->setModified(true);
+    formula_->setFocus();
+    formula_->selectAll();
+    return false;
+}
+
 void MainWindow::BuildMenus() {
     windowCommands_ = MakeWindowCommands();
     // The window's menus in their usual order, then any other menu its
@@ -555,16 +565,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // A press on the sheet while the formula bar holds what the person typed
     // there enters it first, as a press does while typing in the cell; an
     // entry refused stays in the bar and the press does nothing more.
-    if (watched == area_->viewport() && event->type() == QEvent::MouseButtonPress && formula_->isModified() &&
-        !area_->Editing() && !addin_->Busy() && area_->Sheet()) {
-        formula_->setModified(false);
-        if (area_->TypeIntoActiveCell(formula_->text()) == qelxl::EntryResult::Retry) {
-            formula_->setModified(true);
-            formula_->setFocus();
-            formula_->selectAll();
-            return true;
-        }
-    }
+    if (watched == area_->viewport() && event->type() == QEvent::MouseButtonPress && !EnterFormulaBar())
+        return true;
     // A dialog or tool window of this window runs commands while it is open
     // (Apply, a tool button): the window shows what each one did.
     if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) &&
@@ -605,13 +607,13 @@ bool MainWindow::RunCommand(const std::string& id) {
     for (const WindowCommand& c : windowCommands_) {
         if (c.id != id) continue;
         if (addin_->Busy() || running_ || !WindowCommandEnabled(c)) return false;
-        if (area_->Editing() && !c.whileTyping && !area_->CommitEdit()) return false;
+        if (!c.whileTyping && ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar())) return false;
         c.run();
         Sync();
         return true;
     }
     if (addin_->Busy()) return false;
-    if (area_->Editing() && !area_->CommitEdit()) return false;
+    if ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar()) return false;
     // Named as the menu showed it when it was chosen.
     const CommandEntry* entry = addin_->GetCatalogue().Find(id);
     const std::string what = entry ? entry->menu + " > " + WithoutEllipsis(addin_->Caption(*entry)) : id;

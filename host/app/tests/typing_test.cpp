@@ -549,9 +549,10 @@ TEST_F(WindowTest, AltEnterInTheFormulaBarStartsANewLine) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
-// A click on the sheet while an entry typed in the formula bar is open enters
-// it first, as a click does while typing in the cell: nothing typed is lost.
-// A formula that cannot be read stays in the bar, the cell selected as it was.
+// A click on the sheet (or a sheet's tab, or a command) while an entry typed
+// in the formula bar is open enters it first, as a click does while typing in
+// the cell: nothing typed is lost. A formula that cannot be read stays in the
+// bar, the cell selected as it was.
 TEST_F(WindowTest, AClickOnTheSheetEntersWhatTheFormulaBarHolds) {
     Start();
     Activate();
@@ -575,16 +576,30 @@ TEST_F(WindowTest, AClickOnTheSheetEntersWhatTheFormulaBarHolds) {
     EXPECT_EQ(app.Selection().Address(false, false), "D2");
     EXPECT_EQ(bar->text().toStdString(), "=1+") << "the entry stays to be mended";
 
-    // A bar emptied for a selected shape holds nothing typed: the cell keeps its content.
+    // A click on a sheet's tab and a command enter it too.
     Press(Qt::Key_Escape);
-    Area().SelectAddress("B4");
+    Area().SelectAddress("D3");
+    QTest::mouseClick(bar, Qt::LeftButton);
+    PressKeys("tabbed");
+    ASSERT_TRUE(window->ActivateTab(1));
+    EXPECT_EQ(Active().Parent().Worksheets().Item(1).Range("D3").Value(), qel::Variant("tabbed"));
+    ASSERT_TRUE(window->ActivateTab(0));
+    Area().SelectAddress("D4");
+    QTest::mouseClick(bar, Qt::LeftButton);
+    PressKeys("commanded");
+    ASSERT_TRUE(window->RunCommand("Insert.Rows"));
+    EXPECT_EQ(Active().Range("D5").Value(), qel::Variant("commanded")) << "entered, then a row inserted above";
+
+    // A bar emptied for a selected shape holds nothing typed: the cell keeps its content.
+    Active().Range("F1").SetValue(std::string("keep"));
+    Area().SelectAddress("F1");
     Active().Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, 300, 200, 80, 30).SetName("Box");
     ASSERT_TRUE(Area().ShapeCenter("Box"));
     QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, *Area().ShapeCenter("Box"));
     ASSERT_NE(app.SelectedShape(), nullptr);
     ASSERT_TRUE(bar->text().isEmpty());
     QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, Area().CellCenter(1, 1));
-    EXPECT_EQ(Active().Range("B4").Value(), qel::Variant(5.0));
+    EXPECT_EQ(Active().Range("F1").Value(), qel::Variant("keep"));
     EXPECT_EQ(Active().Range("D1").Value(), qel::Variant(6.0));
 }
 
