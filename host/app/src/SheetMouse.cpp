@@ -15,6 +15,7 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
