@@ -439,6 +439,37 @@ TEST_F(SheetsPointingTest, TheWindowMenuEntersWhatIsTypedBeforeItShowsAnotherWor
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// A merged cell pointed at is named by its first cell, which holds what it
+// shows, whether clicked or reached with the arrows; the arrows leave a merged
+// cell (the one typed in too) from its far edge, as they move the selection.
+TEST_F(SheetsPointingTest, AMergedCellIsPointedAtByItsFirstCell) {
+    first->Range("C12:C13").Merge();
+    first->Range("C12").SetValue(std::string("Pump"));
+    first->Range("A20:B21").Merge();
+    Area().SelectAddress("E1");
+    PressKeys("=");
+    ClickCell("C13");
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=C12");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(first->Range("E1").Value(), qel::Variant("Pump"));
+
+    Area().SelectAddress("D14");
+    PressKeys("=");
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Up);
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=C12");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=C14") << "Down leaves the merged cell";
+    Press(Qt::Key_Escape);
+
+    Area().SelectAddress("A20");
+    PressKeys("=");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=A22") << "the cell typed in is left from its far edge";
+    Press(Qt::Key_Escape);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
 // A click on a cell while a formula is typed points at it, a drag at a
 // range, and after a click on a sheet's tab the reference names the sheet.
 TEST_F(SheetsPointingTest, ClickingAndDraggingPointAtCells) {
