@@ -1,11 +1,13 @@
 #include "ChangeMark.h"
 
 #include "qel/sheet/annotations.h"
+#include "qel/sheet/cellformat.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace qelWorkbench::app {
@@ -48,6 +50,28 @@ private:
     std::uint64_t hash_ = 14695981039346656037ULL;
 };
 
+void AddFont(Digest& d, const qelxl::FontFormat& f) {
+    d << f.Name << f.Size << f.Bold << f.Italic << f.Underline << f.Strikethrough << f.Superscript << f.Subscript
+      << f.Color << f.AutomaticColor;
+}
+
+// A shape's text with everything its undo puts back with it: the fonts of its
+// characters, alignment, margins, orientation.
+void AddFrame(Digest& d, const qelxl::TextFrame& t) {
+    d << t.Text << t.MarginLeft << t.MarginRight << t.MarginTop << t.MarginBottom << t.HorizontalAlignment
+      << t.VerticalAlignment << t.Orientation << t.AutoSize();
+    AddFont(d, t.Font);
+    // The characters in a font of their own, where it changes.
+    std::optional<qelxl::FontFormat> last;
+    for (long pos = 1; pos <= static_cast<long>(t.Text.size()); ++pos)
+        if (qelxl::FontFormat f = t.FontAt(pos); !last || !(f == *last)) {
+            d << pos;
+            AddFont(d, f);
+            last = std::move(f);
+        }
+    d << "end of frame";
+}
+
 void AddLines(Digest& d, qelxl::Worksheet& ws, bool rows) {
     for (const qelxl::LineAttributes& line : qelxl::LinesWithAttributes(ws, rows))
         d << line.index << line.size << line.hidden;
@@ -56,7 +80,8 @@ void AddLines(Digest& d, qelxl::Worksheet& ws, bool rows) {
 
 // What an undo step puts back besides the cells' contents and formats (which
 // the workbook's write counters follow): the names, each sheet's state, its
-// line sizes and hidden lines, notes, links, validation and shapes.
+// line sizes and hidden lines, merged areas and cleared formats, notes, links,
+// validation and shapes with the look of their text.
 std::uint64_t ContentDigest(qelxl::Workbook& book) {
     Digest d;
     for (long i = 1; i <= book.Names().Count(); ++i) {
@@ -70,6 +95,13 @@ std::uint64_t ContentDigest(qelxl::Workbook& book) {
         AddLines(d, ws, true);
         AddLines(d, ws, false);
         qelxl::SheetObjects& objects = ws.Objects();
+        // Merges and cleared formats, which the format writes do not count
+        // (by the number of records: reading them all would cost a walk).
+        const qelxl::FormatGrid& formats = objects.Formats;
+        for (const qelxl::Area& m : formats.MergedAreas())
+            d << m;
+        d << "end of merges" << static_cast<std::uint64_t>(formats.OwnCount())
+          << static_cast<std::uint64_t>(formats.ColumnFormats().size());
         // All at once: a note by its index walks the notes before it.
         if (const long last = objects.Comments.LastLine(true); last > 0)
             for (const qelxl::Comments::Placed& p : objects.Comments.InArea({1, 1, last, qelxl::kMaxColumns}))
@@ -89,7 +121,8 @@ std::uint64_t ContentDigest(qelxl::Workbook& book) {
         d << "end of rules";
         for (long k = 1; k <= objects.Shapes.Count(); ++k) {
             const qelxl::Shape& s = objects.Shapes.Item(k);
-            d << s.Name() << s.Type() << s.Left << s.Top << s.Width << s.Height << s.Visible << s.TextFrame.Text;
+            d << s.Name() << s.Type() << s.Left << s.Top << s.Width << s.Height << s.Visible;
+            AddFrame(d, s.TextFrame);
         }
         d << "end of shapes" << objects.ChartObjects.Count();
     }
@@ -112,6 +145,14 @@ ChangeMark TakeChangeMark(qelxl::Application& app, std::uint64_t structural) {
         mark.books.push_back({&book, w.cells, w.formats, std::move(sheets), ContentDigest(book)});
     }
     return mark;
+}
+
+bool SameInBoth(const ChangeMark& then, const ChangeMark& now) {
+    if (then.structural != now.structural) return false;
+    for (const ChangeMark::Book& was : then.books)
+        for (const ChangeMark::Book& is : now.books)
+            if (is.book == was.book && is != was) return false;
+    return true;
 }
 
 } // namespace qelWorkbench::app

@@ -21,7 +21,7 @@ struct ChangeMark {
         std::uint64_t cells = 0, formats = 0;
         SheetNames sheets;
         // A digest of the rest: names, each sheet's visibility and line sizes,
-        // notes, links, validation and shapes.
+        // merged areas, notes, links, validation and shapes.
         std::uint64_t content = 0;
         friend bool operator==(const Book&, const Book&) = default;
     };
@@ -33,5 +33,8 @@ struct ChangeMark {
 };
 
 ChangeMark TakeChangeMark(qelxl::Application& app, std::uint64_t structural);
+// Whether the workbooks open at both marks hold at `now` what they held at
+// `then`: a workbook opened or closed in between is no change to the others.
+bool SameInBoth(const ChangeMark& then, const ChangeMark& now);
 
 } // namespace qelWorkbench::app

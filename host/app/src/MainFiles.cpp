@@ -269,7 +269,7 @@ bool MainWindow::ActivateTab(int index) {
         Sync();
         return true;
     }
-    if (area_->Editing() && !area_->CommitEdit()) return false;
+    if ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar()) return false;
     bool done = sheet != &shownBook_->ActiveSheet() ? user_.ActivateSheet(*sheet) : true;
     Sync();
     return done;
@@ -317,6 +317,8 @@ bool MainWindow::RenameSheet() {
 
 bool MainWindow::ActivateWorkbook(const std::string& name) {
     if (addin_->Busy()) return false;
+    // What is being typed goes into its cell first, as before any command.
+    if ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar()) return false;
     qelxl::Workbook* book = app_->Workbooks().Find(name);
     if (!book || !user_.ActivateWorkbook(*book)) return false;
     addin_->SheetShown();
@@ -359,8 +361,8 @@ void MainWindow::Paste() {
     // The user's edits end the cut as they are made; what else changed the
     // workbook since (an undo, a command of a method menu, a tool window)
     // ends it here: the cells cut may no longer be where they were, nor hold
-    // what was cut.
-    if (cut_ && undo_->Now() != *cut_) EndCut();
+    // what was cut. A workbook opened since, to paste into, changes nothing.
+    if (cut_ && !SameInBoth(*cut_, undo_->Now())) EndCut();
     if (copied_.IsNothing()) return;
     if (copied_.Parent().Deleted()) {
         copied_ = qelxl::Range();

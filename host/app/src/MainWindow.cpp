@@ -192,6 +192,12 @@ void MainWindow::BuildFormulaBar() {
         RefreshFormulaBar();
         area_->setFocus();
     });
+    // Alt+Enter starts a new line in the entry, as in the cell's own editor.
+    auto* newLine = new QShortcut(formula_);
+    newLine->setKeys({QKeySequence(Qt::AltModifier | Qt::Key_Return),
+                      QKeySequence(Qt::AltModifier | Qt::KeypadModifier | Qt::Key_Enter)});
+    newLine->setContext(Qt::WidgetShortcut);
+    connect(newLine, &QShortcut::activated, formula_, [this] { formula_->insert(QStringLiteral("\n")); });
 }
 
 void MainWindow::CommitFormulaBar() {
@@ -207,6 +213,16 @@ void MainWindow::CommitFormulaBar() {
     if (result == qelxl::EntryResult::Accepted) area_->MoveActive(1, 0);
     area_->setFocus();
     Follow(false);
+}
+
+bool MainWindow::EnterFormulaBar() {
+    if (!formula_->isModified() || area_->Editing() || addin_->Busy() || !area_->Sheet()) return true;
+    formula_->setModified(false);
+    if (area_->TypeIntoActiveCell(formula_->text()) != qelxl::EntryResult::Retry) return true;
+    formula_->setModified(true);
+    formula_->setFocus();
+    formula_->selectAll();
+    return false;
 }
 
 void MainWindow::BuildMenus() {
@@ -405,16 +421,18 @@ void MainWindow::RefreshMenus() {
 
 void MainWindow::RefreshFormulaBar() {
     if (area_->Editing()) return;
+    // setText, not clear(): the bar counts as typed in (isModified) only
+    // after the person typed there, and a click on the sheet enters it then.
     qelxl::Worksheet* sheet = area_->Sheet();
     if (!sheet || sheet != &app_->ActiveSheet()) {
         nameBox_->clear();
-        formula_->clear();
+        formula_->setText(QString());
         return;
     }
     try {
         if (const qelxl::Shape* shape = app_->SelectedShape()) {
             nameBox_->setText(Q(shape->Name()));
-            formula_->clear();
+            formula_->setText(QString());
             return;
         }
         qelxl::Range sel = app_->Selection();
@@ -426,7 +444,7 @@ void MainWindow::RefreshFormulaBar() {
         formula_->setCursorPosition(0);
     } catch (const qel::Error&) {
         nameBox_->clear();
-        formula_->clear();
+        formula_->setText(QString());
     }
 }
 
@@ -544,6 +562,11 @@ void MainWindow::QueueFollow() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A press on the sheet while the formula bar holds what the person typed
+    // there enters it first, as a press does while typing in the cell; an
+    // entry refused stays in the bar and the press does nothing more.
+    if (watched == area_->viewport() && event->type() == QEvent::MouseButtonPress && !EnterFormulaBar())
+        return true;
     // A dialog or tool window of this window runs commands while it is open
     // (Apply, a tool button): the window shows what each one did.
     if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) &&
@@ -584,13 +607,13 @@ bool MainWindow::RunCommand(const std::string& id) {
     for (const WindowCommand& c : windowCommands_) {
         if (c.id != id) continue;
         if (addin_->Busy() || running_ || !WindowCommandEnabled(c)) return false;
-        if (area_->Editing() && !c.whileTyping && !area_->CommitEdit()) return false;
+        if (!c.whileTyping && ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar())) return false;
         c.run();
         Sync();
         return true;
     }
     if (addin_->Busy()) return false;
-    if (area_->Editing() && !area_->CommitEdit()) return false;
+    if ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar()) return false;
     // Named as the menu showed it when it was chosen.
     const CommandEntry* entry = addin_->GetCatalogue().Find(id);
     const std::string what = entry ? entry->menu + " > " + WithoutEllipsis(addin_->Caption(*entry)) : id;

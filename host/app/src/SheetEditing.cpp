@@ -288,8 +288,14 @@ bool SheetArea::PointKey(QKeyEvent* e) {
         pointing_ = Pointing{row, col, editor_->cursorPosition(), 0, row, col};
     }
     Pointing& p = *pointing_;
-    p.row = StepLines(*sheet_, p.row, dRow, true);
-    p.col = StepLines(*sheet_, p.col, dCol, false);
+    // As the selection moves: a merged cell is left from its far edge, and
+    // one reached is named by its first cell, which holds what it shows.
+    const qelxl::Area from = sheet_->Objects().Formats.MergeArea(p.row, p.col);
+    p.row = StepLines(*sheet_, dRow > 0 ? from.row2 : p.row, dRow, true);
+    p.col = StepLines(*sheet_, dCol > 0 ? from.col2 : p.col, dCol, false);
+    const qelxl::Area to = sheet_->Objects().Formats.MergeArea(p.row, p.col);
+    p.row = to.row1;
+    p.col = to.col1;
     if (!stretch) {
         p.anchorRow = p.row;
         p.anchorCol = p.col;
@@ -324,6 +330,10 @@ void SheetArea::PutPointed() {
 
 bool SheetArea::PointByMouse(long row, long column) {
     if (!editor_->isVisible() || !sheet_ || !editor_->text().startsWith('=') || !MayPoint()) return false;
+    // A merged cell is named by its first cell, wherever it was clicked.
+    const qelxl::Area merged = sheet_->Objects().Formats.MergeArea(row, column);
+    row = merged.row1;
+    column = merged.col1;
     if (!pointing_) pointing_ = Pointing{row, column, editor_->cursorPosition(), 0, row, column};
     Pointing& p = *pointing_;
     p.row = p.anchorRow = row;

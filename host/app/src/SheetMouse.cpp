@@ -15,6 +15,7 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -255,6 +256,9 @@ void SheetArea::mouseReleaseEvent(QMouseEvent* e) {
 
 void SheetArea::mouseDoubleClickEvent(QMouseEvent* e) {
     if (Refusing() || e->button() != Qt::LeftButton) return;
+    // The press before pointed at a cell for the formula being typed (or an
+    // entry refused stays open): the entry goes on, as typed.
+    if (editor_->isVisible()) return;
     const QPoint at = e->position().toPoint();
     SheetLayout layout = Layout();
     if (at.x() < layout.HeadingWidth() || at.y() < layout.HeadingHeight()) return;

@@ -87,6 +87,27 @@ TEST_F(PendingCutTest, AnUndoThatMovesTheCutCellsEndsTheCut) {
     EXPECT_EQ(At(First(), "A2"), Variant("two"));
 }
 
+// A workbook opened after the cut is no change to the cut's: the cut cells
+// move into it.
+TEST_F(PendingCutTest, AWorkbookOpenedAfterTheCutTakesTheCells) {
+    Begin();
+    qelxl::Workbook& from = *book;
+    First().Range("A1").SetValue(Variant("pear"));
+    First().Range("B1").SetFormula("=A1&\"!\"");
+    CutAt("A1");
+    ASSERT_TRUE(window->RunCommand("File.New"));
+    Activate();
+    qelxl::Worksheet& into = app.ActiveSheet();
+    ASSERT_NE(&into.Parent(), &from);
+    PasteAt("B2");
+    EXPECT_EQ(At(into, "B2"), Variant("pear"));
+    EXPECT_TRUE(At(from.Worksheets().Item(1), "A1").IsEmpty());
+    ASSERT_EQ(Undo()->text().toStdString(), "&Undo Cut");
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(At(from.Worksheets().Item(1), "A1"), Variant("pear"));
+    EXPECT_TRUE(At(into, "B2").IsEmpty());
+}
+
 // One change between the cut of A1 ("pear") and its paste on C1 ("keep").
 struct CutEnder {
     const char* name;

@@ -7,12 +7,15 @@
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -358,6 +361,115 @@ TEST_F(SheetsPointingTest, CtrlPageDownPointsOnTheNextSheet) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// A double-click while a formula is typed points as a click does: the
+// formula stays, on this sheet and after Ctrl+Page Down on another.
+TEST_F(SheetsPointingTest, ADoubleClickPointsAndKeepsTheFormula) {
+    // As the system sends one: press, release, double-click, release.
+    const auto doubleClick = [this](const qelxl::Range& cell) {
+        const QPoint at = Area().CellCenter(cell.Row(), cell.Column());
+        QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(Area().viewport()->mapToGlobal(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Area().viewport(), &twice);
+        QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, at);
+    };
+    PressKeys("=A1+");
+    const qelxl::Range b4 = Active().Range("B4");
+    doubleClick(b4);
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=A1+B4");
+    PressKeys("+");
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(&Active(), second);
+    doubleClick(second->Range("B4"));
+    ASSERT_TRUE(Area().Editing());
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=A1+B4+Sheet2!B4");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(&Active(), first);
+    EXPECT_EQ(first->Range("D1").Formula(), "=A1+B4+Sheet2!B4");
+    EXPECT_EQ(first->Range("D1").Value(), qel::Variant(4.0));
+    EXPECT_EQ(second->Range("B4").Value(), qel::Variant(3.0)) << "the cell double-clicked was not edited";
+}
+
+// Choosing another workbook in the Window menu while typing enters what was
+// typed into its own cell first, as a click on a sheet's tab does; a formula
+// pointing at another sheet goes into its own sheet.
+TEST_F(SheetsPointingTest, TheWindowMenuEntersWhatIsTypedBeforeItShowsAnotherWorkbook) {
+    qelxl::Workbook& typed = *book;
+    ASSERT_TRUE(window->RunCommand("File.New"));
+    qelxl::Workbook& other = app.ActiveWorkbook();
+    ASSERT_NE(&other, &typed);
+    const auto choose = [this](const qelxl::Workbook& b) {
+        QMenu* menu = nullptr;
+        for (QAction* a : window->menuBar()->actions())
+            if (a->text() == "&Window") menu = a->menu();
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions())
+            if (a->text().toStdString() == b.GetName()) {
+                a->trigger();
+                return;
+            }
+        FAIL() << "no entry for " << b.GetName();
+    };
+    choose(typed);
+    Activate();
+    Area().SelectAddress("D1");
+    Area().setFocus();
+    PressKeys("pump");
+    choose(other);
+    EXPECT_EQ(&app.ActiveWorkbook(), &other);
+    EXPECT_FALSE(Area().Editing());
+    EXPECT_EQ(first->Range("D1").Value(), qel::Variant("pump"));
+
+    choose(typed);
+    Activate();
+    Area().SelectAddress("D2");
+    Area().setFocus();
+    PressKeys("=A1+");
+    Press(Qt::Key_PageDown, Qt::ControlModifier);
+    Press(Qt::Key_Down);
+    ASSERT_EQ(&Active(), second);
+    choose(other);
+    EXPECT_EQ(&app.ActiveWorkbook(), &other);
+    EXPECT_EQ(first->Range("D2").Formula(), "=A1+Sheet2!A2");
+    EXPECT_TRUE(second->Range("D2").Value().IsEmpty());
+    EXPECT_TRUE(other.Worksheets().Item(1).Range("D2").Value().IsEmpty());
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A merged cell pointed at is named by its first cell, which holds what it
+// shows, whether clicked or reached with the arrows; the arrows leave a merged
+// cell (the one typed in too) from its far edge, as they move the selection.
+TEST_F(SheetsPointingTest, AMergedCellIsPointedAtByItsFirstCell) {
+    first->Range("C12:C13").Merge();
+    first->Range("C12").SetValue(std::string("Pump"));
+    first->Range("A20:B21").Merge();
+    Area().SelectAddress("E1");
+    PressKeys("=");
+    ClickCell("C13");
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=C12");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(first->Range("E1").Value(), qel::Variant("Pump"));
+
+    Area().SelectAddress("D14");
+    PressKeys("=");
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Up);
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=C12");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=C14") << "Down leaves the merged cell";
+    Press(Qt::Key_Escape);
+
+    Area().SelectAddress("A20");
+    PressKeys("=");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Area().Editor()->text().toStdString(), "=A22") << "the cell typed in is left from its far edge";
+    Press(Qt::Key_Escape);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
 // A click on a cell while a formula is typed points at it, a drag at a
 // range, and after a click on a sheet's tab the reference names the sheet.
 TEST_F(SheetsPointingTest, ClickingAndDraggingPointAtCells) {
@@ -446,6 +558,80 @@ TEST_F(WindowTest, AltEnterStartsANewLineInTheCell) {
     EXPECT_TRUE(Active().Range("A1").Value().IsEmpty());
     EXPECT_EQ(Active().Range("A1").RowHeight(), standard);
     EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// The same in the formula bar: Alt+Enter there starts a new line too, and
+// the cell below keeps what it holds.
+TEST_F(WindowTest, AltEnterInTheFormulaBarStartsANewLine) {
+    Start();
+    Activate();
+    Active().Range("A2").SetValue(std::string("keep"));
+    const double standard = Active().Range("A1").RowHeight();
+    Area().SelectAddress("A1");
+    window->FormulaBar()->setFocus();
+    PressKeys("first");
+    Press(Qt::Key_Return, Qt::AltModifier);
+    Press(Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
+    PressKeys("second");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Active().Range("A1").Value(), qel::Variant("first\n\nsecond"));
+    EXPECT_EQ(Active().Range("A2").Value(), qel::Variant("keep"));
+    EXPECT_GE(Active().Range("A1").RowHeight(), 3 * standard);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A click on the sheet (or a sheet's tab, or a command) while an entry typed
+// in the formula bar is open enters it first, as a click does while typing in
+// the cell: nothing typed is lost. A formula that cannot be read stays in the
+// bar, the cell selected as it was.
+TEST_F(WindowTest, AClickOnTheSheetEntersWhatTheFormulaBarHolds) {
+    Start();
+    Activate();
+    Active().Range("B4").SetValue(5.0);
+    Area().SelectAddress("D1");
+    QLineEdit* bar = window->FormulaBar();
+    QTest::mouseClick(bar, Qt::LeftButton);
+    PressKeys("=2*3");
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, Area().CellCenter(4, 2));
+    EXPECT_EQ(Active().Range("D1").Formula(), "=2*3");
+    EXPECT_EQ(Active().Range("D1").Value(), qel::Variant(6.0));
+    EXPECT_EQ(app.Selection().Address(false, false), "B4");
+    EXPECT_EQ(bar->text().toStdString(), "5");
+
+    Area().SelectAddress("D2");
+    QTest::mouseClick(bar, Qt::LeftButton);
+    PressKeys("=1+");
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, Area().CellCenter(4, 2));
+    EXPECT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_TRUE(Active().Range("D2").Value().IsEmpty());
+    EXPECT_EQ(app.Selection().Address(false, false), "D2");
+    EXPECT_EQ(bar->text().toStdString(), "=1+") << "the entry stays to be mended";
+
+    // A click on a sheet's tab and a command enter it too.
+    Press(Qt::Key_Escape);
+    Area().SelectAddress("D3");
+    QTest::mouseClick(bar, Qt::LeftButton);
+    PressKeys("tabbed");
+    ASSERT_TRUE(window->ActivateTab(1));
+    EXPECT_EQ(Active().Parent().Worksheets().Item(1).Range("D3").Value(), qel::Variant("tabbed"));
+    ASSERT_TRUE(window->ActivateTab(0));
+    Area().SelectAddress("D4");
+    QTest::mouseClick(bar, Qt::LeftButton);
+    PressKeys("commanded");
+    ASSERT_TRUE(window->RunCommand("Insert.Rows"));
+    EXPECT_EQ(Active().Range("D5").Value(), qel::Variant("commanded")) << "entered, then a row inserted above";
+
+    // A bar emptied for a selected shape holds nothing typed: the cell keeps its content.
+    Active().Range("F1").SetValue(std::string("keep"));
+    Area().SelectAddress("F1");
+    Active().Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, 300, 200, 80, 30).SetName("Box");
+    ASSERT_TRUE(Area().ShapeCenter("Box"));
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, *Area().ShapeCenter("Box"));
+    ASSERT_NE(app.SelectedShape(), nullptr);
+    ASSERT_TRUE(bar->text().isEmpty());
+    QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, Area().CellCenter(1, 1));
+    EXPECT_EQ(Active().Range("F1").Value(), qel::Variant("keep"));
+    EXPECT_EQ(Active().Range("D1").Value(), qel::Variant(6.0));
 }
 
 // A percentage, an amount and a date typed into the sheet show as typed;

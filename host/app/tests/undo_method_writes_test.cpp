@@ -131,6 +131,50 @@ const WrittenKind kKinds[] = {
      // The text stays as typed; the size, which the step puts back with it, changes.
      [](qelxl::Workbook& b) { S1(b).Shapes().Find("Box")->Width = 300; },
      [](qelxl::Workbook& b) { return std::to_string(S1(b).Shapes().Find("Box")->Width); }},
+    {"AMergeOverTheCellTyped", [](MethodWritesTest& t) { t.TypeInto("D9", "x"); },
+     [](qelxl::Workbook& b) { S1(b).Range("D9:E9").Merge(); },
+     [](qelxl::Workbook& b) { return S1(b).Range("D9").MergeArea().Address(false, false); }},
+    {"TheFormatsOfTheCellTypedCleared",
+     [](MethodWritesTest& t) {
+         S1(*t.book).Range("D9").Font().SetBold(true);
+         t.TypeInto("D9", "x");
+     },
+     [](qelxl::Workbook& b) { S1(b).Range("D9").ClearFormats(); },
+     [](qelxl::Workbook& b) { return std::string(S1(b).Objects().Formats.At(9, 4).Font.Bold ? "bold" : "plain"); }},
+    // The text stays, its look changes (as Affinity's Modify dialog writes an idea's).
+    {"TheLookOfTheShapeWhoseTextWasTyped",
+     [](MethodWritesTest& t) {
+         qelxl::Worksheet& s1 = S1(*t.book);
+         ASSERT_TRUE(t.window->UserEdit(
+             {qelWorkbench::app::EditScope::Kind::ShapeText, s1.Cells(1, 1), "Typing \"typed\" in Box", "Box"},
+             [&] {
+                 s1.Shapes().Find("Box")->TextFrame.SetText("typed");
+                 return true;
+             }));
+     },
+     [](qelxl::Workbook& b) {
+         qelxl::TextFrame& frame = S1(b).Shapes().Find("Box")->TextFrame;
+         frame.Characters().Size = 16;
+         frame.HorizontalAlignment = qelxl::xlCenter;
+     },
+     [](qelxl::Workbook& b) {
+         const qelxl::TextFrame& frame = S1(b).Shapes().Find("Box")->TextFrame;
+         return std::to_string(frame.Font.Size) + " " + std::to_string(frame.HorizontalAlignment);
+     }},
+    {"ThePartOfTheShapesTextInBold",
+     [](MethodWritesTest& t) {
+         qelxl::Worksheet& s1 = S1(*t.book);
+         ASSERT_TRUE(t.window->UserEdit(
+             {qelWorkbench::app::EditScope::Kind::ShapeText, s1.Cells(1, 1), "Typing \"typed\" in Box", "Box"},
+             [&] {
+                 s1.Shapes().Find("Box")->TextFrame.SetText("typed");
+                 return true;
+             }));
+     },
+     [](qelxl::Workbook& b) { S1(b).Shapes().Find("Box")->TextFrame.Characters(2, 2).Bold = true; },
+     [](qelxl::Workbook& b) {
+         return std::string(S1(b).Shapes().Find("Box")->TextFrame.FontAt(3).Bold ? "bold" : "plain");
+     }},
 };
 
 TEST_P(MethodWritesTest, UndoAfterTheCommandKeepsWhatItWrote) {

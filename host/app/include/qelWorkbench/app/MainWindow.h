@@ -268,6 +268,9 @@ private:
     void RefreshCircular();
     void RefreshTabs();
     void CommitFormulaBar();
+    // What the person typed in the formula bar, entered into the active cell
+    // before anything else happens; false when the entry is refused and stays.
+    bool EnterFormulaBar();
     bool SaveBook(qelxl::Workbook& book, bool askPath);
     bool AskToSave(qelxl::Workbook& book);
     // "Do you want to save the changes…?": vbYes, vbNo or vbCancel.
