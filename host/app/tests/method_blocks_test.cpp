@@ -189,5 +189,33 @@ TEST_F(MethodSheetTest, AHouseEditedInLibreOfficeIsToldOfOnceAsItOpens) {
     EXPECT_EQ(qelcommon::m_Interface::ReadSetting(ws, "qelNumberofRows"), "2");
 }
 
+
+// A workbook saved before the blocks were named: opening it finds them as
+// their commands left them and names them, which is no change of the
+// person's, so closing it straight away asks nothing.
+TEST_F(MethodSheetTest, AWorkbookWrittenBeforeTheBlocksWereNamedOpensUnchanged) {
+    Start();
+    for (const char* kind : {"QFD", "FMEA"})
+        Make(MethodKindNamed(kind));
+    for (const char* sheet : {"House", "FMEA"}) {
+        qelxl::Worksheet& ws = book->Worksheets().Item(sheet);
+        for (const char* name : {"qelWhatRows", "qelHowColumns", "qelHowVersusHowRows", "qelFMEARows"})
+            if (qelxl::Name* n = ws.Names().Find(name)) n->Delete();
+    }
+    const std::string path = (home->Path() / "before-names.xlsx").string();
+    dialogs->Choose({QString::fromStdString(path)});
+    ASSERT_TRUE(window->SaveAs());
+    ASSERT_TRUE(window->CloseWorkbook());
+
+    dialogs->Choose({QString::fromStdString(path)});
+    ASSERT_TRUE(window->Open());
+    qelxl::Workbook& opened = app.ActiveWorkbook();
+    EXPECT_NE(opened.Worksheets().Item("House").Names().Find("qelWhatRows"), nullptr) << "named as it opened";
+    EXPECT_TRUE(opened.Saved());
+    const std::size_t shown = Boxes().size();
+    EXPECT_TRUE(window->CloseWorkbook());
+    EXPECT_EQ(Boxes().size(), shown) << Boxes().back();
+}
+
 } // namespace
 } // namespace windowtest
