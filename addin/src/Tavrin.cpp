@@ -162,10 +162,10 @@ void Tavrin::DeleteRow() {
 
 namespace {
 
-// A TOPSIS calculation refused leaves results that no longer follow the
-// entries: they are marked out of date, whoever refused it.
+// A TOPSIS or Qel calculation refused leaves results that no longer follow
+// the entries: they are marked out of date, whoever refused it.
 void RefusedCalculation(WorksheetType t) {
-    if (t == qelTOPSIS) Call(Services().MarkOutOfDate);
+    if (t == qelTOPSIS || t == qelQELMatrix) Call(Services().MarkOutOfDate);
 }
 
 } // namespace

@@ -104,7 +104,12 @@ void CalculateQELScores(qelxl::Worksheet& ws) {
         OnSheet current(ws);
         // The counts first: a matrix without them is reported once, here.
         const QELLayout l = ReadQEL(ws);
-        if (!CheckQELMatrix(ws, m_Interface::GetAutoCalculate())) return;
+        // Scores the check refuses to bring up to date no longer follow the
+        // entries: they are marked out of date, as a refused TOPSIS is.
+        if (!CheckQELMatrix(ws, m_Interface::GetAutoCalculate())) {
+            MarkOutOfDate(ws);
+            return;
+        }
         const size_t n = static_cast<size_t>(l.n), m = static_cast<size_t>(l.m);
         const qelxl::Grid specs = Cells(ws, Matrix::kFirstCriterionRow, QELLayout::kLSLColumn,
                                         l.LastCriterionRow(), QELLayout::kImportanceColumn)

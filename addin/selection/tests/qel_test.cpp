@@ -443,6 +443,26 @@ TEST_F(SelectionTest, QelNamesThatAreErrorValuesAreProblemsTheCalculationRefuses
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
 }
 
+// Scores calculated, then an entry the check refuses under automatic
+// calculation: the refusal is quiet and writes no score, so the scores shown
+// no longer follow the entries and are marked out of date.
+TEST_F(SelectionTest, QelScoresARefusedCalculationLeavesAreMarkedOutOfDate) {
+    qelxl::Worksheet& ws = NewMatrix(qelQELMatrix, 3, 4);
+    FillThreeByFour(*this, ws);
+    qelTavrin3::m_Interface::SetAutoCalculate(true);
+    tavrin->Calculate();
+    ASSERT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), true);
+    const std::vector<std::string> scores = Results(ws);
+    ws.Cells(10, 4).SetFormula("=1/0");
+
+    EXPECT_EQ(WithModal([&] { tavrin->Calculate(); }), "");
+
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(Results(ws), scores);
+    EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), false);
+    EXPECT_TRUE(ws.Shapes().Item("qelCalculator").Visible);
+}
+
 // A check that cannot finish (the default names cannot be written into an
 // array formula) is reported once under its own name; the scores are written.
 TEST_F(SelectionTest, QelCheckThatCannotFinishIsReportedOnceAndTheScoresAreWritten) {

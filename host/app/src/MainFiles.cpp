@@ -36,11 +36,15 @@ const char* kFilter = "Workbooks (*.xlsx;*.xlsm)|*.xlsx;*.xlsm|All Files (*.*)|*
 // anyone reads its figures.
 void TellDisagreeingBlocks(qelxl::Workbook& book) {
     std::string told;
+    // The check names the blocks of a file written before they were named;
+    // that is no change of the person's to be asked about on closing.
+    const bool saved = book.Saved();
     for (long i = 1; i <= book.Worksheets().Count(); ++i) {
         qelxl::Worksheet& ws = book.Worksheets().Item(i);
         const std::string said = qelcommon::BlockDisagreement(ws);
         if (!said.empty()) told += (told.empty() ? "" : "\n\n") + ("Worksheet \"" + ws.GetName() + "\": " + said);
     }
+    book.SetSaved(saved);
     if (!told.empty()) qel::MsgBox(told, qel::vbOKOnly | qel::vbExclamation, qelcommon::kBlockDisagreementTitle);
 }
 

@@ -161,6 +161,38 @@ TEST_F(MethodSheetTest, TOPSISResultsTheBlocksKeepFromRecalculatingAreMarkedOutO
     EXPECT_TRUE(calculator->Visible);
 }
 
+// The same on a Qel matrix, whose typed entries recalculate its scores in
+// the same quiet way: scores the blocks keep from following an entry are
+// marked out of date.
+TEST_F(MethodSheetTest, QelScoresTheBlocksKeepFromRecalculatingAreMarkedOutOfDate) {
+    using qelcommon::m_Interface::ReadBooleanSetting;
+    Start();
+    qelxl::Worksheet& ws = Make(MethodKindNamed("QelMatrix"));
+    for (const char* row : {"9", "10"}) {
+        TypeInto(std::string("E") + row, "0");
+        TypeInto(std::string("F") + row, "10");
+        TypeInto(std::string("G") + row, "20");
+    }
+    TypeInto("J9", "5");
+    TypeInto("K9", "12");
+    TypeInto("J10", "10");
+    TypeInto("K10", "15");
+    ASSERT_EQ(ws.Range("J11").Value(), qel::Variant(1.5)) << ::testing::PrintToString(Boxes());
+    ASSERT_EQ(ReadBooleanSetting(ws, "qelCalculated"), true);
+    qelxl::Shape* calculator = ws.Shapes().Find("qelCalculator");
+    ASSERT_NE(calculator, nullptr);
+    ASSERT_FALSE(calculator->Visible);
+    const std::size_t shown = Boxes().size();
+
+    Outside([](qelxl::Worksheet& sheet) { sheet.Columns(11).Insert(); })(ws);
+    TypeInto("J9", "8");
+
+    EXPECT_EQ(Boxes().size(), shown) << "the recalculation after a typed entry is quiet";
+    EXPECT_EQ(ws.Range("J11").Value(), qel::Variant(1.5)) << "the totals stay as they were";
+    EXPECT_EQ(ReadBooleanSetting(ws, "qelCalculated"), false);
+    EXPECT_TRUE(calculator->Visible);
+}
+
 // A house whose What rows LibreOffice changed: a row inserted between its two
 // Whats (data/lo_insert_what.py made the file), so that the sums read by the
 // count of 2 miss the last What. Opening it says so once, naming the sheet,
@@ -187,6 +219,34 @@ TEST_F(MethodSheetTest, AHouseEditedInLibreOfficeIsToldOfOnceAsItOpens) {
     EXPECT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes().back(), std::string(qelcommon::kBlockDisagreementTitle) + ": " + said);
     EXPECT_EQ(qelcommon::m_Interface::ReadSetting(ws, "qelNumberofRows"), "2");
+}
+
+
+// A workbook saved before the blocks were named: opening it finds them as
+// their commands left them and names them, which is no change of the
+// person's, so closing it straight away asks nothing.
+TEST_F(MethodSheetTest, AWorkbookWrittenBeforeTheBlocksWereNamedOpensUnchanged) {
+    Start();
+    for (const char* kind : {"QFD", "FMEA"})
+        Make(MethodKindNamed(kind));
+    for (const char* sheet : {"House", "FMEA"}) {
+        qelxl::Worksheet& ws = book->Worksheets().Item(sheet);
+        for (const char* name : {"qelWhatRows", "qelHowColumns", "qelHowVersusHowRows", "qelFMEARows"})
+            if (qelxl::Name* n = ws.Names().Find(name)) n->Delete();
+    }
+    const std::string path = (home->Path() / "before-names.xlsx").string();
+    dialogs->Choose({QString::fromStdString(path)});
+    ASSERT_TRUE(window->SaveAs());
+    ASSERT_TRUE(window->CloseWorkbook());
+
+    dialogs->Choose({QString::fromStdString(path)});
+    ASSERT_TRUE(window->Open());
+    qelxl::Workbook& opened = app.ActiveWorkbook();
+    EXPECT_NE(opened.Worksheets().Item("House").Names().Find("qelWhatRows"), nullptr) << "named as it opened";
+    EXPECT_TRUE(opened.Saved());
+    const std::size_t shown = Boxes().size();
+    EXPECT_TRUE(window->CloseWorkbook());
+    EXPECT_EQ(Boxes().size(), shown) << Boxes().back();
 }
 
 } // namespace
