@@ -185,7 +185,8 @@ std::string LineText(const Block& b, long line) {
     return b.rows ? "row " + std::to_string(line) : "column " + qelxl::ColumnLetters(line);
 }
 
-std::string Sentence(const Block& b, long n, long holds, const std::string& found) {
+// `cause` says what moved the lines when it is not lines inserted or deleted inside them.
+std::string Sentence(const Block& b, long n, long holds, const std::string& found, const std::string& cause = "") {
     const std::string lines = b.rows ? "rows" : "columns";
     std::string text = "The " + std::string(b.lines) + " of this " + b.sheet;
     const std::string count = "its count of " + std::string(b.items) + " (the hidden name " + b.count + ")";
@@ -194,9 +195,12 @@ std::string Sentence(const Block& b, long n, long holds, const std::string& foun
                 " is " + std::to_string(n);
     else
         text += " no longer agree with " + count + ", " + std::to_string(n);
-    return text + ": " + lines + " were inserted or deleted inside them outside Tavrin" + found +
-           ", so what reads " + std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
-           " there would miss some or take others. Undo that change in the program that made it; until the " +
+    // The change may have been made in this program (a cut of the whole block
+    // moves its name), so the way back names Edit > Undo first.
+    return text + ": " + (cause.empty() ? lines + " were inserted or deleted inside them" : cause) +
+           " outside Tavrin" + found + ", so what reads " + std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
+           " there would miss some or take others. Undo that change: with Edit > Undo where it was made here, "
+           "else in the program that made it; until the " +
            lines + " and the count agree, Tavrin leaves this worksheet as it is.";
 }
 
@@ -232,8 +236,10 @@ std::string BlockDisagreement(qelxl::Worksheet& ws) {
             const long from = b.rows ? lines.Row() : lines.Column();
             const long span = b.rows ? lines.RowsCount() : lines.ColumnsCount();
             if (from != first) {
+                const std::string moved = b.rows ? "rows" : "columns";
                 said = Sentence(b, n, 0,
-                                " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) + ")");
+                                " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) + ")",
+                                moved + " were inserted or deleted before them, or they were moved,");
                 return false;
             }
             if (span != n) {

@@ -70,7 +70,7 @@ const BlockCase kBlockCases[] = {
     {"PughOptionColumnInsertedInFront", "Pugh",
      Outside([](qelxl::Worksheet& ws) { ws.Columns(10).Insert(); }),
      "The Option columns of this Pugh matrix no longer agree with its count of Options (the hidden name "
-     "qelNumberofColumns), 2: columns were inserted or deleted inside them outside Tavrin (they start at "
+     "qelNumberofColumns), 2: columns were inserted or deleted before them, or they were moved, outside Tavrin (they start at "
      "column K instead of column J)",
      "K8", "Tavrin.DeleteColumn"},
     {"TOPSISCriterionRowDeleted", "TOPSIS", Outside([](qelxl::Worksheet& ws) { ws.Rows(9).Delete(); }),
@@ -96,7 +96,7 @@ const BlockCase kBlockCases[] = {
      "D9", "Tavrin.Check"},
     {"FMEARowInsertedInFront", "FMEA", Outside([](qelxl::Worksheet& ws) { ws.Rows(12).Insert(); }),
      "The FMEA rows of this FMEA worksheet no longer agree with its count of FMEA rows (the hidden name "
-     "qelNumberofRows), 1: rows were inserted or deleted inside them outside Tavrin (they start at row 13 "
+     "qelNumberofRows), 1: rows were inserted or deleted before them, or they were moved, outside Tavrin (they start at row 13 "
      "instead of row 12)",
      "C12", "FMEA.InsertRow"},
 };
@@ -113,7 +113,7 @@ TEST_P(BlocksEditedElsewhere, CheckSaysSoAndTheCommandsRefuse) {
     window->Sync();
     const std::string said = qelcommon::BlockDisagreement(ws);
     EXPECT_EQ(said.substr(0, std::string(c.said).size()), c.said) << said;
-    EXPECT_NE(said.find("Undo that change in the program that made it"), std::string::npos) << said;
+    EXPECT_NE(said.find("Undo that change: with Edit > Undo where it was made here, else in the program that made it"), std::string::npos) << said;
 
     using qelcommon::m_Interface::ReadNumberSetting;
     const auto rows = ReadNumberSetting(ws, "qelNumberofRows");
@@ -206,7 +206,8 @@ TEST_F(MethodSheetTest, AHouseEditedInLibreOfficeIsToldOfOnceAsItOpens) {
     const std::string said =
         "The What rows of this QFD worksheet hold 3 Whats, but its count of Whats (the hidden name "
         "qelNumberofRows) is 2: rows were inserted or deleted inside them outside Tavrin, so what reads 2 "
-        "Whats there would miss some or take others. Undo that change in the program that made it; until the "
+        "Whats there would miss some or take others. Undo that change: with Edit > Undo where it was made here, "
+        "else in the program that made it; until the "
         "rows and the count agree, Tavrin leaves this worksheet as it is.";
     EXPECT_EQ(Boxes(), std::vector<std::string>{std::string(qelcommon::kBlockDisagreementTitle) +
                                                 ": Worksheet \"House\": " + said});
@@ -225,6 +226,36 @@ TEST_F(MethodSheetTest, AHouseEditedInLibreOfficeIsToldOfOnceAsItOpens) {
 // A workbook saved before the blocks were named: opening it finds them as
 // their commands left them and names them, which is no change of the
 // person's, so closing it straight away asks nothing.
+// The FMEA sheet is open to every edit, so its whole block can be cut and
+// pasted elsewhere here; the commands refuse, and the way back they name is
+// this program's Undo, which puts the rows and their name back.
+TEST_F(MethodSheetTest, AnFMEACutAwayHereIsToldToUndoItHere) {
+    using qelcommon::m_Interface::ReadNumberSetting;
+    Start();
+    qelxl::Worksheet& ws = Make(MethodKindNamed("FMEA"));
+    Activate();
+    const long rows = ReadNumberSetting(ws, "qelNumberofRows").value_or(0);
+    ASSERT_GE(rows, 1);
+    Area().SelectAddress("12:" + std::to_string(11 + rows));
+    Area().setFocus();
+    Press(Qt::Key_X, Qt::ControlModifier);
+    Area().SelectAddress("A30");
+    Press(Qt::Key_V, Qt::ControlModifier);
+
+    const std::string said = qelcommon::BlockDisagreement(ws);
+    EXPECT_NE(said.find("rows were inserted or deleted before them, or they were moved, outside Tavrin (they "
+                        "start at row 30 instead of row 12)"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Undo that change: with Edit > Undo where it was made here"), std::string::npos) << said;
+
+    EXPECT_TRUE(window->RunCommand("Edit.Undo"));
+    EXPECT_EQ(qelcommon::BlockDisagreement(ws), "");
+    Area().SelectAddress("C12");
+    EXPECT_TRUE(window->RunCommand("FMEA.InsertRow"));
+    EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofRows"), rows + 1) << ::testing::PrintToString(Boxes());
+}
+
 TEST_F(MethodSheetTest, AWorkbookWrittenBeforeTheBlocksWereNamedOpensUnchanged) {
     Start();
     for (const char* kind : {"QFD", "FMEA"})
