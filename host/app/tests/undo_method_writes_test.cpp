@@ -74,6 +74,17 @@ void UserSize(MethodWritesTest& t, bool rows) {
     ASSERT_TRUE(t.window->AskLineSize(rows));
 }
 
+// The user's text typed into the shape Box.
+void TypeIntoBox(MethodWritesTest& t) {
+    qelxl::Worksheet& s1 = S1(*t.book);
+    ASSERT_TRUE(t.window->UserEdit(
+        {qelWorkbench::app::EditScope::Kind::ShapeText, s1.Cells(1, 1), "Typing \"typed\" in Box", "Box"},
+        [&] {
+            s1.Shapes().Find("Box")->TextFrame.SetText("typed");
+            return true;
+        }));
+}
+
 const WrittenKind kKinds[] = {
     {"ANoteOnTheCellTyped", [](MethodWritesTest& t) { t.TypeInto("D9", "x"); },
      [](qelxl::Workbook& b) { S1(b).Range("D9").AddComment("from the command"); },
@@ -118,16 +129,7 @@ const WrittenKind kKinds[] = {
      },
      [](qelxl::Workbook& b) { b.Worksheets().Item("Sheet2").SetVisible(qelxl::xlSheetHidden); },
      [](qelxl::Workbook& b) { return std::to_string(b.Worksheets().Item("Sheet2").Visible()); }},
-    {"TheShapeWhoseTextWasTyped",
-     [](MethodWritesTest& t) {
-         qelxl::Worksheet& s1 = S1(*t.book);
-         ASSERT_TRUE(t.window->UserEdit(
-             {qelWorkbench::app::EditScope::Kind::ShapeText, s1.Cells(1, 1), "Typing \"typed\" in Box", "Box"},
-             [&] {
-                 s1.Shapes().Find("Box")->TextFrame.SetText("typed");
-                 return true;
-             }));
-     },
+    {"TheShapeWhoseTextWasTyped", TypeIntoBox,
      // The text stays as typed; the size, which the step puts back with it, changes.
      [](qelxl::Workbook& b) { S1(b).Shapes().Find("Box")->Width = 300; },
      [](qelxl::Workbook& b) { return std::to_string(S1(b).Shapes().Find("Box")->Width); }},
@@ -142,16 +144,7 @@ const WrittenKind kKinds[] = {
      [](qelxl::Workbook& b) { S1(b).Range("D9").ClearFormats(); },
      [](qelxl::Workbook& b) { return std::string(S1(b).Objects().Formats.At(9, 4).Font.Bold ? "bold" : "plain"); }},
     // The text stays, its look changes (as Affinity's Modify dialog writes an idea's).
-    {"TheLookOfTheShapeWhoseTextWasTyped",
-     [](MethodWritesTest& t) {
-         qelxl::Worksheet& s1 = S1(*t.book);
-         ASSERT_TRUE(t.window->UserEdit(
-             {qelWorkbench::app::EditScope::Kind::ShapeText, s1.Cells(1, 1), "Typing \"typed\" in Box", "Box"},
-             [&] {
-                 s1.Shapes().Find("Box")->TextFrame.SetText("typed");
-                 return true;
-             }));
-     },
+    {"TheLookOfTheShapeWhoseTextWasTyped", TypeIntoBox,
      [](qelxl::Workbook& b) {
          qelxl::TextFrame& frame = S1(b).Shapes().Find("Box")->TextFrame;
          frame.Characters().Size = 16;
@@ -161,16 +154,7 @@ const WrittenKind kKinds[] = {
          const qelxl::TextFrame& frame = S1(b).Shapes().Find("Box")->TextFrame;
          return std::to_string(frame.Font.Size) + " " + std::to_string(frame.HorizontalAlignment);
      }},
-    {"ThePartOfTheShapesTextInBold",
-     [](MethodWritesTest& t) {
-         qelxl::Worksheet& s1 = S1(*t.book);
-         ASSERT_TRUE(t.window->UserEdit(
-             {qelWorkbench::app::EditScope::Kind::ShapeText, s1.Cells(1, 1), "Typing \"typed\" in Box", "Box"},
-             [&] {
-                 s1.Shapes().Find("Box")->TextFrame.SetText("typed");
-                 return true;
-             }));
-     },
+    {"ThePartOfTheShapesTextInBold", TypeIntoBox,
      [](qelxl::Workbook& b) { S1(b).Shapes().Find("Box")->TextFrame.Characters(2, 2).Bold = true; },
      [](qelxl::Workbook& b) {
          return std::string(S1(b).Shapes().Find("Box")->TextFrame.FontAt(3).Bold ? "bold" : "plain");
@@ -204,7 +188,9 @@ TEST_P(MethodWritesTest, UndoAfterTheCommandKeepsWhatItWrote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MethodWritesTest, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<WrittenKind>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<WrittenKind>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(UndoTest, UndoAfterACommentAddedByItsDialogKeepsTheComment) {
     Start();
