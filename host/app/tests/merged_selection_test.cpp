@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace windowtest {
 namespace {
@@ -39,6 +40,21 @@ void DragOver(qelWorkbench::app::SheetArea& area, long row1, long col1, long row
     QTest::mousePress(area.viewport(), Qt::LeftButton, {}, area.CellCenter(row1, col1));
     QTest::mouseMove(area.viewport(), area.CellCenter(row2, col2));
     QTest::mouseRelease(area.viewport(), Qt::LeftButton, {}, area.CellCenter(row2, col2));
+}
+
+struct KeyStroke {
+    Qt::Key key;
+    Qt::KeyboardModifiers with = {};
+};
+
+// A click on a cell, then the keys pressed in turn.
+auto ClickThenKeys(long row, long column, std::vector<KeyStroke> keys) {
+    return [=](WindowTest&, qelWorkbench::app::SheetArea& area) {
+        ClickCell(area, row, column);
+        area.setFocus();
+        for (const KeyStroke& k : keys)
+            QTest::keyClick(&area, k.key, k.with);
+    };
 }
 
 const MergedCase kMergedCases[] = {
@@ -72,49 +88,13 @@ const MergedCase kMergedCases[] = {
          QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, area.RowHeadingCenter(13));
      },
      "13:13", "A13"},
-    {"ShiftDownGrowsOverIt",
-     [](WindowTest&, auto& area) {
-         ClickCell(area, 11, 3);
-         area.setFocus();
-         QTest::keyClick(&area, Qt::Key_Down, Qt::ShiftModifier);
-     },
-     "C11:C13", "C11"},
-    {"ShiftUpFromItGrowsAboveIt",
-     [](WindowTest&, auto& area) {
-         ClickCell(area, 12, 3);
-         area.setFocus();
-         QTest::keyClick(&area, Qt::Key_Up, Qt::ShiftModifier);
-     },
-     "C11:C13", "C12"},
+    {"ShiftDownGrowsOverIt", ClickThenKeys(11, 3, {{Qt::Key_Down, Qt::ShiftModifier}}), "C11:C13", "C11"},
+    {"ShiftUpFromItGrowsAboveIt", ClickThenKeys(12, 3, {{Qt::Key_Up, Qt::ShiftModifier}}), "C11:C13", "C12"},
     {"ShiftUpDropsItWhole",
-     [](WindowTest&, auto& area) {
-         ClickCell(area, 11, 3);
-         area.setFocus();
-         QTest::keyClick(&area, Qt::Key_Down, Qt::ShiftModifier);
-         QTest::keyClick(&area, Qt::Key_Up, Qt::ShiftModifier);
-     },
-     "C11", "C11"},
-    {"DownStepsOverIt",
-     [](WindowTest&, auto& area) {
-         ClickCell(area, 12, 3);
-         area.setFocus();
-         QTest::keyClick(&area, Qt::Key_Down);
-     },
-     "C14", "C14"},
-    {"RightStepsOverIt",
-     [](WindowTest&, auto& area) {
-         ClickCell(area, 2, 2);
-         area.setFocus();
-         QTest::keyClick(&area, Qt::Key_Right);
-     },
-     "D2", "D2"},
-    {"UpComesToItsFirstCell",
-     [](WindowTest&, auto& area) {
-         ClickCell(area, 14, 3);
-         area.setFocus();
-         QTest::keyClick(&area, Qt::Key_Up);
-     },
-     "C12:C13", "C12"},
+     ClickThenKeys(11, 3, {{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Up, Qt::ShiftModifier}}), "C11", "C11"},
+    {"DownStepsOverIt", ClickThenKeys(12, 3, {{Qt::Key_Down}}), "C14", "C14"},
+    {"RightStepsOverIt", ClickThenKeys(2, 2, {{Qt::Key_Right}}), "D2", "D2"},
+    {"UpComesToItsFirstCell", ClickThenKeys(14, 3, {{Qt::Key_Up}}), "C12:C13", "C12"},
 };
 
 class MergedSelection : public WindowTest, public ::testing::WithParamInterface<MergedCase> {};
