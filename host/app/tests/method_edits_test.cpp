@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,72 +47,27 @@ struct KindEdits {
 
 const Step kFMEARowAppended{"C13:C14", "FMEA.InsertRow", "qelNumberofRows", "3"};
 
+// `steps`, then `more`.
+std::vector<Step> With(std::vector<Step> steps, std::initializer_list<Step> more) {
+    steps.insert(steps.end(), more);
+    return steps;
+}
+
+// The row and column commands of a Tavrin sheet of two rows and two columns,
+// and of one whose Calculate reads them.
+const std::vector<Step> kRowCommands{{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
+                                     {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"}};
+const std::vector<Step> kMatrixCommands =
+    With(kRowCommands, {{"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "3"},
+                        {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "2"}});
+const std::vector<Step> kCalculatedMatrixCommands = With(kMatrixCommands, {{"J9", "Tavrin.Calculate"}});
+
 const KindEdits kKinds[] = {
-    {"QFD",
-     nullptr,
-     {},
-     "D9",
-     "I9",
-     "W9",
-     "=SUM(I9:I10)",
-     "C10:K10",
-     "10:10",
-     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
-      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"},
-      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "3"},
-      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "2"}}},
-    {"Pugh",
-     nullptr,
-     {},
-     "D9",
-     "H9",
-     "H10",
-     "=H9*2",
-     "J10:K10",
-     "10:10",
-     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
-      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"},
-      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "3"},
-      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "2"}}},
-    {"TOPSIS",
-     nullptr,
-     {},
-     "D9",
-     "I9",
-     "H10",
-     "=I9*2",
-     "J10:K10",
-     "10:10",
-     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
-      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"},
-      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "3"},
-      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "2"},
-      {"J9", "Tavrin.Calculate"}}},
-    {"QelMatrix",
-     nullptr,
-     {},
-     "D9",
-     "I9",
-     "H10",
-     "=I9*2",
-     "J10:K10",
-     "10:10",
-     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
-      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"},
-      {"K8", "Tavrin.InsertColumn", "qelNumberofColumns", "3"},
-      {"K8", "Tavrin.DeleteColumn", "qelNumberofColumns", "2"},
-      {"J9", "Tavrin.Calculate"}}},
-    {"Importance",
-     nullptr,
-     {},
-     "D9",
-     "J10",
-     "C10",
-     "=1+1",
-     "C10:D10",
-     "10:10",
-     {{"D9", "Tavrin.InsertRow", "qelNumberofRows", "3"},
-      {"D10", "Tavrin.DeleteRow", "qelNumberofRows", "2"}}},
+    {"QFD", nullptr, {}, "D9", "I9", "W9", "=SUM(I9:I10)", "C10:K10", "10:10", kMatrixCommands},
+    {"Pugh", nullptr, {}, "D9", "H9", "H10", "=H9*2", "J10:K10", "10:10", kMatrixCommands},
+    {"TOPSIS", nullptr, {}, "D9", "I9", "H10", "=I9*2", "J10:K10", "10:10", kCalculatedMatrixCommands},
+    {"QelMatrix", nullptr, {}, "D9", "I9", "H10", "=I9*2", "J10:K10", "10:10", kCalculatedMatrixCommands},
+    {"Importance", nullptr, {}, "D9", "J10", "C10", "=1+1", "C10:D10", "10:10", kRowCommands},
     // Rows 12 to 14; the sheet is not protected, so every cell is open.
     {"FMEA",
      "Pugh", // what FMEA > Import lists
