@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <csignal>
 #include <filesystem>
@@ -24,23 +25,32 @@ namespace {
 // each changed workbook gets its copy first, and the next start offers it.
 class RecoveryBySignal : public RecoveryTest, public ::testing::WithParamInterface<int> {
 protected:
-    static QProcessEnvironment Offscreen() {
+    // The real program started offscreen.
+    static void Launch(QProcess& program, const QStringList& arguments, QProcess::ProcessChannelMode channels) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        return env;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(channels);
+        program.start(QEL_WORKBENCH_PATH, arguments);
+        ASSERT_TRUE(program.waitForStarted(60000));
+    }
+    // The test's signal sent to the running program, which it ends.
+    void EndBySignal(QProcess& program) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam()), 0);
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends it";
+        EXPECT_EQ(program.exitCode(), GetParam());
     }
     // The real program runs `steps`, then waits until the test's signal ends it.
     void RunUntilSignalled(const std::string& steps) {
-        const int signal = GetParam();
         const fs::path scenario = home->Path() / "signalled.txt";
         std::ofstream(scenario) << steps << "wait 300\n";
         QProcess program;
-        program.setProcessEnvironment(Offscreen());
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QEL_WORKBENCH_PATH, {"--no-splash", "--scenario", QString::fromStdString(scenario.string()),
-                                           "--work", QString::fromStdString(home->Path().string())});
-        ASSERT_TRUE(program.waitForStarted(60000));
+        ASSERT_NO_FATAL_FAILURE(Launch(program,
+                                       {"--no-splash", "--scenario", QString::fromStdString(scenario.string()),
+                                        "--work", QString::fromStdString(home->Path().string())},
+                                       QProcess::ForwardedErrorChannel));
         QByteArray said;
         QElapsedTimer clock;
         clock.start();
@@ -50,10 +60,7 @@ protected:
         }
         ASSERT_TRUE(said.contains("waiting")) << said.toStdString();
         ASSERT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "no copy before the signal";
-        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
-        ASSERT_TRUE(program.waitForFinished(120000));
-        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends it";
-        EXPECT_EQ(program.exitCode(), signal);
+        EndBySignal(program);
     }
     static fs::path LockOf(const fs::path& file) {
         return file.parent_path() / (".~lock." + file.filename().string() + "#");
@@ -110,11 +117,9 @@ TEST_P(RecoveryBySignal, TheStartsQuestionEndsAsAnyOtherWait) {
     const std::string theirs = ",Jane Doe,workstation7,16.12.2026 01:00,file:///home/jane;";
     std::ofstream(LockOf(held), std::ios::binary) << theirs;
     QProcess program;
-    program.setProcessEnvironment(Offscreen());
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QEL_WORKBENCH_PATH, {"--no-splash", QString::fromStdString(mine.string()),
-                                       QString::fromStdString(held.string())});
-    ASSERT_TRUE(program.waitForStarted(60000));
+    ASSERT_NO_FATAL_FAILURE(Launch(
+        program, {"--no-splash", QString::fromStdString(mine.string()), QString::fromStdString(held.string())},
+        QProcess::ForwardedChannels));
     QElapsedTimer clock;
     clock.start();
     while (!fs::exists(LockOf(mine)) && program.state() == QProcess::Running && clock.elapsed() < 180000)
@@ -123,10 +128,7 @@ TEST_P(RecoveryBySignal, TheStartsQuestionEndsAsAnyOtherWait) {
     // The question is up, or comes at once: the signal waits for it.
     program.waitForFinished(1000);
     ASSERT_EQ(program.state(), QProcess::Running);
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam()), 0);
-    ASSERT_TRUE(program.waitForFinished(120000));
-    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
-    EXPECT_EQ(program.exitCode(), GetParam());
+    ASSERT_NO_FATAL_FAILURE(EndBySignal(program));
     EXPECT_FALSE(fs::exists(LockOf(mine))) << "the lock of an unchanged workbook stays";
     EXPECT_EQ(FileBytes(LockOf(held)), theirs);
 }
