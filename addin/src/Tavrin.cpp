@@ -34,10 +34,14 @@ bool Among(WorksheetType t, std::initializer_list<WorksheetType> kinds) {
     return false;
 }
 
-// A command that may change a matrix's structure: the results of a TOPSIS or
-// Qel matrix, which only its own calculation writes, follow it.
+// A TOPSIS or Qel matrix: its results only its own calculation writes.
+bool Calculated(WorksheetType t) {
+    return Among(t, {qelTOPSIS, qelQELMatrix});
+}
+
+// A command that may change a matrix's structure: calculated results follow it.
 void Structural(WorksheetType t, const Action& entry) {
-    if (Among(t, {qelTOPSIS, qelQELMatrix}) && Services().UpToDateAfter)
+    if (Calculated(t) && Services().UpToDateAfter)
         Services().UpToDateAfter([&] { Call(entry); });
     else
         Call(entry);
@@ -162,10 +166,10 @@ void Tavrin::DeleteRow() {
 
 namespace {
 
-// A TOPSIS or Qel calculation refused leaves results that no longer follow
-// the entries: they are marked out of date, whoever refused it.
+// A calculation refused leaves results that no longer follow the entries:
+// they are marked out of date, whoever refused it.
 void RefusedCalculation(WorksheetType t) {
-    if (t == qelTOPSIS || t == qelQELMatrix) Call(Services().MarkOutOfDate);
+    if (Calculated(t)) Call(Services().MarkOutOfDate);
 }
 
 } // namespace

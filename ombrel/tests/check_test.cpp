@@ -102,6 +102,30 @@ void SecondNoise(Front& f) {
     f.NormalNoise(3, "m", "W6", 0, 1);
 }
 
+// Noises n, m and k with coefficients that cannot hold together: n and m
+// move together, m and k too, yet n and k apart.
+void ClashingCorrelations(Front& f) {
+    SecondNoise(f);
+    f.model->Range("W7").SetValue(0.0);
+    f.NormalNoise(4, "k", "W7", 0, 1);
+    const char* pairs[][3] = {{"n", "m", "0.9"}, {"m", "k", "0.9"}, {"n", "k", "-0.9"}};
+    for (long r = 1; r <= 3; ++r) {
+        f.Put("Correlations", r, "X1", pairs[r - 1][0]);
+        f.Put("Correlations", r, "X2", pairs[r - 1][1]);
+        f.Put("Correlations", r, "Coefficient", std::stod(pairs[r - 1][2]));
+    }
+}
+
+// What the check says of ClashingCorrelations.
+std::string ClashingCorrelationsFound(Front& f) {
+    const long first = f.ItemRow("Correlations", 1);
+    return "Correlations rows " + std::to_string(first) + ", " + std::to_string(first + 1) + " and " +
+           std::to_string(first + 2) +
+           " (n, m; m, k; n, k): these coefficients cannot hold together (their correlation matrix is not "
+           "positive definite). Monte Carlo corrects them or runs without them, and says which on "
+           "\"MC Results\".";
+}
+
 class Checks : public ::testing::TestWithParam<CheckCase> {};
 
 // What the engine would fail on later, Check Model names first, with its
@@ -253,52 +277,21 @@ INSTANTIATE_TEST_SUITE_P(
                              "Ombrel Model!$W$8 holds no formula, so the response cannot follow the inputs.";
                   }},
         CheckCase{"CorrelationsThatCannotHoldTogether",
-                  [](Front& f) {
-                      SecondNoise(f);
-                      f.model->Range("W7").SetValue(0.0);
-                      f.NormalNoise(4, "k", "W7", 0, 1);
-                      // n and m move together, m and k too, yet n and k apart.
-                      const char* pairs[][3] = {{"n", "m", "0.9"}, {"m", "k", "0.9"}, {"n", "k", "-0.9"}};
-                      for (long r = 1; r <= 3; ++r) {
-                          f.Put("Correlations", r, "X1", pairs[r - 1][0]);
-                          f.Put("Correlations", r, "X2", pairs[r - 1][1]);
-                          f.Put("Correlations", r, "Coefficient", std::stod(pairs[r - 1][2]));
-                      }
-                  },
+                  [](Front& f) { ClashingCorrelations(f); },
                   {},
-                  [](Front& f) {
-                      const long first = f.ItemRow("Correlations", 1);
-                      return "Correlations rows " + std::to_string(first) + ", " +
-                             std::to_string(first + 1) + " and " + std::to_string(first + 2) +
-                             " (n, m; m, k; n, k): these coefficients cannot hold together (their "
-                             "correlation matrix is not positive definite). Monte Carlo corrects them or "
-                             "runs without them, and says which on \"MC Results\".";
-                  }},
+                  [](Front& f) { return ClashingCorrelationsFound(f); }},
         // Both warnings at once: one list names them all, so that the second
         // is not seen only after the first is mended.
         CheckCase{"EveryFindingInOneList",
                   [](Front& f) {
                       f.Put("Responses", 2, "Formula", "W8");
-                      SecondNoise(f);
-                      f.model->Range("W7").SetValue(0.0);
-                      f.NormalNoise(4, "k", "W7", 0, 1);
-                      const char* pairs[][3] = {{"n", "m", "0.9"}, {"m", "k", "0.9"}, {"n", "k", "-0.9"}};
-                      for (long r = 1; r <= 3; ++r) {
-                          f.Put("Correlations", r, "X1", pairs[r - 1][0]);
-                          f.Put("Correlations", r, "X2", pairs[r - 1][1]);
-                          f.Put("Correlations", r, "Coefficient", std::stod(pairs[r - 1][2]));
-                      }
+                      ClashingCorrelations(f);
                   },
                   {},
                   [](Front& f) {
-                      const long first = f.ItemRow("Correlations", 1);
                       return At(f, "Responses", 2, "z") +
                              "Ombrel Model!$W$8 is empty, so the response cannot follow the inputs.\n" +
-                             "Correlations rows " + std::to_string(first) + ", " + std::to_string(first + 1) +
-                             " and " + std::to_string(first + 2) +
-                             " (n, m; m, k; n, k): these coefficients cannot hold together (their "
-                             "correlation matrix is not positive definite). Monte Carlo corrects them or "
-                             "runs without them, and says which on \"MC Results\".";
+                             ClashingCorrelationsFound(f);
                   }}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -185,8 +185,9 @@ std::string LineText(const Block& b, long line) {
     return b.rows ? "row " + std::to_string(line) : "column " + qelxl::ColumnLetters(line);
 }
 
-// `cause` says what moved the lines when it is not lines inserted or deleted inside them.
-std::string Sentence(const Block& b, long n, long holds, const std::string& found, const std::string& cause = "") {
+// `where` says where the lines were inserted or deleted, as far as the name shows.
+std::string Sentence(const Block& b, long n, long holds, const std::string& found,
+                     const char* where = "inside them") {
     const std::string lines = b.rows ? "rows" : "columns";
     std::string text = "The " + std::string(b.lines) + " of this " + b.sheet;
     const std::string count = "its count of " + std::string(b.items) + " (the hidden name " + b.count + ")";
@@ -197,8 +198,8 @@ std::string Sentence(const Block& b, long n, long holds, const std::string& foun
         text += " no longer agree with " + count + ", " + std::to_string(n);
     // The change may have been made in this program (a cut of the whole block
     // moves its name), so the way back names Edit > Undo first.
-    return text + ": " + (cause.empty() ? lines + " were inserted or deleted inside them" : cause) +
-           " outside Tavrin" + found + ", so what reads " + std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
+    return text + ": " + lines + " were inserted or deleted " + where + " outside Tavrin" + found +
+           ", so what reads " + std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
            " there would miss some or take others. Undo that change: with Edit > Undo where it was made here, "
            "else in the program that made it; until the " +
            lines + " and the count agree, Tavrin leaves this worksheet as it is.";
@@ -236,10 +237,10 @@ std::string BlockDisagreement(qelxl::Worksheet& ws) {
             const long from = b.rows ? lines.Row() : lines.Column();
             const long span = b.rows ? lines.RowsCount() : lines.ColumnsCount();
             if (from != first) {
-                const std::string moved = b.rows ? "rows" : "columns";
                 said = Sentence(b, n, 0,
-                                " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) + ")",
-                                moved + " were inserted or deleted before them, or they were moved,");
+                                " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) +
+                                    ")",
+                                "before them, or they were moved,");
                 return false;
             }
             if (span != n) {

@@ -185,11 +185,7 @@ TEST_F(PlannerWindow, RefusedInputLeavesTheResultEmptyAndTheBoxRed) {
 
 TEST_F(PlannerWindow, ABoxThatFailsLeavesLaterValuesUnsaved) {
     auto w = Open();
-    w->cb_DontKnow->setChecked(true);
-    SelectFind(*w, "TestUnits");
-    w->tb_Calculate1->setText("");
-    w->tb_Calculate2->setText("90");
-    w->tb_Calculate3->setText("0");
+    TypeDontKnow(*w, "TestUnits", "", "90", "0");
     w->but_Calculate_Click();
     EXPECT_EQ(Stored("Calculate2"), "");
     EXPECT_EQ(Stored("Calculate3"), "");
@@ -198,11 +194,7 @@ TEST_F(PlannerWindow, ABoxThatFailsLeavesLaterValuesUnsaved) {
 TEST_F(PlannerWindow, CountsBeyond32BitsAndFailureSearchesMetEverywhereNeedNoErrorReport) {
     auto w = Open();
     // Units beyond 32 bits: the check refuses them with its own message.
-    w->cb_DontKnow->setChecked(true);
-    SelectFind(*w, "Confidence");
-    w->tb_Calculate1->setText("90");
-    w->tb_Calculate2->setText("3E9");
-    w->tb_Calculate3->setText("0");
+    TypeDontKnow(*w, "Confidence", "90", "3E9", "0");
     w->but_Calculate_Click();
     EXPECT_EQ(w->tb_Result->text(), "");
     ASSERT_EQ(script_.Count(), 1u);
@@ -229,11 +221,7 @@ TEST_F(PlannerWindow, CountsBeyond32BitsAndFailureSearchesMetEverywhereNeedNoErr
 TEST_F(PlannerWindow, DontKnowSearchGoesOnBeyondTenThousandUnits) {
     // Reliability 99.99 %, confidence 90 %, no failures: ceil(ln 0.1 / ln 0.9999) units.
     auto w = Open();
-    w->cb_DontKnow->setChecked(true);
-    SelectFind(*w, "TestUnits");
-    w->tb_Calculate1->setText("99.99");
-    w->tb_Calculate2->setText("90");
-    w->tb_Calculate3->setText("0");
+    TypeDontKnow(*w, "TestUnits", "99.99", "90", "0");
     w->but_Calculate->click();
     EXPECT_EQ(w->tb_Result->text(), "23025");
     EXPECT_EQ(script_.Count(), 0u);

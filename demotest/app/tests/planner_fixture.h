@@ -9,6 +9,7 @@
 #include "qel/errorhandler.h"
 #include "qel/msgbox.h"
 
+#include <QCheckBox>
 #include <QColor>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -85,6 +86,15 @@ protected:
         w.tb_Confidence->setText("90");
         w.tb_Calculate1->setText(units);
         w.tb_Calculate2->setText(failures);
+    }
+    // Don't Know ticked, finding `find` from the three given values.
+    static void TypeDontKnow(frm_DemonstationTest& w, const std::string& find, const char* given1,
+                             const char* given2, const char* given3) {
+        w.cb_DontKnow->setChecked(true);
+        SelectFind(w, find);
+        w.tb_Calculate1->setText(given1);
+        w.tb_Calculate2->setText(given2);
+        w.tb_Calculate3->setText(given3);
     }
     static void SelectGoal(frm_DemonstationTest& w, const std::string& goal) {
         (goal == "BX" ? w.ob_BX : goal == "MTBF" ? w.ob_MTBF : w.ob_Reliability)->setChecked(true);

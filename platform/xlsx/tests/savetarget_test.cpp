@@ -60,6 +60,29 @@ protected:
         book.Worksheets().Item(1).Range("A1").SetValue("new");
         return book;
     }
+    // Saves the changed workbook to `file` as the user nobody, in a child
+    // process; `code` is its exit code: 1 when it cannot act as nobody, 2 when
+    // the save went through, else what `refused` makes of the error.
+    template <class Refused> void SaveAsNobody(const fs::path& file, Refused refused, int& code) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int own = 1;
+            if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+                try {
+                    xl::saveWorkbook(Changed(), file.string());
+                    own = 2;
+                } catch (const qel::Error& e) {
+                    own = refused(e);
+                }
+            }
+            ::_exit(own);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        code = WEXITSTATUS(status);
+    }
     fs::path dir;
     Application app;
     Workbook& book = app.Workbooks().Add();
@@ -119,24 +142,10 @@ TEST_F(SaveTarget, AnotherUsersFileIsRefusedAsTheSystemRefusesIt) {
     // The folder is open to all: only the file's own permission refuses.
     fs::permissions(dir, fs::perms::all);
     const std::string before = xlsxtest::FileBytes(file.string());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 1;
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            try {
-                xl::saveWorkbook(Changed(), file.string());
-                code = 2;
-            } catch (const qel::Error& e) {
-                code = e.Number() == xl::kReadOnly ? 0 : 3;
-            }
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no other user, 2: saved, 3: another refusal";
+    int code = -1;
+    ASSERT_NO_FATAL_FAILURE(SaveAsNobody(
+        file, [](const qel::Error& e) { return e.Number() == xl::kReadOnly ? 0 : 3; }, code));
+    EXPECT_EQ(code, 0) << "1: no other user, 2: saved, 3: another refusal";
     EXPECT_TRUE(xlsxtest::FileBytes(file.string()) == before) << "the file changed";
     EXPECT_EQ(Names(dir), std::vector<std::string>{"theirs.xlsx"});
 }
@@ -382,29 +391,19 @@ TEST_F(SaveTarget, AWritableFileInAReadOnlyFolderIsRefusedNamingTheFolder) {
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
     const std::string before = xlsxtest::FileBytes(file.string());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int code = 1;
-        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            try {
-                xl::saveWorkbook(Changed(), file.string());
-                code = 2;
-            } catch (const qel::Error& e) {
-                const std::string& d = e.Description();
-                const bool namesFolder = d.find("folder \"" + dir.string() + "\"") != std::string::npos &&
-                                         d.find("read-only") != std::string::npos;
-                code = e.Number() != xl::kReadOnly ? 3 : namesFolder ? 0 : 4;
-                if (code) std::fprintf(stderr, "%ld: %s\n", e.Number(), d.c_str());
-            }
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: no other user, 2: saved, 3: another refusal, 4: the folder unnamed";
+    int code = -1;
+    ASSERT_NO_FATAL_FAILURE(SaveAsNobody(
+        file,
+        [&](const qel::Error& e) {
+            const std::string& d = e.Description();
+            const bool namesFolder = d.find("folder \"" + dir.string() + "\"") != std::string::npos &&
+                                     d.find("read-only") != std::string::npos;
+            const int refusal = e.Number() != xl::kReadOnly ? 3 : namesFolder ? 0 : 4;
+            if (refusal) std::fprintf(stderr, "%ld: %s\n", e.Number(), d.c_str());
+            return refusal;
+        },
+        code));
+    EXPECT_EQ(code, 0) << "1: no other user, 2: saved, 3: another refusal, 4: the folder unnamed";
     EXPECT_TRUE(xlsxtest::FileBytes(file.string()) == before) << "the file changed";
     EXPECT_EQ(Names(dir), std::vector<std::string>{"open-to-all.xlsx"});
 }
