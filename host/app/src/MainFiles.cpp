@@ -273,7 +273,7 @@ bool MainWindow::ActivateTab(int index) {
         Sync();
         return true;
     }
-    if ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar()) return false;
+    if (!EnterTyping()) return false;
     bool done = sheet != &shownBook_->ActiveSheet() ? user_.ActivateSheet(*sheet) : true;
     Sync();
     return done;
@@ -321,8 +321,7 @@ bool MainWindow::RenameSheet() {
 
 bool MainWindow::ActivateWorkbook(const std::string& name) {
     if (addin_->Busy()) return false;
-    // What is being typed goes into its cell first, as before any command.
-    if ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar()) return false;
+    if (!EnterTyping()) return false;
     qelxl::Workbook* book = app_->Workbooks().Find(name);
     if (!book || !user_.ActivateWorkbook(*book)) return false;
     addin_->SheetShown();
