@@ -144,19 +144,6 @@ std::string Guard::HeldBy(const std::string& path) const {
            ": another program has it open.";
 }
 
-std::string Guard::LockQuestion(const std::string& path) const {
-    const std::string held = HeldBy(path);
-    if (held.empty()) return {};
-    return held + "\n\nOpen it anyway? If both of you save it, the later save replaces the other's changes.";
-}
-
-std::string Guard::ReplaceQuestion(const std::string& path) const {
-    const std::string held = HeldBy(path);
-    if (held.empty()) return {};
-    return held + "\n\nDo you want to replace it with this workbook? Yes replaces it, and a save of the other "
-                  "program replaces yours in turn; No saves the workbook under another name.";
-}
-
 void Guard::Opened(const qelxl::Workbook& book, const std::string& path) {
     Entry& e = books_[&book];
     const std::string was = std::exchange(e.path, path);
