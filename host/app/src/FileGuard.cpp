@@ -1,5 +1,8 @@
 #include "FileGuard.h"
 
+#include "qel/error.h"
+#include "qel/xlsx/xlsx.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,11 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <system_error>
 #include <utility>
 
 namespace qelWorkbench::app::fileguard {
@@ -85,14 +86,12 @@ std::string LocalTime(std::time_t t, const char* format = "%Y-%m-%d %H:%M:%S") {
 } // namespace
 
 std::string LockPath(const std::string& path) {
-    // Through a link, the lock lies beside the file itself, as the other programs put it.
+    // Through a link, the lock lies beside the file itself, as the other programs put it
+    // (a loop of links, which no save gets through, beside the name given).
     std::string file = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec)) || ec) break;
-        const std::filesystem::path to = std::filesystem::read_symlink(file, ec);
-        if (ec) break;
-        file = (to.is_absolute() ? to : std::filesystem::path(file).parent_path() / to).string();
+    try {
+        file = qel::xlsx::followLinks(path);
+    } catch (const qel::Error&) {
     }
     const size_t slash = file.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
