@@ -1,5 +1,8 @@
 #include "FileGuard.h"
 
+#include "qel/error.h"
+#include "qel/xlsx/xlsx.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,11 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <system_error>
 #include <utility>
 
 namespace qelWorkbench::app::fileguard {
@@ -85,14 +86,12 @@ std::string LocalTime(std::time_t t, const char* format = "%Y-%m-%d %H:%M:%S") {
 } // namespace
 
 std::string LockPath(const std::string& path) {
-    // Through a link, the lock lies beside the file itself, as the other programs put it.
+    // Through a link, the lock lies beside the file itself, as the other programs put it
+    // (a loop of links, which no save gets through, beside the name given).
     std::string file = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec)) || ec) break;
-        const std::filesystem::path to = std::filesystem::read_symlink(file, ec);
-        if (ec) break;
-        file = (to.is_absolute() ? to : std::filesystem::path(file).parent_path() / to).string();
+    try {
+        file = qel::xlsx::followLinks(path);
+    } catch (const qel::Error&) {
     }
     const size_t slash = file.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
@@ -142,19 +141,6 @@ std::string Guard::HeldBy(const std::string& path) const {
                ": another program has it open, or one that ended without closing it left the lock.";
     return text + who + (owner->host.empty() ? "" : " on " + owner->host) + " since " + owner->date +
            ": another program has it open.";
-}
-
-std::string Guard::LockQuestion(const std::string& path) const {
-    const std::string held = HeldBy(path);
-    if (held.empty()) return {};
-    return held + "\n\nOpen it anyway? If both of you save it, the later save replaces the other's changes.";
-}
-
-std::string Guard::ReplaceQuestion(const std::string& path) const {
-    const std::string held = HeldBy(path);
-    if (held.empty()) return {};
-    return held + "\n\nDo you want to replace it with this workbook? Yes replaces it, and a save of the other "
-                  "program replaces yours in turn; No saves the workbook under another name.";
 }
 
 void Guard::Opened(const qelxl::Workbook& book, const std::string& path) {

@@ -54,11 +54,10 @@ public:
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
-    // The question to ask before opening `path`: empty when no other program
-    // holds it (or this one wrote its lock).
-    std::string LockQuestion(const std::string& path) const;
-    // The same before a save replaces `path`, however the save reaches it.
-    std::string ReplaceQuestion(const std::string& path) const;
+    // Who holds `path`, in words for the user, to be told before opening it
+    // or replacing it by a save: empty when no other program holds it (or
+    // this one wrote its lock).
+    std::string HeldBy(const std::string& path) const;
     // `book` was opened from, or saved to, `path`: its lock is ours (one on
     // another file given up) and the file's state is what a save expects.
     void Opened(const qelxl::Workbook& book, const std::string& path);
@@ -75,8 +74,6 @@ public:
     void Follow(const std::vector<qelxl::Workbook*>& open);
 
 private:
-    // Who holds `path`, in words; empty when no other program does.
-    std::string HeldBy(const std::string& path) const;
     struct Entry {
         std::string path;
         std::optional<Stamp> stamp;        // as opened or last saved

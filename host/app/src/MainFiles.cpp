@@ -93,9 +93,11 @@ bool MainWindow::Open() {
 bool MainWindow::OpenPath(const std::string& path) {
     if (!files_.open) return false;
     // Another program holds the file: the user decides.
-    if (const std::string question = guard_->LockQuestion(path);
-        !question.empty() && qel::MsgBox(question, qel::vbYesNo | qel::vbExclamation | qel::vbDefaultButton2,
-                                         "Qel Workbench") != qel::vbYes) {
+    if (const std::string held = guard_->HeldBy(path);
+        !held.empty() &&
+        qel::MsgBox(
+            held + "\n\nOpen it anyway? If both of you save it, the later save replaces the other's changes.",
+            qel::vbYesNo | qel::vbExclamation | qel::vbDefaultButton2, "Qel Workbench") != qel::vbYes) {
         Sync();
         return false;
     }
@@ -129,27 +131,25 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
     }
     if (!files_.save) return false;
     // Another program holds the file (a Save As onto it, or a save after it
-    // took the file over): replacing it is the user's choice, as opening it is.
-    if (const std::string held = guard_->ReplaceQuestion(path); !held.empty()) {
-        const int answer = qel::MsgBox(held, qel::vbYesNoCancel | qel::vbExclamation | qel::vbDefaultButton3,
-                                       "Qel Workbench");
-        if (answer == qel::vbNo) return SaveBook(book, true);
-        if (answer != qel::vbYes) {
-            Sync();
-            return false;
-        }
-    }
-    // Another program saved the file since: replacing it is the user's choice.
-    if (const std::string changed = guard_->ChangedOnDisk(book, path); !changed.empty()) {
-        const int answer = qel::MsgBox(
-            changed + "\n\nDo you want to replace it with this workbook? Yes replaces it and what was "
-                      "changed there is lost; No saves the workbook under another name.",
-            qel::vbYesNoCancel | qel::vbExclamation | qel::vbDefaultButton3, "Qel Workbench");
-        if (answer == qel::vbNo) return SaveBook(book, true);
-        if (answer != qel::vbYes) {
-            Sync();
-            return false;
-        }
+    // took the file over), or saved it since: replacing it is the user's
+    // choice, as opening it is. No saves the workbook under another name.
+    const auto replace = [](const std::string& told, const char* question) {
+        return told.empty() ? qel::vbYes
+                            : qel::MsgBox(told + "\n\n" + question,
+                                          qel::vbYesNoCancel | qel::vbExclamation | qel::vbDefaultButton3,
+                                          "Qel Workbench");
+    };
+    int replacing = replace(guard_->HeldBy(path),
+                            "Do you want to replace it with this workbook? Yes replaces it, and a save of the "
+                            "other program replaces yours in turn; No saves the workbook under another name.");
+    if (replacing == qel::vbYes)
+        replacing = replace(guard_->ChangedOnDisk(book, path),
+                            "Do you want to replace it with this workbook? Yes replaces it and what was "
+                            "changed there is lost; No saves the workbook under another name.");
+    if (replacing == qel::vbNo) return SaveBook(book, true);
+    if (replacing != qel::vbYes) {
+        Sync();
+        return false;
     }
     try {
         files_.save(book, path);
@@ -273,7 +273,7 @@ bool MainWindow::ActivateTab(int index) {
         Sync();
         return true;
     }
-    if ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar()) return false;
+    if (!EnterTyping()) return false;
     bool done = sheet != &shownBook_->ActiveSheet() ? user_.ActivateSheet(*sheet) : true;
     Sync();
     return done;
@@ -321,8 +321,7 @@ bool MainWindow::RenameSheet() {
 
 bool MainWindow::ActivateWorkbook(const std::string& name) {
     if (addin_->Busy()) return false;
-    // What is being typed goes into its cell first, as before any command.
-    if ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar()) return false;
+    if (!EnterTyping()) return false;
     qelxl::Workbook* book = app_->Workbooks().Find(name);
     if (!book || !user_.ActivateWorkbook(*book)) return false;
     addin_->SheetShown();

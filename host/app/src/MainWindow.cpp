@@ -225,6 +225,10 @@ bool MainWindow::EnterFormulaBar() {
     return false;
 }
 
+bool MainWindow::EnterTyping() {
+    return (!area_->Editing() || area_->CommitEdit()) && EnterFormulaBar();
+}
+
 void MainWindow::BuildMenus() {
     windowCommands_ = MakeWindowCommands();
     // The window's menus in their usual order, then any other menu its
@@ -607,13 +611,13 @@ bool MainWindow::RunCommand(const std::string& id) {
     for (const WindowCommand& c : windowCommands_) {
         if (c.id != id) continue;
         if (addin_->Busy() || running_ || !WindowCommandEnabled(c)) return false;
-        if (!c.whileTyping && ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar())) return false;
+        if (!c.whileTyping && !EnterTyping()) return false;
         c.run();
         Sync();
         return true;
     }
     if (addin_->Busy()) return false;
-    if ((area_->Editing() && !area_->CommitEdit()) || !EnterFormulaBar()) return false;
+    if (!EnterTyping()) return false;
     // Named as the menu showed it when it was chosen.
     const CommandEntry* entry = addin_->GetCatalogue().Find(id);
     const std::string what = entry ? entry->menu + " > " + WithoutEllipsis(addin_->Caption(*entry)) : id;

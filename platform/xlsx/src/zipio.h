@@ -60,11 +60,6 @@ private:
     int errno_ = 0; // the first error number of a failed write, flush or close
 };
 
-// The file `path` names with the symbolic links of its last component
-// followed (the system follows those of its folders); `path` itself when it
-// is no link. Raises kCannotWrite on a loop of links.
-std::string FollowLinks(const std::string& path);
-
 // Whether two paths name one file: the same file on the disk, or, for a file
 // not made yet, the same path once links are followed.
 bool SameFile(const std::string& a, const std::string& b);

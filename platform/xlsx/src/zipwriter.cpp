@@ -140,31 +140,17 @@ int FileError(voidpf, voidpf stream) {
 
 } // namespace
 
-std::string FollowLinks(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::string file = path;
-    // The system's own bound on links followed in one path.
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(file, ec)) || ec) return file;
-        fs::path to = fs::read_symlink(file, ec);
-        if (ec) return file;
-        file = (to.is_absolute() ? to : fs::path(file).parent_path() / to).string();
-    }
-    CannotWrite(path, ELOOP);
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
     if (hasA || hasB) return hasA && hasB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return FollowLinks(a) == FollowLinks(b);
+    return followLinks(a) == followLinks(b);
 }
 
 // ---------------------------------------------------------------- writing
 
 ZipWriter::ZipWriter(std::string target) : target_(std::move(target)) {
-    file_ = FollowLinks(target_);
+    file_ = followLinks(target_);
     RefuseReadOnly(target_, file_);
     struct stat st {};
     replacing_ = ::stat(file_.c_str(), &st) == 0;
@@ -322,3 +308,21 @@ void ZipWriter::WriteThrough() {
 }
 
 } // namespace qel::xlsx::detail
+
+namespace qel::xlsx {
+
+std::string followLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::string file = path;
+    // The system's own bound on links followed in one path.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(file, ec)) || ec) return file;
+        fs::path to = fs::read_symlink(file, ec);
+        if (ec) return file;
+        file = (to.is_absolute() ? to : fs::path(file).parent_path() / to).string();
+    }
+    detail::CannotWrite(path, ELOOP);
+}
+
+} // namespace qel::xlsx

@@ -271,6 +271,9 @@ private:
     // What the person typed in the formula bar, entered into the active cell
     // before anything else happens; false when the entry is refused and stays.
     bool EnterFormulaBar();
+    // What is being typed, in the cell or in the formula bar, entered before
+    // a command, another sheet or workbook; false when it is refused and stays.
+    bool EnterTyping();
     bool SaveBook(qelxl::Workbook& book, bool askPath);
     bool AskToSave(qelxl::Workbook& book);
     // "Do you want to save the changes…?": vbYes, vbNo or vbCancel.

@@ -73,15 +73,20 @@ struct SaveReport {
 // alerts on, one message box lists it.
 //
 // When `path` is a symbolic link, the file it points to is replaced and the
-// link stays (FullName keeps the link's path). The new file keeps the group
-// and permission bits of the one it replaces (the group where the user may
-// set it); a file with other hard links is written into once the complete
-// package is on the disk, so that it stays one file. Refused, with nothing
+// link stays (FullName keeps the link's path). The new file keeps the owner,
+// group and permission bits of the one it replaces (the owner and group
+// where the user may set them); a file with other hard links is written into
+// once the complete package is on the disk, so that it stays one file. Refused, with nothing
 // written: the file of another open workbook (kFileInUse), a read-only file
 // (kReadOnly: one the system would not let the user write, or one whose
 // permissions let no one write it, which holds for the superuser too), a
 // file in a folder the user may not write (kReadOnly, naming the folder).
 void saveWorkbook(qelxl::Workbook& book, const std::string& path, SaveReport* report = nullptr);
+
+// The file `path` names with the symbolic links of its last component
+// followed (the system follows those of its folders): the file a save
+// replaces. `path` itself when it is no link; raises kCannotWrite on a loop.
+std::string followLinks(const std::string& path);
 
 // Writes `book` to `path` the same way, but as a copy: the workbook keeps its
 // FullName and its Saved state, and nothing is shown (what had to be left out
