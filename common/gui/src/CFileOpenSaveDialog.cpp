@@ -60,12 +60,7 @@ public:
         if (!(request.flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!request.initialDir.isEmpty()) dialog.setDirectory(request.initialDir);
         if (!request.defaultExt.isEmpty()) dialog.setDefaultSuffix(request.defaultExt);
-        QStringList filters;
-        for (const auto& [description, pattern] : request.Filters()) {
-            QString patterns = pattern;
-            patterns.replace(u';', u' ');
-            filters << (description.endsWith(u')') ? description : description + " (" + patterns + ")");
-        }
+        const QStringList filters = request.NameFilters();
         if (!filters.isEmpty()) {
             dialog.setNameFilters(filters);
             const int i = request.filterIndex - 1;
@@ -107,6 +102,19 @@ std::vector<std::pair<QString, QString>> FileDialogRequest::Filters() const {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) break; // the closing NULs
         out.emplace_back(parts[i], parts[i + 1]);
+    }
+    return out;
+}
+
+QStringList FileDialogRequest::NameFilters() const {
+    QStringList out;
+    for (auto [description, patterns] : Filters()) {
+        // Qt takes the patterns from the brackets that end the text, split on
+        // blanks: a description's own "(*.xlsx;*.xlsm)" would be read as one.
+        description = description.trimmed();
+        if (const qsizetype open = description.lastIndexOf(u'('); description.endsWith(u')') && open > 0)
+            description = description.left(open).trimmed();
+        out << description + " (" + patterns.replace(u';', u' ') + ")";
     }
     return out;
 }

@@ -1,6 +1,14 @@
 #include "common/gui/CFileOpenSaveDialog.h"
 #include "qel/error.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -223,4 +231,47 @@ TEST(CFileOpenSaveDialog, CentredPosition) {
     EXPECT_EQ(CentredPosition(1024, 768, 500, 300), std::make_pair(262, 234));
     EXPECT_EQ(CentredPosition(1025, 768, 500, 301), std::make_pair(262, 234)); // 262.5 and 233.5 to even
     EXPECT_EQ(CentredPosition(800, 600, 900, 700), std::make_pair(-50, -50));
+}
+
+// The Qt dialog lists the files the filter's pattern part matches, whatever
+// its description says: Qt reads the patterns from the text it is given, and
+// a description that ends in patterns of its own would otherwise be taken for
+// them.
+TEST(CFileOpenSaveDialog, TheQtDialogListsWhatThePatternsMatch) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"a.xlsx", "b.xlsm", "c.txt"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (const char* filter : {"Workbooks (*.xlsx;*.xlsm)|*.xlsx;*.xlsm|All Files (*.*)|*.*",
+                               "Workbooks|*.xlsx;*.xlsm", "Workbooks (*.xlsx)|*.xlsx;*.xlsm"}) {
+        SCOPED_TRACE(filter);
+        CFileOpenSaveDialog dlg;
+        dlg.Init(filter, 1, 0, "", "Open", 0, OFN_EXPLORER | OFN_LONGNAMES | OFN_FILEMUSTEXIST);
+        dlg.InitialDir(dir.path());
+        QStringList listed;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!shown) return;
+            seen = true;
+            auto* view = shown->findChild<QListView*>("listView");
+            auto* model = shown->findChild<QFileSystemModel*>();
+            if (view && model) {
+                // The folder is read in the background; the list fills once it is.
+                (void)QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) >= 2; }, 3000);
+                QTest::qWait(100);
+                for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                    const QModelIndex item = model->index(row, 0, view->rootIndex());
+                    if (model->flags(item) & Qt::ItemIsEnabled) listed << model->fileName(item);
+                }
+            }
+            shown->reject();
+        });
+        EXPECT_FALSE(dlg.Show(0));
+        ASSERT_TRUE(seen) << "no Qt file dialog opened";
+        listed.sort();
+        EXPECT_EQ(listed.join(", ").toStdString(), "a.xlsx, b.xlsm");
+    }
 }

@@ -39,6 +39,9 @@ bool IsGoodWorksheetName(std::string_view name) {
                 message = rule[1];
                 break;
             }
+        // The sheet would refuse it too, under a title that speaks of an error.
+        if (!message && !name.empty() && (name.front() == '\'' || name.back() == '\''))
+            message = "Worksheet name must not begin or end with an apostrophe.";
     }
     if (!message) return true;
     qel::MsgBox(message, qel::vbOKOnly | qel::vbInformation, "Excel Worksheet Name Error");

@@ -54,6 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"OpeningBracket", "a[b", "Worksheet name must not contain '['"},
                       NameCase{"ClosingBracket", "a]b", "Worksheet name must not contain ']'"},
                       NameCase{"SlashBeforeQuestionMarkInTheText", "a/b?", "Worksheet name must not contain '?'"},
+                      NameCase{"EndingInAnApostrophe", "Plan'",
+                               "Worksheet name must not begin or end with an apostrophe."},
+                      NameCase{"BeginningWithAnApostrophe", "'Plan",
+                               "Worksheet name must not begin or end with an apostrophe."},
+                      NameCase{"AnApostropheInside", "Ann's plan", nullptr},
                       NameCase{"TooLongAndForbidden", std::string(40, '?'),
                                "Worksheet name must be less than 31 characters."}),
     [](const auto& row) { return std::string(row.param.label); });

@@ -67,6 +67,29 @@ TEST_F(PlannerWindow, EnterPressesCalculateAndTheFocusStaysWhereItWas) {
     EXPECT_EQ(script_.Count(), 0u);
 }
 
+// Esc does no work: with every field filled, it presses Calculate from no
+// control, and nothing the window shows changes.
+TEST_F(PlannerWindow, EscPressesNothing) {
+    auto w = Open();
+    QApplication::setActiveWindow(w.get());
+    TypeWeibullExample(*w, "22", "0");
+    const auto shown = [&] {
+        std::vector<std::string> texts;
+        for (const QLineEdit* box : w->findChildren<QLineEdit*>())
+            texts.push_back(box->objectName().toStdString() + "=" + box->text().toStdString());
+        return texts;
+    };
+    const std::vector<std::string> before = shown();
+    for (QWidget* at : std::initializer_list<QWidget*>{w->tb_Calculate2, w->tb_Confidence, w->ob_TestTime}) {
+        at->setFocus();
+        QTest::keyClick(at, Qt::Key_Escape);
+        EXPECT_EQ(shown(), before) << at->objectName().toStdString();
+        EXPECT_TRUE(w->but_Calculate->isEnabled()) << at->objectName().toStdString();
+        EXPECT_TRUE(w->isVisible());
+    }
+    EXPECT_EQ(script_.Count(), 0u);
+}
+
 // Calculate pressed from the keyboard gives up the focus as it is disabled; the
 // focus goes to the chosen option, so that the arrows choose another.
 TEST_F(PlannerWindow, AfterCalculateFromTheKeyboardTheFocusIsOnTheChosenOption) {

@@ -6,6 +6,7 @@
 
 #include "qel/error.h"
 #include "qel/sheet/datetime.h"
+#include "qel/sheet/useractions.h"
 #include "qel/variant.h"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ void WriteDate(const qelxl::Range& cell, double serial) {
     std::transform(format.begin(), format.end(), format.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     if (format.empty() || format == "general") cell.SetNumberFormat("m/d/yyyy");
+    // Picked for the person, the date shows as one typed would, never as ####.
+    qelxl::UserActions::WidenForDate(cell);
 }
 
 long RatingKind(qelxl::Worksheet& ws, long column) {

@@ -179,6 +179,29 @@ TEST_F(CalendarTest, ApplyWritesTheSerialAndGivesAGeneralCellTheShortDate) {
     EXPECT_TRUE(Reports().empty());
 }
 
+// The date written shows whole, as a typed one does: a column of the
+// standard width widens as far as typing the date would widen it; a column
+// the worksheet sized keeps its width.
+TEST_F(CalendarTest, TheDateWidensAStandardColumnAsATypedDateDoes) {
+    constexpr long picked = 26, typed = 27, sized = col::TargetDate;
+    const double standard = Sheet().StandardWidth();
+    ASSERT_EQ(Sheet().Columns(picked).ColumnWidth(), standard);
+    ASSERT_EQ(Type(12, typed, "12/28/2027"), qelxl::EntryResult::Accepted);
+    const double widened = Sheet().Columns(typed).ColumnWidth();
+    ASSERT_GT(widened, standard) << "typing the date widens its column";
+    const double template_ = Sheet().Columns(sized).ColumnWidth();
+    for (long column : {picked, sized}) {
+        Activate(12, column);
+        frm_Calendar dialog;
+        dialog.DTPicker1->setDate(QDate(2027, 12, 28));
+        dialog.but_OK->click();
+        EXPECT_EQ(Cell(12, column).Text(), "12/28/2027");
+    }
+    EXPECT_EQ(Sheet().Columns(picked).ColumnWidth(), widened);
+    EXPECT_EQ(Sheet().Columns(sized).ColumnWidth(), template_);
+    EXPECT_TRUE(Reports().empty());
+}
+
 // The same day is another serial in a workbook counting from 1904.
 TEST_F(CalendarTest, ApplyWritesTheSerialOfTheWorkbooksDateSystem) {
     Sheet().Parent().SetDate1904(true);

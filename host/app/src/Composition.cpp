@@ -90,9 +90,10 @@ std::unique_ptr<Addin> StartWorkbenchAddin(qelxl::Application& app, qel::WindowH
 
 WorkbookFiles StandardFiles() {
     WorkbookFiles files;
-    files.open = [](qelxl::Application& app, const std::string& path) -> qelxl::Workbook& {
+    files.open = [](qelxl::Application& app, const std::string& path,
+                    qel::xlsx::OpenReport* report) -> qelxl::Workbook& {
         // What a file brought that the user should know is shown by the reader.
-        return qel::xlsx::openWorkbook(app, path);
+        return qel::xlsx::openWorkbook(app, path, report);
     };
     files.save = [](qelxl::Workbook& book, const std::string& path) { qel::xlsx::saveWorkbook(book, path); };
     files.saveCopy = [](qelxl::Workbook& book, const std::string& path) { qel::xlsx::saveWorkbookCopy(book, path); };

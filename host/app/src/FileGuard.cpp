@@ -92,6 +92,7 @@ std::string LockPath(const std::string& path) {
     try {
         file = qel::xlsx::followLinks(path);
     } catch (const qel::Error&) {
+        // A loop of links: the lock goes beside the name given, as said above.
     }
     const size_t slash = file.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);

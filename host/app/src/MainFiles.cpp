@@ -103,7 +103,7 @@ bool MainWindow::OpenPath(const std::string& path) {
     }
     qelxl::Workbook* opened = nullptr;
     try {
-        opened = &files_.open(*app_, path);
+        opened = &files_.open(*app_, path, nullptr);
         guard_->Opened(*opened, opened->FullName());
     } catch (const qel::Error& error) {
         Tell(error);

@@ -16,6 +16,7 @@
 #include "qel/error.h"
 #include "qel/errorhandler.h"
 #include "qel/msgbox.h"
+#include "qel/xlsx/xlsx.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
@@ -49,7 +50,7 @@ bool Damaged(const WorkbookFiles& files, const std::filesystem::path& copy) {
     probe.SetEnableEvents(false);
     probe.SetCalculation(qelxl::xlCalculationManual);
     try {
-        files.open(probe, copy.string());
+        files.open(probe, copy.string(), nullptr);
     } catch (const std::exception&) {
         return true;
     }
@@ -178,7 +179,20 @@ void MainWindow::ForgetRecoveryCopies() {
 
 qelxl::Workbook& MainWindow::OpenRecovered(const std::string& copy, const std::string& fullName,
                                            const qelxl::Workbook* givingWay) {
-    qelxl::Workbook& book = files_.open(*app_, copy);
+    // What the copy brings to the user's attention waits until the workbook
+    // bears its own name, which the box names and the window shows.
+    qel::xlsx::OpenReport report;
+    const bool alerts = app_->DisplayAlerts();
+    app_->SetDisplayAlerts(false);
+    qelxl::Workbook* opened = nullptr;
+    try {
+        opened = &files_.open(*app_, copy, &report);
+    } catch (...) {
+        app_->SetDisplayAlerts(alerts);
+        throw;
+    }
+    app_->SetDisplayAlerts(alerts);
+    qelxl::Workbook& book = *opened;
     // Saving writes the original file, never the copy.
     const size_t slash = fullName.find_last_of('/');
     std::string name = slash == std::string::npos ? fullName : fullName.substr(slash + 1);
@@ -193,6 +207,10 @@ qelxl::Workbook& MainWindow::OpenRecovered(const std::string& copy, const std::s
     // The lock the ended program left becomes ours; a save asks before
     // replacing a file changed after the copy was made.
     guard_->Recovered(book, book.FullName(), fileguard::StampOf(copy).modified.tv_sec);
+    if (alerts && !report.warnings.empty()) {
+        Follow(false);
+        qel::xlsx::showOpenWarnings(book, report);
+    }
     return book;
 }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 
 #include "QtStrings.h"
@@ -24,6 +25,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace qelWorkbench::app {
 
@@ -120,6 +122,23 @@ void RunState::Watch() {
     }
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;
+    const auto schedule = [this](const std::shared_ptr<Acting>& a) {
+        a->scheduled = true;
+        QTimer::singleShot(0, &watcher, [this, a] { DoActions(a); });
+    };
+    if (!acting.empty() && acting.back()->dialog == modal) {
+        const std::shared_ptr<Acting> a = acting.back();
+        // Its actions are due, or the action in hand runs (it may let events
+        // in) without having shown the dialog again in a loop of its own.
+        if (a->scheduled || QThread::currentThread()->loopLevel() <= a->level) return;
+        if (a->actions.empty()) {
+            asyncFailure = Failure{"dialog " + a->name + " shown again, with no actions left for it"};
+            modal->close();
+            return;
+        }
+        schedule(a);
+        return;
+    }
     // A command's progress window asks nothing: it is left to the command
     // unless the scenario means to act on it (Cancel).
     const bool queued = !dialogs.empty() && dialogs.front().name == modal->objectName().toStdString();
@@ -129,15 +148,33 @@ void RunState::Watch() {
         modal->close();
         return;
     }
-    QueuedDialog d = dialogs.front();
+    QueuedDialog d = std::move(dialogs.front());
     dialogs.pop_front();
-    try {
-        for (const auto& action : d.actions)
-            Act(*modal, action);
-    } catch (const Failure& f) {
-        asyncFailure = Failure{"in dialog " + d.name + ": " + f.message};
-        modal->close();
+    auto a = std::make_shared<Acting>();
+    a->dialog = modal;
+    a->name = std::move(d.name);
+    a->actions.assign(std::make_move_iterator(d.actions.begin()), std::make_move_iterator(d.actions.end()));
+    acting.push_back(a);
+    schedule(a);
+}
+
+void RunState::DoActions(const std::shared_ptr<Acting>& a) {
+    a->scheduled = false;
+    while (!a->actions.empty() && a->dialog) {
+        const std::vector<std::string> action = std::move(a->actions.front());
+        a->actions.pop_front();
+        const int outer = std::exchange(a->level, QThread::currentThread()->loopLevel());
+        try {
+            Act(*a->dialog, action);
+        } catch (const Failure& f) {
+            asyncFailure = Failure{"in dialog " + a->name + ": " + f.message};
+            a->actions.clear();
+            if (a->dialog) a->dialog->close();
+        }
+        a->level = outer;
     }
+    // Done here, or by the actions' run in the loop the last one started.
+    if (a->actions.empty() && a->level < 0) std::erase(acting, a);
 }
 
 void RunState::Settle() {
@@ -374,6 +411,8 @@ void ScenarioRunner::Run(const std::vector<ScenarioLine>& lines) {
     for (const scenario::RunState::During& d : s.during)
         if (!d.done) throw ScenarioError{last, "window " + d.window + " never read '" + d.text + "'"};
     if (!s.dialogs.empty()) throw ScenarioError{last, "dialog '" + s.dialogs.front().name + "' never opened"};
+    for (const auto& a : s.acting)
+        if (!a->actions.empty()) throw ScenarioError{last, "dialog '" + a->name + "' closed with actions left"};
 }
 
 int RunScenarioFile(MainWindow& window, const std::filesystem::path& file,

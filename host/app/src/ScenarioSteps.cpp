@@ -193,6 +193,7 @@ const Step kSteps[] = {
                  qel::xlsx::saveWorkbookCopy(b, path);
                  code = 0;
              } catch (...) {
+                 // The exit code carries the failure: the step below reports it.
              }
              ::_exit(code);
          }

@@ -10,12 +10,15 @@
 #include "qel/sheet/sheet.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstddef>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -47,6 +50,19 @@ struct RunState {
         std::vector<std::vector<std::string>> actions;
     };
     std::deque<QueuedDialog> dialogs;
+    // A dialog taken from the queue, with its actions not done yet. The
+    // actions run from a timer of their own, so that the watch goes on in an
+    // event loop an action starts: one that shows its dialog again, modal
+    // (the How sort's click), leaves the rest to be done there, and a dialog
+    // that an action opens is answered from the queue. Innermost last.
+    struct Acting {
+        QPointer<QWidget> dialog;
+        std::string name;
+        std::deque<std::vector<std::string>> actions;
+        int level = -1;         // the depth of event loops the action in hand runs at; -1: none in hand
+        bool scheduled = false; // its actions are due from the timer
+    };
+    std::vector<std::shared_ptr<Acting>> acting;
     std::deque<std::string> popupChoices; // entries to choose from the next pop-up menus
     std::string menuPicture;              // where the next pop-up menu is pictured over the window
     std::optional<Failure> asyncFailure;  // a failure met while a dialog ran
@@ -74,6 +90,8 @@ struct RunState {
     std::string Path(const std::string& p) const;
     // Dialogs and pop-up menus opened by a step are answered from the queues.
     void Watch();
+    // Does the actions left of `dialog`, one after the other.
+    void DoActions(const std::shared_ptr<Acting>& dialog);
     // Lets the events of a step run; a failure met meanwhile is the step's.
     void Settle();
     qelxl::Worksheet& ActiveSheet();

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -41,6 +42,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace windowtest {
@@ -53,6 +55,7 @@ struct Walked {
     bool closed = false;
     std::string unframed;               // the control the picture shows with the focus but no frame
     std::vector<std::string> typedInto; // boxes an access key typed its letter into
+    std::vector<std::string> escWorked; // buttons other than Close or Cancel that Esc pressed
 };
 
 std::string NameOf(const QWidget* w) {
@@ -115,10 +118,36 @@ QWidget* Focused(QWidget& window) {
     return f && f->window() == &window ? f : nullptr;
 }
 
+// The buttons of `window` that `key`, pressed where the focus is, clicked.
+std::vector<std::string> Pressed(QWidget& window, Qt::Key key) {
+    std::vector<std::string> pressed;
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+        QObject::connect(b, &QAbstractButton::clicked, b,
+                         [&pressed, b] { pressed.push_back(b->text().remove('&').toStdString()); });
+    const QPointer<QWidget> alive(&window); // a window may delete itself as it closes
+    QTest::keyClick(Focused(window) ? Focused(window) : &window, key);
+    QApplication::processEvents();
+    if (alive)
+        for (QAbstractButton* b : window.findChildren<QAbstractButton*>())
+            QObject::disconnect(b, &QAbstractButton::clicked, b, nullptr);
+    return pressed;
+}
+
+// Esc closes or cancels and does no work: of what it pressed in the window of
+// that name, the buttons other than Close and Cancel. The optimiser's error
+// form only tells, and its OK only closes it.
+std::vector<std::string> EscWorked(const QString& window, const std::vector<std::string>& pressed) {
+    const bool tellsOnly = window == "alg_f_Error";
+    std::vector<std::string> worked;
+    for (const std::string& text : pressed)
+        if (text != "Close" && text != "Cancel" && !(tellsOnly && text == "OK")) worked.push_back(text);
+    return worked;
+}
+
 // The walk itself; the picture goes to `shot`. `finish` is the key that ends
 // it, or no key for a program's main window, which stays open.
 Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt::Key> finish) {
-    Walked result{window.windowTitle().toStdString(), {}, {}, false, {}, {}};
+    Walked result{window.windowTitle().toStdString(), {}, {}, false, {}, {}, {}};
     QApplication::setActiveWindow(&window);
     const std::vector<QWidget*> controls = Controls(window);
     std::set<QWidget*> reached;
@@ -162,11 +191,20 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
         if (button && button->text().contains('&')) reached.insert(w);
         if (!reached.count(w)) result.unreached.push_back(NameOf(w));
     }
+    const QString name = window.objectName();
+    // A message box's Esc presses the answer Qt gives it (No, Cancel, or its only OK).
+    const bool messageBox = qobject_cast<QMessageBox*>(&window) != nullptr;
     if (finish) {
-        const QPointer<QWidget> alive(&window); // a window may delete itself as it closes
-        if (QWidget* at = Focused(window)) QTest::keyClick(at, *finish);
-        QApplication::processEvents();
+        const QPointer<QWidget> alive(&window);
+        if (Focused(window)) {
+            const std::vector<std::string> pressed = Pressed(window, *finish);
+            if (*finish == Qt::Key_Escape && !messageBox) result.escWorked = EscWorked(name, pressed);
+        }
         result.closed = !alive || !alive->isVisible();
+    } else {
+        // A program's main window stays open and does nothing on Esc.
+        result.escWorked = EscWorked(name, Pressed(window, Qt::Key_Escape));
+        result.closed = !window.isVisible();
     }
     return result;
 }
@@ -258,7 +296,10 @@ protected:
             << picture << ": an access key typed into " << ::testing::PrintToString(w.typedInto);
         if (closes) {
             EXPECT_TRUE(w.closed) << picture << " stays open after its key";
+        } else {
+            EXPECT_FALSE(w.closed) << picture << " closed on Esc";
         }
+        EXPECT_TRUE(w.escWorked.empty()) << picture << ": Esc pressed " << ::testing::PrintToString(w.escWorked);
         EXPECT_TRUE(std::filesystem::exists(Picture(picture.c_str()))) << w.dialog;
         titles.push_back(w.dialog);
     }
@@ -310,6 +351,12 @@ protected:
         {
             qelProofwell::frm_DemonstationTest planner;
             planner.show();
+            // Every field filled: Calculate stands ready, and Esc must leave it.
+            const std::pair<QLineEdit*, const char*> filled[] = {
+                {planner.tb_Reliability, "90"}, {planner.tb_DemoTimeMTBF, "1000"}, {planner.tb_DistAssump, "2"},
+                {planner.tb_Confidence, "90"},  {planner.tb_Calculate1, "22"},      {planner.tb_Calculate2, "0"}};
+            for (const auto& [box, text] : filled)
+                box->setText(text);
             walkProgram(planner, "proofwell",
                         {{"options", Qt::Key_O, std::nullopt, Qt::Key_Escape},
                          {"about", Qt::Key_A, std::nullopt, Qt::Key_Return}});

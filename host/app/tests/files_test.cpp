@@ -20,7 +20,8 @@ class FailingFilesTest : public WindowTest {
 protected:
     qelWorkbench::app::WorkbookFiles Files() override {
         qelWorkbench::app::WorkbookFiles files;
-        files.open = [this](qelxl::Application&, const std::string& path) -> qelxl::Workbook& {
+        files.open = [this](qelxl::Application&, const std::string& path,
+                            qel::xlsx::OpenReport*) -> qelxl::Workbook& {
             opened.push_back(path);
             qel::Raise(31002, "Workbook file", "The file \"" + path + "\" is damaged: xl/workbook.xml is truncated.");
         };

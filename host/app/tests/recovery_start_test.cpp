@@ -7,6 +7,8 @@
 #include "qel/msgbox.h"
 #include "qel/xlsx/xlsx.h"
 
+#include "qel_test_paths.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -15,6 +17,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -338,6 +342,39 @@ TEST_F(RecoveryTest, ARecoveredNameInUseGetsAMark) {
     EXPECT_EQ(app.Workbooks().Item(1).Worksheets().Item(1).Range("A1").Value(), qel::Variant("mine"));
     EXPECT_EQ(app.Workbooks().Item(2).GetName(), "Book1 (Recovered)");
     EXPECT_FALSE(app.Workbooks().Item(2).Saved());
+}
+
+// What a recovered file brings to the user's attention (its macros, never
+// run) is told under the workbook's own name: the box names it, and the
+// window's title shows it while the box is up, as a person sees them both.
+TEST_F(RecoveryTest, ARecoveredWorkbooksWarningsNameItWhileTheTitleShowsIt) {
+    const fs::path folder = LeaveSession("a1", {{"book-2.xlsm", 1700000000, "pumps.xlsm", home->Path().string()}});
+    fs::copy_file(std::string(QEL_TEST_DATA_DIR) + "/platform/xlsx/tests/data/lo_macros.xlsm", folder / "book-2.xlsm",
+                  fs::copy_options::overwrite_existing);
+    Start();
+    // A person's box: the window's queued work runs while it is up.
+    struct Person : qel::msgbox::Presenter {
+        QWidget* window = nullptr;
+        std::vector<std::string> seen; // the title over each box, then its text
+        int ShowMessage(const qel::msgbox::Request& box) override {
+            for (int i = 0; i < 3; ++i)
+                QApplication::processEvents();
+            seen.push_back(window->windowTitle().toStdString() + " | " + box.prompt);
+            return qel::vbOK;
+        }
+        std::optional<std::string> ShowInput(const qel::msgbox::Request&) override { return std::nullopt; }
+    } person;
+    person.window = window.get();
+    boxes.reset();
+    qel::msgbox::Presenter* before = qel::msgbox::SetPresenter(&person);
+    OfferAndPress("but_Open");
+    qel::msgbox::SetPresenter(before);
+    boxes = std::make_unique<qel::msgbox::Script>();
+    ASSERT_EQ(person.seen.size(), 1u);
+    EXPECT_EQ(person.seen[0].substr(0, person.seen[0].find(" | ")), "Qel Workbench \u2013 pumps.xlsm");
+    EXPECT_NE(person.seen[0].find("\"pumps.xlsm\""), std::string::npos) << person.seen[0];
+    EXPECT_NE(person.seen[0].find("never run"), std::string::npos) << person.seen[0];
+    EXPECT_EQ(app.ActiveWorkbook().FullName(), (home->Path() / "pumps.xlsm").string());
 }
 
 // ---------------------------------------------------------------- the index

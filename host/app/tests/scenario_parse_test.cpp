@@ -1,13 +1,17 @@
 // Reading scenarios: lines the runner does not understand stop it with their
 // number before anything runs; a step whose command shows its progress
-// window runs to its end.
+// window runs to its end, and so does a dialog step whose click shows its
+// dialog again.
+#include "method_sheets.h"
 #include "window_fixture.h"
 
 #include "qelWorkbench/app/Scenario.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <chrono>
 #include <fstream>
@@ -141,6 +145,35 @@ TEST_F(WindowTest, AStepShowingTheProgressWindowRunsToItsEnd) {
     EXPECT_EQ(Active().Range("A2000").Value(), qel::Variant("fan"));
 }
 
+
+// The How sort of a house of quality shows its dialog again from inside the
+// Sort click, modal once more: the step's remaining actions go to it there,
+// and the step runs to its end without a key from a person. A watchdog closes
+// the dialog should the run wait for one.
+TEST_F(MethodSheetTest, ADialogShownAgainByItsOwnClickTakesTheRestOfItsStep) {
+    Start();
+    Activate();
+    qelxl::Worksheet& qfd = Make(MethodKindNamed("QFD"));
+    qfd.Range("J8").SetValue(std::string("Alpha"));
+    qfd.Range("K8").SetValue(std::string("Beta"));
+    window->Sync();
+    std::filesystem::path file = home->Path() / "sort.txt";
+    std::ofstream(file) << "dialog frm_MultiSort \"set dd_Columns(0) Description\" "
+                           "\"set ob_Col_Descending(0) yes\" \"click but_Col_Sort\" \"click but_Close\"\n"
+                           "menu Tavrin \"Sort\u2026\"\n"
+                           "expect-value J8 Beta\n";
+    bool stalled = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        stalled = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    watchdog.start(15000);
+    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 0);
+    EXPECT_FALSE(stalled) << "the step waited for a person";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
 
 // The key step takes any key combination as QKeySequence writes it, and sends
 // it as a person presses it to whatever has the keyboard focus.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 
 namespace qelopt3::forms {
@@ -57,8 +58,10 @@ alg_f_About::alg_f_About(std::function<void()> unload, QWidget* parent)
     Picture2->installEventFilter(this);
     Label3->installEventFilter(this);
     QObject::connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    // Enter and Esc close the about box as OK does.
+    // Enter presses OK, and Esc closes the about box as OK does.
     qel::gui::DialogKeys(*this);
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, cmdOK,
+                     &QPushButton::click);
 }
 
 void alg_f_About::paintEvent(QPaintEvent*) {

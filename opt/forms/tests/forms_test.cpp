@@ -335,6 +335,22 @@ TEST(AboutBox, TheSplashLeavesTheKeyboardWithTheWindow) {
     EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
+// Esc closes the about box as OK does, and Enter presses OK.
+TEST(AboutBox, EscAndEnterCloseIt) {
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QtWindows windows;
+        TestDesktop desktop;
+        std::string patch;
+        windows.alg_f_About().Initialize("2", true, patch);
+        alg_f_About* form = windows.About();
+        ASSERT_NE(form, nullptr);
+        QApplication::setActiveWindow(form);
+        form->lblVersion->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, key);
+        EXPECT_EQ(windows.About(), nullptr) << key;
+    }
+}
+
 TEST(AboutBox, TheAboutModeReturnsAtOnceAndOpensOnlyWebLinks) {
     QtWindows windows;
     TestDesktop desktop;

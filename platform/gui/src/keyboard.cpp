@@ -195,22 +195,18 @@ protected:
     }
 
 private:
-    // Esc as a dialog takes it: the window's Close or Cancel button, or its
-    // only button.
+    // Esc as a dialog takes it: the window's Close or Cancel button. Any
+    // other button may do work (a window's only button may be Calculate), so
+    // a window without either answers Esc itself or not at all.
     static bool PressCloseButton(QWidget& window) {
-        std::vector<QPushButton*> shown;
-        for (QPushButton* b : window.findChildren<QPushButton*>())
-            if (b->isVisible() && b->isEnabled()) shown.push_back(b);
-        for (QPushButton* b : shown) {
+        for (QPushButton* b : window.findChildren<QPushButton*>()) {
             const QString text = QString(b->text()).remove('&');
-            if (text == "Close" || text == "Cancel") {
+            if (b->isVisible() && b->isEnabled() && (text == "Close" || text == "Cancel")) {
                 b->click();
                 return true;
             }
         }
-        if (shown.size() != 1) return false;
-        shown.front()->click();
-        return true;
+        return false;
     }
 };
 

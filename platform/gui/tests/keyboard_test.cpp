@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace qel::gui;
 
@@ -239,20 +240,35 @@ TEST(DialogKeys, TheFocusedControlIsFramedButTextBoxesShowTheirOwn) {
         EXPECT_FALSE(framed(w)) << "the frame went with the focus";
 }
 
-// A window that is no dialog closes on Esc through its Close button.
-TEST(DialogKeys, EscPressesTheCloseButtonOfAWindowThatIsNoDialog) {
-    QWidget window;
-    auto* box = At(new QLineEdit(&window), 10, 10, 100, 20);
-    auto* close = At(new QPushButton("&Close", &window), 10, 40, 80, 24);
-    At(new QPushButton("Save", &window), 100, 40, 80, 24);
-    bool closed = false;
-    QObject::connect(close, &QPushButton::clicked, [&] { closed = true; });
-    DialogKeys(window);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Escape);
-    EXPECT_TRUE(closed);
+// Esc in a window that is no dialog presses its Close or Cancel button, and
+// never a button that does work, even the window's only one.
+TEST(DialogKeys, EscInAWindowThatIsNoDialogPressesCloseOrCancelOnly) {
+    struct Case {
+        std::vector<const char*> buttons;
+        const char* pressed; // nullptr: none
+    };
+    const Case cases[] = {{{"&Close", "Save"}, "&Close"},
+                          {{"OK", "Cancel"}, "Cancel"},
+                          {{"&Calculate"}, nullptr},
+                          {{"OK"}, nullptr},
+                          {{"Save", "Print"}, nullptr}};
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* box = At(new QLineEdit(&window), 10, 10, 100, 20);
+        QString pressed;
+        int x = 10;
+        for (const char* caption : c.buttons) {
+            auto* b = At(new QPushButton(caption, &window), x, 40, 80, 24);
+            QObject::connect(b, &QPushButton::clicked, [&pressed, b] { pressed = b->text(); });
+            x += 90;
+        }
+        DialogKeys(window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(pressed.toStdString(), c.pressed ? c.pressed : "") << c.buttons.front();
+    }
 }
 
 } // namespace

@@ -333,6 +333,22 @@ TEST_P(SheetNames, AreCountedInCharacters) {
     }
 }
 
+// A refused name is told the rules a name keeps, the one it breaks among them.
+TEST(SheetNameRules, ARefusedNameIsToldTheRuleItBreaks) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"Plan'", "begin or end with an apostrophe"}, {"'Plan", "begin or end with an apostrophe"},
+        {"a:b", ": \\ / ? * [ or ]"}, {"", "blank"}};
+    for (const auto& [name, rule] : refused) {
+        LoadedBook b;
+        try {
+            b.ws.SetName(name);
+            ADD_FAILURE() << name << " was taken";
+        } catch (const qel::Error& e) {
+            EXPECT_NE(e.Description().find(rule), std::string::npos) << name << ": " << e.Description();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Worksheet, SheetNames, ::testing::ValuesIn(kSheetNames),
                          [](const ::testing::TestParamInfo<SheetName>& i) {
                              return std::string(i.param.name);

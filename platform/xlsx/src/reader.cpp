@@ -543,17 +543,20 @@ Workbook& Open(Application& app, std::string bytes, const std::string& fileName,
         e.SetDescription(fileName + " cannot be opened: " + LowerFirst(e.Description()));
         throw;
     }
-    if (!rep.warnings.empty() && app.DisplayAlerts()) {
-        std::string text = "Some of the file's content needs your attention:";
-        for (const std::string& w : rep.warnings)
-            text += "\n- " + w;
-        qel::MsgBox(text, qel::vbOKOnly | qel::vbInformation, app.Name());
-    }
+    if (app.DisplayAlerts()) showOpenWarnings(*book, rep);
     app.FireWorkbookOpen(*book);
     return *book;
 }
 
 } // namespace
+
+void showOpenWarnings(const Workbook& book, const OpenReport& report) {
+    if (report.warnings.empty()) return;
+    std::string text = "Some of the content of \"" + book.GetName() + "\" needs your attention:";
+    for (const std::string& w : report.warnings)
+        text += "\n- " + w;
+    qel::MsgBox(text, qel::vbOKOnly | qel::vbInformation, book.Parent().Name());
+}
 
 Workbook& openWorkbookFromBytes(Application& app, std::string bytes, const std::string& fileName,
                                 OpenReport* report, const Limits& limits) {

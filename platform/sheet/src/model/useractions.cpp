@@ -60,7 +60,7 @@ constexpr double kColumnPadding = 7;
 // A date typed into a column of the standard width, or one only typed dates
 // widened, widens the column to show it whole where it would show ####,
 // measured as the window draws it. A column someone sized keeps its width.
-bool WidenForDate(Worksheet& ws, const Area& cell) {
+bool WidenColumnForDate(Worksheet& ws, const Area& cell) {
     if (cell.col1 != cell.col2 || ws.ProtectContents()) return false;
     const Range column = ws.Columns(cell.col1);
     const LineInfo* line = ws.Store().Line(false, cell.col1);
@@ -235,7 +235,7 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         e.SetConstant(ws, r, c, value);
     if (newFormat)
         ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *newFormat; });
-    const bool widened = typedDate && WidenForDate(ws, where);
+    const bool widened = typedDate && WidenColumnForDate(ws, where);
     const bool lines = !formula && value.IsString() && value.AsString().find('\n') != std::string::npos;
     const bool grown = lines && ShowTypedLines(ws, where, value.AsString());
     book.MarkChanged();
@@ -250,6 +250,12 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     else if (formula && OnCircle(ws, r, c))
         Tell(CircleText(ws, r, c), qel::vbExclamation);
     return EntryResult::Accepted;
+}
+
+bool UserActions::WidenForDate(const Range& cell) {
+    Worksheet& ws = cell.Parent();
+    const Area& first = cell.AreaList().front();
+    return WidenColumnForDate(ws, ws.Objects().Formats.MergeArea(first.row1, first.col1));
 }
 
 void UserActions::HoldCircleNotice() {

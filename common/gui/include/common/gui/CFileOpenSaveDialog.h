@@ -51,6 +51,10 @@ struct FileDialogRequest {
 
     // The filter as description and pattern pairs.
     std::vector<std::pair<QString, QString>> Filters() const;
+    // The filters as the Qt dialog takes them: each description, without
+    // patterns it may show itself, and the pattern part blank-separated in
+    // brackets ("Workbooks (*.xlsx *.xlsm)").
+    QStringList NameFilters() const;
     // The proposed name: the file buffer up to its first NUL.
     QString ProposedName() const;
 };

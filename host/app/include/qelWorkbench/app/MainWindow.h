@@ -32,6 +32,10 @@ class QSocketNotifier;
 class QTimer;
 class QToolBar;
 
+namespace qel::xlsx {
+struct OpenReport;
+}
+
 namespace qelWorkbench::app {
 
 class SheetArea;
@@ -47,9 +51,12 @@ enum class Shift;
 class UndoList;
 
 // Reading and writing workbook files; both raise qel::Error with the file
-// library's number and description.
+// library's number and description. Opening, what the file brought that the
+// user should know goes to the report when one is given, and with alerts on
+// into a message box.
 struct WorkbookFiles {
-    std::function<qelxl::Workbook&(qelxl::Application&, const std::string& path)> open;
+    std::function<qelxl::Workbook&(qelxl::Application&, const std::string& path, qel::xlsx::OpenReport* report)>
+        open;
     std::function<void(qelxl::Workbook&, const std::string& path)> save;
     // A copy that leaves the workbook's name and Saved state alone (recovery).
     std::function<void(qelxl::Workbook&, const std::string& path)> saveCopy;

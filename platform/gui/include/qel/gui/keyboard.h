@@ -21,7 +21,7 @@ void MenuKeys(QMainWindow& window, QAction& exit);
 // lose the key; running it again gives keys to labels that have none. Where
 // the dialog has a default button, Enter presses it, also in a window that is
 // no QDialog, and Enter on another button presses that button; in such a
-// window Esc presses its Close or Cancel button, or its only button. The control
+// window Esc presses its Close or Cancel button, and no other. The control
 // with the focus is framed in the highlight colour, but for text boxes, which
 // show their own.
 void DialogKeys(QWidget& dialog);

@@ -75,6 +75,10 @@ public:
     // sheet for its first area; nothing when they run past its last row or
     // column.
     static std::optional<Area> PasteArea(const Range& source, const Range& destination, bool cut);
+    // A date a dialog wrote into `cell` for the person (a due date picked
+    // from a calendar) shows as a typed one: its column widens as Type
+    // widens it. Returns whether it did.
+    static bool WidenForDate(const Range& cell);
     // The cells whose shown values the last entry changed, as its closing
     // calculation step found them (Application::CalculateStep, which also
     // lists what changed since the step before), and the cells whose format

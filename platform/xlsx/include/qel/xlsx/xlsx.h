@@ -101,6 +101,11 @@ void saveWorkbookCopy(qelxl::Workbook& book, const std::string& path, SaveReport
 qelxl::Workbook& openWorkbook(qelxl::Application& app, const std::string& path, OpenReport* report = nullptr,
                               const Limits& limits = {});
 
+// The message box of what an opened file brought that the user should know,
+// naming the workbook: the one openWorkbook shows with alerts on. Nothing
+// when the report holds no warning.
+void showOpenWarnings(const qelxl::Workbook& book, const OpenReport& report);
+
 // The same from a file's bytes; `fileName` becomes the workbook's name (no
 // folder).
 qelxl::Workbook& openWorkbookFromBytes(qelxl::Application& app, std::string bytes,
