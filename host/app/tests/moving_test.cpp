@@ -51,6 +51,13 @@ protected:
         if (!with.isNull()) Control<QLineEdit>("txt_ReplaceWith")->setText(with);
     }
     void Click(const char* button) { Control<QPushButton>(button)->click(); }
+    // "pump 1", "pump 2", … in `count` cells of column A from `row` down.
+    void Pumps(long row, long count) {
+        qelxl::Grid texts(static_cast<size_t>(count), std::vector<qel::Variant>(1));
+        for (long r = 0; r < count; ++r)
+            texts[static_cast<size_t>(r)][0] = "pump " + std::to_string(r + 1);
+        Active().Range("A" + std::to_string(row) + ":A" + std::to_string(row + count - 1)).SetValues(texts);
+    }
     std::string ActiveAddress() { return app.ActiveCell().Address(false, false); }
     // The cell shows whole in the sheet area.
     bool Shown(long row, long col) {
@@ -334,10 +341,7 @@ TEST_F(MovingTest, ReplaceAllAndItsUndoCalculateOnce) {
     Start();
     Activate();
     constexpr long kCells = 300;
-    qelxl::Grid texts(kCells, std::vector<qel::Variant>(1));
-    for (long r = 0; r < kCells; ++r)
-        texts[static_cast<size_t>(r)][0] = "pump " + std::to_string(r + 1);
-    Active().Range("A1:A" + std::to_string(kCells)).SetValues(texts);
+    Pumps(1, kCells);
     Active().Range("C1").SetFormula("=COUNTA(A:A)");
     Active().Range("C2").SetFormula("=COUNTIF(A:A,\"fan*\")");
     Active().Range("C3").SetFormula("=RAND()");
@@ -370,11 +374,8 @@ TEST_F(MovingTest, UndoAndRedoOfReplaceAllSelectTheRunsItChanged) {
     Start();
     Activate();
     constexpr long kCells = 2000;
-    qelxl::Grid texts(kCells, std::vector<qel::Variant>(1));
-    for (long r = 0; r < kCells; ++r)
-        texts[static_cast<size_t>(r)][0] = "pump " + std::to_string(r + 1);
     Active().Range("A1").SetValue(std::string("Part"));
-    Active().Range("A2:A" + std::to_string(kCells + 1)).SetValues(texts);
+    Pumps(2, kCells);
     Active().Range("C5").SetValue(std::string("pump"));
     Area().SelectAddress("A1");
     ASSERT_EQ(window->ReplaceAll({.what = "pump"}, "fan"), kCells + 1);
