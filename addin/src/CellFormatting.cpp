@@ -55,23 +55,25 @@ private:
     qelxl::Worksheet& sheet_;
 };
 
-// Steps 2 to 7 of the look on one cell or mirror.
-void FormatOne(const qelxl::Range& target, const CellLook& look) {
+// Steps 2 to 7 of the look on one cell or mirror, the chosen parts only.
+void FormatOne(const qelxl::Range& target, const CellLook& look, const LookParts& parts) {
     qelxl::RangeFont font = target.Font();
     const std::optional<std::string> name = font.Name();
     if (name && *name != "Wingdings") {
-        font.SetName(look.fontName);
-        font.SetFontStyle(look.fontStyle);
-        const std::optional<double> size = qel::ParseNumber(look.fontSize);
-        if (!size) qel::RaiseRuntime(qel::vb::TypeMismatch);
-        font.SetSize(*size);
+        if (parts.fontName) font.SetName(look.fontName);
+        if (parts.fontStyle) font.SetFontStyle(look.fontStyle);
+        if (parts.fontSize) {
+            const std::optional<double> size = qel::ParseNumber(look.fontSize);
+            if (!size) qel::RaiseRuntime(qel::vb::TypeMismatch);
+            font.SetSize(*size);
+        }
     }
-    font.SetUnderline(look.underline ? kUnderlineSingle : kUnderlineNone);
-    font.SetStrikethrough(look.strikethrough);
-    target.SetShrinkToFit(look.shrinkToFit);
-    target.SetWrapText(look.wrapText);
-    font.SetColor(look.fontColor);
-    target.Interior().SetColor(look.cellColor);
+    if (parts.underline) font.SetUnderline(look.underline ? kUnderlineSingle : kUnderlineNone);
+    if (parts.strikethrough) font.SetStrikethrough(look.strikethrough);
+    if (parts.shrinkToFit) target.SetShrinkToFit(look.shrinkToFit);
+    if (parts.wrapText) target.SetWrapText(look.wrapText);
+    if (parts.fontColor) font.SetColor(look.fontColor);
+    if (parts.cellColor) target.Interior().SetColor(look.cellColor);
 }
 
 } // namespace
@@ -136,18 +138,30 @@ std::vector<qelxl::Area> MirrorsOf(WorksheetType kind, long rows, long columns, 
     return {};
 }
 
-bool ApplyCells(qelxl::Application& app, const CellLook& look) {
+LookParts ChangedParts(const CellLook& look, const CellLook& shown, const LookParts& also) {
+    return {look.fontName != shown.fontName || also.fontName,
+            look.fontStyle != shown.fontStyle || also.fontStyle,
+            look.fontSize != shown.fontSize || also.fontSize,
+            look.underline != shown.underline || also.underline,
+            look.strikethrough != shown.strikethrough || also.strikethrough,
+            look.shrinkToFit != shown.shrinkToFit || also.shrinkToFit,
+            look.wrapText != shown.wrapText || also.wrapText,
+            look.fontColor != shown.fontColor || also.fontColor,
+            look.cellColor != shown.cellColor || also.cellColor};
+}
+
+bool ApplyCells(qelxl::Application& app, const CellLook& look, const LookParts& parts) {
     if (app.SelectionTypeName() != "Range") return false;
     const qelxl::Range selection = app.Selection();
     qelxl::Worksheet& sheet = FormattingSheet();
     CellsBracket bracket(app, sheet);
     for (const qelxl::Range& cell : selection.EachCell()) {
         if (cell.Locked() == qel::Variant(true)) continue;
-        FormatOne(cell, look);
+        FormatOne(cell, look, parts);
         const std::vector<qelxl::Area> mirrors =
             MirrorsOf(m_Interface::GetWorksheetType(), m_Interface::GetNumberofRows(),
                       m_Interface::GetNumberofColumns(), cell.Row(), cell.Column());
-        if (!mirrors.empty()) FormatOne(qelxl::Range(cell.Parent(), mirrors), look);
+        if (!mirrors.empty()) FormatOne(qelxl::Range(cell.Parent(), mirrors), look, parts);
     }
     return true;
 }

@@ -207,6 +207,7 @@ void frm_CommentHyperlink::GetInstalledFonts() {
 }
 
 bool frm_CommentHyperlink::SetFont(const std::string& name) {
+    SelectFontName(*dd_Font, QString::fromStdString(name));
     return SelectEntry(dd_Font, name);
 }
 
@@ -232,7 +233,7 @@ void frm_CommentHyperlink::Form_Load() {
     qelcommon::Trapped(HandOver, "frm_CommentHyperlink.Form_Load", [&] {
         HyperlinkFilePath.clear();
         GetInstalledFonts();
-        if (!SetFont("Arial") && dd_Font->count() > 0) dd_Font->setCurrentIndex(0);
+        SetFont(ca::CommentFormat{}.FontName);
         for (const std::string& size : ca::CommentSizes())
             dd_Size->addItem(QString::fromStdString(size));
         OfferSpreadsheetColors(*ColorPalette1, {cp_Font, cp_Back});
@@ -318,7 +319,7 @@ void frm_CommentHyperlink::qelTabControl1_Ready() {
 
 void frm_CommentHyperlink::but_Default_Click() {
     qelcommon::Trapped(HandOver, "frm_CommentHyperlink.but_Default_Click", [&] {
-        if (!SetFont("Arial") && dd_Font->count() > 0) dd_Font->setCurrentIndex(0);
+        SetFont(ca::CommentFormat{}.FontName);
         Toolbar1->Value(kBold, tbrUnpressed);
         Toolbar1->Value(kItalic, tbrUnpressed);
         Toolbar1->Value(kLeft, tbrPressed);
@@ -539,7 +540,7 @@ void frm_CommentHyperlink::setModel(const Model& m) {
     if (qelTabControl1->Exists(QString::fromStdString(m.tab)))
         qelTabControl1->Item(QString::fromStdString(m.tab)).Selected(true);
     tb_CommentText->setPlainText(QString::fromStdString(m.text));
-    SetFont(m.font);
+    SelectEntry(dd_Font, m.font);
     SetFontSize(m.size);
     if (m.bold != (Toolbar1->Value(kBold) == tbrPressed)) Toolbar1->Click(kBold);
     if (m.italic != (Toolbar1->Value(kItalic) == tbrPressed)) Toolbar1->Click(kItalic);

@@ -274,10 +274,12 @@ void frm_Formatting::Form_Load() {
             lb_Style->addItem(QString::fromStdString(style));
         lb_Style->setCurrentRow(0);
         GetInstalledFonts();
-        SelectByRule(lb_Font2, "Arial");
-        but_Apply->setEnabled(false);
         qelxl::Application& app = *State().ExcelInstance;
         const std::optional<cf::FirstCell> first = cf::ReadFirstCell(app);
+        // The cells' font is shown and kept whether or not the system has it.
+        SelectFontName(*lb_Font2,
+                       QString::fromStdString(first && !first->fontName.empty() ? first->fontName : "Arial"));
+        but_Apply->setEnabled(false);
         if (first) {
             cp_Cell->Color(first->fillColor);
             cp_Font->Color(first->fontColor);
@@ -288,7 +290,6 @@ void frm_Formatting::Form_Load() {
             const std::vector<std::string>& styles = cf::FontStyles();
             if (std::find(styles.begin(), styles.end(), first->fontStyle) != styles.end())
                 SelectByRule(lb_Style, first->fontStyle);
-            SelectByRule(lb_Font2, first->fontName);
             // An entry matches when its number equals the size.
             std::string size = "\x01"; // no entry
             for (const std::string& s : cf::FontSizes())
@@ -326,6 +327,7 @@ void frm_Formatting::Form_Load() {
             const QSignalBlocker quiet(upDown);
             upDown->Value(cf::UpDownValue(box->text().toStdString(), upDown->Max(), app));
         }
+        shown_ = model().look;
     });
 }
 
@@ -477,7 +479,10 @@ void frm_Formatting::but_Apply_Click() {
     qelcommon::Trapped(HandOver, "frm_Formatting.but_Apply_Click", [&] {
         const std::string caption = SelectedTabCaption();
         if (caption == kCells) {
-            cf::ApplyCells(*State().ExcelInstance, model().look);
+            const cf::CellLook look = model().look;
+            cf::ApplyCells(*State().ExcelInstance, look, cf::ChangedParts(look, shown_, defaulted_));
+            shown_ = look;
+            defaulted_ = cf::kNoParts;
         } else if (caption == kRowsColumns) {
             cf::ApplyRowsAndColumns(model().sizes);
         }
@@ -489,7 +494,9 @@ void frm_Formatting::but_Default_Click() {
     qelcommon::Trapped(HandOver, "frm_Formatting.but_Default_Click", [&] {
         const std::string caption = SelectedTabCaption();
         if (caption == kCells) {
-            SelectByRule(lb_Font2, "Arial");
+            // What Default sets counts as changed, even where the first cell has it already.
+            defaulted_ = {.shrinkToFit = false, .wrapText = false};
+            SelectFontName(*lb_Font2, "Arial");
             if (lb_Style->count() > 0) lb_Style->setCurrentRow(0);
             if (lb_Size->count() > 1) lb_Size->setCurrentRow(1);
             cb_Underline->setChecked(false);

@@ -96,11 +96,36 @@ TEST_F(Annotations, OpensWithSortedFontsDefaultsAndNoCommentOnALockedCell) {
     EXPECT_EQ(Get<qel::gui::qelTabControl>(f, "qelTabControl1").Count(), 1);
 }
 
-TEST_F(Annotations, WithoutArialTheFirstFontIsTheDefault) {
-    qel::gui::ScreenFontsScript noArial({"Verdana", "Book Antiqua"});
-    Sheet("D9");
-    frm_CommentHyperlink f;
-    EXPECT_EQ(f.model().font, "Book Antiqua");
+// A note names the default font, or the font it was written in, whether or
+// not the system has it; never a family with its foundry.
+TEST_F(Annotations, ANoteKeepsItsFontWhenTheSystemLacksIt) {
+    qel::gui::ScreenFontsScript noArial({"C059 [UKWN]", "Verdana", "Book Antiqua"});
+    qelxl::Worksheet& ws = Sheet("D9");
+    {
+        frm_CommentHyperlink f;
+        EXPECT_EQ(f.model().font, "Arial");
+        auto& fontList = Get<QComboBox>(f, "dd_Font");
+        QStringList shown;
+        for (int i = 0; i < fontList.count(); ++i)
+            shown << fontList.itemText(i);
+        EXPECT_EQ(shown, (QStringList{"Arial", "Book Antiqua", "C059", "Verdana"}));
+        f.setModel({.text = "new", .font = "Arial", .size = "9"});
+        Get<QPushButton>(f, "but_ApplyComment").click();
+    }
+    ASSERT_NE(ws.Range("D9").Comment(), nullptr);
+    EXPECT_EQ(ws.Range("D9").Comment()->Shape().TextFrame.FontAt(1).Name, "Arial");
+
+    ca::AddCommenttoWorksheet(ws.Range("D9"), "old", {.FontName = "Gill Sans", .FontSize = 12}, false, false);
+    {
+        frm_CommentHyperlink f;
+        EXPECT_EQ(f.model().font, "Gill Sans");
+        Get<QPushButton>(f, "but_ApplyComment").click();
+        // Default goes back to the default font, which the system lacks too.
+        Get<QPushButton>(f, "but_Default").click();
+        EXPECT_EQ(f.model().font, "Arial");
+    }
+    EXPECT_EQ(ws.Range("D9").Comment()->Shape().TextFrame.FontAt(1).Name, "Gill Sans");
+    EXPECT_EQ(LastProcedure(), "");
 }
 
 TEST_F(Annotations, AFormattedCommentIsWrittenAndShownAgain) {

@@ -13,9 +13,11 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -108,10 +110,10 @@ const LoadCase kLoadCases[] = {
      },
      {"Tahoma", "Bold Italic", "8", false, false, false, false, 0, cf::kWhite},
      true},
-    {"AnUninstalledFontShowsTheFirstOfTheList",
+    {"AnUninstalledFontShowsItsOwnName",
      qelPugh,
      [](qelxl::Worksheet& ws, qelxl::Application&) { ws.Range("D9").Font().SetName("Gill Sans"); },
-     {"Algerian", "Regular", "10", false, false, false, false, 0, cf::kWhite},
+     {"Gill Sans", "Regular", "10", false, false, false, false, 0, cf::kWhite},
      true},
     {"DoubleUnderlineTicks",
      qelPugh,
@@ -253,6 +255,103 @@ TEST_F(Formatting, ApplySkipsLockedCellsAndKeepsWingdingsButColoursIt) {
     EXPECT_EQ(e9.Interior().Color(), cf::kWhite);
     EXPECT_FALSE(ApplyEnabled(f));
     ExpectRestored(ws);
+}
+
+// Every attribute the page writes, of one cell, as text to compare.
+std::string LookOf(const qelxl::Range& cell) {
+    const qelxl::RangeFont font = cell.Font();
+    std::ostringstream out;
+    out << font.Name().value_or("?") << " | " << font.FontStyle().value_or("?") << " | "
+        << font.Size().value_or(-1) << " | underline " << font.Underline().value_or(-1) << " | strike "
+        << font.Strikethrough().value_or(false) << " | colour " << font.Color().value_or(-1) << " | fill "
+        << cell.Interior().Color().value_or(-1) << " | wrap " << cell.WrapText().value_or(false)
+        << " | shrink " << cell.ShrinkToFit().value_or(false);
+    return out.str();
+}
+
+// Two unlocked cells of a TOPSIS sheet that differ in every attribute, on a
+// system without Arial, whose first family several foundries make.
+class FormattingWithoutArial : public Formatting {
+protected:
+    void SetUp() override {
+        Formatting::SetUp();
+        noArial = std::make_unique<qel::gui::ScreenFontsScript>(
+            QStringList{"C059 [UKWN]", "C059 [URW]", "Courier New", "Tahoma"});
+        qelxl::Worksheet& ws = Sheet(qelTOPSIS, 3, 2);
+        Unlocked(ws, "D9:E9");
+        const qelxl::Range d9 = ws.Range("D9"), e9 = ws.Range("E9");
+        d9.Font().SetName("Arial");
+        d9.Font().SetSize(10);
+        d9.Font().SetUnderline(kSingleAccountingUnderline);
+        d9.Interior().SetColor(0x00FFFF);
+        e9.Font().SetName("Tahoma");
+        e9.Font().SetSize(14);
+        e9.Font().SetFontStyle("Italic");
+        e9.Font().SetStrikethrough(true);
+        e9.Font().SetColor(kRed);
+        e9.SetWrapText(true);
+        ws.Protect(WorksheetPassword(), true, true, true, true);
+        ws.Range("D9:E9").Select();
+        sheet = &ws;
+    }
+    void TearDown() override {
+        noArial.reset();
+        Formatting::TearDown();
+    }
+    std::vector<std::string> Looks() { return {LookOf(sheet->Range("D9")), LookOf(sheet->Range("E9"))}; }
+
+    std::unique_ptr<qel::gui::ScreenFontsScript> noArial;
+    qelxl::Worksheet* sheet = nullptr;
+};
+
+TEST_F(FormattingWithoutArial, ApplyWithNothingChangedLeavesEveryCellAsItWas) {
+    const std::vector<std::string> before = Looks();
+    frm_Formatting f;
+    EXPECT_EQ(f.model().look.fontName, "Arial");
+    ASSERT_TRUE(ApplyEnabled(f));
+    Apply(f);
+    EXPECT_EQ(LastProcedure(), "");
+    EXPECT_EQ(Looks(), before);
+    // The list offers the families alone, and the cells' font among them.
+    QStringList listed;
+    for (int i = 0; i < Get<QListWidget>(f, "lb_Font2").count(); ++i)
+        listed << Get<QListWidget>(f, "lb_Font2").item(i)->text();
+    EXPECT_EQ(listed, (QStringList{"Arial", "C059", "Courier New", "Tahoma"}));
+}
+
+TEST_F(FormattingWithoutArial, ChangingOnlyTheSizeWritesOnlyTheSize) {
+    std::vector<std::string> expected = Looks();
+    for (std::string& look : expected) {
+        const size_t size = look.find(" | ", look.find(" | ") + 3) + 3;
+        look.replace(size, look.find(" | ", size) - size, "12");
+    }
+    frm_Formatting f;
+    FormatModel m = f.model();
+    m.look.fontSize = "12";
+    f.setModel(m);
+    Apply(f);
+    EXPECT_EQ(Looks(), expected);
+    // Applied again without a change: nothing more is written.
+    sheet->Unprotect(WorksheetPassword());
+    sheet->Range("E9").Font().SetSize(9);
+    sheet->Protect(WorksheetPassword(), true, true, true, true);
+    Apply(f);
+    EXPECT_EQ(sheet->Range("E9").Font().Size(), 9);
+}
+
+// Default sets the font, its style, size, effects and colours on every cell,
+// also where the first cell had them already; wrapping stays each cell's.
+TEST_F(FormattingWithoutArial, DefaultShowsArialAndAppliesItToEveryCell) {
+    frm_Formatting f;
+    Get<QPushButton>(f, "but_Default").click();
+    EXPECT_EQ(f.model().look.fontName, "Arial");
+    Apply(f);
+    EXPECT_EQ(
+        Looks(),
+        (std::vector<std::string>{
+            "Arial | Regular | 9 | underline -4142 | strike 0 | colour 0 | fill 16777215 | wrap 0 | shrink 0",
+            "Arial | Regular | 9 | underline -4142 | strike 0 | colour 0 | fill 16777215 | wrap 1 | shrink "
+            "0"}));
 }
 
 TEST_F(Formatting, ApplyWithAChartSelectedChangesNothing) {

@@ -16,6 +16,7 @@
 #include "qel/gui/frame_control.h"
 #include "qel/gui/image_list.h"
 #include "qel/gui/keyboard.h"
+#include "qel/gui/screen_fonts.h"
 #include "qel/gui/toolbar.h"
 #include "qel/sheet/shapes.h"
 #include "qel/trail.h"
@@ -23,7 +24,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -225,7 +225,7 @@ void frm_AffinityItem::LoadFontList() {
     // The screen's fonts, and "Arial", which the renderer draws with a
     // metric-compatible font where the system has none.
     qel::ResumeNext([&] {
-        QStringList families = QFontDatabase::families();
+        QStringList families = qel::gui::ScreenFontNames();
         if (!families.contains("Arial")) families.append("Arial");
         families.sort(Qt::CaseInsensitive);
         for (const QString& family : families)
@@ -305,7 +305,8 @@ void frm_AffinityItem::OpenForModify(long itemType, const std::string& caption, 
     if (extra.fontDefault) cp_Font->DefaultColor(*extra.fontDefault);
     if (extra.backDefault) cp_Back->DefaultColor(*extra.backDefault);
     if (extra.frameColor) cp_Frame->Color(*extra.frameColor);
-    SetFont(look.FontName);
+    // The item's own font, whether or not the system has it.
+    qel::gui::SelectFontName(*dd_Font2, Q(look.FontName));
     SetFontSize(qel::NumberToString(look.FontSize));
     if (look.HorizontalAlignment == qelxl::xlLeft) Toolbar1_ButtonClick(kAlignLeftButton);
     if (look.HorizontalAlignment == qelxl::xlCenter) Toolbar1_ButtonClick(kAlignCenterButton);

@@ -12,6 +12,7 @@
 
 #include "qel/gui/frame_control.h"
 #include "qel/gui/grid.h"
+#include "qel/gui/screen_fonts.h"
 #include "qel/gui/tab_control.h"
 #include "qel/gui/toolbar.h"
 
@@ -585,6 +586,24 @@ TEST_F(ItemDialog, WithNoAlignmentPressedTheItemKeepsItsOwn) {
     Child<qel::gui::qelToolbar>(f, "Toolbar1")->Value(kAlignRightButton, qel::gui::tbrUnpressed);
     f.but_Add_Click();
     EXPECT_EQ(S("I_1_1").TextFrame.HorizontalAlignment, qelxl::xlRight);
+}
+
+// An item shows and keeps its own font whether or not the system has it; the
+// list offers each family once, without the foundry the system adds.
+TEST_F(ItemDialog, AnItemKeepsAFontTheSystemLacks) {
+    qel::gui::ScreenFontsScript fonts({"C059 [UKWN]", "C059 [URW]", "Tahoma"});
+    Diagram();
+    Idea("a");
+    m_Interface::FormatItem(S("I_1_1"), {"Gill Sans", 10, Regular, 0, kIdeaBack, AFLeft});
+    frm_AffinityItem& f = Modify(AFIdea, "I_1_1");
+    EXPECT_EQ(f.model().Font, "Gill Sans");
+    auto* list = Child<QComboBox>(f, "dd_Font2");
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"Arial", "C059", "Gill Sans", "Tahoma"}));
+    f.but_Add_Click();
+    EXPECT_EQ(S("I_1_1").TextFrame.Font.Name, "Gill Sans");
 }
 
 TEST_F(ItemDialog, TwoIdeasWithTheSameTextAreTwoIdeas) {

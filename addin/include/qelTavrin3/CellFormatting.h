@@ -57,11 +57,23 @@ struct CellLook {
 // with `rows` Whats or items and `columns` Hows: the How-versus-How name and
 // row label of a How heading, the matrix heading of an item's description.
 std::vector<qelxl::Area> MirrorsOf(WorksheetType kind, long rows, long columns, long row, long col);
+// The parts of a look that Apply writes.
+struct LookParts {
+    bool fontName = true, fontStyle = true, fontSize = true, underline = true, strikethrough = true,
+         shrinkToFit = true, wrapText = true, fontColor = true, cellColor = true;
+    friend bool operator==(const LookParts&, const LookParts&) = default;
+};
+inline constexpr LookParts kNoParts{false, false, false, false, false, false, false, false, false};
+// The parts in which `look` differs from `shown` (what the dialog showed),
+// and those of `also`.
+LookParts ChangedParts(const CellLook& look, const CellLook& shown, const LookParts& also = kNoParts);
 // Formats the unlocked cells of the selection one by one (a cell in
 // "Wingdings" keeps its font, style and size) and their mirrors, with the
-// current worksheet unprotected and screen updating off for the while. False,
-// with nothing changed, when the selection is no range of cells.
-bool ApplyCells(qelxl::Application& app, const CellLook& look);
+// current worksheet unprotected and screen updating off for the while. Only
+// the chosen parts of `look` are written: each cell keeps the rest of its
+// own look. False, with nothing changed, when the selection is no range of
+// cells.
+bool ApplyCells(qelxl::Application& app, const CellLook& look, const LookParts& parts);
 
 // Whole-number sizes of the "Rows and Columns" page.
 struct AreaSizes {

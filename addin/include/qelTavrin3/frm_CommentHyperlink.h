@@ -61,6 +61,8 @@ public:
 
     // Procedures of the form.
     void GetInstalledFonts();
+    // Selects the font `name`, listed or not (a font the system lacks is
+    // added to the list).
     bool SetFont(const std::string& name);
     bool SetFontSize(const std::string& size);
     bool SetFontStyle(const std::string& style);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace qelWorkbench::app {
 
@@ -298,6 +299,36 @@ std::vector<CellHit> FindAllCells(qelxl::Worksheet& from, const SearchOptions& o
             if (CellMatches(*ws, cell, options.formulas, m)) hits.push_back({ws, cell.row, cell.col});
         });
     return hits;
+}
+
+std::vector<qelxl::Area> HitAreas(const std::vector<CellHit>& hits, const qelxl::Worksheet& sheet) {
+    std::vector<std::pair<long, long>> cells; // column, row
+    for (const CellHit& h : hits)
+        if (h.sheet == &sheet) cells.emplace_back(h.col, h.row);
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    std::vector<qelxl::Area> runs;
+    for (const auto& [col, row] : cells)
+        if (!runs.empty() && runs.back().col1 == col && runs.back().row2 + 1 == row)
+            ++runs.back().row2;
+        else
+            runs.push_back({row, col, row, col});
+    // Runs of the same rows side by side become one rectangle.
+    auto byRows = [](const qelxl::Area& a, const qelxl::Area& b) {
+        return std::tie(a.row1, a.row2, a.col1) < std::tie(b.row1, b.row2, b.col1);
+    };
+    std::sort(runs.begin(), runs.end(), byRows);
+    std::vector<qelxl::Area> areas;
+    for (const qelxl::Area& r : runs)
+        if (!areas.empty() && areas.back().row1 == r.row1 && areas.back().row2 == r.row2 &&
+            areas.back().col2 + 1 == r.col1)
+            areas.back().col2 = r.col2;
+        else
+            areas.push_back(r);
+    std::sort(areas.begin(), areas.end(), [](const qelxl::Area& a, const qelxl::Area& b) {
+        return std::tie(a.row1, a.col1) < std::tie(b.row1, b.col1);
+    });
+    return areas;
 }
 
 std::optional<qelxl::Range> ResolveReference(qelxl::Worksheet& active, std::string_view text) {

@@ -245,11 +245,11 @@ int MainWindow::ReplaceAll(const SearchOptions& options, const std::string& with
     }
     int changed = 0;
     long refused = 0, done = 0;
+    // Each sheet's cells as their runs: Undo and Redo select them, and a
+    // column replaced is one area, not one a cell.
     auto scopeOn = [&](qelxl::Worksheet* ws) {
-        std::vector<qelxl::Area> areas;
-        for (const CellHit& h : bySheet[ws])
-            areas.push_back({h.row, h.col, h.row, h.col});
-        return EditScope{EditScope::Kind::Cells, qelxl::Range(*ws, areas), "Replace All"};
+        return EditScope{EditScope::Kind::Cells, qelxl::Range(*ws, HitAreas(bySheet[ws], *ws)),
+                         "Replace All"};
     };
     const long total = static_cast<long>(hits.size()) - locked;
     progress.Count(total, QString("Replacing in %1\u2026").arg(Q(cells(total))));

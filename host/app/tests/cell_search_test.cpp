@@ -163,6 +163,48 @@ INSTANTIATE_TEST_SUITE_P(
                       NextCase{"NothingMatches", Opt("gearbox"), "Sheet1!A1", ""}),
     [](const ::testing::TestParamInfo<NextCase>& p) { return std::string(p.param.name); });
 
+// The cells Replace All changed, as the areas its Undo and Redo select.
+struct HitAreasCase {
+    const char* name;
+    std::vector<const char*> cells; // in the order found; "Sheet2!" for the other sheet
+    const char* areas;
+};
+
+void PrintTo(const HitAreasCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HitAreasTable : public ::testing::TestWithParam<HitAreasCase> {};
+
+TEST_P(HitAreasTable, JoinsRunsIntoRectangles) {
+    const HitAreasCase& c = GetParam();
+    qelxl::Application app;
+    qelxl::Workbook& book = app.Workbooks().Add();
+    qelxl::Worksheet& s1 = book.Worksheets().Item(1);
+    qelxl::Worksheet& s2 =
+        book.Worksheets().Count() >= 2 ? book.Worksheets().Item(2) : book.Worksheets().Add();
+    std::vector<CellHit> hits;
+    for (std::string cell : c.cells) {
+        qelxl::Worksheet& ws = cell.starts_with("Sheet2!") ? s2 : s1;
+        if (&ws == &s2) cell = cell.substr(7);
+        const qelxl::Range r = ws.Range(cell);
+        hits.push_back({&ws, r.Row(), r.Column()});
+    }
+    EXPECT_EQ(qelxl::Range(s1, qelWorkbench::app::HitAreas(hits, s1)).Address(false, false), c.areas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, HitAreasTable,
+    ::testing::Values(HitAreasCase{"AColumn", {"A2", "A3", "A4", "A5", "A6"}, "A2:A6"},
+                      HitAreasCase{"ABlockFoundInAnyOrder", {"C4", "B2", "C2", "B3", "C3", "B4"}, "B2:C4"},
+                      HitAreasCase{"AColumnAndACellBesideIt", {"A1", "A2", "B2", "A3"}, "A1:A3,B2"},
+                      HitAreasCase{"CellsApart", {"A1", "C1", "A3"}, "A1,C1,A3"},
+                      HitAreasCase{
+                          "ColumnsOfOtherHeightsStayApart", {"A1", "B1", "A2", "B2", "B3"}, "A1:A2,B1:B3"},
+                      HitAreasCase{"AGapSplitsARun", {"A1", "A2", "A4", "A5"}, "A1:A2,A4:A5"},
+                      HitAreasCase{"OnlyTheSheetAsked", {"A1", "Sheet2!A2", "A1", "A2"}, "A1:A2"}),
+    [](const ::testing::TestParamInfo<HitAreasCase>& row) { return std::string(row.param.name); });
+
 TEST(ReplaceInText, ReplacesEveryOccurrenceAsTheOptionsSay) {
     struct Case {
         const char* name;

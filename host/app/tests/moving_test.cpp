@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -50,6 +51,13 @@ protected:
         if (!with.isNull()) Control<QLineEdit>("txt_ReplaceWith")->setText(with);
     }
     void Click(const char* button) { Control<QPushButton>(button)->click(); }
+    // "pump 1", "pump 2", … in `count` cells of column A from `row` down.
+    void Pumps(long row, long count) {
+        qelxl::Grid texts(static_cast<size_t>(count), std::vector<qel::Variant>(1));
+        for (long r = 0; r < count; ++r)
+            texts[static_cast<size_t>(r)][0] = "pump " + std::to_string(r + 1);
+        Active().Range("A" + std::to_string(row) + ":A" + std::to_string(row + count - 1)).SetValues(texts);
+    }
     std::string ActiveAddress() { return app.ActiveCell().Address(false, false); }
     // The cell shows whole in the sheet area.
     bool Shown(long row, long col) {
@@ -333,10 +341,7 @@ TEST_F(MovingTest, ReplaceAllAndItsUndoCalculateOnce) {
     Start();
     Activate();
     constexpr long kCells = 300;
-    qelxl::Grid texts(kCells, std::vector<qel::Variant>(1));
-    for (long r = 0; r < kCells; ++r)
-        texts[static_cast<size_t>(r)][0] = "pump " + std::to_string(r + 1);
-    Active().Range("A1:A" + std::to_string(kCells)).SetValues(texts);
+    Pumps(1, kCells);
     Active().Range("C1").SetFormula("=COUNTA(A:A)");
     Active().Range("C2").SetFormula("=COUNTIF(A:A,\"fan*\")");
     Active().Range("C3").SetFormula("=RAND()");
@@ -360,6 +365,38 @@ TEST_F(MovingTest, ReplaceAllAndItsUndoCalculateOnce) {
         EXPECT_EQ(Active().Range("C1").Value(), qel::Variant(static_cast<double>(kCells)));
         EXPECT_EQ(Active().Range("C2").Value(), qel::Variant(phase.fans));
     }
+}
+
+// Undo and Redo of Replace All select the cells it changed as their runs, not
+// one area a cell: a column replaced is one area. The workbook saved after
+// keeps that selection and opens at the top of the sheet.
+TEST_F(MovingTest, UndoAndRedoOfReplaceAllSelectTheRunsItChanged) {
+    Start();
+    Activate();
+    constexpr long kCells = 2000;
+    Active().Range("A1").SetValue(std::string("Part"));
+    Pumps(2, kCells);
+    Active().Range("C5").SetValue(std::string("pump"));
+    Area().SelectAddress("A1");
+    ASSERT_EQ(window->ReplaceAll({.what = "pump"}, "fan"), kCells + 1);
+    const std::string changed = "A2:A" + std::to_string(kCells + 1) + ",C5";
+    for (auto [key, step] : {std::pair{Qt::Key_Z, "undo"}, std::pair{Qt::Key_Y, "redo"}}) {
+        SCOPED_TRACE(step);
+        Press(key, Qt::ControlModifier);
+        EXPECT_EQ(app.Selection().Address(false, false), changed);
+        EXPECT_EQ(ActiveAddress(), "A2");
+    }
+    EXPECT_EQ(Active().Range("A2001").Value(), qel::Variant("fan 2000"));
+
+    const std::filesystem::path file = home->Path() / "replaced.xlsx";
+    dialogs->Choose({QString::fromStdString(file.string())});
+    ASSERT_TRUE(window->SaveAs());
+    ASSERT_TRUE(window->CloseWorkbook());
+    dialogs->Choose({QString::fromStdString(file.string())});
+    ASSERT_TRUE(window->Open());
+    EXPECT_EQ(app.Selection().Address(false, false), changed);
+    EXPECT_EQ(Area().ScrollRow(), 1);
+    EXPECT_TRUE(Shown(1, 1)) << "the heading row shows";
 }
 
 // Past its delay Replace All shows its progress; Cancel, Esc or closing the

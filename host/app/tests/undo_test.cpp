@@ -87,7 +87,7 @@ const UndoCase kEdits[] = {
          t.Keys(Qt::Key_V);
      },
      "Cut"},
-    // Cells apart (Replace All's are one a cell), each with its own formats,
+    // Cells apart (Replace All's can be), each with its own formats,
     // merged area and note to keep.
     {"ClearingCellsApart",
      [](UndoTest& t) {

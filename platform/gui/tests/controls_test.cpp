@@ -8,6 +8,8 @@
 #include "qel/gui/up_down.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QPalette>
 #include <QTest>
 #include <QToolButton>
@@ -195,4 +197,47 @@ TEST(ScreenFonts, AScriptFixesTheListUntilItEnds) {
         EXPECT_EQ(ScreenFontNames().size(), 5);
     }
     EXPECT_EQ(ScreenFontNames(), system);
+}
+
+// The database names a family that several foundries make once for each, with
+// the foundry in brackets: a dialog lists, and a cell takes, the family alone.
+TEST(ScreenFonts, FamiliesComeWithoutTheirFoundryAndOnce) {
+    ScreenFontsScript fonts({"C059 [UKWN]", "C059 [URW]", "Arial", "Nimbus Sans [UKWN]", "Odd [1] Name"});
+    EXPECT_EQ(ScreenFontNames(), (QStringList{"C059", "Arial", "Nimbus Sans", "Odd [1] Name"}));
+    EXPECT_EQ(SortedScreenFontNames(), (QStringList{"Arial", "C059", "Nimbus Sans", "Odd [1] Name"}));
+}
+
+// A font list shows the font a cell names, installed or not: a name the list
+// lacks is added where the sorted list would have it, and selected.
+TEST(ScreenFonts, AFontTheListLacksIsAddedInItsPlace) {
+    const QStringList sorted{"Arial", "C059", "Tahoma"};
+    QComboBox box;
+    box.addItems(sorted);
+    QListWidget list;
+    list.addItems(sorted);
+    auto entries = [&] {
+        QStringList inBox, inList;
+        for (int i = 0; i < box.count(); ++i)
+            inBox << box.itemText(i);
+        for (int i = 0; i < list.count(); ++i)
+            inList << list.item(i)->text();
+        EXPECT_EQ(inBox, inList);
+        return inBox;
+    };
+    const std::pair<QString, QStringList> steps[] = {
+        {"C059", sorted},
+        {"Book Antiqua", {"Arial", "Book Antiqua", "C059", "Tahoma"}},
+        {"arial", {"Arial", "arial", "Book Antiqua", "C059", "Tahoma"}},
+        {"Zapf", {"Arial", "arial", "Book Antiqua", "C059", "Tahoma", "Zapf"}},
+    };
+    for (const auto& [name, after] : steps) {
+        SCOPED_TRACE(name.toStdString());
+        SelectFontName(box, name);
+        SelectFontName(list, name);
+        EXPECT_EQ(entries(), after);
+        EXPECT_EQ(box.currentText(), name);
+        EXPECT_EQ(list.currentItem()->text(), name);
+    }
+    SelectFontName(box, "");
+    EXPECT_EQ(box.currentText(), "Zapf") << "no name, no change";
 }

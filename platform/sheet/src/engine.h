@@ -109,6 +109,10 @@ struct Engine final : RecalcState, EditWrites {
                    long right = 1) {
         edits.CopyCells(src.Store(), from, dst.Store(), row, col, down, right);
     }
+    // Copies `from` onto each block of `to`, reading it once.
+    void CopyCells(Worksheet& src, const Area& from, Worksheet& dst, const std::vector<Area>& to) {
+        edits.CopyCells(src.Store(), from, dst.Store(), to);
+    }
     // Moves `from` to the block with its top-left at (row, col) of `dst`
     // (Edits::MoveCells), and what that move would rewrite before it is made.
     void MoveCells(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) {

@@ -37,8 +37,8 @@ public:
     void FollowLines(Worksheet&, bool, double, double) override { ++seen_.linesFollowed; }
     void FollowEdit(const StructuralEdit& e) override { seen_.edits.push_back(e); }
     void FollowSheetDeleted(Worksheet& ws) override { seen_.sheetsDeleted.push_back(&ws); }
-    void CopyObjects(Worksheet&, const Area& from, Worksheet&, long row, long col, long, long) override {
-        seen_.copies.push_back({from, row, col});
+    void CopyObjects(Worksheet&, const Area& from, Worksheet&, const std::vector<Area>& to) override {
+        seen_.copies.push_back({from, to.front().row1, to.front().col1});
     }
     void MoveObjects(Worksheet&, const Area& from, Worksheet&, long row, long col) override {
         seen_.moves.push_back({from, row, col});

@@ -135,39 +135,77 @@ TEST_P(PasteOverASelection, FillsWholeMultiplesAndElseTheBlockOnce) {
 INSTANTIATE_TEST_SUITE_P(Blocks, PasteOverASelection, ::testing::ValuesIn(kPastes),
                          [](const ::testing::TestParamInfo<PasteCase>& row) { return std::string(row.param.name); });
 
-// A block repeated over a selection that holds it: every copy carries what
-// the copied cells held before the paste, not what an earlier copy wrote over
-// them.
-TEST(UserPath, ABlockRepeatedOverItsOwnCellsCopiesThemAsTheyWere) {
+// A block pasted over cells that hold it, in one area or in several that each
+// overlap it: every copy carries what the copied cells held before the paste
+// (contents, formulas, formats, notes, validation, links, whole rows'
+// heights), not what an earlier copy wrote over them.
+struct OwnCellsCase {
+    const char* name;
+    const char* copied;
+    const char* selected;
+};
+
+void PrintTo(const OwnCellsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PasteOverItsOwnCells : public ::testing::TestWithParam<OwnCellsCase> {};
+
+TEST_P(PasteOverItsOwnCells, CopiesThemAsTheyWere) {
+    const OwnCellsCase& c = GetParam();
     Application app;
     Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
     ws.Range("A1:A4").SetValues({{1.0}, {2.0}, {3.0}, {4.0}});
+    ws.Range("C1").SetValue(0.0);
+    ws.Range("A3").SetFormula("=$C$1+3");
     ws.Range("A1").SetNumberFormat("0.00");
     ws.Range("A2").SetNumberFormat("0%");
     ws.Range("A3").SetNumberFormat("$#,##0");
     ws.Range("A2").Validation().Add(xlValidateWholeNumber, xlValidAlertStop, xlBetween, "0", "9");
     ws.Range("A3").AddComment("three");
     ws.AddHyperlink(ws.Range("A3"), "https://example.com/three");
+    ws.Rows(2).SetRowHeight(20);
+    ws.Rows(3).SetRowHeight(30);
+    const double standard = ws.Rows(1).RowHeight();
+    const bool rows = std::string(c.copied) == "2:3";
     UserActions user(app);
     qel::msgbox::Script boxes;
-    ASSERT_EQ(user.Paste(ws.Range("A2:A3"), ws.Range("A1:A4")), EntryResult::Accepted);
+    ASSERT_EQ(user.Paste(ws.Range(c.copied), ws.Range(c.selected)), EntryResult::Accepted);
     struct Expected {
         const char* cell;
+        const char* formula;
         const char* text;
         const char* note;
         bool validated, linked;
+        double height;
     };
-    for (const Expected& e : {Expected{"A1", "200%", "", true, false}, Expected{"A2", "$3", "three", false, true},
-                              Expected{"A3", "200%", "", true, false}, Expected{"A4", "$3", "three", false, true}}) {
+    const Expected expected[] = {{"A1", "2", "200%", "", true, false, rows ? 20 : standard},
+                                 {"A2", "=$C$1+3", "$3", "three", false, true, rows ? 30.0 : 20.0},
+                                 {"A3", "2", "200%", "", true, false, rows ? 20.0 : 30.0},
+                                 {"A4", "=$C$1+3", "$3", "three", false, true, rows ? 30 : standard}};
+    for (const Expected& e : expected) {
         SCOPED_TRACE(e.cell);
         const Range cell = ws.Range(e.cell);
+        EXPECT_EQ(cell.Formula(), e.formula);
         EXPECT_EQ(cell.Text(), e.text);
         EXPECT_EQ(cell.NoteText(), e.note);
         EXPECT_EQ(ws.Objects().Validation.RuleAt(cell.Row(), cell.Column()) != nullptr, e.validated);
         EXPECT_EQ(ws.Hyperlinks().Find(cell.Row(), cell.Column()) != nullptr, e.linked);
+        EXPECT_EQ(ws.Rows(cell.Row()).RowHeight(), e.height);
     }
     EXPECT_EQ(boxes.Count(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Selections, PasteOverItsOwnCells,
+                         ::testing::Values(OwnCellsCase{"OneAreaRepeatingTheBlock", "A2:A3", "A1:A4"},
+                                           OwnCellsCase{"TwoAreasEachOverlappingIt", "A2:A3", "A1:A2,A3:A4"},
+                                           OwnCellsCase{"TwoAreasTheLowerFirst", "A2:A3", "A3:A4,A1:A2"},
+                                           OwnCellsCase{"TwoAreasEachTheBlocksFirstCell", "A2:A3", "A1,A3"},
+                                           OwnCellsCase{"WholeRowsRepeated", "2:3", "1:4"},
+                                           OwnCellsCase{"WholeRowsInTwoAreas", "2:3", "1:2,3:4"}),
+                         [](const ::testing::TestParamInfo<OwnCellsCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // A block that would run past the sheet's last row or column is refused with
 // a message saying so, for copied and cut cells alike, and nothing changes.

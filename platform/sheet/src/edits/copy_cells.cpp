@@ -95,15 +95,28 @@ std::vector<Edits::CopiedCell> Edits::ReadCells(SheetStore& ss, const Area& from
     return items;
 }
 
-void Edits::CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, long row, long col, long down,
-                      long right) {
+std::vector<Area> Repeats(const Area& block, long row, long col, long down, long right) {
+    std::vector<Area> to;
+    for (long i = 0; i < down; ++i)
+        for (long j = 0; j < right; ++j) {
+            const long r = row + i * block.Rows(), c = col + j * block.Columns();
+            to.push_back(Area{r, c, r + block.Rows() - 1, c + block.Columns() - 1});
+        }
+    return to;
+}
+
+void Edits::CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, const std::vector<Area>& to) {
     const std::vector<CopiedCell> items = ReadCells(ss, from);
     const Area stored = StoredPart(ss, from);
-    for (long i = 0; i < down; ++i)
-        for (long j = 0; j < right; ++j)
-            PasteCells(ds, items, row + i * from.Rows() - from.row1, col + j * from.Columns() - from.col1, stored);
+    for (const Area& t : to)
+        PasteCells(ds, items, t.row1 - from.row1, t.col1 - from.col1, stored);
     // Formats, merged areas, notes, validation and hyperlinks go with the cells.
-    model_->CopyObjects(*ss.sheet, from, *ds.sheet, row, col, down, right);
+    model_->CopyObjects(*ss.sheet, from, *ds.sheet, to);
+}
+
+void Edits::CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, long row, long col, long down,
+                      long right) {
+    CopyCells(ss, from, ds, Repeats(from, row, col, down, right));
 }
 
 } // namespace qelxl::detail

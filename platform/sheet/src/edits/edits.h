@@ -34,6 +34,9 @@ bool ShiftSpan(long& a1, long& a2, bool single, long first, long count, long max
 AbsRef AdjustRef(const AbsRef& in, const StructuralEdit& e);
 // Where a cell goes through `e`; false when it is deleted.
 bool MovePoint(long& r, long& c, const StructuralEdit& e);
+// The blocks of `block`'s size with the top-left at (row, col), `down` times
+// one under the other and `right` times side by side.
+std::vector<Area> Repeats(const Area& block, long row, long col, long down, long right);
 
 // Writes that tie the store, the records, the graph and the calculation
 // together.
@@ -66,9 +69,10 @@ public:
     // Every sheet's objects and the workbook's edit followers follow `e`.
     virtual void FollowEdit(const StructuralEdit& e) = 0;
     virtual void FollowSheetDeleted(Worksheet& ws) = 0;
-    // Formats, merged areas, notes, validation and hyperlinks of `from` go with copied cells.
-    virtual void CopyObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down,
-                             long right) = 0;
+    // Formats, merged areas, notes, validation and hyperlinks of `from` go with
+    // cells copied onto each block of `to`.
+    virtual void CopyObjects(Worksheet& src, const Area& from, Worksheet& dst,
+                             const std::vector<Area>& to) = 0;
     // The same for moved cells: the cells they leave keep none.
     virtual void MoveObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) = 0;
     // A sheet's name copied to name `to` keeps what the object model keeps of it.
@@ -112,8 +116,12 @@ public:
         double heldNum = 0;
         std::string heldText{};
     };
-    // Copies `from` with the top-left at (row, col), `down` times one under the
-    // other and `right` times side by side; the source is read once.
+    // Copies `from` onto each block of `to` (blocks of its size); the source
+    // is read once, before any block is written, so blocks that overlap it
+    // all take what it held.
+    void CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, const std::vector<Area>& to);
+    // The same with the top-left at (row, col), `down` times one under the
+    // other and `right` times side by side.
     void CopyCells(SheetStore& ss, const Area& from, SheetStore& ds, long row, long col, long down = 1,
                    long right = 1);
     // The cells of `from` that hold something, read once for pasting; those

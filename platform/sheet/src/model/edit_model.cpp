@@ -36,13 +36,12 @@ public:
         for (long i = 1; i <= sheets.Count(); ++i)
             if (Worksheet& sh = sheets.Item(i); &sh != &ws) sh.Objects().OnSheetDeleted(ws);
     }
-    void CopyObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col, long down,
-                     long right) override {
-        dst.Objects().CopyCells(src.Objects(), from, row, col, FormulaMoverFor(dst.Parent()), down, right);
+    void CopyObjects(Worksheet& src, const Area& from, Worksheet& dst, const std::vector<Area>& to) override {
+        dst.Objects().CopyCells(src.Objects(), from, to, FormulaMoverFor(dst.Parent()));
     }
     void MoveObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) override {
-        CopyObjects(src, from, dst, row, col, 1, 1);
         const Area to{row, col, row + from.Rows() - 1, col + from.Columns() - 1};
+        CopyObjects(src, from, dst, {to});
         SheetObjects& left = src.Objects();
         for (const Area& a : &src == &dst ? Subtract(from, to) : std::vector<Area>{from}) {
             left.Formats.ClearFormats(a);

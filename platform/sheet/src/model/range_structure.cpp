@@ -14,13 +14,17 @@ void CheckStructure(Worksheet& ws) {
 }
 
 // Whole rows (or columns) copied take their heights (widths) and hidden
-// flags along.
-void CopyLines(Worksheet& ws, const Area& a, Worksheet& dst, const Area& d) {
+// flags along to each block of `to`, read before any is written.
+void CopyLines(Worksheet& ws, const Area& a, Worksheet& dst, const std::vector<Area>& to) {
     for (bool rows : {true, false}) {
         if (!(rows ? WholeRows(a) : WholeColumns(a))) continue;
+        std::vector<std::pair<long, LineInfo>> lines;
         for (long k = 0; k < (rows ? a.Rows() : a.Columns()); ++k)
             if (const LineInfo* li = ws.Store().Line(rows, (rows ? a.row1 : a.col1) + k))
-                dst.Store().LineAt(rows, (rows ? d.row1 : d.col1) + k) = *li;
+                lines.emplace_back(k, *li);
+        for (const Area& d : to)
+            for (const auto& [k, li] : lines)
+                dst.Store().LineAt(rows, (rows ? d.row1 : d.col1) + k) = li;
     }
 }
 
@@ -157,11 +161,16 @@ void Range::Copy(const Range& destination) const {
     Worksheet& dst = destination.Parent();
     destination.CheckWritable();
     const Area& a = First();
-    const Area& d = destination.areas_.front();
-    // A destination that is a whole multiple of the range takes it as often
-    // as it fits, else it takes it once at its top-left cell.
-    const bool repeats = d.Rows() % a.Rows() == 0 && d.Columns() % a.Columns() == 0;
-    const long down = repeats ? d.Rows() / a.Rows() : 1, right = repeats ? d.Columns() / a.Columns() : 1;
+    // Each area of the destination that is a whole multiple of the range
+    // takes it as often as it fits, any other takes it once at its top-left
+    // cell.
+    std::vector<Area> to;
+    for (const Area& d : destination.areas_) {
+        const bool repeats = d.Rows() % a.Rows() == 0 && d.Columns() % a.Columns() == 0;
+        const std::vector<Area> blocks = Repeats(a, d.row1, d.col1, repeats ? d.Rows() / a.Rows() : 1,
+                                                 repeats ? d.Columns() / a.Columns() : 1);
+        to.insert(to.end(), blocks.begin(), blocks.end());
+    }
     if (&ws.Parent() != &dst.Parent()) {
         // Another workbook: contents travel by their formula texts.
         Engine& se = ws.Parent().GetEngine();
@@ -170,27 +179,24 @@ void Range::Copy(const Range& destination) const {
             for (long c = a.col1; c <= a.col2; ++c) {
                 const Cell* cell = ws.Store().Find(r, c);
                 const FormulaRec* rec = cell && cell->type == VT::Formula ? &se.f[cell->aux] : nullptr;
-                for (long i = 0; i < down; ++i)
-                    for (long j = 0; j < right; ++j) {
-                        long tr = d.row1 + i * a.Rows() + r - a.row1, tc = d.col1 + j * a.Columns() + c - a.col1;
-                        if (!rec) {
-                            de.SetConstant(dst, tr, tc, se.CachedValue(ws, r, c));
-                            continue;
-                        }
-                        CodePtr moved = MapRefs(rec->code, tr, tc, tr, tc, [](const AbsRef& x) { return x; });
-                        try {
-                            de.SetFormula(dst, tr, tc, Unparse(*moved, tr, tc, se.pctx));
-                        } catch (const qel::Error&) {
-                            de.SetConstant(dst, tr, tc, qel::CellError{xlErrRef});
-                        }
+                for (const Area& d : to) {
+                    const long tr = d.row1 + r - a.row1, tc = d.col1 + c - a.col1;
+                    if (!rec) {
+                        de.SetConstant(dst, tr, tc, se.CachedValue(ws, r, c));
+                        continue;
                     }
+                    CodePtr moved = MapRefs(rec->code, tr, tc, tr, tc, [](const AbsRef& x) { return x; });
+                    try {
+                        de.SetFormula(dst, tr, tc, Unparse(*moved, tr, tc, se.pctx));
+                    } catch (const qel::Error&) {
+                        de.SetConstant(dst, tr, tc, qel::CellError{xlErrRef});
+                    }
+                }
             }
     } else {
-        ws.Parent().GetEngine().CopyCells(ws, a, dst, d.row1, d.col1, down, right);
+        ws.Parent().GetEngine().CopyCells(ws, a, dst, to);
     }
-    for (long i = 0; i < down; ++i)
-        for (long j = 0; j < right; ++j)
-            CopyLines(ws, a, dst, Area{d.row1 + i * a.Rows(), d.col1 + j * a.Columns(), 0, 0});
+    CopyLines(ws, a, dst, to);
 }
 
 void Range::Cut(const Range& destination) const {
@@ -209,7 +215,7 @@ void Range::Cut(const Range& destination) const {
     if (SplitsArray(ws, a) || SplitsArray(dst, to.First()))
         qel::Raise(1004, "Range", "You cannot change part of an array.");
     ws.Parent().GetEngine().MoveCells(ws, a, dst, to.First().row1, to.First().col1);
-    CopyLines(ws, a, dst, to.First());
+    CopyLines(ws, a, dst, {to.First()});
 }
 
 CutReach CutReaders(const Range& source, const Range& destination) {

@@ -399,18 +399,12 @@ EntryResult UserActions::PasteBlock(const Range& source, const Range& destinatio
         return EntryResult::Refused;
     }
     try {
-        if (cut) {
+        // A copy reads the copied cells once, so areas that overwrite them
+        // do not hand the others what they wrote.
+        if (cut)
             source.Cut(block);
-        } else {
-            // Areas that overwrite the copied cells come last, so that the
-            // others copy them as they were.
-            const Area& s = source.AreaList().front();
-            std::vector<Area> order = areas;
-            std::stable_partition(order.begin(), order.end(),
-                                  [&](const Area& a) { return &from != &ws || !Overlaps(a, s); });
-            for (const Area& a : order)
-                source.Copy(Range(ws, a));
-        }
+        else
+            source.Copy(block);
     } catch (const qel::Error& err) {
         Tell(err.Description(), qel::vbExclamation);
         return EntryResult::Refused;

@@ -180,9 +180,12 @@ bool ReadsAsCopied(const qelxl::Validation& copy, long row, long col, const qelx
 } // namespace
 
 void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row, long col,
-                             const FormulaMover& move, long down, long right) {
-    const long height = from.Rows(), width = from.Columns();
-    const Area to{row, col, row + down * height - 1, col + right * width - 1};
+                             const FormulaMover& move) {
+    CopyCells(src, from, {Area{row, col, row + from.Rows() - 1, col + from.Columns() - 1}}, move);
+}
+
+void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, const std::vector<Area>& to,
+                             const FormulaMover& move) {
     // Gather from the source first: it may be this sheet. Each rule's cells in
     // `from` and the cell its formulas are written at.
     struct Pieces {
@@ -210,7 +213,9 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row
     // Copies that land on the source (a block repeated over a selection that
     // holds it) would hand later copies what earlier ones wrote: they read
     // the source's formats and notes as they were before the first.
-    const bool overwritesSource = &src == this && down * right > 1 && Overlaps(to, from);
+    const bool overwritesSource =
+        &src == this && to.size() > 1 &&
+        std::any_of(to.begin(), to.end(), [&](const Area& t) { return Overlaps(t, from); });
     FormatGrid keptFormats;
     qelxl::Comments keptNotes;
     if (overwritesSource) {
@@ -220,13 +225,14 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row
     }
     const FormatGrid& formats = overwritesSource ? keptFormats : src.Formats;
     const qelxl::Comments& notes = overwritesSource ? keptNotes : src.Comments;
-    for (long i = 0; i < down; ++i)
-        for (long j = 0; j < right; ++j) {
-            Formats.CopyArea(formats, from, row + i * height, col + j * width);
-            Comments.CopyArea(notes, from, row + i * height - from.row1, col + j * width - from.col1);
-        }
-    Validation.Delete(to);
-    Hyperlinks.Delete(to);
+    for (const Area& t : to) {
+        Formats.CopyArea(formats, from, t.row1, t.col1);
+        Comments.CopyArea(notes, from, t.row1 - from.row1, t.col1 - from.col1);
+    }
+    for (const Area& t : to) {
+        Validation.Delete(t);
+        Hyperlinks.Delete(t);
+    }
     auto& rules = Validation.RuleList();
     for (const Pieces& p : pieces) {
         // A paste that reads as the rule it copies (on this sheet) joins that
@@ -244,41 +250,39 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, long row
                     source = k;
                     break;
                 }
-        for (long i = 0; i < down; ++i)
-            for (long j = 0; j < right; ++j) {
-                const long dr = row + i * height - from.row1, dc = col + j * width - from.col1;
-                Validations::Rule copy;
-                copy.v = p.v;
-                const Area& first = p.areas.front();
-                for (std::string* f : {&copy.v.Formula1, &copy.v.Formula2})
-                    if (!f->empty() && (*f)[0] == '=' && move)
-                        *f = move(*f, p.originRow, p.originCol, first.row1 + dr, first.col1 + dc);
-                std::optional<size_t> join;
-                if (source && ReadsAsCopied(copy.v, first.row1 + dr, first.col1 + dc, p.v, p.originRow,
-                                            p.originCol, move))
-                    join = source;
-                else if (last && SameRule(rules[*last].v, copy.v))
-                    join = last;
-                if (join) {
-                    for (const Area& a : p.areas)
-                        AppendArea(rules[*join], {a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
-                    last = join;
-                    continue;
-                }
+        for (const Area& t : to) {
+            const long dr = t.row1 - from.row1, dc = t.col1 - from.col1;
+            Validations::Rule copy;
+            copy.v = p.v;
+            const Area& first = p.areas.front();
+            for (std::string* f : {&copy.v.Formula1, &copy.v.Formula2})
+                if (!f->empty() && (*f)[0] == '=' && move)
+                    *f = move(*f, p.originRow, p.originCol, first.row1 + dr, first.col1 + dc);
+            std::optional<size_t> join;
+            if (source &&
+                ReadsAsCopied(copy.v, first.row1 + dr, first.col1 + dc, p.v, p.originRow, p.originCol, move))
+                join = source;
+            else if (last && SameRule(rules[*last].v, copy.v))
+                join = last;
+            if (join) {
                 for (const Area& a : p.areas)
-                    copy.areas.push_back({a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
-                rules.push_back(std::move(copy));
-                last = rules.size() - 1;
+                    AppendArea(rules[*join], {a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
+                last = join;
+                continue;
             }
+            for (const Area& a : p.areas)
+                copy.areas.push_back({a.row1 + dr, a.col1 + dc, a.row2 + dr, a.col2 + dc});
+            rules.push_back(std::move(copy));
+            last = rules.size() - 1;
+        }
     }
-    for (long i = 0; i < down; ++i)
-        for (long j = 0; j < right; ++j)
-            for (const Hyperlink& h : links) {
-                Hyperlink c = h;
-                const long dr = row + i * height - from.row1, dc = col + j * width - from.col1;
-                c.Anchor = {h.Anchor.row1 + dr, h.Anchor.col1 + dc, h.Anchor.row2 + dr, h.Anchor.col2 + dc};
-                Hyperlinks.List().push_back(std::move(c));
-            }
+    for (const Area& t : to)
+        for (const Hyperlink& h : links) {
+            Hyperlink c = h;
+            const long dr = t.row1 - from.row1, dc = t.col1 - from.col1;
+            c.Anchor = {h.Anchor.row1 + dr, h.Anchor.col1 + dc, h.Anchor.row2 + dr, h.Anchor.col2 + dc};
+            Hyperlinks.List().push_back(std::move(c));
+        }
 }
 
 void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {

@@ -60,6 +60,11 @@ std::optional<CellHit> FindNextCell(qelxl::Worksheet& from, long row, long col, 
 // with the cells found so far.
 std::vector<CellHit> FindAllCells(qelxl::Worksheet& from, const SearchOptions& options,
                                   const std::function<bool()>& going = {});
+// The cells of `hits` on `sheet` as few rectangles: each column's runs of
+// rows, joined with the same run in the columns beside it; ordered by their
+// top-left cells as a person reads. What Replace All keeps for Undo and
+// selects after it: a column replaced is one area, not one a cell.
+std::vector<qelxl::Area> HitAreas(const std::vector<CellHit>& hits, const qelxl::Worksheet& sheet);
 
 // What Go To and the Name Box take: an address ("C12", "A1:B3"), one on
 // another sheet ("Sheet2!B4", "'Q 1'!B4") or a defined name of the sheet or

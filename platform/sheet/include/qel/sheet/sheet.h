@@ -125,10 +125,12 @@ public:
     void Insert(long shift = 0) const;
     void Delete(long shift = 0) const;
     // Copies formulas (relative references adjusted), values and row/column
-    // attributes: a destination that is a whole multiple of the range in rows
-    // and columns is filled by repeating it, any other takes it once at its
-    // top-left cell. Without a destination the range goes to the clipboard and
-    // a following EntireRow/EntireColumn Insert inserts the copied cells.
+    // attributes: each area of the destination that is a whole multiple of the
+    // range in rows and columns is filled by repeating it, any other takes it
+    // once at its top-left cell. The range is read once, before any cell is
+    // written, so every copy holds what it held. Without a destination the
+    // range goes to the clipboard and a following EntireRow/EntireColumn
+    // Insert inserts the copied cells.
     void Copy() const;
     void Copy(const Range& destination) const;
     // Moves the cells to the block at `destination`'s top-left cell, as a cut

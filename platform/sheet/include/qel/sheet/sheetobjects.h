@@ -60,12 +60,14 @@ public:
     using FormulaMover = std::function<std::string(const std::string& formula, long fromRow, long fromCol,
                                                    long toRow, long toCol)>;
     // Pastes what cells carry besides values (formats, merged areas, notes,
-    // validation, hyperlinks) of `from` in `src` with the top-left at (row, col),
-    // `down` times one under the other and `right` times side by side (a
-    // fill-down pastes one row as often as it fills). The source is read
-    // once, so the cost follows what is pasted, not the pastes made before.
-    void CopyCells(const SheetObjects& src, const Area& from, long row, long col, const FormulaMover& move,
-                   long down = 1, long right = 1);
+    // validation, hyperlinks) of `from` in `src` onto each block of `to`
+    // (blocks of its size: a fill-down pastes one row as often as it fills).
+    // The source is read once, before any block is written, so the cost
+    // follows what is pasted and every block takes what `from` held.
+    void CopyCells(const SheetObjects& src, const Area& from, const std::vector<Area>& to,
+                   const FormulaMover& move);
+    // Once, with the top-left at (row, col).
+    void CopyCells(const SheetObjects& src, const Area& from, long row, long col, const FormulaMover& move);
     // A copied worksheet's objects: everything, with chart series that read the
     // source sheet reading the copy instead.
     void CopyFrom(const SheetObjects& src, const FormulaMover& move);
