@@ -46,24 +46,50 @@ double FutureValue(double r, double n, double pmt, double pv, double type) {
     return -(pv * gr.g + pmt * (1 + r * type) * (gr.gm1 / r));
 }
 
+// Here and below ((1+r)^n - 1) / r is one quotient, about n at tiny rates,
+// where an amount over r alone would overflow (rates below about 1E-290).
 double Payment(double r, double n, double pv, double fv, double type) {
     if (r == 0) return -(pv + fv) / n;
     Growth gr = GrowthOf(r, n);
-    return -r * (fv + pv * gr.g) / ((1 + r * type) * gr.gm1);
+    if (gr.g > 1) {
+        // Over (1+r)^n, which overflows long before the payment does.
+        Growth back = GrowthOf(r, -n);
+        return (fv * back.g + pv) / ((1 + r * type) * (back.gm1 / r));
+    }
+    return -(fv + pv * gr.g) / ((1 + r * type) * (gr.gm1 / r));
 }
 
 // The future value after k of the n periods, with pmt the annuity's own
 // payment. Counted forward from pv, or back from fv over the periods left,
-// whichever adds the smaller terms: near the end of a loan the forward sum
-// cancels to a small balance and would lose its digits.
+// whichever adds the smaller terms, each weighted by the digits its power of
+// (1+r) loses (a relative error of about its exponent in last digits): near
+// the end of a loan the forward sum cancels to a small balance and would lose
+// its digits. Back from fv it is discounted by (1+r)^-(n-k), so that many
+// periods left do not overflow.
 double BalanceAfter(double r, double k, double n, double pmt, double pv, double fv, double type) {
     if (r == 0) return FutureValue(r, k, pmt, pv, type);
-    double paid = pmt * (1 + r * type) / r;
-    Growth ahead = GrowthOf(r, k), left = GrowthOf(r, n - k);
-    double fromStart = std::abs(pv * ahead.g) + std::abs(paid * ahead.gm1);
-    double fromEnd = (std::abs(fv) + std::abs(paid * left.gm1)) / left.g;
-    if (!(fromEnd < fromStart)) return -(pv * ahead.g + paid * ahead.gm1);
-    return (fv + paid * left.gm1) / left.g;
+    double p = pmt * (1 + r * type), l = std::abs(std::log1p(r));
+    Growth ahead = GrowthOf(r, k), back = GrowthOf(r, k - n);
+    double fromStart = (std::abs(pv * ahead.g) + std::abs(p * (ahead.gm1 / r))) * (1 + k * l);
+    double fromEnd = (std::abs(fv * back.g) + std::abs(p * (back.gm1 / r))) * (1 + (n - k) * l);
+    if (!(fromEnd < fromStart)) return -(pv * ahead.g + p * (ahead.gm1 / r));
+    return fv * back.g - p * (back.gm1 / r);
+}
+
+// What the balance falls by in period per: -(pv + fv) r (1+r)^j / ((1+r)^n - 1),
+// j the periods that accrue before it. The payment less the interest would
+// cancel early in a long loan, where this part is small.
+double PrincipalPart(double r, double per, double n, double pv, double fv, double type) {
+    if (type != 0 && per == 1) return Payment(r, n, pv, fv, type);
+    if (r == 0) return -(pv + fv) / n;
+    double j = per - 1 - type;
+    Growth whole = GrowthOf(r, n);
+    if (whole.g > 1) {
+        // Over (1+r)^n, as the payment.
+        Growth back = GrowthOf(r, -n);
+        return (pv + fv) * GrowthOf(r, j - n).g / (back.gm1 / r);
+    }
+    return -(pv + fv) * GrowthOf(r, j).g / (whole.gm1 / r);
 }
 
 double InterestPart(double r, double per, double n, double pv, double fv, double type) {
@@ -139,8 +165,9 @@ Val FnPv(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(5);
     auto [r, nper, pmt, fv, type] = x_;
     if (r == 0) return Finite(-(fv + pmt * nper));
-    Growth gr = GrowthOf(r, nper);
-    return Finite(-(fv + pmt * (1 + r * type) * (gr.gm1 / r)) / gr.g);
+    // Discounted by (1+r)^-n, as (1+r)^n may overflow where the value does not.
+    Growth back = GrowthOf(r, -nper);
+    return Finite(pmt * (1 + r * type) * (back.gm1 / r) - fv * back.g);
 }
 
 Val FnFv(Ctx& c, Val* a, int n) {
@@ -162,8 +189,8 @@ template <bool Principal> Val PaymentPart(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(6);
     auto [r, per, nper, pv, fv, type] = x_;
     if (per < 1 || per > nper) return Val::Err(xlErrNum);
-    double interest = InterestPart(r, per, nper, pv, fv, type);
-    return Finite(Principal ? Payment(r, nper, pv, fv, type) - interest : interest);
+    if (Principal) return Finite(PrincipalPart(r, per, nper, pv, fv, type));
+    return Finite(InterestPart(r, per, nper, pv, fv, type));
 }
 } // namespace
 
@@ -181,11 +208,21 @@ Val FnNper(Ctx& c, Val* a, int n) {
         if (pmt == 0) return Val::Err(xlErrNum);
         return Finite(-(pv + fv) / pmt);
     }
+    if (r <= -1) return Val::Err(xlErrNum);
+    // The log of q = (p - fv r) / (p + pv r). Near 1 as log1p of q - 1, formed
+    // without the subtraction; elsewhere q - 1 would lose q's own digits (a q
+    // of 1E-17 is -1 to a double).
     double p = pmt * (1 + r * type);
-    // log of (p - fv r) / (p + pv r), as log1p of its distance from 1.
-    double x = -r * (fv + pv) / (p + pv * r);
-    if (!(x > -1) || r <= -1) return Val::Err(xlErrNum);
-    return Finite(std::log1p(x) / std::log1p(r));
+    double num = p - fv * r, den = p + pv * r, q = num / den;
+    if (!(q > 0)) return Val::Err(xlErrNum);
+    double logq;
+    if (q > 0.5 && q < 2)
+        logq = std::log1p(-r * (fv + pv) / den);
+    else if (std::isnormal(q))
+        logq = std::log(q);
+    else // q beyond the double range, its logarithm not
+        logq = std::log(std::abs(num)) - std::log(std::abs(den));
+    return Finite(logq / std::log1p(r));
 }
 
 namespace {
