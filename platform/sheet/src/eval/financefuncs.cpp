@@ -114,8 +114,10 @@ template <class F> Val NewtonSolve(double guess, int maxIter, double tol, F f) {
         double next = x - y / dy;
         if (!std::isfinite(next)) return Val::Err(xlErrNum);
         if (std::fabs(next - x) < tol) {
-            // Converged: a few more steps give the root to the last digit.
-            for (int k = 0; k < 3; ++k) {
+            // Converged: more steps, while they shrink, give the root to the
+            // last digit. A root far below the tolerance (a rate of 1E-12) is
+            // reached from the guess in this tail.
+            for (int k = 0; k < 10; ++k) {
                 f(next, y, dy);
                 double step = dy != 0 && std::isfinite(y / dy) ? y / dy : 0;
                 if (step == 0 || std::fabs(step) >= std::fabs(next - x)) break;
@@ -283,6 +285,33 @@ struct Annuity {
         double shrink = std::exp(-growth); // 1/(1+r)^n
         return pv + paid * -std::expm1(-growth) + fv * shrink;
     }
+    // The balance over max(1, (1+r)^n), and the sum of its terms' sizes.
+    double ScaledTerms(double r, double& size) const {
+        double terms[3];
+        if (r == 0) {
+            terms[0] = pv, terms[1] = pmt * nper, terms[2] = fv;
+        } else {
+            double growth = nper * std::log1p(r), p = pmt * (1 + r * type);
+            Growth gr = GrowthOf(r, growth > 0 ? -nper : nper); // of (1+r)^n and its inverse, the one at most 1
+            terms[0] = growth > 0 ? pv : pv * gr.g;
+            terms[1] = (growth > 0 ? -p : p) * (gr.gm1 / r);
+            terms[2] = growth > 0 ? fv * gr.g : fv;
+        }
+        size = std::abs(terms[0]) + std::abs(terms[1]) + std::abs(terms[2]);
+        return terms[0] + terms[1] + terms[2];
+    }
+    // Whether a root lies within a few steps of r's last digit: the balance
+    // is within the rounding of its terms (some 1E-13 of them where (1+r)^n
+    // is near the end of the double range), or within what those steps move
+    // it by (much, where it is steep: near -100 %). A solver that stopped
+    // short is far from both. Terms all 0 (no payment and no present value)
+    // leave no rate.
+    bool IsRoot(double r) const {
+        double size, unused;
+        double b = ScaledTerms(r, size);
+        double near = ScaledTerms(r + 4 * (std::nextafter(r, INFINITY) - r), unused);
+        return size > 0 && std::abs(b) <= 1e-10 * size + std::abs(near - b);
+    }
 };
 
 // A root of the balance in (-1, inf) near the guess. Going out from the guess
@@ -308,7 +337,7 @@ Val BracketedRate(const Annuity& an, double guess) {
             inner[side] = u, sign[side] = f;
         }
     if (!found) return Val::Err(xlErrNum);
-    double a = std::expm1(lo), b = std::expm1(hi), r = a + (b - a) / 2;
+    double a = std::expm1(lo), b = std::expm1(hi), r = a + (b - a) / 2, lastStep = b - a;
     const bool negativeAtA = an.ScaledBalance(lo) < 0;
     for (int i = 0; i < 200; ++i) {
         double y, dy;
@@ -319,9 +348,16 @@ Val BracketedRate(const Annuity& an, double guess) {
         if (f == 0) break;
         ((f < 0) == negativeAtA ? a : b) = r;
         double next = r - y / dy;
-        if (next == r) break; // the step is below r's last digit
-        if (!std::isfinite(next) || next <= a || next >= b) next = a + (b - a) / 2;
+        const bool newton = std::isfinite(y) && std::isfinite(dy);
+        if (newton && next == r) break; // the step is below r's last digit
+        // Halve instead where there is no Newton step (the slope overflows
+        // before the balance does), where it leaves the bracket, or where it
+        // shrinks less than halving would: far up (1+r)^n's slope it moves by
+        // about 1/n.
+        if (!newton || !std::isfinite(next) || next <= a || next >= b || 2 * std::abs(next - r) > std::abs(lastStep))
+            next = a + (b - a) / 2;
         if (next <= a || next >= b) break; // no double left between a and b
+        lastStep = next - r;
         r = next;
     }
     return r > -1 ? Finite(r) : Val::Err(xlErrNum);
@@ -330,15 +366,18 @@ Val BracketedRate(const Annuity& an, double guess) {
 
 // RATE: Newton's method from the guess (10 %), 20 steps to within 1e-7. A
 // root at or below -100 % is no rate; then, and when Newton's method fails
-// from the default guess, the root is bracketed instead.
+// from the default guess, the root is bracketed instead. Newton's method
+// fails too where it stops at a rate whose balance is not 0.
 Val FnRate(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(5);
     const Annuity an{x_[0], x_[1], x_[2], x_[3], x_[4]};
     NUM_ARG_OPT(guess, 5, 0.1);
     if (an.nper <= 0) return Val::Err(xlErrNum);
     Val r = NewtonSolve(guess, 20, 1e-7, [&](double x, double& y, double& dy) { an.Balance(x, y, dy); });
+    if (!r.IsErr() && r.n > -1 && !an.IsRoot(r.n)) r = Val::Err(xlErrNum);
     if (r.IsErr() ? n > 5 : r.n > -1) return r;
-    return BracketedRate(an, guess);
+    r = BracketedRate(an, guess);
+    return r.IsErr() || an.IsRoot(r.n) ? r : Val::Err(xlErrNum);
 }
 
 Val FnNpv(Ctx& c, Val* a, int n) {

@@ -345,6 +345,20 @@ RATE_CASES = [  # (arguments, formula's extra text, note)
     ((5, 0, 100), "", ""),
     # A rate whose (1+r)^n is near the bottom of the double range is still one.
     ((248, 0, 0.5, "-1E-300"), "", ""),
+    # No payment and no present value: the balance is fv at every rate.
+    ((1000, 0, 0, -1000), "", ""),
+    ((1000000, 0, 0, -1000), "", ""),
+    ((10, 0, 0, 0), "", ""),
+    # So many periods that (1+r)^n leaves the range a little way from the root.
+    (("1E+12", 0, 910, -5000), "", ""),
+    (("1E+12", 0, 910, -5000), ",0,1E-12", ""),  # from a guess 1E-7 away, which Newton's tolerance takes for the root
+    (("1E+15", 0, 1, -3), "", ""),
+    (("1E+9", -1, "1E+6"), "", ""),
+    (("1E+6", -50, 1000), "", ""),
+    (("1E+12", -1.5, "1E+12"), "", ""),
+    ((2600000000, -0.1932, 0, 25310000, 1), "", ""),  # a slope beyond the range where the balance is not
+    # 1+r = 4E-9, where one step of the rate's last digit moves the balance by 1E-7 of its terms.
+    ((5, 0, 100, "-1E-40"), "", ""),
 ]
 rates = []
 for args, extra, note in RATE_CASES:
@@ -612,6 +626,14 @@ KNOWN = {
     **{f: "target: pv (1+r)^n is never 0, though it underflows near -100 %; " + SMALL_BALANCE
        for f in ("=RATE(248,0,0.5,0)", "=RATE(50,0,100)", "=RATE(1000,0,1)", "=RATE(5,0,100)")},
     "=RATE(248,0,0.5,-1E-300)": SMALL_BALANCE,
+    "=RATE(5,0,100,-1E-40)": SMALL_BALANCE,
+    **{f: "LibreOffice's Err:523 (no convergence) stands for the target's #NUM!"
+       for f in ("=RATE(1000,0,0,-1000)", "=RATE(1000000,0,0,-1000)")},
+    "=RATE(1E+12,0,910,-5000,0,1E-12)": "LibreOffice stops within its tolerance of the guess, far from the root",
+    "=RATE(10,0,0,0)": "the balance is 0 at every rate, so no one rate; LibreOffice gives the guess",
+    **{f: "LibreOffice does not converge (Err:523) from the guess 10 %, where (1+rate)^nper is beyond the double range"
+       for f in ("=RATE(1E+12,0,910,-5000)", "=RATE(1E+15,0,1,-3)", "=RATE(1E+9,-1,1E+6)", "=RATE(1E+6,-50,1000)",
+                 "=RATE(1E+12,-1.5,1E+12)", "=RATE(2600000000,-0.1932,0,25310000,1)")},
     "=DAYS(F1,0)": TEXT_DAY,
     "=DAYS(45000.5,F1)": TEXT_DAY,
 }
