@@ -56,10 +56,10 @@ std::string Show(const Variant& v) {
     return "empty";
 }
 
-// Whether the 15 significant digits a cell shows of `got` are those of the
-// value, `exact` being the double nearest it: the number shown lies within half
-// a unit of its last digit of it, give or take two steps of the double where
-// the value lies on the border between two roundings.
+// Whether a cell holding `got` shows the 15 significant digits of the value
+// whose nearest double is `exact`: the number shown lies within half a unit of
+// its last digit of the value, give or take two steps of the double where the
+// value lies on the border between two roundings.
 bool ShowsDigitsOf(double got, double exact) {
     double shown = std::stod(qel::NumberToString(got));
     if (exact == 0) return shown == 0;

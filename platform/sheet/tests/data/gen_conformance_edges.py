@@ -12,8 +12,8 @@ conformance_annuity.tsv  FV, PV, PMT, NPER, IPMT, PPMT and RATE at rates small e
     that (1+r)^n - 1 formed by a power and a subtraction loses digits, and at
     ordinary rates beside them.
 conformance_annuity_range.tsv  the same over the double range: NPER where the
-    quotient whose logarithm it takes lies near 1 and far from it (1E-17 to
-    1E+17), rates down to 1E-300, and periods so many that (1+r)^n leaves the
+    quotient whose logarithm it takes lies near 1 (to within 1E-14) and far from
+    it (4E-14 to 3E+4), rates down to 1E-300, and periods so many that (1+r)^n leaves the
     range while the value does not. Left out: values that the next double above
     the rate moves by more than 1E-15 of themselves, as (1+r)^n with n ln(1+r)
     in the hundreds (the principal part halfway through a loan of 1E+9
@@ -351,7 +351,7 @@ RATE_CASES = [  # (arguments, formula's extra text, note)
     ((10, 0, 0, 0), "", ""),
     # So many periods that (1+r)^n leaves the range a little way from the root.
     (("1E+12", 0, 910, -5000), "", ""),
-    (("1E+12", 0, 910, -5000), ",0,1E-12", ""),  # from a guess 1E-7 away, which Newton's tolerance takes for the root
+    (("1E+12", 0, 910, -5000), ",0,1E-12", ""),  # Newton's first step from it is below its tolerance 1E-7
     (("1E+15", 0, 1, -3), "", ""),
     (("1E+9", -1, "1E+6"), "", ""),
     (("1E+6", -50, 1000), "", ""),
