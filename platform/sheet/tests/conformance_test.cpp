@@ -56,10 +56,25 @@ std::string Show(const Variant& v) {
     return "empty";
 }
 
-// One table of data/ (its generator beside it) and how many rows it has at least.
+// Whether a cell holding `got` shows the 15 significant digits of the value
+// whose nearest double is `exact`: the number shown lies within half a unit of
+// its last digit of the value, give or take two steps of the double where the
+// value lies on the border between two roundings.
+bool ShowsDigitsOf(double got, double exact) {
+    double shown = std::stod(qel::NumberToString(got));
+    if (exact == 0) return shown == 0;
+    double unit = std::pow(10.0, std::floor(std::log10(std::fabs(exact))) - 14);
+    double step = std::nextafter(std::fabs(exact), INFINITY) - std::fabs(exact);
+    return std::fabs(shown - exact) <= unit / 2 + 2 * step;
+}
+
+// One table of data/ (its generator beside it), how many rows it has at least,
+// and whether its numbers are checked to the digits a cell shows rather than
+// to within 1E-14 of their size.
 struct Table {
     const char* name;
     int minimumRows;
+    bool shownDigits = false;
 };
 std::string TableName(const ::testing::TestParamInfo<Table>& info) {
     return info.param.name;
@@ -71,8 +86,11 @@ const Table kTables[] = {
     {"conformance", 180},         // every class of function and operand
     {"conformance_squares", 160}, // sums of squares and products near the double range's ends
     {"conformance_days", 10},     // DAYS with times of day and date texts
-    {"conformance_rate", 10},     // RATE where Newton's method from the guess alone fails
-    {"conformance_annuity", 30},  // annuities at rates small enough to cancel (1+r)^n - 1
+    {"conformance_rate", 10, true},    // RATE where Newton's method from the guess alone fails
+    {"conformance_annuity", 30, true}, // annuities at rates small enough to cancel (1+r)^n - 1
+    // annuities over the double range: NPER's quotient near 1 and far from it,
+    // rates down to 1E-300, (1+r)^n beyond the range
+    {"conformance_annuity_range", 300, true},
 };
 
 class ConformanceTables : public ::testing::TestWithParam<Table> {};
@@ -97,7 +115,11 @@ TEST_P(ConformanceTables, DocumentedResultsOfEveryRow) {
         if (want.rfind("n:", 0) == 0 && v.IsDouble()) {
             // Exact for 0 (a sum that must snap to 0), else to the 15th digit.
             double x = std::stod(want.substr(2));
-            EXPECT_NEAR(v.AsDouble(), x, 1e-14 * std::fabs(x)) << formula;
+            if (GetParam().shownDigits)
+                EXPECT_TRUE(ShowsDigitsOf(v.AsDouble(), x))
+                    << formula << " shows " << qel::NumberToString(v.AsDouble()) << ", exact " << want;
+            else
+                EXPECT_NEAR(v.AsDouble(), x, 1e-14 * std::fabs(x)) << formula;
             continue;
         }
         EXPECT_EQ(Show(v), want) << formula;

@@ -46,24 +46,50 @@ double FutureValue(double r, double n, double pmt, double pv, double type) {
     return -(pv * gr.g + pmt * (1 + r * type) * (gr.gm1 / r));
 }
 
+// Here and below ((1+r)^n - 1) / r is one quotient, about n at tiny rates,
+// where an amount over r alone would overflow (rates below about 1E-290).
 double Payment(double r, double n, double pv, double fv, double type) {
     if (r == 0) return -(pv + fv) / n;
     Growth gr = GrowthOf(r, n);
-    return -r * (fv + pv * gr.g) / ((1 + r * type) * gr.gm1);
+    if (gr.g > 1) {
+        // Over (1+r)^n, which overflows long before the payment does.
+        Growth back = GrowthOf(r, -n);
+        return (fv * back.g + pv) / ((1 + r * type) * (back.gm1 / r));
+    }
+    return -(fv + pv * gr.g) / ((1 + r * type) * (gr.gm1 / r));
 }
 
 // The future value after k of the n periods, with pmt the annuity's own
 // payment. Counted forward from pv, or back from fv over the periods left,
-// whichever adds the smaller terms: near the end of a loan the forward sum
-// cancels to a small balance and would lose its digits.
+// whichever adds the smaller terms, each weighted by the digits its power of
+// (1+r) loses (a relative error of about its exponent in last digits): near
+// the end of a loan the forward sum cancels to a small balance and would lose
+// its digits. Back from fv it is discounted by (1+r)^-(n-k), so that many
+// periods left do not overflow.
 double BalanceAfter(double r, double k, double n, double pmt, double pv, double fv, double type) {
     if (r == 0) return FutureValue(r, k, pmt, pv, type);
-    double paid = pmt * (1 + r * type) / r;
-    Growth ahead = GrowthOf(r, k), left = GrowthOf(r, n - k);
-    double fromStart = std::abs(pv * ahead.g) + std::abs(paid * ahead.gm1);
-    double fromEnd = (std::abs(fv) + std::abs(paid * left.gm1)) / left.g;
-    if (!(fromEnd < fromStart)) return -(pv * ahead.g + paid * ahead.gm1);
-    return (fv + paid * left.gm1) / left.g;
+    double p = pmt * (1 + r * type), l = std::abs(std::log1p(r));
+    Growth ahead = GrowthOf(r, k), back = GrowthOf(r, k - n);
+    double fromStart = (std::abs(pv * ahead.g) + std::abs(p * (ahead.gm1 / r))) * (1 + k * l);
+    double fromEnd = (std::abs(fv * back.g) + std::abs(p * (back.gm1 / r))) * (1 + (n - k) * l);
+    if (!(fromEnd < fromStart)) return -(pv * ahead.g + p * (ahead.gm1 / r));
+    return fv * back.g - p * (back.gm1 / r);
+}
+
+// What the balance falls by in period per: -(pv + fv) r (1+r)^j / ((1+r)^n - 1),
+// j the periods that accrue before it. The payment less the interest would
+// cancel early in a long loan, where this part is small.
+double PrincipalPart(double r, double per, double n, double pv, double fv, double type) {
+    if (type != 0 && per == 1) return Payment(r, n, pv, fv, type);
+    if (r == 0) return -(pv + fv) / n;
+    double j = per - 1 - type;
+    Growth whole = GrowthOf(r, n);
+    if (whole.g > 1) {
+        // Over (1+r)^n, as the payment.
+        Growth back = GrowthOf(r, -n);
+        return (pv + fv) * GrowthOf(r, j - n).g / (back.gm1 / r);
+    }
+    return -(pv + fv) * GrowthOf(r, j).g / (whole.gm1 / r);
 }
 
 double InterestPart(double r, double per, double n, double pv, double fv, double type) {
@@ -88,8 +114,10 @@ template <class F> Val NewtonSolve(double guess, int maxIter, double tol, F f) {
         double next = x - y / dy;
         if (!std::isfinite(next)) return Val::Err(xlErrNum);
         if (std::fabs(next - x) < tol) {
-            // Converged: a few more steps give the root to the last digit.
-            for (int k = 0; k < 3; ++k) {
+            // Converged: more steps, while they shrink, give the root to the
+            // last digit. A root far below the tolerance (a rate of 1E-12) is
+            // reached from the guess in this tail.
+            for (int k = 0; k < 10; ++k) {
                 f(next, y, dy);
                 double step = dy != 0 && std::isfinite(y / dy) ? y / dy : 0;
                 if (step == 0 || std::fabs(step) >= std::fabs(next - x)) break;
@@ -139,8 +167,9 @@ Val FnPv(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(5);
     auto [r, nper, pmt, fv, type] = x_;
     if (r == 0) return Finite(-(fv + pmt * nper));
-    Growth gr = GrowthOf(r, nper);
-    return Finite(-(fv + pmt * (1 + r * type) * (gr.gm1 / r)) / gr.g);
+    // Discounted by (1+r)^-n, as (1+r)^n may overflow where the value does not.
+    Growth back = GrowthOf(r, -nper);
+    return Finite(pmt * (1 + r * type) * (back.gm1 / r) - fv * back.g);
 }
 
 Val FnFv(Ctx& c, Val* a, int n) {
@@ -162,8 +191,8 @@ template <bool Principal> Val PaymentPart(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(6);
     auto [r, per, nper, pv, fv, type] = x_;
     if (per < 1 || per > nper) return Val::Err(xlErrNum);
-    double interest = InterestPart(r, per, nper, pv, fv, type);
-    return Finite(Principal ? Payment(r, nper, pv, fv, type) - interest : interest);
+    if (Principal) return Finite(PrincipalPart(r, per, nper, pv, fv, type));
+    return Finite(InterestPart(r, per, nper, pv, fv, type));
 }
 } // namespace
 
@@ -181,11 +210,21 @@ Val FnNper(Ctx& c, Val* a, int n) {
         if (pmt == 0) return Val::Err(xlErrNum);
         return Finite(-(pv + fv) / pmt);
     }
+    if (r <= -1) return Val::Err(xlErrNum);
+    // The log of q = (p - fv r) / (p + pv r). Near 1 as log1p of q - 1, formed
+    // without the subtraction; elsewhere q - 1 would lose q's own digits (a q
+    // of 1E-17 is -1 to a double).
     double p = pmt * (1 + r * type);
-    // log of (p - fv r) / (p + pv r), as log1p of its distance from 1.
-    double x = -r * (fv + pv) / (p + pv * r);
-    if (!(x > -1) || r <= -1) return Val::Err(xlErrNum);
-    return Finite(std::log1p(x) / std::log1p(r));
+    double num = p - fv * r, den = p + pv * r, q = num / den;
+    if (!(q > 0)) return Val::Err(xlErrNum);
+    double logq;
+    if (q > 0.5 && q < 2)
+        logq = std::log1p(-r * (fv + pv) / den);
+    else if (std::isnormal(q))
+        logq = std::log(q);
+    else // q beyond the double range, its logarithm not
+        logq = std::log(std::abs(num)) - std::log(std::abs(den));
+    return Finite(logq / std::log1p(r));
 }
 
 namespace {
@@ -246,6 +285,33 @@ struct Annuity {
         double shrink = std::exp(-growth); // 1/(1+r)^n
         return pv + paid * -std::expm1(-growth) + fv * shrink;
     }
+    // The balance over max(1, (1+r)^n), and the sum of its terms' sizes.
+    double ScaledTerms(double r, double& size) const {
+        double terms[3];
+        if (r == 0) {
+            terms[0] = pv, terms[1] = pmt * nper, terms[2] = fv;
+        } else {
+            double growth = nper * std::log1p(r), p = pmt * (1 + r * type);
+            Growth gr = GrowthOf(r, growth > 0 ? -nper : nper); // of (1+r)^n and its inverse, the one at most 1
+            terms[0] = growth > 0 ? pv : pv * gr.g;
+            terms[1] = (growth > 0 ? -p : p) * (gr.gm1 / r);
+            terms[2] = growth > 0 ? fv * gr.g : fv;
+        }
+        size = std::abs(terms[0]) + std::abs(terms[1]) + std::abs(terms[2]);
+        return terms[0] + terms[1] + terms[2];
+    }
+    // Whether a root lies within a few steps of r's last digit: the balance
+    // is within the rounding of its terms (some 1E-13 of them where (1+r)^n
+    // is near the end of the double range), or within what those steps move
+    // it by (much, where it is steep: near -100 %). A solver that stopped
+    // short is far from both. Terms all 0 (no payment and no present value)
+    // leave no rate.
+    bool IsRoot(double r) const {
+        double size, unused;
+        double b = ScaledTerms(r, size);
+        double near = ScaledTerms(r + 4 * (std::nextafter(r, INFINITY) - r), unused);
+        return size > 0 && std::abs(b) <= 1e-10 * size + std::abs(near - b);
+    }
 };
 
 // A root of the balance in (-1, inf) near the guess. Going out from the guess
@@ -271,7 +337,7 @@ Val BracketedRate(const Annuity& an, double guess) {
             inner[side] = u, sign[side] = f;
         }
     if (!found) return Val::Err(xlErrNum);
-    double a = std::expm1(lo), b = std::expm1(hi), r = a + (b - a) / 2;
+    double a = std::expm1(lo), b = std::expm1(hi), r = a + (b - a) / 2, lastStep = b - a;
     const bool negativeAtA = an.ScaledBalance(lo) < 0;
     for (int i = 0; i < 200; ++i) {
         double y, dy;
@@ -282,9 +348,16 @@ Val BracketedRate(const Annuity& an, double guess) {
         if (f == 0) break;
         ((f < 0) == negativeAtA ? a : b) = r;
         double next = r - y / dy;
-        if (next == r) break; // the step is below r's last digit
-        if (!std::isfinite(next) || next <= a || next >= b) next = a + (b - a) / 2;
+        const bool newton = std::isfinite(y) && std::isfinite(dy);
+        if (newton && next == r) break; // the step is below r's last digit
+        // Halve instead where there is no Newton step (the slope overflows
+        // before the balance does), where it leaves the bracket, or where it
+        // shrinks less than halving would: far up (1+r)^n's slope it moves by
+        // about 1/n.
+        if (!newton || !std::isfinite(next) || next <= a || next >= b || 2 * std::abs(next - r) > std::abs(lastStep))
+            next = a + (b - a) / 2;
         if (next <= a || next >= b) break; // no double left between a and b
+        lastStep = next - r;
         r = next;
     }
     return r > -1 ? Finite(r) : Val::Err(xlErrNum);
@@ -293,15 +366,18 @@ Val BracketedRate(const Annuity& an, double guess) {
 
 // RATE: Newton's method from the guess (10 %), 20 steps to within 1e-7. A
 // root at or below -100 % is no rate; then, and when Newton's method fails
-// from the default guess, the root is bracketed instead.
+// from the default guess, the root is bracketed instead. Newton's method
+// fails too where it stops at a rate whose balance is not 0.
 Val FnRate(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(5);
     const Annuity an{x_[0], x_[1], x_[2], x_[3], x_[4]};
     NUM_ARG_OPT(guess, 5, 0.1);
     if (an.nper <= 0) return Val::Err(xlErrNum);
     Val r = NewtonSolve(guess, 20, 1e-7, [&](double x, double& y, double& dy) { an.Balance(x, y, dy); });
+    if (!r.IsErr() && r.n > -1 && !an.IsRoot(r.n)) r = Val::Err(xlErrNum);
     if (r.IsErr() ? n > 5 : r.n > -1) return r;
-    return BracketedRate(an, guess);
+    r = BracketedRate(an, guess);
+    return r.IsErr() || an.IsRoot(r.n) ? r : Val::Err(xlErrNum);
 }
 
 Val FnNpv(Ctx& c, Val* a, int n) {

@@ -11,8 +11,17 @@ conformance_rate.tsv     RATE where one rate in (-1, inf) makes the balance 0, o
 conformance_annuity.tsv  FV, PV, PMT, NPER, IPMT, PPMT and RATE at rates small enough
     that (1+r)^n - 1 formed by a power and a subtraction loses digits, and at
     ordinary rates beside them.
+conformance_annuity_range.tsv  the same over the double range: NPER where the
+    quotient whose logarithm it takes lies near 1 (to within 1E-14) and far from
+    it (4E-14 to 3E+4), rates down to 1E-300, and periods so many that (1+r)^n leaves the
+    range while the value does not. Left out: values that the next double above
+    the rate moves by more than 1E-15 of themselves, as (1+r)^n with n ln(1+r)
+    in the hundreds (the principal part halfway through a loan of 1E+9
+    periods): double arithmetic keeps about 16 digits of such a power less
+    those of n ln(1+r).
 
-Expected values: mpmath at 60 digits, rounded to a double once. The sums of
+Expected values: mpmath at 60 digits, rounded to a double once; the annuities
+are calculated at 120 digits too, and must agree. The sums of
 squares follow the rule the engine states: a sum a function forms that leaves
 the double range is #NUM!; one below the normal range (2.2E-308) that divides
 or stands under a root has underflowed to 0. The inputs keep clear of those
@@ -26,6 +35,7 @@ generator checks that each case has exactly one rate in (-1, inf).
 LibreOffice's values come from conformance_lo.py; CI reads the committed
 tables only. Run with Debian's python3 (python3-mpmath, python3-uno).
 """
+import math
 import sys
 from pathlib import Path
 
@@ -335,6 +345,20 @@ RATE_CASES = [  # (arguments, formula's extra text, note)
     ((5, 0, 100), "", ""),
     # A rate whose (1+r)^n is near the bottom of the double range is still one.
     ((248, 0, 0.5, "-1E-300"), "", ""),
+    # No payment and no present value: the balance is fv at every rate.
+    ((1000, 0, 0, -1000), "", ""),
+    ((1000000, 0, 0, -1000), "", ""),
+    ((10, 0, 0, 0), "", ""),
+    # So many periods that (1+r)^n leaves the range a little way from the root.
+    (("1E+12", 0, 910, -5000), "", ""),
+    (("1E+12", 0, 910, -5000), ",0,1E-12", ""),  # Newton's first step from it is below its tolerance 1E-7
+    (("1E+15", 0, 1, -3), "", ""),
+    (("1E+9", -1, "1E+6"), "", ""),
+    (("1E+6", -50, 1000), "", ""),
+    (("1E+12", -1.5, "1E+12"), "", ""),
+    ((2600000000, -0.1932, 0, 25310000, 1), "", ""),  # a slope beyond the range where the balance is not
+    # 1+r = 4E-9, where one step of the rate's last digit moves the balance by 1E-7 of its terms.
+    ((5, 0, 100, "-1E-40"), "", ""),
 ]
 rates = []
 for args, extra, note in RATE_CASES:
@@ -385,20 +409,41 @@ def nper_of(r, pmt, pv, fv=0, typ=0):
     if r == 0:
         return -(pv + fv) / pmt
     p = pmt * (1 + r * typ)
-    return mp.log1p(-r * (fv + pv) / (p + pv * r)) / mp.log1p(r)
+    q = (p - fv * r) / (p + pv * r)
+    if q <= 0:
+        raise num_error()
+    x = -r * (fv + pv) / (p + pv * r)  # q - 1, which 60 digits do not hold near q = 0
+    return (mp.log1p(x) if abs(x) < 0.5 else mp.log(q)) / mp.log1p(r)
+
+
+def balance_after(r, k, n, pv, fv):
+    """What is left of the loan after k of its n periods at the annuity's payment:
+    (pv ((1+r)^k - (1+r)^n) + fv ((1+r)^k - 1)) / ((1+r)^n - 1), each difference
+    through expm1, so that many periods cancel no digits."""
+    if r == 0:
+        return -(pv - (pv + fv) * k / n)
+    l = mp.log1p(r)
+    return (-pv * mp.exp(k * l) * mp.expm1((n - k) * l) + fv * mp.expm1(k * l)) / mp.expm1(n * l)
 
 
 def ipmt_of(r, per, n, pv, fv=0, typ=0):
-    pmt = pmt_of(r, n, pv, fv, typ)
     if per == 1:
         return 0 if typ else -pv * r
     if typ:
-        return (fv_of(r, per - 2, pmt, pv, 1) - pmt) * r
-    return fv_of(r, per - 1, pmt, pv, 0) * r
+        return (balance_after(r, per - 2, n, pv, fv) - pmt_of(r, n, pv, fv, typ)) * r
+    return balance_after(r, per - 1, n, pv, fv) * r
 
 
 def ppmt_of(r, per, n, pv, fv=0, typ=0):
-    return pmt_of(r, n, pv, fv, typ) - ipmt_of(r, per, n, pv, fv, typ)
+    """What the balance falls by in the period: -(pv + fv) r (1+r)^j / ((1+r)^n - 1),
+    j the periods that accrue before it; the payment less the interest cancels
+    early in a long loan."""
+    if typ and per == 1:
+        return pmt_of(r, n, pv, fv, typ)
+    if r == 0:
+        return -(pv + fv) / n
+    l = mp.log1p(r)
+    return -(pv + fv) * r * mp.exp((per - 1 - typ) * l) / mp.expm1(n * l)
 
 
 ANNUITY_FUNCTIONS = {"FV": fv_of, "PV": pv_of, "PMT": pmt_of, "NPER": nper_of, "IPMT": ipmt_of, "PPMT": ppmt_of}
@@ -438,8 +483,18 @@ ANNUITY_CASES = [  # (function, arguments as typed)
     ("IPMT", "0.1/12,36,36,8000"),
     ("IPMT", "0.1/12,36,36,8000,0,1"),
     ("IPMT", "0.05,30,30,100000,-20000"),
+    ("IPMT", "-0.1886,2,189,-96990"),  # counted back, the balance would carry the rounding of (1+r)^-188
     ("PPMT", "0.1/12,36,36,8000"),
     ("PPMT", "0.1/12,2,36,8000,0,1"),
+    # NPER's quotient far below 1; the payment part of a rate near the bottom of
+    # the range; (1+r)^n beyond the range.
+    ("NPER", "0.1,100,1E+15"),
+    ("NPER", "-0.5,-100,1E+15"),
+    ("NPER", "0.1,0,1E+15,-0.01"),
+    ("IPMT", "1E-300,2,12,1E+10"),
+    ("PPMT", "1E-300,2,12,1E+10"),
+    ("PV", "1E-6,1E+9,-100,1000"),
+    ("PMT", "0.05,1000000,10000,-500"),
 ]
 
 
@@ -450,16 +505,88 @@ def annuity_argument(text):
     return argument(text)
 
 
-annuities = []
-for name, text in ANNUITY_CASES:
+def annuity_value(name, text, rate_step=0):
+    """The function's value, encoded; at 60 and 120 digits, which must agree.
+    rate_step: the rate taken that many doubles up."""
     args = [annuity_argument(t) for t in text.split(",")]
-    annuities.append(("=%s(%s)" % (name, text), encode(ANNUITY_FUNCTIONS[name](*args)), ""))
+    for _ in range(rate_step):
+        args[0] = mp.mpf(math.nextafter(float(args[0]), math.inf))
+    values = []
+    for digits in (60, 120):
+        with mp.workdps(digits):
+            try:
+                values.append(ANNUITY_FUNCTIONS[name](*args))
+            except CellError as e:
+                return encode(e)
+    if abs(values[0] - values[1]) > mp.mpf(10) ** -40 * abs(values[1]):
+        sys.exit("60 digits are not enough: %s(%s)" % (name, text))
+    return encode(values[1])
+
+
+annuities = [("=%s(%s)" % (name, text), annuity_value(name, text), "") for name, text in ANNUITY_CASES]
 # RATE's own evaluation at small rates: the payment a little above or below the zero-rate one.
 for args in [(360, -277.78, 100000), (360, -277.7778, 100000), (120, -833.3334, 100000),
              (360, -277.77, 100000), (48, -200.0001, 9600)]:
     root = rate_root(*[mp.mpf(a) for a in args])
     formula = "=RATE(%s)" % ",".join(str(a) for a in args)
     annuities.append((formula, "e:#NUM!" if root is None else encode(root), ""))
+
+# The same over the double range.
+NPER_RANGE = [  # rates, payments, present values, future values: each combination whose quotient is positive
+    ["0.1", "-0.5", "1E-6", "2.5", "-1E-9"],
+    ["100", "-100"],
+    ["1E+15", "1E+9", "-1E+9", "1200", "-1200", "-950", "1", "-1E-6"],
+    ["0", "-0.01", "1E+6"],
+]
+TINY_RATES = ["1E-300", "-1E-300", "3E-295", "1E-290", "1E-250", "1E-200", "1E-100", "1E-20"]
+MANY_PERIODS = ["1E+5", "1E+6", "1E+9", "1E+12", "1E+15"]
+RATES_OVER_MANY = ["0.05", "0.5", "1E-6", "-1E-6", "1E-9"]
+
+
+def nper_quotient(r, pmt, pv, fv, typ):
+    r, pmt, pv, fv = (argument(t) for t in (r, pmt, pv, fv))
+    p = pmt * (1 + r * typ)
+    return None if p + pv * r == 0 else (p - fv * r) / (p + pv * r)
+
+
+range_cases = []
+for r in NPER_RANGE[0]:
+    for pmt in NPER_RANGE[1]:
+        for pv in NPER_RANGE[2]:
+            for fv in NPER_RANGE[3]:
+                for typ in (0, 1):
+                    q = nper_quotient(r, pmt, pv, fv, typ)
+                    if q is not None and q > 0:
+                        range_cases.append(("NPER", ",".join([r, pmt, pv, fv] + ["1"] * typ)))
+for r in TINY_RATES:
+    for per, n in [(1, 12), (2, 12), (12, 12), (180, 360)]:
+        for rest in ["1E+10", "1E+10,-5E+9,1"]:
+            range_cases += [(f, "%s,%d,%d,%s" % (r, per, n, rest)) for f in ("IPMT", "PPMT")]
+    for typ in ("", ",1"):
+        range_cases += [("PV", r + ",12,-1E+8,1E+10" + typ), ("PMT", r + ",12,1E+10,-5E+9" + typ),
+                        ("FV", r + ",12,-1E+8,1E+10" + typ), ("NPER", r + ",-1E+8,1E+10,-5E+9" + typ)]
+for r in RATES_OVER_MANY:
+    for n in MANY_PERIODS:
+        half = "%d" % (float(n) / 2)
+        range_cases += [("PV", "%s,%s,-100,1000" % (r, n)), ("FV", "%s,%s,-100,1000" % (r, n)),
+                        ("PMT", "%s,%s,10000,-500" % (r, n)), ("PMT", "%s,%s,10000,-500,1" % (r, n))]
+        for per in ("2", half, n):
+            range_cases += [(f, "%s,%s,%s,10000,-500" % (r, per, n)) for f in ("IPMT", "PPMT")]
+def moved_by_the_rate(value, name, text):
+    """Whether the next double above the rate moves the value by more than 1E-15 of it."""
+    up = annuity_value(name, text, 1)
+    if not (value.startswith("n:") and up.startswith("n:")):
+        return False
+    x, y = float(value[2:]), float(up[2:])
+    return abs(y - x) > 1e-15 * abs(x)
+
+
+annuity_range = []
+for name, text in range_cases:
+    value = annuity_value(name, text)
+    # A value below the normal range keeps only the digits the double arithmetic leaves it.
+    if not below_normal(value) and not moved_by_the_rate(value, name, text):
+        annuity_range.append(("=%s(%s)" % (name, text), value, ""))
 
 # Where LibreOffice is known to give something else, and why.
 PRODUCT = "LibreOffice multiplies the two sums of squares, which overflows, and gives 0"
@@ -499,14 +626,35 @@ KNOWN = {
     **{f: "target: pv (1+r)^n is never 0, though it underflows near -100 %; " + SMALL_BALANCE
        for f in ("=RATE(248,0,0.5,0)", "=RATE(50,0,100)", "=RATE(1000,0,1)", "=RATE(5,0,100)")},
     "=RATE(248,0,0.5,-1E-300)": SMALL_BALANCE,
+    "=RATE(5,0,100,-1E-40)": SMALL_BALANCE,
+    **{f: "LibreOffice's Err:523 (no convergence) stands for the target's #NUM!"
+       for f in ("=RATE(1000,0,0,-1000)", "=RATE(1000000,0,0,-1000)")},
+    "=RATE(1E+12,0,910,-5000,0,1E-12)": "LibreOffice stops within its tolerance of the guess, far from the root",
+    "=RATE(10,0,0,0)": "the balance is 0 at every rate, so no one rate; LibreOffice gives the guess",
+    **{f: "LibreOffice does not converge (Err:523) from the guess 10 %, where (1+rate)^nper is beyond the double range"
+       for f in ("=RATE(1E+12,0,910,-5000)", "=RATE(1E+15,0,1,-3)", "=RATE(1E+9,-1,1E+6)", "=RATE(1E+6,-50,1000)",
+                 "=RATE(1E+12,-1.5,1E+12)", "=RATE(2600000000,-0.1932,0,25310000,1)")},
     "=DAYS(F1,0)": TEXT_DAY,
     "=DAYS(45000.5,F1)": TEXT_DAY,
 }
 SMALL_RATE = ("LibreOffice forms (1+rate)^nper - 1 by a power and a subtraction, "
               "which loses digits at small rates")
 
+
+def range_note(formula, want, got):
+    """Why LibreOffice differs on a row of the range table."""
+    if got.startswith("e:") and want.startswith("n:"):
+        return "LibreOffice gives an error where (1+rate)^nper leaves the double range though the value does not"
+    if abs(float(formula.split("(")[1].split(",")[0])) < 1e-3:
+        return SMALL_RATE
+    if formula.startswith("=NPER("):
+        return "LibreOffice loses digits where the quotient whose logarithm NPER takes is near 1"
+    if formula.startswith("=PPMT("):
+        return "early in a long loan the principal part is a small difference, whose digits LibreOffice loses"
+    return ""
+
 tables = {"conformance_squares.tsv": squares, "conformance_days.tsv": days, "conformance_rate.tsv": rates,
-          "conformance_annuity.tsv": annuities}
+          "conformance_annuity.tsv": annuities, "conformance_annuity_range.tsv": annuity_range}
 if "--list" in sys.argv:  # the tables' rows without LibreOffice
     for name, rows in tables.items():
         for row in rows:
@@ -515,6 +663,9 @@ if "--list" in sys.argv:  # the tables' rows without LibreOffice
 lo = libreoffice_values([f for rows in tables.values() for f, _, _ in rows])
 for f, want, _ in annuities:
     if not same(want, lo[f], 0):
-        KNOWN.setdefault(f, SMALL_RATE)
+        KNOWN.setdefault(f, range_note(f, want, lo[f]) or SMALL_RATE)
+for f, want, _ in annuity_range:
+    if not same(want, lo[f], 0):
+        KNOWN.setdefault(f, range_note(f, want, lo[f]))
 for name, rows in tables.items():
     write_table(Path(__file__).with_name(name), rows, lo, KNOWN, floor=0)  # numbers near 1E-300 too
