@@ -8,7 +8,11 @@ LO_DIR holds lo_dump.py; WORKDIR is made anew.
    naming the owner of LibreOffice's lock, and opens nothing on No; File >
    Save As onto it asks the same way, and on Cancel leaves LibreOffice's file
    and lock as they were.
-2. qelWorkbench has shared.xlsx open (and ends as a crash ends it, leaving its
+2. LibreOffice still holds shared.xlsx: qelWorkbench opens it anyway, edits
+   and closes it. LibreOffice's lock stays exactly as LibreOffice wrote it all
+   the while, the next File > Open here asks again, and LibreOffice's own save
+   of the file still works.
+3. qelWorkbench has shared.xlsx open (and ends as a crash ends it, leaving its
    lock): LibreOffice does not open the file for editing. Without that lock it
    does.
 """
@@ -18,6 +22,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, sys.argv[1])
 from lo_dump import Office  # noqa: E402
@@ -27,16 +32,22 @@ SHARED = os.path.join(WORK, "shared.xlsx")
 LOCK = os.path.join(WORK, ".~lock.shared.xlsx#")
 
 
-def scenario(name, text):
+def scenario(name, text, watch=None):
+    """Runs the scenario; `watch` is called over and over while it runs."""
     path = os.path.join(WORK, name + ".txt")
     with open(path, "w") as f:
         f.write(text)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ASAN_OPTIONS="detect_leaks=0")
     for var in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"):
         env[var] = os.path.join(WORK, name, var.lower())
-    run = subprocess.run([EXE, "--no-splash", "--scenario", path, "--work", WORK], env=env,
-                         capture_output=True, text=True, timeout=120)
-    return run.returncode, (run.stdout + run.stderr).strip().splitlines()[-1:]
+    run = subprocess.Popen([EXE, "--no-splash", "--scenario", path, "--work", WORK], env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    start = time.monotonic()
+    while watch and run.poll() is None and time.monotonic() - start < 120:
+        watch()
+        time.sleep(0.02)
+    out, _ = run.communicate(timeout=120)
+    return run.returncode, out.strip().splitlines()[-1:]
 
 
 def lock_line():
@@ -82,6 +93,37 @@ def main():
             failures.append("qelWorkbench's Save As replaced the file LibreOffice has open")
         if not os.path.exists(LOCK) or lock_line() != lock:
             failures.append("qelWorkbench's Save As took LibreOffice's lock")
+
+        seen = set()
+
+        def look():
+            try:
+                seen.add(lock_line())
+            except FileNotFoundError:
+                seen.add("(none)")
+
+        code, last = scenario("anyway", 'answer Yes\nopen shared.xlsx\n'
+                                        'expect-box-containing "Qel Workbench" "\\"shared.xlsx\\" is locked for editing"\n'
+                                        'type A1 mine\nwait 1\nanswer No\nclose\n'
+                                        'expect-box-containing "Qel Workbench" "save the changes"\n', look)
+        look()
+        if code != 0:
+            failures.append("qelWorkbench did not open, edit and close the file LibreOffice holds: %s" % last)
+        if seen != {lock}:
+            failures.append("LibreOffice's lock %r became %s while qelWorkbench had the file open"
+                            % (lock, sorted(seen - {lock})))
+        code, last = scenario("asked-again", 'answer No\nfile shared.xlsx\nmenu File "Open\u2026"\n'
+                                             'expect-box-containing "Qel Workbench" "\\"shared.xlsx\\" is locked for editing %s"\n'
+                                             'expect-workbooks Book1\n' % who)
+        if code != 0:
+            failures.append("qelWorkbench's next Open did not see LibreOffice's lock: %s" % last)
+        doc.getSheets().getByIndex(0).getCellByPosition(1, 0).setString("saved by LibreOffice")
+        try:
+            doc.store()
+        except Exception as e:
+            failures.append("LibreOffice's own save failed after qelWorkbench closed the file: %s" % e)
+        if openpyxl.load_workbook(SHARED).active["B1"].value != "saved by LibreOffice":
+            failures.append("LibreOffice's own save did not reach the file")
         doc.close(True)
 
         code, last = scenario("holding", "open shared.xlsx\ncrash\n")

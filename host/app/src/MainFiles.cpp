@@ -139,7 +139,7 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
                                           qel::vbYesNoCancel | qel::vbExclamation | qel::vbDefaultButton3,
                                           "Qel Workbench");
     };
-    int replacing = replace(guard_->HeldBy(path),
+    int replacing = replace(guard_->HeldBy(path, &book),
                             "Do you want to replace it with this workbook? Yes replaces it, and a save of the "
                             "other program replaces yours in turn; No saves the workbook under another name.");
     if (replacing == qel::vbYes)

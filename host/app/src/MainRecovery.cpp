@@ -79,7 +79,9 @@ void LogSettingProblem(const std::string& problem) {
 
 void MainWindow::StartRecovery() {
     if (!files_.saveCopy) return;
-    recovery_ = std::make_unique<recovery::Session>(recovery::DefaultRoot(), files_.saveCopy);
+    recovery_ = std::make_unique<recovery::Session>(
+        recovery::DefaultRoot(), files_.saveCopy,
+        [this](const qelxl::Workbook& book) { return guard_->LockLine(book); });
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setObjectName("recoveryTimer");
     connect(recoveryTimer_, &QTimer::timeout, this, &MainWindow::KeepRecoveryCopies);
@@ -176,9 +178,10 @@ void MainWindow::ForgetRecoveryCopies() {
     if (recovery_) recovery_->Forget(OpenBooks(*app_));
 }
 
-qelxl::Workbook& MainWindow::OpenRecovered(const std::string& copy, const std::string& fullName,
+qelxl::Workbook& MainWindow::OpenRecovered(const std::string& copy, const recovery::Entry& entry,
                                            const qelxl::Workbook* givingWay) {
     qelxl::Workbook& book = files_.open(*app_, copy);
+    const std::string fullName = entry.FullName();
     // Saving writes the original file, never the copy.
     const size_t slash = fullName.find_last_of('/');
     std::string name = slash == std::string::npos ? fullName : fullName.substr(slash + 1);
@@ -190,9 +193,10 @@ qelxl::Workbook& MainWindow::OpenRecovered(const std::string& copy, const std::s
         }
     book.SetFullName(folder + name);
     book.SetSaved(false);
-    // The lock the ended program left becomes ours; a save asks before
-    // replacing a file changed after the copy was made.
+    // A save asks before replacing a file changed after the copy was made.
     guard_->Recovered(book, book.FullName(), fileguard::StampOf(copy).modified.tv_sec);
+    // The lock the ended program left is ours, kept while this workbook has its file.
+    guard_->TakeOver(fullName, entry.lock);
     return book;
 }
 
@@ -228,8 +232,13 @@ void MainWindow::OfferRecovery() {
         if (qel::MsgBox("Delete the recovery copies? Their changes cannot be brought back.",
                         qel::vbYesNo | qel::vbExclamation | qel::vbDefaultButton2, app_->Name()) != qel::vbYes)
             return;
-        for (Item& it : items)
-            if (!it.damaged) it.from->Remove(it.entry);
+        for (Item& it : items) {
+            if (it.damaged) continue;
+            // The lock its program left goes with the copy, unless a workbook here has the file.
+            guard_->TakeOver(it.entry.FullName(), it.entry.lock);
+            it.from->Remove(it.entry);
+        }
+        Sync();
         return;
     }
     area_->CancelEdit();
@@ -243,7 +252,7 @@ void MainWindow::OfferRecovery() {
         Item& it = items[static_cast<size_t>(i)];
         qelxl::Workbook* book = nullptr;
         try {
-            book = &OpenRecovered(it.from->CopyPath(it.entry).string(), it.entry.FullName(), blank);
+            book = &OpenRecovered(it.from->CopyPath(it.entry).string(), it.entry, blank);
         } catch (const qel::Error& error) {
             qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbCritical, app_->Name());
             continue;

@@ -172,7 +172,7 @@ void WriteIndex(const fs::path& file, const std::vector<Entry>& entries) {
     std::string text = std::string(kIndexHeader) + "\n";
     for (const Entry& e : entries)
         text += Escape(e.copy) + "\t" + std::to_string(e.time) + "\t" + Escape(e.folder) + "\t" +
-                Escape(e.name) + "\n";
+                Escape(e.name) + "\t" + Escape(e.lock) + "\n";
     std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) Fail("Cannot write " + file.string(), errno);
@@ -206,13 +206,15 @@ std::vector<Entry> ReadIndex(const fs::path& file) {
     std::vector<Entry> out;
     while (std::getline(in, line)) {
         std::vector<std::string> f = Split(line);
-        if (f.size() != 4) throw std::runtime_error("A damaged line in " + file.string());
+        // An earlier release wrote no lock line.
+        if (f.size() != 4 && f.size() != 5) throw std::runtime_error("A damaged line in " + file.string());
         Entry e;
         e.copy = Unescape(f[0]);
         char* end = nullptr;
         e.time = std::strtoll(f[1].c_str(), &end, 10);
         e.folder = Unescape(f[2]);
         e.name = Unescape(f[3]);
+        if (f.size() == 5) e.lock = Unescape(f[4]);
         // A copy's name never leads out of its folder.
         if (e.copy.empty() || e.copy.find('/') != std::string::npos || e.copy[0] == '.' || !end || *end)
             throw std::runtime_error("A damaged line in " + file.string());
@@ -223,7 +225,8 @@ std::vector<Entry> ReadIndex(const fs::path& file) {
 
 // ---------------------------------------------------------------- this session
 
-Session::Session(fs::path root, CopyWriter write) : root_(std::move(root)), write_(std::move(write)) {}
+Session::Session(fs::path root, CopyWriter write, LockLineOf lockOf)
+    : root_(std::move(root)), write_(std::move(write)), lockOf_(std::move(lockOf)) {}
 
 Session::~Session() {
     End();
@@ -250,6 +253,7 @@ Session::Mark Session::MarkOf(qelxl::Workbook& book) const {
     m.sheets = book.FullName();
     for (long i = 1; i <= book.Worksheets().Count(); ++i)
         m.sheets += "\n" + book.Worksheets().Item(i).GetName();
+    if (lockOf_) m.lock = lockOf_(book);
     return m;
 }
 
@@ -308,6 +312,7 @@ void Session::Adopt(qelxl::Workbook& book, const fs::path& copy, std::int64_t ti
     k.entry.name = book.GetName();
     k.entry.folder = book.Path();
     k.mark = MarkOf(book);
+    k.entry.lock = k.mark.lock;
     const fs::path mine = folder_ / k.entry.copy;
     // A second name for the same file: nothing to write, and the copy is
     // never missing from both folders at once.
@@ -365,6 +370,7 @@ std::vector<Session::Job> Session::Due(const std::vector<qelxl::Workbook*>& open
             job.kept.entry.copy = NewCopyName(*book);
         job.kept.entry.name = book->GetName();
         job.kept.entry.folder = book->Path();
+        job.kept.entry.lock = mark.lock;
         job.kept.mark = std::move(mark);
         jobs.push_back(std::move(job));
     }

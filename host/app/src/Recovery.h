@@ -37,6 +37,7 @@ struct Entry {
     std::int64_t time = 0; // when it was written, seconds since the epoch
     std::string name;      // the workbook's name ("Book2", "plan.xlsx")
     std::string folder;    // the workbook's folder; empty when never saved
+    std::string lock{};    // the line of the lock file its program wrote for it; empty for none
 
     std::string FullName() const { return folder.empty() ? name : folder + "/" + name; }
     friend bool operator==(const Entry&, const Entry&) = default;
@@ -49,6 +50,8 @@ std::vector<Entry> ReadIndex(const std::filesystem::path& file);
 
 // Writes a copy of a workbook (raises qel::Error when it cannot).
 using CopyWriter = std::function<void(qelxl::Workbook&, const std::string& path)>;
+// The line of the lock file the program holds for a workbook's file; empty for none.
+using LockLineOf = std::function<std::string(const qelxl::Workbook&)>;
 
 // This program's copies. They are written either here or, so that the user
 // can go on working, by a child process: forked between two commands, it
@@ -56,7 +59,7 @@ using CopyWriter = std::function<void(qelxl::Workbook&, const std::string& path)
 // reports each one's outcome through a pipe; this process then records them.
 class Session {
 public:
-    Session(std::filesystem::path root, CopyWriter write);
+    Session(std::filesystem::path root, CopyWriter write, LockLineOf lockOf = {});
     // An orderly end leaves nothing behind.
     ~Session();
     Session(const Session&) = delete;
@@ -112,10 +115,11 @@ public:
 
 private:
     // What the copy was taken from: a workbook whose counters or sheets
-    // differ has changed since.
+    // differ has changed since; one whose lock line differs needs it recorded.
     struct Mark {
         std::uint64_t cells = 0, formats = 0, touched = 0;
         std::string sheets;
+        std::string lock;
         friend bool operator==(const Mark&, const Mark&) = default;
     };
     struct Kept {
@@ -153,6 +157,7 @@ private:
 
     std::filesystem::path root_;
     CopyWriter write_;
+    LockLineOf lockOf_;
     std::filesystem::path folder_;
     int lock_ = -1;
     long next_ = 0;

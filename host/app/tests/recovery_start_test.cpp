@@ -275,9 +275,10 @@ TEST_F(RecoveryTest, ASpaceTypedAsTheDialogOpensLeavesTheWorkbookTicked) {
 TEST_F(RecoveryTest, ARecoveredWorkbookTakesOverTheLockAndAsksBeforeReplacingANewerFile) {
     const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
     WriteBook(plan, "plan.xlsx");
+    const std::string line = qelWorkbench::app::fileguard::OwnLockLine();
     const fs::path session =
-        LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()}});
-    std::ofstream(lock) << qelWorkbench::app::fileguard::OwnLockLine();
+        LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string(), line}});
+    std::ofstream(lock) << line;
     // The copy was made an hour ago; another program saved the file since.
     fs::last_write_time(session / "book-1.xlsx", fs::file_time_type::clock::now() - std::chrono::hours(1));
     WriteBook(plan, "saved after the copy");
@@ -308,8 +309,8 @@ TEST_F(RecoveryTest, ARecoveredWorkbookTakesOverTheLockAndAsksBeforeReplacingANe
 TEST_F(RecoveryTest, ARecoveredWorkbookLeavesTheLockOfLibreOfficeRunningSince) {
     const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
     WriteBook(plan, "plan.xlsx");
-    LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()}});
     const std::string own = qelWorkbench::app::fileguard::OwnLockLine();
+    LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string(), own}});
     const std::string office = own.substr(0, own.rfind(",file://")) + ",file:///tmp/qel-lo-profile-g2y94eq1;";
     std::ofstream(lock, std::ios::binary) << office;
     const std::string theirs = FileBytes(plan);
@@ -329,6 +330,117 @@ TEST_F(RecoveryTest, ARecoveredWorkbookLeavesTheLockOfLibreOfficeRunningSince) {
     EXPECT_EQ(FileBytes(lock), office);
 }
 
+// ---------------------------------------------------------------- the ended program's lock
+
+// This user's own lock line with its own date: what one qelWorkbench wrote.
+std::string LockLineOf(const std::string& date) {
+    const std::string own = qelWorkbench::app::fileguard::OwnLockLine();
+    const size_t host = own.find(',', own.find(',', 1) + 1);
+    return own.substr(0, host + 1) + date + own.substr(own.find(',', host + 1));
+}
+
+// The record keeps the exact lock line its program wrote: Discard removes
+// that lock, and a recovered workbook takes it over, whether its file is
+// still there or not, and removes it on closing. A lock another program
+// wrote since (another qelWorkbench running, same user and computer) stays
+// as it is, and a save asks about it; so does any lock of a record written
+// before the line was kept.
+struct EndedLock {
+    const char* name;
+    const char* press;
+    bool recorded; // the record holds the ended program's line
+    bool running;  // the lock on the disk is a running program's, else the ended one's
+    bool fileKept; // the workbook's file is still there
+};
+
+void PrintTo(const EndedLock& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EndedLockTest : public RecoveryTest, public ::testing::WithParamInterface<EndedLock> {};
+
+TEST_P(EndedLockTest, OnlyTheLineTheRecordKeepsIsTakenOverOrRemoved) {
+    const EndedLock& c = GetParam();
+    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
+    if (c.fileKept) WriteBook(plan, "plan.xlsx");
+    recovery::Entry entry{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()};
+    const std::string ended = LockLineOf("01.01.2026 08:00");
+    if (c.recorded) entry.lock = ended;
+    LeaveSession("a1", {entry});
+    const std::string onDisk = c.running ? LockLineOf("01.01.2026 09:30") : ended;
+    std::ofstream(lock, std::ios::binary) << onDisk;
+    const bool theirs = !c.recorded || c.running;
+    Start();
+    OfferAndPress(c.press);
+    if (std::string(c.press) == "but_Discard") {
+        EXPECT_EQ(fs::exists(lock), theirs) << "a lock not of the ended program removed, or its own left";
+        if (theirs) {
+            EXPECT_EQ(FileBytes(lock), onDisk);
+        }
+        return;
+    }
+    ASSERT_EQ(app.ActiveWorkbook().FullName(), plan.string());
+    EXPECT_EQ(FileBytes(lock), onDisk) << "rewritten on recovering";
+    const size_t shown = boxes->Count();
+    boxes->Answer(qel::vbCancel);
+    EXPECT_EQ(window->Save(), !theirs);
+    ASSERT_EQ(boxes->Count(), shown + (theirs ? 1 : 0))
+        << "asked about the lock it took over, or not about another";
+    if (theirs) {
+        EXPECT_NE(boxes->Last().request.prompt.find("\"plan.xlsx\" is locked for editing by you"),
+                  std::string::npos)
+            << boxes->Last().request.prompt;
+    }
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_EQ(fs::exists(lock), theirs) << "a lock not of the ended program removed, or its own left";
+    if (theirs) {
+        EXPECT_EQ(FileBytes(lock), onDisk);
+    }
+}
+
+const EndedLock kEndedLocks[] = {
+    {"DiscardRemovesTheEndedProgramsLock", "but_Discard", true, false, true},
+    {"DiscardLeavesARunningProgramsLock", "but_Discard", true, true, true},
+    {"OpenTakesOverTheEndedProgramsLock", "but_Open", true, false, true},
+    {"OpenOfADeletedFileTakesOverTheEndedProgramsLock", "but_Open", true, false, false},
+    {"OpenLeavesARunningProgramsLock", "but_Open", true, true, true},
+    {"AnOlderRecordTakesNoLock", "but_Open", false, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recovery, EndedLockTest, ::testing::ValuesIn(kEndedLocks),
+                         [](const ::testing::TestParamInfo<EndedLock>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// The program keeps the line of each workbook's lock with its copy, so that
+// what a crash leaves goes with the copy the next start discards.
+TEST_F(RecoveryTest, ACrashedProgramsLockGoesWithItsDiscardedCopy) {
+    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
+    WriteBook(plan, "plan.xlsx");
+    Start();
+    ASSERT_TRUE(window->OpenPath(plan.string()));
+    TypeInto("A1", "changed");
+    window->NewWorkbook();
+    TypeInto("A1", "never saved");
+    KeepCopies();
+    const std::vector<fs::path> index = FilesUnder(Root(), "index.txt");
+    ASSERT_EQ(index.size(), 1u);
+    const std::string line = FileBytes(lock);
+    std::vector<std::string> locks;
+    for (const recovery::Entry& e : recovery::ReadIndex(index.front()))
+        locks.push_back(e.name + ": " + e.lock);
+    std::sort(locks.begin(), locks.end());
+    EXPECT_EQ(locks, (std::vector<std::string>{"Book2: ", "plan.xlsx: " + line}));
+
+    // The crash: the session folder and the lock stay as they were.
+    fs::copy(index.front().parent_path(), Root() / "session-crashed", fs::copy_options::recursive);
+    Restart();
+    std::ofstream(lock, std::ios::binary) << line;
+    OfferAndPress("but_Discard");
+    EXPECT_FALSE(fs::exists(lock)) << "Discard left the ended program's lock";
+}
+
 TEST_F(RecoveryTest, ARecoveredNameInUseGetsAMark) {
     LeaveSession("a1", {{"book-1.xlsx", 1700000000, "Book1", ""}});
     Start();
@@ -345,11 +457,21 @@ TEST_F(RecoveryTest, ARecoveredNameInUseGetsAMark) {
 TEST(RecoveryIndex, OddNamesAndFoldersComeBackAsWritten) {
     hosttest::TestHome home;
     const std::vector<recovery::Entry> entries = {
-        {"book-1.xlsx", 1700000000, "tab\there.xlsx", "/back\\slash/new\nline"},
-        {"book-2.xlsx", 0, "Book2", ""},
+        {"book-1.xlsx", 1700000000, "tab\there.xlsx", "/back\\slash/new\nline",
+         ",Jane\\, Doe,ws7,01.01.2026 08:00,file:///home/jane;"},
+        {"book-2.xlsx", 0, "Book2", "", ""},
     };
     recovery::WriteIndex(home.Path() / "index.txt", entries);
     EXPECT_EQ(recovery::ReadIndex(home.Path() / "index.txt"), entries);
+}
+
+// A record of an earlier release has no lock line.
+TEST(RecoveryIndex, ARecordWithoutALockLineIsRead) {
+    hosttest::TestHome home;
+    std::ofstream(home.Path() / "index.txt")
+        << "qelWorkbench recovery 1\nbook-1.xlsx\t1700000000\t/srv\tplan.xlsx\n";
+    EXPECT_EQ(recovery::ReadIndex(home.Path() / "index.txt"),
+              (std::vector<recovery::Entry>{{"book-1.xlsx", 1700000000, "plan.xlsx", "/srv", ""}}));
 }
 
 struct BadIndex {

@@ -38,6 +38,7 @@ class SheetArea;
 struct ChangeMark;
 namespace recovery {
 class Session;
+struct Entry;
 }
 namespace fileguard {
 class Guard;
@@ -294,9 +295,10 @@ private:
     void StartRecovery();
     void ForgetRecoveryCopies();
     void ReportRecovery(const std::string& failure);
-    // Opens a recovery copy unsaved under the workbook's own name; a workbook
-    // of that name still open (other than `givingWay`) makes it "name (Recovered)".
-    qelxl::Workbook& OpenRecovered(const std::string& copy, const std::string& fullName,
+    // Opens the recovery copy `copy` of `entry` unsaved under the workbook's
+    // own name; a workbook of that name still open (other than `givingWay`)
+    // makes it "name (Recovered)". The lock its program left becomes ours.
+    qelxl::Workbook& OpenRecovered(const std::string& copy, const recovery::Entry& entry,
                                    const qelxl::Workbook* givingWay);
 
     qelxl::Application* app_;
