@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <utility>
 
 namespace qelWorkbench::app::fileguard {
@@ -230,11 +229,13 @@ std::string Guard::LockLine(const qelxl::Workbook& book) const {
 
 std::string Guard::ChangedOnDisk(const qelxl::Workbook& book, const std::string& path) const {
     const auto found = books_.find(&book);
-    if (found == books_.end() || found->second.path != path) return {};
+    if (found == books_.end()) return {};
     const Entry& e = found->second;
     const Stamp now = StampOf(path);
     // A file gone takes nothing with it when it is written anew.
     if (!now.exists) return {};
+    // The workbook's own file by any name: the one its name reaches now, or the one opened or saved here.
+    if (path != e.path && !SameFile(now, StampOf(e.path)) && !(e.stamp && SameFile(now, *e.stamp))) return {};
     const std::string file = "The file \"" + path + "\"";
     if (e.copied) {
         if (now.modified.tv_sec <= *e.copied) return {};
@@ -268,12 +269,18 @@ void Guard::Follow(const std::vector<qelxl::Workbook*>& open) {
 }
 
 void Guard::ReleaseUnused() {
-    std::set<std::string> needed;
+    std::vector<std::string> needed;
     for (const auto& b : books_)
-        needed.insert(LockPath(b.second.path));
+        needed.push_back(LockPath(b.second.path));
     std::vector<std::string> gone;
-    for (const auto& l : locks_)
-        if (!needed.contains(l.first)) gone.push_back(l.first);
+    for (const auto& l : locks_) {
+        // Another name of the same lock file (another form of the folder's path) needs it too.
+        const Stamp held = StampOf(l.first);
+        if (std::none_of(needed.begin(), needed.end(), [&](const std::string& file) {
+                return file == l.first || SameFile(held, StampOf(file));
+            }))
+            gone.push_back(l.first);
+    }
     for (const std::string& file : gone)
         Unlock(file);
 }

@@ -380,5 +380,105 @@ INSTANTIATE_TEST_SUITE_P(DiskChanges, ChangedOnDiskTest, ::testing::ValuesIn(kCh
                              return std::string(i.param.name);
                          });
 
+// Save As onto another name of the workbook's own file saves that file: it
+// asks about another program's change as Save does, and the file keeps one
+// lock, which closing removes. A hard link made before the other program
+// replaced the file still names the file as it was opened here: nothing of
+// theirs is there to lose, and nothing is asked.
+struct OtherName {
+    const char* name;
+    const char* as;                                         // relative to the home
+    void (*make)(const fs::path& real, const fs::path& as); // before the other program's save
+    void (*change)(const fs::path& real);
+    bool asks;
+};
+
+void PrintTo(const OtherName& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// As a program that writes a new file and renames it onto the old one.
+void ReplaceByRename(const fs::path& real) {
+    const fs::path made = real.parent_path() / "their-new.xlsx";
+    WriteBook(made, "theirs");
+    fs::rename(made, real);
+}
+
+void WriteInPlace(const fs::path& real) {
+    std::ofstream(real, std::ios::binary | std::ios::app) << "more";
+}
+
+class SaveAsOntoItsOwnFileTest : public FileGuardTest, public ::testing::WithParamInterface<OtherName> {};
+
+TEST_P(SaveAsOntoItsOwnFileTest, AsksAsSaveDoes) {
+    const fs::path real = home->Path() / "real.xlsx", as = home->Path() / GetParam().as;
+    WriteBook(real, "opened");
+    Start();
+    ASSERT_TRUE(window->OpenPath(real.string()));
+    TypeInto("A1", "mine");
+    GetParam().make(real, as);
+    GetParam().change(real);
+    const std::string theirs = FileBytes(real);
+
+    boxes->Answer(qel::vbCancel);
+    dialogs->Choose({QString::fromStdString(as.string())});
+    const bool saved = window->SaveAs();
+    if (GetParam().asks) {
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(boxes->Count(), 1u) << "replaced the other program's change without a word";
+        EXPECT_NE(
+            boxes->Last().request.prompt.find("has changed on disk since it was opened or last saved here"),
+            std::string::npos)
+            << boxes->Last().request.prompt;
+        EXPECT_TRUE(FileBytes(real) == theirs) << "the other program's file was replaced";
+        boxes->Answer(qel::vbYes);
+        dialogs->Choose({QString::fromStdString(as.string())});
+        ASSERT_TRUE(window->SaveAs());
+        EXPECT_EQ(boxes->Count(), 2u);
+        EXPECT_EQ(A1Of(real), "mine");
+    } else {
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(boxes->Count(), 0u) << boxes->Last().request.prompt;
+        EXPECT_TRUE(FileBytes(real) == theirs);
+        EXPECT_EQ(A1Of(as), "mine");
+    }
+    size_t locks = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(home->Path()))
+        locks += e.path().filename().string().rfind(".~lock.", 0) == 0;
+    EXPECT_EQ(locks, 1u) << "the saved file has no lock, or more than one";
+    ASSERT_TRUE(window->CloseWorkbook());
+    for (const fs::directory_entry& e : fs::directory_iterator(home->Path()))
+        EXPECT_NE(e.path().filename().string().rfind(".~lock.", 0), 0u) << "left " << e.path();
+}
+
+void Nothing(const fs::path&, const fs::path&) {}
+
+const OtherName kOtherNames[] = {
+    {"SymbolicLink", "link.xlsx",
+     [](const fs::path&, const fs::path& as) { fs::create_symlink("real.xlsx", as); }, ReplaceByRename, true},
+    {"HardLinkMadeAfterTheirSave", "hard.xlsx", Nothing,
+     [](const fs::path& real) {
+         ReplaceByRename(real);
+         fs::create_hard_link(real, real.parent_path() / "hard.xlsx");
+     },
+     true},
+    {"HardLinkWrittenInPlace", "hard.xlsx",
+     [](const fs::path& real, const fs::path& as) { fs::create_hard_link(real, as); }, WriteInPlace, true},
+    {"ThroughTheFolderItself", "./real.xlsx", Nothing, ReplaceByRename, true},
+    {"ThroughALinkToTheFolder", "folder/real.xlsx",
+     [](const fs::path& real, const fs::path&) {
+         fs::create_directory_symlink(".", real.parent_path() / "folder");
+     },
+     ReplaceByRename, true},
+    {"HardLinkToTheFileAsOpened", "hard.xlsx",
+     [](const fs::path& real, const fs::path& as) { fs::create_hard_link(real, as); }, ReplaceByRename,
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveAsOntoItsOwnFileTest, ::testing::ValuesIn(kOtherNames),
+                         [](const ::testing::TestParamInfo<OtherName>& i) {
+                             return std::string(i.param.name);
+                         });
+
 } // namespace
 } // namespace windowtest
