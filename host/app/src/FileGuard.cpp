@@ -164,6 +164,7 @@ std::optional<Stamp> PlaceLock(const std::string& file, const std::string& line)
 // ---------------------------------------------------------------- the guard
 
 Guard::~Guard() {
+    onLocksChanged = nullptr;
     while (!locks_.empty())
         Unlock(std::string(locks_.begin()->first));
 }
@@ -206,19 +207,23 @@ void Guard::Recovered(const qelxl::Workbook& book, const std::string& path, std:
     books_[&book] = {path, std::nullopt, copied, {}};
 }
 
-void Guard::TakeOver(const std::string& path, const std::string& line) {
-    if (line.empty()) return;
-    const std::string file = LockPath(path);
+bool Guard::TakeOver(const Placed& lock) {
+    if (lock.line.empty()) return false;
     // The text and the identity of one file, read through one descriptor.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    std::string text(line.size() + 1, '\0');
+    const int fd = ::open(lock.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string text(lock.line.size() + 1, '\0');
     const ssize_t n = ::read(fd, text.data(), text.size());
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
     ::close(fd);
-    if (known && n == static_cast<ssize_t>(line.size()) && text.compare(0, line.size(), line) == 0)
-        locks_[file] = {line, st.st_dev, st.st_ino};
+    // The same text in another file is another program's, written since.
+    if (!known || (lock.ino != 0 && (st.st_dev != lock.dev || st.st_ino != lock.ino)) ||
+        n != static_cast<ssize_t>(lock.line.size()) || text.compare(0, lock.line.size(), lock.line) != 0)
+        return false;
+    locks_[lock.file] = {lock.line, st.st_dev, st.st_ino};
+    Changed();
+    return true;
 }
 
 std::string Guard::LockLine(const qelxl::Workbook& book) const {
@@ -289,7 +294,10 @@ void Guard::Lock(const std::string& path) {
     const std::string file = LockPath(path);
     if (Holds(file)) return;
     const std::string line = OwnLockLine();
-    if (const std::optional<Stamp> made = PlaceLock(file, line)) locks_[file] = {line, made->dev, made->ino};
+    if (const std::optional<Stamp> made = PlaceLock(file, line)) {
+        locks_[file] = {line, made->dev, made->ino};
+        Changed();
+    }
 }
 
 const Guard::Held* Guard::HeldAt(const std::string& file) const {
@@ -303,7 +311,15 @@ const Guard::Held* Guard::HeldAt(const std::string& file) const {
 void Guard::Unlock(const std::string& file) {
     // A lock another program has written over since is its own.
     if (Holds(file)) std::remove(file.c_str());
-    locks_.erase(file);
+    if (locks_.erase(file) > 0) Changed();
+}
+
+void Guard::Changed() const {
+    if (!onLocksChanged) return;
+    std::vector<Placed> held;
+    for (const auto& [file, h] : locks_)
+        held.push_back({file, h.line, h.dev, h.ino});
+    onLocksChanged(held);
 }
 
 } // namespace qelWorkbench::app::fileguard

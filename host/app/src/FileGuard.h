@@ -9,6 +9,7 @@
 #include "qel/sheet/sheet.h"
 
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +47,17 @@ struct Stamp {
 };
 Stamp StampOf(const std::string& path);
 
+// A lock file placed (or taken over) by a program: what was written there
+// and the file's identity, by which it is known as that program's own while
+// nobody has removed or rewritten it. ino 0: the identity is not known.
+struct Placed {
+    std::string file; // the lock file
+    std::string line;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    friend bool operator==(const Placed&, const Placed&) = default;
+};
+
 // The lock files and disk states of the open workbooks.
 class Guard {
 public:
@@ -67,10 +79,11 @@ public:
     // `book` was recovered from a copy made at `copied` of the file `path`:
     // a save asks if the file is newer than the copy.
     void Recovered(const qelxl::Workbook& book, const std::string& path, std::time_t copied);
-    // The lock of `path` that a program which ended wrote as `line` (as its
-    // recovery record keeps it) becomes ours if it still reads exactly that:
+    // The lock a program which ended placed becomes ours if that file still
+    // lies there (when its identity is known) and reads exactly that line:
     // kept while a workbook here has the file, removed once none has.
-    void TakeOver(const std::string& path, const std::string& line);
+    // Returns whether it did.
+    bool TakeOver(const Placed& lock);
     // The line of the lock this program holds for `book`'s file; empty when none.
     std::string LockLine(const qelxl::Workbook& book) const;
     // What a save of `book` to `path` would replace that it has not seen, in
@@ -79,6 +92,8 @@ public:
     std::string ChangedOnDisk(const qelxl::Workbook& book, const std::string& path) const;
     // Only `open` remain: the locks of the others' files are removed.
     void Follow(const std::vector<qelxl::Workbook*>& open);
+    // Told the locks held here each time they change (not as the guard ends).
+    std::function<void(const std::vector<Placed>&)> onLocksChanged;
 
 private:
     struct Entry {
@@ -89,6 +104,8 @@ private:
     };
     void Lock(const std::string& path);
     void Unlock(const std::string& file);
+    // Tells onLocksChanged.
+    void Changed() const;
     // Locks of files no workbook here has any more are removed.
     void ReleaseUnused();
     std::map<const qelxl::Workbook*, Entry> books_;
