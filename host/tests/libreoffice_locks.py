@@ -12,9 +12,12 @@ LO_DIR holds lo_dump.py; WORKDIR is made anew.
    and closes it. LibreOffice's lock stays exactly as LibreOffice wrote it all
    the while, the next File > Open here asks again, and LibreOffice's own save
    of the file still works.
-3. qelWorkbench has shared.xlsx open (and ends as a crash ends it, leaving its
-   lock): LibreOffice does not open the file for editing. Without that lock it
-   does.
+3. LibreOffice still holds shared.xlsx: a qelWorkbench that opened it anyway
+   crashes, and the next start of qelWorkbench leaves LibreOffice's lock as it
+   is; LibreOffice's own save still works.
+4. qelWorkbench has shared.xlsx open (and ends as a crash ends it, leaving its
+   lock): LibreOffice does not open the file for editing. The next start of
+   qelWorkbench removes that lock, and then LibreOffice does.
 """
 import os
 import pwd
@@ -32,14 +35,17 @@ SHARED = os.path.join(WORK, "shared.xlsx")
 LOCK = os.path.join(WORK, ".~lock.shared.xlsx#")
 
 
-def scenario(name, text, watch=None):
-    """Runs the scenario; `watch` is called over and over while it runs."""
+def scenario(name, text, watch=None, folders=None):
+    """Runs the scenario; `watch` is called over and over while it runs.
+
+    `folders`: the scenario whose user folders it shares, as the next start of
+    the same user does; its own by default."""
     path = os.path.join(WORK, name + ".txt")
     with open(path, "w") as f:
         f.write(text)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ASAN_OPTIONS="detect_leaks=0")
     for var in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"):
-        env[var] = os.path.join(WORK, name, var.lower())
+        env[var] = os.path.join(WORK, folders or name, var.lower())
     run = subprocess.Popen([EXE, "--no-splash", "--scenario", path, "--work", WORK], env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     start = time.monotonic()
@@ -124,6 +130,23 @@ def main():
             failures.append("LibreOffice's own save failed after qelWorkbench closed the file: %s" % e)
         if openpyxl.load_workbook(SHARED).active["B1"].value != "saved by LibreOffice":
             failures.append("LibreOffice's own save did not reach the file")
+
+        lock = lock_line()
+        code, last = scenario("crashed-over", 'answer Yes\nopen shared.xlsx\n'
+                                              'expect-box-containing "Qel Workbench" "\\"shared.xlsx\\" is locked for editing"\n'
+                                              'crash\n')
+        if code != 0:
+            failures.append("qelWorkbench did not open the file LibreOffice holds: %s" % last)
+        code, last = scenario("restart-over", "recover\nexpect-no-box\n", folders="crashed-over")
+        if code != 0:
+            failures.append("qelWorkbench's start after the crash failed: %s" % last)
+        if not os.path.exists(LOCK) or lock_line() != lock:
+            failures.append("qelWorkbench's start after a crash touched LibreOffice's lock")
+        doc.getSheets().getByIndex(0).getCellByPosition(2, 0).setString("saved after the crash")
+        try:
+            doc.store()
+        except Exception as e:
+            failures.append("LibreOffice's own save failed after qelWorkbench's crash and start: %s" % e)
         doc.close(True)
 
         code, last = scenario("holding", "open shared.xlsx\ncrash\n")
@@ -135,7 +158,10 @@ def main():
                 failures.append("LibreOffice opened the file for editing over qelWorkbench's lock %s" % lock_fields())
             if held is not None:
                 held.close(True)
-            os.remove(LOCK)
+            code, last = scenario("restart", "recover\nexpect-no-box\n", folders="holding")
+            if code != 0 or os.path.exists(LOCK):
+                failures.append("qelWorkbench's next start left the lock its crashed run left: %s" % last)
+                os.remove(LOCK)
             free = office.load(SHARED)
             if free is None or free.isReadonly():
                 failures.append("LibreOffice did not open the file for editing without a lock")
