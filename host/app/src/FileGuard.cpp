@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <utility>
 
 namespace qelWorkbench::app::fileguard {
@@ -123,17 +123,64 @@ Stamp StampOf(const std::string& path) {
     return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
+namespace {
+
+// One file, whatever names reach it.
+bool SameFile(const Stamp& a, const Stamp& b) {
+    return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
+}
+
+// Writes `line` as the lock file `file` unless a lock lies there already;
+// the identity of the file written, nothing when none was.
+std::optional<Stamp> PlaceLock(const std::string& file, const std::string& line) {
+    // Written whole beside it and linked into place, so that no reader sees it half written.
+    // A short temporary name: the lock's own may already be as long as the folder takes.
+    std::string temp = file.substr(0, file.find_last_of('/') + 1) + ".~lock.XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    // A folder that takes no lock file leaves the file unlocked, as the other programs do.
+    if (fd < 0) return std::nullopt;
+    const bool written =
+        ::fchmod(fd, 0644) == 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    std::optional<Stamp> placed;
+    if (written && ::link(temp.c_str(), file.c_str()) == 0) {
+        placed = StampOf(temp);
+    } else if (written && errno != EEXIST) {
+        // A file system without hard links: made only where none lies, then written.
+        const int lock = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        struct stat st {};
+        if (lock >= 0 && ::fstat(lock, &st) == 0 &&
+            ::write(lock, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
+            placed = Stamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+        else if (lock >= 0)
+            std::remove(file.c_str());
+        if (lock >= 0) ::close(lock);
+    }
+    std::remove(temp.c_str());
+    return placed;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- the guard
 
 Guard::~Guard() {
+    onLocksChanged = nullptr;
     while (!locks_.empty())
         Unlock(std::string(locks_.begin()->first));
 }
 
-std::string Guard::HeldBy(const std::string& path) const {
+std::string Guard::HeldBy(const std::string& path, const qelxl::Workbook* saving) const {
     const std::optional<LockOwner> owner = ReadLock(path);
     if (!owner) return {};
-    if (Holds(LockPath(path))) return {};
+    const std::string file = LockPath(path);
+    if (Holds(file)) return {};
+    if (const auto b = saving ? books_.find(saving) : books_.end(); b != books_.end()) {
+        const Entry& e = b->second;
+        if (!e.accepted.empty() && e.accepted == FileText(file) &&
+            SameFile(StampOf(LockPath(e.path)), StampOf(file)))
+            return {};
+    }
     std::string who = owner->user.empty() ? owner->name : owner->user;
     if (!owner->name.empty() && owner->name != who) who = owner->name + " (" + who + ")";
     std::string text = "\"" + FileName(path) + "\" is locked for editing by ";
@@ -150,26 +197,51 @@ void Guard::Opened(const qelxl::Workbook& book, const std::string& path) {
     e.stamp = StampOf(path);
     e.copied.reset();
     Lock(path);
+    // The user was asked about another program's lock there just now: a save
+    // asks again only once that lock is another.
+    const std::string file = LockPath(path);
+    e.accepted = Holds(file) ? std::string() : FileText(file);
     if (!was.empty() && was != path) ReleaseUnused();
 }
 
 void Guard::Recovered(const qelxl::Workbook& book, const std::string& path, std::time_t copied) {
-    books_[&book] = {path, std::nullopt, copied};
-    // A workbook never saved, or renamed beside the one open, has no file of its own yet.
-    if (path.find('/') == std::string::npos || !StampOf(path).exists) return;
-    // Only a lock of this program's form: LibreOffice, started by the same user
-    // since, writes its profile's folder where this program writes the home.
-    const std::optional<LockOwner> owner = ReadLock(path);
-    if (!owner || (SameUserAndHost(*owner) && owner->home == HomeUrl())) Lock(path);
+    books_[&book] = {path, std::nullopt, copied, {}};
+}
+
+bool Guard::TakeOver(const Placed& lock) {
+    if (lock.line.empty()) return false;
+    // The text and the identity of one file, read through one descriptor.
+    const int fd = ::open(lock.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string text(lock.line.size() + 1, '\0');
+    const ssize_t n = ::read(fd, text.data(), text.size());
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    // The same text in another file is another program's, written since.
+    if (!known || (lock.ino != 0 && (st.st_dev != lock.dev || st.st_ino != lock.ino)) ||
+        n != static_cast<ssize_t>(lock.line.size()) || text.compare(0, lock.line.size(), lock.line) != 0)
+        return false;
+    locks_[lock.file] = {lock.line, st.st_dev, st.st_ino};
+    Changed();
+    return true;
+}
+
+std::string Guard::LockLine(const qelxl::Workbook& book) const {
+    const auto found = books_.find(&book);
+    const Held* held = found == books_.end() ? nullptr : HeldAt(LockPath(found->second.path));
+    return held ? held->line : std::string();
 }
 
 std::string Guard::ChangedOnDisk(const qelxl::Workbook& book, const std::string& path) const {
     const auto found = books_.find(&book);
-    if (found == books_.end() || found->second.path != path) return {};
+    if (found == books_.end()) return {};
     const Entry& e = found->second;
     const Stamp now = StampOf(path);
     // A file gone takes nothing with it when it is written anew.
     if (!now.exists) return {};
+    // The workbook's own file by any name: the one its name reaches now, or the one opened or saved here.
+    if (path != e.path && !SameFile(now, StampOf(e.path)) && !(e.stamp && SameFile(now, *e.stamp))) return {};
     const std::string file = "The file \"" + path + "\"";
     if (e.copied) {
         if (now.modified.tv_sec <= *e.copied) return {};
@@ -203,12 +275,18 @@ void Guard::Follow(const std::vector<qelxl::Workbook*>& open) {
 }
 
 void Guard::ReleaseUnused() {
-    std::set<std::string> needed;
+    std::vector<std::string> needed;
     for (const auto& b : books_)
-        needed.insert(LockPath(b.second.path));
+        needed.push_back(LockPath(b.second.path));
     std::vector<std::string> gone;
-    for (const auto& l : locks_)
-        if (!needed.contains(l.first)) gone.push_back(l.first);
+    for (const auto& l : locks_) {
+        // Another name of the same lock file (another form of the folder's path) needs it too.
+        const Stamp held = StampOf(l.first);
+        if (std::none_of(needed.begin(), needed.end(), [&](const std::string& file) {
+                return file == l.first || SameFile(held, StampOf(file));
+            }))
+            gone.push_back(l.first);
+    }
     for (const std::string& file : gone)
         Unlock(file);
 }
@@ -216,37 +294,33 @@ void Guard::ReleaseUnused() {
 void Guard::Lock(const std::string& path) {
     const std::string file = LockPath(path);
     if (Holds(file)) return;
-    // Written anew and renamed into place: a program that takes the lock
-    // over leaves another file there, which the last holder then keeps off.
     const std::string line = OwnLockLine();
-    // A short temporary name: the lock's own may already be as long as the folder takes.
-    std::string temp = file.substr(0, file.find_last_of('/') + 1) + ".~lock.XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    // A folder that takes no lock file leaves the file unlocked, as the other programs do.
-    if (fd < 0) return;
-    const bool written =
-        ::fchmod(fd, 0644) == 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    ::close(fd);
-    const Stamp made = StampOf(temp);
-    if (!written || std::rename(temp.c_str(), file.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return;
+    if (const std::optional<Stamp> made = PlaceLock(file, line)) {
+        locks_[file] = {line, made->dev, made->ino};
+        Changed();
     }
-    locks_[file] = {line, made.dev, made.ino};
 }
 
-bool Guard::Holds(const std::string& file) const {
-    const auto it = locks_.find(file);
-    if (it == locks_.end()) return false;
+const Guard::Held* Guard::HeldAt(const std::string& file) const {
     const Stamp now = StampOf(file);
-    return now.exists && now.dev == it->second.dev && now.ino == it->second.ino &&
-           FileText(file) == it->second.line;
+    if (!now.exists) return nullptr;
+    for (const auto& [name, held] : locks_)
+        if (held.dev == now.dev && held.ino == now.ino) return FileText(file) == held.line ? &held : nullptr;
+    return nullptr;
 }
 
 void Guard::Unlock(const std::string& file) {
     // A lock another program has written over since is its own.
     if (Holds(file)) std::remove(file.c_str());
-    locks_.erase(file);
+    if (locks_.erase(file) > 0) Changed();
+}
+
+void Guard::Changed() const {
+    if (!onLocksChanged) return;
+    std::vector<Placed> held;
+    for (const auto& [file, h] : locks_)
+        held.push_back({file, h.line, h.dev, h.ino});
+    onLocksChanged(held);
 }
 
 } // namespace qelWorkbench::app::fileguard

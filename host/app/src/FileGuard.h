@@ -1,13 +1,15 @@
 // What keeps two programs from overwriting each other's work on one file:
 // the lock file that desktop spreadsheets on this system write beside a file
 // they have open (".~lock.NAME#", one line ",user,host,date,home;"), read on
-// opening and written for each workbook open here; and the file's state on
+// opening and written for each workbook open here where no other program's
+// lies (another's is never rewritten nor removed); and the file's state on
 // the disk as it was opened or last saved, compared before a save replaces it.
 #pragma once
 
 #include "qel/sheet/sheet.h"
 
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +47,17 @@ struct Stamp {
 };
 Stamp StampOf(const std::string& path);
 
+// A lock file placed (or taken over) by a program: what was written there
+// and the file's identity, by which it is known as that program's own while
+// nobody has removed or rewritten it. ino 0: the identity is not known.
+struct Placed {
+    std::string file; // the lock file
+    std::string line;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    friend bool operator==(const Placed&, const Placed&) = default;
+};
+
 // The lock files and disk states of the open workbooks.
 class Guard {
 public:
@@ -56,41 +69,55 @@ public:
 
     // Who holds `path`, in words for the user, to be told before opening it
     // or replacing it by a save: empty when no other program holds it (or
-    // this one wrote its lock).
-    std::string HeldBy(const std::string& path) const;
-    // `book` was opened from, or saved to, `path`: its lock is ours (one on
-    // another file given up) and the file's state is what a save expects.
+    // this one wrote its lock, or the user already chose to open or save
+    // `saving` over that very lock).
+    std::string HeldBy(const std::string& path, const qelxl::Workbook* saving = nullptr) const;
+    // `book` was opened from, or saved to, `path`: the file's state is what a
+    // save expects, and the file's lock is ours where no other program's lies
+    // (one on another file given up). Another program's lock stays as it is.
     void Opened(const qelxl::Workbook& book, const std::string& path);
     // `book` was recovered from a copy made at `copied` of the file `path`:
-    // a lock this program left there for this user on this computer (by the
-    // one that ended) becomes ours, and a save asks if the file is newer
-    // than the copy.
+    // a save asks if the file is newer than the copy.
     void Recovered(const qelxl::Workbook& book, const std::string& path, std::time_t copied);
+    // The lock a program which ended placed becomes ours if that file still
+    // lies there (when its identity is known) and reads exactly that line:
+    // kept while a workbook here has the file, removed once none has.
+    // Returns whether it did.
+    bool TakeOver(const Placed& lock);
+    // The line of the lock this program holds for `book`'s file; empty when none.
+    std::string LockLine(const qelxl::Workbook& book) const;
     // What a save of `book` to `path` would replace that it has not seen, in
     // words for the user; empty when the file is as it was (or was not
     // opened from there).
     std::string ChangedOnDisk(const qelxl::Workbook& book, const std::string& path) const;
     // Only `open` remain: the locks of the others' files are removed.
     void Follow(const std::vector<qelxl::Workbook*>& open);
+    // Told the locks held here each time they change (not as the guard ends).
+    std::function<void(const std::vector<Placed>&)> onLocksChanged;
 
 private:
     struct Entry {
         std::string path;
         std::optional<Stamp> stamp;        // as opened or last saved
         std::optional<std::time_t> copied; // recovered: when its copy was made
+        std::string accepted;              // another program's lock the user opened or saved over
     };
     void Lock(const std::string& path);
     void Unlock(const std::string& file);
+    // Tells onLocksChanged.
+    void Changed() const;
     // Locks of files no workbook here has any more are removed.
     void ReleaseUnused();
     std::map<const qelxl::Workbook*, Entry> books_;
-    // Whether the lock file is still the one written here.
-    bool Holds(const std::string& file) const;
     struct Held {
         std::string line;
         dev_t dev = 0;
         ino_t ino = 0;
     };
+    // The lock held here that the lock file is, by any of its names, while
+    // it still reads what was written; nullptr otherwise.
+    const Held* HeldAt(const std::string& file) const;
+    bool Holds(const std::string& file) const { return HeldAt(file) != nullptr; }
     std::map<std::string, Held> locks_; // by lock file
 };
 

@@ -93,7 +93,7 @@ bool MainWindow::Open() {
 bool MainWindow::OpenPath(const std::string& path) {
     if (!files_.open) return false;
     // Another program holds the file: the user decides.
-    if (const std::string held = guard_->HeldBy(path);
+    if (const std::string held = HeldBy(path, nullptr);
         !held.empty() &&
         qel::MsgBox(
             held + "\n\nOpen it anyway? If both of you save it, the later save replaces the other's changes.",
@@ -139,7 +139,7 @@ bool MainWindow::SaveBook(qelxl::Workbook& book, bool askPath) {
                                           qel::vbYesNoCancel | qel::vbExclamation | qel::vbDefaultButton3,
                                           "Qel Workbench");
     };
-    int replacing = replace(guard_->HeldBy(path),
+    int replacing = replace(HeldBy(path, &book),
                             "Do you want to replace it with this workbook? Yes replaces it, and a save of the "
                             "other program replaces yours in turn; No saves the workbook under another name.");
     if (replacing == qel::vbYes)

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -80,7 +81,10 @@ void LogSettingProblem(const std::string& problem) {
 
 void MainWindow::StartRecovery() {
     if (!files_.saveCopy) return;
-    recovery_ = std::make_unique<recovery::Session>(recovery::DefaultRoot(), files_.saveCopy);
+    recovery_ = std::make_unique<recovery::Session>(
+        recovery::DefaultRoot(), files_.saveCopy,
+        [this](const qelxl::Workbook& book) { return guard_->LockLine(book); });
+    guard_->onLocksChanged = [this](const std::vector<fileguard::Placed>& locks) { recovery_->RecordLocks(locks); };
     recoveryTimer_ = new QTimer(this);
     recoveryTimer_->setObjectName("recoveryTimer");
     connect(recoveryTimer_, &QTimer::timeout, this, &MainWindow::KeepRecoveryCopies);
@@ -177,8 +181,10 @@ void MainWindow::ForgetRecoveryCopies() {
     if (recovery_) recovery_->Forget(OpenBooks(*app_));
 }
 
-qelxl::Workbook& MainWindow::OpenRecovered(const std::string& copy, const std::string& fullName,
+qelxl::Workbook& MainWindow::OpenRecovered(recovery::Leftover& from, const recovery::Entry& entry,
                                            const qelxl::Workbook* givingWay) {
+    const std::string copy = from.CopyPath(entry).string();
+    const std::string fullName = entry.FullName();
     // What the copy brings to the user's attention waits until the workbook
     // bears its own name, which the box names and the window shows.
     qel::xlsx::OpenReport report;
@@ -204,14 +210,36 @@ qelxl::Workbook& MainWindow::OpenRecovered(const std::string& copy, const std::s
         }
     book.SetFullName(folder + name);
     book.SetSaved(false);
-    // The lock the ended program left becomes ours; a save asks before
-    // replacing a file changed after the copy was made.
+    // A save asks before replacing a file changed after the copy was made.
     guard_->Recovered(book, book.FullName(), fileguard::StampOf(copy).modified.tv_sec);
+    // The lock the ended program left is ours, kept while this workbook has its file.
+    TakeOverCopysLock(from, entry);
     if (alerts && !report.warnings.empty()) {
         Follow(false);
         qel::xlsx::showOpenWarnings(book, report);
     }
     return book;
+}
+
+void MainWindow::TakeOverCopysLock(recovery::Leftover& from, const recovery::Entry& entry) {
+    const std::string file = fileguard::LockPath(entry.FullName());
+    // A program that recorded no locks kept the line with the copy.
+    if (const std::optional<fileguard::Placed> lock =
+            from.RecordsLocks() ? from.LockAt(file) : fileguard::Placed{file, entry.lock, 0, 0})
+        guard_->TakeOver(*lock);
+    from.Forget(file);
+}
+
+std::string MainWindow::HeldBy(const std::string& path, const qelxl::Workbook* saving) {
+    const std::string held = guard_->HeldBy(path, saving);
+    if (held.empty()) return held;
+    const std::string file = fileguard::LockPath(path);
+    for (recovery::Leftover& ended : recovery::Leftover::Find(recovery::DefaultRoot()))
+        if (const std::optional<fileguard::Placed> lock = ended.LockAt(file); lock && guard_->TakeOver(*lock)) {
+            ended.Forget(file);
+            return {};
+        }
+    return held;
 }
 
 void MainWindow::OfferRecovery() {
@@ -225,7 +253,7 @@ void MainWindow::OfferRecovery() {
     };
     std::vector<Item> items;
     std::vector<frm_Recovery::Row> rows;
-    for (recovery::Leftover& l : leftovers)
+    for (recovery::Leftover& l : leftovers) {
         for (const recovery::Entry& e : std::vector<recovery::Entry>(l.Entries())) {
             // An index line whose copy is gone has nothing to offer.
             if (std::error_code ec; !std::filesystem::is_regular_file(l.CopyPath(e), ec)) {
@@ -238,6 +266,16 @@ void MainWindow::OfferRecovery() {
                             QLocale().toString(QDateTime::fromSecsSinceEpoch(e.time), QLocale::ShortFormat),
                             damaged, Q(l.CopyPath(e).string())});
         }
+        // The locks of the files it kept no copy of go now; a copy's lock goes with the copy.
+        for (const fileguard::Placed& lock : std::vector<fileguard::Placed>(l.Locks()))
+            if (std::none_of(l.Entries().begin(), l.Entries().end(), [&](const recovery::Entry& e) {
+                    return fileguard::LockPath(e.FullName()) == lock.file;
+                })) {
+                guard_->TakeOver(lock);
+                l.Forget(lock.file);
+            }
+    }
+    Sync();
     if (rows.empty()) return;
     frm_Recovery dialog(rows, this);
     dialog.exec();
@@ -246,8 +284,13 @@ void MainWindow::OfferRecovery() {
         if (qel::MsgBox("Delete the recovery copies? Their changes cannot be brought back.",
                         qel::vbYesNo | qel::vbExclamation | qel::vbDefaultButton2, app_->Name()) != qel::vbYes)
             return;
-        for (Item& it : items)
-            if (!it.damaged) it.from->Remove(it.entry);
+        for (Item& it : items) {
+            if (it.damaged) continue;
+            // The lock its program left goes with the copy, unless a workbook here has the file.
+            TakeOverCopysLock(*it.from, it.entry);
+            it.from->Remove(it.entry);
+        }
+        Sync();
         return;
     }
     area_->CancelEdit();
@@ -261,7 +304,7 @@ void MainWindow::OfferRecovery() {
         Item& it = items[static_cast<size_t>(i)];
         qelxl::Workbook* book = nullptr;
         try {
-            book = &OpenRecovered(it.from->CopyPath(it.entry).string(), it.entry.FullName(), blank);
+            book = &OpenRecovered(*it.from, it.entry, blank);
         } catch (const qel::Error& error) {
             qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbCritical, app_->Name());
             continue;

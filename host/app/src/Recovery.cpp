@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -35,6 +36,8 @@ constexpr const char* kSettingsKey = "Software\\Corvane, LLC\\QEL Tools 3\\Workb
 constexpr const char* kIntervalValue = "RecoveryMinutes";
 constexpr const char* kIndexHeader = "qelWorkbench recovery 1";
 constexpr const char* kIndexFile = "index.txt";
+constexpr const char* kLocksHeader = "qelWorkbench locks 1";
+constexpr const char* kLocksFile = "locks.txt";
 constexpr const char* kLockFile = "session.lock";
 constexpr const char* kSessionPrefix = "session-";
 
@@ -168,11 +171,10 @@ Interval ReadInterval() {
 
 // ---------------------------------------------------------------- the index
 
-void WriteIndex(const fs::path& file, const std::vector<Entry>& entries) {
-    std::string text = std::string(kIndexHeader) + "\n";
-    for (const Entry& e : entries)
-        text += Escape(e.copy) + "\t" + std::to_string(e.time) + "\t" + Escape(e.folder) + "\t" +
-                Escape(e.name) + "\n";
+namespace {
+
+// `text` as the whole of `file`, or the file as it was.
+void WriteWhole(const fs::path& file, const std::string& text) {
     std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) Fail("Cannot write " + file.string(), errno);
@@ -198,21 +200,40 @@ void WriteIndex(const fs::path& file, const std::vector<Entry>& entries) {
     }
 }
 
-std::vector<Entry> ReadIndex(const fs::path& file) {
+// The fields of each line after `header`, the first one.
+std::vector<std::vector<std::string>> ReadLines(const fs::path& file, const char* header, const char* what) {
     std::ifstream in(file, std::ios::binary);
     std::string line;
-    if (!in || !std::getline(in, line) || line != kIndexHeader)
-        throw std::runtime_error("No recovery index in " + file.string());
+    if (!in || !std::getline(in, line) || line != header)
+        throw std::runtime_error(std::string("No ") + what + " in " + file.string());
+    std::vector<std::vector<std::string>> out;
+    while (std::getline(in, line))
+        out.push_back(Split(line));
+    return out;
+}
+
+} // namespace
+
+void WriteIndex(const fs::path& file, const std::vector<Entry>& entries) {
+    std::string text = std::string(kIndexHeader) + "\n";
+    for (const Entry& e : entries)
+        text += Escape(e.copy) + "\t" + std::to_string(e.time) + "\t" + Escape(e.folder) + "\t" +
+                Escape(e.name) + "\t" + Escape(e.lock) + "\n";
+    WriteWhole(file, text);
+}
+
+std::vector<Entry> ReadIndex(const fs::path& file) {
     std::vector<Entry> out;
-    while (std::getline(in, line)) {
-        std::vector<std::string> f = Split(line);
-        if (f.size() != 4) throw std::runtime_error("A damaged line in " + file.string());
+    for (const std::vector<std::string>& f : ReadLines(file, kIndexHeader, "recovery index")) {
+        // An earlier release wrote no lock line.
+        if (f.size() != 4 && f.size() != 5) throw std::runtime_error("A damaged line in " + file.string());
         Entry e;
         e.copy = Unescape(f[0]);
         char* end = nullptr;
         e.time = std::strtoll(f[1].c_str(), &end, 10);
         e.folder = Unescape(f[2]);
         e.name = Unescape(f[3]);
+        if (f.size() == 5) e.lock = Unescape(f[4]);
         // A copy's name never leads out of its folder.
         if (e.copy.empty() || e.copy.find('/') != std::string::npos || e.copy[0] == '.' || !end || *end)
             throw std::runtime_error("A damaged line in " + file.string());
@@ -221,9 +242,42 @@ std::vector<Entry> ReadIndex(const fs::path& file) {
     return out;
 }
 
+void WriteLocks(const fs::path& file, const std::vector<fileguard::Placed>& locks) {
+    std::string text = std::string(kLocksHeader) + "\n";
+    for (const fileguard::Placed& l : locks)
+        text += Escape(l.file) + "\t" + std::to_string(l.dev) + "\t" + std::to_string(l.ino) + "\t" +
+                Escape(l.line) + "\n";
+    WriteWhole(file, text);
+}
+
+std::vector<fileguard::Placed> ReadLocks(const fs::path& file) {
+    std::vector<fileguard::Placed> out;
+    for (const std::vector<std::string>& f : ReadLines(file, kLocksHeader, "record of locks")) {
+        fileguard::Placed l;
+        std::uint64_t dev = 0, ino = 0;
+        const auto number = [](const std::string& text, std::uint64_t& n) {
+            const auto read = std::from_chars(text.data(), text.data() + text.size(), n);
+            return !text.empty() && read.ec == std::errc() && read.ptr == text.data() + text.size();
+        };
+        if (f.size() != 4 || !number(f[1], dev) || !number(f[2], ino))
+            throw std::runtime_error("A damaged line in " + file.string());
+        l.file = Unescape(f[0]);
+        l.dev = static_cast<dev_t>(dev);
+        l.ino = static_cast<ino_t>(ino);
+        l.line = Unescape(f[3]);
+        // Only a lock file: the record names no other file for a later start to remove.
+        if (l.file.empty() || l.file[0] != '/' || l.line.empty() ||
+            fs::path(l.file).filename().string().rfind(".~lock.", 0) != 0)
+            throw std::runtime_error("A damaged line in " + file.string());
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------- this session
 
-Session::Session(fs::path root, CopyWriter write) : root_(std::move(root)), write_(std::move(write)) {}
+Session::Session(fs::path root, CopyWriter write, LockLineOf lockOf)
+    : root_(std::move(root)), write_(std::move(write)), lockOf_(std::move(lockOf)) {}
 
 Session::~Session() {
     End();
@@ -250,6 +304,7 @@ Session::Mark Session::MarkOf(qelxl::Workbook& book) const {
     m.sheets = book.FullName();
     for (long i = 1; i <= book.Worksheets().Count(); ++i)
         m.sheets += "\n" + book.Worksheets().Item(i).GetName();
+    if (lockOf_) m.lock = lockOf_(book);
     return m;
 }
 
@@ -269,6 +324,14 @@ void Session::Open() {
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
     [[maybe_unused]] ssize_t written = ::write(fd, pid.data(), pid.size());
+    // The folder never lies there without the record of the locks.
+    try {
+        WriteLocks(fs::path(made) / kLocksFile, locks_);
+    } catch (const std::exception&) {
+        ::close(fd);
+        fs::remove_all(made, ec);
+        throw;
+    }
     fs::path final = root_ / (kSessionPrefix + fs::path(made).filename().string().substr(5));
     if (std::rename(made.c_str(), final.c_str()) != 0) {
         int error = errno;
@@ -308,6 +371,7 @@ void Session::Adopt(qelxl::Workbook& book, const fs::path& copy, std::int64_t ti
     k.entry.name = book.GetName();
     k.entry.folder = book.Path();
     k.mark = MarkOf(book);
+    k.entry.lock = k.mark.lock;
     const fs::path mine = folder_ / k.entry.copy;
     // A second name for the same file: nothing to write, and the copy is
     // never missing from both folders at once.
@@ -346,7 +410,22 @@ void Session::Forget(const std::vector<qelxl::Workbook*>& open) {
 }
 
 void Session::Tidy() {
-    if (kept_.empty() && !Writing() && !folder_.empty()) End();
+    if (kept_.empty() && locks_.empty() && !Writing() && !folder_.empty()) End();
+}
+
+void Session::RecordLocks(std::vector<fileguard::Placed> locks) {
+    locks_ = std::move(locks);
+    // A folder removed under us is made anew, as for a copy.
+    if (std::error_code ec; !Writing() && !folder_.empty() && !fs::is_directory(folder_, ec)) Leave();
+    // Unrecorded, a lock stays after a crash, as another program's would.
+    try {
+        if (!folder_.empty())
+            WriteLocks(folder_ / kLocksFile, locks_);
+        else if (!locks_.empty())
+            Open();
+    } catch (const std::exception&) {
+    }
+    Tidy();
 }
 
 std::vector<Session::Job> Session::Due(const std::vector<qelxl::Workbook*>& open, std::string& failure) {
@@ -365,6 +444,7 @@ std::vector<Session::Job> Session::Due(const std::vector<qelxl::Workbook*>& open
             job.kept.entry.copy = NewCopyName(*book);
         job.kept.entry.name = book->GetName();
         job.kept.entry.folder = book->Path();
+        job.kept.entry.lock = mark.lock;
         job.kept.mark = std::move(mark);
         jobs.push_back(std::move(job));
     }
@@ -584,15 +664,21 @@ std::vector<Leftover> Leftover::Find(const fs::path& root) {
         } catch (const std::exception&) {
             l.entries_ = EntriesFromFiles(d.path());
         }
-        if (l.entries_.empty()) {
-            // Nothing to offer: a session that ended between its copies.
+        try {
+            l.locks_ = ReadLocks(d.path() / kLocksFile);
+            l.recordsLocks_ = true;
+        } catch (const std::exception&) {
+            // An earlier release's session: its locks are not known.
+        }
+        if (l.entries_.empty() && l.locks_.empty()) {
+            // Nothing to offer or remove: a session that ended between its copies.
             fs::remove_all(d.path(), ec);
             continue;
         }
         out.push_back(std::move(l));
     }
     auto first = [](const Leftover& l) {
-        std::int64_t t = l.entries_.front().time;
+        std::int64_t t = std::numeric_limits<std::int64_t>::max();
         for (const Entry& e : l.entries_)
             t = std::min(t, e.time);
         return t;
@@ -607,7 +693,8 @@ Leftover::~Leftover() {
 }
 
 Leftover::Leftover(Leftover&& other) noexcept
-    : folder_(std::move(other.folder_)), entries_(std::move(other.entries_)), lock_(other.lock_) {
+    : folder_(std::move(other.folder_)), entries_(std::move(other.entries_)), locks_(std::move(other.locks_)),
+      recordsLocks_(other.recordsLocks_), lock_(other.lock_) {
     other.lock_ = -1;
 }
 
@@ -616,6 +703,8 @@ Leftover& Leftover::operator=(Leftover&& other) noexcept {
         if (lock_ >= 0) ::close(lock_);
         folder_ = std::move(other.folder_);
         entries_ = std::move(other.entries_);
+        locks_ = std::move(other.locks_);
+        recordsLocks_ = other.recordsLocks_;
         lock_ = other.lock_;
         other.lock_ = -1;
     }
@@ -628,15 +717,39 @@ void Leftover::Remove(const Entry& e) {
     std::error_code ec;
     fs::remove(folder_ / e.copy, ec);
     entries_.erase(it);
-    if (entries_.empty()) {
-        fs::remove_all(folder_, ec);
-        return;
-    }
+    Tidy();
+    if (folder_.empty()) return;
     try {
         WriteIndex(folder_ / kIndexFile, entries_);
     } catch (const std::exception&) {
         // The index still names the removed copy: the next start drops that line.
     }
+}
+
+std::optional<fileguard::Placed> Leftover::LockAt(const std::string& file) const {
+    for (const fileguard::Placed& l : locks_)
+        if (l.file == file) return l;
+    return std::nullopt;
+}
+
+void Leftover::Forget(const std::string& file) {
+    if (std::erase_if(locks_, [&](const fileguard::Placed& l) { return l.file == file; }) == 0) return;
+    Tidy();
+    if (folder_.empty()) return;
+    try {
+        WriteLocks(folder_ / kLocksFile, locks_);
+    } catch (const std::exception&) {
+        // A record that cannot be kept current is none: a later start would take it for the truth.
+        std::error_code ec;
+        fs::remove(folder_ / kLocksFile, ec);
+    }
+}
+
+void Leftover::Tidy() {
+    if (!entries_.empty() || !locks_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+    folder_.clear();
 }
 
 } // namespace qelWorkbench::app::recovery

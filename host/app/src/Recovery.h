@@ -3,8 +3,13 @@
 // of its own and holds an advisory lock on the folder's lock file while it
 // runs; the kernel drops the lock when the process dies, however it dies, so a
 // folder whose lock is free belongs to a program that ended without removing
-// its copies. Every file here is written through a temporary file and a rename.
+// its copies. The folder also records the lock files the program placed
+// beside its workbooks' files, so that the next start can tell the locks a
+// program that ended left from those of programs that run. Every file here
+// is written through a temporary file and a rename.
 #pragma once
+
+#include "FileGuard.h"
 
 #include "qel/sheet/sheet.h"
 
@@ -37,6 +42,7 @@ struct Entry {
     std::int64_t time = 0; // when it was written, seconds since the epoch
     std::string name;      // the workbook's name ("Book2", "plan.xlsx")
     std::string folder;    // the workbook's folder; empty when never saved
+    std::string lock{};    // the line of the lock file its program wrote for it; empty for none
 
     std::string FullName() const { return folder.empty() ? name : folder + "/" + name; }
     friend bool operator==(const Entry&, const Entry&) = default;
@@ -47,8 +53,15 @@ struct Entry {
 void WriteIndex(const std::filesystem::path& file, const std::vector<Entry>& entries);
 std::vector<Entry> ReadIndex(const std::filesystem::path& file);
 
+// The record of the lock files a program holds; raises std::runtime_error
+// as the index does (a session of an earlier release has none).
+void WriteLocks(const std::filesystem::path& file, const std::vector<fileguard::Placed>& locks);
+std::vector<fileguard::Placed> ReadLocks(const std::filesystem::path& file);
+
 // Writes a copy of a workbook (raises qel::Error when it cannot).
 using CopyWriter = std::function<void(qelxl::Workbook&, const std::string& path)>;
+// The line of the lock file the program holds for a workbook's file; empty for none.
+using LockLineOf = std::function<std::string(const qelxl::Workbook&)>;
 
 // This program's copies. They are written either here or, so that the user
 // can go on working, by a child process: forked between two commands, it
@@ -56,7 +69,7 @@ using CopyWriter = std::function<void(qelxl::Workbook&, const std::string& path)
 // reports each one's outcome through a pipe; this process then records them.
 class Session {
 public:
-    Session(std::filesystem::path root, CopyWriter write);
+    Session(std::filesystem::path root, CopyWriter write, LockLineOf lockOf = {});
     // An orderly end leaves nothing behind.
     ~Session();
     Session(const Session&) = delete;
@@ -101,7 +114,11 @@ public:
     // The program is told to end: stops a child and writes here the copy of
     // each of `open` that is due; returns what went wrong.
     std::string KeepHere(const std::vector<qelxl::Workbook*>& open);
-    // Leaves the copies and the session folder for the next start.
+    // The lock files the program holds now, recorded in the session folder
+    // (made for them if need be; without it, a lock is left after a crash
+    // as any other program's is).
+    void RecordLocks(std::vector<fileguard::Placed> locks);
+    // Leaves the copies, the record of the locks and the session folder for the next start.
     void Leave();
     // Stops a child, removes every copy and the session folder.
     void End();
@@ -112,10 +129,11 @@ public:
 
 private:
     // What the copy was taken from: a workbook whose counters or sheets
-    // differ has changed since.
+    // differ has changed since; one whose lock line differs needs it recorded.
     struct Mark {
         std::uint64_t cells = 0, formats = 0, touched = 0;
         std::string sheets;
+        std::string lock;
         friend bool operator==(const Mark&, const Mark&) = default;
     };
     struct Kept {
@@ -146,28 +164,31 @@ private:
     // Reads the child's report to its end, reaps it and records its copies;
     // `early` is the failure of each copy it did not report.
     std::string Collect(const std::vector<qelxl::Workbook*>& open, const std::string& early);
-    // Ends the session folder once it holds nothing.
+    // Ends the session folder once it holds no copy and records no lock.
     void Tidy();
     // A fresh copy's file name; a macro-enabled workbook's copy keeps its macros.
     std::string NewCopyName(const qelxl::Workbook& book);
 
     std::filesystem::path root_;
     CopyWriter write_;
+    LockLineOf lockOf_;
     std::filesystem::path folder_;
     int lock_ = -1;
     long next_ = 0;
     std::map<const qelxl::Workbook*, Kept> kept_;
+    std::vector<fileguard::Placed> locks_;
     std::map<const qelxl::Workbook*, std::uint64_t> touched_;
     std::uint64_t touchedAll_ = 0;
     Child child_;
 };
 
-// The copies a program left when it ended without removing them. Holds that
-// session's lock while it lives, so that no other program starting now offers
-// the same copies.
+// The copies and lock files a program left when it ended without removing
+// them. Holds that session's lock while it lives, so that no other program
+// starting now offers the same copies or removes the same locks.
 class Leftover {
 public:
-    // Every such session under `root`, oldest copies first.
+    // Every such session under `root`, oldest copies first (those that left
+    // only locks last); one that left nothing is removed.
     static std::vector<Leftover> Find(const std::filesystem::path& root);
     ~Leftover();
     Leftover(Leftover&& other) noexcept;
@@ -176,13 +197,26 @@ public:
     const std::filesystem::path& Folder() const { return folder_; }
     const std::vector<Entry>& Entries() const { return entries_; }
     std::filesystem::path CopyPath(const Entry& e) const { return folder_ / e.copy; }
-    // Deletes one copy; the folder goes with its last copy.
+    // Deletes one copy; the folder goes with the last copy and lock.
     void Remove(const Entry& e);
+    // Whether the program recorded its lock files (an earlier release did not).
+    bool RecordsLocks() const { return recordsLocks_; }
+    // The lock files it held as it ended.
+    const std::vector<fileguard::Placed>& Locks() const { return locks_; }
+    // Its lock file `file`; nothing when it held none there.
+    std::optional<fileguard::Placed> LockAt(const std::string& file) const;
+    // The lock file `file` is its own no more (taken over, removed, or
+    // written by another program since); the folder goes with the last copy and lock.
+    void Forget(const std::string& file);
 
 private:
     Leftover() = default;
+    // The folder goes once no copy and no lock is left.
+    void Tidy();
     std::filesystem::path folder_;
     std::vector<Entry> entries_;
+    std::vector<fileguard::Placed> locks_;
+    bool recordsLocks_ = false;
     int lock_ = -1;
 };
 

@@ -76,7 +76,8 @@ TEST_F(FileGuardTest, OpeningAndSavingAsWriteTheLockOtherProgramsRead) {
 }
 
 // Another process holds the file: opening asks, naming who holds it, and
-// opens only on Yes, taking the lock over; that process's end leaves ours.
+// opens only on Yes, leaving that process's lock to it, which removes it as
+// it ends; closing here finds nothing of its own to remove.
 TEST_F(FileGuardTest, AFileAnotherProcessHoldsOpensOnlyWhenTheUserSaysSo) {
     WriteBook(Shared(), "on disk");
     int ready[2], go[2];
@@ -116,14 +117,14 @@ TEST_F(FileGuardTest, AFileAnotherProcessHoldsOpensOnlyWhenTheUserSaysSo) {
     EXPECT_TRUE(window->OpenPath(Shared().string()));
     EXPECT_EQ(boxes->Count(), 2u);
     EXPECT_EQ(app.ActiveWorkbook().GetName(), "shared.xlsx");
-    const std::string ours = FileBytes(LockOf(Shared()));
+    EXPECT_EQ(FileBytes(LockOf(Shared())), theirs) << "the other process's lock was rewritten";
 
     c = 'g';
     ASSERT_EQ(::write(go[1], &c, 1), 1);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(FileBytes(LockOf(Shared())), ours) << "the other process removed the lock it no longer held";
+    EXPECT_FALSE(fs::exists(LockOf(Shared()))) << "the other process left its own lock";
     ASSERT_TRUE(window->CloseWorkbook());
     EXPECT_FALSE(fs::exists(LockOf(Shared())));
     for (int fd : {ready[0], ready[1], go[0], go[1]})
@@ -145,6 +146,69 @@ TEST_F(FileGuardTest, ALibreOfficeLockNamesItsOwner) {
     EXPECT_EQ(app.Workbooks().Count(), 1);
     EXPECT_EQ(FileBytes(LockOf(Shared())), kLibreOfficeLock);
 }
+
+// A lock another program wrote stays as it wrote it: opening the file
+// anyway, editing, saving and closing it here neither rewrites nor removes
+// it, and the next opening asks again. Once it is gone, a save writes this
+// program's own lock, and closing removes that one.
+struct ForeignLock {
+    const char* name;
+    std::string (*line)();
+};
+
+void PrintTo(const ForeignLock& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ForeignLockTest : public FileGuardTest, public ::testing::WithParamInterface<ForeignLock> {};
+
+TEST_P(ForeignLockTest, IsNeverRewrittenNorRemoved) {
+    WriteBook(Shared(), "on disk");
+    const std::string theirs = GetParam().line();
+    std::ofstream(LockOf(Shared()), std::ios::binary) << theirs;
+    Start();
+    boxes->Answer(qel::vbYes);
+    ASSERT_TRUE(window->OpenPath(Shared().string()));
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_EQ(FileBytes(LockOf(Shared())), theirs) << "rewritten on opening";
+    TypeInto("A1", "mine");
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(boxes->Count(), 1u) << "asked again about the lock the user accepted on opening";
+    EXPECT_EQ(FileBytes(LockOf(Shared())), theirs) << "rewritten on saving";
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_EQ(FileBytes(LockOf(Shared())), theirs) << "removed or rewritten on closing";
+
+    boxes->Answer(qel::vbYes);
+    ASSERT_TRUE(window->OpenPath(Shared().string()));
+    EXPECT_EQ(boxes->Count(), 2u) << "the next opening did not ask";
+    fs::remove(LockOf(Shared()));
+    TypeInto("A1", "again");
+    EXPECT_TRUE(window->Save());
+    const std::optional<guard::LockOwner> owner = guard::ReadLock(Shared().string());
+    ASSERT_TRUE(owner) << "no lock of its own once the other's was gone";
+    EXPECT_TRUE(guard::SameUserAndHost(*owner));
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_FALSE(fs::exists(LockOf(Shared())));
+    EXPECT_EQ(boxes->Count(), 2u);
+}
+
+// This user's own line with another date: what another qelWorkbench
+// running, or one that ended without closing the file, wrote.
+std::string AnotherQelWorkbench() {
+    const std::string own = guard::OwnLockLine();
+    const size_t host = own.find(',', own.find(',', 1) + 1);
+    return own.substr(0, host + 1) + "01.01.2026 08:00" + own.substr(own.find(',', host + 1));
+}
+
+const ForeignLock kForeignLocks[] = {
+    {"LibreOfficeOfAnotherUser", [] { return std::string(kLibreOfficeLock); }},
+    {"AnotherQelWorkbenchOfThisUser", AnotherQelWorkbench},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locks, ForeignLockTest, ::testing::ValuesIn(kForeignLocks),
+                         [](const ::testing::TestParamInfo<ForeignLock>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // Opened through a symbolic link, the file is the one the link points to:
 // its lock lies beside that file, where LibreOffice writes and reads it.
@@ -195,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Names, LongNameLockTest, ::testing::Values(240, 241, 24
 
 // A save onto a file another program holds asks as opening it does, however
 // the save reaches that file: Cancel writes nothing and leaves the other's
-// file and lock, Yes replaces it and takes the lock over.
+// file and lock, Yes replaces the file and still leaves the lock to its owner.
 struct HeldSave {
     const char* name;
     bool opened; // the workbook saved was opened from a file of its own, else new
@@ -238,11 +302,8 @@ TEST_P(SaveOntoAHeldFileTest, AsksNamingWhoHoldsIt) {
     boxes->Answer(qel::vbYes);
     EXPECT_TRUE(SaveOnto(Shared()));
     EXPECT_EQ(A1Of(Shared()), "mine");
-    const std::optional<guard::LockOwner> owner = guard::ReadLock(Shared().string());
-    ASSERT_TRUE(owner);
-    EXPECT_NE(FileBytes(LockOf(Shared())), kLibreOfficeLock) << "the lock was not taken over";
-    EXPECT_TRUE(guard::SameUserAndHost(*owner));
-    // Its own file now: the next save asks nothing.
+    EXPECT_EQ(FileBytes(LockOf(Shared())), kLibreOfficeLock) << "LibreOffice's lock was rewritten";
+    // The user said Yes to that lock: the next save asks nothing.
     TypeInto("A2", "more");
     EXPECT_TRUE(window->Save());
     EXPECT_EQ(boxes->Count(), 2u);
@@ -316,6 +377,106 @@ const ChangeCase kChanges[] = {
 
 INSTANTIATE_TEST_SUITE_P(DiskChanges, ChangedOnDiskTest, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<ChangeCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// Save As onto another name of the workbook's own file saves that file: it
+// asks about another program's change as Save does, and the file keeps one
+// lock, which closing removes. A hard link made before the other program
+// replaced the file still names the file as it was opened here: nothing of
+// theirs is there to lose, and nothing is asked.
+struct OtherName {
+    const char* name;
+    const char* as;                                         // relative to the home
+    void (*make)(const fs::path& real, const fs::path& as); // before the other program's save
+    void (*change)(const fs::path& real);
+    bool asks;
+};
+
+void PrintTo(const OtherName& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// As a program that writes a new file and renames it onto the old one.
+void ReplaceByRename(const fs::path& real) {
+    const fs::path made = real.parent_path() / "their-new.xlsx";
+    WriteBook(made, "theirs");
+    fs::rename(made, real);
+}
+
+void WriteInPlace(const fs::path& real) {
+    std::ofstream(real, std::ios::binary | std::ios::app) << "more";
+}
+
+class SaveAsOntoItsOwnFileTest : public FileGuardTest, public ::testing::WithParamInterface<OtherName> {};
+
+TEST_P(SaveAsOntoItsOwnFileTest, AsksAsSaveDoes) {
+    const fs::path real = home->Path() / "real.xlsx", as = home->Path() / GetParam().as;
+    WriteBook(real, "opened");
+    Start();
+    ASSERT_TRUE(window->OpenPath(real.string()));
+    TypeInto("A1", "mine");
+    GetParam().make(real, as);
+    GetParam().change(real);
+    const std::string theirs = FileBytes(real);
+
+    boxes->Answer(qel::vbCancel);
+    dialogs->Choose({QString::fromStdString(as.string())});
+    const bool saved = window->SaveAs();
+    if (GetParam().asks) {
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(boxes->Count(), 1u) << "replaced the other program's change without a word";
+        EXPECT_NE(
+            boxes->Last().request.prompt.find("has changed on disk since it was opened or last saved here"),
+            std::string::npos)
+            << boxes->Last().request.prompt;
+        EXPECT_TRUE(FileBytes(real) == theirs) << "the other program's file was replaced";
+        boxes->Answer(qel::vbYes);
+        dialogs->Choose({QString::fromStdString(as.string())});
+        ASSERT_TRUE(window->SaveAs());
+        EXPECT_EQ(boxes->Count(), 2u);
+        EXPECT_EQ(A1Of(real), "mine");
+    } else {
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(boxes->Count(), 0u) << boxes->Last().request.prompt;
+        EXPECT_TRUE(FileBytes(real) == theirs);
+        EXPECT_EQ(A1Of(as), "mine");
+    }
+    size_t locks = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(home->Path()))
+        locks += e.path().filename().string().rfind(".~lock.", 0) == 0;
+    EXPECT_EQ(locks, 1u) << "the saved file has no lock, or more than one";
+    ASSERT_TRUE(window->CloseWorkbook());
+    for (const fs::directory_entry& e : fs::directory_iterator(home->Path()))
+        EXPECT_NE(e.path().filename().string().rfind(".~lock.", 0), 0u) << "left " << e.path();
+}
+
+void Nothing(const fs::path&, const fs::path&) {}
+
+const OtherName kOtherNames[] = {
+    {"SymbolicLink", "link.xlsx",
+     [](const fs::path&, const fs::path& as) { fs::create_symlink("real.xlsx", as); }, ReplaceByRename, true},
+    {"HardLinkMadeAfterTheirSave", "hard.xlsx", Nothing,
+     [](const fs::path& real) {
+         ReplaceByRename(real);
+         fs::create_hard_link(real, real.parent_path() / "hard.xlsx");
+     },
+     true},
+    {"HardLinkWrittenInPlace", "hard.xlsx",
+     [](const fs::path& real, const fs::path& as) { fs::create_hard_link(real, as); }, WriteInPlace, true},
+    {"ThroughTheFolderItself", "./real.xlsx", Nothing, ReplaceByRename, true},
+    {"ThroughALinkToTheFolder", "folder/real.xlsx",
+     [](const fs::path& real, const fs::path&) {
+         fs::create_directory_symlink(".", real.parent_path() / "folder");
+     },
+     ReplaceByRename, true},
+    {"HardLinkToTheFileAsOpened", "hard.xlsx",
+     [](const fs::path& real, const fs::path& as) { fs::create_hard_link(real, as); }, ReplaceByRename,
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveAsOntoItsOwnFileTest, ::testing::ValuesIn(kOtherNames),
+                         [](const ::testing::TestParamInfo<OtherName>& i) {
                              return std::string(i.param.name);
                          });
 

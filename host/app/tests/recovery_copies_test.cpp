@@ -75,7 +75,10 @@ TEST_F(RecoveryTest, SavingOrClosingAWorkbookRemovesItsCopy) {
     ASSERT_TRUE(window->ActivateWorkbook("Book1"));
     boxes->Answer(qel::vbNo);
     ASSERT_TRUE(window->CloseWorkbook());
-    EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "no copy left, no session folder";
+    EXPECT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "no copy left";
+    // The session folder stays while it records the lock of two.xlsx.
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "no copy and no lock left, no session folder";
 }
 
 TEST_F(RecoveryTest, ACopyHoldsTheWorkbookAsItStoodWhenTheTickCame) {
@@ -223,6 +226,8 @@ TEST_P(RecoveryBlockedTest, TheStatusBarSaysSoOnceAndNothingElseChanges) {
 }
 
 fs::path RootIsAFile(RecoveryTest&, const fs::path& root) {
+    // In place of the folder, and of the session folder made in it for the record of plan.xlsx's lock.
+    fs::remove_all(root);
     fs::create_directories(root.parent_path());
     std::ofstream(root) << "in the way";
     return root;

@@ -21,9 +21,8 @@ namespace {
 
 // ---------------------------------------------------------------- the program ended by a signal
 
-// The real program, told to end as a logout or a closed terminal ends it:
-// each changed workbook gets its copy first, and the next start offers it.
-class RecoveryBySignal : public RecoveryTest, public ::testing::WithParamInterface<int> {
+// The real program, started beside the test's window over the same user folders.
+class RealProgramTest : public RecoveryTest {
 protected:
     // The real program started offscreen.
     static void Launch(QProcess& program, const QStringList& arguments, QProcess::ProcessChannelMode channels) {
@@ -35,18 +34,10 @@ protected:
         program.start(QEL_WORKBENCH_PATH, arguments);
         ASSERT_TRUE(program.waitForStarted(60000));
     }
-    // The test's signal sent to the running program, which it ends.
-    void EndBySignal(QProcess& program) {
-        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam()), 0);
-        ASSERT_TRUE(program.waitForFinished(120000));
-        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends it";
-        EXPECT_EQ(program.exitCode(), GetParam());
-    }
-    // The real program runs `steps`, then waits until the test's signal ends it.
-    void RunUntilSignalled(const std::string& steps) {
-        const fs::path scenario = home->Path() / "signalled.txt";
+    // The real program runs `steps` (the scenario `name`), then waits for a signal.
+    void StartWaiting(QProcess& program, const std::string& name, const std::string& steps) {
+        const fs::path scenario = home->Path() / (name + ".txt");
         std::ofstream(scenario) << steps << "wait 300\n";
-        QProcess program;
         ASSERT_NO_FATAL_FAILURE(Launch(program,
                                        {"--no-splash", "--scenario", QString::fromStdString(scenario.string()),
                                         "--work", QString::fromStdString(home->Path().string())},
@@ -59,11 +50,29 @@ protected:
             said += program.readAllStandardOutput();
         }
         ASSERT_TRUE(said.contains("waiting")) << said.toStdString();
-        ASSERT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "no copy before the signal";
-        EndBySignal(program);
     }
     static fs::path LockOf(const fs::path& file) {
         return file.parent_path() / (".~lock." + file.filename().string() + "#");
+    }
+};
+
+// The real program, told to end as a logout or a closed terminal ends it:
+// each changed workbook gets its copy first, and the next start offers it.
+class RecoveryBySignal : public RealProgramTest, public ::testing::WithParamInterface<int> {
+protected:
+    // The test's signal sent to the running program, which it ends.
+    void EndBySignal(QProcess& program) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam()), 0);
+        ASSERT_TRUE(program.waitForFinished(120000));
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "it ends as the signal ends it";
+        EXPECT_EQ(program.exitCode(), GetParam());
+    }
+    // The real program runs `steps`, then waits until the test's signal ends it.
+    void RunUntilSignalled(const std::string& steps) {
+        QProcess program;
+        ASSERT_NO_FATAL_FAILURE(StartWaiting(program, "signalled", steps));
+        ASSERT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "no copy before the signal";
+        EndBySignal(program);
     }
 };
 
@@ -131,6 +140,57 @@ TEST_P(RecoveryBySignal, TheStartsQuestionEndsAsAnyOtherWait) {
     ASSERT_NO_FATAL_FAILURE(EndBySignal(program));
     EXPECT_FALSE(fs::exists(LockOf(mine))) << "the lock of an unchanged workbook stays";
     EXPECT_EQ(FileBytes(LockOf(held)), theirs);
+}
+
+// Killed, the program leaves the locks of its workbooks. The next start
+// removes those of the workbooks it had nothing to recover of, and a later
+// Open of such a file asks nothing; the lock of a workbook whose copy waits
+// (Later) stays until Open takes it over; the lock of another qelWorkbench
+// that still has its file open stays, and Open asks about it.
+TEST_F(RealProgramTest, AKilledProgramsLocksGoButNotThoseOfARunningOne) {
+    const fs::path plan = home->Path() / "plan.xlsx", held = home->Path() / "held.xlsx",
+                   changed = home->Path() / "changed.xlsx";
+    for (const fs::path& file : {plan, held, changed})
+        WriteBook(file, file.filename().string());
+    QProcess running, killed;
+    ASSERT_NO_FATAL_FAILURE(StartWaiting(running, "running", "open held.xlsx\n"));
+    const std::string theirs = FileBytes(LockOf(held));
+    ASSERT_FALSE(theirs.empty());
+    ASSERT_NO_FATAL_FAILURE(StartWaiting(killed, "killed",
+                                         "open plan.xlsx\n"
+                                         "answer Yes\n"
+                                         "open held.xlsx\n"
+                                         "expect-box-containing \"Qel Workbench\" \"is locked for editing by you\"\n"
+                                         "open changed.xlsx\n"
+                                         "type A1 \"changed here\"\n"
+                                         "recovery-copy\n"));
+    ASSERT_EQ(::kill(static_cast<pid_t>(killed.processId()), SIGKILL), 0);
+    ASSERT_TRUE(killed.waitForFinished(120000));
+    ASSERT_TRUE(fs::exists(LockOf(plan)) && fs::exists(LockOf(changed))) << "the killed program left no lock";
+
+    Start();
+    const Offer offer = OfferAndPress("but_Later");
+    EXPECT_EQ(offer.rows, (std::vector<std::string>{"changed.xlsx"}));
+    EXPECT_FALSE(fs::exists(LockOf(plan))) << "the lock of a workbook with nothing to recover stays";
+    EXPECT_TRUE(fs::exists(LockOf(changed))) << "the lock of a workbook whose copy waits went";
+    EXPECT_EQ(FileBytes(LockOf(held)), theirs) << "the running program's lock was touched";
+
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->OpenPath(plan.string()));
+    ASSERT_TRUE(window->OpenPath(changed.string()));
+    EXPECT_EQ(boxes->Count(), 0u) << "asked about a lock the killed program left: " << boxes->Last().request.prompt;
+    EXPECT_FALSE(window->OpenPath(held.string()));
+    ASSERT_EQ(boxes->Count(), 1u) << "opened a file another program has open without asking";
+    EXPECT_NE(boxes->Last().request.prompt.find("\"held.xlsx\" is locked for editing by you"), std::string::npos)
+        << boxes->Last().request.prompt;
+    // An orderly end removes the locks taken over, and nothing else.
+    window.reset();
+    EXPECT_FALSE(fs::exists(LockOf(plan)) || fs::exists(LockOf(changed))) << "a lock taken over stays";
+    EXPECT_EQ(FileBytes(LockOf(held)), theirs);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(running.processId()), SIGTERM), 0);
+    ASSERT_TRUE(running.waitForFinished(120000));
+    EXPECT_FALSE(fs::exists(LockOf(held))) << "the running program's own end left its lock";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecoveryBySignal, ::testing::Values(SIGTERM, SIGHUP),

@@ -27,6 +27,8 @@
 namespace windowtest {
 namespace {
 
+namespace fileguard = qelWorkbench::app::fileguard;
+
 // ---------------------------------------------------------------- sessions at the next start
 
 struct SessionCase {
@@ -244,7 +246,11 @@ TEST_F(RecoveryTest, ARecoveredCopyStaysUntilItsWorkbookIsSavedClosedOrCopiedAga
     ASSERT_TRUE(window->ActivateWorkbook("Book7"));
     boxes->Answer(qel::vbNo);
     ASSERT_TRUE(window->CloseWorkbook());
-    EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "closed: its copy goes, and the session folder with it";
+    EXPECT_TRUE(FilesUnder(Root(), ".xlsx").empty()) << "closed: its copy goes";
+    // The session folder stays while it records the lock of plan.xlsx.
+    ASSERT_TRUE(window->ActivateWorkbook("plan.xlsx"));
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "no copy and no lock left, and the session folder goes";
 }
 
 // The dialog comes up over a window the person may be typing in: a Space
@@ -279,9 +285,10 @@ TEST_F(RecoveryTest, ASpaceTypedAsTheDialogOpensLeavesTheWorkbookTicked) {
 TEST_F(RecoveryTest, ARecoveredWorkbookTakesOverTheLockAndAsksBeforeReplacingANewerFile) {
     const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
     WriteBook(plan, "plan.xlsx");
+    const std::string line = qelWorkbench::app::fileguard::OwnLockLine();
     const fs::path session =
-        LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()}});
-    std::ofstream(lock) << qelWorkbench::app::fileguard::OwnLockLine();
+        LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string(), line}});
+    std::ofstream(lock) << line;
     // The copy was made an hour ago; another program saved the file since.
     fs::last_write_time(session / "book-1.xlsx", fs::file_time_type::clock::now() - std::chrono::hours(1));
     WriteBook(plan, "saved after the copy");
@@ -312,8 +319,8 @@ TEST_F(RecoveryTest, ARecoveredWorkbookTakesOverTheLockAndAsksBeforeReplacingANe
 TEST_F(RecoveryTest, ARecoveredWorkbookLeavesTheLockOfLibreOfficeRunningSince) {
     const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
     WriteBook(plan, "plan.xlsx");
-    LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()}});
     const std::string own = qelWorkbench::app::fileguard::OwnLockLine();
+    LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string(), own}});
     const std::string office = own.substr(0, own.rfind(",file://")) + ",file:///tmp/qel-lo-profile-g2y94eq1;";
     std::ofstream(lock, std::ios::binary) << office;
     const std::string theirs = FileBytes(plan);
@@ -331,6 +338,287 @@ TEST_F(RecoveryTest, ARecoveredWorkbookLeavesTheLockOfLibreOfficeRunningSince) {
     boxes->Answer(qel::vbNo);
     ASSERT_TRUE(window->CloseWorkbook());
     EXPECT_EQ(FileBytes(lock), office);
+}
+
+// ---------------------------------------------------------------- the ended program's lock
+
+// This user's own lock line with its own date: what one qelWorkbench wrote.
+std::string LockLineOf(const std::string& date) {
+    const std::string own = qelWorkbench::app::fileguard::OwnLockLine();
+    const size_t host = own.find(',', own.find(',', 1) + 1);
+    return own.substr(0, host + 1) + date + own.substr(own.find(',', host + 1));
+}
+
+// The record keeps the exact lock line its program wrote: Discard removes
+// that lock, and a recovered workbook takes it over, whether its file is
+// still there or not, and removes it on closing. A lock another program
+// wrote since (another qelWorkbench running, same user and computer) stays
+// as it is, and a save asks about it; so does any lock of a record written
+// before the line was kept.
+struct EndedLock {
+    const char* name;
+    const char* press;
+    bool recorded; // the record holds the ended program's line
+    bool running;  // the lock on the disk is a running program's, else the ended one's
+    bool fileKept; // the workbook's file is still there
+};
+
+void PrintTo(const EndedLock& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EndedLockTest : public RecoveryTest, public ::testing::WithParamInterface<EndedLock> {};
+
+TEST_P(EndedLockTest, OnlyTheLineTheRecordKeepsIsTakenOverOrRemoved) {
+    const EndedLock& c = GetParam();
+    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
+    if (c.fileKept) WriteBook(plan, "plan.xlsx");
+    recovery::Entry entry{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()};
+    const std::string ended = LockLineOf("01.01.2026 08:00");
+    if (c.recorded) entry.lock = ended;
+    LeaveSession("a1", {entry});
+    const std::string onDisk = c.running ? LockLineOf("01.01.2026 09:30") : ended;
+    std::ofstream(lock, std::ios::binary) << onDisk;
+    const bool theirs = !c.recorded || c.running;
+    Start();
+    OfferAndPress(c.press);
+    if (std::string(c.press) == "but_Discard") {
+        EXPECT_EQ(fs::exists(lock), theirs) << "a lock not of the ended program removed, or its own left";
+        if (theirs) {
+            EXPECT_EQ(FileBytes(lock), onDisk);
+        }
+        return;
+    }
+    ASSERT_EQ(app.ActiveWorkbook().FullName(), plan.string());
+    EXPECT_EQ(FileBytes(lock), onDisk) << "rewritten on recovering";
+    const size_t shown = boxes->Count();
+    boxes->Answer(qel::vbCancel);
+    EXPECT_EQ(window->Save(), !theirs);
+    ASSERT_EQ(boxes->Count(), shown + (theirs ? 1 : 0))
+        << "asked about the lock it took over, or not about another";
+    if (theirs) {
+        EXPECT_NE(boxes->Last().request.prompt.find("\"plan.xlsx\" is locked for editing by you"),
+                  std::string::npos)
+            << boxes->Last().request.prompt;
+    }
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_EQ(fs::exists(lock), theirs) << "a lock not of the ended program removed, or its own left";
+    if (theirs) {
+        EXPECT_EQ(FileBytes(lock), onDisk);
+    }
+}
+
+const EndedLock kEndedLocks[] = {
+    {"DiscardRemovesTheEndedProgramsLock", "but_Discard", true, false, true},
+    {"DiscardLeavesARunningProgramsLock", "but_Discard", true, true, true},
+    {"OpenTakesOverTheEndedProgramsLock", "but_Open", true, false, true},
+    {"OpenOfADeletedFileTakesOverTheEndedProgramsLock", "but_Open", true, false, false},
+    {"OpenLeavesARunningProgramsLock", "but_Open", true, true, true},
+    {"AnOlderRecordTakesNoLock", "but_Open", false, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recovery, EndedLockTest, ::testing::ValuesIn(kEndedLocks),
+                         [](const ::testing::TestParamInfo<EndedLock>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// The program keeps the line of each workbook's lock with its copy, so that
+// what a crash leaves goes with the copy the next start discards.
+TEST_F(RecoveryTest, ACrashedProgramsLockGoesWithItsDiscardedCopy) {
+    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
+    WriteBook(plan, "plan.xlsx");
+    Start();
+    ASSERT_TRUE(window->OpenPath(plan.string()));
+    TypeInto("A1", "changed");
+    window->NewWorkbook();
+    TypeInto("A1", "never saved");
+    KeepCopies();
+    const std::vector<fs::path> index = FilesUnder(Root(), "index.txt");
+    ASSERT_EQ(index.size(), 1u);
+    const std::string line = FileBytes(lock);
+    std::vector<std::string> locks;
+    for (const recovery::Entry& e : recovery::ReadIndex(index.front()))
+        locks.push_back(e.name + ": " + e.lock);
+    std::sort(locks.begin(), locks.end());
+    EXPECT_EQ(locks, (std::vector<std::string>{"Book2: ", "plan.xlsx: " + line}));
+
+    // The crash: the session folder and the lock file stay as they were.
+    fs::copy(index.front().parent_path(), Root() / "session-crashed", fs::copy_options::recursive);
+    fs::create_hard_link(lock, home->Path() / "lock-kept");
+    Restart();
+    fs::rename(home->Path() / "lock-kept", lock);
+    OfferAndPress("but_Discard");
+    EXPECT_FALSE(fs::exists(lock)) << "Discard left the ended program's lock";
+}
+
+// ---------------------------------------------------------------- the locks an ended program left
+
+// A program records the lock files it places, with their identity: the
+// next start removes those an ended program left on files it kept no copy
+// of, and an Open or a save of such a file (the program ended after this
+// one started) takes it over without asking. A lock another program wrote
+// since, or the same line in another file, or one of a program still
+// running, or of a session that recorded no locks, stays, and Open asks.
+enum class Since { Nothing, SameLineInANewFile, RewrittenInPlace, LibreOfficeInPlace };
+
+struct LeftLock {
+    const char* name;
+    bool running;  // its program still runs
+    bool recorded; // its session records its locks
+    Since since;   // what became of the lock file after the program placed it
+    bool copy;     // the program left a copy of the workbook (kept for later)
+    bool atStart;  // it ended before this program started, else after
+    bool saveAs;   // Save As onto the file, else Open
+    bool asks;     // about the lock; else it is taken over
+};
+
+void PrintTo(const LeftLock& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LeftLockTest : public RecoveryTest, public ::testing::WithParamInterface<LeftLock> {};
+
+TEST_P(LeftLockTest, OnlyTheEndedProgramsOwnLockGoes) {
+    const LeftLock& c = GetParam();
+    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
+    WriteBook(plan, "plan.xlsx");
+    const std::string line = LockLineOf("01.01.2026 08:00");
+    std::ofstream(lock, std::ios::binary) << line;
+    const fileguard::Stamp placed = fileguard::StampOf(lock.string());
+    const std::string own = qelWorkbench::app::fileguard::OwnLockLine();
+    switch (c.since) {
+    case Since::Nothing:
+        break;
+    case Since::SameLineInANewFile:
+        // Written beside it while the old one still lies there: another file for certain.
+        std::ofstream(home->Path() / "new-lock", std::ios::binary) << line;
+        fs::rename(home->Path() / "new-lock", lock);
+        break;
+    case Since::RewrittenInPlace:
+        std::ofstream(lock, std::ios::binary | std::ios::trunc) << LockLineOf("01.01.2026 09:30");
+        break;
+    case Since::LibreOfficeInPlace:
+        std::ofstream(lock, std::ios::binary | std::ios::trunc)
+            << own.substr(0, own.rfind(",file://")) + ",file:///tmp/qel-lo-profile-g2y94eq1;";
+        break;
+    }
+    const std::string onDisk = FileBytes(lock);
+    const auto leave = [&] {
+        std::vector<recovery::Entry> entries;
+        if (c.copy) entries.push_back({"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string(), line});
+        const fs::path folder = LeaveSession("a1", entries);
+        if (c.recorded)
+            recovery::WriteLocks(folder / "locks.txt",
+                                 {{lock.string(), line, placed.dev, placed.ino},
+                                  {"/nowhere/.~lock.gone.xlsx#", line, placed.dev, placed.ino + 1}});
+        if (c.running) HoldLock(folder);
+        return folder;
+    };
+    fs::path folder;
+    if (c.atStart) folder = leave();
+    Start();
+    const bool removed = c.atStart && c.recorded && !c.running && !c.asks && !c.copy;
+    if (c.atStart) {
+        EXPECT_EQ(OfferAndPress("but_Later").shown, c.copy);
+        EXPECT_EQ(fs::exists(lock), !removed) << "removed a lock not the ended program's, or left its own";
+        if (!removed) {
+            EXPECT_EQ(FileBytes(lock), onDisk);
+        }
+        EXPECT_EQ(fs::exists(folder), c.running || c.copy)
+            << "the ended program's folder stays with nothing to offer, or went with a copy";
+    } else {
+        folder = leave();
+    }
+
+    boxes->Answer(qel::vbCancel);
+    bool done = false;
+    if (c.saveAs) {
+        window->NewWorkbook();
+        TypeInto("A1", "mine");
+        dialogs->Choose({QString::fromStdString(plan.string())});
+        done = window->SaveAs();
+    } else {
+        done = window->OpenPath(plan.string());
+    }
+    EXPECT_EQ(done, !c.asks);
+    ASSERT_EQ(boxes->Count(), c.asks ? 1u : 0u) << (boxes->Count() ? boxes->Last().request.prompt : "");
+    if (c.asks) {
+        EXPECT_NE(boxes->Last().request.prompt.find("\"plan.xlsx\" is locked for editing by you"),
+                  std::string::npos)
+            << boxes->Last().request.prompt;
+        EXPECT_EQ(FileBytes(lock), onDisk);
+        return;
+    }
+    // Removed at the start, the lock is this program's own anew.
+    if (!removed) {
+        EXPECT_EQ(FileBytes(lock), onDisk) << "taken over by rewriting it";
+    }
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_FALSE(fs::exists(lock)) << "the lock taken over stays after closing";
+}
+
+const LeftLock kLeftLocks[] = {
+    // name                                  running recorded since                       copy   atStart saveAs asks
+    {"EndedWithNothingToRecover",            false, true,  Since::Nothing,             false, true,  false, false},
+    {"EndedWithACopyKeptForLater",           false, true,  Since::Nothing,             true,  true,  false, false},
+    {"EndedAfterThisStart",                  false, true,  Since::Nothing,             false, false, false, false},
+    {"EndedAfterThisStartSavedOnto",         false, true,  Since::Nothing,             false, false, true,  false},
+    {"StillRunning",                         true,  true,  Since::Nothing,             false, true,  false, true},
+    {"StillRunningSavedOnto",                true,  true,  Since::Nothing,             false, false, true,  true},
+    {"SameLineInANewFile",                   false, true,  Since::SameLineInANewFile,  false, true,  false, true},
+    {"SameLineInANewFileAfterThisStart",     false, true,  Since::SameLineInANewFile,  false, false, false, true},
+    {"RewrittenSince",                       false, true,  Since::RewrittenInPlace,    false, true,  false, true},
+    {"LibreOfficeOfThisUserSince",           false, true,  Since::LibreOfficeInPlace,  false, true,  false, true},
+    {"LibreOfficeOfThisUserSinceWithACopy",  false, true,  Since::LibreOfficeInPlace,  true,  true,  false, true},
+    {"AnEarlierReleasesSession",             false, false, Since::Nothing,             false, true,  false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locks, LeftLockTest, ::testing::ValuesIn(kLeftLocks),
+                         [](const ::testing::TestParamInfo<LeftLock>& p) { return std::string(p.param.name); });
+
+// The record follows the locks as they are placed and removed, each with its
+// file's identity; an orderly end leaves neither the locks nor the folder.
+TEST_F(RecoveryTest, ARunningProgramRecordsTheLocksItHolds) {
+    const fs::path plan = home->Path() / "plan.xlsx", notes = home->Path() / "notes.xlsx";
+    WriteBook(plan, "plan.xlsx");
+    WriteBook(notes, "notes.xlsx");
+    Start();
+    const auto recorded = [&] {
+        std::vector<std::string> out;
+        const std::vector<fs::path> records = FilesUnder(Root(), "locks.txt");
+        if (records.size() != 1) return std::vector<std::string>{std::to_string(records.size()) + " records"};
+        for (const fileguard::Placed& l : recovery::ReadLocks(records.front())) {
+            const fileguard::Stamp now = fileguard::StampOf(l.file);
+            out.push_back(fs::path(l.file).filename().string() +
+                          (now.exists && now.dev == l.dev && now.ino == l.ino && FileBytes(l.file) == l.line
+                               ? ""
+                               : " (not as recorded)"));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_TRUE(window->OpenPath(plan.string()));
+    ASSERT_TRUE(window->OpenPath(notes.string()));
+    EXPECT_EQ(recorded(), (std::vector<std::string>{".~lock.notes.xlsx#", ".~lock.plan.xlsx#"}));
+    fs::remove_all(Root()); // a cleaner of the state folder: the record is made anew at the next change
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_EQ(recorded(), (std::vector<std::string>{".~lock.plan.xlsx#"}));
+    EXPECT_TRUE(recovery::Leftover::Find(Root()).empty()) << "the new folder is locked as its program runs";
+    window.reset();
+    EXPECT_TRUE(FilesUnder(Root(), "").empty()) << "an orderly end left its session folder";
+    EXPECT_FALSE(fs::exists(home->Path() / ".~lock.plan.xlsx#"));
+}
+
+TEST(RecoveryLocks, OddNamesComeBackAsWritten) {
+    hosttest::TestHome home;
+    const std::vector<fileguard::Placed> locks = {
+        {"/srv/tab\there/.~lock.new\nline.xlsx#", ",Jane\\, Doe,ws7,01.01.2026 08:00,file:///home/jane;", 2049,
+         18446744073709551615ULL},
+        {"/srv/.~lock.plan.xlsx#", ",jane,ws7,01.01.2026 08:00,file:///home/jane;", 0, 1},
+    };
+    recovery::WriteLocks(home.Path() / "locks.txt", locks);
+    EXPECT_EQ(recovery::ReadLocks(home.Path() / "locks.txt"), locks);
 }
 
 TEST_F(RecoveryTest, ARecoveredNameInUseGetsAMark) {
@@ -382,11 +670,21 @@ TEST_F(RecoveryTest, ARecoveredWorkbooksWarningsNameItWhileTheTitleShowsIt) {
 TEST(RecoveryIndex, OddNamesAndFoldersComeBackAsWritten) {
     hosttest::TestHome home;
     const std::vector<recovery::Entry> entries = {
-        {"book-1.xlsx", 1700000000, "tab\there.xlsx", "/back\\slash/new\nline"},
-        {"book-2.xlsx", 0, "Book2", ""},
+        {"book-1.xlsx", 1700000000, "tab\there.xlsx", "/back\\slash/new\nline",
+         ",Jane\\, Doe,ws7,01.01.2026 08:00,file:///home/jane;"},
+        {"book-2.xlsx", 0, "Book2", "", ""},
     };
     recovery::WriteIndex(home.Path() / "index.txt", entries);
     EXPECT_EQ(recovery::ReadIndex(home.Path() / "index.txt"), entries);
+}
+
+// A record of an earlier release has no lock line.
+TEST(RecoveryIndex, ARecordWithoutALockLineIsRead) {
+    hosttest::TestHome home;
+    std::ofstream(home.Path() / "index.txt")
+        << "qelWorkbench recovery 1\nbook-1.xlsx\t1700000000\t/srv\tplan.xlsx\n";
+    EXPECT_EQ(recovery::ReadIndex(home.Path() / "index.txt"),
+              (std::vector<recovery::Entry>{{"book-1.xlsx", 1700000000, "plan.xlsx", "/srv", ""}}));
 }
 
 struct BadIndex {

@@ -42,6 +42,8 @@ class SheetArea;
 struct ChangeMark;
 namespace recovery {
 class Session;
+class Leftover;
+struct Entry;
 }
 namespace fileguard {
 class Guard;
@@ -301,10 +303,17 @@ private:
     void StartRecovery();
     void ForgetRecoveryCopies();
     void ReportRecovery(const std::string& failure);
-    // Opens a recovery copy unsaved under the workbook's own name; a workbook
-    // of that name still open (other than `givingWay`) makes it "name (Recovered)".
-    qelxl::Workbook& OpenRecovered(const std::string& copy, const std::string& fullName,
+    // Opens the recovery copy of `entry` that `from` left unsaved under the
+    // workbook's own name; a workbook of that name still open (other than
+    // `givingWay`) makes it "name (Recovered)". The lock its program left becomes ours.
+    qelxl::Workbook& OpenRecovered(recovery::Leftover& from, const recovery::Entry& entry,
                                    const qelxl::Workbook* givingWay);
+    // The lock the ended program of `from` left on the file of `entry`'s
+    // copy becomes ours (removed once no workbook here has the file).
+    void TakeOverCopysLock(recovery::Leftover& from, const recovery::Entry& entry);
+    // Who holds `path` (see fileguard::Guard::HeldBy); a lock there that a
+    // qelWorkbench which has ended left becomes ours first, and holds nothing.
+    std::string HeldBy(const std::string& path, const qelxl::Workbook* saving);
 
     qelxl::Application* app_;
     WorkbookFiles files_;
