@@ -118,12 +118,12 @@ long Find(qelxl::Worksheet& ws, const Block& b, long from, long cross) {
 }
 
 // Whether the lines of one block, whose count is n and first line `first`,
-// show on the sheet as its own commands leave them. Only the caption after a
-// block and the heading over it stand in locked cells; what the lines hold
-// (formulas, values) the user's own typing can imitate or clear, so by those
-// markers a block is never refused, only left unnamed. nullopt when it
-// agrees, else the number of lines it holds when the sheet tells (0 when it
-// does not); `sure` tells whether the lines were seen to agree.
+// show on the sheet as its own commands leave them. Every marker but the
+// FMEA's stands in locked cells of a protected sheet, which the user can
+// neither clear nor fill: a line without it inside the block, or one with it
+// right after, was inserted or deleted elsewhere. nullopt when it agrees,
+// else the number of lines it holds when the sheet tells (0 when it does
+// not); `sure` tells whether the lines were seen to agree.
 std::optional<long> ByMarkers(qelxl::Worksheet& ws, const Block& b, long first, long n, bool& sure) {
     const long cross = b.cross[0];
     sure = false;
@@ -166,11 +166,18 @@ std::optional<long> ByMarkers(qelxl::Worksheet& ws, const Block& b, long first, 
             }
             return false;
         };
-        bool all = true;
-        for (long line = first; line < first + n; ++line)
-            all = all && marked(line);
-        sure = all && !marked(first + n);
-        return std::nullopt;
+        bool any = false, all = true;
+        for (long line = first; line < first + n; ++line) {
+            const bool m = marked(line);
+            any = any || m;
+            all = all && m;
+        }
+        const bool beyond = marked(first + n);
+        sure = all && !beyond;
+        // Open markers judge nothing, and no marker at all neither (a sheet
+        // made by code, or by a program that kept none of them).
+        if (sure || b.marker == Marker::OpenFormulas || (!any && !beyond)) return std::nullopt;
+        return 0;
     }
     }
     return std::nullopt;

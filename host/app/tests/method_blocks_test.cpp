@@ -45,6 +45,25 @@ std::function<void(qelxl::Worksheet&)> Outside(std::function<void(qelxl::Workshe
     };
 }
 
+// The hidden names over the blocks, which a workbook written before they
+// were kept lacks.
+constexpr const char* kBlockNames[] = {"qelWhatRows",      "qelHowColumns",    "qelHowVersusHowRows",
+                                       "qelCriterionRows", "qelOptionColumns", "qelScoreDetailRows",
+                                       "qelFMEARows"};
+
+void DropBlockNames(qelxl::Worksheet& ws) {
+    for (const char* name : kBlockNames)
+        if (qelxl::Name* n = ws.Names().Find(name)) n->Delete();
+}
+
+// The same edit on a worksheet of such a workbook.
+std::function<void(qelxl::Worksheet&)> BeforeTheNames(std::function<void(qelxl::Worksheet&)> edit) {
+    return Outside([edit = std::move(edit)](qelxl::Worksheet& ws) {
+        DropBlockNames(ws);
+        edit(ws);
+    });
+}
+
 const BlockCase kBlockCases[] = {
     {"QFDWhatRowInserted", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Rows(10).Insert(); }),
      "The What rows of this QFD worksheet hold 3 Whats, but its count of Whats (the hidden name "
@@ -84,6 +103,17 @@ const BlockCase kBlockCases[] = {
     {"QelScoreDetailRowInserted", "QelMatrix", Outside([](qelxl::Worksheet& ws) { ws.Rows(14).Insert(); }),
      "The score detail rows of this Qel matrix hold 3 Criteria, but its count of Criteria (the hidden name "
      "qelNumberofRows) is 2",
+     "J9", "Tavrin.Calculate"},
+    // The markers of these blocks stand in locked cells: without the names they judge alone.
+    {"QFDHowVersusHowRowInsertedBeforeTheNames", "QFD",
+     BeforeTheNames([](qelxl::Worksheet& ws) { ws.Rows(30).Insert(); }),
+     "The How-versus-How rows of this QFD worksheet no longer agree with its count of Hows (the hidden name "
+     "qelNumberofColumns), 2: rows were inserted or deleted inside them",
+     "K8", "Tavrin.InsertColumn"},
+    {"QelScoreDetailRowInsertedBeforeTheNames", "QelMatrix",
+     BeforeTheNames([](qelxl::Worksheet& ws) { ws.Rows(14).Insert(); }),
+     "The score detail rows of this Qel matrix no longer agree with its count of Criteria (the hidden name "
+     "qelNumberofRows), 2: rows were inserted or deleted inside them",
      "J9", "Tavrin.Calculate"},
     {"ImportanceItemRowInserted", "Importance", Outside([](qelxl::Worksheet& ws) { ws.Rows(10).Insert(); }),
      "The item rows of this importance worksheet hold 3 items, but its count of items (the hidden name "
@@ -318,11 +348,8 @@ TEST_F(MethodSheetTest, AWorkbookWrittenBeforeTheBlocksWereNamedOpensUnchanged) 
     Start();
     for (const char* kind : {"QFD", "FMEA"})
         Make(MethodKindNamed(kind));
-    for (const char* sheet : {"House", "FMEA"}) {
-        qelxl::Worksheet& ws = book->Worksheets().Item(sheet);
-        for (const char* name : {"qelWhatRows", "qelHowColumns", "qelHowVersusHowRows", "qelFMEARows"})
-            if (qelxl::Name* n = ws.Names().Find(name)) n->Delete();
-    }
+    for (const char* sheet : {"House", "FMEA"})
+        DropBlockNames(book->Worksheets().Item(sheet));
     const std::string path = (home->Path() / "before-names.xlsx").string();
     dialogs->Choose({QString::fromStdString(path)});
     ASSERT_TRUE(window->SaveAs());
