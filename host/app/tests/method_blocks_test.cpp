@@ -223,6 +223,32 @@ TEST_F(MethodSheetTest, QelScoresTheBlocksKeepFromRecalculatingAreMarkedOutOfDat
     EXPECT_TRUE(calculator->Visible);
 }
 
+// A Calculate the blocks refuse leaves the results out of date, and the mark
+// that says so stays in the total row: a row inserted among the Criteria
+// moved that row and the mark down, where the count no longer finds them.
+TEST_F(MethodSheetTest, TheMarkOfResultsTheBlocksRefuseStaysInTheTotalRow) {
+    Start();
+    for (const auto& [kind, caption] :
+         {std::pair{"TOPSIS", "Score"}, std::pair{"QelMatrix", "Total Score"}}) {
+        SCOPED_TRACE(kind);
+        qelxl::Worksheet& ws = Make(MethodKindNamed(kind));
+        qelxl::Shape* calculator = ws.Shapes().Find("qelCalculator");
+        ASSERT_NE(calculator, nullptr);
+        Outside([](qelxl::Worksheet& sheet) { sheet.Rows(10).Insert(); })(ws);
+        ASSERT_EQ(qel::CStr(ws.Range("D12").Value()), caption);
+        const std::size_t shown = Boxes().size();
+
+        Area().SelectAddress("J9");
+        EXPECT_TRUE(window->RunCommand("Tavrin.Calculate"));
+
+        EXPECT_EQ(Boxes().size(), shown + 1);
+        EXPECT_TRUE(calculator->Visible);
+        const qelxl::Range total = ws.Range("I12");
+        EXPECT_GE(calculator->Top, total.Top());
+        EXPECT_LE(calculator->Top + calculator->Height, total.Top() + total.Height());
+    }
+}
+
 // A house whose What rows LibreOffice changed: a row inserted between its two
 // Whats (data/lo_insert_what.py made the file), so that the sums read by the
 // count of 2 miss the last What. Opening it says so once, naming the sheet,
