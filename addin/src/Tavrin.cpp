@@ -188,7 +188,7 @@ void Tavrin::Recalculate() {
     BlockCommand(
         "Recalculate",
         [](WorksheetType t) {
-            if (t == qelQELMatrix) Call(Services().CalculateQELScores);
+            if (t == qelQELMatrix) Call(Services().RecalculateQELScores);
             if (t == qelTOPSIS) Call(Services().RecalculateTOPSISScores);
         },
         detail::Blocks::Quiet, RefusedCalculation);

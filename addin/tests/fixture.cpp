@@ -128,6 +128,7 @@ void Recorder::Install() {
     s.AddOption = append("AddOption");
     s.CalculateQELScores = action("CalculateQELScores");
     s.CalculateTOPSISScores = action("CalculateTOPSISScores");
+    s.RecalculateQELScores = action("RecalculateQELScores");
     s.RecalculateTOPSISScores = action("RecalculateTOPSISScores");
     s.Pugh_CheckforCompleteness = [this](qelxl::Worksheet&) {
         calls.push_back("Pugh_CheckforCompleteness");

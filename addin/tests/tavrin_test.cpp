@@ -72,7 +72,7 @@ const std::map<std::string, std::map<long, Calls>>& Dispatch() {
         t["DeleteRow"][5] = {"DeleteWhat"};
         for (long k : {4, 6, 11}) t["DeleteRow"][k] = {"DeleteImportanceRow"};
         t["Calculate"] = {{3, {"CalculateQELScores"}}, {2, {"CalculateTOPSISScores"}}};
-        t["Recalculate"] = {{3, {"CalculateQELScores"}}, {2, {"RecalculateTOPSISScores"}}};
+        t["Recalculate"] = {{3, {"RecalculateQELScores"}}, {2, {"RecalculateTOPSISScores"}}};
         t["Expand"] = each({1, 2, 3, 4, 5, 6, 11}, {"frm_Expand"});
         t["AddGraphs"] = each({1, 2, 3, 4, 6, 7, 8, 11, 20}, {"AddParetoCharttoWorksheet"});
         t["AddGraphs"][5] = {"frm_QFDGraphs"};

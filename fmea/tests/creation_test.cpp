@@ -91,8 +91,8 @@ TEST_F(FmeaTest, NewWorksheetIsFirstUnderTheNextFreeNameWithItsNamesAndDate) {
     EXPECT_EQ(ws.GetName(), "FMEA (2)");
     EXPECT_EQ(&Sheet(), &ws);
     std::map<std::string, std::string> expected = ExpectedNames();
-    // The block of FMEA rows, one row at first.
-    expected["qelFMEARows"] = "='FMEA (2)'!$12:$12";
+    // The block of FMEA rows, one row at first, over its RPN cells.
+    expected["qelFMEARows"] = "='FMEA (2)'!$N$12";
     EXPECT_EQ(HiddenNames(ws), expected);
     EXPECT_EQ(ws.Shapes().TextBoxes("TB_Date").TextFrame.Text, "3/8/2024");
     EXPECT_EQ(book->Worksheets().Find(kScratchSheet), nullptr);

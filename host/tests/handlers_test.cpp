@@ -56,7 +56,7 @@ TEST_P(ChangeTest, TypedChangeOnAMatrix) {
     ASSERT_EQ(f.user.Type(ws.Range("K9"), "5"), qelxl::EntryResult::Accepted);
     AddSetting(ws, "qelAutoCalculate", BooleanSetting(c.autoCalculate));
     // The calculation an entry runs.
-    qelTavrin3::Action& entry = c.kind == qelQELMatrix ? qelTavrin3::Services().CalculateQELScores
+    qelTavrin3::Action& entry = c.kind == qelQELMatrix ? qelTavrin3::Services().RecalculateQELScores
                                                        : qelTavrin3::Services().RecalculateTOPSISScores;
     const qelTavrin3::Action real = entry;
     int calculations = 0;

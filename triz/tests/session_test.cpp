@@ -227,12 +227,19 @@ TEST_F(TRIZTest, AChangedContradictionAnsweredYesForksTheSession) {
 
 // A row inserted among the records by another program: the next record
 // would go over the last one, so the save is refused with the reason and
-// writes nothing.
-TEST_F(TRIZTest, ASaveAfterRowsWereInsertedAmongTheRecordsElsewhereWritesNothing) {
+// writes nothing. A session written before its records were named (no
+// qelSessionRows) is judged by the records themselves, which stand in locked
+// cells.
+class TRIZRecordsEditedElsewhere : public TRIZTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TRIZRecordsEditedElsewhere, ASaveAfterRowsWereInsertedAmongTheRecordsWritesNothing) {
+    const bool named = GetParam();
     qelxl::Worksheet& ws = NewSession();
     Save(Row("1-Weight of moving object", "3-Length of moving object", "Anti-weight"));
     Save(Row("1-Weight of moving object", "3-Length of moving object", "Dynamism"));
     ASSERT_EQ(GetTRIZCount(), 2);
+    ASSERT_NE(ws.Names().Find("qelSessionRows"), nullptr);
+    if (!named) ws.Names().Find("qelSessionRows")->Delete();
     ws.Unprotect(kPassword);
     ws.Rows(13).Insert();
     ws.Protect(kPassword);
@@ -240,14 +247,23 @@ TEST_F(TRIZTest, ASaveAfterRowsWereInsertedAmongTheRecordsElsewhereWritesNothing
     Save(Row("2-Weight of stationary object", "5-Area of moving object", "Segmentation"));
 
     ASSERT_EQ(Boxes().size(), 1u);
-    const std::string said = "Tavrin Warning: The session rows of this TRIZ session hold 3 records, but its count "
-                             "of records (the hidden name qelTRIZCount) is 2: rows were inserted or deleted";
+    const std::string said =
+        named ? "Tavrin Warning: The session rows of this TRIZ session hold 3 records, but its count "
+                "of records (the hidden name qelTRIZCount) is 2: rows were inserted or deleted"
+              : "Tavrin Warning: The session rows of this TRIZ session no longer agree with its count of "
+                "records "
+                "(the hidden name qelTRIZCount), 2: rows were inserted or deleted";
     EXPECT_EQ(Boxes()[0].substr(0, said.size()), said);
     EXPECT_EQ(GetTRIZCount(), 2);
     EXPECT_EQ(Text(ws, "F14"), "Dynamism") << "the last record is not written over";
     EXPECT_EQ(Text(ws, "D15"), "");
     EXPECT_TRUE(ws.ProtectContents());
 }
+
+INSTANTIATE_TEST_SUITE_P(Records, TRIZRecordsEditedElsewhere, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "Named" : "BeforeTheNames");
+                         });
 
 TEST_F(TRIZTest, ASaveOnASheetOfAnotherKindDoesNothing) {
     for (const char* kind : {static_cast<const char*>("=5"), static_cast<const char*>(nullptr)}) {

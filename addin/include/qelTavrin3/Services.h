@@ -56,8 +56,8 @@ struct ServiceTable {
     Action InsertOption, InsertCriterion, DeleteOption, DeleteCriterion;
     AppendAction AddCriterion, AddOption;
     Action CalculateQELScores, CalculateTOPSISScores;
-    // The TOPSIS calculation after an entry, quiet under automatic calculation.
-    Action RecalculateTOPSISScores;
+    // The calculations after an entry, quiet under automatic calculation.
+    Action RecalculateQELScores, RecalculateTOPSISScores;
     // Empty relationship cells of a Pugh matrix. Empty entry: 0.
     std::function<long(qelxl::Worksheet&)> Pugh_CheckforCompleteness;
     // The TOPSIS checks; each shows its own refusal unless quiet. Empty: false.

@@ -99,14 +99,14 @@ bool CheckQELMatrix(bool& autoCalculate) {
                      [&](qelxl::Worksheet& ws) { return CheckQELMatrix(ws, autoCalculate); });
 }
 
-void CalculateQELScores(qelxl::Worksheet& ws) {
+void CalculateQELScores(qelxl::Worksheet& ws, bool asked) {
     qelcommon::Trapped(HandOver, "m_Selection.CalculateQELScores", [&] {
         OnSheet current(ws);
         // The counts first: a matrix without them is reported once, here.
         const QELLayout l = ReadQEL(ws);
         // Scores the check refuses to bring up to date no longer follow the
         // entries: they are marked out of date, as a refused TOPSIS is.
-        if (!CheckQELMatrix(ws, m_Interface::GetAutoCalculate())) {
+        if (!CheckQELMatrix(ws, !asked && m_Interface::GetAutoCalculate())) {
             MarkOutOfDate(ws);
             return;
         }
@@ -167,7 +167,7 @@ void CalculateQELScores(qelxl::Worksheet& ws) {
 }
 
 void CalculateQELScores() {
-    OnCurrent("m_Selection.CalculateQELScores", [](qelxl::Worksheet& ws) { CalculateQELScores(ws); });
+    OnCurrent("m_Selection.CalculateQELScores", [](qelxl::Worksheet& ws) { CalculateQELScores(ws, true); });
 }
 
 void SetSelectionImportanceNumberFormat(qelxl::Worksheet& ws, long mode, long decimals) {

@@ -24,6 +24,10 @@ void RegisterServices(ServiceTable& table) {
     table.AddCriterion = [](long n, bool& prepare) { AddCriterion(n, prepare); };
     table.CalculateQELScores = [] { CalculateQELScores(); };
     table.CalculateTOPSISScores = [] { CalculateTOPSISScores(); };
+    table.RecalculateQELScores = [] {
+        detail::OnCurrent("m_Selection.CalculateQELScores",
+                          [](qelxl::Worksheet& ws) { CalculateQELScores(ws); });
+    };
     table.RecalculateTOPSISScores = [] {
         detail::OnCurrent("m_Selection.CalculateTOPSISScores",
                           [](qelxl::Worksheet& ws) { CalculateTOPSISScores(ws); });

@@ -10,6 +10,7 @@
 #include "selection_internal.h"
 
 #include "common/EntryTrap.h"
+#include "common/MethodBlocks.h"
 #include "common/WorksheetSettings.h"
 
 #include "qel/errorhandler.h"
@@ -50,8 +51,10 @@ void MarkOutOfDate(qelxl::Worksheet& ws) {
     m_Interface::SetCalculated(false);
     qelxl::Shape* calculator = ws.Shapes().Find(kCalculator);
     if (!calculator) return;
-    // A sheet made before the mark kept to its row may hold it stretched.
-    PlaceCalculator(ws, ReadMatrix(ws).LastCriterionRow() + 1);
+    // A sheet made before the mark kept to its row may hold it stretched. The
+    // count finds the total row only while the blocks agree; lines inserted
+    // or deleted elsewhere moved the row and the mark with it.
+    if (qelcommon::BlockDisagreement(ws).empty()) PlaceCalculator(ws, ReadMatrix(ws).LastCriterionRow() + 1);
     calculator->Visible = true;
 }
 

@@ -287,6 +287,7 @@ TEST_F(SelectionTest, QelCalculationScoresEveryCellAndTotalsEachOption) {
 struct GateCase {
     const char* name;
     bool autoCalculate;
+    bool afterEntry;    // the calculation after an entry, else Calculate (the menu, the toolbar, F9)
     const char* dialog; // the dialog shown
 };
 
@@ -295,8 +296,9 @@ void PrintTo(const GateCase& c, std::ostream* os) {
 }
 
 const GateCase kGates[] = {
-    {"AutomaticRefusesQuietly", true, ""},
-    {"ManualShowsTheCheck", false, "frm_QELCheck"},
+    {"AutomaticAfterAnEntryRefusesQuietly", true, true, ""},
+    {"AutomaticCalculateShowsTheCheck", true, false, "frm_QELCheck"},
+    {"ManualShowsTheCheck", false, false, "frm_QELCheck"},
 };
 
 class GateTest : public SelectionTest, public ::testing::WithParamInterface<GateCase> {};
@@ -312,7 +314,7 @@ TEST_P(GateTest, AFailingMatrixIsNotCalculated) {
     Put(ws, 10, 11, "far");
     qelTavrin3::m_Interface::SetAutoCalculate(c.autoCalculate);
     const qfdtest::Snapshot before = qfdtest::Take(ws, 20, 16);
-    EXPECT_EQ(WithModal([&] { tavrin->Calculate(); }), c.dialog);
+    EXPECT_EQ(WithModal([&] { c.afterEntry ? tavrin->Recalculate() : tavrin->Calculate(); }), c.dialog);
     EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 20, 16)), std::vector<std::string>{});
     EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), false);
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
@@ -411,10 +413,13 @@ TEST_F(SelectionTest, QelNamesThatAreErrorValuesAreProblemsTheCalculationRefuses
     EXPECT_EQ(LastProcedure(), "");
     EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 20, 16)), std::vector<std::string>{});
     EXPECT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), false);
-    // Under automatic calculation the refusal is quiet and writes nothing either.
+    // Under automatic calculation the calculation after an entry refuses
+    // quietly and writes nothing either; Calculate, which the user asked for,
+    // still shows why.
     qelTavrin3::m_Interface::SetAutoCalculate(true);
     const qfdtest::Snapshot automatic = qfdtest::Take(ws, 20, 16);
-    EXPECT_EQ(WithModal([&] { tavrin->Calculate(); }), "");
+    EXPECT_EQ(WithModal([&] { tavrin->Recalculate(); }), "");
+    EXPECT_EQ(WithModal([&] { tavrin->Calculate(); }), "frm_QELCheck");
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     EXPECT_EQ(qfdtest::Differences(automatic, qfdtest::Take(ws, 20, 16)), std::vector<std::string>{});
 
@@ -444,8 +449,8 @@ TEST_F(SelectionTest, QelNamesThatAreErrorValuesAreProblemsTheCalculationRefuses
 }
 
 // Scores calculated, then an entry the check refuses under automatic
-// calculation: the refusal is quiet and writes no score, so the scores shown
-// no longer follow the entries and are marked out of date.
+// calculation: the refusal after the entry is quiet and writes no score, so
+// the scores shown no longer follow the entries and are marked out of date.
 TEST_F(SelectionTest, QelScoresARefusedCalculationLeavesAreMarkedOutOfDate) {
     qelxl::Worksheet& ws = NewMatrix(qelQELMatrix, 3, 4);
     FillThreeByFour(*this, ws);
@@ -455,7 +460,7 @@ TEST_F(SelectionTest, QelScoresARefusedCalculationLeavesAreMarkedOutOfDate) {
     const std::vector<std::string> scores = Results(ws);
     ws.Cells(10, 4).SetFormula("=1/0");
 
-    EXPECT_EQ(WithModal([&] { tavrin->Calculate(); }), "");
+    EXPECT_EQ(WithModal([&] { tavrin->Recalculate(); }), "");
 
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     EXPECT_EQ(Results(ws), scores);

@@ -62,7 +62,9 @@ protected:
 TEST_F(Qel3, CalculateUpdatesTheMatrixInPlaceOnce) {
     qelxl::Worksheet& ws = Current(OldMatrix());
     const QELLayout l{{2, 12}};
-    tavrin->Calculate();
+    // Updated, the matrix is checked: without names for its Criteria the
+    // check refuses, and Calculate shows why.
+    EXPECT_EQ(WithModal([&] { tavrin->Calculate(); }), "frm_QELCheck");
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().front(), M2("3.1"));
     EXPECT_EQ(LastProcedure(), "");

@@ -8,6 +8,7 @@
 #include "qel/variant.h"
 
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ enum class Marker {
     Formulas,     // each line holds a formula in one of the cross places, the line after none
     Values,       // the same with values
     Occupied,     // the same with values or merged cells (a value merged down stands in the top cell)
+    // Formulas in cells open to every edit (the FMEA's sheet is not
+    // protected), which the user may clear, cut or imitate: they never refuse
+    // a block, and its name stands over the first cross column's cells, which
+    // a cut that takes them moves with them.
+    OpenFormulas,
 };
 
 struct Block {
@@ -83,7 +89,7 @@ const Block kBlocks[] = {
     {7, "qelSessionRows", "TRIZ session", true, "session rows", "records", "record", "qelTRIZCount", 12, 0, Marker::Occupied,
      {4, 5, 6, 7, 8, 9}},
     // The RPN and RRL formulas, before and after the actions (columns N, O, W, X).
-    {20, "qelFMEARows", "FMEA worksheet", true, "FMEA rows", "FMEA rows", "FMEA row", kRows, 12, 0, Marker::Formulas,
+    {20, "qelFMEARows", "FMEA worksheet", true, "FMEA rows", "FMEA rows", "FMEA row", kRows, 12, 0, Marker::OpenFormulas,
      {14, 15, 23, 24}},
 };
 // clang-format on
@@ -112,12 +118,12 @@ long Find(qelxl::Worksheet& ws, const Block& b, long from, long cross) {
 }
 
 // Whether the lines of one block, whose count is n and first line `first`,
-// show on the sheet as its own commands leave them. Only the caption after a
-// block and the heading over it stand in locked cells; what the lines hold
-// (formulas, values) the user's own typing can imitate or clear, so by those
-// markers a block is never refused, only left unnamed. nullopt when it
-// agrees, else the number of lines it holds when the sheet tells (0 when it
-// does not); `sure` tells whether the lines were seen to agree.
+// show on the sheet as its own commands leave them. Every marker but the
+// FMEA's stands in locked cells of a protected sheet, which the user can
+// neither clear nor fill: a line without it inside the block, or one with it
+// right after, was inserted or deleted elsewhere. nullopt when it agrees,
+// else the number of lines it holds when the sheet tells (0 when it does
+// not); `sure` tells whether the lines were seen to agree.
 std::optional<long> ByMarkers(qelxl::Worksheet& ws, const Block& b, long first, long n, bool& sure) {
     const long cross = b.cross[0];
     sure = false;
@@ -143,12 +149,14 @@ std::optional<long> ByMarkers(qelxl::Worksheet& ws, const Block& b, long first, 
     }
     case Marker::Formulas:
     case Marker::Values:
-    case Marker::Occupied: {
+    case Marker::Occupied:
+    case Marker::OpenFormulas: {
+        const bool formulas = b.marker == Marker::Formulas || b.marker == Marker::OpenFormulas;
         auto marked = [&](long line) {
             for (long c : b.cross) {
                 if (c == 0) break;
                 const qelxl::Range cell = At(ws, b, line, c);
-                if (b.marker == Marker::Formulas) {
+                if (formulas) {
                     const qel::Variant formula = cell.HasFormula();
                     if (formula.IsBool() && formula.AsBool()) return true;
                 } else if (!Text(cell.Value()).empty() ||
@@ -158,27 +166,54 @@ std::optional<long> ByMarkers(qelxl::Worksheet& ws, const Block& b, long first, 
             }
             return false;
         };
-        bool all = true;
-        for (long line = first; line < first + n; ++line)
-            all = all && marked(line);
-        sure = all && !marked(first + n);
-        return std::nullopt;
+        bool any = false, all = true;
+        for (long line = first; line < first + n; ++line) {
+            const bool m = marked(line);
+            any = any || m;
+            all = all && m;
+        }
+        const bool beyond = marked(first + n);
+        sure = all && !beyond;
+        // Open markers judge nothing, and no marker at all neither (a sheet
+        // made by code, or by a program that kept none of them).
+        if (sure || b.marker == Marker::OpenFormulas || (!any && !beyond)) return std::nullopt;
+        return 0;
     }
     }
     return std::nullopt;
 }
 
-// The hidden name over lines first to first + n - 1, whole rows or columns so
-// that what is done across them leaves it alone.
+// Where the hidden name over lines first to first + n - 1 stands: whole rows
+// or columns, so that what is done across them leaves it alone; on an open
+// sheet the first cross column's cells, which a cut of the block's cells takes.
+qelxl::Range Lines(qelxl::Worksheet& ws, const Block& b, long first, long n) {
+    if (b.marker == Marker::OpenFormulas)
+        return ws.Range(At(ws, b, first, b.cross[0]), At(ws, b, first + n - 1, b.cross[0]));
+    return b.rows ? ws.Range(ws.Cells(first, 1), ws.Cells(first + n - 1, 1)).EntireRow()
+                  : ws.Range(ws.Cells(1, first), ws.Cells(1, first + n - 1)).EntireColumn();
+}
+
 void Name(qelxl::Worksheet& ws, const Block& b, long first, long n) {
-    const qelxl::Range lines = b.rows
-                                   ? ws.Range(ws.Cells(first, 1), ws.Cells(first + n - 1, 1)).EntireRow()
-                                   : ws.Range(ws.Cells(1, first), ws.Cells(1, first + n - 1)).EntireColumn();
+    const qelxl::Range lines = Lines(ws, b, first, n);
     if (qelxl::Name* name = ws.Names().Find(b.name); name && !name->Visible()) {
         const qelxl::Range named = name->RefersToRange();
         if (!named.IsNothing() && &named.Parent() == &ws && named.Address() == lines.Address()) return;
     }
     ws.Names().Add(b.name, "=" + qelxl::QuotedSheetName(ws.GetName()) + "!" + lines.Address(), false);
+}
+
+// Where a cut pasted onto another sheet, or beside the block, took its name;
+// empty while the name still spans `place` across the lines. Only a name over
+// cells, an open block's, moves along its lines; one over whole rows, as an
+// FMEA's was first written, spans every place.
+std::string Moved(qelxl::Worksheet& ws, const Block& b, const qelxl::Range& lines,
+                  const qelxl::Range& place) {
+    if (&lines.Parent() != &ws) return " (they were moved to the sheet " + lines.Parent().GetName() + ")";
+    const long by = lines.Column() - place.Column();
+    if (b.marker != Marker::OpenFormulas || (by <= 0 && -by < lines.ColumnsCount())) return {};
+    const long count = std::abs(by);
+    return " (they were moved " + std::to_string(count) + (count == 1 ? " column" : " columns") +
+           (by > 0 ? " to the right" : " to the left") + ")";
 }
 
 std::string LineText(const Block& b, long line) {
@@ -236,6 +271,10 @@ std::string BlockDisagreement(qelxl::Worksheet& ws) {
             }
             const long from = b.rows ? lines.Row() : lines.Column();
             const long span = b.rows ? lines.RowsCount() : lines.ColumnsCount();
+            if (const std::string moved = Moved(ws, b, lines, Lines(ws, b, first, n)); !moved.empty()) {
+                said = Sentence(b, n, 0, moved, "before them, or they were moved,");
+                return false;
+            }
             if (from != first) {
                 said = Sentence(b, n, 0,
                                 " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) +

@@ -45,6 +45,25 @@ std::function<void(qelxl::Worksheet&)> Outside(std::function<void(qelxl::Workshe
     };
 }
 
+// The hidden names over the blocks, which a workbook written before they
+// were kept lacks.
+constexpr const char* kBlockNames[] = {"qelWhatRows",      "qelHowColumns",    "qelHowVersusHowRows",
+                                       "qelCriterionRows", "qelOptionColumns", "qelScoreDetailRows",
+                                       "qelFMEARows"};
+
+void DropBlockNames(qelxl::Worksheet& ws) {
+    for (const char* name : kBlockNames)
+        if (qelxl::Name* n = ws.Names().Find(name)) n->Delete();
+}
+
+// The same edit on a worksheet of such a workbook.
+std::function<void(qelxl::Worksheet&)> BeforeTheNames(std::function<void(qelxl::Worksheet&)> edit) {
+    return Outside([edit = std::move(edit)](qelxl::Worksheet& ws) {
+        DropBlockNames(ws);
+        edit(ws);
+    });
+}
+
 const BlockCase kBlockCases[] = {
     {"QFDWhatRowInserted", "QFD", Outside([](qelxl::Worksheet& ws) { ws.Rows(10).Insert(); }),
      "The What rows of this QFD worksheet hold 3 Whats, but its count of Whats (the hidden name "
@@ -84,6 +103,17 @@ const BlockCase kBlockCases[] = {
     {"QelScoreDetailRowInserted", "QelMatrix", Outside([](qelxl::Worksheet& ws) { ws.Rows(14).Insert(); }),
      "The score detail rows of this Qel matrix hold 3 Criteria, but its count of Criteria (the hidden name "
      "qelNumberofRows) is 2",
+     "J9", "Tavrin.Calculate"},
+    // The markers of these blocks stand in locked cells: without the names they judge alone.
+    {"QFDHowVersusHowRowInsertedBeforeTheNames", "QFD",
+     BeforeTheNames([](qelxl::Worksheet& ws) { ws.Rows(30).Insert(); }),
+     "The How-versus-How rows of this QFD worksheet no longer agree with its count of Hows (the hidden name "
+     "qelNumberofColumns), 2: rows were inserted or deleted inside them",
+     "K8", "Tavrin.InsertColumn"},
+    {"QelScoreDetailRowInsertedBeforeTheNames", "QelMatrix",
+     BeforeTheNames([](qelxl::Worksheet& ws) { ws.Rows(14).Insert(); }),
+     "The score detail rows of this Qel matrix no longer agree with its count of Criteria (the hidden name "
+     "qelNumberofRows), 2: rows were inserted or deleted inside them",
      "J9", "Tavrin.Calculate"},
     {"ImportanceItemRowInserted", "Importance", Outside([](qelxl::Worksheet& ws) { ws.Rows(10).Insert(); }),
      "The item rows of this importance worksheet hold 3 items, but its count of items (the hidden name "
@@ -193,6 +223,32 @@ TEST_F(MethodSheetTest, QelScoresTheBlocksKeepFromRecalculatingAreMarkedOutOfDat
     EXPECT_TRUE(calculator->Visible);
 }
 
+// A Calculate the blocks refuse leaves the results out of date, and the mark
+// that says so stays in the total row: a row inserted among the Criteria
+// moved that row and the mark down, where the count no longer finds them.
+TEST_F(MethodSheetTest, TheMarkOfResultsTheBlocksRefuseStaysInTheTotalRow) {
+    Start();
+    for (const auto& [kind, caption] :
+         {std::pair{"TOPSIS", "Score"}, std::pair{"QelMatrix", "Total Score"}}) {
+        SCOPED_TRACE(kind);
+        qelxl::Worksheet& ws = Make(MethodKindNamed(kind));
+        qelxl::Shape* calculator = ws.Shapes().Find("qelCalculator");
+        ASSERT_NE(calculator, nullptr);
+        Outside([](qelxl::Worksheet& sheet) { sheet.Rows(10).Insert(); })(ws);
+        ASSERT_EQ(qel::CStr(ws.Range("D12").Value()), caption);
+        const std::size_t shown = Boxes().size();
+
+        Area().SelectAddress("J9");
+        EXPECT_TRUE(window->RunCommand("Tavrin.Calculate"));
+
+        EXPECT_EQ(Boxes().size(), shown + 1);
+        EXPECT_TRUE(calculator->Visible);
+        const qelxl::Range total = ws.Range("I12");
+        EXPECT_GE(calculator->Top, total.Top());
+        EXPECT_LE(calculator->Top + calculator->Height, total.Top() + total.Height());
+    }
+}
+
 // A house whose What rows LibreOffice changed: a row inserted between its two
 // Whats (data/lo_insert_what.py made the file), so that the sums read by the
 // count of 2 miss the last What. Opening it says so once, naming the sheet,
@@ -222,49 +278,104 @@ TEST_F(MethodSheetTest, AHouseEditedInLibreOfficeIsToldOfOnceAsItOpens) {
     EXPECT_EQ(qelcommon::m_Interface::ReadSetting(ws, "qelNumberofRows"), "2");
 }
 
+// The FMEA sheet is open to every edit, so its block can be cut and pasted
+// elsewhere here, as whole rows or as the cells of its columns, onto its own
+// sheet or another: the cut takes the block's name with it, the commands
+// refuse, and the way back they name is this program's Undo, which puts the
+// rows and their name back (Redo moves them again). A cut of part of the
+// block is an edit inside it, which every command takes.
+struct FMEACut {
+    const char* name;
+    const char* cut;
+    const char* onto; // the sheet of the paste; nullptr: the FMEA's own
+    const char* to;
+    const char* found; // what the refusal says of where the rows went; nullptr: an edit inside
+};
+
+void PrintTo(const FMEACut& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FMEACut kFMEACuts[] = {
+    {"WholeRows", "12:14", nullptr, "A30", "(they start at row 30 instead of row 12)"},
+    {"ItsCells", "C12:X14", nullptr, "C30", "(they start at row 30 instead of row 12)"},
+    {"ItsCellsSideways", "C12:X14", nullptr, "E12", "(they were moved 2 columns to the right)"},
+    {"ItsCellsOntoAnotherSheet", "C12:X14", "Sheet1", "C12", "(they were moved to the sheet Sheet1)"},
+    {"WholeRowsOntoAnotherSheet", "12:14", "Sheet1", "A12", "(they were moved to the sheet Sheet1)"},
+    {"OneRowOfItsCells", "C13:X13", nullptr, "C30", nullptr},
+    {"ItsTextsOnly", "C12:M14", nullptr, "C30", nullptr},
+};
+
+class FMEACutAway : public MethodSheetTest, public ::testing::WithParamInterface<FMEACut> {};
+
+TEST_P(FMEACutAway, IsRefusedUntilUndoneHereUnlessItIsAnEditInside) {
+    using qelcommon::m_Interface::ReadNumberSetting;
+    const FMEACut& c = GetParam();
+    Start();
+    qelxl::Worksheet& ws = Make(MethodKindNamed("FMEA"));
+    Area().SelectAddress("C13:C14");
+    ASSERT_TRUE(window->RunCommand("FMEA.InsertRow"));
+    ASSERT_EQ(ReadNumberSetting(ws, "qelNumberofRows"), 3);
+    TypeInto("E13", "Seal leaks");
+    Activate();
+    Area().SelectAddress(c.cut);
+    Area().setFocus();
+    Press(Qt::Key_X, Qt::ControlModifier);
+    if (c.onto) book->Worksheets().Item(c.onto).Activate();
+    window->Sync();
+    Area().SelectAddress(c.to);
+    Area().setFocus();
+    Press(Qt::Key_V, Qt::ControlModifier);
+    ws.Activate();
+    window->Sync();
+    ASSERT_EQ(qel::CStr(ws.Range("E13").Value()), "") << "the cut was not pasted";
+
+    const std::size_t shown = Boxes().size();
+    Area().SelectAddress("C13");
+    EXPECT_TRUE(window->RunCommand("FMEA.InsertRow"));
+    if (!c.found) {
+        EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofRows"), 4);
+        EXPECT_EQ(Boxes().size(), shown) << Boxes().back();
+        return;
+    }
+    const std::string said = qelcommon::BlockDisagreement(ws);
+    EXPECT_NE(said.find("rows were inserted or deleted before them, or they were moved, outside Tavrin " +
+                        std::string(c.found) + ", so"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Undo that change: with Edit > Undo where it was made here"), std::string::npos) << said;
+    ASSERT_EQ(Boxes().size(), shown + 1);
+    EXPECT_EQ(Boxes().back(), std::string(qelcommon::kBlockDisagreementTitle) + ": " + said);
+    EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofRows"), 3);
+
+    EXPECT_TRUE(window->RunCommand("Edit.Undo"));
+    EXPECT_EQ(qel::CStr(ws.Range("E13").Value()), "Seal leaks");
+    EXPECT_EQ(qelcommon::BlockDisagreement(ws), "");
+    EXPECT_TRUE(window->RunCommand("Edit.Redo"));
+    EXPECT_EQ(qelcommon::BlockDisagreement(ws), said);
+    EXPECT_TRUE(window->RunCommand("Edit.Undo"));
+    ws.Activate();
+    window->Sync();
+    Area().SelectAddress("C13");
+    EXPECT_TRUE(window->RunCommand("FMEA.InsertRow"));
+    EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofRows"), 4) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(qel::CStr(ws.Range("E14").Value()), "Seal leaks") << "the new row went in above the person's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, FMEACutAway, ::testing::ValuesIn(kFMEACuts),
+                         [](const ::testing::TestParamInfo<FMEACut>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // A workbook saved before the blocks were named: opening it finds them as
 // their commands left them and names them, which is no change of the
 // person's, so closing it straight away asks nothing.
-// The FMEA sheet is open to every edit, so its whole block can be cut and
-// pasted elsewhere here; the commands refuse, and the way back they name is
-// this program's Undo, which puts the rows and their name back.
-TEST_F(MethodSheetTest, AnFMEACutAwayHereIsToldToUndoItHere) {
-    using qelcommon::m_Interface::ReadNumberSetting;
-    Start();
-    qelxl::Worksheet& ws = Make(MethodKindNamed("FMEA"));
-    Activate();
-    const long rows = ReadNumberSetting(ws, "qelNumberofRows").value_or(0);
-    ASSERT_GE(rows, 1);
-    Area().SelectAddress("12:" + std::to_string(11 + rows));
-    Area().setFocus();
-    Press(Qt::Key_X, Qt::ControlModifier);
-    Area().SelectAddress("A30");
-    Press(Qt::Key_V, Qt::ControlModifier);
-
-    const std::string said = qelcommon::BlockDisagreement(ws);
-    EXPECT_NE(said.find("rows were inserted or deleted before them, or they were moved, outside Tavrin (they "
-                        "start at row 30 instead of row 12)"),
-              std::string::npos)
-        << said;
-    EXPECT_NE(said.find("Undo that change: with Edit > Undo where it was made here"), std::string::npos) << said;
-
-    EXPECT_TRUE(window->RunCommand("Edit.Undo"));
-    EXPECT_EQ(qelcommon::BlockDisagreement(ws), "");
-    Area().SelectAddress("C12");
-    EXPECT_TRUE(window->RunCommand("FMEA.InsertRow"));
-    EXPECT_EQ(ReadNumberSetting(ws, "qelNumberofRows"), rows + 1) << ::testing::PrintToString(Boxes());
-}
-
 TEST_F(MethodSheetTest, AWorkbookWrittenBeforeTheBlocksWereNamedOpensUnchanged) {
     Start();
     for (const char* kind : {"QFD", "FMEA"})
         Make(MethodKindNamed(kind));
-    for (const char* sheet : {"House", "FMEA"}) {
-        qelxl::Worksheet& ws = book->Worksheets().Item(sheet);
-        for (const char* name : {"qelWhatRows", "qelHowColumns", "qelHowVersusHowRows", "qelFMEARows"})
-            if (qelxl::Name* n = ws.Names().Find(name)) n->Delete();
-    }
+    for (const char* sheet : {"House", "FMEA"})
+        DropBlockNames(book->Worksheets().Item(sheet));
     const std::string path = (home->Path() / "before-names.xlsx").string();
     dialogs->Choose({QString::fromStdString(path)});
     ASSERT_TRUE(window->SaveAs());

@@ -227,7 +227,7 @@ TEST_F(MethodSheetTest, AnFMEAWrittenBeforeItsRowsWereNamedIsNamedByTheNextComma
     EXPECT_TRUE(window->RunCommand("FMEA.InsertRow"));
     EXPECT_EQ(ReadSetting(ws, "qelNumberofRows"), "4");
     ASSERT_NE(ws.Names().Find("qelFMEARows"), nullptr);
-    EXPECT_EQ(ws.Names().Find("qelFMEARows")->RefersTo(), "=FMEA!$12:$15");
+    EXPECT_EQ(ws.Names().Find("qelFMEARows")->RefersTo(), "=FMEA!$N$12:$N$15");
 
     ws.Rows(13).Insert(); // as another program does
     const std::string said = qelcommon::BlockDisagreement(ws);
@@ -237,6 +237,22 @@ TEST_F(MethodSheetTest, AnFMEAWrittenBeforeItsRowsWereNamedIsNamedByTheNextComma
                    0),
         0u)
         << said;
+}
+
+// An FMEA saved while its rows' name stood over whole rows: it agrees as it
+// did, and the next command names the rows' RPN cells, which a cut takes.
+TEST_F(MethodSheetTest, AnFMEANamedOverWholeRowsAgreesAndIsNamedAnewByTheNextCommand) {
+    using qelcommon::m_Interface::ReadSetting;
+    Start();
+    qelxl::Worksheet& ws = Make(MethodKindNamed("FMEA"));
+    ws.Names().Add("qelFMEARows", "=FMEA!$12:$12", false);
+    EXPECT_EQ(qelcommon::BlockDisagreement(ws), "");
+
+    Area().SelectAddress("C12");
+    EXPECT_TRUE(window->RunCommand("FMEA.InsertRow"));
+    EXPECT_EQ(ReadSetting(ws, "qelNumberofRows"), "2") << ::testing::PrintToString(Boxes());
+    ASSERT_NE(ws.Names().Find("qelFMEARows"), nullptr);
+    EXPECT_EQ(ws.Names().Find("qelFMEARows")->RefersTo(), "=FMEA!$N$12:$N$13");
 }
 
 } // namespace

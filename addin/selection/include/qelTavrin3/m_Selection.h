@@ -46,12 +46,14 @@ void DeleteOption();
 void DeleteCriterion();
 
 // ---- Qel matrix
-// Checks (refusing silently with `autoCalculate`, else showing the check
-// dialog), then scores every Criterion x Option cell into the detail block and
+// Checks, then scores every Criterion x Option cell into the detail block and
 // totals each Option. Everything is read and converted before anything is
-// written: a refused or failed run leaves the results and qelCalculated as they
-// were.
-void CalculateQELScores(qelxl::Worksheet& ws);
+// written: a failed run leaves the results and qelCalculated as they were, a
+// run the check refuses marks them out of date. The check refuses quietly
+// under automatic calculation unless the user `asked` (Calculate, F9), who is
+// shown the check dialog.
+void CalculateQELScores(qelxl::Worksheet& ws, bool asked = false);
+// The user's Calculate on the current worksheet.
 void CalculateQELScores();
 // True when the matrix passes both checks; a failure is shown (the check
 // dialog) only when `autoCalculate` is false. A check that cannot finish is
