@@ -20,7 +20,7 @@ void CopyLines(Worksheet& ws, const Area& a, Worksheet& dst, const Area& d) {
         if (!(rows ? WholeRows(a) : WholeColumns(a))) continue;
         for (long k = 0; k < (rows ? a.Rows() : a.Columns()); ++k)
             if (const LineInfo* li = ws.Store().Line(rows, (rows ? a.row1 : a.col1) + k))
-                dst.Store().LineAt(rows, (rows ? d.row1 : d.col1) + k) = *li;
+                dst.Store().ChangeLine(rows, (rows ? d.row1 : d.col1) + k, [&](LineInfo& to) { to = *li; });
     }
 }
 
@@ -105,7 +105,7 @@ void Range::Insert(long shift) const {
                 const long from = (rows ? src.row1 : src.col1) + k;
                 if (const LineInfo* li = ss.Line(rows, from)) {
                     const LineInfo info = *li; // the same table may grow under it
-                    ds.LineAt(rows, at + k) = info;
+                    ds.ChangeLine(rows, at + k, [&](LineInfo& to) { to = info; });
                 } else {
                     ds.EraseLine(rows, at + k);
                 }

@@ -28,6 +28,7 @@ FormatGrid& FormatGrid::operator=(const FormatGrid& other) {
     *rowMap_ = *other.rowMap_;
     usedRows_ = other.usedRows_;
     Changed();
+    ++revision_;
     return *this;
 }
 
@@ -59,6 +60,7 @@ const CellFormat& FormatGrid::LineAt(long row, long col) const {
 CellFormat& FormatGrid::Own(long row, long col) {
     Changed();
     ++writes_;
+    ++revision_;
     const long p = Phys(row);
     if (CellFormat* own = cells_.Find(p, col)) return *own;
     usedRows_ = std::max(usedRows_, row);
@@ -67,6 +69,7 @@ CellFormat& FormatGrid::Own(long row, long col) {
 CellFormat& FormatGrid::RowOwn(long row) {
     Changed();
     ++writes_;
+    ++revision_;
     const long p = Phys(row);
     auto it = rows_.find(p);
     if (it != rows_.end()) return it->second;
@@ -76,6 +79,7 @@ CellFormat& FormatGrid::RowOwn(long row) {
 CellFormat& FormatGrid::ColOwn(long col) {
     Changed();
     ++writes_;
+    ++revision_;
     auto it = cols_.find(col);
     if (it != cols_.end()) return it->second;
     return cols_.emplace(col, default_).first->second;
@@ -85,6 +89,7 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
     Changed();
     bool wr = a.WholeRows(), wc = a.WholeColumns();
     if (wr && wc) {
+        ++revision_;
         f(default_);
         for (auto& [k, v] : rows_)
             f(v);
@@ -143,6 +148,7 @@ void FormatGrid::AddFormatCondition(const Area& a, std::shared_ptr<const FormatC
         c.dCol = c.rule->OriginCol - a.col1;
     }
     conditions_.push_back(std::move(c));
+    ++revision_;
 }
 
 long FormatGrid::FormatConditionCount(const Area& a) const {
@@ -153,7 +159,7 @@ long FormatGrid::FormatConditionCount(const Area& a) const {
 }
 
 void FormatGrid::DeleteFormatConditions(const Area& a) {
-    std::erase_if(conditions_, [&](const Condition& c) { return Overlaps(c.area, a); });
+    if (std::erase_if(conditions_, [&](const Condition& c) { return Overlaps(c.area, a); }) > 0) ++revision_;
 }
 
 std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditionsAt(long row, long col) const {
@@ -184,7 +190,10 @@ void FormatGrid::ChangeConditionRules(const RuleChange& change) {
         if (fresh)
             at->second =
                 change({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get()});
-        if (at->second) c.rule = at->second;
+        if (at->second) {
+            c.rule = at->second;
+            ++revision_;
+        }
     }
 }
 
@@ -277,12 +286,14 @@ std::optional<BorderFormat> FormatGrid::Border(const Area& a, long index) const 
 
 void FormatGrid::ClearFormats(const Area& a) {
     Changed();
+    const size_t held = cells_.Count() + rows_.size() + cols_.size();
     // Only the rows of `a` are visited.
     ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
         cells_.EraseIn(p1, p2, a.col1, a.col2);
         if (a.WholeRows()) rows_.erase(rows_.lower_bound(p1), rows_.upper_bound(p2));
     });
     if (a.WholeColumns()) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
+    if (cells_.Count() + rows_.size() + cols_.size() != held) ++revision_;
 }
 
 void FormatGrid::Merge(const Area& a, bool across) {
@@ -299,10 +310,11 @@ void FormatGrid::Merge(const Area& a, bool across) {
                      std::max(m.col2, x.col2)};
     if (m.row1 == m.row2 && m.col1 == m.col2) return;
     merges_.Add(m);
+    ++revision_;
 }
 
 void FormatGrid::UnMerge(const Area& a) {
-    merges_.Remove(a);
+    if (!merges_.Remove(a).empty()) ++revision_;
 }
 
 Area FormatGrid::MergeArea(long row, long col) const {
@@ -392,6 +404,7 @@ const std::map<long, CellFormat>& FormatGrid::RowFormats() const {
 
 void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
     Changed();
+    ++revision_;
     const bool rows = e.kind == StructuralEdit::Rows;
     const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
     const bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
@@ -531,6 +544,7 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     ClearFormats(to);
     UnMerge(to);
     Changed();
+    ++revision_;
     for (auto& [k, v] : cells) {
         usedRows_ = std::max(usedRows_, k.first);
         cells_.Set(Phys(k.first), k.second, std::move(v));

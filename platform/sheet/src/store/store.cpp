@@ -125,6 +125,7 @@ void SheetStore::CopyFrom(const SheetStore& src) {
     activeCol = src.activeCol;
     rowInfo_ = src.rowInfo_;
     colInfo_ = src.colInfo_;
+    ++lineRevision_;
     usedRows_ = src.usedRows_;
     usedCols_ = src.usedCols_;
     readRows_ = src.readRows_;
@@ -156,7 +157,11 @@ LineInfo& SheetStore::LineAt(bool rowLines, long line) {
 }
 
 void SheetStore::EraseLine(bool rowLines, long line) {
-    (rowLines ? rowInfo_ : colInfo_).erase((rowLines ? rows : cols).Phys(line));
+    auto& info = rowLines ? rowInfo_ : colInfo_;
+    auto it = info.find((rowLines ? rows : cols).Phys(line));
+    if (it == info.end()) return;
+    if (!(it->second == LineInfo{})) ++lineRevision_;
+    info.erase(it);
 }
 
 uint32_t SheetStore::AddText(std::string s) {
@@ -217,6 +222,7 @@ Area SheetStore::Used() const {
 }
 
 void SheetStore::InsertLines(bool rowLines, long first, long count) {
+    ++lineRevision_;
     long& used = rowLines ? usedRows_ : usedCols_;
     long& read = rowLines ? readRows_ : readCols_;
     // Lines pushed past the end hold nothing (the caller made sure), and what
@@ -229,6 +235,7 @@ void SheetStore::InsertLines(bool rowLines, long first, long count) {
 }
 
 std::vector<long> SheetStore::DeleteLines(bool rowLines, long first, long last) {
+    ++lineRevision_;
     long& used = rowLines ? usedRows_ : usedCols_;
     long& read = rowLines ? readRows_ : readCols_;
     const long span = std::max(used, read);

@@ -345,7 +345,10 @@ public:
     const CellFormat& At(long row, long col) const;
     // The format of cells, rows and columns without one of their own.
     const CellFormat& Default() const { return default_; }
-    void SetDefault(const CellFormat& f) { default_ = f; }
+    void SetDefault(const CellFormat& f) {
+        default_ = f;
+        ++revision_;
+    }
     // Changes the format of every cell of `a` through `f`. Whole rows and
     // columns change their line format and the cells that have their own.
     void Apply(const Area& a, const std::function<void(CellFormat&)>& f);
@@ -422,6 +425,9 @@ public:
     uint64_t Visits() const { return visits_ + merges_.Visits(); }
     // Records of cells, rows and columns made or changed by the setters so far.
     uint64_t Writes() const { return writes_; }
+    // Grows with every change: records made, changed or removed, merged areas
+    // made or removed, conditional formats added, changed or removed.
+    uint64_t Revision() const { return revision_; }
 
 private:
     using Key = std::pair<long, long>; // (physical row, column)
@@ -456,6 +462,7 @@ private:
     long usedRows_ = 0; // no row past it holds a format record
     uint64_t visits_ = 0;
     uint64_t writes_ = 0;
+    uint64_t revision_ = 0;
     mutable std::map<Key, CellFormat> ownView_;
     mutable std::map<long, CellFormat> rowView_;
     mutable bool viewsStale_ = true;
