@@ -1,6 +1,7 @@
 // Drawing objects and charts move and resize with the rows and columns under
 // them; chart series on a deleted sheet read #REF!; UsedRange counts cells
-// that only carry a format; pictures are shapes like the others.
+// that only carry a format and finds the cells' edges wherever lines moved
+// them; pictures are shapes like the others.
 #include "qel/sheet/rangeformat.h"
 
 #include "qel/error.h"
@@ -142,6 +143,90 @@ TEST(UsedRange, CountsCellsThatOnlyCarryAFormat) {
              ws.Range("H9").ClearFormats();
          },
          "$B$2"},
+    };
+    for (const Case& c : cases) {
+        Application app;
+        Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+        c.fill(ws);
+        EXPECT_EQ(ws.UsedRange().Address(), c.used) << c.name;
+    }
+}
+
+// The rectangle is searched from its edges inwards: lines inserted and
+// deleted move the cells' rows away from their places in the store, and
+// cleared cells leave stored blocks holding nothing.
+TEST(UsedRange, FindsTheEdgesOfTheCellsWhereverTheLinesMovedThem) {
+    struct Case {
+        const char* name;
+        std::function<void(Worksheet&)> fill;
+        const char* used;
+    };
+    auto column = [](Worksheet& ws, const std::string& first, long rows) {
+        Grid values(static_cast<size_t>(rows), std::vector<Variant>(1, Variant(1.0)));
+        ws.Range(first).Resize(rows, 1).SetValues(values);
+    };
+    const Case cases[] = {
+        {"rows inserted above",
+         [](Worksheet& ws) {
+             ws.Range("B2:D4").SetValue(1.0);
+             ws.Rows(1).Insert();
+         },
+         "$B$3:$D$5"},
+        {"rows deleted above and inside",
+         [&](Worksheet& ws) {
+             column(ws, "A1", 10);
+             ws.Range("C5").SetValue(2.0);
+             ws.Range("1:3").Delete();
+         },
+         "$A$1:$C$7"},
+        {"the last rows cleared", [&](Worksheet& ws) {
+             column(ws, "A1", 300);
+             ws.Range("A201:A300").ClearContents();
+         },
+         "$A$1:$A$200"},
+        {"the first rows cleared", [&](Worksheet& ws) {
+             column(ws, "A1", 600);
+             ws.Range("A1:A300").ClearContents();
+         },
+         "$A$301:$A$600"},
+        {"far down only",
+         [](Worksheet& ws) {
+             ws.Range("A100000").SetValue(1.0);
+             ws.Range("B100002").SetValue(1.0);
+         },
+         "$A$100000:$B$100002"},
+        {"a row inserted, then a cell far below",
+         [&](Worksheet& ws) {
+             column(ws, "A1", 10);
+             ws.Rows(5).Insert();
+             ws.Range("A700").SetValue(1.0);
+         },
+         "$A$1:$A$700"},
+        {"a row deleted, then the last cell cleared",
+         [&](Worksheet& ws) {
+             column(ws, "A1", 400);
+             ws.Rows(2).Delete();
+             ws.Range("A399").ClearContents();
+         },
+         "$A$1:$A$398"},
+        {"rows inserted above cells far down",
+         [](Worksheet& ws) {
+             ws.Range("C70000").SetValue(1.0);
+             ws.Range("1:5").Insert();
+         },
+         "$C$70005"},
+        {"columns inserted before", [](Worksheet& ws) {
+             ws.Range("B1:C2").SetValue(1.0);
+             ws.Columns(1).Insert();
+         },
+         "$C$1:$D$2"},
+        {"a cell far off written and cleared",
+         [](Worksheet& ws) {
+             ws.Range("A1:B2").SetValue(1.0);
+             ws.Range("Z5000").SetValue(1.0);
+             ws.Range("Z5000").ClearContents();
+         },
+         "$A$1:$B$2"},
     };
     for (const Case& c : cases) {
         Application app;

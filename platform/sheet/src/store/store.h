@@ -286,7 +286,12 @@ struct SheetStore {
             }
         }
     }
+    // The rectangle of the cells holding something ({1, 1, 1, 1} when none),
+    // searched from its edges inwards: the cost follows the empty lines at its
+    // edges, not the cells inside.
     Area Used() const;
+    // The cells Used has looked at so far (what the cost tests count).
+    uint64_t UsedVisits() const { return usedVisits_; }
     // Calls f(row, col, cell) for every stored non-empty cell inside `a`
     // (logical), column by column, each column from the top.
     template <class F> void ForEachIn(const Area& a, F&& f) const {
@@ -394,6 +399,7 @@ private:
     std::unordered_map<long, LineInfo> colInfo_;
     uint64_t lineRevision_ = 0;
     mutable uint64_t lineVisits_ = 0;
+    mutable uint64_t usedVisits_ = 0;
     long usedRows_ = 0, usedCols_ = 0;
     long readRows_ = 0, readCols_ = 0;
 };
