@@ -52,8 +52,8 @@ protected:
         s.Range("D1:E1").Merge();
         s.Range("D9").AddComment("a note");
         s.Objects().Hyperlinks.Add({9, 5, 9, 5}, "https://example.org/pump");
-        s.Range("F9").Validation().Add(qelxl::xlValidateWholeNumber, qelxl::xlValidAlertStop, qelxl::xlBetween, "1",
-                                       "9");
+        s.Range("F9").Validation().Add(qelxl::xlValidateWholeNumber, qelxl::xlValidAlertStop,
+                                       qelxl::xlBetween, "1", "9");
         s.Rows(3).SetRowHeight(30);
         s.Columns(3).SetColumnWidth(20);
         s.Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, 200, 100, 120, 30).SetName("Box");
@@ -87,7 +87,8 @@ const Change kChanges[] = {
     {"ACellWritten", [](qelxl::Worksheet& s) { s.Range("A2").SetValue(1.0); }},
     {"AFormatWritten", [](qelxl::Worksheet& s) { s.Range("A2").Font().SetBold(true); }},
     {"ANameAdded", [](qelxl::Worksheet& s) { s.Parent().Names().Add("Flow", "=Sheet1!$A$2"); }},
-    {"ANameRedefined", [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetRefersTo("=Sheet1!$A$3"); }},
+    {"ANameRedefined",
+     [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetRefersTo("=Sheet1!$A$3"); }},
     {"ANameHidden", [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetVisible(false); }},
     {"ANameDeleted", [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").Delete(); }},
     {"TheSheetRenamed", [](qelxl::Worksheet& s) { s.SetName("Pump"); }},
@@ -110,7 +111,10 @@ const Change kChanges[] = {
     {"RowsLocked", [](qelxl::Worksheet& s) { s.Range("4:6").SetLocked(false); }},
     {"CellsMerged", [](qelxl::Worksheet& s) { s.Range("D9:E9").Merge(); }},
     {"AMergeUndone", [](qelxl::Worksheet& s) { s.Range("D1").UnMerge(); }},
-    {"AMergeMadeInTheStore", [](qelxl::Worksheet& s) { s.Objects().Formats.Merge({12, 1, 12, 3}); }},
+    {"AMergeMadeInTheStore",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Formats.Merge({12, 1, 12, 3});
+     }},
     {"TheFormatsOfACellCleared", [](qelxl::Worksheet& s) { s.Range("B2").ClearFormats(); }},
     {"AColumnsFormatCleared", [](qelxl::Worksheet& s) { s.Columns(6).ClearFormats(); }},
     {"ANoteAdded", [](qelxl::Worksheet& s) { s.Range("A5").AddComment("new"); }},
@@ -122,16 +126,25 @@ const Change kChanges[] = {
     {"ANoteCleared", [](qelxl::Worksheet& s) { s.Range("D9").ClearComments(); }},
     {"ANoteDeletedInTheStore", [](qelxl::Worksheet& s) { s.Objects().Comments.Delete(9, 4); }},
     {"ANoteCopied", [](qelxl::Worksheet& s) { s.Range("D9").Copy(s.Range("D12")); }},
-    {"ALinkAdded", [](qelxl::Worksheet& s) { s.Objects().Hyperlinks.Add({2, 5, 2, 5}, "https://example.org"); }},
+    {"ALinkAdded",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Hyperlinks.Add({2, 5, 2, 5}, "https://example.org");
+     }},
     {"ALinkAddedByTheSheet",
      [](qelxl::Worksheet& s) { s.AddHyperlink(s.Range("E3"), "", "Sheet1!A1", "", "back"); }},
-    {"ALinkDeleted", [](qelxl::Worksheet& s) { s.Objects().Hyperlinks.Delete({9, 5, 9, 5}); }},
+    {"ALinkDeleted",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Hyperlinks.Delete({9, 5, 9, 5});
+     }},
     {"ALinkCopied", [](qelxl::Worksheet& s) { s.Range("E9").Copy(s.Range("E12")); }},
     {"ARuleAdded",
-     [](qelxl::Worksheet& s) { s.Objects().Validation.Add({2, 6, 2, 6}, qelxl::xlValidateList, 1, 1, "a,b"); }},
+     [](qelxl::Worksheet& s) {
+         s.Objects().Validation.Add({2, 6, 2, 6}, qelxl::xlValidateList, 1, 1, "a,b");
+     }},
     {"ARuleAddedThroughTheRange",
      [](qelxl::Worksheet& s) { s.Range("G2:G4").Validation().Add(qelxl::xlValidateList, 1, 1, "a,b"); }},
-    {"ARulesMessageWritten", [](qelxl::Worksheet& s) { s.Range("F9").Validation().Rule().InputMessage = "1 to 9"; }},
+    {"ARulesMessageWritten",
+     [](qelxl::Worksheet& s) { s.Range("F9").Validation().Rule().InputMessage = "1 to 9"; }},
     {"ARuleDeleted", [](qelxl::Worksheet& s) { s.Range("F9").Validation().Delete(); }},
     {"ARuleCopied", [](qelxl::Worksheet& s) { s.Range("F9").Copy(s.Range("F12")); }},
     {"AShapeAdded", [](qelxl::Worksheet& s) { s.Shapes().AddShape(qelxl::msoShapeRectangle, 1, 1, 20, 20); }},
@@ -167,14 +180,24 @@ const Change kNoChanges[] = {
      }},
     {"ARowSizedAsItIs", [](qelxl::Worksheet& s) { s.Rows(3).SetRowHeight(30); }},
     {"ARowShownThatWasShown", [](qelxl::Worksheet& s) { s.Rows(3).SetHidden(false); }},
-    {"ANameDefinedAsItReads", [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetRefersTo("=Sheet1!$A$1"); }},
+    {"ANameDefinedAsItReads",
+     [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetRefersTo("=Sheet1!$A$1"); }},
     {"ANameShownThatWasShown", [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetVisible(true); }},
     {"ANoteWrittenAsItReads", [](qelxl::Worksheet& s) { s.Range("D9").SetNoteText("a note"); }},
     {"NotesClearedWhereThereAreNone", [](qelxl::Worksheet& s) { s.Range("A20:C30").ClearComments(); }},
     {"RulesDeletedWhereThereAreNone", [](qelxl::Worksheet& s) { s.Range("A20:C30").Validation().Delete(); }},
-    {"LinksDeletedWhereThereAreNone", [](qelxl::Worksheet& s) { s.Objects().Hyperlinks.Delete({20, 1, 30, 3}); }},
-    {"UnmergedWhereNothingIsMerged", [](qelxl::Worksheet& s) { s.Objects().Formats.UnMerge({20, 1, 30, 3}); }},
-    {"FormatsClearedWhereThereAreNone", [](qelxl::Worksheet& s) { s.Objects().Formats.ClearFormats({20, 1, 30, 3}); }},
+    {"LinksDeletedWhereThereAreNone",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Hyperlinks.Delete({20, 1, 30, 3});
+     }},
+    {"UnmergedWhereNothingIsMerged",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Formats.UnMerge({20, 1, 30, 3});
+     }},
+    {"FormatsClearedWhereThereAreNone",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Formats.ClearFormats({20, 1, 30, 3});
+     }},
 };
 
 class ChangeMarkKeeps : public ChangeMarkTest, public ::testing::WithParamInterface<Change> {};

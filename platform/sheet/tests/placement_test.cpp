@@ -179,12 +179,14 @@ TEST(UsedRange, FindsTheEdgesOfTheCellsWhereverTheLinesMovedThem) {
              ws.Range("1:3").Delete();
          },
          "$A$1:$C$7"},
-        {"the last rows cleared", [&](Worksheet& ws) {
+        {"the last rows cleared",
+         [&](Worksheet& ws) {
              column(ws, "A1", 300);
              ws.Range("A201:A300").ClearContents();
          },
          "$A$1:$A$200"},
-        {"the first rows cleared", [&](Worksheet& ws) {
+        {"the first rows cleared",
+         [&](Worksheet& ws) {
              column(ws, "A1", 600);
              ws.Range("A1:A300").ClearContents();
          },
@@ -215,7 +217,8 @@ TEST(UsedRange, FindsTheEdgesOfTheCellsWhereverTheLinesMovedThem) {
              ws.Range("1:5").Insert();
          },
          "$C$70005"},
-        {"columns inserted before", [](Worksheet& ws) {
+        {"columns inserted before",
+         [](Worksheet& ws) {
              ws.Range("B1:C2").SetValue(1.0);
              ws.Columns(1).Insert();
          },
