@@ -406,3 +406,17 @@ TEST(SheetEditCostUsedRange, LooksAtItsEdgesNotAtTheCellsInside) {
     };
     EXPECT_EQ(visits(204800), visits(2048));
 }
+
+// The formats' part of it is kept: typing beside 60,000 formatted cells, and
+// a format of its own typed with a date, meet none of them again.
+TEST(SheetEditCostUsedRange, AnEntryBesideFormattedCellsMeetsNoneOfTheirFormats) {
+    sheettest::Book b;
+    b.ws.Range("C1:E20000").SetNumberFormat("0.00");
+    const qelxl::FormatGrid& grid = b.ws.Objects().Formats;
+    ASSERT_EQ(b.ws.UsedRange().Address(), "$C$1:$E$20000");
+    const uint64_t before = grid.Visits();
+    b.ws.Range("B5").SetValue(1.0);
+    b.ws.Range("B6").SetNumberFormat("d/m/yyyy");
+    EXPECT_EQ(b.ws.UsedRange().Address(), "$B$1:$E$20000");
+    EXPECT_EQ(grid.Visits() - before, 0u);
+}

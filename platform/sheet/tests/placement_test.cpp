@@ -239,6 +239,35 @@ TEST(UsedRange, FindsTheEdgesOfTheCellsWhereverTheLinesMovedThem) {
     }
 }
 
+// The formats' part of it is kept once found: each step below reads it after
+// the one before did.
+TEST(UsedRange, FollowsFormatsAddedMovedAndRemovedSinceItWasRead) {
+    struct Step {
+        const char* name;
+        std::function<void(Worksheet&)> change;
+        const char* used;
+    };
+    const Step steps[] = {
+        {"a value", [](Worksheet& ws) { ws.Range("B2").SetValue(1.0); }, "$B$2"},
+        {"a format far off", [](Worksheet& ws) { ws.Range("D7").SetNumberFormat("0.00"); }, "$B$2:$D$7"},
+        {"a merged area", [](Worksheet& ws) { ws.Range("F3:G4").Merge(); }, "$B$2:$G$7"},
+        {"the merge undone", [](Worksheet& ws) { ws.Range("F3").UnMerge(); }, "$B$2:$D$7"},
+        {"rows inserted above", [](Worksheet& ws) { ws.Range("1:2").Insert(); }, "$B$4:$D$9"},
+        {"the format copied further", [](Worksheet& ws) { ws.Range("D9").Copy(ws.Range("H12")); },
+         "$B$4:$H$12"},
+        {"a column deleted", [](Worksheet& ws) { ws.Columns(1).Delete(); }, "$A$4:$G$12"},
+        {"the formats cleared", [](Worksheet& ws) { ws.Range("C9:G12").ClearFormats(); }, "$A$4"},
+        {"a border", [](Worksheet& ws) { ws.Range("E20").Borders(xlEdgeTop).SetLineStyle(xlContinuous); },
+         "$A$4:$E$20"},
+    };
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    for (const Step& s : steps) {
+        s.change(ws);
+        EXPECT_EQ(ws.UsedRange().Address(), s.used) << s.name;
+    }
+}
+
 TEST(Pictures, KeepTheirBytesAndAreCopiedAndDeletedLikeShapes) {
     Application app;
     Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);

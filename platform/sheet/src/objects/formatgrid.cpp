@@ -28,6 +28,7 @@ FormatGrid& FormatGrid::operator=(const FormatGrid& other) {
     *rowMap_ = *other.rowMap_;
     usedRows_ = other.usedRows_;
     Changed();
+    Forget();
     ++revision_;
     return *this;
 }
@@ -64,6 +65,7 @@ CellFormat& FormatGrid::Own(long row, long col) {
     const long p = Phys(row);
     if (CellFormat* own = cells_.Find(p, col)) return *own;
     usedRows_ = std::max(usedRows_, row);
+    Grow(Area{row, col, row, col});
     return cells_.Insert(p, col, At(row, col));
 }
 CellFormat& FormatGrid::RowOwn(long row) {
@@ -293,7 +295,10 @@ void FormatGrid::ClearFormats(const Area& a) {
         if (a.WholeRows()) rows_.erase(rows_.lower_bound(p1), rows_.upper_bound(p2));
     });
     if (a.WholeColumns()) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
-    if (cells_.Count() + rows_.size() + cols_.size() != held) ++revision_;
+    if (cells_.Count() + rows_.size() + cols_.size() != held) {
+        ++revision_;
+        Forget();
+    }
 }
 
 void FormatGrid::Merge(const Area& a, bool across) {
@@ -310,11 +315,14 @@ void FormatGrid::Merge(const Area& a, bool across) {
                      std::max(m.col2, x.col2)};
     if (m.row1 == m.row2 && m.col1 == m.col2) return;
     merges_.Add(m);
+    Grow(m); // it holds the areas it joined
     ++revision_;
 }
 
 void FormatGrid::UnMerge(const Area& a) {
-    if (!merges_.Remove(a).empty()) ++revision_;
+    if (merges_.Remove(a).empty()) return;
+    ++revision_;
+    Forget();
 }
 
 Area FormatGrid::MergeArea(long row, long col) const {
@@ -366,23 +374,30 @@ long FormatGrid::LastColumnIn(long row) const {
     return last;
 }
 
+void FormatGrid::Grow(const Area& a) const {
+    if (!extentKnown_) return;
+    if (!extent_) {
+        extent_ = a;
+        return;
+    }
+    extent_->row1 = std::min(extent_->row1, a.row1), extent_->col1 = std::min(extent_->col1, a.col1);
+    extent_->row2 = std::max(extent_->row2, a.row2), extent_->col2 = std::max(extent_->col2, a.col2);
+}
+
 std::optional<Area> FormatGrid::Extent() const {
-    std::optional<Area> out;
-    auto add = [&](const Area& a) {
-        if (!out) {
-            out = a;
-            return;
-        }
-        out->row1 = std::min(out->row1, a.row1), out->col1 = std::min(out->col1, a.col1);
-        out->row2 = std::max(out->row2, a.row2), out->col2 = std::max(out->col2, a.col2);
-    };
+    if (extentKnown_) return extent_;
+    extent_.reset();
+    extentKnown_ = true;
     cells_.ForEach([&](long p, long c, const CellFormat&) {
+        ++visits_;
         const long r = Logical(p);
-        add(Area{r, c, r, c});
+        Grow(Area{r, c, r, c});
     });
-    for (const Area& m : merges_)
-        add(m);
-    return out;
+    for (const Area& m : merges_) {
+        ++visits_;
+        Grow(m);
+    }
+    return extent_;
 }
 
 const std::map<std::pair<long, long>, CellFormat>& FormatGrid::OwnCells() const {
@@ -404,6 +419,7 @@ const std::map<long, CellFormat>& FormatGrid::RowFormats() const {
 
 void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
     Changed();
+    Forget();
     ++revision_;
     const bool rows = e.kind == StructuralEdit::Rows;
     const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
@@ -544,6 +560,7 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     ClearFormats(to);
     UnMerge(to);
     Changed();
+    Forget();
     ++revision_;
     for (auto& [k, v] : cells) {
         usedRows_ = std::max(usedRows_, k.first);
