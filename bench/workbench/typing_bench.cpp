@@ -1,7 +1,7 @@
 // Typed entries in a workbook whose rows all carry a height, as files other
 // programs write have them: 100 numbers typed into column B, each from the key
 // press to the repainted sheet area, in a workbook of 2,000 such rows of three
-// numbers (C:E) and in one of 200,000. The goal: an entry costs the same
+// numbers formatted "0.00" (C:E) and in one of 200,000. The goal: an entry costs the same
 // whatever the workbook's size (200,000 rows / 2,000 rows at most 2).
 #include "bench_window.h"
 
@@ -38,8 +38,8 @@ struct Typing {
     bool right = false;
 };
 
-// A new workbook of `rows` rows of three numbers in C:E, each row 15 points
-// high; 100 entries typed into B1:B100; the workbook closed after.
+// A new workbook of `rows` rows of three numbers formatted "0.00" in C:E, each
+// row 15 points high; 100 entries typed into B1:B100; the workbook closed after.
 Typing TypeInto(MainWindow& window, long rows) {
     window.NewWorkbook();
     qelxl::Workbook& book = window.App().ActiveWorkbook();
@@ -50,6 +50,7 @@ Typing TypeInto(MainWindow& window, long rows) {
             v = static_cast<double>(r + 1);
     const std::string last = std::to_string(rows);
     ws.Range("C1:E" + last).SetValues(numbers);
+    ws.Range("C1:E" + last).SetNumberFormat("0.00");
     ws.Range("1:" + last).SetRowHeight(15);
     window.ClearUndo();
     window.Sync();
@@ -90,9 +91,10 @@ int main(int argc, char* argv[]) {
     app.Workbooks().Add();
     workbenchbench::BenchWindow window(app);
 
-    std::printf("%d numbers typed into column B beside three numbers a row in C:E, each row 15 points high "
-                "(ms from the key press to the repainted area)\n",
-                kEntries);
+    std::printf(
+        "%d numbers typed into column B beside three formatted numbers a row, each row 15 points high "
+        "(ms from the key press to the repainted area)\n",
+        kEntries);
     std::printf("%10s %12s %12s\n", "rows", "median", "mean");
     const Typing small = TypeInto(window, 2000);
     std::printf("%10d %12.2f %12.2f\n", 2000, small.medianMs, small.meanMs);
