@@ -114,11 +114,19 @@ TEST(Charts, ASeriesOnADeletedSheetReadsRef) {
     EXPECT_EQ(chart.SeriesCollection(2).Values(), (std::vector<double>{4, 5, 6}));
 }
 
-TEST(UsedRange, CountsCellsThatOnlyCarryAFormat) {
+// It counts cells that only carry a format. The cells' rectangle is searched
+// from its edges inwards: lines inserted and deleted move the cells' rows away
+// from their places in the store, and cleared cells leave stored blocks
+// holding nothing.
+TEST(UsedRange, CoversTheCellsWhereverTheLinesMovedThemAndCellsThatOnlyCarryAFormat) {
     struct Case {
         const char* name;
         std::function<void(Worksheet&)> fill;
         const char* used;
+    };
+    auto column = [](Worksheet& ws, const std::string& first, long rows) {
+        Grid values(static_cast<size_t>(rows), std::vector<Variant>(1, Variant(1.0)));
+        ws.Range(first).Resize(rows, 1).SetValues(values);
     };
     const Case cases[] = {
         {"empty sheet", [](Worksheet&) {}, "$A$1"},
@@ -143,29 +151,6 @@ TEST(UsedRange, CountsCellsThatOnlyCarryAFormat) {
              ws.Range("H9").ClearFormats();
          },
          "$B$2"},
-    };
-    for (const Case& c : cases) {
-        Application app;
-        Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
-        c.fill(ws);
-        EXPECT_EQ(ws.UsedRange().Address(), c.used) << c.name;
-    }
-}
-
-// The rectangle is searched from its edges inwards: lines inserted and
-// deleted move the cells' rows away from their places in the store, and
-// cleared cells leave stored blocks holding nothing.
-TEST(UsedRange, FindsTheEdgesOfTheCellsWhereverTheLinesMovedThem) {
-    struct Case {
-        const char* name;
-        std::function<void(Worksheet&)> fill;
-        const char* used;
-    };
-    auto column = [](Worksheet& ws, const std::string& first, long rows) {
-        Grid values(static_cast<size_t>(rows), std::vector<Variant>(1, Variant(1.0)));
-        ws.Range(first).Resize(rows, 1).SetValues(values);
-    };
-    const Case cases[] = {
         {"rows inserted above",
          [](Worksheet& ws) {
              ws.Range("B2:D4").SetValue(1.0);
