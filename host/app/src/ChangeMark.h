@@ -1,12 +1,14 @@
 // What the open workbooks hold, in short: taken at two moments, two marks
 // differ when anything an undo step puts back was written or moved in
 // between. The undo list takes one after each of its steps, a pending cut one
-// when it is cut.
+// when it is cut. A mark reads the engine's counters, never the contents, so
+// it costs the same in a small workbook and a large one.
 #pragma once
 
 #include "qel/sheet/sheet.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,15 +16,23 @@
 namespace qelWorkbench::app {
 
 struct ChangeMark {
-    using SheetNames = std::vector<std::pair<const qelxl::Worksheet*, std::string>>;
+    // A sheet's name and state, and the counter of its lines, formats,
+    // merged areas, notes, links and validation.
+    struct Sheet {
+        const qelxl::Worksheet* sheet = nullptr;
+        std::string name;
+        long visible = 0;
+        std::optional<long> tabColor;
+        double standardHeight = 0, standardWidth = 0;
+        long shapes = 0, charts = 0;
+        std::uint64_t revision = 0;
+        friend bool operator==(const Sheet&, const Sheet&) = default;
+    };
     struct Book {
         const qelxl::Workbook* book = nullptr;
-        // The engine's counters of cell and format writes.
-        std::uint64_t cells = 0, formats = 0;
-        SheetNames sheets;
-        // A digest of the rest: names, each sheet's visibility and line sizes,
-        // merged areas, notes, links, validation and shapes.
-        std::uint64_t content = 0;
+        // The engine's counters of cell, format and name writes.
+        std::uint64_t cells = 0, formats = 0, names = 0;
+        std::vector<Sheet> sheets;
         friend bool operator==(const Book&, const Book&) = default;
     };
     std::vector<Book> books;

@@ -88,8 +88,7 @@ public:
     // The workbooks as they are now, to compare with a later mark.
     ChangeMark Now() const;
     // While one lives, nothing changes the workbooks: the mark is taken at
-    // the first need and served again (a menu refresh asks four times, and
-    // the mark costs a walk over names, lines, notes and shapes).
+    // the first need and served again (a menu refresh asks four times).
     class Still {
     public:
         explicit Still(const UndoList& list) : list_(list) { ++list_.stillDepth_; }

@@ -392,3 +392,31 @@ TEST(SheetEditCostHiddenRows, HiddenRowsThenAnEditAboveThem) {
     b.app.Calculate();
     EXPECT_EQ(b.other.Range("A1").Value(), Variant(135.0));
 }
+
+// The used rectangle is searched from its edges: 204,800 rows of three
+// numbers cost as much to measure as 2,048 (whole blocks of the store each).
+TEST(SheetEditCostUsedRange, LooksAtItsEdgesNotAtTheCellsInside) {
+    auto visits = [](long rows) {
+        sheettest::Book b;
+        qelxl::Grid numbers(static_cast<size_t>(rows), std::vector<Variant>(3, Variant(1.0)));
+        b.ws.Range("C1").Resize(rows, 3).SetValues(numbers);
+        const uint64_t before = b.ws.Store().UsedVisits();
+        EXPECT_EQ(b.ws.UsedRange().Address(), "$C$1:$E$" + std::to_string(rows));
+        return b.ws.Store().UsedVisits() - before;
+    };
+    EXPECT_EQ(visits(204800), visits(2048));
+}
+
+// The formats' part of it is kept: typing beside 60,000 formatted cells, and
+// a format of its own typed with a date, meet none of them again.
+TEST(SheetEditCostUsedRange, AnEntryBesideFormattedCellsMeetsNoneOfTheirFormats) {
+    sheettest::Book b;
+    b.ws.Range("C1:E20000").SetNumberFormat("0.00");
+    const qelxl::FormatGrid& grid = b.ws.Objects().Formats;
+    ASSERT_EQ(b.ws.UsedRange().Address(), "$C$1:$E$20000");
+    const uint64_t before = grid.Visits();
+    b.ws.Range("B5").SetValue(1.0);
+    b.ws.Range("B6").SetNumberFormat("d/m/yyyy");
+    EXPECT_EQ(b.ws.UsedRange().Address(), "$B$1:$E$20000");
+    EXPECT_EQ(grid.Visits() - before, 0u);
+}

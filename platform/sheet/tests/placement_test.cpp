@@ -1,6 +1,7 @@
 // Drawing objects and charts move and resize with the rows and columns under
 // them; chart series on a deleted sheet read #REF!; UsedRange counts cells
-// that only carry a format; pictures are shapes like the others.
+// that only carry a format and finds the cells' edges wherever lines moved
+// them; pictures are shapes like the others.
 #include "qel/sheet/rangeformat.h"
 
 #include "qel/error.h"
@@ -113,11 +114,19 @@ TEST(Charts, ASeriesOnADeletedSheetReadsRef) {
     EXPECT_EQ(chart.SeriesCollection(2).Values(), (std::vector<double>{4, 5, 6}));
 }
 
-TEST(UsedRange, CountsCellsThatOnlyCarryAFormat) {
+// It counts cells that only carry a format. The cells' rectangle is searched
+// from its edges inwards: lines inserted and deleted move the cells' rows away
+// from their places in the store, and cleared cells leave stored blocks
+// holding nothing.
+TEST(UsedRange, CoversTheCellsWhereverTheLinesMovedThemAndCellsThatOnlyCarryAFormat) {
     struct Case {
         const char* name;
         std::function<void(Worksheet&)> fill;
         const char* used;
+    };
+    auto column = [](Worksheet& ws, const std::string& first, long rows) {
+        Grid values(static_cast<size_t>(rows), std::vector<Variant>(1, Variant(1.0)));
+        ws.Range(first).Resize(rows, 1).SetValues(values);
     };
     const Case cases[] = {
         {"empty sheet", [](Worksheet&) {}, "$A$1"},
@@ -142,12 +151,105 @@ TEST(UsedRange, CountsCellsThatOnlyCarryAFormat) {
              ws.Range("H9").ClearFormats();
          },
          "$B$2"},
+        {"rows inserted above",
+         [](Worksheet& ws) {
+             ws.Range("B2:D4").SetValue(1.0);
+             ws.Rows(1).Insert();
+         },
+         "$B$3:$D$5"},
+        {"rows deleted above and inside",
+         [&](Worksheet& ws) {
+             column(ws, "A1", 10);
+             ws.Range("C5").SetValue(2.0);
+             ws.Range("1:3").Delete();
+         },
+         "$A$1:$C$7"},
+        {"the last rows cleared",
+         [&](Worksheet& ws) {
+             column(ws, "A1", 300);
+             ws.Range("A201:A300").ClearContents();
+         },
+         "$A$1:$A$200"},
+        {"the first rows cleared",
+         [&](Worksheet& ws) {
+             column(ws, "A1", 600);
+             ws.Range("A1:A300").ClearContents();
+         },
+         "$A$301:$A$600"},
+        {"far down only",
+         [](Worksheet& ws) {
+             ws.Range("A100000").SetValue(1.0);
+             ws.Range("B100002").SetValue(1.0);
+         },
+         "$A$100000:$B$100002"},
+        {"a row inserted, then a cell far below",
+         [&](Worksheet& ws) {
+             column(ws, "A1", 10);
+             ws.Rows(5).Insert();
+             ws.Range("A700").SetValue(1.0);
+         },
+         "$A$1:$A$700"},
+        {"a row deleted, then the last cell cleared",
+         [&](Worksheet& ws) {
+             column(ws, "A1", 400);
+             ws.Rows(2).Delete();
+             ws.Range("A399").ClearContents();
+         },
+         "$A$1:$A$398"},
+        {"rows inserted above cells far down",
+         [](Worksheet& ws) {
+             ws.Range("C70000").SetValue(1.0);
+             ws.Range("1:5").Insert();
+         },
+         "$C$70005"},
+        {"columns inserted before",
+         [](Worksheet& ws) {
+             ws.Range("B1:C2").SetValue(1.0);
+             ws.Columns(1).Insert();
+         },
+         "$C$1:$D$2"},
+        {"a cell far off written and cleared",
+         [](Worksheet& ws) {
+             ws.Range("A1:B2").SetValue(1.0);
+             ws.Range("Z5000").SetValue(1.0);
+             ws.Range("Z5000").ClearContents();
+         },
+         "$A$1:$B$2"},
     };
     for (const Case& c : cases) {
         Application app;
         Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
         c.fill(ws);
         EXPECT_EQ(ws.UsedRange().Address(), c.used) << c.name;
+    }
+}
+
+// The formats' part of it is kept once found: each step below reads it after
+// the one before did.
+TEST(UsedRange, FollowsFormatsAddedMovedAndRemovedSinceItWasRead) {
+    struct Step {
+        const char* name;
+        std::function<void(Worksheet&)> change;
+        const char* used;
+    };
+    const Step steps[] = {
+        {"a value", [](Worksheet& ws) { ws.Range("B2").SetValue(1.0); }, "$B$2"},
+        {"a format far off", [](Worksheet& ws) { ws.Range("D7").SetNumberFormat("0.00"); }, "$B$2:$D$7"},
+        {"a merged area", [](Worksheet& ws) { ws.Range("F3:G4").Merge(); }, "$B$2:$G$7"},
+        {"the merge undone", [](Worksheet& ws) { ws.Range("F3").UnMerge(); }, "$B$2:$D$7"},
+        {"rows inserted above", [](Worksheet& ws) { ws.Range("1:2").Insert(); }, "$B$4:$D$9"},
+        {"the format copied further", [](Worksheet& ws) { ws.Range("D9").Copy(ws.Range("H12")); },
+         "$B$4:$H$12"},
+        {"a column deleted", [](Worksheet& ws) { ws.Columns(1).Delete(); }, "$A$4:$G$12"},
+        {"the formats cleared", [](Worksheet& ws) { ws.Range("C9:G12").ClearFormats(); }, "$A$4"},
+        {"a border", [](Worksheet& ws) { ws.Range("E20").Borders(xlEdgeTop).SetLineStyle(xlContinuous); },
+         "$A$4:$E$20"},
+    };
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    for (const Step& s : steps) {
+        s.change(ws);
+        EXPECT_EQ(ws.UsedRange().Address(), s.used) << s.name;
     }
 }
 

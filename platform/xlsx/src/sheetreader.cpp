@@ -443,6 +443,7 @@ void SheetReader::Validation(const pugi::xml_node& n) {
         for (const Area& a : rule.areas)
             ws_.Objects().Validation.Delete(a);
         ws_.Objects().Validation.RuleList().push_back(std::move(rule));
+        ws_.Objects().Validation.Touch();
     }
 }
 

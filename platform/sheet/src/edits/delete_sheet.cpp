@@ -52,6 +52,7 @@ void Edits::SheetDeleted(SheetStore& st) {
     for (int fid : readers)
         graph.Unhook(fid);
     auto changeNames = [&] {
+        core.nameWrites += renamed.size() + dropped.size();
         for (auto& [id, code] : renamed)
             names[id].code = code;
         for (int id : dropped)

@@ -306,6 +306,7 @@ void LineEdit::AdjustAreas() {
 
 void LineEdit::Rehook() {
     AdjustAreas();
+    core_.nameWrites += names_.size();
     for (auto& [id, code] : names_)
         core_.names[id].code = std::move(code);
     const uint32_t unhooked = seen_ + 1;

@@ -164,6 +164,7 @@ void CellMove::Apply() {
     }
     for (int fid : nameUsers)
         if (f[fid].mark != unhooked) core_.graph.RemoveDeps(fid);
+    core_.nameWrites += names_.size();
     for (auto& [id, code] : names_)
         core_.names[id].code = std::move(code);
     for (Change& c : changes_) {

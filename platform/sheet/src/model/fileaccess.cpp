@@ -119,21 +119,29 @@ std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows) {
     return out;
 }
 
+uint64_t LineVisits(Worksheet& ws) {
+    return ws.Store().LineVisits();
+}
+
 void SetLineOutline(Worksheet& ws, bool rows, long first, long last, int outline, bool collapsed) {
     SheetStore& st = ws.Store();
     for (long line = first; line <= last; ++line) {
-        LineInfo& li = st.LineAt(rows, line);
-        li.outline = static_cast<uint8_t>(std::clamp(outline, 0, 7));
-        li.collapsed = collapsed;
-        if (!li.Set()) st.EraseLine(rows, line);
+        bool set = true;
+        st.ChangeLine(rows, line, [&](LineInfo& li) {
+            li.outline = static_cast<uint8_t>(std::clamp(outline, 0, 7));
+            li.collapsed = collapsed;
+            set = li.Set();
+        });
+        if (!set) st.EraseLine(rows, line);
     }
     ws.Parent().MarkChanged();
 }
 
 void SetFittedRowHeight(Worksheet& ws, long row, double points) {
-    LineInfo& li = ws.Store().LineAt(true, row);
-    li.size = std::clamp(points, 0.0, 409.0);
-    li.fitted = true;
+    ws.Store().ChangeLine(true, row, [&](LineInfo& li) {
+        li.size = std::clamp(points, 0.0, 409.0);
+        li.fitted = true;
+    });
 }
 
 LineSizing LineSizingOf(Worksheet& ws, bool rows, long line) {
@@ -143,10 +151,13 @@ LineSizing LineSizingOf(Worksheet& ws, bool rows, long line) {
 
 void SetLineSizing(Worksheet& ws, bool rows, long line, const LineSizing& sizing) {
     SheetStore& st = ws.Store();
-    LineInfo& li = st.LineAt(rows, line);
-    li.size = sizing.size;
-    li.fitted = sizing.fitted;
-    if (!li.Set()) st.EraseLine(rows, line);
+    bool set = true;
+    st.ChangeLine(rows, line, [&](LineInfo& li) {
+        li.size = sizing.size;
+        li.fitted = sizing.fitted;
+        set = li.Set();
+    });
+    if (!set) st.EraseLine(rows, line);
     ws.Parent().MarkChanged();
 }
 

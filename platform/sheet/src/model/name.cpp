@@ -33,6 +33,11 @@ Range Name::RefersToRange() const {
     return Range(*ws, Area{a.r1, a.c1, a.r2, a.c2});
 }
 
+void Name::SetVisible(bool v) {
+    if (v != visible_) ++book_->GetEngine().nameWrites;
+    visible_ = v;
+}
+
 void Name::Delete() {
     book_->GetEngine().DeleteName(id_);
 }

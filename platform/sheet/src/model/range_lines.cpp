@@ -56,13 +56,13 @@ void FollowResize(Worksheet& ws, bool rows, long first, long last, const std::fu
 // Returns whether some line came to be hidden or shown by it.
 bool SetLineSize(SheetStore& st, bool rows, long first, long last, double size) {
     bool shown = false;
-    for (long line = first; line <= last; ++line) {
-        LineInfo& li = st.LineAt(rows, line);
-        const bool hid = li.Hides();
-        li.size = size;
-        li.fitted = false;
-        shown = shown || hid != li.Hides();
-    }
+    for (long line = first; line <= last; ++line)
+        st.ChangeLine(rows, line, [&](LineInfo& li) {
+            const bool hid = li.Hides();
+            li.size = size;
+            li.fitted = false;
+            shown = shown || hid != li.Hides();
+        });
     return shown;
 }
 } // namespace
@@ -122,12 +122,12 @@ void Range::SetHidden(bool hidden) const {
         if (WholeColumns(a) && !WholeRows(a)) {
             FollowResize(ws, false, a.col1, a.col2, [&] {
                 for (long c = a.col1; c <= a.col2; ++c)
-                    st.LineAt(false, c).hidden = hidden;
+                    st.ChangeLine(false, c, [&](LineInfo& li) { li.hidden = hidden; });
             });
         } else if (WholeRows(a)) {
             FollowResize(ws, true, a.row1, a.row2, [&] {
                 for (long r = a.row1; r <= a.row2; ++r)
-                    st.LineAt(true, r).hidden = hidden;
+                    st.ChangeLine(true, r, [&](LineInfo& li) { li.hidden = hidden; });
             });
             ws.Parent().GetEngine().RowsShown(ws.Id(), a.row1, a.row2);
         } else {
@@ -166,14 +166,14 @@ void Range::SetLocked(bool locked) const {
             // Whole lines keep the setting on the line; cells inside give up their own.
             if (rows && cols) {
                 st.lockedDefault = locked;
-                st.ForEachLine(true, [](long, LineInfo& li) { li.locked = -1; });
-                st.ForEachLine(false, [](long, LineInfo& li) { li.locked = -1; });
+                st.ChangeEachLine(true, [](long, LineInfo& li) { li.locked = -1; });
+                st.ChangeEachLine(false, [](long, LineInfo& li) { li.locked = -1; });
             } else if (rows) {
                 for (long r = a.row1; r <= a.row2; ++r)
-                    st.LineAt(true, r).locked = locked;
+                    st.ChangeLine(true, r, [&](LineInfo& li) { li.locked = locked; });
             } else {
                 for (long c = a.col1; c <= a.col2; ++c)
-                    st.LineAt(false, c).locked = locked;
+                    st.ChangeLine(false, c, [&](LineInfo& li) { li.locked = locked; });
             }
             for (long r = a.row1; r <= std::min(a.row2, st.UsedRows()); ++r)
                 for (long c = a.col1; c <= std::min(a.col2, st.UsedCols()); ++c)

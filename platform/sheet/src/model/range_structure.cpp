@@ -24,7 +24,7 @@ void CopyLines(Worksheet& ws, const Area& a, Worksheet& dst, const std::vector<A
                 lines.emplace_back(k, *li);
         for (const Area& d : to)
             for (const auto& [k, li] : lines)
-                dst.Store().LineAt(rows, (rows ? d.row1 : d.col1) + k) = li;
+                dst.Store().ChangeLine(rows, (rows ? d.row1 : d.col1) + k, [&](LineInfo& line) { line = li; });
     }
 }
 
@@ -109,7 +109,7 @@ void Range::Insert(long shift) const {
                 const long from = (rows ? src.row1 : src.col1) + k;
                 if (const LineInfo* li = ss.Line(rows, from)) {
                     const LineInfo info = *li; // the same table may grow under it
-                    ds.LineAt(rows, at + k) = info;
+                    ds.ChangeLine(rows, at + k, [&](LineInfo& to) { to = info; });
                 } else {
                     ds.EraseLine(rows, at + k);
                 }

@@ -81,7 +81,7 @@ bool WidenColumnForDate(Worksheet& ws, const Area& cell) {
     if (needed <= column.ColumnWidth()) return false;
     column.SetColumnWidth(needed);
     // Typed entries, not a person, chose this width: the next may widen it again.
-    ws.Store().LineAt(false, cell.col1).fitted = true;
+    ws.Store().ChangeLine(false, cell.col1, [](LineInfo& li) { li.fitted = true; });
     return true;
 }
 

@@ -91,6 +91,7 @@ void Workbook::ResetRecalculations() {
 Workbook::WriteCounters Workbook::Writes() const {
     WriteCounters w;
     w.cells = engine_->cellWrites;
+    w.names = engine_->nameWrites;
     for (long i = 1; i <= worksheets_.Count(); ++i)
         w.formats += worksheets_.Item(i).Objects().Formats.Writes();
     return w;

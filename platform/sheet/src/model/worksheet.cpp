@@ -54,6 +54,12 @@ double Worksheet::StandardHeight() const {
     return store_->standardHeight;
 }
 
+uint64_t Worksheet::Revision() const {
+    const SheetObjects& o = *objects_;
+    return store_->LineRevision() + o.Formats.Revision() + o.Comments.Revision() + o.Hyperlinks.Revision() +
+           o.Validation.Revision();
+}
+
 void Worksheet::SetStandardHeight(double points) {
     if (!(points >= 0 && points <= 409))
         qel::Raise(1004, "Worksheet", "Unable to set the StandardHeight property of the Worksheet class");

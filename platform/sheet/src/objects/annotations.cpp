@@ -59,16 +59,36 @@ std::string Comment::Text(std::string_view text, long start, bool overwrite) {
         else
             t.insert(at, text);
     }
+    if (owner_ && t != shape_.TextFrame.Text) ++owner_->revision_;
     shape_.TextFrame.SetText(t);
     return t;
+}
+
+Comment& Comment::operator=(const Comment& o) {
+    if (this == &o) return *this;
+    Author = o.Author;
+    shape_ = o.shape_;
+    if (owner_) ++owner_->revision_;
+    return *this;
+}
+
+void Comment::SetVisible(bool visible) {
+    if (owner_ && visible != shape_.Visible) ++owner_->revision_;
+    shape_.Visible = visible;
+}
+
+Comment& Comments::Place(std::pair<long, long> cell, std::unique_ptr<Comment> note) {
+    ++revision_;
+    note->owner_ = this;
+    auto& slot = notes_[cell];
+    slot = std::move(note);
+    return *slot;
 }
 
 Comment& Comments::Add(long row, long col, std::string_view text) {
     auto key = std::make_pair(row, col);
     if (notes_.count(key)) qel::Raise(1004, "Range", "Application-defined or object-defined error");
-    auto& slot = notes_[key];
-    slot = std::make_unique<Comment>(std::string(text));
-    return *slot;
+    return Place(key, std::make_unique<Comment>(std::string(text)));
 }
 
 Comment* Comments::Find(long row, long col) {
@@ -77,12 +97,17 @@ Comment* Comments::Find(long row, long col) {
 }
 
 void Comments::Delete(long row, long col) {
-    notes_.erase({row, col});
+    if (notes_.erase({row, col}) > 0) ++revision_;
 }
 
 void Comments::Clear(const Area& a) {
     for (auto it = notes_.lower_bound({a.row1, a.col1}); it != notes_.end() && it->first.first <= a.row2;)
-        it = Holds(a, it->first.first, it->first.second) ? notes_.erase(it) : std::next(it);
+        if (Holds(a, it->first.first, it->first.second)) {
+            it = notes_.erase(it);
+            ++revision_;
+        } else {
+            ++it;
+        }
 }
 
 Comment& Comments::Item(long index) {
@@ -127,6 +152,7 @@ void Comments::OnStructuralEdit(const StructuralEdit& e) {
         Area a{it->first.first, it->first.second, it->first.first, it->first.second};
         if (!AdjustArea(a, e)) {
             it = notes_.erase(it);
+            ++revision_;
         } else if (a.row1 != it->first.first || a.col1 != it->first.second) {
             auto node = notes_.extract(it++);
             node.key() = {a.row1, a.col1};
@@ -135,6 +161,7 @@ void Comments::OnStructuralEdit(const StructuralEdit& e) {
             ++it;
         }
     }
+    if (!moved.empty()) ++revision_;
     for (auto& node : moved)
         notes_.insert(std::move(node));
 }
@@ -147,7 +174,7 @@ void Comments::CopyArea(const Comments& src, const Area& from, long dr, long dc)
             copies.push_back({{it->first.first + dr, it->first.second + dc}, *it->second});
     Clear(Area{from.row1 + dr, from.col1 + dc, from.row2 + dr, from.col2 + dc});
     for (auto& [k, v] : copies)
-        notes_[k] = std::make_unique<Comment>(std::move(v));
+        Place(k, std::make_unique<Comment>(std::move(v)));
 }
 
 // ------------------------------------------------------------ hyperlinks
@@ -162,13 +189,12 @@ Hyperlink& Hyperlinks::Add(const Area& anchor, std::string_view address, std::st
     h.ScreenTip = screenTip;
     h.TextToDisplay = textToDisplay;
     links_.push_back(std::move(h));
+    ++revision_;
     return links_.back();
 }
 
 void Hyperlinks::Delete(const Area& a) {
-    links_.erase(std::remove_if(links_.begin(), links_.end(),
-                                [&](const Hyperlink& h) { return Overlaps(h.Anchor, a); }),
-                 links_.end());
+    if (std::erase_if(links_, [&](const Hyperlink& h) { return Overlaps(h.Anchor, a); }) > 0) ++revision_;
 }
 
 Hyperlink& Hyperlinks::Item(long index) {
@@ -229,12 +255,14 @@ Validation& Validations::Add(const Area& a, long type, long alertStyle, long op,
     r.v.Formula1 = formula1;
     r.v.Formula2 = formula2;
     rules_.push_back(std::move(r));
+    ++revision_;
     return rules_.back().v;
 }
 
 void Validations::Reanchor(Rule& rule, long row, long col) {
     const Area& o = rule.areas.front();
     if ((o.row1 == row && o.col1 == col) || !move_) return;
+    ++revision_;
     for (std::string* f : {&rule.v.Formula1, &rule.v.Formula2}) {
         if (f->empty() || (*f)[0] != '=') continue;
         try {
@@ -250,6 +278,7 @@ void Validations::Delete(const Area& a) {
     for (Rule& r : rules_) {
         if (std::none_of(r.areas.begin(), r.areas.end(), [&](const Area& x) { return Overlaps(x, a); }))
             continue;
+        ++revision_;
         std::vector<Area> left;
         for (const Area& x : r.areas)
             for (const Area& y : Subtract(x, a))
@@ -344,6 +373,7 @@ bool Validations::Check(long row, long col, const qel::Variant& value, FormulaHo
 
 void Validations::OnStructuralEdit(const StructuralEdit& e) {
     // In place, as Delete: an area that goes drops out, a rule left without one goes.
+    ++revision_;
     for (Rule& r : rules_) {
         auto gone =
             std::remove_if(r.areas.begin(), r.areas.end(), [&](Area& a) { return !AdjustArea(a, e); });

@@ -28,6 +28,8 @@ FormatGrid& FormatGrid::operator=(const FormatGrid& other) {
     *rowMap_ = *other.rowMap_;
     usedRows_ = other.usedRows_;
     Changed();
+    Forget();
+    ++revision_;
     return *this;
 }
 
@@ -59,14 +61,17 @@ const CellFormat& FormatGrid::LineAt(long row, long col) const {
 CellFormat& FormatGrid::Own(long row, long col) {
     Changed();
     ++writes_;
+    ++revision_;
     const long p = Phys(row);
     if (CellFormat* own = cells_.Find(p, col)) return *own;
     usedRows_ = std::max(usedRows_, row);
+    Grow(Area{row, col, row, col});
     return cells_.Insert(p, col, At(row, col));
 }
 CellFormat& FormatGrid::RowOwn(long row) {
     Changed();
     ++writes_;
+    ++revision_;
     const long p = Phys(row);
     auto it = rows_.find(p);
     if (it != rows_.end()) return it->second;
@@ -76,6 +81,7 @@ CellFormat& FormatGrid::RowOwn(long row) {
 CellFormat& FormatGrid::ColOwn(long col) {
     Changed();
     ++writes_;
+    ++revision_;
     auto it = cols_.find(col);
     if (it != cols_.end()) return it->second;
     return cols_.emplace(col, default_).first->second;
@@ -85,6 +91,7 @@ void FormatGrid::Apply(const Area& a, const std::function<void(CellFormat&)>& f)
     Changed();
     bool wr = a.WholeRows(), wc = a.WholeColumns();
     if (wr && wc) {
+        ++revision_;
         f(default_);
         for (auto& [k, v] : rows_)
             f(v);
@@ -143,6 +150,7 @@ void FormatGrid::AddFormatCondition(const Area& a, std::shared_ptr<const FormatC
         c.dCol = c.rule->OriginCol - a.col1;
     }
     conditions_.push_back(std::move(c));
+    ++revision_;
 }
 
 long FormatGrid::FormatConditionCount(const Area& a) const {
@@ -153,7 +161,7 @@ long FormatGrid::FormatConditionCount(const Area& a) const {
 }
 
 void FormatGrid::DeleteFormatConditions(const Area& a) {
-    std::erase_if(conditions_, [&](const Condition& c) { return Overlaps(c.area, a); });
+    if (std::erase_if(conditions_, [&](const Condition& c) { return Overlaps(c.area, a); }) > 0) ++revision_;
 }
 
 std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditionsAt(long row, long col) const {
@@ -184,7 +192,10 @@ void FormatGrid::ChangeConditionRules(const RuleChange& change) {
         if (fresh)
             at->second =
                 change({c.area, c.rule.get(), c.area.row1 + c.dRow, c.area.col1 + c.dCol, c.added.get()});
-        if (at->second) c.rule = at->second;
+        if (at->second) {
+            c.rule = at->second;
+            ++revision_;
+        }
     }
 }
 
@@ -277,12 +288,17 @@ std::optional<BorderFormat> FormatGrid::Border(const Area& a, long index) const 
 
 void FormatGrid::ClearFormats(const Area& a) {
     Changed();
+    const size_t held = cells_.Count() + rows_.size() + cols_.size();
     // Only the rows of `a` are visited.
     ForEachRun(a.row1, a.row2, [&](long p1, long p2) {
         cells_.EraseIn(p1, p2, a.col1, a.col2);
         if (a.WholeRows()) rows_.erase(rows_.lower_bound(p1), rows_.upper_bound(p2));
     });
     if (a.WholeColumns()) cols_.erase(cols_.lower_bound(a.col1), cols_.upper_bound(a.col2));
+    if (cells_.Count() + rows_.size() + cols_.size() != held) {
+        ++revision_;
+        Forget();
+    }
 }
 
 void FormatGrid::Merge(const Area& a, bool across) {
@@ -299,10 +315,14 @@ void FormatGrid::Merge(const Area& a, bool across) {
                      std::max(m.col2, x.col2)};
     if (m.row1 == m.row2 && m.col1 == m.col2) return;
     merges_.Add(m);
+    Grow(m); // it holds the areas it joined
+    ++revision_;
 }
 
 void FormatGrid::UnMerge(const Area& a) {
-    merges_.Remove(a);
+    if (merges_.Remove(a).empty()) return;
+    ++revision_;
+    Forget();
 }
 
 Area FormatGrid::MergeArea(long row, long col) const {
@@ -354,23 +374,30 @@ long FormatGrid::LastColumnIn(long row) const {
     return last;
 }
 
+void FormatGrid::Grow(const Area& a) const {
+    if (!extentKnown_) return;
+    if (!extent_) {
+        extent_ = a;
+        return;
+    }
+    extent_->row1 = std::min(extent_->row1, a.row1), extent_->col1 = std::min(extent_->col1, a.col1);
+    extent_->row2 = std::max(extent_->row2, a.row2), extent_->col2 = std::max(extent_->col2, a.col2);
+}
+
 std::optional<Area> FormatGrid::Extent() const {
-    std::optional<Area> out;
-    auto add = [&](const Area& a) {
-        if (!out) {
-            out = a;
-            return;
-        }
-        out->row1 = std::min(out->row1, a.row1), out->col1 = std::min(out->col1, a.col1);
-        out->row2 = std::max(out->row2, a.row2), out->col2 = std::max(out->col2, a.col2);
-    };
+    if (extentKnown_) return extent_;
+    extent_.reset();
+    extentKnown_ = true;
     cells_.ForEach([&](long p, long c, const CellFormat&) {
+        ++visits_;
         const long r = Logical(p);
-        add(Area{r, c, r, c});
+        Grow(Area{r, c, r, c});
     });
-    for (const Area& m : merges_)
-        add(m);
-    return out;
+    for (const Area& m : merges_) {
+        ++visits_;
+        Grow(m);
+    }
+    return extent_;
 }
 
 const std::map<std::pair<long, long>, CellFormat>& FormatGrid::OwnCells() const {
@@ -392,6 +419,8 @@ const std::map<long, CellFormat>& FormatGrid::RowFormats() const {
 
 void FormatGrid::OnStructuralEdit(const StructuralEdit& e) {
     Changed();
+    Forget();
+    ++revision_;
     const bool rows = e.kind == StructuralEdit::Rows;
     const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
     const bool whole = e.bandFirst <= 1 && bandLast >= (rows ? kMaxColumns : kMaxRows);
@@ -531,6 +560,8 @@ void FormatGrid::CopyArea(const FormatGrid& src, const Area& from, long row, lon
     ClearFormats(to);
     UnMerge(to);
     Changed();
+    Forget();
+    ++revision_;
     for (auto& [k, v] : cells) {
         usedRows_ = std::max(usedRows_, k.first);
         cells_.Set(Phys(k.first), k.second, std::move(v));

@@ -275,11 +275,24 @@ void RangeValidation::Delete() const {
         so_->Validation.Delete(a);
 }
 
-Validation& RangeValidation::Rule() const {
-    const Area& a = r_.AreaList().front();
-    Validation* v = so_->Validation.At(a.row1, a.col1);
+namespace {
+Validation& RuleOf(SheetObjects& so, const Range& r) {
+    const Area& a = r.AreaList().front();
+    Validation* v = so.Validation.At(a.row1, a.col1);
     if (!v) Refuse("Application-defined or object-defined error");
     return *v;
+}
+} // namespace
+
+const Validation& RangeValidation::Read() const {
+    return RuleOf(*so_, r_);
+}
+
+Validation& RangeValidation::Rule() const {
+    Validation& v = RuleOf(*so_, r_);
+    // Handed out to be written.
+    so_->Validation.Touch();
+    return v;
 }
 
 namespace {

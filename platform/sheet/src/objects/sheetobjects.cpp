@@ -77,6 +77,8 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     // Formula texts first, while their anchors still say where they were written.
     // On another sheet only a text naming a sheet can concern the edit.
     auto namesSheet = [](const std::string& f) { return f.find('!') != std::string::npos; };
+    Validation.Touch();
+    Hyperlinks.Touch();
     for (auto& r : Validation.RuleList()) {
         long row = r.areas.front().row1, col = r.areas.front().col1;
         if (e.sheet == sheet_ && e.count < 0)
@@ -194,7 +196,7 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, const st
         std::vector<Area> areas;
     };
     std::vector<Pieces> pieces;
-    for (const auto& r : const_cast<SheetObjects&>(src).Validation.RuleList()) {
+    for (const auto& r : src.Validation.RuleList()) {
         // The rule's settings are copied only for a rule that has cells in `from`.
         std::vector<Area> areas;
         for (const Area& a : r.areas)
@@ -205,7 +207,7 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, const st
             pieces.push_back({r.v, r.areas.front().row1, r.areas.front().col1, std::move(areas)});
     }
     std::vector<Hyperlink> links;
-    for (const Hyperlink& h : const_cast<SheetObjects&>(src).Hyperlinks.List())
+    for (const Hyperlink& h : src.Hyperlinks.List())
         if (h.Anchor.row1 >= from.row1 && h.Anchor.row2 <= from.row2 && h.Anchor.col1 >= from.col1 &&
             h.Anchor.col2 <= from.col2)
             links.push_back(h);
@@ -233,6 +235,8 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, const st
         Validation.Delete(t);
         Hyperlinks.Delete(t);
     }
+    if (!pieces.empty()) Validation.Touch();
+    if (!links.empty()) Hyperlinks.Touch();
     auto& rules = Validation.RuleList();
     for (const Pieces& p : pieces) {
         // A paste that reads as the rule it copies (on this sheet) joins that

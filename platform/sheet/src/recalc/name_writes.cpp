@@ -21,6 +21,12 @@ int RecalcState::DefineName(std::string_view name, int scope, std::string_view r
     }
     CodePtr code = Compile(text, 1, 1, pctx, false);
     int id = FindName(name, scope);
+    // A name defined again as it reads is no change.
+    const std::string before = id >= 0 && names[id].code ? NameText(id) : std::string();
+    auto counted = [&](int defined) {
+        if (before.empty() || NameText(defined) != before) ++nameWrites;
+        return defined;
+    };
     // A name that keeps reading no cells and no other names (a count the add-in
     // keeps, say) changes no formula's dependencies: its users are only
     // calculated again, however many they are.
@@ -52,10 +58,10 @@ int RecalcState::DefineName(std::string_view name, int scope, std::string_view r
         for (int fid : users)
             MarkDirty(fid);
         MarkChanged();
-        return id;
+        return counted(id);
     }
     ChangeNames([&] { id = PutName(name, scope, std::move(code)); });
-    return id;
+    return counted(id);
 }
 
 int RecalcState::PutName(std::string_view name, int scope, CodePtr code) {
@@ -71,6 +77,7 @@ int RecalcState::PutName(std::string_view name, int scope, CodePtr code) {
 
 void RecalcState::DeleteName(int id) {
     if (!names[id].alive) return;
+    ++nameWrites;
     ChangeNames([&] { names.Remove(id); });
     MarkChanged();
 }

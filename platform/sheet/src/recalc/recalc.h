@@ -62,6 +62,7 @@ struct RecalcState : EvalEnv {
     int calculationHolds = 0; // CalculationHold: reads calculate nothing
 
     uint64_t cellWrites = 0; // cells whose contents a setter wrote or cleared
+    uint64_t nameWrites = 0; // names defined, redefined, deleted, shown or hidden
 
     bool AutoCalc() const { return *calculationMode != xlCalculationManual; }
     void MarkChanged() { *changedMark = true; }

@@ -125,6 +125,7 @@ void SheetStore::CopyFrom(const SheetStore& src) {
     activeCol = src.activeCol;
     rowInfo_ = src.rowInfo_;
     colInfo_ = src.colInfo_;
+    ++lineRevision_;
     usedRows_ = src.usedRows_;
     usedCols_ = src.usedCols_;
     readRows_ = src.readRows_;
@@ -156,7 +157,11 @@ LineInfo& SheetStore::LineAt(bool rowLines, long line) {
 }
 
 void SheetStore::EraseLine(bool rowLines, long line) {
-    (rowLines ? rowInfo_ : colInfo_).erase((rowLines ? rows : cols).Phys(line));
+    auto& info = rowLines ? rowInfo_ : colInfo_;
+    auto it = info.find((rowLines ? rows : cols).Phys(line));
+    if (it == info.end()) return;
+    if (!(it->second == LineInfo{})) ++lineRevision_;
+    info.erase(it);
 }
 
 uint32_t SheetStore::AddText(std::string s) {
@@ -196,27 +201,69 @@ void SheetStore::PutConstant(Cell& cell, const Variant& v) {
 }
 
 Area SheetStore::Used() const {
-    Area a{0, 0, 0, 0};
-    bool any = false;
+    // The columns holding a used cell, each looked at up to its first one.
+    std::vector<long> held; // physical columns
+    long col1 = 0, col2 = 0;
+    size_t blocks = 0;
     for (size_t c = 0; c < columns_.size(); ++c) {
         const auto& bl = columns_[c].blocks;
-        long col = cols.Logical(static_cast<long>(c + 1));
-        for (size_t b = 0; b < bl.size(); ++b) {
-            if (!bl[b]) continue;
-            for (size_t i = 0; i < kBlockRows; ++i) {
-                if (!bl[b]->cells[i].Used()) continue;
-                long r = rows.Logical(static_cast<long>(b * kBlockRows + i + 1));
-                if (!any) a = Area{r, col, r, col}, any = true;
-                a.row1 = std::min(a.row1, r), a.row2 = std::max(a.row2, r);
-                a.col1 = std::min(a.col1, col), a.col2 = std::max(a.col2, col);
-            }
-        }
+        blocks = std::max(blocks, bl.size());
+        const bool any = std::any_of(bl.begin(), bl.end(), [&](const std::unique_ptr<Block>& b) {
+            return b && std::any_of(b->cells.begin(), b->cells.end(), [&](const Cell& cell) {
+                       ++usedVisits_;
+                       return cell.Used();
+                   });
+        });
+        if (!any) continue;
+        held.push_back(static_cast<long>(c + 1));
+        const long col = cols.Logical(static_cast<long>(c + 1));
+        col1 = col1 ? std::min(col1, col) : col;
+        col2 = std::max(col2, col);
     }
-    if (!any) return Area{1, 1, 1, 1};
-    return a;
+    if (held.empty()) return Area{1, 1, 1, 1};
+    auto usedAt = [&](long prow) {
+        return std::any_of(held.begin(), held.end(), [&](long pc) {
+            ++usedVisits_;
+            const Cell* cell = FindPhys(prow, pc);
+            return cell && cell->Used();
+        });
+    };
+    auto stored = [&](long row) {
+        const size_t b = static_cast<size_t>(row - 1) >> kBlockBits;
+        return std::any_of(held.begin(), held.end(), [&](long pc) {
+            const auto& bl = columns_[static_cast<size_t>(pc - 1)].blocks;
+            return b < bl.size() && bl[b];
+        });
+    };
+    // The first and the last row holding one. Lines past the mapped ones are
+    // their own physical lines, so a block no held column stores is passed
+    // over whole there.
+    const long mapped = rows.Mapped();
+    const long end = std::max(static_cast<long>(blocks) * kBlockRows, mapped);
+    long row1 = 0, row2 = 0;
+    for (long r = 1; r <= mapped && !row1; ++r)
+        if (usedAt(rows.Phys(r))) row1 = r;
+    for (long r = mapped + 1; r <= end && !row1;)
+        if (!stored(r))
+            r = ((r - 1) / kBlockRows + 1) * kBlockRows + 1;
+        else if (usedAt(r))
+            row1 = r;
+        else
+            ++r;
+    for (long r = end; r > mapped && !row2;)
+        if (!stored(r))
+            r = (r - 1) / kBlockRows * kBlockRows;
+        else if (usedAt(r))
+            row2 = r;
+        else
+            --r;
+    for (long r = mapped; r >= 1 && !row2; --r)
+        if (usedAt(rows.Phys(r))) row2 = r;
+    return Area{row1, col1, row2, col2};
 }
 
 void SheetStore::InsertLines(bool rowLines, long first, long count) {
+    ++lineRevision_;
     long& used = rowLines ? usedRows_ : usedCols_;
     long& read = rowLines ? readRows_ : readCols_;
     // Lines pushed past the end hold nothing (the caller made sure), and what
@@ -229,6 +276,7 @@ void SheetStore::InsertLines(bool rowLines, long first, long count) {
 }
 
 std::vector<long> SheetStore::DeleteLines(bool rowLines, long first, long last) {
+    ++lineRevision_;
     long& used = rowLines ? usedRows_ : usedCols_;
     long& read = rowLines ? readRows_ : readCols_;
     const long span = std::max(used, read);

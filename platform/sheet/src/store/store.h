@@ -231,15 +231,38 @@ struct SheetStore {
         auto it = info.find((rowLines ? rows : cols).Phys(line));
         return it == info.end() ? nullptr : &it->second;
     }
-    LineInfo& LineAt(bool rowLines, long line);
+    // Changes a line's attributes through f(LineInfo&), from the defaults
+    // for a line without any; the revision grows when they change.
+    template <class F> void ChangeLine(bool rowLines, long line, F&& f) {
+        LineInfo& li = LineAt(rowLines, line);
+        const LineInfo was = li;
+        f(li);
+        if (!(li == was)) ++lineRevision_;
+    }
     void EraseLine(bool rowLines, long line);
     size_t LineCount(bool rowLines) const { return (rowLines ? rowInfo_ : colInfo_).size(); }
     // Calls f(logical line, info) for every line with attributes, in no order.
-    template <class F> void ForEachLine(bool rowLines, F&& f) {
+    template <class F> void ForEachLine(bool rowLines, F&& f) const {
         const LineMap& m = rowLines ? rows : cols;
-        for (auto& [phys, li] : rowLines ? rowInfo_ : colInfo_)
+        for (const auto& [phys, li] : rowLines ? rowInfo_ : colInfo_) {
+            ++lineVisits_;
             f(m.Logical(phys), li);
+        }
     }
+    // The same, to change each line's attributes in place (as ChangeLine).
+    template <class F> void ChangeEachLine(bool rowLines, F&& f) {
+        const LineMap& m = rowLines ? rows : cols;
+        for (auto& [phys, li] : rowLines ? rowInfo_ : colInfo_) {
+            const LineInfo was = li;
+            f(m.Logical(phys), li);
+            if (!(li == was)) ++lineRevision_;
+        }
+    }
+    // Grows with every change to the line attributes, so that two readings
+    // differ when any line was written in between.
+    uint64_t LineRevision() const { return lineRevision_; }
+    // The lines ForEachLine has visited so far (what the cost tests count).
+    uint64_t LineVisits() const { return lineVisits_; }
 
     uint32_t AddText(std::string s);
     void FreeText(uint32_t slot);
@@ -263,7 +286,12 @@ struct SheetStore {
             }
         }
     }
+    // The rectangle of the cells holding something ({1, 1, 1, 1} when none),
+    // searched from its edges inwards: the cost follows the empty lines at its
+    // edges, not the cells inside.
     Area Used() const;
+    // The cells Used has looked at so far (what the cost tests count).
+    uint64_t UsedVisits() const { return usedVisits_; }
     // Calls f(row, col, cell) for every stored non-empty cell inside `a`
     // (logical), column by column, each column from the top.
     template <class F> void ForEachIn(const Area& a, F&& f) const {
@@ -342,6 +370,7 @@ struct SheetStore {
     }
 
 private:
+    LineInfo& LineAt(bool rowLines, long line);
     template <class Self, class F> static void VisitIn(Self& self, const Area& a, F&& f) {
         const long ncols = static_cast<long>(self.columns_.size());
         const long cmax = std::min<long>(a.col2, self.cols.Identity() ? ncols : self.usedCols_);
@@ -368,6 +397,9 @@ private:
     // By physical line.
     std::unordered_map<long, LineInfo> rowInfo_;
     std::unordered_map<long, LineInfo> colInfo_;
+    uint64_t lineRevision_ = 0;
+    mutable uint64_t lineVisits_ = 0;
+    mutable uint64_t usedVisits_ = 0;
     long usedRows_ = 0, usedCols_ = 0;
     long readRows_ = 0, readCols_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheet.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,27 +18,41 @@ namespace qelxl {
 
 // ------------------------------------------------------------ comments
 
+class Comments;
+
 // A note: its text lives in the text frame of its shape (size, fill, font
 // runs, AutoSize), as the object model's Comment.Shape shows it.
 class Comment {
 public:
     explicit Comment(const std::string& text);
+    // A copy belongs to no store until one takes it; a note assigned to
+    // stays in its own.
+    Comment(const Comment& o) : Author(o.Author), shape_(o.shape_) {}
+    Comment& operator=(const Comment& o);
     std::string Text() const { return shape_.TextFrame.Text; }
     // Start (1-based) with overwrite replaces from there; without overwrite
     // inserts.
     std::string Text(std::string_view text, long start = 0, bool overwrite = true);
     bool Visible() const { return shape_.Visible; }
-    void SetVisible(bool visible) { shape_.Visible = visible; }
+    void SetVisible(bool visible);
     std::string Author;
+    // The shape's size and look, written in place: its store does not count
+    // those writes.
     qelxl::Shape& Shape() { return shape_; }
     const qelxl::Shape& Shape() const { return shape_; }
 
 private:
+    friend class Comments;
     qelxl::Shape shape_;
+    Comments* owner_ = nullptr; // counts the text and visibility written
 };
 
 class Comments {
 public:
+    Comments() = default;
+    // Its notes point back at it.
+    Comments(const Comments&) = delete;
+    Comments& operator=(const Comments&) = delete;
     // 1004 when the cell already has a note.
     Comment& Add(long row, long col, std::string_view text);
     Comment* Find(long row, long col);
@@ -60,9 +75,15 @@ public:
     // Pastes the notes of `from` in `src` moved by (dr, dc), replacing the notes
     // there.
     void CopyArea(const Comments& src, const Area& from, long dr, long dc);
+    // Grows with every note added, moved or removed and every text or
+    // visibility written through its note.
+    uint64_t Revision() const { return revision_; }
 
 private:
+    friend class Comment;
+    Comment& Place(std::pair<long, long> cell, std::unique_ptr<Comment> note);
     std::map<std::pair<long, long>, std::unique_ptr<Comment>> notes_;
+    uint64_t revision_ = 0;
 };
 
 // ------------------------------------------------------------ hyperlinks
@@ -82,12 +103,19 @@ public:
                    std::string_view screenTip = {}, std::string_view textToDisplay = {});
     void Delete(const Area& a); // links whose anchor meets a
     long Count() const { return static_cast<long>(links_.size()); }
+    // Item, Find and List hand out links to be written in place: whoever
+    // writes says so with Touch.
     Hyperlink& Item(long index); // 1-based
     Hyperlink* Find(long row, long col);
     std::vector<Hyperlink>& List() { return links_; }
+    const std::vector<Hyperlink>& List() const { return links_; }
+    // Grows with every link added or removed and every Touch.
+    uint64_t Revision() const { return revision_; }
+    void Touch() { ++revision_; }
 
 private:
     std::vector<Hyperlink> links_;
+    uint64_t revision_ = 0;
 };
 
 // ------------------------------------------------------------ validation
@@ -163,7 +191,13 @@ public:
     // True when `value` passes the cell's rule (or the cell has none).
     bool Check(long row, long col, const qel::Variant& value, FormulaHost& host,
                const std::string& listSeparator = ",");
+    // RuleList, like At and RuleAt, hands out rules to be written in place:
+    // whoever writes says so with Touch.
     std::vector<Rule>& RuleList() { return rules_; }
+    const std::vector<Rule>& RuleList() const { return rules_; }
+    // Grows with every rule added, changed or removed and every Touch.
+    uint64_t Revision() const { return revision_; }
+    void Touch() { ++revision_; }
     void OnStructuralEdit(const StructuralEdit& e);
     // How a formula text written at one cell reads at another (relative
     // references keep their offsets). A rule whose first cell goes while
@@ -177,6 +211,7 @@ public:
 private:
     std::vector<Rule> rules_;
     FormulaMover move_;
+    uint64_t revision_ = 0;
 };
 
 // The parts of `a` outside `cut` (up to four rectangles).

@@ -345,7 +345,10 @@ public:
     const CellFormat& At(long row, long col) const;
     // The format of cells, rows and columns without one of their own.
     const CellFormat& Default() const { return default_; }
-    void SetDefault(const CellFormat& f) { default_ = f; }
+    void SetDefault(const CellFormat& f) {
+        default_ = f;
+        ++revision_;
+    }
     // Changes the format of every cell of `a` through `f`. Whole rows and
     // columns change their line format and the cells that have their own.
     void Apply(const Area& a, const std::function<void(CellFormat&)>& f);
@@ -391,7 +394,9 @@ public:
     // or a merged area's; 0 when none. Visits that row only.
     long LastColumnIn(long row) const;
     // The smallest area holding every cell with a format of its own and every
-    // merged area; nullopt when there is none.
+    // merged area; nullopt when there is none. Kept once found: records and
+    // merged areas added make it grow, and only what removes or moves them
+    // has it found again.
     std::optional<Area> Extent() const;
 
     // Conditional formats: their areas, with the rule drawn there when it is
@@ -417,11 +422,15 @@ public:
     using RuleChange = std::function<std::shared_ptr<const FormatCondition>(const PlacedCondition&)>;
     void ChangeConditionRules(const RuleChange& change);
 
-    // Format records and merged areas that structural edits and the merged
-    // areas' index have looked at so far (what the cost tests count).
+    // Format records and merged areas that structural edits, finding the
+    // extent and the merged areas' index have looked at so far (what the cost
+    // tests count).
     uint64_t Visits() const { return visits_ + merges_.Visits(); }
     // Records of cells, rows and columns made or changed by the setters so far.
     uint64_t Writes() const { return writes_; }
+    // Grows with every change: records made, changed or removed, merged areas
+    // made or removed, conditional formats added, changed or removed.
+    uint64_t Revision() const { return revision_; }
 
 private:
     using Key = std::pair<long, long>; // (physical row, column)
@@ -440,6 +449,9 @@ private:
     // The column formats of a whole-column edit.
     void ShiftColumnFormats(const StructuralEdit& e, long limit);
     void Changed() { viewsStale_ = true; }
+    // The extent kept (if found) takes in `a`; or is to be found again.
+    void Grow(const Area& a) const;
+    void Forget() const { extentKnown_ = false; }
     CellFormat default_;
     CellRecords cells_;               // by physical row
     std::map<long, CellFormat> rows_; // by physical row
@@ -454,8 +466,11 @@ private:
     std::vector<Condition> conditions_;
     std::unique_ptr<detail::LineMap> rowMap_;
     long usedRows_ = 0; // no row past it holds a format record
-    uint64_t visits_ = 0;
+    mutable uint64_t visits_ = 0;
     uint64_t writes_ = 0;
+    uint64_t revision_ = 0;
+    mutable bool extentKnown_ = false;
+    mutable std::optional<Area> extent_;
     mutable std::map<Key, CellFormat> ownView_;
     mutable std::map<long, CellFormat> rowView_;
     mutable bool viewsStale_ = true;

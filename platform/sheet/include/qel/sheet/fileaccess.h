@@ -60,6 +60,9 @@ struct LineAttributes {
     bool fitted = false;    // the size fits the contents; no one chose it
 };
 std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows);
+// How many lines the walks over all of the sheet's lines with attributes
+// have visited so far (what the cost tests count).
+uint64_t LineVisits(Worksheet& ws);
 // A row's height as it fits its contents (a file's height the user did not
 // choose): it shows, and is saved as not chosen.
 void SetFittedRowHeight(Worksheet& ws, long row, double points);

@@ -82,15 +82,17 @@ public:
     void Add(long type, long alertStyle = xlValidAlertStop, long op = xlBetween,
              std::string_view formula1 = {}, std::string_view formula2 = {}) const;
     void Delete() const;
-    // The rule of the first cell; 1004 when it has none (as the object model
-    // fails). Its formulas are written at the rule's own first cell.
+    // The rule of the first cell, to be written; 1004 when it has none (as
+    // the object model fails). Its formulas are written at the rule's own
+    // first cell.
     Validation& Rule() const;
-    long Type() const { return Rule().Type; }
+    long Type() const { return Read().Type; }
     // The rule's formulas as they read at this range's first cell.
     std::string Formula1() const;
     std::string Formula2() const;
 
 private:
+    const Validation& Read() const;
     SheetObjects* so_;
     Range r_;
 };

@@ -242,7 +242,7 @@ public:
     // Same as RefersTo, as the object model's Value.
     std::string Value() const { return RefersTo(); }
     bool Visible() const { return visible_; }
-    void SetVisible(bool v) { visible_ = v; }
+    void SetVisible(bool v);
     // The worksheet of a worksheet-level name, nullptr for a workbook-level one.
     Worksheet* Scope() const { return scope_; }
     Range RefersToRange() const;
@@ -370,6 +370,11 @@ public:
 
     // Formats, notes, validation, hyperlinks, shapes and charts of the sheet.
     SheetObjects& Objects() { return *objects_; }
+    // Grows with every change to what the sheet holds besides its cells'
+    // contents and its shapes: line sizes and hidden lines, formats and
+    // merged areas, notes, links and validation. Two readings differ when
+    // any of it was written in between.
+    uint64_t Revision() const;
     qelxl::Shapes& Shapes();
     qelxl::ChartObjects& ChartObjects();
     qelxl::Comments& Comments();
@@ -487,11 +492,13 @@ public:
     void ResetRecalculations();
     // What the cells' setters have written since the workbook was opened: the
     // cells whose contents were written or cleared, and the format records
-    // made or changed on the worksheets it holds. Cost tests compare them
-    // before and after an edit.
+    // made or changed on the worksheets it holds; and the names defined,
+    // redefined, deleted, shown or hidden. Cost tests compare them before and
+    // after an edit.
     struct WriteCounters {
         uint64_t cells = 0;
         uint64_t formats = 0;
+        uint64_t names = 0;
     };
     WriteCounters Writes() const;
 

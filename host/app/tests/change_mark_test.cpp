@@ -1,0 +1,213 @@
+// The change mark the undo list compares: it sees every kind of change an
+// undo step puts back, sees none where nothing changed, and costs a typed
+// entry nothing that grows with the workbook.
+#include "undo_fixture.h"
+
+#include "ChangeMark.h"
+
+#include "qel/sheet/annotations.h"
+#include "qel/sheet/fileaccess.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/sheetobjects.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace windowtest {
+namespace {
+
+using qelWorkbench::app::SameInBoth;
+using qelWorkbench::app::TakeChangeMark;
+
+// Typing in a workbook whose rows all carry a height (as files other
+// programs write have them) visits none of those rows: the marks taken for
+// each entry, its undo and its redo read counters only.
+TEST_F(UndoTest, TypingVisitsNoLineOfTheWorkbook) {
+    qelxl::Worksheet& s1 = book->Worksheets().Item(1);
+    for (long r = 1; r <= 2000; ++r)
+        qelxl::SetFittedRowHeight(s1, r, 15);
+    Start();
+    Activate();
+    const std::uint64_t before = qelxl::LineVisits(s1);
+    for (int i = 1; i <= 10; ++i)
+        TypeInto("B" + std::to_string(i), std::to_string(i));
+    Keys(Qt::Key_Z);
+    Keys(Qt::Key_Y);
+    EXPECT_EQ(s1.Range("B10").Value(), qel::Variant(10.0)) << "typed, undone and made again";
+    EXPECT_EQ(qelxl::LineVisits(s1) - before, 0u);
+}
+
+// A workbook with something of every kind the steps put back.
+class ChangeMarkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        book = &app.Workbooks().Add();
+        qelxl::Worksheet& s = Sheet();
+        s.Range("A1").SetValue(4.0);
+        s.Range("B2").Font().SetBold(true);
+        s.Columns(6).Font().SetItalic(true);
+        book->Names().Add("Rate", "=Sheet1!$A$1");
+        s.Range("D1:E1").Merge();
+        s.Range("D9").AddComment("a note");
+        s.Objects().Hyperlinks.Add({9, 5, 9, 5}, "https://example.org/pump");
+        s.Range("F9").Validation().Add(qelxl::xlValidateWholeNumber, qelxl::xlValidAlertStop,
+                                       qelxl::xlBetween, "1", "9");
+        s.Rows(3).SetRowHeight(30);
+        s.Columns(3).SetColumnWidth(20);
+        s.Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, 200, 100, 120, 30).SetName("Box");
+    }
+    qelxl::Worksheet& Sheet() { return book->Worksheets().Item(1); }
+    // Whether the mark sees what `change` does.
+    bool Seen(const std::function<void(qelxl::Worksheet&)>& change) {
+        const auto before = TakeChangeMark(app, 0);
+        change(Sheet());
+        return !SameInBoth(before, TakeChangeMark(app, 0));
+    }
+
+    qelxl::Application app;
+    qelxl::Workbook* book = nullptr;
+};
+
+struct Change {
+    const char* name;
+    std::function<void(qelxl::Worksheet&)> make;
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name;
+}
+
+qelxl::Comment& Note(qelxl::Worksheet& s) {
+    return *s.Range("D9").Comment();
+}
+
+const Change kChanges[] = {
+    {"ACellWritten", [](qelxl::Worksheet& s) { s.Range("A2").SetValue(1.0); }},
+    {"AFormatWritten", [](qelxl::Worksheet& s) { s.Range("A2").Font().SetBold(true); }},
+    {"ANameAdded", [](qelxl::Worksheet& s) { s.Parent().Names().Add("Flow", "=Sheet1!$A$2"); }},
+    {"ANameRedefined",
+     [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetRefersTo("=Sheet1!$A$3"); }},
+    {"ANameHidden", [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetVisible(false); }},
+    {"ANameDeleted", [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").Delete(); }},
+    {"TheSheetRenamed", [](qelxl::Worksheet& s) { s.SetName("Pump"); }},
+    {"TheSheetHidden",
+     [](qelxl::Worksheet& s) {
+         s.Parent().Worksheets().Add();
+         s.SetVisible(qelxl::xlSheetHidden);
+     }},
+    {"TheTabColoured", [](qelxl::Worksheet& s) { s.SetTabColor(qelxl::RGB(255, 0, 0)); }},
+    {"TheStandardHeight", [](qelxl::Worksheet& s) { s.SetStandardHeight(20); }},
+    {"TheStandardWidth", [](qelxl::Worksheet& s) { s.SetStandardWidth(12); }},
+    {"ARowSized", [](qelxl::Worksheet& s) { s.Rows(3).SetRowHeight(40); }},
+    {"ARowSizedBack", [](qelxl::Worksheet& s) { s.Rows(3).SetRowHeight(s.StandardHeight()); }},
+    {"AColumnSized", [](qelxl::Worksheet& s) { s.Columns(4).SetColumnWidth(15); }},
+    {"ARowHidden", [](qelxl::Worksheet& s) { s.Rows(5).SetHidden(true); }},
+    {"AColumnHidden", [](qelxl::Worksheet& s) { s.Columns(5).SetHidden(true); }},
+    {"ARowFittedToItsText", [](qelxl::Worksheet& s) { qelxl::SetFittedRowHeight(s, 7, 25); }},
+    {"AColumnSizedAsUndoPutsItBack", [](qelxl::Worksheet& s) { qelxl::SetLineSizing(s, false, 3, {}); }},
+    {"ARowGrouped", [](qelxl::Worksheet& s) { qelxl::SetLineOutline(s, true, 4, 6, 1, false); }},
+    {"RowsLocked", [](qelxl::Worksheet& s) { s.Range("4:6").SetLocked(false); }},
+    {"CellsMerged", [](qelxl::Worksheet& s) { s.Range("D9:E9").Merge(); }},
+    {"AMergeUndone", [](qelxl::Worksheet& s) { s.Range("D1").UnMerge(); }},
+    {"AMergeMadeInTheStore",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Formats.Merge({12, 1, 12, 3});
+     }},
+    {"TheFormatsOfACellCleared", [](qelxl::Worksheet& s) { s.Range("B2").ClearFormats(); }},
+    {"AColumnsFormatCleared", [](qelxl::Worksheet& s) { s.Columns(6).ClearFormats(); }},
+    {"ANoteAdded", [](qelxl::Worksheet& s) { s.Range("A5").AddComment("new"); }},
+    {"ANoteAddedInTheStore", [](qelxl::Worksheet& s) { s.Objects().Comments.Add(5, 1, "new"); }},
+    {"ANoteRewritten", [](qelxl::Worksheet& s) { s.Range("D9").SetNoteText("other"); }},
+    {"ANoteRewrittenThroughIt", [](qelxl::Worksheet& s) { Note(s).Text("other"); }},
+    {"ANoteExtended", [](qelxl::Worksheet& s) { Note(s).Text(" more", 7, false); }},
+    {"ANoteShown", [](qelxl::Worksheet& s) { Note(s).SetVisible(true); }},
+    {"ANoteCleared", [](qelxl::Worksheet& s) { s.Range("D9").ClearComments(); }},
+    {"ANoteDeletedInTheStore", [](qelxl::Worksheet& s) { s.Objects().Comments.Delete(9, 4); }},
+    {"ANoteCopied", [](qelxl::Worksheet& s) { s.Range("D9").Copy(s.Range("D12")); }},
+    {"ALinkAdded",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Hyperlinks.Add({2, 5, 2, 5}, "https://example.org");
+     }},
+    {"ALinkAddedByTheSheet",
+     [](qelxl::Worksheet& s) { s.AddHyperlink(s.Range("E3"), "", "Sheet1!A1", "", "back"); }},
+    {"ALinkDeleted",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Hyperlinks.Delete({9, 5, 9, 5});
+     }},
+    {"ALinkCopied", [](qelxl::Worksheet& s) { s.Range("E9").Copy(s.Range("E12")); }},
+    {"ARuleAdded",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Validation.Add({2, 6, 2, 6}, qelxl::xlValidateList, 1, 1, "a,b");
+     }},
+    {"ARuleAddedThroughTheRange",
+     [](qelxl::Worksheet& s) { s.Range("G2:G4").Validation().Add(qelxl::xlValidateList, 1, 1, "a,b"); }},
+    {"ARulesMessageWritten",
+     [](qelxl::Worksheet& s) { s.Range("F9").Validation().Rule().InputMessage = "1 to 9"; }},
+    {"ARuleDeleted", [](qelxl::Worksheet& s) { s.Range("F9").Validation().Delete(); }},
+    {"ARuleCopied", [](qelxl::Worksheet& s) { s.Range("F9").Copy(s.Range("F12")); }},
+    {"AShapeAdded", [](qelxl::Worksheet& s) { s.Shapes().AddShape(qelxl::msoShapeRectangle, 1, 1, 20, 20); }},
+    {"AShapeDeleted", [](qelxl::Worksheet& s) { s.Shapes().Find("Box")->Delete(); }},
+    {"AChartAdded", [](qelxl::Worksheet& s) { s.ChartObjects().Add(10, 10, 200, 100); }},
+    {"ASheetAdded", [](qelxl::Worksheet& s) { s.Parent().Worksheets().Add(); }},
+};
+
+class ChangeMarkSees : public ChangeMarkTest, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(ChangeMarkSees, TheChange) {
+    EXPECT_TRUE(Seen(GetParam().make));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChangeMarkSees, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+// Reading, and writing what is there already, changes nothing: a command that
+// does only that leaves the user's edits to be undone.
+const Change kNoChanges[] = {
+    {"EverythingRead",
+     [](qelxl::Worksheet& s) {
+         (void)s.Range("D9").NoteText();
+         (void)s.Range("F9").Validation().Type();
+         (void)s.Range("F9").Validation().Formula1();
+         (void)s.Objects().Hyperlinks.Find(9, 5);
+         (void)s.Objects().Validation.At(9, 6);
+         (void)s.Rows(3).RowHeight();
+         (void)s.Range("D1").MergeArea();
+         (void)s.Parent().Names().Item("Rate").RefersTo();
+         (void)qelxl::LinesWithAttributes(s, true);
+         (void)qelxl::RowsHeight(s, 1, 100000);
+     }},
+    {"ARowSizedAsItIs", [](qelxl::Worksheet& s) { s.Rows(3).SetRowHeight(30); }},
+    {"ARowShownThatWasShown", [](qelxl::Worksheet& s) { s.Rows(3).SetHidden(false); }},
+    {"ANameDefinedAsItReads",
+     [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetRefersTo("=Sheet1!$A$1"); }},
+    {"ANameShownThatWasShown", [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetVisible(true); }},
+    {"ANoteWrittenAsItReads", [](qelxl::Worksheet& s) { s.Range("D9").SetNoteText("a note"); }},
+    {"NotesClearedWhereThereAreNone", [](qelxl::Worksheet& s) { s.Range("A20:C30").ClearComments(); }},
+    {"RulesDeletedWhereThereAreNone", [](qelxl::Worksheet& s) { s.Range("A20:C30").Validation().Delete(); }},
+    {"LinksDeletedWhereThereAreNone",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Hyperlinks.Delete({20, 1, 30, 3});
+     }},
+    {"UnmergedWhereNothingIsMerged",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Formats.UnMerge({20, 1, 30, 3});
+     }},
+    {"FormatsClearedWhereThereAreNone",
+     [](qelxl::Worksheet& s) {
+         s.Objects().Formats.ClearFormats({20, 1, 30, 3});
+     }},
+};
+
+class ChangeMarkKeeps : public ChangeMarkTest, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(ChangeMarkKeeps, WhatDidNotChange) {
+    EXPECT_FALSE(Seen(GetParam().make));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChangeMarkKeeps, ::testing::ValuesIn(kNoChanges),
+                         [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+} // namespace
+} // namespace windowtest
