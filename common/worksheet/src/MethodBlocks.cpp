@@ -220,9 +220,10 @@ std::string LineText(const Block& b, long line) {
     return b.rows ? "row " + std::to_string(line) : "column " + qelxl::ColumnLetters(line);
 }
 
-// `where` says where the lines were inserted or deleted, as far as the name shows.
+// `what ... where` says which lines were inserted or deleted, and where, as
+// far as the name shows; `what` is the block's own lines unless told.
 std::string Sentence(const Block& b, long n, long holds, const std::string& found,
-                     const char* where = "inside them") {
+                     const char* where = " inside them", const char* what = nullptr) {
     const std::string lines = b.rows ? "rows" : "columns";
     std::string text = "The " + std::string(b.lines) + " of this " + b.sheet;
     const std::string count = "its count of " + std::string(b.items) + " (the hidden name " + b.count + ")";
@@ -233,7 +234,7 @@ std::string Sentence(const Block& b, long n, long holds, const std::string& foun
         text += " no longer agree with " + count + ", " + std::to_string(n);
     // The change may have been made in this program (a cut of the whole block
     // moves its name), so the way back names Edit > Undo first.
-    return text + ": " + lines + " were inserted or deleted " + where + " outside Tavrin" + found +
+    return text + ": " + (what ? what : lines) + " were inserted or deleted" + where + " outside Tavrin" + found +
            ", so what reads " + std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
            " there would miss some or take others. Undo that change: with Edit > Undo where it was made here, "
            "else in the program that made it; until the " +
@@ -266,20 +267,27 @@ std::string BlockDisagreement(qelxl::Worksheet& ws) {
             // or deleted inside the block; only Tavrin's commands write it.
             const qelxl::Range lines = name->RefersToRange();
             if (lines.IsNothing()) {
-                said = Sentence(b, n, 0, " (all of them were deleted)");
+                // An open block's name goes with the column under it too.
+                said = b.marker == Marker::OpenFormulas
+                           ? Sentence(b, n, 0, " (the rows, or the column of their first RPN, were deleted)", "",
+                                      "rows or columns")
+                           : Sentence(b, n, 0, " (all of them were deleted)");
                 return false;
             }
             const long from = b.rows ? lines.Row() : lines.Column();
             const long span = b.rows ? lines.RowsCount() : lines.ColumnsCount();
             if (const std::string moved = Moved(ws, b, lines, Lines(ws, b, first, n)); !moved.empty()) {
-                said = Sentence(b, n, 0, moved, "before them, or they were moved,");
+                // Moved sideways on its own sheet: by columns inserted or deleted, or by a cut.
+                const bool sideways = &lines.Parent() == &ws;
+                said = Sentence(b, n, 0, moved, " before them, or they were moved,",
+                                sideways && b.rows ? "columns" : nullptr);
                 return false;
             }
             if (from != first) {
                 said = Sentence(b, n, 0,
                                 " (they start at " + LineText(b, from) + " instead of " + LineText(b, first) +
                                     ")",
-                                "before them, or they were moved,");
+                                " before them, or they were moved,");
                 return false;
             }
             if (span != n) {

@@ -129,6 +129,18 @@ const BlockCase kBlockCases[] = {
      "qelNumberofRows), 1: rows were inserted or deleted before them, or they were moved, outside Tavrin (they start at row 13 "
      "instead of row 12)",
      "C12", "FMEA.InsertRow"},
+    // The FMEA's sheet is open: a column inserted before its formulas moves
+    // them, and one deleted under them takes them, rows kept.
+    {"FMEAColumnInsertedInFront", "FMEA", [](qelxl::Worksheet& ws) { ws.Columns(5).Insert(); },
+     "The FMEA rows of this FMEA worksheet no longer agree with its count of FMEA rows (the hidden name "
+     "qelNumberofRows), 1: columns were inserted or deleted before them, or they were moved, outside Tavrin (they "
+     "were moved 1 column to the right)",
+     "C12", "FMEA.InsertRow"},
+    {"FMEARPNColumnDeleted", "FMEA", [](qelxl::Worksheet& ws) { ws.Columns(14).Delete(); },
+     "The FMEA rows of this FMEA worksheet no longer agree with its count of FMEA rows (the hidden name "
+     "qelNumberofRows), 1: rows or columns were inserted or deleted outside Tavrin (the rows, or the column of "
+     "their first RPN, were deleted)",
+     "C12", "FMEA.InsertRow"},
 };
 
 class BlocksEditedElsewhere : public MethodSheetTest, public ::testing::WithParamInterface<BlockCase> {};
@@ -339,7 +351,7 @@ TEST_P(FMEACutAway, IsRefusedUntilUndoneHereUnlessItIsAnEditInside) {
         return;
     }
     const std::string said = qelcommon::BlockDisagreement(ws);
-    EXPECT_NE(said.find("rows were inserted or deleted before them, or they were moved, outside Tavrin " +
+    EXPECT_NE(said.find(" were inserted or deleted before them, or they were moved, outside Tavrin " +
                         std::string(c.found) + ", so"),
               std::string::npos)
         << said;
