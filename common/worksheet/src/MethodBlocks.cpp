@@ -234,9 +234,10 @@ std::string Sentence(const Block& b, long n, long holds, const std::string& foun
         text += " no longer agree with " + count + ", " + std::to_string(n);
     // The change may have been made in this program (a cut of the whole block
     // moves its name), so the way back names Edit > Undo first.
-    return text + ": " + (what ? what : lines) + " were inserted or deleted" + where + " outside Tavrin" + found +
-           ", so what reads " + std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
-           " there would miss some or take others. Undo that change: with Edit > Undo where it was made here, "
+    return text + ": " + (what ? what : lines) + " were inserted or deleted" + where + " outside Tavrin" +
+           found + ", so what reads " + std::to_string(n) + " " + (n == 1 ? b.item : b.items) +
+           " there would miss some or take others. Undo that change: with Edit > Undo where it was made "
+           "here, "
            "else in the program that made it; until the " +
            lines + " and the count agree, Tavrin leaves this worksheet as it is.";
 }
@@ -269,8 +270,8 @@ std::string BlockDisagreement(qelxl::Worksheet& ws) {
             if (lines.IsNothing()) {
                 // An open block's name goes with the column under it too.
                 said = b.marker == Marker::OpenFormulas
-                           ? Sentence(b, n, 0, " (the rows, or the column of their first RPN, were deleted)", "",
-                                      "rows or columns")
+                           ? Sentence(b, n, 0, " (the rows, or the column of their first RPN, were deleted)",
+                                      "", "rows or columns")
                            : Sentence(b, n, 0, " (all of them were deleted)");
                 return false;
             }
