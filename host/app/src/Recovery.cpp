@@ -654,7 +654,9 @@ std::vector<Leftover> Leftover::Find(const fs::path& root) {
         const std::string name = d.path().filename().string();
         // Only a real folder: through a link, its "copies" could be any files, and Discard would delete them.
         if (name.rfind(kSessionPrefix, 0) != 0 || d.is_symlink(ec) || !d.is_directory(ec)) continue;
-        int fd = TryLock(d.path() / kLockFile, true);
+        // Never made here: a folder whose lock file is gone is being removed by
+        // the program holding it, and a new one would be no lock of its.
+        int fd = TryLock(d.path() / kLockFile, false);
         if (fd < 0) continue; // its program runs
         Leftover l;
         l.folder_ = d.path();

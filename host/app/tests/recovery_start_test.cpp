@@ -577,6 +577,27 @@ const LeftLock kLeftLocks[] = {
 INSTANTIATE_TEST_SUITE_P(Locks, LeftLockTest, ::testing::ValuesIn(kLeftLocks),
                          [](const ::testing::TestParamInfo<LeftLock>& p) { return std::string(p.param.name); });
 
+// A program removing a session folder it holds (one whose last copy or lock
+// it just took over, or its own at the end) may already have removed the
+// folder's lock file while the record still lists the lock it took over: a
+// program starting meanwhile does not take the folder for an ended one's.
+TEST_F(RecoveryTest, AFolderItsProgramIsRemovingIsNoEndedProgramsFolder) {
+    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
+    WriteBook(plan, "plan.xlsx");
+    const std::string line = LockLineOf("01.01.2026 08:00");
+    std::ofstream(lock, std::ios::binary) << line;
+    const fileguard::Stamp placed = fileguard::StampOf(lock.string());
+    const fs::path folder = LeaveSession("a1", {});
+    recovery::WriteLocks(folder / "locks.txt", {{lock.string(), line, placed.dev, placed.ino}});
+    HoldLock(folder);
+    fs::remove(folder / "session.lock");
+    Start();
+    EXPECT_FALSE(OfferAndPress("but_Later").shown);
+    EXPECT_EQ(FileBytes(lock), line) << "the lock the running program holds was removed";
+    EXPECT_TRUE(recovery::Leftover::Find(Root()).empty())
+        << "the folder being removed taken for an ended one's";
+}
+
 // The record follows the locks as they are placed and removed, each with its
 // file's identity; an orderly end leaves neither the locks nor the folder.
 TEST_F(RecoveryTest, ARunningProgramRecordsTheLocksItHolds) {
