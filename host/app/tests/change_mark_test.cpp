@@ -113,6 +113,7 @@ const Change kChanges[] = {
          s.Parent().Worksheets().Add();
          s.SetVisible(qelxl::xlSheetHidden);
      }},
+    {"TheSheetProtected", [](qelxl::Worksheet& s) { s.Protect("", true, true, true, true); }},
     {"TheTabColoured", [](qelxl::Worksheet& s) { s.SetTabColor(qelxl::RGB(255, 0, 0)); }},
     {"TheStandardHeight", [](qelxl::Worksheet& s) { s.SetStandardHeight(20); }},
     {"TheStandardWidth", [](qelxl::Worksheet& s) { s.SetStandardWidth(12); }},

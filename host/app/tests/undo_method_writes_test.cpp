@@ -164,6 +164,13 @@ const WrittenKind kKinds[] = {
          const qelxl::Shape& box = std::as_const(*S1(b).Range("D9").Comment()).Shape();
          return std::to_string(box.Width) + " " + std::to_string(box.Fill.ForeColor.RGB);
      }},
+    // The sheet protected under the typed date: the undo would put the cell's
+    // format back and then be refused its contents, leaving a bare number.
+    {"TheSheetOfTheDateTypedProtected", [](MethodWritesTest& t) { t.TypeInto("A5", "1/2/2024"); },
+     [](qelxl::Workbook& b) { S1(b).Protect(); },
+     [](qelxl::Workbook& b) {
+         return S1(b).Objects().Formats.At(5, 1).NumberFormat + (S1(b).ProtectContents() ? " protected" : "");
+     }},
     // The text stays, its look changes (as Affinity's Modify dialog writes an idea's).
     {"TheLookOfTheShapeWhoseTextWasTyped", TypeIntoBox,
      [](qelxl::Workbook& b) {
