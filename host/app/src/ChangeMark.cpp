@@ -17,9 +17,10 @@ ChangeMark TakeChangeMark(qelxl::Application& app, std::uint64_t structural) {
             qelxl::SheetObjects& objects = ws.Objects();
             // A shape's text, look and size are compared by the step that
             // puts them back (ShapeTextStep); added or removed shapes count here.
-            b.sheets.push_back({&ws, ws.GetName(), ws.Visible(), ws.TabColor(), ws.StandardHeight(),
-                                ws.StandardWidth(), objects.Shapes.Count(), objects.ChartObjects.Count(),
-                                ws.Revision()});
+            b.sheets.push_back({&ws, ws.GetName(), ws.Visible(), ws.ProtectContents(),
+                                ws.ProtectDrawingObjects(), ws.ProtectionMode(), ws.TabColor(),
+                                ws.StandardHeight(), ws.StandardWidth(), objects.Shapes.Count(),
+                                objects.ChartObjects.Count(), ws.Revision()});
         }
         mark.books.push_back(std::move(b));
     }

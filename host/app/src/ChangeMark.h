@@ -17,11 +17,13 @@ namespace qelWorkbench::app {
 
 struct ChangeMark {
     // A sheet's name and state, and the counter of its lines, formats,
-    // merged areas, notes, links and validation.
+    // merged areas, notes, links and validation. Its protection too: a step
+    // put back over a sheet protected since would be refused half way.
     struct Sheet {
         const qelxl::Worksheet* sheet = nullptr;
         std::string name;
         long visible = 0;
+        bool protectedContents = false, protectedDrawings = false, interfaceOnly = false;
         std::optional<long> tabColor;
         double standardHeight = 0, standardWidth = 0;
         long shapes = 0, charts = 0;

@@ -11,6 +11,8 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <QString>
+
 #include <functional>
 #include <ostream>
 #include <string>
@@ -37,6 +39,20 @@ TEST_F(UndoTest, TypingVisitsNoLineOfTheWorkbook) {
     Keys(Qt::Key_Y);
     EXPECT_EQ(s1.Range("B10").Value(), qel::Variant(10.0)) << "typed, undone and made again";
     EXPECT_EQ(qelxl::LineVisits(s1) - before, 0u);
+}
+
+// Saving reads every note's box, which writes nothing: the edit stays to be
+// undone.
+TEST_F(UndoTest, SavingABookWithANoteKeepsTheEditToUndo) {
+    book->Worksheets().Item(1).Range("D9").AddComment("a note");
+    Start();
+    Activate();
+    TypeInto("B1", "7");
+    dialogs->Choose({QString::fromStdString((home->Path() / "noted.xlsx").string())});
+    ASSERT_TRUE(window->SaveAs());
+    Area().setFocus();
+    Keys(Qt::Key_Z);
+    EXPECT_TRUE(book->Worksheets().Item(1).Range("B1").Value().IsEmpty()) << "the typing was not undone";
 }
 
 // A workbook with something of every kind the steps put back.
@@ -97,6 +113,7 @@ const Change kChanges[] = {
          s.Parent().Worksheets().Add();
          s.SetVisible(qelxl::xlSheetHidden);
      }},
+    {"TheSheetProtected", [](qelxl::Worksheet& s) { s.Protect("", true, true, true, true); }},
     {"TheTabColoured", [](qelxl::Worksheet& s) { s.SetTabColor(qelxl::RGB(255, 0, 0)); }},
     {"TheStandardHeight", [](qelxl::Worksheet& s) { s.SetStandardHeight(20); }},
     {"TheStandardWidth", [](qelxl::Worksheet& s) { s.SetStandardWidth(12); }},
@@ -123,6 +140,8 @@ const Change kChanges[] = {
     {"ANoteRewrittenThroughIt", [](qelxl::Worksheet& s) { Note(s).Text("other"); }},
     {"ANoteExtended", [](qelxl::Worksheet& s) { Note(s).Text(" more", 7, false); }},
     {"ANoteShown", [](qelxl::Worksheet& s) { Note(s).SetVisible(true); }},
+    {"ANotesBoxSized", [](qelxl::Worksheet& s) { Note(s).Shape().Width = 300; }},
+    {"ANoteShownThroughItsBox", [](qelxl::Worksheet& s) { Note(s).Shape().Visible = true; }},
     {"ANoteCleared", [](qelxl::Worksheet& s) { s.Range("D9").ClearComments(); }},
     {"ANoteDeletedInTheStore", [](qelxl::Worksheet& s) { s.Objects().Comments.Delete(9, 4); }},
     {"ANoteCopied", [](qelxl::Worksheet& s) { s.Range("D9").Copy(s.Range("D12")); }},

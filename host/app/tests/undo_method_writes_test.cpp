@@ -21,6 +21,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace windowtest {
 namespace {
@@ -90,7 +91,9 @@ const WrittenKind kKinds[] = {
      [](qelxl::Workbook& b) { S1(b).Range("D9").AddComment("from the command"); },
      [](qelxl::Workbook& b) { return S1(b).Range("D9").NoteText(); }},
     {"ALinkOnTheCellTyped", [](MethodWritesTest& t) { t.TypeInto("D9", "x"); },
-     [](qelxl::Workbook& b) { S1(b).Objects().Hyperlinks.Add({9, 4, 9, 4}, "https://example.org/pump"); },
+     [](qelxl::Workbook& b) {
+         S1(b).Objects().Hyperlinks.Add({9, 4, 9, 4}, "https://example.org/pump");
+     },
      [](qelxl::Workbook& b) {
          const qelxl::Hyperlink* link = S1(b).Objects().Hyperlinks.Find(9, 4);
          return link ? link->Address : std::string("none");
@@ -142,7 +145,32 @@ const WrittenKind kKinds[] = {
          t.TypeInto("D9", "x");
      },
      [](qelxl::Workbook& b) { S1(b).Range("D9").ClearFormats(); },
-     [](qelxl::Workbook& b) { return std::string(S1(b).Objects().Formats.At(9, 4).Font.Bold ? "bold" : "plain"); }},
+     [](qelxl::Workbook& b) {
+         return std::string(S1(b).Objects().Formats.At(9, 4).Font.Bold ? "bold" : "plain");
+     }},
+    // The note stays as written, its box is sized and filled (as the check
+    // commands narrow theirs): the typing's undo would put the old box back.
+    {"TheBoxOfTheNoteOnTheCellTyped",
+     [](MethodWritesTest& t) {
+         S1(*t.book).Range("D9").AddComment("Measured at 1 m");
+         t.TypeInto("D9", "x");
+     },
+     [](qelxl::Workbook& b) {
+         qelxl::Shape& box = S1(b).Range("D9").Comment()->Shape();
+         box.Width = 300;
+         box.Fill.ForeColor.SetRGB(qelxl::RGB(255, 255, 0));
+     },
+     [](qelxl::Workbook& b) {
+         const qelxl::Shape& box = std::as_const(*S1(b).Range("D9").Comment()).Shape();
+         return std::to_string(box.Width) + " " + std::to_string(box.Fill.ForeColor.RGB);
+     }},
+    // The sheet protected under the typed date: the undo would put the cell's
+    // format back and then be refused its contents, leaving a bare number.
+    {"TheSheetOfTheDateTypedProtected", [](MethodWritesTest& t) { t.TypeInto("A5", "1/2/2024"); },
+     [](qelxl::Workbook& b) { S1(b).Protect(); },
+     [](qelxl::Workbook& b) {
+         return S1(b).Objects().Formats.At(5, 1).NumberFormat + (S1(b).ProtectContents() ? " protected" : "");
+     }},
     // The text stays, its look changes (as Affinity's Modify dialog writes an idea's).
     {"TheLookOfTheShapeWhoseTextWasTyped", TypeIntoBox,
      [](qelxl::Workbook& b) {

@@ -43,7 +43,7 @@ NoteParts WriteNotes(WriteContext& ctx, Worksheet& ws, long index) {
     w.End();
     w.Start("commentList");
     for (long i = 1; i <= notes.Count(); ++i) {
-        Comment& note = notes.Item(i);
+        const Comment& note = notes.Item(i);
         auto [row, col] = notes.Cell(i);
         w.Start("comment");
         w.Attr("ref", CellRef(row, col));
@@ -76,14 +76,15 @@ NoteParts WriteNotes(WriteContext& ctx, Worksheet& ws, long index) {
           "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/>"
           "<v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>");
     for (long i = 1; i <= notes.Count(); ++i) {
-        Comment& note = notes.Item(i);
+        const Comment& note = notes.Item(i);
         const Shape& box = note.Shape();
         auto [row, col] = notes.Cell(i);
         double left = box.Left, top = box.Top;
         if (left <= 0 && top <= 0) DefaultNoteBox(ws, row, col, left, top);
-        std::string style = "position:absolute;margin-left:" + NumberText(left) + "pt;margin-top:" + NumberText(top) +
-                            "pt;width:" + NumberText(box.Width) + "pt;height:" + NumberText(box.Height) +
-                            "pt;z-index:" + std::to_string(i) + (box.Visible ? "" : ";visibility:hidden");
+        std::string style = "position:absolute;margin-left:" + NumberText(left) +
+                            "pt;margin-top:" + NumberText(top) + "pt;width:" + NumberText(box.Width) +
+                            "pt;height:" + NumberText(box.Height) + "pt;z-index:" + std::to_string(i) +
+                            (box.Visible ? "" : ";visibility:hidden");
         v.Start("v:shape");
         v.Attr("id", "_x0000_s" + std::to_string(ctx.vml * 1024L + i));
         v.Attr("type", "#_x0000_t202");
@@ -93,18 +94,19 @@ NoteParts WriteNotes(WriteContext& ctx, Worksheet& ws, long index) {
         v.Start("v:fill");
         v.Attr("color2", "#" + RgbText(box.Fill.ForeColor.RGB));
         v.End();
-        v.Raw("<v:shadow on=\"t\" color=\"black\" obscured=\"t\"/><v:path o:connecttype=\"none\"/>"
-              "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>");
+        v.Raw(
+            "<v:shadow on=\"t\" color=\"black\" obscured=\"t\"/><v:path o:connecttype=\"none\"/>"
+            "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>");
         v.Start("x:ClientData");
         v.Attr("ObjectType", "Note");
         v.Raw("<x:MoveWithCells/><x:SizeWithCells/>");
         // Columns, rows and offsets in pixels at 96 dots per inch.
         CellAnchor a = AnchorOf(ws, left, top), b = AnchorOf(ws, left + box.Width, top + box.Height);
         auto px = [](long long emu) { return std::llround(static_cast<double>(emu) / kEmuPerPoint * 4 / 3); };
-        v.Leaf("x:Anchor", std::to_string(a.col) + ", " + std::to_string(px(a.colOff)) + ", " + std::to_string(a.row) +
-                               ", " + std::to_string(px(a.rowOff)) + ", " + std::to_string(b.col) + ", " +
-                               std::to_string(px(b.colOff)) + ", " + std::to_string(b.row) + ", " +
-                               std::to_string(px(b.rowOff)));
+        v.Leaf("x:Anchor", std::to_string(a.col) + ", " + std::to_string(px(a.colOff)) + ", " +
+                               std::to_string(a.row) + ", " + std::to_string(px(a.rowOff)) + ", " +
+                               std::to_string(b.col) + ", " + std::to_string(px(b.colOff)) + ", " +
+                               std::to_string(b.row) + ", " + std::to_string(px(b.rowOff)));
         v.Leaf("x:AutoFill", "False");
         v.Leaf("x:Row", std::to_string(row - 1));
         v.Leaf("x:Column", std::to_string(col - 1));

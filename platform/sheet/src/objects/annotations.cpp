@@ -72,6 +72,11 @@ Comment& Comment::operator=(const Comment& o) {
     return *this;
 }
 
+qelxl::Shape& Comment::Shape() {
+    if (owner_) ++owner_->revision_;
+    return shape_;
+}
+
 void Comment::SetVisible(bool visible) {
     if (owner_ && visible != shape_.Visible) ++owner_->revision_;
     shape_.Visible = visible;

@@ -36,15 +36,16 @@ public:
     bool Visible() const { return shape_.Visible; }
     void SetVisible(bool visible);
     std::string Author;
-    // The shape's size and look, written in place: its store does not count
-    // those writes.
-    qelxl::Shape& Shape() { return shape_; }
+    // The box's size and look, handed out to be written in place: its store
+    // counts it as a write, as the undo list puts the box back with the cell.
+    // Readers take the const one.
+    qelxl::Shape& Shape();
     const qelxl::Shape& Shape() const { return shape_; }
 
 private:
     friend class Comments;
     qelxl::Shape shape_;
-    Comments* owner_ = nullptr; // counts the text and visibility written
+    Comments* owner_ = nullptr; // counts the text, visibility and box written
 };
 
 class Comments {
@@ -75,8 +76,8 @@ public:
     // Pastes the notes of `from` in `src` moved by (dr, dc), replacing the notes
     // there.
     void CopyArea(const Comments& src, const Area& from, long dr, long dc);
-    // Grows with every note added, moved or removed and every text or
-    // visibility written through its note.
+    // Grows with every note added, moved or removed and every text,
+    // visibility or box written through its note.
     uint64_t Revision() const { return revision_; }
 
 private:
