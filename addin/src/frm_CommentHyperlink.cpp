@@ -207,8 +207,9 @@ void frm_CommentHyperlink::GetInstalledFonts() {
 }
 
 bool frm_CommentHyperlink::SetFont(const std::string& name) {
+    // Shown and kept whether or not the system has it.
     SelectFontName(*dd_Font, QString::fromStdString(name));
-    return SelectEntry(dd_Font, name);
+    return !name.empty();
 }
 
 bool frm_CommentHyperlink::SetFontSize(const std::string& size) {

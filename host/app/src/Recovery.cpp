@@ -417,13 +417,14 @@ void Session::RecordLocks(std::vector<fileguard::Placed> locks) {
     locks_ = std::move(locks);
     // A folder removed under us is made anew, as for a copy.
     if (std::error_code ec; !Writing() && !folder_.empty() && !fs::is_directory(folder_, ec)) Leave();
-    // Unrecorded, a lock stays after a crash, as another program's would.
     try {
         if (!folder_.empty())
             WriteLocks(folder_ / kLocksFile, locks_);
         else if (!locks_.empty())
             Open();
     } catch (const std::exception&) {
+        // Unrecorded, a lock stays after a crash, as another program's
+        // would: the user is asked about it then, and nothing is lost.
     }
     Tidy();
 }
