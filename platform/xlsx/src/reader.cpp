@@ -12,6 +12,7 @@
 #include "qel/sheet/events.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/types.h"
 
 #include <algorithm>
 #include <cctype>
@@ -186,13 +187,14 @@ void WarnFormulas(ReadContext& ctx) {
 }
 
 // The name a sheet gets when the engine refuses the file's: the forbidden
-// characters made "_", no apostrophe at either end, cut to 31 characters as
-// the engine counts them (a character beyond the 16-bit range counts two),
-// and numbered when another sheet has it.
+// characters and control characters made "_", no apostrophe at either end,
+// cut to 31 characters as the engine counts them (a character beyond the
+// 16-bit range counts two), and numbered when another sheet has it.
 void GiveAllowedName(Worksheet& ws, const std::string& fileName) {
     std::string base = fileName;
     for (char& c : base)
-        if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos) c = '_';
+        if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos || qelxl::IsControlCharacter(c))
+            c = '_';
     if (!base.empty() && base.front() == '\'') base.front() = '_';
     if (!base.empty() && base.back() == '\'') base.back() = '_';
     if (base.empty()) base = "Sheet";
