@@ -6,6 +6,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "ChangeMark.h"
+#include "ClipboardCells.h"
 #include "UndoList.h"
 
 #include "common/MethodBlocks.h"
@@ -16,8 +17,11 @@
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTabBar>
 
 #include <memory>
@@ -343,6 +347,11 @@ void MainWindow::Copy() {
         }
         copied_ = sel;
         cut_.reset();
+        // Other programs take the texts; the pointer tells a paste here
+        // whether the clipboard still holds this copy.
+        QMimeData* texts = clipboard::MimeData(clipboard::ShownTexts(sel));
+        placed_ = texts;
+        QGuiApplication::clipboard()->setMimeData(texts);
     } catch (const qel::Error&) {
         // No selection to read: nothing is copied and the last copy stays.
     }
@@ -359,8 +368,17 @@ void MainWindow::EndCut() {
     cut_.reset();
 }
 
+bool MainWindow::ClipboardHoldsCopy() const {
+    return placed_ && static_cast<const QObject*>(QGuiApplication::clipboard()->mimeData()) == placed_.data();
+}
+
 void MainWindow::Paste() {
-    if (addin_->Busy() || copied_.IsNothing() || !area_->Sheet() || area_->Editing()) return;
+    if (addin_->Busy() || !area_->Sheet() || area_->Editing()) return;
+    if (!ClipboardHoldsCopy()) {
+        PasteOffered();
+        return;
+    }
+    if (copied_.IsNothing()) return;
     // The user's edits end the cut as they are made; what else changed the
     // workbook since (an undo, a command of a method menu, a tool window)
     // ends it here: the cells cut may no longer be where they were, nor hold
@@ -397,6 +415,29 @@ void MainWindow::Paste() {
         else
             pasted = UserEdit({EditScope::Kind::Cells, block, "Paste"},
                               [&] { return entered(user_.Paste(copied_, target)); });
+        if (!pasted) {
+            Sync();
+            return;
+        }
+    } catch (const qel::Error& error) {
+        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    }
+    Edited();
+}
+
+void MainWindow::PasteOffered() {
+    const std::optional<clipboard::Rows> rows = clipboard::Offered(QGuiApplication::clipboard()->mimeData());
+    if (!rows || rows->empty()) return;
+    try {
+        const qelxl::Range at = app_->ActiveCell();
+        // A block past the sheet's end is refused by the paste, saying so.
+        const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);
+        const bool pasted =
+            UserEdit({EditScope::Kind::Cells, block ? qelxl::Range(at.Parent(), *block) : at, "Paste"}, [&] {
+                if (user_.PasteEntries(at, *rows) != qelxl::EntryResult::Accepted) return false;
+                area_->ShowChanges(user_.Changes());
+                return true;
+            });
         if (!pasted) {
             Sync();
             return;
