@@ -209,7 +209,8 @@ void Guard::Recovered(const qelxl::Workbook& book, const std::string& path, std:
 }
 
 bool Guard::TakeOver(const Placed& lock) {
-    if (lock.line.empty()) return false;
+    // Without its identity the same line may be another program's lock.
+    if (lock.line.empty() || lock.ino == 0) return false;
     // The text and the identity of one file, read through one descriptor.
     const int fd = ::open(lock.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -219,7 +220,7 @@ bool Guard::TakeOver(const Placed& lock) {
     const bool known = ::fstat(fd, &st) == 0;
     ::close(fd);
     // The same text in another file is another program's, written since.
-    if (!known || (lock.ino != 0 && (st.st_dev != lock.dev || st.st_ino != lock.ino)) ||
+    if (!known || st.st_dev != lock.dev || st.st_ino != lock.ino ||
         n != static_cast<ssize_t>(lock.line.size()) || text.compare(0, lock.line.size(), lock.line) != 0)
         return false;
     locks_[lock.file] = {lock.line, st.st_dev, st.st_ino};
