@@ -44,6 +44,7 @@ struct Stamp {
     ino_t ino = 0;
     off_t size = 0;
     timespec modified{};
+    timespec changed{}; // moved by every write, rename or new link of the file
 };
 Stamp StampOf(const std::string& path);
 
@@ -101,6 +102,7 @@ private:
         std::optional<Stamp> stamp;        // as opened or last saved
         std::optional<std::time_t> copied; // recovered: when its copy was made
         std::string accepted;              // another program's lock the user opened or saved over
+        Stamp acceptedLock;                // that lock file then: one written anew since is another
     };
     void Lock(const std::string& path);
     void Unlock(const std::string& file);
