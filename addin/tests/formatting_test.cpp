@@ -272,6 +272,17 @@ std::string LookOf(const qelxl::Range& cell) {
     return out.str();
 }
 
+// Tahoma 14 italic, struck through, red and wrapped: a look unlike the
+// default's in all but the fill.
+void Unlike(const qelxl::Range& cell) {
+    cell.Font().SetName("Tahoma");
+    cell.Font().SetSize(14);
+    cell.Font().SetFontStyle("Italic");
+    cell.Font().SetStrikethrough(true);
+    cell.Font().SetColor(kRed);
+    cell.SetWrapText(true);
+}
+
 // Two unlocked cells of a TOPSIS sheet that differ in every attribute, on a
 // system without Arial, whose first family several foundries make.
 class FormattingWithoutArial : public Formatting {
@@ -287,12 +298,7 @@ protected:
         d9.Font().SetSize(10);
         d9.Font().SetUnderline(kSingleAccountingUnderline);
         d9.Interior().SetColor(0x00FFFF);
-        e9.Font().SetName("Tahoma");
-        e9.Font().SetSize(14);
-        e9.Font().SetFontStyle("Italic");
-        e9.Font().SetStrikethrough(true);
-        e9.Font().SetColor(kRed);
-        e9.SetWrapText(true);
+        Unlike(e9);
         ws.Protect(WorksheetPassword(), true, true, true, true);
         ws.Range("D9:E9").Select();
         sheet = &ws;
@@ -395,13 +401,8 @@ TEST_P(MixedSelection, ASetPartReachesEveryCell) {
     const qelxl::Range d9 = ws.Range("D9"), d10 = ws.Range("D10");
     d9.Font().SetName("Arial");
     d9.Font().SetSize(10);
-    d10.Font().SetName("Tahoma");
-    d10.Font().SetSize(14);
-    d10.Font().SetFontStyle("Italic");
-    d10.Font().SetStrikethrough(true);
-    d10.Font().SetColor(kRed);
+    Unlike(d10);
     d10.Interior().SetColor(0x00FFFF);
-    d10.SetWrapText(true);
     GetParam().arrange(d9);
     ws.Protect(WorksheetPassword(), true, true, true, true);
     ws.Range("D9:D10").Select();
