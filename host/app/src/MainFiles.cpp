@@ -374,48 +374,21 @@ bool MainWindow::ClipboardHoldsCopy() const {
 
 void MainWindow::Paste() {
     if (addin_->Busy() || !area_->Sheet() || area_->Editing()) return;
-    if (!ClipboardHoldsCopy()) {
-        PasteOffered();
-        return;
-    }
-    if (copied_.IsNothing()) return;
-    // The user's edits end the cut as they are made; what else changed the
-    // workbook since (an undo, a command of a method menu, a tool window)
-    // ends it here: the cells cut may no longer be where they were, nor hold
-    // what was cut. A workbook opened since, to paste into, changes nothing.
-    if (cut_ && !SameInBoth(*cut_, undo_->Now())) EndCut();
-    if (copied_.IsNothing()) return;
-    if (copied_.Parent().Deleted()) {
-        copied_ = qelxl::Range();
-        return;
+    const bool copied = ClipboardHoldsCopy();
+    if (copied) {
+        // The user's edits end the cut as they are made; what else changed the
+        // workbook since (an undo, a command of a method menu, a tool window)
+        // ends it here: the cells cut may no longer be where they were, nor hold
+        // what was cut. A workbook opened since, to paste into, changes nothing.
+        if (cut_ && !SameInBoth(*cut_, undo_->Now())) EndCut();
+        if (copied_.IsNothing()) return;
+        if (copied_.Parent().Deleted()) {
+            copied_ = qelxl::Range();
+            return;
+        }
     }
     try {
-        // Copied cells go onto every selected area; cut cells onto the
-        // selected block, or the active cell when several are selected.
-        qelxl::Range target = app_->ActiveCell();
-        if (app_->SelectionTypeName() == "Range")
-            if (const qelxl::Range sel = app_->Selection(); !cut_ || sel.AreaList().size() == 1) target = sel;
-        // A block past the sheet's end is refused, saying so, and keeps nothing.
-        std::vector<qelxl::Area> blocks;
-        for (const qelxl::Area& a : target.AreaList())
-            if (const std::optional<qelxl::Area> to =
-                    qelxl::UserActions::PasteArea(copied_, qelxl::Range(target.Parent(), a), cut_ != nullptr))
-                blocks.push_back(*to);
-        const qelxl::Range block =
-            blocks.size() == target.AreaList().size() ? qelxl::Range(target.Parent(), blocks) : target;
-        const auto entered = [this](qelxl::EntryResult result) {
-            if (result != qelxl::EntryResult::Accepted) return false;
-            area_->ShowChanges(user_.Changes());
-            return true;
-        };
-        bool pasted;
-        if (cut_)
-            pasted = UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
-                              [&] { return entered(user_.Move(copied_, target)); });
-        else
-            pasted = UserEdit({EditScope::Kind::Cells, block, "Paste"},
-                              [&] { return entered(user_.Paste(copied_, target)); });
-        if (!pasted) {
+        if (!(copied ? PasteCopied() : PasteOffered())) {
             Sync();
             return;
         }
@@ -425,27 +398,41 @@ void MainWindow::Paste() {
     Edited();
 }
 
-void MainWindow::PasteOffered() {
+bool MainWindow::Entered(qelxl::EntryResult result) {
+    if (result != qelxl::EntryResult::Accepted) return false;
+    area_->ShowChanges(user_.Changes());
+    return true;
+}
+
+bool MainWindow::PasteCopied() {
+    // Copied cells go onto every selected area; cut cells onto the
+    // selected block, or the active cell when several are selected.
+    qelxl::Range target = app_->ActiveCell();
+    if (app_->SelectionTypeName() == "Range")
+        if (const qelxl::Range sel = app_->Selection(); !cut_ || sel.AreaList().size() == 1) target = sel;
+    // A block past the sheet's end is refused, saying so, and keeps nothing.
+    std::vector<qelxl::Area> blocks;
+    for (const qelxl::Area& a : target.AreaList())
+        if (const std::optional<qelxl::Area> to =
+                qelxl::UserActions::PasteArea(copied_, qelxl::Range(target.Parent(), a), cut_ != nullptr))
+            blocks.push_back(*to);
+    const qelxl::Range block =
+        blocks.size() == target.AreaList().size() ? qelxl::Range(target.Parent(), blocks) : target;
+    if (cut_)
+        return UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
+                        [&] { return Entered(user_.Move(copied_, target)); });
+    return UserEdit({EditScope::Kind::Cells, block, "Paste"},
+                    [&] { return Entered(user_.Paste(copied_, target)); });
+}
+
+bool MainWindow::PasteOffered() {
     const std::optional<clipboard::Rows> rows = clipboard::Offered(QGuiApplication::clipboard()->mimeData());
-    if (!rows || rows->empty()) return;
-    try {
-        const qelxl::Range at = app_->ActiveCell();
-        // A block past the sheet's end is refused by the paste, saying so.
-        const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);
-        const bool pasted =
-            UserEdit({EditScope::Kind::Cells, block ? qelxl::Range(at.Parent(), *block) : at, "Paste"}, [&] {
-                if (user_.PasteEntries(at, *rows) != qelxl::EntryResult::Accepted) return false;
-                area_->ShowChanges(user_.Changes());
-                return true;
-            });
-        if (!pasted) {
-            Sync();
-            return;
-        }
-    } catch (const qel::Error& error) {
-        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
-    }
-    Edited();
+    if (!rows || rows->empty()) return false;
+    const qelxl::Range at = app_->ActiveCell();
+    // A block past the sheet's end is refused by the paste, saying so.
+    const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);
+    return UserEdit({EditScope::Kind::Cells, block ? qelxl::Range(at.Parent(), *block) : at, "Paste"},
+                    [&] { return Entered(user_.PasteEntries(at, *rows)); });
 }
 
 } // namespace qelWorkbench::app

@@ -267,8 +267,12 @@ private:
     void EndCut();
     // Whether the system clipboard still holds this window's last copy.
     bool ClipboardHoldsCopy() const;
-    // Paste of what another program put on the clipboard.
-    void PasteOffered();
+    // Paste of the copied (or cut) cells, and of what another program put on
+    // the clipboard; false when nothing changed.
+    bool PasteCopied();
+    bool PasteOffered();
+    // An entry of the user's path: true, its changes shown, when it went in.
+    bool Entered(qelxl::EntryResult result);
     // Lines of a method worksheet: its own command runs (`done`: it ran) or
     // the edit is refused with the command to use. False: no method worksheet.
     bool OnMethodSheet(const qelxl::Range& sel, Shift how, bool inserting, bool& done);
