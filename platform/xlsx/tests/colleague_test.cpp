@@ -12,6 +12,7 @@
 
 #include "qel/sheet/chart.h"
 #include "qel/sheet/shapes.h"
+#include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/useractions.h"
 #include "qel/xlsx/xlsx.h"
 

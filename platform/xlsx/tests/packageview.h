@@ -12,16 +12,18 @@
 
 #include "package.h"
 #include "parts.h"
+#include "styles.h"
 #include "zipio.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <regex>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>

@@ -28,14 +28,13 @@ import datetime
 import io
 import os
 import shutil
-import struct
 import sys
 import tempfile
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lo"))
 import lo_dump  # noqa: E402
+from make_openpyxl_files import png  # noqa: E402
 
 PROPERTIES = {
     "author": "Ann Example",
@@ -52,17 +51,6 @@ ROWS = [("Prototype", "Flow", "Noise", "Cost", "Tested"),
         ("P3", 128.25, 39.9, 13.40, 45230),
         ("P4", 142.0, 45.1, 15.95, 45241),
         ("P5", 131.75, 40.6, 13.05, 45250)]
-
-
-def png(width, height, rgb):
-    """A one-colour PNG, made here so that no image library is needed."""
-    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 # ---------------------------------------------------------------- LibreOffice
