@@ -2,6 +2,7 @@
 // running of catalogue commands and the following of the engine's state.
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "ClipboardCells.h"
 #include "FileGuard.h"
 #include "Icons.h"
 #include "LinePaste.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -157,9 +157,11 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     // Paste is offered while the clipboard holds something to paste; another
     // program may change it at any time.
     const auto clipboardChanged = [this] {
-        // Asked of the formats alone: the data itself is read at the paste.
-        const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
-        clipboardOffers_ = offered && (offered->hasText() || offered->hasHtml());
+        // Read as the paste reads it: HTML without a table, or only formats
+        // not read here (an image), offer nothing. The program's own copy
+        // needs no reading.
+        clipboardOffers_ =
+            ClipboardHoldsCopy() || clipboard::Offered(QGuiApplication::clipboard()->mimeData()).has_value();
         RefreshMenus();
     };
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
