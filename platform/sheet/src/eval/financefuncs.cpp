@@ -70,10 +70,19 @@ double BalanceAfter(double r, double k, double n, double pmt, double pv, double 
     if (r == 0) return FutureValue(r, k, pmt, pv, type);
     double p = pmt * (1 + r * type), l = std::abs(std::log1p(r));
     Growth ahead = GrowthOf(r, k), back = GrowthOf(r, k - n);
-    double fromStart = (std::abs(pv * ahead.g) + std::abs(p * (ahead.gm1 / r))) * (1 + k * l);
-    double fromEnd = (std::abs(fv * back.g) + std::abs(p * (back.gm1 / r))) * (1 + (n - k) * l);
-    if (!(fromEnd < fromStart)) return -(pv * ahead.g + p * (ahead.gm1 / r));
-    return fv * back.g - p * (back.gm1 / r);
+    // A present or future value of 0 stays 0, however far its power leaves
+    // the range (0 inf is NaN). A payment that underflows to 0 times a power that
+    // overflows is a sum that cannot be formed: it weighs infinitely.
+    auto grown = [](double amount, double power) { return amount == 0 ? 0 : amount * power; };
+    auto weight = [](double a, double b, double periods) {
+        double w = (std::abs(a) + std::abs(b)) * (1 + periods);
+        return std::isnan(w) ? INFINITY : w;
+    };
+    double startPv = grown(pv, ahead.g), startPaid = p * (ahead.gm1 / r);
+    double endFv = grown(fv, back.g), endPaid = p * (back.gm1 / r);
+    double fromStart = weight(startPv, startPaid, k * l), fromEnd = weight(endFv, endPaid, (n - k) * l);
+    if (!(fromEnd < fromStart)) return -(startPv + startPaid);
+    return endFv - endPaid;
 }
 
 // What the balance falls by in period per: -(pv + fv) r (1+r)^j / ((1+r)^n - 1),

@@ -495,6 +495,11 @@ ANNUITY_CASES = [  # (function, arguments as typed)
     ("PPMT", "1E-300,2,12,1E+10"),
     ("PV", "1E-6,1E+9,-100,1000"),
     ("PMT", "0.05,1000000,10000,-500"),
+    # No present value, (1+r)^k beyond the range: the balance counted back from fv.
+    ("IPMT", "0.1,7500,7501,0,1000000"),
+    ("IPMT", "0.1,7500,7501,0,1000000,1"),
+    ("IPMT", "2,700,701,0,1000000"),
+    ("IPMT", "2,700,701,0,1000000,1"),
 ]
 
 
