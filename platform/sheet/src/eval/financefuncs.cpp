@@ -42,10 +42,16 @@ Growth GrowthOf(double r, double n) {
     return {std::exp(l), std::expm1(l)};
 }
 
+// An amount times factor and a power of 1+r. An amount of 0 stays 0, however
+// far the power leaves the range (0 inf is NaN).
+double Grown(double amount, double power, double factor = 1) {
+    return amount == 0 ? 0 : amount * factor * power;
+}
+
 double FutureValue(double r, double n, double pmt, double pv, double type) {
     if (r == 0) return -(pv + pmt * n);
     Growth gr = GrowthOf(r, n);
-    return -(pv * gr.g + pmt * (1 + r * type) * (gr.gm1 / r));
+    return -(Grown(pv, gr.g) + Grown(pmt, gr.gm1 / r, 1 + r * type));
 }
 
 // Here and below ((1+r)^n - 1) / r is one quotient, about n at tiny rates,
@@ -72,16 +78,14 @@ double BalanceAfter(double r, double k, double n, double pmt, double pv, double 
     if (r == 0) return FutureValue(r, k, pmt, pv, type);
     double p = pmt * (1 + r * type), l = std::abs(std::log1p(r));
     Growth ahead = GrowthOf(r, k), back = GrowthOf(r, k - n);
-    // A present or future value of 0 stays 0, however far its power leaves
-    // the range (0 inf is NaN). A payment that underflows to 0 times a power that
-    // overflows is a sum that cannot be formed: it weighs infinitely.
-    auto grown = [](double amount, double power) { return amount == 0 ? 0 : amount * power; };
+    // A payment that underflows to 0 times a power that overflows is a sum
+    // that cannot be formed: it weighs infinitely.
     auto weight = [](double a, double b, double periods) {
         double w = (std::abs(a) + std::abs(b)) * (1 + periods);
         return std::isnan(w) ? INFINITY : w;
     };
-    double startPv = grown(pv, ahead.g), startPaid = p * (ahead.gm1 / r);
-    double endFv = grown(fv, back.g), endPaid = p * (back.gm1 / r);
+    double startPv = Grown(pv, ahead.g), startPaid = p * (ahead.gm1 / r);
+    double endFv = Grown(fv, back.g), endPaid = p * (back.gm1 / r);
     double fromStart = weight(startPv, startPaid, k * l), fromEnd = weight(endFv, endPaid, (n - k) * l);
     if (!(fromEnd < fromStart)) return -(startPv + startPaid);
     return endFv - endPaid;
@@ -177,10 +181,9 @@ Val DatedSeries(Ctx& c, const Val& v, std::vector<double>& out) {
 Val FnPv(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(5);
     auto [r, nper, pmt, fv, type] = x_;
-    if (r == 0) return Finite(-(fv + pmt * nper));
-    // Discounted by (1+r)^-n, as (1+r)^n may overflow where the value does not.
-    Growth back = GrowthOf(r, -nper);
-    return Finite(pmt * (1 + r * type) * (back.gm1 / r) - fv * back.g);
+    // The future value over -n periods with the payments turned: discounted by
+    // (1+r)^-n, as (1+r)^n may overflow where the value does not.
+    return Finite(FutureValue(r, -nper, -pmt, fv, type));
 }
 
 Val FnFv(Ctx& c, Val* a, int n) {

@@ -11,7 +11,7 @@ conformance_rate.tsv     RATE where one or two rates in (-1, inf) make the balan
     none does, from guesses near and far; random loans among them.
 conformance_annuity.tsv  FV, PV, PMT, NPER, IPMT, PPMT and RATE at rates small enough
     that (1+r)^n - 1 formed by a power and a subtraction loses digits, and at
-    ordinary rates beside them.
+    ordinary rates beside them; amounts of 0 where (1+r)^n leaves the range.
 conformance_annuity_range.tsv  the same over the double range: NPER where the
     quotient whose logarithm it takes lies near 1 (to within 1E-14) and far from
     it (4E-14 to 3E+4), rates down to 1E-300, and periods so many that (1+r)^n leaves the
@@ -517,6 +517,45 @@ ANNUITY_CASES = [  # (function, arguments as typed)
     ("IPMT", "0.1,7500,7501,0,1000000,1"),
     ("IPMT", "2,700,701,0,1000000"),
     ("IPMT", "2,700,701,0,1000000,1"),
+    # Amounts of 0 where (1+r)^n or (1+r)^-n leaves the range: 0 whatever the
+    # power; where one amount is not 0, it alone decides, within the range or not.
+    ("FV", "2,800,0,0"),
+    ("FV", "2,800,0,0,1"),
+    ("FV", "-0.5,-2000,0,0"),
+    ("FV", "2,800,-1,0"),
+    ("FV", "2,800,0,-1"),
+    ("PV", "-0.5,2000,0,0"),
+    ("PV", "-0.5,2000,0,0,1"),
+    ("PV", "2,-800,0,0"),
+    ("PV", "2,800,0,0"),
+    ("PV", "2,800,-1,0"),
+    ("PV", "2,800,-1,0,1"),
+    ("PV", "-0.5,2000,-1,0"),
+    ("PMT", "2,800,0,0"),
+    ("PMT", "-0.5,2000,0,0,1"),
+    ("PMT", "2,800,1,0"),
+    ("PMT", "-0.5,2000,0,1"),
+    ("NPER", "2,-1,0,0"),
+    ("IPMT", "2,700,701,0,0"),
+    ("IPMT", "-0.5,1999,2000,0,0,1"),
+    ("IPMT", "2,700,701,1,0"),
+    ("PPMT", "2,700,701,0,0"),
+    ("PPMT", "-0.5,1999,2000,0,0,1"),
+    ("PPMT", "2,700,701,1,0"),
+    # The same amounts at ordinary powers.
+    ("FV", "0.05,10,0,0"),
+    ("FV", "0.05,10,-100,0,1"),
+    ("FV", "0.05,10,0,-1000"),
+    ("PV", "0.05,10,0,0"),
+    ("PV", "0.05,10,-100,0,1"),
+    ("PV", "0.05,10,0,1000"),
+    ("PMT", "0.05,10,0,0"),
+    ("PMT", "0.05,10,0,1000,1"),
+    ("NPER", "0.05,-100,0,1000"),
+    ("IPMT", "0.05,3,10,0,0"),
+    ("IPMT", "0.05,3,10,0,1000"),
+    ("PPMT", "0.05,3,10,0,0"),
+    ("PPMT", "0.05,3,10,1000,0,1"),
 ]
 
 
