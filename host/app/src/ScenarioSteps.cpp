@@ -291,7 +291,7 @@ const Step kSteps[] = {
      }},
     {"type", 2, 2, "select CELL, type TEXT with the keys (Shift for capitals and symbols) and press Enter",
      [](RunState& s, const Args& a) {
-         s.Area().setFocus();
+         s.Focus(s.Area());
          s.Area().SelectAddress(a[0]);
          s.Keys(a[1]);
          s.PressKey("Enter");
@@ -332,7 +332,7 @@ const Step kSteps[] = {
     {"name-box", 1, 1, "click the Name Box, type TEXT over what it shows and press Enter",
      [](RunState& s, const Args& a) {
          QLineEdit* box = s.window->NameBox();
-         box->setFocus();
+         s.Focus(*box);
          box->selectAll();
          s.Keys(a[0]);
          s.PressKey("Enter");

@@ -55,7 +55,9 @@ struct Walked {
     bool closed = false;
     std::string unframed;               // the control the picture shows with the focus but no frame
     std::vector<std::string> typedInto; // boxes an access key typed its letter into
+    std::vector<std::string> keyMissed; // captions whose access key left the focus off their control
     std::vector<std::string> escWorked; // buttons other than Close or Cancel that Esc pressed
+    bool withoutKeyboard = false;       // opened, it left the keyboard to the window behind
 };
 
 std::string NameOf(const QWidget* w) {
@@ -145,9 +147,14 @@ std::vector<std::string> EscWorked(const QString& window, const std::vector<std:
 }
 
 // The walk itself; the picture goes to `shot`. `finish` is the key that ends
-// it, or no key for a program's main window, which stays open.
+// it, or no key for a program's main window, which stays open and which the
+// test itself shows. A window opened by a command or a key must have the
+// keyboard: under X it becomes active a little after it maps.
 Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt::Key> finish) {
-    Walked result{window.windowTitle().toStdString(), {}, {}, false, {}, {}, {}};
+    Walked result;
+    result.dialog = window.windowTitle().toStdString();
+    if (finish)
+        result.withoutKeyboard = !QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000);
     QApplication::setActiveWindow(&window);
     const std::vector<QWidget*> controls = Controls(window);
     std::set<QWidget*> reached;
@@ -183,7 +190,13 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
         const QString typed = TextIn(*label->buddy());
         QTest::keyClick(at, static_cast<Qt::Key>(label->text()[amp + 1].toUpper().unicode()),
                         Qt::AltModifier);
-        if (Focused(window) == label->buddy()) reached.insert(label->buddy());
+        // A key another window's menus also answer (a tool window keeps its
+        // main window's menu keys live) may open a menu instead.
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (Focused(window) == label->buddy())
+            reached.insert(label->buddy());
+        else if (label->buddy()->isVisible() && label->buddy()->isEnabled())
+            result.keyMissed.push_back(label->text().toStdString());
         if (TextIn(*label->buddy()) != typed) result.typedInto.push_back(NameOf(label->buddy()));
     }
     for (QWidget* w : controls) {
@@ -260,7 +273,6 @@ protected:
             if (!modal) return;
             walking = true;
             if (settle > 0) {
-                QApplication::setActiveWindow(modal);
                 QTest::qWait(settle);
                 if (!modal) return;
             }
@@ -289,11 +301,14 @@ protected:
         Check(*walked, step.picture);
     }
     void Check(const Walked& w, const std::string& picture, bool closes = true) {
+        EXPECT_FALSE(w.withoutKeyboard) << picture << " opened without the keyboard";
         EXPECT_TRUE(w.unreached.empty()) << picture << ": " << ::testing::PrintToString(w.unreached)
                                          << "\nTab went " << ::testing::PrintToString(w.tabbed);
         EXPECT_EQ(w.unframed, "") << picture << ": the focus is not framed";
         EXPECT_TRUE(w.typedInto.empty())
             << picture << ": an access key typed into " << ::testing::PrintToString(w.typedInto);
+        EXPECT_TRUE(w.keyMissed.empty())
+            << picture << ": an access key missed its control: " << ::testing::PrintToString(w.keyMissed);
         if (closes) {
             EXPECT_TRUE(w.closed) << picture << " stays open after its key";
         } else {
@@ -307,6 +322,12 @@ protected:
         const std::filesystem::path dir = ArtefactDir() / "dialogs";
         std::filesystem::create_directories(dir);
         return dir / (std::string(name) + ".png");
+    }
+    // A program's main window as the desktop starts it: shown and active.
+    static void ShowAsStarted(QWidget& main) {
+        main.show();
+        main.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main)) << main.objectName().toStdString();
     }
     // The two programs: each main window walked, then its Options and About
     // opened from the keyboard and walked in turn.
@@ -350,7 +371,7 @@ protected:
         qelProofwell::m_Interface::InitSettings(home->Path() / "proofwell.txt");
         {
             qelProofwell::frm_DemonstationTest planner;
-            planner.show();
+            ShowAsStarted(planner);
             // Every field filled: Calculate stands ready, and Esc must leave it.
             const std::pair<QLineEdit*, const char*> filled[] = {
                 {planner.tb_Reliability, "90"}, {planner.tb_DemoTimeMTBF, "1000"}, {planner.tb_DistAssump, "2"},
@@ -365,7 +386,7 @@ protected:
         {
             qelShapeview::frm_Shapeview viewer(
                 qelShapeview::m_Interface::MakeSettingsStore(home->Path() / "viewer.ini"));
-            viewer.show();
+            ShowAsStarted(viewer);
             walkProgram(viewer, "shapeview",
                         {{"options", Qt::Key_V, Qt::Key_O, Qt::Key_Escape},
                          {"about", Qt::Key_A, std::nullopt, Qt::Key_Return}});
@@ -392,11 +413,14 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
         {"qfd-flow-down", "QFD", "Tavrin.NextWorksheet", Qt::Key_Escape},
         {"qfd-toolbox", "QFD", "Tavrin.Toolbox", Qt::Key_Escape},
         {"pugh-options", "Pugh", "Tavrin.Options", Qt::Key_Escape},
+        {"pugh-flow-down", "Pugh", "Tavrin.NextWorksheet", Qt::Key_Escape},
+        {"expand", "Pugh", "Tavrin.Expand", Qt::Key_Escape},
         {"topsis-options", "TOPSIS", "Tavrin.Options", Qt::Key_Escape},
         {"qel-options", "QelMatrix", "Tavrin.Options", Qt::Key_Escape},
         {"qel-check", "QelMatrix", "Tavrin.Check", Qt::Key_Escape},
         {"importance-options", "Importance", "Tavrin.Options", Qt::Key_Escape},
         {"importance-check", "Importance", "Tavrin.Check", Qt::Key_Escape},
+        {"importance-flow-down", "Importance", "Tavrin.NextWorksheet", Qt::Key_Escape},
         {"fmea-import", "FMEA", "FMEA.Import", Qt::Key_Escape},
         {"fmea-options", "FMEA", "FMEA.Options", Qt::Key_Escape},
         {"fmea-definitions", "FMEA", "FMEA.Definitions", Qt::Key_Escape},
@@ -416,6 +440,23 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
         }
         Open(step);
     }
+    // The template windows, each opened by Space on a button of the window
+    // before it: the toolbox's Template Manager, then the manager's New.
+    const auto press = [](const char* windowName, const char* buttonName) {
+        return [windowName, buttonName] {
+            QWidget* owner = TopLevel(windowName);
+            auto* button = owner ? owner->findChild<QAbstractButton*>(buttonName) : nullptr;
+            ASSERT_NE(button, nullptr) << windowName << " shows no " << buttonName;
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        };
+    };
+    book->Worksheets().Item(MethodKindNamed("QFD").sheet).Activate();
+    EXPECT_TRUE(window->RunCommand("Tavrin.Toolbox"));
+    OpenBy("template-manager", Qt::Key_Escape, press("frm_QFDToolbox", "but_TemplateManager"));
+    press("frm_QFDToolbox", "but_TemplateManager")();
+    OpenBy("template-editor", Qt::Key_Escape, press("frm_TemplateManager", "but_New"));
+    if (QWidget* toolbox = TopLevel("frm_QFDToolbox")) toolbox->close();
     // Moving ideas asks for a group to move them to.
     NewDiagramWithAGroup("Lighter cases");
     Open({"affinity-move", nullptr, "Affinity.MoveIdeasToGroup", Qt::Key_Escape});
@@ -492,7 +533,7 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     model.Range("W2").SetFormula("=IF(W1=15,0,1/0)+W3");
     app.Calculate();
     OpenBy("ombrel-error", Qt::Key_Escape, run("Ombrel.Optimise"));
-    EXPECT_EQ(titles.size(), std::size(steps) + 11);
+    EXPECT_EQ(titles.size(), std::size(steps) + 13);
     WalkPrograms();
 }
 

@@ -67,8 +67,11 @@ std::set<QChar> KeysInUse(const QWidget& dialog) {
     for (const QTabBar* t : dialog.findChildren<QTabBar*>())
         for (int i = 0; i < t->count(); ++i)
             CollectKey(t->tabText(i), used);
-    // A main window's menus keep their Alt keys.
-    for (const QMenuBar* bar : dialog.findChildren<QMenuBar*>())
+    // A main window's menus keep their Alt keys, also over a tool window of
+    // it, where they stay live.
+    const QWidget* menus = &dialog;
+    if (dialog.windowType() == Qt::Tool && dialog.parentWidget()) menus = dialog.parentWidget()->window();
+    for (const QMenuBar* bar : menus->findChildren<QMenuBar*>())
         for (const QAction* a : bar->actions())
             CollectKey(a->text(), used);
     return used;
@@ -291,13 +294,27 @@ bool MarksItsOwnFocus(const QWidget& w) {
     return false;
 }
 
-// Moves the window's focus mark to the control that gets the focus.
+// Moves the window's focus mark to the control that gets the focus, and
+// gives the window the keyboard each time it shows: without a window manager
+// that activates new windows, a window shown beside the main one would leave
+// Esc and Enter to the sheet behind it.
 class FocusMarks : public QObject {
 public:
     static constexpr const char* kName = "qelFocusMarks";
     explicit FocusMarks(QWidget& window) : QObject(&window), window_(window) {
         setObjectName(kName);
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Show && window_.isWindow() &&
+            !window_.testAttribute(Qt::WA_ShowWithoutActivating)) {
+            window_.raise();
+            window_.activateWindow();
+        }
+        return false;
     }
 
 private:
@@ -347,3 +364,4 @@ void FrameFocus(QWidget& window) {
 }
 
 } // namespace qel::gui
+

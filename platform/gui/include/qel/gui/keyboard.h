@@ -16,17 +16,20 @@ void MenuKeys(QMainWindow& window, QAction& exit);
 // move inside), Tab in a text box moves on instead of typing a tab, Tab in an
 // open drop-down list takes its row, closes it and moves on, and each caption
 // label that stands before a control of its own gets an access key not used
-// elsewhere in the dialog (nor by a main window's menus), Alt with which moves
-// the focus to that control. Captions set afterwards keep their control but
+// elsewhere in the dialog (nor by a main window's menus, nor, for a tool
+// window, by its main window's, which stay live over it), Alt with which
+// moves the focus to that control. Captions set afterwards keep their control but
 // lose the key; running it again gives keys to labels that have none. Where
 // the dialog has a default button, Enter presses it, also in a window that is
 // no QDialog, and Enter on another button presses that button; in such a
 // window Esc presses its Close or Cancel button, and no other. The control
 // with the focus is framed in the highlight colour, but for text boxes, which
-// show their own.
+// show their own, and the window takes the keyboard each time it shows.
 void DialogKeys(QWidget& dialog);
 
-// Only the frame of DialogKeys, for a window that answers its keys itself.
+// Only the frame of DialogKeys and the keyboard on showing, for a window that
+// answers its keys itself. A window shown with Qt::WA_ShowWithoutActivating
+// leaves the keyboard where it is.
 void FrameFocus(QWidget& window);
 
 // Clicks the window's default button where it is shown and enabled, as Enter
