@@ -24,13 +24,16 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -56,6 +59,7 @@ struct Walked {
     std::string unframed;               // the control the picture shows with the focus but no frame
     std::vector<std::string> typedInto; // boxes an access key typed its letter into
     std::vector<std::string> keyMissed; // captions whose access key left the focus off their control
+    std::vector<std::string> typedFree; // boxes Alt with a letter no caption uses typed into
     std::vector<std::string> escWorked; // buttons other than Close or Cancel that Esc pressed
     bool withoutKeyboard = false;       // opened, it left the keyboard to the window behind
 };
@@ -113,6 +117,31 @@ qelxl::Range ModelCell(qelxl::Worksheet& model, const std::string& caption, long
             for (long c = 1; c <= 30; ++c)
                 if (qel::CStr(model.Cells(r + 1, c).Value()) == header) return model.Cells(r + 1 + item, c);
     throw std::logic_error("no column " + header + " in " + caption);
+}
+
+// The letters a caption, button, tab or menu of the window (or of the main
+// window whose menus stay live over it) has as its access key.
+std::set<QChar> AccessLetters(const QWidget& window) {
+    std::set<QChar> used;
+    const auto collect = [&used](const QString& text) {
+        for (qsizetype i = text.indexOf('&'); i >= 0 && i + 1 < text.size(); i = text.indexOf('&', i + 2))
+            used.insert(text[i + 1].toLower());
+    };
+    for (const QLabel* l : window.findChildren<QLabel*>())
+        collect(l->text());
+    for (const QAbstractButton* b : window.findChildren<QAbstractButton*>())
+        collect(b->text());
+    for (const QGroupBox* g : window.findChildren<QGroupBox*>())
+        collect(g->title());
+    for (const QTabBar* t : window.findChildren<QTabBar*>())
+        for (int i = 0; i < t->count(); ++i)
+            collect(t->tabText(i));
+    const QWidget* menus = window.parentWidget() ? window.parentWidget()->window() : &window;
+    for (const QWidget* owner : {&window, menus})
+        for (const QMenuBar* bar : owner->findChildren<QMenuBar*>())
+            for (const QAction* a : bar->actions())
+                collect(a->text());
+    return used;
 }
 
 QWidget* Focused(QWidget& window) {
@@ -198,6 +227,23 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
         else if (label->buddy()->isVisible() && label->buddy()->isEnabled())
             result.keyMissed.push_back(label->text().toStdString());
         if (TextIn(*label->buddy()) != typed) result.typedInto.push_back(NameOf(label->buddy()));
+    }
+    // Alt with a letter no access key uses types nothing into a box.
+    const std::set<QChar> used = AccessLetters(window);
+    QChar free;
+    for (char c = 'a'; c <= 'z' && free.isNull(); ++c)
+        if (!used.count(QChar(c))) free = QChar(c);
+    for (QWidget* w : controls) {
+        const bool box = qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+                         qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                         qobject_cast<QComboBox*>(w);
+        if (free.isNull() || !box) continue;
+        w->setFocus(Qt::TabFocusReason);
+        if (Focused(window) != w) continue;
+        const QString before = TextIn(*w);
+        QTest::keyClick(w, static_cast<Qt::Key>(free.toUpper().unicode()), Qt::AltModifier);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (TextIn(*w) != before) result.typedFree.push_back(NameOf(w) + " (Alt+" + free.toUpper().toLatin1() + ")");
     }
     for (QWidget* w : controls) {
         const auto* button = qobject_cast<const QAbstractButton*>(w);
@@ -307,6 +353,8 @@ protected:
         EXPECT_EQ(w.unframed, "") << picture << ": the focus is not framed";
         EXPECT_TRUE(w.typedInto.empty())
             << picture << ": an access key typed into " << ::testing::PrintToString(w.typedInto);
+        EXPECT_TRUE(w.typedFree.empty())
+            << picture << ": Alt with a free letter typed into " << ::testing::PrintToString(w.typedFree);
         EXPECT_TRUE(w.keyMissed.empty())
             << picture << ": an access key missed its control: " << ::testing::PrintToString(w.keyMissed);
         if (closes) {

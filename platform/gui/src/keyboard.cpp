@@ -31,6 +31,7 @@
 namespace qel::gui {
 
 void MenuKeys(QMainWindow& window, QAction& exit) {
+    AltLettersTypeNothing(window);
     exit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     exit.setShortcutContext(Qt::WindowShortcut);
     QMainWindow* const w = &window;
@@ -46,6 +47,34 @@ void MenuKeys(QMainWindow& window, QAction& exit) {
 }
 
 namespace {
+
+constexpr const char* kAltLettersName = "qelAltLetters";
+
+// Alt with a character that no access key took (a key one took went to its
+// shortcut and never gets here) types nothing into a window marked by a child
+// of that name: one filter for the application, the marks per window.
+class AltLetters : public QObject {
+public:
+    static void Install() {
+        static QPointer<AltLetters> filter;
+        if (!filter) filter = new AltLetters(qApp);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto held = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+        if (held != Qt::AltModifier || key->text().isEmpty()) return false;
+        const QChar c = key->text().front();
+        if (!c.isPrint() || c.isSpace()) return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && widget->window()->findChild<QObject*>(kAltLettersName, Qt::FindDirectChildrenOnly);
+    }
+
+private:
+    explicit AltLetters(QObject* app) : QObject(app) { qApp->installEventFilter(this); }
+};
 
 // The access key a caption already carries: the letter after a single "&".
 void CollectKey(const QString& text, std::set<QChar>& used) {
@@ -339,7 +368,14 @@ bool PressDefaultButton(QWidget& window) {
     return false;
 }
 
+void AltLettersTypeNothing(QWidget& window) {
+    AltLetters::Install();
+    if (!window.findChild<QObject*>(kAltLettersName, Qt::FindDirectChildrenOnly))
+        (new QObject(&window))->setObjectName(kAltLettersName);
+}
+
 void DialogKeys(QWidget& dialog) {
+    AltLettersTypeNothing(dialog);
     for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
         view->setTabKeyNavigation(false);
     for (QTextEdit* text : dialog.findChildren<QTextEdit*>())

@@ -8,9 +8,14 @@ class QWidget;
 
 namespace qel::gui {
 
-// A program's main window: F10 opens the menu bar's first menu and Ctrl+Q
-// triggers `exit`.
+// A program's main window: F10 opens the menu bar's first menu, Ctrl+Q
+// triggers `exit`, and Alt with a letter types nothing (AltLettersTypeNothing).
 void MenuKeys(QMainWindow& window, QAction& exit);
+
+// In `window`, Alt with a letter, digit or sign that no access key uses types
+// nothing into the control with the focus, as in the desktop's own programs
+// (a key one uses goes to its control or menu).
+void AltLettersTypeNothing(QWidget& window);
 
 // A dialog as it is about to show: Tab leaves every list and grid (arrows
 // move inside), Tab in a text box moves on instead of typing a tab, Tab in an
@@ -22,9 +27,10 @@ void MenuKeys(QMainWindow& window, QAction& exit);
 // lose the key; running it again gives keys to labels that have none. Where
 // the dialog has a default button, Enter presses it, also in a window that is
 // no QDialog, and Enter on another button presses that button; in such a
-// window Esc presses its Close or Cancel button, and no other. The control
-// with the focus is framed in the highlight colour, but for text boxes, which
-// show their own, and the window takes the keyboard each time it shows.
+// window Esc presses its Close or Cancel button, and no other. Alt with a
+// letter no access key uses types nothing. The control with the focus is
+// framed in the highlight colour, but for text boxes, which show their own,
+// and the window takes the keyboard each time it shows.
 void DialogKeys(QWidget& dialog);
 
 // Only the frame of DialogKeys and the keyboard on showing, for a window that
