@@ -148,5 +148,28 @@ TEST_F(QuitTest, TheTRIZWindowsUnsavedPassIsAskedAboutFirst) {
     EXPECT_EQ(person.seen.back(), Asked("Book1"));
 }
 
+// Text typed into the TRIZ window where Save cannot take it yet (no session
+// sheet) is asked about too: No keeps the program and the text, Yes discards
+// it and the program ends.
+TEST_F(QuitTest, TheTRIZWindowsTypedTextIsAskedAboutBeforeQuitting) {
+    Start();
+    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+    QWidget* triz = TopLevel("frm_TRIZ");
+    ASSERT_NE(triz, nullptr);
+    using qelWorkbench::app::scenario::Act;
+    Act(*triz, {"set", "tb_Idea", "A ribbed shell"});
+    ASSERT_FALSE(triz->findChild<QPushButton*>("but_Save")->isEnabled());
+
+    Answering({qel::vbNo});
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(person.seen.size(), 1u) << "the text would go without a word";
+    EXPECT_NE(person.seen[0].find("Discard the text?"), std::string::npos) << person.seen[0];
+    EXPECT_TRUE(triz->isVisible());
+
+    person.answers = {qel::vbYes};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(person.seen.size(), 2u) << "asked once only, also as the window closes";
+}
+
 } // namespace
 } // namespace windowtest
