@@ -440,8 +440,9 @@ const Step kSteps[] = {
      }},
     {"dialog", 2, kMany,
      "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\", "
-     "\"tick TREE KEY\" (\\n: a line break in a text box; a date as YYYY-MM-DD; a list view's item or a "
-     "tab by its text; button N of a toolbar clicked as TOOLBAR(N))",
+     "\"tick TREE KEY\" (set clicks a box or option and chooses a list's entry as a person does; \\n: a line "
+     "break in a text box; a date as YYYY-MM-DD; a list view's item or a tab by its text; button N of a "
+     "toolbar clicked as TOOLBAR(N))",
      [](RunState& s, const Args& a) {
          RunState::QueuedDialog d{a[0], {}};
          for (size_t i = 1; i < a.size(); ++i)
