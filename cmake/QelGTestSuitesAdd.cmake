@@ -1,7 +1,7 @@
 # Run after a test executable is built (see QelGTestSuites.cmake): lists its suites and
 # writes the CTest file with one entry per suite.
 # Inputs: TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_TIMEOUT, TEST_ENVIRONMENT,
-# TEST_X11_SUITES (comma-separated) with TEST_XVFB_RUN, SUITES_FILE.
+# TEST_X11_SUITES and TEST_X11_WM_SUITES (comma-separated) with TEST_XVFB_RUN, SUITES_FILE.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -21,6 +21,7 @@ set(eq "]===]")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 string(REPLACE "," ";" x11_suites "${TEST_X11_SUITES}")
+string(REPLACE "," ";" x11_wm_suites "${TEST_X11_WM_SUITES}")
 set(script "")
 set(count 0)
 foreach(line IN LISTS lines)
@@ -37,6 +38,9 @@ foreach(line IN LISTS lines)
   if(suite IN_LIST x11_suites)
     set(environment "QT_QPA_PLATFORM=xcb")
     set(runner "\"${TEST_XVFB_RUN}\" ")
+  elseif(suite IN_LIST x11_wm_suites)
+    set(environment "QT_QPA_PLATFORM=xcb")
+    set(runner "\"${TEST_XVFB_RUN}\" -w ")
   endif()
   string(APPEND script
     "add_test(${q}${name}${eq} ${runner}\"${TEST_EXECUTABLE}\" ${q}--gtest_filter=${suite}.*${eq})\n"

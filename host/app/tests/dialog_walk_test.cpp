@@ -585,5 +585,55 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     WalkPrograms();
 }
 
+// Run with a window manager, which gives the keyboard of a window that
+// closes to the window that window stands for, the main one.
+using UnderAWindowManager = MethodSheetTest;
+
+// A question a tool window asks gives the keyboard back to that window, not
+// to the main window: after No to the TRIZ window's question on closing,
+// typing goes on in its box.
+TEST_F(UnderAWindowManager, AQuestionGivesTheKeyboardBackToTheWindowThatAsked) {
+    Start();
+    Activate();
+    boxes.reset();
+    qel::gui::QtMsgBoxPresenter person;
+    struct Restore {
+        std::unique_ptr<qel::msgbox::Script>& script;
+        qel::msgbox::Presenter* before;
+        ~Restore() {
+            qel::msgbox::SetPresenter(before);
+            script = std::make_unique<qel::msgbox::Script>();
+        }
+    } restore{boxes, qel::msgbox::SetPresenter(&person)};
+    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+    QWidget* triz = TopLevel("frm_TRIZ");
+    ASSERT_NE(triz, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == triz; }, 2000));
+    auto* contradiction = triz->findChild<QLineEdit*>("tb_Contradiction");
+    contradiction->setFocus();
+    QTest::keyClicks(contradiction, "Stiff");
+    // The question, answered with Enter once it has the keyboard: its default,
+    // No, keeps the window.
+    std::string asked;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !asked.empty() || QApplication::activeWindow() != box) return;
+        asked = box->text().toStdString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    QTest::keyClick(contradiction, Qt::Key_Escape);
+    answer.stop();
+    EXPECT_NE(asked.find("Discard the text?"), std::string::npos) << asked;
+    ASSERT_TRUE(triz->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == triz; }, 2000))
+        << "the keyboard went to " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "no window");
+    if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, " but light");
+    EXPECT_EQ(contradiction->text().toStdString(), "Stiff but light");
+    triz->close();
+}
+
 } // namespace
 } // namespace windowtest

@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -323,27 +324,13 @@ bool MarksItsOwnFocus(const QWidget& w) {
     return false;
 }
 
-// Moves the window's focus mark to the control that gets the focus, and
-// gives the window the keyboard each time it shows: without a window manager
-// that activates new windows, a window shown beside the main one would leave
-// Esc and Enter to the sheet behind it.
+// Moves the window's focus mark to the control that gets the focus.
 class FocusMarks : public QObject {
 public:
     static constexpr const char* kName = "qelFocusMarks";
     explicit FocusMarks(QWidget& window) : QObject(&window), window_(window) {
         setObjectName(kName);
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Follow(now); });
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && event->type() == QEvent::Show && window_.isWindow() &&
-            !window_.testAttribute(Qt::WA_ShowWithoutActivating)) {
-            window_.raise();
-            window_.activateWindow();
-        }
-        return false;
     }
 
 private:
@@ -355,6 +342,62 @@ private:
     }
     QWidget& window_;
     QPointer<FocusMark> mark_;
+};
+
+// The keyboard to the window each time it shows, and back to the window
+// that had it as it hides. Without a window manager that activates new
+// windows, a window shown beside the main one would leave Esc and Enter to the
+// sheet behind it; and a window manager gives the keyboard of a box that
+// closes to the main window rather than to the tool window that asked.
+class KeyboardOnShow : public QObject {
+public:
+    static constexpr const char* kName = "qelKeyboardOnShow";
+    explicit KeyboardOnShow(QWidget& window) : QObject(&window), window_(window) {
+        setObjectName(kName);
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_ || !window_.isWindow()) return false;
+        if (event->type() == QEvent::Show && !window_.testAttribute(Qt::WA_ShowWithoutActivating)) {
+            QWidget* active = QApplication::activeWindow();
+            before_ = active != &window_ ? active : nullptr;
+            Latest() = &window_;
+            window_.raise();
+            window_.activateWindow();
+        } else if (event->type() == QEvent::Hide && Latest() == &window_) {
+            // Unless a window shown since took the keyboard, or the person went elsewhere.
+            QWidget* active = QApplication::activeWindow();
+            if (before_ && before_->isVisible() && (!active || active == &window_ || active == before_))
+                GiveBack(before_);
+        }
+        return false;
+    }
+
+private:
+    // A window manager may move the keyboard to the main window after the
+    // request, as the closed window's unmapping reaches it: the first move
+    // that lands elsewhere is undone.
+    static void GiveBack(const QPointer<QWidget>& to) {
+        Latest() = to;
+        to->activateWindow();
+        auto* once = new QObject(qApp);
+        connect(qApp, &QGuiApplication::focusWindowChanged, once, [once, to](QWindow* now) {
+            if (!now || !now->isVisible()) return; // not yet, or late news of a window gone
+            disconnect(qApp, &QGuiApplication::focusWindowChanged, once, nullptr);
+            once->deleteLater();
+            if (to && to->isVisible() && Latest() == to && now != to->window()->windowHandle())
+                to->activateWindow();
+        });
+    }
+    // The window that took the keyboard last.
+    static QPointer<QWidget>& Latest() {
+        static QPointer<QWidget> latest;
+        return latest;
+    }
+    QWidget& window_;
+    QPointer<QWidget> before_;
 };
 
 } // namespace
@@ -395,8 +438,13 @@ void DialogKeys(QWidget& dialog) {
     if (dialog.isVisible()) GiveCaptionsKeys(dialog);
 }
 
+void TakeKeyboardOnShow(QWidget& window) {
+    if (!window.findChild<QObject*>(KeyboardOnShow::kName, Qt::FindDirectChildrenOnly)) new KeyboardOnShow(window);
+}
+
 void FrameFocus(QWidget& window) {
     if (!window.findChild<QObject*>(FocusMarks::kName, Qt::FindDirectChildrenOnly)) new FocusMarks(window);
+    TakeKeyboardOnShow(window);
 }
 
 } // namespace qel::gui

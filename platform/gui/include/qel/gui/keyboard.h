@@ -30,13 +30,18 @@ void AltLettersTypeNothing(QWidget& window);
 // window Esc presses its Close or Cancel button, and no other. Alt with a
 // letter no access key uses types nothing. The control with the focus is
 // framed in the highlight colour, but for text boxes, which show their own,
-// and the window takes the keyboard each time it shows.
+// and the window takes the keyboard each time it shows (TakeKeyboardOnShow).
 void DialogKeys(QWidget& dialog);
 
-// Only the frame of DialogKeys and the keyboard on showing, for a window that
-// answers its keys itself. A window shown with Qt::WA_ShowWithoutActivating
-// leaves the keyboard where it is.
+// Only the frame of DialogKeys and the keyboard on showing
+// (TakeKeyboardOnShow), for a window that answers its keys itself.
 void FrameFocus(QWidget& window);
+
+// The window takes the keyboard each time it shows, but for one shown with
+// Qt::WA_ShowWithoutActivating, and as it hides gives it back to the window
+// that had it (which a window manager may pass over for the main window),
+// unless a window shown since took it or the person went elsewhere.
+void TakeKeyboardOnShow(QWidget& window);
 
 // Clicks the window's default button where it is shown and enabled, as Enter
 // does; false where there is none.
