@@ -480,6 +480,7 @@ void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromShee
         c->Locked = o->Locked;
         c->ProtectChartObject = o->ProtectChartObject;
         c->Border = o->Border;
+        c->SetFileRecord(o->FileRecord());
         c->Chart().CopyFrom(o->Chart(), fromSheet, toSheet);
         list_.push_back(std::move(c));
     }

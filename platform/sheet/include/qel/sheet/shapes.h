@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qelxl {
@@ -149,6 +150,11 @@ public:
     void FitToText();
     // A picture's image as PNG bytes; empty for other shapes.
     const std::vector<std::uint8_t>& PictureData() const;
+    // What a file said of the object (its anchor as written, its place among
+    // the drawing's objects), which the file reader keeps for the writer;
+    // null for an object made here. Copies share it.
+    const std::shared_ptr<const ForeignObject>& FileRecord() const { return fileRecord_; }
+    void SetFileRecord(std::shared_ptr<const ForeignObject> record) { fileRecord_ = std::move(record); }
 
 private:
     friend class Shapes;
@@ -159,6 +165,7 @@ private:
     // Copies of a picture share its bytes.
     std::shared_ptr<const std::vector<std::uint8_t>> picture_;
     std::shared_ptr<const ForeignObject> foreign_;
+    std::shared_ptr<const ForeignObject> fileRecord_;
 };
 
 class Shapes {
