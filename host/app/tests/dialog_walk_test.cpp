@@ -268,6 +268,27 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
     return result;
 }
 
+// While it lives, boxes are the program's own, answered by a person (the
+// test's keys); the test's script comes back after, also when a check fails.
+class PersonAnswers {
+public:
+    explicit PersonAnswers(std::unique_ptr<qel::msgbox::Script>& script) : script_(script) {
+        script_.reset();
+        before_ = qel::msgbox::SetPresenter(&presenter_);
+    }
+    ~PersonAnswers() {
+        qel::msgbox::SetPresenter(before_);
+        script_ = std::make_unique<qel::msgbox::Script>();
+    }
+    PersonAnswers(const PersonAnswers&) = delete;
+    PersonAnswers& operator=(const PersonAnswers&) = delete;
+
+private:
+    std::unique_ptr<qel::msgbox::Script>& script_;
+    qel::gui::QtMsgBoxPresenter presenter_;
+    qel::msgbox::Presenter* before_ = nullptr;
+};
+
 struct Step {
     const char* picture; // the picture's name
     const char* sheet;   // the method kind to make first, or nullptr
@@ -523,16 +544,7 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     // Boxes as a person meets them, drawn by the program's presenter: the
     // input boxes of Go To and Rename Sheet, and what the checks tell.
     const auto realBoxes = [this](const Step& step) {
-        boxes.reset();
-        qel::gui::QtMsgBoxPresenter person;
-        struct Restore { // the script back even when the walk fails
-            std::unique_ptr<qel::msgbox::Script>& script;
-            qel::msgbox::Presenter* before;
-            ~Restore() {
-                qel::msgbox::SetPresenter(before);
-                script = std::make_unique<qel::msgbox::Script>();
-            }
-        } restore{boxes, qel::msgbox::SetPresenter(&person)};
+        const PersonAnswers person(boxes);
         Open(step);
     };
     realBoxes({"go-to", nullptr, "Edit.GoTo", Qt::Key_Escape});
@@ -595,16 +607,7 @@ using UnderAWindowManager = MethodSheetTest;
 TEST_F(UnderAWindowManager, AQuestionGivesTheKeyboardBackToTheWindowThatAsked) {
     Start();
     Activate();
-    boxes.reset();
-    qel::gui::QtMsgBoxPresenter person;
-    struct Restore {
-        std::unique_ptr<qel::msgbox::Script>& script;
-        qel::msgbox::Presenter* before;
-        ~Restore() {
-            qel::msgbox::SetPresenter(before);
-            script = std::make_unique<qel::msgbox::Script>();
-        }
-    } restore{boxes, qel::msgbox::SetPresenter(&person)};
+    const PersonAnswers person(boxes);
     ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
     QWidget* triz = TopLevel("frm_TRIZ");
     ASSERT_NE(triz, nullptr);

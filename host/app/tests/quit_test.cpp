@@ -19,6 +19,8 @@
 namespace windowtest {
 namespace {
 
+using qelWorkbench::app::scenario::Act;
+
 // Answers message boxes in order, noting with each what the window showed
 // while it was up.
 struct WatchingPerson : qel::msgbox::Presenter {
@@ -61,6 +63,11 @@ protected:
         ASSERT_TRUE(window->SaveAs());
         TypeInto("A2", "changed");
         std::filesystem::remove_all(folder);
+    }
+    // TRIZ > TRIZ Window…: the window, or nullptr.
+    QWidget* ShowTRIZ() {
+        EXPECT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+        return TopLevel("frm_TRIZ");
     }
     static std::string Asked(const std::string& name) {
         return "Do you want to save the changes you made to '" + name + "'? | Qel Workbench \u2013 " + name;
@@ -115,10 +122,8 @@ TEST_F(QuitTest, CancelAfterAFailedSaveKeepsEveryWorkbook) {
 // writes it, and the workbook it went into is asked about next.
 TEST_F(QuitTest, TheTRIZWindowsUnsavedPassIsAskedAboutFirst) {
     Start();
-    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
-    QWidget* triz = TopLevel("frm_TRIZ");
+    QWidget* triz = ShowTRIZ();
     ASSERT_NE(triz, nullptr);
-    using qelWorkbench::app::scenario::Act;
     Act(*triz, {"set", "tb_Contradiction", "Make the frame stronger without making it heavier"});
     Act(*triz, {"click", "but_CreateTRIZSession"});
     Act(*triz, {"set", "dd_ImproveCategory", "Performance"});
@@ -153,10 +158,8 @@ TEST_F(QuitTest, TheTRIZWindowsUnsavedPassIsAskedAboutFirst) {
 // it and the program ends.
 TEST_F(QuitTest, TheTRIZWindowsTypedTextIsAskedAboutBeforeQuitting) {
     Start();
-    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
-    QWidget* triz = TopLevel("frm_TRIZ");
+    QWidget* triz = ShowTRIZ();
     ASSERT_NE(triz, nullptr);
-    using qelWorkbench::app::scenario::Act;
     Act(*triz, {"set", "tb_Idea", "A ribbed shell"});
     ASSERT_FALSE(triz->findChild<QPushButton*>("but_Save")->isEnabled());
 
