@@ -12,6 +12,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SpellingDialog.h"
 
+#include "qel/gui/keyboard.h"
 #include "qel/sheet/calculation.h"
 #include "qel/sheet/events.h"
 #include "qel/sheet/shapes.h"
@@ -69,6 +70,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     setWindowTitle("Qel Workbench");
     setContextMenuPolicy(Qt::NoContextMenu); // bars are shown and hidden through the chooser only
     resize(1180, 760);
+    qel::gui::AltLettersTypeNothing(*this); // in the cell and the formula bar
     // The libraries get this window's handle: it must exist before the add-in starts.
     addin_ = addin(app, static_cast<qel::WindowHandle>(winId()));
     addin_->onMenusChanged = [this] { RefreshMenus(); };
