@@ -58,7 +58,10 @@ struct Typed {
         book = &xl::openWorkbook(app, original, &opened);
         UserActions(app).Type(book->Worksheets().Item(kTypedSheet).Range(kTypedCell), "42");
         if (edit) edit(*book);
-        path = keptfixture::KeptFile("colleague-" + file);
+        // Each suite runs in a process of its own, side by side: one file each.
+        std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+        std::replace(suite.begin(), suite.end(), '/', '-');
+        path = keptfixture::KeptFile("colleague-" + suite + "-" + file);
         before = std::time(nullptr);
         xl::saveWorkbook(*book, path, &saved);
     }
