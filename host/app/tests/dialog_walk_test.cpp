@@ -561,8 +561,9 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     EXPECT_TRUE(window->RunCommand("Format.HideSheet"));
     EXPECT_EQ(book->Worksheets().Item("Sheet1").Visible(), qelxl::xlSheetHidden);
     Open({"unhide-sheet", nullptr, "Format.UnhideSheet", Qt::Key_Escape});
-    // Replace All's progress, walked while it works: Esc cancels it.
-    for (long r = 1; r <= 3000; ++r)
+    // Replace All's progress, walked while it works (long enough for the
+    // walk to find it shown): Esc cancels it.
+    for (long r = 1; r <= 30000; ++r)
         Active().Cells(r, 1).SetValue(std::string("pump"));
     window->SetProgressDelay(std::chrono::milliseconds(0));
     OpenBy(
