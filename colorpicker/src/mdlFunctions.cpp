@@ -1,6 +1,7 @@
 #include "qelSwatchbox3/mdlFunctions.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QColorDialog>
 #include <QImage>
 #include <QLabel>
@@ -245,9 +246,10 @@ long ChooseColorDialog(QWidget* owner) {
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QStringLiteral("More colors..."));
     // Only the spectrum, the sample and the edit fields: hide the colour
-    // lists, their captions and the buttons that feed them.
+    // lists (their class sits in a namespace in some Qt releases, not in
+    // others), their captions and the buttons that feed them.
     for (QWidget* w : dialog.findChildren<QWidget*>()) {
-        if (w->inherits("QtPrivate::QWellArray")) w->hide();
+        if (QByteArray(w->metaObject()->className()).endsWith("QWellArray")) w->hide();
     }
     for (QLabel* l : dialog.findChildren<QLabel*>()) {
         const QString t = l->text();

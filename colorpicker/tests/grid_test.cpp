@@ -1,9 +1,18 @@
-// The grid painter's geometry and the colour dialog's stand-in.
+// The grid painter's geometry, the colour dialog's stand-in and what the dialog shows.
 #include "qelSwatchbox3/mdlFunctions.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QByteArray>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace qelSwatchbox3;
 using namespace qelSwatchbox3::mdlFunctions;
@@ -73,6 +82,33 @@ TEST(ColorDialog, ScriptAnswersAndCancelIsMinusOne) {
     EXPECT_EQ(ChooseColorDialog(nullptr), -1);
     EXPECT_EQ(ChooseColorDialog(nullptr), -1); // empty queue: cancelled
     EXPECT_EQ(script.Shown(), 3);
+}
+
+// The dialog itself shows the spectrum, the sample and the fields: of the
+// colour lists, their captions and the buttons that feed them nothing.
+TEST(ColorDialog, ShowsNoColourListsNorTheirButtons) {
+    std::vector<std::string> shown;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        opened = true;
+        for (const QWidget* w : dialog->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            const auto* label = qobject_cast<const QLabel*>(w);
+            const auto* button = qobject_cast<const QAbstractButton*>(w);
+            if (QByteArray(w->metaObject()->className()).endsWith("QWellArray"))
+                shown.emplace_back("a colour list");
+            else if (label && label->text().remove('&').contains("colors", Qt::CaseInsensitive))
+                shown.push_back(label->text().toStdString());
+            else if (button && (button->text().contains("Custom") || button->text().contains("Screen")))
+                shown.push_back(button->text().toStdString());
+        }
+        dialog->reject();
+    });
+    EXPECT_EQ(ChooseColorDialog(nullptr), -1);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown, std::vector<std::string>{});
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "qel/trail.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace qelTRIZ3 {
@@ -30,6 +32,8 @@ frm_ParameterDefinition::frm_ParameterDefinition(bool improving, QWidget* parent
     layout->addWidget(lb_DesignParameter);
     layout->addWidget(tb_Definition);
     resize(300, 130);
+    // A pop-up without buttons: Esc closes it.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 }
 
 void frm_ParameterDefinition::Fill(const QString& parameter, const QString& definition) {

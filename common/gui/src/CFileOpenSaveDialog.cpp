@@ -51,9 +51,10 @@ public:
     std::optional<FileDialogAnswer> Run(const FileDialogRequest& request) override {
         QWidget* owner = request.owner > 0 ? QWidget::find(static_cast<WId>(request.owner)) : nullptr;
         QFileDialog dialog(owner, request.title);
-        // Closed, it gives the keyboard back to the window it was opened from.
-        qel::gui::TakeKeyboardOnShow(dialog);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // The suite's keys, once Qt's own dialog has made its controls; closed,
+        // it gives the keyboard back to the window it was opened from.
+        qel::gui::DialogKeys(dialog);
         dialog.setAcceptMode(request.mode == 1 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (request.mode == 1)
             dialog.setFileMode(QFileDialog::AnyFile);

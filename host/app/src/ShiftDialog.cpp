@@ -2,6 +2,8 @@
 
 #include "OkCancel.h"
 
+#include "qel/gui/keyboard.h"
+
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +38,7 @@ ShiftDialog::ShiftDialog(bool inserting, Shift preset, QWidget* parent) : QDialo
     const OkCancel buttons = AddOkCancel(this, layout);
     connect(buttons.ok, &QPushButton::clicked, this, &ShiftDialog::but_OK_Click);
     connect(buttons.cancel, &QPushButton::clicked, this, &ShiftDialog::but_Cancel_Click);
+    qel::gui::DialogKeys(*this);
 }
 
 void ShiftDialog::but_OK_Click() {

@@ -1,6 +1,7 @@
 #include "qelWorkbench/app/SpellingDialog.h"
 
 #include "qel/error.h"
+#include "qel/gui/keyboard.h"
 #include "qel/sheet/spelling.h"
 
 #include <QGridLayout>
@@ -58,6 +59,7 @@ SpellingDialog::SpellingDialog(const qelxl::SpellingIssue& issue, QWidget* paren
     }
     buttons->addStretch(1);
     grid->addLayout(buttons, 0, 2, 3, 1);
+    qel::gui::DialogKeys(*this);
 }
 
 std::string SpellingDialog::ChangeTo() const {

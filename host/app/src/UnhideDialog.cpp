@@ -2,6 +2,8 @@
 
 #include "OkCancel.h"
 
+#include "qel/gui/keyboard.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,6 +28,7 @@ UnhideDialog::UnhideDialog(const std::vector<std::string>& sheets, QWidget* pare
     connect(buttons.ok, &QPushButton::clicked, this, &UnhideDialog::but_OK_Click);
     connect(buttons.cancel, &QPushButton::clicked, this, &UnhideDialog::but_Cancel_Click);
     connect(list_, &QListWidget::itemDoubleClicked, this, &UnhideDialog::but_OK_Click);
+    qel::gui::DialogKeys(*this);
 }
 
 void UnhideDialog::but_OK_Click() {

@@ -1,5 +1,7 @@
 #include "WorkProgress.h"
 
+#include "qel/gui/keyboard.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +44,7 @@ WorkProgress::WorkProgress(QWidget* owner, const QString& title, const QString& 
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &WorkProgress::but_Cancel_Click);
+    qel::gui::DialogKeys(*this);
 }
 
 void WorkProgress::Count(long steps, const QString& message) {

@@ -5,8 +5,9 @@
 // the focus framed, is left in workbench/dialogs/ of the build for a person
 // to look at. The planner's and the viewer's dialogs are opened from their
 // windows' menus with Alt and the menu's key. Message and input boxes are
-// walked as the program's presenter draws them, the test's script put aside;
-// the optimiser's progress windows while a run works.
+// walked as the program's presenter draws them, the test's script put aside,
+// and so are the file dialogs; the optimiser's progress windows and Replace
+// All's while they work.
 #include "method_sheets.h"
 
 #include "RecoveryDialog.h"
@@ -19,6 +20,7 @@
 #include "qelProofwell/app/m_Interface.h"
 #include "qelShapeview/app/frm_Shapeview.h"
 #include "qelShapeview/app/m_Interface.h"
+#include "qelSwatchbox3/mdlFunctions.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -38,6 +40,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -479,7 +482,8 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
         {"sort", "QFD", "Tavrin.Sort", Qt::Key_Escape},
         {"formatting", "QFD", "Tavrin.FormatCell", Qt::Key_Escape},
         {"comment", "QFD", "Tavrin.CellComment", Qt::Key_Escape},
-        {"qfd-flow-down", "QFD", "Tavrin.NextWorksheet", Qt::Key_Escape},
+        // With its relationships missing, the house shows its check instead of Next QFD.
+        {"qfd-flow-down-check", "QFD", "Tavrin.NextWorksheet", Qt::Key_Escape},
         {"qfd-toolbox", "QFD", "Tavrin.Toolbox", Qt::Key_Escape},
         {"pugh-options", "Pugh", "Tavrin.Options", Qt::Key_Escape},
         {"pugh-flow-down", "Pugh", "Tavrin.NextWorksheet", Qt::Key_Escape},
@@ -525,7 +529,55 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     OpenBy("template-manager", Qt::Key_Escape, press("frm_QFDToolbox", "but_TemplateManager"));
     press("frm_QFDToolbox", "but_TemplateManager")();
     OpenBy("template-editor", Qt::Key_Escape, press("frm_TemplateManager", "but_New"));
-    if (QWidget* toolbox = TopLevel("frm_QFDToolbox")) toolbox->close();
+    for (const char* name : {"frm_TemplateManager", "frm_QFDToolbox"})
+        if (QWidget* open = TopLevel(name)) open->close();
+    // A house whose Whats each have a strong How goes on to Next QFD; a word
+    // the dictionary lacks asks the spelling dialog.
+    Activate();
+    TypeInto("J9", "H");
+    TypeInto("K10", "H");
+    Open({"qfd-flow-down", nullptr, "Tavrin.NextWorksheet", Qt::Key_Escape});
+    TypeInto("D9", "Qiuet motor");
+    Open({"spelling", nullptr, "Tavrin.CheckSpelling", Qt::Key_Escape});
+    // The TRIZ window's definition pop-ups, each opened by Space on its picture.
+    EXPECT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+    // A feature of each side chosen with the arrow keys.
+    if (QWidget* triz = TopLevel("frm_TRIZ"))
+        for (const char* list : {"dd_ImproveCategory", "dd_ImprovingFeature"})
+            if (auto* combo = triz->findChild<QWidget*>(list)) {
+                combo->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(combo, Qt::Key_Down);
+            }
+    OpenBy("triz-improve-definition", Qt::Key_Escape, press("frm_TRIZ", "im_Improve"));
+    OpenBy("triz-degrade-definition", Qt::Key_Escape, press("frm_TRIZ", "im_Degrade"));
+    if (QWidget* triz = TopLevel("frm_TRIZ")) triz->close();
+    // The workbench's dialogs over plain cells, and Unhide once a sheet is hidden.
+    Activate();
+    book->Worksheets().Item("Sheet1").Activate();
+    window->Sync();
+    Area().SelectAddress("B2");
+    Open({"insert-cells", nullptr, "Insert.Cells", Qt::Key_Escape});
+    Open({"delete-cells", nullptr, "Edit.Delete", Qt::Key_Escape});
+    EXPECT_TRUE(window->RunCommand("Format.HideSheet"));
+    EXPECT_EQ(book->Worksheets().Item("Sheet1").Visible(), qelxl::xlSheetHidden);
+    Open({"unhide-sheet", nullptr, "Format.UnhideSheet", Qt::Key_Escape});
+    // Replace All's progress, walked while it works (long enough for the
+    // walk to find it shown): Esc cancels it.
+    for (long r = 1; r <= 30000; ++r)
+        Active().Cells(r, 1).SetValue(std::string("pump"));
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    OpenBy(
+        "replace-progress", Qt::Key_Escape, [this] { window->ReplaceAll({.what = "pump"}, "fan"); }, 0,
+        "frm_WorkProgress");
+    // Qt's own dialogs as the suite shows them: the file dialogs, the test's
+    // script put aside, and the colour picker's More colors…, which no picker
+    // of the workbench offers, so it is opened here itself.
+    dialogs.reset();
+    Open({"file-open", nullptr, "File.Open", Qt::Key_Escape});
+    Open({"file-save-as", nullptr, "File.SaveAs", Qt::Key_Escape});
+    dialogs = std::make_unique<qelcommon::FileDialogScript>();
+    OpenBy("more-colors", Qt::Key_Escape,
+           [this] { qelSwatchbox3::mdlFunctions::ChooseColorDialog(window.get()); });
     // Moving ideas asks for a group to move them to.
     NewDiagramWithAGroup("Lighter cases");
     Open({"affinity-move", nullptr, "Affinity.MoveIdeasToGroup", Qt::Key_Escape});
@@ -593,7 +645,7 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     model.Range("W2").SetFormula("=IF(W1=15,0,1/0)+W3");
     app.Calculate();
     OpenBy("ombrel-error", Qt::Key_Escape, run("Ombrel.Optimise"));
-    EXPECT_EQ(titles.size(), std::size(steps) + 13);
+    EXPECT_EQ(titles.size(), std::size(steps) + 24);
     WalkPrograms();
 }
 

@@ -1,8 +1,8 @@
 // The two small windows that show the definition of the chosen parameter:
 // frm_IDefinition ("Feature to Improve Definition") and frm_DDefinition
 // ("Degraded Feature Definition"), each with the bold label
-// lb_DesignParameter and the read-only text tb_Definition. Closing one clears
-// its flag in the library state; it deletes itself.
+// lb_DesignParameter and the read-only text tb_Definition. Esc closes one;
+// closing clears its flag in the library state; it deletes itself.
 #pragma once
 
 #include <QWidget>
