@@ -260,9 +260,9 @@ void AxisXml(XmlWriter& w, const char* element, long id, long cross, const Axis&
 
 } // namespace
 
-std::string WriteChart(WriteContext& ctx, Worksheet& ws, ChartObject& object) {
+std::string WriteChart(WriteContext& ctx, Worksheet& ws, const ChartObject& object) {
     (void)ws;
-    Chart& c = object.Chart();
+    const Chart& c = object.Chart();
     std::string part = ctx.Name("xl/charts/chart" + std::to_string(++ctx.charts) + ".xml");
     StringSink sink;
     XmlWriter w(sink);

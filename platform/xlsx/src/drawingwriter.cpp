@@ -170,7 +170,7 @@ void WriteTextBody(XmlWriter& w, const TextFrame& t, const char* element) {
         w.End();
     };
     openParagraph();
-    FontFormat last = t.Font;
+    FontFormat last = t.Font();
     for (const TextRun& r : runs) {
         last = r.font;
         size_t start = 0;
@@ -304,7 +304,7 @@ std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
         clientData(s->Locked);
     }
     for (long i = 1; i <= charts.Count(); ++i) {
-        ChartObject& c = charts.Item(i);
+        const ChartObject& c = charts.Item(i);
         std::string chartPart = WriteChart(ctx, ws, c);
         place(c.Name, c.Left, c.Top, c.Width, c.Height);
         w.Start("xdr:graphicFrame");

@@ -79,7 +79,7 @@ void WriteSheet(WriteContext& ctx, qelxl::Worksheet& ws, long index, const std::
 // drawing objects.
 std::string WriteDrawing(WriteContext& ctx, qelxl::Worksheet& ws, long index);
 // A chart part; returns its name.
-std::string WriteChart(WriteContext& ctx, qelxl::Worksheet& ws, qelxl::ChartObject& chart);
+std::string WriteChart(WriteContext& ctx, qelxl::Worksheet& ws, const qelxl::ChartObject& chart);
 // The notes of a sheet: comments part and the legacy drawing; both names, or
 // empty when the sheet has none.
 struct NoteParts {

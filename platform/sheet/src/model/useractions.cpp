@@ -223,10 +223,11 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         return EntryResult::Refused;
     }
 
-    // Checking a custom rule puts the candidate into the cell for a moment.
+    // Checking a custom rule puts the candidate into the cell for a moment,
+    // and the cell's own contents back: no change.
     const bool wasSaved = book.Saved();
     EntryResult verdict = Alert(ws, r, c, value);
-    book.SetSaved(wasSaved);
+    if (wasSaved) book.SetSaved(true);
     if (verdict != EntryResult::Accepted) return verdict;
 
     if (formula)
@@ -238,7 +239,6 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     const bool widened = typedDate && WidenColumnForDate(ws, where);
     const bool lines = !formula && value.IsString() && value.AsString().find('\n') != std::string::npos;
     const bool grown = lines && ShowTypedLines(ws, where, value.AsString());
-    book.MarkChanged();
     app_->FireSheetChange(ws, Range(ws, where));
     Finish(ws, reformatted || lines ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
     // The columns to the right or the rows below moved: everything shows anew.
@@ -454,12 +454,12 @@ bool UserActions::SelectObject(std::string_view name) {
 bool UserActions::Click(std::string_view name) {
     Worksheet& ws = app_->ActiveSheet();
     Shape* shape = ws.Shapes().Find(name);
-    if (!shape || shape->OnAction.empty()) {
+    if (!shape || shape->OnAction->empty()) {
         SelectObject(name);
         return false;
     }
-    if (!app_->HasMacro(shape->OnAction, &ws.Parent())) {
-        Tell("The macro '" + shape->OnAction + "' cannot be found.", qel::vbExclamation);
+    if (!app_->HasMacro(shape->OnAction.get(), &ws.Parent())) {
+        Tell("The macro '" + shape->OnAction.get() + "' cannot be found.", qel::vbExclamation);
         return false;
     }
     app_->RunOnAction(ws, *shape);
@@ -510,7 +510,6 @@ bool UserActions::PlaceObject(std::string_view name, double left, double top, do
         chart->Width = width, chart->Height = height;
         chart->Chart().Scale(width, height);
     }
-    ws.Parent().MarkChanged();
     return true;
 }
 
@@ -530,7 +529,6 @@ bool UserActions::EditObjectText(std::string_view name, std::string_view text) {
     Worksheet& ws = app_->ActiveSheet();
     Shape* shape = ws.Shapes().Find(name);
     shape->TextFrame.SetText(text);
-    ws.Parent().MarkChanged();
     return true;
 }
 
