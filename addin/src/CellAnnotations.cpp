@@ -6,6 +6,11 @@
 
 #include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
+#include "qel/variant.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
 
 namespace qelTavrin3::m_CellAnnotations {
 
@@ -48,6 +53,23 @@ std::string Quoted(std::string_view text) {
     return out + '"';
 }
 
+bool StartsNoCase(std::string_view text, std::string_view start) {
+    if (text.size() < start.size()) return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != start[i]) return false;
+    return true;
+}
+
+// "https://", "ftp://": an address typed with its scheme needs no "http://".
+bool HasWebScheme(std::string_view address) {
+    const size_t colon = address.find("://");
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(address[0])))
+        return false;
+    return std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
+
 // The first argument of the formula's HYPERLINK call: a quoted string read
 // whole, quotes undoubled; anything else up to the separator.
 std::string FirstArgument(std::string_view formula, std::string_view separator) {
@@ -75,6 +97,32 @@ std::string FirstArgument(std::string_view formula, std::string_view separator) 
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '"'))
         rest.remove_suffix(1);
     return std::string(rest);
+}
+
+// The address as the link box shows it: without the kind's prefix.
+LinkShown WithoutPrefix(LinkKind kind, const std::string& target) {
+    LinkShown link{kind, target};
+    if (kind == LinkKind::WebSite) {
+        const size_t slash = target.find('/');
+        if (slash != std::string::npos) link.address = target.substr(std::min(slash + 2, target.size()));
+    } else if (kind == LinkKind::Email) {
+        const size_t colon = target.find(':');
+        if (colon != std::string::npos) link.address = target.substr(colon + 1);
+    }
+    return link;
+}
+
+std::string Target(LinkKind kind, std::string_view address) {
+    std::string target = kind == LinkKind::WebSite && !HasWebScheme(address)            ? "http://"
+                         : kind == LinkKind::Email && !StartsNoCase(address, "mailto:") ? "mailto:"
+                                                                                        : "";
+    return target += address;
+}
+
+// A cell formatted as text keeps a formula written into it as its text, so
+// its link is one of the sheet's links and the cell keeps its own value.
+bool TextCell(const qelxl::Range& cell) {
+    return cell.NumberFormat() == std::optional<std::string>("@");
 }
 
 } // namespace
@@ -172,41 +220,62 @@ void DeleteComment(const qelxl::Range& cell) {
 
 std::optional<LinkShown> ReadHyperlink(std::string_view formula, std::string_view separator) {
     if (formula.find("HYPERLINK") == std::string_view::npos) return std::nullopt;
-    const std::string argument = FirstArgument(formula, separator);
-    LinkShown link;
-    if (formula.find("http://") != std::string_view::npos) {
-        link.kind = LinkKind::WebSite;
-        const size_t slash = argument.find('/');
-        link.address =
-            slash == std::string::npos ? argument : argument.substr(std::min(slash + 2, argument.size()));
-    } else if (formula.find("mailto:") != std::string_view::npos) {
-        link.kind = LinkKind::Email;
-        const size_t colon = argument.find(':');
-        link.address = colon == std::string::npos ? argument : argument.substr(colon + 1);
-    } else {
-        link.kind = LinkKind::File;
-        link.address = argument;
+    const LinkKind kind = formula.find("http://") != std::string_view::npos    ? LinkKind::WebSite
+                          : formula.find("mailto:") != std::string_view::npos ? LinkKind::Email
+                                                                              : LinkKind::File;
+    return WithoutPrefix(kind, FirstArgument(formula, separator));
+}
+
+std::optional<LinkShown> ReadLink(const qelxl::Range& cell) {
+    if (const qelxl::Hyperlink* link = cell.Parent().Hyperlinks().Find(cell.Row(), cell.Column())) {
+        const LinkKind kind = link->Address.starts_with("http://")   ? LinkKind::WebSite
+                              : link->Address.starts_with("mailto:") ? LinkKind::Email
+                                                                     : LinkKind::File;
+        return WithoutPrefix(kind, link->Address);
     }
-    return link;
+    std::string formula;
+    try {
+        formula = cell.Formula();
+    } catch (...) {
+        return std::nullopt; // an unreadable formula counts as empty
+    }
+    return ReadHyperlink(formula, m_Interface::GetListSeparator());
+}
+
+qel::Variant ShownValue(std::string_view text) {
+    if (const std::optional<double> number = qel::ParseNumber(text)) return *number;
+    return std::string(text);
 }
 
 std::string HyperlinkFormula(LinkKind kind, std::string_view address, std::string_view text,
                              std::string_view separator) {
-    std::string target = kind == LinkKind::WebSite ? "http://" : kind == LinkKind::Email ? "mailto:" : "";
-    target += address;
-    return "=Hyperlink(" + Quoted(target) + " " + std::string(separator) + Quoted(text) + ")";
+    const qel::Variant shown = ShownValue(text);
+    const std::string argument = shown.IsDouble() ? qel::NumberToString(shown.AsDouble()) : Quoted(text);
+    return "=Hyperlink(" + Quoted(Target(kind, address)) + " " + std::string(separator) + argument + ")";
 }
 
 void WriteHyperlink(const qelxl::Range& cell, LinkKind kind, std::string_view address,
                     std::string_view text) {
+    qelxl::Worksheet& sheet = cell.Parent();
+    if (TextCell(cell)) {
+        sheet.AddHyperlink(cell, Target(kind, address), {}, {}, text);
+        return;
+    }
+    // One link to a cell: the formula replaces a link the sheet held for it.
+    sheet.Hyperlinks().Delete(cell.AreaList().front());
     cell.SetFormula(HyperlinkFormula(kind, address, text, m_Interface::GetListSeparator()));
 }
 
 void RemoveHyperlink(const qelxl::Range& cell, std::string_view text) {
     qelxl::Worksheet& sheet = cell.Parent();
     auto write = [&] {
-        // The apostrophe keeps a text such as "=1+1" from becoming a formula.
-        cell.SetValue(qel::Variant("'" + std::string(text)));
+        sheet.Hyperlinks().Delete(cell.AreaList().front());
+        // A text cell keeps the text as it is; elsewhere the apostrophe keeps a
+        // text such as "=1+1" from becoming a formula.
+        const qel::Variant shown = ShownValue(text);
+        cell.SetValue(TextCell(cell)   ? qel::Variant(std::string(text))
+                      : shown.IsDouble() ? shown
+                                         : qel::Variant("'" + std::string(text)));
         qelxl::RangeFont font = cell.Font();
         font.SetColor(0);
         font.SetUnderline(qelxl::xlUnderlineStyleNone);

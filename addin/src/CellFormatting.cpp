@@ -138,18 +138,6 @@ std::vector<qelxl::Area> MirrorsOf(WorksheetType kind, long rows, long columns, 
     return {};
 }
 
-LookParts ChangedParts(const CellLook& look, const CellLook& shown, const LookParts& also) {
-    return {look.fontName != shown.fontName || also.fontName,
-            look.fontStyle != shown.fontStyle || also.fontStyle,
-            look.fontSize != shown.fontSize || also.fontSize,
-            look.underline != shown.underline || also.underline,
-            look.strikethrough != shown.strikethrough || also.strikethrough,
-            look.shrinkToFit != shown.shrinkToFit || also.shrinkToFit,
-            look.wrapText != shown.wrapText || also.wrapText,
-            look.fontColor != shown.fontColor || also.fontColor,
-            look.cellColor != shown.cellColor || also.cellColor};
-}
-
 bool ApplyCells(qelxl::Application& app, const CellLook& look, const LookParts& parts) {
     if (app.SelectionTypeName() != "Range") return false;
     const qelxl::Range selection = app.Selection();

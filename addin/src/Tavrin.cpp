@@ -146,7 +146,13 @@ void Tavrin::InsertRow() {
 }
 
 void Tavrin::CellComment() {
-    Plain("CellComment", Services().frm_CommentHyperlink);
+    // A link's shown value may be a matrix entry: calculated results follow what the dialog wrote.
+    Plain("CellComment", [] {
+        if (Services().UpToDateAfter)
+            Services().UpToDateAfter([] { Call(Services().frm_CommentHyperlink); });
+        else
+            Call(Services().frm_CommentHyperlink);
+    });
 }
 
 void Tavrin::DeleteColumn() {

@@ -77,7 +77,7 @@ void frm_CommentHyperlink::Build() {
     BuildHyperlinkPanel();
 
     but_Close = Named(new QPushButton("Close", this), "but_Close");
-    but_Close->setDefault(true); // Enter presses it
+    but_Close->setDefault(true); // Enter presses it, but on the tab "Hyperlink"
     but_Close->setGeometry(324, 334, 88, 28);
     but_Close->raise();
 
@@ -278,14 +278,7 @@ void frm_CommentHyperlink::Form_Load() {
 void frm_CommentHyperlink::LoadHyperlink(const qelxl::Range& cell) {
     qelTabControl1->Add("Hyperlink", std::nullopt, "Hyperlink");
     tb_TexttoDisplay->setText(QString::fromStdString(qel::CStr(cell.Value())));
-    std::string formula;
-    try {
-        formula = cell.Formula();
-    } catch (...) {
-        formula.clear(); // an unreadable formula counts as empty
-    }
-    if (const std::optional<ca::LinkShown> link =
-            ca::ReadHyperlink(formula, m_Interface::GetListSeparator())) {
+    if (const std::optional<ca::LinkShown> link = ca::ReadLink(cell)) {
         QRadioButton* option = link->kind == ca::LinkKind::WebSite ? ob_WebSite
                                : link->kind == ca::LinkKind::Email ? ob_Email
                                                                    : ob_File;
@@ -307,9 +300,12 @@ void frm_CommentHyperlink::qelTabControl1_TabSelected(qelTab* tab) {
         if (caption == "Comment") {
             pb_CellComments->setVisible(true);
             pb_Hyperlink->setVisible(false);
+            but_Close->setDefault(true);
         } else if (caption == "Hyperlink") {
             pb_Hyperlink->setVisible(true);
             pb_CellComments->setVisible(false);
+            // Enter in the link's boxes writes the link rather than dropping it.
+            but_ApplyHyperlink->setDefault(true);
         }
     });
 }

@@ -184,8 +184,13 @@ void frm_Formatting::BuildCellsPage() {
     connect(cb_Strike, &QCheckBox::toggled, this, &frm_Formatting::cb_Strike_Click);
     connect(cb_AutoShrink, &QCheckBox::toggled, this, &frm_Formatting::cb_AutoShrink_Click);
     connect(cb_WordWrap, &QCheckBox::toggled, this, &frm_Formatting::cb_WordWrap_Click);
-    connect(cp_Cell, &qelSwatchbox3::ColorPicker::ColorChanged, this, &frm_Formatting::cp_Cell_ColorChanged);
-    connect(cp_Font, &qelSwatchbox3::ColorPicker::ColorChanged, this, &frm_Formatting::cp_Font_ColorChanged);
+    // A choice of the entry or colour already shown sets that part too: so a
+    // mixed selection is made uniform.
+    connect(lb_Font2, &QListWidget::itemClicked, this, &frm_Formatting::lb_Font2_Click);
+    connect(lb_Style, &QListWidget::itemClicked, this, &frm_Formatting::lb_Style_Click);
+    connect(lb_Size, &QListWidget::itemClicked, this, &frm_Formatting::lb_Size_Click);
+    connect(cp_Cell, &qelSwatchbox3::ColorPicker::ColorPicked, this, &frm_Formatting::cp_Cell_ColorChanged);
+    connect(cp_Font, &qelSwatchbox3::ColorPicker::ColorPicked, this, &frm_Formatting::cp_Font_ColorChanged);
 }
 
 void frm_Formatting::BuildSizesPage() {
@@ -327,7 +332,7 @@ void frm_Formatting::Form_Load() {
             const QSignalBlocker quiet(upDown);
             upDown->Value(cf::UpDownValue(box->text().toStdString(), upDown->Max(), app));
         }
-        shown_ = model().look;
+        set_ = cf::kNoParts; // what loading set is the cell's own
     });
 }
 
@@ -353,6 +358,7 @@ void frm_Formatting::SampleColors() {
 
 void frm_Formatting::lb_Font2_Click() {
     qelcommon::Trapped(HandOver, "frm_Formatting.lb_Font2_Click", [&] {
+        set_.fontName = true;
         but_Apply->setEnabled(true);
         tb_Sample->setText(QString::fromStdString(Selected(lb_Font2)));
         SampleFont();
@@ -361,6 +367,7 @@ void frm_Formatting::lb_Font2_Click() {
 
 void frm_Formatting::lb_Size_Click() {
     qelcommon::Trapped(HandOver, "frm_Formatting.lb_Size_Click", [&] {
+        set_.fontSize = true;
         but_Apply->setEnabled(true);
         SampleFont();
     });
@@ -368,27 +375,32 @@ void frm_Formatting::lb_Size_Click() {
 
 void frm_Formatting::lb_Style_Click() {
     qelcommon::Trapped(HandOver, "frm_Formatting.lb_Style_Click", [&] {
+        set_.fontStyle = true;
         but_Apply->setEnabled(true);
         SampleFont();
     });
 }
 
 void frm_Formatting::cb_Underline_Click() {
+    set_.underline = true;
     SampleFont();
     but_Apply->setEnabled(true);
 }
 
 void frm_Formatting::cb_Strike_Click() {
+    set_.strikethrough = true;
     SampleFont();
     but_Apply->setEnabled(true);
 }
 
 void frm_Formatting::cb_AutoShrink_Click() {
+    set_.shrinkToFit = true;
     but_Apply->setEnabled(true);
     cb_WordWrap->setEnabled(!cb_AutoShrink->isChecked());
 }
 
 void frm_Formatting::cb_WordWrap_Click() {
+    set_.wrapText = true;
     but_Apply->setEnabled(true);
 }
 
@@ -401,6 +413,7 @@ void frm_Formatting::cb_DescUpdate_Click() {
 }
 
 void frm_Formatting::cp_Cell_ColorChanged() {
+    set_.cellColor = true;
     but_Apply->setEnabled(true);
     sampleBack_ = cp_Cell->Color();
     sampleColored_ = true;
@@ -408,6 +421,7 @@ void frm_Formatting::cp_Cell_ColorChanged() {
 }
 
 void frm_Formatting::cp_Font_ColorChanged() {
+    set_.fontColor = true;
     but_Apply->setEnabled(true);
     sampleFore_ = cp_Font->Color();
     sampleColored_ = true;
@@ -479,10 +493,8 @@ void frm_Formatting::but_Apply_Click() {
     qelcommon::Trapped(HandOver, "frm_Formatting.but_Apply_Click", [&] {
         const std::string caption = SelectedTabCaption();
         if (caption == kCells) {
-            const cf::CellLook look = model().look;
-            cf::ApplyCells(*State().ExcelInstance, look, cf::ChangedParts(look, shown_, defaulted_));
-            shown_ = look;
-            defaulted_ = cf::kNoParts;
+            cf::ApplyCells(*State().ExcelInstance, model().look, set_);
+            set_ = cf::kNoParts;
         } else if (caption == kRowsColumns) {
             cf::ApplyRowsAndColumns(model().sizes);
         }
@@ -494,8 +506,8 @@ void frm_Formatting::but_Default_Click() {
     qelcommon::Trapped(HandOver, "frm_Formatting.but_Default_Click", [&] {
         const std::string caption = SelectedTabCaption();
         if (caption == kCells) {
-            // What Default sets counts as changed, even where the first cell has it already.
-            defaulted_ = {.shrinkToFit = false, .wrapText = false};
+            // What Default sets counts as set, even where the first cell has it already.
+            set_ = {.shrinkToFit = set_.shrinkToFit, .wrapText = set_.wrapText};
             SelectFontName(*lb_Font2, "Arial");
             if (lb_Style->count() > 0) lb_Style->setCurrentRow(0);
             if (lb_Size->count() > 1) lb_Size->setCurrentRow(1);

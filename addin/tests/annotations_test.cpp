@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -24,6 +25,7 @@ using namespace qelTavrin3;
 namespace ca = qelTavrin3::m_CellAnnotations;
 using addintest::AddinTest;
 using CommentModel = frm_CommentHyperlink::Model;
+using K = ca::LinkKind;
 
 class Annotations : public AddinTest {
 protected:
@@ -279,6 +281,8 @@ struct LinkCase {
     // What the dialog shows when it opens on the written link.
     ca::LinkKind shownKind;
     const char* shownAddress;
+    bool number = false;   // the cell's value is a number
+    bool textCell = false; // the cell is formatted as text
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) {
@@ -289,7 +293,7 @@ class Links : public Annotations, public ::testing::WithParamInterface<LinkCase>
 
 TEST_P(Links, WrittenSavedOpenedAndReadBack) {
     const LinkCase& c = GetParam();
-    Sheet("D9", true, "D9");
+    Sheet("D9", true, "D9").Range("D9").SetNumberFormat(c.textCell ? "@" : "General");
     {
         frm_CommentHyperlink f;
         ASSERT_EQ(Get<qel::gui::qelTabControl>(f, "qelTabControl1").Count(), 2);
@@ -313,6 +317,8 @@ TEST_P(Links, WrittenSavedOpenedAndReadBack) {
     ws.Range("D9").Select();
     State().ExcelWorksheet = &ws;
     EXPECT_EQ(qel::CStr(ws.Range("D9").Value()), c.text);
+    EXPECT_EQ(ws.Range("D9").Value().IsDouble(), c.number);
+    EXPECT_EQ(ws.Range("D9").HasFormula(), qel::Variant(!c.textCell));
     frm_CommentHyperlink f;
     const CommentModel shown = f.model();
     EXPECT_EQ(shown.kind, c.shownKind);
@@ -322,7 +328,6 @@ TEST_P(Links, WrittenSavedOpenedAndReadBack) {
     EXPECT_TRUE(Shown(f, "but_DeleteHyperLink"));
 }
 
-using K = ca::LinkKind;
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Links,
     ::testing::Values(LinkCase{"Web", K::WebSite, "example.com/a", "Site", K::WebSite, "example.com/a"},
@@ -332,14 +337,72 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"OtherSchemeIsAFile", K::File, "https://x", "Secure", K::File, "https://x"},
                       LinkCase{"CommaInAddress", K::File, "/data/a,b.txt", "Both", K::File, "/data/a,b.txt"},
                       LinkCase{"QuoteInText", K::WebSite, "example.com", "Say \"hi\"", K::WebSite,
-                               "example.com"}),
+                               "example.com"},
+                      LinkCase{"WebTypedWithItsPrefix", K::WebSite, "http://example.com", "Site", K::WebSite,
+                               "example.com"},
+                      LinkCase{"NumberStaysANumber", K::WebSite, "example.com", "58", K::WebSite, "example.com",
+                               true},
+                      LinkCase{"FractionStaysANumber", K::File, "/data/a.pdf", "-0.25", K::File, "/data/a.pdf",
+                               true},
+                      LinkCase{"NumberAndUnitIsAText", K::WebSite, "example.com", "58 kg", K::WebSite,
+                               "example.com"},
+                      LinkCase{"TextCellKeepsTheTextAsTyped", K::WebSite, "example.com", "58", K::WebSite,
+                               "example.com", false, true},
+                      LinkCase{"TextCellWithAFormulaText", K::Email, "me@example.com", "=1+1", K::Email,
+                               "me@example.com", false, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(HyperlinkFormula, IsBuiltWithTheBlankBeforeTheSeparatorAndQuotesDoubled) {
-    EXPECT_EQ(ca::HyperlinkFormula(ca::LinkKind::WebSite, "http://x.org", "A \"b\"", ";"),
-              "=Hyperlink(\"http://http://x.org\" ;\"A \"\"b\"\"\")");
-    EXPECT_EQ(ca::HyperlinkFormula(ca::LinkKind::Email, "a@b", "c", ","),
-              "=Hyperlink(\"mailto:a@b\" ,\"c\")");
+    const struct {
+        ca::LinkKind kind;
+        const char *address, *text, *separator, *formula;
+    } cases[] = {
+        {K::WebSite, "x.org", "A \"b\"", ";", "=Hyperlink(\"http://x.org\" ;\"A \"\"b\"\"\")"},
+        {K::Email, "a@b", "c", ",", "=Hyperlink(\"mailto:a@b\" ,\"c\")"},
+        // An address typed with its scheme gets no second one.
+        {K::WebSite, "http://x.org", "c", ",", "=Hyperlink(\"http://x.org\" ,\"c\")"},
+        {K::WebSite, "HTTPS://x.org/a", "c", ",", "=Hyperlink(\"HTTPS://x.org/a\" ,\"c\")"},
+        {K::WebSite, "x.org/?next=ftp://y", "c", ",", "=Hyperlink(\"http://x.org/?next=ftp://y\" ,\"c\")"},
+        {K::Email, "MailTo:a@b", "c", ",", "=Hyperlink(\"MailTo:a@b\" ,\"c\")"},
+        {K::File, "https://x", "c", ",", "=Hyperlink(\"https://x\" ,\"c\")"},
+        // A text that reads as a number is shown as the number.
+        {K::WebSite, "x.org", "58", ",", "=Hyperlink(\"http://x.org\" ,58)"},
+        {K::File, "/a", " -1.5E3 ", ";", "=Hyperlink(\"/a\" ;-1500)"},
+        {K::File, "/a", "58 kg", ",", "=Hyperlink(\"/a\" ,\"58 kg\")"},
+        {K::File, "/a", "", ",", "=Hyperlink(\"/a\" ,\"\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        EXPECT_EQ(ca::HyperlinkFormula(c.kind, c.address, c.text, c.separator), c.formula);
+    }
+}
+
+// Enter in either box of the tab "Hyperlink" writes the link as Add does and
+// leaves the dialog open; on the tab "Comment" it still presses Close.
+TEST_F(Annotations, EnterInTheLinkBoxesAddsTheLink) {
+    qelxl::Worksheet& ws = Sheet("D9", true, "D9");
+    for (const char* box : {"tb_FileLink", "tb_TexttoDisplay"}) {
+        SCOPED_TRACE(box);
+        ws.Range("D9").SetValue(qel::Variant(58.0)); // unlocked
+        frm_CommentHyperlink f;
+        f.show();
+        CommentModel m = f.model();
+        m.tab = "Hyperlink";
+        m.kind = K::WebSite;
+        m.link = "example.com";
+        f.setModel(m);
+        auto& edit = Get<QLineEdit>(f, box);
+        edit.setFocus();
+        QTest::keyClick(&edit, Qt::Key_Return);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(ws.Range("D9").Formula(), "=HYPERLINK(\"http://example.com\",58)");
+        EXPECT_EQ(LastProcedure(), "");
+        Get<qel::gui::qelTabControl>(f, "qelTabControl1").Item("Comment").Selected(true);
+        auto& visible = Get<QCheckBox>(f, "cb_Visible");
+        visible.setFocus();
+        QTest::keyClick(&visible, Qt::Key_Return);
+        EXPECT_FALSE(f.isVisible());
+    }
 }
 
 TEST_F(Annotations, RemoveLeavesThePlainTextInBlackEvenForAFormulaText) {
@@ -356,6 +419,16 @@ TEST_F(Annotations, RemoveLeavesThePlainTextInBlackEvenForAFormulaText) {
     EXPECT_EQ(cell.Font().Color(), std::optional<long>(0));
     EXPECT_EQ(cell.Font().Underline(), std::optional<long>(qelxl::xlUnderlineStyleNone));
     EXPECT_TRUE(ws.ProtectContents());
+}
+
+TEST_F(Annotations, RemoveLeavesTheNumberALinkShowed) {
+    qelxl::Worksheet& ws = Sheet("D9", true, "D9");
+    ca::WriteHyperlink(ws.Range("D9"), K::WebSite, "example.com", "58");
+    frm_CommentHyperlink f;
+    EXPECT_EQ(f.model().display, "58");
+    Get<QPushButton>(f, "but_DeleteHyperLink").click();
+    EXPECT_EQ(ws.Range("D9").HasFormula(), qel::Variant(false));
+    EXPECT_EQ(ws.Range("D9").Value(), qel::Variant(58.0));
 }
 
 TEST_F(Annotations, RelativePathFollowsTheBrowsedFileAndTheWorkbooksFolder) {

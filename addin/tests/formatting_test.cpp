@@ -10,11 +10,14 @@
 #include "qel/sheet/chart.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/useractions.h"
+#include "qelSwatchbox3/ColorPicker.h"
+#include "qelSwatchbox3/frmPicker.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 #include <sstream>
@@ -269,6 +272,17 @@ std::string LookOf(const qelxl::Range& cell) {
     return out.str();
 }
 
+// Tahoma 14 italic, struck through, red and wrapped: a look unlike the
+// default's in all but the fill.
+void Unlike(const qelxl::Range& cell) {
+    cell.Font().SetName("Tahoma");
+    cell.Font().SetSize(14);
+    cell.Font().SetFontStyle("Italic");
+    cell.Font().SetStrikethrough(true);
+    cell.Font().SetColor(kRed);
+    cell.SetWrapText(true);
+}
+
 // Two unlocked cells of a TOPSIS sheet that differ in every attribute, on a
 // system without Arial, whose first family several foundries make.
 class FormattingWithoutArial : public Formatting {
@@ -284,12 +298,7 @@ protected:
         d9.Font().SetSize(10);
         d9.Font().SetUnderline(kSingleAccountingUnderline);
         d9.Interior().SetColor(0x00FFFF);
-        e9.Font().SetName("Tahoma");
-        e9.Font().SetSize(14);
-        e9.Font().SetFontStyle("Italic");
-        e9.Font().SetStrikethrough(true);
-        e9.Font().SetColor(kRed);
-        e9.SetWrapText(true);
+        Unlike(e9);
         ws.Protect(WorksheetPassword(), true, true, true, true);
         ws.Range("D9:E9").Select();
         sheet = &ws;
@@ -353,6 +362,87 @@ TEST_F(FormattingWithoutArial, DefaultShowsArialAndAppliesItToEveryCell) {
             "Arial | Regular | 9 | underline -4142 | strike 0 | colour 0 | fill 16777215 | wrap 1 | shrink "
             "0"}));
 }
+
+// A selection whose second cell differs from the first in every part: each
+// part the user sets, even to the value the first cell shows, reaches both
+// cells, and the second keeps the rest of its look.
+struct MixedCase {
+    const char* name;
+    std::function<void(qelxl::Range first)> arrange;
+    std::function<void(frm_Formatting&)> gesture;
+    std::string second; // D10's look after Apply
+};
+
+void PrintTo(const MixedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A click on the list entry that reads `text`.
+void ClickEntry(QListWidget& list, const char* text) {
+    const QList<QListWidgetItem*> found = list.findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text;
+    list.scrollToItem(found.front());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found.front()).center());
+}
+
+// The picker's drop-down answered with a click on its Default bar.
+void PickDefault(qelSwatchbox3::ColorPicker& picker) {
+    const qelSwatchbox3::frmPicker::ModalDriver before = qelSwatchbox3::frmPicker::SetModalDriver(
+        [](qelSwatchbox3::frmPicker& w) { w.Form_MouseUp(1, 60, 8); });
+    picker.DropDown();
+    qelSwatchbox3::frmPicker::SetModalDriver(before);
+}
+
+class MixedSelection : public Formatting, public ::testing::WithParamInterface<MixedCase> {};
+
+TEST_P(MixedSelection, ASetPartReachesEveryCell) {
+    qelxl::Worksheet& ws = Sheet(qelTOPSIS, 3, 2);
+    Unlocked(ws, "D9:D10");
+    const qelxl::Range d9 = ws.Range("D9"), d10 = ws.Range("D10");
+    d9.Font().SetName("Arial");
+    d9.Font().SetSize(10);
+    Unlike(d10);
+    d10.Interior().SetColor(0x00FFFF);
+    GetParam().arrange(d9);
+    ws.Protect(WorksheetPassword(), true, true, true, true);
+    ws.Range("D9:D10").Select();
+    const std::string first = LookOf(d9);
+    frm_Formatting f;
+    f.show();
+    GetParam().gesture(f);
+    Apply(f);
+    EXPECT_EQ(LastProcedure(), "");
+    EXPECT_EQ(LookOf(d9), first);
+    EXPECT_EQ(LookOf(d10), GetParam().second);
+}
+
+const MixedCase kMixedCases[] = {
+    {"UnderlineUntickedAndTickedAgain",
+     [](qelxl::Range d9) { d9.Font().SetUnderline(qelxl::xlUnderlineStyleSingle); },
+     [](frm_Formatting& f) {
+         f.findChild<QCheckBox*>("cb_Underline")->click();
+         f.findChild<QCheckBox*>("cb_Underline")->click();
+     },
+     "Tahoma | Italic | 14 | underline 2 | strike 1 | colour 255 | fill 65535 | wrap 1 | shrink 0"},
+    {"FontNameShownClicked", [](qelxl::Range) {},
+     [](frm_Formatting& f) { ClickEntry(*f.findChild<QListWidget*>("lb_Font2"), "Arial"); },
+     "Arial | Italic | 14 | underline -4142 | strike 1 | colour 255 | fill 65535 | wrap 1 | shrink 0"},
+    {"StyleShownClicked", [](qelxl::Range) {},
+     [](frm_Formatting& f) { ClickEntry(*f.findChild<QListWidget*>("lb_Style"), "Regular"); },
+     "Tahoma | Regular | 14 | underline -4142 | strike 1 | colour 255 | fill 65535 | wrap 1 | shrink 0"},
+    {"SizeShownClicked", [](qelxl::Range) {},
+     [](frm_Formatting& f) { ClickEntry(*f.findChild<QListWidget*>("lb_Size"), "10"); },
+     "Tahoma | Italic | 10 | underline -4142 | strike 1 | colour 255 | fill 65535 | wrap 1 | shrink 0"},
+    {"FontColourShownPicked", [](qelxl::Range) {},
+     [](frm_Formatting& f) { PickDefault(*f.findChild<qelSwatchbox3::ColorPicker*>("cp_Font")); },
+     "Tahoma | Italic | 14 | underline -4142 | strike 1 | colour 0 | fill 65535 | wrap 1 | shrink 0"},
+    {"FillShownPicked", [](qelxl::Range) {},
+     [](frm_Formatting& f) { PickDefault(*f.findChild<qelSwatchbox3::ColorPicker*>("cp_Cell")); },
+     "Tahoma | Italic | 14 | underline -4142 | strike 1 | colour 255 | fill 16777215 | wrap 1 | shrink 0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MixedSelection, ::testing::ValuesIn(kMixedCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Formatting, ApplyWithAChartSelectedChangesNothing) {
     qelxl::Worksheet& ws = Sheet(qelTOPSIS, 3, 2);

@@ -76,6 +76,7 @@ void ColorPicker::DropDown2(float left, float top) {
 
     isCustom_ = window->MoreSel;
     const long c = window->Selected;
+    const bool picked = window->Picked;
     if (isCustom_ && autoUpdateCustom_) {
         const auto free = std::count(custom_.begin(), custom_.end(), kWhite);
         if (free == 0) {
@@ -90,6 +91,7 @@ void ColorPicker::DropDown2(float left, float top) {
         Color(c);
         emit ColorChanged();
     }
+    if (picked) emit ColorPicked();
 }
 
 void ColorPicker::MoreCaption(const std::string& v) {

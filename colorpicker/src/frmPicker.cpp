@@ -123,6 +123,7 @@ void frmPicker::ReleaseAndHide() {
 
 void frmPicker::ShowModal() {
     MoreSel = false;
+    Picked = false;
     g_current = this;
     show();
     raise();
@@ -166,14 +167,17 @@ void frmPicker::Form_MouseUp(int /*button*/, int x, int y) {
     switch (hit.item) {
     case Item::Default:
         Selected = Default;
+        Picked = true;
         ReleaseAndHide();
         break;
     case Item::Custom:
         Selected = qel::At(custom_, hit.slot);
+        Picked = true;
         ReleaseAndHide();
         break;
     case Item::Grid:
         Selected = qel::At(standard_, hit.column + 8 * hit.row);
+        Picked = true;
         ReleaseAndHide();
         break;
     case Item::More: {
@@ -184,6 +188,7 @@ void frmPicker::Form_MouseUp(int /*button*/, int x, int y) {
         MoreDialogOpen = false;
         if (c != -1) {
             Selected = c;
+            Picked = true;
             MoreSel = true;
             for (long s : standard_)
                 if (s == c) MoreSel = false;

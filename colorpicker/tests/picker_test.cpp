@@ -226,6 +226,32 @@ TEST(ColorPickerControl, ColorChangedOnlyOnARealChoice) {
     EXPECT_EQ(changed.count(), 2);
 }
 
+// A container that writes the colour to many things needs to know that the
+// user chose one, even the colour shown.
+TEST(ColorPickerControl, ColorPickedOnEveryChoiceAlsoOfTheColourShown) {
+    const struct {
+        const char* name;
+        int x, y;
+        int picked, changed;
+    } cases[] = {
+        {"the colour shown", 74, 62, 1, 0},  // standard colour 20, 00FF00
+        {"outside", -5, 10, 0, 0},           // closes without a choice
+        {"another colour", 10, 30, 1, 1},    // standard colour 0, white
+        {"the default bar", 60, 8, 1, 1},    // the default, 0000FF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColorPicker picker;
+        picker.Color(0x00FF00);
+        picker.DefaultColor(0x0000FF);
+        QSignalSpy picked(&picker, &ColorPicker::ColorPicked), changed(&picker, &ColorPicker::ColorChanged);
+        DropDownDriver driver(ReleaseAt(c.x, c.y));
+        picker.DropDown2(0, 0);
+        EXPECT_EQ(picked.count(), c.picked);
+        EXPECT_EQ(changed.count(), c.changed);
+    }
+}
+
 TEST(ColorPickerControl, CustomSlotSequence) {
     ColorPicker picker;
     DropDownDriver more(ReleaseAt(60, 135));

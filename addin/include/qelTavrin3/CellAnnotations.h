@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qel/sheet/sheet.h"
+#include "qel/variant.h"
 
 #include <optional>
 #include <string>
@@ -63,13 +64,24 @@ struct LinkShown {
 // The link of a HYPERLINK formula as the engine reads it back (function name
 // in upper case); nothing for any other formula.
 std::optional<LinkShown> ReadHyperlink(std::string_view formula, std::string_view separator);
+// The cell's link: one the sheet holds for the cell, else its HYPERLINK
+// formula; nothing for a cell without either.
+std::optional<LinkShown> ReadLink(const qelxl::Range& cell);
+// What a link shows for the text to display: a number where the text reads
+// as one, so that a value under a link still counts as a value; else the text.
+qel::Variant ShownValue(std::string_view text);
 // The formula for a link, its quotes doubled so that any address and text
-// survive.
+// survive; the kind's prefix ("http://", "mailto:") goes before an address
+// that does not carry a scheme of its own.
 std::string HyperlinkFormula(LinkKind kind, std::string_view address, std::string_view text,
                              std::string_view separator);
-// Writes the link into the cell with the list separator of built formulas.
+// Writes the link into the cell as a formula with the list separator of
+// built formulas. A cell formatted as text, which would keep the formula as
+// its text, gets a link of the sheet's own and holds `text` as typed.
 void WriteHyperlink(const qelxl::Range& cell, LinkKind kind, std::string_view address, std::string_view text);
-// The cell holds `text` as a plain text constant, in black and not underlined.
+// The cell loses its link and holds `text` as a plain constant (a number
+// where ShownValue reads one, but in a cell formatted as text), in black and
+// not underlined.
 void RemoveHyperlink(const qelxl::Range& cell, std::string_view text);
 
 } // namespace qelTavrin3::m_CellAnnotations

@@ -64,9 +64,6 @@ struct LookParts {
     friend bool operator==(const LookParts&, const LookParts&) = default;
 };
 inline constexpr LookParts kNoParts{false, false, false, false, false, false, false, false, false};
-// The parts in which `look` differs from `shown` (what the dialog showed),
-// and those of `also`.
-LookParts ChangedParts(const CellLook& look, const CellLook& shown, const LookParts& also = kNoParts);
 // Formats the unlocked cells of the selection one by one (a cell in
 // "Wingdings" keeps its font, style and size) and their mirrors, with the
 // current worksheet unprotected and screen updating off for the while. Only

@@ -1,7 +1,8 @@
 // The dialog "Cell Annotations": the formatted note of the active cell on the
 // tab "Comment" and, for an unlocked cell, its HYPERLINK formula on the tab
 // "Hyperlink" (CellAnnotations.h does the reading and writing). The dialog
-// stays open after each Apply, Delete or Remove; Close ends it.
+// stays open after each Apply, Delete or Remove; Close ends it. Enter presses
+// Close, on the tab "Hyperlink" the link's Add or Apply.
 #pragma once
 
 #include "qelTavrin3/CellAnnotations.h"

@@ -3,8 +3,8 @@
 // the tab "Rows and Columns" (not on FMEA and TRIZ session worksheets) the row
 // heights and column widths of the matrix and description areas, at once when
 // "Dynamic Update" is ticked. Apply writes the selected tab
-// (CellFormatting.h), on "Cells" only what was changed; Close ends the
-// dialog.
+// (CellFormatting.h), on "Cells" only the parts the user set, to every
+// selected cell; Close ends the dialog.
 #pragma once
 
 #include "qelTavrin3/CellFormatting.h"
@@ -106,10 +106,11 @@ private:
     QCheckBox *cb_MatrixUpdate, *cb_DescUpdate;
     QPushButton *but_Default, *but_Apply, *but_CancelFont;
 
-    // The look the "Cells" page showed when loaded or last applied, and the
-    // parts Default set since: Apply writes only the parts changed.
-    m_CellFormatting::CellLook shown_{};
-    m_CellFormatting::LookParts defaulted_ = m_CellFormatting::kNoParts;
+    // The parts of the look the user or Default set since the "Cells" page
+    // was loaded or last applied, also those set to the value shown (the
+    // first cell's, which other selected cells may lack): Apply writes only
+    // those parts, to every selected cell.
+    m_CellFormatting::LookParts set_ = m_CellFormatting::kNoParts;
     long sampleFore_ = 0, sampleBack_ = m_CellFormatting::kWhite;
     bool sampleColored_ = false; // the sample keeps the window's colours until a cell is read
 };

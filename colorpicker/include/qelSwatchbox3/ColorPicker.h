@@ -1,7 +1,8 @@
 // ColorPicker: a small button showing the current colour beside a drop-down
 // arrow. A click or the space bar drops down frmPicker; the colour chosen
 // there becomes Color and, when it differs, the control emits ColorChanged.
-// Writing Color from code never emits ColorChanged.
+// Any colour chosen there, also the one shown, emits ColorPicked after that.
+// Writing Color from code emits neither.
 //
 // The control keeps 48 standard colours (8 columns by 6 rows; the drop-down
 // shows rows 0 to 4), 8 custom colours and its settings. Properties are a
@@ -84,6 +85,7 @@ public:
 
 signals:
     void ColorChanged();
+    void ColorPicked();
     void PropertyChanged(const QString& name);
 
 protected:

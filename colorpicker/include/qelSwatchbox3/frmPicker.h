@@ -47,8 +47,10 @@ public:
     void BackColor(long color);
     long BackColor() const { return backColor_; }
 
-    // Read by the picker afterwards: Selected and this.
+    // Read by the picker afterwards: Selected and these; Picked is false
+    // when the window closed without a choice.
     bool MoreSel = false;
+    bool Picked = false;
 
     bool MouseInside = false;
     bool MoreDialogOpen = false;

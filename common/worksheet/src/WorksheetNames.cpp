@@ -1,6 +1,7 @@
 #include "common/WorksheetNames.h"
 
 #include "qel/msgbox.h"
+#include "qel/sheet/types.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,6 +40,9 @@ bool IsGoodWorksheetName(std::string_view name) {
                 message = rule[1];
                 break;
             }
+        // A line break pasted with a name would stand in every reference to the sheet.
+        if (!message && std::any_of(name.begin(), name.end(), qelxl::IsControlCharacter))
+            message = "Worksheet name must not contain a line break, a tab or another control character.";
         // The sheet would refuse it too, under a title that speaks of an error.
         if (!message && !name.empty() && (name.front() == '\'' || name.back() == '\''))
             message = "Worksheet name must not begin or end with an apostrophe.";

@@ -255,9 +255,14 @@ void frm_Sort::but_Row_Sort_Click() {
 }
 
 void frm_Sort::but_Close_Click() {
+    reject();
+}
+
+void frm_Sort::reject() {
+    // A sheet that cannot be grouped again keeps the dialog open, with the error told.
     qelcommon::Trapped(HandOver, "frm_Sort.but_Close_Click", [&] {
         if (WasGrouped_) mi::GroupFMEAonWorksheet(Sheet());
-        reject();
+        QDialog::reject();
     });
 }
 

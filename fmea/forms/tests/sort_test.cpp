@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -211,15 +213,54 @@ TEST_F(SortTest, AGroupedSheetIsUngroupedWhileOpenAndGroupedAgainByClose) {
               (std::vector<std::string>{"Motor", "", "Pump", "", "Seal", "Valve"}));
     EXPECT_EQ(Merged(Sheet()), (std::vector<std::string>{"C12:C13", "C14:C15"}));
     EXPECT_EQ(qelFMEA::m_Interface::GetIsGrouped(Sheet()), 1);
+}
 
-    // The close box leaves the sheet ungrouped.
+// Esc and the window's close button ask what Close does: a sheet grouped
+// when the dialog opened is grouped again.
+struct ClosingCase {
+    const char* name;
+    std::function<void(frm_Sort&)> close;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SortClosing : public SortTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(SortClosing, RegroupsASheetGroupedAtOpening) {
+    fmea->GroupFMEA();
+    const std::vector<std::string> grouped = Merged(Sheet());
+    ASSERT_FALSE(grouped.empty());
     {
         frm_Sort dialog;
-        dialog.close();
+        dialog.show();
+        ASSERT_EQ(Merged(Sheet()), std::vector<std::string>{});
+        GetParam().close(dialog);
+        EXPECT_FALSE(dialog.isVisible());
     }
-    EXPECT_EQ(qelFMEA::m_Interface::GetIsGrouped(Sheet()), 0);
-    EXPECT_EQ(Merged(Sheet()), std::vector<std::string>{});
+    EXPECT_EQ(Merged(Sheet()), grouped);
+    EXPECT_EQ(qelFMEA::m_Interface::GetIsGrouped(Sheet()), 1);
+    EXPECT_TRUE(Reports().empty());
 }
+
+TEST_P(SortClosing, LeavesAnUngroupedSheetUngrouped) {
+    {
+        frm_Sort dialog;
+        dialog.show();
+        GetParam().close(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(Merged(Sheet()), std::vector<std::string>{});
+    EXPECT_EQ(qelFMEA::m_Interface::GetIsGrouped(Sheet()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SortClosing,
+    ::testing::Values(ClosingCase{"CloseButton", [](frm_Sort& d) { d.but_Close->click(); }},
+                      ClosingCase{"Escape", [](frm_Sort& d) { QTest::keyClick(d.dd_Rows[0], Qt::Key_Escape); }},
+                      ClosingCase{"WindowCloseButton", [](frm_Sort& d) { d.close(); }}),
+    [](const ::testing::TestParamInfo<ClosingCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SortTest, HeadersAreListedOnOneLine) {
     Sheet().Cells(11, col::Cause).SetValue(qel::Variant(std::string("Cause of\nFailure")));

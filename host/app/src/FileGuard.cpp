@@ -120,7 +120,7 @@ bool SameUserAndHost(const LockOwner& owner) {
 Stamp StampOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return {};
-    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
 namespace {
@@ -128,6 +128,13 @@ namespace {
 // One file, whatever names reach it.
 bool SameFile(const Stamp& a, const Stamp& b) {
     return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
+}
+
+// The very file as it was: not written, renamed or linked since (a file made
+// anew may get the number of one removed).
+bool Untouched(const Stamp& was, const Stamp& now) {
+    return SameFile(was, now) && was.changed.tv_sec == now.changed.tv_sec &&
+           was.changed.tv_nsec == now.changed.tv_nsec;
 }
 
 // Writes `line` as the lock file `file` unless a lock lies there already;
@@ -151,7 +158,7 @@ std::optional<Stamp> PlaceLock(const std::string& file, const std::string& line)
         struct stat st {};
         if (lock >= 0 && ::fstat(lock, &st) == 0 &&
             ::write(lock, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
-            placed = Stamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+            placed = Stamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
         else if (lock >= 0)
             std::remove(file.c_str());
         if (lock >= 0) ::close(lock);
@@ -177,8 +184,8 @@ std::string Guard::HeldBy(const std::string& path, const qelxl::Workbook* saving
     if (Holds(file)) return {};
     if (const auto b = saving ? books_.find(saving) : books_.end(); b != books_.end()) {
         const Entry& e = b->second;
-        if (!e.accepted.empty() && e.accepted == FileText(file) &&
-            SameFile(StampOf(LockPath(e.path)), StampOf(file)))
+        // Read before its state: a lock replaced meanwhile shows in the state.
+        if (!e.accepted.empty() && e.accepted == FileText(file) && Untouched(e.acceptedLock, StampOf(file)))
             return {};
     }
     std::string who = owner->user.empty() ? owner->name : owner->user;
@@ -198,18 +205,20 @@ void Guard::Opened(const qelxl::Workbook& book, const std::string& path) {
     e.copied.reset();
     Lock(path);
     // The user was asked about another program's lock there just now: a save
-    // asks again only once that lock is another.
+    // asks again only once that lock is another, or written anew.
     const std::string file = LockPath(path);
     e.accepted = Holds(file) ? std::string() : FileText(file);
+    e.acceptedLock = StampOf(file);
     if (!was.empty() && was != path) ReleaseUnused();
 }
 
 void Guard::Recovered(const qelxl::Workbook& book, const std::string& path, std::time_t copied) {
-    books_[&book] = {path, std::nullopt, copied, {}};
+    books_[&book] = {path, std::nullopt, copied, {}, {}};
 }
 
 bool Guard::TakeOver(const Placed& lock) {
-    if (lock.line.empty()) return false;
+    // Without its identity the same line may be another program's lock.
+    if (lock.line.empty() || lock.ino == 0) return false;
     // The text and the identity of one file, read through one descriptor.
     const int fd = ::open(lock.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -219,7 +228,7 @@ bool Guard::TakeOver(const Placed& lock) {
     const bool known = ::fstat(fd, &st) == 0;
     ::close(fd);
     // The same text in another file is another program's, written since.
-    if (!known || (lock.ino != 0 && (st.st_dev != lock.dev || st.st_ino != lock.ino)) ||
+    if (!known || st.st_dev != lock.dev || st.st_ino != lock.ino ||
         n != static_cast<ssize_t>(lock.line.size()) || text.compare(0, lock.line.size(), lock.line) != 0)
         return false;
     locks_[lock.file] = {lock.line, st.st_dev, st.st_ino};

@@ -44,12 +44,13 @@ struct Stamp {
     ino_t ino = 0;
     off_t size = 0;
     timespec modified{};
+    timespec changed{}; // moved by every write, rename or new link of the file
 };
 Stamp StampOf(const std::string& path);
 
 // A lock file placed (or taken over) by a program: what was written there
 // and the file's identity, by which it is known as that program's own while
-// nobody has removed or rewritten it. ino 0: the identity is not known.
+// nobody has removed or rewritten it.
 struct Placed {
     std::string file; // the lock file
     std::string line;
@@ -79,8 +80,8 @@ public:
     // `book` was recovered from a copy made at `copied` of the file `path`:
     // a save asks if the file is newer than the copy.
     void Recovered(const qelxl::Workbook& book, const std::string& path, std::time_t copied);
-    // The lock a program which ended placed becomes ours if that file still
-    // lies there (when its identity is known) and reads exactly that line:
+    // The lock a program which ended placed becomes ours if that very file
+    // still lies there and reads exactly that line (no identity, no lock):
     // kept while a workbook here has the file, removed once none has.
     // Returns whether it did.
     bool TakeOver(const Placed& lock);
@@ -101,6 +102,7 @@ private:
         std::optional<Stamp> stamp;        // as opened or last saved
         std::optional<std::time_t> copied; // recovered: when its copy was made
         std::string accepted;              // another program's lock the user opened or saved over
+        Stamp acceptedLock;                // that lock file then: one written anew since is another
     };
     void Lock(const std::string& path);
     void Unlock(const std::string& file);

@@ -6,6 +6,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 
 #include "ChangeMark.h"
+#include "ClipboardCells.h"
 #include "UndoList.h"
 
 #include "common/MethodBlocks.h"
@@ -16,8 +17,11 @@
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTabBar>
 
 #include <memory>
@@ -342,6 +346,11 @@ void MainWindow::Copy() {
         }
         copied_ = sel;
         cut_.reset();
+        // Other programs take the texts; the pointer tells a paste here
+        // whether the clipboard still holds this copy.
+        QMimeData* texts = clipboard::MimeData(clipboard::ShownTexts(sel));
+        placed_ = texts;
+        QGuiApplication::clipboard()->setMimeData(texts);
     } catch (const qel::Error&) {
         // No selection to read: nothing is copied and the last copy stays.
     }
@@ -358,45 +367,27 @@ void MainWindow::EndCut() {
     cut_.reset();
 }
 
+bool MainWindow::ClipboardHoldsCopy() const {
+    return placed_ && static_cast<const QObject*>(QGuiApplication::clipboard()->mimeData()) == placed_.data();
+}
+
 void MainWindow::Paste() {
-    if (addin_->Busy() || copied_.IsNothing() || !area_->Sheet() || area_->Editing()) return;
-    // The user's edits end the cut as they are made; what else changed the
-    // workbook since (an undo, a command of a method menu, a tool window)
-    // ends it here: the cells cut may no longer be where they were, nor hold
-    // what was cut. A workbook opened since, to paste into, changes nothing.
-    if (cut_ && !SameInBoth(*cut_, undo_->Now())) EndCut();
-    if (copied_.IsNothing()) return;
-    if (copied_.Parent().Deleted()) {
-        copied_ = qelxl::Range();
-        return;
+    if (addin_->Busy() || !area_->Sheet() || area_->Editing()) return;
+    const bool copied = ClipboardHoldsCopy();
+    if (copied) {
+        // The user's edits end the cut as they are made; what else changed the
+        // workbook since (an undo, a command of a method menu, a tool window)
+        // ends it here: the cells cut may no longer be where they were, nor hold
+        // what was cut. A workbook opened since, to paste into, changes nothing.
+        if (cut_ && !SameInBoth(*cut_, undo_->Now())) EndCut();
+        if (copied_.IsNothing()) return;
+        if (copied_.Parent().Deleted()) {
+            copied_ = qelxl::Range();
+            return;
+        }
     }
     try {
-        // Copied cells go onto every selected area; cut cells onto the
-        // selected block, or the active cell when several are selected.
-        qelxl::Range target = app_->ActiveCell();
-        if (app_->SelectionTypeName() == "Range")
-            if (const qelxl::Range sel = app_->Selection(); !cut_ || sel.AreaList().size() == 1) target = sel;
-        // A block past the sheet's end is refused, saying so, and keeps nothing.
-        std::vector<qelxl::Area> blocks;
-        for (const qelxl::Area& a : target.AreaList())
-            if (const std::optional<qelxl::Area> to =
-                    qelxl::UserActions::PasteArea(copied_, qelxl::Range(target.Parent(), a), cut_ != nullptr))
-                blocks.push_back(*to);
-        const qelxl::Range block =
-            blocks.size() == target.AreaList().size() ? qelxl::Range(target.Parent(), blocks) : target;
-        const auto entered = [this](qelxl::EntryResult result) {
-            if (result != qelxl::EntryResult::Accepted) return false;
-            area_->ShowChanges(user_.Changes());
-            return true;
-        };
-        bool pasted;
-        if (cut_)
-            pasted = UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
-                              [&] { return entered(user_.Move(copied_, target)); });
-        else
-            pasted = UserEdit({EditScope::Kind::Cells, block, "Paste"},
-                              [&] { return entered(user_.Paste(copied_, target)); });
-        if (!pasted) {
+        if (!(copied ? PasteCopied() : PasteOffered())) {
             Sync();
             return;
         }
@@ -404,6 +395,43 @@ void MainWindow::Paste() {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }
     Edited();
+}
+
+bool MainWindow::Entered(qelxl::EntryResult result) {
+    if (result != qelxl::EntryResult::Accepted) return false;
+    area_->ShowChanges(user_.Changes());
+    return true;
+}
+
+bool MainWindow::PasteCopied() {
+    // Copied cells go onto every selected area; cut cells onto the
+    // selected block, or the active cell when several are selected.
+    qelxl::Range target = app_->ActiveCell();
+    if (app_->SelectionTypeName() == "Range")
+        if (const qelxl::Range sel = app_->Selection(); !cut_ || sel.AreaList().size() == 1) target = sel;
+    // A block past the sheet's end is refused, saying so, and keeps nothing.
+    std::vector<qelxl::Area> blocks;
+    for (const qelxl::Area& a : target.AreaList())
+        if (const std::optional<qelxl::Area> to =
+                qelxl::UserActions::PasteArea(copied_, qelxl::Range(target.Parent(), a), cut_ != nullptr))
+            blocks.push_back(*to);
+    const qelxl::Range block =
+        blocks.size() == target.AreaList().size() ? qelxl::Range(target.Parent(), blocks) : target;
+    if (cut_)
+        return UserEdit({EditScope::Kind::MoveCells, copied_, "Cut", {}, block},
+                        [&] { return Entered(user_.Move(copied_, target)); });
+    return UserEdit({EditScope::Kind::Cells, block, "Paste"},
+                    [&] { return Entered(user_.Paste(copied_, target)); });
+}
+
+bool MainWindow::PasteOffered() {
+    const std::optional<clipboard::Rows> rows = clipboard::Offered(QGuiApplication::clipboard()->mimeData());
+    if (!rows || rows->empty()) return false;
+    const qelxl::Range at = app_->ActiveCell();
+    // A block past the sheet's end is refused by the paste, saying so.
+    const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);
+    return UserEdit({EditScope::Kind::Cells, block ? qelxl::Range(at.Parent(), *block) : at, "Paste"},
+                    [&] { return Entered(user_.PasteEntries(at, *rows)); });
 }
 
 } // namespace qelWorkbench::app

@@ -223,10 +223,9 @@ qelxl::Workbook& MainWindow::OpenRecovered(recovery::Leftover& from, const recov
 
 void MainWindow::TakeOverCopysLock(recovery::Leftover& from, const recovery::Entry& entry) {
     const std::string file = fileguard::LockPath(entry.FullName());
-    // A program that recorded no locks kept the line with the copy.
-    if (const std::optional<fileguard::Placed> lock =
-            from.RecordsLocks() ? from.LockAt(file) : fileguard::Placed{file, entry.lock, 0, 0})
-        guard_->TakeOver(*lock);
+    // Only the record says which file its program placed: the line kept with
+    // the copy may be read in a lock another program has taken over since.
+    if (const std::optional<fileguard::Placed> lock = from.LockAt(file)) guard_->TakeOver(*lock);
     from.Forget(file);
 }
 

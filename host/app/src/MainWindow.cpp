@@ -4,6 +4,7 @@
 
 #include "FileGuard.h"
 #include "Icons.h"
+#include "LinePaste.h"
 #include "Recovery.h"
 #include "UndoList.h"
 
@@ -18,12 +19,15 @@
 
 #include "QtStrings.h"
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -33,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -148,6 +153,17 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     app_->AddEventHandler(follower_.get());
     // Clicks and keys in the window's dialogs and tool windows.
     qApp->installEventFilter(this);
+    qApp->installEventFilter(new LinePaste(this));
+    // Paste is offered while the clipboard holds something to paste; another
+    // program may change it at any time.
+    const auto clipboardChanged = [this] {
+        // Asked of the formats alone: the data itself is read at the paste.
+        const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+        clipboardOffers_ = offered && (offered->hasText() || offered->hasHtml());
+        RefreshMenus();
+    };
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
+    clipboardChanged();
     // Typing starts in the sheet.
     area_->setFocus();
     StartRecovery();
@@ -173,6 +189,8 @@ void MainWindow::BuildFormulaBar() {
     nameBox_->setFixedWidth(110);
     formula_ = new QLineEdit(this);
     formula_->setObjectName("formulaBar");
+    // The engine says a cell's limit; the bar cuts nothing short.
+    formula_->setMaxLength(std::numeric_limits<int>::max());
     // The name box takes an address to go to; the sheet scrolls to it.
     // Clicked, it offers its whole text to be typed over.
     // The box alone is captured: focus moves while the window is taken down.

@@ -659,9 +659,9 @@ std::vector<Leftover> Leftover::Find(const fs::path& root) {
         }
         try {
             l.locks_ = ReadLocks(d.path() / kLocksFile);
-            l.recordsLocks_ = true;
         } catch (const std::exception&) {
-            // An earlier release's session: its locks are not known.
+            // An earlier release's session, or one whose record could not be
+            // kept current: its locks are not known, and are left alone.
         }
         if (l.entries_.empty() && l.locks_.empty()) {
             // Nothing to offer or remove: a session that ended between its copies.
@@ -687,7 +687,7 @@ Leftover::~Leftover() {
 
 Leftover::Leftover(Leftover&& other) noexcept
     : folder_(std::move(other.folder_)), entries_(std::move(other.entries_)), locks_(std::move(other.locks_)),
-      recordsLocks_(other.recordsLocks_), lock_(other.lock_) {
+      lock_(other.lock_) {
     other.lock_ = -1;
 }
 
@@ -697,7 +697,6 @@ Leftover& Leftover::operator=(Leftover&& other) noexcept {
         folder_ = std::move(other.folder_);
         entries_ = std::move(other.entries_);
         locks_ = std::move(other.locks_);
-        recordsLocks_ = other.recordsLocks_;
         lock_ = other.lock_;
         other.lock_ = -1;
     }

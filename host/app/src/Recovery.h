@@ -193,8 +193,6 @@ public:
     std::filesystem::path CopyPath(const Entry& e) const { return folder_ / e.copy; }
     // Deletes one copy; the folder goes with the last copy and lock.
     void Remove(const Entry& e);
-    // Whether the program recorded its lock files (an earlier release did not).
-    bool RecordsLocks() const { return recordsLocks_; }
     // The lock files it held as it ended.
     const std::vector<fileguard::Placed>& Locks() const { return locks_; }
     // Its lock file `file`; nothing when it held none there.
@@ -210,7 +208,6 @@ private:
     std::filesystem::path folder_;
     std::vector<Entry> entries_;
     std::vector<fileguard::Placed> locks_;
-    bool recordsLocks_ = false;
     int lock_ = -1;
 };
 

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qelWorkbench::app {
 
@@ -69,9 +70,13 @@ SheetArea::SheetArea(qelxl::Application& app, Addin& addin, QWidget* parent)
     editor_ = new CellEditor(viewport());
     editor_->setObjectName("cellEditor");
     editor_->setFrame(false);
+    // The engine says a cell's limit; the editor cuts nothing short.
+    editor_->setMaxLength(std::numeric_limits<int>::max());
     editor_->hide();
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textEdited, this, &SheetArea::EditTextChanged);
+    // A paste leaves a pointed reference where it stands, as a typed key does.
+    connect(editor_, &QLineEdit::textEdited, this, [this] { StopPointing(); });
     // The editor grows with its text, as far as the text reaches.
     connect(editor_, &QLineEdit::textChanged, this, [this] { PlaceEditor(); });
     shapeEditor_ = new CellEditor(viewport());

@@ -78,7 +78,8 @@ void MainWindow::AddEditCommands(std::vector<WindowCommand>& list) {
                     .menu = "&Edit",
                     .standardKey = QKeySequence::Paste,
                     .run = [this] { Paste(); },
-                    .needsWorkbook = true});
+                    .needsWorkbook = true,
+                    .enabled = [this] { return ClipboardHoldsCopy() || clipboardOffers_; }});
     list.push_back({.id = "Edit.RenameSheet",
                     .caption = "Rena&me Sheet\u2026",
                     .menu = "&Edit",

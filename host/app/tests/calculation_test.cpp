@@ -1,5 +1,6 @@
 // The Tools menu's calculation: the mode as a checked pair over the engine's
 // own, F9 for the workbooks and Shift+F9 for the active sheet only.
+#include "method_sheets.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -116,6 +117,52 @@ TEST_F(SheetCalculationTest, TheMenuEntriesCalculateAsTheirKeysDo) {
     ASSERT_TRUE(window->RunCommand("Tools.CalculateNow"));
     EXPECT_EQ(second->Range("B1").Value(), qel::Variant(42.0));
 }
+
+// The method worksheets need automatic calculation: the commands that make or
+// change one switch it back on as they end, and so does an entry on a Qel
+// matrix, which calculates the matrix; the Tools menu's tick follows.
+struct BackToAutomatic {
+    const char* name;
+    const char* kind;
+    const char* cell;    // then selected, or typed into when `command` is nullptr; nullptr: making it is the step
+    const char* command; // run on the method sheet `kind` made
+};
+
+void PrintTo(const BackToAutomatic& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BackToAutomaticTest : public MethodSheetTest, public ::testing::WithParamInterface<BackToAutomatic> {};
+
+TEST_P(BackToAutomaticTest, AManualWorkbookIsAutomaticAfterwards) {
+    const BackToAutomatic& c = GetParam();
+    Start();
+    ASSERT_TRUE(window->RunCommand("Tools.ManualCalculation"));
+    Make(MethodKindNamed(c.kind));
+    if (c.cell) {
+        ASSERT_TRUE(window->RunCommand("Tools.ManualCalculation"));
+        if (c.command) {
+            Area().SelectAddress(c.cell);
+            boxes->Answer(qel::vbYes); // a delete's question
+            ASSERT_TRUE(window->RunCommand(c.command));
+        } else {
+            TypeInto(c.cell, "5");
+        }
+    }
+    EXPECT_EQ(app.Calculation(), qelxl::xlCalculationAutomatic) << ::testing::PrintToString(Boxes());
+    EXPECT_TRUE(window->CommandAction("Tools.AutomaticCalculation")->isChecked());
+}
+
+const BackToAutomatic kBackToAutomatic[] = {
+    {"NewQFDWorksheet", "QFD", nullptr, nullptr},
+    {"QFDRowsInserted", "QFD", "D9", "Tavrin.InsertRow"},
+    {"PughColumnsDeleted", "Pugh", "K8", "Tavrin.DeleteColumn"},
+    {"FMEARowsInserted", "FMEA", "C12", "FMEA.InsertRow"},
+    {"EntryOnAQelMatrix", "QelMatrix", "I9", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Methods, BackToAutomaticTest, ::testing::ValuesIn(kBackToAutomatic),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace windowtest

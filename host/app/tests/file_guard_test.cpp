@@ -210,6 +210,72 @@ INSTANTIATE_TEST_SUITE_P(Locks, ForeignLockTest, ::testing::ValuesIn(kForeignLoc
                              return std::string(i.param.name);
                          });
 
+// The lock the user accepted is that very file as it was: another program
+// that closes the file and opens it again within the minute writes a lock
+// that reads the same, and a save asks again, Cancel writing nothing.
+struct RenewedLock {
+    const char* name;
+    void (*renew)(const fs::path& lock, const std::string& line);
+};
+
+void PrintTo(const RenewedLock& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenewedLockTest : public FileGuardTest, public ::testing::WithParamInterface<RenewedLock> {};
+
+TEST_P(RenewedLockTest, SaveAsksAgain) {
+    WriteBook(Shared(), "on disk");
+    const std::string theirs = AnotherQelWorkbench();
+    std::ofstream(LockOf(Shared()), std::ios::binary) << theirs;
+    Start();
+    boxes->Answer(qel::vbYes);
+    ASSERT_TRUE(window->OpenPath(Shared().string()));
+    ASSERT_EQ(boxes->Count(), 1u);
+    TypeInto("A1", "mine");
+    GetParam().renew(LockOf(Shared()), theirs);
+    ASSERT_EQ(FileBytes(LockOf(Shared())), theirs);
+    const std::string before = FileBytes(Shared());
+
+    boxes->Answer(qel::vbCancel);
+    EXPECT_FALSE(window->Save());
+    ASSERT_EQ(boxes->Count(), 2u) << "saved over a lock written anew since the user accepted the first";
+    EXPECT_NE(boxes->Last().request.prompt.find("\"shared.xlsx\" is locked for editing by you"), std::string::npos)
+        << boxes->Last().request.prompt;
+    EXPECT_TRUE(FileBytes(Shared()) == before) << "the file was replaced on Cancel";
+    // Accepted in its turn, the new lock is the one the next save knows.
+    boxes->Answer(qel::vbYes);
+    EXPECT_TRUE(window->Save());
+    TypeInto("A2", "more");
+    EXPECT_TRUE(window->Save());
+    EXPECT_EQ(boxes->Count(), 3u);
+    EXPECT_EQ(FileBytes(LockOf(Shared())), theirs);
+}
+
+const RenewedLock kRenewedLocks[] = {
+    // Written beside it while the old one still lies there: another file for certain.
+    {"WrittenBesideAndRenamedOntoIt",
+     [](const fs::path& lock, const std::string& line) {
+         std::ofstream(lock.parent_path() / "their-new-lock", std::ios::binary) << line;
+         fs::rename(lock.parent_path() / "their-new-lock", lock);
+     }},
+    // The file system may give the new file the old one's number.
+    {"RemovedAndWrittenAgain",
+     [](const fs::path& lock, const std::string& line) {
+         fs::remove(lock);
+         std::ofstream(lock, std::ios::binary) << line;
+     }},
+    {"RewrittenInPlace",
+     [](const fs::path& lock, const std::string& line) {
+         std::ofstream(lock, std::ios::binary | std::ios::trunc) << line;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locks, RenewedLockTest, ::testing::ValuesIn(kRenewedLocks),
+                         [](const ::testing::TestParamInfo<RenewedLock>& i) {
+                             return std::string(i.param.name);
+                         });
+
 // Opened through a symbolic link, the file is the one the link points to:
 // its lock lies beside that file, where LibreOffice writes and reads it.
 TEST_F(FileGuardTest, ALinkedFileIsLockedWhereItLies) {

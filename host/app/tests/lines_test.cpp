@@ -51,13 +51,14 @@ void PrintTo(const MenuCase& c, std::ostream* os) {
 
 class ContextMenus : public LinesTest, public ::testing::WithParamInterface<MenuCase> {};
 
-const QStringList kCellMenu = {"Cu&t",          "&Copy",         "&Paste",         "-",
+// Paste is greyed ("~"): the clipboard holds nothing.
+const QStringList kCellMenu = {"Cu&t",          "&Copy",         "~&Paste",        "-",
                                "&Insert\u2026", "&Delete\u2026", "Clear Co&ntents"};
 const QStringList kRowMenu = {
-    "Cu&t",  "&Copy",  "&Paste", "-", "&Insert", "&Delete", "Clear Co&ntents", "-", "&Row Height\u2026",
+    "Cu&t",  "&Copy",  "~&Paste", "-", "&Insert", "&Delete", "Clear Co&ntents", "-", "&Row Height\u2026",
     "&Hide", "&Unhide"};
 const QStringList kColumnMenu = {
-    "Cu&t",  "&Copy",  "&Paste", "-", "&Insert", "&Delete", "Clear Co&ntents", "-", "Column &Width\u2026",
+    "Cu&t",  "&Copy",  "~&Paste", "-", "&Insert", "&Delete", "Clear Co&ntents", "-", "Column &Width\u2026",
     "&Hide", "&Unhide"};
 
 TEST_P(ContextMenus, OfferTheirEntriesAndSelectAsSpreadsheetsDo) {

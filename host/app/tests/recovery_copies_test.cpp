@@ -18,10 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -294,19 +291,7 @@ fs::path DiskFull(RecoveryTest& t, const fs::path&) {
     // More than the disk has room for: no file may grow beyond 20 kB.
     for (long r = 1; r <= 20000; ++r)
         t.app.ActiveSheet().Cells(r, 2).SetValue("row " + std::to_string(r) + " of a much longer text");
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved{}, small{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    small = saved;
-    small.rlim_cur = 20000;
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    t.unblock = [saved, old] {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        ::sigaction(SIGXFSZ, &old, nullptr);
-    };
+    t.FillTheDisk(20000);
     return t.home->Path() / "plan.xlsx";
 }
 

@@ -5,6 +5,7 @@
 
 #include "window_fixture.h"
 
+#include "FileGuard.h"
 #include "Recovery.h"
 #include "RecoveryDialog.h"
 
@@ -19,9 +20,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -103,6 +106,13 @@ public:
         return folder;
     }
 
+    // The record of the locks of the program that left `folder`: it placed
+    // `lock`, the file lying there now, with `line`.
+    static void RecordLock(const fs::path& folder, const fs::path& lock, const std::string& line) {
+        const qelWorkbench::app::fileguard::Stamp placed = qelWorkbench::app::fileguard::StampOf(lock.string());
+        recovery::WriteLocks(folder / "locks.txt", {{lock.string(), line, placed.dev, placed.ino}});
+    }
+
     // Another program that runs: it holds its session's lock.
     void HoldLock(const fs::path& folder) {
         int fd = ::open((folder / "session.lock").c_str(), O_RDWR | O_CLOEXEC);
@@ -139,6 +149,24 @@ public:
     void KeepCopies() {
         window->KeepRecoveryCopies();
         window->FinishRecoveryCopies();
+    }
+
+    // No file this process writes may grow beyond `bytes`, as on a full disk
+    // (the write fails), until the test calls unblock or ends.
+    void FillTheDisk(rlim_t bytes) {
+        struct sigaction ignore {
+        }, old{};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &old);
+        rlimit saved{}, small{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        small = saved;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        unblock = [saved, old] {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            ::sigaction(SIGXFSZ, &old, nullptr);
+        };
     }
 
     std::vector<int> heldLocks;

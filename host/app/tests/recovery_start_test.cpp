@@ -289,6 +289,7 @@ TEST_F(RecoveryTest, ARecoveredWorkbookTakesOverTheLockAndAsksBeforeReplacingANe
     const fs::path session =
         LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string(), line}});
     std::ofstream(lock) << line;
+    RecordLock(session, lock, line);
     // The copy was made an hour ago; another program saved the file since.
     fs::last_write_time(session / "book-1.xlsx", fs::file_time_type::clock::now() - std::chrono::hours(1));
     WriteBook(plan, "saved after the copy");
@@ -349,16 +350,17 @@ std::string LockLineOf(const std::string& date) {
     return own.substr(0, host + 1) + date + own.substr(own.find(',', host + 1));
 }
 
-// The record keeps the exact lock line its program wrote: Discard removes
-// that lock, and a recovered workbook takes it over, whether its file is
-// still there or not, and removes it on closing. A lock another program
-// wrote since (another qelWorkbench running, same user and computer) stays
-// as it is, and a save asks about it; so does any lock of a record written
-// before the line was kept.
+// The record of the locks keeps the exact line and the identity of the lock
+// its program wrote: Discard removes that lock, and a recovered workbook takes
+// it over, whether its file is still there or not, and removes it on closing.
+// A lock another program wrote since (another qelWorkbench running, same user
+// and computer) stays as it is, and a save asks about it; so does any lock of
+// a session without that record, whatever line its index keeps with the copy.
 struct EndedLock {
     const char* name;
     const char* press;
-    bool recorded; // the record holds the ended program's line
+    bool recorded; // the record of the locks lists the ended program's lock
+    bool line;     // the index keeps the ended program's line with the copy
     bool running;  // the lock on the disk is a running program's, else the ended one's
     bool fileKept; // the workbook's file is still there
 };
@@ -369,16 +371,17 @@ void PrintTo(const EndedLock& c, std::ostream* os) {
 
 class EndedLockTest : public RecoveryTest, public ::testing::WithParamInterface<EndedLock> {};
 
-TEST_P(EndedLockTest, OnlyTheLineTheRecordKeepsIsTakenOverOrRemoved) {
+TEST_P(EndedLockTest, OnlyTheLockTheRecordKeepsIsTakenOverOrRemoved) {
     const EndedLock& c = GetParam();
     const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
     if (c.fileKept) WriteBook(plan, "plan.xlsx");
     recovery::Entry entry{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string()};
     const std::string ended = LockLineOf("01.01.2026 08:00");
-    if (c.recorded) entry.lock = ended;
-    LeaveSession("a1", {entry});
+    if (c.line) entry.lock = ended;
+    const fs::path folder = LeaveSession("a1", {entry});
     const std::string onDisk = c.running ? LockLineOf("01.01.2026 09:30") : ended;
     std::ofstream(lock, std::ios::binary) << onDisk;
+    if (c.recorded) RecordLock(folder, lock, ended);
     const bool theirs = !c.recorded || c.running;
     Start();
     OfferAndPress(c.press);
@@ -410,17 +413,75 @@ TEST_P(EndedLockTest, OnlyTheLineTheRecordKeepsIsTakenOverOrRemoved) {
 }
 
 const EndedLock kEndedLocks[] = {
-    {"DiscardRemovesTheEndedProgramsLock", "but_Discard", true, false, true},
-    {"DiscardLeavesARunningProgramsLock", "but_Discard", true, true, true},
-    {"OpenTakesOverTheEndedProgramsLock", "but_Open", true, false, true},
-    {"OpenOfADeletedFileTakesOverTheEndedProgramsLock", "but_Open", true, false, false},
-    {"OpenLeavesARunningProgramsLock", "but_Open", true, true, true},
-    {"AnOlderRecordTakesNoLock", "but_Open", false, false, true},
+    // name                                            press          recorded line   running fileKept
+    {"DiscardRemovesTheEndedProgramsLock",              "but_Discard", true,    true,  false,  true},
+    {"DiscardLeavesARunningProgramsLock",               "but_Discard", true,    true,  true,   true},
+    {"OpenTakesOverTheEndedProgramsLock",               "but_Open",    true,    true,  false,  true},
+    {"OpenOfADeletedFileTakesOverTheEndedProgramsLock", "but_Open",    true,    true,  false,  false},
+    {"OpenLeavesARunningProgramsLock",                  "but_Open",    true,    true,  true,   true},
+    {"AnOlderRecordTakesNoLock",                        "but_Open",    false,   false, false,  true},
+    {"TheCopysLineAloneTakesNoLockOnOpen",              "but_Open",    false,   true,  false,  true},
+    {"TheCopysLineAloneRemovesNoLockOnDiscard",         "but_Discard", false,   true,  false,  true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recovery, EndedLockTest, ::testing::ValuesIn(kEndedLocks),
                          [](const ::testing::TestParamInfo<EndedLock>& p) {
                              return std::string(p.param.name);
+                         });
+
+// A program that takes over an ended one's lock while the state folder is
+// full can keep neither the ended program's record of its locks (it goes)
+// nor its own. The lock is that program's now: a program started once space
+// is freed leaves it alone whatever is answered to the copy, and a save of
+// the recovered workbook asks about it.
+class FullStateFolderTest : public RecoveryTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FullStateFolderTest, ALockTakenOverUnrecordedIsLeftToItsProgram) {
+    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
+    WriteBook(plan, "plan.xlsx");
+    const std::string line = LockLineOf("01.01.2026 08:00");
+    std::ofstream(lock, std::ios::binary) << line;
+    const fileguard::Stamp placed = fileguard::StampOf(lock.string());
+    // The program that crashed holding plan.xlsx, with its copy and its record.
+    const fs::path ended = LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string(), line}});
+    RecordLock(ended, lock, line);
+
+    // The second program: Later, then Open of the file with the folder full.
+    Start();
+    EXPECT_TRUE(OfferAndPress("but_Later").shown);
+    FillTheDisk(16);
+    ASSERT_TRUE(window->OpenPath(plan.string()));
+    unblock();
+    unblock = nullptr;
+    EXPECT_EQ(boxes->Count(), 0u) << "asked about the ended program's lock it takes over";
+    ASSERT_FALSE(fs::exists(ended / "locks.txt")) << "the record could be rewritten: the folder was not full";
+    ASSERT_TRUE(FilesUnder(Root(), "locks.txt").empty()) << "the folder was not full";
+    // It runs on, holding the lock, while a third program starts; the lock stays as that program took it over.
+    fs::create_hard_link(lock, home->Path() / "held-by-the-second");
+    Restart();
+    fs::rename(home->Path() / "held-by-the-second", lock);
+
+    OfferAndPress(GetParam());
+    const fileguard::Stamp now = fileguard::StampOf(lock.string());
+    ASSERT_TRUE(now.exists) << "removed the lock of a program that still runs";
+    EXPECT_TRUE(now.dev == placed.dev && now.ino == placed.ino && FileBytes(lock) == line);
+    if (std::string(GetParam()) == "but_Discard") return;
+    ASSERT_EQ(app.ActiveWorkbook().FullName(), plan.string());
+    const std::string before = FileBytes(plan);
+    boxes->Answer(qel::vbCancel);
+    EXPECT_FALSE(window->Save());
+    ASSERT_EQ(boxes->Count(), 1u) << "saved over the file another program has open without asking";
+    EXPECT_NE(boxes->Last().request.prompt.find("\"plan.xlsx\" is locked for editing by you"), std::string::npos)
+        << boxes->Last().request.prompt;
+    EXPECT_TRUE(FileBytes(plan) == before);
+    boxes->Answer(qel::vbNo);
+    ASSERT_TRUE(window->CloseWorkbook());
+    EXPECT_EQ(FileBytes(lock), line) << "closing removed the other program's lock";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, FullStateFolderTest, ::testing::Values("but_Discard", "but_Open"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param).substr(4);
                          });
 
 // The program keeps the line of each workbook's lock with its copy, so that

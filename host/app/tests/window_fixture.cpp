@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +26,8 @@ void WindowTest::SetUp() {
     boxes = std::make_unique<qel::msgbox::Script>();
     dialogs = std::make_unique<qelcommon::FileDialogScript>();
     book = &app.Workbooks().Add();
+    // The clipboard outlives a test's window: each test starts without one's copy.
+    QGuiApplication::clipboard()->clear();
 }
 
 qelWorkbench::app::WorkbookFiles WindowTest::Files() {

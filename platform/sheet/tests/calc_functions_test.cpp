@@ -255,8 +255,9 @@ TEST(SheetFunctionLibrary, IterativeFinancialFunctionsStopAtTheirLimits) {
     const Case cases[] = {
         // Converges from the default guess of 10 %.
         {"=RATE(48,-200,8000)", 0.007701472488202088},
-        // From a guess of 100 % Newton's method needs 38 steps, more than RATE takes.
-        {"=RATE(48,-200,8000,0,0,1)", NAN},
+        // From a guess of 100 % Newton's method needs 38 steps, more than RATE
+        // takes: the one rate instead.
+        {"=RATE(48,-200,8000,0,0,1)", 0.007701472488202044},
         // No sign change: no rate makes the value 0.
         {"=IRR({100,200,300})", NAN},
         {"=IRR({-100,60,60})", 0.1306623862918075},
@@ -269,6 +270,41 @@ TEST(SheetFunctionLibrary, IterativeFinancialFunctionsStopAtTheirLimits) {
             EXPECT_TRUE(IsError(b.ws.Range("A1"), "#NUM!")) << c.formula;
         else
             EXPECT_NEAR(Num(b.ws.Range("A1")), c.want, 1e-12 * std::fabs(c.want)) << c.formula;
+    }
+}
+
+// A loan whose balance is 0 at two rates, some closer than a quarter step of
+// ln(1+r): a guess below both gives the lower, one above both the higher, and
+// at each FV gives back the loan's future value. The omitted guess is 10 %.
+TEST(SheetFunctionLibrary, RateGivesTheRateNearestItsGuessOfTwo) {
+    struct Loan {
+        const char* nperPmtPv;
+        const char* fv;
+        const char* type;
+    };
+    const Loan loans[] = {
+        {"360,-101.458505490433,100000", "5000", "0"},    // -2 % and -0.68 %
+        {"180,-82.48,5152", "11259.33", "0"},             // 0.46 % and 0.83 %
+        {"240,-1200.7101028,100000", "226530.609", "1"},  // 0.5 % and 0.53 %
+        {"60,-556.48033364,20000", "14256.7094251", "0"}, // -1 % and -0.85 %
+    };
+    Book b;
+    for (const Loan& loan : loans) {
+        SCOPED_TRACE(loan.nperPmtPv);
+        const std::string args = std::string(loan.nperPmtPv) + "," + loan.fv + "," + loan.type;
+        b.ws.Range("A1").SetFormula("=RATE(" + args + ",-0.5)");
+        b.ws.Range("A2").SetFormula("=RATE(" + args + ",1)");
+        b.ws.Range("A3").SetFormula("=RATE(" + args + ")");
+        b.ws.Range("A4").SetFormula("=RATE(" + args + ",0.1)");
+        const double low = Num(b.ws.Range("A1")), high = Num(b.ws.Range("A2")), fv = std::stod(loan.fv);
+        EXPECT_GT(high - low, 1e-4);
+        for (const char* rate : {"A1", "A2"}) {
+            const std::string fvAtRate =
+                std::string("=FV(") + rate + "," + loan.nperPmtPv + "," + loan.type + ")";
+            b.ws.Range("B1").SetFormula(fvAtRate);
+            EXPECT_NEAR(Num(b.ws.Range("B1")), fv, 1e-9 * fv) << rate;
+        }
+        EXPECT_EQ(Num(b.ws.Range("A3")), Num(b.ws.Range("A4")));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine.h"
 
 #include "qel/sheet/cellformat.h"
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/rangeformat.h"
 
 #include <gtest/gtest.h>
@@ -419,4 +420,44 @@ TEST(SheetEditCostUsedRange, AnEntryBesideFormattedCellsMeetsNoneOfTheirFormats)
     b.ws.Range("B6").SetNumberFormat("d/m/yyyy");
     EXPECT_EQ(b.ws.UsedRange().Address(), "$B$1:$E$20000");
     EXPECT_EQ(grid.Visits() - before, 0u);
+}
+
+// Where a row starts comes from sums kept as heights change, not from the rows
+// above it: in a sheet of 100,000 rows, every second one with a height of its
+// own (as files other programs write have them), rows far down are placed
+// without walking the lines, also after a height changes; an inserted row
+// walks them once for all the reads after it.
+TEST(SheetEditCostLinePositions, RowsFarDownArePlacedWithoutWalkingTheRowsAbove) {
+    sheettest::Book b;
+    const long kRows = 100000;
+    for (long r = 2; r <= kRows; r += 2)
+        qelxl::SetFittedRowHeight(b.ws, r, 15);
+    auto walked = [&](auto&& step) {
+        const uint64_t before = qelxl::LineVisits(b.ws);
+        step();
+        return qelxl::LineVisits(b.ws) - before;
+    };
+    auto readTops = [&](long row) {
+        for (long r = row; r < row + 10; ++r) {
+            (void)qelxl::LineStart(b.ws, true, r);
+            (void)b.ws.Cells(r, 1).Top();
+        }
+    };
+    EXPECT_EQ(walked([&] { readTops(kRows - 20); }), 0u);
+    EXPECT_EQ(walked([&] {
+                  b.ws.Rows(kRows / 2).SetRowHeight(30);
+                  readTops(kRows - 20);
+              }),
+              0u);
+    EXPECT_LE(walked([&] {
+                  b.ws.Rows(5).Insert();
+                  readTops(kRows - 20);
+              }),
+              static_cast<uint64_t>(kRows / 2));
+    // Rows 1..kRows-21 after the insert: kRows/2 - 11 sized ones (2 and 4, and 6
+    // to kRows-22 moved one down), one of them (kRows/2, now kRows/2 + 1) 30
+    // points high; the others of 12.75.
+    const double rowsAbove = kRows - 21, sized = kRows / 2 - 11;
+    EXPECT_DOUBLE_EQ(b.ws.Cells(kRows - 20, 1).Top(),
+                     (rowsAbove - sized) * 12.75 + (sized - 1) * 15 + 30);
 }

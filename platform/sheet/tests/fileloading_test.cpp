@@ -337,7 +337,8 @@ TEST_P(SheetNames, AreCountedInCharacters) {
 TEST(SheetNameRules, ARefusedNameIsToldTheRuleItBreaks) {
     const std::pair<const char*, const char*> refused[] = {
         {"Plan'", "begin or end with an apostrophe"}, {"'Plan", "begin or end with an apostrophe"},
-        {"a:b", ": \\ / ? * [ or ]"}, {"", "blank"}};
+        {"a:b", ": \\ / ? * [ or ]"}, {"", "blank"}, {"Pump QFD\n", "a line break, a tab or"},
+        {"a\tb", "a line break, a tab or"}};
     for (const auto& [name, rule] : refused) {
         LoadedBook b;
         try {

@@ -4,12 +4,14 @@
 // and structural edits.
 #include "book.h"
 
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/rangeformat.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,79 @@ TEST(LineExtentTest, AgreesWithCellGeometry) {
     EXPECT_DOUBLE_EQ(RowsHeight(b.ws, 3, 7), 30 + 3 * 12.75); // row 5 hidden
     EXPECT_DOUBLE_EQ(RowsHeight(b.ws, 5, 4), 0);
     EXPECT_DOUBLE_EQ(ColumnsWidth(b.ws, 4, 4), 0);
+}
+
+// Each line's size read through the object model and summed one by one: what
+// the sums of a span must come to. prefix[k] holds lines 1..k.
+std::vector<double> PlainStarts(Worksheet& ws, bool rows, long lines) {
+    std::vector<double> prefix(static_cast<size_t>(lines) + 1, 0.0);
+    for (long k = 1; k <= lines; ++k) {
+        Range line = rows ? ws.Rows(k) : ws.Columns(k);
+        const double size = line.Hidden() ? 0 : rows ? line.RowHeight() : ColumnWidthPoints(line.ColumnWidth());
+        prefix[static_cast<size_t>(k)] = prefix[static_cast<size_t>(k - 1)] + size;
+    }
+    return prefix;
+}
+
+// Sizes set, lines hidden and shown, sizes put back to the standard, lines
+// inserted and deleted, the standard size changed and the sheet copied: the
+// extent of any span, near the top or far down, and where a cell starts,
+// stay the plain sum of the lines' own sizes.
+TEST(LineExtentTest, StaysThePlainSumThroughEdits) {
+    sheettest::Book b;
+    std::mt19937 rng(5);
+    const long kLines = 400, kFar = 1500; // edits land in 1..kLines; inserts push no line past kFar
+    std::uniform_int_distribution<long> at(1, kLines), span(0, 25), far(1, kFar), pick(0, 3);
+    const double heights[] = {0, 9.75, 13.2, 30}, widths[] = {0, 2.5, 8.43, 20};
+    const double standardHeights[] = {12.75, 15, 9, 13.2}, standardWidths[] = {8.43, 10, 4, 6.5};
+    Worksheet* ws = &b.ws;
+    for (int step = 0; step < 120; ++step) {
+        const bool rows = step % 2 == 0;
+        const long first = at(rng), last = std::min(kLines, first + span(rng));
+        const Range lines = rows ? ws->Range(ws->Cells(first, 1), ws->Cells(last, 1)).EntireRow()
+                                 : ws->Range(ws->Cells(1, first), ws->Cells(1, last)).EntireColumn();
+        switch (step / 2 % 8) {
+        case 0:
+        case 1:
+            rows ? lines.SetRowHeight(heights[pick(rng)]) : lines.SetColumnWidth(widths[pick(rng)]);
+            break;
+        case 2:
+            lines.SetHidden(pick(rng) != 0);
+            break;
+        case 3:
+            lines.Insert();
+            break;
+        case 4:
+            lines.Delete();
+            break;
+        case 5:
+            SetLineSizing(*ws, rows, first, {});
+            break;
+        case 6:
+            rows ? ws->SetStandardHeight(standardHeights[pick(rng)]) : ws->SetStandardWidth(standardWidths[pick(rng)]);
+            break;
+        default:
+            if (ws == &b.ws) {
+                b.ws.Copy(nullptr, &b.ws);
+                ws = &b.book.GetWorksheets().Item(2);
+            }
+            break;
+        }
+        const std::vector<double> plain = PlainStarts(*ws, rows, kFar);
+        auto extent = [&](long a, long z) { return rows ? RowsHeight(*ws, a, z) : ColumnsWidth(*ws, a, z); };
+        auto start = [&](long line) { return rows ? ws->Cells(line, 1).Top() : ws->Cells(1, line).Left(); };
+        const double standard = rows ? ws->StandardHeight() : ColumnWidthPoints(ws->StandardWidth());
+        for (long line : {1L, 31L, 32L, 33L, 256L, 257L, far(rng), far(rng), kFar}) {
+            ASSERT_NEAR(extent(1, line), plain[static_cast<size_t>(line)], 1e-6) << "step " << step << ", to " << line;
+            ASSERT_NEAR(start(line + 1), plain[static_cast<size_t>(line)], 1e-6) << "step " << step << ", " << line;
+            const long from = std::min(line, at(rng));
+            ASSERT_NEAR(extent(from, line), plain[static_cast<size_t>(line)] - plain[static_cast<size_t>(from - 1)], 1e-6)
+                << "step " << step << ", " << from << " to " << line;
+        }
+        const long end = rows ? kMaxRows : kMaxColumns;
+        ASSERT_NEAR(extent(1, end), plain.back() + standard * static_cast<double>(end - kFar), 1e-6) << "step " << step;
+    }
+    EXPECT_EQ(ws, &b.book.GetWorksheets().Item(2)) << "the copy was edited too";
 }
 
 struct LineCase {

@@ -2,9 +2,12 @@
 // the fonts and colours its painters share.
 #include "painting.h"
 
+#include <QLineF>
+#include <QPen>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qel::sheetview::detail {
 
@@ -188,8 +191,6 @@ const ShapedText& FontCache::Shape(const DrawFont& f, const QString& text) {
         s.glyphs.setRawFont(f.raw);
         s.glyphs.setGlyphIndexes(glyphs);
         s.glyphs.setPositions(positions);
-        s.glyphs.setUnderline(f.font.underline());
-        s.glyphs.setStrikeOut(f.font.strikeOut());
         s.width = x;
     } else {
         s.width = f.metrics.horizontalAdvance(text);
@@ -197,9 +198,37 @@ const ShapedText& FontCache::Shape(const DrawFont& f, const QString& text) {
     return texts.emplace(text, std::move(s)).first->second;
 }
 
+namespace {
+
+// Underline and strike-through of a glyph run, placed as drawText places
+// them. The run does not draw its own: on a translated painter Qt shifts
+// them by the translation a second time, into the cells below and right.
+void DrawLines(QPainter& p, const DrawFont& f, QPointF origin, double width) {
+    const bool under = f.font.underline(), struck = f.font.strikeOut();
+    if (!under && !struck) return;
+    const QPen pen = p.pen();
+    p.setPen(QPen(pen.color(), f.raw.lineThickness(), Qt::SolidLine, Qt::FlatCap));
+    const double left = std::floor(origin.x()), right = std::floor(origin.x() + width);
+    if (under) {
+        // Clear of the letters, yet within the descent.
+        const double position = f.raw.underlinePosition(), descent = f.raw.descent();
+        double y = std::ceil(position) + 0.5;
+        if (position <= descent) y = std::min(y, descent - 0.5);
+        p.drawLine(QLineF(left, origin.y() + y, right, origin.y() + y));
+    }
+    if (struck) {
+        const double y = origin.y() - f.raw.ascent() / 3;
+        p.drawLine(QLineF(left, y, right, y));
+    }
+    p.setPen(pen);
+}
+
+} // namespace
+
 void DrawShaped(QPainter& p, const DrawFont& f, const QString& text, const ShapedText& s, QPointF origin) {
     if (s.simple) {
         p.drawGlyphRun(origin, s.glyphs);
+        DrawLines(p, f, origin, s.width);
     } else {
         p.setFont(f.font);
         p.drawText(origin, text);

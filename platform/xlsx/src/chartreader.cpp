@@ -8,8 +8,12 @@
 #include "qel/error.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 namespace qel::xlsx::detail {
 
@@ -83,7 +87,35 @@ std::string Quoted(const std::string& text) {
     return q + "\"";
 }
 
+// The chart groups' elements, less "Chart".
+constexpr std::string_view kKinds[] = {"area",    "area3D",  "line",      "line3D",   "stock", "radar",
+                                       "scatter", "pie",     "pie3D",     "doughnut", "bar",   "bar3D",
+                                       "ofPie",   "surface", "surface3D", "bubble"};
+
 } // namespace
+
+std::string ChartKind(ReadContext& ctx, const std::string& part) {
+    if (!ctx.zip.Has(part)) return "chart";
+    auto doc = ctx.Parse(part);
+    std::vector<pugi::xml_node> groups;
+    for (pugi::xml_node n : Child(Child(doc->document_element(), "chart"), "plotArea").children()) {
+        std::string_view l = Local(n);
+        if (l.size() > 5 && l.substr(l.size() - 5) == "Chart") groups.push_back(n);
+    }
+    if (groups.size() > 1) return "combination chart";
+    if (groups.empty()) return "chart";
+    std::string_view l = Local(groups.front());
+    l.remove_suffix(5);
+    if (std::find(std::begin(kKinds), std::end(kKinds), l) == std::end(kKinds)) return "chart";
+    std::string kind(l);
+    if (kind == "scatter") return "XY chart";
+    if (kind == "ofPie") return "pie-of-pie chart";
+    if ((kind == "bar" || kind == "bar3D") && ValOf(groups.front(), "barDir") != "bar")
+        kind.replace(0, 3, "column");
+    if (kind.size() > 2 && kind.substr(kind.size() - 2) == "3D")
+        kind = "3-D " + kind.substr(0, kind.size() - 2);
+    return kind + " chart";
+}
 
 bool ReadChart(ReadContext& ctx, Worksheet& ws, long index, const std::string& part, const std::string& name,
                double left, double top, double width, double height, bool visible, bool locked) {

@@ -2,13 +2,23 @@
 // columns, clustered bars, lines with and without markers, scatter with and
 // without lines) with their series (references from the SERIES formulas and
 // the values as cached numbers), formats, axes, legend, title, the plot area
-// as a manual inner layout and the chart's protection.
+// as a manual inner layout and the chart's protection; and a chart part a
+// file brought, with its series' references as they are now (asread.h).
+#include "asread.h"
 #include "chartmaps.h"
 #include "colors.h"
+#include "package.h"
 #include "writer.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace qel::xlsx::detail {
 
@@ -126,7 +136,7 @@ long MarkerColor(const Palette& palette, long index, long rgb) {
 }
 
 void SeriesXml(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, bool line,
-               const Palette& palette) {
+               const Palette& palette, bool fingerprint) {
     auto parts = SplitSeries(s.Formula());
     SeriesParts p = parts.value_or(SeriesParts{});
     w.Start("c:ser");
@@ -136,7 +146,7 @@ void SeriesXml(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, b
         w.Start("c:tx");
         if (p.name[0] == '"') {
             w.Leaf("c:v", s.Name());
-        } else {
+        } else if (!fingerprint) {
             w.Start("c:strRef");
             w.Leaf("c:f", p.name);
             StrCache(w, {s.Name()});
@@ -193,8 +203,8 @@ void SeriesXml(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, b
         }
         w.End();
     }
-    std::vector<std::string> cats = s.XValues();
-    if (!p.categories.empty() && !IsLiteral(p.categories)) {
+    std::vector<std::string> cats = fingerprint ? std::vector<std::string>() : s.XValues();
+    if (!p.categories.empty() && !IsLiteral(p.categories) && !fingerprint) {
         w.Start(scatter ? "c:xVal" : "c:cat");
         if (AllNumbers(cats)) {
             std::vector<std::optional<double>> nums;
@@ -211,12 +221,14 @@ void SeriesXml(XmlWriter& w, const qelxl::Series& s, long index, bool scatter, b
         w.End();
         w.End();
     }
-    w.Start(scatter ? "c:yVal" : "c:val");
-    w.Start("c:numRef");
-    w.Leaf("c:f", p.values);
-    NumCache(w, s.Points());
-    w.End();
-    w.End();
+    if (!fingerprint) {
+        w.Start(scatter ? "c:yVal" : "c:val");
+        w.Start("c:numRef");
+        w.Leaf("c:f", p.values);
+        NumCache(w, s.Points());
+        w.End();
+        w.End();
+    }
     if (line || scatter) Val(w, "c:smooth", s.Smooth ? 1L : 0L);
     w.End();
 }
@@ -258,12 +270,107 @@ void AxisXml(XmlWriter& w, const char* element, long id, long cross, const Axis&
     w.End();
 }
 
+// "c:" for an element named "c:numRef", "" for one without a prefix.
+std::string PrefixOf(const pugi::xml_node& n) {
+    std::string_view name = n.name();
+    size_t colon = name.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+}
+
+// Points `ref` (a numRef or strRef) at `formula`; a cache it holds takes the
+// texts `values` (numbers in a numCache).
+void Retarget(pugi::xml_node ref, const std::string& formula, const std::vector<std::string>& values) {
+    const std::string p = PrefixOf(ref);
+    Child(ref, "f").text().set(formula.c_str());
+    for (const char* kind : {"numCache", "strCache"}) {
+        pugi::xml_node cache = Child(ref, kind);
+        if (!cache) continue;
+        for (pugi::xml_node n = cache.first_child(); n;) {
+            pugi::xml_node next = n.next_sibling();
+            if (Local(n) == "pt" || Local(n) == "ptCount") cache.remove_child(n);
+            n = next;
+        }
+        pugi::xml_node count = cache.append_child((p + "ptCount").c_str());
+        count.append_attribute("val") = static_cast<long long>(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (values[i].empty() && std::string_view(kind) == "numCache") continue; // an empty cell
+            pugi::xml_node pt = cache.append_child((p + "pt").c_str());
+            pt.append_attribute("idx") = static_cast<unsigned long long>(i);
+            pt.append_child((p + "v").c_str()).text().set(values[i].c_str());
+        }
+    }
+}
+
 } // namespace
 
-std::string WriteChart(WriteContext& ctx, Worksheet& ws, const ChartObject& object) {
-    (void)ws;
+std::string AnchorState(const Shape& s) {
+    std::string state = s.Locked ? "locked" : "unlocked";
+    state += "|" + s.OnAction.get() + "|" + (s.Line.Visible ? "line " : "no line ") + NumberText(s.Line.Weight) +
+             " " + std::to_string(s.Line.DashStyle.get()) + " " + std::to_string(s.Line.ForeColor.RGB.get());
+    return state;
+}
+
+std::string AnchorState(const ChartObject& c) {
+    return std::string(c.Locked ? "locked" : "unlocked") + (c.ProtectChartObject ? "|protected" : "");
+}
+
+std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, const ChartObject& object) {
     const Chart& c = object.Chart();
-    std::string part = ctx.Name("xl/charts/chart" + std::to_string(++ctx.charts) + ".xml");
+    std::vector<SeriesParts> now;
+    for (long i = 1; i <= c.SeriesCount(); ++i)
+        now.push_back(SplitSeries(c.SeriesCollection(i).Formula()).value_or(SeriesParts{}));
+    auto same = [](const SeriesParts& a, const SeriesParts& b) {
+        return a.name == b.name && a.categories == b.categories && a.values == b.values;
+    };
+    if (now.size() != read.series.size()) return nullptr;
+    if (std::equal(now.begin(), now.end(), read.series.begin(), same)) return read.part;
+    pugi::xml_document doc;
+    const std::string& text = read.part->data;
+    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata))
+        return nullptr;
+    std::vector<pugi::xml_node> series;
+    for (pugi::xml_node g : Child(Child(doc.document_element(), "chart"), "plotArea").children())
+        for (pugi::xml_node s : Children(g, "ser"))
+            series.push_back(s);
+    if (series.size() != now.size()) return nullptr;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const SeriesParts& was = read.series[i];
+        const SeriesParts& is = now[i];
+        const Series& s = c.SeriesCollection(static_cast<long>(i) + 1);
+        pugi::xml_node ser = series[i];
+        const bool scatter = static_cast<bool>(Child(ser, "yVal"));
+        auto ref = [&](const char* holder, std::initializer_list<const char*> kinds) {
+            for (const char* k : kinds)
+                if (pugi::xml_node r = Child(Child(ser, holder), k); r && Child(r, "f")) return r;
+            return pugi::xml_node();
+        };
+        if (was.name != is.name) {
+            pugi::xml_node r = ref("tx", {"strRef"});
+            if (!r) return nullptr;
+            Retarget(r, is.name, {s.Name()});
+        }
+        if (was.categories != is.categories) {
+            pugi::xml_node r = ref(scatter ? "xVal" : "cat", {"numRef", "strRef", "multiLvlStrRef"});
+            if (!r) return nullptr;
+            Retarget(r, is.categories, s.XValues());
+        }
+        if (was.values != is.values) {
+            pugi::xml_node r = ref(scatter ? "yVal" : "val", {"numRef"});
+            if (!r) return nullptr;
+            std::vector<std::string> values;
+            for (const std::optional<double>& v : s.Points())
+                values.push_back(v ? NumberText(*v) : std::string());
+            Retarget(r, is.values, values);
+        }
+    }
+    auto part = std::make_shared<OpaquePart>(*read.part);
+    part->data =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + NodeXml(doc.document_element());
+    return part;
+}
+
+std::string ChartXml(const ChartObject& object, const Palette& palette, bool fingerprint) {
+    const Chart& c = object.Chart();
     StringSink sink;
     XmlWriter w(sink);
     w.SetDrawingText(true);
@@ -287,17 +394,19 @@ std::string WriteChart(WriteContext& ctx, Worksheet& ws, const ChartObject& obje
     w.Start("c:plotArea");
     double cw = c.ChartArea.Width > 0 ? c.ChartArea.Width : 1,
            chh = c.ChartArea.Height > 0 ? c.ChartArea.Height : 1;
-    w.Start("c:layout");
-    w.Start("c:manualLayout");
-    Val(w, "c:layoutTarget", std::string("inner"));
-    Val(w, "c:xMode", std::string("edge"));
-    Val(w, "c:yMode", std::string("edge"));
-    Val(w, "c:x", NumberText(c.PlotArea.InsideLeft() / cw));
-    Val(w, "c:y", NumberText(c.PlotArea.InsideTop() / chh));
-    Val(w, "c:w", NumberText(c.PlotArea.InsideWidth() / cw));
-    Val(w, "c:h", NumberText(c.PlotArea.InsideHeight() / chh));
-    w.End();
-    w.End();
+    if (!fingerprint) {
+        w.Start("c:layout");
+        w.Start("c:manualLayout");
+        Val(w, "c:layoutTarget", std::string("inner"));
+        Val(w, "c:xMode", std::string("edge"));
+        Val(w, "c:yMode", std::string("edge"));
+        Val(w, "c:x", NumberText(c.PlotArea.InsideLeft() / cw));
+        Val(w, "c:y", NumberText(c.PlotArea.InsideTop() / chh));
+        Val(w, "c:w", NumberText(c.PlotArea.InsideWidth() / cw));
+        Val(w, "c:h", NumberText(c.PlotArea.InsideHeight() / chh));
+        w.End();
+        w.End();
+    }
     long type = c.ChartType;
     bool scatter = type == xlXYScatterLines || type == xlXYScatter;
     bool line = type == xlLineMarkers || type == xlLine;
@@ -314,7 +423,7 @@ std::string WriteChart(WriteContext& ctx, Worksheet& ws, const ChartObject& obje
     }
     Val(w, "c:varyColors", 0L);
     for (long i = 1; i <= c.SeriesCount(); ++i)
-        SeriesXml(w, c.SeriesCollection(i), i - 1, scatter, line, ctx.book.Palette());
+        SeriesXml(w, c.SeriesCollection(i), i - 1, scatter, line, palette, fingerprint);
     const ChartGroup& g = c.ChartGroups(1);
     if (bar) {
         Val(w, "c:gapWidth", g.GapWidth);
@@ -345,8 +454,7 @@ std::string WriteChart(WriteContext& ctx, Worksheet& ws, const ChartObject& obje
     Frame(w, c.ChartArea);
     w.End();
     w.Flush();
-    ctx.Part(part, sink.text, ct::kChart);
-    return part;
+    return sink.text;
 }
 
 } // namespace qel::xlsx::detail

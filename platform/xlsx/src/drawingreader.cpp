@@ -2,10 +2,14 @@
 // absolute anchors back to points; rectangles, rounded rectangles,
 // triangles, ellipses, text boxes, lines and PNG and JPEG pictures into the engine's shapes,
 // charts of the modelled kinds into chart objects, everything else kept as
-// it is behind a shape that carries its name and place.
+// it is behind a shape that carries its name and place. Each object keeps its
+// place among the drawing's objects and its id; pictures and charts keep
+// their anchors (and a chart its part) as read, for the writer (asread.h).
 #include "anchors.h"
+#include "asread.h"
 #include "drawingmaps.h"
 #include "reader.h"
+#include "refs.h"
 #include "textruns.h"
 
 #include "qel/error.h"
@@ -74,13 +78,15 @@ public:
     void Run() {
         auto doc = ctx_.Parse(part_);
         rels_ = ctx_.Rels(part_);
+        // Each anchor's place among the drawing's objects, from the back.
+        long position = 0;
         for (pugi::xml_node anchor : doc->document_element().children()) {
             std::string_view kind = Local(anchor);
             if (kind != "twoCellAnchor" && kind != "oneCellAnchor" && kind != "absoluteAnchor") {
-                if (kind == "AlternateContent") Keep(anchor, Place{}, "object");
+                if (kind == "AlternateContent") Keep(anchor, Place{}, Seen{position++, -1}, "object");
                 continue;
             }
-            Object(anchor);
+            Object(anchor, position++);
         }
     }
 
@@ -91,7 +97,12 @@ private:
         return nullptr;
     }
 
-    void Object(const pugi::xml_node& anchor) {
+    // Where an object stood among the drawing's objects, and its id.
+    struct Seen {
+        long position, id;
+    };
+
+    void Object(const pugi::xml_node& anchor, long position) {
         Place p = PlaceOf(ws_, anchor);
         pugi::xml_node object;
         for (pugi::xml_node c : anchor.children()) {
@@ -100,6 +111,7 @@ private:
         }
         if (!object) return;
         pugi::xml_node nv = NonVisual(object);
+        const Seen seen{position, nv.attribute("id").as_int(-1)};
         std::string name = nv.attribute("name").value();
         bool visible = !nv.attribute("hidden").as_bool();
         bool locked = Child(anchor, "clientData").attribute("fLocksWithSheet").as_bool(true);
@@ -113,29 +125,75 @@ private:
                 p = Place{e.left, e.top, e.width, e.height};
         }
         if (kind == "sp" || kind == "cxnSp") {
-            if (Shape* s = AutoShape(object, p))
+            if (Shape* s = AutoShape(object, p)) {
                 Finish(*s, object, name, visible, locked);
-            else
-                Keep(anchor, p, "shape", name, visible);
+                auto read = std::make_shared<DrawnAsRead>();
+                read->position = seen.position, read->id = seen.id;
+                s->SetFileRecord(std::move(read));
+            } else {
+                Keep(anchor, p, seen, "shape", name, visible);
+            }
         } else if (kind == "pic") {
             const Relationship* r = Rel(AttrLocal(Child(Child(object, "blipFill"), "blip"), "embed").value());
             if (r && !r->external && !Present(r->target, "picture", name)) return;
-            if (Shape* s = Picture(object, p))
+            if (Shape* s = Picture(object, p)) {
                 Finish(*s, object, name, visible, locked);
-            else
-                Keep(anchor, p, "picture", name, visible);
+                auto read = std::make_shared<ModelledAsRead>();
+                AsRead(*read, anchor, seen, s->Left, s->Top, s->Width, s->Height);
+                read->name = s->Name();
+                read->written = name;
+                read->visible = s->Visible;
+                read->state = AnchorState(*s);
+                s->SetFileRecord(std::move(read));
+            } else {
+                Keep(anchor, p, seen, "picture", name, visible);
+            }
         } else if (kind == "graphicFrame") {
             pugi::xml_node data = Child(Child(object, "graphic"), "graphicData");
             pugi::xml_node chart = Child(data, "chart");
             const Relationship* r = chart ? Rel(AttrLocal(chart, "id").value()) : nullptr;
             if (r && !r->external && !Present(r->target, "chart", name)) return;
             if (r && ReadChart(ctx_, ws_, index_, r->target, name, p.left, p.top, p.width, p.height, visible,
-                          locked))
+                               locked)) {
+                ChartAsReadBy(anchor, seen, name, *r, ws_.ChartObjects().Item(ws_.ChartObjects().Count()));
                 return;
-            Keep(anchor, p, chart ? "chart" : "diagram", name, visible);
+            }
+            Keep(anchor, p, seen, chart ? "chart" : "diagram", name, visible,
+                 r && !r->external ? ChartKind(ctx_, r->target) : std::string());
         } else {
-            Keep(anchor, p, kind == "grpSp" ? "group" : "object", name, visible);
+            Keep(anchor, p, seen, kind == "grpSp" ? "group" : "object", name, visible);
         }
+    }
+
+    // The anchor as read, where it stands and where the object stood.
+    void AsRead(DrawnAsRead& read, const pugi::xml_node& anchor, const Seen& seen, double left, double top,
+                double width, double height) {
+        read.position = seen.position;
+        read.id = seen.id;
+        read.anchor = ctx_.opaque->Capture(anchor, part_, rels_);
+        read.left = static_cast<float>(left);
+        read.top = static_cast<float>(top);
+        read.width = static_cast<float>(width);
+        read.height = static_cast<float>(height);
+    }
+
+    // A chart read into the engine keeps its part and anchor as read.
+    void ChartAsReadBy(const pugi::xml_node& anchor, const Seen& seen, const std::string& written,
+                       const Relationship& rel, ChartObject& c) {
+        auto read = std::make_shared<ChartAsRead>();
+        AsRead(*read, anchor, seen, c.Left, c.Top, c.Width, c.Height);
+        for (const OpaqueRel& r : read->anchor.rels)
+            if (r.id == rel.id) read->part = r.part;
+        if (!read->part) return;
+        read->name = c.Name;
+        read->written = written;
+        read->visible = c.Visible;
+        read->state = AnchorState(c);
+        read->modelled = ChartXml(c, ctx_.book.Palette(), true);
+        for (long i = 1; i <= c.Chart().SeriesCount(); ++i)
+            read->series.push_back(
+                SplitSeries(c.Chart().SeriesCollection(i).Formula()).value_or(SeriesParts{}));
+        c.SetFileRecord(std::move(read));
     }
 
     // Whether the package holds the part an object shows; when it does not,
@@ -145,15 +203,13 @@ private:
                                       "\" was left out");
     }
 
-    void Keep(const pugi::xml_node& anchor, const Place& p, const char* what, const std::string& name = "",
-              bool visible = true) {
+    // `kind` names an object without a name in the message ("pie chart"),
+    // with the cell under its corner; `what` by default.
+    void Keep(const pugi::xml_node& anchor, const Place& p, const Seen& seen, const char* what,
+              const std::string& name = "", bool visible = true, std::string kind = {}) {
         auto kept = std::make_shared<OpaqueDrawingObject>();
-        kept->anchor = ctx_.opaque->Capture(anchor, part_, rels_);
+        AsRead(*kept, anchor, seen, p.left, p.top, p.width, p.height);
         kept->description = what;
-        kept->left = static_cast<float>(p.left);
-        kept->top = static_cast<float>(p.top);
-        kept->width = static_cast<float>(p.width);
-        kept->height = static_cast<float>(p.height);
         long type = std::strcmp(what, "group") == 0     ? msoGroup
                     : std::strcmp(what, "chart") == 0   ? msoChart
                     : std::strcmp(what, "diagram") == 0 ? msoSmartArt
@@ -162,7 +218,12 @@ private:
                                            static_cast<float>(p.width), static_cast<float>(p.height));
         if (!name.empty()) Rename(s, name);
         s.Visible = visible;
-        ctx_.Warn("The " + std::string(what) + " \"" + s.Name() + "\" on the sheet \"" + ws_.GetName() +
+        // An object the file names nothing is found by what it is and where.
+        const CellAnchor corner = AnchorOf(ws_, p.left, p.top);
+        const std::string called =
+            name.empty() ? (kind.empty() ? what : kind) + " at " + CellRef(corner.row + 1, corner.col + 1)
+                         : std::string(what) + " \"" + s.Name() + "\"";
+        ctx_.Warn("The " + called + " on the sheet \"" + ws_.GetName() +
                   "\" is kept as it is and written back unchanged, but cannot be shown or edited here.");
     }
 

@@ -1,16 +1,29 @@
-// A sheet's drawing part: shapes, text boxes, lines, pictures and kept
-// objects in z-order (first written is at the back), then the charts, each in
-// a two-cell anchor computed from its position in points.
+// A sheet's drawing part: shapes, text boxes, lines, pictures, charts and
+// kept objects (first written is at the back), those a file brought in the
+// order it drew them. An object made here goes in a two-cell anchor computed
+// from its position in points; one a file brought goes in its anchor as read
+// while the anchor can say what the object is now (asread.h).
 #include "anchors.h"
+#include "asread.h"
 #include "colors.h"
 #include "drawingmaps.h"
 #include "kept.h"
+#include "package.h"
 #include "textruns.h"
 #include "writer.h"
 
 #include "qel/sheet/sheetobjects.h"
 
+#include <pugixml.hpp>
+
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace qel::xlsx::detail {
 
@@ -84,26 +97,141 @@ void Shadow(XmlWriter& w, const ShadowFormat& s) {
           "<a:srgbClr val=\"000000\"><a:alpha val=\"40000\"/></a:srgbClr></a:outerShdw></a:effectLst>");
 }
 
-// A kept object's anchor for the place its shape has now (rows or columns
-// were inserted or deleted, or it was moved).
-std::string MovedAnchor(Worksheet& ws, const std::string& xml, const Shape& s) {
+// The object of an anchor: what it holds besides its place and client data.
+pugi::xml_node ObjectOf(const pugi::xml_node& anchor) {
+    pugi::xml_node object;
+    for (pugi::xml_node c : anchor.children()) {
+        std::string_view l = Local(c);
+        if (c.type() == pugi::node_element && l != "from" && l != "to" && l != "pos" && l != "ext" &&
+            l != "clientData")
+            object = c;
+    }
+    return object;
+}
+
+// An object's own name, id and hidden flag.
+pugi::xml_node NonVisualOf(const pugi::xml_node& object) {
+    for (pugi::xml_node c : object.children())
+        if (Local(c).substr(0, 2) == "nv") return Child(c, "cNvPr");
+    return {};
+}
+
+// What changed of an object written through its anchor as read: a new place
+// in points, a new name, a new visibility, another id (-1: the one read).
+struct AnchorChange {
+    const float* place = nullptr; // left, top, width, height
+    const std::string* name = nullptr;
+    std::optional<bool> visible;
+    long id = -1;
+};
+
+// A kept anchor as placed, with the changes: the anchor's cells or position
+// and size and the object's frame for a new place, the name, the hidden
+// flag, the id. The anchor as it was when nothing changed.
+std::string PatchedAnchor(Worksheet& ws, const std::string& xml, const AnchorChange& change) {
+    if (!change.place && !change.name && !change.visible && change.id < 0) return xml;
     pugi::xml_document doc;
     if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata)) return xml;
     pugi::xml_node anchor = doc.document_element();
-    auto setCell = [](pugi::xml_node n, const CellAnchor& a) {
-        const std::pair<const char*, long long> parts[] = {
-            {"col", a.col}, {"colOff", a.colOff}, {"row", a.row}, {"rowOff", a.rowOff}};
-        for (auto [name, value] : parts)
-            if (pugi::xml_node c = Child(n, name)) c.text().set(std::to_string(value).c_str());
-    };
-    if (pugi::xml_node from = Child(anchor, "from")) setCell(from, AnchorOf(ws, s.Left, s.Top));
-    if (pugi::xml_node to = Child(anchor, "to"))
-        setCell(to, AnchorOf(ws, s.Left + s.Width, s.Top + s.Height));
-    if (pugi::xml_node pos = Child(anchor, "pos")) {
-        pos.attribute("x").set_value(std::to_string(Emu(s.Left)).c_str());
-        pos.attribute("y").set_value(std::to_string(Emu(s.Top)).c_str());
+    pugi::xml_node object = ObjectOf(anchor);
+    pugi::xml_node nv = NonVisualOf(object);
+    if (const float* p = change.place) {
+        const float left = p[0], top = p[1], width = p[2], height = p[3];
+        auto setCell = [](pugi::xml_node n, const CellAnchor& a) {
+            const std::pair<const char*, long long> parts[] = {
+                {"col", a.col}, {"colOff", a.colOff}, {"row", a.row}, {"rowOff", a.rowOff}};
+            for (auto [name, value] : parts)
+                if (pugi::xml_node c = Child(n, name)) c.text().set(std::to_string(value).c_str());
+        };
+        if (pugi::xml_node from = Child(anchor, "from")) setCell(from, AnchorOf(ws, left, top));
+        if (pugi::xml_node to = Child(anchor, "to")) setCell(to, AnchorOf(ws, left + width, top + height));
+        auto set = [](pugi::xml_node n, const char* a, const char* b, double x, double y) {
+            if (!n) return;
+            n.attribute(a).set_value(std::to_string(Emu(x)).c_str());
+            n.attribute(b).set_value(std::to_string(Emu(y)).c_str());
+        };
+        set(Child(anchor, "pos"), "x", "y", left, top);
+        set(Child(anchor, "ext"), "cx", "cy", width, height);
+        pugi::xml_node frame = Child(object, "xfrm");
+        if (!frame)
+            for (pugi::xml_node c : object.children())
+                if (Local(c) == "spPr" || Local(c) == "grpSpPr") frame = Child(c, "xfrm");
+        set(Child(frame, "off"), "x", "y", left, top);
+        set(Child(frame, "ext"), "cx", "cy", width, height);
     }
+    if (change.name) nv.attribute("name").set_value(change.name->c_str());
+    if (change.visible) {
+        nv.remove_attribute("hidden");
+        if (!*change.visible) nv.append_attribute("hidden") = "1";
+    }
+    if (change.id >= 0) nv.attribute("id").set_value(static_cast<long long>(change.id));
     return NodeXml(anchor);
+}
+
+// An object of the drawing: a shape of any kind, or a chart, with what a
+// file said of it.
+struct Drawn {
+    Shape* shape = nullptr;
+    const ChartObject* chart = nullptr;
+    const DrawnAsRead* read = nullptr;
+};
+
+// The shapes in their z-order and the charts in theirs, merged so that the
+// objects a file brought stand in the order it drew them; objects made here
+// go on top of those (shapes before charts).
+std::vector<Drawn> InDrawingOrder(Worksheet& ws) {
+    std::vector<Drawn> shapes, charts, out;
+    for (Shape* s : ws.Shapes().InZOrder())
+        shapes.push_back(Drawn{
+            s, nullptr,
+            dynamic_cast<const DrawnAsRead*>(s->Foreign() ? s->Foreign().get() : s->FileRecord().get())});
+    for (long i = 1; i <= ws.ChartObjects().Count(); ++i) {
+        const ChartObject& c = ws.ChartObjects().Item(i);
+        charts.push_back(Drawn{nullptr, &c, dynamic_cast<const DrawnAsRead*>(c.FileRecord().get())});
+    }
+    size_t i = 0, j = 0;
+    while (i < shapes.size() || j < charts.size()) {
+        const bool chart =
+            j < charts.size() &&
+            (i == shapes.size() ||
+             (charts[j].read && (!shapes[i].read || charts[j].read->position < shapes[i].read->position)));
+        out.push_back(chart ? charts[j++] : shapes[i++]);
+    }
+    return out;
+}
+
+// The ids of an anchor's objects within the object (a group's shapes).
+std::vector<long> InnerIds(const std::string& xml) {
+    std::vector<long> ids;
+    for (size_t at = xml.find("cNvPr"); at != std::string::npos; at = xml.find("cNvPr", at + 5)) {
+        size_t end = xml.find('>', at), id = xml.find(" id=\"", at);
+        if (id < end) ids.push_back(std::atol(xml.c_str() + id + 5));
+    }
+    if (!ids.empty()) ids.erase(ids.begin()); // the object's own
+    return ids;
+}
+
+// Each object's id: the one read where no object before it has it, else one
+// no object has.
+std::vector<long> Ids(const std::vector<Drawn>& objects) {
+    std::set<long> taken;
+    std::vector<long> ids(objects.size(), -1);
+    for (size_t k = 0; k < objects.size(); ++k) {
+        const DrawnAsRead* read = objects[k].read;
+        if (!read) continue;
+        if (read->id >= 0 && taken.insert(read->id).second) ids[k] = read->id;
+        if (objects[k].shape && objects[k].shape->Foreign())
+            for (long inner : InnerIds(read->anchor.xml))
+                taken.insert(inner);
+    }
+    long next = 1;
+    for (long& id : ids)
+        if (id < 0) {
+            while (!taken.insert(++next).second) {
+            }
+            id = next;
+        }
+    return ids;
 }
 
 } // namespace
@@ -196,143 +324,227 @@ void WriteTextBody(XmlWriter& w, const TextFrame& t, const char* element) {
     w.End();
 }
 
-std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
-    std::vector<Shape*> shapes = ws.Shapes().InZOrder();
-    ChartObjects& charts = ws.ChartObjects();
-    if (shapes.empty() && charts.Count() == 0) return {};
-    std::string part = ctx.Name("xl/drawings/drawing" + std::to_string(++ctx.drawings) + ".xml");
-    RelsBuilder rels;
-    StringSink sink;
-    XmlWriter w(sink);
-    w.SetDrawingText(true);
-    w.Declaration();
-    w.Start("xdr:wsDr");
-    w.Attr("xmlns:xdr", ns::kDrawing);
-    w.Attr("xmlns:a", ns::kA);
-    w.Attr("xmlns:r", ns::kRel);
-    w.Attr("xmlns:c", ns::kChart);
-    long id = 1;
-    auto place = [&](const std::string& name, double l, double t, double wd, double ht) {
-        ctx.places.push_back(ExactPlace{index, name, l, t, wd, ht});
-        w.Start("xdr:twoCellAnchor");
-        Anchor(w, "xdr:from", AnchorOf(ws, l, t));
-        Anchor(w, "xdr:to", AnchorOf(ws, l + wd, t + ht));
-    };
-    auto clientData = [&](bool locked) {
-        w.Start("xdr:clientData");
-        if (!locked) w.Attr("fLocksWithSheet", "0");
-        w.End();
-        w.End(); // the anchor
-    };
-    auto cNvPr = [&](const std::string& name, bool visible) {
-        w.Start("xdr:cNvPr");
-        w.Attr("id", ++id);
-        w.Attr("name", name);
-        if (!visible) w.Attr("hidden", "1");
-        w.End();
-    };
-    for (Shape* s : shapes) {
-        if (s->Foreign()) {
-            if (auto* kept = dynamic_cast<const OpaqueDrawingObject*>(s->Foreign().get())) {
-                ctx.places.push_back(ExactPlace{index, s->Name(), s->Left, s->Top, s->Width, s->Height});
-                std::string xml = ctx.opaque.Place(
-                    kept->anchor, part, rels,
-                    {{"xdr", ns::kDrawing}, {"a", ns::kA}, {"r", ns::kRel}, {"c", ns::kChart}});
-                bool moved = s->Left != kept->left || s->Top != kept->top || s->Width != kept->width ||
-                             s->Height != kept->height;
-                w.Raw(moved ? MovedAnchor(ws, xml, *s) : xml);
-            }
-            continue;
-        }
-        place(s->Name(), s->Left, s->Top, s->Width, s->Height);
-        if (s->Type() == msoPicture) {
-            std::string media = ctx.Media(s->PictureData());
-            w.Start("xdr:pic");
-            w.Attr("macro", s->OnAction);
-            w.Start("xdr:nvPicPr");
-            cNvPr(s->Name(), s->Visible);
-            w.Raw("<xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr>");
-            w.End();
-            w.Start("xdr:blipFill");
-            w.Start("a:blip");
-            w.Attr("r:embed", rels.Add("image", RelativeTarget(part, media)));
-            w.End();
-            w.Raw("<a:stretch><a:fillRect/></a:stretch>");
-            w.End();
-            w.Start("xdr:spPr");
-            Xfrm(w, "a:xfrm", s, s->Left, s->Top, s->Width, s->Height);
-            Geometry(w, "rect", {});
-            if (s->Line.Visible) Outline(w, s->Line);
-            w.End();
-            w.End();
-            clientData(s->Locked);
-            continue;
-        }
-        bool line = s->Type() == msoLine;
-        bool textBox = s->Type() == msoTextBox;
-        w.Start(line ? "xdr:cxnSp" : "xdr:sp");
-        w.Attr("macro", s->OnAction);
-        if (!line) {
-            w.Attr("textlink", "");
-            if (!s->LockText) w.Attr("fLocksText", "0");
-        }
-        w.Start(line ? "xdr:nvCxnSpPr" : "xdr:nvSpPr");
-        cNvPr(s->Name(), s->Visible);
-        w.Start(line ? "xdr:cNvCxnSpPr" : "xdr:cNvSpPr");
-        if (textBox) w.Attr("txBox", "1");
-        w.End();
-        w.End();
-        w.Start("xdr:spPr");
-        Xfrm(w, "a:xfrm", s, s->Left, s->Top, s->Width, s->Height);
-        const char* preset = line                                              ? "line"
-                             : s->AutoShapeType() == msoShapeRoundedRectangle  ? "roundRect"
-                             : s->AutoShapeType() == msoShapeIsoscelesTriangle ? "triangle"
-                             : s->AutoShapeType() == msoShapeOval              ? "ellipse"
-                                                                               : "rect";
-        Geometry(w, preset, s->Adjustments);
-        if (!line) {
-            if (s->Fill.Visible)
-                WriteSolidFill(w, s->Fill.ForeColor.RGB, s->Fill.Transparency);
+namespace {
+
+// One drawing part, object by object.
+class DrawingWriter {
+public:
+    DrawingWriter(WriteContext& ctx, Worksheet& ws, long index, std::string part)
+        : ctx_(ctx), ws_(ws), index_(index), part_(std::move(part)), w_(sink_) {}
+
+    void Run(const std::vector<Drawn>& objects) {
+        const std::vector<long> ids = Ids(objects);
+        w_.SetDrawingText(true);
+        w_.Declaration();
+        w_.Start("xdr:wsDr");
+        w_.Attr("xmlns:xdr", ns::kDrawing);
+        w_.Attr("xmlns:a", ns::kA);
+        w_.Attr("xmlns:r", ns::kRel);
+        w_.Attr("xmlns:c", ns::kChart);
+        for (size_t k = 0; k < objects.size(); ++k) {
+            id_ = ids[k];
+            if (objects[k].chart)
+                Chart(*objects[k].chart);
+            else if (objects[k].shape->Foreign())
+                Kept(*objects[k].shape);
+            else if (objects[k].shape->Type() == msoPicture)
+                Picture(*objects[k].shape);
             else
-                w.Start("a:noFill"), w.End();
+                AutoShape(*objects[k].shape);
         }
-        Outline(w, s->Line);
-        Shadow(w, s->Shadow);
-        w.End();
-        if (!line) WriteTextBody(w, s->TextFrame, "xdr:txBody");
-        w.End();
-        clientData(s->Locked);
+        w_.End();
+        w_.Flush();
+        ctx_.Part(part_, sink_.text, ct::kDrawing);
+        if (!rels_.Empty()) ctx_.Part(RelsPartOf(part_), rels_.Xml(), "");
     }
-    for (long i = 1; i <= charts.Count(); ++i) {
-        const ChartObject& c = charts.Item(i);
-        std::string chartPart = WriteChart(ctx, ws, c);
-        place(c.Name, c.Left, c.Top, c.Width, c.Height);
-        w.Start("xdr:graphicFrame");
-        w.Attr("macro", "");
-        w.Start("xdr:nvGraphicFramePr");
-        cNvPr(c.Name, c.Visible);
-        w.Start("xdr:cNvGraphicFramePr");
+
+private:
+    // An object of a kind the engine does not model: its anchor as read, for
+    // the place the object has now.
+    void Kept(Shape& s) {
+        const auto* kept = dynamic_cast<const OpaqueDrawingObject*>(s.Foreign().get());
+        if (!kept) return;
+        ctx_.places.push_back(ExactPlace{index_, s.Name(), s.Left, s.Top, s.Width, s.Height});
+        const float now[4] = {s.Left, s.Top, s.Width, s.Height};
+        AnchorChange change;
+        if (now[0] != kept->left || now[1] != kept->top || now[2] != kept->width || now[3] != kept->height)
+            change.place = now;
+        if (id_ != kept->id) change.id = id_;
+        w_.Raw(PatchedAnchor(ws_, ctx_.opaque.Place(kept->anchor, part_, rels_, kHost), change));
+    }
+
+    // An anchor as read, with what changed of its object since: its place,
+    // name, visibility, id.
+    void AsRead(const OpaqueXml& anchor, const ModelledAsRead& read, const std::string& name, bool visible,
+                const float (&now)[4]) {
+        const bool renamed = name != read.name;
+        ctx_.places.push_back(
+            ExactPlace{index_, renamed ? name : read.written, now[0], now[1], now[2], now[3]});
+        AnchorChange change;
+        if (now[0] != read.left || now[1] != read.top || now[2] != read.width || now[3] != read.height)
+            change.place = now;
+        if (renamed) change.name = &name;
+        if (visible != read.visible) change.visible = visible;
+        if (id_ != read.id) change.id = id_;
+        w_.Raw(PatchedAnchor(ws_, ctx_.opaque.Place(anchor, part_, rels_, kHost), change));
+    }
+
+    void Place(const std::string& name, double l, double t, double wd, double ht) {
+        ctx_.places.push_back(ExactPlace{index_, name, l, t, wd, ht});
+        w_.Start("xdr:twoCellAnchor");
+        Anchor(w_, "xdr:from", AnchorOf(ws_, l, t));
+        Anchor(w_, "xdr:to", AnchorOf(ws_, l + wd, t + ht));
+    }
+    void ClientData(bool locked) {
+        w_.Start("xdr:clientData");
+        if (!locked) w_.Attr("fLocksWithSheet", "0");
+        w_.End();
+        w_.End(); // the anchor
+    }
+    void NonVisual(const std::string& name, bool visible) {
+        w_.Start("xdr:cNvPr");
+        w_.Attr("id", id_);
+        w_.Attr("name", name);
+        if (!visible) w_.Attr("hidden", "1");
+        w_.End();
+    }
+
+    void Picture(Shape& s) {
+        const float now[4] = {s.Left, s.Top, s.Width, s.Height};
+        if (const auto* read = dynamic_cast<const ModelledAsRead*>(s.FileRecord().get());
+            read && !read->anchor.xml.empty() && AnchorState(s) == read->state) {
+            AsRead(read->anchor, *read, s.Name(), s.Visible, now);
+            return;
+        }
+        Place(s.Name(), s.Left, s.Top, s.Width, s.Height);
+        std::string media = ctx_.Media(s.PictureData());
+        w_.Start("xdr:pic");
+        w_.Attr("macro", s.OnAction);
+        w_.Start("xdr:nvPicPr");
+        NonVisual(s.Name(), s.Visible);
+        w_.Raw("<xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr>");
+        w_.End();
+        w_.Start("xdr:blipFill");
+        w_.Start("a:blip");
+        w_.Attr("r:embed", rels_.Add("image", RelativeTarget(part_, media)));
+        w_.End();
+        w_.Raw("<a:stretch><a:fillRect/></a:stretch>");
+        w_.End();
+        w_.Start("xdr:spPr");
+        Xfrm(w_, "a:xfrm", &s, s.Left, s.Top, s.Width, s.Height);
+        Geometry(w_, "rect", {});
+        if (s.Line.Visible) Outline(w_, s.Line);
+        w_.End();
+        w_.End();
+        ClientData(s.Locked);
+    }
+
+    void AutoShape(Shape& s) {
+        Place(s.Name(), s.Left, s.Top, s.Width, s.Height);
+        bool line = s.Type() == msoLine;
+        bool textBox = s.Type() == msoTextBox;
+        w_.Start(line ? "xdr:cxnSp" : "xdr:sp");
+        w_.Attr("macro", s.OnAction);
+        if (!line) {
+            w_.Attr("textlink", "");
+            if (!s.LockText) w_.Attr("fLocksText", "0");
+        }
+        w_.Start(line ? "xdr:nvCxnSpPr" : "xdr:nvSpPr");
+        NonVisual(s.Name(), s.Visible);
+        w_.Start(line ? "xdr:cNvCxnSpPr" : "xdr:cNvSpPr");
+        if (textBox) w_.Attr("txBox", "1");
+        w_.End();
+        w_.End();
+        w_.Start("xdr:spPr");
+        Xfrm(w_, "a:xfrm", &s, s.Left, s.Top, s.Width, s.Height);
+        const char* preset = line                                             ? "line"
+                             : s.AutoShapeType() == msoShapeRoundedRectangle  ? "roundRect"
+                             : s.AutoShapeType() == msoShapeIsoscelesTriangle ? "triangle"
+                             : s.AutoShapeType() == msoShapeOval              ? "ellipse"
+                                                                              : "rect";
+        Geometry(w_, preset, s.Adjustments);
+        if (!line) {
+            if (s.Fill.Visible)
+                WriteSolidFill(w_, s.Fill.ForeColor.RGB, s.Fill.Transparency);
+            else
+                w_.Start("a:noFill"), w_.End();
+        }
+        Outline(w_, s.Line);
+        Shadow(w_, s.Shadow);
+        w_.End();
+        if (!line) WriteTextBody(w_, s.TextFrame, "xdr:txBody");
+        w_.End();
+        ClientData(s.Locked);
+    }
+
+    // A chart's part: the file's while the engine's chart is as read but for
+    // its series' references, else written from the engine's chart.
+    std::shared_ptr<const OpaquePart> ChartPart(const ChartObject& c, const ChartAsRead* read) {
+        const Palette& palette = ctx_.book.Palette();
+        if (read && ChartXml(c, palette, true) == read->modelled)
+            if (auto kept = PatchedChartPart(*read, c)) return kept;
+        auto made = std::make_shared<OpaquePart>();
+        made->name = "xl/charts/chart" + std::to_string(++ctx_.charts) + ".xml";
+        made->contentType = ct::kChart;
+        made->data = ChartXml(c, palette, false);
+        return made;
+    }
+
+    void Chart(const ChartObject& c) {
+        const auto* read = dynamic_cast<const ChartAsRead*>(c.FileRecord().get());
+        std::shared_ptr<const OpaquePart> chart = ChartPart(c, read);
+        if (read && AnchorState(c) == read->state) {
+            OpaqueXml anchor = read->anchor;
+            for (OpaqueRel& r : anchor.rels)
+                if (r.part == read->part) r.part = chart;
+            const float now[4] = {static_cast<float>(c.Left), static_cast<float>(c.Top),
+                                  static_cast<float>(c.Width), static_cast<float>(c.Height)};
+            AsRead(anchor, *read, c.Name, c.Visible, now);
+            return;
+        }
+        Place(c.Name, c.Left, c.Top, c.Width, c.Height);
+        w_.Start("xdr:graphicFrame");
+        w_.Attr("macro", "");
+        w_.Start("xdr:nvGraphicFramePr");
+        NonVisual(c.Name, c.Visible);
+        w_.Start("xdr:cNvGraphicFramePr");
         if (c.ProtectChartObject)
-            w.Raw("<a:graphicFrameLocks noGrp=\"1\" noDrilldown=\"1\" noSelect=\"1\" noMove=\"1\" "
-                  "noResize=\"1\"/>");
-        w.End();
-        w.End();
-        Xfrm(w, "xdr:xfrm", nullptr, 0, 0, 0, 0);
-        w.Start("a:graphic");
-        w.Start("a:graphicData");
-        w.Attr("uri", ns::kChart);
-        w.Start("c:chart");
-        w.Attr("r:id", rels.Add("chart", RelativeTarget(part, chartPart)));
-        w.End();
-        w.End();
-        w.End();
-        w.End();
-        clientData(c.Locked);
+            w_.Raw("<a:graphicFrameLocks noGrp=\"1\" noDrilldown=\"1\" noSelect=\"1\" noMove=\"1\" "
+                   "noResize=\"1\"/>");
+        w_.End();
+        w_.End();
+        Xfrm(w_, "xdr:xfrm", nullptr, 0, 0, 0, 0);
+        w_.Start("a:graphic");
+        w_.Start("a:graphicData");
+        w_.Attr("uri", ns::kChart);
+        w_.Start("c:chart");
+        w_.Attr("r:id", rels_.Add("chart", RelativeTarget(part_, ctx_.opaque.Write(chart))));
+        w_.End();
+        w_.End();
+        w_.End();
+        w_.End();
+        ClientData(c.Locked);
     }
-    w.End();
-    w.Flush();
-    ctx.Part(part, sink.text, ct::kDrawing);
-    if (!rels.Empty()) ctx.Part(RelsPartOf(part), rels.Xml(), "");
+
+    static inline const OpaqueWriter::Scope kHost = {
+        {"xdr", ns::kDrawing}, {"a", ns::kA}, {"r", ns::kRel}, {"c", ns::kChart}};
+    WriteContext& ctx_;
+    Worksheet& ws_;
+    long index_;
+    std::string part_;
+    RelsBuilder rels_;
+    StringSink sink_;
+    XmlWriter w_;
+    long id_ = 0;
+};
+
+} // namespace
+
+std::string WriteDrawing(WriteContext& ctx, Worksheet& ws, long index) {
+    const std::vector<Drawn> objects = InDrawingOrder(ws);
+    if (objects.empty()) return {};
+    std::string part = ctx.Name("xl/drawings/drawing" + std::to_string(++ctx.drawings) + ".xml");
+    DrawingWriter(ctx, ws, index, part).Run(objects);
     return part;
 }
 

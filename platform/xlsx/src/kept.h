@@ -4,10 +4,12 @@
 #pragma once
 
 #include "opaque.h"
+#include "styles.h"
 
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +56,10 @@ struct KeptSheet : qelxl::ForeignObject {
         std::vector<std::pair<qelxl::Area, std::string>> notes;
     };
     std::vector<Part> parts;
+    // Rows the file left to the height of their contents (no height given)
+    // that the reader grew to show their wrapped text, with that height: a
+    // row still of it is written without one.
+    std::map<long, double> fittedRows;
     static const KeptSheet* Of(qelxl::Worksheet& ws);
 };
 
@@ -91,6 +97,11 @@ struct KeptWorkbook : qelxl::ForeignObject {
     std::vector<Sheet> sheets;
     // The styles of kept conditional formats.
     std::string dxfs;
+    // Fonts, fills and borders as the file wrote them.
+    KeptPieces stylePieces;
+    // The document properties (author, title, dates, ...) as read: written
+    // back with the time of the save as the time of the last change.
+    std::string coreProperties;
     static const KeptWorkbook* Of(qelxl::Workbook& book);
 };
 

@@ -43,13 +43,20 @@ struct OpaqueXml {
     std::vector<OpaqueRel> rels;
 };
 
-// A drawing object of this kind travels inside the engine's shape list.
-struct OpaqueDrawingObject : qelxl::ForeignObject {
-    OpaqueXml anchor; // the whole anchor element
-    std::string description;
-    // Where the object stood when it was read; moved since, its anchor is
-    // written for its new place.
+// A drawing object as a file drew it: its place among the drawing's objects
+// (from 0 at the back) and its id, and, for what a save writes back as read,
+// its whole anchor element with where the object stood then; moved since,
+// the anchor is written for its new place.
+struct DrawnAsRead : qelxl::ForeignObject {
+    long position = -1, id = -1;
+    OpaqueXml anchor; // empty: the object is written anew
     float left = 0, top = 0, width = 0, height = 0;
+};
+
+// A drawing object of a kind the engine does not model travels inside the
+// engine's shape list, written back as read.
+struct OpaqueDrawingObject : DrawnAsRead {
+    std::string description;
 };
 
 // Loads parts from a package as the fragments need them.

@@ -12,6 +12,7 @@
 #include "qel/sheet/events.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/types.h"
 
 #include <algorithm>
 #include <cctype>
@@ -186,13 +187,14 @@ void WarnFormulas(ReadContext& ctx) {
 }
 
 // The name a sheet gets when the engine refuses the file's: the forbidden
-// characters made "_", no apostrophe at either end, cut to 31 characters as
-// the engine counts them (a character beyond the 16-bit range counts two),
-// and numbered when another sheet has it.
+// characters and control characters made "_", no apostrophe at either end,
+// cut to 31 characters as the engine counts them (a character beyond the
+// 16-bit range counts two), and numbered when another sheet has it.
 void GiveAllowedName(Worksheet& ws, const std::string& fileName) {
     std::string base = fileName;
     for (char& c : base)
-        if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos) c = '_';
+        if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos || qelxl::IsControlCharacter(c))
+            c = '_';
     if (!base.empty() && base.front() == '\'') base.front() = '_';
     if (!base.empty() && base.back() == '\'') base.back() = '_';
     if (base.empty()) base = "Sheet";
@@ -224,10 +226,12 @@ void Load(ReadContext& ctx, Application& app) {
     Workbook& book = ctx.book;
     ctx.contentTypes = ReadContentTypes(ctx);
     ctx.opaque = std::make_unique<OpaqueLoader>(zip, ctx.contentTypes);
-    std::string main = "xl/workbook.xml";
+    std::string main = "xl/workbook.xml", core;
     if (zip.Has("_rels/.rels"))
-        for (const Relationship& r : ParseRels(*ParsePart(zip, "_rels/.rels"), ""))
+        for (const Relationship& r : ParseRels(*ParsePart(zip, "_rels/.rels"), "")) {
             if (rel::Kind(r.type) == "officeDocument") main = r.target;
+            if (rel::Kind(r.type) == "core-properties" && !r.external && zip.Has(r.target)) core = r.target;
+        }
     if (!zip.Has(main))
         qel::Raise(kMissingPart, kErrorSource, "The workbook package has no workbook part (" + main + ")");
     auto wbDoc = ctx.Parse(main);
@@ -241,6 +245,8 @@ void Load(ReadContext& ctx, Application& app) {
         return nullptr;
     };
     auto keep = std::make_shared<KeptWorkbook>();
+    // Checked as any part is: a save writes it back.
+    if (!core.empty()) keep->coreProperties = NodeXml(ctx.Parse(core)->document_element());
     // Elements kept as they are, and the relationships they name.
     std::set<std::string> named;
     for (pugi::xml_node n : wb.children()) {
@@ -301,6 +307,7 @@ void Load(ReadContext& ctx, Application& app) {
         for (long i = 1; i <= 56; ++i)
             book.Palette().SetColors(i, ctx.styles->Indexed().colors[static_cast<size_t>(i + 7)]);
     keep->dxfs = ctx.styles->Dxfs();
+    keep->stylePieces = ctx.styles->Pieces();
     // Cells without a style of their own show the file's first cell format.
     book.SetStandardFormat(ctx.styles->Xf(0).format);
 

@@ -76,6 +76,9 @@ void ReadDrawing(ReadContext& ctx, qelxl::Worksheet& ws, long index, const std::
 bool ReadChart(ReadContext& ctx, qelxl::Worksheet& ws, long index, const std::string& part,
                const std::string& name, double left, double top, double width, double height, bool visible,
                bool locked);
+// What a chart part shows, as a message names it ("pie chart", "3-D column
+// chart"); "chart" when it cannot tell.
+std::string ChartKind(ReadContext& ctx, const std::string& part);
 void ReadNotes(ReadContext& ctx, qelxl::Worksheet& ws, const std::string& commentsPart,
                const std::string& vmlPart);
 

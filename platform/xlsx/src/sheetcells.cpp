@@ -332,7 +332,10 @@ void SheetReader::FitWrappedRows() {
             }
             height = std::max(height, lines * ws_.StandardHeight() * std::max(scale, 1.0));
         }
-        if (height > ws_.StandardHeight() + 0.01) SetFittedRowHeight(ws_, r, std::min(height, 409.0));
+        if (height > ws_.StandardHeight() + 0.01) {
+            SetFittedRowHeight(ws_, r, std::min(height, 409.0));
+            kept_->fittedRows[r] = ws_.Rows(r).RowHeight();
+        }
     }
 }
 

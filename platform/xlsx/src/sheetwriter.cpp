@@ -289,7 +289,7 @@ private:
                 w_.Attr("s", styles_.Of(f, locked));
                 w_.Attr("customFormat", "1");
             }
-            if (a.size >= 0) {
+            if (a.size >= 0 && !LeftToItsContents(row, a)) {
                 w_.Attr("ht", a.size);
                 if (!a.fitted) w_.Attr("customHeight", "1");
             }
@@ -297,6 +297,14 @@ private:
             if (a.outline) w_.Attr("outlineLevel", static_cast<long>(a.outline));
             if (a.collapsed) w_.Attr("collapsed", "1");
         }
+    }
+
+    // A row the file gave no height that still has the one the reader fitted
+    // to its contents: other programs fit it again.
+    bool LeftToItsContents(long row, const LineAttributes& a) const {
+        if (!a.fitted || !kept_ || kept_->sheet != &ws_) return false;
+        auto it = kept_->fittedRows.find(row);
+        return it != kept_->fittedRows.end() && it->second == a.size;
     }
 
     void Cell(const StoredCell& c) {

@@ -5,8 +5,10 @@
 
 #include "qel/sheet/numfmt.h"
 
+#include <array>
 #include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace qel::xlsx::detail {
@@ -162,6 +164,29 @@ std::string Key(const XfRecord& r) {
     return k;
 }
 
+// The keys of a font's and a set of borders' looks.
+std::string FontKey(const FontFormat& f) {
+    XfRecord r;
+    r.format.Font = f;
+    return "font" + Key(r);
+}
+std::string BorderKey(const std::array<BorderFormat, 6>& b) {
+    XfRecord r;
+    r.format.Borders = b;
+    return "border" + Key(r);
+}
+
+// An element that names its namespace by no prefix, nor do its children:
+// written as it is, it means in the writer's part what it meant in the file's.
+bool Unprefixed(const pugi::xml_node& n) {
+    if (std::strchr(n.name(), ':')) return false;
+    for (pugi::xml_attribute a : n.attributes())
+        if (std::strncmp(a.name(), "xmlns", 5) == 0) return false;
+    for (pugi::xml_node c : n.children())
+        if (c.type() == pugi::node_element && !Unprefixed(c)) return false;
+    return true;
+}
+
 void WriteColorElement(XmlWriter& w, const char* name, long rgb) {
     w.Start(name);
     w.Attr("rgb", ArgbText(rgb));
@@ -269,7 +294,12 @@ long StyleWriter::Index(const XfRecord& r) {
     return it->second;
 }
 
-void StyleWriter::Write(XmlWriter& w, const Palette& palette, const std::string& dxfs) const {
+void StyleWriter::Write(XmlWriter& w, const Palette& palette, const std::string& dxfs,
+                        const KeptPieces& kept) const {
+    auto asRead = [&](const std::string& key) {
+        auto it = kept.find(key);
+        return it == kept.end() ? nullptr : &it->second;
+    };
     // Pieces, each deduplicated by its own key.
     std::vector<std::string> numFmts;     // custom formats from id 164
     std::vector<const FontFormat*> fonts; // by position
@@ -326,13 +356,21 @@ void StyleWriter::Write(XmlWriter& w, const Palette& palette, const std::string&
     }
     w.Start("fonts");
     w.Attr("count", fonts.size());
-    for (const FontFormat* f : fonts)
-        WriteFont(w, *f, "font", false);
+    for (const FontFormat* f : fonts) {
+        if (const std::string* xml = asRead(FontKey(*f)))
+            w.Raw(*xml);
+        else
+            WriteFont(w, *f, "font", false);
+    }
     w.End();
     w.Start("fills");
     w.Attr("count", fills.size());
     for (const InteriorFormat& in : fills) {
         const long pattern = in.Pattern, color = in.Color;
+        if (const std::string* xml = asRead("fill" + FillKey(in))) {
+            w.Raw(*xml);
+            continue;
+        }
         w.Start("fill");
         if (const GradientFormat* g = in.Gradient.get();
             g && (pattern == xlPatternLinearGradient || pattern == xlPatternRectangularGradient)) {
@@ -372,6 +410,10 @@ void StyleWriter::Write(XmlWriter& w, const Palette& palette, const std::string&
     w.Start("borders");
     w.Attr("count", borders.size());
     for (const auto* b : borders) {
+        if (const std::string* xml = asRead(BorderKey(*b))) {
+            w.Raw(*xml);
+            continue;
+        }
         const BorderFormat& down = (*b)[0];
         const BorderFormat& up = (*b)[1];
         w.Start("border");
@@ -486,14 +528,25 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
             if (auto rgb = ParseRgb(c.attribute("rgb").value())) indexed_.colors[i] = *rgb;
             ++i;
         }
-        hasPalette_ = i >= 64;
+        // A shorter list changes the first colours only; past the eight
+        // fixed ones it changes the palette.
+        hasPalette_ = i > 8;
     }
     std::map<long, std::string> numFmts;
     for (pugi::xml_node n : Children(Child(sheet, "numFmts"), "numFmt"))
         numFmts[n.attribute("numFmtId").as_int()] = n.attribute("formatCode").value();
+    // What the file writes of an element, by the look it reads as.
+    auto keep = [&](const std::string& key, const pugi::xml_node& n) {
+        if (Unprefixed(n)) pieces_.emplace(key, NodeXml(n));
+    };
+    // A font that names no face or size has the standard font's (the first).
     std::vector<FontFormat> fonts;
-    for (pugi::xml_node n : Children(Child(sheet, "fonts"), "font"))
-        fonts.push_back(ReadFont(n, theme, indexed_, FontFormat{}));
+    for (pugi::xml_node n : Children(Child(sheet, "fonts"), "font")) {
+        FontFormat base;
+        if (!fonts.empty()) base.Name = fonts.front().Name, base.Size = fonts.front().Size;
+        fonts.push_back(ReadFont(n, theme, indexed_, base));
+        keep(FontKey(fonts.back()), n);
+    }
     std::vector<InteriorFormat> fills;
     for (pugi::xml_node n : Children(Child(sheet, "fills"), "fill")) {
         InteriorFormat in;
@@ -513,6 +566,7 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
             if (!gradient->ColorStops.empty()) in.Color = gradient->ColorStops.front().Color;
             in.Gradient = std::move(gradient);
             fills.push_back(in);
+            keep("fill" + FillKey(in), n);
             continue;
         }
         pugi::xml_node p = Child(n, "patternFill");
@@ -524,6 +578,7 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
             in.Color = c.value_or(0);
         }
         fills.push_back(in);
+        keep("fill" + FillKey(in), n);
     }
     std::vector<std::array<BorderFormat, 6>> borders;
     for (pugi::xml_node n : Children(Child(sheet, "borders"), "border")) {
@@ -548,6 +603,7 @@ StyleReader::StyleReader(const pugi::xml_node& sheet, const Theme& theme) {
         if (n.attribute("diagonalDown").as_bool()) b[0] = diag;
         if (n.attribute("diagonalUp").as_bool()) b[1] = diag;
         borders.push_back(b);
+        keep(BorderKey(b), n);
     }
     for (pugi::xml_node x : Children(Child(sheet, "cellXfs"), "xf")) {
         XfRecord r;

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,12 @@ struct FontDelta {
 };
 FontDelta ReadFontDelta(const pugi::xml_node& font, const Theme& theme, const IndexedColors& indexed);
 
+// The font, fill and border elements of a file as it wrote them, by the look
+// they read as ("font", "fill" or "border" and the look's key). A save writes
+// an element back as it was while a format still has its look, so what the
+// file did not name stays unnamed (a bold font without face or size).
+using KeptPieces = std::map<std::string, std::string>;
+
 class StyleWriter {
 public:
     // Record 0 is the workbook's standard format (the Normal style), locked.
@@ -56,7 +63,8 @@ public:
     long Index(const XfRecord& r);
     // styles.xml with the palette as indexed colours; `dxfs` is a kept
     // <dxfs> element (for kept conditional formats) or empty.
-    void Write(XmlWriter& w, const qelxl::Palette& palette, const std::string& dxfs) const;
+    void Write(XmlWriter& w, const qelxl::Palette& palette, const std::string& dxfs,
+               const KeptPieces& kept = {}) const;
 
 private:
     std::vector<XfRecord> xfs_;
@@ -69,7 +77,8 @@ public:
     StyleReader(const pugi::xml_node& styleSheet, const Theme& theme);
     StyleReader(); // no styles part
     const XfRecord& Xf(long index) const;
-    // The palette the file keeps as indexed colours, if it keeps one.
+    // The palette the file keeps as indexed colours, if it keeps one (the
+    // colours it does not list are the standard ones).
     bool HasPalette() const { return hasPalette_; }
     const IndexedColors& Indexed() const { return indexed_; }
     // The <dxfs> element as written, to keep for conditional formats.
@@ -82,6 +91,7 @@ public:
     const std::vector<Look>& Looks() const { return looks_; }
     // Number formats the engine refused, kept as General.
     const std::vector<std::string>& RefusedFormats() const { return refused_; }
+    const KeptPieces& Pieces() const { return pieces_; }
 
 private:
     std::vector<XfRecord> xfs_;
@@ -90,6 +100,7 @@ private:
     std::string dxfs_;
     std::vector<Look> looks_;
     std::vector<std::string> refused_;
+    KeptPieces pieces_;
 };
 
 } // namespace qel::xlsx::detail

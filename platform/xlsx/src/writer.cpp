@@ -5,6 +5,7 @@
 #include "writer.h"
 
 #include "kept.h"
+#include "package.h"
 #include "refs.h"
 
 #include "qel/error.h"
@@ -18,6 +19,8 @@
 #include <ctime>
 #include <filesystem>
 #include <utility>
+
+#include <pugixml.hpp>
 
 namespace qel::xlsx {
 
@@ -90,6 +93,39 @@ std::string Now() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;
+}
+
+constexpr const char* kDcTerms = "http://purl.org/dc/terms/";
+constexpr const char* kXsi = "http://www.w3.org/2001/XMLSchema-instance";
+
+// The document properties: as a file brought them, the time of the last
+// change the time of this save; a workbook made here gets its dates.
+std::string CorePropertiesXml(const std::string& kept, const std::string& now) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    pugi::xml_document doc;
+    if (kept.empty() ||
+        !doc.load_buffer(kept.data(), kept.size(), pugi::parse_default | pugi::parse_ws_pcdata))
+        return declaration +
+               "<cp:coreProperties "
+               "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+               "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" +
+               now + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now +
+               "</dcterms:modified></cp:coreProperties>";
+    pugi::xml_node root = doc.document_element();
+    for (pugi::xml_node n : root.children())
+        if (Local(n) == "modified" && NamespaceUri(n) == kDcTerms) {
+            n.text().set(now.c_str());
+            return declaration + NodeXml(root);
+        }
+    // The file had no such date: it goes in under prefixes of its own.
+    root.append_attribute("xmlns:qdcterms") = kDcTerms;
+    root.append_attribute("xmlns:qxsi") = kXsi;
+    pugi::xml_node modified = root.append_child("qdcterms:modified");
+    modified.append_attribute("qxsi:type") = "qdcterms:W3CDTF";
+    modified.text().set(now.c_str());
+    return declaration + NodeXml(root);
 }
 
 // One sheet of the workbook part, in the order written: a worksheet or a
@@ -389,20 +425,12 @@ std::vector<std::string> Save(Workbook& book, const std::string& path) {
     {
         StringSink s;
         XmlWriter w(s);
-        ctx.styles.Write(w, book.Palette(), DxfsElement(kept ? kept->dxfs : std::string(), ctx.dxfs));
+        ctx.styles.Write(w, book.Palette(), DxfsElement(kept ? kept->dxfs : std::string(), ctx.dxfs),
+                         kept ? kept->stylePieces : KeptPieces());
         ctx.Part("xl/styles.xml", s.text, ct::kStyles);
     }
     ctx.Part("xl/qeltools.xml", ProjectXml(ctx), ct::kProject);
-    std::string now = Now();
-    ctx.Part("docProps/core.xml",
-             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-             "<cp:coreProperties "
-             "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
-             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-             "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" +
-                 now + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now +
-                 "</dcterms:modified></cp:coreProperties>",
+    ctx.Part("docProps/core.xml", CorePropertiesXml(kept ? kept->coreProperties : std::string(), Now()),
              ct::kCore);
     ctx.Part(
         "docProps/app.xml",

@@ -78,8 +78,6 @@ void WriteSheet(WriteContext& ctx, qelxl::Worksheet& ws, long index, const std::
 // The drawing part of a sheet; returns its name, or "" when the sheet has no
 // drawing objects.
 std::string WriteDrawing(WriteContext& ctx, qelxl::Worksheet& ws, long index);
-// A chart part; returns its name.
-std::string WriteChart(WriteContext& ctx, qelxl::Worksheet& ws, const qelxl::ChartObject& chart);
 // The notes of a sheet: comments part and the legacy drawing; both names, or
 // empty when the sheet has none.
 struct NoteParts {

@@ -349,7 +349,9 @@ const KeptThing kKeptThings[] = {
          EXPECT_EQ(in.Gradient->Degree, 90.0);
          ASSERT_EQ(in.Gradient->ColorStops.size(), 2u);
          EXPECT_EQ(in.Gradient->ColorStops[1].Color, RGB(0, 0, 255));
-         EXPECT_TRUE(Has(t.Part("xl/styles.xml"), "<gradientFill degree=\"90\"><stop position=\"0\">"));
+         // Written as the file wrote it.
+         EXPECT_TRUE(Has(t.Part("xl/styles.xml"),
+                         "<gradientFill type=\"linear\" degree=\"90\"><stop position=\"0\">"));
      }},
     {"StandardSizes", "openpyxl_kept.xlsx",
      [](const RoundTrip& t) {
@@ -373,8 +375,9 @@ const KeptThing kKeptThings[] = {
          }
          std::string styles = t.Part("xl/styles.xml");
          EXPECT_TRUE(Has(styles, "<fonts count=\"")) << styles;
-         EXPECT_TRUE(
-             Has(styles.substr(styles.find("<fonts")), "<font><sz val=\"12\"/><name val=\"Cambria\"/>"))
+         // Written as the file wrote it.
+         EXPECT_TRUE(Has(styles.substr(styles.find("<fonts")),
+                         "<font><name val=\"Cambria\"/><sz val=\"12\"/></font>"))
              << styles;
      }},
     {"EllipseAndJpegPicture", "openpyxl_kept.xlsx",
@@ -447,6 +450,28 @@ INSTANTIATE_TEST_SUITE_P(Files, KeptThings, ::testing::ValuesIn(kKeptThings),
                          [](const ::testing::TestParamInfo<KeptThing>& i) {
                              return std::string(i.param.name);
                          });
+
+// A gradient the file wrote comes back as it wrote it (above); changed here,
+// it is written as the program writes gradients.
+TEST(KeptStyles, AGradientChangedHereIsWrittenByTheProgram) {
+    Application app;
+    Workbook& book = xl::openWorkbook(app, Data("openpyxl_kept.xlsx"));
+    book.Worksheets().Item("Data").Objects().Formats.Apply(Area{1, 4, 1, 4}, [](CellFormat& f) {
+        auto g = std::make_shared<GradientFormat>(*f.Interior.Gradient);
+        g->Degree = 45;
+        f.Interior.Gradient = std::move(g);
+    });
+    const std::string path = KeptFile("gradient-changed.xlsx");
+    xl::saveWorkbook(book, path);
+    EXPECT_TRUE(Has(xlsxtest::PackagePart(path, "xl/styles.xml"),
+                    "<gradientFill degree=\"45\"><stop position=\"0\">"));
+    Application other;
+    const InteriorFormat& in =
+        xl::openWorkbook(other, path).Worksheets().Item("Data").Objects().Formats.At(1, 4).Interior;
+    ASSERT_TRUE(in.Gradient);
+    EXPECT_EQ(in.Gradient->Degree, 45.0);
+    EXPECT_EQ(in.Gradient->ColorStops.size(), 2u);
+}
 
 // ------------------------------------------------------------ what a save leaves out
 

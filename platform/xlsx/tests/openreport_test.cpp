@@ -193,7 +193,7 @@ std::string XmlEscaped(const std::string& text) {
     std::string out;
     for (char c : text)
         out += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : c == '>' ? std::string("&gt;")
-               : c == '"' ? std::string("&quot;") : std::string(1, c);
+               : c == '"' ? std::string("&quot;") : c == '\n' ? std::string("&#10;") : std::string(1, c);
     return out;
 }
 
@@ -283,6 +283,7 @@ const RenameCase kRenames[] = {
     {"ApostrophesAtTheEnds", "'Quoted'", true, "_Quoted_", false},
     {"TakenOnceMadeAllowed", "Q1/Q2", true, "Q1_Q2 (2)", true},
     {"AColonNotARangeOfSheets", "a:b", true, "a_b", false},
+    {"ALineFeed", "Pump QFD\n", true, "Pump QFD_", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, RenamedSheet, ::testing::ValuesIn(kRenames),

@@ -224,6 +224,11 @@ TEST(RoundTrip, ChartsComeBackAndTheirSeriesFollowAnInsertedRow) {
     b.Rows(1).Insert();
     EXPECT_EQ(b.ChartObjects().Item("Pareto").Chart().SeriesCollection(1).Formula(),
               "=SERIES(Charts!$B$2,Charts!$A$3:$A$7,Charts!$B$3:$B$7,1)");
+    // Saved again, the charts the file brought come back with the row.
+    std::string again = Saved("charts-again.xlsx");
+    saveWorkbook(back, again);
+    Application third;
+    EXPECT_EQ(xlsxtest::Lines(xlsxtest::Differences(back, openWorkbook(third, again))), "");
 }
 
 // A line chart over 4, (empty), 2: the empty cell has no point in the saved

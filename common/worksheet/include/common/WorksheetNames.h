@@ -12,7 +12,8 @@ namespace qelcommon::m_Interface {
 
 // False, after an information box titled "Excel Worksheet Name Error" naming
 // the rule, for a name of more than 31 characters, one holding ? / \ : * [ or ],
-// or one that begins or ends with an apostrophe (tested in that order). The
+// one holding a control character (a line break, a tab), or one that begins
+// or ends with an apostrophe (tested in that order). The
 // empty name passes: callers refuse it themselves.
 bool IsGoodWorksheetName(std::string_view name);
 

@@ -1,7 +1,8 @@
 // The sort dialog "Sorting": reorders the FMEA rows of the current worksheet
 // by up to three key columns, each ascending or descending, moving whole rows
 // across the block. It stays open after a sort; a sheet grouped when it
-// opened is ungrouped while it is open and grouped again by Close.
+// opened is ungrouped while it is open and grouped again however the dialog
+// closes (Close, Esc, the window's close button).
 #pragma once
 
 #include <QDialog>
@@ -53,6 +54,8 @@ public:
     void ob_Row_Descending_Click(int Index);
     void but_Row_Sort_Click();
     void but_Close_Click();
+    // Every way of closing the dialog ends here.
+    void reject() override;
 
 private:
     void Build();

@@ -4,7 +4,9 @@
 // have not converged.
 #include "eval/funclib.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace qelxl::detail {
@@ -40,10 +42,16 @@ Growth GrowthOf(double r, double n) {
     return {std::exp(l), std::expm1(l)};
 }
 
+// An amount times factor and a power of 1+r. An amount of 0 stays 0, however
+// far the power leaves the range (0 inf is NaN).
+double Grown(double amount, double power, double factor = 1) {
+    return amount == 0 ? 0 : amount * factor * power;
+}
+
 double FutureValue(double r, double n, double pmt, double pv, double type) {
     if (r == 0) return -(pv + pmt * n);
     Growth gr = GrowthOf(r, n);
-    return -(pv * gr.g + pmt * (1 + r * type) * (gr.gm1 / r));
+    return -(Grown(pv, gr.g) + Grown(pmt, gr.gm1 / r, 1 + r * type));
 }
 
 // Here and below ((1+r)^n - 1) / r is one quotient, about n at tiny rates,
@@ -70,10 +78,17 @@ double BalanceAfter(double r, double k, double n, double pmt, double pv, double 
     if (r == 0) return FutureValue(r, k, pmt, pv, type);
     double p = pmt * (1 + r * type), l = std::abs(std::log1p(r));
     Growth ahead = GrowthOf(r, k), back = GrowthOf(r, k - n);
-    double fromStart = (std::abs(pv * ahead.g) + std::abs(p * (ahead.gm1 / r))) * (1 + k * l);
-    double fromEnd = (std::abs(fv * back.g) + std::abs(p * (back.gm1 / r))) * (1 + (n - k) * l);
-    if (!(fromEnd < fromStart)) return -(pv * ahead.g + p * (ahead.gm1 / r));
-    return fv * back.g - p * (back.gm1 / r);
+    // A payment that underflows to 0 times a power that overflows is a sum
+    // that cannot be formed: it weighs infinitely.
+    auto weight = [](double a, double b, double periods) {
+        double w = (std::abs(a) + std::abs(b)) * (1 + periods);
+        return std::isnan(w) ? INFINITY : w;
+    };
+    double startPv = Grown(pv, ahead.g), startPaid = p * (ahead.gm1 / r);
+    double endFv = Grown(fv, back.g), endPaid = p * (back.gm1 / r);
+    double fromStart = weight(startPv, startPaid, k * l), fromEnd = weight(endFv, endPaid, (n - k) * l);
+    if (!(fromEnd < fromStart)) return -(startPv + startPaid);
+    return endFv - endPaid;
 }
 
 // What the balance falls by in period per: -(pv + fv) r (1+r)^j / ((1+r)^n - 1),
@@ -166,10 +181,9 @@ Val DatedSeries(Ctx& c, const Val& v, std::vector<double>& out) {
 Val FnPv(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(5);
     auto [r, nper, pmt, fv, type] = x_;
-    if (r == 0) return Finite(-(fv + pmt * nper));
-    // Discounted by (1+r)^-n, as (1+r)^n may overflow where the value does not.
-    Growth back = GrowthOf(r, -nper);
-    return Finite(pmt * (1 + r * type) * (back.gm1 / r) - fv * back.g);
+    // The future value over -n periods with the payments turned: discounted by
+    // (1+r)^-n, as (1+r)^n may overflow where the value does not.
+    return Finite(FutureValue(r, -nper, -pmt, fv, type));
 }
 
 Val FnFv(Ctx& c, Val* a, int n) {
@@ -274,7 +288,7 @@ struct Annuity {
     // fv - paid with fv = paid exactly keeps the sign of its first term.
     double ScaledBalance(double u) const {
         double r = std::expm1(u), growth = nper * u;
-        if (r == 0) return pv + pmt * nper + fv;
+        if (r == 0) return PlainSum();
         double paid = pmt * (1 + r * type) / r;
         if (growth <= 0) {
             double g = std::exp(growth);
@@ -285,6 +299,9 @@ struct Annuity {
         double shrink = std::exp(-growth); // 1/(1+r)^n
         return pv + paid * -std::expm1(-growth) + fv * shrink;
     }
+    // The payment the rate e^u - 1 asks for: the balance is pmt less it,
+    // times (1 + r type) ((1+r)^n - 1) / r, which is positive.
+    double PaymentAt(double u) const { return Payment(std::expm1(u), nper, pv, fv, type); }
     // The balance over max(1, (1+r)^n), and the sum of its terms' sizes.
     double ScaledTerms(double r, double& size) const {
         double terms[3];
@@ -314,29 +331,10 @@ struct Annuity {
     }
 };
 
-// A root of the balance in (-1, inf) near the guess. Going out from the guess
-// on both sides in ln(1+r), by 0.001 at first and half as far again each
-// step, up to 50 either way (rates down to about -1 + 2E-22 and up to about
-// 5E+21), the first change of sign brackets it. Newton steps then narrow the
-// bracket, halving it instead whenever a step would leave it.
-Val BracketedRate(const Annuity& an, double guess) {
-    const double u0 = std::log1p(guess > -1 ? guess : 0.1);
-    double lo = 0, hi = 0, inner[2] = {u0, u0}, sign[2];
-    sign[0] = sign[1] = an.ScaledBalance(u0);
-    if (sign[0] == 0) return Val::Num(std::expm1(u0));
-    bool found = false;
-    for (double step = 0.001; step < 50 && !found; step *= 1.5)
-        for (int side = 0; side < 2 && !found; ++side) {
-            double u = side ? u0 - step : u0 + step, f = an.ScaledBalance(u);
-            if (!std::isfinite(f) || std::expm1(u) <= -1) continue;
-            if (f == 0) return Val::Num(std::expm1(u));
-            if ((f < 0) != (sign[side] < 0)) {
-                lo = std::min(u, inner[side]), hi = std::max(u, inner[side]);
-                found = true;
-            }
-            inner[side] = u, sign[side] = f;
-        }
-    if (!found) return Val::Err(xlErrNum);
+// The rate of the root that lo and hi bracket in ln(1+r), where the balance
+// has opposite signs. Newton steps narrow the bracket, halving it instead
+// whenever a step would leave it.
+double NarrowedRate(const Annuity& an, double lo, double hi) {
     double a = std::expm1(lo), b = std::expm1(hi), r = a + (b - a) / 2, lastStep = b - a;
     const bool negativeAtA = an.ScaledBalance(lo) < 0;
     for (int i = 0; i < 200; ++i) {
@@ -360,24 +358,99 @@ Val BracketedRate(const Annuity& an, double guess) {
         lastStep = next - r;
         r = next;
     }
-    return r > -1 ? Finite(r) : Val::Err(xlErrNum);
+    return r;
+}
+
+// The rates searched where Newton's method fails: ln(1+r) from -37 (the last
+// doubles above -100 %) to 50 (5E+21), on a grid of quarter steps.
+constexpr double kLowestLog = -37, kHighestLog = 50, kGridStep = 0.25;
+constexpr int kGridPoints = static_cast<int>((kHighestLog - kLowestLog) / kGridStep) + 1;
+
+// Golden-section search of [lo, hi] in ln(1+r) for the extreme of the payment
+// P that the balance's sign says it lies beyond (P's highest where the balance
+// is positive), stopping at the first point where the balance is not of
+// that sign; NaN where there is none.
+double PastTheExtreme(const Annuity& an, double lo, double hi, bool negative) {
+    auto height = [&](double u) { return negative ? -an.PaymentAt(u) : an.PaymentAt(u); };
+    auto crossed = [&](double u) {
+        double b = an.ScaledBalance(u);
+        return b == 0 || (b < 0) != negative;
+    };
+    const double k = 0.6180339887498949; // (sqrt(5) - 1) / 2
+    double c = hi - k * (hi - lo), d = lo + k * (hi - lo);
+    if (crossed(c)) return c;
+    if (crossed(d)) return d;
+    double hc = height(c), hd = height(d);
+    for (int i = 0; i < 100 && lo < c && c < d && d < hi; ++i) {
+        if (hc > hd) {
+            hi = d, d = c, hd = hc, c = hi - k * (hi - lo);
+            if (crossed(c)) return c;
+            hc = height(c);
+        } else {
+            lo = c, c = d, hc = hd, d = lo + k * (hi - lo);
+            if (crossed(d)) return d;
+            hd = height(d);
+        }
+    }
+    return NAN;
+}
+
+// The root of the balance nearest the guess among the rates searched. The
+// balance is a positive multiple of pmt - P(r), P the payment the rate asks
+// for (PMT), and has at most two roots: r times it is a sum of four powers of
+// 1+r, which by Descartes' rule of signs has at most three positive roots, 1+r
+// = 1 one of them. So P takes no value more than twice: it rises, falls, or
+// rises and falls (or the reverse) once. The grid brackets each root apart
+// from two closer than a step; those lie either side of P's extreme, within a
+// step of the grid point where P is highest (lowest).
+Val NearestRate(const Annuity& an, double guess) {
+    double u[kGridPoints], f[kGridPoints];
+    std::vector<double> roots;
+    std::vector<std::pair<double, double>> brackets;
+    int last = -1; // the last point with a balance of either sign
+    for (int i = 0; i < kGridPoints; ++i) {
+        u[i] = kLowestLog + i * kGridStep;
+        f[i] = an.ScaledBalance(u[i]);
+        if (f[i] == 0) roots.push_back(std::expm1(u[i]));
+        if (!std::isfinite(f[i]) || f[i] == 0) continue;
+        if (last >= 0 && (f[i] < 0) != (f[last] < 0)) brackets.emplace_back(u[last], u[i]);
+        last = i;
+    }
+    if (roots.empty() && brackets.empty() && last >= 0) {
+        const bool negative = f[last] < 0;
+        int top = 0;
+        double height = -INFINITY;
+        for (int i = 0; i < kGridPoints; ++i)
+            if (double h = negative ? -an.PaymentAt(u[i]) : an.PaymentAt(u[i]); h > height)
+                top = i, height = h;
+        double lo = u[std::max(top - 1, 0)], hi = u[std::min(top + 1, kGridPoints - 1)];
+        if (double at = PastTheExtreme(an, lo, hi, negative); an.ScaledBalance(at) == 0)
+            roots.push_back(std::expm1(at));
+        else if (!std::isnan(at))
+            brackets = {{lo, at}, {at, hi}};
+    }
+    for (auto [lo, hi] : brackets)
+        roots.push_back(NarrowedRate(an, lo, hi));
+    Val nearest = Val::Err(xlErrNum);
+    for (double r : roots)
+        if (r > -1 && std::isfinite(r) && an.IsRoot(r) &&
+            (nearest.IsErr() || std::abs(r - guess) < std::abs(nearest.n - guess)))
+            nearest = Val::Num(r);
+    return nearest;
 }
 } // namespace
 
-// RATE: Newton's method from the guess (10 %), 20 steps to within 1e-7. A
-// root at or below -100 % is no rate; then, and when Newton's method fails
-// from the default guess, the root is bracketed instead. Newton's method
-// fails too where it stops at a rate whose balance is not 0.
+// RATE: Newton's method from the guess (10 %), 20 steps to within 1e-7. Where
+// it fails, stops where the balance is not 0 or reaches a root at or below
+// -100 % (no rate), the root nearest the guess.
 Val FnRate(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(5);
     const Annuity an{x_[0], x_[1], x_[2], x_[3], x_[4]};
     NUM_ARG_OPT(guess, 5, 0.1);
     if (an.nper <= 0) return Val::Err(xlErrNum);
     Val r = NewtonSolve(guess, 20, 1e-7, [&](double x, double& y, double& dy) { an.Balance(x, y, dy); });
-    if (!r.IsErr() && r.n > -1 && !an.IsRoot(r.n)) r = Val::Err(xlErrNum);
-    if (r.IsErr() ? n > 5 : r.n > -1) return r;
-    r = BracketedRate(an, guess);
-    return r.IsErr() || an.IsRoot(r.n) ? r : Val::Err(xlErrNum);
+    if (!r.IsErr() && r.n > -1 && an.IsRoot(r.n)) return r;
+    return NearestRate(an, guess);
 }
 
 Val FnNpv(Ctx& c, Val* a, int n) {

@@ -30,6 +30,7 @@ inline constexpr const char* kSheetNameText =
     "You typed an invalid name for a sheet or chart. Make sure that:\n\n"
     "- The name that you type does not exceed 31 characters.\n"
     "- The name does not contain any of the following characters: : \\ / ? * [ or ]\n"
+    "- The name does not contain a line break, a tab or another control character.\n"
     "- The name does not begin or end with an apostrophe.\n"
     "- You did not leave the name blank.";
 inline constexpr const char* kSheetNameTakenText =

@@ -25,18 +25,8 @@ void FollowResize(Worksheet& ws, bool rows, long first, long last, const std::fu
         reach = std::max(reach, rows ? c.Top + c.Height : c.Left + c.Width);
     }
     auto size = [&](long k) { return rows ? Height(ws.Rows(k)) : Width(ws.Columns(k)); };
-    // Lines that start below every object move none. Objects near the top
-    // (a title block) are passed after a few lines, so resizing far down
-    // does not sum every line above; otherwise the start comes through the
-    // lines with sizes of their own.
-    double start = 0;
-    long k = 1;
-    for (; reach >= 0 && k < first && k <= 64; ++k)
-        if ((start += size(k)) > reach) {
-            change();
-            return;
-        }
-    if (reach >= 0 && k < first) start = LineStart(ws, rows, first);
+    // Lines that start below every object move none.
+    const double start = reach >= 0 ? LineStart(ws, rows, first) : 0;
     std::vector<double> before;
     for (double at = start; reach >= 0 && first + static_cast<long>(before.size()) <= last && at <= reach;) {
         before.push_back(size(first + static_cast<long>(before.size())));

@@ -3,6 +3,7 @@
 
 #include "engine.h"
 #include "model.h"
+#include "values/textutil.h"
 #include "values/values.h"
 
 #include "qel/error.h"
@@ -30,7 +31,6 @@ namespace {
 
 const char* kArrayText = "You cannot change part of an array.";
 const char* kFormulaErrorText = "The formula you typed contains an error.";
-const char* kTooLongText = "A cell holds at most 32,767 characters.";
 const char* kPastePastEndText = "The paste area runs past the sheet's last row or column: choose a cell where the "
                                 "copied cells fit.";
 const char* kInvalidText =
@@ -120,6 +120,95 @@ bool IsArrayCell(Worksheet& ws, long row, long col) {
     return cell && cell->type == VT::Formula && ws.Parent().GetEngine().f[cell->aux].arows > 0;
 }
 
+// The limit said in full: the entry's length beside the cell's.
+std::string LimitText(std::string_view text) {
+    return "The entry has " + FormatText(Variant(static_cast<double>(CharCount(text))), "#,##0", false) +
+           " characters; a cell holds at most 32,767.";
+}
+
+// What a person's entry of `text` puts into the cell at (r, c): a formula,
+// or a constant as the spreadsheet converts typed text, with the number
+// format a General cell takes from a typed date, percentage or amount.
+struct TypedEntry {
+    enum class Fault { None, Formula, TooLong };
+    Fault fault = Fault::None;
+    bool formula = false;
+    Variant value; // the constant; a formula's result only where a rule judges it
+    std::optional<std::string> format;
+    bool date = false;
+    // A text of several lines, which wraps in its cell.
+    bool Lines() const {
+        return !formula && value.IsString() && value.AsString().find('\n') != std::string::npos;
+    }
+};
+
+bool JudgedByRule(Worksheet& ws, long r, long c) {
+    const Validations::Rule* rule = ws.Objects().Validation.RuleAt(r, c);
+    return rule && rule->v.ShowError;
+}
+
+TypedEntry ReadTyped(Worksheet& ws, long r, long c, std::string_view text) {
+    Workbook& book = ws.Parent();
+    TypedEntry entry;
+    const std::string& format = ws.Objects().Formats.At(r, c).NumberFormat;
+    const bool asText = !text.empty() && format == "@";
+    entry.formula = !asText && text.size() > 1 && text[0] == '=';
+    if (entry.formula) {
+        try {
+            Compile(text, r, c, book.GetEngine().pctx, false);
+        } catch (const qel::Error&) {
+            entry.fault = TypedEntry::Fault::Formula;
+            return entry;
+        }
+        if (!JudgedByRule(ws, r, c)) return entry;
+        try {
+            entry.value = book.Evaluate(text, ws, r, c);
+        } catch (const qel::Error&) {
+            entry.value = qel::CellError{xlErrValue};
+        }
+    } else if (asText) {
+        entry.value = std::string(text);
+    } else if (!text.empty()) {
+        entry.value = ConvertInput(text, book.Date1904());
+        // A date or time, a percentage or an amount of dollars typed into a
+        // General cell shows as typed.
+        if (!entry.value.IsString() && (format.empty() || EqualsNoCase(format, "General"))) {
+            entry.format = TypedFormat(text);
+            entry.date = entry.format.has_value();
+            if (!entry.format) entry.format = TypedNumberFormat(text);
+        }
+        if (entry.format == format) entry.format.reset();
+    }
+    if (entry.value.IsString() && TooLongText(entry.value.AsString()))
+        entry.fault = TypedEntry::Fault::TooLong;
+    return entry;
+}
+
+// What `check` finds of a rule that puts the candidate into its cell for a
+// moment and the cell's own contents back: no change to save.
+template <class Check> auto CheckedAsItWas(Workbook& book, Check check) {
+    const bool saved = book.Saved();
+    auto found = check();
+    if (saved) book.SetSaved(true);
+    return found;
+}
+
+// Writes what ReadTyped read into the cell at `where`'s top-left; true when
+// a column widened or a row grew, moving the cells beside or below.
+bool WriteTyped(Worksheet& ws, const Area& where, const TypedEntry& entry, std::string_view text) {
+    const long r = where.row1, c = where.col1;
+    Engine& e = ws.Parent().GetEngine();
+    if (entry.formula)
+        e.SetFormula(ws, r, c, text);
+    else
+        e.SetConstant(ws, r, c, entry.value);
+    if (entry.format)
+        ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *entry.format; });
+    const bool widened = entry.date && WidenColumnForDate(ws, where);
+    const bool grown = entry.Lines() && ShowTypedLines(ws, where, entry.value.AsString());
+    return widened || grown;
+}
+
 } // namespace
 
 // An entry ends with the calculation step. Cells whose format the entry set
@@ -172,7 +261,6 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
     changes_ = {};
     Worksheet& ws = cell.Parent();
     Workbook& book = ws.Parent();
-    Engine& e = book.GetEngine();
     const Area& first = cell.AreaList().front();
     // Typing into a merged area writes its top-left cell.
     const Area where = ws.Objects().Formats.MergeArea(first.row1, first.col1);
@@ -185,70 +273,112 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         Tell(kArrayText, qel::vbExclamation);
         return EntryResult::Refused;
     }
-
-    const std::string& format = ws.Objects().Formats.At(r, c).NumberFormat;
-    const bool asText = !text.empty() && format == "@";
-    const bool formula = !asText && text.size() > 1 && text[0] == '=';
-    Variant value;
-    std::optional<std::string> newFormat;
-    bool typedDate = false;
-    if (formula) {
-        try {
-            Compile(text, r, c, e.pctx, false);
-        } catch (const qel::Error&) {
-            Tell(kFormulaErrorText, qel::vbExclamation);
-            return EntryResult::Retry;
-        }
-        // The rule judges the formula's result.
-        try {
-            value = book.Evaluate(text, ws, r, c);
-        } catch (const qel::Error&) {
-            value = qel::CellError{xlErrValue};
-        }
-    } else if (asText) {
-        value = std::string(text);
-    } else if (!text.empty()) {
-        value = ConvertInput(text, ws.Parent().Date1904());
-        // A date or time, a percentage or an amount of dollars typed into a
-        // General cell shows as typed.
-        if (!value.IsString() && (format.empty() || EqualsNoCase(format, "General"))) {
-            newFormat = TypedFormat(text);
-            typedDate = newFormat.has_value();
-            if (!newFormat) newFormat = TypedNumberFormat(text);
-        }
+    const TypedEntry entry = ReadTyped(ws, r, c, text);
+    if (entry.fault == TypedEntry::Fault::Formula) {
+        Tell(kFormulaErrorText, qel::vbExclamation);
+        return EntryResult::Retry;
     }
-    const bool reformatted = newFormat && *newFormat != format;
-    if (value.IsString() && TooLongText(value.AsString())) {
-        Tell(kTooLongText, qel::vbExclamation);
+    if (entry.fault == TypedEntry::Fault::TooLong) {
+        Tell(LimitText(text), qel::vbExclamation);
         return EntryResult::Refused;
     }
 
-    // Checking a custom rule puts the candidate into the cell for a moment,
-    // and the cell's own contents back: no change.
-    const bool wasSaved = book.Saved();
-    EntryResult verdict = Alert(ws, r, c, value);
-    if (wasSaved) book.SetSaved(true);
+    const EntryResult verdict = CheckedAsItWas(book, [&] { return Alert(ws, r, c, entry.value); });
     if (verdict != EntryResult::Accepted) return verdict;
 
-    if (formula)
-        e.SetFormula(ws, r, c, text);
-    else
-        e.SetConstant(ws, r, c, value);
-    if (newFormat)
-        ws.Objects().Formats.Apply(Area{r, c, r, c}, [&](CellFormat& f) { f.NumberFormat = *newFormat; });
-    const bool widened = typedDate && WidenColumnForDate(ws, where);
-    const bool lines = !formula && value.IsString() && value.AsString().find('\n') != std::string::npos;
-    const bool grown = lines && ShowTypedLines(ws, where, value.AsString());
+    const bool moved = WriteTyped(ws, where, entry, text);
     app_->FireSheetChange(ws, Range(ws, where));
-    Finish(ws, reformatted || lines ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
+    Finish(ws, entry.format || entry.Lines() ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
     // The columns to the right or the rows below moved: everything shows anew.
-    if (widened || grown) changes_.everything = true;
+    if (moved) changes_.everything = true;
     // An entry that closes a circle is told once; its cells show 0. Held
     // entries are searched together when the hold ends.
-    if (formula && holdCircle_)
+    if (entry.formula && holdCircle_)
         held_.push_back({&ws, r, c});
-    else if (formula && OnCircle(ws, r, c))
+    else if (entry.formula && OnCircle(ws, r, c))
         Tell(CircleText(ws, r, c), qel::vbExclamation);
+    return EntryResult::Accepted;
+}
+
+std::optional<Area> UserActions::EntriesArea(const Range& at, const std::vector<std::vector<std::string>>& rows) {
+    size_t width = 1;
+    for (const std::vector<std::string>& row : rows)
+        width = std::max(width, row.size());
+    const Area& first = at.AreaList().front();
+    const Area block{first.row1, first.col1, first.row1 + static_cast<long>(std::max<size_t>(rows.size(), 1)) - 1,
+                     first.col1 + static_cast<long>(width) - 1};
+    if (block.row2 > kMaxRows || block.col2 > kMaxColumns) return std::nullopt;
+    return block;
+}
+
+EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::vector<std::string>>& rows) {
+    changes_ = {};
+    Worksheet& ws = at.Parent();
+    Workbook& book = ws.Parent();
+    if (rows.empty()) return EntryResult::Refused;
+    const std::optional<Area> fits = EntriesArea(at, rows);
+    if (!fits) {
+        Tell(kPastePastEndText, qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    const Area block = *fits;
+    if (Protected(ws, Range(ws, block))) {
+        Tell(kProtectedText, qel::vbExclamation);
+        return EntryResult::Refused;
+    }
+    // Every entry is read, and judged by its cell's rule, before any is
+    // written: a refused one leaves the whole block as it was.
+    const auto address = [&](long r, long c) { return ws.Cells(r, c).Address(false, false); };
+    std::vector<TypedEntry> entries;
+    entries.reserve(static_cast<size_t>(block.Rows()) * static_cast<size_t>(block.Columns()));
+    for (long r = block.row1; r <= block.row2; ++r)
+        for (long c = block.col1; c <= block.col2; ++c) {
+            const std::vector<std::string>& row = rows[static_cast<size_t>(r - block.row1)];
+            const auto k = static_cast<size_t>(c - block.col1);
+            const std::string_view text = k < row.size() ? std::string_view(row[k]) : std::string_view();
+            if (IsArrayCell(ws, r, c)) {
+                Tell(kArrayText, qel::vbExclamation);
+                return EntryResult::Refused;
+            }
+            TypedEntry entry = ReadTyped(ws, r, c, text);
+            if (entry.fault == TypedEntry::Fault::Formula) {
+                Tell("The formula pasted into " + address(r, c) + " contains an error: " + std::string(text),
+                     qel::vbExclamation);
+                return EntryResult::Refused;
+            }
+            if (entry.fault == TypedEntry::Fault::TooLong) {
+                Tell("Nothing was pasted. " + LimitText(text) + " (" + address(r, c) + ")",
+                     qel::vbExclamation);
+                return EntryResult::Refused;
+            }
+            if (JudgedByRule(ws, r, c)) {
+                const std::optional<std::string> refusal =
+                    CheckedAsItWas(book, [&] { return Refusal(ws, r, c, entry.value); });
+                if (refusal) {
+                    Tell("Nothing was pasted. " + address(r, c) + ": " + *refusal, qel::vbExclamation);
+                    return EntryResult::Refused;
+                }
+            }
+            entries.push_back(std::move(entry));
+        }
+    const bool held = holdCircle_;
+    if (!held) HoldCircleNotice();
+    bool moved = false;
+    size_t i = 0;
+    for (long r = block.row1; r <= block.row2; ++r)
+        for (long c = block.col1; c <= block.col2; ++c, ++i) {
+            const std::vector<std::string>& row = rows[static_cast<size_t>(r - block.row1)];
+            const auto k = static_cast<size_t>(c - block.col1);
+            const TypedEntry& entry = entries[i];
+            moved = WriteTyped(ws, Area{r, c, r, c}, entry, k < row.size() ? row[k] : std::string()) || moved;
+            if (entry.formula) held_.push_back({&ws, r, c});
+        }
+    app_->FireSheetChange(ws, Range(ws, block));
+    Finish(ws, {block});
+    if (moved) changes_.everything = true;
+    if (!held)
+        if (const std::optional<std::string> circle = ReleaseCircleNotice())
+            Tell(*circle, qel::vbExclamation);
     return EntryResult::Accepted;
 }
 
@@ -271,7 +401,8 @@ std::optional<std::string> UserActions::ReleaseCircleNotice() {
     // each entry would walk the rest of the chain again.
     std::vector<Workbook*> books;
     for (const HeldEntry& h : held)
-        if (std::find(books.begin(), books.end(), &h.ws->Parent()) == books.end()) books.push_back(&h.ws->Parent());
+        if (std::find(books.begin(), books.end(), &h.ws->Parent()) == books.end())
+            books.push_back(&h.ws->Parent());
     long first = -1;
     for (Workbook* book : books) {
         if (book->Closed()) continue;
@@ -301,9 +432,9 @@ bool UserActions::BeginEdit(const Range& cell) {
     return true;
 }
 
-EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant& candidate) {
-    Validations::Rule* rule = ws.Objects().Validation.RuleAt(row, col);
-    if (!rule || !rule->v.ShowError) return EntryResult::Accepted;
+std::optional<std::string> UserActions::Refusal(Worksheet& ws, long row, long col, const Variant& candidate) {
+    const Validations::Rule* rule = ws.Objects().Validation.RuleAt(row, col);
+    if (!rule || !rule->v.ShowError) return std::nullopt;
     SheetFormulaHost host(ws);
     Variant sep = app_->International(xlListSeparator);
     bool ok;
@@ -313,16 +444,22 @@ EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant&
     } catch (const qel::Error&) {
         ok = false; // a rule that cannot be evaluated admits nothing
     }
-    if (ok) return EntryResult::Accepted;
+    if (ok) return std::nullopt;
     // The trial calculated the candidate's dependants: they are calculated
     // back now, before the message box or the refusal lets the painter show them.
     app_->CalculatePending();
-    const Validation& v = rule->v;
+    const std::string& message = ws.Objects().Validation.RuleAt(row, col)->v.ErrorMessage;
+    return message.empty() ? std::string(kInvalidText) : message;
+}
+
+EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant& candidate) {
+    const std::optional<std::string> message = Refusal(ws, row, col, candidate);
+    if (!message) return EntryResult::Accepted;
+    const Validation& v = ws.Objects().Validation.RuleAt(row, col)->v;
     const std::string title = v.ErrorTitle.empty() ? app_->Name() : v.ErrorTitle;
-    const std::string message = v.ErrorMessage.empty() ? std::string(kInvalidText) : v.ErrorMessage;
     switch (v.AlertStyle) {
     case xlValidAlertWarning:
-        switch (qel::MsgBox(message + "\n\nContinue?", qel::vbYesNoCancel | qel::vbExclamation, title)) {
+        switch (qel::MsgBox(*message + "\n\nContinue?", qel::vbYesNoCancel | qel::vbExclamation, title)) {
         case qel::vbYes:
             return EntryResult::Accepted;
         case qel::vbNo:
@@ -331,11 +468,11 @@ EntryResult UserActions::Alert(Worksheet& ws, long row, long col, const Variant&
             return EntryResult::Refused;
         }
     case xlValidAlertInformation:
-        return qel::MsgBox(message, qel::vbOKCancel | qel::vbInformation, title) == qel::vbOK
+        return qel::MsgBox(*message, qel::vbOKCancel | qel::vbInformation, title) == qel::vbOK
                    ? EntryResult::Accepted
                    : EntryResult::Refused;
     default:
-        return qel::MsgBox(message, qel::vbRetryCancel | qel::vbCritical, title) == qel::vbRetry
+        return qel::MsgBox(*message, qel::vbRetryCancel | qel::vbCritical, title) == qel::vbRetry
                    ? EntryResult::Retry
                    : EntryResult::Refused;
     }

@@ -3,6 +3,7 @@
 
 #include "qel/sheet/chart.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qelxl {
@@ -39,7 +40,8 @@ size_t NameLength(std::string_view name) {
 
 void Worksheet::SetName(std::string_view name) {
     if (name.empty() || NameLength(name) > 31 || name.find_first_of(":\\/?*[]") != std::string_view::npos ||
-        name.front() == '\'' || name.back() == '\'')
+        std::any_of(name.begin(), name.end(), IsControlCharacter) || name.front() == '\'' ||
+        name.back() == '\'')
         qel::Raise(1004, "Worksheet", kSheetNameText);
     if (Worksheet* other = book_->worksheets_.Find(name); other && other != this)
         qel::Raise(1004, "Worksheet", kSheetNameTakenText);

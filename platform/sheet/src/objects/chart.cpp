@@ -506,6 +506,7 @@ void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromShee
         c->Locked = o->Locked;
         c->ProtectChartObject = o->ProtectChartObject;
         c->border_ = o->border_;
+        c->SetFileRecord(o->FileRecord());
         c->chart_->CopyFrom(*o->chart_, fromSheet, toSheet);
         Keep(std::move(c));
     }

@@ -2,6 +2,7 @@
 
 #include "qel/sheet/formulahost.h"
 
+#include "store/line_totals.h"
 #include "store/store.h"
 #include "values/textutil.h"
 
@@ -41,15 +42,6 @@ void ApplyAll(SheetObjects& so, const Range& r, const std::function<void(CellFor
         so.Formats.Apply(a, f);
 }
 
-
-double RowPoints(Worksheet& ws, long row) {
-    Range line = ws.Rows(row);
-    return line.Hidden() ? 0 : line.RowHeight();
-}
-double ColumnPoints(Worksheet& ws, long col) {
-    Range line = ws.Columns(col);
-    return line.Hidden() ? 0 : ColumnWidthPoints(line.ColumnWidth());
-}
 
 } // namespace
 
@@ -441,11 +433,7 @@ const Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string
 // ------------------------------------------------------------ geometry
 
 double ColumnWidthPoints(double characters) {
-    if (characters <= 0) return 0;
-    // Seven pixels per character of the standard font plus five of padding, at 96
-    // dpi.
-    double px = std::floor(characters * 7 + 0.4921875) + 5;
-    return px * 0.75;
+    return detail::WidthPoints(characters);
 }
 
 double TextColumnWidth(std::string_view text, double fontSize) {
@@ -473,45 +461,27 @@ double TextColumnWidth(std::string_view text, double fontSize) {
 }
 
 double Left(const Range& r) {
-    Worksheet& ws = r.Parent();
-    double x = 0;
-    for (long c = 1; c < r.AreaList().front().col1; ++c)
-        x += ColumnPoints(ws, c);
-    return x;
+    return LineStart(r.Parent(), false, r.AreaList().front().col1);
 }
 
 double Top(const Range& r) {
-    Worksheet& ws = r.Parent();
-    double y = 0;
-    for (long row = 1; row < r.AreaList().front().row1; ++row)
-        y += RowPoints(ws, row);
-    return y;
+    return LineStart(r.Parent(), true, r.AreaList().front().row1);
 }
 
 double LineStart(Worksheet& ws, bool rows, long line) {
-    // Through the lines with a size of their own: far down the sheet costs
-    // what the top does.
     const long before = std::min(line, (rows ? kMaxRows : kMaxColumns) + 1) - 1;
     if (before < 1) return 0;
     return rows ? RowsHeight(ws, 1, before) : ColumnsWidth(ws, 1, before);
 }
 
 double Width(const Range& r) {
-    Worksheet& ws = r.Parent();
     const Area& a = r.AreaList().front();
-    double w = 0;
-    for (long c = a.col1; c <= a.col2; ++c)
-        w += ColumnPoints(ws, c);
-    return w;
+    return ColumnsWidth(r.Parent(), a.col1, a.col2);
 }
 
 double Height(const Range& r) {
-    Worksheet& ws = r.Parent();
     const Area& a = r.AreaList().front();
-    double h = 0;
-    for (long row = a.row1; row <= a.row2; ++row)
-        h += RowPoints(ws, row);
-    return h;
+    return RowsHeight(r.Parent(), a.row1, a.row2);
 }
 
 long WrappedLines(std::string_view text, double widthPoints, double fontSize) {
@@ -571,7 +541,7 @@ void AutoFit(SheetObjects& so, const Range& r) {
                     const CellFormat& f = so.Formats.At(row, c);
                     std::string t =
                         FormatText(ws.Cells(row, c).Value(), f.NumberFormat, ws.Parent().Date1904());
-                    const double width = f.WrapText ? ColumnPoints(ws, c) : 0;
+                    const double width = f.WrapText ? ColumnsWidth(ws, c, c) : 0;
                     h = std::max(h, static_cast<double>(WrappedLines(t, width, f.Font.Size)) * 12.75 *
                                         f.Font.Size / 10);
                 }

@@ -125,6 +125,7 @@ void SheetStore::CopyFrom(const SheetStore& src) {
     activeCol = src.activeCol;
     rowInfo_ = src.rowInfo_;
     colInfo_ = src.colInfo_;
+    rowTotals_.stale = colTotals_.stale = true;
     ++lineRevision_;
     usedRows_ = src.usedRows_;
     usedCols_ = src.usedCols_;
@@ -161,7 +162,56 @@ void SheetStore::EraseLine(bool rowLines, long line) {
     auto it = info.find((rowLines ? rows : cols).Phys(line));
     if (it == info.end()) return;
     if (!(it->second == LineInfo{})) ++lineRevision_;
+    KeepExtent(rowLines, line, it->second, LineInfo{});
     info.erase(it);
+}
+
+namespace {
+// A line's own points in the kept sums (none when hidden or of the standard
+// size), and whether it is off the standard size.
+double OwnPoints(bool rowLines, const LineInfo& li) {
+    if (li.hidden || li.size < 0) return 0;
+    return rowLines ? li.size : WidthPoints(li.size);
+}
+bool OwnSize(const LineInfo& li) {
+    return li.hidden || li.size >= 0;
+}
+} // namespace
+
+void SheetStore::NoteSize(bool rowLines, long line, const LineInfo& li) {
+    KeptTotals& kept = rowLines ? rowTotals_ : colTotals_;
+    if (!kept.stale) kept.totals.Set(line, OwnPoints(rowLines, li), OwnSize(li));
+}
+
+const LineTotals& SheetStore::Totals(bool rowLines) const {
+    KeptTotals& kept = rowLines ? rowTotals_ : colTotals_;
+    if (kept.stale) {
+        kept.totals.Rebuild([&](auto put) {
+            ForEachLine(rowLines,
+                        [&](long line, const LineInfo& li) { put(line, OwnPoints(rowLines, li), OwnSize(li)); });
+        });
+        kept.stale = false;
+    }
+    return kept.totals;
+}
+
+double SheetStore::Extent(bool rowLines, long first, long last) const {
+    if (last < first) return 0;
+    const double standard = rowLines ? standardHeight : WidthPoints(standardWidth);
+    // A short span is summed line by line: as cheap, and exact, where the
+    // difference of two long sums need not be (a hidden row must take none).
+    constexpr long kShortSpan = 32;
+    if (last - first < kShortSpan) {
+        double total = 0;
+        for (long line = first; line <= last; ++line) {
+            const LineInfo* li = Line(rowLines, line);
+            total += !li || !OwnSize(*li) ? standard : OwnPoints(rowLines, *li);
+        }
+        return total;
+    }
+    const LineTotals& totals = Totals(rowLines);
+    const LineTotals::Sum before = totals.Upto(first - 1), upto = totals.Upto(last);
+    return (upto.points - before.points) + standard * static_cast<double>(last - first + 1 - (upto.own - before.own));
 }
 
 uint32_t SheetStore::AddText(std::string s) {
@@ -264,6 +314,7 @@ Area SheetStore::Used() const {
 
 void SheetStore::InsertLines(bool rowLines, long first, long count) {
     ++lineRevision_;
+    (rowLines ? rowTotals_ : colTotals_).stale = true;
     long& used = rowLines ? usedRows_ : usedCols_;
     long& read = rowLines ? readRows_ : readCols_;
     // Lines pushed past the end hold nothing (the caller made sure), and what
@@ -277,6 +328,7 @@ void SheetStore::InsertLines(bool rowLines, long first, long count) {
 
 std::vector<long> SheetStore::DeleteLines(bool rowLines, long first, long last) {
     ++lineRevision_;
+    (rowLines ? rowTotals_ : colTotals_).stale = true;
     long& used = rowLines ? usedRows_ : usedCols_;
     long& read = rowLines ? readRows_ : readCols_;
     const long span = std::max(used, read);

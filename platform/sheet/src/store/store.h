@@ -10,6 +10,7 @@
 #pragma once
 
 #include "qel/sheet/types.h"
+#include "store/line_totals.h"
 
 #include <algorithm>
 #include <array>
@@ -238,6 +239,7 @@ struct SheetStore {
         const LineInfo was = li;
         f(li);
         if (!(li == was)) ++lineRevision_;
+        KeepExtent(rowLines, line, was, li);
     }
     void EraseLine(bool rowLines, long line);
     size_t LineCount(bool rowLines) const { return (rowLines ? rowInfo_ : colInfo_).size(); }
@@ -254,8 +256,10 @@ struct SheetStore {
         const LineMap& m = rowLines ? rows : cols;
         for (auto& [phys, li] : rowLines ? rowInfo_ : colInfo_) {
             const LineInfo was = li;
-            f(m.Logical(phys), li);
+            const long line = m.Logical(phys);
+            f(line, li);
             if (!(li == was)) ++lineRevision_;
+            KeepExtent(rowLines, line, was, li);
         }
     }
     // Grows with every change to the line attributes, so that two readings
@@ -263,6 +267,9 @@ struct SheetStore {
     uint64_t LineRevision() const { return lineRevision_; }
     // The lines ForEachLine has visited so far (what the cost tests count).
     uint64_t LineVisits() const { return lineVisits_; }
+    // Points of lines first..last (logical), hidden lines taking none: a few
+    // steps wherever the span lies, from sums kept as the sizes change.
+    double Extent(bool rowLines, long first, long last) const;
 
     uint32_t AddText(std::string s);
     void FreeText(uint32_t slot);
@@ -371,6 +378,13 @@ struct SheetStore {
 
 private:
     LineInfo& LineAt(bool rowLines, long line);
+    // The kept sums follow a line whose size or hidden flag changed.
+    void KeepExtent(bool rowLines, long line, const LineInfo& was, const LineInfo& now) {
+        if (now.size != was.size || now.hidden != was.hidden) NoteSize(rowLines, line, now);
+    }
+    void NoteSize(bool rowLines, long line, const LineInfo& li);
+    // The sums, made again from the lines after lines were inserted or deleted.
+    const LineTotals& Totals(bool rowLines) const;
     template <class Self, class F> static void VisitIn(Self& self, const Area& a, F&& f) {
         const long ncols = static_cast<long>(self.columns_.size());
         const long cmax = std::min<long>(a.col2, self.cols.Identity() ? ncols : self.usedCols_);
@@ -397,6 +411,12 @@ private:
     // By physical line.
     std::unordered_map<long, LineInfo> rowInfo_;
     std::unordered_map<long, LineInfo> colInfo_;
+    // By logical line; stale once lines move, until the next sum is asked.
+    struct KeptTotals {
+        LineTotals totals;
+        bool stale = false;
+    };
+    mutable KeptTotals rowTotals_, colTotals_;
     uint64_t lineRevision_ = 0;
     mutable uint64_t lineVisits_ = 0;
     mutable uint64_t usedVisits_ = 0;

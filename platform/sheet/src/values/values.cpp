@@ -132,8 +132,16 @@ bool ReadDigits(std::string_view s, size_t& i, std::string& out, bool allowGroup
     return i > start;
 }
 
+// Past the blanks at `i` when a percent sign follows them ("12 %").
+size_t BlanksBeforePercent(std::string_view s, size_t i) {
+    size_t j = i;
+    while (j < s.size() && s[j] == ' ')
+        ++j;
+    return j < s.size() && s[j] == '%' ? j : i;
+}
+
 std::optional<double> ReadNumber(std::string_view s) {
-    // [sign][$]digits[.digits][E[sign]digits][%] or a fraction "[w ]n/d".
+    // [sign][$]digits[.digits][E[sign]digits][ ][%] or a fraction "[w ]n/d".
     size_t i = 0;
     bool neg = false, paren = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
@@ -144,7 +152,7 @@ std::optional<double> ReadNumber(std::string_view s) {
     std::string num;
     bool intPart = ReadDigits(s, i, num, true);
     // Fraction: "w n/d" or "n/d" after a whole part.
-    if (intPart && i < s.size() && s[i] == ' ') {
+    if (intPart && i < s.size() && s[i] == ' ' && BlanksBeforePercent(s, i) == i) {
         size_t j = i;
         while (j < s.size() && s[j] == ' ')
             ++j;
@@ -182,6 +190,7 @@ std::optional<double> ReadNumber(std::string_view s) {
         i = j;
     }
     int pct = 0;
+    i = BlanksBeforePercent(s, i);
     while (i < s.size() && s[i] == '%')
         ++pct, ++i;
     if (paren) {

@@ -7,10 +7,11 @@ conformance_squares.tsv  every function that forms a sum of squares or
     products, on ordinary data, data near 1E+100, 1E+200 and 1E+300 and data
     near 1E-160 and 1E-300.
 conformance_days.tsv     DAYS of serials with times of day and of date texts.
-conformance_rate.tsv     RATE where one rate in (-1, inf) makes the balance 0, or none does.
+conformance_rate.tsv     RATE where one or two rates in (-1, inf) make the balance 0, or
+    none does, from guesses near and far; random loans among them.
 conformance_annuity.tsv  FV, PV, PMT, NPER, IPMT, PPMT and RATE at rates small enough
     that (1+r)^n - 1 formed by a power and a subtraction loses digits, and at
-    ordinary rates beside them.
+    ordinary rates beside them; amounts of 0 where (1+r)^n leaves the range.
 conformance_annuity_range.tsv  the same over the double range: NPER where the
     quotient whose logarithm it takes lies near 1 (to within 1E-14) and far from
     it (4E-14 to 3E+4), rates down to 1E-300, and periods so many that (1+r)^n leaves the
@@ -29,18 +30,22 @@ borders, so that exact sums and the engine's doubles fall on the same side.
 Rows whose result itself would be below the normal range are left out: such a
 result keeps only the digits the double arithmetic leaves it.
 
-RATE's roots are bracketed on a grid of ln(1+r) and narrowed by bisection; the
-generator checks that each case has exactly one rate in (-1, inf).
+RATE's roots come from the powers of 1+r its balance sums, and the root it
+gives from its Newton's method run in mpmath (annuity_rates.py); random loans
+whose 15 digits doubles cannot fix, as the roundings of (1+r)^n reach further,
+are left out.
 
 LibreOffice's values come from conformance_lo.py; CI reads the committed
 tables only. Run with Debian's python3 (python3-mpmath, python3-uno).
 """
 import math
+import random
 import sys
 from pathlib import Path
 
 import mpmath as mp
 
+from annuity_rates import Fragile, random_loan, rate_of_text, rounding_reach
 from conformance_lo import libreoffice_values, same, write_table
 
 mp.mp.dps = 60
@@ -296,34 +301,22 @@ days = [
 # ------------------------------------------------------------------------ RATE
 
 
-def balance(nper, pmt, pv, fv, typ, r):
-    """The balance over max(1, (1+r)^n), which has the balance's sign."""
-    r = mp.mpf(r)
-    if r == 0:
-        return pv + pmt * nper + fv
-    g = (1 + r) ** nper
-    value = pv * g + pmt * (1 + r * typ) * (g - 1) / r + fv
-    return value / g if g > 1 else value
+def rate_value(args):
+    """RATE of its arguments as typed, encoded."""
+    try:
+        r = rate_of_text(args)
+    except Fragile as e:
+        sys.exit("RATE(%s): %s" % (",".join(args), e))
+    return "e:#NUM!" if r is None else encode(r)
 
 
-def rate_root(nper, pmt, pv, fv=0, typ=0):
-    """The one rate in (-1, inf) with a balance of 0; None when there is none."""
-    f = lambda r: balance(nper, pmt, pv, fv, typ, r)
-    us = [mp.mpf(k) / 1000 for k in range(-30000, 30001)]  # ln(1+r) from -30 to 30
-    values = [f(mp.expm1(u)) for u in us]
-    changes = [i for i in range(len(us) - 1) if (values[i] < 0) != (values[i + 1] < 0)]
-    if not changes:
-        return None
-    if len(changes) > 1:
-        sys.exit("more than one rate: RATE(%s,%s,%s,%s,%s)" % (nper, pmt, pv, fv, typ))
-    lo, hi = mp.expm1(us[changes[0]]), mp.expm1(us[changes[0] + 1])
-    for _ in range(400):
-        mid = (lo + hi) / 2
-        if (f(mid) < 0) == (f(lo) < 0):
-            lo = mid
-        else:
-            hi = mid
-    return (lo + hi) / 2
+def digits_fixed(args, r):
+    """Whether the 15 digits shown of rate r stay where the balance's roundings
+    move it as far as they reach (annuity_rates.rounding_reach)."""
+    if r is None:
+        return True
+    reach = rounding_reach(args, r)
+    return len({"%.14e" % float(r * (1 + k * reach)) for k in (-1, 0, 1)}) == 1
 
 
 RATE_CASES = [  # (arguments, formula's extra text, note)
@@ -359,15 +352,39 @@ RATE_CASES = [  # (arguments, formula's extra text, note)
     ((2600000000, -0.1932, 0, 25310000, 1), "", ""),  # a slope beyond the range where the balance is not
     # 1+r = 4E-9, where one step of the rate's last digit moves the balance by 1E-7 of its terms.
     ((5, 0, 100, "-1E-40"), "", ""),
+    ((0, -100, 1000), "", ""),
+    # Newton's method from the guess does not reach the root in its 20 steps.
+    ((48, -200, 8000), ",0,0,1", ""),
+    ((360, -536.821623012139, 100000), ",0,0,0.1", ""),
+    ((360, -536.821623012139, 100000), "", ""),
+    # Two rates, 0.013 apart (-2 % and -0.68 %) and 0.0037 apart; a quarter
+    # step of ln(1+r) holds both.
+    ((360, -101.458505490433, 100000, 5000), "", ""),
+    ((360, -101.458505490433, 100000, 5000), ",0,-0.05", ""),  # Newton's method reaches the farther
+    ((360, -101.458505490433, 100000, 5000), ",0,-0.5", ""),
+    ((180, -82.48, 5152, 11259.33, 0), "", ""),
+    ((180, -82.48, 5152, 11259.33, 0), ",0", ""),
+    ((180, -82.48, 5152, 11259.33, 0), ",-0.5", ""),
 ]
 rates = []
 for args, extra, note in RATE_CASES:
     formula = "=RATE(%s%s)" % (",".join(str(a) for a in args), extra)
-    root = rate_root(*[mp.mpf(a) for a in args])
-    rates.append((formula, "e:#NUM!" if root is None else encode(root), note))
-# Newton's method from a guess given does not reach the root in RATE's 20 steps.
-rates.append(("=RATE(48,-200,8000,0,0,1)", "e:#NUM!", ""))
-rates.append(("=RATE(0,-100,1000)", "e:#NUM!", ""))
+    rates.append((formula, rate_value(formula[6:-1].split(",")), note))
+# Random loans: two rates, some close; ordinary loans to the cent; every number
+# random; guesses far from the rates. Left out where doubles may decide
+# otherwise than exact arithmetic (annuity_rates.Fragile) or cannot fix 15 digits.
+random_rates = random.Random(20260)
+for kind, count in (("two", 24), ("one", 12), ("any", 12)):
+    kept = 0
+    while kept < count:
+        args = random_loan(random_rates, kind)
+        try:
+            r = rate_of_text(args)
+        except Fragile:
+            continue
+        if digits_fixed(args, r):
+            rates.append(("=RATE(%s)" % ",".join(args), "e:#NUM!" if r is None else encode(r), ""))
+            kept += 1
 
 # --------------------------------------------------------------------- annuities
 
@@ -495,6 +512,50 @@ ANNUITY_CASES = [  # (function, arguments as typed)
     ("PPMT", "1E-300,2,12,1E+10"),
     ("PV", "1E-6,1E+9,-100,1000"),
     ("PMT", "0.05,1000000,10000,-500"),
+    # No present value, (1+r)^k beyond the range: the balance counted back from fv.
+    ("IPMT", "0.1,7500,7501,0,1000000"),
+    ("IPMT", "0.1,7500,7501,0,1000000,1"),
+    ("IPMT", "2,700,701,0,1000000"),
+    ("IPMT", "2,700,701,0,1000000,1"),
+    # Amounts of 0 where (1+r)^n or (1+r)^-n leaves the range: 0 whatever the
+    # power; where one amount is not 0, it alone decides, within the range or not.
+    ("FV", "2,800,0,0"),
+    ("FV", "2,800,0,0,1"),
+    ("FV", "-0.5,-2000,0,0"),
+    ("FV", "2,800,-1,0"),
+    ("FV", "2,800,0,-1"),
+    ("PV", "-0.5,2000,0,0"),
+    ("PV", "-0.5,2000,0,0,1"),
+    ("PV", "2,-800,0,0"),
+    ("PV", "2,800,0,0"),
+    ("PV", "2,800,-1,0"),
+    ("PV", "2,800,-1,0,1"),
+    ("PV", "-0.5,2000,-1,0"),
+    ("PMT", "2,800,0,0"),
+    ("PMT", "-0.5,2000,0,0,1"),
+    ("PMT", "2,800,1,0"),
+    ("PMT", "-0.5,2000,0,1"),
+    ("NPER", "2,-1,0,0"),
+    ("IPMT", "2,700,701,0,0"),
+    ("IPMT", "-0.5,1999,2000,0,0,1"),
+    ("IPMT", "2,700,701,1,0"),
+    ("PPMT", "2,700,701,0,0"),
+    ("PPMT", "-0.5,1999,2000,0,0,1"),
+    ("PPMT", "2,700,701,1,0"),
+    # The same amounts at ordinary powers.
+    ("FV", "0.05,10,0,0"),
+    ("FV", "0.05,10,-100,0,1"),
+    ("FV", "0.05,10,0,-1000"),
+    ("PV", "0.05,10,0,0"),
+    ("PV", "0.05,10,-100,0,1"),
+    ("PV", "0.05,10,0,1000"),
+    ("PMT", "0.05,10,0,0"),
+    ("PMT", "0.05,10,0,1000,1"),
+    ("NPER", "0.05,-100,0,1000"),
+    ("IPMT", "0.05,3,10,0,0"),
+    ("IPMT", "0.05,3,10,0,1000"),
+    ("PPMT", "0.05,3,10,0,0"),
+    ("PPMT", "0.05,3,10,1000,0,1"),
 ]
 
 
@@ -527,9 +588,8 @@ annuities = [("=%s(%s)" % (name, text), annuity_value(name, text), "") for name,
 # RATE's own evaluation at small rates: the payment a little above or below the zero-rate one.
 for args in [(360, -277.78, 100000), (360, -277.7778, 100000), (120, -833.3334, 100000),
              (360, -277.77, 100000), (48, -200.0001, 9600)]:
-    root = rate_root(*[mp.mpf(a) for a in args])
     formula = "=RATE(%s)" % ",".join(str(a) for a in args)
-    annuities.append((formula, "e:#NUM!" if root is None else encode(root), ""))
+    annuities.append((formula, rate_value(formula[6:-1].split(",")), ""))
 
 # The same over the double range.
 NPER_RANGE = [  # rates, payments, present values, future values: each combination whose quotient is positive
@@ -620,8 +680,6 @@ KNOWN = {
     "=RATE(10,100,100)": "LibreOffice's Err:523 (no convergence) stands for the target's #NUM!",
     "=RATE(48,-200,8000)": LOOSE,
     "=RATE(600,-10,1000)": LOOSE,
-    "=RATE(48,-200,8000,0,0,1)":
-        "target: from a guess given, Newton's method stops after 20 steps; LibreOffice takes more",
     "=RATE(0,-100,1000)": "LibreOffice's Err:502 stands for the target's #NUM!",
     **{f: "target: pv (1+r)^n is never 0, though it underflows near -100 %; " + SMALL_BALANCE
        for f in ("=RATE(248,0,0.5,0)", "=RATE(50,0,100)", "=RATE(1000,0,1)", "=RATE(5,0,100)")},
@@ -639,6 +697,21 @@ KNOWN = {
 }
 SMALL_RATE = ("LibreOffice forms (1+rate)^nper - 1 by a power and a subtraction, "
               "which loses digits at small rates")
+
+
+def rate_note(want, got):
+    """Why LibreOffice differs on a row of the RATE table."""
+    if got == "e:Err:523":
+        if want == "e:#NUM!":
+            return "LibreOffice's Err:523 (no convergence) stands for the target's #NUM!"
+        return "LibreOffice does not converge (Err:523) from the guess"
+    if got.startswith("n:") and float(got[2:]) <= -1 + 1e-9:
+        return "LibreOffice's iteration from the guess ends at -100 %, which is no rate"
+    if want.startswith("n:") and got.startswith("n:"):
+        x, y = float(want[2:]), float(got[2:])
+        if abs(x - y) <= 1e-9 * abs(x):
+            return LOOSE
+    return ""
 
 
 def range_note(formula, want, got):
@@ -661,6 +734,9 @@ if "--list" in sys.argv:  # the tables' rows without LibreOffice
             print(name, *row, sep="\t")
     sys.exit(0)
 lo = libreoffice_values([f for rows in tables.values() for f, _, _ in rows])
+for f, want, _ in rates:
+    if not same(want, lo[f], 0):
+        KNOWN.setdefault(f, rate_note(want, lo[f]))
 for f, want, _ in annuities:
     if not same(want, lo[f], 0):
         KNOWN.setdefault(f, range_note(f, want, lo[f]) or SMALL_RATE)

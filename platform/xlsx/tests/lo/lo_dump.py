@@ -98,6 +98,7 @@ class Office:
                 time.sleep(0.25)
         if ctx is None:
             raise RuntimeError("LibreOffice did not answer")
+        self.ctx = ctx
         self.desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
 
     def prop(self, name, value):

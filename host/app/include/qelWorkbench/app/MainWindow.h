@@ -14,6 +14,7 @@
 #include "qel/sheet/useractions.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <chrono>
 #include <functional>
@@ -167,7 +168,10 @@ public:
     // Workbooks in the Window menu.
     bool ActivateWorkbook(const std::string& name);
 
-    // Blocks within the program: values, formulas and formats.
+    // Blocks of cells. A copy or cut also puts the cells' shown texts on the
+    // system clipboard for other programs; while that copy is still there,
+    // Paste pastes values, formulas and formats (moves cut cells), else it
+    // types the rows another program put there from the active cell.
     void Copy();
     void Cut();
     void Paste();
@@ -261,6 +265,14 @@ private:
     void Restructured();
     // A pending cut ends: Paste has nothing to move.
     void EndCut();
+    // Whether the system clipboard still holds this window's last copy.
+    bool ClipboardHoldsCopy() const;
+    // Paste of the copied (or cut) cells, and of what another program put on
+    // the clipboard; false when nothing changed.
+    bool PasteCopied();
+    bool PasteOffered();
+    // An entry of the user's path: true, its changes shown, when it went in.
+    bool Entered(qelxl::EntryResult result);
     // Lines of a method worksheet: its own command runs (`done`: it ran) or
     // the edit is refused with the command to use. False: no method worksheet.
     bool OnMethodSheet(const qelxl::Range& sel, Shift how, bool inserting, bool& done);
@@ -337,6 +349,10 @@ private:
     qelxl::Workbook* shownBook_ = nullptr;
     std::vector<const qelxl::Worksheet*> tabSheets_;
     qelxl::Range copied_;
+    // What the last copy put on the system clipboard; the clipboard deletes
+    // it when something newer takes its place.
+    QPointer<QObject> placed_;
+    bool clipboardOffers_ = false; // the clipboard holds rows to paste
     // Set while the cells copied are cut: the workbooks as they were then.
     // Any change since ends the cut.
     std::unique_ptr<ChangeMark> cut_;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -254,12 +255,18 @@ public:
     const qelxl::Chart& Chart() const { return *chart_; }
     void SetWidth(double w);
     void SetHeight(double h);
+    // What a file said of the chart (its part and anchor as written, its
+    // place among the drawing's objects), which the file reader keeps for the
+    // writer; null for a chart made here. Copies share it.
+    const std::shared_ptr<const ForeignObject>& FileRecord() const { return fileRecord_; }
+    void SetFileRecord(std::shared_ptr<const ForeignObject> record) { fileRecord_ = std::move(record); }
 
 private:
     friend class ChartObjects;
     WriteSink sink_;
     BorderFormat border_{xlContinuous, xlThin, 0, true};
     std::unique_ptr<qelxl::Chart> chart_;
+    std::shared_ptr<const ForeignObject> fileRecord_;
 };
 
 class ChartObjects {

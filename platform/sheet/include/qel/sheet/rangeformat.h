@@ -151,8 +151,8 @@ double Height(const Range& r);
 // Points of a column width given in characters of the standard font.
 double ColumnWidthPoints(double characters);
 // Heights of rows first..last (widths of columns first..last) in points,
-// hidden lines taking none: Top of row r is RowsHeight(ws, 1, r - 1). The cost
-// follows the lines with a size or flag of their own, not the span.
+// hidden lines taking none: Top of row r is RowsHeight(ws, 1, r - 1). A few
+// steps wherever the span lies, from sums the sheet keeps as sizes change.
 double RowsHeight(Worksheet& ws, long first, long last);
 double ColumnsWidth(Worksheet& ws, long first, long last);
 // AutoFit of whole columns (widths from the longest displayed text) or rows

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qelxl {
@@ -184,6 +185,11 @@ public:
     const std::vector<std::uint8_t>& PictureData() const;
     // The counter the shape's writes go to: its store's.
     void CountWritesInto(std::uint64_t* counter) { sink_.Into(counter); }
+    // What a file said of the object (its anchor as written, its place among
+    // the drawing's objects), which the file reader keeps for the writer;
+    // null for an object made here. Copies share it.
+    const std::shared_ptr<const ForeignObject>& FileRecord() const { return fileRecord_; }
+    void SetFileRecord(std::shared_ptr<const ForeignObject> record) { fileRecord_ = std::move(record); }
 
 private:
     friend class Shapes;
@@ -195,6 +201,7 @@ private:
     // Copies of a picture share its bytes.
     std::shared_ptr<const std::vector<std::uint8_t>> picture_;
     std::shared_ptr<const ForeignObject> foreign_;
+    std::shared_ptr<const ForeignObject> fileRecord_;
 };
 
 class Shapes {

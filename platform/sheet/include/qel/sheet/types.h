@@ -156,5 +156,11 @@ std::optional<Area> ParseAddress(std::string_view a1); // "A1", "$B$2:C3", "A:B"
 std::string UnquotedSheetName(std::string_view name);
 // The other way: "Q 1" -> "'Q 1'", "A1" -> "'A1'" (it reads as a cell), "Data" -> "Data".
 std::string QuotedSheetName(const std::string& name);
+// A control character (a line feed, a tab: ASCII's below the space, and
+// DEL), which no sheet name holds.
+constexpr bool IsControlCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
 
 } // namespace qelxl

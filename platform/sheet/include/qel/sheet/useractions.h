@@ -71,6 +71,18 @@ public:
     // protected sheet for the cells left as well. SheetChange with the cells
     // left, then with the block.
     EntryResult Move(const Range& source, const Range& destination);
+    // Pasting another program's text: `rows` of entries from `at`'s top-left
+    // cell rightwards and down, each read as Type reads a typed entry (the
+    // empty entry, or one a short row lacks, leaves its cell empty). Refused,
+    // saying so and writing nothing, when the block runs past the sheet's
+    // last row or column, meets a locked cell of a protected sheet or part of
+    // an array, or an entry is a formula with an error, is longer than a cell
+    // holds or is one its cell's validation refuses (the cell named). A
+    // circle the formulas close is told once. SheetChange once with the block.
+    EntryResult PasteEntries(const Range& at, const std::vector<std::vector<std::string>>& rows);
+    // The cells PasteEntries fills; nothing when they run past the sheet's
+    // last row or column.
+    static std::optional<Area> EntriesArea(const Range& at, const std::vector<std::vector<std::string>>& rows);
     // The cells Paste fills (or Move, `cut`, moves to) on `destination`'s
     // sheet for its first area; nothing when they run past its last row or
     // column.
@@ -151,6 +163,9 @@ private:
     void Finish(Worksheet& ws, const std::vector<Area>& formatted);
     void Tell(std::string_view message, int icon) const;
     bool Protected(Worksheet& ws, const Range& range) const;
+    // The message of the cell's validation when it refuses `candidate`
+    // (the rule's own, else the usual one); nothing when it admits it.
+    std::optional<std::string> Refusal(Worksheet& ws, long row, long col, const Variant& candidate);
     EntryResult Alert(Worksheet& ws, long row, long col, const Variant& candidate);
     bool Resize(const Range& lines, bool rows, double size);
     EntryResult Restructure(const Range& range, const std::function<void()>& edit);

@@ -1,0 +1,197 @@
+#include "ClipboardCells.h"
+
+#include <QMimeData>
+#include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+namespace qelWorkbench::app::clipboard {
+
+namespace {
+
+bool LineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// Past the line end at `i` (CR LF counts as one).
+size_t AfterLineEnd(std::string_view text, size_t i) {
+    return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+}
+
+// A quoted cell from the quote at `i`: its text, and where it ends. Nothing
+// when the closing quote is not followed by a tab, a line end or the end:
+// then the quote is the cell's own first character.
+std::optional<std::pair<std::string, size_t>> QuotedCell(std::string_view text, size_t i) {
+    std::string cell;
+    for (size_t j = i + 1; j < text.size();) {
+        if (text[j] == '"') {
+            if (j + 1 < text.size() && text[j + 1] == '"') {
+                cell += '"';
+                j += 2;
+                continue;
+            }
+            ++j;
+            if (j < text.size() && text[j] != '\t' && !LineEnd(text[j])) return std::nullopt;
+            return std::pair{std::move(cell), j};
+        }
+        if (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ++j;
+        cell += text[j++];
+    }
+    return std::nullopt;
+}
+
+std::string HtmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\n':
+            out += "<br>";
+            break;
+        default:
+            out += c;
+        }
+    return out;
+}
+
+QTextTable* FirstTable(QTextFrame* frame) {
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) return table;
+        if (QTextTable* inner = FirstTable(child)) return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Rows ShownTexts(const qelxl::Range& block) {
+    qelxl::Worksheet& ws = block.Parent();
+    const qelxl::Area& a = block.AreaList().front();
+    const qelxl::Area used = ws.UsedRange().AreaList().front();
+    // The cells past the sheet's last used row and column are empty: a whole
+    // column copied is as long as its filled part.
+    const long lastRow = std::max(a.row1, std::min(a.row2, used.row2));
+    const long lastColumn = std::max(a.col1, std::min(a.col2, used.col2));
+    Rows rows;
+    for (long r = a.row1; r <= lastRow; ++r) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (long c = a.col1; c <= lastColumn; ++c)
+            row.push_back(ws.Cells(r, c).Text());
+    }
+    return rows;
+}
+
+std::string TabSeparated(const Rows& rows) {
+    std::string out;
+    for (const std::vector<std::string>& row : rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0) out += '\t';
+            const std::string& cell = row[c];
+            if (cell.find_first_of("\t\n\r\"") == std::string::npos) {
+                out += cell;
+                continue;
+            }
+            out += '"';
+            for (char ch : cell)
+                out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+            out += '"';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+Rows FromTabSeparated(std::string_view text) {
+    Rows rows;
+    std::vector<std::string> row;
+    size_t i = 0;
+    while (i < text.size()) {
+        std::string cell;
+        if (text[i] == '"') {
+            if (auto quoted = QuotedCell(text, i)) std::tie(cell, i) = std::move(*quoted);
+        }
+        while (i < text.size() && text[i] != '\t' && !LineEnd(text[i]))
+            cell += text[i++];
+        row.push_back(std::move(cell));
+        if (i < text.size() && text[i] == '\t') {
+            ++i;
+            // A tab last of all leaves one more, empty, cell.
+            if (i == text.size()) row.emplace_back();
+            continue;
+        }
+        if (i < text.size()) i = AfterLineEnd(text, i);
+        rows.push_back(std::exchange(row, {}));
+    }
+    if (!row.empty()) rows.push_back(std::move(row));
+    return rows;
+}
+
+std::string HtmlTable(const Rows& rows) {
+    std::string out = "<html><head><meta charset=\"utf-8\"></head><body><table>\n";
+    for (const std::vector<std::string>& row : rows) {
+        out += "<tr>";
+        for (const std::string& cell : row)
+            out += "<td>" + HtmlEscaped(cell) + "</td>";
+        out += "</tr>\n";
+    }
+    return out + "</table></body></html>\n";
+}
+
+std::optional<Rows> FromHtml(const QString& html) {
+    QTextDocument document;
+    document.setHtml(html);
+    const QTextTable* table = FirstTable(document.rootFrame());
+    if (!table) return std::nullopt;
+    Rows rows;
+    for (int r = 0; r < table->rows(); ++r) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) {
+                row.emplace_back();
+                continue;
+            }
+            QTextCursor text = cell.firstCursorPosition();
+            text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            // Paragraphs and <br> come as the separators Unicode has for them.
+            QString shown = text.selectedText();
+            shown.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+            shown.replace(QChar::Nbsp, u' ');
+            row.push_back(shown.toStdString());
+        }
+    }
+    return rows;
+}
+
+QMimeData* MimeData(const Rows& rows) {
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(TabSeparated(rows)));
+    data->setHtml(QString::fromStdString(HtmlTable(rows)));
+    return data;
+}
+
+std::optional<Rows> Offered(const QMimeData* data) {
+    if (!data) return std::nullopt;
+    if (data->hasText() && !data->text().isEmpty()) return FromTabSeparated(data->text().toStdString());
+    if (data->hasHtml()) return FromHtml(data->html());
+    return std::nullopt;
+}
+
+} // namespace qelWorkbench::app::clipboard

@@ -1,0 +1,45 @@
+// Cells on the system clipboard, in the two formats other programs read and
+// write: text/plain, a tab between cells and a line feed after each row (a
+// cell holding a tab, a line break or a quote in quotes, its quotes doubled,
+// as spreadsheets write it), and text/html, a table of the same texts. A copy
+// puts both there; a paste of another program's data reads its text, else the
+// first table of its HTML.
+#pragma once
+
+#include "qel/sheet/sheet.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMimeData;
+class QString;
+
+namespace qelWorkbench::app::clipboard {
+
+// Texts by row, then by cell.
+using Rows = std::vector<std::vector<std::string>>;
+
+// The shown texts of the cells of `block` (its first area), up to the last
+// row and column its sheet uses; at least its first cell.
+Rows ShownTexts(const qelxl::Range& block);
+
+std::string TabSeparated(const Rows& rows);
+// The rows of tab-separated text; a final line break (LF, CR LF or CR) ends
+// the last row, and a quoted cell keeps its tabs and line breaks (a CR LF
+// inside one becomes a line feed).
+Rows FromTabSeparated(std::string_view text);
+
+std::string HtmlTable(const Rows& rows);
+// The texts of the cells of the first table in `html` (a line break inside a
+// cell as a line feed; a cell another spans is empty); nothing without a table.
+std::optional<Rows> FromHtml(const QString& html);
+
+// Both formats of `rows`, for QClipboard::setMimeData.
+QMimeData* MimeData(const Rows& rows);
+// The rows `data` offers (its text, else its HTML's table); nothing when it
+// offers neither.
+std::optional<Rows> Offered(const QMimeData* data);
+
+} // namespace qelWorkbench::app::clipboard

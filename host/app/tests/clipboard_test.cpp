@@ -1,0 +1,406 @@
+// The system clipboard: a copy or cut leaves the cells' shown texts there for
+// other programs (tab-separated text and an HTML table), a paste takes the
+// rows another program left as typed entries, and text pasted into a one-line
+// box (the cell's editor, the formula bar, a name box) loses its final line
+// break. Offscreen, Qt's clipboard lives in the process: the tests play the
+// other program by writing it directly.
+#include "undo_fixture.h"
+
+#include "qelTavrin3/frm_New.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace windowtest {
+namespace {
+
+using qel::Variant;
+
+QClipboard& Clipboard() {
+    return *QGuiApplication::clipboard();
+}
+
+std::string Offered(const char* format) {
+    const QMimeData* data = Clipboard().mimeData();
+    return data ? data->data(format).toStdString() : std::string();
+}
+
+class ClipboardTest : public UndoTest {
+protected:
+    void Begin() {
+        Start();
+        Activate();
+        Area().setFocus();
+    }
+    void PasteAt(const std::string& cell) {
+        Select(cell);
+        Keys(Qt::Key_V);
+    }
+    // What another program leaves: only text/html.
+    static void OfferHtml(const QString& html) {
+        auto* data = new QMimeData;
+        data->setHtml(html);
+        Clipboard().setMimeData(data);
+    }
+};
+
+TEST_F(ClipboardTest, ACopyLeavesTheShownTextsForOtherPrograms) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    ws.Range("A1").SetValue(1234.5);
+    ws.Range("A1").SetNumberFormat("#,##0.00");
+    ws.Range("B1").SetValue(Variant("tab\there"));
+    ws.Range("A2").SetValue(Variant("two\nlines"));
+    ws.Range("B2").SetValue(Variant("5\" pipe & <fitting>"));
+    TypeInto("C2", "15-Mar-2024");
+    TypeInto("D1", "=A1*2");
+    Select("A1");
+    Keys(Qt::Key_Right, Qt::ShiftModifier);
+    Keys(Qt::Key_Right, Qt::ShiftModifier);
+    Keys(Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(app.Selection().Address(false, false), "A1:C2");
+    Keys(Qt::Key_C);
+    EXPECT_EQ(Offered("text/plain"), "1,234.50\t\"tab\there\"\t\n"
+                                     "\"two\nlines\"\t\"5\"\" pipe & <fitting>\"\t15-Mar-2024\n");
+    const std::string html = Offered("text/html");
+    for (const char* cell : {"<td>1,234.50</td>", "<td>tab\there</td>", "<td></td>", "<td>two<br>lines</td>",
+                             "<td>5&quot; pipe &amp; &lt;fitting&gt;</td>", "<td>15-Mar-2024</td>"})
+        EXPECT_NE(html.find(cell), std::string::npos) << cell << " in " << html;
+    EXPECT_NE(html.find("<table>"), std::string::npos);
+
+    // A cut leaves them too; a single empty cell is one empty line.
+    Select("F9");
+    Keys(Qt::Key_X);
+    EXPECT_EQ(Offered("text/plain"), "\n");
+    Select("D1");
+    Keys(Qt::Key_X);
+    EXPECT_EQ(Offered("text/plain"), "2469\n");
+    // Pasted here, the program's own cut still moves the formula.
+    PasteAt("D5");
+    EXPECT_EQ(ws.Range("D5").Formula(), "=A1*2");
+    EXPECT_TRUE(ws.Range("D1").Formula().empty());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ClipboardTest, TheProgramsOwnCopyPastesFormulasAndFormatsAsBefore) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    ws.Range("A1:A2").SetValues({{2.0}, {3.0}});
+    TypeInto("B1", "=A1*10");
+    ws.Range("B1").SetNumberFormat("0.0");
+    Select("B1");
+    Keys(Qt::Key_C);
+    PasteAt("B2");
+    EXPECT_EQ(ws.Range("B2").Formula(), "=A2*10");
+    EXPECT_EQ(ws.Range("B2").Text(), "30.0");
+}
+
+// A row of another program's cells: each entry reads as it would typed into
+// its cell; an empty one leaves its cell empty; a quoted one keeps its tabs,
+// line feeds and doubled quotes inside.
+TEST_F(ClipboardTest, APasteTakesAnotherProgramsRowsAsTypedEntries) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    ws.Range("D3").SetValue(Variant("was here"));
+    Clipboard().setText("1,234.5\t12 %\t-3\t1E-5\n"
+                        "3/4/2024\t\xc3\x89tude \xc3\xa0 froid\t\t=B2*2\r\n"
+                        "\"a\tb\"\t\"x\ny \"\"z\"\"\"\t5\" pipe\t'007\n");
+    PasteAt("B2");
+    struct Cell {
+        const char* address;
+        Variant value;
+        const char* shown; // nullptr: any
+    };
+    const Cell cells[] = {
+        {"B2", Variant(1234.5), nullptr},
+        {"C2", Variant(0.12), "12%"},
+        {"D2", Variant(-3.0), "-3"},
+        {"E2", Variant(1e-5), nullptr},
+        {"B3", Variant(45355.0), "3/4/2024"},
+        {"C3", Variant("\xc3\x89tude \xc3\xa0 froid"), "\xc3\x89tude \xc3\xa0 froid"},
+        {"D3", Variant(), ""},
+        {"E3", Variant(2469.0), "2469"},
+        {"B4", Variant("a\tb"), "a\tb"},
+        {"C4", Variant("x\ny \"z\""), "x\ny \"z\""},
+        {"D4", Variant("5\" pipe"), "5\" pipe"},
+        {"E4", Variant("007"), "007"},
+    };
+    for (const Cell& c : cells) {
+        EXPECT_EQ(ws.Range(c.address).Value(), c.value) << c.address;
+        if (c.shown) {
+            EXPECT_EQ(ws.Range(c.address).Text(), c.shown) << c.address;
+        }
+    }
+    EXPECT_EQ(ws.Range("E3").Formula(), "=B2*2");
+    EXPECT_TRUE(ws.Range("B5").Value().IsEmpty()) << "the final line feed ends the last row";
+    EXPECT_TRUE(ws.Range("F2").Value().IsEmpty());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Undo()->text().toStdString(), "&Undo Paste");
+
+    Keys(Qt::Key_Z);
+    for (const char* address : {"B2", "C2", "E3", "B4", "E4"})
+        EXPECT_TRUE(ws.Range(address).Value().IsEmpty()) << address;
+    EXPECT_EQ(ws.Range("D3").Value(), Variant("was here"));
+    EXPECT_EQ(ws.Range("C2").NumberFormat(), ws.Range("C9").NumberFormat())
+        << "the format the entry brought went with it";
+}
+
+TEST_F(ClipboardTest, APasteTakesTheTableOfAnHtmlOnlyClipboard) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    OfferHtml("<html><body><p>Needs</p><table border=1><tr><th>Need</th><th>Weight</th></tr>"
+              "<tr><td>Boils &amp; <b>pours</b></td><td> 4 </td></tr>"
+              "<tr><td>Quiet<br>at night</td><td></td></tr></table></body></html>");
+    PasteAt("A1");
+    EXPECT_EQ(ws.Range("A1").Value(), Variant("Need"));
+    EXPECT_EQ(ws.Range("B1").Value(), Variant("Weight"));
+    EXPECT_EQ(ws.Range("A2").Value(), Variant("Boils & pours"));
+    EXPECT_EQ(ws.Range("B2").Value(), Variant(4.0));
+    EXPECT_EQ(ws.Range("A3").Value(), Variant("Quiet\nat night"));
+    EXPECT_TRUE(ws.Range("B3").Value().IsEmpty());
+    EXPECT_TRUE(ws.Range("A4").Value().IsEmpty());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// Another program's text is newer than the program's own copy: the paste
+// takes it, and a later copy here is newer again.
+TEST_F(ClipboardTest, TheNewestOnTheClipboardIsPasted) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    ws.Range("A1").SetValue(5.0);
+    TypeInto("B1", "=A1+1");
+    Select("B1");
+    Keys(Qt::Key_C);
+    Clipboard().setText("from elsewhere\n");
+    PasteAt("C1");
+    EXPECT_EQ(ws.Range("C1").Value(), Variant("from elsewhere"));
+    Select("B1");
+    Keys(Qt::Key_C);
+    PasteAt("B2");
+    EXPECT_EQ(ws.Range("B2").Formula(), "=A2+1");
+}
+
+TEST_F(ClipboardTest, ABlockPastPastTheSheetsEdgeIsRefusedWritingNothing) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    struct Case {
+        const char* at;
+        const char* text;
+        std::vector<const char*> untouched;
+    };
+    const Case cases[] = {{"XFC1", "a\tb\tc\n", {"XFC1", "XFD1"}},
+                          {"A1048575", "a\nb\nc\n", {"A1048575", "A1048576"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        const size_t told = boxes->Count();
+        Clipboard().setText(c.text);
+        PasteAt(c.at);
+        for (const char* cell : c.untouched)
+            EXPECT_TRUE(ws.Range(cell).Value().IsEmpty()) << cell;
+        ASSERT_EQ(boxes->Count(), told + 1);
+        EXPECT_NE(boxes->Last().request.prompt.find("runs past the sheet's last row or column"),
+                  std::string::npos);
+    }
+}
+
+// The method commands copy rows within the program: what the person put on
+// the clipboard stays there, and Paste still takes it.
+TEST_F(ClipboardTest, AMethodCommandsRowCopiesLeaveTheClipboardAlone) {
+    Begin();
+    ASSERT_TRUE(window->RunCommand("FMEA.NewWorksheet"));
+    Clipboard().setText("Seal leaks\n");
+    Select("C13");
+    ASSERT_TRUE(window->RunCommand("FMEA.InsertRow"));
+    EXPECT_EQ(Clipboard().text().toStdString(), "Seal leaks\n");
+    EXPECT_TRUE(window->CommandAction("Edit.Paste")->isEnabled());
+}
+
+// Another program's rows meet what typing meets: a block that would change a
+// locked cell, part of an array, a formula that cannot be read or an entry a
+// cell's list does not offer is refused with one message, and no cell of it
+// changes.
+TEST_F(ClipboardTest, ARefusedEntryLeavesTheWholeBlockAsItWas) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"locked",
+         [&] {
+             ws.Range("A1:B1").SetLocked(false);
+             ws.Protect("", true, true, true, true);
+         },
+         "1\t2\n3\t4\n", "protected"},
+        {"array", [&] { ws.Range("B2:B3").SetFormulaArray("=ROW(A1:A2)"); }, "1\t2\n3\t4\n", "array"},
+        {"formula", [] {}, "1\t=SUM(\n3\t4\n", "The formula pasted into B1 contains an error: =SUM("},
+        {"list",
+         [&] {
+             ws.Range("B2").Validation().Add(qelxl::xlValidateList, qelxl::xlValidAlertStop, qelxl::xlBetween,
+                                             "H,M,L");
+             ws.Range("B2").Validation().Rule().ErrorMessage = "Choose H, M or L.";
+         },
+         "1\tH\n3\tStrong\n", "B2: Choose H, M or L."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws.Unprotect("");
+        ws.Cells().Clear();
+        ws.Range("A1:B2").SetValues({{Variant("a1"), Variant("b1")}, {Variant("a2"), Variant()}});
+        c.prepare();
+        const std::vector<std::string> before = StateOf(*book).lines;
+        const size_t told = boxes->Count();
+        Clipboard().setText(c.text);
+        PasteAt("A1");
+        EXPECT_EQ(StateOf(*book).lines, before);
+        ASSERT_EQ(boxes->Count(), told + 1);
+        EXPECT_NE(boxes->Last().request.prompt.find(c.said), std::string::npos)
+            << boxes->Last().request.prompt;
+    }
+}
+
+// Pasted formulas that read each other in a circle go in, and the circle is
+// told once, naming the entry that closed it.
+TEST_F(ClipboardTest, ACirclePastedIsToldOnce) {
+    Begin();
+    Clipboard().setText("=B9+1\t=A9+1\n");
+    PasteAt("A9");
+    EXPECT_EQ(Active().Range("B9").Formula(), "=A9+1");
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_NE(boxes->Last().request.prompt.find("The formula in B9 makes a circular reference"),
+              std::string::npos)
+        << boxes->Last().request.prompt;
+}
+
+TEST_F(ClipboardTest, PasteIsGreyedWhileTheClipboardHoldsNothing) {
+    Begin();
+    QAction* paste = window->CommandAction("Edit.Paste");
+    Clipboard().clear();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(paste->isEnabled());
+    Clipboard().setText("7\n");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paste->isEnabled());
+    PasteAt("A1");
+    EXPECT_EQ(Active().Range("A1").Value(), Variant(7.0));
+}
+
+// A single cell copied from a spreadsheet is its text and a line feed: pasted
+// into the cell's editor or the formula bar it types as the text alone. A line
+// feed inside stays (Alt+Enter's new line).
+TEST_F(ClipboardTest, APastedFinalLineBreakIsDroppedInTheEditorAndTheFormulaBar) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    struct Case {
+        const char* pasted;
+        Variant entered;
+    };
+    const Case cases[] = {{"42\n", Variant(42.0)},
+                          {"3.5\r\n", Variant(3.5)},
+                          {"two\nlines\n", Variant("two\nlines")},
+                          {"\n", Variant()}};
+    ws.Range("A9").SetValue(42.0);
+    for (bool bar : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(bar ? "formula bar: " : "cell: ") + c.pasted);
+            Select("B1");
+            if (bar)
+                window->FormulaBar()->setFocus();
+            else
+                Keys(Qt::Key_F2, Qt::NoModifier);
+            Clipboard().setText(c.pasted);
+            Keys(Qt::Key_V);
+            Keys(Qt::Key_Return, Qt::NoModifier);
+            EXPECT_EQ(ws.Range("B1").Value(), c.entered);
+            ws.Range("B1").ClearContents();
+        }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// The box's own menu pastes as Ctrl+V does.
+TEST_F(ClipboardTest, TheMenuOfABoxPastesWithoutTheFinalLineBreak) {
+    Begin();
+    QLineEdit* box = window->NameBox();
+    box->setFocus();
+    box->clear();
+    Clipboard().setText("B4\n");
+    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box, &menuEvent);
+    QMenu* menu = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible()) menu = m;
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith("&Paste")) paste = a;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(box->text(), "B4");
+}
+
+// An entry longer than a cell holds is refused saying the limit, whether it
+// was pasted into the cell's editor or onto the sheet; nothing is cut short.
+TEST_F(ClipboardTest, TextLongerThanACellHoldsIsRefusedSayingTheLimit) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    const std::string longText = std::string(32765, 'x') + "4839.5";
+    Clipboard().setText(QString::fromStdString(longText));
+    Select("A1");
+    Keys(Qt::Key_F2, Qt::NoModifier);
+    Keys(Qt::Key_V);
+    Keys(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(ws.Range("A1").Value().IsEmpty());
+    ASSERT_EQ(boxes->Count(), 1u);
+    EXPECT_NE(boxes->Last().request.prompt.find("32,767"), std::string::npos) << boxes->Last().request.prompt;
+    Keys(Qt::Key_Escape, Qt::NoModifier);
+
+    Clipboard().setText(QString::fromStdString("short\t" + longText + "\n"));
+    PasteAt("C3");
+    EXPECT_TRUE(ws.Range("C3").Value().IsEmpty());
+    EXPECT_TRUE(ws.Range("D3").Value().IsEmpty());
+    ASSERT_EQ(boxes->Count(), 2u);
+    EXPECT_NE(boxes->Last().request.prompt.find("D3"), std::string::npos) << boxes->Last().request.prompt;
+    EXPECT_NE(boxes->Last().request.prompt.find("32,767"), std::string::npos);
+}
+
+// A name copied with its line feed, pasted into the name box of New
+// Worksheet, names the sheet without it.
+TEST_F(ClipboardTest, ANamePastedWithALineFeedNamesTheSheetWithoutIt) {
+    Begin();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<qelTavrin3::frm_New*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = true;
+        dialog->setModel({"QFD", "QFD", "", "4", "3", false, false});
+        auto* name = dialog->findChild<QLineEdit*>("tb_WorksheetName");
+        name->setFocus();
+        name->clear();
+        Clipboard().setText("Pump QFD\n");
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        dialog->findChild<QPushButton*>("but_OK")->click();
+    });
+    ASSERT_TRUE(window->RunCommand("Tavrin.NewWorksheet"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(Active().GetName(), "Pump QFD");
+}
+
+} // namespace
+} // namespace windowtest

@@ -1,0 +1,53 @@
+// Pictures and charts a file brought are written back as the file wrote them
+// while the program has changed nothing of them but their place, name and
+// visibility, which the anchor as read takes on: what the engine does not
+// model of them (how a picture is anchored, a chart's colours, fonts and
+// number formats) stays as it was.
+#pragma once
+
+#include "opaque.h"
+
+#include "qel/sheet/chart.h"
+#include "qel/sheet/shapes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qel::xlsx::detail {
+
+// A picture or chart as read, with its anchor (DrawnAsRead): the name the
+// object got and the one the file gave (empty for none), its visibility, and
+// what else the anchor says of it (`state`, AnchorState), which has to be as
+// it was for the anchor to be written back.
+struct ModelledAsRead : DrawnAsRead {
+    std::string name, written, state;
+    bool visible = true;
+};
+
+// A chart as read: its part, written back with the series' references as
+// they are now while everything else the engine models of the chart is as
+// it was (`modelled`, ChartXml's fingerprint).
+struct ChartAsRead : ModelledAsRead {
+    std::shared_ptr<const OpaquePart> part;
+    std::string modelled;
+    std::vector<qelxl::SeriesParts> series; // as read, in the part's order
+};
+
+// What an anchor says of a picture or chart besides its place, name and
+// visibility.
+std::string AnchorState(const qelxl::Shape& s);
+std::string AnchorState(const qelxl::ChartObject& c);
+
+// The chart part for what the engine models of a chart; `fingerprint` leaves
+// out what a kept part takes from the chart as it is (the series'
+// references and values, the plot area's layout).
+std::string ChartXml(const qelxl::ChartObject& object, const qelxl::Palette& palette, bool fingerprint);
+
+// The part a file brought with each series' references as the chart has them
+// now; a moved reference's cached values, where the file cached any, are the
+// values it reads now. The part itself while no reference moved; null when
+// the part has no place for a reference the chart has.
+std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, const qelxl::ChartObject& object);
+
+} // namespace qel::xlsx::detail
