@@ -267,7 +267,8 @@ const Change kNoChanges[] = {
      }},
     {"SavedAsACopy",
      [](qelxl::Worksheet& s) {
-         qel::xlsx::saveWorkbookCopy(s.Parent(), (std::filesystem::path(::testing::TempDir()) / "copy.xlsx").string());
+         qel::xlsx::saveWorkbookCopy(s.Parent(),
+                                     (std::filesystem::path(::testing::TempDir()) / "copy.xlsx").string());
      }},
 };
 
@@ -295,23 +296,28 @@ const Change kFileWrites[] = {
     {"AShapeMoved", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Left += 10.0f; }},
     {"AShapeSized", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Height = 60; }},
     {"AShapesTextWritten", [](qelxl::Worksheet& s) { s.Shapes().Item("Box").TextFrame.SetText("Cost"); }},
-    {"AShapesFontChanged", [](qelxl::Worksheet& s) { s.Shapes().Item("Box").TextFrame.Characters().Bold = true; }},
+    {"AShapesFontChanged",
+     [](qelxl::Worksheet& s) { s.Shapes().Item("Box").TextFrame.Characters().Bold = true; }},
     {"AShapesTextAligned",
      [](qelxl::Worksheet& s) { s.Shapes().Item("Box").TextFrame.HorizontalAlignment = qelxl::xlCenter; }},
-    {"AShapeFilled", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Fill.ForeColor.SetRGB(qelxl::RGB(0, 0, 255)); }},
+    {"AShapeFilled",
+     [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Fill.ForeColor.SetRGB(qelxl::RGB(0, 0, 255)); }},
     {"AShapesOutlineWidened", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Line.Weight = 5; }},
     {"AShapesOutlineColoured",
      [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Line.ForeColor.SetRGB(qelxl::RGB(255, 0, 0)); }},
     {"AShapeShadowed", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Shadow.Visible = true; }},
     {"AShapeHidden", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Visible = false; }},
     {"AShapeRenamed", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").SetName("Idea 2"); }},
-    {"AShapeBroughtToTheFront", [](qelxl::Worksheet& s) { s.Shapes().Item("Box").ZOrder(qelxl::msoBringToFront); }},
+    {"AShapeBroughtToTheFront",
+     [](qelxl::Worksheet& s) { s.Shapes().Item("Box").ZOrder(qelxl::msoBringToFront); }},
     {"AShapesMacroSet", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").OnAction = "Sheet1.Clicked"; }},
     {"APictureMoved", [](qelxl::Worksheet& s) { s.Shapes().Item("Logo").Top = 50; }},
     {"AChartMoved", [](qelxl::Worksheet& s) { ChartOf(s).Left = 320; }},
     {"AChartsTypeChanged", [](qelxl::Worksheet& s) { ChartOf(s).Chart().ChartType = qelxl::xlLine; }},
     {"AChartsSeriesRewritten",
-     [](qelxl::Worksheet& s) { ChartOf(s).Chart().SeriesCollection(1).SetFormula("=SERIES(,,Sheet1!$H$1:$H$2,1)"); }},
+     [](qelxl::Worksheet& s) {
+         ChartOf(s).Chart().SeriesCollection(1).SetFormula("=SERIES(,,Sheet1!$H$1:$H$2,1)");
+     }},
     {"AChartsAxisScaled",
      [](qelxl::Worksheet& s) { ChartOf(s).Chart().Axes(qelxl::xlValue).SetMaximumScale(10); }},
     {"AChartsFrameDrawn", [](qelxl::Worksheet& s) { ChartOf(s).Border().Weight = qelxl::xlThick; }},

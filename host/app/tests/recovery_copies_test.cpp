@@ -5,9 +5,9 @@
 
 #include "qel/errorhandler.h"
 #include "qel/msgbox.h"
+#include "qel/settings.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/window.h"
-#include "qel/settings.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
@@ -83,7 +83,9 @@ const LaterChange kLaterChanges[] = {
          s.View().SetSplitRow(2);
          s.View().SetFreezePanes(true);
      },
-     [](qelxl::Worksheet& s) { return std::to_string(s.View().SplitRow()) + (s.View().FreezePanes() ? " frozen" : ""); }},
+     [](qelxl::Worksheet& s) {
+         return std::to_string(s.View().SplitRow()) + (s.View().FreezePanes() ? " frozen" : "");
+     }},
 };
 
 class LaterChangeTest : public RecoveryTest, public ::testing::WithParamInterface<LaterChange> {};
@@ -104,7 +106,9 @@ TEST_P(LaterChangeTest, MakesTheNextCopyDue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LaterChangeTest, ::testing::ValuesIn(kLaterChanges),
-                         [](const ::testing::TestParamInfo<LaterChange>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<LaterChange>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(RecoveryTest, SavingOrClosingAWorkbookRemovesItsCopy) {
     Start();

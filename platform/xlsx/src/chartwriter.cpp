@@ -305,8 +305,9 @@ void Retarget(pugi::xml_node ref, const std::string& formula, const std::vector<
 
 std::string AnchorState(const Shape& s) {
     std::string state = s.Locked ? "locked" : "unlocked";
-    state += "|" + s.OnAction.get() + "|" + (s.Line.Visible ? "line " : "no line ") + NumberText(s.Line.Weight) +
-             " " + std::to_string(s.Line.DashStyle.get()) + " " + std::to_string(s.Line.ForeColor.RGB.get());
+    state += "|" + s.OnAction.get() + "|" + (s.Line.Visible ? "line " : "no line ") +
+             NumberText(s.Line.Weight) + " " + std::to_string(s.Line.DashStyle.get()) + " " +
+             std::to_string(s.Line.ForeColor.RGB.get());
     return state;
 }
 

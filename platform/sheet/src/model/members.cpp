@@ -165,8 +165,8 @@ qelxl::Hyperlinks& Worksheet::Hyperlinks() {
     return objects_->Hyperlinks;
 }
 const Hyperlink& Worksheet::AddHyperlink(const qelxl::Range& anchor, std::string_view address,
-                                   std::string_view subAddress, std::string_view screenTip,
-                                   std::string_view textToDisplay) {
+                                         std::string_view subAddress, std::string_view screenTip,
+                                         std::string_view textToDisplay) {
     if (&anchor.Parent() != this)
         qel::Raise(1004, "Hyperlinks", "Application-defined or object-defined error");
     return qelxl::AddHyperlink(*objects_, anchor, address, subAddress, screenTip, textToDisplay);

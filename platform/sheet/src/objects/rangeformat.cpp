@@ -42,7 +42,6 @@ void ApplyAll(SheetObjects& so, const Range& r, const std::function<void(CellFor
         so.Formats.Apply(a, f);
 }
 
-
 } // namespace
 
 namespace detail {
@@ -414,8 +413,8 @@ void ClearComments(SheetObjects& so, const Range& r) {
 // ------------------------------------------------------------ hyperlinks
 
 const Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view address,
-                        std::string_view subAddress, std::string_view screenTip,
-                        std::string_view textToDisplay) {
+                              std::string_view subAddress, std::string_view screenTip,
+                              std::string_view textToDisplay) {
     const Area& a = anchor.AreaList().front();
     Range cell = anchor.Parent().Cells(a.row1, a.col1);
     std::string shown(textToDisplay);

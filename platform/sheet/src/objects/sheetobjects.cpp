@@ -322,7 +322,8 @@ template <class T> void Follow(T& start, T& size, double at, double delta, bool 
     start = static_cast<T>(ns);
     size = static_cast<T>(ne - ns);
 }
-template <class T> void Follow(Counted<T>& start, Counted<T>& size, double at, double delta, bool endsFollow) {
+template <class T>
+void Follow(Counted<T>& start, Counted<T>& size, double at, double delta, bool endsFollow) {
     T s = start, z = size;
     Follow(s, z, at, delta, endsFollow);
     start = s;

@@ -256,8 +256,9 @@ std::vector<std::string> CompareShapes(Workbook& book, const Reading& r, double 
                                : s->Type() == msoLine  ? "ConnectorShape"
                                : s->Foreign()          ? s->Type() == msoGroup ? "GroupShape" : "OLE2Shape"
                                                        : "CustomShape";
-            check(s->Name(), kind, s->Type() == msoLine || s->Type() == msoPicture ? "" : s->TextFrame.Text.get(),
-                  s->Left, s->Top, s->Width, s->Height);
+            check(s->Name(), kind,
+                  s->Type() == msoLine || s->Type() == msoPicture ? "" : s->TextFrame.Text.get(), s->Left,
+                  s->Top, s->Width, s->Height);
         }
         for (long c = 1; c <= ws.ChartObjects().Count(); ++c) {
             ChartObject& o = ws.ChartObjects().Item(c);

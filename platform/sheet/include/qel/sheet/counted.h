@@ -61,8 +61,7 @@ public:
     void Bind(WriteSink* sink) { sink_ = sink; }
 
     friend bool operator==(const Counted& a, const Counted& b) { return a.value_ == b.value_; }
-    template <class U>
-        requires(!std::is_same_v<U, Counted>)
+    template <class U, class = std::enable_if_t<!std::is_same_v<U, Counted>>>
     friend bool operator==(const Counted& a, const U& b) {
         if constexpr (std::is_arithmetic_v<T> && std::is_arithmetic_v<U>) {
             // As the built-in comparison of the two would convert them.

@@ -136,8 +136,8 @@ void ClearComments(SheetObjects& so, const Range& r);
 // Hyperlinks.Add on an anchor range: the anchor cell shows textToDisplay (or
 // the address when it is empty and shows nothing).
 const Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view address,
-                        std::string_view subAddress = {}, std::string_view screenTip = {},
-                        std::string_view textToDisplay = {});
+                              std::string_view subAddress = {}, std::string_view screenTip = {},
+                              std::string_view textToDisplay = {});
 
 // Cell geometry in points, from row heights and column widths (hidden lines
 // have none).

@@ -381,8 +381,8 @@ public:
     qelxl::Hyperlinks& Hyperlinks();
     // Hyperlinks.Add: the anchor cell shows textToDisplay (or the address when it shows nothing).
     const Hyperlink& AddHyperlink(const qelxl::Range& anchor, std::string_view address,
-                            std::string_view subAddress = {}, std::string_view screenTip = {},
-                            std::string_view textToDisplay = {});
+                                  std::string_view subAddress = {}, std::string_view screenTip = {},
+                                  std::string_view textToDisplay = {});
 
     // Engine access for companion code in this library.
     detail::SheetStore& Store() { return *store_; }
