@@ -1,7 +1,7 @@
 # Run after a test executable is built (see QelGTestSuites.cmake): lists its suites and
 # writes the CTest file with one entry per suite.
 # Inputs: TEST_TARGET, TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_TIMEOUT, TEST_ENVIRONMENT,
-# SUITES_FILE.
+# TEST_X11_SUITES and TEST_X11_WM_SUITES (comma-separated) with TEST_XVFB_RUN, SUITES_FILE.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -20,6 +20,8 @@ set(q "[===[")
 set(eq "]===]")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
+string(REPLACE "," ";" x11_suites "${TEST_X11_SUITES}")
+string(REPLACE "," ";" x11_wm_suites "${TEST_X11_WM_SUITES}")
 set(script "")
 set(count 0)
 foreach(line IN LISTS lines)
@@ -31,12 +33,21 @@ foreach(line IN LISTS lines)
   endif()
   string(REGEX REPLACE "\\.( +#.*)?$" "" suite "${line}")
   set(name "${TEST_TARGET}:${suite}")
+  set(environment "${TEST_ENVIRONMENT}")
+  set(runner "")
+  if(suite IN_LIST x11_suites)
+    set(environment "QT_QPA_PLATFORM=xcb")
+    set(runner "\"${TEST_XVFB_RUN}\" ")
+  elseif(suite IN_LIST x11_wm_suites)
+    set(environment "QT_QPA_PLATFORM=xcb")
+    set(runner "\"${TEST_XVFB_RUN}\" -w ")
+  endif()
   string(APPEND script
-    "add_test(${q}${name}${eq} \"${TEST_EXECUTABLE}\" ${q}--gtest_filter=${suite}.*${eq})\n"
+    "add_test(${q}${name}${eq} ${runner}\"${TEST_EXECUTABLE}\" ${q}--gtest_filter=${suite}.*${eq})\n"
     "set_tests_properties(${q}${name}${eq} PROPERTIES WORKING_DIRECTORY \"${TEST_WORKING_DIR}\""
     " TIMEOUT ${TEST_TIMEOUT}")
-  if(TEST_ENVIRONMENT)
-    string(APPEND script " ENVIRONMENT ${q}${TEST_ENVIRONMENT}${eq}")
+  if(environment)
+    string(APPEND script " ENVIRONMENT ${q}${environment}${eq}")
   endif()
   string(APPEND script ")\n")
   math(EXPR count "${count} + 1")

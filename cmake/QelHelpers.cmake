@@ -26,15 +26,17 @@ function(qel_use_test_paths target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/include)
 endfunction()
 
-# qel_add_test(<name> SOURCES <files...> LIBS <targets...> [DATA_DIR <dir>] [GUI])
+# qel_add_test(<name> SOURCES <files...> LIBS <targets...> [DATA_DIR <dir>] [GUI] [X11_SUITES <suites...>]
+#              [X11_WM_SUITES <suites...>])
 # Builds a GoogleTest executable and registers each of its suites with CTest.
 # DATA_DIR is passed to the code as QEL_TEST_DATA_DIR (qel_test_paths.h).
-# GUI tests run with the offscreen Qt platform so they need no display.
+# GUI tests run with the offscreen Qt platform so they need no display; the X11_SUITES run
+# under Xvfb, the X11_WM_SUITES under Xvfb with a window manager (qel_discover_suites).
 function(qel_add_test name)
   if(NOT QEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI" "DATA_DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "DATA_DIR" "SOURCES;LIBS;X11_SUITES;X11_WM_SUITES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   qel_test_paths(${name} DATA_DIR "${T_DATA_DIR}")
@@ -44,7 +46,8 @@ function(qel_add_test name)
   set_target_properties(${name} PROPERTIES QEL_TEST_PROGRAM ON)
   # One variable only: scripts/test exports the rest (settings and log folders inside the
   # build tree, sanitizer options). One CTest entry per suite (QelGTestSuites.cmake).
-  qel_discover_suites(${name} TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  qel_discover_suites(${name} TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen" X11_SUITES ${T_X11_SUITES}
+                      X11_WM_SUITES ${T_X11_WM_SUITES})
 endfunction()
 
 # qel_add_picture_test(<name> <tool target> <folder>)

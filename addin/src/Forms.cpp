@@ -53,11 +53,9 @@ int ShowModal(QDialog& dialog) {
 void ShowModeless(QWidget& window) {
     Remember(window);
     qel::gui::DialogKeys(window);
+    // Parented before it shows, so that its captions' keys leave the host's menu keys alone.
+    Parent(window, HostWindow());
     window.show();
-    if (QWidget* host = HostWindow(); host && window.parentWidget() != host) {
-        Parent(window, host);
-        window.show(); // a new parent hides the window
-    }
 }
 
 namespace m_Interface {

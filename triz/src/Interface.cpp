@@ -109,4 +109,9 @@ void WriteToTRIZSessionSheet(const TRIZSessionRow& row) {
     State().ExcelWorksheet = &session::WriteRow(*ws, row, WorksheetPassword());
 }
 
+bool SessionHoldsTexts(const TRIZSessionRow& row) {
+    qelxl::Worksheet* ws = State().ExcelWorksheet;
+    return ws && KeptSheetGone().empty() && session::HoldsTexts(*ws, row);
+}
+
 } // namespace qelTRIZ3::m_Interface

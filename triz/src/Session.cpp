@@ -123,6 +123,17 @@ void SetContradiction(qelxl::Worksheet& ws, std::string_view text) noexcept {
     qel::ResumeNext([&] { ws.Shapes().TextBoxes(kContradictionBox).TextFrame.SetText(text); });
 }
 
+bool HoldsTexts(qelxl::Worksheet& ws, const TRIZSessionRow& row) noexcept {
+    if (WorksheetType(&ws) != kTRIZSession || Contradiction(ws) != row.Contradiction) return false;
+    if (row.Idea.empty()) return true;
+    bool holds = false;
+    qel::ResumeNext([&] {
+        const long count = Count(ws);
+        holds = count > 0 && Holds(ws.Cells(kFirstRow + count - 1, kLastColumn).Value(), row.Idea);
+    });
+    return holds;
+}
+
 void AddNames(qelxl::Worksheet& ws, long type) {
     AddSetting(ws, "qelTavrinVersion", qelcommon::m_Interface::TextSetting(VersionText()));
     AddSetting(ws, kType, NumberSetting(type));

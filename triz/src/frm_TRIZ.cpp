@@ -366,6 +366,12 @@ void frm_TRIZ::Form_Unload() {
 }
 
 void frm_TRIZ::closeEvent(QCloseEvent* event) {
+    // The window's own close button asks as Close does; the program closing
+    // it (on quitting, after asking) does not.
+    if (event->spontaneous() && !AskToSaveEntries()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     QWidget::closeEvent(event);
 }
@@ -708,13 +714,27 @@ void frm_TRIZ::but_Save_Click() {
     });
 }
 
+bool frm_TRIZ::TextUnsaved() const {
+    const TRIZSessionRow row = SnapShot();
+    if (row.Contradiction.empty() && row.Idea.empty()) return false;
+    return !m_Interface::SessionHoldsTexts(row);
+}
+
 bool frm_TRIZ::AskToSaveEntries() {
-    if (!but_Save->isEnabled()) return true;
+    if (!but_Save->isEnabled()) {
+        if (!TextUnsaved()) return true;
+        return qel::MsgBox("The text typed in the TRIZ window is not saved, and Save cannot save it yet: it needs a "
+                           "TRIZ session sheet and an inventive principle chosen for the two features.\n\n"
+                           "Discard the text?",
+                           qel::vbYesNo | qel::vbExclamation | qel::vbDefaultButton2, "TRIZ") == qel::vbYes;
+    }
     const int answer = qel::MsgBox("Do you want to save the TRIZ window's entries to the TRIZ session sheet?",
                                    qel::vbYesNoCancel | qel::vbExclamation, "TRIZ");
     if (answer == qel::vbCancel) return false;
-    if (answer == qel::vbYes) but_Save_Click();
-    return true;
+    if (answer == qel::vbNo) return true;
+    but_Save_Click();
+    // A save that wrote nothing (refused, or the sheet gone) keeps the window.
+    return !TextUnsaved();
 }
 
 void frm_TRIZ::OfferNewSession(const std::string& gone) {
@@ -745,6 +765,7 @@ void frm_TRIZ::but_CreateTRIZSession_Click() {
 
 void frm_TRIZ::but_Cancel_Click() {
     Handle("but_Cancel_Click", [&] {
+        if (!AskToSaveEntries()) return;
         RemoveExceptionFilter();
         close();
     });

@@ -16,12 +16,15 @@
 #include "qel/sheet/shapes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -410,5 +413,98 @@ const GoneCase kGone[] = {
 
 INSTANTIATE_TEST_SUITE_P(Window, SessionGoneTest, ::testing::ValuesIn(kGone),
                          [](const ::testing::TestParamInfo<GoneCase>& p) { return std::string(p.param.name); });
+
+// Closing the window by hand with a contradiction and an idea typed and not
+// on the session sheet asks first: to save them where Save can, else whether
+// to discard them. Text the sheet holds, or none, closes it at once.
+enum class Way { Esc, CloseButton, TitleBar };
+
+struct ClosingCase {
+    const char* name;
+    bool pass;      // over a session sheet, the features and a principle chosen
+    bool savedText; // Save pressed before closing
+    bool typed;     // a contradiction and an idea typed
+    Way way;
+    int answer;
+    int asked; // the buttons of the question, or -1 for none
+    bool closes;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClosingTest : public WindowTest, public ::testing::WithParamInterface<ClosingCase> {
+protected:
+    // Closes the window as a person does; true when it went.
+    bool CloseByHand(Way way) {
+        QPointer<QWidget> w = qelTRIZ3::TRIZ::Window();
+        if (way == Way::TitleBar) {
+            QCloseEvent close;
+            // As the window system sends it; sendEvent would take the mark away.
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(w, &close);
+            return close.isAccepted();
+        }
+        if (way == Way::Esc) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(Find<QLineEdit>("tb_Contradiction"), &esc);
+        } else {
+            Find<QPushButton>("but_Cancel")->click();
+        }
+        return !w || !w->isVisible();
+    }
+};
+
+TEST_P(ClosingTest, TextNotSavedIsAskedAbout) {
+    const ClosingCase& c = GetParam();
+    qelxl::Worksheet* session = c.pass ? &NewSession() : nullptr;
+    if (session) qelTRIZ3::TRIZ().SetExcelWorksheet(session);
+    Show();
+    if (c.typed) {
+        Find<QLineEdit>("tb_Contradiction")->setText("Stiff but light");
+        Find<QPlainTextEdit>("tb_Idea")->setPlainText("A ribbed shell");
+    }
+    if (c.pass) {
+        Choose("dd_ImproveCategory", "(all)");
+        Choose("dd_ImprovingFeature", "1-Weight of moving object");
+        Choose("dd_DegradedFeature", "3-Length of moving object");
+        ASSERT_TRUE(SaveEnabled());
+    }
+    if (c.savedText) Find<QPushButton>("but_Save")->click();
+    boxes->Answer(c.answer);
+
+    EXPECT_EQ(CloseByHand(c.way), c.closes);
+    if (c.asked < 0) {
+        EXPECT_EQ(boxes->Count(), 0u) << "asked: " << (boxes->Count() ? boxes->Last().request.prompt : "");
+    } else {
+        ASSERT_EQ(boxes->Count(), 1u) << "closed without a word";
+        EXPECT_EQ(boxes->Last().request.title, "TRIZ");
+        EXPECT_EQ(qel::msgbox::ButtonGroup(boxes->Last().request.buttons), c.asked);
+    }
+    if (!c.closes) {
+        EXPECT_EQ(Find<QLineEdit>("tb_Contradiction")->text(), "Stiff but light") << "the text is kept";
+        EXPECT_EQ(Text("tb_Idea"), "A ribbed shell");
+    }
+    if (session) {
+        const bool written = c.savedText || c.answer == qel::vbYes;
+        EXPECT_EQ(Cell(*session, "I12"), written ? "A ribbed shell" : "");
+    }
+    EXPECT_EQ(Reported(), std::vector<std::string>{});
+}
+
+const ClosingCase kClosing[] = {
+    {"EscWithoutSessionKeepsTheText", false, false, true, Way::Esc, qel::vbNo, qel::vbYesNo, false},
+    {"CloseWithoutSessionDiscards", false, false, true, Way::CloseButton, qel::vbYes, qel::vbYesNo, true},
+    {"TitleBarWithoutSessionKeepsTheText", false, false, true, Way::TitleBar, qel::vbNo, qel::vbYesNo, false},
+    {"TitleBarSavesThePass", true, false, true, Way::TitleBar, qel::vbYes, qel::vbYesNoCancel, true},
+    {"EscCancelled", true, false, true, Way::Esc, qel::vbCancel, qel::vbYesNoCancel, false},
+    {"CloseNotSaving", true, false, true, Way::CloseButton, qel::vbNo, qel::vbYesNoCancel, true},
+    {"SavedTextClosesAtOnce", true, true, true, Way::Esc, qel::vbCancel, -1, true},
+    {"NothingTypedClosesAtOnce", false, false, false, Way::Esc, qel::vbNo, -1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, ClosingTest, ::testing::ValuesIn(kClosing),
+                         [](const ::testing::TestParamInfo<ClosingCase>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "common/gui/CFileOpenSaveDialog.h"
 
 #include "qel/error.h"
+#include "qel/gui/keyboard.h"
 #include "qel/rounding.h"
 
 #include <QFileDialog>
@@ -50,6 +51,8 @@ public:
     std::optional<FileDialogAnswer> Run(const FileDialogRequest& request) override {
         QWidget* owner = request.owner > 0 ? QWidget::find(static_cast<WId>(request.owner)) : nullptr;
         QFileDialog dialog(owner, request.title);
+        // Closed, it gives the keyboard back to the window it was opened from.
+        qel::gui::TakeKeyboardOnShow(dialog);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(request.mode == 1 ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (request.mode == 1)

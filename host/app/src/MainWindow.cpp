@@ -2,6 +2,7 @@
 // running of catalogue commands and the following of the engine's state.
 #include "qelWorkbench/app/MainWindow.h"
 
+#include "ClipboardCells.h"
 #include "FileGuard.h"
 #include "Icons.h"
 #include "LinePaste.h"
@@ -11,6 +12,7 @@
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SpellingDialog.h"
 
+#include "qel/gui/keyboard.h"
 #include "qel/sheet/calculation.h"
 #include "qel/sheet/events.h"
 #include "qel/sheet/shapes.h"
@@ -27,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -69,6 +70,7 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     setWindowTitle("Qel Workbench");
     setContextMenuPolicy(Qt::NoContextMenu); // bars are shown and hidden through the chooser only
     resize(1180, 760);
+    qel::gui::AltLettersTypeNothing(*this); // in the cell and the formula bar
     // The libraries get this window's handle: it must exist before the add-in starts.
     addin_ = addin(app, static_cast<qel::WindowHandle>(winId()));
     addin_->onMenusChanged = [this] { RefreshMenus(); };
@@ -157,9 +159,11 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     // Paste is offered while the clipboard holds something to paste; another
     // program may change it at any time.
     const auto clipboardChanged = [this] {
-        // Asked of the formats alone: the data itself is read at the paste.
-        const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
-        clipboardOffers_ = offered && (offered->hasText() || offered->hasHtml());
+        // Read as the paste reads it: HTML without a table, or only formats
+        // not read here (an image), offer nothing. The program's own copy
+        // needs no reading.
+        clipboardOffers_ =
+            ClipboardHoldsCopy() || clipboard::Offered(QGuiApplication::clipboard()->mimeData()).has_value();
         RefreshMenus();
     };
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);

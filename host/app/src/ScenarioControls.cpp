@@ -65,14 +65,20 @@ QString Lines(const std::string& value) {
     return Q(value).replace("\\n", "\n");
 }
 
-// Sets a control of a dialog or window from a word.
+// Sets a control of a dialog or window from a word, as a person's click or
+// choice does, so that the handlers of that click or choice run.
 void SetControl(QWidget& owner, const std::string& child, const std::string& value) {
     QWidget* w = owner.findChild<QWidget*>(Q(child));
     if (!w) Fail(owner.objectName().toStdString() + " has no control " + child);
+    if (!w->isEnabled()) Fail(child + " is disabled");
     if (auto* box = qobject_cast<QCheckBox*>(w)) {
-        box->setChecked(YesNo(value));
+        if (box->isChecked() != YesNo(value)) box->click();
     } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
-        radio->setChecked(YesNo(value));
+        // An option a click cannot clear is cleared as the code would.
+        if (!YesNo(value))
+            radio->setChecked(false);
+        else if (!radio->isChecked())
+            radio->click();
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(Q(value));
     } else if (auto* text = qobject_cast<QTextEdit*>(w)) {
@@ -83,6 +89,8 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
         int index = combo->findText(Q(value));
         if (index < 0) Fail(child + " offers no entry '" + value + "'");
         combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        emit combo->textActivated(combo->itemText(index));
     } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
         const QDate d = QDate::fromString(Q(value), Qt::ISODate);
         if (!d.isValid()) Fail(child + " takes a date as YYYY-MM-DD, not '" + value + "'");

@@ -240,6 +240,16 @@ QWidget* RunState::KeyTarget() {
     return &Area();
 }
 
+void RunState::Focus(QWidget& control) {
+    window->activateWindow();
+    // Under X the window becomes active a little later.
+    QElapsedTimer waited;
+    waited.start();
+    while (QApplication::activeWindow() != window && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    control.setFocus(Qt::MouseFocusReason);
+}
+
 void RunState::Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
     QKeyEvent event(type, key, mods, text);
     QApplication::sendEvent(KeyTarget(), &event);

@@ -291,7 +291,7 @@ const Step kSteps[] = {
      }},
     {"type", 2, 2, "select CELL, type TEXT with the keys (Shift for capitals and symbols) and press Enter",
      [](RunState& s, const Args& a) {
-         s.Area().setFocus();
+         s.Focus(s.Area());
          s.Area().SelectAddress(a[0]);
          s.Keys(a[1]);
          s.PressKey("Enter");
@@ -332,7 +332,7 @@ const Step kSteps[] = {
     {"name-box", 1, 1, "click the Name Box, type TEXT over what it shows and press Enter",
      [](RunState& s, const Args& a) {
          QLineEdit* box = s.window->NameBox();
-         box->setFocus();
+         s.Focus(*box);
          box->selectAll();
          s.Keys(a[0]);
          s.PressKey("Enter");
@@ -440,8 +440,9 @@ const Step kSteps[] = {
      }},
     {"dialog", 2, kMany,
      "the next dialog NAME: actions \"set CHILD VALUE\", \"click CHILD\", \"expect CHILD VALUE\", "
-     "\"tick TREE KEY\" (\\n: a line break in a text box; a date as YYYY-MM-DD; a list view's item or a "
-     "tab by its text; button N of a toolbar clicked as TOOLBAR(N))",
+     "\"tick TREE KEY\" (set clicks a box or option and chooses a list's entry as a person does; \\n: a line "
+     "break in a text box; a date as YYYY-MM-DD; a list view's item or a tab by its text; button N of a "
+     "toolbar clicked as TOOLBAR(N))",
      [](RunState& s, const Args& a) {
          RunState::QueuedDialog d{a[0], {}};
          for (size_t i = 1; i < a.size(); ++i)

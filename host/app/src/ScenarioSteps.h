@@ -101,6 +101,9 @@ struct RunState {
     // A key event goes where a person's would: to the widget with the
     // keyboard focus at that moment.
     QWidget* KeyTarget();
+    // A person's click on a control of the main window: the window takes the
+    // keyboard back from a window beside it, and the control the focus.
+    void Focus(QWidget& control);
     void Send(QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = {});
     void Key(int key, Qt::KeyboardModifiers mods, const QString& text = {});
     // The keys of the text, Shift pressed and let go around a capital or a

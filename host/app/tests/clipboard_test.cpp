@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -299,6 +300,41 @@ TEST_F(ClipboardTest, PasteIsGreyedWhileTheClipboardHoldsNothing) {
     EXPECT_TRUE(paste->isEnabled());
     PasteAt("A1");
     EXPECT_EQ(Active().Range("A1").Value(), Variant(7.0));
+}
+
+// Formats the paste cannot read count as nothing: Paste is greyed for them as
+// for an empty clipboard, and offered again once rows come.
+TEST_F(ClipboardTest, PasteIsGreyedWhileNothingOnTheClipboardCanBePasted) {
+    Begin();
+    QAction* paste = window->CommandAction("Edit.Paste");
+    struct Case {
+        const char* name;
+        std::function<void(QMimeData&)> fill;
+        bool offered;
+    };
+    const QString paragraph = "<html><body><p>Only a paragraph</p></body></html>";
+    const Case cases[] = {
+        {"HTML without a table", [&](QMimeData& d) { d.setHtml(paragraph); }, false},
+        {"an image", [](QMimeData& d) { d.setImageData(QImage(4, 4, QImage::Format_RGB32)); }, false},
+        {"empty text beside HTML without a table",
+         [&](QMimeData& d) {
+             d.setText("");
+             d.setHtml(paragraph);
+         },
+         false},
+        {"HTML with an empty table", [](QMimeData& d) { d.setHtml("<table></table>"); }, false},
+        {"HTML with a table", [](QMimeData& d) { d.setHtml("<table><tr><td>4</td></tr></table>"); }, true},
+        {"text", [](QMimeData& d) { d.setText("4\n"); }, true},
+    };
+    for (const Case& c : cases) {
+        auto* data = new QMimeData;
+        c.fill(*data);
+        Clipboard().setMimeData(data);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(paste->isEnabled(), c.offered) << c.name;
+        Clipboard().clear(); // each case from a greyed Paste
+        QCoreApplication::processEvents();
+    }
 }
 
 // A single cell copied from a spreadsheet is its text and a line feed: pasted

@@ -24,13 +24,16 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -55,7 +58,10 @@ struct Walked {
     bool closed = false;
     std::string unframed;               // the control the picture shows with the focus but no frame
     std::vector<std::string> typedInto; // boxes an access key typed its letter into
+    std::vector<std::string> keyMissed; // captions whose access key left the focus off their control
+    std::vector<std::string> typedFree; // boxes Alt with a letter no caption uses typed into
     std::vector<std::string> escWorked; // buttons other than Close or Cancel that Esc pressed
+    bool withoutKeyboard = false;       // opened, it left the keyboard to the window behind
 };
 
 std::string NameOf(const QWidget* w) {
@@ -113,6 +119,31 @@ qelxl::Range ModelCell(qelxl::Worksheet& model, const std::string& caption, long
     throw std::logic_error("no column " + header + " in " + caption);
 }
 
+// The letters a caption, button, tab or menu of the window (or of the main
+// window whose menus stay live over it) has as its access key.
+std::set<QChar> AccessLetters(const QWidget& window) {
+    std::set<QChar> used;
+    const auto collect = [&used](const QString& text) {
+        for (qsizetype i = text.indexOf('&'); i >= 0 && i + 1 < text.size(); i = text.indexOf('&', i + 2))
+            used.insert(text[i + 1].toLower());
+    };
+    for (const QLabel* l : window.findChildren<QLabel*>())
+        collect(l->text());
+    for (const QAbstractButton* b : window.findChildren<QAbstractButton*>())
+        collect(b->text());
+    for (const QGroupBox* g : window.findChildren<QGroupBox*>())
+        collect(g->title());
+    for (const QTabBar* t : window.findChildren<QTabBar*>())
+        for (int i = 0; i < t->count(); ++i)
+            collect(t->tabText(i));
+    const QWidget* menus = window.parentWidget() ? window.parentWidget()->window() : &window;
+    for (const QWidget* owner : {&window, menus})
+        for (const QMenuBar* bar : owner->findChildren<QMenuBar*>())
+            for (const QAction* a : bar->actions())
+                collect(a->text());
+    return used;
+}
+
 QWidget* Focused(QWidget& window) {
     QWidget* f = QApplication::focusWidget();
     return f && f->window() == &window ? f : nullptr;
@@ -145,9 +176,14 @@ std::vector<std::string> EscWorked(const QString& window, const std::vector<std:
 }
 
 // The walk itself; the picture goes to `shot`. `finish` is the key that ends
-// it, or no key for a program's main window, which stays open.
+// it, or no key for a program's main window, which stays open and which the
+// test itself shows. A window opened by a command or a key must have the
+// keyboard: under X it becomes active a little after it maps.
 Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt::Key> finish) {
-    Walked result{window.windowTitle().toStdString(), {}, {}, false, {}, {}, {}};
+    Walked result;
+    result.dialog = window.windowTitle().toStdString();
+    if (finish)
+        result.withoutKeyboard = !QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 2000);
     QApplication::setActiveWindow(&window);
     const std::vector<QWidget*> controls = Controls(window);
     std::set<QWidget*> reached;
@@ -183,8 +219,31 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
         const QString typed = TextIn(*label->buddy());
         QTest::keyClick(at, static_cast<Qt::Key>(label->text()[amp + 1].toUpper().unicode()),
                         Qt::AltModifier);
-        if (Focused(window) == label->buddy()) reached.insert(label->buddy());
+        // A key another window's menus also answer (a tool window keeps its
+        // main window's menu keys live) may open a menu instead.
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (Focused(window) == label->buddy())
+            reached.insert(label->buddy());
+        else if (label->buddy()->isVisible() && label->buddy()->isEnabled())
+            result.keyMissed.push_back(label->text().toStdString());
         if (TextIn(*label->buddy()) != typed) result.typedInto.push_back(NameOf(label->buddy()));
+    }
+    // Alt with a letter no access key uses types nothing into a box.
+    const std::set<QChar> used = AccessLetters(window);
+    QChar free;
+    for (char c = 'a'; c <= 'z' && free.isNull(); ++c)
+        if (!used.count(QChar(c))) free = QChar(c);
+    for (QWidget* w : controls) {
+        const bool box = qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+                         qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                         qobject_cast<QComboBox*>(w);
+        if (free.isNull() || !box) continue;
+        w->setFocus(Qt::TabFocusReason);
+        if (Focused(window) != w) continue;
+        const QString before = TextIn(*w);
+        QTest::keyClick(w, static_cast<Qt::Key>(free.toUpper().unicode()), Qt::AltModifier);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (TextIn(*w) != before) result.typedFree.push_back(NameOf(w) + " (Alt+" + free.toUpper().toLatin1() + ")");
     }
     for (QWidget* w : controls) {
         const auto* button = qobject_cast<const QAbstractButton*>(w);
@@ -208,6 +267,27 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
     }
     return result;
 }
+
+// While it lives, boxes are the program's own, answered by a person (the
+// test's keys); the test's script comes back after, also when a check fails.
+class PersonAnswers {
+public:
+    explicit PersonAnswers(std::unique_ptr<qel::msgbox::Script>& script) : script_(script) {
+        script_.reset();
+        before_ = qel::msgbox::SetPresenter(&presenter_);
+    }
+    ~PersonAnswers() {
+        qel::msgbox::SetPresenter(before_);
+        script_ = std::make_unique<qel::msgbox::Script>();
+    }
+    PersonAnswers(const PersonAnswers&) = delete;
+    PersonAnswers& operator=(const PersonAnswers&) = delete;
+
+private:
+    std::unique_ptr<qel::msgbox::Script>& script_;
+    qel::gui::QtMsgBoxPresenter presenter_;
+    qel::msgbox::Presenter* before_ = nullptr;
+};
 
 struct Step {
     const char* picture; // the picture's name
@@ -260,7 +340,6 @@ protected:
             if (!modal) return;
             walking = true;
             if (settle > 0) {
-                QApplication::setActiveWindow(modal);
                 QTest::qWait(settle);
                 if (!modal) return;
             }
@@ -289,11 +368,16 @@ protected:
         Check(*walked, step.picture);
     }
     void Check(const Walked& w, const std::string& picture, bool closes = true) {
+        EXPECT_FALSE(w.withoutKeyboard) << picture << " opened without the keyboard";
         EXPECT_TRUE(w.unreached.empty()) << picture << ": " << ::testing::PrintToString(w.unreached)
                                          << "\nTab went " << ::testing::PrintToString(w.tabbed);
         EXPECT_EQ(w.unframed, "") << picture << ": the focus is not framed";
         EXPECT_TRUE(w.typedInto.empty())
             << picture << ": an access key typed into " << ::testing::PrintToString(w.typedInto);
+        EXPECT_TRUE(w.typedFree.empty())
+            << picture << ": Alt with a free letter typed into " << ::testing::PrintToString(w.typedFree);
+        EXPECT_TRUE(w.keyMissed.empty())
+            << picture << ": an access key missed its control: " << ::testing::PrintToString(w.keyMissed);
         if (closes) {
             EXPECT_TRUE(w.closed) << picture << " stays open after its key";
         } else {
@@ -307,6 +391,12 @@ protected:
         const std::filesystem::path dir = ArtefactDir() / "dialogs";
         std::filesystem::create_directories(dir);
         return dir / (std::string(name) + ".png");
+    }
+    // A program's main window as the desktop starts it: shown and active.
+    static void ShowAsStarted(QWidget& main) {
+        main.show();
+        main.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main)) << main.objectName().toStdString();
     }
     // The two programs: each main window walked, then its Options and About
     // opened from the keyboard and walked in turn.
@@ -350,7 +440,7 @@ protected:
         qelProofwell::m_Interface::InitSettings(home->Path() / "proofwell.txt");
         {
             qelProofwell::frm_DemonstationTest planner;
-            planner.show();
+            ShowAsStarted(planner);
             // Every field filled: Calculate stands ready, and Esc must leave it.
             const std::pair<QLineEdit*, const char*> filled[] = {
                 {planner.tb_Reliability, "90"}, {planner.tb_DemoTimeMTBF, "1000"}, {planner.tb_DistAssump, "2"},
@@ -365,7 +455,7 @@ protected:
         {
             qelShapeview::frm_Shapeview viewer(
                 qelShapeview::m_Interface::MakeSettingsStore(home->Path() / "viewer.ini"));
-            viewer.show();
+            ShowAsStarted(viewer);
             walkProgram(viewer, "shapeview",
                         {{"options", Qt::Key_V, Qt::Key_O, Qt::Key_Escape},
                          {"about", Qt::Key_A, std::nullopt, Qt::Key_Return}});
@@ -392,11 +482,14 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
         {"qfd-flow-down", "QFD", "Tavrin.NextWorksheet", Qt::Key_Escape},
         {"qfd-toolbox", "QFD", "Tavrin.Toolbox", Qt::Key_Escape},
         {"pugh-options", "Pugh", "Tavrin.Options", Qt::Key_Escape},
+        {"pugh-flow-down", "Pugh", "Tavrin.NextWorksheet", Qt::Key_Escape},
+        {"expand", "Pugh", "Tavrin.Expand", Qt::Key_Escape},
         {"topsis-options", "TOPSIS", "Tavrin.Options", Qt::Key_Escape},
         {"qel-options", "QelMatrix", "Tavrin.Options", Qt::Key_Escape},
         {"qel-check", "QelMatrix", "Tavrin.Check", Qt::Key_Escape},
         {"importance-options", "Importance", "Tavrin.Options", Qt::Key_Escape},
         {"importance-check", "Importance", "Tavrin.Check", Qt::Key_Escape},
+        {"importance-flow-down", "Importance", "Tavrin.NextWorksheet", Qt::Key_Escape},
         {"fmea-import", "FMEA", "FMEA.Import", Qt::Key_Escape},
         {"fmea-options", "FMEA", "FMEA.Options", Qt::Key_Escape},
         {"fmea-definitions", "FMEA", "FMEA.Definitions", Qt::Key_Escape},
@@ -416,6 +509,23 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
         }
         Open(step);
     }
+    // The template windows, each opened by Space on a button of the window
+    // before it: the toolbox's Template Manager, then the manager's New.
+    const auto press = [](const char* windowName, const char* buttonName) {
+        return [windowName, buttonName] {
+            QWidget* owner = TopLevel(windowName);
+            auto* button = owner ? owner->findChild<QAbstractButton*>(buttonName) : nullptr;
+            ASSERT_NE(button, nullptr) << windowName << " shows no " << buttonName;
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        };
+    };
+    book->Worksheets().Item(MethodKindNamed("QFD").sheet).Activate();
+    EXPECT_TRUE(window->RunCommand("Tavrin.Toolbox"));
+    OpenBy("template-manager", Qt::Key_Escape, press("frm_QFDToolbox", "but_TemplateManager"));
+    press("frm_QFDToolbox", "but_TemplateManager")();
+    OpenBy("template-editor", Qt::Key_Escape, press("frm_TemplateManager", "but_New"));
+    if (QWidget* toolbox = TopLevel("frm_QFDToolbox")) toolbox->close();
     // Moving ideas asks for a group to move them to.
     NewDiagramWithAGroup("Lighter cases");
     Open({"affinity-move", nullptr, "Affinity.MoveIdeasToGroup", Qt::Key_Escape});
@@ -434,16 +544,7 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     // Boxes as a person meets them, drawn by the program's presenter: the
     // input boxes of Go To and Rename Sheet, and what the checks tell.
     const auto realBoxes = [this](const Step& step) {
-        boxes.reset();
-        qel::gui::QtMsgBoxPresenter person;
-        struct Restore { // the script back even when the walk fails
-            std::unique_ptr<qel::msgbox::Script>& script;
-            qel::msgbox::Presenter* before;
-            ~Restore() {
-                qel::msgbox::SetPresenter(before);
-                script = std::make_unique<qel::msgbox::Script>();
-            }
-        } restore{boxes, qel::msgbox::SetPresenter(&person)};
+        const PersonAnswers person(boxes);
         Open(step);
     };
     realBoxes({"go-to", nullptr, "Edit.GoTo", Qt::Key_Escape});
@@ -492,8 +593,49 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     model.Range("W2").SetFormula("=IF(W1=15,0,1/0)+W3");
     app.Calculate();
     OpenBy("ombrel-error", Qt::Key_Escape, run("Ombrel.Optimise"));
-    EXPECT_EQ(titles.size(), std::size(steps) + 11);
+    EXPECT_EQ(titles.size(), std::size(steps) + 13);
     WalkPrograms();
+}
+
+// Run with a window manager, which gives the keyboard of a window that
+// closes to the window that window stands for, the main one.
+using UnderAWindowManager = MethodSheetTest;
+
+// A question a tool window asks gives the keyboard back to that window, not
+// to the main window: after No to the TRIZ window's question on closing,
+// typing goes on in its box.
+TEST_F(UnderAWindowManager, AQuestionGivesTheKeyboardBackToTheWindowThatAsked) {
+    Start();
+    Activate();
+    const PersonAnswers person(boxes);
+    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+    QWidget* triz = TopLevel("frm_TRIZ");
+    ASSERT_NE(triz, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == triz; }, 2000));
+    auto* contradiction = triz->findChild<QLineEdit*>("tb_Contradiction");
+    contradiction->setFocus();
+    QTest::keyClicks(contradiction, "Stiff");
+    // The question, answered with Enter once it has the keyboard: its default,
+    // No, keeps the window.
+    std::string asked;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !asked.empty() || QApplication::activeWindow() != box) return;
+        asked = box->text().toStdString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    QTest::keyClick(contradiction, Qt::Key_Escape);
+    answer.stop();
+    EXPECT_NE(asked.find("Discard the text?"), std::string::npos) << asked;
+    ASSERT_TRUE(triz->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == triz; }, 2000))
+        << "the keyboard went to " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "no window");
+    if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, " but light");
+    EXPECT_EQ(contradiction->text().toStdString(), "Stiff but light");
+    triz->close();
 }
 
 } // namespace

@@ -42,6 +42,7 @@ struct KindEdits {
     const char* formula;
     const char* row;   // the open cells of a block row
     const char* whole; // that whole row
+    const char* entry; // what the first of them takes
     std::vector<Step> commands;
 };
 
@@ -63,11 +64,11 @@ const std::vector<Step> kMatrixCommands =
 const std::vector<Step> kCalculatedMatrixCommands = With(kMatrixCommands, {{"J9", "Tavrin.Calculate"}});
 
 const KindEdits kKinds[] = {
-    {"QFD", nullptr, {}, "D9", "I9", "W9", "=SUM(I9:I10)", "C10:K10", "10:10", kMatrixCommands},
-    {"Pugh", nullptr, {}, "D9", "H9", "H10", "=H9*2", "J10:K10", "10:10", kMatrixCommands},
-    {"TOPSIS", nullptr, {}, "D9", "I9", "H10", "=I9*2", "J10:K10", "10:10", kCalculatedMatrixCommands},
-    {"QelMatrix", nullptr, {}, "D9", "I9", "H10", "=I9*2", "J10:K10", "10:10", kCalculatedMatrixCommands},
-    {"Importance", nullptr, {}, "D9", "J10", "C10", "=1+1", "C10:D10", "10:10", kRowCommands},
+    {"QFD", nullptr, {}, "D9", "I9", "W9", "=SUM(I9:I10)", "C10:K10", "10:10", "gone", kMatrixCommands},
+    {"Pugh", nullptr, {}, "D9", "H9", "H10", "=H9*2", "J10:K10", "10:10", "B", kMatrixCommands},
+    {"TOPSIS", nullptr, {}, "D9", "I9", "H10", "=I9*2", "J10:K10", "10:10", "gone", kCalculatedMatrixCommands},
+    {"QelMatrix", nullptr, {}, "D9", "I9", "H10", "=I9*2", "J10:K10", "10:10", "5", kCalculatedMatrixCommands},
+    {"Importance", nullptr, {}, "D9", "J10", "C10", "=1+1", "C10:D10", "10:10", "gone", kRowCommands},
     // Rows 12 to 14; the sheet is not protected, so every cell is open.
     {"FMEA",
      "Pugh", // what FMEA > Import lists
@@ -78,6 +79,7 @@ const KindEdits kKinds[] = {
      "=SUM(N12:N14)",
      "C13:X13",
      "13:13",
+     "gone",
      {{"C12", "FMEA.InsertRow", "qelNumberofRows", "4"},
       {"C12", "FMEA.DeleteRow", "qelNumberofRows", "3"},
       {"C12", "FMEA.Sort", nullptr, nullptr, "frm_Sort", {"but_Row_Sort", "but_Close"}},
@@ -182,7 +184,8 @@ TEST_P(EditsOfAMethodSheet, LeaveEveryRowAndColumnCommandWorking) {
         const char* cleared = c.edit == Edit::ClearRow ? k.row : k.whole;
         // Something of the person's in the row first, so that the key clears it.
         const qelxl::Range first = ws.Range(k.row).Cells(1, 1);
-        TypeInto(first.Address(false, false), "gone");
+        TypeInto(first.Address(false, false), k.entry);
+        EXPECT_EQ(qel::CStr(first.Value()), k.entry) << ::testing::PrintToString(Boxes());
         Area().SelectAddress(cleared);
         Area().setFocus();
         const std::size_t before = Boxes().size();

@@ -19,6 +19,8 @@
 namespace windowtest {
 namespace {
 
+using qelWorkbench::app::scenario::Act;
+
 // Answers message boxes in order, noting with each what the window showed
 // while it was up.
 struct WatchingPerson : qel::msgbox::Presenter {
@@ -61,6 +63,11 @@ protected:
         ASSERT_TRUE(window->SaveAs());
         TypeInto("A2", "changed");
         std::filesystem::remove_all(folder);
+    }
+    // TRIZ > TRIZ Window…: the window, or nullptr.
+    QWidget* ShowTRIZ() {
+        EXPECT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
+        return TopLevel("frm_TRIZ");
     }
     static std::string Asked(const std::string& name) {
         return "Do you want to save the changes you made to '" + name + "'? | Qel Workbench \u2013 " + name;
@@ -115,10 +122,8 @@ TEST_F(QuitTest, CancelAfterAFailedSaveKeepsEveryWorkbook) {
 // writes it, and the workbook it went into is asked about next.
 TEST_F(QuitTest, TheTRIZWindowsUnsavedPassIsAskedAboutFirst) {
     Start();
-    ASSERT_TRUE(window->RunCommand("TRIZ.ShowTRIZ"));
-    QWidget* triz = TopLevel("frm_TRIZ");
+    QWidget* triz = ShowTRIZ();
     ASSERT_NE(triz, nullptr);
-    using qelWorkbench::app::scenario::Act;
     Act(*triz, {"set", "tb_Contradiction", "Make the frame stronger without making it heavier"});
     Act(*triz, {"click", "but_CreateTRIZSession"});
     Act(*triz, {"set", "dd_ImproveCategory", "Performance"});
@@ -146,6 +151,27 @@ TEST_F(QuitTest, TheTRIZWindowsUnsavedPassIsAskedAboutFirst) {
     EXPECT_TRUE(window->close());
     EXPECT_EQ(person.seen.size(), 4u);
     EXPECT_EQ(person.seen.back(), Asked("Book1"));
+}
+
+// Text typed into the TRIZ window where Save cannot take it yet (no session
+// sheet) is asked about too: No keeps the program and the text, Yes discards
+// it and the program ends.
+TEST_F(QuitTest, TheTRIZWindowsTypedTextIsAskedAboutBeforeQuitting) {
+    Start();
+    QWidget* triz = ShowTRIZ();
+    ASSERT_NE(triz, nullptr);
+    Act(*triz, {"set", "tb_Idea", "A ribbed shell"});
+    ASSERT_FALSE(triz->findChild<QPushButton*>("but_Save")->isEnabled());
+
+    Answering({qel::vbNo});
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(person.seen.size(), 1u) << "the text would go without a word";
+    EXPECT_NE(person.seen[0].find("Discard the text?"), std::string::npos) << person.seen[0];
+    EXPECT_TRUE(triz->isVisible());
+
+    person.answers = {qel::vbYes};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(person.seen.size(), 2u) << "asked once only, also as the window closes";
 }
 
 } // namespace

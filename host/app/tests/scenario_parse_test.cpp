@@ -5,16 +5,22 @@
 #include "method_sheets.h"
 #include "window_fixture.h"
 
+#include "ScenarioControls.h"
+
 #include "qelWorkbench/app/Scenario.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <ostream>
 #include <tuple>
 #include <vector>
@@ -173,6 +179,63 @@ TEST_F(MethodSheetTest, ADialogShownAgainByItsOwnClickTakesTheRestOfItsStep) {
     EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 0);
     EXPECT_FALSE(stalled) << "the step waited for a person";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// `set` does what a person's click or choice does: the check box's and the
+// option's clicked and the list's activated signals fire, which the forms'
+// handlers listen for; a box already so is not clicked again.
+TEST(ScenarioSet, FiresWhatAPersonsClickOrChoiceFires) {
+    QWidget owner;
+    owner.setObjectName("owner");
+    auto* box = new QCheckBox("Box", &owner);
+    box->setObjectName("cb_Box");
+    auto* first = new QRadioButton("First", &owner);
+    first->setObjectName("ob_First");
+    first->setChecked(true);
+    auto* second = new QRadioButton("Second", &owner);
+    second->setObjectName("ob_Second");
+    auto* list = new QComboBox(&owner);
+    list->setObjectName("dd_List");
+    list->addItems({"One", "Two"});
+    std::vector<std::string> fired;
+    QObject::connect(box, &QCheckBox::clicked, [&] { fired.push_back("box clicked"); });
+    QObject::connect(second, &QRadioButton::clicked, [&] { fired.push_back("second clicked"); });
+    QObject::connect(list, &QComboBox::activated, [&](int i) { fired.push_back("list " + std::to_string(i)); });
+    using qelWorkbench::app::scenario::Act;
+    Act(owner, {"set", "cb_Box", "yes"});
+    Act(owner, {"set", "cb_Box", "yes"});
+    Act(owner, {"set", "ob_Second", "yes"});
+    Act(owner, {"set", "dd_List", "Two"});
+    EXPECT_EQ(fired, (std::vector<std::string>{"box clicked", "second clicked", "list 1"}));
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(second->isChecked());
+    EXPECT_FALSE(first->isChecked());
+    EXPECT_EQ(list->currentText(), "Two");
+}
+
+// The same for a list whose choice loads something: FMEA > Import's list of
+// worksheets set to House, which it does not show first, loads House's items,
+// and Import takes them.
+TEST_F(MethodSheetTest, SettingAListLoadsWhatChoosingItLoads) {
+    Start();
+    Activate();
+    qelxl::Worksheet& house = Make(MethodKindNamed("QFD"));
+    house.Range("D9").SetValue(std::string("Quiet"));
+    house.Range("D10").SetValue(std::string("Cheap"));
+    qelxl::Worksheet& concepts = Make(MethodKindNamed("Pugh"));
+    concepts.Range("D9").SetValue(std::string("Mass"));
+    concepts.Range("D10").SetValue(std::string("Cost"));
+    qelxl::Worksheet& fmea = Make(MethodKindNamed("FMEA"));
+    window->Sync();
+    std::filesystem::path file = home->Path() / "import.txt";
+    std::ofstream(file) << "dialog frm_Import \"set dd_WorksheetNames House\" \"click but_All\" "
+                           "\"click but_Import\"\n"
+                           "menu FMEA \"Import\u2026\"\n";
+    EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), 0);
+    std::vector<std::string> items;
+    for (long r = 12; r <= 20; ++r)
+        if (const qel::Variant v = fmea.Cells(r, 3).Value(); !v.IsEmpty()) items.push_back(qel::CStr(v));
+    EXPECT_EQ(items, (std::vector<std::string>{"Quiet", "Cheap"})) << "the items of the worksheet set";
 }
 
 // The key step takes any key combination as QKeySequence writes it, and sends

@@ -560,6 +560,33 @@ TEST_F(WindowTest, AltEnterStartsANewLineInTheCell) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// Alt with a letter that no menu takes types nothing, in the cell's editor
+// and in the formula bar alike.
+TEST_F(WindowTest, AltWithALetterNoMenuTakesTypesNothing) {
+    Start();
+    Activate();
+    QString used;
+    for (const QAction* menu : window->menuBar()->actions())
+        if (const qsizetype amp = menu->text().indexOf('&'); amp >= 0) used += menu->text()[amp + 1].toLower();
+    QChar free;
+    for (char c = 'z'; c >= 'a' && free.isNull(); --c)
+        if (!used.contains(QChar(c))) free = QChar(c);
+    ASSERT_FALSE(free.isNull()) << "every letter opens a menu";
+    const auto key = static_cast<Qt::Key>(free.toUpper().unicode());
+    const std::pair<QWidget*, const char*> targets[] = {{&Area(), "A1"}, {window->FormulaBar(), "A2"}};
+    for (const auto& [typedInto, cell] : targets) {
+        SCOPED_TRACE(typedInto->metaObject()->className());
+        Area().SelectAddress(cell);
+        typedInto->setFocus();
+        PressKeys("first");
+        Press(key, Qt::AltModifier);
+        PressKeys("!");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(Active().Range(cell).Value(), qel::Variant("first!"));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+    }
+}
+
 // The same in the formula bar: Alt+Enter there starts a new line too, and
 // the cell below keeps what it holds.
 TEST_F(WindowTest, AltEnterInTheFormulaBarStartsANewLine) {

@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -31,6 +32,7 @@
 namespace qel::gui {
 
 void MenuKeys(QMainWindow& window, QAction& exit) {
+    AltLettersTypeNothing(window);
     exit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     exit.setShortcutContext(Qt::WindowShortcut);
     QMainWindow* const w = &window;
@@ -46,6 +48,34 @@ void MenuKeys(QMainWindow& window, QAction& exit) {
 }
 
 namespace {
+
+constexpr const char* kAltLettersName = "qelAltLetters";
+
+// Alt with a character that no access key took (a key one took went to its
+// shortcut and never gets here) types nothing into a window marked by a child
+// of that name: one filter for the application, the marks per window.
+class AltLetters : public QObject {
+public:
+    static void Install() {
+        static QPointer<AltLetters> filter;
+        if (!filter) filter = new AltLetters(qApp);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto held = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+        if (held != Qt::AltModifier || key->text().isEmpty()) return false;
+        const QChar c = key->text().front();
+        if (!c.isPrint() || c.isSpace()) return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && widget->window()->findChild<QObject*>(kAltLettersName, Qt::FindDirectChildrenOnly);
+    }
+
+private:
+    explicit AltLetters(QObject* app) : QObject(app) { qApp->installEventFilter(this); }
+};
 
 // The access key a caption already carries: the letter after a single "&".
 void CollectKey(const QString& text, std::set<QChar>& used) {
@@ -67,8 +97,11 @@ std::set<QChar> KeysInUse(const QWidget& dialog) {
     for (const QTabBar* t : dialog.findChildren<QTabBar*>())
         for (int i = 0; i < t->count(); ++i)
             CollectKey(t->tabText(i), used);
-    // A main window's menus keep their Alt keys.
-    for (const QMenuBar* bar : dialog.findChildren<QMenuBar*>())
+    // A main window's menus keep their Alt keys, also over a tool window of
+    // it, where they stay live.
+    const QWidget* menus = &dialog;
+    if (dialog.windowType() == Qt::Tool && dialog.parentWidget()) menus = dialog.parentWidget()->window();
+    for (const QMenuBar* bar : menus->findChildren<QMenuBar*>())
         for (const QAction* a : bar->actions())
             CollectKey(a->text(), used);
     return used;
@@ -311,6 +344,62 @@ private:
     QPointer<FocusMark> mark_;
 };
 
+// The keyboard to the window each time it shows, and back to the window
+// that had it as it hides. Without a window manager that activates new
+// windows, a window shown beside the main one would leave Esc and Enter to the
+// sheet behind it; and a window manager gives the keyboard of a box that
+// closes to the main window rather than to the tool window that asked.
+class KeyboardOnShow : public QObject {
+public:
+    static constexpr const char* kName = "qelKeyboardOnShow";
+    explicit KeyboardOnShow(QWidget& window) : QObject(&window), window_(window) {
+        setObjectName(kName);
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_ || !window_.isWindow()) return false;
+        if (event->type() == QEvent::Show && !window_.testAttribute(Qt::WA_ShowWithoutActivating)) {
+            QWidget* active = QApplication::activeWindow();
+            before_ = active != &window_ ? active : nullptr;
+            Latest() = &window_;
+            window_.raise();
+            window_.activateWindow();
+        } else if (event->type() == QEvent::Hide && Latest() == &window_) {
+            // Unless a window shown since took the keyboard, or the person went elsewhere.
+            QWidget* active = QApplication::activeWindow();
+            if (before_ && before_->isVisible() && (!active || active == &window_ || active == before_))
+                GiveBack(before_);
+        }
+        return false;
+    }
+
+private:
+    // A window manager may move the keyboard to the main window after the
+    // request, as the closed window's unmapping reaches it: the first move
+    // that lands elsewhere is undone.
+    static void GiveBack(const QPointer<QWidget>& to) {
+        Latest() = to;
+        to->activateWindow();
+        auto* once = new QObject(qApp);
+        connect(qApp, &QGuiApplication::focusWindowChanged, once, [once, to](QWindow* now) {
+            if (!now || !now->isVisible()) return; // not yet, or late news of a window gone
+            disconnect(qApp, &QGuiApplication::focusWindowChanged, once, nullptr);
+            once->deleteLater();
+            if (to && to->isVisible() && Latest() == to && now != to->window()->windowHandle())
+                to->activateWindow();
+        });
+    }
+    // The window that took the keyboard last.
+    static QPointer<QWidget>& Latest() {
+        static QPointer<QWidget> latest;
+        return latest;
+    }
+    QWidget& window_;
+    QPointer<QWidget> before_;
+};
+
 } // namespace
 
 bool PressDefaultButton(QWidget& window) {
@@ -322,7 +411,14 @@ bool PressDefaultButton(QWidget& window) {
     return false;
 }
 
+void AltLettersTypeNothing(QWidget& window) {
+    AltLetters::Install();
+    if (!window.findChild<QObject*>(kAltLettersName, Qt::FindDirectChildrenOnly))
+        (new QObject(&window))->setObjectName(kAltLettersName);
+}
+
 void DialogKeys(QWidget& dialog) {
+    AltLettersTypeNothing(dialog);
     for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
         view->setTabKeyNavigation(false);
     for (QTextEdit* text : dialog.findChildren<QTextEdit*>())
@@ -342,8 +438,14 @@ void DialogKeys(QWidget& dialog) {
     if (dialog.isVisible()) GiveCaptionsKeys(dialog);
 }
 
+void TakeKeyboardOnShow(QWidget& window) {
+    if (!window.findChild<QObject*>(KeyboardOnShow::kName, Qt::FindDirectChildrenOnly)) new KeyboardOnShow(window);
+}
+
 void FrameFocus(QWidget& window) {
     if (!window.findChild<QObject*>(FocusMarks::kName, Qt::FindDirectChildrenOnly)) new FocusMarks(window);
+    TakeKeyboardOnShow(window);
 }
 
 } // namespace qel::gui
+

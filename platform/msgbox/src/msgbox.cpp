@@ -93,7 +93,13 @@ Script::Script() {
 Script::~Script() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.script == this) s.script = previous_;
+    // Scripts may end in any order (a test replaces its script by making the
+    // new one first): unhook this one wherever it sits in the chain.
+    for (Script** link = &s.script; *link; link = &(*link)->previous_)
+        if (*link == this) {
+            *link = previous_;
+            break;
+        }
 }
 
 Script& Script::Answer(int answer) {

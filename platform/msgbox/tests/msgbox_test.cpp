@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace qel;
@@ -88,6 +94,53 @@ TEST(MsgBox, InnerScriptTakesOverAndHandsBack) {
     EXPECT_EQ(MsgBox("b", vbYesNoCancel), vbNo);
     EXPECT_EQ(outer.Count(), 1u);
     EXPECT_EQ(outer.Last().request.prompt, "b");
+}
+
+// A test that swaps in a fresh script makes the new one first, then ends the
+// old: nothing of either may answer once both have ended.
+TEST(MsgBox, ReplacedScriptsLeaveNobodyAnsweringOnceEnded) {
+    msgbox::ClearUnattended();
+    auto boxes = std::make_unique<msgbox::Script>();
+    for (int answer : {vbYes, vbNo, vbCancel}) {
+        boxes = std::make_unique<msgbox::Script>();
+        boxes->Answer(answer);
+        EXPECT_EQ(MsgBox("Again?", vbYesNoCancel), answer);
+        EXPECT_EQ(boxes->Count(), 1u);
+    }
+    boxes.reset();
+    EXPECT_EQ(MsgBox("After", vbYesNo | vbDefaultButton2), vbNo);
+    ASSERT_EQ(msgbox::Unattended().size(), 1u);
+    EXPECT_EQ(msgbox::Unattended().front().request.prompt, "After");
+    msgbox::ClearUnattended();
+}
+
+// Scripts may end in any order: the newest still alive answers, and nobody
+// once all have ended.
+TEST(MsgBox, ScriptsEndingInAnyOrderHandBackToTheNewestAlive) {
+    std::array<std::size_t, 3> order = {0, 1, 2};
+    do {
+        const std::string orderText =
+            std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]);
+        msgbox::ClearUnattended();
+        std::array<std::unique_ptr<msgbox::Script>, 3> scripts;
+        std::array<std::size_t, 3> answered = {};
+        for (auto& s : scripts)
+            s = std::make_unique<msgbox::Script>();
+        for (std::size_t ending : order) {
+            scripts[ending].reset();
+            MsgBox("Who?");
+            const auto newest =
+                std::find_if(scripts.rbegin(), scripts.rend(), [](const auto& s) { return s != nullptr; });
+            if (newest != scripts.rend()) ++answered[static_cast<std::size_t>(scripts.rend() - newest) - 1];
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (scripts[i]) {
+                    EXPECT_EQ(scripts[i]->Count(), answered[i]) << orderText << ", script " << i;
+                }
+            }
+        }
+        EXPECT_EQ(msgbox::Unattended().size(), 1u) << orderText;
+    } while (std::next_permutation(order.begin(), order.end()));
+    msgbox::ClearUnattended();
 }
 
 TEST(MsgBox, LastOfEmptyScriptRaises) {

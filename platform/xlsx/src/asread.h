@@ -45,9 +45,15 @@ std::string AnchorState(const qelxl::ChartObject& c);
 std::string ChartXml(const qelxl::ChartObject& object, const qelxl::Palette& palette, bool fingerprint);
 
 // The part a file brought with each series' references as the chart has them
-// now; a moved reference's cached values, where the file cached any, are the
-// values it reads now. The part itself while no reference moved; null when
-// the part has no place for a reference the chart has.
+// now, and each cache the file gave a reference holding what the cells hold
+// now. The part itself while no reference moved and each cache holds its
+// cells; null when the part has no place for a reference the chart has.
 std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, const qelxl::ChartObject& object);
+
+// A chart part the program keeps without modelling it (a pie chart), with each
+// cache of its series' references holding what the cells they read hold now;
+// the part itself when each does already.
+std::shared_ptr<const OpaquePart> RefreshedChartPart(const std::shared_ptr<const OpaquePart>& read,
+                                                     qelxl::Workbook& book);
 
 } // namespace qel::xlsx::detail

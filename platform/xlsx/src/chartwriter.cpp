@@ -3,21 +3,28 @@
 // without lines) with their series (references from the SERIES formulas and
 // the values as cached numbers), formats, axes, legend, title, the plot area
 // as a manual inner layout and the chart's protection; and a chart part a
-// file brought, with its series' references as they are now (asread.h).
+// file brought, with its series' references and cached values as they are
+// now (asread.h).
 #include "asread.h"
 #include "chartmaps.h"
 #include "colors.h"
 #include "package.h"
 #include "writer.h"
 
+#include "qel/sheet/chart.h"
+#include "qel/sheet/sheet.h"
+#include "qel/variant.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::xlsx::detail {
@@ -277,28 +284,117 @@ std::string PrefixOf(const pugi::xml_node& n) {
     return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
 }
 
-// Points `ref` (a numRef or strRef) at `formula`; a cache it holds takes the
-// texts `values` (numbers in a numCache).
-void Retarget(pugi::xml_node ref, const std::string& formula, const std::vector<std::string>& values) {
-    const std::string p = PrefixOf(ref);
-    Child(ref, "f").text().set(formula.c_str());
-    for (const char* kind : {"numCache", "strCache"}) {
-        pugi::xml_node cache = Child(ref, kind);
-        if (!cache) continue;
-        for (pugi::xml_node n = cache.first_child(); n;) {
-            pugi::xml_node next = n.next_sibling();
-            if (Local(n) == "pt" || Local(n) == "ptCount") cache.remove_child(n);
-            n = next;
-        }
-        pugi::xml_node count = cache.append_child((p + "ptCount").c_str());
-        count.append_attribute("val") = static_cast<long long>(values.size());
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (values[i].empty() && std::string_view(kind) == "numCache") continue; // an empty cell
-            pugi::xml_node pt = cache.append_child((p + "pt").c_str());
-            pt.append_attribute("idx") = static_cast<unsigned long long>(i);
-            pt.append_child((p + "v").c_str()).text().set(values[i].c_str());
-        }
+// A cached number that reads as `v` does to the 15 digits the sheet shows.
+bool SameNumber(const std::string& cached, double v) {
+    char* end = nullptr;
+    const double d = std::strtod(cached.c_str(), &end);
+    return !cached.empty() && !*end && qel::CStr(d) == qel::CStr(v);
+}
+
+// A cell as a cache holds it: in a number cache its number as plotted (none
+// for an empty cell, 0 for a text), in a text cache its text as shown.
+struct Cached {
+    qel::Variant value;
+    std::string shown;
+    std::optional<std::string> Number() const {
+        if (value.IsEmpty()) return std::nullopt;
+        return NumberText(value.IsDouble() ? value.AsDouble() : 0.0);
     }
+    // A cache holds the cell: numbers as numbers (a cell without a number may
+    // have no point, TRUE may be 1), texts as shown or as the value's own text.
+    bool HeldBy(const std::optional<std::string>& point, bool numbers) const {
+        if (!numbers) {
+            const std::string text = point.value_or("");
+            return text == shown || (!value.IsError() && text == qel::CStr(value));
+        }
+        if (value.IsDouble()) return point && SameNumber(*point, value.AsDouble());
+        if (!point) return true;
+        return !value.IsEmpty() &&
+               (SameNumber(*point, 0) || (value.IsBool() && SameNumber(*point, value.AsBool() ? 1.0 : 0.0)));
+    }
+};
+
+std::vector<Cached> CachedCells(const Range& cells) {
+    std::vector<Cached> out;
+    for (const Range& c : cells.EachCell())
+        out.push_back({c.Value(), c.Text()});
+    return out;
+}
+
+// Brings the cache `ref` (a numRef or strRef) holds, if any, to `cells`,
+// unless it holds them already; true when it was rewritten.
+bool Refresh(pugi::xml_node ref, const std::vector<Cached>& cells) {
+    pugi::xml_node cache = Child(ref, "numCache");
+    const bool numbers = static_cast<bool>(cache);
+    if (!numbers) cache = Child(ref, "strCache");
+    if (!cache) return false;
+    std::vector<std::optional<std::string>> points(cells.size());
+    bool same = Child(cache, "ptCount").attribute("val").as_llong(-1) == static_cast<long long>(cells.size());
+    for (pugi::xml_node pt : Children(cache, "pt")) {
+        const unsigned long long idx = pt.attribute("idx").as_ullong(cells.size());
+        if (idx < cells.size() && !points[idx])
+            points[idx] = Child(pt, "v").text().get();
+        else
+            same = false;
+    }
+    for (size_t i = 0; same && i < cells.size(); ++i)
+        same = cells[i].HeldBy(points[i], numbers);
+    if (same) return false;
+    for (pugi::xml_node n = cache.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        if (Local(n) == "pt" || Local(n) == "ptCount") cache.remove_child(n);
+        n = next;
+    }
+    // Points go before an extension list, the cache's last child.
+    const std::string p = PrefixOf(ref);
+    const pugi::xml_node tail = Child(cache, "extLst");
+    auto add = [&](const std::string& name) {
+        return tail ? cache.insert_child_before(name.c_str(), tail) : cache.append_child(name.c_str());
+    };
+    add(p + "ptCount").append_attribute("val") = static_cast<unsigned long long>(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const std::optional<std::string> v = numbers ? cells[i].Number() : cells[i].shown;
+        if (!v) continue;
+        pugi::xml_node pt = add(p + "pt");
+        pt.append_attribute("idx") = static_cast<unsigned long long>(i);
+        pt.append_child((p + "v").c_str()).text().set(v->c_str());
+    }
+    return true;
+}
+
+// The references of a chart part's series with a cache, as the series
+// gives them: its name, categories and values.
+struct SeriesRefs {
+    pugi::xml_node name, categories, values;
+};
+
+std::vector<SeriesRefs> RefsOf(const pugi::xml_document& doc) {
+    std::vector<SeriesRefs> out;
+    for (pugi::xml_node g : Child(Child(doc.document_element(), "chart"), "plotArea").children())
+        for (pugi::xml_node s : Children(g, "ser")) {
+            auto ref = [&](std::initializer_list<const char*> holders,
+                           std::initializer_list<const char*> kinds) {
+                for (const char* h : holders)
+                    for (const char* k : kinds)
+                        if (pugi::xml_node r = Child(Child(s, h), k); r && Child(r, "f")) return r;
+                return pugi::xml_node();
+            };
+            out.push_back({ref({"tx"}, {"strRef"}),
+                           ref({"cat", "xVal"}, {"numRef", "strRef", "multiLvlStrRef"}),
+                           ref({"val", "yVal"}, {"numRef"})});
+        }
+    return out;
+}
+
+std::shared_ptr<const OpaquePart> PartOf(const OpaquePart& read, const pugi::xml_document& doc) {
+    auto part = std::make_shared<OpaquePart>(read);
+    part->data =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + NodeXml(doc.document_element());
+    return part;
+}
+
+bool Load(pugi::xml_document& doc, const OpaquePart& part) {
+    return doc.load_buffer(part.data.data(), part.data.size(), pugi::parse_default | pugi::parse_ws_pcdata);
 }
 
 } // namespace
@@ -320,54 +416,48 @@ std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, cons
     std::vector<SeriesParts> now;
     for (long i = 1; i <= c.SeriesCount(); ++i)
         now.push_back(SplitSeries(c.SeriesCollection(i).Formula()).value_or(SeriesParts{}));
-    auto same = [](const SeriesParts& a, const SeriesParts& b) {
-        return a.name == b.name && a.categories == b.categories && a.values == b.values;
-    };
     if (now.size() != read.series.size()) return nullptr;
-    if (std::equal(now.begin(), now.end(), read.series.begin(), same)) return read.part;
     pugi::xml_document doc;
-    const std::string& text = read.part->data;
-    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata))
-        return nullptr;
-    std::vector<pugi::xml_node> series;
-    for (pugi::xml_node g : Child(Child(doc.document_element(), "chart"), "plotArea").children())
-        for (pugi::xml_node s : Children(g, "ser"))
-            series.push_back(s);
-    if (series.size() != now.size()) return nullptr;
+    if (!Load(doc, *read.part)) return nullptr;
+    const std::vector<SeriesRefs> refs = RefsOf(doc);
+    if (refs.size() != now.size()) return nullptr;
+    bool changed = false;
     for (size_t i = 0; i < now.size(); ++i) {
-        const SeriesParts& was = read.series[i];
-        const SeriesParts& is = now[i];
         const Series& s = c.SeriesCollection(static_cast<long>(i) + 1);
-        pugi::xml_node ser = series[i];
-        const bool scatter = static_cast<bool>(Child(ser, "yVal"));
-        auto ref = [&](const char* holder, std::initializer_list<const char*> kinds) {
-            for (const char* k : kinds)
-                if (pugi::xml_node r = Child(Child(ser, holder), k); r && Child(r, "f")) return r;
-            return pugi::xml_node();
-        };
-        if (was.name != is.name) {
-            pugi::xml_node r = ref("tx", {"strRef"});
-            if (!r) return nullptr;
-            Retarget(r, is.name, {s.Name()});
-        }
-        if (was.categories != is.categories) {
-            pugi::xml_node r = ref(scatter ? "xVal" : "cat", {"numRef", "strRef", "multiLvlStrRef"});
-            if (!r) return nullptr;
-            Retarget(r, is.categories, s.XValues());
-        }
-        if (was.values != is.values) {
-            pugi::xml_node r = ref(scatter ? "yVal" : "val", {"numRef"});
-            if (!r) return nullptr;
-            std::vector<std::string> values;
-            for (const std::optional<double>& v : s.Points())
-                values.push_back(v ? NumberText(*v) : std::string());
-            Retarget(r, is.values, values);
+        const std::pair<pugi::xml_node, std::string SeriesParts::*> parts[] = {
+            {refs[i].name, &SeriesParts::name},
+            {refs[i].categories, &SeriesParts::categories},
+            {refs[i].values, &SeriesParts::values}};
+        for (const auto& [ref, member] : parts) {
+            const std::string& is = now[i].*member;
+            const bool moved = read.series[i].*member != is;
+            if (moved && !ref) return nullptr;
+            if (!ref) continue;
+            if (moved) Child(ref, "f").text().set(is.c_str());
+            std::optional<Range> cells = SeriesRange(c.Book(), is);
+            if (cells)
+                changed |= Refresh(ref, CachedCells(*cells));
+            else if (moved) // a name given as a text, or a reference to nothing
+                changed |=
+                    Refresh(ref, member == &SeriesParts::name ? std::vector<Cached>{{s.Name(), s.Name()}}
+                                                              : std::vector<Cached>{});
+            changed |= moved;
         }
     }
-    auto part = std::make_shared<OpaquePart>(*read.part);
-    part->data =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n" + NodeXml(doc.document_element());
-    return part;
+    return changed ? PartOf(*read.part, doc) : read.part;
+}
+
+std::shared_ptr<const OpaquePart> RefreshedChartPart(const std::shared_ptr<const OpaquePart>& read,
+                                                     Workbook& book) {
+    pugi::xml_document doc;
+    if (!read || !Load(doc, *read)) return read;
+    bool changed = false;
+    for (const SeriesRefs& s : RefsOf(doc))
+        for (pugi::xml_node ref : {s.name, s.categories, s.values})
+            if (std::optional<Range> cells =
+                    ref ? SeriesRange(book, Child(ref, "f").text().get()) : std::nullopt)
+                changed |= Refresh(ref, CachedCells(*cells));
+    return changed ? PartOf(*read, doc) : read;
 }
 
 std::string ChartXml(const ChartObject& object, const Palette& palette, bool fingerprint) {

@@ -370,7 +370,11 @@ private:
         if (now[0] != kept->left || now[1] != kept->top || now[2] != kept->width || now[3] != kept->height)
             change.place = now;
         if (id_ != kept->id) change.id = id_;
-        w_.Raw(PatchedAnchor(ws_, ctx_.opaque.Place(kept->anchor, part_, rels_, kHost), change));
+        OpaqueXml anchor = kept->anchor;
+        if (kept->description == "chart")
+            for (OpaqueRel& r : anchor.rels)
+                if (rel::Kind(r.type) == "chart") r.part = RefreshedChartPart(r.part, ctx_.book);
+        w_.Raw(PatchedAnchor(ws_, ctx_.opaque.Place(anchor, part_, rels_, kHost), change));
     }
 
     // An anchor as read, with what changed of its object since: its place,

@@ -157,9 +157,9 @@ OpaqueWriter::OpaqueWriter(ZipWriter& zip, ContentTypes& types, std::set<std::st
     : zip_(zip), types_(types), used_(used) {}
 
 std::string OpaqueWriter::Write(const std::shared_ptr<const OpaquePart>& part) {
-    if (auto it = written_.find(part.get()); it != written_.end()) return it->second;
+    if (auto it = written_.find(part); it != written_.end()) return it->second;
     std::string name = FreeName(part->name, used_);
-    written_[part.get()] = name;
+    written_[part] = name;
     // The part keeps its relationship ids, so its bytes go out as they came.
     RelsBuilder rels;
     for (const OpaqueRel& r : part->rels) {

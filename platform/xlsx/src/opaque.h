@@ -101,7 +101,9 @@ private:
     ZipWriter& zip_;
     ContentTypes& types_;
     std::set<std::string>& used_;
-    std::map<const OpaquePart*, std::string> written_;
+    // Holding the parts keeps a part made during the save from taking the
+    // place of one written and let go.
+    std::map<std::shared_ptr<const OpaquePart>, std::string> written_;
 };
 
 // The root start tag of `xml` without the declarations `host` already makes.

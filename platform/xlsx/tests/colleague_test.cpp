@@ -7,6 +7,7 @@
 // find them.
 #include "books.h"
 #include "kept_fixture.h"
+#include "package.h"
 #include "packageview.h"
 #include "parts.h"
 
@@ -17,6 +18,7 @@
 #include "qel/xlsx/xlsx.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "qel_test_paths.h"
 
@@ -32,6 +34,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -228,6 +231,157 @@ TEST_P(Colleague, ChartsFollowInsertedRowsAndKeepTheRest) {
         EXPECT_EQ(saved, moved) << c;
     }
 }
+
+// ---------------------------------------------------------------- charts' cached values
+
+// The cache of a saved chart's series reference (`holder`: tx, cat, val,
+// xVal, yVal) as "count: text|text|...", "-" for a point it lacks; "" for no
+// cache.
+std::string CacheOf(const xlsxtest::PackageView& v, const std::string& chart, size_t series,
+                    const char* holder) {
+    namespace xd = qel::xlsx::detail;
+    if (!v.Parts().count(chart)) return "(no part " + chart + ")";
+    std::vector<pugi::xml_node> all;
+    for (pugi::xml_node g :
+         xd::Child(xd::Child(v.Document(chart).document_element(), "chart"), "plotArea").children())
+        for (pugi::xml_node s : xd::Children(g, "ser"))
+            all.push_back(s);
+    if (series >= all.size()) return "(no series)";
+    for (const char* kind : {"numRef", "strRef"}) {
+        pugi::xml_node ref = xd::Child(xd::Child(all[series], holder), kind);
+        pugi::xml_node cache = xd::Child(ref, std::string_view(kind) == "numRef" ? "numCache" : "strCache");
+        if (!cache) continue;
+        std::vector<std::string> points(xd::Child(cache, "ptCount").attribute("val").as_uint(), "-");
+        for (pugi::xml_node pt : xd::Children(cache, "pt"))
+            if (size_t idx = pt.attribute("idx").as_uint(); idx < points.size())
+                points[idx] = xd::Child(pt, "v").text().get();
+        std::string out = std::to_string(points.size()) + ":";
+        for (size_t i = 0; i < points.size(); ++i)
+            out += (i ? "|" : " ") + points[i];
+        return out;
+    }
+    return "";
+}
+
+// A cell a chart plots typed into (or cleared) as a person does it: each
+// cache the file gave holds the cell's new value after the save; a chart that
+// does not plot the cell comes back byte for byte.
+struct CachedCase {
+    const char* name;
+    const char* file;
+    const char* sheet;
+    const char* cell;
+    const char* typed; // null: the cell cleared
+    struct Cache {
+        const char* chart;
+        size_t series;
+        const char* holder;
+        const char* cache;
+    };
+    std::vector<Cache> caches;
+    std::vector<const char*> unchanged;
+};
+
+void PrintTo(const CachedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr const char* kBar = "officeDocument/worksheet2/drawing1/chart1";
+constexpr const char* kLine = "officeDocument/worksheet2/drawing1/chart2";
+constexpr const char* kXY = "officeDocument/worksheet2/drawing1/chart3";
+constexpr const char* kPie = "officeDocument/worksheet2/drawing1/chart4";
+constexpr const char* kDates = "officeDocument/worksheet1/drawing1/chart1";
+constexpr const char* kCosts = "officeDocument/worksheet1/drawing1/chart2";
+
+const CachedCase kCachedCases[] = {
+    {"ANumberOfALine",
+     "lo_colleague.xlsx",
+     "Charts",
+     "C5",
+     "9",
+     {{kLine, 1, "val", "5: 4|6|3|9|5"},
+      {kXY, 0, "yVal", "5: 4|6|3|9|5"},
+      {kLine, 0, "val", "5: 120|135|128|150|141"}},
+     {kBar, kPie}},
+    {"ANumberInATextCache",
+     "lo_colleague.xlsx",
+     "Charts",
+     "B5",
+     "200",
+     {{kXY, 0, "xVal", "5: 120|135|128|200|141"},
+      {kBar, 0, "val", "5: 120|135|128|200|141"},
+      {kLine, 0, "val", "5: 120|135|128|200|141"},
+      {kPie, 0, "val", "5: 120|135|128|200|141"}},
+     {}},
+    {"ASeriesName",
+     "lo_colleague.xlsx",
+     "Charts",
+     "B1",
+     "Sold",
+     {{kBar, 0, "tx", "1: Sold"},
+      {kLine, 0, "tx", "1: Sold"},
+      {kLine, 1, "tx", "1: Returns"},
+      {kPie, 0, "tx", "1: Sold"}},
+     {kXY}},
+    {"ACategory",
+     "lo_colleague.xlsx",
+     "Charts",
+     "A3",
+     "Feb.",
+     {{kBar, 0, "cat", "5: Jan|Feb.|Mar|Apr|May"},
+      {kLine, 1, "cat", "5: Jan|Feb.|Mar|Apr|May"},
+      {kPie, 0, "cat", "5: Jan|Feb.|Mar|Apr|May"}},
+     {kXY}},
+    {"AClearedCell",
+     "lo_colleague.xlsx",
+     "Charts",
+     "C5",
+     nullptr,
+     {{kLine, 1, "val", "5: 4|6|3|-|5"}, {kXY, 0, "yVal", "5: 4|6|3|-|5"}},
+     {kBar, kPie}},
+    // openpyxl writes no caches: none is made up.
+    {"NoCacheToRefresh", "openpyxl_colleague.xlsx", "Charts", "B5", "200", {}, {kBar, kLine, kXY, kPie}},
+    // Caches LibreOffice wrote its own way hold the cells all the same:
+    // numbers to 15 digits, dates and TRUE as shown, no point for a text.
+    {"CachesWrittenTheirOwnWay", "lo_chart_caches.xlsx", "Caches", "E1", "elsewhere", {}, {kDates, kCosts}},
+    {"ADateAsShown",
+     "lo_chart_caches.xlsx",
+     "Caches",
+     "A3",
+     "11/20/2023",
+     {{kDates, 0, "cat", "6: 2023-11-14|2023-11-20|2023-11-16|2023-11-17|2023-11-18|2023-11-19"}},
+     {kCosts}},
+};
+
+class CachedValues : public ::testing::TestWithParam<CachedCase> {};
+
+TEST_P(CachedValues, FollowTheCellsAndAChartNotPlottingThemComesBackAsRead) {
+    const CachedCase& c = GetParam();
+    Application app;
+    app.SetDisplayAlerts(false);
+    const std::string original = Data(c.file),
+                      path = keptfixture::KeptFile(std::string("cached-") + c.name + ".xlsx");
+    Workbook& book = xl::openWorkbook(app, original);
+    const Range cell = book.Worksheets().Item(c.sheet).Range(c.cell);
+    UserActions user(app);
+    ASSERT_EQ(c.typed ? user.Type(cell, c.typed) : user.Clear(cell), EntryResult::Accepted);
+    xl::saveWorkbook(book, path);
+    xlsxtest::PackageView before(original), after(path);
+    for (const CachedCase::Cache& cache : c.caches)
+        EXPECT_EQ(CacheOf(after, cache.chart, cache.series, cache.holder), cache.cache)
+            << cache.chart << " series " << cache.series << " " << cache.holder;
+    for (const char* chart : c.unchanged) {
+        ASSERT_TRUE(before.Parts().count(chart) && after.Parts().count(chart)) << chart;
+        EXPECT_EQ(xlsxtest::PackagePart(path, after.Parts().at(chart).name),
+                  xlsxtest::PackagePart(original, before.Parts().at(chart).name))
+            << chart;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CachedValues, ::testing::ValuesIn(kCachedCases),
+                         [](const ::testing::TestParamInfo<CachedCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // ---------------------------------------------------------------- pictures and drawing objects
 

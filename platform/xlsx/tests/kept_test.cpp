@@ -4,8 +4,11 @@
 // LibreOffice and openpyxl (make_lo_files.py, make_openpyxl_files.py).
 #include "books.h"
 #include "kept_fixture.h"
+#include "opaque.h"
+#include "package.h"
 #include "parts.h"
 #include "textruns.h"
+#include "zipio.h"
 
 #include "qel/error.h"
 #include "qel/sheet/fileaccess.h"
@@ -22,8 +25,12 @@
 #include "qel_test_paths.h"
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -773,6 +780,59 @@ TEST_P(MacroProjects, StayUnderAMacroEnabledNameAndAreNamedWhenTheyCannot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MacroProjects, ::testing::ValuesIn(kMacroSaves),
-                         [](const ::testing::TestParamInfo<MacroSave>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<MacroSave>& i) {
+                             return std::string(i.param.name);
+                         });
+
+} // namespace
+
+namespace {
+
+// Hands out one block again once it is freed, as a heap does.
+template <class T> struct OneBlock {
+    using value_type = T;
+    alignas(T) static inline unsigned char block[sizeof(T)];
+    static inline bool inUse = false;
+    OneBlock() = default;
+    template <class U> explicit OneBlock(const OneBlock<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n != 1 || inUse) return static_cast<T*>(::operator new(n * sizeof(T)));
+        inUse = true;
+        return reinterpret_cast<T*>(block);
+    }
+    void deallocate(T* p, std::size_t) {
+        if (reinterpret_cast<unsigned char*>(p) == block)
+            inUse = false;
+        else
+            ::operator delete(p);
+    }
+    friend bool operator==(const OneBlock&, const OneBlock&) { return true; }
+};
+
+// A part written and let go, and another the save makes in its memory (a
+// chart part rewritten for each chart): each is written under its own name.
+TEST(KeptParts, APartMadeWhereOneWrittenWasIsWrittenToo) {
+    namespace xd = qel::xlsx::detail;
+    const std::string file = KeptFile("one-block.xlsx");
+    std::vector<std::string> names;
+    {
+        xd::ZipWriter zip(file);
+        xd::ContentTypes types;
+        std::set<std::string> used;
+        xd::OpaqueWriter writer(zip, types, used);
+        for (const char* data : {"<first/>", "<second/>"}) {
+            auto part = std::allocate_shared<xd::OpaquePart>(OneBlock<xd::OpaquePart>());
+            part->name = "xl/charts/chart1.xml";
+            part->contentType = "application/xml";
+            part->data = data;
+            names.push_back(writer.Write(part));
+        }
+        zip.Commit();
+    }
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_EQ(xlsxtest::PackagePart(file, names[0]), "<first/>");
+    EXPECT_EQ(xlsxtest::PackagePart(file, names[1]), "<second/>");
+}
 
 } // namespace

@@ -57,6 +57,10 @@ void SetCount(qelxl::Worksheet& ws, long count) noexcept;
 std::string Contradiction(qelxl::Worksheet& ws) noexcept;
 // Writes the contradiction box; failures are ignored.
 void SetContradiction(qelxl::Worksheet& ws, std::string_view text) noexcept;
+// Whether `ws` is a session sheet that holds the row's own texts as a save
+// leaves them: its contradiction in the box, and its idea, if any, in the last
+// row saved. False when it cannot be read.
+bool HoldsTexts(qelxl::Worksheet& ws, const TRIZSessionRow& row) noexcept;
 // qelTavrinVersion, qelWorksheetType and, on a session sheet, qelTRIZCount 0.
 void AddNames(qelxl::Worksheet& ws, long type);
 

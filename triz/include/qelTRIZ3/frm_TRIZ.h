@@ -58,8 +58,10 @@ public:
     TRIZSessionRow SnapShot() const;
     // The step whose box is shown, 1 to 4.
     int ActiveStep() const { return activeStep_; }
-    // On quitting: a pass that Save would write now is asked about (Yes
-    // writes it); false when the person cancels the quitting.
+    // On closing the window or quitting: a pass that Save would write now,
+    // or a contradiction or idea typed and not on the session sheet, is asked
+    // about (Yes saves; where Save cannot yet, whether to discard the text);
+    // false when the person keeps the window open.
     Q_INVOKABLE bool AskToSaveEntries();
 
     // Event procedures.
@@ -111,6 +113,8 @@ private:
     // written; the user may have a new session sheet made to take the pass.
     void OfferNewSession(const std::string& gone);
     bool GridShowsSelection() const;
+    // A contradiction or idea typed that the session sheet does not hold.
+    bool TextUnsaved() const;
     void ShowPrinciple(int row);
     void MoveRowConnector();
     void MoveTabConnector();

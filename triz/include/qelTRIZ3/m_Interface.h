@@ -38,6 +38,9 @@ void SetTRIZCount(long count);
 std::string GetContradiction();
 void SetContradiction(std::string_view text);
 void WriteToTRIZSessionSheet(const TRIZSessionRow& row);
+// Whether the kept session sheet, standing, holds the row's contradiction and
+// idea (session::HoldsTexts).
+bool SessionHoldsTexts(const TRIZSessionRow& row);
 
 // The worksheet password, read from its setting on each use.
 std::string WorksheetPassword();

@@ -108,7 +108,8 @@ void ClearUnattended();
 // A test's script. While it lives it answers every box (it takes precedence over
 // the presenter): message boxes from its answer queue, input boxes from its text
 // queue, the default button once a queue is empty. A script made while another
-// lives takes over until it ends; then the outer one answers again.
+// lives takes over until it ends; then the outer one answers again. Scripts
+// may end in any order: the newest one still alive answers.
 class Script {
 public:
     Script();

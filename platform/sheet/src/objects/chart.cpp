@@ -100,16 +100,22 @@ void Series::SetFormula(std::string_view formula) {
     formula_ = std::string(formula);
 }
 
-std::vector<qel::Variant> Series::Resolve(const std::string& ref) const {
-    std::string r = Trim(ref);
+std::optional<Range> SeriesRange(Workbook& book, std::string_view ref) {
+    std::string r = Trim(std::string(ref));
     if (!r.empty() && r[0] == '=') r.erase(0, 1);
     size_t bang = r.rfind('!');
-    if (bang == std::string::npos) return {};
+    if (bang == std::string::npos) return std::nullopt;
     std::string sheet = UnquotedSheetName(r.substr(0, bang)), addr = r.substr(bang + 1);
-    Worksheet* ws = chart_->book_->Worksheets().Find(sheet);
-    if (!ws || !ParseAddress(addr)) return {};
+    Worksheet* ws = book.Worksheets().Find(sheet);
+    if (!ws || !ParseAddress(addr)) return std::nullopt;
+    return ws->Range(addr);
+}
+
+std::vector<qel::Variant> Series::Resolve(const std::string& ref) const {
+    std::optional<Range> cells = SeriesRange(*chart_->book_, ref);
+    if (!cells) return {};
     std::vector<qel::Variant> out;
-    for (const auto& row : ws->Range(addr).Values())
+    for (const auto& row : cells->Values())
         for (const auto& v : row)
             out.push_back(v);
     return out;

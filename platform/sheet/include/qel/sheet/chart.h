@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,9 @@ std::optional<SeriesParts> SplitSeries(std::string_view formula);
 std::string JoinSeries(const SeriesParts& p);
 // "'My Sheet'!$A$1:$A$4" for a range.
 std::string ExternalAddress(const Range& r);
+// The cells a series' reference reads ("'My Sheet'!$A$1:$A$4", a leading "="
+// allowed); nullopt for a literal or for no sheet of `book`.
+std::optional<Range> SeriesRange(Workbook& book, std::string_view ref);
 // A sheet name as references write it: quoted (quotes doubled) unless plain.
 std::string SheetPrefix(const std::string& sheetName);
 // A sheet-qualified reference to `fromSheet` (any letter case) rewritten to
