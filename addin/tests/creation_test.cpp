@@ -50,7 +50,7 @@ TEST_P(CreationOfEveryKind, MakesTheNewSheetCurrentDatedMenuedAndProtected) {
     // The date of the clock, as the short date.
     qelxl::Shape& date = ws.Shapes().TextBoxes("TB_Date");
     EXPECT_EQ(date.TextFrame.Text, "3/4/2024");
-    EXPECT_EQ(qelxl::ParseDateTime(date.TextFrame.Text)->serial, kMarch4th2024);
+    EXPECT_EQ(qelxl::ParseDateTime(date.TextFrame.Text.get())->serial, kMarch4th2024);
 
     // The title block's format.
     EXPECT_EQ(date.TextFrame.MarginLeft, 0);

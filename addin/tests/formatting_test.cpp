@@ -149,7 +149,7 @@ const LoadCase kLoadCases[] = {
          ws.Range("D9").Font().SetName("Tahoma");
          ws.Unprotect(WorksheetPassword());
          ws.ChartObjects().Add(10, 10, 100, 80);
-         ASSERT_TRUE(qelxl::UserActions(app).SelectObject(ws.ChartObjects().Item(1).Name));
+         ASSERT_TRUE(qelxl::UserActions(app).SelectObject(ws.ChartObjects().Item(1).Name.get()));
      },
      {"Arial", "Regular", "8", false, false, false, false, cf::kWhite, cf::kWhite},
      false},
@@ -449,7 +449,7 @@ TEST_F(Formatting, ApplyWithAChartSelectedChangesNothing) {
     frm_Formatting f;
     ws.Unprotect(WorksheetPassword());
     ws.ChartObjects().Add(10, 10, 100, 80);
-    ASSERT_TRUE(qelxl::UserActions(app).SelectObject(ws.ChartObjects().Item(1).Name));
+    ASSERT_TRUE(qelxl::UserActions(app).SelectObject(ws.ChartObjects().Item(1).Name.get()));
     ws.Protect(WorksheetPassword(), true, true, true, true);
     FormatModel m = f.model();
     m.look.fontName = "Courier New";

@@ -64,7 +64,7 @@ void FormatItem(qelxl::Shape& shape, const AFFormatting& Formatting) {
 AFFormatting GetItemFormat(qelxl::Shape& shape) {
     AFFormatting f; // what was read before a failure is kept
     qelcommon::Trapped(HandOver, "m_Interface.GetItemFormat", [&] {
-        const qelxl::FontFormat& font = shape.TextFrame.Font;
+        const qelxl::FontFormat& font = shape.TextFrame.Font();
         f.FontName = font.Name;
         const std::string style = font.FontStyle();
         for (long st = Regular; st <= BoldItalic; ++st)

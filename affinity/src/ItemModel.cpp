@@ -61,7 +61,7 @@ ItemLook ReadItemLook(const qelxl::Shape& shape) {
     ItemLook look;
     look.Text = shape.TextFrame.Text;
     look.BackColor = shape.Fill.ForeColor.RGB;
-    const qelxl::FontFormat& font = shape.TextFrame.Font;
+    const qelxl::FontFormat& font = shape.TextFrame.Font();
     look.FontColor = font.Color;
     look.FontName = font.Name;
     look.FontSize = font.Size;

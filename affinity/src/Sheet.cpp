@@ -142,8 +142,7 @@ void SetItemLocks(qelxl::Worksheet* ws, bool locked) {
     if (!ws) qel::RaiseRuntime(qel::vb::ObjectNotSet);
     detail::Unprotected open(*ws);
     for (qelxl::Shape* s : ws->Shapes().InZOrder())
-        if (detail::Has(s->Name(), "F") || detail::Has(s->Name(), "G") || detail::Has(s->Name(), "I"))
-            s->Locked = locked;
+        if (detail::IsItem(s->Name())) s->Locked = locked;
 }
 
 } // namespace

@@ -21,6 +21,10 @@ inline bool Has(std::string_view name, std::string_view part) {
 inline bool IsGroupTitle(std::string_view name) {
     return Has(name, "G") && !Has(name, "#");
 }
+// A frame, a group title or an idea: what the commands lock and unlock.
+inline bool IsItem(std::string_view name) {
+    return Has(name, "F") || Has(name, "G") || Has(name, "I");
+}
 
 // The number a text begins with, blanks skipped; 0 when it begins with none.
 double Val(std::string_view text);

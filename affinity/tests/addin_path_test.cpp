@@ -57,7 +57,7 @@ std::vector<std::string> FlowDownRules(qelxl::Worksheet& ws) {
                 fail(n + " holds a G without #");
         }
         if (!item) continue;
-        const qelxl::FontFormat& f = s->TextFrame.Font;
+        const qelxl::FontFormat& f = s->TextFrame.Font();
         const std::string style = f.FontStyle();
         if (style != "Regular" && style != "Bold" && style != "Italic" && style != "Bold Italic")
             fail(n + " style " + style);

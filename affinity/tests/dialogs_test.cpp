@@ -603,7 +603,7 @@ TEST_F(ItemDialog, AnItemKeepsAFontTheSystemLacks) {
         shown << list->itemText(i);
     EXPECT_EQ(shown, (QStringList{"Arial", "C059", "Gill Sans", "Tahoma"}));
     f.but_Add_Click();
-    EXPECT_EQ(S("I_1_1").TextFrame.Font.Name, "Gill Sans");
+    EXPECT_EQ(S("I_1_1").TextFrame.Font().Name, "Gill Sans");
 }
 
 TEST_F(ItemDialog, TwoIdeasWithTheSameTextAreTwoIdeas) {

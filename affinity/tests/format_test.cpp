@@ -123,7 +123,7 @@ TEST_F(AffinityTest, AGroupWithoutItsFrameKeepsItsLookAndTheSheetProtected) {
     S("F_1").Delete();
     m_Interface::ModifyGroupOnWorksheet(Sheet(), "G_1", "uno", {"Arial", 20, Bold, 0, 0x0000FF, AFRight});
     EXPECT_EQ(S("G_1").TextFrame.Text, "uno");
-    EXPECT_NE(S("G_1").TextFrame.Font.Size, 20) << "the look is not applied after the failure";
+    EXPECT_NE(S("G_1").TextFrame.Font().Size, 20) << "the look is not applied after the failure";
     EXPECT_EQ(Errors(), (std::vector<std::string>{"qelAffinity3.m_Interface.ModifyGroupOnWorksheet"}));
     EXPECT_TRUE(Sheet().ProtectContents());
 }

@@ -115,8 +115,8 @@ TEST_F(AffinityTest, FirstGroupAndItsFrame) {
     EXPECT_FLOAT_EQ(f.Width, 120);
     EXPECT_FLOAT_EQ(f.Height, 90);
     EXPECT_EQ(f.TextFrame.Text, "Expand");
-    EXPECT_EQ(f.TextFrame.Font.Size, 8);
-    EXPECT_EQ(f.TextFrame.Font.Name, "Arial");
+    EXPECT_EQ(f.TextFrame.Font().Size, 8);
+    EXPECT_EQ(f.TextFrame.Font().Name, "Arial");
     EXPECT_EQ(f.TextFrame.HorizontalAlignment, qelxl::xlLeft);
     EXPECT_EQ(f.TextFrame.VerticalAlignment, qelxl::xlBottom);
     EXPECT_EQ(f.Fill.ForeColor.RGB, kWhite) << "the frame colour of an item dialog not loaded";
@@ -195,8 +195,8 @@ TEST_F(AffinityTest, TheProblemStatementIsDrawnOnceAndThenReplaced) {
     m_Interface::AddProblemStatementtoWorksheet(Sheet(), "Why do they stay?",
                                                 {"Arial", 14, Bold, 255, 0xFFFFFF, AFCenter});
     EXPECT_EQ(h.TextFrame.Text, "Why do they stay?");
-    EXPECT_EQ(h.TextFrame.Font.Size, 14);
-    EXPECT_TRUE(h.TextFrame.Font.Bold);
+    EXPECT_EQ(h.TextFrame.Font().Size, 14);
+    EXPECT_TRUE(h.TextFrame.Font().Bold);
     EXPECT_FLOAT_EQ(h.Left, 300) << "its place stays";
     EXPECT_FLOAT_EQ(h.Height, 36);
     EXPECT_EQ(TakeChangeEvents(), 0);

@@ -74,8 +74,8 @@ std::vector<PopupEntry> ItemList(long kind, const std::string& name) {
 void Addin::WorkbookOpen(qelxl::Workbook& book) {
     qelcommon::Trapped(HandOver, "ThisWorkbook.Workbook_Open", [&] {
         const std::string password = qelcommon::ReadWorksheetSecurity().WorksheetPassword;
-        // The flag is nothing a file keeps: the workbook stays as saved as it was read.
-        const bool saved = book.Saved();
+        // The flag is nothing a file keeps: the reader takes the workbook as
+        // saved after this handler.
         for (long i = 1; i <= book.Worksheets().Count(); ++i) {
             qelxl::Worksheet& ws = book.Worksheets().Item(i);
             if (!ws.ProtectContents() || ws.ProtectionMode()) continue;
@@ -85,7 +85,6 @@ void Addin::WorkbookOpen(qelxl::Workbook& book) {
                 ws.Protect(password, true, true, true, true);
             });
         }
-        book.SetSaved(saved);
     });
 }
 
@@ -176,9 +175,9 @@ void Addin::RedirectButton(qelxl::Worksheet& self) {
     });
 }
 
-void Addin::FireChangeEvent(qelxl::Worksheet& self) {
+void Addin::FireChangeEvent(qelxl::Worksheet&) {
+    // What the diagram's commands wrote counts by itself: the window only shows it.
     qelcommon::Trapped(HandOver, "AffinitySheet.FireChangeEvent", [&] {
-        self.Parent().SetSaved(false);
         if (onRepaint) onRepaint();
     });
 }

@@ -113,13 +113,12 @@ TEST_P(OpenTest, ProtectionAfterOpening) {
     qelxl::Worksheet& ws = f.Sheet(c.kind, "Opened");
     ws.Protect("kqz4702");
     ASSERT_FALSE(ws.ProtectionMode());
-    f.book->SetSaved(true);
 
+    // The file reader takes the workbook as saved after this handler.
     f.app.FireWorkbookOpen(*f.book);
 
     EXPECT_TRUE(ws.ProtectContents());
     EXPECT_EQ(ws.ProtectionMode(), c.programMayWrite);
-    EXPECT_TRUE(f.book->Saved()) << "a workbook just opened is not changed by its protection";
     if (c.programMayWrite) {
         EXPECT_NO_THROW(ws.Range("J9").SetValue("H"));
         EXPECT_EQ(ws.Range("J9").Value().AsString(), "H");
@@ -236,7 +235,8 @@ TEST(Handlers, ARightClickOnAShapeOfAnotherKindOffersNothing) {
     EXPECT_TRUE(f.addin->TakePopup().empty());
 }
 
-TEST(Handlers, FireChangeEventMarksTheWorkbookUnsavedAndAsksForARepaint) {
+// The diagram's writes count by themselves: the event only repaints.
+TEST(Handlers, FireChangeEventAsksForARepaintAndLeavesTheSavedStateToTheWrites) {
     AddinFixture f;
     qelxl::Worksheet& ws = f.Sheet(qelAffin, "Diagram");
     ws.SetCodeModule(qelWorkbench::kAffinitySheetModule);
@@ -244,7 +244,7 @@ TEST(Handlers, FireChangeEventMarksTheWorkbookUnsavedAndAsksForARepaint) {
     f.addin->onRepaint = [&] { ++repaints; };
     f.book->SetSaved(true);
     f.app.Run("Book1!" + ws.CodeName() + ".FireChangeEvent");
-    EXPECT_FALSE(f.book->Saved());
+    EXPECT_TRUE(f.book->Saved());
     EXPECT_EQ(repaints, 1);
 }
 

@@ -83,7 +83,7 @@ namespace {
 // The Pareto charts' common settings after the chart type and the data.
 void FormatBars(qelxl::ChartObject& object) {
     qelxl::Chart& chart = object.Chart();
-    object.Border.LineStyle = qelxl::xlNone;
+    object.Border().LineStyle = qelxl::xlNone;
     chart.ChartGroups(1).GapWidth = 60;
     chart.ChartGroups(1).Overlap = -75;
 }
@@ -237,7 +237,7 @@ void AddImportanceTrendChart(qelxl::Worksheet& ws, const Layout& l) {
         qelxl::Chart& chart = object.Chart();
         chart.ChartType = qelxl::xlXYScatterLines;
         chart.HasLegend = false;
-        object.Border.LineStyle = qelxl::xlNone;
+        object.Border().LineStyle = qelxl::xlNone;
 
         for (const Line& line : lines) {
             if (ws.Columns(line.column).Hidden()) {

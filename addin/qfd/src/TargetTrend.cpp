@@ -126,7 +126,7 @@ void AddTargetTrendChart(qelxl::Worksheet& ws, const Layout& l) {
             qelxl::Chart& chart = object.Chart();
             chart.ChartType = qelxl::xlLineMarkers;
             chart.HasLegend = false;
-            object.Border.LineStyle = qelxl::xlNone;
+            object.Border().LineStyle = qelxl::xlNone;
 
             qelxl::Range placeholder = ws.Cells(placeholderRow, column);
             auto paste = [&](const SeriesLook& look) {

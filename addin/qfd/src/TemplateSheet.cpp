@@ -82,7 +82,7 @@ void TitleBlock(qelxl::Worksheet& ws, long labelColumn, double inset, long right
                                                    static_cast<float>(label.Top()), static_cast<float>(right - left),
                                                    static_cast<float>(label.Height()));
         box.SetName(line[1]);
-        box.TextFrame.Font.Size = 8;
+        box.TextFrame.Characters().Size = 8;
         // The person fills the boxes in on the protected sheet.
         box.Locked = false;
         box.LockText = false;

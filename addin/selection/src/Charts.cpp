@@ -118,7 +118,7 @@ qelxl::ChartObject& SingleSeries(qelxl::Worksheet& ws, const Geometry& g, const 
     chart.ChartType = qelxl::xlColumnStacked;
     chart.SetSourceData(source, qelxl::xlRows);
     chart.HasLegend = false;
-    object.Border.LineStyle = qelxl::xlNone;
+    object.Border().LineStyle = qelxl::xlNone;
     chart.ChartGroups(1).GapWidth = 60;
     chart.ChartGroups(1).Overlap = -75;
     qelxl::Series& s = chart.SeriesCollection(1);

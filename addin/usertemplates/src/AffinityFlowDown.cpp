@@ -118,7 +118,7 @@ long AlignmentOf(long horizontal) {
 // Text, font, fill, alignment and name of an item's shape; a style or an
 // alignment the document has no value for leaves the property as it was.
 void ReadElement(const qelxl::Shape& shape, AFElement& e) {
-    const qelxl::FontFormat& font = shape.TextFrame.Font;
+    const qelxl::FontFormat& font = shape.TextFrame.Font();
     e.Description(shape.TextFrame.Text);
     e.FontName(font.Name);
     e.FontSize(font.Size);
@@ -309,7 +309,7 @@ namespace {
 // and the groups with their ideas, in that order.
 void ReadDiagram(qelxl::Worksheet& ws, cAF& af) {
     const DiagramIndex index(ws);
-    auto text = [&](const char* box) { return index.Shape(box).TextFrame.Text; };
+    auto text = [&](const char* box) -> std::string { return index.Shape(box).TextFrame.Text; };
     const std::optional<qelxl::ParsedDateTime> date = qelxl::ParseDateTime(text("TB_Date"));
     if (!date || !date->hasDate) qel::RaiseRuntime(qel::vb::TypeMismatch);
     af.DateCreated(date->serial);

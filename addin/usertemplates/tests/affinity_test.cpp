@@ -67,9 +67,9 @@ protected:
     static std::vector<std::string> Shapes(qelxl::Worksheet& ws) {
         std::vector<std::string> all;
         for (const qelxl::Shape* s : ws.Shapes().InZOrder())
-            all.push_back(s->Name() + " '" + s->TextFrame.Text + "' line " +
+            all.push_back(s->Name() + " '" + s->TextFrame.Text.get() + "' line " +
                           std::to_string(s->Line.ForeColor.RGB) + " fill " +
-                          std::to_string(s->Fill.ForeColor.RGB) + " " + s->TextFrame.Font.Name);
+                          std::to_string(s->Fill.ForeColor.RGB) + " " + s->TextFrame.Font().Name);
         return all;
     }
     // Every sheet of every workbook, by "book!sheet", with the shapes' texts.

@@ -10,7 +10,6 @@ void ApplyDefaultCellLook(const qelxl::Range& range) {
     qelxl::Worksheet& ws = range.Parent();
     qelxl::SheetObjects& so = ws.Objects();
     const qelxl::Palette& palette = so.Colors();
-    ws.Parent().MarkChanged();
     for (const qelxl::Area& a : range.AreaList())
         so.Formats.Apply(a, [&](qelxl::CellFormat& f) {
             f.Interior.SetColorIndex(2, palette);

@@ -48,7 +48,7 @@ void TellDisagreeingBlocks(qelxl::Workbook& book) {
         const std::string said = qelcommon::BlockDisagreement(ws);
         if (!said.empty()) told += (told.empty() ? "" : "\n\n") + ("Worksheet \"" + ws.GetName() + "\": " + said);
     }
-    book.SetSaved(saved);
+    if (saved) book.SetSaved(true);
     if (!told.empty()) qel::MsgBox(told, qel::vbOKOnly | qel::vbExclamation, qelcommon::kBlockDisagreementTitle);
 }
 
@@ -318,7 +318,6 @@ bool MainWindow::RenameSheet() {
         Sync();
         return false;
     }
-    shownBook_->MarkChanged();
     Sync();
     return true;
 }

@@ -290,20 +290,10 @@ std::vector<Entry> Session::Entries() const {
     return out;
 }
 
-void Session::Touched(const qelxl::Workbook* book) {
-    book ? ++touched_[book] : ++touchedAll_;
-}
-
 Session::Mark Session::MarkOf(qelxl::Workbook& book) const {
     Mark m;
-    auto touched = touched_.find(&book);
-    m.touched = touchedAll_ + (touched == touched_.end() ? 0 : touched->second);
-    const qelxl::Workbook::WriteCounters w = book.Writes();
-    m.cells = w.cells;
-    m.formats = w.formats;
-    m.sheets = book.FullName();
-    for (long i = 1; i <= book.Worksheets().Count(); ++i)
-        m.sheets += "\n" + book.Worksheets().Item(i).GetName();
+    m.revision = book.Revision();
+    m.name = book.FullName();
     if (lockOf_) m.lock = lockOf_(book);
     return m;
 }

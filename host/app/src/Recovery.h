@@ -107,10 +107,6 @@ public:
     // file at `copy` stays for the caller to remove. Raises
     // std::runtime_error when it cannot.
     void Adopt(qelxl::Workbook& book, const std::filesystem::path& copy, std::int64_t time);
-    // The user changed `book` (every workbook when nullptr) in a way its
-    // write counters do not count: line sizes, hidden lines, lines inserted
-    // or deleted. Its next copy is due.
-    void Touched(const qelxl::Workbook* book);
     // The program is told to end: stops a child and writes here the copy of
     // each of `open` that is due; returns what went wrong.
     std::string KeepHere(const std::vector<qelxl::Workbook*>& open);
@@ -128,11 +124,11 @@ public:
     std::vector<Entry> Entries() const;
 
 private:
-    // What the copy was taken from: a workbook whose counters or sheets
-    // differ has changed since; one whose lock line differs needs it recorded.
+    // What the copy was taken from: a workbook whose revision or file name
+    // differs has changed since; one whose lock line differs needs it recorded.
     struct Mark {
-        std::uint64_t cells = 0, formats = 0, touched = 0;
-        std::string sheets;
+        std::uint64_t revision = 0;
+        std::string name;
         std::string lock;
         friend bool operator==(const Mark&, const Mark&) = default;
     };
@@ -177,8 +173,6 @@ private:
     long next_ = 0;
     std::map<const qelxl::Workbook*, Kept> kept_;
     std::vector<fileguard::Placed> locks_;
-    std::map<const qelxl::Workbook*, std::uint64_t> touched_;
-    std::uint64_t touchedAll_ = 0;
     Child child_;
 };
 

@@ -573,7 +573,7 @@ const Step kSteps[] = {
          const qelxl::ChartObjects& charts = s.ActiveSheet().ChartObjects();
          const long n = std::atol(a[0].c_str()), k = std::atol(a[1].c_str());
          if (n < 1 || n > charts.Count()) Fail("the sheet has no chart " + a[0]);
-         const qelxl::Chart& chart = charts.Item(n).Chart();
+         const qelxl::Chart& chart = std::as_const(charts.Item(n)).Chart();
          if (k < 1 || k > chart.SeriesCount()) Fail("chart " + a[0] + " has no series " + a[1]);
          const std::string have = chart.SeriesCollection(k).Formula();
          if (have != a[2])

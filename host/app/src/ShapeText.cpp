@@ -43,7 +43,7 @@ void SheetArea::StartShapeEdit(const QString& text, bool typed) {
     // A box of a sheet that protects its shapes refuses as the edit begins.
     if (!user_.BeginObjectText(shape->Name())) return;
     editedShape_ = shape->Name();
-    shapeEditor_->setFont(ScreenFont(shape->TextFrame.Font));
+    shapeEditor_->setFont(ScreenFont(shape->TextFrame.Font()));
     shapeEditor_->setText(text);
     shapeEditor_->show();
     PlaceShapeEditor();

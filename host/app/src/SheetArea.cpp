@@ -386,8 +386,8 @@ void SheetArea::PaintComment(QPainter& p, const SheetLayout& layout) {
     const double ppp = layout.Ppp();
     // Level with the cell's top, so that it leaves the headings above readable.
     QRect box(cell.right() + static_cast<int>(12 * ppp), cell.top(),
-              static_cast<int>(std::lround(std::max(60.0f, shape.Width) * ppp)),
-              static_cast<int>(std::lround(std::max(30.0f, shape.Height) * ppp)));
+              static_cast<int>(std::lround(std::max(60.0f, shape.Width.get()) * ppp)),
+              static_cast<int>(std::lround(std::max(30.0f, shape.Height.get()) * ppp)));
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(cell.topRight(), box.topLeft());
     p.fillRect(box, shape.Fill.Visible ? Rgb(shape.Fill.ForeColor.RGB) : QColor(255, 255, 225));

@@ -70,8 +70,6 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
         // What the edit would change cannot be read: it goes ahead, not undoable.
         step.reset();
     }
-    // Read before the action: a deleted sheet has no workbook after it.
-    const qelxl::Workbook* book = scope.area.IsNothing() ? nullptr : &scope.area.Parent().Parent();
     openEdits_.push_back(&open);
     bool changed = false;
     try {
@@ -86,8 +84,6 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
     // Any edit ends a pending cut (the paste of cut cells too: they are
     // pasted once).
     if (!whole) EndCut();
-    // Sizes and lines moved are no cell writes: the recovery copy is told.
-    if (recovery_) recovery_->Touched(book);
     if (whole) {
         if (!step)
             whole->reset();
@@ -149,7 +145,6 @@ bool MainWindow::UndoEdit(bool redo) {
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }
-    if (done && recovery_) recovery_->Touched(nullptr);
     // The cells put back are selected on their sheet, so the person sees what
     // the step changed.
     if (const qelxl::Range place = undo_->LastPlace(); done && !place.IsNothing()) {

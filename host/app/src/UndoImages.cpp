@@ -164,7 +164,6 @@ std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas,
 
 void PutCells(const CellsImage& img, Worksheet& ws) {
     PutCellsWithin(img, ws, UsedArea(ws));
-    ws.Parent().MarkChanged();
 }
 
 void PutCells(const std::vector<CellsImage>& images, Worksheet& ws) {
@@ -173,7 +172,6 @@ void PutCells(const std::vector<CellsImage>& images, Worksheet& ws) {
         PutCellsWithin(img, ws, used);
         used = Span(used, img.area);
     }
-    ws.Parent().MarkChanged();
 }
 
 LinesImage TakeLines(Worksheet& ws, bool rows, long first, long last) {
@@ -250,7 +248,6 @@ void PutText(const TextImage& img, Worksheet& ws, const std::string& name) {
     shape.TextFrame = img.frame;
     shape.Width = img.width;
     shape.Height = img.height;
-    ws.Parent().MarkChanged();
 }
 
 std::unique_ptr<SheetImage> TakeSheet(Worksheet& ws) {

@@ -1,18 +1,24 @@
 // The change mark the undo list compares: it sees every kind of change an
 // undo step puts back, sees none where nothing changed, and costs a typed
-// entry nothing that grows with the workbook.
+// entry nothing that grows with the workbook. The workbook's saved state
+// reads the same counters: every change the file holds leaves it unsaved,
+// the view commands' too, and nothing else does.
 #include "undo_fixture.h"
 
 #include "ChangeMark.h"
 
 #include "qel/sheet/annotations.h"
+#include "qel/sheet/chart.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
+#include "qel/sheet/window.h"
+#include "qel/xlsx/xlsx.h"
 
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -73,6 +79,16 @@ protected:
         s.Rows(3).SetRowHeight(30);
         s.Columns(3).SetColumnWidth(20);
         s.Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, 200, 100, 120, 30).SetName("Box");
+        s.Shapes().AddShape(qelxl::msoShapeRectangle, 200, 140, 40, 20).SetName("Idea");
+        static const std::vector<std::uint8_t> kPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0};
+        s.Shapes().AddPicture(kPng, 300, 10, 30, 30).SetName("Logo");
+        s.Range("H1:H3").SetValues({{1.0}, {2.0}, {3.0}});
+        s.ChartObjects().Add(300, 200, 200, 120).Chart().SetSourceData(s.Range("H1:H3"));
+        qelxl::Worksheet& locked = book->Worksheets().Add(nullptr, &s);
+        locked.SetName("Locked");
+        locked.Protect("one", true, true, true, false);
+        s.Activate();
+        book->SetSaved(true);
     }
     qelxl::Worksheet& Sheet() { return book->Worksheets().Item(1); }
     // Whether the mark sees what `change` does.
@@ -97,6 +113,14 @@ void PrintTo(const Change& c, std::ostream* os) {
 
 qelxl::Comment& Note(qelxl::Worksheet& s) {
     return *s.Range("D9").Comment();
+}
+
+qelxl::Worksheet& Locked(qelxl::Worksheet& s) {
+    return s.Parent().Worksheets().Item("Locked");
+}
+
+qelxl::ChartObject& ChartOf(qelxl::Worksheet& s) {
+    return s.ChartObjects().Item(1);
 }
 
 const Change kChanges[] = {
@@ -176,6 +200,7 @@ class ChangeMarkSees : public ChangeMarkTest, public ::testing::WithParamInterfa
 
 TEST_P(ChangeMarkSees, TheChange) {
     EXPECT_TRUE(Seen(GetParam().make));
+    EXPECT_FALSE(book->Saved()) << "closing would not ask";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChangeMarkSees, ::testing::ValuesIn(kChanges),
@@ -217,15 +242,107 @@ const Change kNoChanges[] = {
      [](qelxl::Worksheet& s) {
          s.Objects().Formats.ClearFormats({20, 1, 30, 3});
      }},
+    {"AnotherSheetActivated", [](qelxl::Worksheet& s) { Locked(s).Activate(); }},
+    {"CellsSelected", [](qelxl::Worksheet& s) { s.Range("B3:C4").Select(); }},
+    {"Zoomed", [](qelxl::Worksheet& s) { s.View().SetZoom(150); }},
+    {"Scrolled",
+     [](qelxl::Worksheet& s) {
+         s.View().ScrollRow = 40;
+         s.View().ScrollColumn = 3;
+     }},
+    // The program's setting, which a workbook records only when it is saved.
+    {"CalculationMadeManual",
+     [](qelxl::Worksheet& s) { s.Parent().Parent().SetCalculation(qelxl::xlCalculationManual); }},
+    {"AShapePlacedWhereItIs",
+     [](qelxl::Worksheet& s) {
+         qelxl::Shape& idea = s.Shapes().Item("Idea");
+         idea.Left = idea.Left;
+         idea.TextFrame.SetText(idea.TextFrame.Text.get());
+         s.Shapes().Item("Logo").ZOrder(qelxl::msoBringToFront);
+     }},
+    {"AProtectionPutBack",
+     [](qelxl::Worksheet& s) {
+         Locked(s).Unprotect("one");
+         Locked(s).Protect("one", true, true, true, false);
+     }},
+    {"SavedAsACopy",
+     [](qelxl::Worksheet& s) {
+         qel::xlsx::saveWorkbookCopy(s.Parent(),
+                                     (std::filesystem::path(::testing::TempDir()) / "copy.xlsx").string());
+     }},
 };
 
 class ChangeMarkKeeps : public ChangeMarkTest, public ::testing::WithParamInterface<Change> {};
 
 TEST_P(ChangeMarkKeeps, WhatDidNotChange) {
     EXPECT_FALSE(Seen(GetParam().make));
+    EXPECT_TRUE(book->Saved()) << "closing would ask for nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChangeMarkKeeps, ::testing::ValuesIn(kNoChanges),
+                         [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+// What the file holds and no undo step puts back: the mark need not see it,
+// but the workbook is no longer saved.
+const Change kFileWrites[] = {
+    {"PanesFrozen",
+     [](qelxl::Worksheet& s) {
+         s.View().SetSplitRow(2);
+         s.View().SetFreezePanes(true);
+     }},
+    {"PanesSplit", [](qelxl::Worksheet& s) { s.View().SetSplitColumn(3); }},
+    {"GridlinesHidden", [](qelxl::Worksheet& s) { s.View().DisplayGridlines = false; }},
+    {"HeadingsHidden", [](qelxl::Worksheet& s) { s.View().DisplayHeadings = false; }},
+    {"AShapeMoved", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Left += 10.0f; }},
+    {"AShapeSized", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Height = 60; }},
+    {"AShapesTextWritten", [](qelxl::Worksheet& s) { s.Shapes().Item("Box").TextFrame.SetText("Cost"); }},
+    {"AShapesFontChanged",
+     [](qelxl::Worksheet& s) { s.Shapes().Item("Box").TextFrame.Characters().Bold = true; }},
+    {"AShapesTextAligned",
+     [](qelxl::Worksheet& s) { s.Shapes().Item("Box").TextFrame.HorizontalAlignment = qelxl::xlCenter; }},
+    {"AShapeFilled",
+     [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Fill.ForeColor.SetRGB(qelxl::RGB(0, 0, 255)); }},
+    {"AShapesOutlineWidened", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Line.Weight = 5; }},
+    {"AShapesOutlineColoured",
+     [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Line.ForeColor.SetRGB(qelxl::RGB(255, 0, 0)); }},
+    {"AShapeShadowed", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Shadow.Visible = true; }},
+    {"AShapeHidden", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").Visible = false; }},
+    {"AShapeRenamed", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").SetName("Idea 2"); }},
+    {"AShapeBroughtToTheFront",
+     [](qelxl::Worksheet& s) { s.Shapes().Item("Box").ZOrder(qelxl::msoBringToFront); }},
+    {"AShapesMacroSet", [](qelxl::Worksheet& s) { s.Shapes().Item("Idea").OnAction = "Sheet1.Clicked"; }},
+    {"APictureMoved", [](qelxl::Worksheet& s) { s.Shapes().Item("Logo").Top = 50; }},
+    {"AChartMoved", [](qelxl::Worksheet& s) { ChartOf(s).Left = 320; }},
+    {"AChartsTypeChanged", [](qelxl::Worksheet& s) { ChartOf(s).Chart().ChartType = qelxl::xlLine; }},
+    {"AChartsSeriesRewritten",
+     [](qelxl::Worksheet& s) {
+         ChartOf(s).Chart().SeriesCollection(1).SetFormula("=SERIES(,,Sheet1!$H$1:$H$2,1)");
+     }},
+    {"AChartsAxisScaled",
+     [](qelxl::Worksheet& s) { ChartOf(s).Chart().Axes(qelxl::xlValue).SetMaximumScale(10); }},
+    {"AChartsFrameDrawn", [](qelxl::Worksheet& s) { ChartOf(s).Border().Weight = qelxl::xlThick; }},
+    {"AChartHidden", [](qelxl::Worksheet& s) { ChartOf(s).Visible = false; }},
+    {"ACellUnlocked", [](qelxl::Worksheet& s) { s.Range("B5").SetLocked(false); }},
+    {"ANotesAuthor", [](qelxl::Worksheet& s) { Note(s).SetAuthor("Ann"); }},
+    {"TheProtectionPasswordChanged",
+     [](qelxl::Worksheet& s) {
+         Locked(s).Unprotect("one");
+         Locked(s).Protect("two", true, true, true, false);
+     }},
+    {"ACodeNameChanged", [](qelxl::Worksheet& s) { s.SetCodeName("Pumps"); }},
+    {"APaletteEntryChanged", [](qelxl::Worksheet& s) { s.Parent().SetColors(3, qelxl::RGB(1, 2, 3)); }},
+    {"TheDateSystemChanged", [](qelxl::Worksheet& s) { s.Parent().SetDate1904(true); }},
+    {"ASheetMoved", [](qelxl::Worksheet& s) { s.Move(nullptr, &Locked(s)); }},
+};
+
+class UnsavedBy : public ChangeMarkTest, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(UnsavedBy, TheWrite) {
+    GetParam().make(Sheet());
+    EXPECT_FALSE(book->Saved()) << "closing would not ask";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnsavedBy, ::testing::ValuesIn(kFileWrites),
                          [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "qel/errorhandler.h"
 #include "qel/msgbox.h"
 #include "qel/settings.h"
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/window.h"
 #include "qel/xlsx/xlsx.h"
 
 #include <QApplication>
@@ -58,6 +60,55 @@ TEST_F(RecoveryTest, ACopyIsWrittenOnlyForAChangedWorkbookAndLeavesItAsItWas) {
     EXPECT_EQ(index[0].name, "Book1");
     EXPECT_EQ(index[0].copy, copies[0].filename().string());
 }
+
+// A change a copy was taken before, whatever it wrote, makes the next copy
+// due: what the copy holds is what the workbook holds.
+struct LaterChange {
+    const char* name;
+    std::function<void(qelxl::Worksheet&)> make;
+    std::function<std::string(qelxl::Worksheet&)> read;
+};
+
+void PrintTo(const LaterChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const LaterChange kLaterChanges[] = {
+    {"ANoteDeleted", [](qelxl::Worksheet& s) { s.Range("D9").ClearComments(); },
+     [](qelxl::Worksheet& s) { return s.Range("D9").NoteText(); }},
+    {"AShapeMoved", [](qelxl::Worksheet& s) { s.Shapes().Item("Box").Left = 120; },
+     [](qelxl::Worksheet& s) { return std::to_string(static_cast<double>(s.Shapes().Item("Box").Left)); }},
+    {"PanesFrozen",
+     [](qelxl::Worksheet& s) {
+         s.View().SetSplitRow(2);
+         s.View().SetFreezePanes(true);
+     },
+     [](qelxl::Worksheet& s) {
+         return std::to_string(s.View().SplitRow()) + (s.View().FreezePanes() ? " frozen" : "");
+     }},
+};
+
+class LaterChangeTest : public RecoveryTest, public ::testing::WithParamInterface<LaterChange> {};
+
+TEST_P(LaterChangeTest, MakesTheNextCopyDue) {
+    qelxl::Worksheet& ws = book->Worksheets().Item(1);
+    ws.Range("D9").AddComment("checked");
+    ws.Shapes().AddTextbox(qelxl::msoTextOrientationHorizontal, 10, 10, 80, 20).SetName("Box");
+    Start();
+    KeepCopies();
+    std::vector<fs::path> copies = FilesUnder(Root(), ".xlsx");
+    ASSERT_EQ(copies.size(), 1u);
+    GetParam().make(ws);
+    KeepCopies();
+    qelxl::Application other;
+    qelxl::Workbook& read = qel::xlsx::openWorkbook(other, copies[0].string());
+    EXPECT_EQ(GetParam().read(read.Worksheets().Item(1)), GetParam().read(ws));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LaterChangeTest, ::testing::ValuesIn(kLaterChanges),
+                         [](const ::testing::TestParamInfo<LaterChange>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(RecoveryTest, SavingOrClosingAWorkbookRemovesItsCopy) {
     Start();

@@ -180,7 +180,7 @@ const WrittenKind kKinds[] = {
      },
      [](qelxl::Workbook& b) {
          const qelxl::TextFrame& frame = S1(b).Shapes().Find("Box")->TextFrame;
-         return std::to_string(frame.Font.Size) + " " + std::to_string(frame.HorizontalAlignment);
+         return std::to_string(frame.Font().Size) + " " + std::to_string(frame.HorizontalAlignment.get());
      }},
     {"ThePartOfTheShapesTextInBold", TypeIntoBox,
      [](qelxl::Workbook& b) { S1(b).Shapes().Find("Box")->TextFrame.Characters(2, 2).Bold = true; },

@@ -34,7 +34,7 @@ void AddTitleBlock(qelxl::Worksheet& sheet, TitleKind kind) {
                                       static_cast<float>(place.Top()), static_cast<float>(place.Width()),
                                       static_cast<float>(place.Height()));
         box.SetName(line.box);
-        box.TextFrame.Font.Size = 8;
+        box.TextFrame.Characters().Size = 8;
         // The person fills the boxes in on the protected sheet.
         box.Locked = false;
         box.LockText = false;

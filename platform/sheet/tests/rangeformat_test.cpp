@@ -115,7 +115,7 @@ TEST_F(Sheet, NotesWrittenInChunksAndHyperlinks) {
     ClearComments(so, ws.Range("A1:Z99"));
     EXPECT_EQ(CommentOf(so, ws.Range("D4")), nullptr);
 
-    Hyperlink& h = AddHyperlink(so, ws.Range("B9"), "http://example.org/", "", "tip", "Example");
+    const Hyperlink& h = AddHyperlink(so, ws.Range("B9"), "http://example.org/", "", "tip", "Example");
     EXPECT_EQ(ws.Range("B9").Value(), Variant(std::string("Example")));
     EXPECT_EQ(h.Address, "http://example.org/");
     AddHyperlink(so, ws.Range("B10"), "", "Sheet1!A1");

@@ -61,7 +61,7 @@ TEST(UserPath, DrawingObjectsOnAProtectedSheet) {
         EXPECT_THROW(app.Selection(), qel::Error);
     }
     ws.Unprotect("pw");
-    EXPECT_TRUE(user.SelectObject(chart.Name));
+    EXPECT_TRUE(user.SelectObject(chart.Name.get()));
     EXPECT_EQ(app.SelectionTypeName(), "ChartObject");
     EXPECT_TRUE(user.SelectObject(locked.Name()));
     EXPECT_EQ(app.SelectionTypeName(), "Rectangle");

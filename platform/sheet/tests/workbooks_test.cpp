@@ -161,6 +161,27 @@ TEST(Workbooks, EveryKindOfChangeClearsSavedAndReadsDoNot) {
     }
 }
 
+// A workbook made by copying a sheet out holds what no file holds yet, and
+// one taken as unsaved (a recovered one) stays so until it is saved.
+TEST(Workbooks, ACopiedOutOrRecoveredWorkbookStaysUnsavedUntilSaved) {
+    Application app;
+    app.SetDisplayAlerts(false);
+    app.SetWorkbookWriter([](Workbook&) {});
+    Workbook& book = app.Workbooks().Add();
+    book.Worksheets().Item(1L).Range("A1").SetValue(1.0);
+    book.SetSaved(true);
+    book.Worksheets().Item(1L).Copy(nullptr);
+    Workbook& copy = app.ActiveWorkbook();
+    ASSERT_NE(&copy, &book);
+    EXPECT_FALSE(copy.Saved());
+    EXPECT_TRUE(book.Saved()) << "the source is as it was";
+
+    book.SetSaved(false);
+    EXPECT_FALSE(book.Saved()) << "nothing was written, and yet it is not saved";
+    book.Save();
+    EXPECT_TRUE(book.Saved());
+}
+
 TEST(Workbooks, TheAddinIsFoundByNameButNeverActiveNorOffered) {
     Application app;
     Workbook& addin = app.Workbooks().Add();

@@ -171,11 +171,11 @@ void PaintShape(QPainter& p, const View& v, FontCache& fonts, const Shape& s, co
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
     }
-    if (!s.TextFrame.Text.empty()) PaintTextFrame(p, v, fonts, s.TextFrame, QRectF(box));
+    if (!s.TextFrame.Text->empty()) PaintTextFrame(p, v, fonts, s.TextFrame, QRectF(box));
 }
 
-void PaintChart(QPainter& p, const View& v, ChartObject& c) {
-    Chart& chart = c.Chart();
+void PaintChart(QPainter& p, const View& v, const ChartObject& c) {
+    const Chart& chart = c.Chart();
     if (chart.ChartArea.Width <= 0 || chart.ChartArea.Height <= 0) return;
     QRect box = BoxPixels(v, c.Left, c.Top, c.Width, c.Height);
     p.save();
@@ -243,7 +243,7 @@ Qt::Alignment FrameAlignment(long a) {
 
 void PaintTextFrame(QPainter& p, const View& v, FontCache& fonts, const TextFrame& frame, const QRectF& box) {
     // Runs of equal fonts over the text; line breaks as the layout wants them.
-    QString source = QString::fromUtf8(frame.Text.data(), static_cast<qsizetype>(frame.Text.size()));
+    QString source = QString::fromUtf8(frame.Text->data(), static_cast<qsizetype>(frame.Text->size()));
     QString text;
     QList<QTextLayout::FormatRange> ranges;
     for (qsizetype i = 0; i < source.size(); ++i) {
@@ -275,7 +275,7 @@ void PaintTextFrame(QPainter& p, const View& v, FontCache& fonts, const TextFram
                                 -frame.MarginBottom * v.ppp);
     const bool turned = frame.Orientation == xlUpward || frame.Orientation == xlDownward;
     const double lineWidth = std::max(1.0, turned ? inner.height() : inner.width());
-    const DrawFont& base = fonts.Get(frame.Font, std::max(1.0, frame.Font.Size * v.ppp));
+    const DrawFont& base = fonts.Get(frame.Font(), std::max(1.0, frame.Font().Size * v.ppp));
     QTextLayout layout(text, base.font);
     QTextOption option(FrameAlignment(frame.HorizontalAlignment));
     // Lines break at spaces, as in cells: a turned heading keeps its words whole.
@@ -327,7 +327,7 @@ void PaintDrawing(QPainter& p, const View& v, FontCache& fonts, const PictureSou
     }
     ChartObjects& charts = v.objects->ChartObjects;
     for (long i = 1; i <= charts.Count(); ++i) {
-        ChartObject& c = charts.Item(i);
+        const ChartObject& c = charts.Item(i);
         if (c.Visible && Meets(v, c.Left, c.Top, c.Width, c.Height, 1)) PaintChart(p, v, c);
     }
     PaintNotes(p, v, fonts);

@@ -225,7 +225,7 @@ const PixelCase kCases[] = {
      [](Worksheet& ws) {
          Shape& s = ws.Shapes().AddTextbox(msoTextOrientationHorizontal, 30, 30, 120, 40);
          s.TextFrame.SetText("HHHH RRRR");
-         s.TextFrame.Font.Size = 14;
+         s.TextFrame.Characters().Size = 14;
          s.TextFrame.Characters(6, 4).Color = RGB(255, 0, 0);
          s.TextFrame.Characters(6, 4).AutomaticColor = false;
      },
@@ -334,7 +334,7 @@ const PixelCase kCases[] = {
      [](Worksheet& ws) {
          Shape& s = ws.Shapes().AddTextbox(msoTextOrientationHorizontal, 30, 30, 60, 36);
          s.TextFrame.SetText("Housing mass");
-         s.TextFrame.Font.Size = 10;
+         s.TextFrame.Characters().Size = 10;
          s.TextFrame.Orientation = xlUpward;
      },
      [](const QImage& img, Worksheet& ws) {

@@ -35,8 +35,8 @@ void House(Worksheet& ws) {
     Shape& title = ws.Shapes().AddTextbox(msoTextOrientationHorizontal, 6, 4, 150, 22);
     title.SetName("TB_Title");
     title.TextFrame.SetText("Quiet pump");
-    title.TextFrame.Font.Size = 14;
-    title.TextFrame.Font.Bold = true;
+    title.TextFrame.Characters().Size = 14;
+    title.TextFrame.Characters().Bold = true;
     title.Line.Visible = false;
     Shape& project = ws.Shapes().AddTextbox(msoTextOrientationHorizontal, 6, 28, 150, 34);
     project.SetName("TB_Project");

@@ -42,13 +42,13 @@ std::string AnchorState(const qelxl::ChartObject& c);
 // The chart part for what the engine models of a chart; `fingerprint` leaves
 // out what a kept part takes from the chart as it is (the series'
 // references and values, the plot area's layout).
-std::string ChartXml(qelxl::ChartObject& object, const qelxl::Palette& palette, bool fingerprint);
+std::string ChartXml(const qelxl::ChartObject& object, const qelxl::Palette& palette, bool fingerprint);
 
 // The part a file brought with each series' references as the chart has them
 // now, and each cache the file gave a reference holding what the cells hold
 // now. The part itself while no reference moved and each cache holds its
 // cells; null when the part has no place for a reference the chart has.
-std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, qelxl::ChartObject& object);
+std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, const qelxl::ChartObject& object);
 
 // The references of a chart part (its series', title's, labels'), in the
 // part's order: for a chart the program keeps without modelling it (a pie

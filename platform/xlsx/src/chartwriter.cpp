@@ -410,8 +410,9 @@ bool Load(pugi::xml_document& doc, const OpaquePart& part) {
 
 std::string AnchorState(const Shape& s) {
     std::string state = s.Locked ? "locked" : "unlocked";
-    state += "|" + s.OnAction + "|" + (s.Line.Visible ? "line " : "no line ") + NumberText(s.Line.Weight) +
-             " " + std::to_string(s.Line.DashStyle) + " " + std::to_string(s.Line.ForeColor.RGB);
+    state += "|" + s.OnAction.get() + "|" + (s.Line.Visible ? "line " : "no line ") +
+             NumberText(s.Line.Weight) + " " + std::to_string(s.Line.DashStyle.get()) + " " +
+             std::to_string(s.Line.ForeColor.RGB.get());
     return state;
 }
 
@@ -419,8 +420,8 @@ std::string AnchorState(const ChartObject& c) {
     return std::string(c.Locked ? "locked" : "unlocked") + (c.ProtectChartObject ? "|protected" : "");
 }
 
-std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, ChartObject& object) {
-    Chart& c = object.Chart();
+std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, const ChartObject& object) {
+    const Chart& c = object.Chart();
     std::vector<SeriesParts> now;
     for (long i = 1; i <= c.SeriesCount(); ++i)
         now.push_back(SplitSeries(c.SeriesCollection(i).Formula()).value_or(SeriesParts{}));
@@ -490,8 +491,8 @@ std::shared_ptr<const OpaquePart> RefreshedChartPart(const std::shared_ptr<const
     return changed ? PartOf(*read, doc) : read;
 }
 
-std::string ChartXml(ChartObject& object, const Palette& palette, bool fingerprint) {
-    Chart& c = object.Chart();
+std::string ChartXml(const ChartObject& object, const Palette& palette, bool fingerprint) {
+    const Chart& c = object.Chart();
     StringSink sink;
     XmlWriter w(sink);
     w.SetDrawingText(true);

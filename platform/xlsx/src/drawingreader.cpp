@@ -272,12 +272,14 @@ private:
         } else {
             return nullptr;
         }
+        std::vector<float> adjustments;
         for (pugi::xml_node gd : Child(geom, "avLst").children()) {
             std::string_view f = gd.attribute("fmla").value();
             if (f.substr(0, 4) == "val ")
-                s->Adjustments.push_back(
+                adjustments.push_back(
                     static_cast<float>(std::strtod(std::string(f.substr(4)).c_str(), nullptr) / 100000));
         }
+        s->Adjustments = adjustments;
         Fill(*s, spPr, Local(object) == "cxnSp" || preset == "line");
         Line(s->Line, Child(spPr, "ln"));
         s->Shadow.Visible = static_cast<bool>(Child(Child(spPr, "effectLst"), "outerShdw"));
@@ -384,7 +386,7 @@ private:
             first = false;
         }
         if (runs.empty()) {
-            t.Font = base;
+            t.Characters() = base;
             return;
         }
         std::vector<TextRun> merged;

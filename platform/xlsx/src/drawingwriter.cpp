@@ -172,7 +172,7 @@ std::string PatchedAnchor(Worksheet& ws, const std::string& xml, const AnchorCha
 // file said of it.
 struct Drawn {
     Shape* shape = nullptr;
-    ChartObject* chart = nullptr;
+    const ChartObject* chart = nullptr;
     const DrawnAsRead* read = nullptr;
 };
 
@@ -186,7 +186,7 @@ std::vector<Drawn> InDrawingOrder(Worksheet& ws) {
             s, nullptr,
             dynamic_cast<const DrawnAsRead*>(s->Foreign() ? s->Foreign().get() : s->FileRecord().get())});
     for (long i = 1; i <= ws.ChartObjects().Count(); ++i) {
-        ChartObject& c = ws.ChartObjects().Item(i);
+        const ChartObject& c = ws.ChartObjects().Item(i);
         charts.push_back(Drawn{nullptr, &c, dynamic_cast<const DrawnAsRead*>(c.FileRecord().get())});
     }
     size_t i = 0, j = 0;
@@ -298,7 +298,7 @@ void WriteTextBody(XmlWriter& w, const TextFrame& t, const char* element) {
         w.End();
     };
     openParagraph();
-    FontFormat last = t.Font;
+    FontFormat last = t.Font();
     for (const TextRun& r : runs) {
         last = r.font;
         size_t start = 0;
@@ -485,7 +485,7 @@ private:
 
     // A chart's part: the file's while the engine's chart is as read but for
     // its series' references, else written from the engine's chart.
-    std::shared_ptr<const OpaquePart> ChartPart(ChartObject& c, const ChartAsRead* read) {
+    std::shared_ptr<const OpaquePart> ChartPart(const ChartObject& c, const ChartAsRead* read) {
         const Palette& palette = ctx_.book.Palette();
         if (read && ChartXml(c, palette, true) == read->modelled)
             if (auto kept = PatchedChartPart(*read, c)) return kept;
@@ -496,7 +496,7 @@ private:
         return made;
     }
 
-    void Chart(ChartObject& c) {
+    void Chart(const ChartObject& c) {
         const auto* read = dynamic_cast<const ChartAsRead*>(c.FileRecord().get());
         std::shared_ptr<const OpaquePart> chart = ChartPart(c, read);
         if (read && AnchorState(c) == read->state) {

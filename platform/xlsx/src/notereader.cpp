@@ -99,9 +99,9 @@ void ReadNotes(ReadContext& ctx, Worksheet& ws, const std::string& commentsPart,
         if (notes.Find(row, col)) continue;
         Comment& note = notes.Add(row, col, "");
         size_t author = c.attribute("authorId").as_uint();
-        if (author < authors.size()) note.Author = authors[author];
+        if (author < authors.size()) note.SetAuthor(authors[author]);
         Shape& box = note.Shape();
-        ApplyRuns(box.TextFrame, ReadRichText(ctx, Child(c, "text"), box.TextFrame.Font));
+        ApplyRuns(box.TextFrame, ReadRichText(ctx, Child(c, "text"), box.TextFrame.Font()));
         if (auto it = boxes.find({row, col}); it != boxes.end()) {
             const Box& b = it->second;
             if (b.width >= 0) box.Width = static_cast<float>(b.width);

@@ -29,7 +29,7 @@ NoteParts WriteNotes(WriteContext& ctx, Worksheet& ws, long index) {
     std::vector<std::string> authors;
     std::map<std::string, long> authorIndex;
     for (long i = 1; i <= notes.Count(); ++i) {
-        const std::string& a = notes.Item(i).Author;
+        const std::string& a = notes.Item(i).Author();
         if (authorIndex.emplace(a, static_cast<long>(authors.size())).second) authors.push_back(a);
     }
     StringSink sink;
@@ -47,7 +47,7 @@ NoteParts WriteNotes(WriteContext& ctx, Worksheet& ws, long index) {
         auto [row, col] = notes.Cell(i);
         w.Start("comment");
         w.Attr("ref", CellRef(row, col));
-        w.Attr("authorId", authorIndex[note.Author]);
+        w.Attr("authorId", authorIndex[note.Author()]);
         w.Start("text");
         for (const TextRun& r : RunsOf(note.Shape().TextFrame)) {
             w.Start("r");

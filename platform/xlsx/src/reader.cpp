@@ -552,6 +552,9 @@ Workbook& Open(Application& app, std::string bytes, const std::string& fileName,
     }
     if (app.DisplayAlerts()) showOpenWarnings(*book, rep);
     app.FireWorkbookOpen(*book);
+    // What the file holds, and what its open handlers set that no file keeps
+    // (sheets protected for the user interface only), is the saved state.
+    if (!book->Closed()) book->SetSaved(true);
     return *book;
 }
 

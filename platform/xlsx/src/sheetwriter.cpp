@@ -487,7 +487,7 @@ void WriteValidation(XmlWriter& w, Worksheet& ws) {
 }
 
 void WriteHyperlinks(XmlWriter& w, Worksheet& ws, RelsBuilder& rels) {
-    auto& links = ws.Objects().Hyperlinks.List();
+    const auto& links = ws.Objects().Hyperlinks.List();
     if (links.empty()) return;
     w.Start("hyperlinks");
     for (const Hyperlink& h : links) {

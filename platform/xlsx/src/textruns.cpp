@@ -65,7 +65,7 @@ std::vector<TextRun> RunsOf(const qelxl::TextFrame& frame) {
             runs.back().text.append(t, i, n);
         i += n;
     }
-    if (runs.empty()) runs.push_back(TextRun{"", frame.Font});
+    if (runs.empty()) runs.push_back(TextRun{"", frame.Font()});
     return runs;
 }
 

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -324,7 +325,7 @@ std::string ProjectXml(WriteContext& ctx) {
             // What the chart part cannot say: the font scaling, the palette
             // entries of marker colours (palettes repeat colours), and the
             // style of markers written as none for showing nothing.
-            Chart& chart = c->Chart();
+            const Chart& chart = std::as_const(*c).Chart();
             if (!chart.ChartArea.AutoScaleFont) w.Attr("autoScaleFont", "0");
             std::string markers;
             for (long i = 1; i <= chart.SeriesCount(); ++i) {

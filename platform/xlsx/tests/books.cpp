@@ -137,7 +137,7 @@ void Rules(Worksheet& ws) {
     note.Shape().Width = 120.5f;
     note.Shape().Height = 60;
     note.Shape().Fill.ForeColor.SetRGB(RGB(204, 255, 204));
-    note.Author = "Tester";
+    note.SetAuthor("Tester");
     ws.Range("B1").AddComment("plain note");
 
     ws.AddHyperlink(ws.Range("H1"), "http://example.com/page?a=1&b=2", "", "Open the page", "the page");
@@ -188,8 +188,8 @@ void Shapes(Worksheet& ws) {
     Shape& text = ws.Shapes().AddTextbox(msoTextOrientationHorizontal, 300, 150, 150, 40);
     text.SetName("TB_Title");
     text.TextFrame.SetText("Title: Widget\nsecond line");
-    text.TextFrame.Font.Name = "Arial";
-    text.TextFrame.Font.Size = 8;
+    text.TextFrame.Characters().Name = "Arial";
+    text.TextFrame.Characters().Size = 8;
     text.TextFrame.Characters(1, 6).Bold = true;
     text.TextFrame.Characters(8, 6).Italic = true;
     text.TextFrame.MarginRight = 0;

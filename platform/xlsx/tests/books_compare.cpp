@@ -73,7 +73,7 @@ void CompareFrame(Diff& d, const std::string& at, const TextFrame& a, const Text
             std::vector<float>{b.MarginLeft, b.MarginTop, b.MarginRight, b.MarginBottom});
     d.Check(at + " alignment", std::vector<long>{a.HorizontalAlignment, a.VerticalAlignment, a.Orientation},
             std::vector<long>{b.HorizontalAlignment, b.VerticalAlignment, b.Orientation});
-    for (size_t i = 1; i <= a.Text.size(); ++i)
+    for (size_t i = 1; i <= a.Text->size(); ++i)
         if (!(a.FontAt(static_cast<long>(i)) == b.FontAt(static_cast<long>(i)))) {
             d.lines.push_back(at + " font of character " + std::to_string(i) + " differs");
             break;
@@ -299,7 +299,7 @@ void CompareSheet(Diff& d, Worksheet& a, Worksheet& b) {
         std::string ns = at + " note " + std::to_string(i);
         d.Check(ns + " cell", std::vector<long>{ca.Cell(i).first, ca.Cell(i).second},
                 std::vector<long>{cb.Cell(i).first, cb.Cell(i).second});
-        d.Check(ns + " author", ca.Item(i).Author, cb.Item(i).Author);
+        d.Check(ns + " author", ca.Item(i).Author(), cb.Item(i).Author());
         const Shape& x = ca.Item(i).Shape();
         const Shape& y = cb.Item(i).Shape();
         d.Check(ns + " box", std::vector<float>{x.Left, x.Top, x.Width, x.Height},

@@ -19,8 +19,8 @@ void BuildDiagram(Worksheet& ws) {
                            : ws.Shapes().AddShape(msoShapeRectangle, left, top, width, height);
         s.SetName(name);
         s.TextFrame.SetText(text);
-        s.TextFrame.Font.Name = "Arial";
-        s.TextFrame.Font.Size = 10;
+        s.TextFrame.Characters().Name = "Arial";
+        s.TextFrame.Characters().Size = 10;
         s.Fill.ForeColor.SetRGB(RGB(255, 255, 204));
         s.Line.ForeColor.SetRGB(0);
         s.Line.Weight = 1;
@@ -34,7 +34,7 @@ void BuildDiagram(Worksheet& ws) {
         float gl = left + static_cast<float>(g - 1) * 180;
         Shape& frame = item("F_" + std::to_string(g), gl - 10, 71 + 40 + 20 + 22.5f, 170, 160,
                             g == 1 ? "Collapse" : "Expand", false);
-        frame.TextFrame.Font = FontFormat{"Arial", 8};
+        frame.TextFrame.Characters() = FontFormat{"Arial", 8};
         frame.TextFrame.HorizontalAlignment = xlLeft;
         frame.TextFrame.VerticalAlignment = xlBottom;
         frame.Fill.ForeColor.SetRGB(RGB(204, 236, 255));
@@ -464,7 +464,7 @@ void BuildQfdShaped(Worksheet& ws) {
             ws.Shapes().AddTextbox(msoTextOrientationHorizontal, static_cast<float>(LineStart(ws, false, 3)),
                                    static_cast<float>(LineStart(ws, true, i + 1)), 150, 12.75f);
         tb.SetName(boxes[i]);
-        tb.TextFrame.Font = FontFormat{"Arial", 8};
+        tb.TextFrame.Characters() = FontFormat{"Arial", 8};
         tb.TextFrame.MarginLeft = i == 3 ? 0 : 4;
         tb.TextFrame.MarginRight = tb.TextFrame.MarginTop = tb.TextFrame.MarginBottom = 0;
         tb.TextFrame.VerticalAlignment = xlCenter;

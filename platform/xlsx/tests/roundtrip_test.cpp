@@ -490,11 +490,14 @@ TEST(RoundTrip, ANameOfADeletedSheetIsLeftOutAndNamed) {
     EXPECT_NE(back.Worksheets().Item("Kept").Names().Find("qelWorksheetType"), nullptr);
 }
 
+// Sees the workbook opened, and protects its first sheet for the user
+// interface only, which no file keeps, as the add-in's handler does.
 class OpenWatcher : public ApplicationEvents {
 public:
     void WorkbookOpen(Workbook& book) override {
         seen.push_back(book.GetName());
         savedWhenSeen = book.Saved();
+        book.Worksheets().Item(1).Protect("", true, true, true, true);
     }
     std::vector<std::string> seen;
     bool savedWhenSeen = false;
@@ -525,6 +528,8 @@ TEST(RoundTrip, SaveGoesThroughTheInstalledWriterAndOpeningRaisesWorkbookOpen) {
     other.RemoveEventHandler(&watcher);
     EXPECT_EQ(watcher.seen, std::vector<std::string>{"roundtrip-installed.xlsx"});
     EXPECT_TRUE(watcher.savedWhenSeen);
+    EXPECT_TRUE(back.Worksheets().Item(1).ProtectionMode());
+    EXPECT_TRUE(back.Saved()) << "what the open handler set is no change to save";
     EXPECT_EQ(back.Worksheets().Item(1).Range("A1").Value(), Variant(42.0));
 }
 

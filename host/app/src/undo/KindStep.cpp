@@ -65,7 +65,6 @@ std::vector<Area> Reach(const EditScope& scope) {
 }
 
 void Changed(UndoList& list, Worksheet& ws, const std::vector<Area>& where) {
-    ws.Parent().MarkChanged();
     list.App().FireSheetChange(ws, Range(ws, where));
 }
 

@@ -23,9 +23,9 @@ bool Shows(const qelxl::Shape& shape, const TextImage& img) {
         t.MarginLeft != i.MarginLeft || t.MarginRight != i.MarginRight || t.MarginTop != i.MarginTop ||
         t.MarginBottom != i.MarginBottom || t.HorizontalAlignment != i.HorizontalAlignment ||
         t.VerticalAlignment != i.VerticalAlignment || t.Orientation != i.Orientation ||
-        t.AutoSize() != i.AutoSize() || !(t.Font == i.Font))
+        t.AutoSize() != i.AutoSize() || !(t.Font() == i.Font()))
         return false;
-    for (long pos = 1; pos <= static_cast<long>(t.Text.size()); ++pos)
+    for (long pos = 1; pos <= static_cast<long>(t.Text->size()); ++pos)
         if (!(t.FontAt(pos) == i.FontAt(pos))) return false;
     return true;
 }

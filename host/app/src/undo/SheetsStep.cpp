@@ -108,7 +108,6 @@ public:
         }
         PutNamesAndVisibility(before_, list);
         if (formulas_) PutFormulas(*formulas_, list);
-        book_->MarkChanged();
         if (activeBefore_) list.Live(activeBefore_).Activate();
     }
 
@@ -128,7 +127,6 @@ public:
             list.Renew(ws, made);
         }
         PutNamesAndVisibility(after_, list);
-        book_->MarkChanged();
         if (activeAfter_) list.Live(activeAfter_).Activate();
     }
 

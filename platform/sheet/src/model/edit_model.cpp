@@ -27,7 +27,7 @@ public:
             sheets.Item(i).Objects().OnStructuralEdit(e);
         for (EditFollower* fo : book_.GetEngine().followers)
             fo->OnStructuralEdit(e);
-        book_.MarkChanged();
+        ++book_.GetEngine().bookWrites;
     }
     void FollowSheetDeleted(Worksheet& ws) override {
         for (EditFollower* fo : book_.GetEngine().followers)
@@ -54,7 +54,7 @@ public:
     void NameCopied(const NameRec& from, int to) override {
         book_.GetEngine().names[to].obj->SetVisible(from.obj->Visible());
     }
-    void MarkChanged() override { book_.MarkChanged(); }
+    void MarkChanged() override { ++book_.GetEngine().bookWrites; }
 
 private:
     Workbook& book_;

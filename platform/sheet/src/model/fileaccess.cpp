@@ -134,7 +134,6 @@ void SetLineOutline(Worksheet& ws, bool rows, long first, long last, int outline
         });
         if (!set) st.EraseLine(rows, line);
     }
-    ws.Parent().MarkChanged();
 }
 
 void SetFittedRowHeight(Worksheet& ws, long row, double points) {
@@ -158,7 +157,6 @@ void SetLineSizing(Worksheet& ws, bool rows, long line, const LineSizing& sizing
         set = li.Set();
     });
     if (!set) st.EraseLine(rows, line);
-    ws.Parent().MarkChanged();
 }
 
 SheetSelection SelectionOf(Worksheet& ws) {
@@ -333,7 +331,6 @@ void Worksheet::ProtectWithVerifier(std::shared_ptr<const PasswordVerifier> chec
     drawings_ = drawingObjects;
     password_.clear();
     check_ = std::move(check);
-    book_->MarkChanged();
 }
 
 std::string Worksheet::PasswordHash() const {

@@ -159,7 +159,7 @@ MacroWithArgs Application::Resolve(Workbook* context, std::string_view text) {
 }
 
 Variant Application::RunOnAction(Worksheet& sheet, const Shape& shape) {
-    if (shape.OnAction.empty()) return Variant();
+    if (shape.OnAction->empty()) return Variant();
     std::string action = shape.OnAction; // the macro may change the shape
     MacroWithArgs fn = Resolve(&sheet.Parent(), action);
     if (!fn) NotFound(action);

@@ -72,7 +72,6 @@ void Range::SetFormulaHidden(bool hidden) const {
     SetFormatMember(Of(*this), *this, &CellFormat::FormulaHidden, hidden);
 }
 void Range::ClearFormats() const {
-    Parent().Parent().MarkChanged();
     for (const Area& a : AreaList())
         Of(*this).Formats.ClearFormats(a);
 }
@@ -165,9 +164,9 @@ qelxl::Comments& Worksheet::Comments() {
 qelxl::Hyperlinks& Worksheet::Hyperlinks() {
     return objects_->Hyperlinks;
 }
-Hyperlink& Worksheet::AddHyperlink(const qelxl::Range& anchor, std::string_view address,
-                                   std::string_view subAddress, std::string_view screenTip,
-                                   std::string_view textToDisplay) {
+const Hyperlink& Worksheet::AddHyperlink(const qelxl::Range& anchor, std::string_view address,
+                                         std::string_view subAddress, std::string_view screenTip,
+                                         std::string_view textToDisplay) {
     if (&anchor.Parent() != this)
         qel::Raise(1004, "Hyperlinks", "Application-defined or object-defined error");
     return qelxl::AddHyperlink(*objects_, anchor, address, subAddress, screenTip, textToDisplay);

@@ -65,7 +65,6 @@ void Range::SetRowHeight(double points) const {
     Worksheet& ws = Parent();
     if (points < 0 || points > 409 || (ws.ProtectContents() && !ws.ProtectionMode()))
         qel::Raise(1004, "Range", "Unable to set the RowHeight property of the Range class");
-    ws.Parent().MarkChanged();
     for (const Area& a : areas_) {
         bool shown = false;
         FollowResize(ws, true, a.row1, a.row2,
@@ -82,7 +81,6 @@ void Range::SetColumnWidth(double width) const {
     Worksheet& ws = Parent();
     if (width < 0 || width > 255 || (ws.ProtectContents() && !ws.ProtectionMode()))
         qel::Raise(1004, "Range", "Unable to set the ColumnWidth property of the Range class");
-    ws.Parent().MarkChanged();
     for (const Area& a : areas_)
         FollowResize(ws, false, a.col1, a.col2,
                      [&] { SetLineSize(sheet_->Store(), false, a.col1, a.col2, width); });
@@ -106,7 +104,6 @@ void Range::SetHidden(bool hidden) const {
     Worksheet& ws = Parent();
     if (ws.ProtectContents() && !ws.ProtectionMode())
         qel::Raise(1004, "Range", "Unable to set the Hidden property of the Range class");
-    ws.Parent().MarkChanged();
     SheetStore& st = sheet_->Store();
     for (const Area& a : areas_) {
         if (WholeColumns(a) && !WholeRows(a)) {
@@ -148,13 +145,20 @@ void Range::SetLocked(bool locked) const {
     Worksheet& ws = Parent();
     if (ws.ProtectContents())
         qel::Raise(1004, "Range", "Unable to set the Locked property of the Range class");
-    ws.Parent().MarkChanged();
     SheetStore& st = ws.Store();
+    // The lines count their own changes; the cells' flags and the sheet's
+    // default count with the sheet.
+    bool changed = false;
+    auto setFlags = [&](Cell& cell, uint8_t flags) {
+        changed = changed || cell.flags != flags;
+        cell.flags = flags;
+    };
     for (const Area& a : areas_) {
         bool rows = WholeRows(a), cols = WholeColumns(a);
         if (rows || cols) {
             // Whole lines keep the setting on the line; cells inside give up their own.
             if (rows && cols) {
+                changed = changed || st.lockedDefault != locked;
                 st.lockedDefault = locked;
                 st.ChangeEachLine(true, [](long, LineInfo& li) { li.locked = -1; });
                 st.ChangeEachLine(false, [](long, LineInfo& li) { li.locked = -1; });
@@ -168,16 +172,17 @@ void Range::SetLocked(bool locked) const {
             for (long r = a.row1; r <= std::min(a.row2, st.UsedRows()); ++r)
                 for (long c = a.col1; c <= std::min(a.col2, st.UsedCols()); ++c)
                     if (Cell* cell = st.Find(r, c))
-                        cell->flags &= static_cast<uint8_t>(~(kUnlocked | kLocked));
+                        setFlags(*cell, static_cast<uint8_t>(cell->flags & ~(kUnlocked | kLocked)));
             continue;
         }
         for (long r = a.row1; r <= a.row2; ++r)
             for (long c = a.col1; c <= a.col2; ++c) {
                 Cell& cell = st.At(r, c);
-                cell.flags = static_cast<uint8_t>((cell.flags & ~(kUnlocked | kLocked)) |
-                                                  (locked ? kLocked : kUnlocked));
+                setFlags(cell, static_cast<uint8_t>((cell.flags & ~(kUnlocked | kLocked)) |
+                                                    (locked ? kLocked : kUnlocked)));
             }
     }
+    if (changed) ++ws.ownWrites_;
 }
 
 void Range::Select() const {

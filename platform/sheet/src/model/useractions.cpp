@@ -184,6 +184,15 @@ TypedEntry ReadTyped(Worksheet& ws, long r, long c, std::string_view text) {
     return entry;
 }
 
+// What `check` finds of a rule that puts the candidate into its cell for a
+// moment and the cell's own contents back: no change to save.
+template <class Check> auto CheckedAsItWas(Workbook& book, Check check) {
+    const bool saved = book.Saved();
+    auto found = check();
+    if (saved) book.SetSaved(true);
+    return found;
+}
+
 // Writes what ReadTyped read into the cell at `where`'s top-left; true when
 // a column widened or a row grew, moving the cells beside or below.
 bool WriteTyped(Worksheet& ws, const Area& where, const TypedEntry& entry, std::string_view text) {
@@ -274,14 +283,10 @@ EntryResult UserActions::Type(const Range& cell, std::string_view text) {
         return EntryResult::Refused;
     }
 
-    // Checking a custom rule puts the candidate into the cell for a moment.
-    const bool wasSaved = book.Saved();
-    EntryResult verdict = Alert(ws, r, c, entry.value);
-    book.SetSaved(wasSaved);
+    const EntryResult verdict = CheckedAsItWas(book, [&] { return Alert(ws, r, c, entry.value); });
     if (verdict != EntryResult::Accepted) return verdict;
 
     const bool moved = WriteTyped(ws, where, entry, text);
-    book.MarkChanged();
     app_->FireSheetChange(ws, Range(ws, where));
     Finish(ws, entry.format || entry.Lines() ? std::vector<Area>{Area{r, c, r, c}} : std::vector<Area>{});
     // The columns to the right or the rows below moved: everything shows anew.
@@ -347,9 +352,8 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
                 return EntryResult::Refused;
             }
             if (JudgedByRule(ws, r, c)) {
-                const bool wasSaved = book.Saved();
-                const std::optional<std::string> refusal = Refusal(ws, r, c, entry.value);
-                book.SetSaved(wasSaved);
+                const std::optional<std::string> refusal =
+                    CheckedAsItWas(book, [&] { return Refusal(ws, r, c, entry.value); });
                 if (refusal) {
                     Tell("Nothing was pasted. " + address(r, c) + ": " + *refusal, qel::vbExclamation);
                     return EntryResult::Refused;
@@ -369,7 +373,6 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
             moved = WriteTyped(ws, Area{r, c, r, c}, entry, k < row.size() ? row[k] : std::string()) || moved;
             if (entry.formula) held_.push_back({&ws, r, c});
         }
-    book.MarkChanged();
     app_->FireSheetChange(ws, Range(ws, block));
     Finish(ws, {block});
     if (moved) changes_.everything = true;
@@ -588,12 +591,12 @@ bool UserActions::SelectObject(std::string_view name) {
 bool UserActions::Click(std::string_view name) {
     Worksheet& ws = app_->ActiveSheet();
     Shape* shape = ws.Shapes().Find(name);
-    if (!shape || shape->OnAction.empty()) {
+    if (!shape || shape->OnAction->empty()) {
         SelectObject(name);
         return false;
     }
-    if (!app_->HasMacro(shape->OnAction, &ws.Parent())) {
-        Tell("The macro '" + shape->OnAction + "' cannot be found.", qel::vbExclamation);
+    if (!app_->HasMacro(shape->OnAction.get(), &ws.Parent())) {
+        Tell("The macro '" + shape->OnAction.get() + "' cannot be found.", qel::vbExclamation);
         return false;
     }
     app_->RunOnAction(ws, *shape);
@@ -644,7 +647,6 @@ bool UserActions::PlaceObject(std::string_view name, double left, double top, do
         chart->Width = width, chart->Height = height;
         chart->Chart().Scale(width, height);
     }
-    ws.Parent().MarkChanged();
     return true;
 }
 
@@ -664,7 +666,6 @@ bool UserActions::EditObjectText(std::string_view name, std::string_view text) {
     Worksheet& ws = app_->ActiveSheet();
     Shape* shape = ws.Shapes().Find(name);
     shape->TextFrame.SetText(text);
-    ws.Parent().MarkChanged();
     return true;
 }
 

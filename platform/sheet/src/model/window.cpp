@@ -9,6 +9,13 @@
 
 namespace qelxl {
 
+Window::Window() {
+    for (Counted<bool>* shown : {&DisplayGridlines, &DisplayHeadings, &freeze_})
+        shown->Bind(&sink_);
+    splitRow_.Bind(&sink_);
+    splitColumn_.Bind(&sink_);
+}
+
 void Window::SetZoom(double percent) {
     if (!(percent >= 10 && percent <= 400))
         qel::Raise(1004, "Window", "Unable to set the Zoom property of the Window class");

@@ -12,7 +12,6 @@ Workbook::Workbook(Application& app, std::string name)
     : app_(&app), name_(std::move(name)), worksheets_(*this), names_(*this, nullptr),
       engine_(std::make_unique<Engine>(*this)), palette_(std::make_unique<qelxl::Palette>()),
       standard_(std::make_unique<CellFormat>()) {
-    engine_->changedMark = &changed_;
     engine_->calculationMode = &app_->calculation_;
     engine_->stores.push_back(nullptr);
     engine_->edits.Attach(WorkbookEdits(*this));
@@ -68,14 +67,14 @@ void Workbook::SetStandardFormat(const CellFormat& format) {
     for (auto& ws : sheets_)
         if (ws->Objects().Formats.Default() == *standard_) ws->Objects().Formats.SetDefault(format);
     *standard_ = format;
-    changed_ = true;
+    ++engine_->bookWrites;
 }
 
 void Workbook::SetDate1904(bool date1904) {
     if (date1904 == date1904_) return;
     date1904_ = date1904;
     engine_->date1904 = date1904;
-    changed_ = true;
+    ++engine_->bookWrites;
     engine_->MarkAllDirty();
     engine_->EnsureCalculated();
 }
@@ -86,6 +85,33 @@ Workbook::RecalcCounters Workbook::Recalculations() const {
 
 void Workbook::ResetRecalculations() {
     engine_->counters = {};
+}
+
+uint64_t Workbook::Revision() const {
+    uint64_t r = engine_->cellWrites + engine_->nameWrites + engine_->bookWrites + palette_->Revision();
+    // Deleted sheets keep what they counted, so that the sum only grows.
+    for (const auto& ws : sheets_)
+        r += ws->FileRevision();
+    for (const auto& ws : retired_)
+        r += ws->FileRevision();
+    return r;
+}
+
+bool Workbook::Saved() const {
+    if (unsaved_ || Revision() != savedAt_) return false;
+    // A sheet added or deleted since counted in the revision.
+    for (const auto& [ws, protection] : savedProtection_)
+        if (!ws->Deleted() && !ws->ProtectionNow().SameAs(protection)) return false;
+    return true;
+}
+
+void Workbook::SetSaved(bool saved) {
+    unsaved_ = !saved;
+    if (!saved) return;
+    savedAt_ = Revision();
+    savedProtection_.clear();
+    for (const auto& ws : sheets_)
+        savedProtection_.push_back({ws.get(), ws->ProtectionNow()});
 }
 
 Workbook::WriteCounters Workbook::Writes() const {

@@ -130,7 +130,7 @@ Workbook& Workbooks::Add() {
         b.worksheets_.Add(nullptr, b.sheets_.empty() ? nullptr : b.sheets_.back().get());
     b.active_ = b.sheets_.front().get();
     app_->activeBook_ = &b;
-    b.changed_ = false; // a new workbook has nothing to save yet
+    b.SetSaved(true); // a new workbook has nothing to save yet
     return b;
 }
 
@@ -169,13 +169,13 @@ void Workbook::Save() {
     if (!app_->writer_)
         qel::Raise(1004, "Workbook", "Workbooks cannot be saved: no workbook writer is installed.");
     app_->writer_(*this);
-    changed_ = false;
+    SetSaved(true);
 }
 
 bool Workbook::Close() {
     if (closed_) return true;
     if (app_->FireWorkbookBeforeClose(*this)) return false;
-    if (changed_ && !addin_ && app_->DisplayAlerts()) {
+    if (!Saved() && !addin_ && app_->DisplayAlerts()) {
         int answer = qel::MsgBox("Do you want to save the changes you made to '" + name_ + "'?",
                                  qel::vbYesNoCancel | qel::vbExclamation, app_->Name());
         if (answer == qel::vbCancel) return false;
@@ -220,7 +220,7 @@ void Workbook::RemoveSheet(Worksheet& ws) {
     ws.deleted_ = true;
     if (active_ == &ws) active_ = sheets_.empty() ? nullptr : sheets_.front().get();
     if (!app_->clipboard_.IsNothing() && &app_->clipboard_.Parent() == &ws) app_->clipboard_ = Range();
-    changed_ = true;
+    ++engine_->bookWrites;
 }
 
 // ---------------------------------------------------------------- Worksheets
@@ -248,7 +248,7 @@ Worksheet& Worksheets::Add(Worksheet* before, Worksheet* after) {
     ref.codeName_ = FreeCodeName(b, nullptr);
     b.sheets_.insert(b.sheets_.begin() + pos, std::move(ws));
     b.active_ = &ref;
-    b.changed_ = true;
+    ++b.engine_->bookWrites;
     return ref;
 }
 
@@ -264,13 +264,15 @@ void Worksheet::SetCodeName(std::string_view name) {
     for (auto& s : book_->sheets_)
         if (s.get() != this && EqualsNoCase(s->codeName_, name))
             qel::Raise(1004, "Worksheet", "Application-defined or object-defined error");
+    if (name == codeName_) return;
     codeName_ = std::string(name);
-    book_->changed_ = true;
+    ++ownWrites_;
 }
 
 void Worksheet::SetCodeModule(std::string_view key) {
+    if (key == codeModule_) return;
     codeModule_ = std::string(key);
-    book_->changed_ = true;
+    ++ownWrites_;
 }
 
 void Worksheet::SetVisible(long visible) {
@@ -283,8 +285,9 @@ void Worksheet::SetVisible(long visible) {
         if (!shown)
             qel::Raise(1004, "Worksheet", "Unable to set the Visible property of the Worksheet class");
     }
+    if (visible == visible_) return;
     visible_ = visible;
-    book_->changed_ = true;
+    ++ownWrites_;
 }
 
 void Worksheet::Activate() {
@@ -354,7 +357,6 @@ void Worksheet::Copy(Worksheet* before, Worksheet* after) {
     copy.visible_ = visible_;
     target.active_ = &copy;
     if (!target.addin_) app.activeBook_ = &target;
-    target.changed_ = true;
 }
 
 void Worksheet::Move(Worksheet* before, Worksheet* after) {
@@ -369,7 +371,7 @@ void Worksheet::Move(Worksheet* before, Worksheet* after) {
                : before                        ? PositionOf(*book_, before)
                                                : PositionOf(*book_, after) + 1;
     sheets.insert(sheets.begin() + pos, std::move(self));
-    book_->changed_ = true;
+    if (pos != from) ++book_->engine_->bookWrites;
 }
 
 } // namespace qelxl

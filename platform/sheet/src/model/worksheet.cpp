@@ -45,11 +45,12 @@ void Worksheet::SetName(std::string_view name) {
         qel::Raise(1004, "Worksheet", kSheetNameText);
     if (Worksheet* other = book_->worksheets_.Find(name); other && other != this)
         qel::Raise(1004, "Worksheet", kSheetNameTakenText);
+    if (name == name_) return;
     const std::string was = std::exchange(name_, std::string(name));
     // Formulas keep the sheet itself; a chart series keeps its name as text.
     for (auto& sheet : book_->sheets_)
         sheet->Objects().OnSheetRenamed(was, name_);
-    book_->MarkChanged();
+    ++ownWrites_;
 }
 
 double Worksheet::StandardHeight() const {
@@ -62,11 +63,18 @@ uint64_t Worksheet::Revision() const {
            o.Validation.Revision();
 }
 
+uint64_t Worksheet::FileRevision() const {
+    const SheetObjects& o = *objects_;
+    return Revision() + ownWrites_ + o.Shapes.Revision() + o.ChartObjects.Revision() +
+           (view_ ? view_->Revision() : 0);
+}
+
 void Worksheet::SetStandardHeight(double points) {
     if (!(points >= 0 && points <= 409))
         qel::Raise(1004, "Worksheet", "Unable to set the StandardHeight property of the Worksheet class");
+    if (points == store_->standardHeight) return;
     store_->standardHeight = points;
-    book_->MarkChanged();
+    ++ownWrites_;
 }
 
 double Worksheet::StandardWidth() const {
@@ -76,13 +84,15 @@ double Worksheet::StandardWidth() const {
 void Worksheet::SetStandardWidth(double width) {
     if (!(width >= 0 && width <= 255))
         qel::Raise(1004, "Worksheet", "Unable to set the StandardWidth property of the Worksheet class");
+    if (width == store_->standardWidth) return;
     store_->standardWidth = width;
-    book_->MarkChanged();
+    ++ownWrites_;
 }
 
 void Worksheet::SetTabColor(std::optional<long> color) {
+    if (color == tabColor_) return;
     tabColor_ = color;
-    book_->MarkChanged();
+    ++ownWrites_;
 }
 
 qelxl::Range Worksheet::Cells(long row, long column) {
@@ -188,7 +198,6 @@ void Worksheet::Protect(std::string_view password, bool drawingObjects, bool, bo
     check_.reset();
     uiOnly_ = userInterfaceOnly;
     drawings_ = drawingObjects;
-    book_->MarkChanged();
 }
 
 void Worksheet::CopyProtection(const Worksheet& from) {
@@ -197,7 +206,6 @@ void Worksheet::CopyProtection(const Worksheet& from) {
     drawings_ = from.drawings_;
     password_ = from.password_;
     check_ = from.check_;
-    book_->MarkChanged();
 }
 
 void Worksheet::Unprotect(std::string_view password) {
@@ -209,7 +217,17 @@ void Worksheet::Unprotect(std::string_view password) {
     drawings_ = false;
     password_.clear();
     check_.reset();
-    book_->MarkChanged();
+}
+
+Worksheet::Protection Worksheet::ProtectionNow() const {
+    if (!protected_) return {};
+    return {true, drawings_, password_, check_};
+}
+
+bool Worksheet::Protection::SameAs(const Protection& was) const {
+    if (on != was.on || drawings != was.drawings) return false;
+    if (password == was.password && check == was.check) return true;
+    return was.check && !check && was.check->Matches(password);
 }
 
 } // namespace qelxl

@@ -43,7 +43,7 @@ Comment::Comment(const std::string& text) {
     shape_.Width = 96;
     shape_.Height = 55.5f;
     shape_.Fill.ForeColor.SetRGB(RGB(255, 255, 225));
-    shape_.TextFrame.Font = FontFormat{"Tahoma", 8};
+    shape_.TextFrame.Characters() = FontFormat{"Tahoma", 8};
     shape_.TextFrame.SetText(text);
 }
 
@@ -51,7 +51,7 @@ std::string Comment::Text(std::string_view text, long start, bool overwrite) {
     std::string t = shape_.TextFrame.Text;
     if (start <= 0) {
         t = std::string(text);
-        shape_.TextFrame.Characters(); // a new text drops the runs
+        if (t != shape_.TextFrame.Text) shape_.TextFrame.Characters(); // a new text drops the runs
     } else {
         size_t at = std::min(static_cast<size_t>(start - 1), t.size());
         if (overwrite)
@@ -59,32 +59,31 @@ std::string Comment::Text(std::string_view text, long start, bool overwrite) {
         else
             t.insert(at, text);
     }
-    if (owner_ && t != shape_.TextFrame.Text) ++owner_->revision_;
     shape_.TextFrame.SetText(t);
     return t;
 }
 
 Comment& Comment::operator=(const Comment& o) {
     if (this == &o) return *this;
-    Author = o.Author;
+    SetAuthor(o.author_);
     shape_ = o.shape_;
-    if (owner_) ++owner_->revision_;
     return *this;
 }
 
-qelxl::Shape& Comment::Shape() {
-    if (owner_) ++owner_->revision_;
-    return shape_;
+void Comment::SetVisible(bool visible) {
+    shape_.Visible = visible;
 }
 
-void Comment::SetVisible(bool visible) {
-    if (owner_ && visible != shape_.Visible) ++owner_->revision_;
-    shape_.Visible = visible;
+void Comment::SetAuthor(std::string_view author) {
+    if (author == author_) return;
+    author_ = std::string(author);
+    if (owner_) ++owner_->revision_;
 }
 
 Comment& Comments::Place(std::pair<long, long> cell, std::unique_ptr<Comment> note) {
     ++revision_;
     note->owner_ = this;
+    note->shape_.CountWritesInto(&revision_);
     auto& slot = notes_[cell];
     slot = std::move(note);
     return *slot;
@@ -184,8 +183,8 @@ void Comments::CopyArea(const Comments& src, const Area& from, long dr, long dc)
 
 // ------------------------------------------------------------ hyperlinks
 
-Hyperlink& Hyperlinks::Add(const Area& anchor, std::string_view address, std::string_view subAddress,
-                           std::string_view screenTip, std::string_view textToDisplay) {
+const Hyperlink& Hyperlinks::Add(const Area& anchor, std::string_view address, std::string_view subAddress,
+                                 std::string_view screenTip, std::string_view textToDisplay) {
     Delete(anchor);
     Hyperlink h;
     h.Anchor = anchor;
@@ -202,13 +201,13 @@ void Hyperlinks::Delete(const Area& a) {
     if (std::erase_if(links_, [&](const Hyperlink& h) { return Overlaps(h.Anchor, a); }) > 0) ++revision_;
 }
 
-Hyperlink& Hyperlinks::Item(long index) {
+const Hyperlink& Hyperlinks::Item(long index) const {
     if (index < 1 || index > Count()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
     return links_[static_cast<size_t>(index - 1)];
 }
 
-Hyperlink* Hyperlinks::Find(long row, long col) {
-    for (Hyperlink& h : links_)
+const Hyperlink* Hyperlinks::Find(long row, long col) const {
+    for (const Hyperlink& h : links_)
         if (Holds(h.Anchor, row, col)) return &h;
     return nullptr;
 }

@@ -21,9 +21,7 @@ void CheckIndex(long index) {
 
 } // namespace
 
-Palette::Palette() {
-    ResetColors();
-}
+Palette::Palette() : colors_(detail::kDefaultPaletteColors) {}
 long Palette::DefaultColor(long index) {
     CheckIndex(index);
     return detail::kDefaultPaletteColors[static_cast<size_t>(index - 1)];
@@ -34,10 +32,15 @@ long Palette::Colors(long index) const {
 }
 void Palette::SetColors(long index, long color) {
     CheckIndex(index);
-    colors_[static_cast<size_t>(index - 1)] = color & 0xFFFFFF;
+    long& entry = colors_[static_cast<size_t>(index - 1)];
+    if (entry == (color & 0xFFFFFF)) return;
+    entry = color & 0xFFFFFF;
+    writes_.Count();
 }
 void Palette::ResetColors() {
+    if (colors_ == detail::kDefaultPaletteColors) return;
     colors_ = detail::kDefaultPaletteColors;
+    writes_.Count();
 }
 long Palette::NearestIndex(long color) const {
     auto part = [](long c, int shift) { return (c >> shift) & 0xFF; };

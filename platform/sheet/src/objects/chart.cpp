@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace qelxl {
 
@@ -283,9 +284,13 @@ void PlotAreaFormat::SetHeight(double v) {
     Clamp();
 }
 
-Series& Chart::SeriesCollection(long index) const {
+const Series& Chart::SeriesCollection(long index) const {
     if (index < 1 || index > SeriesCount()) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
     return *series_[static_cast<size_t>(index - 1)];
+}
+
+Series& Chart::SeriesCollection(long index) {
+    return const_cast<Series&>(std::as_const(*this).SeriesCollection(index));
 }
 
 Series& Chart::NewSeries() {
@@ -315,15 +320,23 @@ void Chart::SetSourceData(const Range& source, long plotBy) {
     AddSeries(source, plotBy);
 }
 
-ChartGroup& Chart::ChartGroups(long index) {
+const ChartGroup& Chart::ChartGroups(long index) const {
     if (index != 1) qel::RaiseRuntime(qel::vb::SubscriptOutOfRange);
     return group_;
 }
 
-Axis& Chart::Axes(long type, long group) {
+ChartGroup& Chart::ChartGroups(long index) {
+    return const_cast<ChartGroup&>(std::as_const(*this).ChartGroups(index));
+}
+
+const Axis& Chart::Axes(long type, long group) const {
     if (group != xlPrimary || (type != xlCategory && type != xlValue))
         Fail("Method 'Axes' of object '_Chart' failed");
     return type == xlCategory ? category_ : value_;
+}
+
+Axis& Chart::Axes(long type, long group) {
+    return const_cast<Axis&>(std::as_const(*this).Axes(type, group));
 }
 
 std::string MovedRef(Workbook& book, const std::string& ref, const StructuralEdit& e) {
@@ -429,7 +442,13 @@ void Chart::OnSheetRenamed(const std::string& fromSheet, const std::string& toSh
 
 ChartObject::ChartObject(Workbook& book, double left, double top, double width, double height)
     : Left(left), Top(top), Width(width), Height(height),
-      chart_(std::make_unique<qelxl::Chart>(book, width, height)) {}
+      chart_(std::make_unique<qelxl::Chart>(book, width, height)) {
+    Name.Bind(&sink_);
+    for (Counted<double>* place : {&Left, &Top, &Width, &Height})
+        place->Bind(&sink_);
+    for (Counted<bool>* flag : {&Visible, &Locked, &ProtectChartObject})
+        flag->Bind(&sink_);
+}
 
 void ChartObject::SetWidth(double w) {
     Width = w;
@@ -440,12 +459,18 @@ void ChartObject::SetHeight(double h) {
     chart_->Resize(Width, Height);
 }
 
+ChartObject& ChartObjects::Keep(std::unique_ptr<ChartObject> c) {
+    c->sink_.Into(&revision_);
+    list_.push_back(std::move(c));
+    ++revision_;
+    return *list_.back();
+}
+
 ChartObject& ChartObjects::Add(double left, double top, double width, double height) {
     if (width < 0 || height < 0) Fail("Method 'Add' of object 'ChartObjects' failed");
-    list_.push_back(std::make_unique<ChartObject>(*book_, left, top, width, height));
-    list_.back()->Name = "Chart " + std::to_string(nextId_++);
-    book_->MarkChanged();
-    return *list_.back();
+    auto c = std::make_unique<ChartObject>(*book_, left, top, width, height);
+    c->Name = "Chart " + std::to_string(nextId_++);
+    return Keep(std::move(c));
 }
 
 ChartObject& ChartObjects::Item(long index) const {
@@ -460,7 +485,7 @@ ChartObject& ChartObjects::Item(std::string_view name) const {
 
 ChartObject* ChartObjects::Find(std::string_view name) const {
     for (const auto& c : list_)
-        if (c->Name == name) return c.get();
+        if (c->Name.get() == name) return c.get();
     return nullptr;
 }
 
@@ -470,7 +495,7 @@ void ChartObjects::OnSheetDeleted(const std::string& sheetName) {
 }
 
 void ChartObjects::Delete() {
-    if (!list_.empty()) book_->MarkChanged();
+    if (!list_.empty()) ++revision_;
     list_.clear();
 }
 
@@ -478,7 +503,7 @@ void ChartObjects::Delete(ChartObject& c) {
     for (size_t i = 0; i < list_.size(); ++i)
         if (list_[i].get() == &c) {
             list_.erase(list_.begin() + static_cast<long>(i));
-            book_->MarkChanged();
+            ++revision_;
             return;
         }
 }
@@ -486,6 +511,7 @@ void ChartObjects::Delete(ChartObject& c) {
 void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromSheet,
                             const std::string& toSheet) {
     if (&src == this) return;
+    if (!list_.empty()) ++revision_;
     list_.clear();
     for (const auto& o : src.list_) {
         auto c = std::make_unique<ChartObject>(*book_, o->Left, o->Top, o->Width, o->Height);
@@ -493,10 +519,10 @@ void ChartObjects::CopyFrom(const ChartObjects& src, const std::string& fromShee
         c->Visible = o->Visible;
         c->Locked = o->Locked;
         c->ProtectChartObject = o->ProtectChartObject;
-        c->Border = o->Border;
+        c->border_ = o->border_;
         c->SetFileRecord(o->FileRecord());
-        c->Chart().CopyFrom(o->Chart(), fromSheet, toSheet);
-        list_.push_back(std::move(c));
+        c->chart_->CopyFrom(*o->chart_, fromSheet, toSheet);
+        Keep(std::move(c));
     }
     nextId_ = src.nextId_;
 }

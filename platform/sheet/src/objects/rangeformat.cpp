@@ -37,17 +37,10 @@ template <class T, class G> std::optional<T> Common(SheetObjects& so, const Rang
     return seen;
 }
 
-// Any format, note, validation or hyperlink written makes the workbook unsaved.
-void Changed(SheetObjects& so) {
-    so.Sheet().Parent().MarkChanged();
-}
-
 void ApplyAll(SheetObjects& so, const Range& r, const std::function<void(CellFormat&)>& f) {
-    Changed(so);
     for (const Area& a : r.AreaList())
         so.Formats.Apply(a, f);
 }
-
 
 } // namespace
 
@@ -194,7 +187,6 @@ std::optional<long> RangeBorder::LineStyle() const {
     return CommonBorder<long>(*so_, r_, Indexes(), [](const BorderFormat& b) { return b.LineStyle; });
 }
 void RangeBorder::SetLineStyle(long v) const {
-    Changed(*so_);
     for (const Area& a : r_.AreaList())
         for (long i : Indexes())
             so_->Formats.ModifyBorder(a, i, [&](BorderFormat& b) { b.LineStyle = v; });
@@ -203,7 +195,6 @@ std::optional<long> RangeBorder::Weight() const {
     return CommonBorder<long>(*so_, r_, Indexes(), [](const BorderFormat& b) { return b.Weight; });
 }
 void RangeBorder::SetWeight(long v) const {
-    Changed(*so_);
     if (v != xlHairline && v != xlThin && v != xlMedium && v != xlThick)
         Refuse("Unable to set the Weight property of the Border class");
     for (const Area& a : r_.AreaList())
@@ -218,7 +209,6 @@ std::optional<long> RangeBorder::ColorIndex() const {
     return CommonBorder<long>(*so_, r_, Indexes(), [&](const BorderFormat& b) { return b.ColorIndex(p); });
 }
 void RangeBorder::SetColorIndex(long v) const {
-    Changed(*so_);
     const Palette& p = so_->Colors();
     BorderFormat probe;
     probe.SetColorIndex(v, p);
@@ -230,7 +220,6 @@ std::optional<long> RangeBorder::Color() const {
     return CommonBorder<long>(*so_, r_, Indexes(), [](const BorderFormat& b) { return b.Color; });
 }
 void RangeBorder::SetColor(long v) const {
-    Changed(*so_);
     for (const Area& a : r_.AreaList())
         for (long i : Indexes())
             so_->Formats.ModifyBorder(a, i, [&](BorderFormat& b) {
@@ -240,7 +229,6 @@ void RangeBorder::SetColor(long v) const {
 }
 
 void BorderAround(SheetObjects& so, const Range& r, long lineStyle, long weight, long colorIndex) {
-    Changed(so);
     for (const Area& a : r.AreaList())
         so.Formats.BorderAround(a, lineStyle, weight, colorIndex, so.Colors());
 }
@@ -249,7 +237,6 @@ void BorderAround(SheetObjects& so, const Range& r, long lineStyle, long weight,
 
 void RangeValidation::Add(long type, long alertStyle, long op, std::string_view formula1,
                           std::string_view formula2) const {
-    Changed(*so_);
     const auto& areas = r_.AreaList();
     for (const Area& a : areas)
         for (const auto& rule : so_->Validation.RuleList())
@@ -262,7 +249,6 @@ void RangeValidation::Add(long type, long alertStyle, long op, std::string_view 
 }
 
 void RangeValidation::Delete() const {
-    Changed(*so_);
     for (const Area& a : r_.AreaList())
         so_->Validation.Delete(a);
 }
@@ -350,7 +336,6 @@ void SetOrientation(SheetObjects& so, const Range& r, long v) {
 // ------------------------------------------------------------ merging
 
 void Merge(SheetObjects& so, const Range& r, bool across) {
-    Changed(so);
     Worksheet& ws = r.Parent();
     for (const Area& a : r.AreaList()) {
         // Only the top-left value of each merged area stays. The store names
@@ -367,7 +352,6 @@ void Merge(SheetObjects& so, const Range& r, bool across) {
 }
 
 void UnMerge(SheetObjects& so, const Range& r) {
-    Changed(so);
     for (const Area& a : r.AreaList())
         so.Formats.UnMerge(a);
 }
@@ -392,7 +376,6 @@ Range MergeArea(SheetObjects& so, const Range& r) {
 // ------------------------------------------------------------ notes
 
 Comment& AddComment(SheetObjects& so, const Range& r, std::string_view text) {
-    Changed(so);
     const Area& a = r.AreaList().front();
     return so.Comments.Add(a.row1, a.col1, text);
 }
@@ -408,7 +391,6 @@ std::string NoteText(SheetObjects& so, const Range& r) {
 }
 
 void SetNoteText(SheetObjects& so, const Range& r, std::string_view text, long start, long length) {
-    Changed(so);
     Comment* c = CommentOf(so, r);
     if (!c) c = &AddComment(so, r, {});
     if (start <= 0) {
@@ -424,30 +406,27 @@ void SetNoteText(SheetObjects& so, const Range& r, std::string_view text, long s
 }
 
 void ClearComments(SheetObjects& so, const Range& r) {
-    Changed(so);
     for (const Area& a : r.AreaList())
         so.Comments.Clear(a);
 }
 
 // ------------------------------------------------------------ hyperlinks
 
-Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view address,
-                        std::string_view subAddress, std::string_view screenTip,
-                        std::string_view textToDisplay) {
-    Changed(so);
+const Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view address,
+                              std::string_view subAddress, std::string_view screenTip,
+                              std::string_view textToDisplay) {
     const Area& a = anchor.AreaList().front();
     Range cell = anchor.Parent().Cells(a.row1, a.col1);
-    Hyperlink& h = so.Hyperlinks.Add(a, address, subAddress, screenTip, textToDisplay);
-    if (!textToDisplay.empty()) {
-        cell.SetValue(std::string(textToDisplay));
-    } else if (cell.Value().IsEmpty()) {
-        std::string shown(address.empty() ? subAddress : address);
+    std::string shown(textToDisplay);
+    if (!shown.empty()) {
         cell.SetValue(shown);
-        h.TextToDisplay = shown;
+    } else if (cell.Value().IsEmpty()) {
+        shown = address.empty() ? subAddress : address;
+        cell.SetValue(shown);
     } else {
-        h.TextToDisplay = qel::CStr(cell.Value());
+        shown = qel::CStr(cell.Value());
     }
-    return h;
+    return so.Hyperlinks.Add(a, address, subAddress, screenTip, shown);
 }
 
 // ------------------------------------------------------------ geometry
@@ -756,7 +735,6 @@ CellFormat ConditionalDisplay::At(long row, long col, const CellFormat& base) {
 }
 
 void DeleteFormatConditions(SheetObjects& so, const Range& r) {
-    Changed(so);
     for (const Area& a : r.AreaList())
         so.Formats.DeleteFormatConditions(a);
 }

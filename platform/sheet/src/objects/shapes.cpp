@@ -26,10 +26,20 @@ TextFrame& TextFrame::operator=(const TextFrame& o) {
     HorizontalAlignment = o.HorizontalAlignment;
     VerticalAlignment = o.VerticalAlignment;
     Orientation = o.Orientation;
-    Font = o.Font;
+    if (font_ != o.font_ || runs_ != o.runs_ || autoSize_ != o.autoSize_) Count();
+    font_ = o.font_;
     runs_ = o.runs_;
     autoSize_ = o.autoSize_;
     return *this;
+}
+
+void TextFrame::Bind(WriteSink* sink) {
+    sink_ = sink;
+    for (Counted<float>* margin : {&MarginLeft, &MarginRight, &MarginTop, &MarginBottom})
+        margin->Bind(sink);
+    for (Counted<long>* alignment : {&HorizontalAlignment, &VerticalAlignment, &Orientation})
+        alignment->Bind(sink);
+    Text.Bind(sink);
 }
 
 void TextFrame::SetText(std::string_view text) {
@@ -38,14 +48,16 @@ void TextFrame::SetText(std::string_view text) {
 }
 
 void TextFrame::SetAutoSize(bool on) {
+    if (on != autoSize_) Count();
     autoSize_ = on;
     if (on && shape_) shape_->FitToText();
 }
 
 FontFormat& TextFrame::Characters(long start, long length) {
-    if (start <= 1 && (length < 0 || length >= static_cast<long>(Text.size()))) {
+    Count();
+    if (start <= 1 && (length < 0 || length >= static_cast<long>(Text->size()))) {
         runs_.clear();
-        return Font;
+        return font_;
     }
     for (Run& r : runs_)
         if (r.start == start && r.length == length) return r.font;
@@ -54,16 +66,30 @@ FontFormat& TextFrame::Characters(long start, long length) {
 }
 
 FontFormat TextFrame::FontAt(long pos) const {
-    FontFormat f = Font;
+    FontFormat f = font_;
     for (const Run& r : runs_)
         if (pos >= r.start && pos < r.start + r.length) f = r.font;
     return f;
 }
 
+Shape::Shape() {
+    TextFrame.shape_ = this;
+    for (Counted<float>* place : {&Left, &Top, &Width, &Height})
+        place->Bind(&sink_);
+    for (Counted<bool>* flag : {&HorizontalFlip, &VerticalFlip, &Visible, &Locked, &LockText})
+        flag->Bind(&sink_);
+    Fill.Bind(&sink_);
+    Line.Bind(&sink_);
+    Shadow.Bind(&sink_);
+    TextFrame.Bind(&sink_);
+    OnAction.Bind(&sink_);
+    Adjustments.Bind(&sink_);
+}
+
 void Shape::FitToText() {
     // An average character of the proportional fonts is a little over half the size wide.
     size_t longest = 0, lines = 1, run = 0;
-    for (char c : TextFrame.Text) {
+    for (char c : TextFrame.Text.get()) {
         if (c == '\n') {
             ++lines;
             run = 0;
@@ -71,7 +97,7 @@ void Shape::FitToText() {
             longest = std::max(longest, ++run);
         }
     }
-    double size = TextFrame.Font.Size;
+    double size = TextFrame.Font().Size;
     Width = static_cast<float>(static_cast<double>(longest) * 0.55 * size + TextFrame.MarginLeft +
                                TextFrame.MarginRight);
     Height = static_cast<float>(static_cast<double>(lines) * 1.25 * size + TextFrame.MarginTop +
@@ -85,8 +111,9 @@ void Shape::SetName(std::string_view name) {
         if (other && other != this)
             qel::Raise(1004, "Shape", "That name is already in use by another object.");
     }
+    if (name == name_) return;
     name_ = std::string(name);
-    if (owner_) owner_->Changed();
+    sink_.Count();
 }
 
 const std::vector<std::uint8_t>& Shape::PictureData() const {
@@ -108,6 +135,7 @@ void Shape::Delete() {
 
 Shape& Shapes::Append(std::unique_ptr<Shape> s, const char* baseName) {
     s->owner_ = this;
+    s->CountWritesInto(&revision_);
     // The default name carries the sheet's running object number; skip any
     // already taken.
     std::string name;
@@ -116,12 +144,8 @@ Shape& Shapes::Append(std::unique_ptr<Shape> s, const char* baseName) {
     while (Find(name));
     s->name_ = name;
     list_.push_back(std::move(s));
-    Changed();
+    ++revision_;
     return *list_.back();
-}
-
-void Shapes::Changed() const {
-    if (book_) book_->MarkChanged();
 }
 
 Shape& Shapes::AddShape(long type, float left, float top, float width, float height) {
@@ -214,9 +238,11 @@ void Shapes::CopyFrom(const Shapes& src) {
     for (const auto& s : src.list_) {
         auto c = std::make_unique<Shape>(*s);
         c->owner_ = this;
+        c->CountWritesInto(&revision_);
         list_.push_back(std::move(c));
     }
     nextId_ = src.nextId_;
+    ++revision_;
 }
 
 long Shapes::PositionOf(const Shape& s) const {
@@ -250,13 +276,14 @@ void Shapes::Move(Shape& s, long command) {
         qel::RaiseRuntime(qel::vb::InvalidProcedureCall);
     }
     list_.insert(list_.begin() + static_cast<long>(to), std::move(held));
-    Changed();
+    if (to != i) ++revision_;
 }
 
 void Shapes::Remove(Shape& s) {
     long pos = PositionOf(s);
-    if (pos > 0) list_.erase(list_.begin() + (pos - 1));
-    Changed();
+    if (pos == 0) return;
+    list_.erase(list_.begin() + (pos - 1));
+    ++revision_;
 }
 
 } // namespace qelxl

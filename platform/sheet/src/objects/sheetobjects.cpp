@@ -16,7 +16,6 @@ namespace qelxl {
 SheetObjects::SheetObjects(Worksheet& sheet, bool follow)
     : ChartObjects(sheet.Parent()), sheet_(&sheet), book_(&sheet.Parent()), following_(follow) {
     if (following_) book_->AddEditFollower(this);
-    Shapes.SetWorkbook(book_);
     Validation.SetFormulaMover(FormulaMoverFor(*book_));
 }
 
@@ -136,7 +135,7 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
         if (out->Formula1 == p.rule->Formula1 && out->Formula2 == p.rule->Formula2) out.reset();
         return out;
     });
-    for (Hyperlink& h : Hyperlinks.List()) {
+    for (Hyperlink& h : Hyperlinks.Links()) {
         if (h.SubAddress.empty() || h.SubAddress.find('!') == std::string::npos) continue;
         long row, col;
         SteadyCell(e, row, col);
@@ -152,9 +151,9 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     Comments.OnStructuralEdit(e);
     Validation.OnStructuralEdit(e);
     std::vector<Hyperlink> kept;
-    for (Hyperlink& h : Hyperlinks.List())
+    for (Hyperlink& h : Hyperlinks.Links())
         if (AdjustArea(h.Anchor, e)) kept.push_back(std::move(h));
-    Hyperlinks.List().swap(kept);
+    Hyperlinks.Links().swap(kept);
 }
 
 namespace {
@@ -296,7 +295,7 @@ void SheetObjects::CopyCells(const SheetObjects& src, const Area& from, const st
             Hyperlink c = h;
             const long dr = t.row1 - from.row1, dc = t.col1 - from.col1;
             c.Anchor = {h.Anchor.row1 + dr, h.Anchor.col1 + dc, h.Anchor.row2 + dr, h.Anchor.col2 + dc};
-            Hyperlinks.List().push_back(std::move(c));
+            Hyperlinks.Links().push_back(std::move(c));
         }
 }
 
@@ -341,6 +340,13 @@ template <class T> void Follow(T& start, T& size, double at, double delta, bool 
            ne = std::max(ns, Moved(e, at, delta, true, endsFollow));
     start = static_cast<T>(ns);
     size = static_cast<T>(ne - ns);
+}
+template <class T>
+void Follow(Counted<T>& start, Counted<T>& size, double at, double delta, bool endsFollow) {
+    T s = start, z = size;
+    Follow(s, z, at, delta, endsFollow);
+    start = s;
+    size = z;
 }
 } // namespace
 

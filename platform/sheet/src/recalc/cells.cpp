@@ -134,7 +134,6 @@ void RecalcState::RemoveFormula(int fid) {
 void RecalcState::Changed(int sheet, long r, long c) {
     const SheetStore* st = StoreOf(sheet);
     pending.push_back(CellKey(sheet, st ? st->rows.Phys(r) : r, st ? st->cols.Phys(c) : c));
-    MarkChanged();
 }
 
 namespace {
@@ -151,7 +150,6 @@ void RecalcState::ChangedArea(int sheet, const Area& a) {
                 Changed(sheet, r, c);
     } else {
         pendingAreas.push_back({sheet, a});
-        MarkChanged();
     }
 }
 

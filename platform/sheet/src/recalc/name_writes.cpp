@@ -57,7 +57,6 @@ int RecalcState::DefineName(std::string_view name, int scope, std::string_view r
         users.erase(std::unique(users.begin(), users.end()), users.end());
         for (int fid : users)
             MarkDirty(fid);
-        MarkChanged();
         return counted(id);
     }
     ChangeNames([&] { id = PutName(name, scope, std::move(code)); });
@@ -71,7 +70,6 @@ int RecalcState::PutName(std::string_view name, int scope, CodePtr code) {
         names[id].obj = nameObject(id);
     }
     names[id].code = std::move(code);
-    MarkChanged();
     return id;
 }
 
@@ -79,7 +77,6 @@ void RecalcState::DeleteName(int id) {
     if (!names[id].alive) return;
     ++nameWrites;
     ChangeNames([&] { names.Remove(id); });
-    MarkChanged();
 }
 
 void RecalcState::ChangeNames(const std::function<void()>& change) {
@@ -97,7 +94,6 @@ void RecalcState::ChangeNames(const std::function<void()>& change) {
         graph.Hook(fid);
         MarkDirty(fid);
     }
-    MarkChanged();
 }
 
 } // namespace qelxl::detail

@@ -40,9 +40,8 @@ struct RecalcState : EvalEnv {
     std::vector<int> workStack;
     std::vector<int> circularRecs;
     RecalcCounters counters;
-    // The workbook's changed mark and the application's calculation mode, which
-    // the object model owns and points these at when it makes the workbook.
-    bool* changedMark = nullptr;
+    // The application's calculation mode, which the object model owns and
+    // points this at when it makes the workbook.
     const long* calculationMode = nullptr;
     uint64_t structuralEdits = 0; // rows and columns inserted or deleted, counted edit by edit
     // The cells whose values may have changed since the last step took them:
@@ -65,7 +64,6 @@ struct RecalcState : EvalEnv {
     uint64_t nameWrites = 0; // names defined, redefined, deleted, shown or hidden
 
     bool AutoCalc() const { return *calculationMode != xlCalculationManual; }
-    void MarkChanged() { *changedMark = true; }
     // A cell's value as last calculated.
     Variant CachedValue(const SheetStore& st, long r, long c) const;
 

@@ -256,8 +256,9 @@ std::vector<std::string> CompareShapes(Workbook& book, const Reading& r, double 
                                : s->Type() == msoLine  ? "ConnectorShape"
                                : s->Foreign()          ? s->Type() == msoGroup ? "GroupShape" : "OLE2Shape"
                                                        : "CustomShape";
-            check(s->Name(), kind, s->Type() == msoLine || s->Type() == msoPicture ? "" : s->TextFrame.Text,
-                  s->Left, s->Top, s->Width, s->Height);
+            check(s->Name(), kind,
+                  s->Type() == msoLine || s->Type() == msoPicture ? "" : s->TextFrame.Text.get(), s->Left,
+                  s->Top, s->Width, s->Height);
         }
         for (long c = 1; c <= ws.ChartObjects().Count(); ++c) {
             ChartObject& o = ws.ChartObjects().Item(c);
@@ -282,7 +283,7 @@ void EachChart(Workbook& book, const Reading& r, const std::string& kind, size_t
         Worksheet& ws = book.Worksheets().Item(i);
         for (long c = 1; c <= ws.ChartObjects().Count(); ++c) {
             ChartObject& o = ws.ChartObjects().Item(c);
-            std::string where = ws.GetName() + " chart " + o.Name;
+            std::string where = ws.GetName() + " chart " + o.Name.get();
             auto it = theirs.find({ws.GetName(), o.Name});
             if (it == theirs.end())
                 diffs.push_back(where + ": missing");

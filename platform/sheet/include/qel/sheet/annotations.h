@@ -21,13 +21,14 @@ namespace qelxl {
 class Comments;
 
 // A note: its text lives in the text frame of its shape (size, fill, font
-// runs, AutoSize), as the object model's Comment.Shape shows it.
+// runs, AutoSize), as the object model's Comment.Shape shows it. Every write
+// to the note, its box included, counts in its store's Revision.
 class Comment {
 public:
     explicit Comment(const std::string& text);
     // A copy belongs to no store until one takes it; a note assigned to
     // stays in its own.
-    Comment(const Comment& o) : Author(o.Author), shape_(o.shape_) {}
+    Comment(const Comment& o) : author_(o.author_), shape_(o.shape_) {}
     Comment& operator=(const Comment& o);
     std::string Text() const { return shape_.TextFrame.Text; }
     // Start (1-based) with overwrite replaces from there; without overwrite
@@ -35,17 +36,17 @@ public:
     std::string Text(std::string_view text, long start = 0, bool overwrite = true);
     bool Visible() const { return shape_.Visible; }
     void SetVisible(bool visible);
-    std::string Author;
-    // The box's size and look, handed out to be written in place: its store
-    // counts it as a write, as the undo list puts the box back with the cell.
-    // Readers take the const one.
-    qelxl::Shape& Shape();
+    const std::string& Author() const { return author_; }
+    void SetAuthor(std::string_view author);
+    // The box's size and look, to be written in place.
+    qelxl::Shape& Shape() { return shape_; }
     const qelxl::Shape& Shape() const { return shape_; }
 
 private:
     friend class Comments;
+    std::string author_;
     qelxl::Shape shape_;
-    Comments* owner_ = nullptr; // counts the text, visibility and box written
+    Comments* owner_ = nullptr;
 };
 
 class Comments {
@@ -100,21 +101,23 @@ struct Hyperlink {
 class Hyperlinks {
 public:
     // A new link replaces the links of its anchor cells.
-    Hyperlink& Add(const Area& anchor, std::string_view address, std::string_view subAddress = {},
-                   std::string_view screenTip = {}, std::string_view textToDisplay = {});
+    const Hyperlink& Add(const Area& anchor, std::string_view address, std::string_view subAddress = {},
+                         std::string_view screenTip = {}, std::string_view textToDisplay = {});
     void Delete(const Area& a); // links whose anchor meets a
     long Count() const { return static_cast<long>(links_.size()); }
-    // Item, Find and List hand out links to be written in place: whoever
-    // writes says so with Touch.
-    Hyperlink& Item(long index); // 1-based
-    Hyperlink* Find(long row, long col);
-    std::vector<Hyperlink>& List() { return links_; }
+    // A link is changed by adding it anew: what is handed out is to be read.
+    const Hyperlink& Item(long index) const; // 1-based
+    const Hyperlink* Find(long row, long col) const;
     const std::vector<Hyperlink>& List() const { return links_; }
-    // Grows with every link added or removed and every Touch.
+    // Grows with every link added, moved or removed.
     uint64_t Revision() const { return revision_; }
-    void Touch() { ++revision_; }
 
 private:
+    // The sheet's objects move the links through structural edits and
+    // pastes, and count what they wrote with Touch.
+    friend class SheetObjects;
+    std::vector<Hyperlink>& Links() { return links_; }
+    void Touch() { ++revision_; }
     std::vector<Hyperlink> links_;
     uint64_t revision_ = 0;
 };

@@ -5,6 +5,7 @@
 // structural edits of its worksheet.
 #pragma once
 
+#include "qel/sheet/counted.h"
 #include "qel/sheet/sheet.h"
 
 #include <algorithm>
@@ -72,9 +73,12 @@ public:
     // The index of the entry nearest to `color` (the first of equals).
     long NearestIndex(long color) const;
     static long DefaultColor(long index);
+    // Grows with every entry changed.
+    std::uint64_t Revision() const { return writes_.Writes(); }
 
 private:
     std::array<long, 56> colors_{};
+    WriteSink writes_;
 };
 
 struct FontFormat {

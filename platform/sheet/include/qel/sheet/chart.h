@@ -4,8 +4,10 @@
 #pragma once
 
 #include "qel/sheet/cellformat.h"
+#include "qel/sheet/counted.h"
 #include "qel/sheet/sheet.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -195,7 +197,8 @@ public:
     // source.
     void SetSourceData(const Range& source, long plotBy = xlColumns);
     long SeriesCount() const { return static_cast<long>(series_.size()); }
-    Series& SeriesCollection(long index) const; // 1-based
+    Series& SeriesCollection(long index); // 1-based
+    const Series& SeriesCollection(long index) const;
     Series& NewSeries();
     // SeriesCollection.Add / Paste: series from a range (the clipboard's for
     // Paste).
@@ -204,7 +207,9 @@ public:
     // clipboard (1004 when none).
     void Paste(const Application& app, long rowcol = xlColumns);
     ChartGroup& ChartGroups(long index); // index 1 only
+    const ChartGroup& ChartGroups(long index) const;
     Axis& Axes(long type, long group = xlPrimary);
+    const Axis& Axes(long type, long group = xlPrimary) const;
     ChartAreaFormat ChartArea;
     PlotAreaFormat PlotArea{*this};
     // Draws the chart into a PNG file of the chart's size in pixels (one per
@@ -238,16 +243,27 @@ private:
     Axis category_, value_;
 };
 
+// A chart on a sheet. Its name, place and flags count their writes in its
+// store's Revision; the chart and the border are handed out to be written,
+// which counts as a write (readers take the const ones).
 class ChartObject {
 public:
     ChartObject(Workbook& book, double left, double top, double width, double height);
-    std::string Name;
-    double Left, Top, Width, Height;
-    bool Visible = true;
-    bool Locked = true;
-    bool ProtectChartObject = false;
-    BorderFormat Border{xlContinuous, xlThin, 0, true};
-    qelxl::Chart& Chart() { return *chart_; }
+    Counted<std::string> Name;
+    Counted<double> Left, Top, Width, Height;
+    Counted<bool> Visible{true};
+    Counted<bool> Locked{true};
+    Counted<bool> ProtectChartObject{false};
+    BorderFormat& Border() {
+        sink_.Count();
+        return border_;
+    }
+    const BorderFormat& Border() const { return border_; }
+    qelxl::Chart& Chart() {
+        sink_.Count();
+        return *chart_;
+    }
+    const qelxl::Chart& Chart() const { return *chart_; }
     void SetWidth(double w);
     void SetHeight(double h);
     // What a file said of the chart (its part and anchor as written, its
@@ -257,6 +273,9 @@ public:
     void SetFileRecord(std::shared_ptr<const ForeignObject> record) { fileRecord_ = std::move(record); }
 
 private:
+    friend class ChartObjects;
+    WriteSink sink_;
+    BorderFormat border_{xlContinuous, xlThin, 0, true};
     std::unique_ptr<qelxl::Chart> chart_;
     std::shared_ptr<const ForeignObject> fileRecord_;
 };
@@ -277,11 +296,15 @@ public:
     void OnSheetDeleted(const std::string& sheetName);
     void OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet);
     void CopyFrom(const ChartObjects& src, const std::string& fromSheet, const std::string& toSheet);
+    // Grows with every chart added or removed and every write to one.
+    std::uint64_t Revision() const { return revision_; }
 
 private:
+    ChartObject& Keep(std::unique_ptr<ChartObject> c);
     Workbook* book_;
     std::vector<std::unique_ptr<ChartObject>> list_;
     long nextId_ = 1;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace qelxl

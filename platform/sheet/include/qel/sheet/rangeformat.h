@@ -135,9 +135,9 @@ void ClearComments(SheetObjects& so, const Range& r);
 
 // Hyperlinks.Add on an anchor range: the anchor cell shows textToDisplay (or
 // the address when it is empty and shows nothing).
-Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view address,
-                        std::string_view subAddress = {}, std::string_view screenTip = {},
-                        std::string_view textToDisplay = {});
+const Hyperlink& AddHyperlink(SheetObjects& so, const Range& anchor, std::string_view address,
+                              std::string_view subAddress = {}, std::string_view screenTip = {},
+                              std::string_view textToDisplay = {});
 
 // Cell geometry in points, from row heights and column widths (hidden lines
 // have none).
@@ -211,7 +211,6 @@ template <class T> std::optional<T> FormatMember(SheetObjects& so, const Range& 
 }
 
 template <class T> void SetFormatMember(SheetObjects& so, const Range& r, T CellFormat::*m, T v) {
-    so.Sheet().Parent().MarkChanged();
     for (const Area& a : r.AreaList())
         so.Formats.Apply(a, [&](CellFormat& f) { f.*m = v; });
 }

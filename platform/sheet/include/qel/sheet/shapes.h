@@ -4,6 +4,7 @@
 #pragma once
 
 #include "qel/sheet/cellformat.h"
+#include "qel/sheet/counted.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,37 +37,58 @@ inline constexpr long msoFillSolid = 1;
 
 // A colour given as RGB or as a scheme colour (an index into the palette).
 struct ColorFormat {
-    long RGB = 0;
-    long SchemeColor = -1; // -1: set by RGB
+    ColorFormat() = default;
+    explicit ColorFormat(long rgb) : RGB(rgb) {}
+    Counted<long> RGB{0};
+    Counted<long> SchemeColor{-1}; // -1: set by RGB
     void SetRGB(long c) {
         RGB = c;
         SchemeColor = -1;
     }
     void SetSchemeColor(long index, const Palette& p);
+    void Bind(WriteSink* sink) {
+        RGB.Bind(sink);
+        SchemeColor.Bind(sink);
+    }
 };
 
 struct FillFormat {
-    bool Visible = true;
-    long Type = msoFillSolid;
+    Counted<bool> Visible{true};
+    Counted<long> Type{msoFillSolid};
     ColorFormat ForeColor{qelxl::RGB(255, 255, 255)};
     ColorFormat BackColor{qelxl::RGB(255, 255, 255)};
-    float Transparency = 0;
+    Counted<float> Transparency{0};
     void Solid() {
         Type = msoFillSolid;
         Visible = true;
     }
+    void Bind(WriteSink* sink) {
+        Visible.Bind(sink);
+        Type.Bind(sink);
+        ForeColor.Bind(sink);
+        BackColor.Bind(sink);
+        Transparency.Bind(sink);
+    }
 };
 
 struct LineFormat {
-    bool Visible = true;
-    float Weight = 0.75f;
-    long DashStyle = 1;
+    Counted<bool> Visible{true};
+    Counted<float> Weight{0.75f};
+    Counted<long> DashStyle{1};
     ColorFormat ForeColor{0};
     ColorFormat BackColor{qelxl::RGB(255, 255, 255)};
+    void Bind(WriteSink* sink) {
+        Visible.Bind(sink);
+        Weight.Bind(sink);
+        DashStyle.Bind(sink);
+        ForeColor.Bind(sink);
+        BackColor.Bind(sink);
+    }
 };
 
 struct ShadowFormat {
-    bool Visible = false;
+    Counted<bool> Visible{false};
+    void Bind(WriteSink* sink) { Visible.Bind(sink); }
 };
 
 class Shape;
@@ -80,17 +102,19 @@ public:
     // Copies the text and its formats; the frame stays with its own shape.
     TextFrame& operator=(const TextFrame& o);
 
-    std::string Text;
+    Counted<std::string> Text;
     void SetText(std::string_view text);
-    float MarginLeft = 7.2f, MarginRight = 7.2f, MarginTop = 3.6f, MarginBottom = 3.6f;
-    long HorizontalAlignment = xlLeft;
-    long VerticalAlignment = xlTop;
-    long Orientation = xlHorizontal;
+    Counted<float> MarginLeft{7.2f}, MarginRight{7.2f}, MarginTop{3.6f}, MarginBottom{3.6f};
+    Counted<long> HorizontalAlignment{xlLeft};
+    Counted<long> VerticalAlignment{xlTop};
+    Counted<long> Orientation{xlHorizontal};
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool on);
-    FontFormat Font;
+    // The font of the text where no run has its own.
+    const FontFormat& Font() const { return font_; }
     // The font of characters start..start+length-1 (1-based); all of the text
     // (dropping the runs) by default. Later runs win where they overlap.
+    // Handed out to be written: it counts as a write of the shape.
     FontFormat& Characters(long start = 1, long length = -1);
     // The font that applies to character `pos` (1-based).
     FontFormat FontAt(long pos) const;
@@ -100,17 +124,26 @@ private:
     struct Run {
         long start, length;
         FontFormat font;
+        bool operator==(const Run&) const = default;
     };
+    void Bind(WriteSink* sink);
+    void Count() const {
+        if (sink_) sink_->Count();
+    }
+    FontFormat font_;
     std::vector<Run> runs_;
     bool autoSize_ = false;
     Shape* shape_ = nullptr;
+    WriteSink* sink_ = nullptr;
 };
 
 class Shapes;
 
+// Every field a file keeps counts its writes into the store that holds the
+// shape (Shapes::Revision, or the notes of a note's box).
 class Shape {
 public:
-    Shape() { TextFrame.shape_ = this; }
+    Shape();
     Shape(const Shape& o) : Shape() { *this = o; }
     Shape& operator=(const Shape&) = default;
 
@@ -121,22 +154,22 @@ public:
     long AutoShapeType() const { return autoType_; }
     // Position and size in points, held in single precision as the object model
     // does.
-    float Left = 0, Top = 0, Width = 0, Height = 0;
+    Counted<float> Left, Top, Width, Height;
     // A line runs from the top-left to the bottom-right corner of its box
     // unless flipped: a line drawn leftwards is flipped horizontally, one drawn
     // upwards vertically.
-    bool HorizontalFlip = false, VerticalFlip = false;
-    bool Visible = true;
+    Counted<bool> HorizontalFlip{false}, VerticalFlip{false};
+    Counted<bool> Visible{true};
     FillFormat Fill;
     LineFormat Line;
     ShadowFormat Shadow;
     qelxl::TextFrame TextFrame;
-    std::string OnAction;
-    bool Locked = true;
-    bool LockText = true;
+    Counted<std::string> OnAction;
+    Counted<bool> Locked{true};
+    Counted<bool> LockText{true};
     // The adjustments of the shape's geometry (a rounded rectangle's corner
     // as a fraction of its shorter side); empty for the defaults.
-    std::vector<float> Adjustments;
+    Counted<std::vector<float>> Adjustments;
     // For an object the engine does not model: what it is, kept to be
     // written back; its name and place are the shape's.
     const std::shared_ptr<const ForeignObject>& Foreign() const { return foreign_; }
@@ -154,6 +187,8 @@ public:
     void FitToText();
     // A picture's image as PNG bytes; empty for other shapes.
     const std::vector<std::uint8_t>& PictureData() const;
+    // The counter the shape's writes go to: its store's.
+    void CountWritesInto(std::uint64_t* counter) { sink_.Into(counter); }
     // What a file said of the object (its anchor as written, its place among
     // the drawing's objects), which the file reader keeps for the writer;
     // null for an object made here. Copies share it.
@@ -162,6 +197,7 @@ public:
 
 private:
     friend class Shapes;
+    WriteSink sink_;
     Shapes* owner_ = nullptr;
     std::string name_;
     long type_ = msoAutoShape;
@@ -195,8 +231,9 @@ public:
     std::vector<Shape*> InZOrder() const;
     // Replaces the shapes by copies of `src`'s, names and order kept.
     void CopyFrom(const Shapes& src);
-    // The workbook told of added, deleted, renamed and reordered shapes.
-    void SetWorkbook(Workbook* book) { book_ = book; }
+    // Grows with every shape added, removed, renamed or moved in the
+    // z-order, and every write to a shape's fields.
+    std::uint64_t Revision() const { return revision_; }
 
 private:
     friend class Shape;
@@ -204,10 +241,9 @@ private:
     void Remove(Shape& s);
     void Move(Shape& s, long command);
     long PositionOf(const Shape& s) const;
-    void Changed() const;
     std::vector<std::unique_ptr<Shape>> list_; // back to front
     long nextId_ = 1;
-    Workbook* book_ = nullptr;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace qelxl

@@ -380,9 +380,9 @@ public:
     qelxl::Comments& Comments();
     qelxl::Hyperlinks& Hyperlinks();
     // Hyperlinks.Add: the anchor cell shows textToDisplay (or the address when it shows nothing).
-    Hyperlink& AddHyperlink(const qelxl::Range& anchor, std::string_view address,
-                            std::string_view subAddress = {}, std::string_view screenTip = {},
-                            std::string_view textToDisplay = {});
+    const Hyperlink& AddHyperlink(const qelxl::Range& anchor, std::string_view address,
+                                  std::string_view subAddress = {}, std::string_view screenTip = {},
+                                  std::string_view textToDisplay = {});
 
     // Engine access for companion code in this library.
     detail::SheetStore& Store() { return *store_; }
@@ -394,6 +394,19 @@ private:
     friend class Range;
     friend struct detail::Engine;
     Worksheet(Workbook& book, std::string name, int id);
+    // What the sheet's part of Workbook::Revision holds.
+    uint64_t FileRevision() const;
+    // The protection a file keeps (not the user-interface-only flag), which
+    // Workbook::Saved compares with what it was at the save.
+    struct Protection {
+        bool on = false, drawings = false;
+        std::string password;
+        std::shared_ptr<const PasswordVerifier> check;
+        // The same protection, a password given again for one a file brought
+        // (of which it kept a hash) included.
+        bool SameAs(const Protection& was) const;
+    };
+    Protection ProtectionNow() const;
     Workbook* book_;
     std::string name_;
     int id_;
@@ -403,6 +416,7 @@ private:
     bool drawings_ = false;
     std::string password_;
     std::shared_ptr<const PasswordVerifier> check_;
+    uint64_t ownWrites_ = 0; // name, visibility, code name and module, tab, standard sizes, cells' locks
     std::unique_ptr<qelxl::Window> view_;
     std::string codeName_;
     std::string codeModule_;
@@ -445,11 +459,20 @@ public:
     std::string Path() const { return path_; }
     // Set by the file reader and writer: the folder and the name.
     void SetFullName(std::string_view fullName);
-    // False after any change of cells, names, formats or objects made through
-    // the object model, true again after a save.
-    bool Saved() const { return !changed_; }
-    void SetSaved(bool saved) { changed_ = !saved; }
-    void MarkChanged() { changed_ = true; }
+    // Grows with every write to what the workbook's file holds: cells,
+    // names, formats, lines, notes, links, validation, shapes, charts, each
+    // sheet's name, place, visibility, code name and view (panes, gridlines,
+    // headings), the palette and the date system. Not with the active sheet,
+    // the selection, the zoom or the scroll position.
+    uint64_t Revision() const;
+    // True while the revision is what it was when the workbook was made,
+    // opened or saved, and each sheet's protection is as it was then (many
+    // commands unprotect a sheet and protect it again: that is no change).
+    // SetSaved(true) takes the present as saved (a save, a write put back);
+    // SetSaved(false) keeps the workbook unsaved until then (a recovered
+    // workbook).
+    bool Saved() const;
+    void SetSaved(bool saved);
     // An add-in workbook is found by its name but is never active, never counted
     // in Workbooks and never offered to the user.
     bool IsAddin() const { return addin_; }
@@ -551,7 +574,9 @@ private:
     Worksheet* active_ = nullptr;
     int nextSheetId_ = 1;
     bool closed_ = false;
-    bool changed_ = false;
+    uint64_t savedAt_ = 0;
+    std::vector<std::pair<const Worksheet*, Worksheet::Protection>> savedProtection_;
+    bool unsaved_ = false;
     bool addin_ = false;
     bool date1904_ = false;
     std::string path_;

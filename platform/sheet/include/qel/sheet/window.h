@@ -2,14 +2,24 @@
 // bars, looked up by name.
 #pragma once
 
+#include "qel/sheet/counted.h"
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qelxl {
 
+// A sheet's view. What the file keeps of it besides the zoom and the scroll
+// position (the panes, gridlines and headings) counts its writes in
+// Revision; the zoom and the scroll position are no change of the workbook.
 class Window {
 public:
+    Window();
+    Window(const Window& o) : Window() { *this = o; }
+    Window& operator=(const Window&) = default;
+
     double Zoom() const { return zoom_; }
     void SetZoom(double percent); // 10 to 400, else 1004
     long SplitRow() const { return splitRow_; }
@@ -21,13 +31,16 @@ public:
     void SetFreezePanes(bool freeze) { freeze_ = freeze; }
     long ScrollRow = 1;
     long ScrollColumn = 1;
-    bool DisplayGridlines = true;
-    bool DisplayHeadings = true;
+    Counted<bool> DisplayGridlines{true};
+    Counted<bool> DisplayHeadings{true};
+    // Grows with every write that changes the panes, gridlines or headings.
+    std::uint64_t Revision() const { return sink_.Writes(); }
 
 private:
     double zoom_ = 100;
-    long splitRow_ = 0, splitColumn_ = 0;
-    bool freeze_ = false;
+    Counted<long> splitRow_, splitColumn_;
+    Counted<bool> freeze_{false};
+    WriteSink sink_;
 };
 
 struct CommandBar {
