@@ -3,8 +3,13 @@
 // left it.
 #include "undo_fixture.h"
 
+#include "qel/sheet/shapes.h"
 #include "qel/sheet/sheet.h"
+#include "qel/xlsx/xlsx.h"
 
+#include "qel_test_paths.h"
+
+#include <filesystem>
 #include <functional>
 #include <iomanip>
 #include <sstream>
@@ -390,6 +395,40 @@ TEST_F(UndoTest, StepsOnADeletedSheetApplyToTheSheetItsUndoBroughtBack) {
     Keys(Qt::Key_Z);
     Keys(Qt::Key_Z);
     EXPECT_EQ(StateOf(*book).lines, first.lines) << "and again after the second delete";
+}
+
+// The references of the chart on the sheet "Charts" that the program keeps
+// without modelling it.
+std::vector<std::string> KeptChartReferences(qelxl::Workbook& book) {
+    const qelxl::Shapes& shapes = book.Worksheets().Item("Charts").Shapes();
+    for (long i = 1; i <= shapes.Count(); ++i)
+        if (shapes.Item(i).Type() == qelxl::msoChart) return shapes.Item(i).References;
+    return {"(no kept chart)"};
+}
+
+// Another program's pie reads its cells where rows inserted above put them,
+// and where they were once the insert is undone, which is what a save then
+// writes.
+TEST_F(UndoTest, UndoingARowInsertPutsAKeptChartsReferencesBack) {
+    const std::filesystem::path file = home->Path() / "colleague.xlsx";
+    std::filesystem::copy_file(std::string(QEL_TEST_DATA_DIR) + "/platform/xlsx/tests/data/lo_colleague.xlsx",
+                               file);
+    Start();
+    Activate();
+    dialogs->Choose({QString::fromStdString(file.string())});
+    ASSERT_TRUE(window->Open());
+    qelxl::Workbook& opened = app.ActiveWorkbook();
+    const std::vector<std::string> read = KeptChartReferences(opened);
+    ASSERT_EQ(read, (std::vector<std::string>{"Charts!$B$1", "Charts!$A$2:$A$6", "Charts!$B$2:$B$6"}));
+    opened.Worksheets().Item("Charts").Activate();
+    Structural(Kind::InsertRows, "1:2", 0, true, "Insert Rows");
+    EXPECT_EQ(KeptChartReferences(opened),
+              (std::vector<std::string>{"Charts!$B$3", "Charts!$A$4:$A$8", "Charts!$B$4:$B$8"}));
+    Keys(Qt::Key_Z);
+    EXPECT_EQ(KeptChartReferences(opened), read);
+    ASSERT_TRUE(window->Save());
+    qelxl::Application other;
+    EXPECT_EQ(KeptChartReferences(qel::xlsx::openWorkbook(other, file.string())), read);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
+#include "qel/sheet/chart.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
+#include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/sorting.h"
 #include "qel/sheet/window.h"
@@ -9,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +115,45 @@ TEST_F(Book, ValidationSeriesAndHyperlinksFollowAnInsertedRow) {
     // A deleted row inside the series range shrinks it.
     ws.Rows(12).Delete();
     EXPECT_EQ(co.Chart().SeriesCollection(1).Formula(), "=SERIES(,,Sheet1!$I$11:$I$13,1)");
+}
+
+// What an object kept from a file reads follows its cells step for step as a
+// chart series reading them does: lines inserted and deleted, the sheet
+// renamed, then deleted.
+TEST_F(Book, AKeptObjectsReferencesFollowAsAChartSeriesDoes) {
+    app.SetDisplayAlerts(false);
+    Worksheet& data = wb.Worksheets().Item(2L);
+    data.SetName("Data");
+    Series& series = ws.ChartObjects().Add(0, 0, 100, 50).Chart().NewSeries();
+    series.SetFormula("=SERIES(Data!$B$1,Data!$A$2:$A$6,Data!$B$2:$B$6,1)");
+    Shape& kept = ws.Shapes().AddShape(msoShapeRectangle, 0, 0, 10, 10);
+    kept.References = {"Data!$B$1", "Data!$A$2:$A$6", "Data!$B$2:$B$6"};
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        std::vector<std::string> references;
+    };
+    const Step steps[] = {
+        {"a row inserted above",
+         [&] { data.Rows(1).Insert(); },
+         {"Data!$B$2", "Data!$A$3:$A$7", "Data!$B$3:$B$7"}},
+        {"a column inserted before",
+         [&] { data.Columns(1).Insert(); },
+         {"Data!$C$2", "Data!$B$3:$B$7", "Data!$C$3:$C$7"}},
+        {"rows deleted inside",
+         [&] { data.Range("A4:A5").EntireRow().Delete(); },
+         {"Data!$C$2", "Data!$B$3:$B$5", "Data!$C$3:$C$5"}},
+        {"the sheet renamed",
+         [&] { data.SetName("Sales 2024"); },
+         {"'Sales 2024'!$C$2", "'Sales 2024'!$B$3:$B$5", "'Sales 2024'!$C$3:$C$5"}},
+        {"the sheet deleted", [&] { data.Delete(); }, {"#REF!", "#REF!", "#REF!"}},
+    };
+    for (const Step& s : steps) {
+        s.edit();
+        EXPECT_EQ(kept.References, s.references) << s.what;
+        const SeriesParts p = SplitSeries(series.Formula()).value();
+        EXPECT_EQ((std::vector<std::string>{p.name, p.categories, p.values}), s.references) << s.what;
+    }
 }
 
 // Rules are edited where they stand: one whose cells all go is dropped, the

@@ -50,10 +50,17 @@ std::string ChartXml(qelxl::ChartObject& object, const qelxl::Palette& palette, 
 // cells; null when the part has no place for a reference the chart has.
 std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, qelxl::ChartObject& object);
 
-// A chart part the program keeps without modelling it (a pie chart), with each
-// cache of its series' references holding what the cells they read hold now;
-// the part itself when each does already.
+// The references of a chart part (its series', title's, labels'), in the
+// part's order: for a chart the program keeps without modelling it (a pie
+// chart), its shape's (Shape::References), which follow the cells.
+std::vector<std::string> ChartReferences(const OpaquePart& part);
+
+// Such a part with the references as they are now (`references`, in the
+// part's order; ignored when they are not as many as the part's) and each
+// cache of its series' references holding what the cells they read hold now,
+// none where they read nothing; the part itself when each is so already.
 std::shared_ptr<const OpaquePart> RefreshedChartPart(const std::shared_ptr<const OpaquePart>& read,
-                                                     qelxl::Workbook& book);
+                                                     qelxl::Workbook& book,
+                                                     const std::vector<std::string>& references);
 
 } // namespace qel::xlsx::detail

@@ -3,8 +3,8 @@
 // without lines) with their series (references from the SERIES formulas and
 // the values as cached numbers), formats, axes, legend, title, the plot area
 // as a manual inner layout and the chart's protection; and a chart part a
-// file brought, with its series' references and cached values as they are
-// now (asread.h).
+// file brought, with its references and cached values as they are now
+// (asread.h).
 #include "asread.h"
 #include "chartmaps.h"
 #include "colors.h"
@@ -386,6 +386,15 @@ std::vector<SeriesRefs> RefsOf(const pugi::xml_document& doc) {
     return out;
 }
 
+// Every reference of a chart part (its series', title's, labels'), in the
+// part's order.
+std::vector<pugi::xml_node> Formulas(const pugi::xml_document& doc) {
+    std::vector<pugi::xml_node> out;
+    for (const pugi::xpath_node& f : doc.select_nodes("//*[local-name()='f']"))
+        out.push_back(f.node());
+    return out;
+}
+
 std::shared_ptr<const OpaquePart> PartOf(const OpaquePart& read, const pugi::xml_document& doc) {
     auto part = std::make_shared<OpaquePart>(read);
     part->data =
@@ -446,16 +455,38 @@ std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, Char
     return changed ? PartOf(*read.part, doc) : read.part;
 }
 
+std::vector<std::string> ChartReferences(const OpaquePart& part) {
+    pugi::xml_document doc;
+    std::vector<std::string> out;
+    if (Load(doc, part))
+        for (pugi::xml_node f : Formulas(doc))
+            out.emplace_back(f.text().get());
+    return out;
+}
+
 std::shared_ptr<const OpaquePart> RefreshedChartPart(const std::shared_ptr<const OpaquePart>& read,
-                                                     Workbook& book) {
+                                                     Workbook& book,
+                                                     const std::vector<std::string>& references) {
     pugi::xml_document doc;
     if (!read || !Load(doc, *read)) return read;
     bool changed = false;
+    std::vector<pugi::xml_node> moved; // the references that moved, by their holders (numRef, ...)
+    const std::vector<pugi::xml_node> formulas = Formulas(doc);
+    if (formulas.size() == references.size())
+        for (size_t i = 0; i < formulas.size(); ++i)
+            if (references[i] != formulas[i].text().get()) {
+                formulas[i].text().set(references[i].c_str());
+                moved.push_back(formulas[i].parent());
+                changed = true;
+            }
     for (const SeriesRefs& s : RefsOf(doc))
-        for (pugi::xml_node ref : {s.name, s.categories, s.values})
-            if (std::optional<Range> cells =
-                    ref ? SeriesRange(book, Child(ref, "f").text().get()) : std::nullopt)
+        for (pugi::xml_node ref : {s.name, s.categories, s.values}) {
+            if (!ref) continue;
+            if (std::optional<Range> cells = SeriesRange(book, Child(ref, "f").text().get()))
                 changed |= Refresh(ref, CachedCells(*cells));
+            else if (std::find(moved.begin(), moved.end(), ref) != moved.end())
+                Refresh(ref, {}); // its cells went
+        }
     return changed ? PartOf(*read, doc) : read;
 }
 

@@ -216,6 +216,10 @@ private:
                                                         : msoShapeTypeMixed;
         Shape& s = ws_.Shapes().AddForeign(type, kept, static_cast<float>(p.left), static_cast<float>(p.top),
                                            static_cast<float>(p.width), static_cast<float>(p.height));
+        // A chart's references follow the cells from here on.
+        if (type == msoChart)
+            for (const OpaqueRel& r : kept->anchor.rels)
+                if (rel::Kind(r.type) == "chart" && r.part) s.References = ChartReferences(*r.part);
         if (!name.empty()) Rename(s, name);
         s.Visible = visible;
         // An object the file names nothing is found by what it is and where.
@@ -223,8 +227,12 @@ private:
         const std::string called =
             name.empty() ? (kind.empty() ? what : kind) + " at " + CellRef(corner.row + 1, corner.col + 1)
                          : std::string(what) + " \"" + s.Name() + "\"";
-        ctx_.Warn("The " + called + " on the sheet \"" + ws_.GetName() +
-                  "\" is kept as it is and written back unchanged, but cannot be shown or edited here.");
+        const char* fate = type == msoChart ? "is kept and written back as it is, but for its references and "
+                                              "cached values, which follow its cells; it cannot be shown or "
+                                              "edited here."
+                                            : "is kept as it is and written back unchanged, but cannot be "
+                                              "shown or edited here.";
+        ctx_.Warn("The " + called + " on the sheet \"" + ws_.GetName() + "\" " + fate);
     }
 
     void Rename(Shape& s, const std::string& name) {

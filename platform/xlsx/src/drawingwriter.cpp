@@ -360,7 +360,8 @@ public:
 
 private:
     // An object of a kind the engine does not model: its anchor as read, for
-    // the place the object has now.
+    // the place the object has now; a chart's part reading its cells where
+    // they are now.
     void Kept(Shape& s) {
         const auto* kept = dynamic_cast<const OpaqueDrawingObject*>(s.Foreign().get());
         if (!kept) return;
@@ -373,7 +374,8 @@ private:
         OpaqueXml anchor = kept->anchor;
         if (kept->description == "chart")
             for (OpaqueRel& r : anchor.rels)
-                if (rel::Kind(r.type) == "chart") r.part = RefreshedChartPart(r.part, ctx_.book);
+                if (rel::Kind(r.type) == "chart")
+                    r.part = RefreshedChartPart(r.part, ctx_.book, s.References);
         w_.Raw(PatchedAnchor(ws_, ctx_.opaque.Place(anchor, part_, rels_, kHost), change));
     }
 

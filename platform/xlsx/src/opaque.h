@@ -1,8 +1,9 @@
 // What a file brings that the engine does not model (conditional formats,
 // group shapes, diagrams, charts of other kinds, sheet settings, parts of
 // other programs) is kept as XML fragments with the parts they point to, and
-// written back unchanged: the parts under fresh names, the fragments'
-// relationship ids rewritten to the new ones.
+// written back unchanged but for what follows the cells (a chart's
+// references and caches, asread.h): the parts under fresh names, the
+// fragments' relationship ids rewritten to the new ones.
 #pragma once
 
 #include "package.h"

@@ -199,9 +199,9 @@ TEST_P(Colleague, ChartsComeBackAsRead) {
         EXPECT_EQ(canon::Joined(PartLines(after, c)), canon::Joined(PartLines(before, c))) << c;
 }
 
-// Rows inserted above the data move the charts' references; nothing else of
-// the charts changes. (A reference may lose the quotes of a sheet name that
-// needs none.)
+// Rows inserted above the data move the references of every chart, the pie
+// the program does not model too; nothing else of the charts changes. (A
+// reference may lose the quotes of a sheet name that needs none.)
 TEST_P(Colleague, ChartsFollowInsertedRowsAndKeepTheRest) {
     Typed t(GetParam(),
             [](Workbook& b) { b.Worksheets().Item("Charts").Range("A1:A2").EntireRow().Insert(); });
@@ -221,8 +221,6 @@ TEST_P(Colleague, ChartsFollowInsertedRowsAndKeepTheRest) {
         return out + std::string(last, l.cend());
     };
     for (const std::string& c : ChartParts(before)) {
-        if (canon::Joined(PartLines(before, c)).find("c:pieChart") != std::string::npos)
-            continue; // not modelled
         std::string moved, saved;
         for (const std::string& l : PartLines(before, c))
             moved += references(l, true, cell) + "\n";
@@ -380,6 +378,114 @@ TEST_P(CachedValues, FollowTheCellsAndAChartNotPlottingThemComesBackAsRead) {
 
 INSTANTIATE_TEST_SUITE_P(Files, CachedValues, ::testing::ValuesIn(kCachedCases),
                          [](const ::testing::TestParamInfo<CachedCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---------------------------------------------------------------- a kept chart's references
+
+// Every reference of a saved chart part, in the part's order.
+std::vector<std::string> ReferencesOf(const xlsxtest::PackageView& v, const std::string& chart) {
+    if (!v.Parts().count(chart)) return {"(no part " + chart + ")"};
+    std::vector<std::string> out;
+    for (const pugi::xpath_node& f : v.Document(chart).select_nodes("//*[local-name()='f']"))
+        out.emplace_back(f.node().text().get());
+    return out;
+}
+
+// Lines inserted or deleted and sheets renamed: the pie, which the program
+// keeps without modelling it, reads its cells where they went, as a formula
+// does, with caches of what they hold; one whose cells did not move comes
+// back byte for byte.
+struct FollowCase {
+    const char* name;
+    const char* file;
+    std::function<void(Workbook&)> edit;
+    // The pie's references after the save and the caches of its series (tx,
+    // cat, val; none where the file wrote none); no references: the part
+    // comes back as read.
+    std::vector<std::string> references;
+    std::vector<std::string> caches;
+};
+
+void PrintTo(const FollowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Worksheet& ChartsSheet(Workbook& b) {
+    return b.Worksheets().Item("Charts");
+}
+
+const FollowCase kFollowCases[] = {
+    {"RowsInsertedAbove",
+     "lo_colleague.xlsx",
+     [](Workbook& b) { ChartsSheet(b).Range("A1:A2").EntireRow().Insert(); },
+     {"Charts!$B$3", "Charts!$A$4:$A$8", "Charts!$B$4:$B$8"},
+     {"1: Units", "5: Jan|Feb|Mar|Apr|May", "5: 120|135|128|150|141"}},
+    {"RowsDeletedInside",
+     "lo_colleague.xlsx",
+     [](Workbook& b) { ChartsSheet(b).Range("A3:A4").EntireRow().Delete(); },
+     {"Charts!$B$1", "Charts!$A$2:$A$4", "Charts!$B$2:$B$4"},
+     {"1: Units", "3: Jan|Apr|May", "3: 120|150|141"}},
+    {"ColumnInsertedBefore",
+     "lo_colleague.xlsx",
+     [](Workbook& b) { ChartsSheet(b).Range("A1").EntireColumn().Insert(); },
+     {"Charts!$C$1", "Charts!$B$2:$B$6", "Charts!$C$2:$C$6"},
+     {"1: Units", "5: Jan|Feb|Mar|Apr|May", "5: 120|135|128|150|141"}},
+    {"SheetRenamed",
+     "lo_colleague.xlsx",
+     [](Workbook& b) { ChartsSheet(b).SetName("Sales 2024"); },
+     {"'Sales 2024'!$B$1", "'Sales 2024'!$A$2:$A$6", "'Sales 2024'!$B$2:$B$6"},
+     {"1: Units", "5: Jan|Feb|Mar|Apr|May", "5: 120|135|128|150|141"}},
+    // Its categories and values gone, as a formula's cells go: nothing to cache.
+    {"AllItsRowsDeleted",
+     "lo_colleague.xlsx",
+     [](Workbook& b) { ChartsSheet(b).Range("A2:A6").EntireRow().Delete(); },
+     {"Charts!$B$1", "Charts!#REF!", "Charts!#REF!"},
+     {"1: Units", "0:", "0:"}},
+    // A relative reference moves too; a moved one loses quotes it needs not.
+    {"RowsInsertedAboveWithoutCaches",
+     "openpyxl_colleague.xlsx",
+     [](Workbook& b) { ChartsSheet(b).Range("A1:A2").EntireRow().Insert(); },
+     {"Charts!B3", "Charts!$A$4:$A$8", "Charts!$B$4:$B$8"},
+     {"", "", ""}},
+    {"RowsInsertedBelowItsData",
+     "lo_colleague.xlsx",
+     [](Workbook& b) { ChartsSheet(b).Range("A10:A11").EntireRow().Insert(); },
+     {},
+     {}},
+    {"AnotherSheetRenamed",
+     "lo_colleague.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").SetName("Inputs"); },
+     {},
+     {}},
+    // References written with quotes stay so where nothing moved them.
+    {"RowsInsertedOnAnotherSheet",
+     "openpyxl_colleague.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").Range("A1:A2").EntireRow().Insert(); },
+     {},
+     {}},
+};
+
+class KeptChart : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(KeptChart, ReadsItsCellsWhereTheyWentAndComesBackAsReadWhereTheyStayed) {
+    const FollowCase& c = GetParam();
+    Typed t(c.file, c.edit);
+    xlsxtest::PackageView before(t.original), after(t.path);
+    if (c.references.empty()) {
+        ASSERT_TRUE(before.Parts().count(kPie) && after.Parts().count(kPie));
+        EXPECT_EQ(xlsxtest::PackagePart(t.path, after.Parts().at(kPie).name),
+                  xlsxtest::PackagePart(t.original, before.Parts().at(kPie).name));
+        return;
+    }
+    EXPECT_EQ(xlsxtest::Lines(ReferencesOf(after, kPie)), xlsxtest::Lines(c.references));
+    const char* holders[] = {"tx", "cat", "val"};
+    for (size_t i = 0; i < c.caches.size(); ++i)
+        EXPECT_EQ(CacheOf(after, kPie, 0, holders[i]), c.caches[i]) << holders[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, KeptChart, ::testing::ValuesIn(kFollowCases),
+                         [](const ::testing::TestParamInfo<FollowCase>& i) {
                              return std::string(i.param.name);
                          });
 
@@ -594,11 +700,11 @@ INSTANTIATE_TEST_SUITE_P(Files, DrawingIds, ::testing::ValuesIn(kIdCases),
 TEST(ColleagueOpening, NamesEachChartItKeepsSoTheUserCanFindIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"lo_colleague.xlsx",
-         "The pie chart at F17 on the sheet \"Charts\" is kept as it is and written back "
-         "unchanged, but cannot be shown or edited here."},
+         "The pie chart at F17 on the sheet \"Charts\" is kept and written back as it is, but for its "
+         "references and cached values, which follow its cells; it cannot be shown or edited here."},
         {"openpyxl_colleague.xlsx",
-         "The chart \"Chart 4\" on the sheet \"Charts\" is kept as it is and written "
-         "back unchanged, but cannot be shown or edited here."},
+         "The chart \"Chart 4\" on the sheet \"Charts\" is kept and written back as it is, but for its "
+         "references and cached values, which follow its cells; it cannot be shown or edited here."},
     };
     for (const auto& [file, said] : cases) {
         Application app;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -166,6 +167,17 @@ public:
             s.path = dir + "/pie_kept.xlsx";
             xl::saveWorkbook(*s.book, s.path);
         }
+        // The colleague's workbook with rows inserted above what its pie
+        // (kept, not modelled) plots, and with all of those rows deleted.
+        for (const auto& [name, rows, insert] :
+             {std::tuple{"pie_moved", "1:2", true}, std::tuple{"pie_deleted", "2:6", false}}) {
+            Saved& s = saved[name];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_colleague.xlsx");
+            const Range lines = s.book->Worksheets().Item("Charts").Range(rows);
+            insert ? lines.Insert() : lines.Delete();
+            s.path = dir + "/" + name + ".xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        }
         // Files other programs wrote, through our open and save: read before
         // and after by both programs.
         for (const char* file : kFromOtherPrograms) {
@@ -187,10 +199,10 @@ public:
         resaved = dir + "/lo_resaved.xlsx";
         std::vector<xlsxtest::ReadJob> jobs;
         for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
-                                 "charts", "qfd", "pie_kept", "manual"}) {
+                                 "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
-            j.openpyxl = std::string(name) != "pie_kept";
+            j.openpyxl = std::string(name).rfind("pie_", 0) != 0;
             if (std::string(name) == "everything") j.resaveAs = resaved;
             if (std::string(name) == "diagram")
                 j.pngSheet = "Affinity", j.pngPrefix = dir + "/diagram-libreoffice";
@@ -303,6 +315,28 @@ TEST(LibreOffice, StillFindsThePieChartAndTheConditionalFormatAfterOurSave) {
     auto conditions = r.Records("condformats");
     ASSERT_FALSE(conditions.empty());
     EXPECT_EQ(conditions[0][1], "1");
+}
+
+// The numbers the pie on the sheet "Charts" plots, "(no pie)" for none.
+// LibreOffice names no chart of the file: a chart's plot is the one its
+// record comes with.
+std::string PiePlot(const xlsxtest::Reading& r) {
+    const auto charts = r.Records("chart"), plots = r.Records("chartplot");
+    for (size_t i = 0; i < charts.size() && i < plots.size(); ++i)
+        if (charts[i][0] == "Charts" && charts[i][2] == "PieChartType") return plots[i][3];
+    return "(no pie)";
+}
+
+// A chart the program keeps without modelling it plots the cells it plotted
+// after rows went in above them; with those rows deleted, the file still
+// opens with the values computed here.
+TEST(LibreOffice, PlotsAKeptPieFromItsCellsWhereverTheyWent) {
+    const std::string was = PiePlot(Files::Original("lo_colleague.xlsx").libreoffice);
+    EXPECT_EQ(was, "120,135,128,150,141");
+    EXPECT_EQ(PiePlot(Files::Of("pie_moved").libreoffice), was);
+    for (const char* name : {"pie_moved", "pie_deleted"})
+        EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCells(Files::Book(name), Files::Of(name).libreoffice)), "")
+            << name;
 }
 
 TEST(LibreOffice, SeesTheConditionalFormatsMadeHere) {

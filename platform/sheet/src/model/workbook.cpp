@@ -116,6 +116,9 @@ std::string Workbook::AdjustFormula(std::string_view formula, Worksheet& host, l
     CodePtr moved = MapRefs(code, row, column, nr, nc, [&](const AbsRef& a) {
         return (a.sheet ? a.sheet : own) == sid ? AdjustRef(a, edit) : a;
     });
+    // Untouched, it keeps its writing (quotes, letter case) for whoever
+    // compares it with what a file wrote.
+    if (moved == code && nr == row && nc == column) return std::string(formula);
     return Unparse(*moved, nr, nc, engine_->pctx);
 }
 

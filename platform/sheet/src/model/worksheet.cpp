@@ -48,7 +48,7 @@ void Worksheet::SetName(std::string_view name) {
     const std::string was = std::exchange(name_, std::string(name));
     // Formulas keep the sheet itself; a chart series keeps its name as text.
     for (auto& sheet : book_->sheets_)
-        sheet->Objects().ChartObjects.OnSheetRenamed(was, name_);
+        sheet->Objects().OnSheetRenamed(was, name_);
     book_->MarkChanged();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace qelxl {
 
@@ -325,46 +326,53 @@ Axis& Chart::Axes(long type, long group) {
     return type == xlCategory ? category_ : value_;
 }
 
+std::string MovedRef(Workbook& book, const std::string& ref, const StructuralEdit& e) {
+    if (ref.empty() || ref.front() == '"' || ref.find('!') == std::string::npos) return ref;
+    std::string text = ref.front() == '=' ? ref : "=" + ref;
+    // The references name their sheets, so any host cell serves that the
+    // edit leaves in place (one it moves would write them anew): one on
+    // another sheet where there is one.
+    Worksheets& sheets = book.Worksheets();
+    Worksheet* host = nullptr;
+    for (long i = 1; i <= sheets.Count() && !host; ++i)
+        if (&sheets.Item(i) != e.sheet) host = &sheets.Item(i);
+    long row = 1, col = 1;
+    if (!host) {
+        host = const_cast<Worksheet*>(e.sheet);
+        SteadyCell(e, row, col);
+    }
+    try {
+        std::string out = book.AdjustFormula(text, *host, row, col, e);
+        return out.substr(out.front() == '=' ? 1 : 0);
+    } catch (const qel::Error&) {
+        return ref;
+    }
+}
+
+std::string RefWithoutSheet(const std::string& ref, const std::string& sheetName) {
+    size_t bang = ref.rfind('!');
+    if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return ref;
+    bool eq = ref.front() == '=';
+    std::string sheet = ref.substr(eq ? 1 : 0, bang - (eq ? 1 : 0));
+    return detail::EqualsNoCase(UnquotedSheetName(sheet), sheetName) ? "#REF!" : ref;
+}
+
 void Chart::OnStructuralEdit(const StructuralEdit& e) {
-    auto adjust = [&](std::string& ref) {
-        if (ref.empty() || ref.front() == '"' || ref.find('!') == std::string::npos) return;
-        std::string text = ref.front() == '=' ? ref : "=" + ref;
-        // The references are sheet-qualified and absolute, so any host cell off the
-        // edit's way serves.
-        Worksheet* host = e.sheet ? const_cast<Worksheet*>(e.sheet) : &book_->Worksheets().Item(1L);
-        try {
-            long row, col;
-            SteadyCell(e, row, col);
-            std::string out = book_->AdjustFormula(text, *host, row, col, e);
-            ref = out.substr(out.front() == '=' ? 1 : 0);
-        } catch (const qel::Error&) {
-            // A text the engine cannot read stays as it is.
-        }
-    };
     for (auto& s : series_) {
         auto p = SplitSeries(s->formula_);
         if (!p) continue;
-        adjust(p->name);
-        adjust(p->categories);
-        adjust(p->values);
+        for (std::string* ref : {&p->name, &p->categories, &p->values})
+            *ref = MovedRef(*book_, *ref, e);
         s->formula_ = JoinSeries(*p);
     }
 }
 
 void Chart::OnSheetDeleted(const std::string& sheetName) {
-    auto gone = [&](std::string& ref) {
-        size_t bang = ref.rfind('!');
-        if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return;
-        bool eq = ref.front() == '=';
-        std::string sheet = ref.substr(eq ? 1 : 0, bang - (eq ? 1 : 0));
-        if (detail::EqualsNoCase(UnquotedSheetName(sheet), sheetName)) ref = "#REF!";
-    };
     for (auto& s : series_) {
         auto p = SplitSeries(s->formula_);
         if (!p) continue;
-        gone(p->name);
-        gone(p->categories);
-        gone(p->values);
+        for (std::string* ref : {&p->name, &p->categories, &p->values})
+            *ref = RefWithoutSheet(*ref, sheetName);
         s->formula_ = JoinSeries(*p);
     }
 }

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace qelxl {
 
@@ -46,6 +48,14 @@ std::optional<std::pair<long, long>> FirstKeptCell(const Area& a, const Structur
         start = last + 1;
     }
     return rows ? std::pair{start, a.col1} : std::pair{a.row1, start};
+}
+
+// The references of the objects the engine keeps without modelling them
+// (Shape::References), each rewritten by `f`.
+template <class F> void RewriteReferences(Shapes& shapes, F f) {
+    for (Shape* s : shapes.InZOrder())
+        for (std::string& ref : s->References)
+            ref = f(ref);
 }
 
 void FollowAnchor(AnchorArea& anchor, const StructuralEdit& e) {
@@ -134,6 +144,7 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
         if (out.size() > 1 && out.find("#REF!") == std::string::npos) h.SubAddress = out.substr(1);
     }
     ChartObjects.OnStructuralEdit(e);
+    RewriteReferences(Shapes, [&](const std::string& ref) { return MovedRef(*book_, ref, e); });
     if (e.sheet != sheet_) return;
     for (const auto& anchor : Anchors)
         FollowAnchor(*anchor, e);
@@ -304,7 +315,15 @@ void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
         book_->RemoveEditFollower(this);
         following_ = false;
     }
-    if (&ws != sheet_) ChartObjects.OnSheetDeleted(ws.GetName());
+    if (&ws == sheet_) return;
+    ChartObjects.OnSheetDeleted(ws.GetName());
+    RewriteReferences(Shapes, [&](const std::string& ref) { return RefWithoutSheet(ref, ws.GetName()); });
+}
+
+void SheetObjects::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
+    ChartObjects.OnSheetRenamed(fromSheet, toSheet);
+    RewriteReferences(Shapes,
+                      [&](const std::string& ref) { return RenameSheetInRef(ref, fromSheet, toSheet); });
 }
 
 namespace {

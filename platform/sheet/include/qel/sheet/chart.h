@@ -55,6 +55,13 @@ std::string SheetPrefix(const std::string& sheetName);
 // `toSheet`; others unchanged.
 std::string RenameSheetInRef(const std::string& ref, const std::string& fromSheet,
                              const std::string& toSheet);
+// A sheet-qualified reference after a row or column insert or delete, as a
+// formula's reads ("Sheet1!#REF!" once all its cells went); a literal or a
+// text the engine cannot read as it is.
+std::string MovedRef(Workbook& book, const std::string& ref, const StructuralEdit& e);
+// "#REF!" for a reference to `sheetName` (any letter case), a sheet being
+// deleted; others unchanged.
+std::string RefWithoutSheet(const std::string& ref, const std::string& sheetName);
 
 class Chart;
 

@@ -140,6 +140,10 @@ public:
     // For an object the engine does not model: what it is, kept to be
     // written back; its name and place are the shape's.
     const std::shared_ptr<const ForeignObject>& Foreign() const { return foreign_; }
+    // The cells such an object reads (a kept chart's series, title and
+    // labels), as sheet-qualified references that follow inserted and
+    // deleted lines and renamed and deleted sheets as a chart series' do.
+    std::vector<std::string> References;
     // 1-based position in the z-order (1 at the back).
     long ZOrderPosition() const;
     void ZOrder(long command);

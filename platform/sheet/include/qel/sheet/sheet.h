@@ -505,7 +505,8 @@ public:
     // Following structural edits from outside the cells.
     void AddEditFollower(EditFollower* follower);
     void RemoveEditFollower(EditFollower* follower);
-    // A formula text held by `host` at (row, column) as it reads after `edit`.
+    // A formula text held by `host` at (row, column) as it reads after `edit`;
+    // the text as given when the edit moves neither it nor its references.
     std::string AdjustFormula(std::string_view formula, Worksheet& host, long row, long column,
                               const StructuralEdit& edit);
     // Evaluates a formula text as if it were in `host` at (row, column), without storing it.

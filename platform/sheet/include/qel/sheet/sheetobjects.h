@@ -73,8 +73,12 @@ public:
     void CopyFrom(const SheetObjects& src, const FormulaMover& move);
 
     void OnStructuralEdit(const StructuralEdit& e) override;
-    // A sheet of the workbook goes: chart series that read it read #REF!.
+    // A sheet of the workbook goes: chart series and kept objects that read
+    // it read #REF!.
     void OnSheetDeleted(const Worksheet& ws) override;
+    // A sheet of the workbook renamed: chart series and kept objects name it
+    // anew.
+    void OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet);
     // Drawing objects and charts move and resize with the whole rows (or
     // columns) under them: lines starting `at` points from the sheet's edge
     // moved by `delta` points (negative: the band of -delta points from `at`
