@@ -3,13 +3,16 @@
 #include "qelSwatchbox3/Palettes.h"
 #include "qelSwatchbox3/mdlFunctions.h"
 
+#include "qel/gui/keyboard.h"
 #include "qel/index.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 #include <vector>
 
@@ -46,6 +49,9 @@ frmPicker::frmPicker(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowModality(Qt::ApplicationModal);
     setMouseTracking(true);
+    // The keyboard goes back to the window it dropped down over as it closes,
+    // also where no window manager gives it back.
+    qel::gui::TakeKeyboardOnShow(*this);
     custom_.fill(0xFFFFFF);
     standard_.fill(0);
     resize(kOuterWidth, static_cast<int>(std::lround(kOuterHeight)));
@@ -53,7 +59,7 @@ frmPicker::frmPicker(QWidget* parent)
 
 frmPicker::~frmPicker() {
     if (g_current == this) g_current = nullptr;
-    if (QWidget::mouseGrabber() == this) releaseMouse();
+    ReleaseCapture();
 }
 
 void frmPicker::CustomColor(int index, long color) {
@@ -112,12 +118,21 @@ void frmPicker::Place(double leftTwips, double topTwips) {
     move(left, top);
 }
 
+// The keyboard too, so that Esc reaches the window whichever one has the
+// focus. Asked again, the grabs are asked of the display again.
 void frmPicker::TakeCapture() {
-    if (isVisible() && QWidget::mouseGrabber() != this) grabMouse();
+    if (!isVisible()) return;
+    grabMouse();
+    grabKeyboard();
+}
+
+void frmPicker::ReleaseCapture() {
+    if (QWidget::mouseGrabber() == this) releaseMouse();
+    if (QWidget::keyboardGrabber() == this) releaseKeyboard();
 }
 
 void frmPicker::ReleaseAndHide() {
-    if (QWidget::mouseGrabber() == this) releaseMouse();
+    ReleaseCapture();
     hide();
 }
 
@@ -132,9 +147,15 @@ void frmPicker::ShowModal() {
         if (isVisible()) ReleaseAndHide();
     } else {
         TakeCapture();
+        // A window manager maps the window some time after show(), and a
+        // display refuses to grab for a window not yet mapped: the capture is
+        // taken again as the window shows.
+        QWindow* shown = windowHandle();
+        shown->installEventFilter(this);
         QEventLoop loop;
         connect(this, &frmPicker::Hidden, &loop, &QEventLoop::quit);
         if (isVisible()) loop.exec();
+        shown->removeEventFilter(this);
     }
     g_current = nullptr;
 }
@@ -183,7 +204,7 @@ void frmPicker::Form_MouseUp(int /*button*/, int x, int y) {
     case Item::More: {
         MoreDialogOpen = true;
         update();
-        if (QWidget::mouseGrabber() == this) releaseMouse(); // the dialog needs the mouse
+        ReleaseCapture(); // the dialog needs the mouse and the keyboard
         const long c = ChooseColorDialog(this);
         MoreDialogOpen = false;
         if (c != -1) {
@@ -274,8 +295,15 @@ void frmPicker::mouseReleaseEvent(QMouseEvent* e) {
     Form_MouseUp(ButtonValue(e->button()), pos.x() - kFrame, pos.y() - kFrame);
 }
 
-void frmPicker::keyPressEvent(QKeyEvent*) {
-    // No key closes the window.
+void frmPicker::keyPressEvent(QKeyEvent* e) {
+    // Esc alone closes it, without a choice: a window no key leaves traps a
+    // keyboard user.
+    if (e->key() == Qt::Key_Escape) ReleaseAndHide();
+}
+
+bool frmPicker::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == windowHandle() && e->type() == QEvent::Expose && !MoreDialogOpen) TakeCapture();
+    return QWidget::eventFilter(watched, e);
 }
 
 void frmPicker::hideEvent(QHideEvent* e) {

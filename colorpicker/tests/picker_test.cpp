@@ -312,6 +312,33 @@ TEST(ColorPickerControl, SpaceOpensTheDropDownAndEnterDoesNot) {
     EXPECT_EQ(opened, 2);
 }
 
+// Esc leaves the drop-down without a choice; no other key closes it.
+TEST(ColorPickerControl, EscAloneClosesTheDropDownWithoutAChoice) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        bool closes;
+    } cases[] = {
+        {"Esc", Qt::Key_Escape, true}, {"Enter", Qt::Key_Return, false}, {"Space", Qt::Key_Space, false},
+        {"Down", Qt::Key_Down, false}, {"a letter", Qt::Key_W, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ColorPicker picker;
+        picker.Color(0x00FF00);
+        QSignalSpy picked(&picker, &ColorPicker::ColorPicked);
+        bool open = false;
+        DropDownDriver key([&](frmPicker& w) {
+            QTest::keyClick(&w, c.key);
+            open = w.isVisible();
+        });
+        picker.DropDown2(0, 0);
+        EXPECT_EQ(open, !c.closes);
+        EXPECT_EQ(picked.count(), 0);
+        EXPECT_EQ(picker.Color(), 0x00FF00);
+    }
+}
+
 TEST(ColorPickerControl, DropDownOpensBelowTheControl) {
     QWidget host;
     host.move(100, 80);

@@ -67,6 +67,14 @@ bool Inside(const qel::Variant& score, const ScoreWindow& w) {
     return w.minimum <= v && v <= w.maximum;
 }
 
+// A How's Technical Importance as the importance it carries on. The house
+// shows it blank, an empty text, when every How weighs the same; it goes on
+// as an empty cell, as text it would break the next level's products.
+qel::Variant CarriedImportance(const qelxl::Range& technicalImportance) {
+    qel::Variant value = technicalImportance.Value();
+    return value.IsDouble() ? value : qel::Variant();
+}
+
 // A heading goes over as its formula when that makes a link, else as its value.
 void CopyHeading(const qelxl::Range& from, const qelxl::Range& to) {
     const std::string formula = from.Formula();
@@ -194,7 +202,7 @@ Outcome CreateNextQFD(const Request& request, const std::vector<long>& hows) {
             qelxl::Range text = copy->Cells(to.WhatRow(k), Layout::kWhatTextColumn);
             CopyHeading(heading, text);
             copy->Cells(to.WhatRow(k), Layout::kImportanceColumn)
-                .SetValue(source.Cells(l.TechnicalImportanceRow(), column).Value());
+                .SetValue(CarriedImportance(source.Cells(l.TechnicalImportanceRow(), column)));
             if (request.copyComments) m_Interface::CopyCellComment(heading, text);
         }
         CopyTitles(source, *copy);
@@ -252,7 +260,8 @@ Outcome CreateNextSelection(const Request& request, const std::vector<long>& how
             qelxl::Range heading = source.Cells(Layout::kHowTextRow, column);
             CopyHeading(heading, made->Cells(row, 4));
             if (request.copyComments) m_Interface::CopyCellComment(heading, made->Cells(row, 4));
-            carry(l.TechnicalImportanceRow(), importance, false);
+            made->Cells(row, importance)
+                .SetValue(CarriedImportance(source.Cells(l.TechnicalImportanceRow(), column)));
             if (kind == qelTOPSIS) carry(l.UnitsRow(), 8, true);
             if (kind == qelQELMatrix) {
                 carry(l.LSLRow(), 5, true);

@@ -219,6 +219,55 @@ TEST_F(NextQFDTest, AHouseThatLostItsShapesStillFlowsDown) {
     EXPECT_TRUE(next.ProtectionMode());
 }
 
+// Hows that weigh the same (each What strong on one How) have no Technical
+// Importance: the house leaves it blank. The next level gets no importance,
+// not an empty text, and the next QFD's adjusted completeness reads 0 and
+// blank, as a new QFD's does, not #VALUE!.
+struct EvenHowsCase {
+    const char* destination;
+    const char* name;
+    long importanceColumn;
+};
+
+void PrintTo(const EvenHowsCase& c, std::ostream* os) {
+    *os << c.destination;
+}
+
+class EvenHows : public NextQFDTest, public ::testing::WithParamInterface<EvenHowsCase> {};
+
+TEST_P(EvenHows, CarryNoImportance) {
+    const EvenHowsCase& c = GetParam();
+    qelxl::Worksheet& source = NewQFD(2, 2, "House");
+    QfdTest::Type(9, 10, "H");
+    QfdTest::Type(10, 11, "H");
+    const Layout l = Counts();
+    for (long i = 1; i <= 2; ++i)
+        ASSERT_EQ(source.Cells(l.TechnicalImportanceRow(), l.HowColumn(i)).Value(), qel::Variant(""));
+    frm_NextQFD d;
+    Destination(d, c.destination);
+    Type(d, "tb_Name", c.name);
+    d.but_Create_Click();
+    ASSERT_TRUE(Closed(d)) << ::testing::PrintToString(Boxes());
+    qelxl::Worksheet& next = book->Worksheets().Item(c.name);
+    for (long row : {9L, 10L}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(next.Cells(row, c.importanceColumn).Value().IsEmpty())
+            << qel::CStr(next.Cells(row, c.importanceColumn).Value());
+        if (std::string(c.destination) != "QFD") continue;
+        const Layout to = Counts();
+        EXPECT_EQ(next.Cells(row, to.AbsoluteAdjustedColumn()).Value(), qel::Variant(0.0));
+        EXPECT_EQ(next.Cells(row, to.AbsoluteAdjustedColumn()).Text(), "0.00");
+        EXPECT_EQ(next.Cells(row, to.RelativeAdjustedColumn()).Value(), qel::Variant(""));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, EvenHows,
+                         ::testing::Values(EvenHowsCase{"QFD", "House (1)", Layout::kImportanceColumn},
+                                           EvenHowsCase{"Pugh", "Pugh", 8},
+                                           EvenHowsCase{"TOPSIS", "TOPSIS", 9},
+                                           EvenHowsCase{"QEL", "QEL", 9}),
+                         [](const auto& p) { return std::string(p.param.destination); });
+
 TEST_F(NextQFDTest, ImportanceFormatFollowsTheSourcesValidation) {
     qelxl::Worksheet& source = House();
     // Decimal importances from a range, three places.

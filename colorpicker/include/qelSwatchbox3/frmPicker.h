@@ -1,7 +1,8 @@
 // frmPicker: the window the picker drops down. From the top: an optional
 // Default bar, five rows of eight standard colours, an optional row of eight
-// custom colours and an optional More item. It holds the mouse while open; a
-// release on an item picks it, a release outside closes it without a choice.
+// custom colours and an optional More item. It holds the mouse and the
+// keyboard while open; a release on an item picks it, a release outside or
+// Esc closes it without a choice.
 //
 // Coordinates of the layout and of the handlers are client pixels; the window
 // draws a 2-pixel frame around its client area.
@@ -92,9 +93,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void TakeCapture();
+    void ReleaseCapture();
     void ReleaseAndHide();
 
     std::array<long, 8> custom_{};

@@ -34,6 +34,7 @@ ShiftDialog::ShiftDialog(bool inserting, Shift preset, QWidget* parent) : QDialo
         options->addWidget(opt_[i]);
     }
     opt_[static_cast<int>(preset)]->setChecked(true);
+    opt_[static_cast<int>(preset)]->setFocus(); // Space where the focus opens keeps the preset
     layout->addWidget(group);
     const OkCancel buttons = AddOkCancel(this, layout);
     connect(buttons.ok, &QPushButton::clicked, this, &ShiftDialog::but_OK_Click);

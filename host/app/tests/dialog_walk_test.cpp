@@ -20,6 +20,7 @@
 #include "qelProofwell/app/m_Interface.h"
 #include "qelShapeview/app/frm_Shapeview.h"
 #include "qelShapeview/app/m_Interface.h"
+#include "qelSwatchbox3/ColorPicker.h"
 #include "qelSwatchbox3/mdlFunctions.h"
 
 #include <QAbstractButton>
@@ -192,6 +193,7 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
     std::set<QWidget*> reached;
     if (!Focused(window) && !controls.empty()) controls.front()->setFocus(Qt::TabFocusReason);
     if (QWidget* f = Focused(window)) reached.insert(f);
+    bool pictured = false;
     for (std::size_t i = 0; i < 2 * controls.size() + 2; ++i) {
         QWidget* at = Focused(window);
         if (!at) break;
@@ -203,9 +205,10 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
         if (i == 0) {
             if (QWidget* now = Focused(window); now && !ShowsItsFocus(*now)) result.unframed = NameOf(now);
             QApplication::processEvents();
-            window.grab().save(QString::fromStdString(shot.string()));
+            pictured = window.grab().save(QString::fromStdString(shot.string()));
         }
     }
+    if (controls.empty() && !pictured) window.grab().save(QString::fromStdString(shot.string()));
     // Option buttons: the arrows move within the group Tab reached.
     for (QWidget* w : controls)
         if (auto* option = qobject_cast<QRadioButton*>(w))
@@ -258,7 +261,8 @@ Walked Walk(QWidget& window, const std::filesystem::path& shot, std::optional<Qt
     const bool messageBox = qobject_cast<QMessageBox*>(&window) != nullptr;
     if (finish) {
         const QPointer<QWidget> alive(&window);
-        if (Focused(window)) {
+        // A window without controls (the colour drop-down) takes the keys itself.
+        if (Focused(window) || controls.empty()) {
             const std::vector<std::string> pressed = Pressed(window, *finish);
             if (*finish == Qt::Key_Escape && !messageBox) result.escWorked = EscWorked(name, pressed);
         }
@@ -578,6 +582,11 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     dialogs = std::make_unique<qelcommon::FileDialogScript>();
     OpenBy("more-colors", Qt::Key_Escape,
            [this] { qelSwatchbox3::mdlFunctions::ChooseColorDialog(window.get()); });
+    // The colours a picker drops down.
+    OpenBy("color-drop-down", Qt::Key_Escape, [this] {
+        qelSwatchbox3::ColorPicker picker(window.get());
+        picker.DropDown();
+    });
     // Moving ideas asks for a group to move them to.
     NewDiagramWithAGroup("Lighter cases");
     Open({"affinity-move", nullptr, "Affinity.MoveIdeasToGroup", Qt::Key_Escape});
@@ -645,7 +654,7 @@ TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     model.Range("W2").SetFormula("=IF(W1=15,0,1/0)+W3");
     app.Calculate();
     OpenBy("ombrel-error", Qt::Key_Escape, run("Ombrel.Optimise"));
-    EXPECT_EQ(titles.size(), std::size(steps) + 24);
+    EXPECT_EQ(titles.size(), std::size(steps) + 25);
     WalkPrograms();
 }
 

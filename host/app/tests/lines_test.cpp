@@ -355,7 +355,8 @@ TEST_F(LinesTest, CancelInTheDialogChangesNothing) {
     EXPECT_TRUE(book->Saved());
 }
 
-// The dialog opens on the shorter move for the cells beside the selection.
+// The dialog opens on the shorter move for the cells beside the selection,
+// with the focus on it: Space where the focus opens keeps it.
 struct PresetCase {
     const char* name;
     const char* selected;
@@ -374,16 +375,27 @@ TEST_P(ShiftPresets, OpenOnTheShorterMove) {
     const PresetCase& c = GetParam();
     Start();
     Area().SelectAddress(c.selected);
-    QString checked;
+    QString checked, focused, afterSpace;
     QTimer::singleShot(0, [&] {
         QWidget* form = QApplication::activeModalWidget();
         if (!form || form->objectName() != c.dialog) return;
-        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
-            if (b->isCheckable() && b->isChecked()) checked = b->objectName();
+        const auto checkedOption = [form] {
+            for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+                if (b->isCheckable() && b->isChecked()) return b->objectName();
+            return QString();
+        };
+        checked = checkedOption();
+        if (QTest::qWaitFor([form] { return form->isActiveWindow() && QApplication::focusWidget(); })) {
+            focused = QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        }
+        afterSpace = checkedOption();
         form->findChild<QAbstractButton*>("but_Cancel")->click();
     });
     window->RunCommand(c.command);
     EXPECT_EQ(checked.toStdString(), c.checked);
+    EXPECT_EQ(focused.toStdString(), c.checked);
+    EXPECT_EQ(afterSpace.toStdString(), c.checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
