@@ -22,11 +22,13 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace qel::gui {
@@ -377,20 +379,50 @@ protected:
 
 private:
     // A window manager may move the keyboard to the main window after the
-    // request, as the closed window's unmapping reaches it: the first move
-    // that lands elsewhere is undone.
+    // request, as the closed window's unmapping reaches it, before or after
+    // the request lands: the first move that lands elsewhere within a moment
+    // is undone, unless the person clicked in between.
     static void GiveBack(const QPointer<QWidget>& to) {
         Latest() = to;
         to->activateWindow();
-        auto* once = new QObject(qApp);
-        connect(qApp, &QGuiApplication::focusWindowChanged, once, [once, to](QWindow* now) {
-            if (!now || !now->isVisible()) return; // not yet, or late news of a window gone
-            disconnect(qApp, &QGuiApplication::focusWindowChanged, once, nullptr);
-            once->deleteLater();
-            if (to && to->isVisible() && Latest() == to && now != to->window()->windowHandle())
-                to->activateWindow();
-        });
+        auto* watch = new GiveBackWatch(to);
+        QTimer::singleShot(kGiveBackMs, watch, &QObject::deleteLater);
     }
+    static constexpr int kGiveBackMs = 1000;
+
+    class GiveBackWatch : public QObject {
+    public:
+        explicit GiveBackWatch(QPointer<QWidget> to) : QObject(qApp), to_(std::move(to)) {
+            connect(qApp, &QGuiApplication::focusWindowChanged, this, &GiveBackWatch::Moved);
+            qApp->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress)
+                Stop(); // the person chose where to go
+            return false;
+        }
+
+    private:
+        void Moved(QWindow* now) {
+            if (!now || !now->isVisible()) return; // not yet, or late news of a window gone
+            if (!to_ || !to_->isVisible() || Latest() != to_) {
+                Stop();
+                return;
+            }
+            if (now == to_->window()->windowHandle()) return; // landed; the manager may still move it
+            Stop();
+            to_->activateWindow();
+        }
+        void Stop() {
+            disconnect(qApp, &QGuiApplication::focusWindowChanged, this, nullptr);
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        QPointer<QWidget> to_;
+    };
+
     // The window that took the keyboard last.
     static QPointer<QWidget>& Latest() {
         static QPointer<QWidget> latest;

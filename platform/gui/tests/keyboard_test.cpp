@@ -271,4 +271,41 @@ TEST(DialogKeys, EscInAWindowThatIsNoDialogPressesCloseOrCancelOnly) {
     }
 }
 
+// A box closing gives the keyboard back to the tool window that asked it,
+// also where a window manager then passes it to the main window (it hands a
+// closed window's keyboard to the window the closed one stands for, some time
+// after the program's own request has landed). A person's click stays.
+TEST(TakeKeyboardOnShow, AClosedBoxGivesTheKeyboardBackAlsoAfterAManagerMovedIt) {
+    QMainWindow main;
+    main.setObjectName("main");
+    main.resize(400, 300);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    auto* tool = new QWidget(&main, Qt::Tool);
+    tool->resize(200, 100);
+    TakeKeyboardOnShow(*tool);
+    tool->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tool; }));
+
+    enum class Then { ManagerMoves, PersonClicks };
+    for (const Then then : {Then::ManagerMoves, Then::PersonClicks}) {
+        SCOPED_TRACE(then == Then::ManagerMoves ? "the manager moves it" : "the person clicks the main window");
+        QDialog box(tool);
+        TakeKeyboardOnShow(box);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }));
+        box.hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tool; }));
+        if (then == Then::PersonClicks) QTest::mousePress(&main, Qt::LeftButton, {}, QPoint(50, 50));
+        main.activateWindow();
+        QWidget* expected = then == Then::ManagerMoves ? tool : static_cast<QWidget*>(&main);
+        QTest::qWait(100);
+        EXPECT_EQ(QApplication::activeWindow(), expected);
+        if (then == Then::PersonClicks) QTest::mouseRelease(&main, Qt::LeftButton, {}, QPoint(50, 50));
+        tool->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tool; }));
+    }
+}
+
 } // namespace
