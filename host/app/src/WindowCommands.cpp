@@ -79,7 +79,7 @@ void MainWindow::AddEditCommands(std::vector<WindowCommand>& list) {
                     .standardKey = QKeySequence::Paste,
                     .run = [this] { Paste(); },
                     .needsWorkbook = true,
-                    .enabled = [this] { return ClipboardHoldsCopy() || clipboardOffers_; }});
+                    .enabled = [this] { return clipboardOffers_; }});
     list.push_back({.id = "Edit.RenameSheet",
                     .caption = "Rena&me Sheet\u2026",
                     .menu = "&Edit",

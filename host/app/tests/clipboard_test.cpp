@@ -300,6 +300,13 @@ TEST_F(ClipboardTest, PasteIsGreyedWhileTheClipboardHoldsNothing) {
     EXPECT_TRUE(paste->isEnabled());
     PasteAt("A1");
     EXPECT_EQ(Active().Range("A1").Value(), Variant(7.0));
+    // A copy here is offered as soon as it is made.
+    Clipboard().clear();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(paste->isEnabled());
+    Select("A1");
+    Keys(Qt::Key_C);
+    EXPECT_TRUE(paste->isEnabled());
 }
 
 // Formats the paste cannot read count as nothing: Paste is greyed for them as

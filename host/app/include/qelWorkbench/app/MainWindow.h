@@ -352,7 +352,10 @@ private:
     // What the last copy put on the system clipboard; the clipboard deletes
     // it when something newer takes its place.
     QPointer<QObject> placed_;
-    bool clipboardOffers_ = false; // the clipboard holds rows to paste
+    // The clipboard holds rows to paste (this window's copy or another
+    // program's): kept as the clipboard tells of each change, which a copy
+    // here tells at once.
+    bool clipboardOffers_ = false;
     // Set while the cells copied are cut: the workbooks as they were then.
     // Any change since ends the cut.
     std::unique_ptr<ChangeMark> cut_;
