@@ -42,6 +42,8 @@ QString WithoutFinalLineBreak(QString text) {
 }
 
 bool LinePaste::eventFilter(QObject* watched, QEvent* event) {
+    // The application's every event passes here: the two that matter are told first.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ContextMenu) return false;
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box || box->isReadOnly()) return false;
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
