@@ -78,7 +78,7 @@ std::unique_ptr<KindStep> MakeMoveStep();
 
 // The areas an edit of `scope` reaches: whole lines for line edits.
 std::vector<qelxl::Area> Reach(const EditScope& scope);
-// Marks the workbook changed and raises SheetChange for `where`.
+// Raises SheetChange for `where`; the saved state follows the writes by itself.
 void Changed(UndoList& list, qelxl::Worksheet& ws, const std::vector<qelxl::Area>& where);
 // Writes back the formulas and names a delete turned into #REF!, where they
 // differ now.
