@@ -88,23 +88,23 @@ const KindEdits kKinds[] = {
 
 enum class Edit { Text, Number, Formula, ClearRow, DeleteWholeRow };
 
-struct EditCase {
+struct MethodEditCase {
     std::string name;
     const KindEdits* kind;
     Edit edit;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) {
+void PrintTo(const MethodEditCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::vector<EditCase> Cases() {
+std::vector<MethodEditCase> Cases() {
     const std::pair<Edit, const char*> edits[] = {{Edit::Text, "TypedText"},
                                                   {Edit::Number, "TypedNumber"},
                                                   {Edit::Formula, "FormulaBesideOrUnder"},
                                                   {Edit::ClearRow, "RowCleared"},
                                                   {Edit::DeleteWholeRow, "WholeRowDeleteKey"}};
-    std::vector<EditCase> cases;
+    std::vector<MethodEditCase> cases;
     for (const KindEdits& k : kKinds)
         for (const auto& [edit, name] : edits)
             cases.push_back({std::string(k.kind) + name, &k, edit});
@@ -133,7 +133,7 @@ private:
     bool shown_ = false;
 };
 
-class EditsOfAMethodSheet : public MethodSheetTest, public ::testing::WithParamInterface<EditCase> {
+class EditsOfAMethodSheet : public MethodSheetTest, public ::testing::WithParamInterface<MethodEditCase> {
 protected:
     void Run(const Step& s) {
         using qelcommon::m_Interface::ReadSetting;
@@ -158,7 +158,7 @@ protected:
 };
 
 TEST_P(EditsOfAMethodSheet, LeaveEveryRowAndColumnCommandWorking) {
-    const EditCase& c = GetParam();
+    const MethodEditCase& c = GetParam();
     const KindEdits& k = *c.kind;
     Start();
     if (k.source) Make(MethodKindNamed(k.source));
@@ -206,7 +206,7 @@ TEST_P(EditsOfAMethodSheet, LeaveEveryRowAndColumnCommandWorking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, EditsOfAMethodSheet, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<EditCase>& p) { return p.param.name; });
+                         [](const ::testing::TestParamInfo<MethodEditCase>& p) { return p.param.name; });
 
 // An FMEA written before its rows were named: the total typed under it and a
 // cleared row are taken as they are, the next command names the rows, and
