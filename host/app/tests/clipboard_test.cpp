@@ -41,15 +41,6 @@ std::string Offered(const char* format) {
 
 class ClipboardTest : public UndoTest {
 protected:
-    void Begin() {
-        Start();
-        Activate();
-        Area().setFocus();
-    }
-    void PasteAt(const std::string& cell) {
-        Select(cell);
-        Keys(Qt::Key_V);
-    }
     // What another program leaves: only text/html.
     static void OfferHtml(const QString& html) {
         auto* data = new QMimeData;

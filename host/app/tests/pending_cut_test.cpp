@@ -18,18 +18,9 @@ using qel::Variant;
 
 class PendingCutTest : public UndoTest {
 public:
-    void Begin() {
-        Start();
-        Activate();
-        Area().setFocus();
-    }
     void CutAt(const std::string& cell) {
         Select(cell);
         Keys(Qt::Key_X);
-    }
-    void PasteAt(const std::string& cell) {
-        Select(cell);
-        Keys(Qt::Key_V);
     }
     qelxl::Worksheet& First() { return book->Worksheets().Item(1); }
     Variant At(qelxl::Worksheet& ws, const char* cell) { return ws.Range(cell).Value(); }

@@ -119,6 +119,16 @@ public:
         Area().SelectAddress(address);
         Area().setFocus();
     }
+    // The window shown, its sheet taking the keys.
+    void Begin() {
+        Start();
+        Activate();
+        Area().setFocus();
+    }
+    void PasteAt(const std::string& cell) {
+        Select(cell);
+        Keys(Qt::Key_V);
+    }
     // A structural edit as the row and column commands make it.
     void Structural(qelWorkbench::app::EditScope::Kind kind, const std::string& address, long shift, bool insert, const std::string& caption) {
         qelxl::Range r = Active().Range(address);
