@@ -26,6 +26,22 @@ std::string LockLineOf(const std::string& date) {
     return own.substr(0, host + 1) + date + own.substr(own.find(',', host + 1));
 }
 
+// plan.xlsx in `dir` and a lock on it that a qelWorkbench of this user wrote:
+// the lock's line and its file's identity.
+struct LockedPlan {
+    fs::path plan, lock;
+    std::string line;
+    fileguard::Stamp placed;
+};
+
+LockedPlan WriteLockedPlan(const fs::path& dir) {
+    LockedPlan p{dir / "plan.xlsx", dir / ".~lock.plan.xlsx#", LockLineOf("01.01.2026 08:00"), {}};
+    RecoveryTest::WriteBook(p.plan, "plan.xlsx");
+    std::ofstream(p.lock, std::ios::binary) << p.line;
+    p.placed = fileguard::StampOf(p.lock.string());
+    return p;
+}
+
 // The record of the locks keeps the exact line and the identity of the lock
 // its program wrote: Discard removes that lock, and a recovered workbook takes
 // it over, whether its file is still there or not, and removes it on closing.
@@ -113,11 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Recovery, EndedLockTest, ::testing::ValuesIn(kEndedLock
 class FullStateFolderTest : public RecoveryTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(FullStateFolderTest, ALockTakenOverUnrecordedIsLeftToItsProgram) {
-    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
-    WriteBook(plan, "plan.xlsx");
-    const std::string line = LockLineOf("01.01.2026 08:00");
-    std::ofstream(lock, std::ios::binary) << line;
-    const fileguard::Stamp placed = fileguard::StampOf(lock.string());
+    const auto [plan, lock, line, placed] = WriteLockedPlan(home->Path());
     // The program that crashed holding plan.xlsx, with its copy and its record.
     const fs::path ended = LeaveSession("a1", {{"book-1.xlsx", 1700000000, "plan.xlsx", home->Path().string(), line}});
     RecordLock(ended, lock, line);
@@ -218,11 +230,7 @@ class LeftLockTest : public RecoveryTest, public ::testing::WithParamInterface<L
 
 TEST_P(LeftLockTest, OnlyTheEndedProgramsOwnLockGoes) {
     const LeftLock& c = GetParam();
-    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
-    WriteBook(plan, "plan.xlsx");
-    const std::string line = LockLineOf("01.01.2026 08:00");
-    std::ofstream(lock, std::ios::binary) << line;
-    const fileguard::Stamp placed = fileguard::StampOf(lock.string());
+    const auto [plan, lock, line, placed] = WriteLockedPlan(home->Path());
     const std::string own = qelWorkbench::app::fileguard::OwnLockLine();
     switch (c.since) {
     case Since::Nothing:
@@ -319,11 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Locks, LeftLockTest, ::testing::ValuesIn(kLeftLocks),
 // folder's lock file while the record still lists the lock it took over: a
 // program starting meanwhile does not take the folder for an ended one's.
 TEST_F(RecoveryTest, AFolderItsProgramIsRemovingIsNoEndedProgramsFolder) {
-    const fs::path plan = home->Path() / "plan.xlsx", lock = home->Path() / ".~lock.plan.xlsx#";
-    WriteBook(plan, "plan.xlsx");
-    const std::string line = LockLineOf("01.01.2026 08:00");
-    std::ofstream(lock, std::ios::binary) << line;
-    const fileguard::Stamp placed = fileguard::StampOf(lock.string());
+    const auto [plan, lock, line, placed] = WriteLockedPlan(home->Path());
     const fs::path folder = LeaveSession("a1", {});
     recovery::WriteLocks(folder / "locks.txt", {{lock.string(), line, placed.dev, placed.ino}});
     HoldLock(folder);
