@@ -480,26 +480,7 @@ private:
         std::string text = zip_.Read("[Content_Types].xml");
         pugi::xml_document d;
         d.load_buffer(text.data(), text.size());
-        for (pugi::xml_node n : d.document_element().children()) {
-            std::string_view l = qel::xlsx::detail::Local(n);
-            if (l == "Default") {
-                std::string ext = n.attribute("Extension").value();
-                std::transform(ext.begin(), ext.end(), ext.begin(),
-                               [](unsigned char c) { return std::tolower(c); });
-                defaults_[ext] = n.attribute("ContentType").value();
-            }
-            if (l == "Override")
-                overrides_[n.attribute("PartName").value()] = n.attribute("ContentType").value();
-        }
-    }
-
-    std::string TypeOf(const std::string& part) const {
-        if (auto it = overrides_.find("/" + part); it != overrides_.end()) return it->second;
-        size_t dot = part.rfind('.');
-        std::string ext = dot == std::string::npos ? "" : part.substr(dot + 1);
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        auto it = defaults_.find(ext);
-        return it == defaults_.end() ? "" : it->second;
+        types_ = qel::xlsx::detail::ParseContentTypes(d);
     }
 
     // Names the part and, in the order the part refers to them (then in the
@@ -509,7 +490,7 @@ private:
         logicalOf_[part] = logical;
         CanonicalPart& p = parts_[logical];
         p.name = part;
-        p.contentType = TypeOf(part);
+        p.contentType = qel::xlsx::detail::ContentTypeOf(types_, part);
         std::string data = zip_.Read(part);
         auto doc = std::make_unique<pugi::xml_document>();
         p.xml = doc->load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_ws_pcdata);
@@ -696,7 +677,7 @@ private:
 
     qel::xlsx::detail::ZipReader zip_;
     std::set<std::string> names_;
-    std::map<std::string, std::string> defaults_, overrides_;
+    qel::xlsx::detail::ContentTypeMap types_;
     std::map<std::string, std::string> logicalOf_;
     std::map<std::string, std::map<std::string, std::string>> relTargets_;
     std::map<std::string, CanonicalPart> parts_;
