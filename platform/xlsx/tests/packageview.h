@@ -413,13 +413,20 @@ inline void Lines(const pugi::xml_node& n, const Scope& outer, const std::string
         if (c.type() == pugi::node_element) Lines(c, scope, path, rw, out);
 }
 
+// The prefixes an element's ancestors declare.
+inline Scope ScopeOf(const pugi::xml_node& n) {
+    Scope scope;
+    std::vector<pugi::xml_node> chain;
+    for (pugi::xml_node p = n.parent(); p; p = p.parent())
+        chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        scope = Declared(*it, scope);
+    return scope;
+}
+
 inline std::vector<std::string> Lines(const pugi::xml_node& root, const Rewrite& rw = {}) {
     std::vector<std::string> out;
-    Scope scope;
-    for (pugi::xml_node p = root.parent(); p; p = p.parent())
-        for (const auto& [prefix, uri] : Declared(p, {}))
-            scope.emplace(prefix, uri);
-    Lines(root, scope, "", rw, out);
+    Lines(root, ScopeOf(root), "", rw, out);
     return out;
 }
 
@@ -431,12 +438,6 @@ inline std::string Joined(const std::vector<std::string>& lines) {
 }
 
 } // namespace canon
-
-// The canonical text of an element and what it holds (for comparing one
-// element of two packages).
-inline std::string CanonicalXml(const pugi::xml_node& n) {
-    return canon::Joined(canon::Lines(n));
-}
 
 struct CanonicalPart {
     std::string name; // in its package
@@ -531,9 +532,8 @@ private:
     // The logical name of the part a part of this kind points to (the
     // workbook's string table or styles).
     std::string Related(const std::string& kind) const {
-        for (const auto& [logical, part] : parts_)
-            if (logical == "officeDocument/" + kind + "1") return logical;
-        return {};
+        const std::string logical = "officeDocument/" + kind + "1";
+        return parts_.count(logical) ? logical : std::string();
     }
 
     void Canonicalise(const std::string& logical, CanonicalPart& p) {
@@ -580,7 +580,7 @@ private:
                 c.append_attribute("s") = "0";
                 canon::Rewrite rw;
                 rw.values["c s"] = [this](const std::string& v) { return Xf(v); };
-                canon::Scope scope = ScopeOf(n);
+                canon::Scope scope = canon::ScopeOf(n);
                 canon::Lines(c, scope, path.substr(0, path.rfind('/')), rw, out);
                 return true;
             }
@@ -597,18 +597,8 @@ private:
         }
         if (text)
             for (pugi::xml_node c : text.children())
-                if (c.type() == pugi::node_element) canon::Lines(c, ScopeOf(c), path + "/is", {}, out);
+                if (c.type() == pugi::node_element) canon::Lines(c, canon::ScopeOf(c), path + "/is", {}, out);
         return true;
-    }
-
-    static canon::Scope ScopeOf(const pugi::xml_node& n) {
-        canon::Scope scope;
-        std::vector<pugi::xml_node> chain;
-        for (pugi::xml_node p = n.parent(); p; p = p.parent())
-            chain.push_back(p);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            scope = canon::Declared(*it, scope);
-        return scope;
     }
 
     void Strings() {
