@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace qelTavrin3::m_CellAnnotations {
 
@@ -99,17 +101,13 @@ std::string FirstArgument(std::string_view formula, std::string_view separator) 
     return std::string(rest);
 }
 
-// The address as the link box shows it: without the kind's prefix.
-LinkShown WithoutPrefix(LinkKind kind, const std::string& target) {
-    LinkShown link{kind, target};
-    if (kind == LinkKind::WebSite) {
-        const size_t slash = target.find('/');
-        if (slash != std::string::npos) link.address = target.substr(std::min(slash + 2, target.size()));
-    } else if (kind == LinkKind::Email) {
-        const size_t colon = target.find(':');
-        if (colon != std::string::npos) link.address = target.substr(colon + 1);
-    }
-    return link;
+// The link a target makes, its address as the link box shows it: without
+// the kind's prefix. The kind is the target's alone, whatever the text shown.
+LinkShown Shown(const std::string& target) {
+    for (const auto& [prefix, kind] : {std::pair{std::string_view("http://"), LinkKind::WebSite},
+                                       std::pair{std::string_view("mailto:"), LinkKind::Email}})
+        if (target.starts_with(prefix)) return {kind, target.substr(prefix.size())};
+    return {LinkKind::File, target};
 }
 
 std::string Target(LinkKind kind, std::string_view address) {
@@ -220,19 +218,12 @@ void DeleteComment(const qelxl::Range& cell) {
 
 std::optional<LinkShown> ReadHyperlink(std::string_view formula, std::string_view separator) {
     if (formula.find("HYPERLINK") == std::string_view::npos) return std::nullopt;
-    const LinkKind kind = formula.find("http://") != std::string_view::npos    ? LinkKind::WebSite
-                          : formula.find("mailto:") != std::string_view::npos ? LinkKind::Email
-                                                                              : LinkKind::File;
-    return WithoutPrefix(kind, FirstArgument(formula, separator));
+    return Shown(FirstArgument(formula, separator));
 }
 
 std::optional<LinkShown> ReadLink(const qelxl::Range& cell) {
-    if (const qelxl::Hyperlink* link = cell.Parent().Hyperlinks().Find(cell.Row(), cell.Column())) {
-        const LinkKind kind = link->Address.starts_with("http://")   ? LinkKind::WebSite
-                              : link->Address.starts_with("mailto:") ? LinkKind::Email
-                                                                     : LinkKind::File;
-        return WithoutPrefix(kind, link->Address);
-    }
+    if (const qelxl::Hyperlink* link = cell.Parent().Hyperlinks().Find(cell.Row(), cell.Column()))
+        return Shown(link->Address);
     std::string formula;
     try {
         formula = cell.Formula();

@@ -39,10 +39,18 @@ bool Calculated(WorksheetType t) {
     return Among(t, {qelTOPSIS, qelQELMatrix});
 }
 
-// A command that may change a matrix's structure: calculated results follow it.
-void Structural(WorksheetType t, const Action& entry) {
-    if (Calculated(t) && Services().UpToDateAfter)
+// Calculated results follow what the command wrote.
+void KeptUpToDate(const Action& entry) {
+    if (Services().UpToDateAfter)
         Services().UpToDateAfter([&] { Call(entry); });
+    else
+        Call(entry);
+}
+
+// A command that may change a matrix's structure.
+void Structural(WorksheetType t, const Action& entry) {
+    if (Calculated(t))
+        KeptUpToDate(entry);
     else
         Call(entry);
 }
@@ -146,13 +154,8 @@ void Tavrin::InsertRow() {
 }
 
 void Tavrin::CellComment() {
-    // A link's shown value may be a matrix entry: calculated results follow what the dialog wrote.
-    Plain("CellComment", [] {
-        if (Services().UpToDateAfter)
-            Services().UpToDateAfter([] { Call(Services().frm_CommentHyperlink); });
-        else
-            Call(Services().frm_CommentHyperlink);
-    });
+    // A link's shown value may be a matrix entry.
+    Plain("CellComment", [] { KeptUpToDate(Services().frm_CommentHyperlink); });
 }
 
 void Tavrin::DeleteColumn() {

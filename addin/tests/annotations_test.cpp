@@ -349,7 +349,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"TextCellKeepsTheTextAsTyped", K::WebSite, "example.com", "58", K::WebSite,
                                "example.com", false, true},
                       LinkCase{"TextCellWithAFormulaText", K::Email, "me@example.com", "=1+1", K::Email,
-                               "me@example.com", false, true}),
+                               "me@example.com", false, true},
+                      // The kind is the address's: a text that names a scheme leaves it alone.
+                      LinkCase{"FileShowingAWebAddress", K::File, "/data/a.pdf", "Copy of http://example.com/a",
+                               K::File, "/data/a.pdf"},
+                      LinkCase{"MailShowingAWebAddress", K::Email, "me@example.com", "See http://example.com",
+                               K::Email, "me@example.com"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(HyperlinkFormula, IsBuiltWithTheBlankBeforeTheSeparatorAndQuotesDoubled) {
