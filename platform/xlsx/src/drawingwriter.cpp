@@ -366,17 +366,12 @@ private:
         const auto* kept = dynamic_cast<const OpaqueDrawingObject*>(s.Foreign().get());
         if (!kept) return;
         ctx_.places.push_back(ExactPlace{index_, s.Name(), s.Left, s.Top, s.Width, s.Height});
-        const float now[4] = {s.Left, s.Top, s.Width, s.Height};
-        AnchorChange change;
-        if (now[0] != kept->left || now[1] != kept->top || now[2] != kept->width || now[3] != kept->height)
-            change.place = now;
-        if (id_ != kept->id) change.id = id_;
         OpaqueXml anchor = kept->anchor;
         if (kept->description == "chart")
             for (OpaqueRel& r : anchor.rels)
                 if (rel::Kind(r.type) == "chart")
                     r.part = RefreshedChartPart(r.part, ctx_.book, s.References);
-        w_.Raw(PatchedAnchor(ws_, ctx_.opaque.Place(anchor, part_, rels_, kHost), change));
+        Patched(anchor, *kept, {s.Left, s.Top, s.Width, s.Height}, {});
     }
 
     // An anchor as read, with what changed of its object since: its place,
@@ -387,10 +382,17 @@ private:
         ctx_.places.push_back(
             ExactPlace{index_, renamed ? name : read.written, now[0], now[1], now[2], now[3]});
         AnchorChange change;
-        if (now[0] != read.left || now[1] != read.top || now[2] != read.width || now[3] != read.height)
-            change.place = now;
         if (renamed) change.name = &name;
         if (visible != read.visible) change.visible = visible;
+        Patched(anchor, read, now, change);
+    }
+
+    // An anchor as read with `change` and, where they changed, the object's
+    // place (`now`) and id.
+    void Patched(const OpaqueXml& anchor, const DrawnAsRead& read, const float (&now)[4],
+                 AnchorChange change) {
+        if (now[0] != read.left || now[1] != read.top || now[2] != read.width || now[3] != read.height)
+            change.place = now;
         if (id_ != read.id) change.id = id_;
         w_.Raw(PatchedAnchor(ws_, ctx_.opaque.Place(anchor, part_, rels_, kHost), change));
     }

@@ -69,17 +69,8 @@ OpaqueLoader::OpaqueLoader(ZipReader& zip, const std::map<std::string, std::stri
     : zip_(zip), types_(types) {}
 
 std::string OpaqueLoader::ContentType(const std::string& part) const {
-    auto it = types_.find("/" + part);
-    if (it != types_.end()) return it->second;
-    size_t dot = part.rfind('.');
-    if (dot != std::string::npos) {
-        std::string ext = part.substr(dot + 1);
-        for (char& c : ext)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        it = types_.find(ext);
-        if (it != types_.end()) return it->second;
-    }
-    return "application/octet-stream";
+    std::string type = ContentTypeOf(types_, part);
+    return type.empty() ? "application/octet-stream" : type;
 }
 
 std::shared_ptr<const OpaquePart> OpaqueLoader::Part(const std::string& name, int depth) {

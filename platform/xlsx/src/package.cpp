@@ -291,4 +291,24 @@ std::vector<Relationship> ParseRels(const pugi::xml_document& doc, const std::st
     return out;
 }
 
+ContentTypeMap ParseContentTypes(const pugi::xml_document& doc) {
+    ContentTypeMap out;
+    for (pugi::xml_node n : doc.document_element().children()) {
+        if (Local(n) == "Default")
+            out[Lower(n.attribute("Extension").value())] = n.attribute("ContentType").value();
+        else if (Local(n) == "Override")
+            out[n.attribute("PartName").value()] = n.attribute("ContentType").value();
+    }
+    return out;
+}
+
+std::string ContentTypeOf(const ContentTypeMap& types, const std::string& part) {
+    auto it = types.find("/" + part);
+    if (it != types.end()) return it->second;
+    const size_t dot = part.rfind('.');
+    if (dot == std::string::npos) return {};
+    it = types.find(Lower(part.substr(dot + 1)));
+    return it != types.end() ? it->second : std::string();
+}
+
 } // namespace qel::xlsx::detail

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,5 +102,11 @@ std::unique_ptr<pugi::xml_document> ParseXml(std::string text, const std::string
 // The same straight from the package, inflated into the tree's own buffer.
 std::unique_ptr<pugi::xml_document> ParsePart(ZipReader& zip, const std::string& partName);
 std::vector<Relationship> ParseRels(const pugi::xml_document& doc, const std::string& sourcePart);
+// The content types a package's [Content_Types].xml gives: overrides by
+// "/part", defaults by their extension in lower case.
+using ContentTypeMap = std::map<std::string, std::string>;
+ContentTypeMap ParseContentTypes(const pugi::xml_document& doc);
+// A part's content type by those; empty when they give it none.
+std::string ContentTypeOf(const ContentTypeMap& types, const std::string& part);
 
 } // namespace qel::xlsx::detail

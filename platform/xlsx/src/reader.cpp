@@ -64,23 +64,11 @@ std::vector<TextRun> ReadRichText(ReadContext& ctx, const pugi::xml_node& node, 
 namespace {
 
 std::map<std::string, std::string> ReadContentTypes(ReadContext& ctx) {
-    std::map<std::string, std::string> out;
     if (!ctx.Present("[Content_Types].xml",
                      "the parts' content types were left out, and the parts kept for other programs are "
                      "written back as plain data"))
-        return out;
-    auto doc = ctx.Parse("[Content_Types].xml");
-    for (pugi::xml_node n : doc->document_element().children()) {
-        if (Local(n) == "Default") {
-            std::string ext = n.attribute("Extension").value();
-            for (char& c : ext)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            out[ext] = n.attribute("ContentType").value();
-        } else if (Local(n) == "Override") {
-            out[n.attribute("PartName").value()] = n.attribute("ContentType").value();
-        }
-    }
-    return out;
+        return {};
+    return ParseContentTypes(*ctx.Parse("[Content_Types].xml"));
 }
 
 // The string table, read as it inflates: plain texts and texts in runs.
@@ -374,8 +362,8 @@ void Load(ReadContext& ctx, Application& app) {
         GiveAllowedName(ws, sheets[i].name);
         // A second sheet of a name keeps the formulas with the first.
         if (book.Worksheets().Find(sheets[i].name)) {
-            ctx.Warn("Two sheets are named \"" + sheets[i].name + "\"; the second is called \"" + ws.GetName() +
-                     "\".");
+            ctx.Warn("Two sheets are named \"" + sheets[i].name + "\"; the second is called \"" +
+                     ws.GetName() + "\".");
             continue;
         }
         ctx.renamedSheets.push_back(SheetRename{sheets[i].name, ws.GetName()});
@@ -431,8 +419,9 @@ void Load(ReadContext& ctx, Application& app) {
     }
     for (const Relationship& r : rels)
         if (r.type == kProjectRelType &&
-            ctx.Present(r.target, "the sheets' module keys (which give method sheets their macros) and the exact "
-                                  "places of drawing objects were left out"))
+            ctx.Present(r.target,
+                        "the sheets' module keys (which give method sheets their macros) and the exact "
+                        "places of drawing objects were left out"))
             ReadProjectPart(ctx, r.target);
     for (size_t i = 0; i < sheets.size(); ++i) {
         Worksheet& ws = book.Worksheets().Item(static_cast<long>(i) + 1);
@@ -589,7 +578,8 @@ Workbook& openWorkbook(Application& app, const std::string& path, OpenReport* re
         if (open.IsAddin() || open.Path().empty() || !SameFile(open.FullName(), target)) continue;
         qel::Raise(qel::vb::FileAlreadyOpen, kErrorSource,
                    "\"" + name + "\" is the file of the open workbook \"" + open.GetName() +
-                       "\"; switch to that workbook with the Window menu, or close it before opening the file again");
+                       "\"; switch to that workbook with the Window menu, or close it before opening the "
+                       "file again");
     }
     auto size = std::filesystem::file_size(target, ec);
     if (!ec && size > limits.maxTotalBytes)

@@ -164,7 +164,8 @@ std::string Key(const XfRecord& r) {
     return k;
 }
 
-// The keys of a font's and a set of borders' looks.
+// The keys of a font's and a set of borders' looks: a save writes each look
+// once, as the file wrote it where the file had it.
 std::string FontKey(const FontFormat& f) {
     XfRecord r;
     r.format.Font = f;
@@ -322,19 +323,13 @@ void StyleWriter::Write(XmlWriter& w, const Palette& palette, const std::string&
             x.numFmt = 164 + (it - numFmts.begin());
             if (it == numFmts.end()) numFmts.push_back(f.NumberFormat);
         }
-        XfRecord fontOnly;
-        fontOnly.format.Font = f.Font;
-        std::string fk = Key(fontOnly);
-        auto fi = fontIndex.emplace(fk, static_cast<long>(fonts.size()));
+        auto fi = fontIndex.emplace(FontKey(f.Font), static_cast<long>(fonts.size()));
         if (fi.second) fonts.push_back(&f.Font);
         x.font = fi.first->second;
         auto li = fillIndex.emplace(FillKey(f.Interior), static_cast<long>(fills.size()));
         if (li.second) fills.push_back(f.Interior);
         x.fill = li.first->second;
-        XfRecord bordersOnly;
-        bordersOnly.format.Borders = f.Borders;
-        std::string bk = Key(bordersOnly);
-        auto bi = borderIndex.emplace(bk, static_cast<long>(borders.size()));
+        auto bi = borderIndex.emplace(BorderKey(f.Borders), static_cast<long>(borders.size()));
         if (bi.second) borders.push_back(&f.Borders);
         x.border = bi.first->second;
         xfs.push_back(x);

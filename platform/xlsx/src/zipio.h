@@ -64,6 +64,10 @@ private:
 // not made yet, the same path once links are followed.
 bool SameFile(const std::string& a, const std::string& b);
 
+// ASCII letters made lower case: part names and their extensions compare
+// without case.
+std::string Lower(std::string s);
+
 class ZipReader {
 public:
     // Raises NotAPackage or TooLarge (entry count) when the bytes are no zip

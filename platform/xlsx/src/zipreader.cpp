@@ -12,15 +12,11 @@
 
 namespace qel::xlsx::detail {
 
-namespace {
-
 std::string Lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- reading
 

@@ -413,13 +413,20 @@ inline void Lines(const pugi::xml_node& n, const Scope& outer, const std::string
         if (c.type() == pugi::node_element) Lines(c, scope, path, rw, out);
 }
 
+// The prefixes an element's ancestors declare.
+inline Scope ScopeOf(const pugi::xml_node& n) {
+    Scope scope;
+    std::vector<pugi::xml_node> chain;
+    for (pugi::xml_node p = n.parent(); p; p = p.parent())
+        chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        scope = Declared(*it, scope);
+    return scope;
+}
+
 inline std::vector<std::string> Lines(const pugi::xml_node& root, const Rewrite& rw = {}) {
     std::vector<std::string> out;
-    Scope scope;
-    for (pugi::xml_node p = root.parent(); p; p = p.parent())
-        for (const auto& [prefix, uri] : Declared(p, {}))
-            scope.emplace(prefix, uri);
-    Lines(root, scope, "", rw, out);
+    Lines(root, ScopeOf(root), "", rw, out);
     return out;
 }
 
@@ -431,12 +438,6 @@ inline std::string Joined(const std::vector<std::string>& lines) {
 }
 
 } // namespace canon
-
-// The canonical text of an element and what it holds (for comparing one
-// element of two packages).
-inline std::string CanonicalXml(const pugi::xml_node& n) {
-    return canon::Joined(canon::Lines(n));
-}
 
 struct CanonicalPart {
     std::string name; // in its package
@@ -480,26 +481,7 @@ private:
         std::string text = zip_.Read("[Content_Types].xml");
         pugi::xml_document d;
         d.load_buffer(text.data(), text.size());
-        for (pugi::xml_node n : d.document_element().children()) {
-            std::string_view l = qel::xlsx::detail::Local(n);
-            if (l == "Default") {
-                std::string ext = n.attribute("Extension").value();
-                std::transform(ext.begin(), ext.end(), ext.begin(),
-                               [](unsigned char c) { return std::tolower(c); });
-                defaults_[ext] = n.attribute("ContentType").value();
-            }
-            if (l == "Override")
-                overrides_[n.attribute("PartName").value()] = n.attribute("ContentType").value();
-        }
-    }
-
-    std::string TypeOf(const std::string& part) const {
-        if (auto it = overrides_.find("/" + part); it != overrides_.end()) return it->second;
-        size_t dot = part.rfind('.');
-        std::string ext = dot == std::string::npos ? "" : part.substr(dot + 1);
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        auto it = defaults_.find(ext);
-        return it == defaults_.end() ? "" : it->second;
+        types_ = qel::xlsx::detail::ParseContentTypes(d);
     }
 
     // Names the part and, in the order the part refers to them (then in the
@@ -509,7 +491,7 @@ private:
         logicalOf_[part] = logical;
         CanonicalPart& p = parts_[logical];
         p.name = part;
-        p.contentType = TypeOf(part);
+        p.contentType = qel::xlsx::detail::ContentTypeOf(types_, part);
         std::string data = zip_.Read(part);
         auto doc = std::make_unique<pugi::xml_document>();
         p.xml = doc->load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_ws_pcdata);
@@ -550,9 +532,8 @@ private:
     // The logical name of the part a part of this kind points to (the
     // workbook's string table or styles).
     std::string Related(const std::string& kind) const {
-        for (const auto& [logical, part] : parts_)
-            if (logical == "officeDocument/" + kind + "1") return logical;
-        return {};
+        const std::string logical = "officeDocument/" + kind + "1";
+        return parts_.count(logical) ? logical : std::string();
     }
 
     void Canonicalise(const std::string& logical, CanonicalPart& p) {
@@ -599,7 +580,7 @@ private:
                 c.append_attribute("s") = "0";
                 canon::Rewrite rw;
                 rw.values["c s"] = [this](const std::string& v) { return Xf(v); };
-                canon::Scope scope = ScopeOf(n);
+                canon::Scope scope = canon::ScopeOf(n);
                 canon::Lines(c, scope, path.substr(0, path.rfind('/')), rw, out);
                 return true;
             }
@@ -616,18 +597,8 @@ private:
         }
         if (text)
             for (pugi::xml_node c : text.children())
-                if (c.type() == pugi::node_element) canon::Lines(c, ScopeOf(c), path + "/is", {}, out);
+                if (c.type() == pugi::node_element) canon::Lines(c, canon::ScopeOf(c), path + "/is", {}, out);
         return true;
-    }
-
-    static canon::Scope ScopeOf(const pugi::xml_node& n) {
-        canon::Scope scope;
-        std::vector<pugi::xml_node> chain;
-        for (pugi::xml_node p = n.parent(); p; p = p.parent())
-            chain.push_back(p);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            scope = canon::Declared(*it, scope);
-        return scope;
     }
 
     void Strings() {
@@ -696,7 +667,7 @@ private:
 
     qel::xlsx::detail::ZipReader zip_;
     std::set<std::string> names_;
-    std::map<std::string, std::string> defaults_, overrides_;
+    qel::xlsx::detail::ContentTypeMap types_;
     std::map<std::string, std::string> logicalOf_;
     std::map<std::string, std::map<std::string, std::string>> relTargets_;
     std::map<std::string, CanonicalPart> parts_;

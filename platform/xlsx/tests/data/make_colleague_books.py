@@ -34,6 +34,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lo"))
 import lo_dump  # noqa: E402
+from make_lo_files import new_doc, number_format, save_xlsx  # noqa: E402
 from make_openpyxl_files import png  # noqa: E402
 
 PROPERTIES = {
@@ -65,7 +66,7 @@ def lo_book(office, path, picture):
     from com.sun.star.table import BorderLine2, CellAddress, CellRangeAddress
     from com.sun.star.util import DateTime
 
-    doc = office.desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (office.prop("Hidden", True),))
+    doc = new_doc(office)
     props = doc.DocumentProperties
     props.Author = PROPERTIES["author"]
     props.Title = PROPERTIES["title"]
@@ -82,11 +83,6 @@ def lo_book(office, path, picture):
     for i, name in enumerate(("Charts", "Sums", "Hidden", "Locked"), start=1):
         sheets.insertNewByName(name, i)
 
-    def fmt(code):
-        formats = doc.NumberFormats
-        key = formats.queryKey(code, Locale(), False)
-        return key if key != -1 else formats.addNew(code, Locale())
-
     for r, row in enumerate(ROWS):
         for col, v in enumerate(row):
             cell = data.getCellByPosition(col, r)
@@ -94,9 +90,9 @@ def lo_book(office, path, picture):
                 cell.String = v
             else:
                 cell.Value = v
-    data.getCellRangeByName("B2:B6").NumberFormat = fmt("0.0")
-    data.getCellRangeByName("D2:D6").NumberFormat = fmt('[$$-409]#,##0.00')
-    data.getCellRangeByName("E2:E6").NumberFormat = fmt("YYYY-MM-DD")
+    data.getCellRangeByName("B2:B6").NumberFormat = number_format(doc, "0.0")
+    data.getCellRangeByName("D2:D6").NumberFormat = number_format(doc, '[$$-409]#,##0.00')
+    data.getCellRangeByName("E2:E6").NumberFormat = number_format(doc, "YYYY-MM-DD")
     head = data.getCellRangeByName("A1:E1")
     head.CharWeight = BOLD
     head.CellBackColor = 0xDDEBF7
@@ -217,7 +213,7 @@ def lo_book(office, path, picture):
     shape.Position = Point(22000, 13500)
     shape.Size = Size(3000, 1500)
     doc.calculateAll()
-    doc.storeToURL(office.uno.systemPathToFileUrl(path), (office.prop("FilterName", "Calc MS Excel 2007 XML"),))
+    save_xlsx(office, doc, path)
     doc.close(True)
 
 

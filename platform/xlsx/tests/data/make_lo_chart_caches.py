@@ -20,6 +20,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lo"))
 import lo_dump  # noqa: E402
+from make_lo_files import new_doc, number_format, save_xlsx  # noqa: E402
 
 # The values as formulas: LibreOffice writes a cell's value to 15 digits as
 # well, while this program computes them in full.
@@ -33,17 +34,11 @@ ROWS = [(45244, "=0.1+0.2", 12.75),
 
 def book(office, path):
     from com.sun.star.awt import Rectangle
-    from com.sun.star.lang import Locale
     from com.sun.star.table import CellRangeAddress
 
-    doc = office.desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (office.prop("Hidden", True),))
+    doc = new_doc(office)
     sheet = doc.Sheets.getByIndex(0)
     sheet.Name = "Caches"
-
-    def fmt(code):
-        formats = doc.NumberFormats
-        key = formats.queryKey(code, Locale(), False)
-        return key if key != -1 else formats.addNew(code, Locale())
 
     for col, head in enumerate(("When", "Share", "Cost")):
         sheet.getCellByPosition(col, 0).String = head
@@ -56,15 +51,15 @@ def book(office, path):
                 cell.String = v
             elif v is not None:
                 cell.Value = v
-    sheet.getCellRangeByName("A2:A7").NumberFormat = fmt("YYYY-MM-DD")
-    sheet.getCellRangeByName("C2:C7").NumberFormat = fmt('[$$-409]#,##0.00')
+    sheet.getCellRangeByName("A2:A7").NumberFormat = number_format(doc, "YYYY-MM-DD")
+    sheet.getCellRangeByName("C2:C7").NumberFormat = number_format(doc, '[$$-409]#,##0.00')
     charts = sheet.Charts
     charts.addNewByName("bars", Rectangle(8000, 500, 9000, 6000), (CellRangeAddress(0, 0, 0, 1, 6),), True, True)
     charts.addNewByName("xy", Rectangle(8000, 7000, 9000, 6000), (CellRangeAddress(0, 1, 0, 2, 6),), True, True)
     model = charts.getByName("xy").EmbeddedObject
     model.setDiagram(model.createInstance("com.sun.star.chart.XYDiagram"))
     doc.calculateAll()
-    doc.storeToURL(office.uno.systemPathToFileUrl(path), (office.prop("FilterName", "Calc MS Excel 2007 XML"),))
+    save_xlsx(office, doc, path)
     doc.close(True)
 
 

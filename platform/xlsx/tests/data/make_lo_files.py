@@ -36,7 +36,7 @@ def save_xlsx(office, doc, path):
     doc.storeToURL(office.uno.systemPathToFileUrl(path), (office.prop("FilterName", "Calc MS Excel 2007 XML"),))
 
 
-def date_format(doc, code):
+def number_format(doc, code):
     from com.sun.star.lang import Locale
     formats = doc.NumberFormats
     key = formats.queryKey(code, Locale(), False)
@@ -132,7 +132,7 @@ def dates1904(office, scratch):
     # After the calculation, which gives a date formula's cell a date format
     # of its own choosing.
     for ref in ("A1", "A2", "A4"):
-        sheet.getCellRangeByName(ref).NumberFormat = date_format(doc, "YYYY-MM-DD")
+        sheet.getCellRangeByName(ref).NumberFormat = number_format(doc, "YYYY-MM-DD")
     path = os.path.join(scratch, "lo_1904.xlsx")
     save_xlsx(office, doc, path)
     doc.close(True)
