@@ -48,8 +48,8 @@ struct Engine final : RecalcState, EditWrites {
     // What holds formulas outside the cells (Workbook::AddEditFollower).
     std::vector<EditFollower*> followers;
     // Writes of the workbook's own that no store counts: sheets added,
-    // deleted, moved or copied, structural edits, the standard format and the
-    // date system (Workbook::Revision).
+    // deleted or moved, the standard format and the date system
+    // (Workbook::Revision).
     uint64_t bookWrites = 0;
     // The last circle CircularCell found, for the sheet it looked on first:
     // good while the graph's generation stands (the status bar asks often).

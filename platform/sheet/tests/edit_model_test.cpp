@@ -26,7 +26,6 @@ struct Seen {
         long row, col;
     };
     std::vector<Copy> copies, moves;
-    int changed = 0;
 };
 
 class StandInModel final : public qelxl::detail::EditModel {
@@ -44,7 +43,6 @@ public:
         seen_.moves.push_back({from, row, col});
     }
     void NameCopied(const qelxl::detail::NameRec&, int) override {}
-    void MarkChanged() override { ++seen_.changed; }
 
 private:
     Seen& seen_;

@@ -80,7 +80,6 @@ void Edits::CopySheet(const Edits& source, SheetStore& ss, SheetStore& ds) {
         de.f[fid].state = 1;
         de.dirty.push_back(fid);
     }
-    model_->MarkChanged();
 }
 
 } // namespace qelxl::detail

@@ -56,7 +56,7 @@ protected:
 };
 
 // What follows an edit outside the cells: the sheets' formats and drawing
-// objects, the holders of formulas outside the cells, the workbook's state.
+// objects and the holders of formulas outside the cells.
 class EditModel {
 public:
     virtual ~EditModel() = default;
@@ -77,7 +77,6 @@ public:
     virtual void MoveObjects(Worksheet& src, const Area& from, Worksheet& dst, long row, long col) = 0;
     // A sheet's name copied to name `to` keeps what the object model keeps of it.
     virtual void NameCopied(const NameRec& from, int to) = 0;
-    virtual void MarkChanged() = 0;
 };
 
 // The edits stage: its own state and the edits, over the stages handed in.

@@ -1,5 +1,6 @@
 // What follows a structural edit above the engine: the sheets' formats and
-// drawing objects, the workbook's edit followers, its changed state.
+// drawing objects and the workbook's edit followers. What changed is counted
+// where it was written (Workbook::Revision).
 #include "model/model.h"
 
 #include <vector>
@@ -27,7 +28,6 @@ public:
             sheets.Item(i).Objects().OnStructuralEdit(e);
         for (EditFollower* fo : book_.GetEngine().followers)
             fo->OnStructuralEdit(e);
-        ++book_.GetEngine().bookWrites;
     }
     void FollowSheetDeleted(Worksheet& ws) override {
         for (EditFollower* fo : book_.GetEngine().followers)
@@ -54,7 +54,6 @@ public:
     void NameCopied(const NameRec& from, int to) override {
         book_.GetEngine().names[to].obj->SetVisible(from.obj->Visible());
     }
-    void MarkChanged() override { ++book_.GetEngine().bookWrites; }
 
 private:
     Workbook& book_;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -329,13 +330,16 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
     // Every entry is read, and judged by its cell's rule, before any is
     // written: a refused one leaves the whole block as it was.
     const auto address = [&](long r, long c) { return ws.Cells(r, c).Address(false, false); };
+    const auto textAt = [&](long r, long c) {
+        const std::vector<std::string>& row = rows[static_cast<size_t>(r - block.row1)];
+        const auto k = static_cast<size_t>(c - block.col1);
+        return k < row.size() ? std::string_view(row[k]) : std::string_view();
+    };
     std::vector<TypedEntry> entries;
     entries.reserve(static_cast<size_t>(block.Rows()) * static_cast<size_t>(block.Columns()));
     for (long r = block.row1; r <= block.row2; ++r)
         for (long c = block.col1; c <= block.col2; ++c) {
-            const std::vector<std::string>& row = rows[static_cast<size_t>(r - block.row1)];
-            const auto k = static_cast<size_t>(c - block.col1);
-            const std::string_view text = k < row.size() ? std::string_view(row[k]) : std::string_view();
+            const std::string_view text = textAt(r, c);
             if (IsArrayCell(ws, r, c)) {
                 Tell(kArrayText, qel::vbExclamation);
                 return EntryResult::Refused;
@@ -367,10 +371,8 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
     size_t i = 0;
     for (long r = block.row1; r <= block.row2; ++r)
         for (long c = block.col1; c <= block.col2; ++c, ++i) {
-            const std::vector<std::string>& row = rows[static_cast<size_t>(r - block.row1)];
-            const auto k = static_cast<size_t>(c - block.col1);
             const TypedEntry& entry = entries[i];
-            moved = WriteTyped(ws, Area{r, c, r, c}, entry, k < row.size() ? row[k] : std::string()) || moved;
+            moved = WriteTyped(ws, Area{r, c, r, c}, entry, textAt(r, c)) || moved;
             if (entry.formula) held_.push_back({&ws, r, c});
         }
     app_->FireSheetChange(ws, Range(ws, block));

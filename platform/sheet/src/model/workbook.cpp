@@ -88,7 +88,8 @@ void Workbook::ResetRecalculations() {
 }
 
 uint64_t Workbook::Revision() const {
-    uint64_t r = engine_->cellWrites + engine_->nameWrites + engine_->bookWrites + palette_->Revision();
+    uint64_t r = engine_->cellWrites + engine_->nameWrites + engine_->structuralEdits + engine_->bookWrites +
+                 palette_->Revision();
     // Deleted sheets keep what they counted, so that the sum only grows.
     for (const auto& ws : sheets_)
         r += ws->FileRevision();

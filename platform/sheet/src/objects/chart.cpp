@@ -46,6 +46,16 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
+// Where the "!" of a sheet-qualified reference to `sheetName` (any letter
+// case) is; npos for a literal or a reference to no sheet or another one.
+size_t BangOfRefTo(const std::string& ref, const std::string& sheetName) {
+    size_t bang = ref.rfind('!');
+    if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return std::string::npos;
+    const size_t from = ref.front() == '=' ? 1 : 0;
+    const bool named = detail::EqualsNoCase(UnquotedSheetName(ref.substr(from, bang - from)), sheetName);
+    return named ? bang : std::string::npos;
+}
+
 bool IsPlainSheetName(const std::string& n) {
     if (n.empty() || std::isdigit(static_cast<unsigned char>(n[0]))) return false;
     for (char c : n)
@@ -86,12 +96,9 @@ std::string ExternalAddress(const Range& r) {
 
 std::string RenameSheetInRef(const std::string& ref, const std::string& fromSheet,
                              const std::string& toSheet) {
-    size_t bang = ref.rfind('!');
-    if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return ref;
-    bool eq = ref.front() == '=';
-    std::string sheet = ref.substr(eq ? 1 : 0, bang - (eq ? 1 : 0));
-    if (!detail::EqualsNoCase(UnquotedSheetName(sheet), fromSheet)) return ref;
-    return (eq ? "=" : "") + SheetPrefix(toSheet) + ref.substr(bang);
+    const size_t bang = BangOfRefTo(ref, fromSheet);
+    if (bang == std::string::npos) return ref;
+    return (ref.front() == '=' ? "=" : "") + SheetPrefix(toSheet) + ref.substr(bang);
 }
 
 // ------------------------------------------------------------ series
@@ -363,31 +370,25 @@ std::string MovedRef(Workbook& book, const std::string& ref, const StructuralEdi
 }
 
 std::string RefWithoutSheet(const std::string& ref, const std::string& sheetName) {
-    size_t bang = ref.rfind('!');
-    if (ref.empty() || ref.front() == '"' || bang == std::string::npos) return ref;
-    bool eq = ref.front() == '=';
-    std::string sheet = ref.substr(eq ? 1 : 0, bang - (eq ? 1 : 0));
-    return detail::EqualsNoCase(UnquotedSheetName(sheet), sheetName) ? "#REF!" : ref;
+    return BangOfRefTo(ref, sheetName) == std::string::npos ? ref : "#REF!";
+}
+
+template <class F> void Chart::RewriteSeries(F f) {
+    for (auto& s : series_) {
+        auto p = SplitSeries(s->formula_);
+        if (!p) continue;
+        for (std::string* ref : {&p->name, &p->categories, &p->values})
+            *ref = f(*ref);
+        s->formula_ = JoinSeries(*p);
+    }
 }
 
 void Chart::OnStructuralEdit(const StructuralEdit& e) {
-    for (auto& s : series_) {
-        auto p = SplitSeries(s->formula_);
-        if (!p) continue;
-        for (std::string* ref : {&p->name, &p->categories, &p->values})
-            *ref = MovedRef(*book_, *ref, e);
-        s->formula_ = JoinSeries(*p);
-    }
+    RewriteSeries([&](const std::string& ref) { return MovedRef(*book_, ref, e); });
 }
 
 void Chart::OnSheetDeleted(const std::string& sheetName) {
-    for (auto& s : series_) {
-        auto p = SplitSeries(s->formula_);
-        if (!p) continue;
-        for (std::string* ref : {&p->name, &p->categories, &p->values})
-            *ref = RefWithoutSheet(*ref, sheetName);
-        s->formula_ = JoinSeries(*p);
-    }
+    RewriteSeries([&](const std::string& ref) { return RefWithoutSheet(ref, sheetName); });
 }
 
 void Chart::Scale(double width, double height) {
@@ -429,13 +430,7 @@ void Chart::CopyFrom(const Chart& src, const std::string& fromSheet, const std::
 }
 
 void Chart::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
-    for (auto& s : series_)
-        if (auto p = SplitSeries(s->formula_)) {
-            p->name = RenameSheetInRef(p->name, fromSheet, toSheet);
-            p->categories = RenameSheetInRef(p->categories, fromSheet, toSheet);
-            p->values = RenameSheetInRef(p->values, fromSheet, toSheet);
-            s->formula_ = JoinSeries(*p);
-        }
+    RewriteSeries([&](const std::string& ref) { return RenameSheetInRef(ref, fromSheet, toSheet); });
 }
 
 // ------------------------------------------------------------ chart objects

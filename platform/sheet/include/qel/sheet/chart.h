@@ -237,6 +237,9 @@ public:
 private:
     friend class Series;
     friend class PlotAreaFormat;
+    // Each series' name, categories and values rewritten by
+    // f(reference) -> reference.
+    template <class F> void RewriteSeries(F f);
     Workbook* book_;
     std::vector<std::unique_ptr<Series>> series_;
     ChartGroup group_;
