@@ -19,7 +19,6 @@
 #include "qel/msgbox.h"
 #include "qel/trail.h"
 
-#include <cstdint>
 
 namespace qelAffinity3 {
 
@@ -40,31 +39,15 @@ bool Diagram(long kind) {
 }
 
 // The item shapes unlocked for a command and locked again on every way out.
-// Unlocked and locked again around a command that wrote nothing (a group
-// expanded that was expanded), they are no change: a saved workbook stays so.
 class ShapesUnlocked {
 public:
-    explicit ShapesUnlocked(qelxl::Worksheet* ws) : ws_(ws) {
-        if (ws_) {
-            saved_ = ws_->Parent().Saved();
-            for (const qelxl::Shape* s : ws_->Shapes().InZOrder())
-                if (detail::IsItem(s->Name()) && !s->Locked) saved_ = false; // locking it is a change
-        }
-        m_Interface::UnlockShapes(ws_);
-        if (ws_) opened_ = ws_->Parent().Revision();
-    }
-    ~ShapesUnlocked() {
-        const bool untouched = ws_ && ws_->Parent().Revision() == opened_;
-        m_Interface::LockShapes(ws_);
-        if (saved_ && untouched) ws_->Parent().SetSaved(true);
-    }
+    explicit ShapesUnlocked(qelxl::Worksheet* ws) : ws_(ws) { m_Interface::UnlockShapes(ws_); }
+    ~ShapesUnlocked() { m_Interface::LockShapes(ws_); }
     ShapesUnlocked(const ShapesUnlocked&) = delete;
     ShapesUnlocked& operator=(const ShapesUnlocked&) = delete;
 
 private:
     qelxl::Worksheet* ws_;
-    bool saved_ = false;
-    std::uint64_t opened_ = 0;
 };
 
 AFFormatting Record(const std::string& name, long style, double size, long alignment, long fontColor,

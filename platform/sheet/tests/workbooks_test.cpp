@@ -143,6 +143,7 @@ TEST(Workbooks, EveryKindOfChangeClearsSavedAndReadsDoNot) {
         {"inserted row", [&] { ws.Rows(2).Insert(); }},
         {"shape", [&] { ws.Shapes().AddShape(msoShapeRectangle, 1, 1, 5, 5); }},
         {"shape renamed", [&] { ws.Shapes().Item(1L).SetName("S"); }},
+        {"shape unlocked", [&] { ws.Shapes().Item(1L).Locked = false; }},
         {"chart", [&] { ws.ChartObjects().Add(1, 1, 50, 50); }},
         {"sheet renamed", [&] { ws.SetName("Data"); }},
         {"sheet added", [&] { book.Worksheets().Add(); }},
@@ -158,6 +159,50 @@ TEST(Workbooks, EveryKindOfChangeClearsSavedAndReadsDoNot) {
         EXPECT_TRUE(book.Saved()) << c.what;
         c.act();
         EXPECT_FALSE(book.Saved()) << c.what;
+    }
+}
+
+// A command that lifts a sheet's protection and its shapes' locks and puts
+// them back changes nothing the file holds; a lock left as it was not at the
+// save is a change, whichever way it went.
+TEST(Workbooks, LocksAndProtectionPutBackAreNoChange) {
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& ws = book.Worksheets().Item(1L);
+    Shape& idea = ws.Shapes().AddShape(msoShapeRectangle, 1, 1, 5, 5);
+    Shape& other = ws.Shapes().AddShape(msoShapeRectangle, 10, 1, 5, 5);
+    ws.Protect("pw", true);
+    struct Case {
+        const char* what;
+        bool ideaAtSave;
+        std::function<void()> act;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"unlocked and locked again under a lifted protection", true,
+         [&] {
+             ws.Unprotect("pw");
+             idea.Locked = false;
+             idea.Locked = true;
+             ws.Protect("pw", true);
+         },
+         true},
+        {"left unlocked", true, [&] { idea.Locked = false; }, false},
+        {"locked when it was saved unlocked", false, [&] { idea.Locked = true; }, false},
+        {"another shape unlocked and locked again", true,
+         [&] {
+             other.Locked = false;
+             other.Locked = true;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        idea.Locked = c.ideaAtSave;
+        other.Locked = true;
+        book.SetSaved(true);
+        c.act();
+        EXPECT_EQ(book.Saved(), c.saved) << c.what;
     }
 }
 

@@ -2,6 +2,8 @@
 #include "model/model.h"
 
 #include "qel/sheet/chart.h"
+#include "qel/sheet/shapes.h"
+#include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
 #include <utility>
@@ -220,12 +222,15 @@ void Worksheet::Unprotect(std::string_view password) {
 }
 
 Worksheet::Protection Worksheet::ProtectionNow() const {
-    if (!protected_) return {};
-    return {true, drawings_, password_, check_};
+    Protection now;
+    if (protected_) now = {true, drawings_, password_, check_, {}};
+    for (const Shape* s : objects_->Shapes.InZOrder())
+        now.shapeLocks.push_back(s->Locked);
+    return now;
 }
 
 bool Worksheet::Protection::SameAs(const Protection& was) const {
-    if (on != was.on || drawings != was.drawings) return false;
+    if (on != was.on || drawings != was.drawings || shapeLocks != was.shapeLocks) return false;
     if (password == was.password && check == was.check) return true;
     return was.check && !check && was.check->Matches(password);
 }

@@ -76,7 +76,7 @@ Shape::Shape() {
     TextFrame.shape_ = this;
     for (Counted<float>* place : {&Left, &Top, &Width, &Height})
         place->Bind(&sink_);
-    for (Counted<bool>* flag : {&HorizontalFlip, &VerticalFlip, &Visible, &Locked, &LockText})
+    for (Counted<bool>* flag : {&HorizontalFlip, &VerticalFlip, &Visible, &LockText})
         flag->Bind(&sink_);
     Fill.Bind(&sink_);
     Line.Bind(&sink_);

@@ -165,7 +165,10 @@ public:
     ShadowFormat Shadow;
     qelxl::TextFrame TextFrame;
     Counted<std::string> OnAction;
-    Counted<bool> Locked{true};
+    // Written by the guards that unlock a sheet's shapes for a command and
+    // lock them again: the sheet's protection compares it with the save, as
+    // it does the sheet's protection itself, rather than counting writes.
+    bool Locked = true;
     Counted<bool> LockText{true};
     // The adjustments of the shape's geometry (a rounded rectangle's corner
     // as a fraction of its shorter side); empty for the defaults.

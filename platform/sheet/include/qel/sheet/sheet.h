@@ -396,12 +396,14 @@ private:
     Worksheet(Workbook& book, std::string name, int id);
     // What the sheet's part of Workbook::Revision holds.
     uint64_t FileRevision() const;
-    // The protection a file keeps (not the user-interface-only flag), which
-    // Workbook::Saved compares with what it was at the save.
+    // The protection a file keeps (not the user-interface-only flag) and the
+    // locks of the sheet's shapes, which Workbook::Saved compares with what
+    // they were at the save: a guard that lifts and restores them is no change.
     struct Protection {
         bool on = false, drawings = false;
         std::string password;
         std::shared_ptr<const PasswordVerifier> check;
+        std::vector<bool> shapeLocks; // in z-order
         // The same protection, a password given again for one a file brought
         // (of which it kept a hash) included.
         bool SameAs(const Protection& was) const;
