@@ -71,6 +71,9 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     setContextMenuPolicy(Qt::NoContextMenu); // bars are shown and hidden through the chooser only
     resize(1180, 760);
     qel::gui::AltLettersTypeNothing(*this); // in the cell and the formula bar
+    // Its menus' keys work from the start also where no window manager
+    // activates a new window.
+    qel::gui::TakeKeyboardOnShow(*this);
     // The libraries get this window's handle: it must exist before the add-in starts.
     addin_ = addin(app, static_cast<qel::WindowHandle>(winId()));
     addin_->onMenusChanged = [this] { RefreshMenus(); };

@@ -471,6 +471,13 @@ protected:
     std::vector<std::string> titles;
 };
 
+// The main window has the keyboard as it opens, so that its shortcuts work
+// at once; under X a window nobody activates gets typing but no shortcut.
+TEST_F(DialogWalk, TheMainWindowHasTheKeyboardAsItOpens) {
+    Start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 2000));
+}
+
 TEST_F(DialogWalk, EveryDialogFromTheKeyboardAlone) {
     Start();
     Activate();
