@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace qelTavrin3::m_CellAnnotations {
 
@@ -102,12 +103,76 @@ std::string FirstArgument(std::string_view formula, std::string_view separator) 
 }
 
 // The link a target makes, its address as the link box shows it: without
-// the kind's prefix. The kind is the target's alone, whatever the text shown.
+// the kind's prefix. The kind is the target's alone, whatever the text shown;
+// an address with a scheme other than a file's ("https://", "ftp://") is a
+// web address, shown with its scheme as it was typed.
 LinkShown Shown(const std::string& target) {
-    for (const auto& [prefix, kind] : {std::pair{std::string_view("http://"), LinkKind::WebSite},
-                                       std::pair{std::string_view("mailto:"), LinkKind::Email}})
-        if (target.starts_with(prefix)) return {kind, target.substr(prefix.size())};
+    if (target.starts_with("http://")) return {LinkKind::WebSite, target.substr(7)};
+    if (StartsNoCase(target, "mailto:")) return {LinkKind::Email, target.substr(7)};
+    if (HasWebScheme(target) && !StartsNoCase(target, "file://")) return {LinkKind::WebSite, target};
     return {LinkKind::File, target};
+}
+
+// The arguments of a formula that is one whole call of `name` ("=NAME(a,b)"),
+// split at the separators outside texts, quoted sheet names, parentheses and
+// array constants; nothing for any other formula.
+std::optional<std::vector<std::string_view>> CallArguments(std::string_view formula, std::string_view name) {
+    if (!formula.starts_with('=')) return std::nullopt;
+    formula.remove_prefix(1);
+    if (!StartsNoCase(formula, name) || formula.size() < name.size() + 2 || formula[name.size()] != '(' ||
+        formula.back() != ')')
+        return std::nullopt;
+    std::vector<std::string_view> arguments;
+    size_t start = name.size() + 1;
+    int depth = 0;
+    char quote = 0;
+    for (size_t i = start; i < formula.size(); ++i) {
+        const char c = formula[i];
+        if (quote) {
+            if (c == quote) quote = 0; // a doubled quote closes and opens again
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(' || c == '{') {
+            ++depth;
+        } else if ((c == ')' || c == '}') && depth > 0) {
+            --depth;
+        } else if (c == ')') {
+            if (i + 1 != formula.size()) return std::nullopt; // the call ends before the formula
+            arguments.push_back(formula.substr(start, i - start));
+        } else if (c == ',' && depth == 0) {
+            arguments.push_back(formula.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (quote || depth != 0 || arguments.empty()) return std::nullopt;
+    return arguments;
+}
+
+// Whether the text to display is what the cell shows now, so that the link
+// goes on what the cell holds rather than on a new entry.
+bool ShowsItsOwn(const qelxl::Range& cell, std::string_view text) {
+    const qel::Variant value = cell.Value();
+    return !value.IsEmpty() && !value.IsError() && qel::CStr(value) == text;
+}
+
+// What the cell holds as the argument a link shows: a formula's own
+// expression (of a link's formula, the expression it shows), a constant as
+// a formula writes it, a text quoted.
+std::string HeldArgument(const qelxl::Range& cell) {
+    if (cell.HasFormula() == qel::Variant(true)) {
+        const std::string formula = cell.Formula();
+        if (const auto arguments = CallArguments(formula, "hyperlink"); arguments && arguments->size() == 2)
+            return std::string(arguments->back());
+        return formula.substr(1);
+    }
+    const qel::Variant value = cell.Value();
+    if (value.IsDouble()) return qel::NumberToString(value.AsDouble());
+    if (value.IsBool()) return value.AsBool() ? "TRUE" : "FALSE";
+    return Quoted(qel::CStr(value));
+}
+
+std::string LinkFormula(const std::string& target, std::string_view argument, std::string_view separator) {
+    return "=Hyperlink(" + Quoted(target) + " " + std::string(separator) + std::string(argument) + ")";
 }
 
 std::string Target(LinkKind kind, std::string_view address) {
@@ -242,19 +307,22 @@ std::string HyperlinkFormula(LinkKind kind, std::string_view address, std::strin
                              std::string_view separator) {
     const qel::Variant shown = ShownValue(text);
     const std::string argument = shown.IsDouble() ? qel::NumberToString(shown.AsDouble()) : Quoted(text);
-    return "=Hyperlink(" + Quoted(Target(kind, address)) + " " + std::string(separator) + argument + ")";
+    return LinkFormula(Target(kind, address), argument, separator);
 }
 
 void WriteHyperlink(const qelxl::Range& cell, LinkKind kind, std::string_view address,
                     std::string_view text) {
     qelxl::Worksheet& sheet = cell.Parent();
+    const bool kept = ShowsItsOwn(cell, text);
     if (TextCell(cell)) {
-        sheet.AddHyperlink(cell, Target(kind, address), {}, {}, text);
+        sheet.AddHyperlink(cell, Target(kind, address), {}, {}, kept ? std::string_view() : text);
         return;
     }
     // One link to a cell: the formula replaces a link the sheet held for it.
     sheet.Hyperlinks().Delete(cell.AreaList().front());
-    cell.SetFormula(HyperlinkFormula(kind, address, text, m_Interface::GetListSeparator()));
+    const std::string separator = m_Interface::GetListSeparator();
+    cell.SetFormula(kept ? LinkFormula(Target(kind, address), HeldArgument(cell), separator)
+                         : HyperlinkFormula(kind, address, text, separator));
 }
 
 void RemoveHyperlink(const qelxl::Range& cell, std::string_view text) {

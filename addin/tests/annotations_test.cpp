@@ -334,7 +334,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"Email", K::Email, "me@example.com", "Mail me", K::Email, "me@example.com"},
                       LinkCase{"File", K::File, "/data/report.pdf", "Report", K::File, "/data/report.pdf"},
                       LinkCase{"RelativeFile", K::File, "../docs/a.txt", "Docs", K::File, "../docs/a.txt"},
-                      LinkCase{"OtherSchemeIsAFile", K::File, "https://x", "Secure", K::File, "https://x"},
+                      // An address with a scheme of its own reopens as what it is.
+                      LinkCase{"SecureWeb", K::WebSite, "https://example.com/a", "Secure", K::WebSite,
+                               "https://example.com/a"},
+                      LinkCase{"SchemeTypedAsAFileIsAWebLink", K::File, "https://x", "Secure", K::WebSite,
+                               "https://x"},
+                      LinkCase{"OtherScheme", K::WebSite, "ftp://example.com/f", "Files", K::WebSite,
+                               "ftp://example.com/f"},
+                      LinkCase{"MailWithItsPrefixInCapitals", K::Email, "MailTo:me@example.com", "Mail me",
+                               K::Email, "me@example.com"},
+                      LinkCase{"FileAddress", K::File, "file:///data/a.pdf", "Report", K::File,
+                               "file:///data/a.pdf"},
                       LinkCase{"CommaInAddress", K::File, "/data/a,b.txt", "Both", K::File, "/data/a,b.txt"},
                       LinkCase{"QuoteInText", K::WebSite, "example.com", "Say \"hi\"", K::WebSite,
                                "example.com"},
@@ -356,6 +366,75 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"MailShowingAWebAddress", K::Email, "me@example.com", "See http://example.com",
                                K::Email, "me@example.com"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A link given to a cell without changing the text it shows keeps what the
+// cell holds: a text stays that text, a number that number,
+// a formula keeps following its cells, a link's own formula keeps its second
+// argument. So it stays in the saved file and reopens as the same link.
+TEST_F(Annotations, ALinkKeepsWhatTheCellHolds) {
+    const struct {
+        const char* name;
+        qel::Variant held; // a constant as typed, or with `isFormula` a formula's text
+        const char* formula; // the cell's formula once linked
+        qel::Variant value, valueAfterK10;
+        bool isFormula = false;
+    } cases[] = {
+        {"text of digits", qel::Variant("'007"), "=HYPERLINK(\"http://example.com/a\",\"007\")", qel::Variant("007"),
+         qel::Variant("007")},
+        {"text of a formula", qel::Variant("'=1+1"), "=HYPERLINK(\"http://example.com/a\",\"=1+1\")",
+         qel::Variant("=1+1"), qel::Variant("=1+1")},
+        {"number", qel::Variant(58.0), "=HYPERLINK(\"http://example.com/a\",58)", qel::Variant(58.0),
+         qel::Variant(58.0)},
+        {"fraction", qel::Variant(-0.125), "=HYPERLINK(\"http://example.com/a\",-0.125)", qel::Variant(-0.125),
+         qel::Variant(-0.125)},
+        {"truth value", qel::Variant(true), "=HYPERLINK(\"http://example.com/a\",TRUE)", qel::Variant(true),
+         qel::Variant(true)},
+        {"formula", qel::Variant("=K10-6"), "=HYPERLINK(\"http://example.com/a\",K10-6)", qel::Variant(1.0),
+         qel::Variant(4.0), true},
+        {"formula of texts", qel::Variant("=\"0\"&K10"), "=HYPERLINK(\"http://example.com/a\",\"0\"&K10)",
+         qel::Variant("07"), qel::Variant("010"), true},
+        {"link to another address", qel::Variant("=HYPERLINK(\"http://old.example\",IF(K10>8,\"a,b\",K10*2))"),
+         "=HYPERLINK(\"http://example.com/a\",IF(K10>8,\"a,b\",K10*2))", qel::Variant(14.0),
+         qel::Variant("a,b"), true},
+    };
+    qelxl::Worksheet& ws = Sheet("D9", true, "D9");
+    std::filesystem::create_directories(home->Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws.Unprotect(WorksheetPassword());
+        ws.Range("K10").SetValue(qel::Variant(7.0));
+        if (c.isFormula)
+            ws.Range("D9").SetFormula(c.held.AsString());
+        else
+            ws.Range("D9").SetValue(c.held);
+        ws.Protect(WorksheetPassword(), true, true, true, true);
+        {
+            frm_CommentHyperlink f;
+            CommentModel m = f.model();
+            m.tab = "Hyperlink";
+            m.kind = K::WebSite;
+            m.link = "example.com/a";
+            f.setModel(m);
+            Get<QPushButton>(f, "but_ApplyHyperlink").click();
+        }
+        ASSERT_EQ(LastProcedure(), "");
+        EXPECT_EQ(ws.Range("D9").Formula(), c.formula);
+        EXPECT_EQ(ws.Range("D9").Value(), c.value);
+
+        const std::filesystem::path saved = home->Path() / (std::string(c.name) + ".xlsx"),
+                                    copy = home->Path() / (std::string(c.name) + " read.xlsx");
+        qel::xlsx::saveWorkbook(*book, saved.string());
+        std::filesystem::copy_file(saved, copy);
+        qelxl::Workbook& reopened = qel::xlsx::openWorkbook(app, copy.string());
+        qelxl::Worksheet& read = reopened.Worksheets().Item("House");
+        EXPECT_EQ(read.Range("D9").Formula(), c.formula);
+        read.Unprotect(WorksheetPassword());
+        read.Range("K10").SetValue(qel::Variant(10.0));
+        EXPECT_EQ(read.Range("D9").Value(), c.valueAfterK10);
+        EXPECT_EQ(ca::ReadLink(read.Range("D9")), (ca::LinkShown{K::WebSite, "example.com/a"}));
+        reopened.Close(false);
+    }
+}
 
 TEST(HyperlinkFormula, IsBuiltWithTheBlankBeforeTheSeparatorAndQuotesDoubled) {
     const struct {

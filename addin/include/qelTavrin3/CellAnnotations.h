@@ -76,8 +76,11 @@ qel::Variant ShownValue(std::string_view text);
 std::string HyperlinkFormula(LinkKind kind, std::string_view address, std::string_view text,
                              std::string_view separator);
 // Writes the link into the cell as a formula with the list separator of
-// built formulas. A cell formatted as text, which would keep the formula as
-// its text, gets a link of the sheet's own and holds `text` as typed.
+// built formulas. Where `text` is what the cell shows, the link shows what
+// the cell holds (a text, a number, a formula, which goes
+// on following its cells); another `text` is a new entry. A cell formatted
+// as text, which would keep the formula as its text, gets a link of the
+// sheet's own and holds what it held or `text` as typed.
 void WriteHyperlink(const qelxl::Range& cell, LinkKind kind, std::string_view address, std::string_view text);
 // The cell loses its link and holds `text` as a plain constant (a number
 // where ShownValue reads one, but in a cell formatted as text), in black and

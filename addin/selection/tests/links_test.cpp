@@ -145,5 +145,30 @@ TEST_P(LinkOnACalculatedValue, ShowingAnotherNumberIsFollowedAsATypedOne) {
 INSTANTIATE_TEST_SUITE_P(Kinds, LinkOnACalculatedValue, ::testing::Values(kKinds[1], kKinds[2]),
                          [](const ::testing::TestParamInfo<Kind>& p) { return std::string(p.param.name); });
 
+class LinkOnWhatACellHolds : public LinkOnAValue {};
+
+// A criterion named by digits keeps its text, and a value worked out by a
+// formula keeps the formula under its link and goes on following its cell.
+TEST_P(LinkOnWhatACellHolds, KeepsTheTextAndTheFormula) {
+    const qelxl::Range value = Matrix();
+    const qelxl::Range criterion = Sheet().Cells(9, 4);
+    ASSERT_EQ(Type(9, 4, "'007"), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(Type(10, 12, "=K10-12"), qelxl::EntryResult::Accepted);
+    ASSERT_EQ(value.Value(), qel::Variant(58.0));
+    EXPECT_EQ(Calculate(), "");
+    const std::vector<std::string> before = Shown();
+    Link(criterion);
+    Link(value);
+    EXPECT_EQ(criterion.Value(), qel::Variant("007"));
+    EXPECT_EQ(value.Formula(), "=HYPERLINK(\"http://example.com\",K10-12)");
+    EXPECT_EQ(Shown(), before);
+    ASSERT_EQ(Type(10, 11, "72"), qelxl::EntryResult::Accepted);
+    tavrin->Recalculate();
+    EXPECT_EQ(value.Value(), qel::Variant(60.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LinkOnWhatACellHolds, ::testing::Values(kKinds[1]),
+                         [](const ::testing::TestParamInfo<Kind>& p) { return std::string(p.param.name); });
+
 } // namespace
 } // namespace seltest
