@@ -3,11 +3,15 @@
 // left it.
 #include "undo_fixture.h"
 
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheet.h"
 #include "qel/xlsx/xlsx.h"
 
 #include "qel_test_paths.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <filesystem>
 #include <functional>
@@ -429,6 +433,73 @@ TEST_F(UndoTest, UndoingARowInsertPutsAKeptChartsReferencesBack) {
     ASSERT_TRUE(window->Save());
     qelxl::Application other;
     EXPECT_EQ(KeptChartReferences(qel::xlsx::openWorkbook(other, file.string())), read);
+}
+
+// Another program's block pasted widens the column of a date and grows the
+// row of a text in lines; Undo gives back every width and height the paste
+// changed, however many lines it spans, Redo the paste's own, and a column
+// someone sized keeps its width throughout. The file then saved holds the
+// sheet as it was.
+TEST_F(UndoTest, UndoGivesBackTheWidthsAndHeightsOfAPasteOfAnySize) {
+    auto row = [](const std::string& first, int cells) {
+        std::string text = first;
+        for (int i = 2; i <= cells; ++i)
+            text += "\t" + std::to_string(i);
+        return text + "\n";
+    };
+    std::string tall = "\"x\ny\nz\"\n", square;
+    for (int i = 2; i <= 17; ++i)
+        tall += std::to_string(i) + "\n";
+    for (int i = 1; i <= 19; ++i)
+        square += row("1", 20);
+    square += row("1", 19).substr(0, row("1", 19).size() - 1) + "\t15-Mar-2024\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* at;
+        bool rows; // the line that grows is a row
+        long line;
+    } cases[] = {
+        {"a row of 17 cells, a date first", row("15-Mar-2024", 17), "A1", false, 1},
+        {"17 rows, lines in the first", tall, "A1", true, 1},
+        {"20 by 20, a date last", square, "A1", false, 20},
+        {"a row of 40 cells over the sized column, a date first", row("15-Mar-2024", 40), "C3", false, 3},
+    };
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    ws.Columns(4).SetColumnWidth(30);
+    const double standardWidth = ws.Columns(1).ColumnWidth(), standardHeight = ws.Rows(1).RowHeight();
+    auto size = [&](bool rows, long line) {
+        return rows ? ws.Rows(line).RowHeight() : ws.Columns(line).ColumnWidth();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double was = size(c.rows, c.line);
+        const qelxl::LineSizing sizing = qelxl::LineSizingOf(ws, c.rows, c.line);
+        QGuiApplication::clipboard()->setText(QString::fromStdString(c.text));
+        PasteAt(c.at);
+        ASSERT_TRUE(Boxes().empty());
+        const double grown = size(c.rows, c.line);
+        EXPECT_GT(grown, was);
+        Keys(Qt::Key_Z);
+        EXPECT_EQ(size(c.rows, c.line), was);
+        EXPECT_EQ(qelxl::LineSizingOf(ws, c.rows, c.line).size, sizing.size); // the standard, not its copy
+        EXPECT_EQ(qelxl::LineSizingOf(ws, c.rows, c.line).fitted, sizing.fitted);
+        EXPECT_TRUE(ws.Range(c.at).Value().IsEmpty());
+        Keys(Qt::Key_Y);
+        EXPECT_EQ(size(c.rows, c.line), grown);
+        Keys(Qt::Key_Z);
+        EXPECT_EQ(ws.Columns(4).ColumnWidth(), 30);
+    }
+    const std::filesystem::path file = home->Path() / "undone.xlsx";
+    std::filesystem::create_directories(home->Path());
+    qel::xlsx::saveWorkbook(app.ActiveWorkbook(), file.string());
+    qelxl::Application other;
+    qelxl::Worksheet& read = qel::xlsx::openWorkbook(other, file.string()).Worksheets().Item(1);
+    for (long c = 1; c <= 42; ++c)
+        EXPECT_EQ(read.Columns(c).ColumnWidth(), c == 4 ? 30 : standardWidth) << "column " << c;
+    for (long r = 1; r <= 20; ++r)
+        EXPECT_EQ(read.Rows(r).RowHeight(), standardHeight) << "row " << r;
 }
 
 } // namespace

@@ -235,6 +235,49 @@ struct NameUsers : ::testing::Test {
     }
 };
 
+// The lines with sizes of their own in a span, as an edit's undo takes them:
+// a span as long as the sheet walks only the lines that have one, a short
+// span looks at its own lines only; either way they come in order, the
+// standard ones left out.
+TEST(SheetEditCostLinePositions, TheSizedLinesOfASpanCostTheFewerOfItsLinesAndTheSized) {
+    sheettest::Book b;
+    for (long c : {9L, 3L, 700L})
+        b.ws.Columns(c).SetColumnWidth(20);
+    for (long r = 2; r <= 2000; r += 2)
+        qelxl::SetFittedRowHeight(b.ws, r, 15);
+    b.ws.Rows(5).SetHidden(true);
+    auto indexes = [](const std::vector<qelxl::LineAttributes>& lines) {
+        std::vector<long> out;
+        for (const qelxl::LineAttributes& line : lines)
+            out.push_back(line.index);
+        return out;
+    };
+    const struct {
+        bool rows;
+        long first, last;
+        std::vector<long> lines;
+        uint64_t visits; // the most lines walked
+    } cases[] = {
+        {false, 1, qelxl::kMaxColumns, {3, 9, 700}, 3},
+        {false, 4, 9, {9}, 3},
+        {false, 8, 9, {9}, 0},
+        {false, 701, qelxl::kMaxColumns, {}, 0},
+        {true, 1, 6, {2, 4, 5, 6}, 0},
+        {true, 1995, qelxl::kMaxRows, {1996, 1998, 2000}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+        const uint64_t before = qelxl::LineVisits(b.ws);
+        const std::vector<qelxl::LineAttributes> lines = qelxl::LinesWithAttributes(b.ws, c.rows, c.first, c.last);
+        EXPECT_LE(qelxl::LineVisits(b.ws) - before, c.visits);
+        EXPECT_EQ(indexes(lines), c.lines);
+    }
+    const std::vector<qelxl::LineAttributes> hidden = qelxl::LinesWithAttributes(b.ws, true, 5, 5);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_TRUE(hidden[0].hidden);
+    EXPECT_EQ(hidden[0].size, -1);
+}
+
 } // namespace
 
 // A count kept in a name (as the add-in keeps its item counts) changes at every

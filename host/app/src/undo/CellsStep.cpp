@@ -1,8 +1,8 @@
 // Cells written in place (typing, clearing, pasting, formats): the areas as
 // they were before and after, contents and everything the cells carry, and
-// the widths of their columns and the heights of their rows when an entry
-// changed them (a typed date widens a column it would not fit, a typed line
-// feed grows its row).
+// the widths of their columns and the heights of their rows that the edit
+// changed (a typed date widens a column it would not fit, a typed line feed
+// grows its row), whatever the size of the edit.
 #include "undo/KindStep.h"
 
 #include "UndoImages.h"
@@ -13,15 +13,13 @@
 #include "qel/sheet/sheetobjects.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
 namespace qelWorkbench::app::undo {
 
 namespace {
-
-// Column widths are kept for edits of up to this many columns: typing is one.
-constexpr long kWidthColumns = 16;
 
 // `a` grown over every merged area it meets: an entry into a merged cell
 // writes its first cell, and an image of part of a merged area would put
@@ -53,18 +51,12 @@ public:
         for (const CellsImage& img : before_)
             cells_ += img.Cells();
         tooLarge_ = cells_ > list.CellLimit();
-        if (tooLarge_) before_.clear();
-        long columns = 0;
-        for (const Area& a : areas_)
-            columns += a.Columns();
-        if (!tooLarge_ && columns <= kWidthColumns)
-            for (const Area& a : areas_)
-                widthsBefore_.push_back(TakeLines(ws, false, a.col1, a.col2));
-        long rows = 0;
-        for (const Area& a : areas_)
-            rows += a.Rows();
-        if (!tooLarge_ && rows <= kWidthColumns) heightsBefore_ = TakeSizings(ws, true);
-        if (!widthsBefore_.empty()) fitsBefore_ = TakeSizings(ws, false);
+        if (tooLarge_) {
+            before_.clear();
+            return;
+        }
+        rowsBefore_ = TakeSizes(ws, true);
+        columnsBefore_ = TakeSizes(ws, false);
     }
 
     void TakeAfter(UndoList& list) override {
@@ -75,54 +67,81 @@ public:
         for (const CellsImage& img : after_)
             after += img.Cells();
         cells_ = std::max(cells_, after);
-        bool widened = false;
-        for (size_t i = 0; i < widthsBefore_.size(); ++i) {
-            const Area& a = areas_[i];
-            widthsAfter_.push_back(TakeLines(list.Live(sheet_), false, a.col1, a.col2));
-            widened = widened || widthsBefore_[i].runs != widthsAfter_[i].runs;
-        }
-        if (!widened) widthsBefore_.clear(), widthsAfter_.clear(), fitsBefore_.clear();
-        if (widened) fitsAfter_ = TakeSizings(list.Live(sheet_), false);
-        if (!heightsBefore_.empty()) heightsAfter_ = TakeSizings(list.Live(sheet_), true);
-        if (heightsBefore_ == heightsAfter_) heightsBefore_.clear(), heightsAfter_.clear();
+        if (tooLarge_) return;
+        rows_ = Changes(std::exchange(rowsBefore_, {}), TakeSizes(list.Live(sheet_), true));
+        columns_ = Changes(std::exchange(columnsBefore_, {}), TakeSizes(list.Live(sheet_), false));
     }
 
-    void Back(UndoList& list) override { Put(before_, widthsBefore_, fitsBefore_, heightsBefore_, list); }
-    void Again(UndoList& list) override { Put(after_, widthsAfter_, fitsAfter_, heightsAfter_, list); }
+    void Back(UndoList& list) override { Put(before_, &LineChange::before, list); }
+    void Again(UndoList& list) override { Put(after_, &LineChange::after, list); }
     qelxl::Range Place(UndoList& list) const override { return {list.Live(sheet_), areas_}; }
 
 private:
-    using Sizings = std::vector<std::pair<long, qelxl::LineSizing>>;
+    // A line's own size, whether it fits the contents (typed dates chose it,
+    // so it stays theirs to widen) or someone chose it, and its hidden flag.
+    struct LineSize {
+        qelxl::LineSizing sizing;
+        bool hidden = false;
+        bool operator==(const LineSize&) const = default;
+    };
+    using Sizes = std::map<long, LineSize>; // lines with a size or flag of their own
+    struct LineChange {
+        long line;
+        LineSize before, after;
+    };
 
-    // The rows' own heights (the columns' own widths), and whether they fit
-    // their contents or someone chose them.
-    Sizings TakeSizings(Worksheet& ws, bool rows) const {
-        Sizings sizings;
+    // The sizes of the areas' rows (columns), at the cost of the lines that
+    // have one of their own, not of the areas' lines.
+    Sizes TakeSizes(Worksheet& ws, bool rows) const {
+        Sizes sizes;
         for (const Area& a : areas_)
-            for (long k = rows ? a.row1 : a.col1; k <= (rows ? a.row2 : a.col2); ++k)
-                sizings.emplace_back(k, qelxl::LineSizingOf(ws, rows, k));
-        return sizings;
+            for (const qelxl::LineAttributes& line :
+                 qelxl::LinesWithAttributes(ws, rows, rows ? a.row1 : a.col1, rows ? a.row2 : a.col2))
+                sizes[line.index] = {{line.size, line.fitted}, line.hidden};
+        return sizes;
     }
 
-    void Put(const std::vector<CellsImage>& images, const std::vector<LinesImage>& widths, const Sizings& fits,
-             const Sizings& heights, UndoList& list) const {
+    // The lines whose size the edit changed, a line missing from one side
+    // having the standard size.
+    static std::vector<LineChange> Changes(const Sizes& before, const Sizes& after) {
+        std::vector<LineChange> changes;
+        auto b = before.begin(), a = after.begin();
+        while (b != before.end() || a != after.end()) {
+            const long line = a == after.end() || (b != before.end() && b->first < a->first) ? b->first : a->first;
+            const LineSize was = b != before.end() && b->first == line ? (b++)->second : LineSize{};
+            const LineSize is = a != after.end() && a->first == line ? (a++)->second : LineSize{};
+            if (!(was == is)) changes.push_back({line, was, is});
+        }
+        return changes;
+    }
+
+    void Put(const std::vector<CellsImage>& images, LineSize LineChange::*side, UndoList& list) const {
         Worksheet& ws = list.Live(sheet_);
         PutCells(images, ws);
-        for (const LinesImage& img : widths)
-            PutLines(img, ws);
-        // A width typed dates chose stays theirs to widen.
-        for (const auto& [column, sizing] : fits)
-            qelxl::SetLineSizing(ws, false, column, sizing);
-        for (const auto& [row, sizing] : heights)
-            qelxl::SetLineSizing(ws, true, row, sizing);
+        // Through the object model where the sheet lets it, so that pictures
+        // over the lines follow them; then the line's own flags as they were.
+        const bool settable = !ws.ProtectContents() || ws.ProtectionMode();
+        for (const bool rows : {true, false})
+            for (const LineChange& change : rows ? rows_ : columns_) {
+                const LineSize& size = change.*side;
+                const qelxl::Range line = rows ? ws.Rows(change.line) : ws.Columns(change.line);
+                if (settable) {
+                    const double points = size.sizing.size >= 0 ? size.sizing.size
+                                          : rows                 ? ws.StandardHeight()
+                                                                 : ws.StandardWidth();
+                    rows ? line.SetRowHeight(points) : line.SetColumnWidth(points);
+                    if (line.Hidden() != size.hidden) line.SetHidden(size.hidden);
+                }
+                qelxl::SetLineSizing(ws, rows, change.line, size.sizing);
+            }
         Changed(list, ws, areas_);
     }
 
     Worksheet* sheet_ = nullptr;
     std::vector<Area> areas_;
     std::vector<CellsImage> before_, after_;
-    std::vector<LinesImage> widthsBefore_, widthsAfter_;
-    Sizings fitsBefore_, fitsAfter_, heightsBefore_, heightsAfter_;
+    Sizes rowsBefore_, columnsBefore_;
+    std::vector<LineChange> rows_, columns_;
 };
 
 } // namespace

@@ -119,6 +119,24 @@ std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows) {
     return out;
 }
 
+std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows, long first, long last) {
+    const SheetStore& st = ws.Store();
+    last = std::min(last, st.Used(rows));
+    if (last < first) return {};
+    // A span longer than the lines with attributes is filtered from them.
+    if (static_cast<size_t>(last - first + 1) > st.LineCount(rows)) {
+        std::vector<LineAttributes> all = LinesWithAttributes(ws, rows);
+        std::erase_if(all, [&](const LineAttributes& a) { return a.index < first || a.index > last; });
+        return all;
+    }
+    std::vector<LineAttributes> out;
+    for (long line = first; line <= last; ++line)
+        if (const LineInfo* info = st.Line(rows, line); info && info->Set())
+            out.push_back(LineAttributes{line, info->size, info->hidden, info->locked, info->outline,
+                                         info->collapsed, info->fitted});
+    return out;
+}
+
 uint64_t LineVisits(Worksheet& ws) {
     return ws.Store().LineVisits();
 }

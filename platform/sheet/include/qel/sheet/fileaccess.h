@@ -60,6 +60,9 @@ struct LineAttributes {
     bool fitted = false;    // the size fits the contents; no one chose it
 };
 std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows);
+// Those among lines first..last, in order, at the cost of the fewer of the
+// span's lines and the sheet's lines with attributes.
+std::vector<LineAttributes> LinesWithAttributes(Worksheet& ws, bool rows, long first, long last);
 // How many lines the walks over all of the sheet's lines with attributes
 // have visited so far (what the cost tests count).
 uint64_t LineVisits(Worksheet& ws);
