@@ -6,6 +6,10 @@
 // says so.
 #include "window_fixture.h"
 
+#include "qel/sheet/cellformat.h"
+#include "qel/sheet/rangeformat.h"
+#include "qel/sheet/sheetobjects.h"
+
 #include <QAction>
 #include <QTest>
 
@@ -195,6 +199,64 @@ TEST_F(PasteTest, ABlockPastTheLastRowIsRefusedSayingSo) {
                   "where the copied cells fit."}));
     EXPECT_TRUE(Active().Range(last).Value().IsEmpty());
     EXPECT_FALSE(window->CommandAction("Edit.Undo")->isEnabled()) << "a refused paste keeps no step";
+}
+
+// Copied cells pasted on another sheet and into another open workbook arrive
+// the same: number format, font, fill, borders, alignment, merged cells and
+// the Locked flag, the values and formulas with them.
+TEST_F(PasteTest, CopiedCellsKeepTheirFormatsInAnyOpenWorkbook) {
+    Begin();
+    qelxl::Workbook& from = *book;
+    qelxl::Worksheet& ws = Active();
+    ws.Range("A1").SetValue(0.05);
+    ws.Range("A1").SetNumberFormat("0%");
+    ws.Range("B1").SetValue(Variant("Customer needs"));
+    ws.Range("B1").Font().SetBold(true);
+    ws.Range("B1").Interior().SetColor(qelxl::RGB(204, 236, 255));
+    ws.Range("B1").SetHorizontalAlignment(qelxl::xlCenter);
+    ws.Range("A1:B2").BorderAround();
+    ws.Range("A2:B2").Merge();
+    ws.Range("A2").SetFormula("=A1*2");
+    ws.Range("B1").SetLocked(false);
+    Area().SelectAddress("A1");
+    Extend(Qt::Key_Right, 1);
+    Extend(Qt::Key_Down, 1);
+    ASSERT_EQ(Selected(), "A1:B2");
+    Press(Qt::Key_C, Qt::ControlModifier);
+    auto expectSame = [&](qelxl::Worksheet& to) {
+        for (long r = 1; r <= 2; ++r)
+            for (long c = 1; c <= 2; ++c) {
+                SCOPED_TRACE(ws.Cells(r, c).Address(false, false));
+                EXPECT_TRUE(to.Objects().Formats.At(r + 2, c + 2) == ws.Objects().Formats.At(r, c));
+                EXPECT_EQ(to.Cells(r + 2, c + 2).Text(), ws.Cells(r, c).Text());
+                EXPECT_EQ(to.Cells(r + 2, c + 2).Locked(), ws.Cells(r, c).Locked());
+            }
+        EXPECT_EQ(to.Range("C3").Text(), "5%");
+        EXPECT_EQ(to.Range("C4").MergeArea().Address(false, false), "C4:D4");
+        EXPECT_EQ(to.Range("C4").Formula(), "=C3*2");
+    };
+    {
+        SCOPED_TRACE("another sheet");
+        ASSERT_TRUE(window->ActivateTab(1));
+        qelxl::Worksheet& other = app.ActiveSheet();
+        ASSERT_NE(&other, &ws);
+        Area().setFocus();
+        Area().SelectAddress("C3");
+        Press(Qt::Key_V, Qt::ControlModifier);
+        expectSame(other);
+    }
+    {
+        SCOPED_TRACE("another workbook");
+        ASSERT_TRUE(window->RunCommand("File.New"));
+        Activate();
+        Area().setFocus();
+        qelxl::Worksheet& other = app.ActiveSheet();
+        ASSERT_NE(&other.Parent(), &from);
+        Area().SelectAddress("C3");
+        Press(Qt::Key_V, Qt::ControlModifier);
+        expectSame(other);
+    }
+    EXPECT_TRUE(Boxes().empty());
 }
 
 } // namespace

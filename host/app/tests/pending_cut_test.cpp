@@ -78,25 +78,32 @@ TEST_F(PendingCutTest, AnUndoThatMovesTheCutCellsEndsTheCut) {
     EXPECT_EQ(At(First(), "A2"), Variant("two"));
 }
 
-// A workbook opened after the cut is no change to the cut's: the cut cells
-// move into it.
-TEST_F(PendingCutTest, AWorkbookOpenedAfterTheCutTakesTheCells) {
+// A workbook opened after the cut is no change to the cut's, but cut cells
+// move only within their own workbook, where what reads them follows them:
+// the paste into the other is refused saying so, nothing moves, and the cut
+// still moves the cells back in their own workbook.
+TEST_F(PendingCutTest, CutCellsPastedIntoAnotherWorkbookAreRefusedAndStayCut) {
     Begin();
     qelxl::Workbook& from = *book;
-    First().Range("A1").SetValue(Variant("pear"));
-    First().Range("B1").SetFormula("=A1&\"!\"");
+    First().Range("A1").SetValue(Variant(7.0));
+    First().Range("B1").SetFormula("=A1*2");
     CutAt("A1");
     ASSERT_TRUE(window->RunCommand("File.New"));
     Activate();
     qelxl::Worksheet& into = app.ActiveSheet();
     ASSERT_NE(&into.Parent(), &from);
     PasteAt("B2");
-    EXPECT_EQ(At(into, "B2"), Variant("pear"));
-    EXPECT_TRUE(At(from.Worksheets().Item(1), "A1").IsEmpty());
-    ASSERT_EQ(Undo()->text().toStdString(), "&Undo Cut");
-    Keys(Qt::Key_Z);
-    EXPECT_EQ(At(from.Worksheets().Item(1), "A1"), Variant("pear"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("only within their own workbook"), std::string::npos) << Boxes()[0];
     EXPECT_TRUE(At(into, "B2").IsEmpty());
+    EXPECT_EQ(At(First(), "A1"), Variant(7.0));
+    EXPECT_EQ(At(First(), "B1"), Variant(14.0));
+    EXPECT_FALSE(Undo()->isEnabled()) << Undo()->text().toStdString();
+    ASSERT_TRUE(window->ActivateWorkbook(from.GetName()));
+    PasteAt("D1");
+    EXPECT_EQ(At(First(), "D1"), Variant(7.0));
+    EXPECT_EQ(First().Range("B1").Formula(), "=D1*2");
+    EXPECT_EQ(At(First(), "B1"), Variant(14.0));
 }
 
 // One change between the cut of A1 ("pear") and its paste on C1 ("keep").

@@ -183,6 +183,42 @@ TEST(CutCells, FormatsAndArraysMoveWhole) {
     EXPECT_TRUE(b.ws.Range("F1:F2").HasArray());
 }
 
+// Workbooks hold no references to each other, so the formulas that read cut
+// cells could not follow them into another workbook: the cut is refused
+// there and neither workbook changes. A copy into it keeps the cells'
+// formats, merged areas and Locked flags as a copy within the workbook does.
+TEST(CutCells, IntoAnotherWorkbookIsRefusedAndACopyKeepsTheFormats) {
+    Book b;
+    qelxl::Worksheet& into = b.app.GetWorkbooks().Add().GetWorksheets().Item(1);
+    b.ws.Range("A1").SetValue(7.0);
+    b.ws.Range("A1").SetNumberFormat("0%");
+    b.ws.Range("A1").Font().SetBold(true);
+    b.ws.Range("B1").SetFormula("=A1*2");
+    b.ws.Range("A2:B2").Merge();
+    b.ws.Range("A2").SetLocked(false);
+    into.Range("D4").SetValue(Variant("kept"));
+    into.Range("E4").SetLocked(false);
+    try {
+        b.ws.Range("A1:B2").Cut(into.Range("D4"));
+        ADD_FAILURE() << "the cut went into another workbook";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Number(), 1004);
+        EXPECT_NE(e.Description().find("only within their own workbook"), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(b.ws.Range("A1").Value(), Variant(7.0));
+    EXPECT_EQ(b.ws.Range("B1").Value(), Variant(14.0));
+    EXPECT_EQ(into.Range("D4").Value(), Variant("kept"));
+
+    b.ws.Range("A1:B2").Copy(into.Range("D4"));
+    EXPECT_EQ(into.Range("D4").Text(), "700%");
+    EXPECT_EQ(into.Range("D4").Font().Bold(), std::optional<bool>(true));
+    EXPECT_EQ(into.Range("E4").Formula(), "=D4*2");
+    EXPECT_EQ(into.Range("D5").MergeArea().Address(false, false), "D5:E5");
+    EXPECT_EQ(into.Range("D5").Locked(), Variant(false));
+    EXPECT_EQ(into.Range("D4").Locked(), Variant(true));
+    EXPECT_EQ(into.Range("E4").Locked(), Variant(true)) << "a cell copied over takes the copy's flag";
+}
+
 // What a cut will rewrite, told before it is made: the readers outside the
 // two blocks and the names, not the moved formulas or those it lands on.
 TEST(CutCells, CutReadersListsWhatTheCutRewrites) {

@@ -8,6 +8,10 @@ namespace qelxl {
 using namespace detail;
 
 namespace {
+const char* const kCutIntoAnotherBookText =
+    "Cut cells move only within their own workbook, where the formulas that read them follow them. To put them "
+    "into another workbook, copy them, paste them there and delete them here.";
+
 void CheckStructure(Worksheet& ws) {
     if (ws.ProtectContents() && !ws.ProtectionMode())
         qel::Raise(1004, "Range", "Insert method of Range class failed");
@@ -172,27 +176,44 @@ void Range::Copy(const Range& destination) const {
         to.insert(to.end(), blocks.begin(), blocks.end());
     }
     if (&ws.Parent() != &dst.Parent()) {
-        // Another workbook: contents travel by their formula texts.
+        // Another workbook: contents travel by their formula texts, the
+        // Locked flags with them; the rest the cells carry as within one.
         Engine& se = ws.Parent().GetEngine();
         Engine& de = dst.Parent().GetEngine();
         for (long r = a.row1; r <= a.row2; ++r)
             for (long c = a.col1; c <= a.col2; ++c) {
                 const Cell* cell = ws.Store().Find(r, c);
                 const FormulaRec* rec = cell && cell->type == VT::Formula ? &se.f[cell->aux] : nullptr;
+                const uint8_t flags = cell ? cell->flags : 0;
                 for (const Area& d : to) {
                     const long tr = d.row1 + r - a.row1, tc = d.col1 + c - a.col1;
                     if (!rec) {
                         de.SetConstant(dst, tr, tc, se.CachedValue(ws, r, c));
-                        continue;
+                    } else {
+                        CodePtr moved = MapRefs(rec->code, tr, tc, tr, tc, [](const AbsRef& x) { return x; });
+                        try {
+                            de.SetFormula(dst, tr, tc, Unparse(*moved, tr, tc, se.pctx));
+                        } catch (const qel::Error&) {
+                            de.SetConstant(dst, tr, tc, qel::CellError{xlErrRef});
+                        }
                     }
-                    CodePtr moved = MapRefs(rec->code, tr, tc, tr, tc, [](const AbsRef& x) { return x; });
-                    try {
-                        de.SetFormula(dst, tr, tc, Unparse(*moved, tr, tc, se.pctx));
-                    } catch (const qel::Error&) {
-                        de.SetConstant(dst, tr, tc, qel::CellError{xlErrRef});
-                    }
+                    if (flags)
+                        dst.Store().At(tr, tc).flags = flags;
+                    else if (Cell* held = dst.Store().Find(tr, tc))
+                        held->flags = 0;
                 }
             }
+        // A rule's or link's formula that reads another sheet of this
+        // workbook does not read in that one: it stays as written.
+        const SheetObjects::FormulaMover mover = FormulaMoverFor(dst.Parent());
+        dst.Objects().CopyCells(ws.Objects(), a, to,
+                                [&mover](const std::string& f, long fr, long fc, long tr, long tc) {
+                                    try {
+                                        return mover(f, fr, fc, tr, tc);
+                                    } catch (const qel::Error&) {
+                                        return f;
+                                    }
+                                });
     } else {
         ws.Parent().GetEngine().CopyCells(ws, a, dst, to);
     }
@@ -206,12 +227,9 @@ void Range::Cut(const Range& destination) const {
     Worksheet& dst = to.Parent();
     CheckWritable();
     to.CheckWritable();
-    if (&ws.Parent() != &dst.Parent()) {
-        // Workbooks keep no links to each other: references to the cells stay.
-        Copy(to);
-        Range(ws, a).Clear();
-        return;
-    }
+    // Workbooks hold no references to each other: the formulas and names
+    // that read the cells could not follow them there.
+    if (&ws.Parent() != &dst.Parent()) qel::Raise(1004, "Range", kCutIntoAnotherBookText);
     if (SplitsArray(ws, a) || SplitsArray(dst, to.First()))
         qel::Raise(1004, "Range", "You cannot change part of an array.");
     ws.Parent().GetEngine().MoveCells(ws, a, dst, to.First().row1, to.First().col1);

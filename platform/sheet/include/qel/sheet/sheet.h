@@ -137,9 +137,9 @@ public:
     // block is pasted: contents, formulas and formats go, and the cells left
     // are empty. Within the workbook every formula and name that read a
     // moved cell, or an area wholly inside the range, reads its new place,
-    // and a moved formula keeps reading the cells it read; into another
-    // workbook the cells travel as a copy. 1004 for a block past the sheet's
-    // last row or column, and for one taking part of an array.
+    // and a moved formula keeps reading the cells it read. 1004 for a block
+    // past the sheet's last row or column, for one taking part of an array,
+    // and into another workbook, where those readers could not follow.
     void Cut(const Range& destination) const;
 
     // Row and column attributes.
