@@ -10,7 +10,7 @@ using namespace detail;
 namespace {
 const char* const kCutIntoAnotherBookText =
     "Cut cells move only within their own workbook, where the formulas that read them follow them. To put them "
-    "into another workbook, copy them, paste them there and delete them here.";
+    "into another workbook, copy them, paste them there and delete them where they were.";
 
 void CheckStructure(Worksheet& ws) {
     if (ws.ProtectContents() && !ws.ProtectionMode())
