@@ -202,7 +202,9 @@ bool MainWindow::AskToSave(qelxl::Workbook& book) {
 
 bool MainWindow::CloseWorkbook() {
     if (addin_->Busy() || !shownBook_) return false;
-    area_->CancelEdit();
+    // An entry being typed is work: it goes in as Save enters it, and the
+    // question below asks about it. One that cannot go in keeps the workbook.
+    if (area_->Editing() && !area_->CommitEdit()) return false;
     qelxl::Workbook& book = *shownBook_;
     if (!AskToSave(book)) return false;
     if (copied_.IsNothing() == false && &copied_.Parent().Parent() == &book) copied_ = qelxl::Range();
@@ -216,7 +218,7 @@ bool MainWindow::CloseWorkbook() {
 
 bool MainWindow::CloseAll() {
     if (addin_->Busy()) return false;
-    area_->CancelEdit();
+    if (area_->Editing() && !area_->CommitEdit()) return false;
     // Each changed workbook is asked about once, shown while it is; a save
     // that fails asks about that one again, never about those answered No.
     for (long i = 1; i <= app_->Workbooks().Count(); ++i) {

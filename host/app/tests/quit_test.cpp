@@ -6,6 +6,7 @@
 #include "ScenarioControls.h"
 
 #include "qel/msgbox.h"
+#include "qel/xlsx/xlsx.h"
 
 #include <QPushButton>
 
@@ -173,6 +174,53 @@ TEST_F(QuitTest, TheTRIZWindowsTypedTextIsAskedAboutBeforeQuitting) {
     EXPECT_TRUE(window->close());
     EXPECT_EQ(person.seen.size(), 2u) << "asked once only, also as the window closes";
 }
+
+// An entry being typed when the workbook closes or the program quits is work
+// like any other: it goes in as Save enters it, then the question comes; an
+// entry that cannot go in says why and nothing closes.
+class ClosingWhileTyping : public QuitTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Close() { return GetParam() ? window->close() : window->CloseWorkbook(); }
+    // plan.xlsx saved with Pump in A1; `text` typed into A2, no Enter.
+    void SavedThenTyping(const QString& text) {
+        Start();
+        TypeInto("A1", "Pump");
+        dialogs->Choose({QString::fromStdString(Plan().string())});
+        ASSERT_TRUE(window->SaveAs());
+        Area().SelectAddress("A2");
+        Area().setFocus();
+        PressKeys(text);
+        ASSERT_TRUE(Area().Editing());
+    }
+    std::filesystem::path Plan() const { return home->Path() / "plan.xlsx"; }
+};
+
+TEST_P(ClosingWhileTyping, TheEntryGoesInAndTheSaveQuestionComes) {
+    ASSERT_NO_FATAL_FAILURE(SavedThenTyping("Flowrate"));
+    Answering({qel::vbYes});
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(person.seen, std::vector<std::string>{Asked("plan.xlsx")});
+    qelxl::Application other;
+    qelxl::Workbook& reopened = qel::xlsx::openWorkbook(other, Plan().string());
+    EXPECT_EQ(reopened.Worksheets().Item(1).Range("A1").Value(), qel::Variant("Pump"));
+    EXPECT_EQ(reopened.Worksheets().Item(1).Range("A2").Value(), qel::Variant("Flowrate"));
+}
+
+TEST_P(ClosingWhileTyping, AnEntryThatCannotGoInSaysWhyAndNothingCloses) {
+    ASSERT_NO_FATAL_FAILURE(SavedThenTyping("=1+"));
+    Answering({qel::vbOK});
+    EXPECT_FALSE(Close());
+    EXPECT_EQ(person.seen,
+              std::vector<std::string>{"The formula you typed contains an error. | Qel Workbench \u2013 plan.xlsx"});
+    EXPECT_EQ(app.Workbooks().Count(), 1);
+    ASSERT_TRUE(Area().Editing()) << "the entry is there to be mended";
+    EXPECT_EQ(Area().OpenEditor()->text(), QString("=1+"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, ClosingWhileTyping, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "Quit" : "Close");
+                         });
 
 } // namespace
 } // namespace windowtest
