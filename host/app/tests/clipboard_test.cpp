@@ -267,6 +267,46 @@ TEST_F(ClipboardTest, ARefusedEntryLeavesTheWholeBlockAsItWas) {
     }
 }
 
+// Onto merged cells another program's block lands as the program's own copy
+// does: each merge the block meets gives way, so that no value pasted lies
+// hidden under one; Undo gives the merge back.
+TEST_F(ClipboardTest, ABlockOntoMergedCellsLandsAsTheProgramsOwnCopy) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    for (const char* merged : {"A1:B2", "B2:C3"}) {
+        SCOPED_TRACE(merged);
+        std::vector<std::vector<std::string>> landed;
+        for (const bool own : {true, false}) {
+            SCOPED_TRACE(own ? "the program's own copy" : "another program's rows");
+            ws.Range("A1:H12").UnMerge();
+            ws.Range("A1:H12").Clear();
+            ws.Range("F1:G2").SetValues({{Variant("x1"), Variant("x2")}, {Variant("y1"), Variant("y2")}});
+            ws.Range(merged).Merge();
+            const BookState before = StateOf(*book);
+            if (own) {
+                Select("F1:G2");
+                Keys(Qt::Key_C);
+            } else {
+                Clipboard().setText("x1\tx2\ny1\ty2\n");
+            }
+            PasteAt("A1");
+            for (long r = 1; r <= 2; ++r)
+                for (long c = 1; c <= 2; ++c) {
+                    const qelxl::Range cell = ws.Cells(r, c);
+                    const qelxl::Area m = ws.Objects().Formats.MergeArea(r, c);
+                    EXPECT_TRUE(m.Rows() == 1 && m.Columns() == 1)
+                        << cell.Address(false, false) << " lies under " << qelxl::Range(ws, m).Address(false, false);
+                    EXPECT_EQ(cell.Value(), ws.Cells(r, c + 5).Value()) << cell.Address(false, false);
+                }
+            landed.push_back(StateOf(*book).lines);
+            Keys(Qt::Key_Z);
+            EXPECT_EQ(StateOf(*book), before) << "Undo leaves the paste";
+        }
+        EXPECT_EQ(landed[0], landed[1]);
+    }
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
 // Pasted formulas that read each other in a circle go in, and the circle is
 // told once, naming the entry that closed it.
 TEST_F(ClipboardTest, ACirclePastedIsToldOnce) {

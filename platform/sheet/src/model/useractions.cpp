@@ -365,6 +365,9 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
             }
             entries.push_back(std::move(entry));
         }
+    // The block lands as a copy of the program's own does: a merge it meets
+    // gives way, so that no entry is written into a cell a merge hides.
+    ws.Objects().Formats.UnMerge(block);
     const bool held = holdCircle_;
     if (!held) HoldCircleNotice();
     bool moved = false;
