@@ -25,6 +25,7 @@
 #include <QTabBar>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -395,6 +396,9 @@ void MainWindow::Paste() {
         }
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    } catch (const std::bad_alloc&) {
+        // Reading what the clipboard offers ran out: nothing was written.
+        qel::MsgBox(OutOfMemoryText(true), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }
     Edited();
 }

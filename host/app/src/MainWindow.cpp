@@ -12,7 +12,9 @@
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SpellingDialog.h"
 
+#include "qel/error.h"
 #include "qel/gui/keyboard.h"
+#include "qel/msgbox.h"
 #include "qel/sheet/calculation.h"
 #include "qel/sheet/events.h"
 #include "qel/sheet/shapes.h"
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -637,7 +640,14 @@ bool MainWindow::RunCommand(const std::string& id) {
         if (c.id != id) continue;
         if (addin_->Busy() || running_ || !WindowCommandEnabled(c)) return false;
         if (!c.whileTyping && !EnterTyping()) return false;
-        c.run();
+        try {
+            c.run();
+        } catch (const qel::Error& error) {
+            // A command refused partway (out of memory) says so; the program goes on.
+            qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        } catch (const std::bad_alloc&) {
+            qel::MsgBox(OutOfMemoryText(false), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        }
         Sync();
         return true;
     }

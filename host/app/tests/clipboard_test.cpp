@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,53 @@ TEST_F(ClipboardTest, ABlockOntoMergedCellsLandsAsTheProgramsOwnCopy) {
         EXPECT_EQ(landed[0], landed[1]);
     }
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// Memory running out partway through an entry ends no program: the command
+// is refused saying so, the workbook is as it was before it, with its unsaved
+// work, and the entry can be made again. The measure of a date's text, which
+// an entry asks for as it writes, fails here as the allocator would.
+TEST_F(ClipboardTest, MemoryRunningOutRefusesTheEntryAndKeepsTheWork) {
+    Begin();
+    TypeInto("A1", "unsaved work");
+    const qelxl::TextWidth measure = app.GetTextWidth();
+    struct Way {
+        const char* name;
+        std::function<void()> enter, again;
+    };
+    const Way ways[] = {
+        {"paste",
+         [&] {
+             Clipboard().setText("x\t3/4/2024\ny\tz\n");
+             PasteAt("B1");
+         },
+         [&] { PasteAt("B1"); }},
+        // The typed entry stays in its editor, to be entered again.
+        {"typing", [&] { TypeInto("D1", "3/4/2024"); },
+         [&] {
+             ASSERT_TRUE(Area().Editing());
+             EXPECT_EQ(Area().OpenEditor()->text(), QString("3/4/2024"));
+             Press(Qt::Key_Return);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const BookState before = StateOf(*book);
+        const size_t told = boxes->Count();
+        app.SetTextWidth([](std::string_view, const qelxl::FontFormat&) -> double { throw std::bad_alloc(); });
+        way.enter();
+        app.SetTextWidth(measure);
+        EXPECT_EQ(StateOf(*book), before);
+        ASSERT_EQ(boxes->Count(), told + 1);
+        EXPECT_EQ(boxes->Last().request.prompt, "There is not enough memory to finish this command. It was not "
+                                                "carried out: the workbook is as it was before it.");
+        EXPECT_FALSE(book->Saved());
+        EXPECT_EQ(Active().Range("A1").Value(), Variant("unsaved work"));
+        EXPECT_TRUE(Undo()->isEnabled()) << "the edits before it can still be undone";
+        way.again();
+        EXPECT_NE(StateOf(*book), before) << "the entry cannot be made again";
+        EXPECT_EQ(boxes->Count(), told + 1);
+    }
 }
 
 // Pasted formulas that read each other in a circle go in, and the circle is
