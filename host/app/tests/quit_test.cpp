@@ -8,6 +8,7 @@
 #include "qel/msgbox.h"
 #include "qel/xlsx/xlsx.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <deque>
