@@ -168,8 +168,13 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
         // Read as the paste reads it: HTML without a table, or only formats
         // not read here (an image), offer nothing. The program's own copy
         // needs no reading.
-        clipboardOffers_ =
-            ClipboardHoldsCopy() || clipboard::Offered(QGuiApplication::clipboard()->mimeData()).has_value();
+        try {
+            clipboardOffers_ =
+                ClipboardHoldsCopy() || clipboard::Offered(QGuiApplication::clipboard()->mimeData()).has_value();
+        } catch (const std::bad_alloc&) {
+            // Too large to read now: Paste is offered, and says so if it cannot read it either.
+            clipboardOffers_ = true;
+        }
         RefreshMenus();
     };
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
