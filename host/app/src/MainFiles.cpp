@@ -203,9 +203,10 @@ bool MainWindow::AskToSave(qelxl::Workbook& book) {
 
 bool MainWindow::CloseWorkbook() {
     if (addin_->Busy() || !shownBook_) return false;
-    // An entry being typed is work: it goes in as Save enters it, and the
-    // question below asks about it. One that cannot go in keeps the workbook.
-    if (area_->Editing() && !area_->CommitEdit()) return false;
+    // An entry being typed (in the cell or the formula bar) is work: it goes
+    // in first, and the question below asks about it. One that cannot go in
+    // keeps the workbook.
+    if (!EnterTyping()) return false;
     qelxl::Workbook& book = *shownBook_;
     if (!AskToSave(book)) return false;
     if (copied_.IsNothing() == false && &copied_.Parent().Parent() == &book) copied_ = qelxl::Range();
@@ -219,7 +220,7 @@ bool MainWindow::CloseWorkbook() {
 
 bool MainWindow::CloseAll() {
     if (addin_->Busy()) return false;
-    if (area_->Editing() && !area_->CommitEdit()) return false;
+    if (!EnterTyping()) return false;
     // Each changed workbook is asked about once, shown while it is; a save
     // that fails asks about that one again, never about those answered No.
     for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
