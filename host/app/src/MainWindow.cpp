@@ -648,7 +648,7 @@ bool MainWindow::RunCommand(const std::string& id) {
         try {
             c.run();
         } catch (const qel::Error& error) {
-            // A command refused partway (out of memory) says so; the program goes on.
+            // A command refused partway (out of memory, say) says why; the program goes on.
             qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
         } catch (const std::bad_alloc&) {
             qel::MsgBox(OutOfMemoryText(false), qel::vbOKOnly | qel::vbExclamation, app_->Name());

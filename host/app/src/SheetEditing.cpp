@@ -148,7 +148,7 @@ qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
             return result == qelxl::EntryResult::Accepted;
         });
     } catch (const qel::Error& error) {
-        // The entry failed (out of memory): it stays to be entered again.
+        // The entry failed partway (out of memory, say): it stays to be entered again.
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
         ShowChanges(app_->CalculateStep());
         return qelxl::EntryResult::Retry;
