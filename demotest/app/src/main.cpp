@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -38,6 +39,9 @@ void typeExample(qelProofwell::frm_DemonstationTest& w) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // At the file-size limit (ulimit -f) a write of the settings fails as on a
+    // full disk instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QString screenshot;
     const QStringList args = app.arguments();

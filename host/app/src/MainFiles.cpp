@@ -25,6 +25,7 @@
 #include <QTabBar>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -202,7 +203,10 @@ bool MainWindow::AskToSave(qelxl::Workbook& book) {
 
 bool MainWindow::CloseWorkbook() {
     if (addin_->Busy() || !shownBook_) return false;
-    area_->CancelEdit();
+    // An entry being typed (in the cell or the formula bar) is work: it goes
+    // in first, and the question below asks about it. One that cannot go in
+    // keeps the workbook.
+    if (!EnterTyping()) return false;
     qelxl::Workbook& book = *shownBook_;
     if (!AskToSave(book)) return false;
     if (copied_.IsNothing() == false && &copied_.Parent().Parent() == &book) copied_ = qelxl::Range();
@@ -216,7 +220,7 @@ bool MainWindow::CloseWorkbook() {
 
 bool MainWindow::CloseAll() {
     if (addin_->Busy()) return false;
-    area_->CancelEdit();
+    if (!EnterTyping()) return false;
     // Each changed workbook is asked about once, shown while it is; a save
     // that fails asks about that one again, never about those answered No.
     for (long i = 1; i <= app_->Workbooks().Count(); ++i) {
@@ -393,6 +397,9 @@ void MainWindow::Paste() {
         }
     } catch (const qel::Error& error) {
         qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+    } catch (const std::bad_alloc&) {
+        // Reading what the clipboard offers ran out: nothing was written.
+        qel::MsgBox(OutOfMemoryText(true), qel::vbOKOnly | qel::vbExclamation, app_->Name());
     }
     Edited();
 }

@@ -12,7 +12,9 @@
 #include "qelWorkbench/app/SheetArea.h"
 #include "qelWorkbench/app/SpellingDialog.h"
 
+#include "qel/error.h"
 #include "qel/gui/keyboard.h"
+#include "qel/msgbox.h"
 #include "qel/sheet/calculation.h"
 #include "qel/sheet/events.h"
 #include "qel/sheet/shapes.h"
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -165,8 +168,13 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
         // Read as the paste reads it: HTML without a table, or only formats
         // not read here (an image), offer nothing. The program's own copy
         // needs no reading.
-        clipboardOffers_ =
-            ClipboardHoldsCopy() || clipboard::Offered(QGuiApplication::clipboard()->mimeData()).has_value();
+        try {
+            clipboardOffers_ =
+                ClipboardHoldsCopy() || clipboard::Offered(QGuiApplication::clipboard()->mimeData()).has_value();
+        } catch (const std::bad_alloc&) {
+            // Too large to read now: Paste is offered, and says so if it cannot read it either.
+            clipboardOffers_ = true;
+        }
         RefreshMenus();
     };
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
@@ -637,7 +645,14 @@ bool MainWindow::RunCommand(const std::string& id) {
         if (c.id != id) continue;
         if (addin_->Busy() || running_ || !WindowCommandEnabled(c)) return false;
         if (!c.whileTyping && !EnterTyping()) return false;
-        c.run();
+        try {
+            c.run();
+        } catch (const qel::Error& error) {
+            // A command refused partway (out of memory, say) says why; the program goes on.
+            qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        } catch (const std::bad_alloc&) {
+            qel::MsgBox(OutOfMemoryText(false), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        }
         Sync();
         return true;
     }

@@ -10,6 +10,7 @@
 #include "qelWorkbench/app/SheetLayout.h"
 
 #include "qel/error.h"
+#include "qel/msgbox.h"
 #include "qel/sheet/numfmt.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheetview/fonts.h"
@@ -141,10 +142,17 @@ qelxl::EntryResult SheetArea::TypeIntoActiveCell(const QString& text) {
     if (Refusing()) return qelxl::EntryResult::Refused;
     const qelxl::Range cell = app_->ActiveCell();
     qelxl::EntryResult result = qelxl::EntryResult::Refused;
-    Edit({EditScope::Kind::Cells, cell, TypingCaption(text, cell.Address(false, false))}, [&] {
-        result = user_.Type(cell, text.toStdString());
-        return result == qelxl::EntryResult::Accepted;
-    });
+    try {
+        Edit({EditScope::Kind::Cells, cell, TypingCaption(text, cell.Address(false, false))}, [&] {
+            result = user_.Type(cell, text.toStdString());
+            return result == qelxl::EntryResult::Accepted;
+        });
+    } catch (const qel::Error& error) {
+        // The entry failed partway (out of memory, say): it stays to be entered again.
+        qel::MsgBox(error.Description(), qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        ShowChanges(app_->CalculateStep());
+        return qelxl::EntryResult::Retry;
+    }
     ShowChanges(user_.Changes());
     if (result == qelxl::EntryResult::Accepted) emit WorkbookChanged();
     return result;

@@ -8,6 +8,7 @@
 
 #include "qelWorkbench/app/SheetArea.h"
 
+#include "qel/error.h"
 #include "qel/msgbox.h"
 #include "qel/settings.h"
 
@@ -16,7 +17,9 @@
 #include <QLineEdit>
 #include <QStatusBar>
 
+#include <new>
 #include <optional>
+#include <string>
 
 namespace qelWorkbench::app {
 
@@ -53,6 +56,13 @@ std::string MenuText(const std::string& caption) {
 
 } // namespace
 
+std::string OutOfMemoryText(bool givenBack) {
+    return givenBack ? "There is not enough memory to finish this command. It was not carried out: the workbook "
+                       "is as it was before it."
+                     : "There is not enough memory to finish this command. Part of it may have been carried out, "
+                       "and it cannot be undone: check the cells it changed.";
+}
+
 // An edit of the user's while its action runs.
 struct MainWindow::OpenEdit {
     UndoList::StepPtr step;
@@ -74,6 +84,20 @@ bool MainWindow::UserEdit(const EditScope& scope, const std::function<bool()>& a
     bool changed = false;
     try {
         changed = action();
+    } catch (const std::bad_alloc&) {
+        openEdits_.pop_back();
+        // Out of memory partway: what the edit wrote goes back, and the
+        // command is refused as the program's own errors refuse it.
+        bool givenBack = false;
+        try {
+            givenBack = undo_->GiveBack(std::move(step));
+        } catch (...) {
+            // Half put back: the list no longer describes the workbook.
+            undo_->Clear();
+        }
+        if (whole) throw;
+        RefreshMenus();
+        qel::Raise(qel::vb::OutOfMemory, app_->Name(), OutOfMemoryText(givenBack));
     } catch (...) {
         openEdits_.pop_back();
         throw;

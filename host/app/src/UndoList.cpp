@@ -14,6 +14,7 @@ using qelxl::Worksheet;
 // within it (the cut cells a paste clears), which one undo takes back with it.
 struct UndoList::Step {
     std::string caption;
+    EditScope::Kind kind = EditScope::Kind::Cells;
     std::unique_ptr<undo::KindStep> own;
     std::vector<StepPtr> parts; // in the order they were made
 
@@ -89,6 +90,7 @@ UndoList::StepPtr UndoList::Begin(const EditScope& scope, bool part) {
     if (!part && Stale()) Clear();
     StepPtr step(new Step());
     step->caption = scope.caption;
+    step->kind = scope.kind;
     step->own = undo::MakeStep(scope.kind);
     step->own->TakeBefore(scope, *this);
     return step;
@@ -110,6 +112,16 @@ UndoList::Kept UndoList::Keep(StepPtr step) {
     redo_.clear();
     mark_ = Now();
     return Kept::Yes;
+}
+
+bool UndoList::GiveBack(StepPtr step) {
+    // Cells written in place go back to the image taken before; the other
+    // kinds take back what a whole edit did, which a failed one may not have.
+    if (!step || step->kind != EditScope::Kind::Cells || step->TooLarge()) return false;
+    step->Back(*this);
+    // The workbook is as the last step left it, as after an undo.
+    mark_ = Now();
+    return true;
 }
 
 bool UndoList::Fits(const Step& step) const {

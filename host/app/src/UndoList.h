@@ -58,6 +58,10 @@ public:
     Kept Keep(StepPtr step);
     // An edit made within `whole` becomes part of it: one undo takes back both.
     void Join(Step& whole, StepPtr part);
+    // An edit that failed partway (out of memory): what it wrote goes back
+    // and nothing is kept. False when the step cannot tell what it wrote (it
+    // kept too little, or is of a kind that only takes back a whole edit).
+    bool GiveBack(StepPtr step);
     // Whether Keep would keep `step` as far as it has taken its state: it
     // holds what it needs and no more cells than the limit.
     bool Fits(const Step& step) const;

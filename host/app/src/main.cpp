@@ -86,6 +86,9 @@ int main(int argc, char* argv[]) {
     // A scenario runs without a person: offscreen unless a display is asked for.
     if (!scenario.empty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // At the file-size limit (ulimit -f) a write fails as on a full disk,
+    // and the save says so, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Qel Workbench");
     qel::gui::InstallQtMsgBoxPresenter();

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,93 @@ TEST_F(ClipboardTest, ARefusedEntryLeavesTheWholeBlockAsItWas) {
         ASSERT_EQ(boxes->Count(), told + 1);
         EXPECT_NE(boxes->Last().request.prompt.find(c.said), std::string::npos)
             << boxes->Last().request.prompt;
+    }
+}
+
+// Onto merged cells another program's block lands as the program's own copy
+// does: each merge the block meets gives way, so that no value pasted lies
+// hidden under one; Undo gives the merge back.
+TEST_F(ClipboardTest, ABlockOntoMergedCellsLandsAsTheProgramsOwnCopy) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    for (const char* merged : {"A1:B2", "B2:C3"}) {
+        SCOPED_TRACE(merged);
+        std::vector<std::vector<std::string>> landed;
+        for (const bool own : {true, false}) {
+            SCOPED_TRACE(own ? "the program's own copy" : "another program's rows");
+            ws.Range("A1:H12").UnMerge();
+            ws.Range("A1:H12").Clear();
+            ws.Range("F1:G2").SetValues({{Variant("x1"), Variant("x2")}, {Variant("y1"), Variant("y2")}});
+            ws.Range(merged).Merge();
+            const BookState before = StateOf(*book);
+            if (own) {
+                Select("F1:G2");
+                Keys(Qt::Key_C);
+            } else {
+                Clipboard().setText("x1\tx2\ny1\ty2\n");
+            }
+            PasteAt("A1");
+            for (long r = 1; r <= 2; ++r)
+                for (long c = 1; c <= 2; ++c) {
+                    const qelxl::Range cell = ws.Cells(r, c);
+                    const qelxl::Area m = ws.Objects().Formats.MergeArea(r, c);
+                    EXPECT_TRUE(m.Rows() == 1 && m.Columns() == 1)
+                        << cell.Address(false, false) << " lies under " << qelxl::Range(ws, m).Address(false, false);
+                    EXPECT_EQ(cell.Value(), ws.Cells(r, c + 5).Value()) << cell.Address(false, false);
+                }
+            landed.push_back(StateOf(*book).lines);
+            Keys(Qt::Key_Z);
+            EXPECT_EQ(StateOf(*book), before) << "Undo leaves the paste";
+        }
+        EXPECT_EQ(landed[0], landed[1]);
+    }
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// Memory running out partway through an entry ends no program: the command
+// is refused saying so, the workbook is as it was before it, with its unsaved
+// work, and the entry can be made again. The measure of a date's text, which
+// an entry asks for as it writes, fails here as the allocator would.
+TEST_F(ClipboardTest, MemoryRunningOutRefusesTheEntryAndKeepsTheWork) {
+    Begin();
+    TypeInto("A1", "unsaved work");
+    const qelxl::TextWidth measure = app.GetTextWidth();
+    struct Way {
+        const char* name;
+        std::function<void()> enter, again;
+    };
+    const Way ways[] = {
+        {"paste",
+         [&] {
+             Clipboard().setText("x\t3/4/2024\ny\tz\n");
+             PasteAt("B1");
+         },
+         [&] { PasteAt("B1"); }},
+        // The typed entry stays in its editor, to be entered again.
+        {"typing", [&] { TypeInto("D1", "3/4/2024"); },
+         [&] {
+             ASSERT_TRUE(Area().Editing());
+             EXPECT_EQ(Area().OpenEditor()->text(), QString("3/4/2024"));
+             Press(Qt::Key_Return);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const BookState before = StateOf(*book);
+        const size_t told = boxes->Count();
+        app.SetTextWidth([](std::string_view, const qelxl::FontFormat&) -> double { throw std::bad_alloc(); });
+        way.enter();
+        app.SetTextWidth(measure);
+        EXPECT_EQ(StateOf(*book), before);
+        ASSERT_EQ(boxes->Count(), told + 1);
+        EXPECT_EQ(boxes->Last().request.prompt, "There is not enough memory to finish this command. It was not "
+                                                "carried out: the workbook is as it was before it.");
+        EXPECT_FALSE(book->Saved());
+        EXPECT_EQ(Active().Range("A1").Value(), Variant("unsaved work"));
+        EXPECT_TRUE(Undo()->isEnabled()) << "the edits before it can still be undone";
+        way.again();
+        EXPECT_NE(StateOf(*book), before) << "the entry cannot be made again";
+        EXPECT_EQ(boxes->Count(), told + 1);
     }
 }
 

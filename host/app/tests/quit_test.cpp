@@ -6,7 +6,9 @@
 #include "ScenarioControls.h"
 
 #include "qel/msgbox.h"
+#include "qel/xlsx/xlsx.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <deque>
@@ -173,6 +175,68 @@ TEST_F(QuitTest, TheTRIZWindowsTypedTextIsAskedAboutBeforeQuitting) {
     EXPECT_TRUE(window->close());
     EXPECT_EQ(person.seen.size(), 2u) << "asked once only, also as the window closes";
 }
+
+// An entry being typed, in the cell or in the formula bar, when the workbook
+// closes or the program quits is work like any other: it goes in as Save
+// enters it, then the question comes; an entry that cannot go in says why and
+// nothing closes.
+struct Typing {
+    bool quit;       // File > Exit (the window's close), else File > Close
+    bool formulaBar; // typed into the formula bar, else into the cell
+};
+
+class ClosingWhileTyping : public QuitTest, public ::testing::WithParamInterface<Typing> {
+protected:
+    bool Close() { return GetParam().quit ? window->close() : window->CloseWorkbook(); }
+    // plan.xlsx saved with Pump in A1; `text` typed for A2, no Enter.
+    void SavedThenTyping(const QString& text) {
+        Start();
+        Activate();
+        TypeInto("A1", "Pump");
+        dialogs->Choose({QString::fromStdString(Plan().string())});
+        ASSERT_TRUE(window->SaveAs());
+        Area().SelectAddress("A2");
+        Area().setFocus();
+        if (GetParam().formulaBar) window->FormulaBar()->setFocus();
+        PressKeys(text);
+        ASSERT_EQ(Typed(), text);
+    }
+    // The text being typed, where it is typed; nothing once it ended.
+    QString Typed() {
+        if (GetParam().formulaBar) return window->FormulaBar()->isModified() ? window->FormulaBar()->text() : QString();
+        return Area().Editing() ? Area().OpenEditor()->text() : QString();
+    }
+    std::filesystem::path Plan() const { return home->Path() / "plan.xlsx"; }
+};
+
+TEST_P(ClosingWhileTyping, TheEntryGoesInAndTheSaveQuestionComes) {
+    ASSERT_NO_FATAL_FAILURE(SavedThenTyping("Flowrate"));
+    Answering({qel::vbYes});
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(person.seen, std::vector<std::string>{Asked("plan.xlsx")});
+    qelxl::Application other;
+    qelxl::Workbook& reopened = qel::xlsx::openWorkbook(other, Plan().string());
+    EXPECT_EQ(reopened.Worksheets().Item(1).Range("A1").Value(), qel::Variant("Pump"));
+    EXPECT_EQ(reopened.Worksheets().Item(1).Range("A2").Value(), qel::Variant("Flowrate"));
+}
+
+TEST_P(ClosingWhileTyping, AnEntryThatCannotGoInSaysWhyAndNothingCloses) {
+    ASSERT_NO_FATAL_FAILURE(SavedThenTyping("=1+"));
+    Answering({qel::vbOK});
+    EXPECT_FALSE(Close());
+    EXPECT_EQ(person.seen,
+              std::vector<std::string>{"The formula you typed contains an error. | Qel Workbench \u2013 plan.xlsx"});
+    EXPECT_EQ(app.Workbooks().Count(), 1);
+    EXPECT_EQ(Typed(), QString("=1+")) << "the entry is not there to be mended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, ClosingWhileTyping,
+                         ::testing::Values(Typing{false, false}, Typing{true, false}, Typing{false, true},
+                                           Typing{true, true}),
+                         [](const ::testing::TestParamInfo<Typing>& p) {
+                             return std::string(p.param.quit ? "Quit" : "Close") +
+                                    (p.param.formulaBar ? "FromTheFormulaBar" : "FromTheCell");
+                         });
 
 } // namespace
 } // namespace windowtest

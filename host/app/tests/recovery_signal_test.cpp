@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +193,56 @@ TEST_F(RealProgramTest, AKilledProgramsLocksGoButNotThoseOfARunningOne) {
     ASSERT_EQ(::kill(static_cast<pid_t>(running.processId()), SIGTERM), 0);
     ASSERT_TRUE(running.waitForFinished(120000));
     EXPECT_FALSE(fs::exists(LockOf(held))) << "the running program's own end left its lock";
+}
+
+// The real program under the file-size limit a shell's `ulimit -f` sets: a
+// save that would pass it fails as on a full disk, saying why; the file and
+// its folder stay as they were, and the workbook still asks on closing.
+TEST_F(RealProgramTest, ASaveBeyondTheFileSizeLimitFailsAsOnAFullDisk) {
+    static constexpr rlim_t kLimit = 32 * 1024;
+    const fs::path folder = home->Path() / "limited", plan = folder / "plan.xlsx";
+    fs::create_directories(folder);
+    {
+        qelxl::Application other;
+        qelxl::Workbook& b = other.Workbooks().Add();
+        qelxl::Worksheet& ws = b.Worksheets().Item(1);
+        for (long r = 1; r <= 6000; ++r)
+            ws.Cells(r, 1).SetValue("entry " + std::to_string(r * 7919 % 104729) + "-" + std::to_string(r * r % 9973));
+        qel::xlsx::saveWorkbookCopy(b, plan.string());
+    }
+    ASSERT_GT(fs::file_size(plan), 2 * kLimit) << "the file would fit under the limit";
+    const std::string before = FileBytes(plan);
+    const fs::path scenario = home->Path() / "limit.txt";
+    std::ofstream(scenario) << "open limited/plan.xlsx\n"
+                               "type B1 \"one more\"\n"
+                               "menu File Save\n"
+                               "expect-box-containing \"Qel Workbench\" \"File too large\"\n"
+                               "expect-saved no\n"
+                               "answer No\n"
+                               "close\n"
+                               "expect-box \"Qel Workbench\" \"Do you want to save the changes you made to "
+                               "'plan.xlsx'?\"\n";
+    QProcess program;
+    // As a shell with the limit starts it.
+    program.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = kLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+    });
+    ASSERT_NO_FATAL_FAILURE(Launch(program,
+                                   {"--no-splash", "--scenario", QString::fromStdString(scenario.string()), "--work",
+                                    QString::fromStdString(home->Path().string())},
+                                   QProcess::ForwardedChannels));
+    ASSERT_TRUE(program.waitForFinished(180000));
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by signal " << program.exitCode();
+    EXPECT_EQ(program.exitCode(), 0) << "a step of the scenario failed";
+    EXPECT_EQ(FileBytes(plan), before) << "the file changed";
+    std::vector<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"plan.xlsx"}) << "a temporary file was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecoveryBySignal, ::testing::Values(SIGTERM, SIGHUP),

@@ -229,6 +229,33 @@ TEST(UserPath, APasteRunningOffTheSheetSaysSo) {
     EXPECT_EQ(ws.Range("A1").Value(), Variant(1.0)) << "a refused cut leaves its cells";
 }
 
+// Another program's rows of unequal length make a block as wide as the
+// longest, and cost what their entries cost, not the block's area: one row
+// across the sheet over many rows of one entry goes in. The cells past a
+// row's last entry are emptied, as an empty entry empties its cell.
+TEST(UserPath, ARaggedBlockCostsItsEntriesNotItsArea) {
+    Application app;
+    Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+    ws.Range("C3").SetValue(Variant("was here"));
+    ws.Range("A200000").SetValue(Variant("below"));
+    constexpr long kRows = 100000;
+    std::vector<std::vector<std::string>> rows(1);
+    for (long c = 1; c <= kMaxColumns; ++c)
+        rows[0].push_back("h" + std::to_string(c));
+    for (long r = 2; r <= kRows; ++r)
+        rows.push_back({"r" + std::to_string(r)});
+    UserActions user(app);
+    qel::msgbox::Script boxes;
+    ASSERT_EQ(user.PasteEntries(ws.Range("A1"), rows), EntryResult::Accepted);
+    EXPECT_EQ(ws.Range("A1").Value(), Variant("h1"));
+    EXPECT_EQ(ws.Range("XFD1").Value(), Variant("h16384"));
+    EXPECT_EQ(ws.Range("A2").Value(), Variant("r2"));
+    EXPECT_EQ(ws.Range("A" + std::to_string(kRows)).Value(), Variant("r" + std::to_string(kRows)));
+    EXPECT_TRUE(ws.Range("C3").Value().IsEmpty()) << "a cell of the block past its row's entries kept its value";
+    EXPECT_EQ(ws.Range("A200000").Value(), Variant("below"));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 // Pasting cut cells moves them: a reader follows, the cells left are empty,
 // SheetChange tells of both; locked cells left behind refuse the move.
 TEST(UserPath, PastingCutCellsMovesThemAndMeetsProtection) {

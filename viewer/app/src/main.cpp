@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -119,6 +120,9 @@ const std::vector<Scene> kScenes = {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // At the file-size limit (ulimit -f) a write of the settings fails as on a
+    // full disk instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QString prefix;
     const QStringList args = app.arguments();

@@ -328,53 +328,68 @@ EntryResult UserActions::PasteEntries(const Range& at, const std::vector<std::ve
         return EntryResult::Refused;
     }
     // Every entry is read, and judged by its cell's rule, before any is
-    // written: a refused one leaves the whole block as it was.
-    const auto address = [&](long r, long c) { return ws.Cells(r, c).Address(false, false); };
-    const auto textAt = [&](long r, long c) {
-        const std::vector<std::string>& row = rows[static_cast<size_t>(r - block.row1)];
-        const auto k = static_cast<size_t>(c - block.col1);
-        return k < row.size() ? std::string_view(row[k]) : std::string_view();
+    // written: a refused one leaves the whole block as it was. The block's
+    // cells past a row's last entry are emptied as an empty entry empties
+    // its cell; only those that hold something are visited, so the block
+    // costs what its entries and cells cost, not its area.
+    struct Placed {
+        long r, c;
+        std::string_view text;
+        TypedEntry entry;
     };
-    std::vector<TypedEntry> entries;
-    entries.reserve(static_cast<size_t>(block.Rows()) * static_cast<size_t>(block.Columns()));
-    for (long r = block.row1; r <= block.row2; ++r)
-        for (long c = block.col1; c <= block.col2; ++c) {
-            const std::string_view text = textAt(r, c);
-            if (IsArrayCell(ws, r, c)) {
-                Tell(kArrayText, qel::vbExclamation);
-                return EntryResult::Refused;
-            }
-            TypedEntry entry = ReadTyped(ws, r, c, text);
-            if (entry.fault == TypedEntry::Fault::Formula) {
-                Tell("The formula pasted into " + address(r, c) + " contains an error: " + std::string(text),
-                     qel::vbExclamation);
-                return EntryResult::Refused;
-            }
-            if (entry.fault == TypedEntry::Fault::TooLong) {
-                Tell("Nothing was pasted. " + LimitText(text) + " (" + address(r, c) + ")",
-                     qel::vbExclamation);
-                return EntryResult::Refused;
-            }
-            if (JudgedByRule(ws, r, c)) {
-                const std::optional<std::string> refusal =
-                    CheckedAsItWas(book, [&] { return Refusal(ws, r, c, entry.value); });
-                if (refusal) {
-                    Tell("Nothing was pasted. " + address(r, c) + ": " + *refusal, qel::vbExclamation);
-                    return EntryResult::Refused;
-                }
-            }
-            entries.push_back(std::move(entry));
+    std::vector<Placed> placed;
+    size_t count = 0;
+    for (const std::vector<std::string>& row : rows)
+        count += row.size();
+    placed.reserve(count);
+    for (size_t k = 0; k < rows.size(); ++k)
+        for (size_t j = 0; j < rows[k].size(); ++j)
+            placed.push_back({block.row1 + static_cast<long>(k), block.col1 + static_cast<long>(j), rows[k][j], {}});
+    ws.Store().ForEachIn(block, [&](long r, long c, const Cell&) {
+        if (static_cast<size_t>(c - block.col1) >= rows[static_cast<size_t>(r - block.row1)].size())
+            placed.push_back({r, c, {}, {}});
+    });
+    // In the order of the cells, so that the first refusal told is the first the block meets.
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed& a, const Placed& b) { return std::tie(a.r, a.c) < std::tie(b.r, b.c); });
+    const auto address = [&](long r, long c) { return ws.Cells(r, c).Address(false, false); };
+    for (Placed& p : placed) {
+        const long r = p.r, c = p.c;
+        const std::string_view text = p.text;
+        if (IsArrayCell(ws, r, c)) {
+            Tell(kArrayText, qel::vbExclamation);
+            return EntryResult::Refused;
         }
+        p.entry = ReadTyped(ws, r, c, text);
+        const TypedEntry& entry = p.entry;
+        if (entry.fault == TypedEntry::Fault::Formula) {
+            Tell("The formula pasted into " + address(r, c) + " contains an error: " + std::string(text),
+                 qel::vbExclamation);
+            return EntryResult::Refused;
+        }
+        if (entry.fault == TypedEntry::Fault::TooLong) {
+            Tell("Nothing was pasted. " + LimitText(text) + " (" + address(r, c) + ")", qel::vbExclamation);
+            return EntryResult::Refused;
+        }
+        if (JudgedByRule(ws, r, c)) {
+            const std::optional<std::string> refusal =
+                CheckedAsItWas(book, [&] { return Refusal(ws, r, c, entry.value); });
+            if (refusal) {
+                Tell("Nothing was pasted. " + address(r, c) + ": " + *refusal, qel::vbExclamation);
+                return EntryResult::Refused;
+            }
+        }
+    }
+    // The block lands as a copy of the program's own does: a merge it meets
+    // gives way, so that no entry is written into a cell a merge hides.
+    ws.Objects().Formats.UnMerge(block);
     const bool held = holdCircle_;
     if (!held) HoldCircleNotice();
     bool moved = false;
-    size_t i = 0;
-    for (long r = block.row1; r <= block.row2; ++r)
-        for (long c = block.col1; c <= block.col2; ++c, ++i) {
-            const TypedEntry& entry = entries[i];
-            moved = WriteTyped(ws, Area{r, c, r, c}, entry, textAt(r, c)) || moved;
-            if (entry.formula) held_.push_back({&ws, r, c});
-        }
+    for (const Placed& p : placed) {
+        moved = WriteTyped(ws, Area{p.r, p.c, p.r, p.c}, p.entry, p.text) || moved;
+        if (p.entry.formula) held_.push_back({&ws, p.r, p.c});
+    }
     app_->FireSheetChange(ws, Range(ws, block));
     Finish(ws, {block});
     if (moved) changes_.everything = true;

@@ -42,4 +42,8 @@ struct EditScope {
     qelxl::Range destination{}; // MoveCells: the block the cells land on
 };
 
+// What a command that ran out of memory tells: `givenBack`, what it changed
+// went back (or it changed nothing).
+std::string OutOfMemoryText(bool givenBack);
+
 } // namespace qelWorkbench::app
