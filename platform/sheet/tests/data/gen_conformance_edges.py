@@ -365,7 +365,7 @@ RATE_CASES = [  # (arguments, formula's extra text, note)
     ((180, -82.48, 5152, 11259.33, 0), "", ""),
     ((180, -82.48, 5152, 11259.33, 0), ",0", ""),
     ((180, -82.48, 5152, 11259.33, 0), ",-0.5", ""),
-    # Newton's method from the guess converges after its 20 steps, to the root
+    # Newton's method from the guess needs 23 steps, and reaches the root
     # farther from the guess.
     ((234, 48, -276.06, -19555.98, 0), "", ""),
 ]
