@@ -4,6 +4,7 @@
 
 #include "forms_internal.h"
 
+#include "qel/sheet/annotations.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/variant.h"
 
@@ -32,9 +33,12 @@ std::string RowWord(long kind) {
     return "Criteria";
 }
 
-int MarkOf(long kind, const std::string& v) {
-    if (kind == kQFD) return v == "H" ? icon::H : v == "M" ? icon::M : v == "L" ? icon::L : icon::Other;
-    return v == "B" ? icon::B : v == "S" ? icon::S : v == "W" ? icon::W : icon::Other;
+// A relationship mark read as the house and the matrices count it: by their
+// lists' rule, so "h" is the mark H.
+int MarkOf(long kind, const qel::Variant& v) {
+    auto is = [&](const char* mark) { return v.IsString() && qelxl::IsListItem(v, mark); };
+    if (kind == kQFD) return is("H") ? icon::H : is("M") ? icon::M : is("L") ? icon::L : icon::Other;
+    return is("B") ? icon::B : is("S") ? icon::S : is("W") ? icon::W : icon::Other;
 }
 
 ImportRow Row(int type, int check, std::string text) {
@@ -100,7 +104,7 @@ std::vector<ImportRow> GroupedItems(qelxl::Worksheet& source, ListLook& look) {
             const std::string& text = items[static_cast<size_t>(i - 1)];
             if (text.empty()) continue;
             ImportRow r = Row(icon::RowItem, icon::Unticked, text);
-            r.mark = MarkOf(kind, qel::CStr(source.Cells(8 + i, column).Value()));
+            r.mark = MarkOf(kind, source.Cells(8 + i, column).Value());
             // The datum's rows stand unindented, yet carry its name so that they pair with it.
             if (!datum) r.indent = kUnderHeading;
             r.parent = name;

@@ -74,11 +74,14 @@ void SetControl(QWidget& owner, const std::string& child, const std::string& val
     if (auto* box = qobject_cast<QCheckBox*>(w)) {
         if (box->isChecked() != YesNo(value)) box->click();
     } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
-        // An option a click cannot clear is cleared as the code would.
-        if (!YesNo(value))
+        // An option a click cannot clear is cleared as the code would; the
+        // chosen one of a group is cleared only by choosing another.
+        if (!YesNo(value)) {
             radio->setChecked(false);
-        else if (!radio->isChecked())
+            if (radio->isChecked()) Fail(child + " stays chosen: choose another option instead");
+        } else if (!radio->isChecked()) {
             radio->click();
+        }
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(Q(value));
     } else if (auto* text = qobject_cast<QTextEdit*>(w)) {

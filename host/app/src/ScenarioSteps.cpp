@@ -47,6 +47,15 @@ namespace qelWorkbench::app::scenario {
 
 namespace {
 
+// A cell's value as a failed check names it, its kind first.
+std::string Described(const qel::Variant& v) {
+    if (v.IsEmpty()) return "nothing";
+    if (v.IsError()) return "the error " + qel::CellErrorText(v.AsError());
+    if (v.IsBool()) return v.AsBool() ? "TRUE" : "FALSE";
+    if (v.IsDouble()) return "the number " + qel::NumberToString(v.AsDouble());
+    return "the text '" + qel::CStr(v) + "'";
+}
+
 // A figure of a reference table: a text file of "name,value,tolerance" lines
 // under a header line, "#" lines being comments, computed once by a script
 // beside it.
@@ -482,17 +491,25 @@ const Step kSteps[] = {
      }},
     {"reset-calls", 0, 0, "forget the stand-ins' calls so far",
      [](RunState&, const Args&) { fakes::Calls().Clear(); }},
-    {"expect-value", 2, 2, "CELL holds VALUE (\\n for a line break)",
+    {"expect-value", 2, 2,
+     "CELL holds VALUE: a number written as a cell shows it, else a text ('7 the text 7, \\n a line "
+     "break, \"\" an empty cell), an error or a logical value by its name",
      [](RunState& s, const Args& a) {
          qel::Variant v = s.Cell(a[0]).Value();
-         std::optional<double> want = qel::ParseNumber(a[1]);
-         if (v.IsDouble() && want) {
-             if (std::fabs(v.AsDouble() - *want) > 1e-9 * std::max(1.0, std::fabs(*want)))
-                 Fail(a[0] + " holds " + qel::CStr(v) + ", expected " + a[1]);
+         // A number only where the word is the number as the cell shows it
+         // (007 is a text); a leading apostrophe makes any word a text.
+         std::optional<double> want = a[1].starts_with('\'') ? std::nullopt : qel::ParseNumber(a[1]);
+         if (want && qel::NumberToString(*want) != a[1]) want.reset();
+         if (want) {
+             if (!v.IsDouble() || std::fabs(v.AsDouble() - *want) > 1e-9 * std::max(1.0, std::fabs(*want)))
+                 Fail(a[0] + " holds " + Described(v) + ", expected the number " + a[1]);
              return;
          }
-         std::string have = v.IsError() ? qel::CellErrorText(v.AsError()) : qel::CStr(v);
-         if (have != Unescaped(a[1])) Fail(a[0] + " holds '" + have + "', expected '" + a[1] + "'");
+         const std::string text = Unescaped(a[1].starts_with('\'') ? a[1].substr(1) : a[1]);
+         const bool matches = v.IsError()  ? qel::CellErrorText(v.AsError()) == text
+                              : v.IsBool() ? text == (v.AsBool() ? "TRUE" : "FALSE")
+                                           : (v.IsString() || (v.IsEmpty() && text.empty())) && qel::CStr(v) == text;
+         if (!matches) Fail(a[0] + " holds " + Described(v) + ", expected the text '" + text + "'");
      }},
     {"expect-near", 3, 3, "CELL holds a number within TOLERANCE of VALUE",
      [](RunState& s, const Args& a) {

@@ -116,6 +116,43 @@ TEST_F(WindowTest, AFailingStepStopsTheRun) {
     EXPECT_EQ(Active().Range("A1").Value(), qel::Variant(5.0));
 }
 
+// expect-value tells a number from a text: a value written as a number
+// matches only a number, any other word only that text, and a text that
+// reads as a number is asked for with a leading apostrophe, as it is typed.
+TEST_F(WindowTest, ExpectValueTellsNumbersFromTexts) {
+    Start();
+    Activate();
+    struct Case {
+        qel::Variant held;
+        std::string expected;
+        int exit;
+    };
+    const Case cases[] = {
+        {qel::Variant(7.0), "7", 0},
+        {qel::Variant(7.0), "007", 1},
+        {qel::Variant(7.0), "'7", 1},
+        {qel::Variant("'007"), "007", 0}, // the text 007, typed with its apostrophe
+        {qel::Variant("'7"), "7", 1},
+        {qel::Variant("'7"), "'7", 0},
+        {qel::Variant(0.5), "0.5", 0},
+        {qel::Variant(0.5), ".5", 1},
+        {qel::Variant(1e20), "1E+20", 0},
+        {qel::Variant("Pump"), "Pump", 0},
+        {qel::Variant("Pump"), "pump", 1},
+        {qel::Variant(), "\"\"", 0},
+        {qel::Variant(0.0), "\"\"", 1},
+        {qel::Variant(qel::CellError{qelxl::xlErrNA}), "#N/A", 0},
+    };
+    for (const Case& c : cases) {
+        Active().Range("A1").SetValue(c.held);
+        window->Sync();
+        std::filesystem::path file = home->Path() / "value.txt";
+        std::ofstream(file) << "expect-value A1 " << c.expected << "\n";
+        EXPECT_EQ(qelWorkbench::app::RunScenarioFile(*window, file, home->Path()), c.exit)
+            << "A1 holding " << qel::CStr(c.held) << ", expected " << c.expected;
+    }
+}
+
 // Counts the times a window of the name is shown.
 struct ShowCount : QObject {
     explicit ShowCount(const char* watched) : name(watched) {
@@ -211,6 +248,11 @@ TEST(ScenarioSet, FiresWhatAPersonsClickOrChoiceFires) {
     EXPECT_TRUE(second->isChecked());
     EXPECT_FALSE(first->isChecked());
     EXPECT_EQ(list->currentText(), "Two");
+    // A person cannot clear the chosen option but by choosing another: the step fails.
+    EXPECT_THROW(Act(owner, {"set", "ob_Second", "no"}), qelWorkbench::app::scenario::Failure);
+    EXPECT_TRUE(second->isChecked());
+    Act(owner, {"set", "ob_First", "no"});
+    EXPECT_FALSE(first->isChecked());
 }
 
 // The same for a list whose choice loads something: FMEA > Import's list of

@@ -144,6 +144,38 @@ TEST_F(Sheet, GeometryInPoints) {
     EXPECT_LT(ws.Columns(5).ColumnWidth(), 23);
 }
 
+// A hidden stretch takes no height however long it is, so its rows share one
+// top; the same after rows are inserted and deleted above and inside it. Rows
+// elsewhere are placed at the sum of the heights above them.
+TEST_F(Sheet, HiddenStretchesTakeNoHeightAndShareOneTop) {
+    ws.Range("A1:A13").EntireRow().SetRowHeight(14.3);
+    ws.Range("A14:A54").EntireRow().SetHidden(true);
+    ws.Range("A60:A70").EntireRow().SetRowHeight(0.1);
+    auto expectExact = [&](long first, long last, const char* after) {
+        const std::string span = "A" + std::to_string(first) + ":A" + std::to_string(last);
+        EXPECT_EQ(Height(ws.Range(span)), 0) << span << " " << after;
+        const double top = Top(ws.Cells(first, 1));
+        for (long r = first + 1; r <= last + 1; ++r)
+            ASSERT_EQ(Top(ws.Cells(r, 1)), top) << "row " << r << " " << after;
+        // Every row's top is the heights above it, each row alone.
+        double above = 0;
+        for (long r = 1; r <= 120; ++r) {
+            ASSERT_NEAR(Top(ws.Cells(r, 1)), above, 1e-9) << "row " << r << " " << after;
+            above += Height(ws.Rows(r));
+        }
+    };
+    expectExact(14, 54, "as set");
+    ws.Range("A3:A5").EntireRow().Insert();
+    expectExact(17, 57, "after three rows inserted above");
+    ws.Rows(30).Insert();
+    ws.Rows(30).SetHidden(true);
+    expectExact(17, 58, "after a hidden row inserted inside");
+    ws.Range("A2:A3").EntireRow().Delete();
+    expectExact(15, 56, "after two rows deleted above");
+    ws.Range("A20:A25").EntireRow().Delete();
+    expectExact(15, 50, "after rows deleted inside");
+}
+
 TEST_F(Sheet, RowAutoFitCountsTheLinesOfWrappedText) {
     // 108.75 points less 3 of padding: 24 characters of 8 points (4.4 points each).
     ws.Columns(2).SetColumnWidth(20);

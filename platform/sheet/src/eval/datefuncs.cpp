@@ -59,8 +59,12 @@ Ymd Parts(double day) {
     auto p = SplitSerial(day);
     return p ? Ymd{p->year, p->month, p->day} : Ymd{1900, 1, 0};
 }
+// The day after the last date (1 January 10000) counts too: the lengths of
+// years and months are differences of serials that end there.
 double DaySerial(long y, long m, long d) {
-    return DateSerial(y, m, d).value_or(-1);
+    if (auto day = DateSerial(y, m, d)) return *day;
+    if (auto before = DateSerial(y, m, d - 1); before && *before == kLastDateSerial) return *before + 1;
+    return -1;
 }
 long DaysInMonth(long y, long m) {
     return static_cast<long>(DaySerial(y, m + 1, 1) - DaySerial(y, m, 1));

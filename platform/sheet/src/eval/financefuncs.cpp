@@ -5,6 +5,7 @@
 #include "eval/funclib.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -39,6 +40,12 @@ Growth GrowthOf(double r, double n) {
         return {g, g - 1};
     }
     double l = n * std::log1p(r);
+    // Where 1+r is exact, pow keeps the digits exp(n ln(1+r)) loses with a
+    // large exponent; away from 1 the power less 1 loses none of them.
+    if ((1 + r) - 1 == r) {
+        double g = std::pow(1 + r, n);
+        return {g, g < 0.5 || g > 2 ? g - 1 : std::expm1(l)};
+    }
     return {std::exp(l), std::expm1(l)};
 }
 
@@ -79,14 +86,18 @@ double BalanceAfter(double r, double k, double n, double pmt, double pv, double 
     double p = pmt * (1 + r * type), l = std::abs(std::log1p(r));
     Growth ahead = GrowthOf(r, k), back = GrowthOf(r, k - n);
     // A payment that underflows to 0 times a power that overflows is a sum
-    // that cannot be formed: it weighs infinitely.
+    // that cannot be formed: it weighs infinitely. A payment below the normal
+    // range keeps no more than the last digit of the smallest normal number,
+    // and weighs as that times its power.
     auto weight = [](double a, double b, double periods) {
         double w = (std::abs(a) + std::abs(b)) * (1 + periods);
         return std::isnan(w) ? INFINITY : w;
     };
+    const double pSize = std::max(std::abs(p), DBL_MIN);
     double startPv = Grown(pv, ahead.g), startPaid = p * (ahead.gm1 / r);
     double endFv = Grown(fv, back.g), endPaid = p * (back.gm1 / r);
-    double fromStart = weight(startPv, startPaid, k * l), fromEnd = weight(endFv, endPaid, (n - k) * l);
+    double fromStart = weight(startPv, pSize * (ahead.gm1 / r), k * l);
+    double fromEnd = weight(endFv, pSize * (back.gm1 / r), (n - k) * l);
     if (!(fromEnd < fromStart)) return -(startPv + startPaid);
     return endFv - endPaid;
 }
@@ -440,15 +451,16 @@ Val NearestRate(const Annuity& an, double guess) {
 }
 } // namespace
 
-// RATE: Newton's method from the guess (10 %), 20 steps to within 1e-7. Where
-// it fails, stops where the balance is not 0 or reaches a root at or below
-// -100 % (no rate), the root nearest the guess.
+// RATE: Newton's method from the guess (10 %), up to 50 steps to within 1e-7:
+// where it converges, slowly too, the root it reaches. Where it fails, stops
+// where the balance is not 0 or reaches a root at or below -100 % (no rate),
+// the root nearest the guess.
 Val FnRate(Ctx& c, Val* a, int n) {
     ANNUITY_ARGS(5);
     const Annuity an{x_[0], x_[1], x_[2], x_[3], x_[4]};
     NUM_ARG_OPT(guess, 5, 0.1);
     if (an.nper <= 0) return Val::Err(xlErrNum);
-    Val r = NewtonSolve(guess, 20, 1e-7, [&](double x, double& y, double& dy) { an.Balance(x, y, dy); });
+    Val r = NewtonSolve(guess, 50, 1e-7, [&](double x, double& y, double& dy) { an.Balance(x, y, dy); });
     if (!r.IsErr() && r.n > -1 && an.IsRoot(r.n)) return r;
     return NearestRate(an, guess);
 }

@@ -198,20 +198,23 @@ const LineTotals& SheetStore::Totals(bool rowLines) const {
 double SheetStore::Extent(bool rowLines, long first, long last) const {
     if (last < first) return 0;
     const double standard = rowLines ? standardHeight : WidthPoints(standardWidth);
-    // A short span is summed line by line: as cheap, and exact, where the
-    // difference of two long sums need not be (a hidden row must take none).
+    // A short span is summed line by line, as cheap; in the same units as the
+    // kept sums, so that both give a span the same points.
+    LineTotals::Sum sum;
     constexpr long kShortSpan = 32;
     if (last - first < kShortSpan) {
-        double total = 0;
-        for (long line = first; line <= last; ++line) {
-            const LineInfo* li = Line(rowLines, line);
-            total += !li || !OwnSize(*li) ? standard : OwnPoints(rowLines, *li);
-        }
-        return total;
+        for (long line = first; line <= last; ++line)
+            if (const LineInfo* li = Line(rowLines, line); li && OwnSize(*li)) {
+                sum.points += LineTotals::ToUnits(OwnPoints(rowLines, *li));
+                ++sum.own;
+            }
+    } else {
+        const LineTotals& totals = Totals(rowLines);
+        const LineTotals::Sum before = totals.Upto(first - 1), upto = totals.Upto(last);
+        sum.points = upto.points - before.points;
+        sum.own = upto.own - before.own;
     }
-    const LineTotals& totals = Totals(rowLines);
-    const LineTotals::Sum before = totals.Upto(first - 1), upto = totals.Upto(last);
-    return (upto.points - before.points) + standard * static_cast<double>(last - first + 1 - (upto.own - before.own));
+    return LineTotals::ToPoints(sum.points) + standard * static_cast<double>(last - first + 1 - sum.own);
 }
 
 uint32_t SheetStore::AddText(std::string s) {
@@ -314,13 +317,13 @@ Area SheetStore::Used() const {
 
 void SheetStore::InsertLines(bool rowLines, long first, long count) {
     ++lineRevision_;
-    (rowLines ? rowTotals_ : colTotals_).stale = true;
     long& used = rowLines ? usedRows_ : usedCols_;
     long& read = rowLines ? readRows_ : readCols_;
     // Lines pushed past the end hold nothing (the caller made sure), and what
     // read them is being re-entered in the graph.
     const long span = std::min(std::max(used, read), (rowLines ? kMaxRows : kMaxColumns) - count);
     if (first > span) return;
+    if (KeptTotals& kept = rowLines ? rowTotals_ : colTotals_; !kept.stale) kept.totals.Insert(first, count, span);
     (rowLines ? rows : cols).Insert(first, count, span);
     if (first <= used) used += count;
     if (first <= read) read = std::min(read + count, rowLines ? kMaxRows : kMaxColumns);
@@ -328,12 +331,12 @@ void SheetStore::InsertLines(bool rowLines, long first, long count) {
 
 std::vector<long> SheetStore::DeleteLines(bool rowLines, long first, long last) {
     ++lineRevision_;
-    (rowLines ? rowTotals_ : colTotals_).stale = true;
     long& used = rowLines ? usedRows_ : usedCols_;
     long& read = rowLines ? readRows_ : readCols_;
     const long span = std::max(used, read);
     if (first > span) return {};
     last = std::min(last, span);
+    if (KeptTotals& kept = rowLines ? rowTotals_ : colTotals_; !kept.stale) kept.totals.Delete(first, last, span);
     std::vector<long> removed = (rowLines ? rows : cols).Delete(first, last, span);
     auto& info = rowLines ? rowInfo_ : colInfo_;
     for (long p : removed) {

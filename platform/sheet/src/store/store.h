@@ -383,7 +383,8 @@ private:
         if (now.size != was.size || now.hidden != was.hidden) NoteSize(rowLines, line, now);
     }
     void NoteSize(bool rowLines, long line, const LineInfo& li);
-    // The sums, made again from the lines after lines were inserted or deleted.
+    // The sums, made again from the lines after a copy of the sheet; inserted
+    // and deleted lines move within them.
     const LineTotals& Totals(bool rowLines) const;
     template <class Self, class F> static void VisitIn(Self& self, const Area& a, F&& f) {
         const long ncols = static_cast<long>(self.columns_.size());
@@ -411,7 +412,7 @@ private:
     // By physical line.
     std::unordered_map<long, LineInfo> rowInfo_;
     std::unordered_map<long, LineInfo> colInfo_;
-    // By logical line; stale once lines move, until the next sum is asked.
+    // By logical line; stale after a copy, until the next sum is asked.
     struct KeptTotals {
         LineTotals totals;
         bool stale = false;

@@ -13,7 +13,7 @@ monotone either side of it; g' has the roots of h, and g is monotone between
 them. Each stretch where g is monotone and r keeps its sign holds at most one
 root of the balance, found by bisection in u.
 
-RATE (the engine's rule): Newton's method from the guess, 20 steps to within
+RATE (the engine's rule): Newton's method from the guess, 50 steps to within
 1E-7, then up to 10 more while its steps shrink; where it converges to a rate
 above -100 % whose balance is 0, that root; otherwise the root nearest the guess
 among ln(1+r) in [-37, 50]; none: #NUM!.
@@ -140,12 +140,13 @@ def balance_and_slope(an, r):
 
 
 TOLERANCE = mp.mpf(1e-7)
+STEPS = 50
 
 
 def newton(an, guess):
     """Where RATE's Newton's method from the guess stops: a rate, or None where it fails."""
     x = mp.mpf(guess)
-    for _ in range(20):
+    for _ in range(STEPS):
         v = balance_and_slope(an, x)
         if v is None or v[1] == 0:
             return None

@@ -791,6 +791,10 @@ n("=YEARFRAC(DATE(2022,7,1),DATE(2023,3,1),1)", (ser(2023, 3, 1) - ser(2022, 7, 
 n("=YEARFRAC(DATE(2020,6,1),DATE(2023,6,1),1)",
   (ser(2023, 6, 1) - ser(2020, 6, 1)) / ((ser(2024, 1, 1) - ser(2020, 1, 1)) / 4))
 n("=YEARFRAC(DATE(2024,7,1),DATE(2024,1,1),3)", 182 / 365)
+# Actual/actual to the last date, 31 December 9999: the year it ends is 365 days long.
+n("=YEARFRAC(44929,2958465,1)", (2958465 - 44929) / ((ser(9999, 12, 31) + 1 - ser(2023, 1, 1)) / (9999 - 2023 + 1)))
+n("=YEARFRAC(DATE(9999,1,1),DATE(9999,12,31),1)", 364 / 365)
+n("=YEARFRAC(DATE(9998,7,1),DATE(9999,3,1),1)", (ser(9999, 3, 1) - ser(9998, 7, 1)) / 365)
 e("=YEARFRAC(DATE(2024,1,1),DATE(2024,7,1),5)", "#NUM!")
 # Financial, from the annuity and discounting formulas.
 

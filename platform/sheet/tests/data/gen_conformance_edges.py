@@ -365,6 +365,9 @@ RATE_CASES = [  # (arguments, formula's extra text, note)
     ((180, -82.48, 5152, 11259.33, 0), "", ""),
     ((180, -82.48, 5152, 11259.33, 0), ",0", ""),
     ((180, -82.48, 5152, 11259.33, 0), ",-0.5", ""),
+    # Newton's method from the guess needs 23 steps, and reaches the root
+    # farther from the guess.
+    ((234, 48, -276.06, -19555.98, 0), "", ""),
 ]
 rates = []
 for args, extra, note in RATE_CASES:
@@ -517,6 +520,10 @@ ANNUITY_CASES = [  # (function, arguments as typed)
     ("IPMT", "0.1,7500,7501,0,1000000,1"),
     ("IPMT", "2,700,701,0,1000000"),
     ("IPMT", "2,700,701,0,1000000,1"),
+    # A payment below the double range, which underflows to 0: the balance counted back from fv.
+    ("IPMT", "1,1000,1100,0,1000000"),
+    ("IPMT", "1,996,1115,0,-5000,1"),
+    ("IPMT", "0.5,1500,1900,0,1E+20"),
     # Amounts of 0 where (1+r)^n or (1+r)^-n leaves the range: 0 whatever the
     # power; where one amount is not 0, it alone decides, within the range or not.
     ("FV", "2,800,0,0"),
