@@ -36,6 +36,10 @@ std::string HtmlTable(const Rows& rows);
 // cell as a line feed; a cell another spans is empty); nothing without a table.
 std::optional<Rows> FromHtml(const QString& html);
 
+// Whether `data` offers a format the rows are read from (text or HTML),
+// without reading it.
+bool OffersRows(const QMimeData* data);
+
 // Both formats of `rows`, for QClipboard::setMimeData.
 QMimeData* MimeData(const Rows& rows);
 // The rows `data` offers (its text, else its HTML's table); nothing when it

@@ -334,6 +334,22 @@ bool MainWindow::ActivateWorkbook(const std::string& name) {
 
 // ---------------------------------------------------------------- copied blocks
 
+namespace {
+
+// Marks what a cut put on the clipboard: once the cut ends, it pastes nothing.
+constexpr const char* kCutMark = "qelCut";
+
+// A range of a sheet deleted since it was taken (Parent refuses it).
+bool OnADeletedSheet(const qelxl::Range& cells) {
+    try {
+        return cells.Parent().Deleted();
+    } catch (const qel::Error&) {
+        return true;
+    }
+}
+
+} // namespace
+
 void MainWindow::Copy() {
     if (addin_->Busy() || !area_->Sheet() || area_->Editing()) return;
     try {
@@ -358,7 +374,9 @@ void MainWindow::Copy() {
 
 void MainWindow::Cut() {
     Copy();
-    if (!copied_.IsNothing()) cut_ = std::make_unique<ChangeMark>(undo_->Now());
+    if (copied_.IsNothing()) return;
+    cut_ = std::make_unique<ChangeMark>(undo_->Now());
+    if (placed_) placed_->setProperty(kCutMark, true);
 }
 
 void MainWindow::EndCut() {
@@ -373,18 +391,19 @@ bool MainWindow::ClipboardHoldsCopy() const {
 
 void MainWindow::Paste() {
     if (addin_->Busy() || !area_->Sheet() || area_->Editing()) return;
-    const bool copied = ClipboardHoldsCopy();
+    bool copied = ClipboardHoldsCopy();
     if (copied) {
         // The user's edits end the cut as they are made; what else changed the
         // workbook since (an undo, a command of a method menu, a tool window)
         // ends it here: the cells cut may no longer be where they were, nor hold
         // what was cut. A workbook opened since, to paste into, changes nothing.
         if (cut_ && !SameInBoth(*cut_, undo_->Now())) EndCut();
-        if (copied_.IsNothing()) return;
-        if (copied_.Parent().Deleted()) {
-            copied_ = qelxl::Range();
-            return;
-        }
+        if (!copied_.IsNothing() && OnADeletedSheet(copied_)) copied_ = qelxl::Range();
+        // A cut that ended pastes nothing. Copied cells no longer where they
+        // were (their workbook closed, their sheet deleted, lines moved): the
+        // texts the copy left stand for them.
+        if (copied_.IsNothing() && placed_->property(kCutMark).toBool()) return;
+        copied = !copied_.IsNothing();
     }
     try {
         if (!(copied ? PasteCopied() : PasteOffered())) {
@@ -426,7 +445,11 @@ bool MainWindow::PasteCopied() {
 
 bool MainWindow::PasteOffered() {
     const std::optional<clipboard::Rows> rows = clipboard::Offered(QGuiApplication::clipboard()->mimeData());
-    if (!rows || rows->empty()) return false;
+    if (!rows || rows->empty()) {
+        // Paste is offered for the formats alone; HTML without a table is found here.
+        qel::MsgBox("The clipboard holds no cells to paste.", qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        return false;
+    }
     const qelxl::Range at = app_->ActiveCell();
     // A block past the sheet's end is refused by the paste, saying so.
     const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);

@@ -162,11 +162,10 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     // Paste is offered while the clipboard holds something to paste; another
     // program may change it at any time.
     const auto clipboardChanged = [this] {
-        // Read as the paste reads it: HTML without a table, or only formats
-        // not read here (an image), offer nothing. The program's own copy
-        // needs no reading.
-        clipboardOffers_ =
-            ClipboardHoldsCopy() || clipboard::Offered(QGuiApplication::clipboard()->mimeData()).has_value();
+        // From the formats offered alone: another program's table may be
+        // large, and is read when it is pasted. Only formats not read here
+        // (an image) offer nothing.
+        clipboardOffers_ = ClipboardHoldsCopy() || clipboard::OffersRows(QGuiApplication::clipboard()->mimeData());
         RefreshMenus();
     };
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);
