@@ -368,11 +368,18 @@ protected:
             Latest() = &window_;
             window_.raise();
             window_.activateWindow();
+        } else if (event->type() == QEvent::WindowActivate) {
+            holds_ = true;
+        } else if (event->type() == QEvent::WindowDeactivate && window_.testAttribute(Qt::WA_Mapped)) {
+            // The keyboard left while the window was shown, not as it hides:
+            // the person went elsewhere, to this program or another.
+            holds_ = false;
         } else if (event->type() == QEvent::Hide && Latest() == &window_) {
-            // Unless a window shown since took the keyboard, or the person went elsewhere.
-            QWidget* active = QApplication::activeWindow();
-            if (before_ && before_->isVisible() && (!active || active == &window_ || active == before_))
-                GiveBack(before_);
+            // Only where the keyboard still was here: not after a window shown
+            // since took it, nor when the person went elsewhere (another
+            // program, where no window of this one has it).
+            if (holds_ && before_ && before_->isVisible()) GiveBack(before_);
+            holds_ = false;
         }
         return false;
     }
@@ -430,6 +437,7 @@ private:
     }
     QWidget& window_;
     QPointer<QWidget> before_;
+    bool holds_ = false; // the window has the keyboard
 };
 
 } // namespace

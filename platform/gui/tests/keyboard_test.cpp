@@ -308,4 +308,24 @@ TEST(TakeKeyboardOnShow, AClosedBoxGivesTheKeyboardBackAlsoAfterAManagerMovedIt)
     }
 }
 
+// A window that hides while another program has the keyboard leaves it
+// there.
+TEST(TakeKeyboardOnShow, AWindowHidingWhileAnotherProgramHasTheKeyboardLeavesIt) {
+    QMainWindow main;
+    main.resize(400, 300);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QDialog progress(&main);
+    TakeKeyboardOnShow(progress);
+    progress.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &progress; }));
+    // The person goes to another program: no window here has the keyboard.
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    progress.hide();
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeWindow(), nullptr) << "the keyboard was taken from the other program";
+}
+
 } // namespace
