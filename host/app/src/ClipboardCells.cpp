@@ -1,5 +1,7 @@
 #include "ClipboardCells.h"
 
+#include "qel/xlsx/xlsx.h"
+
 #include <QMimeData>
 #include <QString>
 #include <QStringList>
@@ -147,8 +149,14 @@ Rows ShownTexts(const qelxl::Range& block) {
     // wide; any other block goes whole, its empty cells as empty fields.
     const long lastRow = a.WholeColumns() ? std::max(a.row1, std::min(a.row2, used.row2)) : a.row2;
     const long lastColumn = a.WholeRows() ? std::max(a.col1, std::min(a.col2, used.col2)) : a.col2;
+    // A filtered list goes as the filter shows it, without the rows it hides.
+    const std::optional<qelxl::Area> list = qel::xlsx::filteredList(ws);
+    const auto filteredOut = [&](long r) {
+        return list && r >= list->row1 && r <= list->row2 && ws.Rows(r).Hidden();
+    };
     Rows rows;
     for (long r = a.row1; r <= lastRow; ++r) {
+        if (filteredOut(r)) continue;
         std::vector<std::string>& row = rows.emplace_back();
         for (long c = a.col1; c <= lastColumn; ++c)
             row.push_back(ws.Cells(r, c).Text());

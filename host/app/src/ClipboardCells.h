@@ -21,8 +21,9 @@ namespace qelWorkbench::app::clipboard {
 // Texts by row, then by cell.
 using Rows = std::vector<std::vector<std::string>>;
 
-// The shown texts of the cells of `block` (its first area), up to the last
-// row and column its sheet uses; at least its first cell.
+// The shown texts of the cells of `block` (its first area): a whole column
+// as far as its sheet is used, a whole row as wide, and of a filtered list
+// only the rows its filter shows.
 Rows ShownTexts(const qelxl::Range& block);
 
 std::string TabSeparated(const Rows& rows);

@@ -7,6 +7,7 @@
 #include "undo_fixture.h"
 
 #include "qelTavrin3/frm_New.h"
+#include "qel_test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -300,6 +301,36 @@ TEST_F(ClipboardTest, ACopiedBlockGoesOutWholeAlsoPastTheUsedCells) {
         Keys(Qt::Key_C);
         EXPECT_EQ(Offered("text/plain"), c.text) << c.block;
     }
+}
+
+// A filtered list goes out as the filter shows it: the rows it hides stay
+// behind (data/lo_filtered_list.py made the list, filtered to the pumps in
+// LibreOffice). Rows hidden by hand go out as they are.
+TEST_F(ClipboardTest, ACopyOfAFilteredListLeavesTheRowsTheFilterHides) {
+    Start();
+    const std::string path = std::string(QEL_TEST_DATA_DIR) + "/host/app/tests/data/filtered-list.xlsx";
+    dialogs->Choose({QString::fromStdString(path)});
+    ASSERT_TRUE(window->Open());
+    Activate();
+    ASSERT_TRUE(Active().Rows(3).Hidden());
+    struct Case {
+        const char* block;
+        const char* text;
+    };
+    const Case cases[] = {{"A1:C7", "Part\tKind\tCount\nP-1\tpump\t2\nP-2\tpump\t1\nP-3\tpump\t4\n"},
+                          {"B3:C5", "pump\t1\n"}};
+    for (const Case& c : cases) {
+        Area().SelectAddress(c.block);
+        Area().setFocus();
+        Keys(Qt::Key_C);
+        EXPECT_EQ(Offered("text/plain"), c.text) << c.block;
+    }
+    window->NewWorkbook();
+    Active().Range("A1:A3").SetValues({{Variant("a")}, {Variant("b")}, {Variant("c")}});
+    Active().Rows(2).SetHidden(true);
+    Area().SelectAddress("A1:A3");
+    Keys(Qt::Key_C);
+    EXPECT_EQ(Offered("text/plain"), "a\nb\nc\n") << "rows hidden by hand";
 }
 
 // The method commands copy rows within the program: what the person put on
