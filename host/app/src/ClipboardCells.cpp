@@ -251,10 +251,10 @@ bool OffersRows(const QMimeData* data) {
     return data && (data->hasText() || data->hasHtml());
 }
 
-std::optional<Rows> Offered(const QMimeData* data) {
+std::optional<Rows> Offered(const QMimeData* data, const HtmlReader& readHtml) {
     if (!data) return std::nullopt;
     if (data->hasText() && !data->text().isEmpty()) return FromTabSeparated(data->text().toStdString());
-    if (data->hasHtml()) return FromHtml(data->html());
+    if (data->hasHtml()) return readHtml(data->html());
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,8 +44,9 @@ bool OffersRows(const QMimeData* data);
 
 // Both formats of `rows`, for QClipboard::setMimeData.
 QMimeData* MimeData(const Rows& rows);
-// The rows `data` offers (its text, else its HTML's table); nothing when it
-// offers neither.
-std::optional<Rows> Offered(const QMimeData* data);
+// The rows `data` offers (its text, else its HTML's table, read by
+// `readHtml`); nothing when it offers neither.
+using HtmlReader = std::function<std::optional<Rows>(const QString&)>;
+std::optional<Rows> Offered(const QMimeData* data, const HtmlReader& readHtml = FromHtml);
 
 } // namespace qelWorkbench::app::clipboard

@@ -8,6 +8,7 @@
 #include "ChangeMark.h"
 #include "ClipboardCells.h"
 #include "UndoList.h"
+#include "WorkProgress.h"
 
 #include "common/MethodBlocks.h"
 #include "common/gui/CFileOpenSaveDialog.h"
@@ -24,9 +25,13 @@
 #include <QMimeData>
 #include <QTabBar>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qelWorkbench::app {
@@ -348,6 +353,37 @@ bool OnADeletedSheet(const qelxl::Range& cells) {
     }
 }
 
+// Another program's table, read beside the window: a large one takes
+// seconds, through which the progress window shows. Cancel leaves the
+// reading to end on its own, unused.
+std::optional<clipboard::Rows> ReadTable(const QString& html, QWidget* owner, std::chrono::milliseconds delay,
+                                         bool& cancelled) {
+    struct Reading {
+        std::mutex lock;
+        std::condition_variable done;
+        std::optional<std::optional<clipboard::Rows>> rows;
+    };
+    auto reading = std::make_shared<Reading>();
+    std::thread([reading, html] {
+        std::optional<clipboard::Rows> rows = clipboard::FromHtml(html);
+        const std::lock_guard hold(reading->lock);
+        reading->rows = std::move(rows);
+        reading->done.notify_all();
+    }).detach();
+    WorkProgress progress(owner, "Paste", "Reading the table\u2026", 0, delay);
+    std::unique_lock hold(reading->lock);
+    while (!reading->done.wait_for(hold, std::chrono::milliseconds(10), [&] { return reading->rows.has_value(); })) {
+        hold.unlock();
+        const bool goOn = progress.Wait();
+        hold.lock();
+        if (!goOn) {
+            cancelled = true;
+            return std::nullopt;
+        }
+    }
+    return std::move(*reading->rows);
+}
+
 } // namespace
 
 void MainWindow::Copy() {
@@ -444,7 +480,12 @@ bool MainWindow::PasteCopied() {
 }
 
 bool MainWindow::PasteOffered() {
-    const std::optional<clipboard::Rows> rows = clipboard::Offered(QGuiApplication::clipboard()->mimeData());
+    bool cancelled = false;
+    const std::optional<clipboard::Rows> rows =
+        clipboard::Offered(QGuiApplication::clipboard()->mimeData(), [&](const QString& html) {
+            return ReadTable(html, this, progressDelay_, cancelled);
+        });
+    if (cancelled) return false;
     if (!rows || rows->empty()) {
         // Paste is offered for the formats alone; HTML without a table is found here.
         qel::MsgBox("The clipboard holds no cells to paste.", qel::vbOKOnly | qel::vbExclamation, app_->Name());

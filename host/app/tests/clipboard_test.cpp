@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -513,6 +514,31 @@ TEST_F(ClipboardTest, PasteIsOfferedWithoutReadingTheTable) {
     EXPECT_GT(data->reads, 0);
     EXPECT_EQ(Active().Range("A1").Value(), Variant(4.0));
     EXPECT_EQ(Active().Range("B1").Value(), Variant("pump"));
+}
+
+// A table is read when it is pasted, beside the window: past the progress
+// delay the progress window shows while it is read.
+TEST_F(ClipboardTest, ALongTableIsReadWithTheProgressWindow) {
+    Begin();
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    QString html = "<table>";
+    for (int r = 1; r <= 3000; ++r)
+        html += QString("<tr><td>%1</td><td>part %1</td></tr>").arg(r);
+    OfferHtml(html + "</table>");
+    bool shown = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frm_WorkProgress" && w->isVisible()) shown = true;
+    });
+    watch.start();
+    PasteAt("A1");
+    watch.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Active().Range("A3000").Value(), Variant(3000.0));
+    EXPECT_EQ(Active().Range("B3000").Value(), Variant("part 3000"));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // A single cell copied from a spreadsheet is its text and a line feed: pasted
