@@ -3,13 +3,13 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 
 namespace qelWorkbench::app {
 
@@ -68,7 +68,7 @@ QString WithoutFinalLineBreak(QString text) {
 }
 
 bool LinePaste::eventFilter(QObject* watched, QEvent* event) {
-    // The application's every event passes here: the two that matter are told first.
+    // The application's every event passes here: the few that matter are told first.
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ContextMenu && type != QEvent::MouseButtonRelease &&
         type != QEvent::Drop)

@@ -22,7 +22,6 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
