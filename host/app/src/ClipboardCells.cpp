@@ -1,8 +1,10 @@
 #include "ClipboardCells.h"
 
+#include "qel/xlsx/xlsx.h"
+
 #include <QMimeData>
 #include <QString>
-#include <QTextCursor>
+#include <QStringList>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -71,6 +73,64 @@ std::string HtmlEscaped(const std::string& text) {
     return out;
 }
 
+// The text of the blocks and frames from `it` on: paragraphs and line
+// breaks as line feeds, a table's cells (a table inside a cell) separated by
+// spaces.
+QString TextOf(QTextFrame::iterator it);
+
+QString TableText(const QTextTable& table) {
+    QStringList cells;
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) continue;
+            const QString text = TextOf(cell.begin()).simplified();
+            if (!text.isEmpty()) cells.push_back(text);
+        }
+    return cells.join(u' ');
+}
+
+QString TextOf(QTextFrame::iterator it) {
+    struct Piece {
+        QString text;
+        bool table;
+    };
+    std::vector<Piece> pieces;
+    for (; !it.atEnd(); ++it) {
+        if (const auto* table = qobject_cast<const QTextTable*>(it.currentFrame()))
+            pieces.push_back({TableText(*table), true});
+        else if (QTextFrame* frame = it.currentFrame())
+            pieces.push_back({TextOf(frame->begin()), false});
+        else
+            pieces.push_back({it.currentBlock().text(), false});
+    }
+    // The empty blocks a table stands between hold no text; beside a table a
+    // cell's words read on with a space.
+    QString text;
+    bool any = false, lastTable = false;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        const bool besideTable = (i > 0 && pieces[i - 1].table) || (i + 1 < pieces.size() && pieces[i + 1].table);
+        if (p.text.isEmpty() && (p.table || besideTable)) continue;
+        if (any) text += p.table || lastTable ? u' ' : u'\n';
+        text += p.text;
+        any = true;
+        lastTable = p.table;
+    }
+    return text;
+}
+
+// A cell's text as shown: no break or space the HTML starts or ends it with
+// (a spreadsheet marks an empty cell with <br> or &nbsp;).
+std::string CellText(const QTextTableCell& cell) {
+    QString shown = TextOf(cell.begin());
+    shown.replace(QChar::LineSeparator, u'\n').replace(QChar::Nbsp, u' ');
+    qsizetype from = 0, to = shown.size();
+    while (from < to && shown[from].isSpace()) ++from;
+    while (to > from && shown[to - 1].isSpace()) --to;
+    return shown.mid(from, to - from).toStdString();
+}
+
 QTextTable* FirstTable(QTextFrame* frame) {
     for (QTextFrame* child : frame->childFrames()) {
         if (auto* table = qobject_cast<QTextTable*>(child)) return table;
@@ -85,12 +145,18 @@ Rows ShownTexts(const qelxl::Range& block) {
     qelxl::Worksheet& ws = block.Parent();
     const qelxl::Area& a = block.AreaList().front();
     const qelxl::Area used = ws.UsedRange().AreaList().front();
-    // The cells past the sheet's last used row and column are empty: a whole
-    // column copied is as long as its filled part.
-    const long lastRow = std::max(a.row1, std::min(a.row2, used.row2));
-    const long lastColumn = std::max(a.col1, std::min(a.col2, used.col2));
+    // A whole column copied is as long as its filled part, a whole row as
+    // wide; any other block goes whole, its empty cells as empty fields.
+    const long lastRow = a.WholeColumns() ? std::max(a.row1, std::min(a.row2, used.row2)) : a.row2;
+    const long lastColumn = a.WholeRows() ? std::max(a.col1, std::min(a.col2, used.col2)) : a.col2;
+    // A filtered list goes as the filter shows it, without the rows it hides.
+    const std::optional<qelxl::Area> list = qel::xlsx::filteredList(ws);
+    const auto filteredOut = [&](long r) {
+        return list && r >= list->row1 && r <= list->row2 && ws.Rows(r).Hidden();
+    };
     Rows rows;
     for (long r = a.row1; r <= lastRow; ++r) {
+        if (filteredOut(r)) continue;
         std::vector<std::string>& row = rows.emplace_back();
         for (long c = a.col1; c <= lastColumn; ++c)
             row.push_back(ws.Cells(r, c).Text());
@@ -168,13 +234,7 @@ std::optional<Rows> FromHtml(const QString& html) {
                 row.emplace_back();
                 continue;
             }
-            QTextCursor text = cell.firstCursorPosition();
-            text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-            // Paragraphs and <br> come as the separators Unicode has for them.
-            QString shown = text.selectedText();
-            shown.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
-            shown.replace(QChar::Nbsp, u' ');
-            row.push_back(shown.toStdString());
+            row.push_back(CellText(cell));
         }
     }
     return rows;
@@ -187,10 +247,14 @@ QMimeData* MimeData(const Rows& rows) {
     return data;
 }
 
-std::optional<Rows> Offered(const QMimeData* data) {
+bool OffersRows(const QMimeData* data) {
+    return data && (data->hasText() || data->hasHtml());
+}
+
+std::optional<Rows> Offered(const QMimeData* data, const HtmlReader& readHtml) {
     if (!data) return std::nullopt;
     if (data->hasText() && !data->text().isEmpty()) return FromTabSeparated(data->text().toStdString());
-    if (data->hasHtml()) return FromHtml(data->html());
+    if (data->hasHtml()) return readHtml(data->html());
     return std::nullopt;
 }
 

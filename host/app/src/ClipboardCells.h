@@ -8,6 +8,7 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,9 @@ namespace qelWorkbench::app::clipboard {
 // Texts by row, then by cell.
 using Rows = std::vector<std::vector<std::string>>;
 
-// The shown texts of the cells of `block` (its first area), up to the last
-// row and column its sheet uses; at least its first cell.
+// The shown texts of the cells of `block` (its first area): a whole column
+// as far as its sheet is used, a whole row as wide, and of a filtered list
+// only the rows its filter shows.
 Rows ShownTexts(const qelxl::Range& block);
 
 std::string TabSeparated(const Rows& rows);
@@ -36,10 +38,15 @@ std::string HtmlTable(const Rows& rows);
 // cell as a line feed; a cell another spans is empty); nothing without a table.
 std::optional<Rows> FromHtml(const QString& html);
 
+// Whether `data` offers a format the rows are read from (text or HTML),
+// without reading it.
+bool OffersRows(const QMimeData* data);
+
 // Both formats of `rows`, for QClipboard::setMimeData.
 QMimeData* MimeData(const Rows& rows);
-// The rows `data` offers (its text, else its HTML's table); nothing when it
-// offers neither.
-std::optional<Rows> Offered(const QMimeData* data);
+// The rows `data` offers (its text, else its HTML's table, read by
+// `readHtml`); nothing when it offers neither.
+using HtmlReader = std::function<std::optional<Rows>(const QString&)>;
+std::optional<Rows> Offered(const QMimeData* data, const HtmlReader& readHtml = FromHtml);
 
 } // namespace qelWorkbench::app::clipboard

@@ -3,19 +3,45 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 
 namespace qelWorkbench::app {
 
 namespace {
 
-void PasteInto(QLineEdit* box) {
+void PasteInto(QLineEdit* box, QClipboard::Mode mode = QClipboard::Clipboard) {
     // As QLineEdit::paste: what is selected goes, also for an empty clipboard.
-    const QString text = WithoutFinalLineBreak(QGuiApplication::clipboard()->text());
+    const QString text = WithoutFinalLineBreak(QGuiApplication::clipboard()->text(mode));
     if (!text.isEmpty() || box->hasSelectedText()) box->insert(text);
+}
+
+// The primary selection, where the middle button's release pastes it (the
+// press placed the cursor), as QLineEdit does.
+bool MiddleClickPaste(QLineEdit* box, const QMouseEvent& click) {
+    if (click.button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection()) return false;
+    box->deselect();
+    PasteInto(box, QClipboard::Selection);
+    return true;
+}
+
+// Text dropped from elsewhere, where the drop lands, as QLineEdit takes it.
+// Only a text that ends in a line break is taken here: a box's own text
+// dragged within it is the box's to move.
+bool DropInto(QLineEdit* box, QDropEvent& drop) {
+    const QString dropped = drop.mimeData()->text();
+    const QString text = WithoutFinalLineBreak(dropped);
+    if (drop.source() == box || text.size() == dropped.size()) return false;
+    box->deselect();
+    box->setCursorPosition(box->cursorPositionAt(drop.position().toPoint()));
+    box->insert(text);
+    drop.acceptProposedAction();
+    return true;
 }
 
 // The box's own menu with its Paste pasting as the keys do.
@@ -42,10 +68,15 @@ QString WithoutFinalLineBreak(QString text) {
 }
 
 bool LinePaste::eventFilter(QObject* watched, QEvent* event) {
-    // The application's every event passes here: the two that matter are told first.
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ContextMenu) return false;
+    // The application's every event passes here: the few that matter are told first.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ContextMenu && type != QEvent::MouseButtonRelease &&
+        type != QEvent::Drop)
+        return false;
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box || box->isReadOnly()) return false;
+    if (type == QEvent::MouseButtonRelease) return MiddleClickPaste(box, *static_cast<QMouseEvent*>(event));
+    if (type == QEvent::Drop) return DropInto(box, *static_cast<QDropEvent*>(event));
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
         PasteInto(box);
         return true;

@@ -3,7 +3,8 @@
 // text pasted: a cell or a line copied in another program ends in one, and
 // kept, it would make a number a text or a name one no reference can spell.
 // A line break inside the text stays (a cell's Alt+Enter line). Ctrl+V (and
-// the platform's other paste keys) and the box's own menu paste this way.
+// the platform's other paste keys), the box's own menu, the middle button
+// (the primary selection) and a drop of text paste this way.
 #pragma once
 
 #include <QObject>

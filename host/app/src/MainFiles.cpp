@@ -8,6 +8,7 @@
 #include "ChangeMark.h"
 #include "ClipboardCells.h"
 #include "UndoList.h"
+#include "WorkProgress.h"
 
 #include "common/MethodBlocks.h"
 #include "common/gui/CFileOpenSaveDialog.h"
@@ -24,10 +25,15 @@
 #include <QMimeData>
 #include <QTabBar>
 
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qelWorkbench::app {
@@ -338,6 +344,63 @@ bool MainWindow::ActivateWorkbook(const std::string& name) {
 
 // ---------------------------------------------------------------- copied blocks
 
+namespace {
+
+// Marks what a cut put on the clipboard: once the cut ends, it pastes nothing.
+constexpr const char* kCutMark = "qelCut";
+
+// A range of a sheet deleted since it was taken (Parent refuses it).
+bool OnADeletedSheet(const qelxl::Range& cells) {
+    try {
+        return cells.Parent().Deleted();
+    } catch (const qel::Error&) {
+        return true;
+    }
+}
+
+// Another program's table, read beside the window: a large one takes
+// seconds, through which the progress window shows. Cancel leaves the
+// reading to end on its own, unused.
+std::optional<clipboard::Rows> ReadTable(const QString& html, QWidget* owner, std::chrono::milliseconds delay,
+                                         bool& cancelled) {
+    struct Reading {
+        std::mutex lock;
+        std::condition_variable done;
+        std::optional<std::optional<clipboard::Rows>> rows;
+        std::exception_ptr failed;
+    };
+    auto reading = std::make_shared<Reading>();
+    std::thread([reading, html] {
+        // Running out of memory here must reach the paste's own trap, not end the program.
+        std::optional<clipboard::Rows> rows;
+        std::exception_ptr failed;
+        try {
+            rows = clipboard::FromHtml(html);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        const std::lock_guard hold(reading->lock);
+        reading->failed = failed;
+        reading->rows = std::move(rows);
+        reading->done.notify_all();
+    }).detach();
+    WorkProgress progress(owner, "Paste", "Reading the table\u2026", 0, delay);
+    std::unique_lock hold(reading->lock);
+    while (!reading->done.wait_for(hold, std::chrono::milliseconds(10), [&] { return reading->rows.has_value(); })) {
+        hold.unlock();
+        const bool goOn = progress.Wait();
+        hold.lock();
+        if (!goOn) {
+            cancelled = true;
+            return std::nullopt;
+        }
+    }
+    if (reading->failed) std::rethrow_exception(reading->failed);
+    return std::move(*reading->rows);
+}
+
+} // namespace
+
 void MainWindow::Copy() {
     if (addin_->Busy() || !area_->Sheet() || area_->Editing()) return;
     try {
@@ -362,7 +425,9 @@ void MainWindow::Copy() {
 
 void MainWindow::Cut() {
     Copy();
-    if (!copied_.IsNothing()) cut_ = std::make_unique<ChangeMark>(undo_->Now());
+    if (copied_.IsNothing()) return;
+    cut_ = std::make_unique<ChangeMark>(undo_->Now());
+    if (placed_) placed_->setProperty(kCutMark, true);
 }
 
 void MainWindow::EndCut() {
@@ -377,18 +442,19 @@ bool MainWindow::ClipboardHoldsCopy() const {
 
 void MainWindow::Paste() {
     if (addin_->Busy() || !area_->Sheet() || area_->Editing()) return;
-    const bool copied = ClipboardHoldsCopy();
+    bool copied = ClipboardHoldsCopy();
     if (copied) {
         // The user's edits end the cut as they are made; what else changed the
         // workbook since (an undo, a command of a method menu, a tool window)
         // ends it here: the cells cut may no longer be where they were, nor hold
         // what was cut. A workbook opened since, to paste into, changes nothing.
         if (cut_ && !SameInBoth(*cut_, undo_->Now())) EndCut();
-        if (copied_.IsNothing()) return;
-        if (copied_.Parent().Deleted()) {
-            copied_ = qelxl::Range();
-            return;
-        }
+        if (!copied_.IsNothing() && OnADeletedSheet(copied_)) copied_ = qelxl::Range();
+        // A cut that ended pastes nothing. Copied cells no longer where they
+        // were (their workbook closed, their sheet deleted, lines moved): the
+        // texts the copy left stand for them.
+        if (copied_.IsNothing() && placed_->property(kCutMark).toBool()) return;
+        copied = !copied_.IsNothing();
     }
     try {
         if (!(copied ? PasteCopied() : PasteOffered())) {
@@ -432,8 +498,17 @@ bool MainWindow::PasteCopied() {
 }
 
 bool MainWindow::PasteOffered() {
-    const std::optional<clipboard::Rows> rows = clipboard::Offered(QGuiApplication::clipboard()->mimeData());
-    if (!rows || rows->empty()) return false;
+    bool cancelled = false;
+    const std::optional<clipboard::Rows> rows =
+        clipboard::Offered(QGuiApplication::clipboard()->mimeData(), [&](const QString& html) {
+            return ReadTable(html, this, progressDelay_, cancelled);
+        });
+    if (cancelled) return false;
+    if (!rows || rows->empty()) {
+        // Paste is offered for the formats alone; HTML without a table is found here.
+        qel::MsgBox("The clipboard holds no cells to paste.", qel::vbOKOnly | qel::vbExclamation, app_->Name());
+        return false;
+    }
     const qelxl::Range at = app_->ActiveCell();
     // A block past the sheet's end is refused by the paste, saying so.
     const std::optional<qelxl::Area> block = qelxl::UserActions::EntriesArea(at, *rows);

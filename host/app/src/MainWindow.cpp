@@ -165,16 +165,10 @@ MainWindow::MainWindow(qelxl::Application& app, const AddinFactory& addin, Workb
     // Paste is offered while the clipboard holds something to paste; another
     // program may change it at any time.
     const auto clipboardChanged = [this] {
-        // Read as the paste reads it: HTML without a table, or only formats
-        // not read here (an image), offer nothing. The program's own copy
-        // needs no reading.
-        try {
-            clipboardOffers_ =
-                ClipboardHoldsCopy() || clipboard::Offered(QGuiApplication::clipboard()->mimeData()).has_value();
-        } catch (const std::bad_alloc&) {
-            // Too large to read now: Paste is offered, and says so if it cannot read it either.
-            clipboardOffers_ = true;
-        }
+        // From the formats offered alone: another program's table may be
+        // large, and is read when it is pasted. Only formats not read here
+        // (an image) offer nothing.
+        clipboardOffers_ = ClipboardHoldsCopy() || clipboard::OffersRows(QGuiApplication::clipboard()->mimeData());
         RefreshMenus();
     };
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, clipboardChanged);

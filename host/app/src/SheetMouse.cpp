@@ -15,6 +15,7 @@
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -307,6 +308,36 @@ bool SheetArea::viewportEvent(QEvent* e) {
 
 // ---------------------------------------------------------------- menus
 
+namespace {
+
+// Closes a list on Tab (Shift+Tab), noting the row it is on and the way.
+class ListTab : public QObject {
+public:
+    ListTab(QMenu& menu, QAction*& chosen, long& tab) : menu_(menu), chosen_(chosen), tab_(tab) {
+        menu.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        tab_ = back ? -1 : 1;
+        chosen_ = menu_.activeAction();
+        menu_.close();
+        return true;
+    }
+
+private:
+    QMenu& menu_;
+    QAction*& chosen_;
+    long& tab_;
+};
+
+} // namespace
+
 void SheetArea::ShowList() {
     std::vector<std::string> entries = ListEntries();
     if (entries.empty()) return;
@@ -319,8 +350,13 @@ void SheetArea::ShowList() {
     QRect cell = Layout().AreaRect({row, col, row, col});
     QAction* chosen = nullptr;
     connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* a) { chosen = a; });
+    // Tab takes the row it is on and moves on from the cell, as in a
+    // dialog's drop-down; the menu itself would move the highlight.
+    long tab = 0;
+    ListTab tabs(menu, chosen, tab);
     menu.exec(viewport()->mapToGlobal(QPoint(cell.left(), button.bottom() + 1)));
-    if (chosen) TypeIntoActiveCell(chosen->text());
+    const bool taken = !chosen || TypeIntoActiveCell(chosen->text()) == qelxl::EntryResult::Accepted;
+    if (tab != 0 && taken) TabMove(tab);
     emit SelectionChanged();
 }
 

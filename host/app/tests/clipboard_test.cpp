@@ -7,11 +7,13 @@
 #include "undo_fixture.h"
 
 #include "qelTavrin3/frm_New.h"
+#include "qel_test_paths.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <new>
 #include <string>
@@ -168,6 +171,34 @@ TEST_F(ClipboardTest, APasteTakesTheTableOfAnHtmlOnlyClipboard) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A spreadsheet's HTML marks an empty cell with a line break or a no-break
+// space, which is no text; a table inside a cell (a web page's) comes as
+// the texts of its cells, a space between them.
+TEST_F(ClipboardTest, AnHtmlTablesEmptyCellsStayEmptyAndATableInACellReadsAsText) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    OfferHtml("<html><body><table cellspacing=\"0\" border=\"0\">\n"
+              "\t<colgroup width=\"44\"></colgroup>\n"
+              "\t<tr>\n\t\t<td height=\"17\" align=\"left\">Quiet</td>\n"
+              "\t\t<td align=\"left\"><br></td>\n\t\t<td align=\"left\">&nbsp;</td>\n"
+              "\t\t<td align=\"right\" sdval=\"4\" sdnum=\"1033;\">4</td>\n\t</tr>\n"
+              "\t<tr>\n\t\t<td>Pump<table><tr><td>flow</td><td>9</td></tr><tr><td>head</td></tr></table></td>\n"
+              "\t\t<td>1&nbsp;234</td>\n\t\t<td>two<br>lines<br></td>\n\t</tr>\n"
+              "</table></body></html>");
+    PasteAt("A1");
+    struct Case {
+        const char* cell;
+        Variant value;
+    };
+    const Case cases[] = {{"A1", Variant("Quiet")},      {"B1", Variant()},
+                          {"C1", Variant()},             {"D1", Variant(4.0)},
+                          {"A2", Variant("Pump flow 9 head")}, {"B2", Variant("1 234")},
+                          {"C2", Variant("two\nlines")},  {"D2", Variant()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ws.Range(c.cell).Value(), c.value) << c.cell << ": " << qel::CStr(ws.Range(c.cell).Value());
+    EXPECT_TRUE(Boxes().empty());
+}
+
 // Another program's text is newer than the program's own copy: the paste
 // takes it, and a later copy here is newer again.
 TEST_F(ClipboardTest, TheNewestOnTheClipboardIsPasted) {
@@ -207,6 +238,101 @@ TEST_F(ClipboardTest, ABlockPastPastTheSheetsEdgeIsRefusedWritingNothing) {
         EXPECT_NE(boxes->Last().request.prompt.find("runs past the sheet's last row or column"),
                   std::string::npos);
     }
+}
+
+// Once the copied cells are gone from where they were (their workbook
+// closed, their sheet deleted, rows inserted above them), Paste takes the
+// texts the copy left on the clipboard, as another program's.
+TEST_F(ClipboardTest, APasteAfterTheCopiedCellsAreGoneTakesTheClipboardsText) {
+    Begin();
+    struct Case {
+        const char* name;
+        std::function<void()> after;
+    };
+    qelxl::Workbook* source = nullptr;
+    const Case cases[] = {
+        {"their rows moved", [&] {
+             Select("A1");
+             ASSERT_TRUE(window->InsertLines(true));
+         }},
+        {"their sheet deleted", [&] {
+             boxes->Answer(qel::vbOK);
+             ASSERT_TRUE(window->DeleteSheet());
+         }},
+        {"their workbook closed", [&] {
+             boxes->Answer(qel::vbNo);
+             ASSERT_TRUE(window->CloseWorkbook());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->NewWorkbook();
+        source = &app.ActiveWorkbook();
+        if (source->Worksheets().Count() < 2) source->Worksheets().Add();
+        window->Sync();
+        Active().Range("C3:D3").SetValues({{Variant(6.0), Variant("pump")}});
+        Select("C3");
+        Keys(Qt::Key_Right, Qt::ShiftModifier);
+        Keys(Qt::Key_C);
+        c.after();
+        window->NewWorkbook();
+        qelxl::Worksheet& target = Active();
+        ASSERT_TRUE(window->CommandAction("Edit.Paste")->isEnabled());
+        PasteAt("B2");
+        EXPECT_EQ(target.Range("B2").Value(), Variant(6.0));
+        EXPECT_EQ(target.Range("C2").Value(), Variant("pump"));
+    }
+}
+
+// A block copied goes out whole, its empty cells as empty fields, also past
+// the cells the sheet uses; a whole column goes as far as the sheet is used.
+TEST_F(ClipboardTest, ACopiedBlockGoesOutWholeAlsoPastTheUsedCells) {
+    Begin();
+    qelxl::Worksheet& ws = Active();
+    ws.Range("J9").SetValue(1.0);
+    ws.Range("K10").SetValue(2.0);
+    struct Case {
+        const char* block;
+        const char* text;
+    };
+    const Case cases[] = {{"J9:M12", "1\t\t\t\n\t2\t\t\n\t\t\t\n\t\t\t\n"},
+                          {"L11:M12", "\t\n\t\n"},
+                          {"K:K", "\n\n\n\n\n\n\n\n\n2\n"}};
+    for (const Case& c : cases) {
+        Area().SelectAddress(c.block);
+        Keys(Qt::Key_C);
+        EXPECT_EQ(Offered("text/plain"), c.text) << c.block;
+    }
+}
+
+// A filtered list goes out as the filter shows it: the rows it hides stay
+// behind (data/lo_filtered_list.py made the list, filtered to the pumps in
+// LibreOffice). Rows hidden by hand go out as they are.
+TEST_F(ClipboardTest, ACopyOfAFilteredListLeavesTheRowsTheFilterHides) {
+    Start();
+    const std::string path = std::string(QEL_TEST_DATA_DIR) + "/host/app/tests/data/filtered-list.xlsx";
+    dialogs->Choose({QString::fromStdString(path)});
+    ASSERT_TRUE(window->Open());
+    Activate();
+    ASSERT_TRUE(Active().Rows(3).Hidden());
+    struct Case {
+        const char* block;
+        const char* text;
+    };
+    const Case cases[] = {{"A1:C7", "Part\tKind\tCount\nP-1\tpump\t2\nP-2\tpump\t1\nP-3\tpump\t4\n"},
+                          {"B3:C5", "pump\t1\n"}};
+    for (const Case& c : cases) {
+        Area().SelectAddress(c.block);
+        Area().setFocus();
+        Keys(Qt::Key_C);
+        EXPECT_EQ(Offered("text/plain"), c.text) << c.block;
+    }
+    window->NewWorkbook();
+    Active().Range("A1:A3").SetValues({{Variant("a")}, {Variant("b")}, {Variant("c")}});
+    Active().Rows(2).SetHidden(true);
+    Area().SelectAddress("A1:A3");
+    Keys(Qt::Key_C);
+    EXPECT_EQ(Offered("text/plain"), "a\nb\nc\n") << "rows hidden by hand";
 }
 
 // The method commands copy rows within the program: what the person put on
@@ -388,39 +514,119 @@ TEST_F(ClipboardTest, PasteIsGreyedWhileTheClipboardHoldsNothing) {
     EXPECT_TRUE(paste->isEnabled());
 }
 
-// Formats the paste cannot read count as nothing: Paste is greyed for them as
-// for an empty clipboard, and offered again once rows come.
-TEST_F(ClipboardTest, PasteIsGreyedWhileNothingOnTheClipboardCanBePasted) {
+// Paste is offered for text or HTML, and greyed for formats the paste
+// cannot read (an image). Whether HTML holds a table is found at the paste,
+// which says so when it holds none, and changes nothing.
+TEST_F(ClipboardTest, PasteIsOfferedForTextOrHtmlAndSaysWhenTheHtmlHoldsNoTable) {
     Begin();
     QAction* paste = window->CommandAction("Edit.Paste");
     struct Case {
         const char* name;
         std::function<void(QMimeData&)> fill;
         bool offered;
+        Variant pasted; // into A1; empty: nothing, and a message
     };
     const QString paragraph = "<html><body><p>Only a paragraph</p></body></html>";
     const Case cases[] = {
-        {"HTML without a table", [&](QMimeData& d) { d.setHtml(paragraph); }, false},
-        {"an image", [](QMimeData& d) { d.setImageData(QImage(4, 4, QImage::Format_RGB32)); }, false},
+        {"an image", [](QMimeData& d) { d.setImageData(QImage(4, 4, QImage::Format_RGB32)); }, false, {}},
+        {"HTML without a table", [&](QMimeData& d) { d.setHtml(paragraph); }, true, {}},
         {"empty text beside HTML without a table",
          [&](QMimeData& d) {
              d.setText("");
              d.setHtml(paragraph);
          },
-         false},
-        {"HTML with an empty table", [](QMimeData& d) { d.setHtml("<table></table>"); }, false},
-        {"HTML with a table", [](QMimeData& d) { d.setHtml("<table><tr><td>4</td></tr></table>"); }, true},
-        {"text", [](QMimeData& d) { d.setText("4\n"); }, true},
+         true, {}},
+        {"HTML with an empty table", [](QMimeData& d) { d.setHtml("<table></table>"); }, true, {}},
+        {"HTML with a table", [](QMimeData& d) { d.setHtml("<table><tr><td>4</td></tr></table>"); }, true,
+         Variant(4.0)},
+        {"text", [](QMimeData& d) { d.setText("5\n"); }, true, Variant(5.0)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         auto* data = new QMimeData;
         c.fill(*data);
         Clipboard().setMimeData(data);
         QCoreApplication::processEvents();
-        EXPECT_EQ(paste->isEnabled(), c.offered) << c.name;
+        EXPECT_EQ(paste->isEnabled(), c.offered);
+        if (c.offered) {
+            const size_t told = boxes->Count();
+            PasteAt("A1");
+            EXPECT_EQ(Active().Range("A1").Value(), c.pasted);
+            if (c.pasted.IsEmpty()) {
+                ASSERT_EQ(boxes->Count(), told + 1);
+                EXPECT_NE(boxes->Last().request.prompt.find("no cells"), std::string::npos)
+                    << boxes->Last().request.prompt;
+            } else {
+                EXPECT_EQ(boxes->Count(), told);
+            }
+            Active().Range("A1").ClearContents();
+        }
         Clipboard().clear(); // each case from a greyed Paste
         QCoreApplication::processEvents();
     }
+}
+
+// HTML that tells how often its content was read.
+class CountedHtml : public QMimeData {
+public:
+    explicit CountedHtml(QString html) : html_(std::move(html)) {}
+    QStringList formats() const override { return {"text/html"}; }
+    bool hasFormat(const QString& format) const override { return format == "text/html"; }
+    mutable int reads = 0;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override {
+        if (format != "text/html") return {};
+        ++reads;
+        return html_;
+    }
+
+private:
+    QString html_;
+};
+
+// Paste is offered from the formats the clipboard offers: another program's
+// table is read only when it is pasted.
+TEST_F(ClipboardTest, PasteIsOfferedWithoutReadingTheTable) {
+    Begin();
+    QAction* paste = window->CommandAction("Edit.Paste");
+    Clipboard().clear();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(paste->isEnabled());
+    auto* data = new CountedHtml("<table><tr><td>4</td><td>pump</td></tr></table>");
+    Clipboard().setMimeData(data);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paste->isEnabled());
+    EXPECT_EQ(data->reads, 0) << "the table was read to offer Paste";
+    PasteAt("A1");
+    EXPECT_GT(data->reads, 0);
+    EXPECT_EQ(Active().Range("A1").Value(), Variant(4.0));
+    EXPECT_EQ(Active().Range("B1").Value(), Variant("pump"));
+}
+
+// A table is read when it is pasted, beside the window: past the progress
+// delay the progress window shows while it is read.
+TEST_F(ClipboardTest, ALongTableIsReadWithTheProgressWindow) {
+    Begin();
+    window->SetProgressDelay(std::chrono::milliseconds(0));
+    QString html = "<table>";
+    for (int r = 1; r <= 3000; ++r)
+        html += QString("<tr><td>%1</td><td>part %1</td></tr>").arg(r);
+    OfferHtml(html + "</table>");
+    bool shown = false;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frm_WorkProgress" && w->isVisible()) shown = true;
+    });
+    watch.start();
+    PasteAt("A1");
+    watch.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Active().Range("A3000").Value(), Variant(3000.0));
+    EXPECT_EQ(Active().Range("B3000").Value(), Variant("part 3000"));
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // A single cell copied from a spreadsheet is its text and a line feed: pasted
@@ -477,6 +683,29 @@ TEST_F(ClipboardTest, TheMenuOfABoxPastesWithoutTheFinalLineBreak) {
     EXPECT_EQ(box->text(), "B4");
 }
 
+// Text dropped on a box loses its final line break as a pasted one does.
+TEST_F(ClipboardTest, TextDroppedOnABoxLosesItsFinalLineBreak) {
+    Begin();
+    QLineEdit* box = window->NameBox();
+    box->clear();
+    struct Case {
+        const char* dropped;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"B4\n", "B4"}, Case{"C5\r\n", "C5"}, Case{"two\nlines\n", "two\nlines"}}) {
+        box->clear();
+        QMimeData data;
+        data.setText(c.dropped);
+        // The drop goes where the drag entered.
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        EXPECT_EQ(box->text().toStdString(), c.kept) << c.dropped;
+    }
+}
+
 // An entry longer than a cell holds is refused saying the limit, whether it
 // was pasted into the cell's editor or onto the sheet; nothing is cut short.
 TEST_F(ClipboardTest, TextLongerThanACellHoldsIsRefusedSayingTheLimit) {
@@ -522,6 +751,35 @@ TEST_F(ClipboardTest, ANamePastedWithALineFeedNamesTheSheetWithoutIt) {
     ASSERT_TRUE(window->RunCommand("Tavrin.NewWorksheet"));
     ASSERT_TRUE(shown);
     EXPECT_EQ(Active().GetName(), "Pump QFD");
+}
+
+// The primary selection pasted with the middle button, as a line copied in a
+// terminal is offered there: one final line break goes, as with Ctrl+V. Only
+// a display has a primary selection.
+using ClipboardOnADisplay = ClipboardTest;
+
+TEST_F(ClipboardOnADisplay, AMiddleClickPastesTheSelectionWithoutItsFinalLineBreak) {
+    Begin();
+    ASSERT_TRUE(Clipboard().supportsSelection());
+    qelxl::Worksheet& ws = Active();
+    struct Case {
+        const char* selected;
+        Variant entered;
+    };
+    const Case cases[] = {{"42\n", Variant(42.0)}, {"3.5\r\n", Variant(3.5)}, {"two\nlines\n", Variant("two\nlines")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        Select("B1");
+        Keys(Qt::Key_F2, Qt::NoModifier);
+        QLineEdit* editor = Area().OpenEditor();
+        ASSERT_NE(editor, nullptr);
+        Clipboard().setText(c.selected, QClipboard::Selection);
+        QTest::mouseClick(editor, Qt::MiddleButton, {}, QPoint(4, editor->height() / 2));
+        Keys(Qt::Key_Return, Qt::NoModifier);
+        EXPECT_EQ(ws.Range("B1").Value(), c.entered);
+        ws.Range("B1").ClearContents();
+    }
+    EXPECT_TRUE(Boxes().empty());
 }
 
 } // namespace

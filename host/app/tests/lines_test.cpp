@@ -291,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EditCase>& row) { return std::string(row.param.name); });
 
 // Cells copied or cut before an insert or delete are no longer where they
-// were: the copy ends, so a later Paste moves nothing that was not chosen.
+// were: the copy ends, so a later Paste moves nothing that was not chosen. A
+// cut pastes nothing; a copy pastes the texts it left on the clipboard.
 struct CopyCase {
     const char* name;
     bool cut;
@@ -301,6 +302,7 @@ struct CopyCase {
     const char* option; // the delete dialog's choice, or nullptr when none opens
     const char* moved;  // a cell that took the neighbour's value ...
     const char* value;  // ... which it keeps
+    const char* pasted; // what Paste then puts in F1
 };
 
 void PrintTo(const CopyCase& c, std::ostream* os) {
@@ -323,17 +325,17 @@ TEST_P(CopyAcrossAnEdit, EndsTheCopy) {
     ASSERT_EQ(Active().Range(c.moved).Formula(), c.value);
     Area().SelectAddress("F1");
     window->RunCommand("Edit.Paste");
-    EXPECT_EQ(Active().Range("F1").Formula(), "");
+    EXPECT_EQ(Active().Range("F1").Formula(), c.pasted);
     EXPECT_EQ(Active().Range(c.moved).Formula(), c.value);
     EXPECT_TRUE(Boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CopyAcrossAnEdit,
-    ::testing::Values(CopyCase{"CutThenDeleteTheRowAbove", true, "A2", "1:1", "Edit.Delete", nullptr, "A2", "7"},
-                      CopyCase{"CopyThenInsertARowAbove", false, "A2", "B1", "Insert.Rows", nullptr, "A2", "1"},
+    ::testing::Values(CopyCase{"CutThenDeleteTheRowAbove", true, "A2", "1:1", "Edit.Delete", nullptr, "A2", "7", ""},
+                      CopyCase{"CopyThenInsertARowAbove", false, "A2", "B1", "Insert.Rows", nullptr, "A2", "1", "4"},
                       CopyCase{"CutThenDeleteCellsLeft", true, "B1", "A1", "Edit.Delete", "opt_ShiftLeft", "B1",
-                               "3"}),
+                               "3", ""}),
     [](const ::testing::TestParamInfo<CopyCase>& row) { return std::string(row.param.name); });
 
 TEST_F(LinesTest, CancelInTheDialogChangesNothing) {

@@ -41,6 +41,43 @@ TEST_F(MethodSheetTest, AltDownOpensTheListOfTheActiveCell) {
     EXPECT_EQ(app.ActiveCell().Address(false, false), "I9") << "the key opened the list, it did not move";
 }
 
+// Tab in a cell's open list takes the row the arrows went to and moves on
+// from the cell as Tab does, as in a dialog's drop-down.
+TEST_F(MethodSheetTest, TabInACellsOpenListTakesTheHighlightedRowAndMovesOn) {
+    Start();
+    Activate();
+    qelxl::Worksheet& house = Make(MethodKindNamed("QFD"));
+    Area().SelectAddress("I9");
+    Area().setFocus();
+    Press(Qt::Key_Tab);
+    const std::string next = app.ActiveCell().Address(false, false);
+    ASSERT_NE(next, "I9");
+    Area().SelectAddress("I9");
+    ASSERT_GE(Area().ListEntries().size(), 3u);
+    const std::string before = qel::CStr(house.Range("I9").Value());
+    QString highlighted;
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+        if (!menu) return;
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        if (menu->activeAction()) highlighted = menu->activeAction()->text();
+        QTest::keyClick(menu, Qt::Key_Tab);
+        stillOpen = menu->isVisible();
+        if (stillOpen) menu->close();
+    });
+    Press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_FALSE(highlighted.isEmpty());
+    ASSERT_NE(highlighted.toStdString(), before);
+    EXPECT_FALSE(stillOpen) << "Tab left the list open";
+    EXPECT_EQ(qel::CStr(house.Range("I9").Value()), highlighted.toStdString());
+    EXPECT_EQ(app.ActiveCell().Address(false, false), next);
+}
+
 TEST(WithAccessKeys, EachEntryTakesTheFirstFreeInitialThenAnyFreeLetter) {
     using qelWorkbench::app::WithAccessKeys;
     EXPECT_EQ(WithAccessKeys({"Insert Rows", "Delete Rows", "Insert Columns", "Delete Columns", "Sort\u2026",

@@ -22,7 +22,6 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -350,7 +349,10 @@ private:
 // that had it as it hides. Without a window manager that activates new
 // windows, a window shown beside the main one would leave Esc and Enter to the
 // sheet behind it; and a window manager gives the keyboard of a box that
-// closes to the main window rather than to the tool window that asked.
+// closes to a window of its own choice (the main one rather than the tool
+// window that asked), unless the keyboard has left the box by then: so it is
+// given back as the window is about to go, before the window system hears of
+// its going.
 class KeyboardOnShow : public QObject {
 public:
     static constexpr const char* kName = "qelKeyboardOnShow";
@@ -366,62 +368,38 @@ protected:
             QWidget* active = QApplication::activeWindow();
             before_ = active != &window_ ? active : nullptr;
             Latest() = &window_;
+            Watch(window_.windowHandle());
             window_.raise();
             window_.activateWindow();
-        } else if (event->type() == QEvent::Hide && Latest() == &window_) {
-            // Unless a window shown since took the keyboard, or the person went elsewhere.
-            QWidget* active = QApplication::activeWindow();
-            if (before_ && before_->isVisible() && (!active || active == &window_ || active == before_))
-                GiveBack(before_);
+        } else if (event->type() == QEvent::WindowActivate) {
+            holds_ = true;
+        } else if (event->type() == QEvent::WindowDeactivate && window_.testAttribute(Qt::WA_Mapped)) {
+            // The keyboard left while the window was on the screen, not as it
+            // goes: the person went elsewhere, to this program or another.
+            holds_ = false;
         }
         return false;
     }
 
 private:
-    // A window manager may move the keyboard to the main window after the
-    // request, as the closed window's unmapping reaches it, before or after
-    // the request lands: the first move that lands elsewhere within a moment
-    // is undone, unless the person clicked in between.
-    static void GiveBack(const QPointer<QWidget>& to) {
-        Latest() = to;
-        to->activateWindow();
-        auto* watch = new GiveBackWatch(to);
-        QTimer::singleShot(kGiveBackMs, watch, &QObject::deleteLater);
+    // The native window tells that it goes before it is taken off the screen.
+    void Watch(QWindow* handle) {
+        if (!handle || handle == watched_) return;
+        if (watched_) disconnect(watched_, &QWindow::visibleChanged, this, nullptr);
+        watched_ = handle;
+        connect(handle, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) Going();
+        });
     }
-    static constexpr int kGiveBackMs = 1000;
-
-    class GiveBackWatch : public QObject {
-    public:
-        explicit GiveBackWatch(QPointer<QWidget> to) : QObject(qApp), to_(std::move(to)) {
-            connect(qApp, &QGuiApplication::focusWindowChanged, this, &GiveBackWatch::Moved);
-            qApp->installEventFilter(this);
+    // Only where the keyboard still is here: not after a window shown since
+    // took it, nor when the person went elsewhere.
+    void Going() {
+        if (holds_ && Latest() == &window_ && before_ && before_->isVisible()) {
+            Latest() = before_;
+            before_->activateWindow();
         }
-
-    protected:
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress)
-                Stop(); // the person chose where to go
-            return false;
-        }
-
-    private:
-        void Moved(QWindow* now) {
-            if (!now || !now->isVisible()) return; // not yet, or late news of a window gone
-            if (!to_ || !to_->isVisible() || Latest() != to_) {
-                Stop();
-                return;
-            }
-            if (now == to_->window()->windowHandle()) return; // landed; the manager may still move it
-            Stop();
-            to_->activateWindow();
-        }
-        void Stop() {
-            disconnect(qApp, &QGuiApplication::focusWindowChanged, this, nullptr);
-            qApp->removeEventFilter(this);
-            deleteLater();
-        }
-        QPointer<QWidget> to_;
-    };
+        holds_ = false;
+    }
 
     // The window that took the keyboard last.
     static QPointer<QWidget>& Latest() {
@@ -430,6 +408,8 @@ private:
     }
     QWidget& window_;
     QPointer<QWidget> before_;
+    QPointer<QWindow> watched_;
+    bool holds_ = false; // the window has the keyboard
 };
 
 } // namespace

@@ -271,11 +271,10 @@ TEST(DialogKeys, EscInAWindowThatIsNoDialogPressesCloseOrCancelOnly) {
     }
 }
 
-// A box closing gives the keyboard back to the tool window that asked it,
-// also where a window manager then passes it to the main window (it hands a
-// closed window's keyboard to the window the closed one stands for, some time
-// after the program's own request has landed). A person's click stays.
-TEST(TakeKeyboardOnShow, AClosedBoxGivesTheKeyboardBackAlsoAfterAManagerMovedIt) {
+// A box closing gives the keyboard back to the tool window that asked it.
+// Where the keyboard goes after that is the person's (keys or a click, to
+// any window), and stays there.
+TEST(TakeKeyboardOnShow, AClosedBoxGivesTheKeyboardBackAndLeavesLaterMovesAlone) {
     QMainWindow main;
     main.setObjectName("main");
     main.resize(400, 300);
@@ -288,24 +287,43 @@ TEST(TakeKeyboardOnShow, AClosedBoxGivesTheKeyboardBackAlsoAfterAManagerMovedIt)
     tool->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tool; }));
 
-    enum class Then { ManagerMoves, PersonClicks };
-    for (const Then then : {Then::ManagerMoves, Then::PersonClicks}) {
-        SCOPED_TRACE(then == Then::ManagerMoves ? "the manager moves it" : "the person clicks the main window");
+    enum class Then { Keys, Click };
+    for (const Then then : {Then::Keys, Then::Click}) {
+        SCOPED_TRACE(then == Then::Keys ? "the person moves with keys" : "the person clicks the main window");
         QDialog box(tool);
         TakeKeyboardOnShow(box);
         box.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }));
         box.hide();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tool; }));
-        if (then == Then::PersonClicks) QTest::mousePress(&main, Qt::LeftButton, {}, QPoint(50, 50));
+        if (then == Then::Click) QTest::mousePress(&main, Qt::LeftButton, {}, QPoint(50, 50));
         main.activateWindow();
-        QWidget* expected = then == Then::ManagerMoves ? tool : static_cast<QWidget*>(&main);
         QTest::qWait(100);
-        EXPECT_EQ(QApplication::activeWindow(), expected);
-        if (then == Then::PersonClicks) QTest::mouseRelease(&main, Qt::LeftButton, {}, QPoint(50, 50));
+        EXPECT_EQ(QApplication::activeWindow(), &main);
+        if (then == Then::Click) QTest::mouseRelease(&main, Qt::LeftButton, {}, QPoint(50, 50));
         tool->activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == tool; }));
     }
+}
+
+// A window that hides while another program has the keyboard leaves it
+// there.
+TEST(TakeKeyboardOnShow, AWindowHidingWhileAnotherProgramHasTheKeyboardLeavesIt) {
+    QMainWindow main;
+    main.resize(400, 300);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QDialog progress(&main);
+    TakeKeyboardOnShow(progress);
+    progress.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &progress; }));
+    // The person goes to another program: no window here has the keyboard.
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    progress.hide();
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeWindow(), nullptr) << "the keyboard was taken from the other program";
 }
 
 } // namespace

@@ -1,4 +1,8 @@
 #include "kept.h"
+#include "package.h"
+#include "refs.h"
+
+#include "qel/xlsx/xlsx.h"
 
 #include "qel/sheet/sheetobjects.h"
 
@@ -6,6 +10,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace qel::xlsx::detail {
@@ -21,6 +26,35 @@ const KeptWorkbook* KeptWorkbook::Of(qelxl::Workbook& book) {
         if (auto* k = dynamic_cast<const KeptWorkbook*>(f.get())) return k;
     return nullptr;
 }
+
+} // namespace qel::xlsx::detail
+
+namespace qel::xlsx {
+
+std::optional<qelxl::Area> filteredList(qelxl::Worksheet& ws) {
+    const detail::KeptSheet* kept = detail::KeptSheet::Of(ws);
+    if (!kept || kept->sheet != &ws) return std::nullopt;
+    for (const auto& [slot, xml] : kept->elements) {
+        if (slot != "autoFilter") continue;
+        pugi::xml_document doc;
+        if (!doc.load_string(xml.xml.c_str())) return std::nullopt;
+        const pugi::xml_node filter = doc.document_element();
+        // A column with a filter of any kind hides rows; one with only its
+        // button set does not.
+        for (const pugi::xml_node column : filter.children()) {
+            if (detail::Local(column) != "filterColumn") continue;
+            for (const pugi::xml_node kind : column.children())
+                if (kind.type() == pugi::node_element && detail::Local(kind) != "extLst")
+                    return detail::ParseRef(filter.attribute("ref").value());
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace qel::xlsx
+
+namespace qel::xlsx::detail {
 
 namespace {
 

@@ -40,7 +40,9 @@ void FrameFocus(QWidget& window);
 // The window takes the keyboard each time it shows, but for one shown with
 // Qt::WA_ShowWithoutActivating, and as it hides gives it back to the window
 // that had it (which a window manager may pass over for the main window),
-// unless a window shown since took it or the person went elsewhere.
+// where it still has the keyboard: not after a window shown since took it,
+// nor when the person went elsewhere (to any window of any program). Where
+// the keyboard goes after that is left alone.
 void TakeKeyboardOnShow(QWidget& window);
 
 // Clicks the window's default button where it is shown and enabled, as Enter

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,11 @@ void showOpenWarnings(const qelxl::Workbook& book, const OpenReport& report);
 qelxl::Workbook& openWorkbookFromBytes(qelxl::Application& app, std::string bytes,
                                        const std::string& fileName, OpenReport* report = nullptr,
                                        const Limits& limits = {});
+
+// The block of a filtered list on `ws`, as a file brought it: the range of
+// the sheet's autofilter while a filter is set on one of its columns (the
+// rows it hides are hidden rows). Nothing for a sheet without one.
+std::optional<qelxl::Area> filteredList(qelxl::Worksheet& ws);
 
 // Makes Workbook::Save write .xlsx files: to FullName, refused with
 // kNoFileName while the workbook has no folder yet.
