@@ -6,6 +6,7 @@
 #include "opaque.h"
 #include "styles.h"
 
+#include "qel/sheet/keptreferences.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/sheetobjects.h"
 
@@ -93,6 +94,14 @@ struct KeptWorkbook : qelxl::ForeignObject {
         OpaqueRel rel;
         const qelxl::Worksheet* after = nullptr;
         long position = 0; // among all sheets of the file, from 0
+        // A chart sheet's charts: each part with its references, which follow
+        // the cells; the part is written with them and with caches of what
+        // the cells hold.
+        struct Chart {
+            std::shared_ptr<const OpaquePart> part;
+            std::shared_ptr<qelxl::KeptReferences> references;
+        };
+        std::vector<Chart> charts;
     };
     std::vector<Sheet> sheets;
     // The styles of kept conditional formats.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -336,6 +337,137 @@ INSTANTIATE_TEST_SUITE_P(Edits, KeptChart, ::testing::ValuesIn(kFollowCases),
                          [](const ::testing::TestParamInfo<FollowCase>& i) {
                              return std::string(i.param.name);
                          });
+
+// ---------------------------------------------------------------- a chart sheet
+
+// A chart sheet's chart reads its cells where edits put them, as a chart on a
+// worksheet does, and is written where it was; one whose cells stayed comes
+// back byte for byte.
+struct ChartSheetCase {
+    const char* name;
+    std::function<void(Workbook&)> edit;
+    const char* reference; // null: the part as read
+};
+
+void PrintTo(const ChartSheetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Worksheet& DataSheet(Workbook& b) {
+    return b.Worksheets().Item("Data");
+}
+
+const ChartSheetCase kChartSheetCases[] = {
+    {"RowsInsertedAbove", [](Workbook& b) { DataSheet(b).Range("A1:A2").EntireRow().Insert(); }, "Data!$B$3:$B$9"},
+    {"ColumnDeletedBefore", [](Workbook& b) { DataSheet(b).Range("A1").EntireColumn().Delete(); },
+     "Data!$A$1:$A$7"},
+    {"SheetRenamed", [](Workbook& b) { DataSheet(b).SetName("Data Q's"); }, "'Data Q''s'!$B$1:$B$7"},
+    {"SheetDeleted", [](Workbook& b) { DataSheet(b).Delete(); }, "#REF!"},
+    {"RowsInsertedBelowItsData", [](Workbook& b) { DataSheet(b).Range("A20").EntireRow().Insert(); }, nullptr},
+};
+
+class ChartSheet : public ::testing::TestWithParam<ChartSheetCase> {};
+
+TEST_P(ChartSheet, ReadsItsCellsWhereTheyWent) {
+    const ChartSheetCase& c = GetParam();
+    constexpr const char* kChart = "officeDocument/chartsheet1/drawing1/chart1";
+    Application app;
+    app.SetDisplayAlerts(false);
+    const std::string original = Data("openpyxl_kept.xlsx"),
+                      path = keptfixture::KeptFile(std::string("chartsheet-") + c.name + ".xlsx");
+    Workbook& book = xl::openWorkbook(app, original);
+    c.edit(book);
+    xl::saveWorkbook(book, path);
+    xlsxtest::PackageView before(original), after(path);
+    ASSERT_TRUE(after.Parts().count(kChart)) << path;
+    if (!c.reference) {
+        EXPECT_EQ(xlsxtest::PackagePart(path, after.Parts().at(kChart).name),
+                  xlsxtest::PackagePart(original, before.Parts().at(kChart).name));
+        return;
+    }
+    EXPECT_EQ(ReferencesOf(after, kChart), std::vector<std::string>{c.reference});
+    // Nothing else of the chart changed, nor of the sheet showing it.
+    std::string moved = canon::Joined(PartLines(before, kChart)), saved = canon::Joined(PartLines(after, kChart));
+    moved.replace(moved.find("'Data'!$B$1:$B$7"), 16, c.reference);
+    EXPECT_EQ(saved, moved);
+    EXPECT_EQ(canon::Joined(PartLines(after, "officeDocument/chartsheet1")),
+              canon::Joined(PartLines(before, "officeDocument/chartsheet1")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ChartSheet, ::testing::ValuesIn(kChartSheetCases),
+                         [](const ::testing::TestParamInfo<ChartSheetCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---------------------------------------------------------------- unions and whole columns
+
+// A chart drawn here reading a union and a whole column: each cache holds
+// every area's cells, the whole column as far as the sheet is used with its
+// text heading no point; the union is renamed with its sheet, and each cache
+// read again, after the file is opened again.
+TEST(ColleagueCharts, UnionsAndWholeColumnsAreCachedAndFollowTheirSheet) {
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = app.Workbooks().Add();
+    Worksheet& data = book.Worksheets().Item(1);
+    data.SetName("Data Q's");
+    data.Range("C1").SetValue(Variant("Noise"));
+    for (long r = 2; r <= 6; ++r) {
+        data.Cells(r, 2).SetValue(Variant(10.0 * static_cast<double>(r)));
+        data.Cells(r, 3).SetValue(Variant(static_cast<double>(r)));
+    }
+    Chart& chart = data.ChartObjects().Add(200, 10, 300, 200).Chart();
+    chart.NewSeries().SetFormula("=SERIES(,,('Data Q''s'!$B$2:$B$3,'Data Q''s'!$B$5:$B$6),1)");
+    chart.NewSeries().SetFormula("=SERIES(,,'Data Q''s'!$C:$C,2)");
+    const std::string first = keptfixture::KeptFile("union-drawn.xlsx"),
+                      second = keptfixture::KeptFile("union-renamed.xlsx");
+    xl::saveWorkbook(book, first);
+    constexpr const char* kChart = "officeDocument/worksheet1/drawing1/chart1";
+    xlsxtest::PackageView drawn(first);
+    EXPECT_EQ(CacheOf(drawn, kChart, 0, "val"), "4: 20|30|50|60");
+    EXPECT_EQ(CacheOf(drawn, kChart, 1, "val"), "6: -|2|3|4|5|6");
+
+    Application other;
+    other.SetDisplayAlerts(false);
+    Workbook& again = xl::openWorkbook(other, first);
+    again.Worksheets().Item(1).SetName("Sales");
+    again.Worksheets().Item(1).Range("B5").SetValue(Variant(7.0));
+    xl::saveWorkbook(again, second);
+    xlsxtest::PackageView renamed(second);
+    EXPECT_EQ(ReferencesOf(renamed, kChart),
+              (std::vector<std::string>{"(Sales!$B$2:$B$3,Sales!$B$5:$B$6)", "Sales!$C:$C"}));
+    EXPECT_EQ(CacheOf(renamed, kChart, 0, "val"), "4: 20|30|7|60");
+    EXPECT_EQ(CacheOf(renamed, kChart, 1, "val"), "6: -|2|3|4|5|6");
+}
+
+// ---------------------------------------------------------------- a copied sheet
+
+// A copy of a sheet holding charts another program made has charts of its
+// own: every drawing's chart is a part of its own, each with its series and
+// the rest of the chart as read.
+TEST(ColleagueCharts, ACopiedSheetsChartsAreWrittenAsPartsOfTheirOwn) {
+    for (const char* file : {"lo_colleague.xlsx", "openpyxl_colleague.xlsx"}) {
+        Typed t(file, [](Workbook& b) {
+            Worksheet& charts = b.Worksheets().Item("Charts");
+            charts.Copy(nullptr, &charts);
+        });
+        xlsxtest::PackageView after(t.path);
+        std::map<std::string, std::string> targets; // chart part -> the drawing showing it
+        size_t charts = 0;
+        for (const auto& [logical, part] : after.Parts()) {
+            const size_t at = logical.find("/drawing1/chart");
+            if (at == std::string::npos || logical.find('/', at + 15) != std::string::npos) continue;
+            ++charts;
+            const std::string drawing = logical.substr(0, at + 9);
+            auto [it, fresh] = targets.emplace(part.name, drawing);
+            EXPECT_TRUE(fresh) << file << ": " << part.name << " is shown by " << it->second << " and " << drawing;
+        }
+        EXPECT_EQ(charts, 8u) << file;
+        // The copy's charts read what the original's do, on the copy.
+        const std::string copied = canon::Joined(PartLines(after, "officeDocument/worksheet3/drawing1/chart4"));
+        EXPECT_TRUE(Has(copied, "Charts (2)")) << copied;
+    }
+}
 
 TEST(ColleagueCharts, AChartOfAnotherTypeIsDrawnAsTheProgramDrawsIt) {
     Typed t("lo_colleague.xlsx", [](Workbook& b) {
