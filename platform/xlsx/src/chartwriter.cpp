@@ -8,6 +8,7 @@
 #include "asread.h"
 #include "chartmaps.h"
 #include "colors.h"
+#include "kept.h"
 #include "package.h"
 #include "writer.h"
 
@@ -109,6 +110,16 @@ std::optional<double> CachedNumber(const qel::Variant& v) {
     return std::nullopt;
 }
 
+// The number format of the first of `cells`: a number cache's format code.
+std::string FormatOf(const Range& cells) {
+    return cells.Cells(1, 1).NumberFormat().value_or("General");
+}
+
+std::string CellsFormat(Workbook& book, const std::string& ref) {
+    std::optional<Range> cells = SeriesRange(book, ref);
+    return cells ? FormatOf(*cells) : "General";
+}
+
 // The cells a reference reads as a number cache holds them; none for a
 // reference to nothing.
 std::vector<std::optional<double>> CachedNumbers(Workbook& book, const std::string& ref) {
@@ -121,9 +132,9 @@ std::vector<std::optional<double>> CachedNumbers(Workbook& book, const std::stri
 
 // An empty cell has no point: the count still covers it, and readers plot
 // it as the chart's dispBlanksAs says.
-void NumCache(XmlWriter& w, const std::vector<std::optional<double>>& values) {
+void NumCache(XmlWriter& w, const std::vector<std::optional<double>>& values, const std::string& format) {
     w.Start("c:numCache");
-    w.Leaf("c:formatCode", "General");
+    w.Leaf("c:formatCode", format);
     Val(w, "c:ptCount", static_cast<long>(values.size()));
     for (size_t i = 0; i < values.size(); ++i) {
         if (!values[i]) continue;
@@ -239,7 +250,7 @@ void SeriesXml(XmlWriter& w, Workbook& book, const qelxl::Series& s, long index,
                 nums.push_back(std::strtod(c.c_str(), nullptr));
             w.Start("c:numRef");
             w.Leaf("c:f", p.categories);
-            NumCache(w, nums);
+            NumCache(w, nums, CellsFormat(book, p.categories));
         } else {
             w.Start("c:strRef");
             w.Leaf("c:f", p.categories);
@@ -252,7 +263,7 @@ void SeriesXml(XmlWriter& w, Workbook& book, const qelxl::Series& s, long index,
         w.Start(scatter ? "c:yVal" : "c:val");
         w.Start("c:numRef");
         w.Leaf("c:f", p.values);
-        NumCache(w, CachedNumbers(book, p.values));
+        NumCache(w, CachedNumbers(book, p.values), CellsFormat(book, p.values));
         w.End();
         w.End();
     }
@@ -446,6 +457,28 @@ bool RefreshFrom(pugi::xml_node ref, const std::optional<Range>& cells) {
     return Refresh(ref, cells ? CachedCells(*cells) : std::vector<Cached>{});
 }
 
+// A number cache's format code brought to its cells' format where that
+// changed since the file was opened (`asRead`, null when not known): a file
+// may write a code of its own for the cells' format, which stays while they
+// keep it. True when it was rewritten.
+bool Reformat(pugi::xml_node ref, const std::optional<Range>& cells, const std::string* asRead) {
+    pugi::xml_node code = Child(Child(ref, "numCache"), "formatCode");
+    if (!code || !cells || !asRead) return false;
+    const std::string now = FormatOf(*cells);
+    if (now == *asRead || now == code.text().get()) return false;
+    code.text().set(now.c_str());
+    return true;
+}
+
+// The formats as read of a chart part's references (ChartCellFormats), by
+// their place in the part; null when not known.
+const std::vector<std::string>* FormatsAsRead(Workbook& book, const OpaquePart& part) {
+    const KeptWorkbook* kept = KeptWorkbook::Of(book);
+    if (!kept) return nullptr;
+    auto it = kept->chartFormats.find(&part);
+    return it == kept->chartFormats.end() ? nullptr : &it->second;
+}
+
 // The references of a chart part's series with a cache, as the series
 // gives them: its name, categories and values.
 struct SeriesRefs {
@@ -515,6 +548,14 @@ std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, cons
     const std::vector<SeriesRefs> refs = RefsOf(doc);
     if (refs.size() != now.size()) return nullptr;
     bool changed = false;
+    const std::vector<pugi::xml_node> formulas = Formulas(doc);
+    const std::vector<std::string>* formats = FormatsAsRead(c.Book(), *read.part);
+    // The format as read of the cells the reference held by `holder` reads.
+    auto asRead = [&](pugi::xml_node holder) -> const std::string* {
+        for (size_t k = 0; formats && k < formulas.size() && k < formats->size(); ++k)
+            if (formulas[k].parent() == holder) return &(*formats)[k];
+        return nullptr;
+    };
     for (size_t i = 0; i < now.size(); ++i) {
         const Series& s = c.SeriesCollection(static_cast<long>(i) + 1);
         const std::pair<pugi::xml_node, std::string SeriesParts::*> parts[] = {
@@ -529,7 +570,7 @@ std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, cons
             if (moved) Child(ref, "f").text().set(is.c_str());
             std::optional<Range> cells = SeriesRange(c.Book(), is);
             if (cells)
-                changed |= RefreshFrom(ref, cells);
+                changed |= RefreshFrom(ref, cells) | Reformat(ref, cells, asRead(ref));
             else if (moved && member == &SeriesParts::name && IsLiteral(is)) // a name given as a text
                 changed |= Refresh(ref, std::vector<Cached>{{s.Name(), s.Name()}});
             else if (moved) // a reference to nothing
@@ -538,14 +579,14 @@ std::shared_ptr<const OpaquePart> PatchedChartPart(const ChartAsRead& read, cons
         }
     }
     // The other references (a title's, labels'): caches of what their cells hold.
-    for (pugi::xml_node f : Formulas(doc)) {
+    for (pugi::xml_node f : formulas) {
         const pugi::xml_node holder = f.parent();
         bool ofSeries = false;
         for (const SeriesRefs& r : refs)
             ofSeries = ofSeries || holder == r.name || holder == r.categories || holder == r.values;
         if (ofSeries) continue;
         if (std::optional<Range> cells = SeriesRange(c.Book(), f.text().get()))
-            changed |= RefreshFrom(holder, cells);
+            changed |= RefreshFrom(holder, cells) | Reformat(holder, cells, asRead(holder));
     }
     return changed ? PartOf(*read.part, doc) : read.part;
 }
@@ -567,6 +608,7 @@ std::shared_ptr<const OpaquePart> RefreshedChartPart(const std::shared_ptr<const
     bool changed = false;
     const std::vector<pugi::xml_node> formulas = Formulas(doc);
     const bool follow = formulas.size() == references.size();
+    const std::vector<std::string>* formats = FormatsAsRead(book, *read);
     // Each reference's cache (a series', a title's, a label's) holds what its
     // cells hold; one whose cells went holds nothing.
     for (size_t i = 0; i < formulas.size(); ++i) {
@@ -574,9 +616,22 @@ std::shared_ptr<const OpaquePart> RefreshedChartPart(const std::shared_ptr<const
         if (moved) formulas[i].text().set(references[i].c_str());
         std::optional<Range> cells = SeriesRange(book, formulas[i].text().get());
         if (cells || moved) changed |= RefreshFrom(formulas[i].parent(), cells);
+        if (formats && i < formats->size())
+            changed |= Reformat(formulas[i].parent(), cells, &(*formats)[i]);
         changed |= moved;
     }
     return changed ? PartOf(*read, doc) : read;
+}
+
+std::vector<std::string> ChartCellFormats(const OpaquePart& part, Workbook& book) {
+    pugi::xml_document doc;
+    std::vector<std::string> out;
+    if (Load(doc, part))
+        for (pugi::xml_node f : Formulas(doc)) {
+            std::optional<Range> cells = SeriesRange(book, f.text().get());
+            out.push_back(cells ? FormatOf(*cells) : std::string());
+        }
+    return out;
 }
 
 std::string ChartXml(const ChartObject& object, const Palette& palette, bool fingerprint) {

@@ -104,6 +104,10 @@ struct KeptWorkbook : qelxl::ForeignObject {
         std::vector<Chart> charts;
     };
     std::vector<Sheet> sheets;
+    // Each chart part a file brought, with the number formats of the cells
+    // its references read when it was opened (ChartCellFormats): a cache's
+    // format code is written anew only where its cells' format changed since.
+    std::map<const OpaquePart*, std::vector<std::string>> chartFormats;
     // The styles of kept conditional formats.
     std::string dxfs;
     // Fonts, fills and borders as the file wrote them.

@@ -487,6 +487,24 @@ void Load(ReadContext& ctx, Application& app) {
         Worksheet& ws = book.Worksheets().Item(worksheetOf[static_cast<size_t>(active)] + 1);
         if (ws.Visible() == xlSheetVisible) ws.Activate();
     }
+    // The formats of the cells the charts read, now that every sheet is read.
+    auto formats = [&](const std::shared_ptr<const OpaquePart>& part) {
+        if (part && !keep->chartFormats.count(part.get()))
+            keep->chartFormats[part.get()] = ChartCellFormats(*part, book);
+    };
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        Worksheet& ws = book.Worksheets().Item(i);
+        for (long c = 1; c <= ws.ChartObjects().Count(); ++c)
+            if (auto* read = dynamic_cast<const ChartAsRead*>(ws.ChartObjects().Item(c).FileRecord().get()))
+                formats(read->part);
+        for (const Shape* s : ws.Shapes().InZOrder())
+            if (auto* kept = dynamic_cast<const OpaqueDrawingObject*>(s->Foreign().get()))
+                for (const OpaqueRel& r : kept->anchor.rels)
+                    if (rel::Kind(r.type) == "chart") formats(r.part);
+    }
+    for (const KeptWorkbook::Sheet& k : keep->sheets)
+        for (const KeptWorkbook::Sheet::Chart& c : k.charts)
+            formats(c.part);
     book.Foreign().push_back(keep);
 }
 

@@ -230,6 +230,135 @@ INSTANTIATE_TEST_SUITE_P(Files, CachedValues, ::testing::ValuesIn(kCachedCases),
                              return std::string(i.param.name);
                          });
 
+// ---------------------------------------------------------------- every kind of cache
+
+std::vector<std::string> ReferencesOf(const xlsxtest::PackageView& v, const std::string& chart);
+
+// Every reference of a saved chart part with its cache, in the part's order:
+// "Data!$D$3:$D$6 General 4: 41.2|43.8|-|45.1" ("-" for a point the cache
+// lacks), the levels of a multi-level cache innermost first, joined by " / ".
+std::vector<std::string> CachedParts(const xlsxtest::PackageView& v, const std::string& chart) {
+    namespace xd = qel::xlsx::detail;
+    if (!v.Parts().count(chart)) return {"(no part " + chart + ")"};
+    auto points = [](pugi::xml_node holder, size_t count) {
+        std::vector<std::string> pts(count, "-");
+        for (pugi::xml_node pt : xd::Children(holder, "pt"))
+            if (size_t idx = pt.attribute("idx").as_uint(); idx < count) pts[idx] = xd::Child(pt, "v").text().get();
+        std::string out;
+        for (size_t i = 0; i < pts.size(); ++i)
+            out += (i ? "|" : "") + pts[i];
+        return out;
+    };
+    std::vector<std::string> out;
+    for (const pugi::xpath_node& f : v.Document(chart).select_nodes("//*[local-name()='f']")) {
+        std::string line = f.node().text().get();
+        for (pugi::xml_node cache : f.node().parent().children()) {
+            const std::string_view kind = xd::Local(cache);
+            if (kind != "numCache" && kind != "strCache" && kind != "multiLvlStrCache") continue;
+            const size_t count = xd::Child(cache, "ptCount").attribute("val").as_uint();
+            if (kind == "numCache") line += std::string(" ") + xd::Child(cache, "formatCode").text().get();
+            line += " " + std::to_string(count) + ":";
+            if (kind != "multiLvlStrCache") {
+                line += " " + points(cache, count);
+                continue;
+            }
+            std::string sep = " ";
+            for (pugi::xml_node lvl : xd::Children(cache, "lvl")) {
+                line += sep + points(lvl, count);
+                sep = " / ";
+            }
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// A value or format a chart reads changed, or its cells moved: each cache of
+// every chart (a bubble chart's sizes, a title taken from a cell, categories
+// of two levels, a defined name's values, a chart sheet's chart) holds what
+// the cells hold after the save, number formats too; a chart whose cells
+// stayed as they were comes back byte for byte.
+struct EveryCacheCase {
+    const char* name;
+    std::function<void(Workbook&)> edit;
+    std::vector<std::string> bubbles, columns, line; // empty: the part as read
+};
+
+void PrintTo(const EveryCacheCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void Set(Workbook& b, const char* cell, const Variant& v) {
+    b.Worksheets().Item("Data").Range(cell).SetValue(v);
+}
+
+const EveryCacheCase kEveryCacheCases[] = {
+    {"CellsTypedInto",
+     [](Workbook& b) {
+         Set(b, "A1", Variant("Fan tests, May"));
+         Set(b, "B4", Variant("P2b"));
+         Set(b, "A5", Variant("Blowers"));
+         Set(b, "C4", Variant(150.0));
+         Set(b, "D3", Variant(40.0));
+         Set(b, "E5", Variant(9.0));
+     },
+     {"Data!$A$1 1: Fan tests, May", "Data!$D$2 1: Noise", "Data!$C$3:$C$6 General 4: 120|150|128|142",
+      "Data!$D$3:$D$6 General 4: 40|43.8|39.9|45.1", "Data!$E$3:$E$6 General 4: 3|5|9|6"},
+     {"Data!$C$2 1: Flow", "Data!$A$3:$B$6 4: P1|P2b|P3|P4 / Fans|-|Blowers|-",
+      "[0]!Flows General 4: 120|150|128|142"},
+     {"Data!$A$1 1: Fan tests, May", "Data!$D$3:$D$6 General 4: 40|43.8|39.9|45.1"}},
+    {"ARowDeleted",
+     [](Workbook& b) { b.Worksheets().Item("Data").Range("A4").EntireRow().Delete(); },
+     {"Data!$A$1 1: Fan tests", "Data!$D$2 1: Noise", "Data!$C$3:$C$5 General 3: 120|128|142",
+      "Data!$D$3:$D$5 General 3: 41.2|39.9|45.1", "Data!$E$3:$E$5 General 3: 3|4|6"},
+     {"Data!$C$2 1: Flow", "Data!$A$3:$B$5 3: P1|P3|P4 / Fans|Pumps|-", "[0]!Flows General 3: 120|128|142"},
+     {"Data!$A$1 1: Fan tests", "Data!$D$3:$D$5 General 3: 41.2|39.9|45.1"}},
+    {"NoiseFormattedAsPercent",
+     [](Workbook& b) { b.Worksheets().Item("Data").Range("D3:D6").SetNumberFormat("0.00%"); },
+     {"Data!$A$1 1: Fan tests", "Data!$D$2 1: Noise", "Data!$C$3:$C$6 General 4: 120|135|128|142",
+      "Data!$D$3:$D$6 0.00% 4: 41.2|43.8|39.9|45.1", "Data!$E$3:$E$6 General 4: 3|5|4|6"},
+     {},
+     {"Data!$A$1 1: Fan tests", "Data!$D$3:$D$6 0.00% 4: 41.2|43.8|39.9|45.1"}},
+    {"NothingTheyReadChanged", [](Workbook& b) { Set(b, "G30", Variant(1.0)); }, {}, {}, {}},
+};
+
+class EveryCache : public ::testing::TestWithParam<EveryCacheCase> {};
+
+TEST_P(EveryCache, HoldsWhatTheCellsHoldAfterTheSave) {
+    const EveryCacheCase& c = GetParam();
+    Typed t("openpyxl_chart_caches.xlsx", c.edit);
+    xlsxtest::PackageView before(t.original), after(t.path);
+    const std::pair<const char*, const std::vector<std::string>*> charts[] = {
+        {"officeDocument/worksheet1/drawing1/chart1", &c.bubbles},
+        {"officeDocument/worksheet1/drawing1/chart2", &c.columns},
+        {"officeDocument/chartsheet1/drawing1/chart1", &c.line}};
+    for (const auto& [chart, caches] : charts) {
+        ASSERT_TRUE(before.Parts().count(chart) && after.Parts().count(chart)) << chart;
+        if (caches->empty())
+            EXPECT_EQ(xlsxtest::PackagePart(t.path, after.Parts().at(chart).name),
+                      xlsxtest::PackagePart(t.original, before.Parts().at(chart).name))
+                << chart;
+        else
+            EXPECT_EQ(xlsxtest::Lines(CachedParts(after, chart)), xlsxtest::Lines(*caches)) << chart;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, EveryCache, ::testing::ValuesIn(kEveryCacheCases),
+                         [](const ::testing::TestParamInfo<EveryCacheCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A series name whose cell was deleted is cached as no name, in a chart the
+// program models as in one it keeps.
+TEST(ColleagueCharts, ANameReferenceToNothingCachesNoName) {
+    Typed t("lo_colleague.xlsx", [](Workbook& b) { b.Worksheets().Item("Charts").Range("A1").EntireRow().Delete(); });
+    xlsxtest::PackageView after(t.path);
+    for (const char* chart : {kBar, kLine, kPie}) {
+        EXPECT_EQ(ReferencesOf(after, chart).front(), "Charts!#REF!") << chart;
+        EXPECT_EQ(CacheOf(after, chart, 0, "tx"), "0:") << chart;
+    }
+}
+
 // ---------------------------------------------------------------- a kept chart's references
 
 // Every reference of a saved chart part, in the part's order.
