@@ -99,6 +99,8 @@ def build(path):
         for c, v in enumerate(row, start=1):
             if v is not None:
                 ws.cell(r, c, v)
+    # A remark in the row the tests type into.
+    ws["A11"] = "Measured at 1 m"
     wb.defined_names.append(DefinedName("Flows", attr_text="Data!$C$3:$C$6"))
 
     bubbles = BubbleChart()
