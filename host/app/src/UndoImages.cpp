@@ -141,18 +141,26 @@ void PutCellsWithin(const CellsImage& img, Worksheet& ws, const Area& used) {
     WriteContents(img, ws);
 }
 
+// Where an image keeps what cells carry: formats read against the sheet's
+// default, so that a cell without a format of its own goes back without one.
+std::shared_ptr<qelxl::SheetObjects> ImageObjects(Worksheet& ws) {
+    auto objects = std::make_shared<qelxl::SheetObjects>(ws, false);
+    objects->Formats.SetDefault(ws.Objects().Formats.Default());
+    return objects;
+}
+
 } // namespace
 
 CellsImage TakeCells(Worksheet& ws, const Area& area, long limit) {
     std::optional<Area> extent;
-    return TakeCellsWithin(ws, area, limit, UsedArea(ws), extent, std::make_shared<qelxl::SheetObjects>(ws, false));
+    return TakeCellsWithin(ws, area, limit, UsedArea(ws), extent, ImageObjects(ws));
 }
 
 std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas, long limit,
                                   const std::function<void()>& each) {
     const Area used = UsedArea(ws);
     std::optional<Area> extent;
-    const auto objects = std::make_shared<qelxl::SheetObjects>(ws, false);
+    const auto objects = ImageObjects(ws);
     std::vector<CellsImage> images;
     images.reserve(areas.size());
     for (const Area& a : areas) {
@@ -180,11 +188,12 @@ LinesImage TakeLines(Worksheet& ws, bool rows, long first, long last) {
         Range line = rows ? ws.Rows(i) : ws.Columns(i);
         const double size = rows ? line.RowHeight() : line.ColumnWidth();
         const bool hidden = line.Hidden();
+        const qelxl::LineSizing own = qelxl::LineSizingOf(ws, rows, i);
         if (!img.runs.empty() && img.runs.back().last == i - 1 && img.runs.back().size == size &&
-            img.runs.back().hidden == hidden)
+            img.runs.back().hidden == hidden && img.runs.back().own == own)
             img.runs.back().last = i;
         else
-            img.runs.push_back({i, i, size, hidden});
+            img.runs.push_back({i, i, size, hidden, own});
     }
     return img;
 }
@@ -198,6 +207,10 @@ void PutLines(const LinesImage& img, Worksheet& ws) {
         else
             lines.SetColumnWidth(run.size);
         lines.SetHidden(run.hidden);
+        // The size shown is set through the lines, which moves what stands on
+        // them; whether the line has one of its own is the store's.
+        for (long i = run.first; i <= run.last; ++i)
+            qelxl::SetLineSizing(ws, img.rows, i, run.own);
     }
 }
 

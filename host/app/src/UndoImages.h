@@ -5,6 +5,7 @@
 // kind (undo/) hold them.
 #pragma once
 
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/shapes.h"
@@ -55,7 +56,9 @@ std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas,
 void PutCells(const CellsImage& img, Worksheet& ws);
 void PutCells(const std::vector<CellsImage>& images, Worksheet& ws);
 
-// Heights (or widths) and hidden flags of lines first..last, in runs.
+// Heights (or widths) and hidden flags of lines first..last, in runs; each
+// with the line's own size, so that a line of the standard size goes back
+// without one of its own.
 struct LinesImage {
     Worksheet* sheet = nullptr;
     bool rows = true;
@@ -63,6 +66,7 @@ struct LinesImage {
         long first, last;
         double size;
         bool hidden;
+        qelxl::LineSizing own;
         bool operator==(const Run&) const = default;
     };
     std::vector<Run> runs;
