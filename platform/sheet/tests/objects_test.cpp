@@ -1,4 +1,5 @@
 #include "qel/sheet/chart.h"
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/keptreferences.h"
 #include "qel/sheet/rangeformat.h"
@@ -198,6 +199,27 @@ TEST_F(Book, UnionsAndAChartSheetsReferencesFollowAsASeriesDoes) {
         const SeriesParts p = SplitSeries(series.Formula()).value();
         EXPECT_EQ((std::vector<std::string>{p.name, p.categories, p.values}), s.references) << s.what;
     }
+}
+
+// The journal an undo reads keeps a chart sheet's references as they were
+// before the edits, however many rewrote them.
+TEST_F(Book, AnEditsJournalKeepsAChartSheetsReferencesAsTheyWere) {
+    app.SetDisplayAlerts(false);
+    Worksheet& data = wb.Worksheets().Item(2L);
+    data.SetName("Data");
+    const std::vector<std::string> read = {"Data!$B$1", "(Data!$B$2:$B$3,Data!$B$5:$B$6)"};
+    auto chartSheet = std::make_shared<KeptReferences>(wb, read);
+    EditJournal journal;
+    {
+        JournalScope scope(wb, journal);
+        data.Rows(1).Insert();
+        data.SetName("Sales");
+        data.Columns(1).Delete();
+    }
+    EXPECT_EQ(chartSheet->References,
+              (std::vector<std::string>{"Sales!$A$2", "(Sales!$A$3:$A$4,Sales!$A$6:$A$7)"}));
+    journal.Restore([](const Worksheet* sheet) { return const_cast<Worksheet*>(sheet); });
+    EXPECT_EQ(chartSheet->References, read);
 }
 
 // The cells a series' reference reads: each area of a union, a defined name's

@@ -275,9 +275,9 @@ std::vector<std::string> CachedParts(const xlsxtest::PackageView& v, const std::
 
 // A value or format a chart reads changed, or its cells moved: each cache of
 // every chart (a bubble chart's sizes, a title taken from a cell, categories
-// of two levels, a defined name's values, a chart sheet's chart) holds what
-// the cells hold after the save, number formats too; a chart whose cells
-// stayed as they were comes back byte for byte.
+// of two levels, a defined name's values, a chart sheet's chart, a union)
+// holds what the cells hold after the save, number formats too; a chart whose
+// cells stayed as they were comes back byte for byte.
 struct EveryCacheCase {
     const char* name;
     std::function<void(Workbook&)> edit;
@@ -306,19 +306,22 @@ const EveryCacheCase kEveryCacheCases[] = {
       "Data!$D$3:$D$6 General 4: 40|43.8|39.9|45.1", "Data!$E$3:$E$6 General 4: 3|5|9|6"},
      {"Data!$C$2 1: Flow", "Data!$A$3:$B$6 4: P1|P2b|P3|P4 / Fans|-|Blowers|-",
       "[0]!Flows General 4: 120|150|128|142"},
-     {"Data!$A$1 1: Fan tests, May", "Data!$D$3:$D$6 General 4: 40|43.8|39.9|45.1"}},
+     {"Data!$A$1 1: Fan tests, May", "Data!$D$3:$D$6 General 4: 40|43.8|39.9|45.1",
+      "(Data!$C$3:$C$4,Data!$C$6) General 3: 120|150|142"}},
     {"ARowDeleted",
      [](Workbook& b) { b.Worksheets().Item("Data").Range("A4").EntireRow().Delete(); },
      {"Data!$A$1 1: Fan tests", "Data!$D$2 1: Noise", "Data!$C$3:$C$5 General 3: 120|128|142",
       "Data!$D$3:$D$5 General 3: 41.2|39.9|45.1", "Data!$E$3:$E$5 General 3: 3|4|6"},
      {"Data!$C$2 1: Flow", "Data!$A$3:$B$5 3: P1|P3|P4 / Fans|Pumps|-", "[0]!Flows General 3: 120|128|142"},
-     {"Data!$A$1 1: Fan tests", "Data!$D$3:$D$5 General 3: 41.2|39.9|45.1"}},
+     {"Data!$A$1 1: Fan tests", "Data!$D$3:$D$5 General 3: 41.2|39.9|45.1",
+      "(Data!$C$3:$C$3,Data!$C$5) General 2: 120|142"}},
     {"NoiseFormattedAsPercent",
      [](Workbook& b) { b.Worksheets().Item("Data").Range("D3:D6").SetNumberFormat("0.00%"); },
      {"Data!$A$1 1: Fan tests", "Data!$D$2 1: Noise", "Data!$C$3:$C$6 General 4: 120|135|128|142",
       "Data!$D$3:$D$6 0.00% 4: 41.2|43.8|39.9|45.1", "Data!$E$3:$E$6 General 4: 3|5|4|6"},
      {},
-     {"Data!$A$1 1: Fan tests", "Data!$D$3:$D$6 0.00% 4: 41.2|43.8|39.9|45.1"}},
+     {"Data!$A$1 1: Fan tests", "Data!$D$3:$D$6 0.00% 4: 41.2|43.8|39.9|45.1",
+      "(Data!$C$3:$C$4,Data!$C$6) General 3: 120|135|142"}},
     {"NothingTheyReadChanged", [](Workbook& b) { Set(b, "G30", Variant(1.0)); }, {}, {}, {}},
 };
 

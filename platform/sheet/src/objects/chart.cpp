@@ -1,4 +1,5 @@
 #include "qel/sheet/chart.h"
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/keptreferences.h"
 
 #include "engine.h"
@@ -626,17 +627,27 @@ KeptReferences::~KeptReferences() {
     book_->RemoveEditFollower(this);
 }
 
+void KeptReferences::Journal() {
+    if (EditJournal* journal = JournalOf(*book_))
+        journal->Keep(nullptr, this, [kept = weak_from_this(), was = References](Worksheet*) {
+            if (std::shared_ptr<KeptReferences> now = kept.lock()) now->References = was;
+        });
+}
+
 void KeptReferences::OnStructuralEdit(const StructuralEdit& e) {
+    Journal();
     for (std::string& ref : References)
         ref = MovedRef(*book_, ref, e);
 }
 
 void KeptReferences::OnSheetDeleted(const Worksheet& ws) {
+    Journal();
     for (std::string& ref : References)
         ref = RefWithoutSheet(ref, ws.GetName());
 }
 
 void KeptReferences::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
+    Journal();
     for (std::string& ref : References)
         ref = RenameSheetInRef(ref, fromSheet, toSheet);
 }

@@ -11,7 +11,8 @@ sheet "Data"  a title in A1, headings in row 2, groups and items as two
               a bubble chart titled from A1, with a name, x and y values and
               bubble sizes read from cells; a column chart of Flows
               (written "[0]!Flows") over the two levels of categories.
-sheet "Chart" a chart sheet: a line chart of the noise figures titled from A1.
+sheet "Chart" a chart sheet: a line chart titled from A1 of the noise figures
+              and of a union of three flows.
 
 Every number cache has the format code General, as the cells have.
 
@@ -71,6 +72,9 @@ CACHES = {
     "Data!$D$3:$D$6": numbers(None, 3),
     "Data!$E$3:$E$6": numbers(None, 4),
     "[0]!Flows": numbers(None, 2),
+    "(Data!$C$3:$C$4,Data!$C$6)": (f'<numCache><formatCode>General</formatCode><ptCount val="3"/>' +
+                                   "".join(f'<pt idx="{i}"><v>{v}</v></pt>' for i, v in enumerate((120, 135, 142))) +
+                                   "</numCache>"),
     "Data!$A$3:$B$6": levels(),
 }
 
@@ -121,6 +125,7 @@ def build(path):
     line = LineChart()
     line.title = title()
     line.series.append(Series(val=NumDataSource(numRef=NumRef(f="Data!$D$3:$D$6"))))
+    line.series.append(Series(idx=1, order=1, val=NumDataSource(numRef=NumRef(f="(Data!$C$3:$C$4,Data!$C$6)"))))
     sheet.add_chart(line)
     out = io.BytesIO()
     wb.save(out)

@@ -6,12 +6,15 @@
 
 #include "qel/sheet/sheet.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qelxl {
 
-class KeptReferences : public EditFollower {
+// Held by a shared pointer, an edit's journal (editjournal.h) keeps them as
+// they were before it, for an undo.
+class KeptReferences : public EditFollower, public std::enable_shared_from_this<KeptReferences> {
 public:
     explicit KeptReferences(Workbook& book, std::vector<std::string> references = {});
     ~KeptReferences() override;
@@ -27,6 +30,8 @@ public:
     void OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet);
 
 private:
+    // Before the references are rewritten: what an undo gives back.
+    void Journal();
     Workbook* book_;
 };
 
