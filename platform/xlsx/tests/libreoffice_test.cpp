@@ -178,6 +178,16 @@ public:
             s.path = dir + "/" + name + ".xlsx";
             xl::saveWorkbook(*s.book, s.path);
         }
+        // A workbook with a chart sheet, its data moved down and renamed.
+        {
+            Saved& s = saved["chartsheet_moved"];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/openpyxl_chart_caches.xlsx");
+            Worksheet& data = s.book->Worksheets().Item("Data");
+            data.Range("1:2").Insert();
+            data.SetName("Data Q's");
+            s.path = dir + "/chartsheet_moved.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        }
         // Files other programs wrote, through our open and save: read before
         // and after by both programs.
         for (const char* file : kFromOtherPrograms) {
@@ -199,10 +209,11 @@ public:
         resaved = dir + "/lo_resaved.xlsx";
         std::vector<xlsxtest::ReadJob> jobs;
         for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
-                                 "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual"}) {
+                                 "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual",
+                                 "chartsheet_moved"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
-            j.openpyxl = std::string(name).rfind("pie_", 0) != 0;
+            j.openpyxl = std::string(name).rfind("pie_", 0) != 0 && std::string(name) != "chartsheet_moved";
             if (std::string(name) == "everything") j.resaveAs = resaved;
             if (std::string(name) == "diagram")
                 j.pngSheet = "Affinity", j.pngPrefix = dir + "/diagram-libreoffice";
@@ -337,6 +348,19 @@ TEST(LibreOffice, PlotsAKeptPieFromItsCellsWhereverTheyWent) {
     for (const char* name : {"pie_moved", "pie_deleted"})
         EXPECT_EQ(xlsxtest::Lines(xlsxtest::CompareCells(Files::Book(name), Files::Of(name).libreoffice)), "")
             << name;
+}
+
+// A chart sheet's chart plots its cells after rows went in above them and
+// their sheet was renamed: a noise figure each and a union of three flows.
+TEST(LibreOffice, PlotsAChartSheetsChartFromItsCellsWhereverTheyWent) {
+    const xlsxtest::Reading& r = Files::Of("chartsheet_moved").libreoffice;
+    const auto charts = r.Records("chart"), plots = r.Records("chartplot");
+    std::string ranges = "(no chart)", plot = "(no chart)";
+    for (size_t i = 0; i < charts.size() && i < plots.size(); ++i)
+        if (charts[i][0] == "Chart") ranges = charts[i][3], plot = plots[i][3];
+    EXPECT_EQ(plot, "41.2,43.8,39.9,45.1;120,135,142");
+    EXPECT_NE(ranges.find("$D$5:$D$8"), std::string::npos) << ranges;
+    EXPECT_NE(ranges.find("Data Q"), std::string::npos) << ranges;
 }
 
 TEST(LibreOffice, SeesTheConditionalFormatsMadeHere) {
