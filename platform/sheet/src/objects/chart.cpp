@@ -172,10 +172,12 @@ std::optional<Range> SeriesRange(Workbook& book, std::string_view ref) {
     if (!ws) return std::nullopt;
     // Whole columns or rows read as far as the sheet is used: the cells past
     // it are empty, and there may be a million of them.
-    const Area used = ws->UsedRange().AreaList().front();
+    std::optional<Area> used;
     for (Area& a : areas) {
-        if (a.row1 == 1 && a.row2 == kMaxRows) a.row2 = std::max(used.row2, 1L);
-        if (a.col1 == 1 && a.col2 == kMaxColumns) a.col2 = std::max(used.col2, 1L);
+        const bool column = a.row1 == 1 && a.row2 == kMaxRows, row = a.col1 == 1 && a.col2 == kMaxColumns;
+        if ((column || row) && !used) used = ws->UsedRange().AreaList().front();
+        if (column) a.row2 = std::max(used->row2, 1L);
+        if (row) a.col2 = std::max(used->col2, 1L);
     }
     return Range(*ws, std::move(areas));
 }
