@@ -188,6 +188,15 @@ public:
             s.path = dir + "/chartsheet_moved.xlsx";
             xl::saveWorkbook(*s.book, s.path);
         }
+        // The colleague's workbook with its sheet of charts copied.
+        {
+            Saved& s = saved["charts_copied"];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_colleague.xlsx");
+            Worksheet& charts = s.book->Worksheets().Item("Charts");
+            charts.Copy(nullptr, &charts);
+            s.path = dir + "/charts_copied.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        }
         // Files other programs wrote, through our open and save: read before
         // and after by both programs.
         for (const char* file : kFromOtherPrograms) {
@@ -210,10 +219,10 @@ public:
         std::vector<xlsxtest::ReadJob> jobs;
         for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
                                  "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual",
-                                 "chartsheet_moved"}) {
+                                 "chartsheet_moved", "charts_copied"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
-            j.openpyxl = std::string(name).rfind("pie_", 0) != 0 && std::string(name) != "chartsheet_moved";
+            j.openpyxl = std::string(name).rfind("pie_", 0) != 0 && std::string(name).rfind("chart", 0) != 0;
             if (std::string(name) == "everything") j.resaveAs = resaved;
             if (std::string(name) == "diagram")
                 j.pngSheet = "Affinity", j.pngPrefix = dir + "/diagram-libreoffice";
@@ -361,6 +370,24 @@ TEST(LibreOffice, PlotsAChartSheetsChartFromItsCellsWhereverTheyWent) {
     EXPECT_EQ(plot, "41.2,43.8,39.9,45.1;120,135,142");
     EXPECT_NE(ranges.find("$D$5:$D$8"), std::string::npos) << ranges;
     EXPECT_NE(ranges.find("Data Q"), std::string::npos) << ranges;
+}
+
+// A copied sheet's charts are charts of its own: LibreOffice finds the four
+// of each sheet, the copy's reading the copy's cells, and plots what the
+// original's plot.
+TEST(LibreOffice, FindsACopiedSheetsChartsReadingTheCopy) {
+    const xlsxtest::Reading& r = Files::Of("charts_copied").libreoffice;
+    const auto charts = r.Records("chart"), plots = r.Records("chartplot");
+    std::vector<std::string> original, copy;
+    for (size_t i = 0; i < charts.size() && i < plots.size(); ++i) {
+        if (charts[i][0] == "Charts") original.push_back(charts[i][2] + " " + plots[i][3]);
+        if (charts[i][0] != "Charts (2)") continue;
+        copy.push_back(charts[i][2] + " " + plots[i][3]);
+        EXPECT_NE(charts[i][3].find("$'Charts (2)'."), std::string::npos) << charts[i][3];
+        EXPECT_EQ(charts[i][3].find("$Charts."), std::string::npos) << charts[i][3];
+    }
+    EXPECT_EQ(original.size(), 4u);
+    EXPECT_EQ(copy, original);
 }
 
 TEST(LibreOffice, SeesTheConditionalFormatsMadeHere) {
