@@ -173,10 +173,14 @@ INSTANTIATE_TEST_SUITE_P(Edits, UndoGivesBack, ::testing::ValuesIn(kGivenBack),
 
 // ---------------------------------------------------------------- any sequence of edits
 
-// Another program's workbook (make_colleague_books.py): formulas across
-// sheets, names, print settings, a conditional format, validation, merged
-// cells, a note, a link, an array formula, charts of several kinds, pictures
-// anchored to the page and to a cell; a hidden and a protected sheet.
+// Other programs' workbooks: formulas across sheets, names, print settings,
+// a conditional format, validation, merged cells, a note, a link, an array
+// formula, an autofilter, charts of several kinds, pictures anchored to the
+// page and to a cell; a hidden and a protected sheet (the colleague books,
+// make_colleague_books.py). A chart sheet, a data table, threaded comments,
+// grouped lines (openpyxl_kept.xlsx); a pivot table, a link to another file, a
+// two-area name (lo_kept.xlsx); shared formulas, a one-cell and an absolute
+// anchor, a group shape, a diagram (foreign.xlsx).
 struct Sequence {
     const char* file;
     unsigned seed;
@@ -296,10 +300,10 @@ TEST_P(UndoAnySequence, UndoneGivesBackTheSavedWorkbookAndRedoneTheEditedOne) {
     ASSERT_FALSE(made.empty());
     const Save last = Saved(wb);
     for (size_t i = made.size(); i-- > 0;)
-        ASSERT_TRUE(UndoOnce()) << "undoing " << made[i];
+        ASSERT_TRUE(UndoOnce()) << "undoing " << made[i] << "; boxes: " << ::testing::PrintToString(Boxes());
     EXPECT_EQ(Differences(first, Saved(wb)), std::vector<std::string>{});
     for (const std::string& what : made)
-        ASSERT_TRUE(RedoOnce()) << "redoing " << what;
+        ASSERT_TRUE(RedoOnce()) << "redoing " << what << "; boxes: " << ::testing::PrintToString(Boxes());
     EXPECT_EQ(Differences(last, Saved(wb)), std::vector<std::string>{});
 }
 
@@ -307,10 +311,14 @@ INSTANTIATE_TEST_SUITE_P(Seeds, UndoAnySequence,
                          ::testing::Values(Sequence{"lo_colleague.xlsx", 1}, Sequence{"lo_colleague.xlsx", 2},
                                            Sequence{"lo_colleague.xlsx", 3}, Sequence{"openpyxl_colleague.xlsx", 1},
                                            Sequence{"openpyxl_colleague.xlsx", 2},
-                                           Sequence{"openpyxl_colleague.xlsx", 3}),
+                                           Sequence{"openpyxl_colleague.xlsx", 3}, Sequence{"openpyxl_kept.xlsx", 1},
+                                           Sequence{"openpyxl_kept.xlsx", 2}, Sequence{"lo_kept.xlsx", 1},
+                                           Sequence{"lo_kept.xlsx", 2}, Sequence{"foreign.xlsx", 1},
+                                           Sequence{"foreign.xlsx", 2}),
                          [](const ::testing::TestParamInfo<Sequence>& s) {
                              std::string name = s.param.file;
-                             return name.substr(0, name.find('_')) + "_" + std::to_string(s.param.seed);
+                             name = name.substr(0, name.find('.'));
+                             return name + "_" + std::to_string(s.param.seed);
                          });
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "writer.h"
 
 #include "qel/error.h"
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
@@ -302,7 +303,7 @@ private:
     // A row the file gave no height that still has the one the reader fitted
     // to its contents: other programs fit it again.
     bool LeftToItsContents(long row, const LineAttributes& a) const {
-        if (!a.fitted || !kept_ || kept_->sheet != &ws_) return false;
+        if (!a.fitted || !kept_ || !StandsFor(ws_, kept_->sheet)) return false;
         auto it = kept_->fittedRows.find(row);
         return it != kept_->fittedRows.end() && it->second == a.size;
     }
@@ -373,7 +374,7 @@ private:
     }
 
     const std::string* DataTableAt(long row, long col) const {
-        if (!kept_ || kept_->dataTables.empty() || kept_->sheet != &ws_) return nullptr;
+        if (!kept_ || kept_->dataTables.empty() || !StandsFor(ws_, kept_->sheet)) return nullptr;
         for (const KeptSheet::DataTable& t : kept_->dataTables)
             if (!t.block->cut && !t.block->moved && t.block->area.row1 == row && t.block->area.col1 == col)
                 return &t.xml;
@@ -510,7 +511,7 @@ namespace {
 // were, on the sheet it was read for; else the save says it left it out.
 bool StillStands(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const KeptSheet::Part& p) {
     std::string why;
-    if (kept.sheet != &ws) why = "it stays with the sheet it was read for, not with this copy";
+    if (!StandsFor(ws, kept.sheet)) why = "it stays with the sheet it was read for, not with this copy";
     for (const auto& a : p.anchors)
         if (why.empty() && (a->cut || a->moved))
             why = "rows or columns were inserted or deleted across or before it";
@@ -536,7 +537,7 @@ bool StillStands(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const 
 // read.
 std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept,
                                        const KeptSheet::Condition& c) {
-    const bool copy = kept.sheet != &ws;
+    const bool copy = !StandsFor(ws, kept.sheet);
     std::vector<Area> areas;
     bool cut = false, moved = false;
     for (size_t i = 0; i < c.areas.size(); ++i) {
@@ -655,10 +656,10 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
                 rels.AddType(p.rel.type, p.rel.externalTarget, true);
         }
         for (const KeptSheet::DataTable& t : kept->dataTables)
-            if (t.block->cut || t.block->moved || kept->sheet != &ws)
+            if (t.block->cut || t.block->moved || !StandsFor(ws, kept->sheet))
                 ctx.warnings.push_back("The save left out the data table in " + ws.GetName() + "!" +
                                        AreaRef(t.block->area) + " (its values stay): " +
-                                       (kept->sheet != &ws
+                                       (!StandsFor(ws, kept->sheet)
                                             ? std::string("it stays with the sheet it was read for")
                                             : std::string("rows or columns were inserted or deleted "
                                                           "across or before it")) +

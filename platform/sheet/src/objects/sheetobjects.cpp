@@ -193,15 +193,16 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     // Formula texts first, while their anchors still say where they were written.
     // On another sheet only a text naming a sheet can concern the edit.
     auto namesSheet = [](const std::string& f) { return f.find('!') != std::string::npos; };
-    KeepValidation();
-    KeepLinks();
-    KeepDrawings();
-    if (e.sheet == sheet_) {
-        KeepPlacements();
-        KeepNotes();
-        KeepAnchors();
-    } else if (!Formats.FormatConditions().empty()) {
-        KeepPlacements();
+    if (Journaled()) {
+        KeepValidation();
+        KeepLinks();
+        KeepDrawings();
+        // On another sheet only conditional formats' formulas can change.
+        if (e.sheet == sheet_ || !Formats.FormatConditions().empty()) KeepPlacements();
+        if (e.sheet == sheet_) {
+            KeepNotes();
+            KeepAnchors();
+        }
     }
     Validation.Touch();
     Hyperlinks.Touch();
