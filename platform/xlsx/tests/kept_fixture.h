@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "qel_test_paths.h"
@@ -51,11 +52,25 @@ struct RoundTrip {
     std::string path;
 };
 
+// A package of `parts` (name, text), as bytes.
+inline std::string MadeBook(const std::vector<std::pair<const char*, std::string>>& parts) {
+    std::string path = xlsxtest::ArtefactDir() + "/kept-made-" + std::to_string(::getpid()) + ".zip";
+    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    for (const auto& [name, data] : parts) {
+        zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 1);
+        zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+    std::string bytes = xlsxtest::FileBytes(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
 // A workbook of one sheet "S" holding `sheetData`; `workbookPr` goes into
 // the workbook part, `afterData` after the sheet's data.
 inline std::string OneSheetBook(const std::string& sheetData, const std::string& workbookPr = "",
                                 const std::string& afterData = "") {
-    std::string path = xlsxtest::ArtefactDir() + "/kept-made-" + std::to_string(::getpid()) + ".zip";
     const std::pair<const char*, std::string> parts[] = {
         {"[Content_Types].xml",
          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
@@ -78,16 +93,7 @@ inline std::string OneSheetBook(const std::string& sheetData, const std::string&
         {"xl/worksheets/sheet1.xml",
          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
              sheetData + "</sheetData>" + afterData + "</worksheet>"}};
-    zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    for (const auto& [name, data] : parts) {
-        zipOpenNewFileInZip64(z, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 1);
-        zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
-        zipCloseFileInZip(z);
-    }
-    zipClose(z, nullptr);
-    std::string bytes = xlsxtest::FileBytes(path);
-    std::filesystem::remove(path);
-    return bytes;
+    return MadeBook({std::begin(parts), std::end(parts)});
 }
 
 } // namespace keptfixture
