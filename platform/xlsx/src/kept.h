@@ -78,6 +78,11 @@ struct KeptSheet : qelxl::ForeignObject {
     static const KeptSheet* Of(qelxl::Worksheet& ws);
 };
 
+// The <formula> elements of a kept <conditionalFormatting>'s rules that the
+// sheet does not draw (every kind but cellIs, expression and colorScale), in
+// order: their texts follow the cells on the format's first anchor.
+std::vector<pugi::xml_node> UndrawnFormulas(const pugi::xml_node& formatting);
+
 struct KeptWorkbook : qelxl::ForeignObject {
     // Defined names the engine cannot hold (built-in print names, links to
     // other files), as written but for the sheet they belong to, which is

@@ -219,9 +219,16 @@ void SheetReader::EndCapture() {
             c.anchors.push_back(Anchor(a));
             c.anchors.back()->grows = true;
         }
-        // The rules the sheet can draw; the element goes back as it came.
+        // The rules the sheet can draw; the element goes back as it came, the
+        // formulas of the other rules following the cells on its first anchor.
         std::vector<std::shared_ptr<const FormatCondition>> rules;
-        ReadTree(xml, [&](const pugi::xml_node& n) { rules = Rules(n, c.areas); });
+        ReadTree(xml, [&](const pugi::xml_node& n) {
+            rules = Rules(n, c.areas);
+            if (c.anchors.empty()) return;
+            for (pugi::xml_node f : UndrawnFormulas(n))
+                c.anchors.front()->formulas.push_back(
+                    "=" + ctx_.Here(FormulaFromFile(DecodeEscapes(f.text().get()))));
+        });
         c.xml = ctx_.opaque->Keep(std::move(xml), captureIds_, part_, rels_);
         for (const Area& a : c.areas) {
             if (rules.empty()) formats_.AddFormatCondition(a);

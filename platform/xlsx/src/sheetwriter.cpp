@@ -677,6 +677,15 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
         // each edit as cell formulas do, where moving the file's text from the
         // old first cell would leave absolute references behind. The rules
         // were read one per cfRule of the kinds the sheet draws, in order.
+        // The other rules' formulas followed the cells on the first anchor,
+        // unless all of its cells went.
+        std::map<pugi::xml_node, std::string> followed;
+        if (const auto& first = c.anchors.empty() || copy ? nullptr : c.anchors.front(); first && !first->cut) {
+            std::vector<pugi::xml_node> undrawn = UndrawnFormulas(root);
+            if (undrawn.size() == first->formulas.size())
+                for (size_t i = 0; i < undrawn.size(); ++i)
+                    followed[undrawn[i]] = first->formulas[i];
+        }
         std::map<pugi::xml_node, const FormatGrid::PlacedCondition*> drawn;
         size_t read = 0;
         for (pugi::xml_node r : Children(root, "cfRule")) {
@@ -710,6 +719,11 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
                 if (k.type() == pugi::node_element) todo.push_back(k);
             if (Local(n) != "formula") continue;
             try {
+                if (auto at = followed.find(n); at != followed.end()) {
+                    const Area& a = c.anchors.front()->area;
+                    n.text().set(FileFormula(ws.Parent(), at->second, a.row1, a.col1, to.row1, to.col1).c_str());
+                    continue;
+                }
                 std::string text = MoveFormula(ws.Parent(), std::string("=") + n.text().get(), from.row1,
                                                from.col1, to.row1, to.col1);
                 n.text().set(

@@ -334,6 +334,50 @@ INSTANTIATE_TEST_SUITE_P(Edits, ConditionalFormatsAfterAnEdit, ::testing::Values
                              return std::string(i.param.name);
                          });
 
+// A rule of a kind the sheet does not draw (here: cells containing the text
+// of A1) keeps its formula following the cells as a drawn rule's does: its
+// absolute references too.
+TEST(KeptFormulas, FormulasOfRulesTheSheetDoesNotDrawFollowTheCells) {
+    struct Case {
+        const char* name;
+        std::function<void(Worksheet&)> edit;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"RowInsertedAbove", [](Worksheet& ws) { ws.Rows(1).Insert(); },
+         "sqref=\"B3:B6\"><cfRule type=\"containsText\" priority=\"1\" operator=\"containsText\" "
+         "text=\"x\"><formula>NOT(ISERROR(SEARCH($A$2,B3)))</formula>"},
+        {"ColumnInsertedBefore", [](Worksheet& ws) { ws.Columns(1).Insert(); },
+         "sqref=\"C2:C5\"><cfRule type=\"containsText\" priority=\"1\" operator=\"containsText\" "
+         "text=\"x\"><formula>NOT(ISERROR(SEARCH($B$1,C2)))</formula>"},
+        {"FirstRowDeleted", [](Worksheet& ws) { ws.Rows(2).Delete(); },
+         "sqref=\"B2:B4\"><cfRule type=\"containsText\" priority=\"1\" operator=\"containsText\" "
+         "text=\"x\"><formula>NOT(ISERROR(SEARCH($A$1,B2)))</formula>"},
+        {"RowInsertedInside", [](Worksheet& ws) { ws.Rows(3).Insert(); },
+         "sqref=\"B2:B6\"><cfRule type=\"containsText\" priority=\"1\" operator=\"containsText\" "
+         "text=\"x\"><formula>NOT(ISERROR(SEARCH($A$1,B2)))</formula>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        app.SetDisplayAlerts(false);
+        Workbook& book = xl::openWorkbookFromBytes(
+            app,
+            OneSheetBook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>", "",
+                         "<conditionalFormatting sqref=\"B2:B5\"><cfRule type=\"containsText\" priority=\"1\" "
+                         "operator=\"containsText\" text=\"x\"><formula>NOT(ISERROR(SEARCH($A$1,B2)))</formula>"
+                         "</cfRule></conditionalFormatting>"),
+            "undrawn.xlsx");
+        c.edit(book.Worksheets().Item(1));
+        xl::SaveReport report;
+        const std::string path = KeptFile(std::string("undrawn-") + c.name + ".xlsx");
+        xl::saveWorkbook(book, path, &report);
+        EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
+        const std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+        EXPECT_TRUE(Has(sheet, c.saved)) << sheet;
+    }
+}
+
 // A kept format's formula with a newer function reads without its prefix and,
 // moved by an edit, is written back with it.
 TEST(KeptFormulas, ConditionalFormatFormulasKeepThePrefixesOfNewerFunctions) {

@@ -215,6 +215,25 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     }
     ChartObjects.OnStructuralEdit(e);
     RewriteReferences(Shapes, [&](const std::string& ref) { return MovedRef(*book_, ref, e); });
+    for (const auto& anchor : Anchors) {
+        if (anchor->cut) continue;
+        long row = anchor->area.row1, col = anchor->area.col1;
+        if (e.sheet == sheet_ && e.count < 0)
+            if (auto kept = FirstKeptCell(anchor->area, e)) std::tie(row, col) = *kept;
+        for (std::string& f : anchor->formulas) {
+            if (e.sheet != sheet_ && !namesSheet(f)) continue;
+            std::string out = f;
+            try {
+                if (row != anchor->area.row1 || col != anchor->area.col1)
+                    out = MoveFormula(*book_, f, anchor->area.row1, anchor->area.col1, row, col);
+            } catch (const qel::Error&) {
+                continue; // a text the engine cannot read stays as written
+            }
+            out = Adjust(out, row, col, e);
+            anchor->moved = anchor->moved || out != f;
+            f = std::move(out);
+        }
+    }
     if (e.sheet != sheet_) return;
     for (const auto& anchor : Anchors)
         FollowAnchor(*anchor, e);

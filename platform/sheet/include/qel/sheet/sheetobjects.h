@@ -37,6 +37,10 @@ struct AnchorArea {
     // it was read as (from 0), -1 for a column inserted since. An edit that
     // would cut the header from its table, or shift part of the table's cells,
     // is refused; a column inserted inside takes a header of its own.
+    // Formulas written at the area's first cell (as "=..."), following as a
+    // cell formula there would: the first cell that stays reads from where
+    // it did, its references moved as the edit moved their cells.
+    std::vector<std::string> formulas;
     bool table = false;
     long headerRows = 0;
     std::vector<long> columns;
