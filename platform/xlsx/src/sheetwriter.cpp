@@ -548,7 +548,8 @@ std::optional<OpaqueRel> KeptPart(WriteContext& ctx, Worksheet& ws, const KeptSh
 
 // A table's part for where its cells stand: its area, filter and sorts, and
 // its columns, those inserted since named by their header cells (or, with no
-// header row, "Column" and a free number); nullopt once all its cells went.
+// header row, as a header would be named: "Column" and its place in the table,
+// or the next free number); nullopt once all its cells went.
 std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const KeptSheet::Table& t) {
     if (!t.areas.Moved()) return t.part;
     if (t.area->cut) return std::nullopt;
@@ -569,7 +570,6 @@ std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const 
         for (pugi::xml_node c : read)
             list.remove_child(c);
         const Area& a = t.area->area;
-        long n = 0;
         for (size_t i = 0; i < t.area->columns.size(); ++i) {
             const long was = t.area->columns[i];
             if (was >= 0 && static_cast<size_t>(was) < old.size()) {
@@ -581,8 +581,8 @@ std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const 
                 Variant v = ws.Cells(a.row1, a.col1 + static_cast<long>(i)).Value();
                 if (v.IsString()) name = v.AsString();
             }
-            while (name.empty() || names.count(name))
-                name = "Column" + std::to_string(++n);
+            for (long n = static_cast<long>(i) + 1; name.empty() || names.count(name); ++n)
+                name = "Column" + std::to_string(n);
             names.insert(name);
             pugi::xml_node c = list.append_child(read.empty() ? "tableColumn" : read.front().name());
             c.append_attribute("id") = static_cast<long long>(++id);

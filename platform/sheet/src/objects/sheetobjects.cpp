@@ -115,7 +115,7 @@ void FollowAnchor(AnchorArea& anchor, const StructuralEdit& e) {
 }
 
 // A column inserted inside a table takes a header of its own: "Column" and
-// the first number no header of the table has.
+// its place in the table (from 1), or the next number no header has.
 void NameNewColumns(Worksheet& ws, const AnchorArea& anchor) {
     if (anchor.cut || !anchor.table || anchor.headerRows < 1) return;
     const Area& a = anchor.area;
@@ -123,9 +123,9 @@ void NameNewColumns(Worksheet& ws, const AnchorArea& anchor) {
     std::set<std::string> taken;
     for (long i = 0; i < static_cast<long>(anchor.columns.size()); ++i)
         if (Variant v = header(i); v.IsString()) taken.insert(v.AsString());
-    long n = 1;
     for (long i = 0; i < static_cast<long>(anchor.columns.size()); ++i) {
         if (anchor.columns[static_cast<size_t>(i)] >= 0 || !header(i).IsEmpty()) continue;
+        long n = i + 1;
         while (taken.count("Column" + std::to_string(n)))
             ++n;
         taken.insert("Column" + std::to_string(n));
