@@ -69,6 +69,10 @@ struct KeptSheet : qelxl::ForeignObject {
         FollowingAreas areas;
         // Threaded comments: the note of each one's cell, as it was read.
         std::vector<std::pair<std::shared_ptr<qelxl::AnchorArea>, std::string>> notes;
+        // A pivot table: its cache, and the area of a sheet the cache is made
+        // from (on that sheet's anchors).
+        std::shared_ptr<const OpaquePart> cache;
+        FollowingAreas source;
     };
     std::vector<Part> parts;
     // Rows the file left to the height of their contents (no height given)

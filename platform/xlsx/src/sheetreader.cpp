@@ -301,7 +301,7 @@ void SheetReader::KeepUnreferencedParts() {
         OpaqueRel o{r.id, r.type, r.external ? r.target : std::string(), nullptr};
         if (!r.external) o.part = ctx_.opaque->Part(r.target);
         if (!r.external && !o.part) continue;
-        KeptSheet::Part p{std::move(o), "the part \"" + r.target + "\"", {}, {}};
+        KeptSheet::Part p{std::move(o), "the part \"" + r.target + "\"", {}, {}, nullptr, {}};
         if (p.rel.part && kind == "pivotTable") Pivot(p);
         if (p.rel.part && kind == "threadedComment") ThreadedComments(p);
         kept_->parts.push_back(std::move(p));
@@ -327,6 +327,26 @@ void SheetReader::Pivot(KeptSheet::Part& p) {
         anchor->uncut = "Cannot change part of a pivot table.";
         return anchor;
     });
+    // The area its cache is made from follows the cells of its sheet.
+    for (const OpaqueRel& r : p.rel.part->rels) {
+        if (!r.part || rel::Kind(r.type) != "pivotCacheDefinition") continue;
+        pugi::xml_document cache;
+        if (!cache.load_buffer(r.part->data.data(), r.part->data.size())) continue;
+        pugi::xml_node source = Child(Child(cache.document_element(), "cacheSource"), "worksheetSource");
+        Worksheets& sheets = ws_.Parent().Worksheets();
+        for (long i = 1; i <= sheets.Count(); ++i) {
+            Worksheet& from = sheets.Item(i);
+            if (!source || from.GetName() != source.attribute("sheet").value()) continue;
+            p.cache = r.part;
+            p.source = FollowAreas(source, {"ref"}, [&](const Area& a, const pugi::xml_node&, std::string_view) {
+                auto anchor = std::make_shared<AnchorArea>();
+                anchor->area = a;
+                anchor->grows = true;
+                from.Objects().Anchors.push_back(anchor);
+                return anchor;
+            });
+        }
+    }
 }
 
 // Threaded comments stand on their cells and go with the notes there.

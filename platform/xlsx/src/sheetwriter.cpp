@@ -753,6 +753,29 @@ void Attributes(XmlWriter& w, const std::vector<std::pair<std::string, std::stri
 
 } // namespace
 
+void FollowPivotSources(WriteContext& ctx, Workbook& book) {
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        Worksheet& ws = book.Worksheets().Item(i);
+        const KeptSheet* kept = KeptSheet::Of(ws);
+        if (!kept || kept->sheet != &ws) continue;
+        for (const KeptSheet::Part& p : kept->parts) {
+            if (!p.cache || !p.source.Moved()) continue;
+            bool stands = false;
+            for (const auto& anchors : p.source.refs)
+                for (const auto& a : anchors)
+                    stands = stands || !a->cut;
+            if (!stands) continue; // its cells all went: it reads what it read
+            std::optional<std::string> data = Rewritten(p.cache->data, [&](pugi::xml_node root) {
+                return WriteFollowed(Child(Child(root, "cacheSource"), "worksheetSource"), p.source) || true;
+            });
+            if (!data) continue;
+            auto cache = std::make_shared<OpaquePart>(*p.cache);
+            cache->data = std::move(*data);
+            ctx.opaque.Instead(p.cache, std::move(cache));
+        }
+    }
+}
+
 void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string& part) {
     RelsBuilder rels;
     // Parts the sheet points to are written first: the package takes one part
