@@ -386,6 +386,7 @@ std::vector<std::string> Save(Workbook& book, const std::string& path) {
     const KeptWorkbook* kept = KeptWorkbook::Of(book);
     std::vector<SheetSlot> order = SheetOrder(book, kept);
     ctx.keptDxfs = kept ? CountDxfs(kept->dxfs) : 0;
+    FollowPivotSources(ctx, book);
     long written = 0;
     for (SheetSlot& s : order) {
         if (s.kept) {

@@ -63,6 +63,9 @@ public:
     virtual ~EditModel() = default;
     // An edit that would cut a merged area apart.
     virtual bool SplitsMerge(Worksheet& ws, const StructuralEdit& e) = 0;
+    // Why `e` may not be made on `ws` (it would cut apart what stands on its
+    // cells, a table's header, a pivot table); empty when it may.
+    virtual std::string Refusal(Worksheet&, const StructuralEdit&) { return {}; }
     // Points from the top (left) of the sheet to the start of `line`.
     virtual double LineStart(Worksheet& ws, bool rows, long line) = 0;
     // Drawing objects below (right of) `start` move by `delta` points.

@@ -5,6 +5,7 @@
 
 #include "qel/sheet/editjournal.h"
 
+#include <string>
 #include <vector>
 
 namespace qelxl {
@@ -19,6 +20,11 @@ public:
 
     bool SplitsMerge(Worksheet& ws, const StructuralEdit& e) override {
         return ws.Objects().Formats.EditSplitsMerge(e);
+    }
+    std::string Refusal(Worksheet& ws, const StructuralEdit& e) override {
+        for (const auto& anchor : ws.Objects().Anchors)
+            if (std::string why = AnchorRefusal(*anchor, e); !why.empty()) return why;
+        return {};
     }
     double LineStart(Worksheet& ws, bool rows, long line) override { return qelxl::LineStart(ws, rows, line); }
     void FollowLines(Worksheet& ws, bool rows, double start, double delta) override {
