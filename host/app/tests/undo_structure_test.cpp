@@ -173,13 +173,19 @@ INSTANTIATE_TEST_SUITE_P(Edits, UndoGivesBack, ::testing::ValuesIn(kGivenBack),
 
 // ---------------------------------------------------------------- any sequence of edits
 
-// Another program's workbook (make_colleague_books.py): formulas across
-// sheets, names, print settings, a conditional format, validation, merged
-// cells, a note, a link, an array formula, charts of several kinds, pictures
-// anchored to the page and to a cell; a hidden and a protected sheet.
+// Other programs' workbooks: formulas across sheets, names, print settings,
+// a conditional format, validation, merged cells, a note, a link, an array
+// formula, an autofilter, charts of several kinds, pictures anchored to the
+// page and to a cell; a hidden and a protected sheet (the colleague books,
+// make_colleague_books.py). A chart sheet, a data table, threaded comments,
+// grouped lines (openpyxl_kept.xlsx); a pivot table, a link to another file, a
+// two-area name (lo_kept.xlsx); shared formulas, a one-cell and an absolute
+// anchor, a group shape, a diagram (foreign.xlsx); a table
+// (colleague_table.xlsx, make_table_book.py).
 struct Sequence {
-    const char* file;
+    const char* file; // in platform/xlsx/tests/data, or a path from the repository's root
     unsigned seed;
+    const char* holds = nullptr; // a part the workbook's save must hold, so that the edits meet it
 };
 
 void PrintTo(const Sequence& s, std::ostream* out) {
@@ -189,8 +195,11 @@ void PrintTo(const Sequence& s, std::ostream* out) {
 class UndoAnySequence : public UndoStructureTest, public ::testing::WithParamInterface<Sequence> {
 protected:
     qelxl::Workbook& OpenColleague() {
-        const std::filesystem::path file = home->Path() / GetParam().file;
-        std::filesystem::copy_file(std::string(QEL_TEST_DATA_DIR) + "/platform/xlsx/tests/data/" + GetParam().file,
+        const std::string name = GetParam().file;
+        const std::filesystem::path file = home->Path() / std::filesystem::path(name).filename();
+        std::filesystem::copy_file(std::string(QEL_TEST_DATA_DIR) + "/" +
+                                       (name.find('/') == std::string::npos ? "platform/xlsx/tests/data/" : "") +
+                                       name,
                                    file);
         Start();
         Activate();
@@ -284,6 +293,11 @@ protected:
 TEST_P(UndoAnySequence, UndoneGivesBackTheSavedWorkbookAndRedoneTheEditedOne) {
     qelxl::Workbook& wb = OpenColleague();
     const Save first = Saved(wb);
+    if (const char* part = GetParam().holds) {
+        ASSERT_TRUE(std::any_of(first.package->Parts().begin(), first.package->Parts().end(),
+                                [&](const auto& p) { return p.first.find(part) != std::string::npos; }))
+            << "no part " << part;
+    }
     std::mt19937 random(GetParam().seed);
     std::vector<std::string> made;
     std::string history;
@@ -296,10 +310,10 @@ TEST_P(UndoAnySequence, UndoneGivesBackTheSavedWorkbookAndRedoneTheEditedOne) {
     ASSERT_FALSE(made.empty());
     const Save last = Saved(wb);
     for (size_t i = made.size(); i-- > 0;)
-        ASSERT_TRUE(UndoOnce()) << "undoing " << made[i];
+        ASSERT_TRUE(UndoOnce()) << "undoing " << made[i] << "; boxes: " << ::testing::PrintToString(Boxes());
     EXPECT_EQ(Differences(first, Saved(wb)), std::vector<std::string>{});
     for (const std::string& what : made)
-        ASSERT_TRUE(RedoOnce()) << "redoing " << what;
+        ASSERT_TRUE(RedoOnce()) << "redoing " << what << "; boxes: " << ::testing::PrintToString(Boxes());
     EXPECT_EQ(Differences(last, Saved(wb)), std::vector<std::string>{});
 }
 
@@ -307,10 +321,16 @@ INSTANTIATE_TEST_SUITE_P(Seeds, UndoAnySequence,
                          ::testing::Values(Sequence{"lo_colleague.xlsx", 1}, Sequence{"lo_colleague.xlsx", 2},
                                            Sequence{"lo_colleague.xlsx", 3}, Sequence{"openpyxl_colleague.xlsx", 1},
                                            Sequence{"openpyxl_colleague.xlsx", 2},
-                                           Sequence{"openpyxl_colleague.xlsx", 3}),
+                                           Sequence{"openpyxl_colleague.xlsx", 3}, Sequence{"openpyxl_kept.xlsx", 1},
+                                           Sequence{"openpyxl_kept.xlsx", 2}, Sequence{"lo_kept.xlsx", 1},
+                                           Sequence{"lo_kept.xlsx", 2}, Sequence{"foreign.xlsx", 1},
+                                           Sequence{"foreign.xlsx", 2},
+                                           Sequence{"host/app/tests/data/colleague_table.xlsx", 3, "/table"},
+                                           Sequence{"host/app/tests/data/colleague_table.xlsx", 4, "/table"},
+                                           Sequence{"host/app/tests/data/colleague_table.xlsx", 5, "/table"}),
                          [](const ::testing::TestParamInfo<Sequence>& s) {
-                             std::string name = s.param.file;
-                             return name.substr(0, name.find('_')) + "_" + std::to_string(s.param.seed);
+                             std::string name = std::filesystem::path(s.param.file).stem().string();
+                             return name + "_" + std::to_string(s.param.seed);
                          });
 
 // A workbook whose charts read every kind of part from cells, one of them on

@@ -27,7 +27,6 @@
 #include "edits/edits.h"
 #include "recalc/recalc.h"
 
-#include "qel/sheet/editjournal.h"
 #include "qel/sheet/sheet.h"
 
 #include <cstdint>
@@ -48,9 +47,6 @@ struct Engine final : RecalcState, EditWrites {
     Edits edits;
     // What holds formulas outside the cells (Workbook::AddEditFollower).
     std::vector<EditFollower*> followers;
-    // Where the edits being made keep what they change for an undo
-    // (editjournal.h); nullptr when nothing is kept.
-    EditJournal* journal = nullptr;
     // Writes of the workbook's own that no store counts: sheets added,
     // deleted or moved, the standard format and the date system
     // (Workbook::Revision).

@@ -1,11 +1,14 @@
 #include "kept.h"
 
+#include "package.h"
+
 #include "qel/sheet/sheetobjects.h"
 
 #include <openssl/evp.h>
 
 #include <cctype>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace qel::xlsx::detail {
@@ -20,6 +23,17 @@ const KeptWorkbook* KeptWorkbook::Of(qelxl::Workbook& book) {
     for (const auto& f : book.Foreign())
         if (auto* k = dynamic_cast<const KeptWorkbook*>(f.get())) return k;
     return nullptr;
+}
+
+std::vector<pugi::xml_node> UndrawnFormulas(const pugi::xml_node& formatting) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node r : Children(formatting, "cfRule")) {
+        std::string_view type = r.attribute("type").value();
+        if (type == "cellIs" || type == "expression" || type == "colorScale") continue;
+        for (pugi::xml_node f : Children(r, "formula"))
+            out.push_back(f);
+    }
+    return out;
 }
 
 namespace {

@@ -147,7 +147,12 @@ OpaqueXml OpaqueLoader::Keep(std::string xml, const std::vector<std::string>& re
 OpaqueWriter::OpaqueWriter(ZipWriter& zip, ContentTypes& types, std::set<std::string>& used)
     : zip_(zip), types_(types), used_(used) {}
 
+void OpaqueWriter::Instead(const std::shared_ptr<const OpaquePart>& part, std::shared_ptr<const OpaquePart> with) {
+    instead_[part] = std::move(with);
+}
+
 std::string OpaqueWriter::Write(const std::shared_ptr<const OpaquePart>& part) {
+    if (auto it = instead_.find(part); it != instead_.end()) return Write(it->second);
     if (auto it = written_.find(part); it != written_.end()) return it->second;
     std::string name = FreeName(part->name, used_);
     written_[part] = name;

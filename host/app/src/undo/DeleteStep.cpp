@@ -43,6 +43,10 @@ public:
         Worksheet& ws = list.Live(sheet_);
         InsertPlain(qelxl::Range(ws, areas_.front()), InsertShift(kind_));
         if (sizes_) PutLines(*sizes_, ws);
+        // Formulas a file brought that are written back as text note the
+        // edits made since they were read: the journal's count goes back
+        // first. What the cells carry is the journal's again afterwards.
+        RestoreJournal(list);
         PutCells(*deleted_, ws);
         if (formulas_) PutFormulas(*formulas_, list);
         RestoreJournal(list);

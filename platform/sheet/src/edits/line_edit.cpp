@@ -33,6 +33,7 @@ LineEdit::LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e)
 void LineEdit::RefuseSplits() const {
     if (edits_.Model().SplitsMerge(ws_, e_))
         qel::Raise(1004, "Range", "Cannot change part of a merged cell.");
+    if (std::string why = edits_.Model().Refusal(ws_, e_); !why.empty()) qel::Raise(1004, "Range", why);
     bool cut = false;
     core_.graph.Of(sheet_).arrays.Visit(core_.f, [&](int fid) {
         const FormulaRec& r = core_.f[fid];
@@ -341,7 +342,13 @@ void LineEdit::Follow() {
 
 void Edits::Follow(int sheet, const StructuralEdit& e) {
     ++core_.structuralEdits;
-    ++sheetEdits[sheet];
+    // Formulas kept as a file wrote them read the count to tell whether the
+    // sheet's lines moved since: an undo gives it back.
+    uint64_t& count = sheetEdits[sheet];
+    // Kept for the sheet itself: one an undo brings back has an id of its own.
+    if (journal)
+        journal->Keep(e.sheet, &count, [this, was = count](Worksheet* live) { sheetEdits[live->Id()] = was; });
+    ++count;
     model_->FollowEdit(e);
 }
 

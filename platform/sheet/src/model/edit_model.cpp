@@ -3,6 +3,9 @@
 // where it was written (Workbook::Revision).
 #include "model/model.h"
 
+#include "qel/sheet/editjournal.h"
+
+#include <string>
 #include <vector>
 
 namespace qelxl {
@@ -18,11 +21,17 @@ public:
     bool SplitsMerge(Worksheet& ws, const StructuralEdit& e) override {
         return ws.Objects().Formats.EditSplitsMerge(e);
     }
+    std::string Refusal(Worksheet& ws, const StructuralEdit& e) override {
+        for (const auto& anchor : ws.Objects().Anchors)
+            if (std::string why = AnchorRefusal(*anchor, e); !why.empty()) return why;
+        return {};
+    }
     double LineStart(Worksheet& ws, bool rows, long line) override { return qelxl::LineStart(ws, rows, line); }
     void FollowLines(Worksheet& ws, bool rows, double start, double delta) override {
         ws.Objects().FollowLines(rows, start, delta);
     }
     void FollowEdit(const StructuralEdit& e) override {
+        KeepWorkbookParts(book_);
         Worksheets& sheets = book_.Worksheets();
         for (long i = 1; i <= sheets.Count(); ++i)
             sheets.Item(i).Objects().OnStructuralEdit(e);
@@ -30,6 +39,7 @@ public:
             fo->OnStructuralEdit(e);
     }
     void FollowSheetDeleted(Worksheet& ws) override {
+        KeepWorkbookParts(book_);
         for (EditFollower* fo : book_.GetEngine().followers)
             fo->OnSheetDeleted(ws);
         Worksheets& sheets = book_.Worksheets();

@@ -51,6 +51,16 @@ private:
 // none is kept.
 EditJournal* JournalOf(Workbook& book);
 
+// Keeps what the workbook itself holds that edits may rewrite (what a file
+// brought for the whole workbook), before an edit's followers run.
+void KeepWorkbookParts(Workbook& book);
+
+// A sheet an undo brought back in place of a deleted one stands for it: what
+// a file brought for the deleted sheet is written for the new one.
+void BringsBack(Worksheet& now, const Worksheet& deleted);
+// Whether `ws` is `sheet`, or was brought back for it.
+bool StandsFor(const Worksheet& ws, const Worksheet* sheet);
+
 // While one lives, the structural edits of `book` keep what they change in
 // `journal` (the one kept before comes back when it ends).
 class JournalScope {
