@@ -491,8 +491,9 @@ Worksheet& DataSheet(Workbook& b) {
 
 const ChartSheetCase kChartSheetCases[] = {
     {"RowsInsertedAbove", [](Workbook& b) { DataSheet(b).Range("A1:A2").EntireRow().Insert(); }, "Data!$B$3:$B$9"},
-    {"ColumnDeletedBefore", [](Workbook& b) { DataSheet(b).Range("A1").EntireColumn().Delete(); },
-     "Data!$A$1:$A$7"},
+    {"ColumnInsertedBefore", [](Workbook& b) { DataSheet(b).Range("A1").EntireColumn().Insert(); },
+     "Data!$C$1:$C$7"},
+    {"RowsDeletedInside", [](Workbook& b) { DataSheet(b).Range("3:4").Delete(); }, "Data!$B$1:$B$5"},
     {"SheetRenamed", [](Workbook& b) { DataSheet(b).SetName("Data Q's"); }, "'Data Q''s'!$B$1:$B$7"},
     {"SheetDeleted", [](Workbook& b) { DataSheet(b).Delete(); }, "#REF!"},
     {"RowsInsertedBelowItsData", [](Workbook& b) { DataSheet(b).Range("A20").EntireRow().Insert(); }, nullptr},
