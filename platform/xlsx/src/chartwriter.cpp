@@ -359,7 +359,12 @@ bool Refresh(pugi::xml_node ref, const std::vector<Cached>& cells) {
     pugi::xml_node cache = Child(ref, "numCache");
     const bool numbers = static_cast<bool>(cache);
     if (!numbers) cache = Child(ref, "strCache");
+    // A range of data labels (an extension's) caches texts as well.
+    if (!cache) cache = Child(ref, "dlblRangeCache");
     if (!cache) return false;
+    // Points in the chart's namespace, which an extension's cache may not share.
+    const pugi::xml_node first = Child(cache, "ptCount");
+    const std::string p = first ? PrefixOf(first) : PrefixOf(ref);
     std::vector<std::optional<std::string>> points(cells.size());
     bool same = Child(cache, "ptCount").attribute("val").as_llong(-1) == static_cast<long long>(cells.size());
     for (pugi::xml_node pt : Children(cache, "pt")) {
@@ -378,7 +383,6 @@ bool Refresh(pugi::xml_node ref, const std::vector<Cached>& cells) {
         n = next;
     }
     // Points go before an extension list, the cache's last child.
-    const std::string p = PrefixOf(ref);
     const pugi::xml_node tail = Child(cache, "extLst");
     auto add = [&](const std::string& name) {
         return tail ? cache.insert_child_before(name.c_str(), tail) : cache.append_child(name.c_str());
@@ -450,8 +454,9 @@ bool RefreshLevels(pugi::xml_node ref, const std::optional<Range>& cells) {
     return true;
 }
 
-// Whatever cache `ref` (numRef, strRef, multiLvlStrRef) holds brought to
-// `cells`, none for a reference to nothing; true when it was rewritten.
+// Whatever cache `ref` (numRef, strRef, multiLvlStrRef, a range of labels)
+// holds brought to `cells`, none for a reference to nothing; true when it was
+// rewritten.
 bool RefreshFrom(pugi::xml_node ref, const std::optional<Range>& cells) {
     if (Child(ref, "multiLvlStrCache")) return RefreshLevels(ref, cells);
     return Refresh(ref, cells ? CachedCells(*cells) : std::vector<Cached>{});

@@ -254,7 +254,8 @@ std::vector<std::string> CachedParts(const xlsxtest::PackageView& v, const std::
         std::string line = f.node().text().get();
         for (pugi::xml_node cache : f.node().parent().children()) {
             const std::string_view kind = xd::Local(cache);
-            if (kind != "numCache" && kind != "strCache" && kind != "multiLvlStrCache") continue;
+            if (kind != "numCache" && kind != "strCache" && kind != "multiLvlStrCache" && kind != "dlblRangeCache")
+                continue;
             const size_t count = xd::Child(cache, "ptCount").attribute("val").as_uint();
             if (kind == "numCache") line += std::string(" ") + xd::Child(cache, "formatCode").text().get();
             line += " " + std::to_string(count) + ":";
@@ -274,8 +275,9 @@ std::vector<std::string> CachedParts(const xlsxtest::PackageView& v, const std::
 }
 
 // A value or format a chart reads changed, or its cells moved: each cache of
-// every chart (a bubble chart's sizes, a title taken from a cell, categories
-// of two levels, a defined name's values, a chart sheet's chart, a union)
+// every chart (a bubble chart's sizes, a title and labels taken from cells,
+// categories of two levels, a defined name's values, a chart sheet's chart, a
+// union)
 // holds what the cells hold after the save, number formats too; a chart whose
 // cells stayed as they were comes back byte for byte.
 struct EveryCacheCase {
@@ -296,29 +298,33 @@ const EveryCacheCase kEveryCacheCases[] = {
     {"CellsTypedInto",
      [](Workbook& b) {
          Set(b, "A1", Variant("Fan tests, May"));
+         Set(b, "B3", Variant("P1a"));
          Set(b, "B4", Variant("P2b"));
          Set(b, "A5", Variant("Blowers"));
          Set(b, "C4", Variant(150.0));
          Set(b, "D3", Variant(40.0));
          Set(b, "E5", Variant(9.0));
      },
-     {"Data!$A$1 1: Fan tests, May", "Data!$D$2 1: Noise", "Data!$C$3:$C$6 General 4: 120|150|128|142",
-      "Data!$D$3:$D$6 General 4: 40|43.8|39.9|45.1", "Data!$E$3:$E$6 General 4: 3|5|9|6"},
-     {"Data!$C$2 1: Flow", "Data!$A$3:$B$6 4: P1|P2b|P3|P4 / Fans|-|Blowers|-",
+     {"Data!$A$1 1: Fan tests, May", "Data!$D$2 1: Noise", "Data!$B$3 1: P1a",
+      "Data!$C$3:$C$6 General 4: 120|150|128|142", "Data!$D$3:$D$6 General 4: 40|43.8|39.9|45.1",
+      "Data!$E$3:$E$6 General 4: 3|5|9|6", "Data!$A$3:$A$6 4: Fans||Blowers|"},
+     {"Data!$C$2 1: Flow", "Data!$A$3:$B$6 4: P1a|P2b|P3|P4 / Fans|-|Blowers|-",
       "[0]!Flows General 4: 120|150|128|142"},
      {"Data!$A$1 1: Fan tests, May", "Data!$D$3:$D$6 General 4: 40|43.8|39.9|45.1",
       "(Data!$C$3:$C$4,Data!$C$6) General 3: 120|150|142"}},
     {"ARowDeleted",
      [](Workbook& b) { b.Worksheets().Item("Data").Range("A4").EntireRow().Delete(); },
-     {"Data!$A$1 1: Fan tests", "Data!$D$2 1: Noise", "Data!$C$3:$C$5 General 3: 120|128|142",
-      "Data!$D$3:$D$5 General 3: 41.2|39.9|45.1", "Data!$E$3:$E$5 General 3: 3|4|6"},
+     {"Data!$A$1 1: Fan tests", "Data!$D$2 1: Noise", "Data!$B$3 1: P1", "Data!$C$3:$C$5 General 3: 120|128|142",
+      "Data!$D$3:$D$5 General 3: 41.2|39.9|45.1", "Data!$E$3:$E$5 General 3: 3|4|6",
+      "Data!$A$3:$A$5 3: Fans|Pumps|"},
      {"Data!$C$2 1: Flow", "Data!$A$3:$B$5 3: P1|P3|P4 / Fans|Pumps|-", "[0]!Flows General 3: 120|128|142"},
      {"Data!$A$1 1: Fan tests", "Data!$D$3:$D$5 General 3: 41.2|39.9|45.1",
       "(Data!$C$3:$C$3,Data!$C$5) General 2: 120|142"}},
     {"NoiseFormattedAsPercent",
      [](Workbook& b) { b.Worksheets().Item("Data").Range("D3:D6").SetNumberFormat("0.00%"); },
-     {"Data!$A$1 1: Fan tests", "Data!$D$2 1: Noise", "Data!$C$3:$C$6 General 4: 120|135|128|142",
-      "Data!$D$3:$D$6 0.00% 4: 41.2|43.8|39.9|45.1", "Data!$E$3:$E$6 General 4: 3|5|4|6"},
+     {"Data!$A$1 1: Fan tests", "Data!$D$2 1: Noise", "Data!$B$3 1: P1", "Data!$C$3:$C$6 General 4: 120|135|128|142",
+      "Data!$D$3:$D$6 0.00% 4: 41.2|43.8|39.9|45.1", "Data!$E$3:$E$6 General 4: 3|5|4|6",
+      "Data!$A$3:$A$6 4: Fans||Pumps|"},
      {},
      {"Data!$A$1 1: Fan tests", "Data!$D$3:$D$6 0.00% 4: 41.2|43.8|39.9|45.1",
       "(Data!$C$3:$C$4,Data!$C$6) General 3: 120|135|142"}},

@@ -8,8 +8,9 @@ sheet "Data"  a title in A1, headings in row 2, groups and items as two
               columns of categories (A3:B6, a group named on its first row
               only), flows, noise figures and sizes; the workbook's name
               Flows for C3:C6;
-              a bubble chart titled from A1, with a name, x and y values and
-              bubble sizes read from cells; a column chart of Flows
+              a bubble chart titled from A1, with a name, x and y values,
+              bubble sizes, one point's label and a range of labels read from
+              cells; a column chart of Flows
               (written "[0]!Flows") over the two levels of categories.
 sheet "Chart" a chart sheet: a line chart titled from A1 of the noise figures
               and of a union of three flows.
@@ -76,7 +77,12 @@ CACHES = {
                                    "".join(f'<pt idx="{i}"><v>{v}</v></pt>' for i, v in enumerate((120, 135, 142))) +
                                    "</numCache>"),
     "Data!$A$3:$B$6": levels(),
+    "Data!$B$3": texts(["P1"]),
 }
+# A range of labels caches each cell's text, empty ones too.
+RANGE_CACHE = ('<c15:dlblRangeCache><ptCount val="4"/>' +
+               "".join(f'<pt idx="{i}"><v>{row[0] or ""}</v></pt>' for i, row in enumerate(ROWS)) +
+               "</c15:dlblRangeCache>")
 
 
 def with_caches(xml):
@@ -85,7 +91,24 @@ def with_caches(xml):
         return m.group(0) + CACHES[m.group(1)]
     out, n = re.subn(r"<f>([^<]*)</f>", cache, xml)
     assert n, "no reference"
-    return out
+    return out.replace("</c15:f>", "</c15:f>" + RANGE_CACHE)
+
+
+# The bubble chart's labels: the first point's from a cell, all points' from
+# the groups' column (the extension that writes a range of labels).
+LABELS = ('<dLbls><dLbl><idx val="0"/><tx><strRef><f>Data!$B$3</f></strRef></tx><showLegendKey val="0"/>'
+          '<showVal val="1"/><showCatName val="0"/><showSerName val="0"/><showPercent val="0"/>'
+          '<showBubbleSize val="0"/></dLbl><showLegendKey val="0"/><showVal val="0"/><showCatName val="0"/>'
+          '<showSerName val="0"/><showPercent val="0"/><showBubbleSize val="0"/></dLbls>')
+RANGE_LABELS = ('<extLst><ext uri="{02D57815-91ED-43cb-92C2-25804820EDAC}" '
+                'xmlns:c15="http://schemas.microsoft.com/office/drawing/2012/chart"><c15:datalabelsRange>'
+                '<c15:f>Data!$A$3:$A$6</c15:f></c15:datalabelsRange></ext></extLst>')
+
+
+def labelled(xml):
+    """The bubble chart's series with its labels."""
+    xml = xml.replace("<xVal>", LABELS + "<xVal>", 1)
+    return xml.replace("</bubbleSize></ser>", "</bubbleSize>" + RANGE_LABELS + "</ser>", 1)
 
 
 def title():
@@ -134,7 +157,8 @@ def build(path):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in parts.items():
             if name.startswith("xl/charts/chart"):
-                data = with_caches(data.decode("utf-8")).encode("utf-8")
+                text = data.decode("utf-8")
+                data = with_caches(labelled(text) if "<bubbleChart>" in text else text).encode("utf-8")
             z.writestr(name, data)
 
 
