@@ -336,8 +336,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, UndoAnySequence,
 // A workbook whose charts read every kind of part from cells, one of them on
 // a chart sheet with a union series (make_openpyxl_chart_caches.py).
 INSTANTIATE_TEST_SUITE_P(ChartSheet, UndoAnySequence,
-                         ::testing::Values(Sequence{"openpyxl_chart_caches.xlsx", 1},
-                                           Sequence{"openpyxl_chart_caches.xlsx", 4}),
+                         ::testing::Values(Sequence{"openpyxl_chart_caches.xlsx", 1, "chartsheet"},
+                                           Sequence{"openpyxl_chart_caches.xlsx", 4, "chartsheet"}),
                          [](const ::testing::TestParamInfo<Sequence>& s) {
                              return "seed_" + std::to_string(s.param.seed);
                          });
