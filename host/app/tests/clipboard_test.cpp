@@ -327,6 +327,13 @@ TEST_F(ClipboardTest, ACopyOfAFilteredListLeavesTheRowsTheFilterHides) {
         Keys(Qt::Key_C);
         EXPECT_EQ(Offered("text/plain"), c.text) << c.block;
     }
+    // Rows put in above the list move the filter with it.
+    Active().Range("1:2").EntireRow().Insert();
+    Area().SelectAddress("A3:C9");
+    Area().setFocus();
+    Keys(Qt::Key_C);
+    EXPECT_EQ(Offered("text/plain"), "Part\tKind\tCount\nP-1\tpump\t2\nP-2\tpump\t1\nP-3\tpump\t4\n")
+        << "after rows inserted above the list";
     window->NewWorkbook();
     Active().Range("A1:A3").SetValues({{Variant("a")}, {Variant("b")}, {Variant("c")}});
     Active().Rows(2).SetHidden(true);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace qel::xlsx::detail {
@@ -34,7 +35,8 @@ namespace qel::xlsx {
 std::optional<qelxl::Area> filteredList(qelxl::Worksheet& ws) {
     const detail::KeptSheet* kept = detail::KeptSheet::Of(ws);
     if (!kept || kept->sheet != &ws) return std::nullopt;
-    for (const auto& [slot, xml] : kept->elements) {
+    for (size_t index = 0; index < kept->elements.size(); ++index) {
+        const auto& [slot, xml] = kept->elements[index];
         if (slot != "autoFilter") continue;
         pugi::xml_document doc;
         if (!doc.load_string(xml.xml.c_str())) return std::nullopt;
@@ -44,8 +46,17 @@ std::optional<qelxl::Area> filteredList(qelxl::Worksheet& ws) {
         for (const pugi::xml_node column : filter.children()) {
             if (detail::Local(column) != "filterColumn") continue;
             for (const pugi::xml_node kind : column.children())
-                if (kind.type() == pugi::node_element && detail::Local(kind) != "extLst")
+                if (kind.type() == pugi::node_element && detail::Local(kind) != "extLst") {
+                    // Where the sheet's edits moved the list since it was read.
+                    const auto areas = kept->elementAreas.find(index);
+                    if (areas != kept->elementAreas.end() && !areas->second.refs.empty() &&
+                        !areas->second.refs.front().empty()) {
+                        const auto& anchor = areas->second.refs.front().front();
+                        if (anchor->cut) return std::nullopt;
+                        return anchor->area;
+                    }
                     return detail::ParseRef(filter.attribute("ref").value());
+                }
         }
         return std::nullopt;
     }
@@ -55,6 +66,17 @@ std::optional<qelxl::Area> filteredList(qelxl::Worksheet& ws) {
 } // namespace qel::xlsx
 
 namespace qel::xlsx::detail {
+
+std::vector<pugi::xml_node> UndrawnFormulas(const pugi::xml_node& formatting) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node r : Children(formatting, "cfRule")) {
+        std::string_view type = r.attribute("type").value();
+        if (type == "cellIs" || type == "expression" || type == "colorScale") continue;
+        for (pugi::xml_node f : Children(r, "formula"))
+            out.push_back(f);
+    }
+    return out;
+}
 
 namespace {
 

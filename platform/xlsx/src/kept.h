@@ -3,9 +3,11 @@
 // the protection password a file keeps only as hashes.
 #pragma once
 
+#include "following.h"
 #include "opaque.h"
 #include "styles.h"
 
+#include "qel/sheet/keptreferences.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/sheetobjects.h"
 
@@ -25,11 +27,22 @@ struct KeptSheet : qelxl::ForeignObject {
     // ("autoFilter", "pageSetup", "extLst", ...; "sheetPr" for what the sheet's
     // properties hold besides the code name and tab colour).
     std::vector<std::pair<std::string, OpaqueXml>> elements;
+    // Of those, by their index, the ones whose areas follow the cells (the
+    // filter, sorts, protected areas, ignored errors).
+    std::map<size_t, FollowingAreas> elementAreas;
+    // Tables: their parts (which the "tableParts" element points to), with the
+    // areas they name and the anchor of the table itself, whose columns follow.
+    struct Table {
+        std::shared_ptr<const OpaquePart> part;
+        FollowingAreas areas;
+        std::shared_ptr<qelxl::AnchorArea> area;
+    };
+    std::vector<Table> tables;
     // Attributes of <sheetPr> and <sheetFormatPr> the engine does not model.
     std::vector<std::pair<std::string, std::string>> sheetPrAttributes, sheetFormatAttributes;
     // Conditional formats: written back while any of their cells still has
     // one (FormatConditions.Delete clears them), on the sheet they were read
-    // for where its edits moved them, and left out once an edit cut through.
+    // for at the areas its edits left them (their anchors grow and shrink).
     struct Condition {
         std::vector<qelxl::Area> areas;                          // as read
         std::vector<std::shared_ptr<qelxl::AnchorArea>> anchors; // the same areas, following the sheet
@@ -39,21 +52,28 @@ struct KeptSheet : qelxl::ForeignObject {
     };
     std::vector<Condition> conditions;
     // Data tables: the <f t="dataTable"> of the block's first cell, written
-    // back while the block stands where it was.
+    // where the block stands, its input cells (r1, r2) where they stand; an
+    // edit that would cut the block or delete an input cell is refused.
     struct DataTable {
         std::shared_ptr<qelxl::AnchorArea> block;
         std::string xml;
+        FollowingAreas areas;
     };
     std::vector<DataTable> dataTables;
     // Parts the sheet points to that no element names (pivot tables,
     // threaded comments, parts of other programs), with the areas they stand
-    // on: written back while those stand where they were.
+    // on (a pivot table's place, the cells of threaded comments): written
+    // where those stand; a part whose areas all went goes with them.
     struct Part {
         OpaqueRel rel;
         std::string what; // as a warning names it: "the pivot table \"Costs\""
-        std::vector<std::shared_ptr<qelxl::AnchorArea>> anchors;
-        // Threaded comments: the notes of their cells, as they were read.
-        std::vector<std::pair<qelxl::Area, std::string>> notes;
+        FollowingAreas areas;
+        // Threaded comments: the note of each one's cell, as it was read.
+        std::vector<std::pair<std::shared_ptr<qelxl::AnchorArea>, std::string>> notes;
+        // A pivot table: its cache, and the area of a sheet the cache is made
+        // from (on that sheet's anchors).
+        std::shared_ptr<const OpaquePart> cache;
+        FollowingAreas source;
     };
     std::vector<Part> parts;
     // Rows the file left to the height of their contents (no height given)
@@ -62,6 +82,11 @@ struct KeptSheet : qelxl::ForeignObject {
     std::map<long, double> fittedRows;
     static const KeptSheet* Of(qelxl::Worksheet& ws);
 };
+
+// The <formula> elements of a kept <conditionalFormatting>'s rules that the
+// sheet does not draw (every kind but cellIs, expression and colorScale), in
+// order: their texts follow the cells on the format's first anchor.
+std::vector<pugi::xml_node> UndrawnFormulas(const pugi::xml_node& formatting);
 
 struct KeptWorkbook : qelxl::ForeignObject {
     // Defined names the engine cannot hold (built-in print names, links to
@@ -85,6 +110,17 @@ struct KeptWorkbook : qelxl::ForeignObject {
     // "workbookProtection", "externalReferences", "pivotCaches", "extLst", ...)
     // and the attributes of <workbookPr> other than the date system.
     std::vector<std::pair<std::string, OpaqueXml>> elements;
+    // Of those, by their index, the ones whose areas follow the cells (the
+    // filter, sorts, protected areas, ignored errors).
+    std::map<size_t, FollowingAreas> elementAreas;
+    // Tables: their parts (which the "tableParts" element points to), with the
+    // areas they name and the anchor of the table itself, whose columns follow.
+    struct Table {
+        std::shared_ptr<const OpaquePart> part;
+        FollowingAreas areas;
+        std::shared_ptr<qelxl::AnchorArea> area;
+    };
+    std::vector<Table> tables;
     std::vector<std::pair<std::string, std::string>> workbookPrAttributes;
     // Sheets the engine does not show (chart sheets, dialog sheets), each
     // after the worksheet it followed (null: first).
@@ -93,8 +129,20 @@ struct KeptWorkbook : qelxl::ForeignObject {
         OpaqueRel rel;
         const qelxl::Worksheet* after = nullptr;
         long position = 0; // among all sheets of the file, from 0
+        // A chart sheet's charts: each part with its references, which follow
+        // the cells; the part is written with them and with caches of what
+        // the cells hold.
+        struct Chart {
+            std::shared_ptr<const OpaquePart> part;
+            std::shared_ptr<qelxl::KeptReferences> references;
+        };
+        std::vector<Chart> charts;
     };
     std::vector<Sheet> sheets;
+    // Each chart part a file brought, with the number formats of the cells
+    // its references read when it was opened (ChartCellFormats): a cache's
+    // format code is written anew only where its cells' format changed since.
+    std::map<const OpaquePart*, std::vector<std::string>> chartFormats;
     // The styles of kept conditional formats.
     std::string dxfs;
     // Fonts, fills and borders as the file wrote them.

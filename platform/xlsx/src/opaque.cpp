@@ -147,7 +147,12 @@ OpaqueXml OpaqueLoader::Keep(std::string xml, const std::vector<std::string>& re
 OpaqueWriter::OpaqueWriter(ZipWriter& zip, ContentTypes& types, std::set<std::string>& used)
     : zip_(zip), types_(types), used_(used) {}
 
+void OpaqueWriter::Instead(const std::shared_ptr<const OpaquePart>& part, std::shared_ptr<const OpaquePart> with) {
+    instead_[part] = std::move(with);
+}
+
 std::string OpaqueWriter::Write(const std::shared_ptr<const OpaquePart>& part) {
+    if (auto it = instead_.find(part); it != instead_.end()) return Write(it->second);
     if (auto it = written_.find(part); it != written_.end()) return it->second;
     std::string name = FreeName(part->name, used_);
     written_[part] = name;
@@ -171,6 +176,22 @@ std::string OpaqueWriter::Write(const std::shared_ptr<const OpaquePart>& part) {
     zip_.EndPart();
     types_.Override(name, part->contentType);
     return name;
+}
+
+namespace {
+
+std::shared_ptr<const OpaquePart> CopyOf(const std::shared_ptr<const OpaquePart>& part, int depth) {
+    auto copy = std::make_shared<OpaquePart>(*part);
+    if (depth < kMaxDepth)
+        for (OpaqueRel& r : copy->rels)
+            if (r.part) r.part = CopyOf(r.part, depth + 1);
+    return copy;
+}
+
+} // namespace
+
+std::shared_ptr<const OpaquePart> OpaqueWriter::Unwritten(const std::shared_ptr<const OpaquePart>& part) const {
+    return !part || !written_.count(part) ? part : CopyOf(part, 0);
 }
 
 std::string WithoutRepeatedDeclarations(std::string xml, const OpaqueWriter::Scope& host) {

@@ -242,8 +242,19 @@ void SheetReader::CellEnd() {
     }
     if (cell_.hasFormula && ft == "dataTable") {
         // The table's formula stays as the file wrote it; its cells hold values.
-        if (auto block = ParseRef(cell_.formulaRef))
-            kept_->dataTables.push_back(KeptSheet::DataTable{Anchor(*block), std::move(cell_.formulaXml)});
+        if (auto block = ParseRef(cell_.formulaRef)) {
+            KeptSheet::DataTable t{Anchor(*block), std::move(cell_.formulaXml), {}};
+            t.block->uncut = "Cannot change part of a data table.";
+            ReadTree(t.xml, [&](const pugi::xml_node& n) {
+                t.areas = FollowAreas(n, {"r1", "r2"}, [&](const Area& a, const pugi::xml_node&, std::string_view) {
+                    auto input = Anchor(a);
+                    input->uncut = "Cannot delete the input cell of a data table.";
+                    input->keep = true;
+                    return input;
+                });
+            });
+            kept_->dataTables.push_back(std::move(t));
+        }
     } else if (!text.empty()) {
         Formula(r, col, text, value);
         return;

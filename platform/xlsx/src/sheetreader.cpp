@@ -215,11 +215,20 @@ void SheetReader::EndCapture() {
     } else if (captureSlot_ == "condition") {
         KeptSheet::Condition c;
         c.areas = condition_;
-        for (const Area& a : c.areas)
+        for (const Area& a : c.areas) {
             c.anchors.push_back(Anchor(a));
-        // The rules the sheet can draw; the element goes back as it came.
+            c.anchors.back()->grows = true;
+        }
+        // The rules the sheet can draw; the element goes back as it came, the
+        // formulas of the other rules following the cells on its first anchor.
         std::vector<std::shared_ptr<const FormatCondition>> rules;
-        ReadTree(xml, [&](const pugi::xml_node& n) { rules = Rules(n, c.areas); });
+        ReadTree(xml, [&](const pugi::xml_node& n) {
+            rules = Rules(n, c.areas);
+            if (c.anchors.empty()) return;
+            for (pugi::xml_node f : UndrawnFormulas(n))
+                c.anchors.front()->formulas.push_back(
+                    "=" + ctx_.Here(FormulaFromFile(DecodeEscapes(f.text().get()))));
+        });
         c.xml = ctx_.opaque->Keep(std::move(xml), captureIds_, part_, rels_);
         for (const Area& a : c.areas) {
             if (rules.empty()) formats_.AddFormatCondition(a);
@@ -231,9 +240,45 @@ void SheetReader::EndCapture() {
     } else if (captureSlot_ == "dataTable") {
         cell_.formulaXml = std::move(xml);
     } else {
+        const bool follows = captureSlot_ == "autoFilter" || captureSlot_ == "sortState" ||
+                             captureSlot_ == "protectedRanges" || captureSlot_ == "ignoredErrors";
+        if (follows)
+            ReadTree(xml, [&](const pugi::xml_node& n) {
+                kept_->elementAreas[kept_->elements.size()] = FollowAreas(n, {"ref", "sqref"}, Growing());
+            });
         kept_->elements.emplace_back(captureSlot_,
                                      ctx_.opaque->Keep(std::move(xml), captureIds_, part_, rels_));
+        if (captureSlot_ == "tableParts")
+            for (const OpaqueRel& r : kept_->elements.back().second.rels)
+                if (r.part && rel::Kind(r.type) == "table") Table(r.part);
     }
+}
+
+AnchorMaker SheetReader::Growing() {
+    return [this](const Area& a, const pugi::xml_node& n, std::string_view) {
+        auto anchor = Anchor(a);
+        anchor->grows = true;
+        // A filter counts its columns from its first.
+        if (Local(n) == "autoFilter" || Local(n) == "table")
+            anchor->columns.resize(static_cast<size_t>(a.Columns()));
+        for (size_t i = 0; i < anchor->columns.size(); ++i)
+            anchor->columns[i] = static_cast<long>(i);
+        return anchor;
+    };
+}
+
+// A table follows its cells: its area, its filter and sorts, and its columns,
+// whose header cells name them.
+void SheetReader::Table(const std::shared_ptr<const OpaquePart>& part) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(part->data.data(), part->data.size())) return;
+    pugi::xml_node root = doc.document_element();
+    KeptSheet::Table t{part, FollowAreas(root, {"ref", "sqref"}, Growing()), nullptr};
+    if (t.areas.refs.empty() || t.areas.refs.front().size() != 1 || Local(root) != "table") return;
+    t.area = t.areas.refs.front().front();
+    t.area->table = true;
+    t.area->headerRows = root.attribute("headerRowCount").as_int(1);
+    kept_->tables.push_back(std::move(t));
 }
 
 // Relationships of the sheet that no element names (pivot tables,
@@ -256,7 +301,7 @@ void SheetReader::KeepUnreferencedParts() {
         OpaqueRel o{r.id, r.type, r.external ? r.target : std::string(), nullptr};
         if (!r.external) o.part = ctx_.opaque->Part(r.target);
         if (!r.external && !o.part) continue;
-        KeptSheet::Part p{std::move(o), "the part \"" + r.target + "\"", {}, {}};
+        KeptSheet::Part p{std::move(o), "the part \"" + r.target + "\"", {}, {}, nullptr, {}};
         if (p.rel.part && kind == "pivotTable") Pivot(p);
         if (p.rel.part && kind == "threadedComment") ThreadedComments(p);
         kept_->parts.push_back(std::move(p));
@@ -264,7 +309,8 @@ void SheetReader::KeepUnreferencedParts() {
 }
 
 std::shared_ptr<AnchorArea> SheetReader::Anchor(const Area& a) {
-    auto anchor = std::make_shared<AnchorArea>(AnchorArea{a});
+    auto anchor = std::make_shared<AnchorArea>();
+    anchor->area = a;
     ws_.Objects().Anchors.push_back(anchor);
     return anchor;
 }
@@ -276,7 +322,31 @@ void SheetReader::Pivot(KeptSheet::Part& p) {
     if (!doc.load_buffer(data.data(), data.size())) return;
     pugi::xml_node root = doc.document_element();
     p.what = "the pivot table \"" + std::string(root.attribute("name").value()) + "\"";
-    if (auto a = ParseRef(Child(root, "location").attribute("ref").value())) p.anchors.push_back(Anchor(*a));
+    p.areas = FollowAreas(Child(root, "location"), {"ref"}, [&](const Area& a, const pugi::xml_node&, std::string_view) {
+        auto anchor = Anchor(a);
+        anchor->uncut = "Cannot change part of a pivot table.";
+        return anchor;
+    });
+    // The area its cache is made from follows the cells of its sheet.
+    for (const OpaqueRel& r : p.rel.part->rels) {
+        if (!r.part || rel::Kind(r.type) != "pivotCacheDefinition") continue;
+        pugi::xml_document cache;
+        if (!cache.load_buffer(r.part->data.data(), r.part->data.size())) continue;
+        pugi::xml_node source = Child(Child(cache.document_element(), "cacheSource"), "worksheetSource");
+        Worksheets& sheets = ws_.Parent().Worksheets();
+        for (long i = 1; i <= sheets.Count(); ++i) {
+            Worksheet& from = sheets.Item(i);
+            if (!source || from.GetName() != source.attribute("sheet").value()) continue;
+            p.cache = r.part;
+            p.source = FollowAreas(source, {"ref"}, [&](const Area& a, const pugi::xml_node&, std::string_view) {
+                auto anchor = std::make_shared<AnchorArea>();
+                anchor->area = a;
+                anchor->grows = true;
+                from.Objects().Anchors.push_back(anchor);
+                return anchor;
+            });
+        }
+    }
 }
 
 // Threaded comments stand on their cells and go with the notes there.
@@ -286,13 +356,14 @@ void SheetReader::ThreadedComments(KeptSheet::Part& p) {
     if (!doc.load_buffer(data.data(), data.size())) return;
     p.what = "the threaded comments";
     std::set<std::pair<long, long>> seen;
-    for (pugi::xml_node c : Children(doc.document_element(), "threadedComment")) {
-        auto a = ParseRef(c.attribute("ref").value());
-        if (!a || !seen.insert({a->row1, a->col1}).second) continue;
-        p.anchors.push_back(Anchor(*a));
-        const Comment* note = ws_.Objects().Comments.Find(a->row1, a->col1);
-        p.notes.emplace_back(*a, note ? note->Text() : std::string());
-    }
+    p.areas = FollowAreas(doc.document_element(), {"ref"}, [&](const Area& a, const pugi::xml_node&, std::string_view) {
+        auto anchor = Anchor(a);
+        if (seen.insert({a.row1, a.col1}).second) {
+            const Comment* note = ws_.Objects().Comments.Find(a.row1, a.col1);
+            p.notes.emplace_back(anchor, note ? note->Text() : std::string());
+        }
+        return anchor;
+    });
 }
 
 std::optional<long> SheetReader::TabColor(const std::vector<XmlAttr>& attrs) {

@@ -5,6 +5,7 @@
 // cells, merged areas and styles.
 #pragma once
 
+#include "following.h"
 #include "reader.h"
 #include "textruns.h"
 #include "xmlstream.h"
@@ -112,6 +113,9 @@ private:
     }
     void KeepUnreferencedParts();
     std::shared_ptr<qelxl::AnchorArea> Anchor(const qelxl::Area& a);
+    // Anchors that grow and shrink with the lines inserted and deleted inside them.
+    AnchorMaker Growing();
+    void Table(const std::shared_ptr<const OpaquePart>& part);
     void Pivot(KeptSheet::Part& p);
     void ThreadedComments(KeptSheet::Part& p);
     std::vector<std::shared_ptr<const qelxl::FormatCondition>> Rules(const pugi::xml_node& formatting,

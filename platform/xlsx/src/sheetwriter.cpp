@@ -4,12 +4,14 @@
 // the links to its drawing and notes.
 #include "anchors.h"
 #include "colors.h"
+#include "following.h"
 #include "kept.h"
 #include "package.h"
 #include "refs.h"
 #include "writer.h"
 
 #include "qel/error.h"
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
@@ -302,7 +304,7 @@ private:
     // A row the file gave no height that still has the one the reader fitted
     // to its contents: other programs fit it again.
     bool LeftToItsContents(long row, const LineAttributes& a) const {
-        if (!a.fitted || !kept_ || kept_->sheet != &ws_) return false;
+        if (!a.fitted || !kept_ || !StandsFor(ws_, kept_->sheet)) return false;
         auto it = kept_->fittedRows.find(row);
         return it != kept_->fittedRows.end() && it->second == a.size;
     }
@@ -316,7 +318,7 @@ private:
         bool locked = c.lock >= 0 ? c.lock == 1 : IsCellLocked(ws_, c.row, c.col);
         long s = styles_.Of(fg_.At(c.row, c.col), locked);
         if (s) w_.Attr("s", s);
-        if (const std::string* table = DataTableAt(c.row, c.col); table && c.kind != StoredCell::Formula) {
+        if (std::optional<std::string> table = DataTableAt(c.row, c.col); table && c.kind != StoredCell::Formula) {
             // A data table's formula with its first cell's value.
             Variant value = c.kind == StoredCell::Number    ? Variant(c.number)
                             : c.kind == StoredCell::Text    ? Variant(std::string(c.text))
@@ -372,12 +374,19 @@ private:
         return sink.text;
     }
 
-    const std::string* DataTableAt(long row, long col) const {
-        if (!kept_ || kept_->dataTables.empty() || kept_->sheet != &ws_) return nullptr;
-        for (const KeptSheet::DataTable& t : kept_->dataTables)
-            if (!t.block->cut && !t.block->moved && t.block->area.row1 == row && t.block->area.col1 == col)
-                return &t.xml;
-        return nullptr;
+    // A data table's formula at its block's first cell, naming the block and
+    // its input cells where edits left them.
+    std::optional<std::string> DataTableAt(long row, long col) const {
+        if (!kept_ || kept_->dataTables.empty() || !StandsFor(ws_, kept_->sheet)) return std::nullopt;
+        for (const KeptSheet::DataTable& t : kept_->dataTables) {
+            if (t.block->cut || t.block->area.row1 != row || t.block->area.col1 != col) continue;
+            if (!t.block->moved && !t.areas.Moved()) return t.xml;
+            return Rewritten(t.xml, [&](pugi::xml_node f) {
+                AttrLocal(f, "ref").set_value(AreaRef(t.block->area).c_str());
+                return WriteFollowed(f, t.areas);
+            });
+        }
+        return std::nullopt;
     }
 
     void Formula(const StoredCell& c) {
@@ -506,27 +515,128 @@ void WriteHyperlinks(XmlWriter& w, Worksheet& ws, RelsBuilder& rels) {
 
 namespace {
 
-// A kept part that stands on cells goes back while they stand where they
-// were, on the sheet it was read for; else the save says it left it out.
-bool StillStands(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const KeptSheet::Part& p) {
+// A kept part that stands on cells goes back for where they stand now, on
+// the sheet it was read for, and goes with them when all of them went; else
+// (the notes of threaded comments changed) the save says it left it out.
+std::optional<OpaqueRel> KeptPart(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const KeptSheet::Part& p) {
     std::string why;
-    if (kept.sheet != &ws) why = "it stays with the sheet it was read for, not with this copy";
-    for (const auto& a : p.anchors)
-        if (why.empty() && (a->cut || a->moved))
-            why = "rows or columns were inserted or deleted across or before it";
-    for (const auto& held : p.notes) {
-        const auto& [cell, text] = held;
-        const Comment* note = ws.Objects().Comments.Find(cell.row1, cell.col1);
-        bool anchored = std::any_of(p.anchors.begin(), p.anchors.end(), [&](const auto& a) {
-            return !a->cut && a->area.row1 == held.first.row1 && a->area.col1 == held.first.col1;
-        });
-        if (why.empty() && (!anchored || !note || note->Text() != text))
-            why = "the notes they belong to were changed";
+    if (!StandsFor(ws, kept.sheet)) why = "it stays with the sheet it was read for, not with this copy";
+    for (const auto& [anchor, text] : p.notes) {
+        if (anchor->cut) continue; // the cell went, and its note with it
+        const Comment* note = ws.Objects().Comments.Find(anchor->area.row1, anchor->area.col1);
+        if (why.empty() && (!note || note->Text() != text)) why = "the notes they belong to were changed";
     }
-    if (why.empty()) return true;
-    ctx.warnings.push_back("The save left out " + p.what + " of the sheet \"" + ws.GetName() + "\": " + why +
-                           ".");
-    return false;
+    if (!why.empty()) {
+        ctx.warnings.push_back("The save left out " + p.what + " of the sheet \"" + ws.GetName() + "\": " + why +
+                               ".");
+        return std::nullopt;
+    }
+    if (!p.areas.Moved() || !p.rel.part) return p.rel;
+    bool stands = false;
+    for (const auto& anchors : p.areas.refs)
+        for (const auto& a : anchors)
+            stands = stands || !a->cut;
+    if (!stands) return std::nullopt;
+    std::optional<std::string> data =
+        Rewritten(p.rel.part->data, [&](pugi::xml_node root) { return WriteFollowed(root, p.areas); });
+    if (!data) return std::nullopt;
+    OpaqueRel moved = p.rel;
+    auto part = std::make_shared<OpaquePart>(*p.rel.part);
+    part->data = std::move(*data);
+    moved.part = std::move(part);
+    return moved;
+}
+
+// A table's part for where its cells stand: its area, filter and sorts, and
+// its columns, those inserted since named by their header cells (or, with no
+// header row, as a header would be named: "Column" and its place in the table,
+// or the next free number); nullopt once all its cells went.
+std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const KeptSheet::Table& t) {
+    if (!t.areas.Moved()) return t.part;
+    if (t.area->cut) return std::nullopt;
+    std::optional<std::string> data = Rewritten(t.part->data, [&](pugi::xml_node root) {
+        if (!WriteFollowed(root, t.areas)) return false;
+        pugi::xml_node list = Child(root, "tableColumns");
+        std::vector<pugi::xml_node> read = Children(list, "tableColumn");
+        long id = 0;
+        std::set<std::string> names;
+        for (pugi::xml_node c : read) {
+            id = std::max<long>(id, c.attribute("id").as_int());
+            names.insert(c.attribute("name").value());
+        }
+        pugi::xml_document held; // the columns read, while the list is made again
+        for (pugi::xml_node c : read)
+            held.append_copy(c);
+        std::vector<pugi::xml_node> old = Children(held, "tableColumn");
+        for (pugi::xml_node c : read)
+            list.remove_child(c);
+        const Area& a = t.area->area;
+        for (size_t i = 0; i < t.area->columns.size(); ++i) {
+            const long was = t.area->columns[i];
+            if (was >= 0 && static_cast<size_t>(was) < old.size()) {
+                list.append_copy(old[static_cast<size_t>(was)]);
+                continue;
+            }
+            std::string name;
+            if (t.area->headerRows > 0) {
+                Variant v = ws.Cells(a.row1, a.col1 + static_cast<long>(i)).Value();
+                if (v.IsString()) name = v.AsString();
+            }
+            for (long n = static_cast<long>(i) + 1; name.empty() || names.count(name); ++n)
+                name = "Column" + std::to_string(n);
+            names.insert(name);
+            pugi::xml_node c = list.append_child(read.empty() ? "tableColumn" : read.front().name());
+            c.append_attribute("id") = static_cast<long long>(++id);
+            c.append_attribute("name") = name.c_str();
+        }
+        AttrLocal(list, "count").set_value(static_cast<unsigned long long>(t.area->columns.size()));
+        return true;
+    });
+    if (!data) return std::nullopt;
+    auto part = std::make_shared<OpaquePart>(*t.part);
+    part->data = std::move(*data);
+    return part;
+}
+
+// A kept element of the sheet for where the areas it names stand; nullopt
+// when it went with them.
+std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_t index) {
+    const OpaqueXml& x = kept.elements[index].second;
+    if (!StandsFor(ws, kept.sheet)) return x;
+    if (kept.elements[index].first == "tableParts" && !kept.tables.empty()) {
+        // Each table for where its cells stand; one whose cells all went goes.
+        OpaqueXml out = x;
+        std::vector<std::string> gone;
+        for (OpaqueRel& r : out.rels)
+            for (const KeptSheet::Table& t : kept.tables)
+                if (r.part == t.part) {
+                    if (auto part = KeptTable(ws, t))
+                        r.part = *part;
+                    else
+                        gone.push_back(r.id);
+                }
+        if (gone.empty()) return out;
+        std::erase_if(out.rels, [&](const OpaqueRel& r) {
+            return std::find(gone.begin(), gone.end(), r.id) != gone.end();
+        });
+        if (out.rels.empty()) return std::nullopt;
+        std::optional<std::string> xml = Rewritten(out.xml, [&](pugi::xml_node root) {
+            for (pugi::xml_node p : Children(root, "tablePart"))
+                if (std::find(gone.begin(), gone.end(), AttrLocal(p, "id").value()) != gone.end())
+                    root.remove_child(p);
+            AttrLocal(root, "count").set_value(static_cast<unsigned long long>(out.rels.size()));
+            return true;
+        });
+        if (!xml) return std::nullopt;
+        out.xml = std::move(*xml);
+        return out;
+    }
+    auto areas = kept.elementAreas.find(index);
+    if (areas == kept.elementAreas.end() || !areas->second.Moved()) return x;
+    std::optional<std::string> xml =
+        Rewritten(x.xml, [&](pugi::xml_node root) { return WriteFollowed(root, areas->second); });
+    if (!xml) return std::nullopt;
+    return OpaqueXml{std::move(*xml), x.rels};
 }
 
 // A kept conditional format as it goes back: at the areas the sheet's edits
@@ -536,17 +646,16 @@ bool StillStands(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const 
 // read.
 std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept,
                                        const KeptSheet::Condition& c) {
-    const bool copy = kept.sheet != &ws;
+    const bool copy = !StandsFor(ws, kept.sheet);
     std::vector<Area> areas;
-    bool cut = false, moved = false;
+    bool moved = false;
     for (size_t i = 0; i < c.areas.size(); ++i) {
         const auto& anchor = i < c.anchors.size() && !copy ? c.anchors[i] : nullptr;
-        areas.push_back(anchor ? anchor->area : c.areas[i]);
-        cut = cut || (anchor && anchor->cut);
+        if (!anchor || !anchor->cut) areas.push_back(anchor ? anchor->area : c.areas[i]);
         moved = moved || (anchor && anchor->moved);
     }
+    if (areas.empty()) return std::nullopt; // every cell of it was deleted
     std::string why;
-    if (cut) why = "rows or columns were inserted or deleted across it";
     // The rules the sheet draws of it, as its edits left their formulas.
     std::map<const FormatCondition*, FormatGrid::PlacedCondition> now;
     bool changed = false;
@@ -569,6 +678,15 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
         // each edit as cell formulas do, where moving the file's text from the
         // old first cell would leave absolute references behind. The rules
         // were read one per cfRule of the kinds the sheet draws, in order.
+        // The other rules' formulas followed the cells on the first anchor,
+        // unless all of its cells went.
+        std::map<pugi::xml_node, std::string> followed;
+        if (const auto& first = c.anchors.empty() || copy ? nullptr : c.anchors.front(); first && !first->cut) {
+            std::vector<pugi::xml_node> undrawn = UndrawnFormulas(root);
+            if (undrawn.size() == first->formulas.size())
+                for (size_t i = 0; i < undrawn.size(); ++i)
+                    followed[undrawn[i]] = first->formulas[i];
+        }
         std::map<pugi::xml_node, const FormatGrid::PlacedCondition*> drawn;
         size_t read = 0;
         for (pugi::xml_node r : Children(root, "cfRule")) {
@@ -602,6 +720,11 @@ std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const K
                 if (k.type() == pugi::node_element) todo.push_back(k);
             if (Local(n) != "formula") continue;
             try {
+                if (auto at = followed.find(n); at != followed.end()) {
+                    const Area& a = c.anchors.front()->area;
+                    n.text().set(FileFormula(ws.Parent(), at->second, a.row1, a.col1, to.row1, to.col1).c_str());
+                    continue;
+                }
                 std::string text = MoveFormula(ws.Parent(), std::string("=") + n.text().get(), from.row1,
                                                from.col1, to.row1, to.col1);
                 n.text().set(
@@ -631,6 +754,29 @@ void Attributes(XmlWriter& w, const std::vector<std::pair<std::string, std::stri
 
 } // namespace
 
+void FollowPivotSources(WriteContext& ctx, Workbook& book) {
+    for (long i = 1; i <= book.Worksheets().Count(); ++i) {
+        Worksheet& ws = book.Worksheets().Item(i);
+        const KeptSheet* kept = KeptSheet::Of(ws);
+        if (!kept || !StandsFor(ws, kept->sheet)) continue;
+        for (const KeptSheet::Part& p : kept->parts) {
+            if (!p.cache || !p.source.Moved()) continue;
+            bool stands = false;
+            for (const auto& anchors : p.source.refs)
+                for (const auto& a : anchors)
+                    stands = stands || !a->cut;
+            if (!stands) continue; // its cells all went: it reads what it read
+            std::optional<std::string> data = Rewritten(p.cache->data, [&](pugi::xml_node root) {
+                return WriteFollowed(Child(Child(root, "cacheSource"), "worksheetSource"), p.source) || true;
+            });
+            if (!data) continue;
+            auto cache = std::make_shared<OpaquePart>(*p.cache);
+            cache->data = std::move(*data);
+            ctx.opaque.Instead(p.cache, std::move(cache));
+        }
+    }
+}
+
 void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string& part) {
     RelsBuilder rels;
     // Parts the sheet points to are written first: the package takes one part
@@ -641,28 +787,26 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
     std::map<std::string, std::string, std::less<>> keptSlots;
     std::string conditions;
     if (kept) {
-        for (const auto& [name, x] : kept->elements)
-            keptSlots[name] += ctx.opaque.Place(x, part, rels, kSheetScope);
+        for (size_t i = 0; i < kept->elements.size(); ++i)
+            if (std::optional<OpaqueXml> x = KeptElement(ws, *kept, i))
+                keptSlots[kept->elements[i].first] += ctx.opaque.Place(*x, part, rels, kSheetScope);
         // Kept conditional formats whose cells have not been cleared of them.
         for (const KeptSheet::Condition& c : kept->conditions)
             if (std::optional<OpaqueXml> x = KeptCondition(ctx, ws, *kept, c))
                 conditions += ctx.opaque.Place(*x, part, rels, kSheetScope);
         for (const KeptSheet::Part& p : kept->parts) {
-            if (!StillStands(ctx, ws, *kept, p)) continue;
-            if (p.rel.part)
-                rels.AddType(p.rel.type, RelativeTarget(part, ctx.opaque.Write(p.rel.part)));
+            std::optional<OpaqueRel> r = KeptPart(ctx, ws, *kept, p);
+            if (!r) continue;
+            if (r->part)
+                rels.AddType(r->type, RelativeTarget(part, ctx.opaque.Write(r->part)));
             else
-                rels.AddType(p.rel.type, p.rel.externalTarget, true);
+                rels.AddType(r->type, r->externalTarget, true);
         }
         for (const KeptSheet::DataTable& t : kept->dataTables)
-            if (t.block->cut || t.block->moved || kept->sheet != &ws)
+            if (!StandsFor(ws, kept->sheet))
                 ctx.warnings.push_back("The save left out the data table in " + ws.GetName() + "!" +
-                                       AreaRef(t.block->area) + " (its values stay): " +
-                                       (kept->sheet != &ws
-                                            ? std::string("it stays with the sheet it was read for")
-                                            : std::string("rows or columns were inserted or deleted "
-                                                          "across or before it")) +
-                                       ".");
+                                       AreaRef(t.block->area) +
+                                       " (its values stay): it stays with the sheet it was read for.");
     }
     conditions += NewConditions(ctx, ws);
     auto keptElements = [&](std::string_view slot) {

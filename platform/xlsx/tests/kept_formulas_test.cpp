@@ -232,9 +232,6 @@ std::string AboveA1(const std::string& sqref, const std::string& a1 = "$A$1") {
     return "sqref=\"" + sqref +
            "\"><cfRule type=\"cellIs\" priority=\"2\" operator=\"greaterThan\"><formula>" + a1 + "</formula>";
 }
-const char* kCutB2B5 =
-    "The save left out the conditional format on S!B2:B5 (as the file had it): rows or columns "
-    "were inserted or deleted across it.";
 
 const ConditionEdit kConditionEdits[] = {
     {"None",
@@ -257,16 +254,39 @@ const ConditionEdit kConditionEdits[] = {
      {Exceeding("B2:B5", "B2&gt;A2"), AboveA1("D2:D3")},
      {{2, 2, 5, 2}, {2, 4, 3, 4}},
      {}},
-    {"ColumnDeletedThroughOne",
+    // Every cell of B2:B5 deleted: the format goes, without a word.
+    {"ColumnDeletedUnderOne",
      [](Worksheet& ws) { ws.Columns(2).Delete(); },
      {AboveA1("C2:C3")},
      {{2, 3, 3, 3}},
-     {kCutB2B5}},
+     {}},
     {"RowInsertedInsideOne",
      [](Worksheet& ws) { ws.Rows(4).Insert(); },
-     {AboveA1("D2:D3")},
-     {{2, 4, 3, 4}},
-     {kCutB2B5}},
+     {Exceeding("B2:B6", "B2&gt;A2"), AboveA1("D2:D3")},
+     {{2, 2, 6, 2}, {2, 4, 3, 4}},
+     {}},
+    {"RowsDeletedInsideBoth",
+     [](Worksheet& ws) { ws.Range("A3:A4").EntireRow().Delete(); },
+     {Exceeding("B2:B3", "B2&gt;A2"), AboveA1("D2")},
+     {{2, 2, 3, 2}, {2, 4, 2, 4}},
+     {}},
+    {"FirstRowDeleted",
+     [](Worksheet& ws) { ws.Rows(2).Delete(); },
+     {Exceeding("B2:B4", "B2&gt;A2"), AboveA1("D2")},
+     {{2, 2, 4, 2}, {2, 4, 2, 4}},
+     {}},
+    {"ColumnInsertedInsideOne",
+     [](Worksheet& ws) { ws.Columns(3).Insert(); },
+     {Exceeding("B2:B5", "B2&gt;A2"), AboveA1("E2:E3")},
+     {{2, 2, 5, 2}, {2, 5, 3, 5}},
+     {}},
+    // Cells shifted down in part of column B: B2:B5 widens there, as a
+    // reference to it would.
+    {"CellsShiftedDownInsideOne",
+     [](Worksheet& ws) { ws.Range("B3:B4").Insert(xlShiftDown); },
+     {Exceeding("B2:B7", "B2&gt;A2"), AboveA1("D2:D3")},
+     {{2, 2, 7, 2}, {2, 4, 3, 4}},
+     {}},
 };
 
 class ConditionalFormatsAfterAnEdit : public ::testing::TestWithParam<ConditionEdit> {};
@@ -313,6 +333,50 @@ INSTANTIATE_TEST_SUITE_P(Edits, ConditionalFormatsAfterAnEdit, ::testing::Values
                          [](const ::testing::TestParamInfo<ConditionEdit>& i) {
                              return std::string(i.param.name);
                          });
+
+// A rule of a kind the sheet does not draw (here: cells containing the text
+// of A1) keeps its formula following the cells as a drawn rule's does: its
+// absolute references too.
+TEST(KeptFormulas, FormulasOfRulesTheSheetDoesNotDrawFollowTheCells) {
+    struct Case {
+        const char* name;
+        std::function<void(Worksheet&)> edit;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"RowInsertedAbove", [](Worksheet& ws) { ws.Rows(1).Insert(); },
+         "sqref=\"B3:B6\"><cfRule type=\"containsText\" priority=\"1\" operator=\"containsText\" "
+         "text=\"x\"><formula>NOT(ISERROR(SEARCH($A$2,B3)))</formula>"},
+        {"ColumnInsertedBefore", [](Worksheet& ws) { ws.Columns(1).Insert(); },
+         "sqref=\"C2:C5\"><cfRule type=\"containsText\" priority=\"1\" operator=\"containsText\" "
+         "text=\"x\"><formula>NOT(ISERROR(SEARCH($B$1,C2)))</formula>"},
+        {"FirstRowDeleted", [](Worksheet& ws) { ws.Rows(2).Delete(); },
+         "sqref=\"B2:B4\"><cfRule type=\"containsText\" priority=\"1\" operator=\"containsText\" "
+         "text=\"x\"><formula>NOT(ISERROR(SEARCH($A$1,B2)))</formula>"},
+        {"RowInsertedInside", [](Worksheet& ws) { ws.Rows(3).Insert(); },
+         "sqref=\"B2:B6\"><cfRule type=\"containsText\" priority=\"1\" operator=\"containsText\" "
+         "text=\"x\"><formula>NOT(ISERROR(SEARCH($A$1,B2)))</formula>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        app.SetDisplayAlerts(false);
+        Workbook& book = xl::openWorkbookFromBytes(
+            app,
+            OneSheetBook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>", "",
+                         "<conditionalFormatting sqref=\"B2:B5\"><cfRule type=\"containsText\" priority=\"1\" "
+                         "operator=\"containsText\" text=\"x\"><formula>NOT(ISERROR(SEARCH($A$1,B2)))</formula>"
+                         "</cfRule></conditionalFormatting>"),
+            "undrawn.xlsx");
+        c.edit(book.Worksheets().Item(1));
+        xl::SaveReport report;
+        const std::string path = KeptFile(std::string("undrawn-") + c.name + ".xlsx");
+        xl::saveWorkbook(book, path, &report);
+        EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
+        const std::string sheet = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+        EXPECT_TRUE(Has(sheet, c.saved)) << sheet;
+    }
+}
 
 // A kept format's formula with a newer function reads without its prefix and,
 // moved by an edit, is written back with it.

@@ -11,6 +11,7 @@
 #include "textruns.h"
 #include "zipio.h"
 
+#include "qel/error.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/rangeformat.h"
 #include "qel/sheet/sheetobjects.h"
@@ -317,34 +318,25 @@ void PrintTo(const Cut& c, std::ostream* os) {
 }
 
 const Cut kCuts[] = {
-    {"ARowThroughThePivotTable",
-     "lo_kept.xlsx",
-     [](Workbook& b) { b.Worksheets().Item("Data").Rows(5).Insert(); },
-     {"The save left out the pivot table \"Costs\" of the sheet \"Data\": rows or columns were inserted or "
-      "deleted "
-      "across or before it.",
-      "The formulas in Data!C1, Data!C2, Data!C3, Data!C4 are written back as the file that brought them "
-      "wrote them, "
-      "but rows or columns were inserted or deleted, or the formulas copied, since: they may now read other "
-      "cells "
-      "than they meant."},
-     "relationships/pivotTable"},
     {"ANoteWithThreadedComments",
      "openpyxl_kept.xlsx",
      [](Workbook& b) { b.Worksheets().Item("Notes").Range("A1").SetNoteText("Changed here"); },
      {"The save left out the threaded comments of the sheet \"Notes\": the notes they belong to were "
       "changed."},
      "relationships/threadedComment"},
-    {"ARowAboveTheDataTable",
+    // Its cell deleted, the note goes and its threads with it, without a word.
+    {"TheCellOfThreadedComments",
      "openpyxl_kept.xlsx",
-     [](Workbook& b) { b.Worksheets().Item("Data").Rows(1).Insert(); },
-     {"The save left out the data table in Data!B13:B15 (its values stay): rows or columns were inserted or "
-      "deleted "
-      "across or before it.",
-      "The formulas in Data!D3 are written back as the file that brought them wrote them, but rows or "
-      "columns were "
-      "inserted or deleted, or the formulas copied, since: they may now read other cells than they meant."},
-     "t=\"dataTable\""},
+     [](Workbook& b) { b.Worksheets().Item("Notes").Rows(1).Delete(); },
+     {},
+     "relationships/threadedComment"},
+    {"ThePivotTableDeleted",
+     "lo_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").Range("G5:G9").EntireRow().Delete(); },
+     {"The formulas in Data!C1, Data!C2, Data!C3, Data!C4 are written back as the file that brought them "
+      "wrote them, but rows or columns were inserted or deleted, or the formulas copied, since: they may now "
+      "read other cells than they meant."},
+     "relationships/pivotTable\""},
 };
 
 class Cuts : public ::testing::TestWithParam<Cut> {};
@@ -367,6 +359,144 @@ TEST_P(Cuts, LeaveOutWhatTheyCutAndSaySo) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Cuts, ::testing::ValuesIn(kCuts),
                          [](const ::testing::TestParamInfo<Cut>& i) { return std::string(i.param.name); });
+
+// What another program's file placed on cells follows lines inserted or
+// deleted before it: the saved parts name the cells where they stand now,
+// and the save has nothing to say of them.
+struct Follow {
+    const char* name;
+    const char* file;
+    std::function<void(Workbook&)> edit;
+    const char* part;                // the part of the saved package that names them
+    std::vector<std::string> holds;  // texts it holds
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const Follow& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char* kHeldFormulasLoKept =
+    "The formulas in Data!C1, Data!C2, Data!C3, Data!C4 are written back as the file that brought them "
+    "wrote them, but rows or columns were inserted or deleted, or the formulas copied, since: they may now "
+    "read other cells than they meant.";
+
+const Follow kFollows[] = {
+    {"ThePivotTableBelowARow",
+     "lo_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").Rows(5).Insert(); },
+     "xl/pivotTables/pivotTable1.xml",
+     {"<location ref=\"G6:H10\" "},
+     {kHeldFormulasLoKept}},
+    {"TheAreaThePivotTableSummarises",
+     "lo_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").Rows(12).Insert(); },
+     "xl/pivotCache/pivotCacheDefinition1.xml",
+     {"<worksheetSource ref=\"A10:C15\" sheet=\"Data\"/>"},
+     {kHeldFormulasLoKept}},
+    {"ThePivotTableAndItsAreaBelowARow",
+     "lo_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").Rows(1).Insert(); },
+     "xl/pivotCache/pivotCacheDefinition1.xml",
+     {"<worksheetSource ref=\"A11:C15\" sheet=\"Data\"/>"},
+     {"The formulas in Data!C2, Data!C3, Data!C4, Data!C5 are written back as the file that brought them "
+      "wrote them, but rows or columns were inserted or deleted, or the formulas copied, since: they may now "
+      "read other cells than they meant."}},
+    {"ThePivotTableRightOfAColumn",
+     "lo_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").Columns(1).Delete(); },
+     "xl/pivotTables/pivotTable1.xml",
+     {"<location ref=\"F5:G9\" "},
+     {"The formulas in Data!B1, Data!B2, Data!B3, Data!B4 are written back as the file that brought them "
+      "wrote them, but rows or columns were inserted or deleted, or the formulas copied, since: they may now "
+      "read other cells than they meant."}},
+    {"TheDataTableBelowARow",
+     "openpyxl_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Data").Rows(1).Insert(); },
+     "xl/worksheets/sheet1.xml",
+     {"<c r=\"B13\"", "<f t=\"dataTable\" ref=\"B13:B15\" dt2D=\"0\" dtr=\"0\" r1=\"A12\""},
+     {"The formulas in Data!D3 are written back as the file that brought them wrote them, but rows or "
+      "columns were inserted or deleted, or the formulas copied, since: they may now read other cells than "
+      "they meant."}},
+    {"ThreadedCommentsBelowARow",
+     "openpyxl_kept.xlsx",
+     [](Workbook& b) { b.Worksheets().Item("Notes").Rows(1).Insert(); },
+     "xl/threadedComments/threadedComment1.xml",
+     {"ref=\"A2\""},
+     {}},
+};
+
+class Follows : public ::testing::TestWithParam<Follow> {};
+
+TEST_P(Follows, NameTheCellsWhereTheyStandNow) {
+    const Follow& c = GetParam();
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = xl::openWorkbook(app, Data(c.file));
+    c.edit(book);
+    xl::SaveReport report;
+    std::string path = KeptFile(std::string("follow-") + c.name + ".xlsx");
+    xl::saveWorkbook(book, path, &report);
+    EXPECT_EQ(xlsxtest::Lines(report.warnings), xlsxtest::Lines(c.warnings));
+    const std::string part = xlsxtest::PackagePart(path, c.part);
+    for (const std::string& text : c.holds)
+        EXPECT_TRUE(Has(part, text)) << text << " in " << part;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Follows, ::testing::ValuesIn(kFollows),
+                         [](const ::testing::TestParamInfo<Follow>& i) { return std::string(i.param.name); });
+
+// An edit that would cut apart what cannot be cut is refused before anything
+// changes, with the reason; the save has nothing to leave out.
+struct Refused {
+    const char* name;
+    const char* file;
+    const char* sheet;
+    std::function<void(Worksheet&)> edit;
+    const char* message;
+};
+
+void PrintTo(const Refused& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Refused kRefused[] = {
+    {"ARowInsideThePivotTable", "lo_kept.xlsx", "Data", [](Worksheet& ws) { ws.Rows(6).Insert(); },
+     "Cannot change part of a pivot table."},
+    {"AColumnThroughThePivotTable", "lo_kept.xlsx", "Data", [](Worksheet& ws) { ws.Columns(8).Delete(); },
+     "Cannot change part of a pivot table."},
+    {"CellsShiftedInPartOfThePivotTable", "lo_kept.xlsx", "Data",
+     [](Worksheet& ws) { ws.Range("G2:G3").Delete(xlShiftUp); }, "Cannot change part of a pivot table."},
+    {"ARowInsideTheDataTable", "openpyxl_kept.xlsx", "Data", [](Worksheet& ws) { ws.Rows(13).Insert(); },
+     "Cannot change part of a data table."},
+    {"TheInputCellOfTheDataTable", "openpyxl_kept.xlsx", "Data", [](Worksheet& ws) { ws.Rows(11).Delete(); },
+     "Cannot delete the input cell of a data table."},
+};
+
+class RefusedEdits : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedEdits, SayWhyAndChangeNothing) {
+    const Refused& c = GetParam();
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = xl::openWorkbook(app, Data(c.file));
+    Worksheet& ws = book.Worksheets().Item(c.sheet);
+    const std::string before = ws.UsedRange().Address();
+    try {
+        c.edit(ws);
+        ADD_FAILURE() << "the edit was made";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Description(), c.message);
+    }
+    EXPECT_EQ(ws.UsedRange().Address(), before);
+    xl::SaveReport report;
+    xl::saveWorkbook(book, KeptFile(std::string("refused-") + c.name + ".xlsx"), &report);
+    for (const std::string& w : report.warnings)
+        EXPECT_EQ(w.find("The save left out"), std::string::npos) << w;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedEdits, ::testing::ValuesIn(kRefused),
+                         [](const ::testing::TestParamInfo<Refused>& i) { return std::string(i.param.name); });
 
 // ------------------------------------------------------------ macros
 

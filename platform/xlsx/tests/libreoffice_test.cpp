@@ -5,7 +5,9 @@
 // and prints the diagram and the charts, kept as PNG beside our renderer's
 // pictures in build/xlsx for a person to compare.
 #include "books.h"
+#include "kept_fixture.h"
 #include "lo_check.h"
+#include "parts.h"
 
 #include "qel/sheet/chart.h"
 #include "qel/sheet/sheetobjects.h"
@@ -13,13 +15,17 @@
 #include "qel/xlsx/xlsx.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "qel_test_paths.h"
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -102,6 +108,174 @@ void BuildConditions(Worksheet& ws) {
     }
 }
 
+// Structural edits made by both programs on one file, without undo, as
+// lo_dump.py spells them: rows or columns inserted (a positive count) or
+// deleted before a line; cells inserted or deleted, shifting others.
+struct StructuralCase {
+    const char* name;
+    const char* edits;
+};
+
+// (LibreOffice refuses to shift cells inside a table or a filtered list,
+// gives an inserted column the formats of the one before it, conditional
+// ones too, undoes a merged area that lines are inserted into or deleted
+// from, and makes a conditional format's formulas read #REF! once its first
+// row is deleted, where the cells that stay here read as they did: the cases
+// keep clear of all four.)
+const StructuralCase kStructuralCases[] = {
+    {"RowsInsertedInside", "rows:3:2"},
+    {"ColumnDeletedInside", "cols:2:-1"},
+    {"RowsInsertedAbove", "rows:1:2"},
+    {"RowsDeletedInside", "rows:3:-2"},
+    {"ColumnInsertedBetween", "cols:5:1"},
+    {"ColumnsInsertedInside", "cols:2:2"},
+    {"ColumnInsertedFirst", "cols:1:1"},
+    {"OneAfterAnother", "rows:3:2;cols:2:-1;rows:1:1;cols:4:1"},
+};
+
+// Our edits of the same spelling, on the first sheet.
+void Edit(Workbook& book, const std::string& edits) {
+    Worksheet& ws = book.Worksheets().Item(1);
+    size_t at = 0;
+    while (at < edits.size()) {
+        size_t end = edits.find(';', at);
+        if (end == std::string::npos) end = edits.size();
+        const std::string e = edits.substr(at, end - at);
+        at = end + 1;
+        const size_t c1 = e.find(':'), c2 = e.rfind(':');
+        const std::string kind = e.substr(0, c1), where = e.substr(c1 + 1, c2 - c1 - 1), how = e.substr(c2 + 1);
+        if (kind == "cells") {
+            const Range r = ws.Range(where);
+            if (how == "down" || how == "right")
+                r.Insert(how == "down" ? xlShiftDown : xlShiftToRight);
+            else
+                r.Delete(how == "up" ? xlShiftUp : xlShiftToLeft);
+            continue;
+        }
+        const long first = std::stol(where), count = std::stol(how), n = std::labs(count);
+        const Range lines = kind == "rows" ? ws.Range("A" + std::to_string(first) + ":A" + std::to_string(first + n - 1)).EntireRow()
+                                           : ws.Range(ws.Cells(1, first), ws.Cells(1, first + n - 1)).EntireColumn();
+        count > 0 ? lines.Insert() : lines.Delete();
+    }
+}
+
+// A list of parts (the table Orders on A1:C4, a filter on E1:G5) with what
+// stands on its cells: conditional formats, a merged area, validation, a
+// name, formulas, a chart and a shape.
+void BuildEditedList(Workbook& book) {
+    Worksheet& ws = book.Worksheets().Item(1);
+    ws.Range("H10:I10").Merge();
+    ws.Objects().Validation.Add(Area{2, 2, 4, 2}, xlValidateWholeNumber, xlValidAlertStop, xlBetween, "0", "100");
+    book.Names().Add("Costs", "=S!$C$2:$C$4");
+    ws.Range("H2").SetFormula("=SUM(C2:C4)");
+    ws.Range("H3").SetFormula("=$B$2+C3");
+    auto above = std::make_shared<FormatCondition>(
+        With(Rule(FormatCondition::Expression, 0, "=C2>B2"), [](auto& r) { r.FillColor = 0xCEEFC6; }));
+    above->OriginRow = 2, above->OriginCol = 3;
+    ws.Objects().Formats.AddFormatCondition(Area{2, 3, 4, 3}, above);
+    auto scale = std::make_shared<FormatCondition>(With(FormatCondition{}, [](auto& r) {
+        r.Type = FormatCondition::ColorScale;
+        r.Scale = {{FormatCondition::ScalePoint::Lowest, 0, 0x6B69F8}, {FormatCondition::ScalePoint::Highest, 0, 0x7BBE63}};
+    }));
+    scale->OriginRow = 2, scale->OriginCol = 6;
+    ws.Objects().Formats.AddFormatCondition(Area{2, 6, 5, 6}, scale);
+    ChartObject& o = ws.ChartObjects().Add(500, 20, 240, 160);
+    o.Name = "Costs";
+    o.Chart().ChartType = xlColumnClustered;
+    o.Chart().NewSeries().SetFormula("=SERIES(S!$C$1,S!$A$2:$A$4,S!$C$2:$C$4,1)");
+    ws.Shapes().AddShape(msoShapeRectangle, 500, 220, 120, 50);
+}
+
+// What a saved package says of where things stand, one sorted line each:
+// cell formulas, conditional formats (areas and formulas), merged areas,
+// validation areas, filters, tables with their columns, names, where the
+// drawing objects are anchored (cells only: offsets differ by program) and
+// the charts' references. Sheet names are written without quotes.
+std::vector<std::string> Standing(const std::string& path) {
+    std::vector<std::string> out;
+    // Without quotes, a one-cell area ("$B$1:$B$1") as its cell.
+    auto unquoted = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), '\''), t.end());
+        const size_t bang = t.find('!'), colon = t.find(':');
+        if (bang != std::string::npos && colon != std::string::npos &&
+            t.substr(bang + 1, colon - bang - 1) == t.substr(colon + 1))
+            t.erase(colon);
+        return t;
+    };
+    auto sorted = [](const std::string& refs) {
+        std::vector<std::string> list;
+        for (size_t at = 0; at < refs.size();) {
+            size_t end = refs.find(' ', at);
+            if (end == std::string::npos) end = refs.size();
+            if (end > at) list.push_back(refs.substr(at, end - at));
+            at = end + 1;
+        }
+        std::sort(list.begin(), list.end());
+        std::string joined;
+        for (const std::string& r : list)
+            joined += (joined.empty() ? "" : " ") + r;
+        return joined;
+    };
+    auto doc = [&](const std::string& part) {
+        auto d = std::make_unique<pugi::xml_document>();
+        const std::string text = xlsxtest::PackagePart(path, part);
+        d->load_buffer(text.data(), text.size());
+        return d;
+    };
+    auto sheet = doc("xl/worksheets/sheet1.xml");
+    pugi::xml_node ws = sheet->document_element();
+    for (pugi::xml_node row : ws.child("sheetData").children("row"))
+        for (pugi::xml_node c : row.children("c"))
+            if (pugi::xml_node f = c.child("f"))
+                out.push_back(std::string("formula ") + c.attribute("r").value() + " " + f.text().get());
+    for (pugi::xml_node cf : ws.children("conditionalFormatting")) {
+        std::string rules;
+        for (pugi::xml_node r : cf.children("cfRule")) {
+            rules += std::string(" ") + r.attribute("type").value();
+            for (pugi::xml_node f : r.children("formula"))
+                rules += std::string(" ") + f.text().get();
+        }
+        out.push_back("format " + sorted(cf.attribute("sqref").value()) + rules);
+    }
+    for (pugi::xml_node m : ws.child("mergeCells").children("mergeCell"))
+        out.push_back(std::string("merge ") + m.attribute("ref").value());
+    for (pugi::xml_node v : ws.child("dataValidations").children("dataValidation"))
+        out.push_back("validation " + sorted(v.attribute("sqref").value()));
+    if (pugi::xml_node f = ws.child("autoFilter")) out.push_back(std::string("filter ") + f.attribute("ref").value());
+    for (const std::string& part : xlsxtest::PackageParts(path)) {
+        if (part.rfind("xl/tables/", 0) == 0 && part.find("_rels") == std::string::npos) {
+            auto t = doc(part);
+            pugi::xml_node table = t->document_element();
+            std::string line = std::string("table ") + table.attribute("name").value() + " " +
+                               table.attribute("ref").value() + " filter " +
+                               table.child("autoFilter").attribute("ref").value() + " columns";
+            for (pugi::xml_node c : table.child("tableColumns").children("tableColumn"))
+                line += std::string(" ") + c.attribute("name").value();
+            out.push_back(line);
+        }
+        if (part.rfind("xl/drawings/drawing", 0) == 0 && part.find("_rels") == std::string::npos) {
+            auto d = doc(part);
+            for (pugi::xml_node a : d->document_element().children()) {
+                std::string line = std::string("anchor ") + a.name();
+                for (const char* end : {"xdr:from", "xdr:to"})
+                    if (pugi::xml_node p = a.child(end))
+                        line += std::string(" ") + p.child_value("xdr:col") + "," + p.child_value("xdr:row");
+                out.push_back(line);
+            }
+        }
+        if (part.rfind("xl/charts/chart", 0) == 0 && part.find("_rels") == std::string::npos) {
+            auto c = doc(part);
+            for (pugi::xpath_node f : c->select_nodes("//*[local-name()='f']"))
+                out.push_back("chart " + unquoted(f.node().text().get()));
+        }
+    }
+    auto book = doc("xl/workbook.xml");
+    for (pugi::xml_node n : book->document_element().child("definedNames").children("definedName"))
+        out.push_back(std::string("name ") + n.attribute("name").value() + " " + unquoted(n.text().get()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // The workbooks, kept open for the comparisons.
 // Files other programs wrote (make_lo_files.py, make_lo_macros.py,
 // make_openpyxl_files.py), read by both programs before and after our open
@@ -178,6 +352,25 @@ public:
             s.path = dir + "/" + name + ".xlsx";
             xl::saveWorkbook(*s.book, s.path);
         }
+        // A workbook with a chart sheet, its data moved down and renamed.
+        {
+            Saved& s = saved["chartsheet_moved"];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/openpyxl_chart_caches.xlsx");
+            Worksheet& data = s.book->Worksheets().Item("Data");
+            data.Range("1:2").Insert();
+            data.SetName("Data Q's");
+            s.path = dir + "/chartsheet_moved.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        }
+        // The colleague's workbook with its sheet of charts copied.
+        {
+            Saved& s = saved["charts_copied"];
+            s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/lo_colleague.xlsx");
+            Worksheet& charts = s.book->Worksheets().Item("Charts");
+            charts.Copy(nullptr, &charts);
+            s.path = dir + "/charts_copied.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+        }
         // Files other programs wrote, through our open and save: read before
         // and after by both programs.
         for (const char* file : kFromOtherPrograms) {
@@ -185,6 +378,21 @@ public:
             s.book = &xl::openWorkbook(*s.app, std::string(QEL_TEST_DATA_DIR) + "/" + file);
             s.path = dir + "/through-" + file;
             xl::saveWorkbook(*s.book, s.path);
+        }
+        // One list edited by both programs: ours saved here, LibreOffice's by it.
+        {
+            Saved& s = saved["edited-list"];
+            s.book = &xl::openWorkbookFromBytes(*s.app, keptfixture::TableBook(), "edited-list.xlsx");
+            BuildEditedList(*s.book);
+            s.path = dir + "/edited-list.xlsx";
+            xl::saveWorkbook(*s.book, s.path);
+            for (const StructuralCase& c : kStructuralCases) {
+                Application app;
+                app.SetDisplayAlerts(false);
+                Workbook& book = xl::openWorkbook(app, s.path);
+                Edit(book, c.edits);
+                xl::saveWorkbook(book, dir + "/edited-" + c.name + "-ours.xlsx");
+            }
         }
         // Our renderer's pictures beside LibreOffice's.
         qel::sheetview::ViewOptions options;
@@ -199,16 +407,25 @@ public:
         resaved = dir + "/lo_resaved.xlsx";
         std::vector<xlsxtest::ReadJob> jobs;
         for (const char* name : {"everything", "functions", "statistics", "newer", "conditions", "diagram",
-                                 "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual"}) {
+                                 "charts", "qfd", "pie_kept", "pie_moved", "pie_deleted", "manual",
+                                 "chartsheet_moved", "charts_copied"}) {
             xlsxtest::ReadJob j;
             j.file = saved[name].path;
-            j.openpyxl = std::string(name).rfind("pie_", 0) != 0;
+            j.openpyxl = std::string(name).rfind("pie_", 0) != 0 && std::string(name).rfind("chart", 0) != 0;
             if (std::string(name) == "everything") j.resaveAs = resaved;
             if (std::string(name) == "diagram")
                 j.pngSheet = "Affinity", j.pngPrefix = dir + "/diagram-libreoffice";
             if (std::string(name) == "charts")
                 j.pngSheet = "Charts", j.pngPrefix = dir + "/charts-libreoffice";
             if (std::string(name) == "qfd") j.pngSheet = "QFD", j.pngPrefix = dir + "/qfd-libreoffice";
+            jobs.push_back(j);
+        }
+        for (const StructuralCase& c : kStructuralCases) {
+            xlsxtest::ReadJob j;
+            j.file = saved["edited-list"].path;
+            j.libreoffice = j.openpyxl = false;
+            j.resaveAs = dir + "/edited-" + c.name + "-libreoffice.xlsx";
+            j.edits = c.edits;
             jobs.push_back(j);
         }
         for (const char* file : kFromOtherPrograms) {
@@ -339,6 +556,37 @@ TEST(LibreOffice, PlotsAKeptPieFromItsCellsWhereverTheyWent) {
             << name;
 }
 
+// A chart sheet's chart plots its cells after rows went in above them and
+// their sheet was renamed: a noise figure each and a union of three flows.
+TEST(LibreOffice, PlotsAChartSheetsChartFromItsCellsWhereverTheyWent) {
+    const xlsxtest::Reading& r = Files::Of("chartsheet_moved").libreoffice;
+    const auto charts = r.Records("chart"), plots = r.Records("chartplot");
+    std::string ranges = "(no chart)", plot = "(no chart)";
+    for (size_t i = 0; i < charts.size() && i < plots.size(); ++i)
+        if (charts[i][0] == "Chart") ranges = charts[i][3], plot = plots[i][3];
+    EXPECT_EQ(plot, "41.2,43.8,39.9,45.1;120,135,142");
+    EXPECT_NE(ranges.find("$D$5:$D$8"), std::string::npos) << ranges;
+    EXPECT_NE(ranges.find("Data Q"), std::string::npos) << ranges;
+}
+
+// A copied sheet's charts are charts of its own: LibreOffice finds the four
+// of each sheet, the copy's reading the copy's cells, and plots what the
+// original's plot.
+TEST(LibreOffice, FindsACopiedSheetsChartsReadingTheCopy) {
+    const xlsxtest::Reading& r = Files::Of("charts_copied").libreoffice;
+    const auto charts = r.Records("chart"), plots = r.Records("chartplot");
+    std::vector<std::string> original, copy;
+    for (size_t i = 0; i < charts.size() && i < plots.size(); ++i) {
+        if (charts[i][0] == "Charts") original.push_back(charts[i][2] + " " + plots[i][3]);
+        if (charts[i][0] != "Charts (2)") continue;
+        copy.push_back(charts[i][2] + " " + plots[i][3]);
+        EXPECT_NE(charts[i][3].find("$'Charts (2)'."), std::string::npos) << charts[i][3];
+        EXPECT_EQ(charts[i][3].find("$Charts."), std::string::npos) << charts[i][3];
+    }
+    EXPECT_EQ(original.size(), 4u);
+    EXPECT_EQ(copy, original);
+}
+
 TEST(LibreOffice, SeesTheConditionalFormatsMadeHere) {
     std::multiset<std::string> seen, made;
     for (const auto& r : Files::Of("conditions").libreoffice.Records("condformat")) {
@@ -458,6 +706,22 @@ TEST(Openpyxl, ReadsTheSameConstantsFormulasNamesAndAreas) {
                 EXPECT_EQ(formulas[at], cell.Formula()) << name << " " << at;
             }
         }
+    }
+}
+
+// Rows and columns inserted and deleted, and cells shifted, by LibreOffice
+// and by us on one list: the saved files name the same cells for formulas,
+// conditional formats, merged areas, validation, the filter, the table and
+// its columns, the names, the drawing objects' anchors and the chart's
+// references.
+TEST(LibreOffice, MakesTheSameStructuralEditsAsWe) {
+    const std::string dir = xlsxtest::ArtefactDir();
+    for (const StructuralCase& c : kStructuralCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> ours = Standing(dir + "/edited-" + c.name + "-ours.xlsx");
+        const std::vector<std::string> theirs = Standing(dir + "/edited-" + c.name + "-libreoffice.xlsx");
+        EXPECT_FALSE(ours.empty());
+        EXPECT_EQ(xlsxtest::Lines(ours), xlsxtest::Lines(theirs));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "formula/code.h"
 #include "recalc/recalc.h"
 
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/types.h"
 
 #include <cstdint>
@@ -62,6 +63,9 @@ public:
     virtual ~EditModel() = default;
     // An edit that would cut a merged area apart.
     virtual bool SplitsMerge(Worksheet& ws, const StructuralEdit& e) = 0;
+    // Why `e` may not be made on `ws` (it would cut apart what stands on its
+    // cells, a table's header, a pivot table); empty when it may.
+    virtual std::string Refusal(Worksheet&, const StructuralEdit&) { return {}; }
     // Points from the top (left) of the sheet to the start of `line`.
     virtual double LineStart(Worksheet& ws, bool rows, long line) = 0;
     // Drawing objects below (right of) `start` move by `delta` points.
@@ -166,6 +170,11 @@ public:
     // Rows and columns inserted or deleted and cells moved away, by the id of
     // the sheet edited (RecalcState::structuralEdits counts the lines' edits).
     std::unordered_map<int, uint64_t> sheetEdits;
+    // Where the edits being made keep what they change for an undo
+    // (editjournal.h); nullptr when nothing is kept.
+    EditJournal* journal = nullptr;
+    // A sheet an undo brought back, by the deleted one it stands for.
+    std::unordered_map<const Worksheet*, const Worksheet*> broughtBack;
 
 private:
     RecalcState& core_;

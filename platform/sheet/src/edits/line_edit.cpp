@@ -33,6 +33,7 @@ LineEdit::LineEdit(Edits& edits, SheetStore& st, const StructuralEdit& e)
 void LineEdit::RefuseSplits() const {
     if (edits_.Model().SplitsMerge(ws_, e_))
         qel::Raise(1004, "Range", "Cannot change part of a merged cell.");
+    if (std::string why = edits_.Model().Refusal(ws_, e_); !why.empty()) qel::Raise(1004, "Range", why);
     bool cut = false;
     core_.graph.Of(sheet_).arrays.Visit(core_.f, [&](int fid) {
         const FormulaRec& r = core_.f[fid];

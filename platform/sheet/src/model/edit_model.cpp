@@ -3,6 +3,9 @@
 // where it was written (Workbook::Revision).
 #include "model/model.h"
 
+#include "qel/sheet/editjournal.h"
+
+#include <string>
 #include <vector>
 
 namespace qelxl {
@@ -18,11 +21,18 @@ public:
     bool SplitsMerge(Worksheet& ws, const StructuralEdit& e) override {
         return ws.Objects().Formats.EditSplitsMerge(e);
     }
+    std::string Refusal(Worksheet& ws, const StructuralEdit& e) override {
+        for (const auto& anchor : ws.Objects().Anchors)
+            if (std::string why = AnchorRefusal(*anchor, e); !why.empty()) return why;
+        return {};
+    }
     double LineStart(Worksheet& ws, bool rows, long line) override { return qelxl::LineStart(ws, rows, line); }
     void FollowLines(Worksheet& ws, bool rows, double start, double delta) override {
         ws.Objects().FollowLines(rows, start, delta);
     }
     void FollowEdit(const StructuralEdit& e) override {
+        KeepWorkbookParts(book_);
+        KeepEditCount(e);
         Worksheets& sheets = book_.Worksheets();
         for (long i = 1; i <= sheets.Count(); ++i)
             sheets.Item(i).Objects().OnStructuralEdit(e);
@@ -30,6 +40,7 @@ public:
             fo->OnStructuralEdit(e);
     }
     void FollowSheetDeleted(Worksheet& ws) override {
+        KeepWorkbookParts(book_);
         for (EditFollower* fo : book_.GetEngine().followers)
             fo->OnSheetDeleted(ws);
         Worksheets& sheets = book_.Worksheets();
@@ -56,6 +67,19 @@ public:
     }
 
 private:
+    // Formulas kept as a file wrote them read the sheet's count of edits to
+    // tell whether its lines moved since they were read: an undo gives the
+    // count back, for the sheet itself (one an undo brought back has an id of
+    // its own).
+    void KeepEditCount(const StructuralEdit& e) {
+        EditJournal* journal = JournalOf(book_);
+        if (!journal) return;
+        auto& counts = book_.GetEngine().edits.sheetEdits;
+        const uint64_t& count = counts[e.sheet->Id()];
+        journal->Keep(e.sheet, &count,
+                      [&counts, was = count - 1](Worksheet* live) { counts[live->Id()] = was; });
+    }
+
     Workbook& book_;
 };
 

@@ -1,11 +1,14 @@
 #include "qel/sheet/sheetobjects.h"
 
+#include "qel/sheet/editjournal.h"
+
 #include "qel/error.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/sorting.h"
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -30,6 +33,111 @@ std::string SheetObjects::Adjust(const std::string& formula, long row, long col,
     } catch (const qel::Error&) {
         return formula;
     }
+}
+
+// ------------------------------------------------------------ the journal
+
+bool SheetObjects::Journaled() const {
+    // Only a worksheet's own objects: a copy that follows edits holds nothing
+    // an undo puts back.
+    return JournalOf(*book_) && &sheet_->Objects() == this;
+}
+
+void SheetObjects::KeepValidation() {
+    if (!Journaled() || Validation.RuleList().empty()) return;
+    JournalOf(*book_)->Keep(sheet_, &Validation, [old = Validation.RuleList()](Worksheet* live) {
+        Validations& v = live->Objects().Validation;
+        v.RuleList() = old;
+        v.Touch();
+    });
+}
+
+void SheetObjects::KeepLinks() {
+    if (!Journaled() || Hyperlinks.List().empty()) return;
+    JournalOf(*book_)->Keep(sheet_, &Hyperlinks, [old = Hyperlinks.List()](Worksheet* live) {
+        qelxl::Hyperlinks& h = live->Objects().Hyperlinks;
+        h.Links() = old;
+        h.Touch();
+    });
+}
+
+void SheetObjects::KeepNotes() {
+    if (!Journaled() || Comments.Count() == 0) return;
+    const Area all{1, 1, kMaxRows, kMaxColumns};
+    auto old = std::make_shared<qelxl::Comments>();
+    old->CopyArea(Comments, all, 0, 0);
+    JournalOf(*book_)->Keep(sheet_, &Comments,
+                           [old, all](Worksheet* live) { live->Objects().Comments.CopyArea(*old, all, 0, 0); });
+}
+
+void SheetObjects::KeepPlacements() {
+    if (!Journaled()) return;
+    JournalOf(*book_)->Keep(sheet_, &Formats, [old = Formats.TakePlacements()](Worksheet* live) {
+        live->Objects().Formats.PutPlacements(*old);
+    });
+}
+
+void SheetObjects::KeepAnchors() {
+    if (!Journaled() || (Anchors.empty() && Foreign.empty())) return;
+    std::vector<AnchorArea> areas;
+    for (const auto& a : Anchors)
+        areas.push_back(*a);
+    JournalOf(*book_)->Keep(sheet_, &Anchors, [areas, foreign = Foreign](Worksheet* live) {
+        SheetObjects& o = live->Objects();
+        // The areas are shared with the kept objects that stand on them:
+        // written in place.
+        if (o.Anchors.size() == areas.size())
+            for (size_t i = 0; i < areas.size(); ++i)
+                *o.Anchors[i] = areas[i];
+        o.Foreign = foreign;
+    });
+}
+
+void SheetObjects::KeepDrawings() {
+    if (!Journaled() || (Shapes.Count() == 0 && ChartObjects.Count() == 0)) return;
+    struct ShapeWas {
+        float left, top, width, height;
+        std::vector<std::string> references;
+    };
+    struct ChartWas {
+        double left, top, width, height;
+        ChartAreaFormat area;
+        ChartFrame plot;
+        std::vector<Series> series;
+    };
+    std::vector<ShapeWas> shapes;
+    for (const Shape* sh : Shapes.InZOrder())
+        shapes.push_back({sh->Left, sh->Top, sh->Width, sh->Height, sh->References});
+    std::vector<ChartWas> charts;
+    for (long i = 1; i <= ChartObjects.Count(); ++i) {
+        const ChartObject& c = ChartObjects.Item(i);
+        charts.push_back({c.Left, c.Top, c.Width, c.Height, c.Chart().ChartArea, c.Chart().PlotArea,
+                          c.Chart().TakeSeries()});
+    }
+    JournalOf(*book_)->Keep(sheet_, &Shapes, [shapes, charts](Worksheet* live) {
+        SheetObjects& o = live->Objects();
+        const std::vector<Shape*> now = o.Shapes.InZOrder();
+        for (size_t i = 0; i < now.size() && i < shapes.size(); ++i) {
+            Shape& sh = *now[i];
+            sh.Left = shapes[i].left;
+            sh.Top = shapes[i].top;
+            sh.Width = shapes[i].width;
+            sh.Height = shapes[i].height;
+            sh.References = shapes[i].references;
+        }
+        for (long i = 1; i <= o.ChartObjects.Count() && static_cast<size_t>(i) <= charts.size(); ++i) {
+            const ChartWas& was = charts[static_cast<size_t>(i - 1)];
+            ChartObject& c = o.ChartObjects.Item(i);
+            c.Left = was.left;
+            c.Top = was.top;
+            c.Width = was.width;
+            c.Height = was.height;
+            qelxl::Chart& chart = c.Chart();
+            chart.ChartArea = was.area;
+            static_cast<ChartFrame&>(chart.PlotArea) = was.plot;
+            chart.PutSeries(was.series);
+        }
+    });
 }
 
 namespace {
@@ -57,35 +165,115 @@ template <class F> void RewriteReferences(Shapes& shapes, F f) {
             ref = f(ref);
 }
 
+// Where an edit meets an anchor's area: `lo`..`hi` across the edit's lines,
+// `s`..`t` along them.
+struct Reach {
+    bool rows;
+    long bandFirst, bandLast, lo, hi, s, t, last; // last: the last deleted line, or first - 1
+    Reach(const Area& a, const StructuralEdit& e)
+        : rows(e.kind == StructuralEdit::Rows),
+          bandFirst(e.bandFirst),
+          bandLast(e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows)),
+          lo(rows ? a.col1 : a.row1),
+          hi(rows ? a.col2 : a.row2),
+          s(rows ? a.row1 : a.col1),
+          t(rows ? a.row2 : a.col2),
+          last(e.first - std::min(e.count, 0L) - 1) {}
+    bool Misses(const StructuralEdit& e) const { return hi < bandFirst || lo > bandLast || e.first > t; }
+    bool Across() const { return lo < bandFirst || hi > bandLast; }
+    // Lines inserted inside, or deleted from part of it.
+    bool Inside(const StructuralEdit& e) const {
+        return e.count > 0 ? e.first > s : last >= s && !(e.first <= s && last >= t);
+    }
+};
+
+// A table's columns as an edit of columns leaves them.
+void FollowColumns(AnchorArea& anchor, const Reach& r, const StructuralEdit& e) {
+    auto& cols = anchor.columns;
+    if (e.count > 0 && e.first > r.s)
+        cols.insert(cols.begin() + std::min<long>(e.first - r.s, static_cast<long>(cols.size())),
+                    static_cast<size_t>(e.count), -1L);
+    if (e.count > 0) return;
+    const long from = std::max(e.first, r.s) - r.s, to = std::min(r.last, r.t) - r.s;
+    if (from <= to && to < static_cast<long>(cols.size())) cols.erase(cols.begin() + from, cols.begin() + to + 1);
+}
+
 void FollowAnchor(AnchorArea& anchor, const StructuralEdit& e) {
     if (anchor.cut) return;
     Area& a = anchor.area;
-    const bool rows = e.kind == StructuralEdit::Rows;
-    const long bandLast = e.bandLast > 0 ? e.bandLast : (rows ? kMaxColumns : kMaxRows);
-    const long lo = rows ? a.col1 : a.row1, hi = rows ? a.col2 : a.row2;
-    if (hi < e.bandFirst || lo > bandLast) return; // the edit's band misses it
-    long& s = rows ? a.row1 : a.col1;
-    long& t = rows ? a.row2 : a.col2;
-    if (e.first > t) return; // after it
-    const long lastTouched = e.count > 0 ? e.first : e.first - e.count - 1;
-    // Part of it in the band, or lines inserted or deleted inside it.
-    if (lo < e.bandFirst || hi > bandLast || (e.count > 0 ? e.first > s : lastTouched >= s)) {
+    const Reach r(a, e);
+    if (r.Misses(e)) return; // the edit's band misses it, or the edit is after it
+    if (anchor.grows) {
+        const Area before = a;
+        if (!r.rows && !r.Across() && !anchor.columns.empty()) FollowColumns(anchor, r, e);
+        if (!AdjustArea(a, e)) anchor.cut = true;
+        anchor.moved = anchor.moved || anchor.cut || !(a == before);
+        return;
+    }
+    if (r.Across() || r.Inside(e) || (e.count < 0 && r.last >= r.s)) {
         anchor.cut = true;
         return;
     }
-    const long limit = rows ? kMaxRows : kMaxColumns;
-    s += e.count;
-    t += e.count;
+    const long limit = r.rows ? kMaxRows : kMaxColumns;
+    (r.rows ? a.row1 : a.col1) += e.count;
+    (r.rows ? a.row2 : a.col2) += e.count;
     anchor.moved = true;
-    if (t > limit) anchor.cut = true;
+    if ((r.rows ? a.row2 : a.col2) > limit) anchor.cut = true;
+}
+
+// A column inserted inside a table takes a header of its own: "Column" and
+// its place in the table (from 1), or the next number no header has.
+void NameNewColumns(Worksheet& ws, const AnchorArea& anchor) {
+    if (anchor.cut || !anchor.table || anchor.headerRows < 1) return;
+    const Area& a = anchor.area;
+    auto header = [&](long i) { return ws.Cells(a.row1, a.col1 + i).Value(); };
+    std::set<std::string> taken;
+    for (long i = 0; i < static_cast<long>(anchor.columns.size()); ++i)
+        if (Variant v = header(i); v.IsString()) taken.insert(v.AsString());
+    for (long i = 0; i < static_cast<long>(anchor.columns.size()); ++i) {
+        if (anchor.columns[static_cast<size_t>(i)] >= 0 || !header(i).IsEmpty()) continue;
+        long n = i + 1;
+        while (taken.count("Column" + std::to_string(n)))
+            ++n;
+        taken.insert("Column" + std::to_string(n));
+        ws.Cells(a.row1, a.col1 + i).SetValue(Variant(std::string("Column") + std::to_string(n)));
+    }
 }
 
 } // namespace
+
+std::string AnchorRefusal(const AnchorArea& anchor, const StructuralEdit& e) {
+    if (anchor.cut) return {};
+    const Reach r(anchor.area, e);
+    if (r.Misses(e)) return {};
+    if (anchor.table) {
+        if (r.Across()) return "Cannot shift part of a table's cells: select whole rows or columns, or all of the table.";
+        if (r.rows && e.count < 0 && anchor.headerRows > 0 && e.first <= r.s && r.last >= r.s && r.last < r.t)
+            return "Cannot delete a table's header row and keep its data: delete all of the table's rows, or "
+                   "only rows of its data.";
+        if (r.rows && e.count < 0 && anchor.headerRows > 0 && e.first == r.s + 1 && r.last >= r.t)
+            return "Cannot delete every row of a table's data: keep one, or delete its header row too.";
+        return {};
+    }
+    if (anchor.grows || anchor.uncut.empty()) return {};
+    const bool all = e.count < 0 && e.first <= r.s && r.last >= r.t && !r.Across() && !anchor.keep;
+    return !all && (r.Across() || r.Inside(e) || (e.count < 0 && r.last >= r.s)) ? anchor.uncut : std::string();
+}
 
 void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     // Formula texts first, while their anchors still say where they were written.
     // On another sheet only a text naming a sheet can concern the edit.
     auto namesSheet = [](const std::string& f) { return f.find('!') != std::string::npos; };
+    if (Journaled()) {
+        KeepValidation();
+        KeepLinks();
+        KeepDrawings();
+        // On another sheet only conditional formats' formulas can change.
+        if (e.sheet == sheet_ || !Formats.FormatConditions().empty()) KeepPlacements();
+        // Kept objects' formulas may name the edited sheet from any sheet.
+        KeepAnchors();
+        if (e.sheet == sheet_) KeepNotes();
+    }
     Validation.Touch();
     Hyperlinks.Touch();
     for (auto& r : Validation.RuleList()) {
@@ -144,9 +332,31 @@ void SheetObjects::OnStructuralEdit(const StructuralEdit& e) {
     }
     ChartObjects.OnStructuralEdit(e);
     RewriteReferences(Shapes, [&](const std::string& ref) { return MovedRef(*book_, ref, e); });
+    for (const auto& anchor : Anchors) {
+        if (anchor->cut) continue;
+        long row = anchor->area.row1, col = anchor->area.col1;
+        if (e.sheet == sheet_ && e.count < 0)
+            if (auto kept = FirstKeptCell(anchor->area, e)) std::tie(row, col) = *kept;
+        for (std::string& f : anchor->formulas) {
+            if (e.sheet != sheet_ && !namesSheet(f)) continue;
+            std::string out = f;
+            try {
+                if (row != anchor->area.row1 || col != anchor->area.col1)
+                    out = MoveFormula(*book_, f, anchor->area.row1, anchor->area.col1, row, col);
+            } catch (const qel::Error&) {
+                continue; // a text the engine cannot read stays as written
+            }
+            out = Adjust(out, row, col, e);
+            anchor->moved = anchor->moved || out != f;
+            f = std::move(out);
+        }
+    }
     if (e.sheet != sheet_) return;
     for (const auto& anchor : Anchors)
         FollowAnchor(*anchor, e);
+    if (e.kind == StructuralEdit::Columns && e.count > 0)
+        for (const auto& anchor : Anchors)
+            NameNewColumns(*sheet_, *anchor);
     Formats.OnStructuralEdit(e);
     Comments.OnStructuralEdit(e);
     Validation.OnStructuralEdit(e);
@@ -304,6 +514,10 @@ void SheetObjects::CopyFrom(const SheetObjects& src, const FormulaMover& move) {
     CopyCells(src, all, 1, 1, move);
     Formats = src.Formats;
     Shapes.CopyFrom(src.Shapes);
+    // Kept charts reading the sheet read the copy, as its charts do.
+    RewriteReferences(Shapes, [&](const std::string& ref) {
+        return RenameSheetInRef(ref, src.Sheet().GetName(), Sheet().GetName());
+    });
     ChartObjects.CopyFrom(src.ChartObjects, src.Sheet().GetName(), Sheet().GetName());
     // What a file brought for the sheet goes with it.
     Foreign = src.Foreign;
@@ -315,11 +529,13 @@ void SheetObjects::OnSheetDeleted(const Worksheet& ws) {
         following_ = false;
     }
     if (&ws == sheet_) return;
+    KeepDrawings();
     ChartObjects.OnSheetDeleted(ws.GetName());
     RewriteReferences(Shapes, [&](const std::string& ref) { return RefWithoutSheet(ref, ws.GetName()); });
 }
 
 void SheetObjects::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
+    KeepDrawings();
     ChartObjects.OnSheetRenamed(fromSheet, toSheet);
     RewriteReferences(Shapes,
                       [&](const std::string& ref) { return RenameSheetInRef(ref, fromSheet, toSheet); });
@@ -352,6 +568,7 @@ void Follow(Counted<T>& start, Counted<T>& size, double at, double delta, bool e
 
 void SheetObjects::FollowLines(bool rows, double at, double delta, bool endsFollow) {
     if (delta == 0) return;
+    KeepDrawings();
     for (Shape* s : Shapes.InZOrder())
         rows ? Follow(s->Top, s->Height, at, delta, endsFollow)
              : Follow(s->Left, s->Width, at, delta, endsFollow);

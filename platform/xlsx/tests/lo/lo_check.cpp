@@ -87,6 +87,7 @@ std::map<std::string, Readings> ReadWithOtherPrograms(const std::vector<ReadJob>
             if (j.libreoffice) f << "\tlo=" << j.file << ".lo.tsv";
             if (j.openpyxl) f << "\topenpyxl=" << j.file << ".openpyxl.tsv";
             if (!j.resaveAs.empty()) f << "\tresave=" << j.resaveAs;
+            if (!j.edits.empty()) f << "\tedits=" << j.edits;
             if (!j.pngSheet.empty()) f << "\tpng=" << j.pngSheet << ":" << j.pngPrefix;
             f << "\n";
         }

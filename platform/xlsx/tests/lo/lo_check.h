@@ -18,6 +18,7 @@ struct ReadJob {
     bool libreoffice = true;
     bool openpyxl = true;
     std::string resaveAs;  // LibreOffice saves the file again as .xlsx here
+    std::string edits;     // ...after these structural edits (lo_dump.py)
     std::string pngSheet;  // LibreOffice prints this sheet; pdftoppm makes PNGs
     std::string pngPrefix; // ...named PREFIX-1.png, PREFIX-2.png
 };

@@ -10,6 +10,10 @@ JOBFILE holds one job per line, tab-separated: the file, then options
   lo=OUT.tsv        LibreOffice's reading
   openpyxl=OUT.tsv  openpyxl's reading
   resave=OUT.xlsx   LibreOffice saves the file again as .xlsx
+  edits=EDIT;EDIT   ...after making these edits on the first sheet, without undo:
+                    rows:FIRST:COUNT or cols:FIRST:COUNT (COUNT lines inserted before
+                    line FIRST, from 1; a negative COUNT deletes -COUNT lines from FIRST),
+                    cells:RANGE:down|right|up|left (cells inserted or deleted, shifting)
   png=SHEET:PREFIX  PDF of one sheet, pages as PREFIX-1.png, ...
 
 Output lines, tab-separated (tabs, line ends and backslashes escaped):
@@ -291,6 +295,29 @@ def dump_conditions(doc, sh, out):
         line(out, "condformat", sname, "unreadable", str(ex))
 
 
+def edit(doc, edits):
+    """Structural edits as a person makes them, through the sheet's own calls."""
+    from com.sun.star.sheet.CellInsertMode import DOWN, RIGHT
+    from com.sun.star.sheet.CellDeleteMode import UP, LEFT
+    sheet = doc.Sheets.getByIndex(0)
+    for e in edits.split(";"):
+        kind, rest = e.split(":", 1)
+        where, how = rest.rsplit(":", 1)
+        if kind in ("rows", "cols"):
+            lines = sheet.Rows if kind == "rows" else sheet.Columns
+            first, count = int(where) - 1, int(how)
+            if count > 0:
+                lines.insertByIndex(first, count)
+            else:
+                lines.removeByIndex(first, -count)
+        else:
+            area = sheet.getCellRangeByName(where).RangeAddress
+            if how in ("down", "right"):
+                sheet.insertCells(area, DOWN if how == "down" else RIGHT)
+            else:
+                sheet.removeRange(area, UP if how == "up" else LEFT)
+
+
 def resave(office, doc, path):
     url = office.uno.systemPathToFileUrl(os.path.abspath(path))
     doc.storeToURL(url, (office.prop("FilterName", "Calc MS Excel 2007 XML"),))
@@ -399,6 +426,8 @@ def main():
                     doc.close(True)
                 if office and "resave" in opts:
                     doc = office.load(path, read_only=True)
+                    if "edits" in opts:
+                        edit(doc, opts["edits"])
                     resave(office, doc, opts["resave"])
                     doc.close(True)
                 if office and "png" in opts:

@@ -13,18 +13,41 @@
 #include "qel/sheet/sorting.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace qelxl {
 
-// An area that something kept from a file stands on (a pivot table, a data
-// table, threaded comments), following the sheet's structural edits: `moved`
-// once lines before it were inserted or deleted (the area follows), `cut`
-// once an edit went through it or took it away.
+// An area that something kept from a file stands on (a conditional format, a
+// filter, a table, a pivot table, a data table, threaded comments), following
+// the sheet's structural edits: `moved` once an edit moved or resized it.
+// A block (`grows` off) moves with lines before it, and is `cut` once an edit
+// went through it or took it away; an area that `grows` follows as a
+// reference to it does (lines inserted inside widen it, lines deleted inside
+// narrow it) and is `cut` once all its cells went.
 struct AnchorArea {
     Area area;
     bool moved = false;
     bool cut = false;
+    bool grows = false;
+    // Set (non-empty) for a block no edit may cut: the message that refuses one.
+    std::string uncut;
+    bool keep = false; // with `uncut`: deleting all of it is refused too
+    // A table: its header rows (0 or 1), and for each of its columns the one
+    // it was read as (from 0), -1 for a column inserted since. An edit that
+    // would cut the header from its table, or shift part of the table's cells,
+    // is refused; a column inserted inside takes a header of its own.
+    // Formulas written at the area's first cell (as "=..."), following as a
+    // cell formula there would: the first cell that stays reads from where
+    // it did, its references moved as the edit moved their cells.
+    std::vector<std::string> formulas;
+    bool table = false;
+    long headerRows = 0;
+    std::vector<long> columns;
 };
+
+// The message that refuses `e` because it cuts `anchor`; empty when it does not.
+std::string AnchorRefusal(const AnchorArea& anchor, const StructuralEdit& e);
 
 class SheetObjects : public EditFollower {
 public:
@@ -93,6 +116,15 @@ private:
     Palette ownPalette_;
     Palette* palette_ = &ownPalette_;
     std::string Adjust(const std::string& formula, long row, long col, const StructuralEdit& e);
+    // Each part an edit is about to rewrite keeps its value in the workbook's
+    // journal, when one is kept (editjournal.h).
+    bool Journaled() const;
+    void KeepValidation();
+    void KeepLinks();
+    void KeepNotes();
+    void KeepPlacements(); // merged areas and conditional formats
+    void KeepAnchors();    // the areas kept objects stand on, and the objects
+    void KeepDrawings();   // places and references of shapes and charts
 };
 
 } // namespace qelxl

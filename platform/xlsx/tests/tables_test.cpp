@@ -1,0 +1,198 @@
+// A table and a filter another program wrote follow the cells: their areas
+// grow with lines inserted inside them, shrink with lines deleted there and
+// move with lines before them; a table's columns come and go with its sheet's
+// columns, a column inserted inside named in its header cell; an edit that
+// would cut a table's header from it, or shift part of its cells, is refused.
+#include "books.h"
+#include "kept_fixture.h"
+#include "package.h"
+#include "parts.h"
+
+#include "qel/error.h"
+#include "qel/xlsx/xlsx.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qelxl;
+using namespace keptfixture;
+namespace xl = qel::xlsx;
+
+// What the saved package says of the table and the filter.
+struct SavedTable {
+    std::string table, tableFilter, sheetFilter, filterDatabase;
+    std::vector<std::string> columns;            // the table's column names, in order
+    std::vector<long> tableColIds, sheetColIds;  // the filter columns' ids
+    bool hasTable = false;
+};
+
+std::vector<long> ColIds(const pugi::xml_node& filter) {
+    std::vector<long> ids;
+    for (pugi::xml_node c : filter.children("filterColumn"))
+        ids.push_back(c.attribute("colId").as_int());
+    return ids;
+}
+
+SavedTable ReadSaved(const std::string& path) {
+    SavedTable s;
+    pugi::xml_document sheet, table, book;
+    const std::string sheetXml = xlsxtest::PackagePart(path, "xl/worksheets/sheet1.xml");
+    sheet.load_string(sheetXml.c_str());
+    pugi::xml_node filter = sheet.document_element().child("autoFilter");
+    s.sheetFilter = filter.attribute("ref").value();
+    s.sheetColIds = ColIds(filter);
+    const std::string bookXml = xlsxtest::PackagePart(path, "xl/workbook.xml");
+    book.load_string(bookXml.c_str());
+    for (pugi::xml_node n : book.document_element().child("definedNames").children("definedName"))
+        if (std::string(n.attribute("name").value()) == "_xlnm._FilterDatabase") s.filterDatabase = n.text().get();
+    std::string tablePart;
+    for (const std::string& p : xlsxtest::PackageParts(path))
+        if (p.rfind("xl/tables/", 0) == 0) tablePart = p;
+    s.hasTable = !tablePart.empty() || sheet.document_element().child("tableParts");
+    if (tablePart.empty()) return s;
+    const std::string tableXml = xlsxtest::PackagePart(path, tablePart);
+    table.load_string(tableXml.c_str());
+    pugi::xml_node t = table.document_element();
+    s.table = t.attribute("ref").value();
+    s.tableFilter = t.child("autoFilter").attribute("ref").value();
+    s.tableColIds = ColIds(t.child("autoFilter"));
+    pugi::xml_node list = t.child("tableColumns");
+    for (pugi::xml_node c : list.children("tableColumn"))
+        s.columns.push_back(c.attribute("name").value());
+    EXPECT_EQ(list.attribute("count").as_ullong(), s.columns.size()) << tableXml;
+    return s;
+}
+
+struct TableEdit {
+    const char* name;
+    std::function<void(Worksheet&)> edit;
+    SavedTable expected;
+    std::vector<std::pair<const char*, const char*>> cells; // header cells as they read after
+};
+
+void PrintTo(const TableEdit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const TableEdit kTableEdits[] = {
+    {"TwoRowsInsertedAbove",
+     [](Worksheet& ws) { ws.Range("A1:A2").EntireRow().Insert(); },
+     {"A3:C6", "A3:C6", "E3:G7", "S!$E$3:$G$7", {"Part", "Qty", "Cost"}, {2}, {1}, true},
+     {{"A3", "Part"}}},
+    {"ARowInsertedInsideBoth",
+     [](Worksheet& ws) { ws.Rows(3).Insert(); },
+     {"A1:C5", "A1:C5", "E1:G6", "S!$E$1:$G$6", {"Part", "Qty", "Cost"}, {2}, {1}, true},
+     {}},
+    {"RowsDeletedInsideBoth",
+     [](Worksheet& ws) { ws.Range("A2:A3").EntireRow().Delete(); },
+     {"A1:C2", "A1:C2", "E1:G3", "S!$E$1:$G$3", {"Part", "Qty", "Cost"}, {2}, {1}, true},
+     {}},
+    {"AColumnDeletedInsideTheTable",
+     [](Worksheet& ws) { ws.Columns(2).Delete(); },
+     {"A1:B4", "A1:B4", "D1:F5", "S!$D$1:$F$5", {"Part", "Cost"}, {1}, {1}, true},
+     {{"B1", "Cost"}}},
+    {"AColumnInsertedInsideTheTable",
+     [](Worksheet& ws) { ws.Columns(2).Insert(); },
+     {"A1:D4", "A1:D4", "F1:H5", "S!$F$1:$H$5", {"Part", "Column2", "Qty", "Cost"}, {3}, {1}, true},
+     {{"B1", "Column2"}, {"C1", "Qty"}}},
+    {"TheFilteredColumnDeleted",
+     [](Worksheet& ws) { ws.Columns(6).Delete(); },
+     {"A1:C4", "A1:C4", "E1:F5", "S!$E$1:$F$5", {"Part", "Qty", "Cost"}, {2}, {}, true},
+     {}},
+    {"TheTableDeleted",
+     [](Worksheet& ws) { ws.Range("A1:C1").EntireColumn().Delete(); },
+     {"", "", "B1:D5", "S!$B$1:$D$5", {}, {}, {1}, false},
+     {}},
+    {"CellsShiftedDownUnderTheTable",
+     [](Worksheet& ws) { ws.Range("A2:C3").Insert(xlShiftDown); },
+     {"A1:C6", "A1:C6", "E1:G5", "S!$E$1:$G$5", {"Part", "Qty", "Cost"}, {2}, {1}, true},
+     {}},
+};
+
+class TablesAndFilters : public ::testing::TestWithParam<TableEdit> {};
+
+TEST_P(TablesAndFilters, FollowTheirCells) {
+    const TableEdit& c = GetParam();
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = xl::openWorkbookFromBytes(app, TableBook(), "tables.xlsx");
+    Worksheet& ws = book.Worksheets().Item(1);
+    c.edit(ws);
+    for (const auto& [cell, text] : c.cells)
+        EXPECT_EQ(ws.Range(cell).Text(), text) << cell;
+    xl::SaveReport report;
+    const std::string path = KeptFile(std::string("tables-") + c.name + ".xlsx");
+    xl::saveWorkbook(book, path, &report);
+    EXPECT_EQ(xlsxtest::Lines(report.warnings), "");
+    const SavedTable s = ReadSaved(path);
+    EXPECT_EQ(s.hasTable, c.expected.hasTable);
+    EXPECT_EQ(s.table, c.expected.table);
+    EXPECT_EQ(s.tableFilter, c.expected.tableFilter);
+    EXPECT_EQ(s.columns, c.expected.columns);
+    EXPECT_EQ(s.tableColIds, c.expected.tableColIds);
+    EXPECT_EQ(s.sheetFilter, c.expected.sheetFilter);
+    EXPECT_EQ(s.sheetColIds, c.expected.sheetColIds);
+    EXPECT_EQ(s.filterDatabase, c.expected.filterDatabase);
+    // The saved file opens again with the table where it was saved.
+    Application other;
+    EXPECT_NO_THROW(xl::openWorkbook(other, path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, TablesAndFilters, ::testing::ValuesIn(kTableEdits),
+                         [](const ::testing::TestParamInfo<TableEdit>& i) { return std::string(i.param.name); });
+
+struct TableRefusal {
+    const char* name;
+    std::function<void(Worksheet&)> edit;
+    const char* message;
+};
+
+void PrintTo(const TableRefusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const TableRefusal kTableRefusals[] = {
+    {"TheHeaderRowDeleted", [](Worksheet& ws) { ws.Rows(1).Delete(); },
+     "Cannot delete a table's header row and keep its data: delete all of the table's rows, or only rows of "
+     "its data."},
+    {"EveryRowOfDataDeleted", [](Worksheet& ws) { ws.Range("A2:A4").EntireRow().Delete(); },
+     "Cannot delete every row of a table's data: keep one, or delete its header row too."},
+    {"CellsShiftedDownInPartOfTheTable", [](Worksheet& ws) { ws.Range("B1:B2").Insert(xlShiftDown); },
+     "Cannot shift part of a table's cells: select whole rows or columns, or all of the table."},
+    {"CellsShiftedLeftInPartOfTheTable", [](Worksheet& ws) { ws.Range("A3").Delete(xlShiftToLeft); },
+     "Cannot shift part of a table's cells: select whole rows or columns, or all of the table."},
+};
+
+class TableEditsRefused : public ::testing::TestWithParam<TableRefusal> {};
+
+TEST_P(TableEditsRefused, SayWhyAndLeaveTheTableAsItWas) {
+    const TableRefusal& c = GetParam();
+    Application app;
+    app.SetDisplayAlerts(false);
+    Workbook& book = xl::openWorkbookFromBytes(app, TableBook(), "tables.xlsx");
+    Worksheet& ws = book.Worksheets().Item(1);
+    try {
+        c.edit(ws);
+        ADD_FAILURE() << "the edit was made";
+    } catch (const qel::Error& e) {
+        EXPECT_EQ(e.Description(), c.message);
+    }
+    EXPECT_EQ(ws.Range("A1").Text(), "Part");
+    EXPECT_EQ(ws.Range("B2").Text(), "21");
+    const std::string path = KeptFile(std::string("tables-refused-") + c.name + ".xlsx");
+    xl::saveWorkbook(book, path);
+    const SavedTable s = ReadSaved(path);
+    EXPECT_EQ(s.table, "A1:C4");
+    EXPECT_EQ(s.columns, (std::vector<std::string>{"Part", "Qty", "Cost"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, TableEditsRefused, ::testing::ValuesIn(kTableRefusals),
+                         [](const ::testing::TestParamInfo<TableRefusal>& i) { return std::string(i.param.name); });
+
+} // namespace
