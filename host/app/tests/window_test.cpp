@@ -589,6 +589,27 @@ TEST_F(WindowTest, HeadingBordersResizeRowsAndColumnsOfAnOpenSheet) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// A press on a heading's border that is released where it was pressed, once
+// or as a double-click, leaves the line as it was: no size of its own, and
+// nothing for Close to ask about. The press lands a pixel inside the grip,
+// not on the border itself.
+TEST_F(WindowTest, AClickOnAHeadingBorderWithoutADragChangesNothing) {
+    Start();
+    book->SetSaved(true);
+    const double width = Active().Columns(2).ColumnWidth(), height = Active().Rows(3).RowHeight();
+    auto col = Area().Layout().ColumnSpan(2);
+    auto row = Area().Layout().RowSpan(3);
+    ASSERT_TRUE(col && row);
+    for (const QPoint at : {QPoint(col->end - 1, 4), QPoint(4, row->end + 1)}) {
+        QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Area().viewport(), Qt::LeftButton, {}, at);
+    }
+    EXPECT_EQ(Active().Columns(2).ColumnWidth(), width);
+    EXPECT_EQ(Active().Rows(3).RowHeight(), height);
+    EXPECT_TRUE(book->Saved()) << "Close would ask";
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
 TEST_F(WindowTest, FrozenRowsStayWhileTheRestScrolls) {
     Start();
     app.ActiveWindow().SetSplitRow(2);
