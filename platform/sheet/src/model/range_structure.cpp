@@ -8,9 +8,11 @@ namespace qelxl {
 using namespace detail;
 
 namespace {
-void CheckStructure(Worksheet& ws) {
-    if (ws.ProtectContents() && !ws.ProtectionMode())
-        qel::Raise(1004, "Range", "Insert method of Range class failed");
+void CheckStructure(Worksheet& ws, const std::vector<Area>& areas, bool insert) {
+    if (!ws.ProtectContents() || ws.ProtectionMode()) return;
+    for (const Area& a : areas)
+        if (!LinesAllowed(ws, a, insert ? LineEdit::Insert : LineEdit::Delete))
+            qel::Raise(1004, "Range", "Insert method of Range class failed");
 }
 
 // Whole rows (or columns) copied take their heights (widths) and hidden
@@ -55,7 +57,7 @@ Range Landing(const Area& a, const Range& destination) {
 
 void Range::Insert(long shift) const {
     Worksheet& ws = Parent();
-    CheckStructure(ws);
+    CheckStructure(ws, {First()}, true);
     Engine& e = ws.Parent().GetEngine();
     Application& app = ws.Parent().Parent();
     const Area a = First();
@@ -123,7 +125,7 @@ void Range::Insert(long shift) const {
 
 void Range::Delete(long shift) const {
     Worksheet& ws = Parent();
-    CheckStructure(ws);
+    CheckStructure(ws, areas_, false);
     Engine& e = ws.Parent().GetEngine();
     // Areas from the bottom (or right) so earlier deletes do not move later ones.
     std::vector<Area> areas = areas_;
