@@ -574,6 +574,30 @@ TEST_F(WindowTest, F9OnAMatrixRunsItsCalculationOnce) {
     EXPECT_FALSE(Area().Editing());
 }
 
+// A matrix whose results are current is calculated again to the same
+// results: F9 and Tavrin > Calculate write nothing new, and Close does not ask.
+TEST_F(WindowTest, CalculatingACurrentMatrixAgainChangesNothing) {
+    Start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const char* kind : {"TOPSIS", "QEL"}) {
+        qelxl::Worksheet& ws = NewMethodSheet(kind, std::string(kind) + " ranking", 2, 2);
+        TypeInto("J9", "4");
+        TypeInto("K9", "6");
+        TypeInto("J10", "2");
+        TypeInto("K10", "1");
+        ASSERT_TRUE(window->RunCommand("Tavrin.Calculate")) << kind;
+        ASSERT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), true) << kind;
+        ws.Parent().SetSaved(true);
+        Area().setFocus();
+        QTest::keyClick(&Area(), Qt::Key_F9);
+        EXPECT_TRUE(ws.Parent().Saved()) << kind << ": F9, Close would ask";
+        ASSERT_TRUE(window->RunCommand("Tavrin.Calculate")) << kind;
+        EXPECT_TRUE(ws.Parent().Saved()) << kind << ": Tavrin > Calculate, Close would ask";
+    }
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
 TEST_F(WindowTest, HeadingBordersResizeRowsAndColumnsOfAnOpenSheet) {
     Start();
     const double width = Active().Columns(2).ColumnWidth(), height = Active().Rows(3).RowHeight();
