@@ -205,8 +205,9 @@ TEST_F(SelectionTest, NextRoundExchangesTheDatumOnACopy) {
         listed.push_back(c.column);
     EXPECT_EQ(listed, (std::vector<long>{10, 11, 12, 13}));
     EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 20, 16)),
-              std::vector<std::string>{"names:\n  Pugh!qelActiveColumn =4 hidden  became  Pugh!qelActiveColumn =11 "
-                                       "hidden\n  Pugh!qelActiveRow =9 hidden  became  Pugh!qelActiveRow =8 hidden"})
+              std::vector<std::string>{
+                  "names:\n  Pugh!qelActiveColumn =4 hidden  became  Pugh!qelActiveColumn =11 "
+                  "hidden\n  Pugh!qelActiveRow =9 hidden  became  Pugh!qelActiveRow =8 hidden"})
         << "the old round is unchanged but for the Option its settings name";
     EXPECT_TRUE(ws.ProtectionMode());
     EXPECT_TRUE(next.ProtectionMode());

@@ -136,7 +136,8 @@ std::string ExtendedPropertiesXml(const std::string& kept, const std::string& ap
     if (kept.empty() ||
         !doc.load_buffer(kept.data(), kept.size(), pugi::parse_default | pugi::parse_ws_pcdata))
         return declaration +
-               "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+               "<Properties "
+               "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
                "<Application>" +
                application + "</Application></Properties>";
     pugi::xml_node root = doc.document_element();

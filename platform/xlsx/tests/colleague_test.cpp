@@ -8,8 +8,8 @@
 #include "packageview.h"
 #include "parts.h"
 
-#include "qel/sheet/sheetobjects.h"
 #include "qel/msgbox.h"
+#include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/useractions.h"
 #include "qel/xlsx/xlsx.h"
 
@@ -83,8 +83,8 @@ TEST(ColleagueProperties, TheOfficesCustomAndExtendedPropertiesAreThere) {
     const std::string custom = canon::Joined(PartLines(file, "custom-properties"));
     const std::string extended = canon::Joined(PartLines(file, "extended-properties"));
     EXPECT_TRUE(Has(custom, "name=\"Project\"") && Has(custom, "= P-42")) << custom;
-    for (const char* property : {"ep:Company = ACME", "ep:Manager = Bo Example",
-                                 "ep:HyperlinkBase = https://example.com/fan/"})
+    for (const char* property :
+         {"ep:Company = ACME", "ep:Manager = Bo Example", "ep:HyperlinkBase = https://example.com/fan/"})
         EXPECT_TRUE(Has(extended, property)) << property << "\n" << extended;
 }
 
@@ -159,19 +159,31 @@ struct ProtectedEdit {
 
 TEST(ColleagueProtection, TheSheetsAllowancesAreHonoured) {
     const std::vector<ProtectedEdit> edits = {
-        {"a column's width", [](UserActions& u, Worksheet& ws) { return u.SetColumnWidth(ws.Range("C:C"), 20); },
+        {"a column's width",
+         [](UserActions& u, Worksheet& ws) { return u.SetColumnWidth(ws.Range("C:C"), 20); }, true},
+        {"a column hidden", [](UserActions& u, Worksheet& ws) { return u.SetHidden(ws.Range("D:D"), true); },
          true},
-        {"a column hidden", [](UserActions& u, Worksheet& ws) { return u.SetHidden(ws.Range("D:D"), true); }, true},
         {"a row's height", [](UserActions& u, Worksheet& ws) { return u.SetRowHeight(ws.Range("2:2"), 30); },
          false},
         {"rows inserted",
-         [](UserActions& u, Worksheet& ws) { return u.Insert(ws.Range("2:3"), xlShiftDown) == EntryResult::Accepted; }, true},
+         [](UserActions& u, Worksheet& ws) {
+             return u.Insert(ws.Range("2:3"), xlShiftDown) == EntryResult::Accepted;
+         },
+         true},
         {"rows deleted",
-         [](UserActions& u, Worksheet& ws) { return u.Delete(ws.Range("2:2"), xlShiftUp) == EntryResult::Accepted; }, false},
+         [](UserActions& u, Worksheet& ws) {
+             return u.Delete(ws.Range("2:2"), xlShiftUp) == EntryResult::Accepted;
+         },
+         false},
         {"a column inserted",
-         [](UserActions& u, Worksheet& ws) { return u.Insert(ws.Range("B:B"), xlShiftToRight) == EntryResult::Accepted; }, false},
+         [](UserActions& u, Worksheet& ws) {
+             return u.Insert(ws.Range("B:B"), xlShiftToRight) == EntryResult::Accepted;
+         },
+         false},
         {"cells shifted down",
-         [](UserActions& u, Worksheet& ws) { return u.Insert(ws.Range("A2"), xlShiftDown) == EntryResult::Accepted; },
+         [](UserActions& u, Worksheet& ws) {
+             return u.Insert(ws.Range("A2"), xlShiftDown) == EntryResult::Accepted;
+         },
          false},
     };
     for (const ProtectedEdit& e : edits) {
@@ -310,7 +322,8 @@ std::vector<Rewrite> Rewrites(const xlsxtest::PackageView& before) {
          }},
         {"the application that saved it",
          [in](const std::string& part, const std::string& l) {
-             return in(part, "extended-properties") && (Has(l, "ep:Application = ") || Has(l, "ep:AppVersion = "))
+             return in(part, "extended-properties") &&
+                            (Has(l, "ep:Application = ") || Has(l, "ep:AppVersion = "))
                         ? ""
                         : l;
          },

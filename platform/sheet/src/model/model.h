@@ -53,9 +53,12 @@ enum class LineEdit { Format, Insert, Delete };
 inline bool LinesAllowed(const Worksheet& ws, bool rows, LineEdit edit) {
     const SheetAllowances& allows = ws.Allowances();
     switch (edit) {
-    case LineEdit::Format: return rows ? allows.formatRows : allows.formatColumns;
-    case LineEdit::Insert: return rows ? allows.insertRows : allows.insertColumns;
-    case LineEdit::Delete: return rows ? allows.deleteRows : allows.deleteColumns;
+    case LineEdit::Format:
+        return rows ? allows.formatRows : allows.formatColumns;
+    case LineEdit::Insert:
+        return rows ? allows.insertRows : allows.insertColumns;
+    case LineEdit::Delete:
+        return rows ? allows.deleteRows : allows.deleteColumns;
     }
     return false;
 }

@@ -697,9 +697,9 @@ bool UserActions::Resize(const Range& lines, bool rows, double size) {
 
 bool UserActions::SetHidden(const Range& lines, bool hidden) {
     const Worksheet& ws = lines.Parent();
-    if (ws.ProtectContents() && !std::all_of(lines.AreaList().begin(), lines.AreaList().end(), [&](const Area& a) {
-            return LinesAllowed(ws, a, LineEdit::Format);
-        })) {
+    if (ws.ProtectContents() &&
+        !std::all_of(lines.AreaList().begin(), lines.AreaList().end(),
+                     [&](const Area& a) { return LinesAllowed(ws, a, LineEdit::Format); })) {
         Tell(kProtectedText, qel::vbExclamation);
         return false;
     }

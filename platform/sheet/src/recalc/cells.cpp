@@ -39,7 +39,8 @@ void RecalcState::SetConstant(SheetStore& st, long r, long c, const Variant& v, 
     if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
     if (v.IsEmpty() && (!existing || existing->type == VT::Empty)) return;
     // Writing the constant the cell holds (of the same type) is no change.
-    if (existing && existing->type != VT::Formula && existing->type != VT::Empty && CachedValue(st, r, c) == v)
+    if (existing && existing->type != VT::Formula && existing->type != VT::Empty &&
+        CachedValue(st, r, c) == v)
         return;
     Cell& cell = Emptied(*this, st, r, c);
     st.PutConstant(cell, v);
@@ -77,7 +78,8 @@ void RecalcState::SetCode(SheetStore& st, long r, long c, CodePtr code, long oro
     // value, one waiting for a manual calculation.
     if (const Cell* was = st.Find(r, c); was && was->type == VT::Formula && arows == 0) {
         const FormulaRec& rec = f[was->aux];
-        if (!rec.arows && (!rec.state || AutoCalc()) && !rec.keepsValue && !rec.isVolatile && !code->isVolatile && rec.code &&
+        if (!rec.arows && (!rec.state || AutoCalc()) && !rec.keepsValue && !rec.isVolatile &&
+            !code->isVolatile && rec.code &&
             Unparse(*rec.code, r, c, pctx) == Unparse(*code, orow, ocol, pctx))
             return;
     }
