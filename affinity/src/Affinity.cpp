@@ -19,6 +19,8 @@
 #include "qel/msgbox.h"
 #include "qel/trail.h"
 
+#include <cstdint>
+#include <optional>
 
 namespace qelAffinity3 {
 
@@ -223,32 +225,53 @@ void Affinity::ModifyIdea(const std::string& ID, const std::optional<std::string
     Modifying once;
     const long kind = Begin();
     if (!Diagram(kind)) return;
-    std::optional<ShapesUnlocked> bracket;
-    if (kind == qelAffin) bracket.emplace(&CurrentSheet());
-    qelxl::Shape& shape = CurrentSheet().Shapes().Item(ID);
-    if (!IdeaDescription) {
-        // An inactive item shows the active mark while it is edited.
-        ActiveIdea(ID);
-        frm_AffinityItem::Modify extra;
-        extra.fontDefault = kBlack;
-        extra.itemID = ID;
-        if (kind == qelAffin) {
-            extra.backDefault = kIdeaBack;
-            OpenForModify(AFIdea, "Modify Idea", shape, extra);
-        } else if (!Has(ID, "#") && Has(ID, "G")) {
-            extra.backDefault = kSegmentBack;
-            // Apply recolours the segment's frame from the picker: it starts
-            // on the frame's own colour.
-            if (const qelxl::Shape* frame = CurrentSheet().Shapes().Find(detail::FrameNameOf(ID)))
-                extra.frameColor = frame->Fill.ForeColor.RGB;
-            OpenForModify(AFsegment, "Modify Segment", shape, extra);
+    qelxl::Workbook& book = CurrentSheet().Parent();
+    const bool saved = book.Saved();
+    bool edited = true;
+    {
+        std::optional<ShapesUnlocked> bracket;
+        if (kind == qelAffin) bracket.emplace(&CurrentSheet());
+        qelxl::Shape& shape = CurrentSheet().Shapes().Item(ID);
+        // An item that was not marked gets back the outline it had; a marked
+        // one is left unmarked.
+        const bool wasMarked = shape.Line.ForeColor.RGB == kRed;
+        const float weight = shape.Line.Weight;
+        const long colour = shape.Line.ForeColor.RGB;
+        if (!IdeaDescription) {
+            // An inactive item shows the active mark while it is edited.
+            ActiveIdea(ID);
+            const std::uint64_t marked = book.Revision();
+            frm_AffinityItem::Modify extra;
+            extra.fontDefault = kBlack;
+            extra.itemID = ID;
+            if (kind == qelAffin) {
+                extra.backDefault = kIdeaBack;
+                OpenForModify(AFIdea, "Modify Idea", shape, extra);
+            } else if (!Has(ID, "#") && Has(ID, "G")) {
+                extra.backDefault = kSegmentBack;
+                // Apply recolours the segment's frame from the picker: it
+                // starts on the frame's own colour.
+                if (const qelxl::Shape* frame = CurrentSheet().Shapes().Find(detail::FrameNameOf(ID)))
+                    extra.frameColor = frame->Fill.ForeColor.RGB;
+                OpenForModify(AFsegment, "Modify Segment", shape, extra);
+            } else {
+                // A solution, in a segment or not yet.
+                extra.backDefault = kSolutionBack;
+                OpenForModify(AFSolution, "Modify Solution", shape, extra);
+            }
+            edited = kind != qelAffin || wasMarked || book.Revision() != marked;
+        }
+        qelxl::Shape* after = CurrentSheet().Shapes().Find(ID);
+        if (after && !wasMarked) {
+            after->Line.ForeColor.SetRGB(colour);
+            after->Line.Weight = weight;
         } else {
-            // A solution, in a segment or not yet.
-            extra.backDefault = kSolutionBack;
-            OpenForModify(AFSolution, "Modify Solution", shape, extra);
+            m_Interface::DeactiveIdea(CurrentSheet(), ID);
         }
     }
-    m_Interface::DeactiveIdea(CurrentSheet(), ID);
+    // The mark the idea showed while its dialog was open is no change of the
+    // person's: closed without an edit, the workbook is as it was.
+    if (saved && !edited) book.SetSaved(true);
 }
 
 void Affinity::ActiveIdea(const std::string& ID) {

@@ -278,6 +278,35 @@ TEST_F(ClassTest, ModifyingAnActiveIdeaLeavesItInactive) {
     EXPECT_EQ(S("I_1_2").Line.ForeColor.RGB, kBlack);
 }
 
+// Modify… closed without an edit leaves the idea as it was: the mark it
+// showed meanwhile goes, and it gets back the outline it had.
+TEST_F(ClassTest, ModifyClosedWithoutAnEditLeavesTheIdeaAsItWas) {
+    Diagram();
+    Idea("a");
+    S("I_1_1").Line.Weight = 0.75f;
+    const float weight = S("I_1_1").Line.Weight;
+    const long colour = S("I_1_1").Line.ForeColor.RGB;
+    Sheet().Parent().SetSaved(true);
+    float weightWhileShown = 0;
+    SetShowHook([&](QDialog&) { weightWhileShown = S("I_1_1").Line.Weight; });
+    affinity->ModifyIdea("I_1_1");
+    EXPECT_FLOAT_EQ(weightWhileShown, 5) << "marked while shown";
+    EXPECT_FLOAT_EQ(S("I_1_1").Line.Weight, weight);
+    EXPECT_EQ(S("I_1_1").Line.ForeColor.RGB, colour);
+    EXPECT_TRUE(Sheet().Parent().Saved()) << "Close would ask";
+    // A text changed in the dialog is an edit: Close asks about it.
+    SetShowHook([&](QDialog& d) {
+        auto* item = qobject_cast<frm_AffinityItem*>(&d);
+        ASSERT_NE(item, nullptr);
+        item->findChild<QTextEdit*>("tb_Text")->setPlainText("b");
+        item->but_Add_Click();
+    });
+    affinity->ModifyIdea("I_1_1");
+    EXPECT_EQ(S("I_1_1").TextFrame.Text, "b");
+    EXPECT_FLOAT_EQ(S("I_1_1").Line.Weight, weight);
+    EXPECT_FALSE(Sheet().Parent().Saved()) << "Close would not ask";
+}
+
 TEST_F(ClassTest, AnUngroupedSolutionOpensItsDialogOnce) {
     Diagram(qelMorph);
     Group("Power");

@@ -69,7 +69,6 @@ void frm_NextPugh::Build() {
 
     connect(but_Recommended, &QPushButton::clicked, this, &frm_NextPugh::but_Recommended_Click);
     connect(lv_Options, &vbalGrid::ColumnClick, this, &frm_NextPugh::lv_Options_ColumnClick);
-    connect(lv_Options, &vbalGrid::SelectionChange, this, &frm_NextPugh::lv_Options_SelectionChange);
     connect(lv_Options, &vbalGrid::ColumnWidthStartChange, this,
             [](int, int, bool& cancel) { cancel = true; });
     connect(lv_Options, &vbalGrid::ColumnWidthChanging, this, [](int, int, bool& cancel) { cancel = true; });
@@ -144,14 +143,6 @@ void frm_NextPugh::lv_Options_ColumnClick(int column) {
     });
 }
 
-void frm_NextPugh::lv_Options_SelectionChange(int row, int) {
-    qelcommon::Trapped(HandOver, "frm_NextPugh.lv_Options_SelectionChange", [&] {
-        if (row < 1 || row > lv_Options->Rows()) return;
-        m_Interface::SetActiveCellOnWorksheet(m_Selection::Matrix::kOptionNameRow,
-                                              lv_Options->CellText(row, 6).toLong());
-    });
-}
-
 bool frm_NextPugh::OverwriteEnabled() const {
     return cb_Overwrite->isEnabled();
 }
@@ -196,6 +187,8 @@ void frm_NextPugh::but_OK_Click() {
         round.name = tb_WorksheetName->text().toStdString();
         round.overwrite = cb_Overwrite->isChecked();
         round.overwriteEnabled = cb_Overwrite->isEnabled();
+        // The old round's settings name the chosen Option's cell.
+        m_Interface::SetActiveCellOnWorksheet(m_Selection::Matrix::kOptionNameRow, round.column);
         if (m_Selection::MakeNextRound(Sheet(), round)) {
             accept();
             return;

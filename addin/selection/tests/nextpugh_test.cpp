@@ -109,12 +109,14 @@ TEST_P(ProposalTest, SortProposesTheBestOption) {
     const ProposalCase& c = GetParam();
     qelxl::Worksheet& ws = NewMatrix(qelPugh, 3, 4);
     Marks(ws, c.marks);
+    book->SetSaved(true);
     qelTavrin3::frm_NextPugh dialog;
     EXPECT_EQ(dialog.ListedColumns(), c.order);
     EXPECT_EQ(dialog.model().column, c.order.front()) << "the top row is selected";
     EXPECT_EQ(dialog.model().worksheetName, "Matrix (1)");
-    EXPECT_EQ(qelcommon::m_Interface::ReadNumberSetting(ws, "qelActiveColumn"), c.order.front());
-    EXPECT_EQ(qelcommon::m_Interface::ReadNumberSetting(ws, "qelActiveRow"), 8);
+    // Only OK writes: a proposal cancelled leaves the workbook as it was.
+    dialog.but_Cancel_Click();
+    EXPECT_TRUE(book->Saved()) << "Close would ask";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pugh, ProposalTest, ::testing::ValuesIn(kProposals),
@@ -170,11 +172,12 @@ TEST_F(SelectionTest, NextRoundExchangesTheDatumOnACopy) {
 
     qelTavrin3::frm_NextPugh dialog;
     dialog.setModel({11, "Pugh (1)", false});
-    // The selection names the chosen Option's cell in the old round's settings.
-    EXPECT_EQ(qelcommon::m_Interface::ReadNumberSetting(ws, "qelActiveColumn"), 11);
     const qfdtest::Snapshot before = qfdtest::Take(ws, 20, 16);
     dialog.but_OK_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // OK names the chosen Option's cell in the old round's settings.
+    EXPECT_EQ(qelcommon::m_Interface::ReadNumberSetting(ws, "qelActiveColumn"), 11);
+    EXPECT_EQ(qelcommon::m_Interface::ReadNumberSetting(ws, "qelActiveRow"), 8);
 
     ASSERT_EQ(book->Worksheets().Count(), sheets + 1);
     qelxl::Worksheet& next = book->Worksheets().Item(ws.Index() + 1);
@@ -201,8 +204,11 @@ TEST_F(SelectionTest, NextRoundExchangesTheDatumOnACopy) {
     for (const auto& c : qelTavrin3::m_Selection::PughCandidates(next))
         listed.push_back(c.column);
     EXPECT_EQ(listed, (std::vector<long>{10, 11, 12, 13}));
-    EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 20, 16)), std::vector<std::string>{})
-        << "the old round is unchanged";
+    EXPECT_EQ(qfdtest::Differences(before, qfdtest::Take(ws, 20, 16)),
+              std::vector<std::string>{
+                  "names:\n  Pugh!qelActiveColumn =4 hidden  became  Pugh!qelActiveColumn =11 "
+                  "hidden\n  Pugh!qelActiveRow =9 hidden  became  Pugh!qelActiveRow =8 hidden"})
+        << "the old round is unchanged but for the Option its settings name";
     EXPECT_TRUE(ws.ProtectionMode());
     EXPECT_TRUE(next.ProtectionMode());
     EXPECT_EQ(Invariants(next), std::vector<std::string>{});

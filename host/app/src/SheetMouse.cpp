@@ -54,7 +54,7 @@ void SheetArea::PressInHeadings(QMouseEvent* e, const SheetLayout& layout) {
     if (at.y() < layout.HeadingHeight()) {
         for (const LineSpan& c : layout.Columns())
             if (std::abs(at.x() - c.end) <= kBorderGrip) {
-                drag_ = std::make_unique<Drag>(Drag{Drag::ResizeColumn, c.index, c.start, 1, 1, {}});
+                drag_ = std::make_unique<Drag>(Drag{Drag::ResizeColumn, c.index, c.start, at, 1, 1, {}});
                 return;
             }
         if (std::optional<long> col = layout.ColumnAt(at.x())) {
@@ -69,7 +69,7 @@ void SheetArea::PressInHeadings(QMouseEvent* e, const SheetLayout& layout) {
     }
     for (const LineSpan& r : layout.Rows())
         if (std::abs(at.y() - r.end) <= kBorderGrip) {
-            drag_ = std::make_unique<Drag>(Drag{Drag::ResizeRow, r.index, r.start, 1, 1, {}});
+            drag_ = std::make_unique<Drag>(Drag{Drag::ResizeRow, r.index, r.start, at, 1, 1, {}});
             return;
         }
     if (std::optional<long> row = layout.RowAt(at.y())) {
@@ -226,6 +226,9 @@ void SheetArea::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void SheetArea::FinishResize(QPoint at) {
+    // A click (or a double-click) on the border never moved it: the grip is a
+    // few pixels wide, so the pointer's place is not the size meant.
+    if (at == drag_->pressed) return;
     const double ppp = Layout().Ppp();
     if (drag_->kind == Drag::ResizeColumn) {
         double points = std::max(0, at.x() - drag_->start) / ppp;

@@ -68,6 +68,8 @@ protected:
         book = &app.Workbooks().Add();
         qelxl::Worksheet& s = Sheet();
         s.Range("A1").SetValue(4.0);
+        s.Range("A2").SetValue(std::string("pump"));
+        s.Range("G1").SetFormula("=A1*2");
         s.Range("B2").Font().SetBold(true);
         s.Columns(6).Font().SetItalic(true);
         book->Names().Add("Rate", "=Sheet1!$A$1");
@@ -158,6 +160,8 @@ const Change kChanges[] = {
      }},
     {"TheFormatsOfACellCleared", [](qelxl::Worksheet& s) { s.Range("B2").ClearFormats(); }},
     {"AColumnsFormatCleared", [](qelxl::Worksheet& s) { s.Columns(6).ClearFormats(); }},
+    {"TrueWrittenOverOne", [](qelxl::Worksheet& s) { s.Range("H1").SetValue(qel::Variant(true)); }},
+    {"AFormulaWrittenAnew", [](qelxl::Worksheet& s) { s.Range("G1").SetFormula("=A1*3"); }},
     {"ANoteAdded", [](qelxl::Worksheet& s) { s.Range("A5").AddComment("new"); }},
     {"ANoteAddedInTheStore", [](qelxl::Worksheet& s) { s.Objects().Comments.Add(5, 1, "new"); }},
     {"ANoteRewritten", [](qelxl::Worksheet& s) { s.Range("D9").SetNoteText("other"); }},
@@ -223,6 +227,14 @@ const Change kNoChanges[] = {
          (void)qelxl::RowsHeight(s, 1, 100000);
      }},
     {"ARowSizedAsItIs", [](qelxl::Worksheet& s) { s.Rows(3).SetRowHeight(30); }},
+    {"ValuesWrittenAsTheyHold",
+     [](qelxl::Worksheet& s) {
+         s.Range("A1").SetValue(4.0);
+         s.Range("A2").SetValue(std::string("pump"));
+         s.Range("H1:H3").SetValues({{1.0}, {2.0}, {3.0}});
+         s.Range("A30").SetValue(qel::Variant());
+     }},
+    {"AFormulaWrittenAsItReads", [](qelxl::Worksheet& s) { s.Range("G1").SetFormula("=A1*2"); }},
     {"ARowShownThatWasShown", [](qelxl::Worksheet& s) { s.Rows(3).SetHidden(false); }},
     {"ANameDefinedAsItReads",
      [](qelxl::Worksheet& s) { s.Parent().Names().Item("Rate").SetRefersTo("=Sheet1!$A$1"); }},

@@ -574,6 +574,30 @@ TEST_F(WindowTest, F9OnAMatrixRunsItsCalculationOnce) {
     EXPECT_FALSE(Area().Editing());
 }
 
+// A matrix whose results are current is calculated again to the same
+// results: F9 and Tavrin > Calculate write nothing new, and Close does not ask.
+TEST_F(WindowTest, CalculatingACurrentMatrixAgainChangesNothing) {
+    Start();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const char* kind : {"TOPSIS", "QEL"}) {
+        qelxl::Worksheet& ws = NewMethodSheet(kind, std::string(kind) + " ranking", 2, 2);
+        TypeInto("J9", "4");
+        TypeInto("K9", "6");
+        TypeInto("J10", "2");
+        TypeInto("K10", "1");
+        ASSERT_TRUE(window->RunCommand("Tavrin.Calculate")) << kind;
+        ASSERT_EQ(qelcommon::m_Interface::ReadBooleanSetting(ws, "qelCalculated"), true) << kind;
+        ws.Parent().SetSaved(true);
+        Area().setFocus();
+        QTest::keyClick(&Area(), Qt::Key_F9);
+        EXPECT_TRUE(ws.Parent().Saved()) << kind << ": F9, Close would ask";
+        ASSERT_TRUE(window->RunCommand("Tavrin.Calculate")) << kind;
+        EXPECT_TRUE(ws.Parent().Saved()) << kind << ": Tavrin > Calculate, Close would ask";
+    }
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+}
+
 TEST_F(WindowTest, HeadingBordersResizeRowsAndColumnsOfAnOpenSheet) {
     Start();
     const double width = Active().Columns(2).ColumnWidth(), height = Active().Rows(3).RowHeight();
@@ -586,6 +610,27 @@ TEST_F(WindowTest, HeadingBordersResizeRowsAndColumnsOfAnOpenSheet) {
     QTest::mousePress(Area().viewport(), Qt::LeftButton, {}, QPoint(4, row->end));
     QTest::mouseRelease(Area().viewport(), Qt::LeftButton, {}, QPoint(4, row->end + 20));
     EXPECT_GT(Active().Rows(3).RowHeight(), height + 10);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A press on a heading's border that is released where it was pressed, once
+// or as a double-click, leaves the line as it was: no size of its own, and
+// nothing for Close to ask about. The press lands a pixel inside the grip,
+// not on the border itself.
+TEST_F(WindowTest, AClickOnAHeadingBorderWithoutADragChangesNothing) {
+    Start();
+    book->SetSaved(true);
+    const double width = Active().Columns(2).ColumnWidth(), height = Active().Rows(3).RowHeight();
+    auto col = Area().Layout().ColumnSpan(2);
+    auto row = Area().Layout().RowSpan(3);
+    ASSERT_TRUE(col && row);
+    for (const QPoint at : {QPoint(col->end - 1, 4), QPoint(4, row->end + 1)}) {
+        QTest::mouseClick(Area().viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Area().viewport(), Qt::LeftButton, {}, at);
+    }
+    EXPECT_EQ(Active().Columns(2).ColumnWidth(), width);
+    EXPECT_EQ(Active().Rows(3).RowHeight(), height);
+    EXPECT_TRUE(book->Saved()) << "Close would ask";
     EXPECT_TRUE(boxes->Shown().empty());
 }
 

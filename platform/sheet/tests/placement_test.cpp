@@ -94,6 +94,39 @@ INSTANTIATE_TEST_SUITE_P(
                       [](Worksheet& ws) { ws.Range("A1:A3").Insert(xlShiftDown); }, 9, 2, kColumnA}),
     [](const ::testing::TestParamInfo<PlacementCase>& p) { return std::string(p.param.name); });
 
+// A shape over C4:E8 anchored to the page stays where it is and keeps its
+// size whatever happens to the lines under it; one that moves with its cells
+// moves, and keeps its size; the usual one moves and sizes with them.
+TEST(Placements, EachObjectFollowsTheLinesAsItIsAnchored) {
+    struct Case {
+        long placement;
+        bool moves, sizes;
+    };
+    for (const Case& c :
+         {Case{xlMoveAndSize, true, true}, Case{xlMove, true, false}, Case{xlFreeFloating, false, false}}) {
+        Application app;
+        Worksheet& ws = app.Workbooks().Add().Worksheets().Item(1L);
+        const double left = ws.Range("C4").Left(), top = ws.Range("C4").Top();
+        const double width = ws.Range("F1").Left() - left, height = ws.Range("A9").Top() - top;
+        Shape& box = ws.Shapes().AddTextbox(msoTextOrientationHorizontal, static_cast<float>(left),
+                                            static_cast<float>(top), static_cast<float>(width),
+                                            static_cast<float>(height));
+        box.Placement = c.placement;
+        const double columnB = ws.Range("C1").Left() - ws.Range("B1").Left();
+        ws.Columns(2).Delete(); // before it: moves it left
+        ws.Rows(2).Insert();    // above it: moves it down
+        const double narrow = ws.Range("C1").Width();
+        ws.Columns(3).SetColumnWidth(20); // under it (now column C): widens it
+        const double wider = ws.Range("C1").Width() - narrow;
+        ws.Rows(6).Delete(); // under it: makes it shorter
+        const std::string what = "placement " + std::to_string(c.placement);
+        EXPECT_NEAR(box.Left, c.moves ? left - columnB : left, 1e-3) << what;
+        EXPECT_NEAR(box.Top, c.moves ? top + kRow : top, 1e-3) << what;
+        EXPECT_NEAR(box.Width, c.sizes ? width + wider : width, 1e-3) << what;
+        EXPECT_NEAR(box.Height, c.sizes ? height - kRow : height, 1e-3) << what;
+    }
+}
+
 TEST(Charts, ASeriesOnADeletedSheetReadsRef) {
     Application app;
     app.SetDisplayAlerts(false);

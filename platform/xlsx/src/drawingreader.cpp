@@ -70,6 +70,15 @@ pugi::xml_node NonVisual(const pugi::xml_node& object) {
     return {};
 }
 
+// How the anchor ties its object to the cells.
+long PlacementOf(const pugi::xml_node& anchor) {
+    const std::string_view kind = Local(anchor);
+    if (kind == "absoluteAnchor") return xlFreeFloating;
+    if (kind == "oneCellAnchor") return xlMove;
+    const std::string_view as = anchor.attribute("editAs").value();
+    return as == "absolute" ? xlFreeFloating : as == "oneCell" ? xlMove : xlMoveAndSize;
+}
+
 class DrawingReader {
 public:
     DrawingReader(ReadContext& ctx, Worksheet& ws, long index, const std::string& part)
@@ -127,6 +136,7 @@ private:
         if (kind == "sp" || kind == "cxnSp") {
             if (Shape* s = AutoShape(object, p)) {
                 Finish(*s, object, name, visible, locked);
+                s->Placement = PlacementOf(anchor);
                 auto read = std::make_shared<DrawnAsRead>();
                 read->position = seen.position, read->id = seen.id;
                 s->SetFileRecord(std::move(read));
@@ -138,6 +148,7 @@ private:
             if (r && !r->external && !Present(r->target, "picture", name)) return;
             if (Shape* s = Picture(object, p)) {
                 Finish(*s, object, name, visible, locked);
+                s->Placement = PlacementOf(anchor);
                 auto read = std::make_shared<ModelledAsRead>();
                 AsRead(*read, anchor, seen, s->Left, s->Top, s->Width, s->Height);
                 read->name = s->Name();
@@ -222,6 +233,7 @@ private:
                 if (rel::Kind(r.type) == "chart" && r.part) s.References = ChartReferences(*r.part);
         if (!name.empty()) Rename(s, name);
         s.Visible = visible;
+        s.Placement = PlacementOf(anchor);
         // An object the file names nothing is found by what it is and where.
         const CellAnchor corner = AnchorOf(ws_, p.left, p.top);
         const std::string called =

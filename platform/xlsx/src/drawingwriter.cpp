@@ -397,9 +397,12 @@ private:
         w_.Raw(PatchedAnchor(ws_, ctx_.opaque.Place(anchor, part_, rels_, kHost), change));
     }
 
-    void Place(const std::string& name, double l, double t, double wd, double ht) {
+    void Place(const std::string& name, double l, double t, double wd, double ht,
+               long placement = xlMoveAndSize) {
         ctx_.places.push_back(ExactPlace{index_, name, l, t, wd, ht});
         w_.Start("xdr:twoCellAnchor");
+        if (placement == xlFreeFloating) w_.Attr("editAs", "absolute");
+        if (placement == xlMove) w_.Attr("editAs", "oneCell");
         Anchor(w_, "xdr:from", AnchorOf(ws_, l, t));
         Anchor(w_, "xdr:to", AnchorOf(ws_, l + wd, t + ht));
     }
@@ -424,7 +427,7 @@ private:
             AsRead(read->anchor, *read, s.Name(), s.Visible, now);
             return;
         }
-        Place(s.Name(), s.Left, s.Top, s.Width, s.Height);
+        Place(s.Name(), s.Left, s.Top, s.Width, s.Height, s.Placement);
         std::string media = ctx_.Media(s.PictureData());
         w_.Start("xdr:pic");
         w_.Attr("macro", s.OnAction);
@@ -448,7 +451,7 @@ private:
     }
 
     void AutoShape(Shape& s) {
-        Place(s.Name(), s.Left, s.Top, s.Width, s.Height);
+        Place(s.Name(), s.Left, s.Top, s.Width, s.Height, s.Placement);
         bool line = s.Type() == msoLine;
         bool textBox = s.Type() == msoTextBox;
         w_.Start(line ? "xdr:cxnSp" : "xdr:sp");

@@ -150,8 +150,42 @@ struct KeptWorkbook : qelxl::ForeignObject {
     // The document properties (author, title, dates, ...) as read: written
     // back with the time of the save as the time of the last change.
     std::string coreProperties;
+    // The extended properties (company, manager, link base, ...) as read:
+    // written back naming this program as the one that saved them.
+    std::string extendedProperties;
+    // Parts the package's root points to besides the workbook and its
+    // properties (custom properties, a thumbnail, ...), written back as read.
+    std::vector<OpaqueRel> packageParts;
     static const KeptWorkbook* Of(qelxl::Workbook& book);
 };
+
+// The flags of a sheet's protection in a file, each the refusal of one
+// allowance, and what the schema takes when a file leaves one out.
+struct ProtectionFlag {
+    const char* name;
+    bool qelxl::SheetAllowances::*allowed;
+    bool refusedByDefault;
+};
+inline const std::vector<ProtectionFlag>& ProtectionFlags() {
+    using A = qelxl::SheetAllowances;
+    static const std::vector<ProtectionFlag> flags = {
+        {"scenarios", &A::editScenarios, false},
+        {"formatCells", &A::formatCells, true},
+        {"formatColumns", &A::formatColumns, true},
+        {"formatRows", &A::formatRows, true},
+        {"insertColumns", &A::insertColumns, true},
+        {"insertRows", &A::insertRows, true},
+        {"insertHyperlinks", &A::insertHyperlinks, true},
+        {"deleteColumns", &A::deleteColumns, true},
+        {"deleteRows", &A::deleteRows, true},
+        {"selectLockedCells", &A::selectLockedCells, false},
+        {"sort", &A::sort, true},
+        {"autoFilter", &A::autoFilter, true},
+        {"pivotTables", &A::pivotTables, true},
+        {"selectUnlockedCells", &A::selectUnlockedCells, false},
+    };
+    return flags;
+}
 
 // Sheet protection read from a file: the password is known only by its
 // hashes, which Unprotect checks and the next save writes back as they were.

@@ -215,11 +215,21 @@ void Load(ReadContext& ctx, Application& app) {
     Workbook& book = ctx.book;
     ctx.contentTypes = ReadContentTypes(ctx);
     ctx.opaque = std::make_unique<OpaqueLoader>(zip, ctx.contentTypes);
-    std::string main = "xl/workbook.xml", core;
+    std::string main = "xl/workbook.xml", core, extended;
+    std::vector<Relationship> others;
     if (zip.Has("_rels/.rels"))
         for (const Relationship& r : ParseRels(*ParsePart(zip, "_rels/.rels"), "")) {
-            if (rel::Kind(r.type) == "officeDocument") main = r.target;
-            if (rel::Kind(r.type) == "core-properties" && !r.external && zip.Has(r.target)) core = r.target;
+            const std::string_view kind = rel::Kind(r.type);
+            const bool inside = !r.external && zip.Has(r.target);
+            if (kind == "officeDocument") {
+                main = r.target;
+            } else if (kind == "core-properties") {
+                if (inside) core = r.target;
+            } else if (kind == "extended-properties") {
+                if (inside) extended = r.target;
+            } else {
+                others.push_back(r);
+            }
         }
     if (!zip.Has(main))
         qel::Raise(kMissingPart, kErrorSource, "The workbook package has no workbook part (" + main + ")");
@@ -236,6 +246,12 @@ void Load(ReadContext& ctx, Application& app) {
     auto keep = std::make_shared<KeptWorkbook>();
     // Checked as any part is: a save writes it back.
     if (!core.empty()) keep->coreProperties = NodeXml(ctx.Parse(core)->document_element());
+    if (!extended.empty()) keep->extendedProperties = NodeXml(ctx.Parse(extended)->document_element());
+    for (const Relationship& r : others) {
+        OpaqueRel o{r.id, r.type, r.external ? r.target : std::string(), nullptr};
+        if (!r.external) o.part = ctx.opaque->Part(r.target);
+        if (r.external || o.part) keep->packageParts.push_back(std::move(o));
+    }
     // Elements kept as they are, and the relationships they name.
     std::set<std::string> named;
     for (pugi::xml_node n : wb.children()) {

@@ -5,6 +5,7 @@
 // for the next save.
 #include "sheetreader.h"
 
+#include "kept.h"
 #include "refs.h"
 
 #include "qel/error.h"
@@ -601,6 +602,11 @@ void SheetReader::Protection() {
     std::from_chars(sc.data(), sc.data() + sc.size(), spins);
     check->spinCount = std::clamp<long long>(spins, 0, 10'000'000);
     ws_.ProtectWithVerifier(check->attributes.empty() ? nullptr : check, Flag(value("objects")));
+    // Each flag says what the protection refuses; missing, the schema's default.
+    qelxl::SheetAllowances allows;
+    for (const ProtectionFlag& f : ProtectionFlags())
+        allows.*f.allowed = !(has(f.name) ? Flag(value(f.name)) : f.refusedByDefault);
+    ws_.SetAllowances(allows);
 }
 
 void ReadSheet(ReadContext& ctx, Worksheet& ws, long index, const std::string& part) {

@@ -461,7 +461,10 @@ void WriteProtection(XmlWriter& w, Worksheet& ws) {
     }
     w.Attr("sheet", "1");
     if (ws.ProtectDrawingObjects()) w.Attr("objects", "1");
-    w.Attr("scenarios", "1");
+    for (const ProtectionFlag& f : ProtectionFlags()) {
+        const bool refused = !(ws.Allowances().*f.allowed);
+        if (refused != f.refusedByDefault) w.Attr(f.name, refused ? "1" : "0");
+    }
     w.End();
 }
 

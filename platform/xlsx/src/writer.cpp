@@ -130,6 +130,42 @@ std::string CorePropertiesXml(const std::string& kept, const std::string& now) {
     return declaration + NodeXml(root);
 }
 
+// The extended properties as read (company, manager, link base, ...), but for
+// the application that saved them, which is this one; it writes no version.
+std::string ExtendedPropertiesXml(const std::string& kept, const std::string& application) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    pugi::xml_document doc;
+    if (kept.empty() ||
+        !doc.load_buffer(kept.data(), kept.size(), pugi::parse_default | pugi::parse_ws_pcdata))
+        return declaration +
+               "<Properties "
+               "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+               "<Application>" +
+               application + "</Application></Properties>";
+    pugi::xml_node root = doc.document_element();
+    const std::string ns = NamespaceUri(root);
+    pugi::xml_node named;
+    for (pugi::xml_node n = root.first_child(); n;) {
+        pugi::xml_node next = n.next_sibling();
+        const bool own = n.type() == pugi::node_element && NamespaceUri(n) == ns;
+        if (own && Local(n) == "Application" && !named)
+            named = n;
+        else if (own && (Local(n) == "Application" || Local(n) == "AppVersion"))
+            root.remove_child(n);
+        n = next;
+    }
+    if (!named) {
+        const std::string rootName = root.name();
+        const size_t colon = rootName.find(':');
+        const std::string name =
+            (colon == std::string::npos ? std::string() : rootName.substr(0, colon + 1)) + "Application";
+        named = root.append_child(name.c_str());
+    }
+    named.remove_children();
+    named.text().set(application.c_str());
+    return declaration + NodeXml(root);
+}
+
 // One sheet of the workbook part, in the order written: a worksheet or a
 // kept sheet of another kind.
 struct SheetSlot {
@@ -466,18 +502,21 @@ std::vector<std::string> Save(Workbook& book, const std::string& path) {
     ctx.Part("xl/qeltools.xml", ProjectXml(ctx), ct::kProject);
     ctx.Part("docProps/core.xml", CorePropertiesXml(kept ? kept->coreProperties : std::string(), Now()),
              ct::kCore);
-    ctx.Part(
-        "docProps/app.xml",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
-        "<Application>" +
-            book.Parent().Name() + "</Application></Properties>",
-        ct::kApp);
+    ctx.Part("docProps/app.xml",
+             ExtendedPropertiesXml(kept ? kept->extendedProperties : std::string(), book.Parent().Name()),
+             ct::kApp);
     RelsBuilder root;
     root.Add("officeDocument", "xl/workbook.xml");
     root.AddType("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
                  "docProps/core.xml");
     root.Add("extended-properties", "docProps/app.xml");
+    if (kept)
+        for (const OpaqueRel& r : kept->packageParts) {
+            if (r.part)
+                root.AddType(r.type, ctx.opaque.Write(r.part));
+            else
+                root.AddType(r.type, r.externalTarget, true);
+        }
     ctx.Part("_rels/.rels", root.Xml(), "");
     ctx.types.Default("rels", ct::kRels);
     ctx.types.Default("xml", "application/xml");

@@ -134,7 +134,8 @@ const Change kChanges[] = {
          PictureOf(ws).Line.Weight = 2;
      },
      [](const std::vector<std::string>& anchors, Worksheet& back, Worksheet&) {
-         EXPECT_FALSE(Has(anchors[4], "editAs")) << anchors[4];
+         // Drawn anew, it is still anchored to the page.
+         EXPECT_TRUE(Has(anchors[4], "twoCellAnchor editAs=\"absolute\"")) << anchors[4];
          EXPECT_TRUE(Has(anchors[4], "a:ln w=\"25400\"")) << anchors[4];
          EXPECT_TRUE(PictureOf(back).Line.Visible);
          EXPECT_EQ(PictureOf(back).Line.Weight, 2.0f);

@@ -8,6 +8,7 @@
 #include "packageview.h"
 #include "parts.h"
 
+#include "qel/msgbox.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/useractions.h"
 #include "qel/xlsx/xlsx.h"
@@ -56,6 +57,35 @@ TEST_P(Colleague, KeepsItsDocumentPropertiesAndDatesOnlyTheModification) {
     std::tm tm{};
     ASSERT_TRUE(strptime(stamp.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm)) << stamp;
     EXPECT_GE(timegm(&tm), t.before) << stamp;
+}
+
+// Custom properties come back as read; of the extended ones only the
+// application that saved the file is this program.
+TEST_P(Colleague, KeepsItsCustomAndExtendedProperties) {
+    Typed t(GetParam());
+    xlsxtest::PackageView before(t.original), after(t.path);
+    EXPECT_EQ(canon::Joined(PartLines(after, "custom-properties")),
+              canon::Joined(PartLines(before, "custom-properties")));
+    std::vector<std::string> was, is;
+    for (const auto& [lines, kept] : {std::pair{&PartLines(before, "extended-properties"), &was},
+                                      std::pair{&PartLines(after, "extended-properties"), &is}})
+        for (const std::string& l : *lines)
+            if (!Has(l, "ep:Application = ") && !Has(l, "ep:AppVersion = ")) kept->push_back(l);
+    EXPECT_EQ(canon::Joined(is), canon::Joined(was));
+    const std::string saved = canon::Joined(PartLines(after, "extended-properties"));
+    EXPECT_TRUE(Has(saved, "ep:Application = Qel Workbench")) << saved;
+    EXPECT_FALSE(Has(saved, "ep:AppVersion")) << saved;
+}
+
+TEST(ColleagueProperties, TheOfficesCustomAndExtendedPropertiesAreThere) {
+    // What the test above keeps is there to keep.
+    xlsxtest::PackageView file(Data("lo_colleague.xlsx"));
+    const std::string custom = canon::Joined(PartLines(file, "custom-properties"));
+    const std::string extended = canon::Joined(PartLines(file, "extended-properties"));
+    EXPECT_TRUE(Has(custom, "name=\"Project\"") && Has(custom, "= P-42")) << custom;
+    for (const char* property :
+         {"ep:Company = ACME", "ep:Manager = Bo Example", "ep:HyperlinkBase = https://example.com/fan/"})
+        EXPECT_TRUE(Has(extended, property)) << property << "\n" << extended;
 }
 
 // ---------------------------------------------------------------- fonts
@@ -114,6 +144,82 @@ TEST(ColleagueFonts, AFontOrFillChangedHereIsWrittenInFull) {
     EXPECT_TRUE(back.Font.Bold && back.Font.Italic);
     EXPECT_EQ(back.Font.Name, "Calibri");
     EXPECT_EQ(back.Interior.Color, RGB(0xFF, 0xE6, 0x99));
+}
+
+// ---------------------------------------------------------------- protection
+
+// The protected sheet of the openpyxl workbook allows formatting cells and
+// columns, inserting rows and sorting, and nothing else: the user's commands
+// on whole lines do what it allows and are refused the rest.
+struct ProtectedEdit {
+    const char* name;
+    std::function<bool(UserActions&, Worksheet&)> edit;
+    bool allowed;
+};
+
+TEST(ColleagueProtection, TheSheetsAllowancesAreHonoured) {
+    const std::vector<ProtectedEdit> edits = {
+        {"a column's width",
+         [](UserActions& u, Worksheet& ws) { return u.SetColumnWidth(ws.Range("C:C"), 20); }, true},
+        {"a column hidden", [](UserActions& u, Worksheet& ws) { return u.SetHidden(ws.Range("D:D"), true); },
+         true},
+        {"a row's height", [](UserActions& u, Worksheet& ws) { return u.SetRowHeight(ws.Range("2:2"), 30); },
+         false},
+        {"rows inserted",
+         [](UserActions& u, Worksheet& ws) {
+             return u.Insert(ws.Range("2:3"), xlShiftDown) == EntryResult::Accepted;
+         },
+         true},
+        {"rows deleted",
+         [](UserActions& u, Worksheet& ws) {
+             return u.Delete(ws.Range("2:2"), xlShiftUp) == EntryResult::Accepted;
+         },
+         false},
+        {"a column inserted",
+         [](UserActions& u, Worksheet& ws) {
+             return u.Insert(ws.Range("B:B"), xlShiftToRight) == EntryResult::Accepted;
+         },
+         false},
+        {"cells shifted down",
+         [](UserActions& u, Worksheet& ws) {
+             return u.Insert(ws.Range("A2"), xlShiftDown) == EntryResult::Accepted;
+         },
+         false},
+    };
+    for (const ProtectedEdit& e : edits) {
+        Application app;
+        app.SetDisplayAlerts(false);
+        Worksheet& ws = xl::openWorkbook(app, Data("openpyxl_colleague.xlsx")).Worksheets().Item("Locked");
+        ASSERT_TRUE(ws.ProtectContents());
+        qel::msgbox::Script boxes;
+        if (!e.allowed) boxes.Answer(qel::vbOK);
+        UserActions user(app);
+        EXPECT_EQ(e.edit(user, ws), e.allowed) << e.name;
+        EXPECT_EQ(boxes.Count(), e.allowed ? 0u : 1u) << e.name;
+        EXPECT_EQ(ws.Parent().Saved(), !e.allowed) << e.name;
+        // No refused insert or delete moved the cells.
+        EXPECT_EQ(ws.Range("B1").Value(), qel::Variant(45.0)) << e.name;
+        EXPECT_TRUE(ws.ProtectContents()) << e.name;
+    }
+}
+
+// A command that lifts the protection and sets it again (as the add-in's
+// guards do) keeps what it allows: no change, and the save writes it.
+TEST(ColleagueProtection, LiftedAndSetAgainItAllowsWhatItDid) {
+    Typed t("openpyxl_colleague.xlsx", [](Workbook& b) {
+        Worksheet& ws = b.Worksheets().Item("Locked");
+        const bool saved = b.Saved();
+        ws.Unprotect();
+        ws.Protect();
+        EXPECT_EQ(b.Saved(), saved);
+        EXPECT_TRUE(ws.Allowances().formatColumns && ws.Allowances().insertRows);
+    });
+    const std::string sheet = xlsxtest::PackagePart(t.path, "xl/worksheets/sheet5.xml");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(sheet, m, std::regex("<sheetProtection[^>]*>"))) << sheet;
+    for (const char* flag : {"formatCells=\"0\"", "formatColumns=\"0\"", "insertRows=\"0\"", "sort=\"0\"",
+                             "selectLockedCells=\"1\""})
+        EXPECT_TRUE(Has(m.str(), flag)) << flag << " in " << m.str();
 }
 
 // ---------------------------------------------------------------- rows
@@ -216,7 +322,10 @@ std::vector<Rewrite> Rewrites(const xlsxtest::PackageView& before) {
          }},
         {"the application that saved it",
          [in](const std::string& part, const std::string& l) {
-             return in(part, "extended-properties") && l != "ep:Properties" ? "" : l;
+             return in(part, "extended-properties") &&
+                            (Has(l, "ep:Application = ") || Has(l, "ep:AppVersion = "))
+                        ? ""
+                        : l;
          },
          [in](const std::string& part, const std::string& l) {
              return in(part, "extended-properties") && Has(l, "ep:Application = ") ? "" : l;
@@ -322,11 +431,6 @@ std::vector<Rewrite> Rewrites(const xlsxtest::PackageView& before) {
         {"table styles",
          [](const std::string&, const std::string& l) { return Has(l, "styleSheet/tableStyles") ? "" : l; },
          {}},
-        {"its scenarios",
-         {},
-         [](const std::string&, const std::string& l) {
-             return Has(l, "worksheet/sheetProtection") ? Without(l, {"scenarios"}) : l;
-         }},
         {"an empty drawing",
          [empty](const std::string& part, const std::string& l) {
              if (l == "(part)" && empty.count(part)) return std::string();

@@ -533,6 +533,48 @@ TEST(RoundTrip, SaveGoesThroughTheInstalledWriterAndOpeningRaisesWorkbookOpen) {
     EXPECT_EQ(back.Worksheets().Item(1).Range("A1").Value(), Variant(42.0));
 }
 
+// A shape another program anchored to the page stays where it is, at its
+// size, when a column before it is deleted and a row above it inserted; one
+// anchored to a cell moves and keeps its size. The save anchors each as read.
+TEST(RoundTrip, ObjectsAnchoredToThePageOrACellFollowTheLinesAsAnchored) {
+    Application app;
+    Workbook& book = openWorkbook(app, std::string(QEL_TEST_DATA_DIR) + "/foreign.xlsx");
+    Worksheet& ws = book.Worksheets().Item("Data");
+    Shape& one = ws.Shapes().Item("One cell");
+    Shape& absolute = ws.Shapes().Item("Absolute");
+    const float was[2][4] = {{one.Left, one.Top, one.Width, one.Height},
+                             {absolute.Left, absolute.Top, absolute.Width, absolute.Height}};
+    const double columnB = ws.Range("C1").Left() - ws.Range("B1").Left();
+    const double row2 = ws.Range("A3").Top() - ws.Range("A2").Top();
+    ws.Columns(2).Delete();
+    ws.Rows(2).Insert();
+    EXPECT_NEAR(one.Left, was[0][0] - columnB, 1e-3);
+    EXPECT_NEAR(one.Top, was[0][1] + row2, 1e-3);
+    EXPECT_EQ(one.Width, was[0][2]);
+    EXPECT_EQ(one.Height, was[0][3]);
+    const float is[4] = {absolute.Left, absolute.Top, absolute.Width, absolute.Height};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(is[k], was[1][k]) << "left, top, width, height: " << k;
+
+    const std::string path = Saved("anchored_to_the_page.xlsx");
+    saveWorkbook(book, path);
+    const std::string drawing = Part(path, "xl/drawings/drawing1.xml");
+    auto anchorOf = [&](const std::string& name) {
+        const size_t at = drawing.find("name=\"" + name + "\"");
+        if (at == std::string::npos) return std::string();
+        const size_t start = drawing.rfind("Anchor", at);
+        return drawing.substr(drawing.rfind('<', start), at - drawing.rfind('<', start));
+    };
+    EXPECT_NE(anchorOf("Absolute").find("editAs=\"absolute\""), std::string::npos) << anchorOf("Absolute");
+    EXPECT_NE(anchorOf("One cell").find("editAs=\"oneCell\""), std::string::npos) << anchorOf("One cell");
+    Application other;
+    Worksheet& back = openWorkbook(other, path).Worksheets().Item("Data");
+    EXPECT_NEAR(back.Shapes().Item("Absolute").Left, was[1][0], 0.01);
+    EXPECT_NEAR(back.Shapes().Item("Absolute").Top, was[1][1], 0.01);
+    back.Columns(1).Delete();
+    EXPECT_NEAR(back.Shapes().Item("Absolute").Left, was[1][0], 0.01) << "still anchored to the page";
+}
+
 TEST(RoundTrip, AFileFromAnotherProgramOpensWhatItCanAndKeepsTheRest) {
     Application app;
     qel::xlsx::OpenReport report;

@@ -48,7 +48,6 @@ public:
     void Form_Load();
     void but_Recommended_Click();
     void lv_Options_ColumnClick(int column);
-    void lv_Options_SelectionChange(int row, int column);
     void tb_WorksheetName_Change();
     void but_OK_Click();
     void but_Cancel_Click();

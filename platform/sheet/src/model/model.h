@@ -47,6 +47,25 @@ inline bool WholeColumns(const Area& a) {
     return a.row1 == 1 && a.row2 == kMaxRows;
 }
 
+// Whether a protected sheet's allowances let the user format (size, hide),
+// insert or delete whole rows (or columns); cells shifted never are.
+enum class LineEdit { Format, Insert, Delete };
+inline bool LinesAllowed(const Worksheet& ws, bool rows, LineEdit edit) {
+    const SheetAllowances& allows = ws.Allowances();
+    switch (edit) {
+    case LineEdit::Format:
+        return rows ? allows.formatRows : allows.formatColumns;
+    case LineEdit::Insert:
+        return rows ? allows.insertRows : allows.insertColumns;
+    case LineEdit::Delete:
+        return rows ? allows.deleteRows : allows.deleteColumns;
+    }
+    return false;
+}
+inline bool LinesAllowed(const Worksheet& ws, const Area& lines, LineEdit edit) {
+    return (WholeRows(lines) || WholeColumns(lines)) && LinesAllowed(ws, WholeRows(lines), edit);
+}
+
 inline void CheckArea(const Area& a) {
     if (a.row1 < 1 || a.col1 < 1 || a.row2 > kMaxRows || a.col2 > kMaxColumns || a.row1 > a.row2 ||
         a.col1 > a.col2)

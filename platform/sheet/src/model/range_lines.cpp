@@ -63,7 +63,8 @@ double Range::RowHeight() const {
 
 void Range::SetRowHeight(double points) const {
     Worksheet& ws = Parent();
-    if (points < 0 || points > 409 || (ws.ProtectContents() && !ws.ProtectionMode()))
+    if (points < 0 || points > 409 ||
+        (ws.ProtectContents() && !ws.ProtectionMode() && !LinesAllowed(ws, true, LineEdit::Format)))
         qel::Raise(1004, "Range", "Unable to set the RowHeight property of the Range class");
     for (const Area& a : areas_) {
         bool shown = false;
@@ -79,7 +80,8 @@ double Range::ColumnWidth() const {
 
 void Range::SetColumnWidth(double width) const {
     Worksheet& ws = Parent();
-    if (width < 0 || width > 255 || (ws.ProtectContents() && !ws.ProtectionMode()))
+    if (width < 0 || width > 255 ||
+        (ws.ProtectContents() && !ws.ProtectionMode() && !LinesAllowed(ws, false, LineEdit::Format)))
         qel::Raise(1004, "Range", "Unable to set the ColumnWidth property of the Range class");
     for (const Area& a : areas_)
         FollowResize(ws, false, a.col1, a.col2,
@@ -102,8 +104,11 @@ bool Range::Hidden() const {
 
 void Range::SetHidden(bool hidden) const {
     Worksheet& ws = Parent();
+    // Hiding is formatting the rows or columns, which the protection may allow.
     if (ws.ProtectContents() && !ws.ProtectionMode())
-        qel::Raise(1004, "Range", "Unable to set the Hidden property of the Range class");
+        for (const Area& a : areas_)
+            if (!LinesAllowed(ws, !(WholeColumns(a) && !WholeRows(a)), LineEdit::Format))
+                qel::Raise(1004, "Range", "Unable to set the Hidden property of the Range class");
     SheetStore& st = sheet_->Store();
     for (const Area& a : areas_) {
         if (WholeColumns(a) && !WholeRows(a)) {

@@ -12,9 +12,11 @@ const char* const kCutIntoAnotherBookText =
     "Cut cells move only within their own workbook, where the formulas that read them follow them. To put them "
     "into another workbook, copy them, paste them there and delete them where they were.";
 
-void CheckStructure(Worksheet& ws) {
-    if (ws.ProtectContents() && !ws.ProtectionMode())
-        qel::Raise(1004, "Range", "Insert method of Range class failed");
+void CheckStructure(Worksheet& ws, const std::vector<Area>& areas, bool insert) {
+    if (!ws.ProtectContents() || ws.ProtectionMode()) return;
+    for (const Area& a : areas)
+        if (!LinesAllowed(ws, a, insert ? LineEdit::Insert : LineEdit::Delete))
+            qel::Raise(1004, "Range", "Insert method of Range class failed");
 }
 
 // Whole rows (or columns) copied take their heights (widths) and hidden
@@ -59,7 +61,7 @@ Range Landing(const Area& a, const Range& destination) {
 
 void Range::Insert(long shift) const {
     Worksheet& ws = Parent();
-    CheckStructure(ws);
+    CheckStructure(ws, {First()}, true);
     Engine& e = ws.Parent().GetEngine();
     Application& app = ws.Parent().Parent();
     const Area a = First();
@@ -127,7 +129,7 @@ void Range::Insert(long shift) const {
 
 void Range::Delete(long shift) const {
     Worksheet& ws = Parent();
-    CheckStructure(ws);
+    CheckStructure(ws, areas_, false);
     Engine& e = ws.Parent().GetEngine();
     // Areas from the bottom (or right) so earlier deletes do not move later ones.
     std::vector<Area> areas = areas_;

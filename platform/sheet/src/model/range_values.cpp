@@ -246,7 +246,8 @@ void Range::ClearContents() const {
                                   at.ocol + rec.acols - 1 > a.col2))
                     qel::Raise(1004, "Range", "You cannot change part of an array.");
             }
-            cells.push_back({r, c});
+            // A cell of formats only holds no contents to clear.
+            if (cell.type != VT::Empty) cells.push_back({r, c});
         });
         e.cellWrites += cells.size();
         for (auto [r, c] : cells) {

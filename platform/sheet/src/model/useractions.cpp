@@ -697,7 +697,7 @@ bool UserActions::SetColumnWidth(const Range& columns, double width) {
 }
 
 bool UserActions::Resize(const Range& lines, bool rows, double size) {
-    if (lines.Parent().ProtectContents()) {
+    if (lines.Parent().ProtectContents() && !LinesAllowed(lines.Parent(), rows, LineEdit::Format)) {
         Tell(kProtectedText, qel::vbExclamation);
         return false;
     }
@@ -711,7 +711,10 @@ bool UserActions::Resize(const Range& lines, bool rows, double size) {
 }
 
 bool UserActions::SetHidden(const Range& lines, bool hidden) {
-    if (lines.Parent().ProtectContents()) {
+    const Worksheet& ws = lines.Parent();
+    if (ws.ProtectContents() &&
+        !std::all_of(lines.AreaList().begin(), lines.AreaList().end(),
+                     [&](const Area& a) { return LinesAllowed(ws, a, LineEdit::Format); })) {
         Tell(kProtectedText, qel::vbExclamation);
         return false;
     }
@@ -725,7 +728,7 @@ bool UserActions::SetHidden(const Range& lines, bool hidden) {
 }
 
 EntryResult UserActions::Insert(const Range& range, long shift) {
-    return Restructure(range, [&] {
+    return Restructure(range, true, [&] {
         // A plain insert: cells a program copied stay copied, not inserted.
         const Range copied = app_->CutCopyRange();
         app_->ClearClipboard();
@@ -740,13 +743,14 @@ EntryResult UserActions::Insert(const Range& range, long shift) {
 }
 
 EntryResult UserActions::Delete(const Range& range, long shift) {
-    return Restructure(range, [&] { range.Delete(shift); });
+    return Restructure(range, false, [&] { range.Delete(shift); });
 }
 
-EntryResult UserActions::Restructure(const Range& range, const std::function<void()>& edit) {
+EntryResult UserActions::Restructure(const Range& range, bool insert, const std::function<void()>& edit) {
     changes_ = {};
     Worksheet& ws = range.Parent();
-    if (ws.ProtectContents()) {
+    if (ws.ProtectContents() &&
+        !LinesAllowed(ws, range.AreaList().front(), insert ? LineEdit::Insert : LineEdit::Delete)) {
         Tell(kProtectedText, qel::vbExclamation);
         return EntryResult::Refused;
     }

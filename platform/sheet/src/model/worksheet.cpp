@@ -211,6 +211,7 @@ void Worksheet::CopyProtection(const Worksheet& from) {
     protected_ = from.protected_;
     uiOnly_ = from.uiOnly_;
     drawings_ = from.drawings_;
+    allows_ = from.allows_;
     password_ = from.password_;
     check_ = from.check_;
 }
@@ -228,14 +229,15 @@ void Worksheet::Unprotect(std::string_view password) {
 
 Worksheet::Protection Worksheet::ProtectionNow() const {
     Protection now;
-    if (protected_) now = {true, drawings_, password_, check_, {}};
+    if (protected_) now = {true, drawings_, allows_, password_, check_, {}};
     for (const Shape* s : objects_->Shapes.InZOrder())
         now.shapeLocks.push_back(s->Locked);
     return now;
 }
 
 bool Worksheet::Protection::SameAs(const Protection& was) const {
-    if (on != was.on || drawings != was.drawings || shapeLocks != was.shapeLocks) return false;
+    if (on != was.on || drawings != was.drawings || allows != was.allows || shapeLocks != was.shapeLocks)
+        return false;
     if (password == was.password && check == was.check) return true;
     return was.check && !check && was.check->Matches(password);
 }

@@ -84,6 +84,7 @@ Shape::Shape() {
     TextFrame.Bind(&sink_);
     OnAction.Bind(&sink_);
     Adjustments.Bind(&sink_);
+    Placement.Bind(&sink_);
 }
 
 void Shape::FitToText() {

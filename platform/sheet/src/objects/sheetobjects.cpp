@@ -569,9 +569,20 @@ void Follow(Counted<T>& start, Counted<T>& size, double at, double delta, bool e
 void SheetObjects::FollowLines(bool rows, double at, double delta, bool endsFollow) {
     if (delta == 0) return;
     KeepDrawings();
-    for (Shape* s : Shapes.InZOrder())
-        rows ? Follow(s->Top, s->Height, at, delta, endsFollow)
-             : Follow(s->Left, s->Width, at, delta, endsFollow);
+    for (Shape* s : Shapes.InZOrder()) {
+        // One anchored to the page stays where it is; one that moves only
+        // keeps its size.
+        if (s->Placement == xlFreeFloating) continue;
+        Counted<float>& start = rows ? s->Top : s->Left;
+        Counted<float>& size = rows ? s->Height : s->Width;
+        if (s->Placement == xlMove) {
+            float moved = start, kept = 0;
+            Follow(moved, kept, at, delta, endsFollow);
+            start = moved;
+        } else {
+            Follow(start, size, at, delta, endsFollow);
+        }
+    }
     for (long i = 1; i <= ChartObjects.Count(); ++i) {
         ChartObject& c = ChartObjects.Item(i);
         double start = rows ? c.Top : c.Left, size = rows ? c.Height : c.Width;

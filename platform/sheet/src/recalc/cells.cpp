@@ -38,6 +38,10 @@ void RecalcState::SetConstant(SheetStore& st, long r, long c, const Variant& v, 
     const Cell* existing = st.Find(r, c);
     if (existing && existing->type == VT::Formula && f[existing->aux].arows) PartOfArray();
     if (v.IsEmpty() && (!existing || existing->type == VT::Empty)) return;
+    // Writing the constant the cell holds (of the same type) is no change.
+    if (existing && existing->type != VT::Formula && existing->type != VT::Empty &&
+        CachedValue(st, r, c) == v)
+        return;
     Cell& cell = Emptied(*this, st, r, c);
     st.PutConstant(cell, v);
     if (notify) Changed(st.id, r, c);
@@ -69,6 +73,16 @@ void RecalcState::SetArrayFormula(SheetStore& st, const Area& a, std::string_vie
 
 void RecalcState::SetCode(SheetStore& st, long r, long c, CodePtr code, long orow, long ocol, long arows,
                           long acols) {
+    // A plain formula written again as it reads is no change. It is written
+    // where that takes its value anew: a volatile one, one that kept a file's
+    // value, one waiting for a manual calculation.
+    if (const Cell* was = st.Find(r, c); was && was->type == VT::Formula && arows == 0) {
+        const FormulaRec& rec = f[was->aux];
+        if (!rec.arows && (!rec.state || AutoCalc()) && !rec.keepsValue && !rec.isVolatile &&
+            !code->isVolatile && rec.code &&
+            Unparse(*rec.code, r, c, pctx) == Unparse(*code, orow, ocol, pctx))
+            return;
+    }
     Cell& cell = Emptied(*this, st, r, c);
     int fid = f.Allocate();
     FormulaRec& rec = f[fid];

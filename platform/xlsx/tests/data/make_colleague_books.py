@@ -15,11 +15,15 @@ lo_colleague.xlsx        sheets "Data" (number formats, fonts, fills,
                          plotted; a picture anchored to the page), "Sums"
                          (formulas reading the other sheets), "Hidden" (a
                          hidden sheet) and "Locked" (a protected sheet);
-                         document properties.
+                         document properties, a custom one (Project) and
+                         extended ones (Company, Manager, the link base).
 openpyxl_colleague.xlsx  the same as openpyxl writes it, with frozen panes:
                          fonts that name neither face nor size (bold headings,
                          red noise figures), charts with names, a picture
-                         anchored to its cell; document properties.
+                         anchored to its cell, the protected sheet allowing
+                         some edits (formatting cells and columns, inserting
+                         rows, sorting) and refusing the selection of locked
+                         cells; document properties.
 
 Run with Debian's python3 (python3-uno, python3-openpyxl, LibreOffice):
 make_colleague_books.py
@@ -76,6 +80,12 @@ def lo_book(office, path, picture):
     props.Language = Locale(lang, country, "")
     c = PROPERTIES["created"]
     props.CreationDate = DateTime(0, c.second, c.minute, c.hour, c.day, c.month, c.year, True)
+    # A custom property; the office writes these three among the extended ones.
+    own = props.UserDefinedProperties
+    own.addProperty("Project", 0, "P-42")
+    own.addProperty("Company", 0, "ACME")
+    own.addProperty("Manager", 0, "Bo Example")
+    own.addProperty("HyperlinkBase", 0, "https://example.com/fan/")
 
     sheets = doc.Sheets
     data = sheets.getByIndex(0)
@@ -309,6 +319,12 @@ def openpyxl_book(path, picture):
     locked["A1"] = "Limits"
     locked["B1"] = 45
     locked.protection.sheet = True
+    # What the protection still allows, and the selection it refuses.
+    locked.protection.formatCells = False
+    locked.protection.formatColumns = False
+    locked.protection.insertRows = False
+    locked.protection.sort = False
+    locked.protection.selectLockedCells = True
 
     charts.append(("Month", "Units", "Returns"))
     for row in [("Jan", 120, 4), ("Feb", 135, 6), ("Mar", 128, 3), ("Apr", 150, 7), ("May", 141, 5)]:

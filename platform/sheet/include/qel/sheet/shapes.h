@@ -33,6 +33,11 @@ inline constexpr long msoBringToFront = 0;
 inline constexpr long msoSendToBack = 1;
 inline constexpr long msoBringForward = 2;
 inline constexpr long msoSendBackward = 3;
+// How a drawing object stands on the cells (Shape.Placement): moved and sized
+// with them, moved only, or anchored to the page.
+inline constexpr long xlMoveAndSize = 1;
+inline constexpr long xlMove = 2;
+inline constexpr long xlFreeFloating = 3;
 inline constexpr long msoFillSolid = 1;
 
 // A colour given as RGB or as a scheme colour (an index into the palette).
@@ -160,6 +165,9 @@ public:
     // upwards vertically.
     Counted<bool> HorizontalFlip{false}, VerticalFlip{false};
     Counted<bool> Visible{true};
+    // xlMoveAndSize, xlMove or xlFreeFloating: what inserted, deleted and
+    // resized lines do to the object.
+    Counted<long> Placement{xlMoveAndSize};
     FillFormat Fill;
     LineFormat Line;
     ShadowFormat Shadow;

@@ -50,6 +50,20 @@ public:
     virtual std::string LegacyHash() const = 0;
 };
 
+// What a protected sheet still lets its user do (the edits a file's sheet
+// protection allows). They stay with the sheet while it is unprotected, so a
+// command that lifts the protection and sets it again keeps them. A new
+// sheet allows none but the selection of cells, and protects its scenarios.
+struct SheetAllowances {
+    bool formatCells = false, formatColumns = false, formatRows = false;
+    bool insertColumns = false, insertRows = false, insertHyperlinks = false;
+    bool deleteColumns = false, deleteRows = false;
+    bool sort = false, autoFilter = false, pivotTables = false;
+    bool selectLockedCells = true, selectUnlockedCells = true;
+    bool editScenarios = false;
+    bool operator==(const SheetAllowances&) const = default;
+};
+
 // The 16-bit hash that workbook files keep of a sheet's protection password,
 // as four hexadecimal digits ("CBEB" for "test"); empty for no password.
 std::string LegacyPasswordHash(std::string_view password);
@@ -331,6 +345,8 @@ public:
     // The 16-bit hash of the protection password ("" when there is none), for
     // files, which never keep the password itself.
     std::string PasswordHash() const;
+    const SheetAllowances& Allowances() const { return allows_; }
+    void SetAllowances(const SheetAllowances& allows) { allows_ = allows; }
     bool ProtectContents() const { return protected_; }
     bool ProtectDrawingObjects() const { return protected_ && drawings_; }
     bool ProtectionMode() const { return protected_ && uiOnly_; }
@@ -401,6 +417,7 @@ private:
     // they were at the save: a guard that lifts and restores them is no change.
     struct Protection {
         bool on = false, drawings = false;
+        SheetAllowances allows;
         std::string password;
         std::shared_ptr<const PasswordVerifier> check;
         std::vector<bool> shapeLocks; // in z-order
@@ -416,6 +433,7 @@ private:
     bool protected_ = false;
     bool uiOnly_ = false;
     bool drawings_ = false;
+    SheetAllowances allows_;
     std::string password_;
     std::shared_ptr<const PasswordVerifier> check_;
     uint64_t ownWrites_ = 0; // name, visibility, code name and module, tab, standard sizes, cells' locks

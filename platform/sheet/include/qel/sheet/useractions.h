@@ -168,7 +168,8 @@ private:
     std::optional<std::string> Refusal(Worksheet& ws, long row, long col, const Variant& candidate);
     EntryResult Alert(Worksheet& ws, long row, long col, const Variant& candidate);
     bool Resize(const Range& lines, bool rows, double size);
-    EntryResult Restructure(const Range& range, const std::function<void()>& edit);
+    // An insert (or with `insert` false a delete) of cells or lines.
+    EntryResult Restructure(const Range& range, bool insert, const std::function<void()>& edit);
     // Paste, or with `cut` Move.
     EntryResult PasteBlock(const Range& source, const Range& destination, bool cut);
 };
