@@ -558,11 +558,12 @@ std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const 
         pugi::xml_node list = Child(root, "tableColumns");
         std::vector<pugi::xml_node> read = Children(list, "tableColumn");
         long id = 0;
-        std::set<std::string> names;
-        for (pugi::xml_node c : read) {
+        std::set<std::string> names; // of the columns that stay
+        for (pugi::xml_node c : read)
             id = std::max<long>(id, c.attribute("id").as_int());
-            names.insert(c.attribute("name").value());
-        }
+        for (long was : t.area->columns)
+            if (was >= 0 && static_cast<size_t>(was) < read.size())
+                names.insert(read[static_cast<size_t>(was)].attribute("name").value());
         pugi::xml_document held; // the columns read, while the list is made again
         for (pugi::xml_node c : read)
             held.append_copy(c);

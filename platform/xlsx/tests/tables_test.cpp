@@ -101,6 +101,16 @@ const TableEdit kTableEdits[] = {
      [](Worksheet& ws) { ws.Columns(2).Insert(); },
      {"A1:D4", "A1:D4", "F1:H5", "S!$F$1:$H$5", {"Part", "Column2", "Qty", "Cost"}, {3}, {1}, true},
      {{"B1", "Column2"}, {"C1", "Qty"}}},
+    // A column deleted and one inserted in its place under the same header:
+    // the new column takes the header's name, free again.
+    {"AColumnDeletedAndOneInsertedUnderItsName",
+     [](Worksheet& ws) {
+         ws.Columns(2).Delete();
+         ws.Columns(2).Insert();
+         ws.Range("B1").SetValue(Variant(std::string("Qty")));
+     },
+     {"A1:C4", "A1:C4", "E1:G5", "S!$E$1:$G$5", {"Part", "Qty", "Cost"}, {2}, {1}, true},
+     {{"B1", "Qty"}}},
     {"TheFilteredColumnDeleted",
      [](Worksheet& ws) { ws.Columns(6).Delete(); },
      {"A1:C4", "A1:C4", "E1:F5", "S!$E$1:$F$5", {"Part", "Qty", "Cost"}, {2}, {}, true},
