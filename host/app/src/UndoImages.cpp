@@ -1,6 +1,7 @@
 #include "UndoImages.h"
 
 #include "qel/error.h"
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/fileaccess.h"
 
 #include <algorithm>
@@ -50,14 +51,24 @@ void ReadContents(Worksheet& ws, CellsImage& img) {
             qel::Variant& f = img.formulas[r][c];
             const qel::Variant& v = values[r][c];
             const Range cell(ws, Area{row, col, row, col});
+            // The text goes back as any other, then takes its fonts.
+            if (v.IsString())
+                if (const std::vector<qelxl::TextRun>* runs = qelxl::RichTextAt(ws, row, col))
+                    img.richTexts.push_back({row, col, v.AsString(), *runs});
             // A text constant may read "=A1" too.
             if (f.IsString() && f.AsString().starts_with("=") && cell.HasFormula() == qel::Variant(true)) {
-                // An array block goes back whole; its cells one by one would
-                // each be a formula of its own.
-                if (cell.HasArray()) {
-                    const qelxl::StoredFormula stored = qelxl::FormulaAt(ws, row, col);
-                    if (row == stored.block.row1 && col == stored.block.col1)
-                        img.arrays.emplace_back(stored.block, stored.text);
+                const qelxl::StoredFormula stored = qelxl::FormulaAt(ws, row, col);
+                const bool first = !stored.array || (row == stored.block.row1 && col == stored.block.col1);
+                if (stored.held || (stored.keepsValue && !stored.array)) {
+                    const Area block = stored.array ? stored.block : Area{row, col, row, col};
+                    if (first)
+                        img.loaded.push_back({block, stored.text, Range(ws, block).Values(), stored.held,
+                                              stored.array, stored.origin});
+                    f = qel::Variant();
+                } else if (stored.array) {
+                    // An array block goes back whole; its cells one by one
+                    // would each be a formula of its own.
+                    if (first) img.arrays.emplace_back(stored.block, stored.text);
                     f = qel::Variant();
                 }
             } else if (!v.IsString()) {
@@ -73,9 +84,26 @@ void ReadContents(Worksheet& ws, CellsImage& img) {
 
 // Writes contents read by ReadContents into cells already empty.
 void WriteContents(const CellsImage& img, Worksheet& ws) {
+    // A sheet brought back in place of the one taken has an engine id of its own.
+    auto origin = [&](const CellsImage::Loaded& l) {
+        qelxl::HeldOrigin o = l.origin;
+        if (img.sheet && o.sheet == img.sheet->Id()) o.sheet = ws.Id();
+        return o;
+    };
     if (img.valued) Range(ws, *img.valued).SetFormulas(img.formulas);
     for (const auto& [block, formula] : img.arrays)
         Range(ws, block).SetFormulaArray(formula);
+    for (const CellsImage::RichText& t : img.richTexts)
+        qelxl::LoadRichText(ws, t.row, t.col, t.text, t.runs);
+    for (const CellsImage::Loaded& l : img.loaded) {
+        const qelxl::HeldOrigin o = origin(l);
+        if (l.held && l.array)
+            qelxl::LoadHeldArrayFormula(ws, l.block, l.text, l.values, &o);
+        else if (l.held)
+            qelxl::LoadHeldFormula(ws, l.block.row1, l.block.col1, l.text, l.values.front().front(), &o);
+        else
+            qelxl::LoadFormula(ws, l.block.row1, l.block.col1, l.text, l.values.front().front());
+    }
 }
 
 // A worksheet-level name without its sheet ("qelX" of "'My Sheet'!qelX"): a
@@ -141,18 +169,26 @@ void PutCellsWithin(const CellsImage& img, Worksheet& ws, const Area& used) {
     WriteContents(img, ws);
 }
 
+// Where an image keeps what cells carry: formats read against the sheet's
+// default, so that a cell without a format of its own goes back without one.
+std::shared_ptr<qelxl::SheetObjects> ImageObjects(Worksheet& ws) {
+    auto objects = std::make_shared<qelxl::SheetObjects>(ws, false);
+    objects->Formats.SetDefault(ws.Objects().Formats.Default());
+    return objects;
+}
+
 } // namespace
 
 CellsImage TakeCells(Worksheet& ws, const Area& area, long limit) {
     std::optional<Area> extent;
-    return TakeCellsWithin(ws, area, limit, UsedArea(ws), extent, std::make_shared<qelxl::SheetObjects>(ws, false));
+    return TakeCellsWithin(ws, area, limit, UsedArea(ws), extent, ImageObjects(ws));
 }
 
 std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas, long limit,
                                   const std::function<void()>& each) {
     const Area used = UsedArea(ws);
     std::optional<Area> extent;
-    const auto objects = std::make_shared<qelxl::SheetObjects>(ws, false);
+    const auto objects = ImageObjects(ws);
     std::vector<CellsImage> images;
     images.reserve(areas.size());
     for (const Area& a : areas) {
@@ -180,11 +216,12 @@ LinesImage TakeLines(Worksheet& ws, bool rows, long first, long last) {
         Range line = rows ? ws.Rows(i) : ws.Columns(i);
         const double size = rows ? line.RowHeight() : line.ColumnWidth();
         const bool hidden = line.Hidden();
+        const qelxl::LineSizing own = qelxl::LineSizingOf(ws, rows, i);
         if (!img.runs.empty() && img.runs.back().last == i - 1 && img.runs.back().size == size &&
-            img.runs.back().hidden == hidden)
+            img.runs.back().hidden == hidden && img.runs.back().own == own)
             img.runs.back().last = i;
         else
-            img.runs.push_back({i, i, size, hidden});
+            img.runs.push_back({i, i, size, hidden, own});
     }
     return img;
 }
@@ -198,6 +235,10 @@ void PutLines(const LinesImage& img, Worksheet& ws) {
         else
             lines.SetColumnWidth(run.size);
         lines.SetHidden(run.hidden);
+        // The size shown is set through the lines, which moves what stands on
+        // them; whether the line has one of its own is the store's.
+        for (long i = run.first; i <= run.last; ++i)
+            qelxl::SetLineSizing(ws, img.rows, i, run.own);
     }
 }
 
@@ -266,6 +307,7 @@ std::unique_ptr<SheetImage> TakeSheet(Worksheet& ws) {
     ReadContents(ws, img->contents);
     img->objects = std::make_unique<qelxl::SheetObjects>(ws, false);
     img->objects->CopyFrom(ws.Objects(), {});
+    img->anchors = ws.Objects().Anchors;
     const Area extent = Extent(ws);
     img->rows = TakeLines(ws, true, 1, extent.row2);
     img->columns = TakeLines(ws, false, 1, extent.col2);
@@ -294,6 +336,9 @@ void PutSheet(const SheetImage& img, Worksheet& ws) {
     PutLines(img.columns, ws);
     WriteContents(img.contents, ws);
     ws.Objects().CopyFrom(*img.objects, {});
+    ws.Objects().Anchors = img.anchors;
+    // What a file brought for the deleted sheet is the new one's.
+    qelxl::BringsBack(ws, *img.sheet);
     ws.CopyProtection(*img.sheet);
     if (img.visible != qelxl::xlSheetVisible) ws.SetVisible(img.visible);
 }

@@ -5,6 +5,7 @@
 // kind (undo/) hold them.
 #pragma once
 
+#include "qel/sheet/fileaccess.h"
 #include "qel/sheet/sheet.h"
 #include "qel/sheet/sheetobjects.h"
 #include "qel/sheet/shapes.h"
@@ -36,6 +37,24 @@ struct CellsImage {
     // empty for the cells of an array block.
     qelxl::Grid formulas;
     std::vector<std::pair<Area, std::string>> arrays; // array blocks and their formula
+    // Formulas a file brought that the engine cannot read, or that show the
+    // value the file gave them (they call a function the engine lacks): they
+    // go back as the file loader put them, with that value.
+    struct Loaded {
+        Area block; // one cell, or an array formula's block
+        std::string text;
+        qelxl::Grid values;
+        bool held = false, array = false;
+        qelxl::HeldOrigin origin;
+    };
+    std::vector<Loaded> loaded;
+    // Texts in several fonts, with their runs.
+    struct RichText {
+        long row, col;
+        std::string text;
+        std::vector<qelxl::TextRun> runs;
+    };
+    std::vector<RichText> richTexts;
     std::optional<Area> formatted; // the part whose formats are kept
     // What the cells carry, in place; the images taken together share one.
     std::shared_ptr<const qelxl::SheetObjects> objects;
@@ -55,7 +74,9 @@ std::vector<CellsImage> TakeCells(Worksheet& ws, const std::vector<Area>& areas,
 void PutCells(const CellsImage& img, Worksheet& ws);
 void PutCells(const std::vector<CellsImage>& images, Worksheet& ws);
 
-// Heights (or widths) and hidden flags of lines first..last, in runs.
+// Heights (or widths) and hidden flags of lines first..last, in runs; each
+// with the line's own size, so that a line of the standard size goes back
+// without one of its own.
 struct LinesImage {
     Worksheet* sheet = nullptr;
     bool rows = true;
@@ -63,6 +84,7 @@ struct LinesImage {
         long first, last;
         double size;
         bool hidden;
+        qelxl::LineSizing own;
         bool operator==(const Run&) const = default;
     };
     std::vector<Run> runs;
@@ -122,6 +144,9 @@ struct SheetImage {
     double standardHeight = 0, standardWidth = 0;
     CellsImage contents; // without its objects: the sheet's are kept whole
     std::unique_ptr<qelxl::SheetObjects> objects;
+    // The areas what a file brought stands on, shared with it: they follow the
+    // edits of the sheet brought back.
+    std::vector<std::shared_ptr<qelxl::AnchorArea>> anchors;
     LinesImage rows, columns;
     // The sheet-level names, hidden ones included: a method sheet's settings
     // and kind live there.

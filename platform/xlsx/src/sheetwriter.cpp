@@ -11,6 +11,7 @@
 #include "writer.h"
 
 #include "qel/error.h"
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/fileaccess.h"
 #include "qel/sheet/formulahost.h"
 #include "qel/sheet/rangeformat.h"
@@ -303,7 +304,7 @@ private:
     // A row the file gave no height that still has the one the reader fitted
     // to its contents: other programs fit it again.
     bool LeftToItsContents(long row, const LineAttributes& a) const {
-        if (!a.fitted || !kept_ || kept_->sheet != &ws_) return false;
+        if (!a.fitted || !kept_ || !StandsFor(ws_, kept_->sheet)) return false;
         auto it = kept_->fittedRows.find(row);
         return it != kept_->fittedRows.end() && it->second == a.size;
     }
@@ -376,7 +377,7 @@ private:
     // A data table's formula at its block's first cell, naming the block and
     // its input cells where edits left them.
     std::optional<std::string> DataTableAt(long row, long col) const {
-        if (!kept_ || kept_->dataTables.empty() || kept_->sheet != &ws_) return std::nullopt;
+        if (!kept_ || kept_->dataTables.empty() || !StandsFor(ws_, kept_->sheet)) return std::nullopt;
         for (const KeptSheet::DataTable& t : kept_->dataTables) {
             if (t.block->cut || t.block->area.row1 != row || t.block->area.col1 != col) continue;
             if (!t.block->moved && !t.areas.Moved()) return t.xml;
@@ -519,7 +520,7 @@ namespace {
 // (the notes of threaded comments changed) the save says it left it out.
 std::optional<OpaqueRel> KeptPart(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept, const KeptSheet::Part& p) {
     std::string why;
-    if (kept.sheet != &ws) why = "it stays with the sheet it was read for, not with this copy";
+    if (!StandsFor(ws, kept.sheet)) why = "it stays with the sheet it was read for, not with this copy";
     for (const auto& [anchor, text] : p.notes) {
         if (anchor->cut) continue; // the cell went, and its note with it
         const Comment* note = ws.Objects().Comments.Find(anchor->area.row1, anchor->area.col1);
@@ -602,7 +603,7 @@ std::optional<std::shared_ptr<const OpaquePart>> KeptTable(Worksheet& ws, const 
 // when it went with them.
 std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_t index) {
     const OpaqueXml& x = kept.elements[index].second;
-    if (kept.sheet != &ws) return x;
+    if (!StandsFor(ws, kept.sheet)) return x;
     if (kept.elements[index].first == "tableParts" && !kept.tables.empty()) {
         // Each table for where its cells stand; one whose cells all went goes.
         OpaqueXml out = x;
@@ -646,7 +647,7 @@ std::optional<OpaqueXml> KeptElement(Worksheet& ws, const KeptSheet& kept, size_
 // read.
 std::optional<OpaqueXml> KeptCondition(WriteContext& ctx, Worksheet& ws, const KeptSheet& kept,
                                        const KeptSheet::Condition& c) {
-    const bool copy = kept.sheet != &ws;
+    const bool copy = !StandsFor(ws, kept.sheet);
     std::vector<Area> areas;
     bool moved = false;
     for (size_t i = 0; i < c.areas.size(); ++i) {
@@ -758,7 +759,7 @@ void FollowPivotSources(WriteContext& ctx, Workbook& book) {
     for (long i = 1; i <= book.Worksheets().Count(); ++i) {
         Worksheet& ws = book.Worksheets().Item(i);
         const KeptSheet* kept = KeptSheet::Of(ws);
-        if (!kept || kept->sheet != &ws) continue;
+        if (!kept || !StandsFor(ws, kept->sheet)) continue;
         for (const KeptSheet::Part& p : kept->parts) {
             if (!p.cache || !p.source.Moved()) continue;
             bool stands = false;
@@ -803,7 +804,7 @@ void WriteSheet(WriteContext& ctx, Worksheet& ws, long index, const std::string&
                 rels.AddType(r->type, r->externalTarget, true);
         }
         for (const KeptSheet::DataTable& t : kept->dataTables)
-            if (kept->sheet != &ws)
+            if (!StandsFor(ws, kept->sheet))
                 ctx.warnings.push_back("The save left out the data table in " + ws.GetName() + "!" +
                                        AreaRef(t.block->area) +
                                        " (its values stay): it stays with the sheet it was read for.");

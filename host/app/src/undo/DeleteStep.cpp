@@ -1,6 +1,8 @@
 // Rows, columns or cells deleted: undone by inserting them again with what
-// they held, their sizes, and the formulas and names elsewhere that the
-// delete turned into #REF!; redone by deleting again.
+// they held, their sizes, the formulas and names elsewhere that the delete
+// turned into #REF!, and what else it rewrote (its journal: chart series,
+// merged areas, conditional formats, validation, links, anchors); redone by
+// deleting again.
 #include "undo/KindStep.h"
 
 #include "UndoImages.h"
@@ -31,23 +33,31 @@ public:
         if (formulas_) cells_ += static_cast<long>(formulas_->entries.size());
         tooLarge_ = !formulas_ || cells_ > list.CellLimit();
         if (tooLarge_) deleted_.reset();
+        StartJournal(ws.Parent());
     }
 
     // Deleting again needs nothing the step does not hold already.
-    void TakeAfter(UndoList&) override {}
+    void TakeAfter(UndoList&) override { StopJournal(); }
 
     void Back(UndoList& list) override {
         Worksheet& ws = list.Live(sheet_);
         InsertPlain(qelxl::Range(ws, areas_.front()), InsertShift(kind_));
         if (sizes_) PutLines(*sizes_, ws);
+        // Formulas a file brought that are written back as text note the
+        // edits made since they were read: the journal's count goes back
+        // first. What the cells carry is the journal's again afterwards.
+        RestoreJournal(list);
         PutCells(*deleted_, ws);
         if (formulas_) PutFormulas(*formulas_, list);
+        RestoreJournal(list);
         Changed(list, ws, areas_);
     }
 
     void Again(UndoList& list) override {
         Worksheet& ws = list.Live(sheet_);
+        StartJournal(ws.Parent());
         qelxl::Range(ws, areas_.front()).Delete(DeleteShift(kind_));
+        StopJournal();
         Changed(list, ws, areas_);
     }
 

@@ -1,4 +1,5 @@
-// Rows, columns or cells inserted: undone by deleting them; redone by
+// Rows, columns or cells inserted: undone by deleting them and writing back
+// what the insert rewrote outside the cells (its journal); redone by
 // inserting again and putting back what went in (copied lines, the formats
 // the engine gave the new lines).
 #include "undo/KindStep.h"
@@ -19,9 +20,11 @@ public:
         kind_ = scope.kind;
         sheet_ = &scope.area.Parent();
         areas_ = Reach(scope);
+        StartJournal(sheet_->Parent());
     }
 
     void TakeAfter(UndoList& list) override {
+        StopJournal();
         inserted_ = TakeCells(list.Live(sheet_), areas_.front(), list.CellLimit());
         cells_ += inserted_->Cells();
     }
@@ -29,12 +32,15 @@ public:
     void Back(UndoList& list) override {
         Worksheet& ws = list.Live(sheet_);
         qelxl::Range(ws, areas_.front()).Delete(DeleteShift(kind_));
+        RestoreJournal(list);
         Changed(list, ws, areas_);
     }
 
     void Again(UndoList& list) override {
         Worksheet& ws = list.Live(sheet_);
+        StartJournal(ws.Parent());
         InsertPlain(qelxl::Range(ws, areas_.front()), InsertShift(kind_));
+        StopJournal();
         PutCells(*inserted_, ws);
         Changed(list, ws, areas_);
     }

@@ -48,6 +48,16 @@ bool KindStep::Holds(const UndoList&, bool) const {
     return true;
 }
 
+void KindStep::StartJournal(qelxl::Workbook& book) {
+    keeping_.reset();
+    journal_.Clear();
+    keeping_.emplace(book, journal_);
+}
+
+void KindStep::RestoreJournal(UndoList& list) const {
+    journal_.Restore([&list](const Worksheet* ws) { return &list.Live(const_cast<Worksheet*>(ws)); });
+}
+
 std::vector<Area> Reach(const EditScope& scope) {
     const Kind k = scope.kind;
     const bool rows = k == Kind::InsertRows || k == Kind::DeleteRows || k == Kind::RowSizes;

@@ -19,9 +19,11 @@
 
 #include "qelWorkbench/app/EditScope.h"
 
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/sheet.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qelWorkbench::app {
@@ -58,8 +60,20 @@ public:
     bool TooLarge() const { return tooLarge_; }
 
 protected:
+    // For kinds that make structural edits: what the edit changed outside the
+    // cells (references, areas, anchors, merged areas) is kept from
+    // StartJournal until StopJournal; Restore writes it back once the lines or
+    // sheets are back. Again keeps it afresh while it makes the edit again.
+    void StartJournal(qelxl::Workbook& book);
+    void StopJournal() { keeping_.reset(); }
+    void RestoreJournal(UndoList& list) const;
+
     long cells_ = 0;
     bool tooLarge_ = false;
+
+private:
+    qelxl::EditJournal journal_;
+    std::optional<qelxl::JournalScope> keeping_;
 };
 
 // The step for an edit of that kind, yet to take anything.

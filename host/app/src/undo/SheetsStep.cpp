@@ -1,6 +1,8 @@
-// The workbook's sheets inserted, renamed, deleted, hidden or shown: the
-// order, names and visibility on either side, the active sheet on either side, and a deleted sheet kept
-// whole with the formulas elsewhere that its going turned into #REF!. A sheet
+// The workbook's sheets inserted, renamed, moved, deleted, hidden or shown: the
+// order, names and visibility on either side, the active sheet on either side, a deleted sheet kept
+// whole with the formulas elsewhere that its going turned into #REF!, and what
+// else a sheet's going or new name rewrote (the journal: chart series, kept
+// objects' references). A sheet
 // brought back is a new worksheet of the engine; the list maps the recorded
 // one to it (UndoList::Renew).
 #include "undo/KindStep.h"
@@ -51,6 +53,18 @@ void PutNamesAndVisibility(const SheetOrder& order, UndoList& list) {
         if (Worksheet& live = list.Live(e.sheet); live.Visible() != e.visible) live.SetVisible(e.visible);
 }
 
+// The sheets of `order` still there stand in its order: a sheet the edit
+// moved goes back to its place.
+void PutOrder(const SheetOrder& order, qelxl::Workbook& book, UndoList& list) {
+    long at = 1;
+    for (const SheetEntry& e : order) {
+        Worksheet& live = list.Live(e.sheet);
+        if (live.Deleted()) continue;
+        if (Worksheet& there = book.Worksheets().Item(at); &there != &live) live.Move(&there);
+        ++at;
+    }
+}
+
 // Deleting a sheet as a step does: without the question, which was asked
 // when the user deleted it.
 void DropSheetQuietly(qelxl::Application& app, Worksheet& ws) {
@@ -71,6 +85,7 @@ public:
         book_ = scope.area.IsNothing() ? &list.App().ActiveWorkbook() : &scope.area.Parent().Parent();
         before_ = SheetOrderOf(*book_);
         activeBefore_ = &book_->ActiveSheet();
+        StartJournal(*book_);
         if (scope.area.IsNothing()) return;
         Worksheet& ws = scope.area.Parent();
         const long cells = CellCount(UsedArea(ws));
@@ -82,6 +97,7 @@ public:
     }
 
     void TakeAfter(UndoList&) override {
+        StopJournal();
         after_ = SheetOrderOf(*book_);
         activeAfter_ = &book_->ActiveSheet();
         // A sheet kept whole that was not deleted is not needed.
@@ -106,12 +122,15 @@ public:
                 made.SetName(before_[i].name);
             list.Renew(ws, made);
         }
+        PutOrder(before_, *book_, list);
         PutNamesAndVisibility(before_, list);
         if (formulas_) PutFormulas(*formulas_, list);
+        RestoreJournal(list);
         if (activeBefore_) list.Live(activeBefore_).Activate();
     }
 
     void Again(UndoList& list) override {
+        StartJournal(*book_);
         for (const SheetEntry& e : after_) {
             if (!OrderHolds(before_, e.sheet)) continue;
             Worksheet& live = list.Live(e.sheet);
@@ -126,7 +145,9 @@ public:
             made.SetName(after_[i].name);
             list.Renew(ws, made);
         }
+        PutOrder(after_, *book_, list);
         PutNamesAndVisibility(after_, list);
+        StopJournal();
         if (activeAfter_) list.Live(activeAfter_).Activate();
     }
 

@@ -14,6 +14,7 @@
 #include "formula/code.h"
 #include "recalc/recalc.h"
 
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/types.h"
 
 #include <cstdint>
@@ -169,6 +170,11 @@ public:
     // Rows and columns inserted or deleted and cells moved away, by the id of
     // the sheet edited (RecalcState::structuralEdits counts the lines' edits).
     std::unordered_map<int, uint64_t> sheetEdits;
+    // Where the edits being made keep what they change for an undo
+    // (editjournal.h); nullptr when nothing is kept.
+    EditJournal* journal = nullptr;
+    // A sheet an undo brought back, by the deleted one it stands for.
+    std::unordered_map<const Worksheet*, const Worksheet*> broughtBack;
 
 private:
     RecalcState& core_;

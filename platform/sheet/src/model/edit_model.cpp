@@ -3,6 +3,8 @@
 // where it was written (Workbook::Revision).
 #include "model/model.h"
 
+#include "qel/sheet/editjournal.h"
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ public:
         ws.Objects().FollowLines(rows, start, delta);
     }
     void FollowEdit(const StructuralEdit& e) override {
+        KeepWorkbookParts(book_);
         Worksheets& sheets = book_.Worksheets();
         for (long i = 1; i <= sheets.Count(); ++i)
             sheets.Item(i).Objects().OnStructuralEdit(e);
@@ -36,6 +39,7 @@ public:
             fo->OnStructuralEdit(e);
     }
     void FollowSheetDeleted(Worksheet& ws) override {
+        KeepWorkbookParts(book_);
         for (EditFollower* fo : book_.GetEngine().followers)
             fo->OnSheetDeleted(ws);
         Worksheets& sheets = book_.Worksheets();

@@ -102,6 +102,7 @@ StoredFormula FormulaAt(Worksheet& ws, long row, long col) {
         const Code& code = *rec.code;
         const Place at = Where(rec);
         out.held = true;
+        out.origin = HeldOrigin{code.heldSheet, code.heldRow, code.heldCol, code.heldEdits};
         out.moved = code.heldSheet != ws.Id() || code.heldRow != at.orow || code.heldCol != at.ocol ||
                     code.heldEdits != EditsConcerning(e, code.heldText, code.heldSheet);
     }
@@ -145,7 +146,7 @@ void SetFittedRowHeight(Worksheet& ws, long row, double points) {
 
 LineSizing LineSizingOf(Worksheet& ws, bool rows, long line) {
     const LineInfo* li = ws.Store().Line(rows, line);
-    return li ? LineSizing{li->size, li->fitted} : LineSizing{};
+    return li ? LineSizing{li->size, li->fitted, li->outline, li->collapsed} : LineSizing{};
 }
 
 void SetLineSizing(Worksheet& ws, bool rows, long line, const LineSizing& sizing) {
@@ -154,6 +155,8 @@ void SetLineSizing(Worksheet& ws, bool rows, long line, const LineSizing& sizing
     st.ChangeLine(rows, line, [&](LineInfo& li) {
         li.size = sizing.size;
         li.fitted = sizing.fitted;
+        li.outline = static_cast<uint8_t>(std::clamp(sizing.outline, 0, 7));
+        li.collapsed = sizing.collapsed;
         set = li.Set();
     });
     if (!set) st.EraseLine(rows, line);
@@ -222,12 +225,19 @@ void LoadFormula(Worksheet& ws, long row, long col, std::string_view formula, co
     KeepFileValue(e, ws, row, col, cached);
 }
 
-void LoadHeldFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached) {
+namespace {
+CodePtr HeldAt(Engine& e, Worksheet& ws, long row, long col, std::string_view formula, const HeldOrigin* origin) {
+    return origin ? HeldCode(formula, origin->sheet, origin->row, origin->col, origin->edits)
+                  : HeldCode(formula, ws.Id(), row, col, EditsConcerning(e, formula, ws.Id()));
+}
+} // namespace
+
+void LoadHeldFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached,
+                     const HeldOrigin* origin) {
     Engine& e = ws.Parent().GetEngine();
     const Cell* existing = ws.Store().Find(row, col);
     if (existing && existing->type == VT::Formula && e.f[existing->aux].arows) e.ClearCell(ws, row, col);
-    e.SetCode(ws, row, col, HeldCode(formula, ws.Id(), row, col, EditsConcerning(e, formula, ws.Id())), row,
-              col, 0, 0);
+    e.SetCode(ws, row, col, HeldAt(e, ws, row, col, formula, origin), row, col, 0, 0);
     // Without a value from the file it shows nothing rather than a made-up 0.
     if (cached.IsEmpty()) e.f[ws.Store().Find(row, col)->aux].vtype = VT::Empty;
     KeepValue(e, ws, row, col, cached);
@@ -268,9 +278,10 @@ const std::vector<TextRun>* RichTextAt(Worksheet& ws, long row, long col) {
     return it == st.runs.end() ? nullptr : it->second.get();
 }
 
-void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached) {
+void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached,
+                          const HeldOrigin* origin) {
     Engine& e = ws.Parent().GetEngine();
-    CodePtr code = HeldCode(formula, ws.Id(), block.row1, block.col1, EditsConcerning(e, formula, ws.Id()));
+    CodePtr code = HeldAt(e, ws, block.row1, block.col1, formula, origin);
     for (long r = block.row1; r <= block.row2; ++r)
         for (long c = block.col1; c <= block.col2; ++c) {
             const Cell* existing = ws.Store().Find(r, c);

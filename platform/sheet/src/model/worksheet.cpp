@@ -2,6 +2,7 @@
 #include "model/model.h"
 
 #include "qel/sheet/chart.h"
+#include "qel/sheet/editjournal.h"
 #include "qel/sheet/shapes.h"
 #include "qel/sheet/sheetobjects.h"
 
@@ -48,6 +49,7 @@ void Worksheet::SetName(std::string_view name) {
     if (Worksheet* other = book_->worksheets_.Find(name); other && other != this)
         qel::Raise(1004, "Worksheet", kSheetNameTakenText);
     if (name == name_) return;
+    KeepWorkbookParts(*book_);
     const std::string was = std::exchange(name_, std::string(name));
     // Formulas keep the sheet itself; a chart series keeps its name as text.
     for (auto& sheet : book_->sheets_)

@@ -429,6 +429,22 @@ void Chart::CopyFrom(const Chart& src, const std::string& fromSheet, const std::
     OnSheetRenamed(fromSheet, toSheet);
 }
 
+std::vector<Series> Chart::TakeSeries() const {
+    std::vector<Series> out;
+    out.reserve(series_.size());
+    for (const auto& s : series_)
+        out.push_back(*s);
+    return out;
+}
+
+void Chart::PutSeries(const std::vector<Series>& series) {
+    series_.clear();
+    for (const Series& s : series) {
+        series_.push_back(std::make_unique<Series>(s));
+        series_.back()->chart_ = this;
+    }
+}
+
 void Chart::OnSheetRenamed(const std::string& fromSheet, const std::string& toSheet) {
     RewriteSeries([&](const std::string& ref) { return RenameSheetInRef(ref, fromSheet, toSheet); });
 }

@@ -182,6 +182,24 @@ std::vector<FormatGrid::PlacedCondition> FormatGrid::FormatConditions() const {
     return out;
 }
 
+struct FormatGrid::Placements {
+    std::vector<Area> merges;
+    std::vector<Condition> conditions;
+};
+
+std::shared_ptr<const FormatGrid::Placements> FormatGrid::TakePlacements() const {
+    return std::make_shared<const Placements>(Placements{merges_.List(), conditions_});
+}
+
+void FormatGrid::PutPlacements(const Placements& p) {
+    if (p.merges != merges_.List()) {
+        merges_.Assign(p.merges);
+        Forget();
+    }
+    conditions_ = p.conditions;
+    ++revision_;
+}
+
 void FormatGrid::ChangeConditionRules(const RuleChange& change) {
     // A rule over several areas is one rule: it is changed once, and its
     // areas keep sharing it (a writer groups them by it).

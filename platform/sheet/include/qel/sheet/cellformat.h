@@ -382,6 +382,12 @@ public:
     bool EditSplitsMerge(const StructuralEdit& e) const;
 
     void OnStructuralEdit(const StructuralEdit& e);
+    // What edits move besides the format records: the merged areas and the
+    // conditional formats, taken as they are and put back as they were (an
+    // undo of an edit).
+    struct Placements;
+    std::shared_ptr<const Placements> TakePlacements() const;
+    void PutPlacements(const Placements& p);
     // Pastes the formats and merged areas of `from` in `src` with the top-left at
     // (row, col).
     void CopyArea(const FormatGrid& src, const Area& from, long row, long col);

@@ -233,6 +233,10 @@ public:
     // Takes over `src`'s type, formats and series; references to the sheet
     // `fromSheet` become references to `toSheet`.
     void CopyFrom(const Chart& src, const std::string& fromSheet, const std::string& toSheet);
+    // The series as they stand, and put back as they were (an undo of an edit
+    // that rewrote their references).
+    std::vector<Series> TakeSeries() const;
+    void PutSeries(const std::vector<Series>& series);
 
 private:
     friend class Series;

@@ -30,6 +30,14 @@ struct StoredCell {
 // blocks, not the sheet's size.
 void ForEachStoredCell(Worksheet& ws, const std::function<void(const StoredCell&)>& f);
 
+// Where a formula loaded as text stood when it was loaded (the sheet's engine
+// id, its first cell) and the edits of the sheets it names counted then.
+struct HeldOrigin {
+    int sheet = 0;
+    long row = 0, col = 0;
+    uint64_t edits = 0;
+};
+
 struct StoredFormula {
     std::string text;   // as Range.Formula shows it, with "="
     bool array = false; // part of an array formula
@@ -41,6 +49,8 @@ struct StoredFormula {
     // other cells than it meant.
     bool held = false;
     bool moved = false;
+    HeldOrigin origin; // a held formula's
+
     // Showing the value loaded with it instead of its own (it calls a
     // function the engine lacks).
     bool keepsValue = false;
@@ -66,12 +76,14 @@ uint64_t LineVisits(Worksheet& ws);
 // A row's height as it fits its contents (a file's height the user did not
 // choose): it shows, and is saved as not chosen.
 void SetFittedRowHeight(Worksheet& ws, long row, double points);
-// A row's own height or a column's own width (-1: the standard) and whether
-// it fits the contents (typed entries, not a person, chose it), as taken
-// and put back by an edit's undo.
+// A row's own height or a column's own width (-1: the standard), whether it
+// fits the contents (typed entries, not a person, chose it) and its
+// grouping, as taken and put back by an edit's undo.
 struct LineSizing {
     double size = -1;
     bool fitted = false;
+    int outline = 0; // its group's depth, and whether it shows a collapsed group's button
+    bool collapsed = false;
     bool operator==(const LineSizing&) const = default;
 };
 LineSizing LineSizingOf(Worksheet& ws, bool rows, long line);
@@ -101,8 +113,12 @@ void LoadConstant(Worksheet& ws, long row, long col, const Variant& v);
 void LoadFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached);
 // A formula the engine cannot read: a formula cell showing `cached`, its text
 // kept as it is (Range.Formula shows it, files write it back).
-void LoadHeldFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached);
-void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached);
+// With `origin` (an undo writing back a formula it took), it stands as moved
+// exactly when the one taken would.
+void LoadHeldFormula(Worksheet& ws, long row, long col, std::string_view formula, const Variant& cached,
+                     const HeldOrigin* origin = nullptr);
+void LoadHeldArrayFormula(Worksheet& ws, const Area& block, std::string_view formula, const Grid& cached,
+                          const HeldOrigin* origin = nullptr);
 // A text constant in several fonts; the runs go when the cell gets another
 // value. Runs that do not start at 0, do not rise or fall inside a
 // character are put right; a single run of the cell's own font is no run.
