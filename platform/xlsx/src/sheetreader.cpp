@@ -301,7 +301,7 @@ void SheetReader::KeepUnreferencedParts() {
         OpaqueRel o{r.id, r.type, r.external ? r.target : std::string(), nullptr};
         if (!r.external) o.part = ctx_.opaque->Part(r.target);
         if (!r.external && !o.part) continue;
-        KeptSheet::Part p{std::move(o), "the part \"" + r.target + "\"", {}, {}, nullptr, {}};
+        KeptSheet::Part p{std::move(o), "the part \"" + r.target + "\"", {}, {}, nullptr, {}, nullptr};
         if (p.rel.part && kind == "pivotTable") Pivot(p);
         if (p.rel.part && kind == "threadedComment") ThreadedComments(p);
         kept_->parts.push_back(std::move(p));
@@ -338,6 +338,7 @@ void SheetReader::Pivot(KeptSheet::Part& p) {
             Worksheet& from = sheets.Item(i);
             if (!source || from.GetName() != source.attribute("sheet").value()) continue;
             p.cache = r.part;
+            p.sourceSheet = &from;
             p.source = FollowAreas(source, {"ref"}, [&](const Area& a, const pugi::xml_node&, std::string_view) {
                 auto anchor = std::make_shared<AnchorArea>();
                 anchor->area = a;
