@@ -246,6 +246,15 @@ void SheetReader::EndCapture() {
             ReadTree(xml, [&](const pugi::xml_node& n) {
                 kept_->elementAreas[kept_->elements.size()] = FollowAreas(n, {"ref", "sqref"}, Growing());
             });
+        // Newer kinds of conditional formats and validation another program
+        // keeps in the sheet's extension list stand on the cells their
+        // <sqref> names.
+        if (captureSlot_ == "extLst")
+            ReadTree(xml, [&](const pugi::xml_node& n) {
+                FollowingAreas f = FollowAreas(n, {}, Growing(),
+                                               {{"sqref", "conditionalFormatting"}, {"sqref", "dataValidation"}});
+                if (!f.refs.empty()) kept_->elementAreas[kept_->elements.size()] = std::move(f);
+            });
         kept_->elements.emplace_back(captureSlot_,
                                      ctx_.opaque->Keep(std::move(xml), captureIds_, part_, rels_));
         if (captureSlot_ == "tableParts")
